@@ -1,0 +1,342 @@
+#include "svg_document.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+namespace norv {
+
+SVGNode SVGNode::makeElement(SVGElementPtr element)
+{
+    SVGNode n;
+    n.kind = Kind::element;
+    n.element = std::move(element);
+    return n;
+}
+
+SVGNode SVGNode::makeText(std::string text)
+{
+    SVGNode n;
+    n.kind = Kind::text;
+    n.text = std::move(text);
+    return n;
+}
+
+SVGNode SVGNode::makeComment(std::string text)
+{
+    SVGNode n;
+    n.kind = Kind::comment;
+    n.text = std::move(text);
+    return n;
+}
+
+SVGNode SVGNode::makeCData(std::string text)
+{
+    SVGNode n;
+    n.kind = Kind::cdata;
+    n.text = std::move(text);
+    return n;
+}
+
+SVGNode SVGNode::makePI(std::string target, std::string data)
+{
+    SVGNode n;
+    n.kind = Kind::pi;
+    n.text = std::move(target);
+    n.data = std::move(data);
+    return n;
+}
+
+namespace {
+
+// Compares everything but element payloads; those are left to the caller.
+bool shallowNodeEqual(const SVGNode& a, const SVGNode& b)
+{
+    if (a.kind != b.kind)
+        return false;
+    switch (a.kind) {
+    case SVGNode::Kind::element:
+        return (a.element == nullptr) == (b.element == nullptr);
+    case SVGNode::Kind::pi:
+        return a.text == b.text && a.data == b.data;
+    default:
+        return a.text == b.text;
+    }
+}
+
+// Structural equality without recursion, so very deep trees are safe.
+bool elementsEqual(const SVGElement* a, const SVGElement* b)
+{
+    std::vector<std::pair<const SVGElement*, const SVGElement*>> work{{a, b}};
+    while (!work.empty()) {
+        auto [x, y] = work.back();
+        work.pop_back();
+        if (x == y)
+            continue;
+        if (!x || !y)
+            return false;
+        if (x->name != y->name || x->attributes != y->attributes ||
+            x->children.size() != y->children.size())
+            return false;
+        for (std::size_t i = 0; i < x->children.size(); ++i) {
+            const SVGNode& cx = x->children[i];
+            const SVGNode& cy = y->children[i];
+            if (!shallowNodeEqual(cx, cy))
+                return false;
+            if (cx.kind == SVGNode::Kind::element)
+                work.emplace_back(cx.element.get(), cy.element.get());
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool SVGNode::operator==(const SVGNode& other) const
+{
+    if (!shallowNodeEqual(*this, other))
+        return false;
+    if (kind == Kind::element)
+        return elementsEqual(element.get(), other.element.get());
+    return true;
+}
+
+SVGElement::SVGElement(std::string n, std::vector<SVGAttribute> a, std::vector<SVGNode> c)
+    : name(std::move(n)), attributes(std::move(a)), children(std::move(c))
+{
+}
+
+SVGElement::~SVGElement()
+{
+    // Move grandchildren up into a flat work list before their parents die, so no
+    // destructor ever runs more than one level deep.
+    std::vector<SVGNode> pending = std::move(children);
+    while (!pending.empty()) {
+        SVGNode node = std::move(pending.back());
+        pending.pop_back();
+        if (node.element && node.element.use_count() == 1) {
+            auto& kids = node.element->children;
+            std::move(kids.begin(), kids.end(), std::back_inserter(pending));
+            kids.clear();
+        }
+    }
+}
+
+SVGElementPtr SVGElement::make(std::string name, std::vector<SVGAttribute> attributes,
+                               std::vector<SVGNode> children)
+{
+    return std::make_shared<SVGElement>(std::move(name), std::move(attributes),
+                                        std::move(children));
+}
+
+const std::string* SVGElement::findAttr(std::string_view n) const
+{
+    for (const auto& a : attributes)
+        if (a.name == n)
+            return &a.value;
+    return nullptr;
+}
+
+std::optional<std::string> SVGElement::attr(std::string_view n) const
+{
+    if (const std::string* v = findAttr(n))
+        return *v;
+    return std::nullopt;
+}
+
+void SVGElement::setAttr(std::string_view n, std::optional<std::string> value)
+{
+    if (!value) {
+        removeAttr(n);
+        return;
+    }
+    for (auto& a : attributes) {
+        if (a.name == n) {
+            a.value = std::move(*value);
+            return;
+        }
+    }
+    attributes.push_back({std::string(n), std::move(*value)});
+}
+
+void SVGElement::removeAttr(std::string_view n)
+{
+    std::erase_if(attributes, [&](const SVGAttribute& a) { return a.name == n; });
+}
+
+bool SVGElement::hasAttr(std::string_view n) const
+{
+    return findAttr(n) != nullptr;
+}
+
+void SVGElement::appendChild(SVGNode node)
+{
+    children.push_back(std::move(node));
+}
+
+std::vector<SVGElementPtr> SVGElement::childElements() const
+{
+    std::vector<SVGElementPtr> out;
+    for (const auto& c : children)
+        if (c.kind == SVGNode::Kind::element && c.element)
+            out.push_back(c.element);
+    return out;
+}
+
+void SVGElement::walkElements(const std::function<void(SVGElement&)>& body)
+{
+    // Explicit stack of child snapshots: each frame holds the children as they stood
+    // after body ran on their parent (shared pointers keep removed ones alive).
+    struct Frame {
+        std::vector<SVGElementPtr> kids;
+        std::size_t next = 0;
+    };
+    body(*this);
+    std::vector<Frame> stack;
+    stack.push_back({childElements(), 0});
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next >= top.kids.size()) {
+            stack.pop_back();
+            continue;
+        }
+        SVGElementPtr el = top.kids[top.next++];
+        body(*el);
+        stack.push_back({el->childElements(), 0}); // may invalidate `top`
+    }
+}
+
+bool SVGElement::operator==(const SVGElement& other) const
+{
+    return elementsEqual(this, &other);
+}
+
+// ---------------------------------------------------------------------------------
+
+namespace {
+bool isAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+} // namespace
+
+std::optional<double> parseCNumber(std::string_view s)
+{
+    if (s.empty())
+        return std::nullopt;
+    std::size_t i = 0;
+    bool negative = false;
+    if (s[0] == '+' || s[0] == '-') {
+        negative = s[0] == '-';
+        i = 1;
+    }
+    // from_chars would also take "inf", "nan" and hex forms; C's syntax here is
+    // digits with an optional fraction and exponent only.
+    if (i >= s.size() || !(isAsciiDigit(s[i]) || s[i] == '.'))
+        return std::nullopt;
+    if (s[i] == '.' && (i + 1 >= s.size() || !isAsciiDigit(s[i + 1])))
+        return std::nullopt;
+    double value = 0;
+    const char* first = s.data() + i;
+    const char* last = s.data() + s.size();
+    auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+    if (ptr != last)
+        return std::nullopt;
+    if (ec == std::errc::result_out_of_range) {
+        // strtod semantics: huge magnitudes saturate, tiny ones underflow to zero.
+        bool expNegative = false;
+        if (auto e = s.find_first_of("eE"); e != std::string_view::npos && e + 1 < s.size())
+            expNegative = s[e + 1] == '-';
+        value = expNegative ? 0.0 : HUGE_VAL;
+    } else if (ec != std::errc()) {
+        return std::nullopt;
+    }
+    return negative ? -value : value;
+}
+
+namespace {
+bool isListSeparator(char c)
+{
+    return c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+} // namespace
+
+std::vector<double> parseNumberList(std::string_view text)
+{
+    std::vector<double> out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && isListSeparator(text[i]))
+            ++i;
+        std::size_t start = i;
+        while (i < text.size() && !isListSeparator(text[i]))
+            ++i;
+        if (i > start)
+            if (auto v = parseCNumber(text.substr(start, i - start)))
+                out.push_back(*v);
+    }
+    return out;
+}
+
+namespace {
+std::string_view trimSpacesTabs(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+} // namespace
+
+std::optional<double> parsePlainLength(std::string_view text)
+{
+    std::string_view s = trimSpacesTabs(text);
+    if (s.empty() || s.back() == '%')
+        return std::nullopt;
+    if (s.ends_with("px"))
+        s.remove_suffix(2);
+    if (s.ends_with("pt"))
+        s.remove_suffix(2);
+    return parseCNumber(trimSpacesTabs(s));
+}
+
+std::optional<SVGViewBox> SVGDocument::viewBox() const
+{
+    if (!root)
+        return std::nullopt;
+    const std::string* raw = root->findAttr("viewBox");
+    if (!raw)
+        return std::nullopt;
+    std::vector<double> n = parseNumberList(*raw);
+    if (n.size() != 4 || !(n[2] > 0) || !(n[3] > 0))
+        return std::nullopt;
+    return SVGViewBox{n[0], n[1], n[2], n[3]};
+}
+
+std::optional<SVGSize> SVGDocument::declaredSize() const
+{
+    if (!root)
+        return std::nullopt;
+    const std::string* w = root->findAttr("width");
+    const std::string* h = root->findAttr("height");
+    if (!w || !h)
+        return std::nullopt;
+    auto wv = parsePlainLength(*w);
+    auto hv = parsePlainLength(*h);
+    if (!wv || !hv || !(*wv > 0) || !(*hv > 0))
+        return std::nullopt;
+    return SVGSize{*wv, *hv};
+}
+
+std::optional<SVGViewBox> SVGDocument::resolvedViewBox() const
+{
+    if (auto vb = viewBox())
+        return vb;
+    if (auto size = declaredSize())
+        return SVGViewBox{0, 0, size->width, size->height};
+    return std::nullopt;
+}
+
+} // namespace norv

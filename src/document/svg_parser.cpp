@@ -1,0 +1,339 @@
+#include "svg_parser.h"
+
+#include <algorithm>
+#include <cstring>
+#include <expat.h>
+#include <unordered_map>
+
+namespace norv {
+
+SVGParseError::SVGParseError(int l, int c, std::string m)
+    : line(l), column(c), message(std::move(m)), what_(description())
+{
+}
+
+std::string SVGParseError::description() const
+{
+    return "[" + std::to_string(line) + ":" + std::to_string(column) + "] " + message;
+}
+
+const std::vector<std::string_view>& SVGParser::preferredNames()
+{
+    static const std::vector<std::string_view> names = {
+        "id", "class", "xmlns", "xmlns:xlink", "viewBox", "width", "height", "x", "y",
+        "cx", "cy", "r", "rx", "ry", "x1", "y1", "x2", "y2", "d", "points", "fill",
+        "stroke", "stroke-width", "transform", "style"};
+    return names;
+}
+
+namespace {
+
+int preferredRank(std::string_view name)
+{
+    static const auto ranks = [] {
+        std::unordered_map<std::string_view, int> m;
+        const auto& names = SVGParser::preferredNames();
+        for (std::size_t i = 0; i < names.size(); ++i)
+            m.emplace(names[i], static_cast<int>(i));
+        return m;
+    }();
+    auto it = ranks.find(name);
+    return it == ranks.end() ? -1 : it->second;
+}
+
+// Preferred names by rank, then the rest in byte order (UTF-8 byte order is code-point order).
+bool attrNameLess(std::string_view a, std::string_view b)
+{
+    int ra = preferredRank(a);
+    int rb = preferredRank(b);
+    if (ra >= 0 || rb >= 0) {
+        if (ra < 0)
+            return false;
+        if (rb < 0)
+            return true;
+        return ra < rb;
+    }
+    return a < b;
+}
+
+} // namespace
+
+std::vector<std::string> SVGParser::orderedAttrNames(const std::map<std::string, std::string>& attributes)
+{
+    std::vector<std::string> names;
+    names.reserve(attributes.size());
+    for (const auto& [k, v] : attributes)
+        names.push_back(k);
+    std::stable_sort(names.begin(), names.end(),
+                     [](const std::string& a, const std::string& b) { return attrNameLess(a, b); });
+    return names;
+}
+
+void SVGParser::orderAttributes(std::vector<SVGAttribute>& attributes)
+{
+    std::stable_sort(attributes.begin(), attributes.end(),
+                     [](const SVGAttribute& a, const SVGAttribute& b) { return attrNameLess(a.name, b.name); });
+}
+
+std::pair<std::size_t, std::size_t> findXmlDeclaration(std::string_view text)
+{
+    // <\?xml[^?]*\?> : after "<?xml" the first '?' must be followed by '>'.
+    std::size_t from = 0;
+    while (true) {
+        std::size_t p = text.find("<?xml", from);
+        if (p == std::string_view::npos)
+            return {0, 0};
+        std::size_t q = text.find('?', p + 5);
+        if (q == std::string_view::npos)
+            return {0, 0}; // no later start can match either
+        if (q + 1 < text.size() && text[q + 1] == '>')
+            return {p, q + 2 - p};
+        from = p + 1;
+    }
+}
+
+std::pair<std::size_t, std::size_t> findDoctype(std::string_view text)
+{
+    std::size_t p = text.find("<!DOCTYPE");
+    if (p == std::string_view::npos)
+        return {0, 0};
+    std::size_t q = text.find('>', p + 9);
+    if (q == std::string_view::npos)
+        return {0, 0};
+    return {p, q + 1 - p};
+}
+
+bool isValidUtf8(std::string_view bytes)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (i < n) {
+        // Fast path over ASCII, eight bytes at a time.
+        while (i + 8 <= n) {
+            std::uint64_t chunk;
+            std::memcpy(&chunk, s + i, 8);
+            if (chunk & 0x8080808080808080ULL)
+                break;
+            i += 8;
+        }
+        if (i >= n)
+            break;
+        unsigned char c = s[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t len;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0)
+                lo = 0xA0;
+            else if (c == 0xED)
+                hi = 0x9F; // no surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0)
+                lo = 0x90;
+            else if (c == 0xF4)
+                hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + len > n)
+            return false;
+        if (s[i + 1] < lo || s[i + 1] > hi)
+            return false;
+        for (std::size_t k = 2; k < len; ++k)
+            if (s[i + k] < 0x80 || s[i + k] > 0xBF)
+                return false;
+        i += len;
+    }
+    return true;
+}
+
+namespace {
+
+// Turns expat's events into the tree. One instance per parse.
+struct TreeBuilder {
+    XML_Parser xml = nullptr;
+    std::vector<SVGElement*> stack;
+    SVGElementPtr root;
+    std::vector<SVGNode> prolog;
+    std::vector<SVGNode> epilog;
+    std::string pendingText;
+    bool inCData = false;
+    std::string cdata;
+    std::vector<SVGParseError> errors;
+
+    void attach(SVGNode node)
+    {
+        if (!stack.empty())
+            stack.back()->children.push_back(std::move(node));
+        else if (root)
+            epilog.push_back(std::move(node));
+        else
+            prolog.push_back(std::move(node));
+    }
+
+    void flushText()
+    {
+        if (pendingText.empty())
+            return;
+        std::string taken = std::move(pendingText);
+        pendingText.clear();
+        if (!stack.empty())
+            stack.back()->children.push_back(SVGNode::makeText(std::move(taken)));
+        else if (root)
+            epilog.push_back(SVGNode::makeText(std::move(taken)));
+        // Text before the root is dropped.
+    }
+
+    void fail(std::string message)
+    {
+        errors.emplace_back(static_cast<int>(XML_GetCurrentLineNumber(xml)),
+                            static_cast<int>(XML_GetCurrentColumnNumber(xml)) + 1, std::move(message));
+        XML_StopParser(xml, XML_FALSE);
+    }
+
+    static void onStart(void* ud, const XML_Char* name, const XML_Char** atts)
+    {
+        auto* self = static_cast<TreeBuilder*>(ud);
+        if (self->stack.size() >= kMaxElementDepth) {
+            self->fail("element nesting deeper than " + std::to_string(kMaxElementDepth) + " levels");
+            return;
+        }
+        self->flushText();
+        std::vector<SVGAttribute> attributes;
+        for (const XML_Char** a = atts; a[0]; a += 2)
+            attributes.push_back({a[0], a[1]});
+        SVGParser::orderAttributes(attributes);
+        auto element = std::make_shared<SVGElement>(name, std::move(attributes));
+        SVGElement* raw = element.get();
+        if (self->stack.empty() && !self->root)
+            self->root = std::move(element);
+        else
+            self->attach(SVGNode::makeElement(std::move(element)));
+        self->stack.push_back(raw);
+    }
+
+    static void onEnd(void* ud, const XML_Char*)
+    {
+        auto* self = static_cast<TreeBuilder*>(ud);
+        self->flushText();
+        if (!self->stack.empty())
+            self->stack.pop_back();
+    }
+
+    static void onChars(void* ud, const XML_Char* s, int len)
+    {
+        auto* self = static_cast<TreeBuilder*>(ud);
+        if (self->inCData)
+            self->cdata.append(s, static_cast<std::size_t>(len));
+        else
+            self->pendingText.append(s, static_cast<std::size_t>(len));
+    }
+
+    static void onComment(void* ud, const XML_Char* data)
+    {
+        auto* self = static_cast<TreeBuilder*>(ud);
+        self->flushText();
+        self->attach(SVGNode::makeComment(data));
+    }
+
+    static void onCDataStart(void* ud)
+    {
+        auto* self = static_cast<TreeBuilder*>(ud);
+        self->flushText();
+        self->inCData = true;
+        self->cdata.clear();
+    }
+
+    static void onCDataEnd(void* ud)
+    {
+        auto* self = static_cast<TreeBuilder*>(ud);
+        self->inCData = false;
+        self->attach(SVGNode::makeCData(std::move(self->cdata)));
+        self->cdata.clear();
+    }
+
+    static void onPI(void* ud, const XML_Char* target, const XML_Char* data)
+    {
+        auto* self = static_cast<TreeBuilder*>(ud);
+        self->flushText();
+        self->attach(SVGNode::makePI(target, data ? data : ""));
+    }
+};
+
+struct ExpatDeleter {
+    void operator()(XML_ParserStruct* p) const { XML_ParserFree(p); }
+};
+
+} // namespace
+
+SVGDocument SVGParser::parse(std::string_view svg)
+{
+    std::string text(svg);
+    SVGDocument doc;
+    if (auto [at, len] = findXmlDeclaration(text); len > 0) {
+        doc.xmlDeclaration = text.substr(at, len);
+        text.erase(at, len);
+    }
+    if (auto [at, len] = findDoctype(text); len > 0) {
+        doc.doctype = text.substr(at, len);
+        text.erase(at, len);
+    }
+    if (!isValidUtf8(text))
+        throw SVGParseError(0, 0, "input not utf-8");
+
+    // Namespace processing off: qualified names and xmlns declarations arrive as written.
+    // No external entity handler is installed, so nothing outside the text is ever read;
+    // expat's entity-amplification limits stay at their defaults.
+    std::unique_ptr<XML_ParserStruct, ExpatDeleter> xml(XML_ParserCreate("UTF-8"));
+    if (!xml)
+        throw SVGParseError(0, 0, "out of memory");
+    TreeBuilder b;
+    b.xml = xml.get();
+    XML_SetUserData(xml.get(), &b);
+    XML_SetElementHandler(xml.get(), &TreeBuilder::onStart, &TreeBuilder::onEnd);
+    XML_SetCharacterDataHandler(xml.get(), &TreeBuilder::onChars);
+    XML_SetCommentHandler(xml.get(), &TreeBuilder::onComment);
+    XML_SetCdataSectionHandler(xml.get(), &TreeBuilder::onCDataStart, &TreeBuilder::onCDataEnd);
+    XML_SetProcessingInstructionHandler(xml.get(), &TreeBuilder::onPI);
+    XML_SetParamEntityParsing(xml.get(), XML_PARAM_ENTITY_PARSING_NEVER);
+
+    // Feed in slices: expat takes an int length.
+    constexpr std::size_t kSlice = std::size_t{1} << 24;
+    bool ok = true;
+    std::size_t offset = 0;
+    do {
+        std::size_t n = std::min(kSlice, text.size() - offset);
+        bool last = offset + n == text.size();
+        if (XML_Parse(xml.get(), text.data() + offset, static_cast<int>(n), last) != XML_STATUS_OK) {
+            ok = false;
+            break;
+        }
+        offset += n;
+    } while (offset < text.size());
+
+    if (!ok) {
+        if (b.errors.empty()) {
+            XML_Error code = XML_GetErrorCode(xml.get());
+            b.errors.emplace_back(static_cast<int>(XML_GetCurrentLineNumber(xml.get())),
+                                  static_cast<int>(XML_GetCurrentColumnNumber(xml.get())) + 1,
+                                  XML_ErrorString(code));
+        }
+        throw b.errors.front();
+    }
+    if (!b.root)
+        throw SVGParseError(0, 0, "no root element found");
+    doc.prolog = std::move(b.prolog);
+    doc.root = std::move(b.root);
+    doc.epilog = std::move(b.epilog);
+    return doc;
+}
+
+} // namespace norv

@@ -1,0 +1,60 @@
+#pragma once
+// SVG text to an SVGDocument: strict XML through expat, with the XML declaration and
+// document type lifted out verbatim first and attributes stored in a fixed order.
+#include "svg_document.h"
+
+#include <exception>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace norv {
+
+// A parse failure: position in the text the XML reader saw (declaration and doctype cut
+// out), and the reader's message. Thrown by SVGParser::parse.
+struct SVGParseError : std::exception {
+    int line = 0;
+    int column = 0;
+    std::string message;
+
+    SVGParseError() = default;
+    SVGParseError(int l, int c, std::string m);
+
+    // "[line:column] message"
+    std::string description() const;
+    const char* what() const noexcept override { return what_.c_str(); }
+    bool operator==(const SVGParseError& o) const
+    {
+        return line == o.line && column == o.column && message == o.message;
+    }
+
+private:
+    std::string what_;
+};
+
+class SVGParser {
+public:
+    // Parses one complete SVG text; throws SVGParseError on malformed XML, invalid UTF-8,
+    // nesting deeper than kMaxElementDepth or no root element.
+    SVGDocument parse(std::string_view svg);
+
+    // The stored order of one element's attributes: preferred names first in their
+    // order, then the rest ascending by code point.
+    static std::vector<std::string> orderedAttrNames(const std::map<std::string, std::string>& attributes);
+    // The same order applied in place to a list of attributes with unique names.
+    static void orderAttributes(std::vector<SVGAttribute>& attributes);
+
+    // The 25 preferred attribute names, in order.
+    static const std::vector<std::string_view>& preferredNames();
+};
+
+// Where the first "<?xml ... ?>" (regex <\?xml[^?]*\?>) stands in text: {offset, length},
+// or length 0 when none.
+std::pair<std::size_t, std::size_t> findXmlDeclaration(std::string_view text);
+// Where the first "<!DOCTYPE ... >" (regex <!DOCTYPE[^>]*>) stands: {offset, length}.
+std::pair<std::size_t, std::size_t> findDoctype(std::string_view text);
+// Whether the bytes are well-formed UTF-8 (no overlongs, surrogates or values past U+10FFFF).
+bool isValidUtf8(std::string_view bytes);
+
+} // namespace norv

@@ -1,0 +1,218 @@
+#include "svg_serializer.h"
+
+#include <vector>
+
+namespace norv {
+
+const SVGSerializerOptions& SVGSerializerOptions::defaults()
+{
+    static const SVGSerializerOptions o{false, "  "};
+    return o;
+}
+
+const SVGSerializerOptions& SVGSerializerOptions::prettyPrinted()
+{
+    static const SVGSerializerOptions o{true, "  "};
+    return o;
+}
+
+namespace XMLEscape {
+
+void appendAttribute(std::string& out, std::string_view s)
+{
+    out.reserve(out.size() + s.size());
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char* rep = nullptr;
+        switch (s[i]) {
+        case '&': rep = "&amp;"; break;
+        case '"': rep = "&quot;"; break;
+        case '<': rep = "&lt;"; break;
+        default: continue;
+        }
+        out.append(s.substr(run, i - run));
+        out.append(rep);
+        run = i + 1;
+    }
+    out.append(s.substr(run));
+}
+
+void appendText(std::string& out, std::string_view s)
+{
+    out.reserve(out.size() + s.size());
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char* rep = nullptr;
+        switch (s[i]) {
+        case '&': rep = "&amp;"; break;
+        case '<': rep = "&lt;"; break;
+        case '>': rep = "&gt;"; break;
+        default: continue;
+        }
+        out.append(s.substr(run, i - run));
+        out.append(rep);
+        run = i + 1;
+    }
+    out.append(s.substr(run));
+}
+
+std::string attribute(std::string_view s)
+{
+    std::string out;
+    appendAttribute(out, s);
+    return out;
+}
+
+std::string text(std::string_view s)
+{
+    std::string out;
+    appendText(out, s);
+    return out;
+}
+
+} // namespace XMLEscape
+
+namespace {
+
+void appendIndent(std::string& out, int depth, const SVGSerializerOptions& o)
+{
+    for (int i = 0; i < depth; ++i)
+        out += o.indent;
+}
+
+bool hasStructuralChild(const SVGElement& e)
+{
+    for (const auto& c : e.children)
+        if (c.kind != SVGNode::Kind::text && c.kind != SVGNode::Kind::cdata)
+            return true;
+    return false;
+}
+
+void writeEndTag(const SVGElement& e, std::string& out, int depth, const SVGSerializerOptions& o)
+{
+    if (o.pretty && hasStructuralChild(e))
+        appendIndent(out, depth, o);
+    out += "</";
+    out += e.name;
+    out += '>';
+    if (o.pretty)
+        out += '\n';
+}
+
+// Writes a non-element node; returns false for element nodes (the caller descends).
+bool writeLeaf(const SVGNode& n, std::string& out, int depth, const SVGSerializerOptions& o)
+{
+    switch (n.kind) {
+    case SVGNode::Kind::element:
+        return false;
+    case SVGNode::Kind::text:
+        XMLEscape::appendText(out, n.text);
+        break;
+    case SVGNode::Kind::cdata:
+        out += "<![CDATA[";
+        out += n.text;
+        out += "]]>";
+        break;
+    case SVGNode::Kind::comment:
+        if (o.pretty)
+            appendIndent(out, depth, o);
+        out += "<!--";
+        out += n.text;
+        out += "-->";
+        if (o.pretty)
+            out += '\n';
+        break;
+    case SVGNode::Kind::pi:
+        if (o.pretty)
+            appendIndent(out, depth, o);
+        out += "<?";
+        out += n.text;
+        if (!n.data.empty()) {
+            out += ' ';
+            out += n.data;
+        }
+        out += "?>";
+        if (o.pretty)
+            out += '\n';
+        break;
+    }
+    return true;
+}
+
+} // namespace
+
+void SVGSerializer::writeElement(const SVGElement& element, std::string& out, int depth,
+                                 const SVGSerializerOptions& o)
+{
+    // Explicit stack instead of recursion: hand-built trees may be arbitrarily deep.
+    struct Frame {
+        const SVGElement* element;
+        int depth;
+        std::size_t next;
+    };
+    std::vector<Frame> stack;
+
+    auto open = [&](const SVGElement& e, int d) {
+        if (o.pretty)
+            appendIndent(out, d, o);
+        out += '<';
+        out += e.name;
+        for (const auto& a : e.attributes) {
+            out += ' ';
+            out += a.name;
+            out += "=\"";
+            XMLEscape::appendAttribute(out, a.value);
+            out += '"';
+        }
+        if (e.children.empty()) {
+            out += "/>";
+            if (o.pretty)
+                out += '\n';
+            return;
+        }
+        out += '>';
+        if (o.pretty && hasStructuralChild(e))
+            out += '\n';
+        stack.push_back({&e, d, 0});
+    };
+
+    open(element, depth);
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next == f.element->children.size()) {
+            writeEndTag(*f.element, out, f.depth, o);
+            stack.pop_back();
+            continue;
+        }
+        const SVGNode& child = f.element->children[f.next++];
+        int childDepth = f.depth + 1;
+        if (!writeLeaf(child, out, childDepth, o) && child.element)
+            open(*child.element, childDepth); // may invalidate f
+    }
+}
+
+std::string SVGSerializer::serialize(const SVGDocument& doc, const SVGSerializerOptions& o)
+{
+    std::string out;
+    if (doc.xmlDeclaration) {
+        out += *doc.xmlDeclaration;
+        if (o.pretty)
+            out += '\n';
+    }
+    if (doc.doctype) {
+        out += *doc.doctype;
+        if (o.pretty)
+            out += '\n';
+    }
+    for (const auto& n : doc.prolog)
+        if (!writeLeaf(n, out, 0, o) && n.element)
+            writeElement(*n.element, out, 0, o);
+    if (doc.root)
+        writeElement(*doc.root, out, 0, o);
+    for (const auto& n : doc.epilog)
+        if (!writeLeaf(n, out, 0, o) && n.element)
+            writeElement(*n.element, out, 0, o);
+    return out;
+}
+
+} // namespace norv

@@ -1,0 +1,37 @@
+#pragma once
+// SVGDocument back to text: compact (adds nothing) or indented for generated code.
+#include "svg_document.h"
+
+#include <string>
+#include <string_view>
+
+namespace norv {
+
+struct SVGSerializerOptions {
+    bool pretty = false;
+    std::string indent = "  ";
+
+    static const SVGSerializerOptions& defaults(); // compact
+    static const SVGSerializerOptions& prettyPrinted(); // indented by two spaces
+};
+
+namespace SVGSerializer {
+// Writes the whole document; never fails and never changes it.
+std::string serialize(const SVGDocument& document,
+                      const SVGSerializerOptions& options = SVGSerializerOptions::defaults());
+// Writes one element and its subtree at the given depth onto out.
+void writeElement(const SVGElement& element, std::string& out, int depth,
+                  const SVGSerializerOptions& options);
+} // namespace SVGSerializer
+
+namespace XMLEscape {
+// For a value between double quotes: & " < escaped, everything else verbatim.
+std::string attribute(std::string_view text);
+// For character data: & < > escaped.
+std::string text(std::string_view text);
+// The same, appended onto out.
+void appendAttribute(std::string& out, std::string_view text);
+void appendText(std::string& out, std::string_view text);
+} // namespace XMLEscape
+
+} // namespace norv

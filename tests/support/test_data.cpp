@@ -1,0 +1,64 @@
+#include "test_data.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace norv::test {
+
+fs::path sharedDir()
+{
+    if (const char* env = std::getenv("NORV_SHARED_DIR"); env && *env)
+        return env;
+    return NORV_SHARED_DIR;
+}
+
+std::vector<fs::path> sharedIcons()
+{
+    std::vector<fs::path> out;
+    const fs::path root = sharedDir() / "data" / "icons";
+    std::error_code ec;
+    if (!fs::is_directory(root, ec))
+        return out;
+    for (const auto& entry : fs::recursive_directory_iterator(root, ec))
+        if (entry.is_regular_file() && entry.path().extension() == ".svg")
+            out.push_back(entry.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path.string());
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TempDir::TempDir()
+{
+    std::random_device rd;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::path candidate = fs::temp_directory_path() / ("norv-test-" + std::to_string(rd()));
+        if (fs::create_directory(candidate)) {
+            path_ = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot create a temporary folder");
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+} // namespace norv::test

@@ -1,0 +1,31 @@
+#pragma once
+// Access to the shared real-world icons and small file helpers for tests.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace norv::test {
+
+// The shared data folder ($NORV_SHARED_DIR, else the one configured at build time).
+std::filesystem::path sharedDir();
+
+// Every *.svg under shared/data/icons, sorted; empty when the folder is missing.
+std::vector<std::filesystem::path> sharedIcons();
+
+// Whole file as bytes; throws std::runtime_error when it cannot be read.
+std::string readFile(const std::filesystem::path& path);
+
+// A fresh empty temporary folder, removed by the destructor.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+} // namespace norv::test
