@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <random>
 #include <string>
 
 using namespace norv;
@@ -161,6 +162,37 @@ TEST(CleanupNumericValues, IgnoresCommaLocale)
     EXPECT_EQ(CleanupNumericValuesPass::formatNumber(1234567.125, 2), "1234567.13");
     EXPECT_EQ(CleanupNumericValuesPass::roundNumbers("M0.25,1.5 2.675", 2), "M.25,1.5 2.68");
     std::setlocale(LC_ALL, saved.c_str());
+}
+
+// A single number token always comes out as formatNumber of its value, whichever way
+// the scanner gets there (clean numbers skip the parse and print).
+TEST(CleanupNumericValues, SingleTokensMatchFormatNumber)
+{
+    std::mt19937 rng(12345);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (int round = 0; round < 20000; ++round) {
+        std::string token;
+        if (pick(3) == 0)
+            token += "-+"[pick(2)];
+        int whole = pick(20) == 0 ? 17 : pick(6);
+        for (int i = 0; i < whole; ++i)
+            token += static_cast<char>('0' + (i == 0 && pick(2) ? 0 : pick(10)));
+        if (pick(2)) {
+            token += '.';
+            int frac = pick(10);
+            for (int i = 0; i < frac; ++i)
+                token += static_cast<char>('0' + pick(10));
+        }
+        if (pick(8) == 0)
+            token += "e" + std::to_string(pick(10) - 5);
+        auto value = parseCNumber(token);
+        if (!value)
+            continue;
+        for (int precision : {0, 1, 3, 8})
+            EXPECT_EQ(CleanupNumericValuesPass::roundNumbers(token, precision),
+                      CleanupNumericValuesPass::formatNumber(*value, precision))
+                << token << " at " << precision;
+    }
 }
 
 TEST(CleanupNumericValues, FormatNumber)
