@@ -23,6 +23,7 @@ tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 echo "[compare] installing svgo@4 into $tmp"
 npm install --prefix "$tmp" --no-audit --no-fund --silent svgo@4 >/dev/null
+echo "[compare] svgo $(node -p "require('$tmp/node_modules/svgo/package.json').version"), node $(node --version)"
 
 # Tier A: Google Benchmark, JSON out (one thread, the whole corpus per iteration).
 "$build/bench/optimizer_bench" --benchmark_filter='^TierA_AllIcons$' --benchmark_min_time=3 \
