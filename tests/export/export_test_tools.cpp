@@ -9,6 +9,16 @@
 
 namespace fs = std::filesystem;
 
+namespace norv {
+void PrintTo(const Bitmap& bitmap, std::ostream* os)
+{
+    *os << bitmap.width << "x" << bitmap.height;
+    if (bitmap.isValid() && !bitmap.rgba.empty())
+        *os << " first pixel " << int(bitmap.rgba[0]) << "," << int(bitmap.rgba[1]) << "," << int(bitmap.rgba[2])
+            << "," << int(bitmap.rgba[3]);
+}
+} // namespace norv
+
 namespace norv::test {
 
 CommandResult runCommand(const std::string& command)
@@ -51,30 +61,45 @@ std::vector<std::string> identifyFrames(const fs::path& file)
     return frames;
 }
 
-std::optional<Bitmap> decodeWithImageMagick(const fs::path& file)
+std::vector<Bitmap> decodeFramesWithImageMagick(const fs::path& file)
 {
     const std::vector<std::string> frames = identifyFrames(file);
-    if (frames.size() != 1)
-        return std::nullopt;
-    int w = 0;
-    int h = 0;
-    if (std::sscanf(frames[0].c_str(), "%dx%d", &w, &h) != 2)
-        return std::nullopt;
-    // ImageMagick's raw stream: 8-bit R, G, B, A per pixel, straight alpha.
+    std::vector<Bitmap> out;
+    for (const std::string& frame : frames) {
+        int w = 0;
+        int h = 0;
+        if (std::sscanf(frame.c_str(), "%dx%d", &w, &h) != 2)
+            return {};
+        out.emplace_back(w, h);
+    }
+    if (out.empty())
+        return {};
+    // ImageMagick's raw stream: 8-bit R, G, B, A per pixel, straight alpha, every frame
+    // one after the other.
     const fs::path raw = file.string() + ".rgba";
     const CommandResult r = runCommand("stream -map rgba -storage-type char " + shellQuote(file) + " " + shellQuote(raw));
     if (r.status != 0)
-        return std::nullopt;
+        return {};
     FILE* in = std::fopen(raw.c_str(), "rb");
     if (!in)
-        return std::nullopt;
-    Bitmap out(w, h);
-    const std::size_t got = std::fread(out.rgba.data(), 1, out.rgba.size(), in);
+        return {};
+    bool complete = true;
+    for (Bitmap& frame : out)
+        complete = complete && std::fread(frame.rgba.data(), 1, frame.rgba.size(), in) == frame.rgba.size();
+    complete = complete && std::fgetc(in) == EOF;
     std::fclose(in);
     fs::remove(raw);
-    if (got != out.rgba.size())
-        return std::nullopt;
+    if (!complete)
+        return {};
     return out;
+}
+
+std::optional<Bitmap> decodeWithImageMagick(const fs::path& file)
+{
+    std::vector<Bitmap> frames = decodeFramesWithImageMagick(file);
+    if (frames.size() != 1)
+        return std::nullopt;
+    return std::move(frames[0]);
 }
 
 std::vector<fs::path> temporaryLeftovers(const fs::path& folder)

@@ -6,8 +6,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+namespace norv {
+// gtest printer: size and the first pixel instead of raw object bytes.
+void PrintTo(const Bitmap& bitmap, std::ostream* os);
+} // namespace norv
 
 namespace norv::test {
 
@@ -21,8 +27,10 @@ CommandResult runCommand(const std::string& command);
 // The path in single quotes for a shell command line.
 std::string shellQuote(const std::filesystem::path& path);
 
-// Decodes an image file with ImageMagick into straight RGBA; nothing when it fails.
+// Decodes a one-image file with ImageMagick into straight RGBA; nothing when it fails.
 std::optional<Bitmap> decodeWithImageMagick(const std::filesystem::path& file);
+// Every frame of an image file (an icon's sizes), in file order; empty when it fails.
+std::vector<Bitmap> decodeFramesWithImageMagick(const std::filesystem::path& file);
 // "WxH" of every frame that ImageMagick's identify sees in a file, in order.
 std::vector<std::string> identifyFrames(const std::filesystem::path& file);
 
