@@ -252,8 +252,8 @@ private:
 
 class ArchiveBuilder {
 public:
-    ArchiveBuilder(const fs::path& target)
-        : target_(target)
+    ArchiveBuilder(const fs::path& target, std::uint64_t maxOffset)
+        : target_(target), maxOffset_(maxOffset)
     {
         try {
             out_.emplace(target);
@@ -310,7 +310,7 @@ public:
 private:
     std::uint32_t checkedOffset(std::uint64_t offset) const
     {
-        if (offset > ZipWriter::kMaxOffset)
+        if (offset > maxOffset_)
             throw ZipError(ZipError::Kind::archiveTooLarge, target_);
         return static_cast<std::uint32_t>(offset);
     }
@@ -427,6 +427,7 @@ private:
     }
 
     fs::path target_;
+    std::uint64_t maxOffset_;
     std::optional<AtomicFileWriter> out_;
     Deflater deflater_;
     std::vector<unsigned char> input_;
@@ -443,6 +444,11 @@ ZipError::ZipError(Kind k, fs::path p, std::error_code c)
 
 void ZipWriter::zip(const fs::path& directory, const fs::path& to)
 {
+    detail::zipWithOffsetLimit(directory, to, kMaxOffset);
+}
+
+void detail::zipWithOffsetLimit(const fs::path& directory, const fs::path& to, std::uint64_t maxOffset)
+{
     fs::path root = fs::absolute(directory).lexically_normal();
     if (root.filename().empty() && root.has_parent_path() && root != root.root_path())
         root = root.parent_path();
@@ -458,12 +464,12 @@ void ZipWriter::zip(const fs::path& directory, const fs::path& to)
     if (!S_ISDIR(st.st_mode))
         throw ZipError(ZipError::Kind::cannotEnumerate, directory, systemError(ENOTDIR));
     const std::vector<FileItem> files = walk(rootPath, rootName);
-    if (files.size() > kMaxEntries)
+    if (files.size() > ZipWriter::kMaxEntries)
         throw ZipError(ZipError::Kind::tooManyEntries, directory);
     for (const FileItem& file : files)
         checkName(file);
 
-    ArchiveBuilder archive(to);
+    ArchiveBuilder archive(to, maxOffset);
     for (const FileItem& file : files)
         archive.add(file);
     archive.finish();

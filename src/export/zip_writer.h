@@ -60,4 +60,11 @@ struct ZipWriter {
     static void zip(const std::filesystem::path& directory, const std::filesystem::path& to);
 };
 
+namespace detail {
+// zip() with a lower offset limit, so that tests reach the archive size limit without
+// gigabytes of data.
+void zipWithOffsetLimit(const std::filesystem::path& directory, const std::filesystem::path& to,
+                        std::uint64_t maxOffset);
+} // namespace detail
+
 } // namespace norv
