@@ -1,9 +1,12 @@
 // JPGWriter: baseline JPEG through libjpeg-turbo, and flattening onto a background.
 #include "export/image_writer_detail.h"
 
+#include "document/color_math.h"
+
 #include <cstdio> // jpeglib.h needs FILE
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstddef>
@@ -91,6 +94,28 @@ int JPGWriter::libjpegQuality(double quality)
 {
     const double q = detail::clampQuality(quality);
     return std::max(1, static_cast<int>(std::lround(q * 100.0)));
+}
+
+Bitmap JPGWriter::flatten(const Bitmap& image, std::string_view backgroundHex)
+{
+    if (!image.isValid())
+        return image; // nothing to composite onto: hand the input back, as the contract allows
+    const ColorMath::RGB background = ColorMath::parseHex(backgroundHex).value_or(ColorMath::RGB{1, 1, 1});
+    const auto toByte = [](double channel) {
+        return static_cast<std::uint32_t>(std::lround(std::clamp(channel, 0.0, 1.0) * 255.0));
+    };
+    const std::uint32_t bg[3] = {toByte(background.r), toByte(background.g), toByte(background.b)};
+
+    Bitmap out = image;
+    std::uint8_t* p = out.rgba.data();
+    for (std::size_t i = 0, n = out.rgba.size(); i < n; i += 4) {
+        // Source over an opaque background, straight alpha, rounded to nearest.
+        const std::uint32_t a = p[i + 3];
+        for (int c = 0; c < 3; ++c)
+            p[i + c] = static_cast<std::uint8_t>((p[i + c] * a + bg[c] * (255 - a) + 127) / 255);
+        p[i + 3] = 255;
+    }
+    return out;
 }
 
 void JPGWriter::write(const Bitmap& image, const std::filesystem::path& url, double quality)
