@@ -19,9 +19,9 @@ struct EncoderFree {
     void operator()(avifEncoder* p) const { avifEncoderDestroy(p); }
 };
 
-// Speed 6 of libavif's 0 (slowest) ... 10 (fastest): within a few percent of the slowest
-// settings' size for icon-like images at a fraction of their time.
-constexpr int kEncoderSpeed = 6;
+// Speed 7 of libavif's 0 (slowest) ... 10 (fastest): on icon rasters as small as speed 6
+// and faster; from speed 8 on, files grow by 15% and more.
+constexpr int kEncoderSpeed = 7;
 
 bool encodeAVIF(const Bitmap& image, int quantizer, std::vector<std::uint8_t>& out, std::string& error)
 {

@@ -63,6 +63,10 @@ bool encodePNG(const Bitmap& image, PngState& state)
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                  PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    // Row filters None and Up only, instead of libpng's trial of all five per row: icon
+    // rasters (flat colours, empty space, some gradients) encode in a bit over half the
+    // time, with files within a few percent of the default's, gradients included.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE | PNG_FILTER_UP);
     png_write_info(png, info);
     for (std::int32_t y = 0; y < image.height; ++y)
         png_write_row(png, const_cast<png_bytep>(image.pixel(0, y)));

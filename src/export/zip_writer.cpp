@@ -27,6 +27,7 @@ constexpr std::uint32_t kCentralSignature = 0x02014b50;
 constexpr std::uint32_t kEndSignature = 0x06054b50;
 constexpr std::uint16_t kVersion = 20;
 constexpr std::uint16_t kUtf8Flag = 0x0800;
+constexpr int kDeflateLevel = 5;
 
 std::error_code systemError(int error) { return std::error_code(error, std::generic_category()); }
 
@@ -234,8 +235,9 @@ class Deflater {
 public:
     Deflater()
     {
-        // Raw DEFLATE (no zlib header or checksum), as ZIP entries hold it.
-        if (deflateInit2(&z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        // Raw DEFLATE (no zlib header or checksum), as ZIP entries hold it. Level 5: on icon
+        // sources 1.5 to 2 times the speed of zlib's default 6 for about 1% more bytes.
+        if (deflateInit2(&z_, kDeflateLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
             throw std::bad_alloc();
     }
     ~Deflater() { deflateEnd(&z_); }

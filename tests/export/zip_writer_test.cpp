@@ -479,7 +479,11 @@ TEST(ZipWriter, RealIconFoldersRoundTrip)
     for (const auto& e : listing["entries"]) {
         const std::string name = e["name"];
         EXPECT_EQ(name.rfind("icons/", 0), 0u) << name;
-        EXPECT_EQ(name.find(".."), std::string::npos) << name;
+        for (std::size_t start = 0, slash; start <= name.size(); start = slash + 1) {
+            slash = std::min(name.find('/', start), name.size());
+            const std::string part = name.substr(start, slash - start);
+            EXPECT_TRUE(!part.empty() && part != "." && part != "..") << name;
+        }
         EXPECT_EQ(e["flags"], 0x0800);
         EXPECT_EQ(e["date_time"], nlohmann::json::array({1980, 0, 0, 0, 0, 0}));
     }
