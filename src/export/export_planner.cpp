@@ -6,6 +6,24 @@
 
 namespace norv {
 
+namespace {
+
+// base / part with std::filesystem's rules on POSIX (an absolute part replaces base, a
+// separator is added only when base does not end in one), on plain text: one path parse
+// per job instead of one per append.
+void appendPart(std::string& base, std::string_view part)
+{
+    if (!part.empty() && part.front() == '/') {
+        base.assign(part);
+        return;
+    }
+    if (!base.empty() && base.back() != '/')
+        base.push_back('/');
+    base.append(part);
+}
+
+} // namespace
+
 std::int64_t ExportPlanner::pixelCount(double product)
 {
     constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
@@ -66,10 +84,12 @@ ExportPlan ExportPlanner::plan(std::string_view basename, ExportSize viewBox, co
         for (RasterFormat f : formats) {
             std::string fileName = preset.nameTemplate.render(basename, f, scale, std::max(w, h));
             const std::optional<std::string> sub = subdirectory(preset.outputStructure, f, scale);
-            std::filesystem::path url = (sub && !sub->empty()) ? destination / *sub : destination;
-            url /= fileName;
+            std::string url = destination.native();
+            if (sub && !sub->empty())
+                appendPart(url, *sub);
+            appendPart(url, fileName);
             out.jobs.push_back(ExportJob{std::string(basename), f, scale, w, h, preset.jpgBackgroundHex,
-                                         preset.jpgQuality, std::move(url)});
+                                         preset.jpgQuality, std::filesystem::path(std::move(url))});
         }
     }
     return out;
