@@ -193,9 +193,15 @@ const std::vector<Bitmap>& realIcons()
         for (std::size_t i = 0; i < all.size() && out.size() < 16; i += std::max<std::size_t>(1, all.size() / 16)) {
             const fs::path png = dir.path() / "icon.png";
             const fs::path raw = dir.path() / "icon.rgba";
-            const std::string command = "rsvg-convert -w 1024 -h 1024 -o '" + png.string() + "' '" + all[i].string() +
-                                        "' 2>/dev/null && stream -map rgba -storage-type char '" + png.string() +
-                                        "' '" + raw.string() + "' 2>/dev/null";
+            const auto quote = [](const fs::path& p) {
+                std::string out = "'";
+                for (char c : p.string())
+                    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+                return out + "'";
+            };
+            const std::string command = "rsvg-convert -w 1024 -h 1024 -o " + quote(png) + " " + quote(all[i]) +
+                                        " 2>/dev/null && stream -map rgba -storage-type char " + quote(png) + " " +
+                                        quote(raw) + " 2>/dev/null";
             if (std::system(command.c_str()) != 0)
                 continue;
             Bitmap b(1024, 1024);
