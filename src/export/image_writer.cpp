@@ -1,0 +1,67 @@
+#include "export/image_writer_detail.h"
+
+#include "export/atomic_file_writer.h"
+
+#include <cmath>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace norv {
+
+namespace {
+
+std::string messageFor(const std::string& domain, int code, const fs::path& path)
+{
+    if (code == 1)
+        return "Cannot create " + domain + " destination at " + path.string();
+    return domain + " encode failed for " + path.string();
+}
+
+} // namespace
+
+ImageWriterError::ImageWriterError(std::string d, int c, fs::path p, std::error_code cause_,
+                                   std::string detail_)
+    : domain(std::move(d)), code(c), message(messageFor(domain, code, p)), path(std::move(p)), cause(cause_),
+      detail(std::move(detail_))
+{
+}
+
+namespace detail {
+
+double clampQuality(double quality)
+{
+    if (std::isnan(quality))
+        return 1.0;
+    return std::min(1.0, std::max(0.0, quality));
+}
+
+void writeEncodedImage(const char* domain, const fs::path& url, const ImageEncoder& encode)
+{
+    std::optional<AtomicFileWriter> out;
+    try {
+        out.emplace(url);
+    } catch (const fs::filesystem_error& e) {
+        throw ImageWriterError(domain, 1, url, e.code());
+    }
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    bool ok = false;
+    try {
+        ok = encode(bytes, error);
+    } catch (const std::bad_alloc&) {
+        error = "out of memory";
+    }
+    if (!ok)
+        throw ImageWriterError(domain, 2, url, {}, error);
+    try {
+        out->write(bytes.data(), bytes.size());
+        out->commit();
+    } catch (const fs::filesystem_error& e) {
+        throw ImageWriterError(domain, 2, url, e.code());
+    }
+}
+
+} // namespace detail
+
+} // namespace norv

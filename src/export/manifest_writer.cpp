@@ -1,0 +1,208 @@
+#include "export/manifest_writer.h"
+
+#include "export/atomic_file_writer.h"
+#include "export/ico_encoder.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace norv {
+
+namespace {
+
+constexpr std::string_view kAndroidNamespace = "http://schemas.android.com/apk/res/android";
+
+std::string decimal(std::int64_t value)
+{
+    char buffer[24];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, end);
+}
+
+std::string pixelSize(const ExportJob& job) { return decimal(job.pixelWidth) + "x" + decimal(job.pixelHeight); }
+
+// The scale factor cut towards zero, as a decimal integer followed by "x".
+std::string scaleText(double factor)
+{
+    if (!std::isfinite(factor))
+        throw ManifestError(ManifestError::Kind::invalidScale, "Scale factor is not a finite number");
+    char buffer[512];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::trunc(factor), std::chars_format::fixed, 0);
+    std::string text(buffer, end);
+    if (text == "-0")
+        text = "0";
+    return text + "x";
+}
+
+std::string fileName(const ExportJob& job) { return job.outputURL.filename().string(); }
+
+// Pretty-printed with sorted keys (nlohmann's objects keep keys in order).
+void writeJSON(const fs::path& target, const nlohmann::json& value)
+{
+    std::string text;
+    try {
+        text = value.dump(2);
+    } catch (const nlohmann::json::exception& e) {
+        throw ManifestError(ManifestError::Kind::encodingFailed,
+                            "Cannot encode " + target.filename().string() + ": " + e.what());
+    }
+    writeFileAtomically(target, text);
+}
+
+nlohmann::json info() { return {{"author", "norv"}, {"version", 1}}; }
+
+void emitIOSImageSet(const ExportPlan& plan)
+{
+    nlohmann::json images = nlohmann::json::array();
+    for (const ExportJob& job : plan.jobs)
+        if (job.format == RasterFormat::png)
+            images.push_back({{"filename", fileName(job)}, {"idiom", "universal"}, {"scale", scaleText(job.scale.factor)}});
+    writeJSON(plan.destination / "Contents.json", {{"images", images}, {"info", info()}});
+}
+
+void emitIOSAppIcon(const ExportPlan& plan)
+{
+    for (const ExportJob& job : plan.jobs) {
+        if (job.format != RasterFormat::png)
+            continue;
+        nlohmann::json image = {
+            {"filename", fileName(job)}, {"idiom", "universal"}, {"platform", "ios"}, {"size", pixelSize(job)}};
+        writeJSON(plan.destination / "Contents.json", {{"images", nlohmann::json::array({image})}, {"info", info()}});
+        return;
+    }
+}
+
+// The whole file, or nothing when it cannot be read.
+std::optional<std::vector<std::uint8_t>> readBack(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return std::nullopt;
+    return bytes;
+}
+
+std::string faviconReadme(std::string_view basename)
+{
+    const std::string lines[] = {
+        "# " + std::string(basename) + " favicon bundle",
+        "",
+        "Drop these files at the site root, then paste into <head>:",
+        "",
+        "```html",
+        "<link rel=\"icon\" href=\"/favicon.ico\" sizes=\"any\">",
+        "<link rel=\"icon\" type=\"image/png\" sizes=\"16x16\" href=\"/favicon-16.png\">",
+        "<link rel=\"icon\" type=\"image/png\" sizes=\"32x32\" href=\"/favicon-32.png\">",
+        "<link rel=\"apple-touch-icon\" sizes=\"180x180\" href=\"/favicon-180.png\">",
+        "<link rel=\"manifest\" href=\"/manifest.webmanifest\">",
+        "```",
+    };
+    std::string text;
+    for (const std::string& line : lines) {
+        if (&line != &lines[0])
+            text += '\n';
+        text += line;
+    }
+    return text;
+}
+
+void emitWebFavicon(const ExportPlan& plan, std::string_view basename)
+{
+    nlohmann::json icons = nlohmann::json::array();
+    for (const ExportJob& job : plan.jobs)
+        if (job.format == RasterFormat::png)
+            icons.push_back({{"src", fileName(job)}, {"sizes", pixelSize(job)}, {"type", "image/png"}});
+    writeJSON(plan.destination / "manifest.webmanifest",
+              {{"icons", icons}, {"name", basename}, {"short_name", basename}});
+
+    std::vector<ICOEncoder::Image> images;
+    for (std::int64_t size : {16, 32, 48}) {
+        for (const ExportJob& job : plan.jobs) {
+            if (job.format != RasterFormat::png || job.pixelWidth != size || job.pixelHeight != size)
+                continue;
+            if (auto bytes = readBack(job.outputURL))
+                images.push_back({std::move(*bytes), size, size});
+            break; // only the first matching job counts, readable or not
+        }
+    }
+    if (!images.empty()) {
+        const auto ico = ICOEncoder::encode(images);
+        writeFileAtomically(plan.destination / "favicon.ico",
+                            std::string_view(reinterpret_cast<const char*>(ico.data()), ico.size()));
+    }
+    writeFileAtomically(plan.destination / "README.md", faviconReadme(basename));
+}
+
+void emitAndroidAdaptive(const ExportPlan& plan, std::string_view backgroundHex)
+{
+    // The colour goes into the XML as written; anything but a colour could break the file
+    // or inject markup, so it is checked before any file is touched.
+    if (!PostExportManifest::isValidAndroidColor(backgroundHex))
+        throw ManifestError(ManifestError::Kind::invalidAdaptiveIconBackground,
+                            "Invalid adaptive icon background colour \"" + std::string(backgroundHex) +
+                                "\": use #RRGGBB or #AARRGGBB");
+    const fs::path mipmap = plan.destination / "mipmap-anydpi-v26";
+    fs::create_directories(mipmap);
+    writeFileAtomically(mipmap / "ic_launcher.xml",
+                        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                        "<adaptive-icon xmlns:android=\"" + std::string(kAndroidNamespace) + "\">\n"
+                        "    <background android:drawable=\"@color/ic_launcher_background\"/>\n"
+                        "    <foreground android:drawable=\"@mipmap/ic_launcher_foreground\"/>\n"
+                        "</adaptive-icon>");
+    const fs::path values = plan.destination / "values";
+    fs::create_directories(values);
+    writeFileAtomically(values / "ic_launcher_background.xml",
+                        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                        "<resources>\n"
+                        "    <color name=\"ic_launcher_background\">" + std::string(backgroundHex) + "</color>\n"
+                        "</resources>");
+}
+
+} // namespace
+
+ManifestError::ManifestError(Kind k, std::string m)
+    : kind(k), message(std::move(m))
+{
+}
+
+bool PostExportManifest::isValidAndroidColor(std::string_view hex)
+{
+    if (hex.size() != 7 && hex.size() != 9)
+        return false;
+    if (hex[0] != '#')
+        return false;
+    for (char c : hex.substr(1))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+            return false;
+    return true;
+}
+
+void PostExportManifest::emit(const ExportPreset& preset, const ExportPlan& plan, std::string_view basename)
+{
+    switch (preset.manifest) {
+    case ManifestKind::none:
+        return;
+    case ManifestKind::iOSImageSet:
+        emitIOSImageSet(plan);
+        return;
+    case ManifestKind::iOSAppIcon:
+        emitIOSAppIcon(plan);
+        return;
+    case ManifestKind::webFavicon:
+        emitWebFavicon(plan, basename);
+        return;
+    case ManifestKind::androidAdaptive:
+        emitAndroidAdaptive(plan, preset.adaptiveIconBackgroundHex);
+        return;
+    }
+}
+
+} // namespace norv
