@@ -109,17 +109,19 @@ SVGElement::SVGElement(std::string n, std::vector<SVGAttribute> a, std::vector<S
 
 SVGElement::~SVGElement()
 {
-    // Move grandchildren up into a flat work list before their parents die, so no
-    // destructor ever runs more than one level deep.
-    std::vector<SVGNode> pending = std::move(children);
+    // Take every grandchild list out of the children about to die, level by level, so no
+    // destructor runs more than one level deep. Only whole lists move, never single nodes.
+    std::vector<std::vector<SVGNode>> pending;
+    auto harvest = [&pending](std::vector<SVGNode>& nodes) {
+        for (auto& n : nodes)
+            if (n.element && !n.element->children.empty() && n.element.use_count() == 1)
+                pending.push_back(std::move(n.element->children));
+    };
+    harvest(children);
     while (!pending.empty()) {
-        SVGNode node = std::move(pending.back());
+        std::vector<SVGNode> level = std::move(pending.back());
         pending.pop_back();
-        if (node.element && node.element.use_count() == 1) {
-            auto& kids = node.element->children;
-            std::move(kids.begin(), kids.end(), std::back_inserter(pending));
-            kids.clear();
-        }
+        harvest(level);
     }
 }
 

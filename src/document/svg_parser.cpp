@@ -1,9 +1,9 @@
 #include "svg_parser.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <expat.h>
-#include <unordered_map>
 
 namespace norv {
 
@@ -30,15 +30,22 @@ namespace {
 
 int preferredRank(std::string_view name)
 {
-    static const auto ranks = [] {
-        std::unordered_map<std::string_view, int> m;
+    // Buckets by first byte: a name is compared only with the few preferred names that
+    // share it (this runs for every attribute of every parsed element).
+    static const auto buckets = [] {
+        std::array<std::vector<int>, 128> b;
         const auto& names = SVGParser::preferredNames();
         for (std::size_t i = 0; i < names.size(); ++i)
-            m.emplace(names[i], static_cast<int>(i));
-        return m;
+            b[static_cast<unsigned char>(names[i][0])].push_back(static_cast<int>(i));
+        return b;
     }();
-    auto it = ranks.find(name);
-    return it == ranks.end() ? -1 : it->second;
+    if (name.empty() || static_cast<unsigned char>(name[0]) >= 128)
+        return -1;
+    const auto& names = SVGParser::preferredNames();
+    for (int i : buckets[static_cast<unsigned char>(name[0])])
+        if (names[static_cast<std::size_t>(i)] == name)
+            return i;
+    return -1;
 }
 
 // Preferred names by rank, then the rest in byte order (UTF-8 byte order is code-point order).
@@ -168,6 +175,11 @@ struct TreeBuilder {
     bool inCData = false;
     std::string cdata;
     std::vector<SVGParseError> errors;
+    struct Ranked {
+        int rank;
+        int index;
+    };
+    std::vector<Ranked> order;
 
     void attach(SVGNode node)
     {
@@ -207,10 +219,20 @@ struct TreeBuilder {
             return;
         }
         self->flushText();
+        // Rank each name once, then sort the small index list.
+        auto& order = self->order;
+        order.clear();
+        for (int i = 0; atts[i]; i += 2)
+            order.push_back({preferredRank(atts[i]), i});
+        std::sort(order.begin(), order.end(), [atts](const Ranked& a, const Ranked& b) {
+            if (a.rank != b.rank)
+                return static_cast<unsigned>(a.rank) < static_cast<unsigned>(b.rank); // -1 last
+            return a.rank >= 0 ? false : std::strcmp(atts[a.index], atts[b.index]) < 0;
+        });
         std::vector<SVGAttribute> attributes;
-        for (const XML_Char** a = atts; a[0]; a += 2)
-            attributes.push_back({a[0], a[1]});
-        SVGParser::orderAttributes(attributes);
+        attributes.reserve(order.size());
+        for (const Ranked& r : order)
+            attributes.push_back({atts[r.index], atts[r.index + 1]});
         auto element = std::make_shared<SVGElement>(name, std::move(attributes));
         SVGElement* raw = element.get();
         if (self->stack.empty() && !self->root)

@@ -1,0 +1,243 @@
+#include "document/svg_parser.h"
+#include "document/svg_serializer.h"
+
+#include <gtest/gtest.h>
+
+using namespace norv;
+
+namespace {
+
+std::vector<std::string> attrNames(const SVGElement& e)
+{
+    std::vector<std::string> out;
+    for (const auto& a : e.attributes)
+        out.push_back(a.name);
+    return out;
+}
+
+} // namespace
+
+TEST(SVGParserAttributeOrder, PreferredNamesThenCodePointOrder)
+{
+    auto doc = SVGParser().parse(
+        R"(<svg xmlns:xlink="l"><use stroke-linejoin="round" fill="red" x="1" opacity=".5" width="2" fill-rule="evenodd" id="u" xlink:href="#a"/></svg>)");
+    EXPECT_EQ(attrNames(*doc.root->childElements()[0]),
+              (std::vector<std::string>{"id", "width", "x", "fill", "fill-rule", "opacity",
+                                        "stroke-linejoin", "xlink:href"}));
+
+    const char* roots[] = {
+        R"(<svg height="1" width="1" viewBox="0 0 1 1" xmlns:xlink="l" xmlns="n"/>)",
+        R"(<svg viewBox="0 0 1 1" xmlns="n" width="1" height="1" xmlns:xlink="l"/>)",
+    };
+    for (const char* text : roots)
+        EXPECT_EQ(attrNames(*SVGParser().parse(text).root),
+                  (std::vector<std::string>{"xmlns", "xmlns:xlink", "viewBox", "width", "height"}));
+}
+
+TEST(SVGParserAttributeOrder, NonPreferredSortByBytes)
+{
+    std::map<std::string, std::string> attrs{{"b", ""}, {"B", ""}, {"a-b", ""}, {"a", ""},
+                                             {"a1", ""}, {"style", ""}, {"id", ""}};
+    EXPECT_EQ(SVGParser::orderedAttrNames(attrs),
+              (std::vector<std::string>{"id", "style", "B", "a", "a-b", "a1", "b"}));
+}
+
+TEST(SVGParserWhitespace, IndentationBecomesTextNodes)
+{
+    auto indented = SVGParser().parse("<svg>\n  <g>\n    <path/>\n  </g>\n</svg>\n");
+    ASSERT_EQ(indented.root->children.size(), 3u);
+    EXPECT_EQ(indented.root->children[0], SVGNode::makeText("\n  "));
+    EXPECT_EQ(indented.root->children[2], SVGNode::makeText("\n"));
+    EXPECT_TRUE(indented.epilog.empty()); // whitespace after the root is not character data
+
+    auto flat = SVGParser().parse("<svg><g><path/></g></svg>");
+    ASSERT_EQ(flat.root->children.size(), 1u);
+    EXPECT_EQ(flat.root->children[0].kind, SVGNode::Kind::element);
+}
+
+TEST(SVGParserProlog, DeclarationAndDoctypeAreLiftedVerbatim)
+{
+    struct Case {
+        std::string text;
+        std::optional<std::string> declaration;
+        std::optional<std::string> doctype;
+        std::size_t prologSize;
+    };
+    const Case cases[] = {
+        {R"(<?xml version="1.0" encoding="UTF-8" standalone="no"?><svg/>)",
+         R"(<?xml version="1.0" encoding="UTF-8" standalone="no"?>)", std::nullopt, 0},
+        {"<svg/>", std::nullopt, std::nullopt, 0},
+        {R"(<?xml version="1.0" encoding="ISO-8859-1"?><svg>é</svg>)",
+         R"(<?xml version="1.0" encoding="ISO-8859-1"?>)", std::nullopt, 0},
+        // With no declaration a style-sheet instruction matches the declaration pattern.
+        {R"(<?xml-stylesheet href="a.css"?><svg/>)", R"(<?xml-stylesheet href="a.css"?>)",
+         std::nullopt, 0},
+        {R"(<?xml version="1.0"?><?xml-stylesheet href="a.css"?><svg/>)", R"(<?xml version="1.0"?>)",
+         std::nullopt, 1},
+        {R"(<?xml version="1.0"?>
+<!DOCTYPE svg PUBLIC "-//W3C//DTD SVG 1.1//EN" "http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd">
+<!-- made by hand --><svg/>)",
+         R"(<?xml version="1.0"?>)",
+         R"(<!DOCTYPE svg PUBLIC "-//W3C//DTD SVG 1.1//EN" "http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd">)", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto doc = SVGParser().parse(c.text);
+        EXPECT_EQ(doc.xmlDeclaration, c.declaration);
+        EXPECT_EQ(doc.doctype, c.doctype);
+        EXPECT_EQ(doc.prolog.size(), c.prologSize);
+    }
+}
+
+TEST(SVGParserProlog, DeclarationPatternNeedsQuestionMarkThenAngle)
+{
+    // "<?xml a?b ?>" does not match at 0 ([^?]* stops at the first '?'), the later one does.
+    std::string text = "<?xml a?b?><?xml v?>";
+    auto [at, len] = findXmlDeclaration(text);
+    EXPECT_EQ(text.substr(at, len), "<?xml v?>");
+    EXPECT_EQ(findXmlDeclaration("<?xml").second, 0u);
+    EXPECT_EQ(findDoctype("<!DOCTYPE svg").second, 0u);
+}
+
+TEST(SVGParserNodes, CommentsLandWhereTheyStand)
+{
+    auto doc = SVGParser().parse("<!--before--><svg><!--inside--></svg><!--after-->");
+    EXPECT_EQ(doc.prolog, (std::vector<SVGNode>{SVGNode::makeComment("before")}));
+    EXPECT_EQ(doc.root->children, (std::vector<SVGNode>{SVGNode::makeComment("inside")}));
+    EXPECT_EQ(doc.epilog, (std::vector<SVGNode>{SVGNode::makeComment("after")}));
+}
+
+TEST(SVGParserNodes, ReferencesResolvedPrefixesKeptCDataAndPIs)
+{
+    auto doc = SVGParser().parse(
+        R"(<svg xmlns:xlink="x"><text a="&lt;&amp;&#65;&quot;">a &amp; b&#x263A;</text><xlink:thing xlink:href="#i"/><style><![CDATA[a>b{}]]></style><?pi?><?target some data?></svg>)");
+    auto kids = doc.root->childElements();
+    ASSERT_EQ(kids.size(), 3u);
+    EXPECT_EQ(kids[0]->attr("a"), "<&A\"");
+    EXPECT_EQ(kids[0]->children, (std::vector<SVGNode>{SVGNode::makeText("a & b\u263A")}));
+    EXPECT_EQ(kids[1]->name, "xlink:thing");
+    EXPECT_EQ(kids[1]->attr("xlink:href"), "#i");
+    EXPECT_EQ(doc.root->attr("xmlns:xlink"), "x");
+    EXPECT_EQ(kids[2]->children, (std::vector<SVGNode>{SVGNode::makeCData("a>b{}")}));
+    EXPECT_EQ(doc.root->children[3], SVGNode::makePI("pi", ""));
+    EXPECT_EQ(doc.root->children[4], SVGNode::makePI("target", "some data"));
+}
+
+TEST(SVGParserErrors, ReportLineColumnAndMessage)
+{
+    struct Case {
+        std::string text;
+        int line; // 0: any line
+        std::string messagePart;
+    };
+    const Case cases[] = {
+        {"", 0, ""},
+        {"<!-- only a comment -->", 0, ""},
+        {"<svg>\n<g>\n</svg>", 3, "mismatched tag"},
+        {"<svg><path d='M0 0'", 0, ""},
+        {"<svg a='1' a='2'/>", 1, "duplicate attribute"},
+        {"<svg>&nbsp;</svg>", 1, "undefined entity"},
+        {"<svg/><svg/>", 1, "junk after document element"},
+        // The doctype pattern stops at the subset's first '>': its tail is left for XML.
+        {"<!DOCTYPE svg [<!ENTITY a \"b\">]>\n<svg>&a;</svg>", 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            SVGParser().parse(c.text);
+            ADD_FAILURE() << "parsed";
+        } catch (const SVGParseError& e) {
+            if (c.line) {
+                EXPECT_EQ(e.line, c.line);
+            }
+            EXPECT_NE(e.message.find(c.messagePart), std::string::npos) << e.message;
+            EXPECT_EQ(e.description(), "[" + std::to_string(e.line) + ":" + std::to_string(e.column) + "] " + e.message);
+        }
+    }
+}
+
+TEST(SVGParserErrors, NoRootAndInvalidUtf8)
+{
+    try {
+        SVGParser().parse("<svg>\xC3\x28</svg>");
+        ADD_FAILURE();
+    } catch (const SVGParseError& e) {
+        EXPECT_EQ(e, SVGParseError(0, 0, "input not utf-8"));
+    }
+    for (const char* bad : {"\xED\xA0\x80", "\xC0\xAF", "\xF4\x90\x80\x80", "\xE2\x82"})
+        EXPECT_FALSE(isValidUtf8(bad)) << bad;
+    EXPECT_TRUE(isValidUtf8("plain \xE2\x82\xAC \xF0\x9F\x98\x80"));
+    EXPECT_EQ(SVGParseError(3, 14, "M").description(), "[3:14] M");
+}
+
+TEST(SVGParserErrors, DoctypeLinesShiftLaterPositions)
+{
+    try {
+        SVGParser().parse("<!DOCTYPE svg\n\n>\n<svg><x></svg>");
+        ADD_FAILURE();
+    } catch (const SVGParseError& e) {
+        EXPECT_EQ(e.line, 2); // the removed doctype's two line breaks no longer count
+    }
+}
+
+TEST(SVGParserHostile, EntityBombIsRejected)
+{
+    // The doctype pattern cuts at the first '>', so entity declarations never take effect.
+    std::string bomb = R"(<?xml version="1.0"?><!DOCTYPE lolz [<!ENTITY lol "lol">)";
+    for (int i = 1; i < 10; ++i) {
+        bomb += "<!ENTITY lol" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; ++k)
+            bomb += "&lol" + (i == 1 ? std::string() : std::to_string(i - 1)) + ";";
+        bomb += "\">";
+    }
+    bomb += "]><svg>&lol9;</svg>";
+    EXPECT_THROW(SVGParser().parse(bomb), SVGParseError);
+
+    // A decoy doctype in a comment lets the real subset reach the XML reader; its
+    // amplification limit must still stop the expansion.
+    std::string decoy = "<!--<!DOCTYPE x>-->" + bomb.substr(bomb.find("<!DOCTYPE"));
+    EXPECT_THROW(SVGParser().parse(decoy), SVGParseError);
+}
+
+TEST(SVGParserHostile, DeepNestingIsARejectionNotACrash)
+{
+    auto nested = [](int depth) {
+        std::string s;
+        for (int i = 0; i < depth; ++i)
+            s += "<g>";
+        for (int i = 0; i < depth; ++i)
+            s += "</g>";
+        return s;
+    };
+    EXPECT_NO_THROW(SVGParser().parse(nested(static_cast<int>(kMaxElementDepth))));
+    try {
+        SVGParser().parse(nested(10000));
+        ADD_FAILURE();
+    } catch (const SVGParseError& e) {
+        EXPECT_NE(e.message.find("nesting"), std::string::npos);
+        EXPECT_EQ(e.line, 1);
+    }
+}
+
+TEST(SVGParserHostile, LargeDocumentParses)
+{
+    std::string big = "<svg xmlns=\"http://www.w3.org/2000/svg\">";
+    const std::string row = "<path fill=\"#123456\" d=\"M0 0L10 10L20 0Z\"/>\n";
+    while (big.size() < 50u * 1024 * 1024)
+        big += row;
+    big += "</svg>";
+    auto doc = SVGParser().parse(big);
+    EXPECT_GT(doc.root->children.size(), 1000000u);
+    EXPECT_EQ(SVGSerializer::serialize(doc).size(), big.size());
+}
+
+TEST(SVGParserReuse, SecondParseSharesNothing)
+{
+    SVGParser p;
+    auto a = p.parse("<svg><g/></svg>");
+    auto b = p.parse("<svg><g/></svg>");
+    EXPECT_NE(a.root.get(), b.root.get());
+    EXPECT_NE(a.root->childElements()[0].get(), b.root->childElements()[0].get());
+    EXPECT_THROW(p.parse("<svg>"), SVGParseError);
+    EXPECT_NO_THROW(p.parse("<svg/>"));
+}

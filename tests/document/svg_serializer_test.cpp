@@ -1,0 +1,128 @@
+#include "document/svg_parser.h"
+#include "document/svg_serializer.h"
+#include "test_data.h"
+
+#include <gtest/gtest.h>
+
+using namespace norv;
+
+namespace {
+
+std::string compact(const std::string& text)
+{
+    return SVGSerializer::serialize(SVGParser().parse(text));
+}
+
+std::string pretty(const std::string& text)
+{
+    return SVGSerializer::serialize(SVGParser().parse(text), SVGSerializerOptions::prettyPrinted());
+}
+
+} // namespace
+
+TEST(SVGSerializerCompact, WritesWhatTheDocumentHolds)
+{
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"<svg><g></g></svg>", "<svg><g/></svg>"},
+        {"<svg\n   height='2'\twidth='1'>\n  <g>\n    <path/>\n  </g>\n</svg>\n",
+         "<svg width=\"1\" height=\"2\">\n  <g>\n    <path/>\n  </g>\n</svg>"},
+        {"<?xml version=\"1.0\"?>\n<!DOCTYPE svg>\n<!--c-->\n<svg/>\n<!--e-->",
+         "<?xml version=\"1.0\"?><!DOCTYPE svg><!--c--><svg/><!--e-->"},
+        {"<svg><?pi?><?t d?></svg>", "<svg><?pi?><?t d?></svg>"},
+        {R"(<svg a='&quot;&amp;&lt;&gt;&apos;'>"&amp;&lt;&gt;'</svg>)",
+         R"(<svg a="&quot;&amp;&lt;>'">"&amp;&lt;&gt;'</svg>)"},
+        {"<svg><![CDATA[<&>]]></svg>", "<svg><![CDATA[<&>]]></svg>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(compact(c.in), c.out);
+    }
+}
+
+TEST(SVGSerializerPretty, IndentsStructureKeepsTextInline)
+{
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"<svg><path d=\"M0\"/></svg>", "<svg>\n  <path d=\"M0\"/>\n</svg>\n"},
+        {"<svg><text>Hi</text></svg>", "<svg>\n  <text>Hi</text>\n</svg>\n"},
+        {"<?xml version=\"1.0\"?><svg><!--c--><g><?p x?></g></svg>",
+         "<?xml version=\"1.0\"?>\n<svg>\n  <!--c-->\n  <g>\n    <?p x?>\n  </g>\n</svg>\n"},
+        {"<svg>a<g/>b</svg>", "<svg>\na  <g/>\nb</svg>\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(pretty(c.in), c.out);
+    }
+}
+
+TEST(SVGSerializerEscape, AttributeAndText)
+{
+    EXPECT_EQ(XMLEscape::attribute("a\"b&c<d>e'f\tg\n"), "a&quot;b&amp;c&lt;d>e'f\tg\n");
+    EXPECT_EQ(XMLEscape::text("a\"b&c<d>e'"), "a\"b&amp;c&lt;d&gt;e'");
+    EXPECT_EQ(XMLEscape::text(""), "");
+}
+
+TEST(SVGSerializerStability, WhitespaceInAttributesSettlesAfterOneReparse)
+{
+    // Written unescaped, tab/LF/CR in values reach the next parse as spaces.
+    std::string once = compact("<svg a=\"x&#9;y&#10;z\"/>");
+    EXPECT_EQ(once, "<svg a=\"x\ty\nz\"/>");
+    std::string twice = compact(once);
+    EXPECT_EQ(twice, "<svg a=\"x y z\"/>");
+    EXPECT_EQ(compact(twice), twice);
+}
+
+TEST(SVGSerializerDepth, HandBuiltDeepTreeWritesWithoutRecursion)
+{
+    SVGDocument doc;
+    doc.root = SVGElement::make("svg");
+    SVGElement* tip = doc.root.get();
+    constexpr int depth = 100000;
+    for (int i = 0; i < depth; ++i) {
+        auto g = SVGElement::make("g");
+        SVGElement* next = g.get();
+        tip->appendChild(SVGNode::makeElement(std::move(g)));
+        tip = next;
+    }
+    std::string out = SVGSerializer::serialize(doc);
+    EXPECT_EQ(out.size(), std::string("<svg>").size() + std::string("</svg>").size() +
+                              (depth - 1) * std::string("<g></g>").size() + std::string("<g/>").size());
+    // Pretty output grows with the square of the depth; a shallower slice is enough there.
+    doc.root->children[0].element->children.clear();
+    EXPECT_EQ(SVGSerializer::serialize(doc, SVGSerializerOptions::prettyPrinted()),
+              "<svg>\n  <g/>\n</svg>\n");
+}
+
+TEST(SVGRoundTripRealIcons, ParseSerializeIsStableAndOrdered)
+{
+    auto icons = test::sharedIcons();
+    if (icons.empty())
+        GTEST_SKIP() << "no shared icons";
+    for (const auto& path : icons) {
+        SCOPED_TRACE(path.string());
+        std::string text = test::readFile(path);
+        SVGDocument doc = SVGParser().parse(text);
+        std::string first = SVGSerializer::serialize(doc);
+        std::string second = SVGSerializer::serialize(SVGParser().parse(first));
+        std::string third = SVGSerializer::serialize(SVGParser().parse(second));
+        EXPECT_EQ(third, second);
+        EXPECT_EQ(SVGSerializer::serialize(doc), first); // writing does not change the tree
+
+        doc.root->walkElements([&](SVGElement& e) {
+            std::map<std::string, std::string> map;
+            std::vector<std::string> names;
+            for (const auto& a : e.attributes) {
+                map[a.name] = a.value;
+                names.push_back(a.name);
+            }
+            EXPECT_EQ(names, SVGParser::orderedAttrNames(map)) << e.name;
+        });
+        auto pretty = SVGSerializer::serialize(doc, SVGSerializerOptions::prettyPrinted());
+        EXPECT_TRUE(*SVGParser().parse(pretty).root->name.data() == 's');
+    }
+}
