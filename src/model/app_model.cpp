@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "model/persisted_state.h"
@@ -369,6 +370,23 @@ void AppModel::persist()
 
 void AppModel::loadPersisted()
 {
+    // Export presets: the built-ins stay when the store cannot be made; a custom list that
+    // cannot be read leaves the list as it was. Either way the first preset is selected.
+    if (!supportFolder_.isEmpty()) {
+        try {
+            presetStore_ = std::make_unique<ExportPresetStore>(std::filesystem::path(supportFolder_.toStdString()));
+        } catch (const std::exception& error) {
+            qWarning("[AppModel] no preset store: %s", error.what());
+        }
+    }
+    if (presetStore_) {
+        PresetLoadResult loaded = presetStore_->load();
+        for (const PresetStoreError& error : loaded.errors)
+            qWarning("[AppModel] %s", error.description().c_str());
+        setAvailablePresets(std::move(loaded.presets));
+        setSelectedPresetID(availablePresets_.empty() ? std::nullopt : std::optional<Uuid>(availablePresets_.front().id));
+    }
+
     if (const std::optional<QByteArray> bytes = defaults_->data(kDefaultsKey)) {
         if (std::optional<PersistedState> state = decodePersistedState(*bytes)) {
             setThemes(std::move(state->themes));

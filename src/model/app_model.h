@@ -23,9 +23,10 @@
 #include "document/source_tree.h"
 #include "export/export_preset.h"
 #include "export/export_types.h"
+#include "export/preset_store.h"
 #include "model/canvas_service.h"
 #include "model/coordinators.h"
-#include "model/palette_raw.h"
+#include "document/palette_scanner.h"
 #include "model/session_recovery.h"
 #include "model/task_scheduler.h"
 #include "model/undo_coordinator.h"
@@ -166,6 +167,8 @@ public:
     AICoordinator& ai() { return *ai_; }
     QUndoStack& undoManager() { return undoManager_; }
     UndoCoordinator& undoCoordinator() { return undoCoordinator_; }
+    // The store of custom export presets; nullptr when it could not be created at start.
+    ExportPresetStore* presetStore() { return presetStore_.get(); }
     const std::vector<PaletteRaw>& rawPalette() const { return rawPalette_; }
     bool suppressUndoCapture() const { return suppressUndoCapture_; }
     const QString& defaultsKey() const { return kDefaultsKey; }
@@ -341,6 +344,7 @@ private:
     bool showProgressSheet_ = false;
     std::vector<ExportPreset> availablePresets_ = ExportPreset::builtins();
     std::optional<Uuid> selectedPresetID_;
+    std::unique_ptr<ExportPresetStore> presetStore_;
     std::unique_ptr<CodegenCoordinator> codegen_;
     std::unique_ptr<AICoordinator> ai_;
     QString status_ = kInitialStatus;

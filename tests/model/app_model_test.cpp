@@ -1,3 +1,5 @@
+#include <QDir>
+#include <QFile>
 #include <QMetaProperty>
 #include <QSignalSpy>
 
@@ -232,7 +234,7 @@ TEST_F(AppModelTest, IngestShowsTheTextAndReappliesModeAndTransform)
     m.setPan(QSizeF(5, 6)); // changes before the page is there count
     test::drainEvents();
     canvas->finishAll();
-    EXPECT_EQ(canvas->calls, (QStringList{"load <svg id='a'/>", "transform 2 5 6", "mode normal", "transform 2 5 6"}));
+    EXPECT_EQ(canvas->calls, (QStringList{"load <svg id='a'/>", "transform 2 5 6", "mode 0", "transform 2 5 6"}));
     EXPECT_EQ(m.status(), AppModel::kInitialStatus);
 }
 
@@ -301,6 +303,60 @@ TEST_F(AppModelTest, UndoReingestNamesTheSourceFile)
     m.undoManager().undo();
     EXPECT_EQ(m.loadedSVG(), QStringLiteral("<svg>0</svg>"));
     EXPECT_EQ(m.sourceURL(), QUrl::fromLocalFile(QStringLiteral("/icons/logo.svg"))) << "undo keeps the file";
+}
+
+} // namespace
+} // namespace norv
+
+namespace norv {
+namespace {
+
+class PresetLoadingTest : public test::ModelFixture {};
+
+TEST_F(PresetLoadingTest, CustomPresetsFollowTheBuiltinsAndTheFirstIsSelected)
+{
+    ExportPreset custom = ExportPreset::builtinWeb();
+    custom.id = Uuid::random();
+    custom.name = "My web set";
+    custom.isBuiltin = false;
+    ExportPresetStore(std::filesystem::path(supportFolder.toStdString())).save(custom);
+
+    AppModel& m = makeModel();
+    ASSERT_NE(m.presetStore(), nullptr);
+    const std::vector<ExportPreset>& builtins = ExportPreset::builtins();
+    ASSERT_EQ(m.availablePresets().size(), builtins.size() + 1);
+    EXPECT_EQ(m.availablePresets().back(), custom);
+    EXPECT_EQ(m.selectedPresetID(), builtins.front().id);
+}
+
+TEST_F(PresetLoadingTest, UnreadablePresetFileKeepsTheBuiltins)
+{
+    QDir().mkpath(supportFolder);
+    QFile file(supportFolder + "/presets.json");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[{\"id\": ");
+    file.close();
+
+    AppModel& m = makeModel();
+    ASSERT_NE(m.presetStore(), nullptr);
+    EXPECT_EQ(m.availablePresets(), ExportPreset::builtins());
+    EXPECT_EQ(m.selectedPresetID(), ExportPreset::builtins().front().id);
+    EXPECT_TRUE(QFile::exists(supportFolder + "/presets.json")) << "the user's file is not thrown away";
+}
+
+TEST_F(PresetLoadingTest, NoSupportFolderMeansBuiltinsOnlyAndNoSelection)
+{
+    // The support folder's place is taken by a plain file, so no store can be made.
+    QDir().mkpath(test::qpath(dir.path() / "support"));
+    QFile blocker(supportFolder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    AppModel& m = makeModel();
+    EXPECT_EQ(m.presetStore(), nullptr);
+    EXPECT_EQ(m.availablePresets(), ExportPreset::builtins());
+    EXPECT_FALSE(m.selectedPresetID());
+    EXPECT_EQ(m.themes().size(), 3u) << "the rest of the start-up goes on";
 }
 
 } // namespace

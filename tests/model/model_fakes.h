@@ -43,7 +43,7 @@ public:
     }
     void setColorBlindMode(ColorBlindMode mode, Done done) override
     {
-        calls << QStringLiteral("mode ") + rawValue(mode);
+        calls << QStringLiteral("mode %1").arg(static_cast<int>(mode));
         pending.push_back([done] { done(std::nullopt); });
     }
     void setTransform(double zoom, QSizeF pan, Done done) override

@@ -18,6 +18,12 @@ namespace {
 
 using test::qpath;
 
+QByteArray readAllBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 class PreferencesTest : public ::testing::Test {
 protected:
     test::TempDir dir;
@@ -107,6 +113,24 @@ TEST_F(PreferencesTest, CorruptOrForeignEntriesAreDroppedNotFatal)
     EXPECT_EQ(map->keys(), QStringList{"good"});
     EXPECT_FALSE(decodeTypedSettings("not json"));
     EXPECT_FALSE(decodeTypedSettings("[1,2]"));
+}
+
+TEST_F(PreferencesTest, UnreadableFileIsKeptAsideNotOverwritten)
+{
+    defaults.reset();
+    const QByteArray damaged = "{\"norv.appearance\": {\"string\": \"light\"}, \"norv.state.v1\": {\"bytes\": \"eyJy";
+    {
+        QFile raw(file);
+        ASSERT_TRUE(raw.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        raw.write(damaged);
+    }
+    reopen();
+    EXPECT_FALSE(defaults->object(PrefKey::appearance).isValid()) << "nothing readable";
+    defaults->set(PrefKey::decimalPrecision, 4);
+    QFile aside(file + ".unreadable");
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), damaged);
+    EXPECT_EQ(decodeTypedSettings(readAllBytes(file))->value(PrefKey::decimalPrecision).toInt(), 4);
 }
 
 TEST_F(PreferencesTest, RegisteredDefaultsAreReadButNeverWritten)
