@@ -24,6 +24,7 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <utility>
@@ -242,10 +243,15 @@ bool NorvWebView::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     }
-    case QEvent::Wheel:
-        if (onWheel)
-            onWheel();
-        break;
+    case QEvent::Wheel: {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (!(wheel->modifiers() & Qt::ControlModifier))
+            break;
+        const double notches = wheel->angleDelta().y() / 120.0;
+        if (notches != 0 && onWheelZoom)
+            onWheelZoom(std::pow(1.1, notches) - 1);
+        return true;
+    }
     default:
         break;
     }
@@ -347,7 +353,10 @@ SVGCanvas::SVGCanvas(const QRect& frame, QObject* parent) : QObject(parent)
     view_->setPage(page_);
     view_->setGeometry(frame);
     view_->onPinch = [this](MagnifyGestureState state, double total) { handleMagnifyGesture(state, total); };
-    view_->onWheel = [this] { QTimer::singleShot(0, this, &SVGCanvas::checkPageZoom); };
+    view_->onWheelZoom = [this](double change) {
+        if (onMagnify)
+            onMagnify(change);
+    };
 }
 
 SVGCanvas::~SVGCanvas()
@@ -358,7 +367,7 @@ SVGCanvas::~SVGCanvas()
     pendingRasters_.clear();
     if (view_) {
         view_->onPinch = nullptr;
-        view_->onWheel = nullptr;
+        view_->onWheelZoom = nullptr;
         delete view_.data();
     }
     delete page_;
@@ -689,22 +698,6 @@ void SVGCanvas::handleMagnifyGesture(GestureState state, double magnification)
         lastRecognizerMagnification_ = 0;
         break;
     }
-}
-
-void SVGCanvas::checkPageZoom()
-{
-    // The page's own zoom never stays: any change becomes an onMagnify step and the page
-    // goes back to 1, so the drawing is zoomed only through setTransform.
-    if (!page_)
-        return;
-    const double now = page_->zoomFactor();
-    if (now == 1.0)
-        return;
-    const double old = pageZoom_;
-    page_->setZoomFactor(1.0);
-    pageZoom_ = 1.0;
-    if (old > 0 && onMagnify)
-        onMagnify(now / old - 1);
 }
 
 } // namespace norv
