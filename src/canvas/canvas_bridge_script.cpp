@@ -223,6 +223,12 @@ std::optional<QImage> decodeImageDataURL(const QString& url)
     return image;
 }
 
+bool isCanvasRequestAllowed(const QUrl& url)
+{
+    const QString scheme = url.scheme();
+    return scheme == QLatin1String(kCanvasScheme) || scheme == QLatin1String("data");
+}
+
 PickMessage parsePickMessage(const QJsonValue& body)
 {
     PickMessage out;

@@ -9,6 +9,7 @@
 #include <QJsonValue>
 #include <QRectF>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 
 #include <cstdint>
@@ -65,6 +66,13 @@ QList<QRectF> toSiblingRects(const QVariant& value);
 // The image of a "data:…;base64,…" URL: Base64 after the first comma, decoded as an
 // image; nothing when any step fails.
 std::optional<QImage> decodeImageDataURL(const QString& url);
+
+// The URL scheme the canvas serves its pages from.
+inline constexpr const char* kCanvasScheme = "norv-canvas";
+
+// Whether the canvas page may request a URL: only its own scheme and inline data;
+// everything else (network, files) is blocked.
+bool isCanvasRequestAllowed(const QUrl& url);
 
 // One click report from the page.
 struct PickMessage {

@@ -33,7 +33,7 @@ namespace norv {
 
 namespace {
 
-const QString kScheme = QStringLiteral("norv-canvas");
+const QString kScheme = QString::fromLatin1(bridge::kCanvasScheme);
 const QString kPageHost = QStringLiteral("page");
 
 QUrl pageUrl(std::uint64_t seq)
@@ -133,10 +133,8 @@ public:
 
     void interceptRequest(QWebEngineUrlRequestInfo& info) override
     {
-        const QString scheme = info.requestUrl().scheme();
-        if (scheme == kScheme || scheme == QLatin1String("data"))
-            return;
-        info.block(true);
+        if (!bridge::isCanvasRequestAllowed(info.requestUrl()))
+            info.block(true);
     }
 };
 

@@ -226,3 +226,29 @@ TEST(BridgePick, ParsingAndRouting)
         EXPECT_EQ(route.element, c.element);
     }
 }
+
+TEST(BridgeRequests, OnlyTheCanvasSchemeAndInlineDataMayLoad)
+{
+    struct Case {
+        const char* url;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"norv-canvas://page/3", true},
+        {"data:image/png;base64,AAAA", true},
+        {"data:text/html,<p>x</p>", true},
+        {"http://127.0.0.1:8080/a.png", false},
+        {"https://example.com/font.woff", false},
+        {"file:///etc/passwd", false},
+        {"ftp://example.com/x", false},
+        {"ws://127.0.0.1/socket", false},
+        {"blob:norv-canvas://page/1234", false},
+        {"qrc:///qtwebchannel/qwebchannel.js", false},
+        {"about:blank", false},
+        {"javascript:alert(1)", false},
+        {"NORV-CANVAS://page/3", true}, // schemes are case-insensitive; QUrl lowers them
+        {"relative/path.png", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(bridge::isCanvasRequestAllowed(QUrl(QString::fromLatin1(c.url))), c.allowed) << c.url;
+}
