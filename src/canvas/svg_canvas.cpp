@@ -162,21 +162,27 @@ private:
 
 NorvWebView::NorvWebView(QWidget* parent) : QWebEngineView(parent) {}
 
-bool NorvWebView::performKeyEquivalent(const QKeyEvent& event)
+std::optional<QString> NorvWebView::keyEquivalent(const QKeyEvent& event)
 {
     if (!(event.modifiers() & Qt::ControlModifier))
-        return false;
-    QString key;
+        return std::nullopt;
     switch (event.key()) {
-    case Qt::Key_R: return true; // the user never reloads the canvas page
-    case Qt::Key_0: key = QStringLiteral("0"); break;
-    case Qt::Key_Plus: key = QStringLiteral("+"); break;
-    case Qt::Key_Equal: key = QStringLiteral("="); break;
-    case Qt::Key_Minus: key = QStringLiteral("-"); break;
-    default: return false;
+    case Qt::Key_R: return QString(); // the user never reloads the canvas page
+    case Qt::Key_0: return QStringLiteral("0");
+    case Qt::Key_Plus: return QStringLiteral("+");
+    case Qt::Key_Equal: return QStringLiteral("=");
+    case Qt::Key_Minus: return QStringLiteral("-");
+    default: return std::nullopt;
     }
-    if (onZoomKey)
-        onZoomKey(key);
+}
+
+bool NorvWebView::performKeyEquivalent(const QKeyEvent& event)
+{
+    const std::optional<QString> key = keyEquivalent(event);
+    if (!key)
+        return false;
+    if (!key->isEmpty() && onZoomKey)
+        onZoomKey(*key);
     return true;
 }
 
@@ -199,19 +205,13 @@ void NorvWebView::watch(QObject* child)
 bool NorvWebView::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::ShortcutOverride: {
-        // Claim the key first, so that it reaches performKeyEquivalent as a key press.
-        auto* key = static_cast<QKeyEvent*>(event);
-        std::function<void(const QString&)> none;
-        std::swap(none, onZoomKey);
-        const bool ours = performKeyEquivalent(*key);
-        std::swap(none, onZoomKey);
-        if (ours) {
+    case QEvent::ShortcutOverride:
+        // Claim the key before any shortcut sees it, so it arrives here as a key press.
+        if (keyEquivalent(*static_cast<QKeyEvent*>(event))) {
             event->accept();
             return true;
         }
         break;
-    }
     case QEvent::KeyPress:
         if (performKeyEquivalent(*static_cast<QKeyEvent*>(event)))
             return true;

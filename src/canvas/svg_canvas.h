@@ -78,6 +78,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The zoom key a Ctrl key equivalent stands for, empty text for one that is only
+    // swallowed (Ctrl+R), nothing for keys left to the page.
+    static std::optional<QString> keyEquivalent(const QKeyEvent& event);
     void watch(QObject* child);
     double pinchTotal_ = 0;
     bool pinchStarted_ = false;
