@@ -67,6 +67,18 @@ QList<QRectF> toSiblingRects(const QVariant& value);
 // image; nothing when any step fails.
 std::optional<QImage> decodeImageDataURL(const QString& url);
 
+// What one navigation outcome does to the loads waiting for their pages (by load
+// number). A page that finishes settles its own load and every older one (their pages
+// were replaced); one that fails or stops settles them with the error, unless a newer
+// load is waiting: then it was only replaced, and the newer load's outcome decides.
+enum class NavigationOutcome { started, succeeded, failed };
+struct LoadSettlement {
+    std::vector<std::uint64_t> succeeded;
+    std::vector<std::uint64_t> failed;
+    bool operator==(const LoadSettlement&) const = default;
+};
+LoadSettlement settleLoads(const std::vector<std::uint64_t>& waiting, std::uint64_t page, NavigationOutcome outcome);
+
 // The URL scheme the canvas serves its pages from.
 inline constexpr const char* kCanvasScheme = "norv-canvas";
 

@@ -152,6 +152,33 @@ protected:
 
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
 
+public:
+    // The page changes only through SVGCanvas::load: browser actions that would stop,
+    // reload, leave or save it do nothing (a stopped load would never settle).
+    void triggerAction(WebAction action, bool checked = false) override
+    {
+        switch (action) {
+        case Back:
+        case Forward:
+        case Stop:
+        case Reload:
+        case ReloadAndBypassCache:
+        case OpenLinkInThisWindow:
+        case OpenLinkInNewWindow:
+        case OpenLinkInNewTab:
+        case OpenLinkInNewBackgroundTab:
+        case DownloadLinkToDisk:
+        case DownloadImageToDisk:
+        case DownloadMediaToDisk:
+        case SavePage:
+        case ViewSource:
+        case InspectElement:
+            return;
+        default:
+            QWebEnginePage::triggerAction(action, checked);
+        }
+    }
+
 private:
     QPointer<SVGCanvas> canvas_;
 };
@@ -349,6 +376,8 @@ SVGCanvas::SVGCanvas(const QRect& frame, QObject* parent) : QObject(parent)
 
     view_ = new NorvWebView();
     view_->setPage(page_);
+    // No browser menu (back, reload, view source) on the canvas.
+    view_->setContextMenuPolicy(Qt::NoContextMenu);
     view_->setGeometry(frame);
     view_->onPinch = [this](MagnifyGestureState state, double total) { handleMagnifyGesture(state, total); };
     view_->onWheelZoom = [this](double change) {
@@ -430,29 +459,32 @@ QFuture<void> SVGCanvas::load(const QString& svg)
 void SVGCanvas::onLoadingChanged(const QWebEngineLoadingInfo& info)
 {
     const std::uint64_t seq = pageSeq(info.url());
-    if (seq == 0 || info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+    if (seq == 0)
         return;
-    std::uint64_t newest = 0;
+    bridge::NavigationOutcome outcome = bridge::NavigationOutcome::failed;
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+        outcome = bridge::NavigationOutcome::started;
+    else if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+        outcome = bridge::NavigationOutcome::succeeded;
+    std::vector<std::uint64_t> waiting;
     for (const PendingLoad& load : loadContinuations_)
-        newest = std::max(newest, load.seq);
-    const bool succeeded = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
-    // A page that a newer load replaced stops or fails on its way out; the newer load's
-    // outcome settles it.
-    if (!succeeded && seq < newest)
+        waiting.push_back(load.seq);
+    const bridge::LoadSettlement settlement = bridge::settleLoads(waiting, seq, outcome);
+    if (settlement.succeeded.empty() && settlement.failed.empty())
         return;
 
     std::vector<PendingLoad> settled;
-    std::vector<PendingLoad> waiting;
+    std::vector<PendingLoad> still;
     for (PendingLoad& load : loadContinuations_)
-        (load.seq <= seq ? settled : waiting).push_back(std::move(load));
-    loadContinuations_ = std::move(waiting);
+        (load.seq <= seq ? settled : still).push_back(std::move(load));
+    loadContinuations_ = std::move(still);
     schemeHandler_->dropThrough(seq);
 
     const CanvasError error(
         CanvasError::kNavigationDomain, info.errorCode(),
         info.errorString().isEmpty() ? QStringLiteral("The canvas page failed to load") : info.errorString());
     for (PendingLoad& load : settled) {
-        if (succeeded)
+        if (outcome == bridge::NavigationOutcome::succeeded)
             load.promise->finish();
         else
             fail(load.promise, error);

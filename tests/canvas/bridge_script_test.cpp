@@ -252,3 +252,31 @@ TEST(BridgeRequests, OnlyTheCanvasSchemeAndInlineDataMayLoad)
     for (const Case& c : cases)
         EXPECT_EQ(bridge::isCanvasRequestAllowed(QUrl(QString::fromLatin1(c.url))), c.allowed) << c.url;
 }
+
+TEST(BridgeLoads, OverlappingLoadsSettleTogetherByTheNewestOutcome)
+{
+    using O = bridge::NavigationOutcome;
+    using V = std::vector<std::uint64_t>;
+    struct Case {
+        V waiting;
+        std::uint64_t page;
+        O outcome;
+        V succeeded, failed;
+    };
+    const Case cases[] = {
+        {{1}, 1, O::succeeded, {1}, {}},
+        {{1}, 1, O::failed, {}, {1}},
+        {{1}, 1, O::started, {}, {}},
+        {{1, 2}, 2, O::succeeded, {1, 2}, {}}, // the replaced page's caller goes on with the newer page
+        {{1, 2}, 2, O::failed, {}, {1, 2}},
+        {{1, 2}, 1, O::failed, {}, {}},        // stopped because load 2 replaced it: 2 decides
+        {{1, 2}, 1, O::succeeded, {1}, {}},    // finished before 2 began: 2 still waits for its page
+        {{2, 3}, 1, O::failed, {}, {}},        // an old page's late news
+        {{}, 4, O::succeeded, {}, {}},
+    };
+    for (const Case& c : cases) {
+        const bridge::LoadSettlement s = bridge::settleLoads(c.waiting, c.page, c.outcome);
+        EXPECT_EQ(s.succeeded, c.succeeded) << c.page;
+        EXPECT_EQ(s.failed, c.failed) << c.page;
+    }
+}

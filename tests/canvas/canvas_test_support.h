@@ -11,7 +11,14 @@
 #include <QWebEngineScript>
 
 #include <memory>
+#include <ostream>
 #include <stdexcept>
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace norv::test {
 

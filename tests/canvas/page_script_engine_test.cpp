@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace norv;
 using namespace norv::test;
 
@@ -236,6 +238,10 @@ TEST_F(PageScript, TransformZoomsTheDrawingAndPansTheWrap)
     EXPECT_EQ(attr("svg", "height").toString(), "48");
     EXPECT_EQ(js("document.getElementById('wrap').style.transform").toString(), "translate(10px, -5px)");
     EXPECT_EQ(js("document.querySelector('#wrap svg').style.maxWidth").toString(), "none");
+    // A zoom that is not a number fails the call instead of writing "NaN" into the page.
+    const CanvasError nan = awaitError(canvas.setTransform(std::nan(""), QSizeF(0, 0)));
+    EXPECT_EQ(nan.domain, CanvasError::kScriptDomain);
+    EXPECT_EQ(attr("svg", "width").toString(), "48");
     // The base size is cached: a patched viewBox does not change it.
     await(canvas.setAttributeByOccurrence("svg", 1, "viewBox", QStringLiteral("0 0 100 100")));
     await(canvas.setTransform(0.5, QSizeF(0, 0)));

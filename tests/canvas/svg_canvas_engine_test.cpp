@@ -177,6 +177,30 @@ TEST(CanvasLoad, OverlappingLoadsSettleWithTheLastPage)
     EXPECT_EQ(pageEval(canvas, "document.getElementById('wrap').style.transform").toString(), "");
 }
 
+TEST(CanvasLoad, BrowserActionsCannotStopReloadOrLeaveThePage)
+{
+    SVGCanvas canvas;
+    await(canvas.load(kQuarters));
+    // Stopping a load would leave its caller waiting for ever: it is refused.
+    QFuture<void> a = canvas.load(QStringLiteral("<svg id=\"a\"/>"));
+    QFuture<void> b = canvas.load(QStringLiteral("<svg id=\"b\"/>"));
+    canvas.page()->triggerAction(QWebEnginePage::Stop);
+    await(a);
+    await(b);
+    EXPECT_TRUE(await(canvas.currentSVG()).contains("id=\"b\""));
+    await(canvas.setTransform(2, QSizeF(1, 1)));
+    const QUrl url = canvas.page()->url();
+    for (auto action : {QWebEnginePage::Reload, QWebEnginePage::ReloadAndBypassCache, QWebEnginePage::Back,
+                        QWebEnginePage::Stop, QWebEnginePage::ViewSource, QWebEnginePage::SavePage}) {
+        canvas.page()->triggerAction(action);
+        spin(200);
+    }
+    EXPECT_EQ(canvas.page()->url(), url);
+    EXPECT_NE(pageEval(canvas, "document.getElementById('wrap').style.transform").toString(), "")
+        << "the page kept its state";
+    EXPECT_EQ(canvas.webView()->contextMenuPolicy(), Qt::NoContextMenu);
+}
+
 TEST(CanvasLoad, ThreeMegabyteDocument)
 {
     std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 200 200">)";
