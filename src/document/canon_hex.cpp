@@ -1,4 +1,5 @@
 #include "canon_hex.h"
+#include "text_trim.h"
 
 #include "svg_document.h"
 
@@ -23,15 +24,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 22> kNamed{{
 bool isHexDigit(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-}
-
-std::string_view trimSpacesTabs(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
 }
 
 // A whole piece read as C's strtod would in the C locale: decimal numbers, and also

@@ -39,17 +39,6 @@ std::optional<WCAGLevel> wcagLevelFromRawValue(std::string_view label)
 
 namespace {
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 double linearWCAG(double c)
 {
     return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
@@ -84,7 +73,7 @@ std::optional<RGB> parseHex(std::string_view text)
     if (s.size() > 8)
         return std::nullopt;
     for (std::size_t i = 0; i < s.size(); ++i)
-        if ((d[i] = hexValue(s[i])) < 0)
+        if ((d[i] = hexDigitValue(s[i])) < 0)
             return std::nullopt;
     int six[6];
     switch (s.size()) {

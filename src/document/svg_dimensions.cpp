@@ -1,4 +1,5 @@
 #include "svg_dimensions.h"
+#include "text_trim.h"
 
 #include <charconv>
 #include <cmath>
@@ -10,15 +11,6 @@ namespace {
 bool isSeparator(char c)
 {
     return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n';
-}
-
-std::string_view trimSpacesTabs(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
 }
 
 // "0x" hexadecimal floating point after an optional sign: hex digits with an optional

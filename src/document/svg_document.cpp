@@ -1,4 +1,5 @@
 #include "svg_document.h"
+#include "text_trim.h"
 
 #include <algorithm>
 #include <charconv>
@@ -216,13 +217,6 @@ bool SVGElement::operator==(const SVGElement& other) const
 
 // ---------------------------------------------------------------------------------
 
-namespace {
-bool isAsciiDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-} // namespace
-
 std::optional<double> parseCNumber(std::string_view s)
 {
     if (s.empty())
@@ -280,17 +274,6 @@ std::vector<double> parseNumberList(std::string_view text)
     }
     return out;
 }
-
-namespace {
-std::string_view trimSpacesTabs(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-} // namespace
 
 std::optional<double> parsePlainLength(std::string_view text)
 {

@@ -18,18 +18,18 @@ const SVGSerializerOptions& SVGSerializerOptions::prettyPrinted()
 
 namespace XMLEscape {
 
-void appendAttribute(std::string& out, std::string_view s)
+namespace {
+
+// Copies s onto out, replacing each character for which escapeOf gives a text.
+template <typename EscapeOf>
+void appendEscaped(std::string& out, std::string_view s, EscapeOf escapeOf)
 {
     out.reserve(out.size() + s.size());
     std::size_t run = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
-        const char* rep = nullptr;
-        switch (s[i]) {
-        case '&': rep = "&amp;"; break;
-        case '"': rep = "&quot;"; break;
-        case '<': rep = "&lt;"; break;
-        default: continue;
-        }
+        const char* rep = escapeOf(s[i]);
+        if (!rep)
+            continue;
         out.append(s.substr(run, i - run));
         out.append(rep);
         run = i + 1;
@@ -37,23 +37,30 @@ void appendAttribute(std::string& out, std::string_view s)
     out.append(s.substr(run));
 }
 
+} // namespace
+
+void appendAttribute(std::string& out, std::string_view s)
+{
+    appendEscaped(out, s, [](char c) -> const char* {
+        switch (c) {
+        case '&': return "&amp;";
+        case '"': return "&quot;";
+        case '<': return "&lt;";
+        default: return nullptr;
+        }
+    });
+}
+
 void appendText(std::string& out, std::string_view s)
 {
-    out.reserve(out.size() + s.size());
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const char* rep = nullptr;
-        switch (s[i]) {
-        case '&': rep = "&amp;"; break;
-        case '<': rep = "&lt;"; break;
-        case '>': rep = "&gt;"; break;
-        default: continue;
+    appendEscaped(out, s, [](char c) -> const char* {
+        switch (c) {
+        case '&': return "&amp;";
+        case '<': return "&lt;";
+        case '>': return "&gt;";
+        default: return nullptr;
         }
-        out.append(s.substr(run, i - run));
-        out.append(rep);
-        run = i + 1;
-    }
-    out.append(s.substr(run));
+    });
 }
 
 std::string attribute(std::string_view s)

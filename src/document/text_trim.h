@@ -1,5 +1,5 @@
 #pragma once
-// Trimming helpers shared by the colour and style code.
+// Small text helpers shared across the engine (and the export code).
 #include <cstddef>
 #include <string_view>
 
@@ -11,5 +11,33 @@ std::size_t spaceSeparatorOrTabAt(std::string_view s, std::size_t i);
 
 // s without the space separators and tabs at both ends.
 std::string_view trimSpaceSeparatorsAndTabs(std::string_view s);
+
+// s without ASCII spaces and tabs at both ends (line breaks stay).
+constexpr std::string_view trimSpacesTabs(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// '0'…'9', independent of the locale.
+constexpr bool isAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The value of one hexadecimal digit of either case, or -1.
+constexpr int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 
 } // namespace norv

@@ -1,21 +1,11 @@
 #include "export/uuid.h"
+#include "document/text_trim.h"
 
 #include <random>
 
 namespace norv {
 
 namespace {
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool isHyphenPosition(std::size_t i) { return i == 8 || i == 13 || i == 18 || i == 23; }
 
@@ -34,8 +24,8 @@ std::optional<Uuid> Uuid::parse(std::string_view text)
             ++i;
             continue;
         }
-        const int hi = hexDigit(text[i]);
-        const int lo = isHyphenPosition(i + 1) ? -1 : hexDigit(text[i + 1]);
+        const int hi = hexDigitValue(text[i]);
+        const int lo = isHyphenPosition(i + 1) ? -1 : hexDigitValue(text[i + 1]);
         if (hi < 0 || lo < 0)
             return std::nullopt;
         u.bytes[byte++] = static_cast<std::uint8_t>(hi * 16 + lo);
