@@ -93,4 +93,15 @@ QString sessionRestoredToast(const QString& relative)
     return QStringLiteral("Session restored from ") + relative;
 }
 
+QString unsavedChangesMessage(const QString& documentName)
+{
+    return QStringLiteral("Do you want to save the changes you made to \u201C") + documentName
+           + QStringLiteral("\u201D?");
+}
+
+QString unsavedChangesDetail()
+{
+    return QStringLiteral("Your changes will be lost if you don\u2019t save them.");
+}
+
 } // namespace norv::ModelTexts

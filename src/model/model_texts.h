@@ -38,4 +38,8 @@ QString recoveryOfferText(const QString& relative, const QString& name);
 // "Session restored from " and the relative time.
 QString sessionRestoredToast(const QString& relative);
 
+// The question before unsaved changes of `documentName` would be replaced.
+QString unsavedChangesMessage(const QString& documentName);
+QString unsavedChangesDetail();
+
 } // namespace norv::ModelTexts
