@@ -1,6 +1,7 @@
 #include "source_ops.h"
 
 #include "svg_dimensions.h"
+#include "svg_parser.h"     // isValidUtf8
 #include "svg_serializer.h" // XMLEscape
 
 #include <cstring>
@@ -312,6 +313,23 @@ std::optional<std::string_view> extractQuotedAttr(std::string_view tag, std::str
     return std::nullopt;
 }
 
+// Whether XML can hold the value at all: well-formed UTF-8 without the control characters
+// (other than tab, LF and CR) and the two non-characters that XML 1.0 excludes.
+bool isXmlText(std::string_view value)
+{
+    if (!isValidUtf8(value))
+        return false;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        auto c = static_cast<unsigned char>(value[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            return false;
+        if (c == 0xEF && i + 2 < value.size() && static_cast<unsigned char>(value[i + 1]) == 0xBF &&
+            (static_cast<unsigned char>(value[i + 2]) & 0xFE) == 0xBE)
+            return false; // U+FFFE, U+FFFF
+    }
+    return true;
+}
+
 bool isNameStart(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
@@ -342,9 +360,9 @@ std::optional<SourceRange> startTagRange(std::string_view name, std::int64_t occ
 
 std::string updateAttribute(std::string_view tag, std::string_view attr, std::optional<std::string_view> value)
 {
-    if (!isValidName(attr))
-        return std::string(tag);
     const bool setting = value && !value->empty();
+    if (!isValidName(attr) || (setting && !isXmlText(*value)))
+        return std::string(tag);
     std::string replacement;
     if (setting) {
         replacement.reserve(attr.size() + value->size() + 4);

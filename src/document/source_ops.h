@@ -53,14 +53,16 @@ bool isValidName(std::string_view name);
 std::optional<SourceRange> startTagRange(std::string_view name, std::int64_t occurrence, std::string_view text);
 
 // The text with the start tag at tagRange rewritten by updateAttribute. The text comes
-// back unchanged when tagRange is not a "<...>" stretch inside it or attr is not a valid name.
+// back unchanged when tagRange is not a "<...>" stretch inside it, or updateAttribute refuses
+// the name or value.
 std::string setAttribute(std::string_view text, SourceRange tagRange, std::string_view attr,
                          std::optional<std::string_view> value);
 
 // One start tag with attr set to value (escaped, double-quoted, after a single space,
 // replacing the first occurrence of the attribute outside other values), or removed
 // together with the one whitespace character before it when value is none or empty. A
-// new attribute goes just before "/>" or ">". An invalid attr name leaves the tag unchanged.
+// new attribute goes just before "/>" or ">". An invalid attr name, or a value XML cannot
+// hold (not UTF-8, control characters other than tab, LF and CR), leaves the tag unchanged.
 std::string updateAttribute(std::string_view tag, std::string_view attr, std::optional<std::string_view> value);
 
 // The whole element: its start tag alone when self-closing, else from the start tag's "<"

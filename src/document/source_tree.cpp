@@ -4,6 +4,7 @@
 #include "svg_parser.h"   // isValidUtf8
 
 #include <algorithm>
+#include <array>
 #include <expat.h>
 #include <memory>
 #include <unordered_map>
@@ -53,21 +54,51 @@ const std::vector<std::string_view>& SVGTreeBuilder::preferredNames()
     return names;
 }
 
+namespace {
+
+// Index of the name among the preferred names, or -1. Runs for every attribute of every
+// element, so it compares against the few preferred names with the same first byte only.
+int preferredRank(std::string_view name)
+{
+    static const auto buckets = [] {
+        std::array<std::vector<int>, 128> b;
+        const auto& names = SVGTreeBuilder::preferredNames();
+        for (std::size_t i = 0; i < names.size(); ++i)
+            b[static_cast<unsigned char>(names[i][0])].push_back(static_cast<int>(i));
+        return b;
+    }();
+    if (name.empty() || static_cast<unsigned char>(name[0]) >= 128)
+        return -1;
+    const auto& names = SVGTreeBuilder::preferredNames();
+    for (int i : buckets[static_cast<unsigned char>(name[0])])
+        if (names[static_cast<std::size_t>(i)] == name)
+            return i;
+    return -1;
+}
+
+} // namespace
+
 std::vector<std::string> SVGTreeBuilder::displayOrder(const std::map<std::string, std::string>& attributes)
 {
+    constexpr std::size_t kPreferred = 21;
+    std::array<const std::string*, kPreferred> preferred{};
     std::vector<std::string> order;
     order.reserve(attributes.size());
-    for (std::string_view preferred : preferredNames())
-        if (auto it = attributes.find(std::string(preferred)); it != attributes.end())
-            order.push_back(it->first);
-    const std::size_t preferredCount = order.size();
-    // std::map iterates in byte order already, which is the order wanted for the rest.
+    // std::map iterates in byte order, which is the order wanted for the rest.
+    std::vector<const std::string*> rest;
+    rest.reserve(attributes.size());
     for (const auto& [name, value] : attributes) {
-        auto head = order.begin();
-        auto tail = order.begin() + static_cast<std::ptrdiff_t>(preferredCount);
-        if (std::find(head, tail, name) == tail)
-            order.push_back(name);
+        int rank = preferredRank(name);
+        if (rank >= 0)
+            preferred[static_cast<std::size_t>(rank)] = &name;
+        else
+            rest.push_back(&name);
     }
+    for (const std::string* name : preferred)
+        if (name)
+            order.push_back(*name);
+    for (const std::string* name : rest)
+        order.push_back(*name);
     return order;
 }
 

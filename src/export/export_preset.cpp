@@ -1,5 +1,7 @@
 #include "export/export_preset.h"
 
+#include "document/svg_parser.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -182,6 +184,17 @@ PresetCategory ExportPreset::category() const
 std::vector<std::string> ExportPreset::problems() const
 {
     std::vector<std::string> out;
+
+    // Everything is stored as JSON text, which must be UTF-8.
+    bool utf8 = isValidUtf8(name) && isValidUtf8(nameTemplate.pattern) && isValidUtf8(jpgBackgroundHex) &&
+                isValidUtf8(adaptiveIconBackgroundHex);
+    for (const ExportScale& s : scales)
+        utf8 = utf8 && isValidUtf8(s.label) && (!s.folderName || isValidUtf8(*s.folderName));
+    if (!utf8)
+        out.push_back("The preset holds text that is not valid UTF-8.");
+
+    if (!formats.empty() && scales.size() > kMaxJobs / formats.size())
+        out.push_back("The preset would make more than " + std::to_string(kMaxJobs) + " files per document.");
 
     // The name becomes a folder name in Quick Export ("/" and ":" turned into "-", then
     // trimmed), so only what survives that rule can escape.

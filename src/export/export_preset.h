@@ -12,6 +12,9 @@
 namespace norv {
 
 struct ExportPreset {
+    // The most files one preset may make for one document (formats × scales).
+    static constexpr std::size_t kMaxJobs = 4096;
+
     Uuid id;
     std::string name;
     std::vector<RasterFormat> formats;
@@ -42,8 +45,8 @@ struct ExportPreset {
 
     // Every reason this preset cannot be used safely, one line each (empty when usable):
     // names, labels, folder names and the file-name template that could put "/", "..",
-    // NUL or an empty name into an output path, and scale factors or base widths outside
-    // the export's pixel bounds.
+    // NUL or an empty name into an output path, text that is not UTF-8, scale factors or
+    // base widths outside the export's pixel bounds, and more than kMaxJobs files.
     std::vector<std::string> problems() const;
 
     bool operator==(const ExportPreset&) const = default;

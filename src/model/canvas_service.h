@@ -6,20 +6,13 @@
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 
-namespace norv {
+#include "model/color_blind_mode.h"
 
-// Colour-vision simulations of the canvas, in their fixed order.
-enum class ColorBlindMode { normal, deuteranopia, protanopia, tritanopia, achromatopsia };
-inline constexpr std::array<ColorBlindMode, 5> kAllColorBlindModes{
-    ColorBlindMode::normal, ColorBlindMode::deuteranopia, ColorBlindMode::protanopia,
-    ColorBlindMode::tritanopia, ColorBlindMode::achromatopsia};
-QString rawValue(ColorBlindMode mode);
-std::optional<ColorBlindMode> colorBlindModeFromRaw(QStringView raw);
+namespace norv {
 
 // Every page operation runs on the GUI thread and reports later, once, through its callback.
 // A failure carries the error's description; callers may ignore it.

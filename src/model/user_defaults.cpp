@@ -2,6 +2,7 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QJsonArray>
@@ -199,6 +200,19 @@ UserDefaults::~UserDefaults() = default;
 std::unique_ptr<UserDefaults> UserDefaults::openFile(const QString& path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
+    // QSettings would start empty over a file it cannot read and replace it at the next
+    // write; keep such a file aside first so the user's settings can still be recovered.
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = existing.readAll();
+        existing.close();
+        if (!bytes.trimmed().isEmpty() && !decodeTypedSettings(bytes)) {
+            const QString aside = path + QStringLiteral(".unreadable");
+            QFile::remove(aside);
+            if (!QFile::rename(path, aside))
+                qWarning("[UserDefaults] cannot keep the unreadable %s aside", qPrintable(path));
+        }
+    }
     return std::make_unique<UserDefaults>(std::make_unique<QSettings>(path, typedJsonSettingsFormat()));
 }
 

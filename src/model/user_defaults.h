@@ -31,7 +31,8 @@ public:
     UserDefaults(const UserDefaults&) = delete;
     UserDefaults& operator=(const UserDefaults&) = delete;
 
-    // A store kept in the file at `path` in the typed JSON format.
+    // A store kept in the file at `path` in the typed JSON format. A file there that cannot
+    // be read is renamed to "<path>.unreadable" and the store starts empty.
     static std::unique_ptr<UserDefaults> openFile(const QString& path);
     // The application's own store, "<config folder>/Norv/Norv.json", opened on first use.
     static UserDefaults& standard();

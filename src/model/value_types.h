@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/palette_raw.h"
+#include "document/palette_scanner.h"
 
 namespace norv {
 

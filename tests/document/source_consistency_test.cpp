@@ -158,10 +158,11 @@ TEST_F(RealIcons, ElementRangesMatchTheTree)
             EXPECT_TRUE(sameShape(*fragment.root, node)) << node.id;
 
             // Replacing the inner text with itself changes nothing.
-            if (auto inner = SVGSourceOps::getInner(node.name, node.occurrence, text))
+            if (auto inner = SVGSourceOps::getInner(node.name, node.occurrence, text)) {
                 EXPECT_EQ(SVGSourceOps::setInner(node.name, node.occurrence, text, *inner), text) << node.id;
-            else
+            } else {
                 EXPECT_TRUE(node.children.empty()) << node.id; // only self-closing tags lack one
+            }
 
             // Removing the element removes exactly its subtree (a sample per icon).
             if (node.id != tree.root->id && removalsChecked++ < 25) {
@@ -191,12 +192,14 @@ TEST_F(RealIcons, PaletteColoursAreCanonicalAndCoverTheAttributes)
             EXPECT_EQ(p.count, p.fill + p.stroke + p.stop + p.other);
             EXPECT_EQ(p.other, 0);
             EXPECT_GT(p.count, 0);
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_LT(palette[i - 1].firstOrder, p.firstOrder);
+            }
             uses += p.count;
         }
-        if (!palette.empty())
+        if (!palette.empty()) {
             EXPECT_EQ(palette.front().firstOrder, 0);
+        }
 
         // Every colour attribute of the parsed tree is in the palette (the scanner may see
         // more: comments and text are scanned too).

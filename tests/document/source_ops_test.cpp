@@ -143,6 +143,12 @@ TEST(SVGSourceOps, UpdateAttribute)
         {R"(<rect fill="red"/>)", R"(x="1" onload)", "alert(1)", R"(<rect fill="red"/>)"},
         {R"(<rect fill="red"/>)", "", "blue", R"(<rect fill="red"/>)"},
         {R"(<rect fill="red"/>)", "1x", "blue", R"(<rect fill="red"/>)"},
+        // Values XML cannot hold are refused rather than written into a broken document.
+        {R"(<rect fill="red"/>)", "fill", std::string_view("a\0b", 3), R"(<rect fill="red"/>)"},
+        {R"(<rect fill="red"/>)", "title", "bell\x07", R"(<rect fill="red"/>)"},
+        {R"(<rect fill="red"/>)", "title", "\xff\xfe", R"(<rect fill="red"/>)"},
+        {R"(<rect fill="red"/>)", "title", "\xef\xbf\xbf", R"(<rect fill="red"/>)"},
+        {R"(<rect/>)", "title", "line\nbreak\ttab\r", "<rect title=\"line\nbreak\ttab\r\"/>"},
         // Degenerate tags never index outside the text.
         {"", "fill", "red", R"( fill="red")"},
         {">", "fill", "red", R"( fill="red">)"},
