@@ -189,7 +189,7 @@ void AppModel::toggleGroupSimilar()
 void AppModel::setClusterDeltaE(double value)
 {
     setClusterDeltaEValue(value);
-    defaults_->setValue(QStringLiteral("paletteClusterDeltaE"), value);
+    defaults_->set(QStringLiteral("paletteClusterDeltaE"), value);
     if (groupSimilar_)
         rebuildEntries(true);
 }

@@ -29,7 +29,7 @@ void AppModel::recordRecent(const QUrl& url, const QString& svg)
 void AppModel::refreshRecentThumbnail(const QString& path, const QString& svg)
 {
     QPointer<AppModel> weak(this);
-    SVGThumbnail::render(makeCanvas_, svg, RecentFiles::kThumbnailSize, [weak, path](std::optional<QImage> image) {
+    SVGThumbnail::render(makeThumbnailCanvas_, svg, RecentFiles::kThumbnailSize, [weak, path](std::optional<QImage> image) {
         // The entry is looked up when the image is ready: it may have moved or gone.
         if (!weak || !image)
             return;
