@@ -13,6 +13,14 @@
 #include "model/document_prompts.h"
 #include "model_fakes.h"
 
+// Readable failure messages for Qt texts.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
 namespace norv::test {
 
 class FakePrompts final : public DocumentPrompts {
