@@ -1,0 +1,256 @@
+#include "canvas/canvas_bridge_script.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QVariantMap>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace norv::bridge {
+
+std::string quote(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    for (char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::string number(double value)
+{
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    std::string out(buf, ec == std::errc() ? end : buf);
+    // Whole numbers read as integers; keep them visibly floating point, as 1.0.
+    if (out.find_first_not_of("-0123456789") == std::string::npos)
+        out += ".0";
+    return out;
+}
+
+std::string integer(long long value)
+{
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, ec == std::errc() ? end : buf);
+}
+
+std::string highlightScript(const std::optional<std::string>& color)
+{
+    return "window.__norvHighlightColor(" + (color ? quote(*color) : std::string("null")) + ");";
+}
+
+std::string selectOccurrenceScript(const std::optional<std::string>& name, long long occurrence)
+{
+    return "window.selectOccurrence(" + quote(name.value_or(std::string())) + ", " + integer(occurrence) + ");";
+}
+
+std::string setAttributeScript(std::string_view name, long long occurrence, std::string_view attr,
+                               const std::optional<std::string>& value)
+{
+    const std::string valueText = value && !value->empty() ? quote(*value) : std::string("null");
+    return "window.__norvSetAttrByOcc(" + quote(name) + ", " + integer(occurrence) + ", " + quote(attr) + ", " +
+           valueText + ");";
+}
+
+std::string hiddenColorsScript(const std::vector<std::string>& colors)
+{
+    std::string list;
+    for (std::size_t i = 0; i < colors.size(); ++i) {
+        if (i)
+            list += ',';
+        list += quote(colors[i]);
+    }
+    return "window.__norvSetHiddenColors([" + list + "]);";
+}
+
+std::string transformScript(double zoom, double panX, double panY)
+{
+    return "window.setTransform(" + number(zoom) + ", " + number(panX) + ", " + number(panY) + ");";
+}
+
+std::string colorBlindModeScript(ColorBlindMode mode)
+{
+    return "window.__norvSetCBMode(" + quote(rawValue(mode)) + ");";
+}
+
+std::string boundsScript(std::string_view name, long long occurrence)
+{
+    return "JSON.stringify(window.__norvBounds(" + quote(name) + ", " + integer(occurrence) + "))";
+}
+
+std::string siblingBoundsScript(std::string_view excludeName, long long excludeOccurrence)
+{
+    return "JSON.stringify(window.__norvAllBounds(" + quote(excludeName) + ", " + integer(excludeOccurrence) + "))";
+}
+
+std::string currentSVGScript()
+{
+    return "window.__norvDocumentMarkup()";
+}
+
+std::string rasterRelayScript(std::uint64_t id, int width, int height)
+{
+    return "window.__norvRelayRaster(" + integer(static_cast<long long>(id)) + ", " + integer(width) + ", " +
+           integer(height) + ");";
+}
+
+std::string guarded(std::string_view statement)
+{
+    std::string_view expr = statement;
+    while (!expr.empty() && (expr.back() == ';' || expr.back() == ' '))
+        expr.remove_suffix(1);
+    std::string out = "(function(){try{return {ok:true,value:(";
+    out += expr;
+    out += ")};}catch(e){return {ok:false,error:String(e)};}})()";
+    return out;
+}
+
+std::variant<QVariant, CanvasError> unwrapGuarded(const QVariant& answer)
+{
+    if (answer.typeId() != QMetaType::QVariantMap)
+        return CanvasError(CanvasError::kScriptDomain, CanvasError::kNoAnswer,
+                           QStringLiteral("The canvas page did not answer"));
+    const QVariantMap map = answer.toMap();
+    const QVariant ok = map.value(QStringLiteral("ok"));
+    if (ok.typeId() != QMetaType::Bool)
+        return CanvasError(CanvasError::kScriptDomain, CanvasError::kNoAnswer,
+                           QStringLiteral("The canvas page did not answer"));
+    if (!ok.toBool())
+        return CanvasError::scriptError(map.value(QStringLiteral("error")).toString());
+    return map.value(QStringLiteral("value"));
+}
+
+namespace {
+
+bool isNumber(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+int toInteger(const QVariant& value)
+{
+    if (!isNumber(value))
+        return 0;
+    const double d = value.toDouble();
+    if (!std::isfinite(d))
+        return 0;
+    const double t = std::trunc(d);
+    if (t >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (t <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(t);
+}
+
+bool toBoolean(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    if (!isNumber(value))
+        return false;
+    const double d = value.toDouble();
+    return d != 0 && !std::isnan(d);
+}
+
+QString toText(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
+std::optional<HandleBoundsPayload> toBounds(const QVariant& value)
+{
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QByteArray utf8 = value.toString().toUtf8();
+    return HandleBoundsPayload::fromJSON(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
+QList<QRectF> toSiblingRects(const QVariant& value)
+{
+    QList<QRectF> out;
+    if (value.typeId() != QMetaType::QString)
+        return out;
+    const QByteArray utf8 = value.toString().toUtf8();
+    auto rects = parseSiblingRects(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    if (!rects)
+        return out;
+    out.reserve(static_cast<qsizetype>(rects->size()));
+    for (const auto& r : *rects)
+        out.append(QRectF(r.x, r.y, r.width, r.height));
+    return out;
+}
+
+std::optional<QImage> decodeImageDataURL(const QString& url)
+{
+    const qsizetype comma = url.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return std::nullopt;
+    const QByteArray base64 = QStringView(url).mid(comma + 1).toLatin1();
+    if (base64.isEmpty())
+        return std::nullopt;
+    auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    QImage image;
+    if (!image.loadFromData(*decoded) || image.isNull())
+        return std::nullopt;
+    return image;
+}
+
+PickMessage parsePickMessage(const QJsonValue& body)
+{
+    PickMessage out;
+    if (!body.isObject())
+        return out;
+    const QJsonObject obj = body.toObject();
+    auto text = [&](const char* key) -> std::optional<QString> {
+        const QJsonValue v = obj.value(QLatin1String(key));
+        if (!v.isString())
+            return std::nullopt;
+        return v.toString();
+    };
+    out.fill = text("fill");
+    out.stroke = text("stroke");
+    out.name = text("name");
+    const QJsonValue occ = obj.value(QLatin1String("occurrence"));
+    if (occ.isDouble())
+        out.occurrence = toInteger(QVariant(occ.toDouble()));
+    return out;
+}
+
+PickRoute routePick(const PickMessage& message)
+{
+    PickRoute route;
+    route.color = message.fill ? message.fill : message.stroke;
+    if (message.name && message.occurrence > 0)
+        route.element = std::make_pair(*message.name, message.occurrence);
+    return route;
+}
+
+} // namespace norv::bridge

@@ -1,0 +1,90 @@
+#pragma once
+// The application side of the page calls, without the engine: how values are written
+// into scripts, the scripts themselves, and how untyped results become typed values.
+#include "canvas/canvas_error.h"
+#include "canvas/color_blind_mode.h"
+#include "canvas/handle_bounds_payload.h"
+
+#include <QImage>
+#include <QJsonValue>
+#include <QRectF>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace norv::bridge {
+
+// A JavaScript string literal: backslashes doubled, then double quotes, line feeds and
+// carriage returns escaped, in double quotes. Nothing else changes.
+std::string quote(std::string_view text);
+// A number in the shortest form that reads back to the same value, "1.0" for 1;
+// locale-free.
+std::string number(double value);
+// An integer in decimal, locale-free.
+std::string integer(long long value);
+
+// The statements the canvas evaluates, one per page operation.
+std::string highlightScript(const std::optional<std::string>& color);
+std::string selectOccurrenceScript(const std::optional<std::string>& name, long long occurrence);
+std::string setAttributeScript(std::string_view name, long long occurrence, std::string_view attr,
+                               const std::optional<std::string>& value);
+std::string hiddenColorsScript(const std::vector<std::string>& colors);
+std::string transformScript(double zoom, double panX, double panY);
+std::string colorBlindModeScript(ColorBlindMode mode);
+std::string boundsScript(std::string_view name, long long occurrence);
+std::string siblingBoundsScript(std::string_view excludeName, long long excludeOccurrence);
+std::string currentSVGScript();
+// Starts raster `id`; its outcome comes back over the message channel.
+std::string rasterRelayScript(std::uint64_t id, int width, int height);
+
+// Wraps a statement so that its evaluation always answers {ok: true, value} or
+// {ok: false, error}: the engine itself reports no thrown exception.
+std::string guarded(std::string_view statement);
+
+// The value of a guarded evaluation's answer, or the error it reports. An answer that
+// is not such an object (the page went away, the world was gone) is an error too.
+std::variant<QVariant, CanvasError> unwrapGuarded(const QVariant& answer);
+
+// Result conversion: an integer as is, another number truncated, anything else 0.
+int toInteger(const QVariant& value);
+// A Boolean as is, a number as its truth value, anything else false.
+bool toBoolean(const QVariant& value);
+// Text as is; anything else empty text.
+QString toText(const QVariant& value);
+// A geometry payload from a JSON text result; nothing for null, non-text or bad JSON.
+std::optional<HandleBoundsPayload> toBounds(const QVariant& value);
+// Rectangles from a JSON text result; empty for non-text or bad JSON.
+QList<QRectF> toSiblingRects(const QVariant& value);
+
+// The image of a "data:…;base64,…" URL: Base64 after the first comma, decoded as an
+// image; nothing when any step fails.
+std::optional<QImage> decodeImageDataURL(const QString& url);
+
+// One click report from the page.
+struct PickMessage {
+    std::optional<QString> fill;
+    std::optional<QString> stroke;
+    std::optional<QString> name;
+    int occurrence = 0;
+    bool operator==(const PickMessage&) const = default;
+};
+
+// Reads a pick message: text fields only when text, the occurrence when a number
+// (truncated), else 0; every field absent when the body is not an object.
+PickMessage parsePickMessage(const QJsonValue& body);
+
+// Which callbacks a pick reaches: the colour (fill, else stroke), and the element when
+// it has a name and an occurrence above 0.
+struct PickRoute {
+    std::optional<QString> color;
+    std::optional<std::pair<QString, int>> element;
+};
+PickRoute routePick(const PickMessage& message);
+
+} // namespace norv::bridge

@@ -1,0 +1,412 @@
+#include "canvas/canvas_page_script.h"
+
+namespace norv {
+
+namespace {
+
+// Kept free of the sequence "</script" so that the page can carry it inline.
+constexpr std::string_view kPageScript = R"JS((function () {
+  'use strict';
+  var XHTML = 'http://www.w3.org/1999/xhtml';
+  var PAINT = ['fill', 'stroke', 'stop-color'];
+  var SHAPES = ['rect', 'circle', 'ellipse', 'line', 'polygon', 'polyline', 'path', 'text', 'use', 'image', 'g'];
+
+  function isBlank(c) {
+    return c === ' ' || c === '\t' || c === '\n' || c === '\r' || c === '\f' || c === '\v';
+  }
+
+  // The value of one declaration ("prop: value") when the piece between two semicolons is
+  // one for that property (any letter case), else null. Not trimmed.
+  function declValue(piece, prop) {
+    var i = 0, n = piece.length;
+    while (i < n && isBlank(piece.charAt(i))) i++;
+    if (piece.substr(i, prop.length).toLowerCase() !== prop.toLowerCase()) return null;
+    i += prop.length;
+    while (i < n && isBlank(piece.charAt(i))) i++;
+    if (piece.charAt(i) !== ':') return null;
+    var rest = piece.slice(i + 1);
+    return rest.length >= 1 ? rest : null;
+  }
+
+  // The trimmed value of the first declaration of prop in a style text, or null.
+  function firstDecl(style, prop) {
+    if (!style) return null;
+    var pieces = String(style).split(';');
+    for (var i = 0; i < pieces.length; i++) {
+      var v = declValue(pieces[i], prop);
+      if (v !== null) return v.trim();
+    }
+    return null;
+  }
+
+  // The style text without any declaration of prop, each taken out with one joining
+  // semicolon; null when only blanks remain.
+  function withoutDecl(style, prop) {
+    var kept = String(style).split(';').filter(function (p) { return declValue(p, prop) === null; });
+    var out = kept.join(';');
+    return out.trim() === '' ? null : out;
+  }
+
+  window.__norvCanon = function (v) {
+    if (v === undefined || v === null || v === '') return null;
+    var s = String(v).trim().toLowerCase();
+    if (s === 'none' || s === 'transparent' || s === 'currentcolor') return null;
+    if (s.indexOf('url(') === 0 || s.charAt(0) !== '#') return null;
+    var hex = s.slice(1);
+    for (var i = 0; i < hex.length; i++)
+      if ('0123456789abcdef'.indexOf(hex.charAt(i)) < 0) return null;
+    if (hex.length === 3)
+      return '#' + hex.charAt(0) + hex.charAt(0) + hex.charAt(1) + hex.charAt(1) + hex.charAt(2) + hex.charAt(2);
+    if (hex.length === 6) return '#' + hex;
+    if (hex.length === 8) return '#' + hex.slice(0, 6);
+    return null;
+  };
+
+  window.__norvStyleCanon = function (style, prop) {
+    if (!style) return null;
+    var v = firstDecl(style, prop);
+    return v === null ? null : window.__norvCanon(v);
+  };
+
+  function paintMatches(el, set) {
+    for (var i = 0; i < PAINT.length; i++) {
+      var a = window.__norvCanon(el.getAttribute(PAINT[i]));
+      if (a !== null && set[a] === true) return true;
+      var s = window.__norvStyleCanon(el.getAttribute('style'), PAINT[i]);
+      if (s !== null && set[s] === true) return true;
+    }
+    return false;
+  }
+
+  function wrapEl() { return document.getElementById('wrap'); }
+  function drawing() { var w = wrapEl(); return w ? w.querySelector('svg') : null; }
+
+  // Whether an element bears a name as the page's tag-name lookup matches it: HTML
+  // elements by lower-case name, every other element by its exact qualified name.
+  function bearsName(el, name) {
+    if (el.namespaceURI === XHTML) return el.localName === name.toLowerCase();
+    return (el.prefix ? el.prefix + ':' + el.localName : el.localName) === name;
+  }
+
+  // Entry n (1-based) of a name's occurrence list: the drawing itself when it bears the
+  // name, then its descendants of that name in document order.
+  function occAt(name, n) {
+    var svg = drawing();
+    if (!svg || !name || !(n >= 1)) return null;
+    var k = n - 1;
+    if (bearsName(svg, name)) {
+      if (k === 0) return svg;
+      k -= 1;
+    }
+    return svg.getElementsByTagName(name)[k] || null;
+  }
+
+  // The 1-based position of el in a name's occurrence list, 0 when it is not there.
+  function occIndexOf(name, el) {
+    var svg = drawing();
+    if (!svg || !name) return 0;
+    var base = 0;
+    if (bearsName(svg, name)) {
+      if (el === svg) return 1;
+      base = 1;
+    }
+    var list = svg.getElementsByTagName(name);
+    for (var i = 0; i < list.length; i++)
+      if (list[i] === el) return base + i + 1;
+    return 0;
+  }
+
+  function truncOcc(v) { return (typeof v === 'number' && isFinite(v)) ? Math.trunc(v) : 0; }
+
+  function clearOutlines() {
+    var marked = document.querySelectorAll('.norv-highlight');
+    for (var i = 0; i < marked.length; i++) marked[i].classList.remove('norv-highlight');
+  }
+
+  // What an element's inline display was before it was hidden, so showing it again
+  // gives that back (a WeakMap in this isolated world; it ends with the page).
+  var hiddenBefore = new WeakMap();
+
+  function showAgain(el, before) {
+    el.removeAttribute('data-norv-color-hidden');
+    el.style.display = before ? before.display : '';
+    if ((!before || !before.hadStyle) && (el.getAttribute('style') || '').trim() === '')
+      el.removeAttribute('style');
+  }
+
+  window.__norvHighlightColor = function (color) {
+    clearOutlines();
+    var c = window.__norvCanon(color);
+    if (c === null) return 0;
+    var set = {};
+    set[c] = true;
+    var all = document.querySelectorAll('svg *'), count = 0;
+    for (var i = 0; i < all.length; i++) {
+      if (paintMatches(all[i], set)) { all[i].classList.add('norv-highlight'); count++; }
+    }
+    return count;
+  };
+
+  window.__norvSetHiddenColors = function (list) {
+    var hidden = document.querySelectorAll('[data-norv-color-hidden="1"]');
+    for (var i = 0; i < hidden.length; i++) showAgain(hidden[i], hiddenBefore.get(hidden[i]));
+    if (!list || !list.length) return 0;
+    var set = {}, any = false;
+    for (var j = 0; j < list.length; j++) {
+      var c = window.__norvCanon(list[j]);
+      if (c !== null) { set[c] = true; any = true; }
+    }
+    if (!any) return 0;
+    var all = document.querySelectorAll('svg *'), count = 0;
+    for (var k = 0; k < all.length; k++) {
+      var el = all[k];
+      if (!paintMatches(el, set)) continue;
+      hiddenBefore.set(el, { display: el.style.display, hadStyle: el.hasAttribute('style') });
+      el.style.display = 'none';
+      el.setAttribute('data-norv-color-hidden', '1');
+      count++;
+    }
+    return count;
+  };
+
+  window.selectOccurrence = function (name, n) {
+    clearOutlines();
+    var k = truncOcc(n);
+    if (!name || k === 0) return true;
+    var el = occAt(String(name), k);
+    if (!el) return false;
+    el.classList.add('norv-highlight');
+    return true;
+  };
+
+  window.__norvSetAttrByOcc = function (name, occ, attr, value) {
+    if (!name || !attr) return false;
+    var el = occAt(String(name), truncOcc(occ));
+    if (!el) return false;
+    attr = String(attr);
+    if (PAINT.indexOf(attr) >= 0 && el.hasAttribute('style')) {
+      var rest = withoutDecl(el.getAttribute('style'), attr);
+      if (rest === null) el.removeAttribute('style');
+      else el.setAttribute('style', rest);
+    }
+    if (value === null || value === undefined || value === '') el.removeAttribute(attr);
+    else el.setAttribute(attr, String(value));
+    return true;
+  };
+
+  window.__norvBounds = function (name, occ) {
+    if (!name) return null;
+    var el = occAt(String(name), truncOcc(occ));
+    if (!el) return null;
+    var r = el.getBoundingClientRect();
+    var m = typeof el.getScreenCTM === 'function' ? el.getScreenCTM() : null;
+    if (!m) return null;
+    var attrs = {};
+    for (var i = 0; i < el.attributes.length; i++) attrs[el.attributes[i].name] = el.attributes[i].value;
+    var t = el.getAttribute('transform');
+    return {
+      kind: el.tagName.toLowerCase(),
+      rect: { x: r.x, y: r.y, width: r.width, height: r.height },
+      ctm: { a: m.a, b: m.b, c: m.c, d: m.d, e: m.e, f: m.f },
+      attrs: attrs,
+      hasTransform: t !== null && t.trim() !== ''
+    };
+  };
+
+  window.__norvAllBounds = function (excludeName, excludeOcc) {
+    var out = [], svg = drawing();
+    if (!svg) return out;
+    for (var s = 0; s < SHAPES.length; s++) {
+      // The drawing itself is an svg, so each list holds descendants only.
+      var name = SHAPES[s], list = svg.getElementsByTagName(name);
+      for (var i = 0; i < list.length; i++) {
+        if (name === excludeName && i + 1 === excludeOcc) continue;
+        var r;
+        try { r = list[i].getBoundingClientRect(); } catch (e) { continue; }
+        if (!r || !(r.width > 0) || !(r.height > 0)) continue;
+        out.push({ x: r.x, y: r.y, width: r.width, height: r.height });
+      }
+    }
+    return out;
+  };
+
+  window.__norvSetCBMode = function (mode) {
+    var wrap = wrapEl();
+    if (!wrap) return 0;
+    if (!mode || mode === 'normal') wrap.style.filter = '';
+    else wrap.style.filter = 'url(#norv-cb-' + mode + ')';
+    return 1;
+  };
+
+  // The drawing's own width, height and style before the zoom first rewrote them, with
+  // what the zoom wrote, so that the document markup can be given back without them.
+  var viewOriginals = {};
+
+  function beforeViewWrite(svg, attr) {
+    var cur = svg.getAttribute(attr), rec = viewOriginals[attr];
+    if (!rec || cur !== rec.written) viewOriginals[attr] = { original: cur, written: null };
+  }
+
+  function afterViewWrite(svg, attr) { viewOriginals[attr].written = svg.getAttribute(attr); }
+
+  window.setTransform = function (zoom, px, py) {
+    var wrap = wrapEl(), svg = drawing();
+    if (!wrap || !svg) return 0;
+    var ds = wrap.dataset;
+    if (ds.baseW === undefined || ds.baseH === undefined) {
+      var bw = NaN, bh = NaN;
+      var vb = svg.getAttribute('viewBox');
+      if (vb !== null) {
+        var parts = vb.split(/[\s,]+/).filter(function (p) { return p.length > 0; });
+        if (parts.length >= 4) { bw = parseFloat(parts[2]); bh = parseFloat(parts[3]); }
+      }
+      if (!bw) bw = parseFloat(svg.getAttribute('width'));
+      if (!bh) bh = parseFloat(svg.getAttribute('height'));
+      if (!bw || !bh) { bw = 256; bh = 256; }
+      ds.baseW = String(bw);
+      ds.baseH = String(bh);
+    }
+    var baseW = Number(ds.baseW), baseH = Number(ds.baseH);
+    beforeViewWrite(svg, 'style');
+    svg.style.maxWidth = 'none';
+    svg.style.maxHeight = 'none';
+    afterViewWrite(svg, 'style');
+    beforeViewWrite(svg, 'width');
+    svg.setAttribute('width', String(baseW * zoom));
+    afterViewWrite(svg, 'width');
+    beforeViewWrite(svg, 'height');
+    svg.setAttribute('height', String(baseH * zoom));
+    afterViewWrite(svg, 'height');
+    wrap.style.transform = 'translate(' + px + 'px,' + py + 'px)';
+    return 1;
+  };
+
+  // The document as the page holds it (live patches included) without what only the
+  // view added: outlines, colours hidden on the canvas, the zoomed size.
+  window.__norvDocumentMarkup = function () {
+    var svg = drawing();
+    if (!svg) return '';
+    var clone = svg.cloneNode(true);
+    for (var attr in viewOriginals) {
+      var rec = viewOriginals[attr];
+      if (rec.written === null || clone.getAttribute(attr) !== rec.written) continue;
+      if (rec.original === null) clone.removeAttribute(attr);
+      else clone.setAttribute(attr, rec.original);
+    }
+    var hiddenSel = '[data-norv-color-hidden="1"]';
+    var origHidden = Array.prototype.slice.call(svg.querySelectorAll(hiddenSel));
+    var cloneHidden = Array.prototype.slice.call(clone.querySelectorAll(hiddenSel));
+    for (var i = 0; i < cloneHidden.length && i < origHidden.length; i++)
+      showAgain(cloneHidden[i], hiddenBefore.get(origHidden[i]));
+    var outlined = [clone].concat(Array.prototype.slice.call(clone.querySelectorAll('.norv-highlight')));
+    for (var j = 0; j < outlined.length; j++) {
+      var el = outlined[j];
+      if (!el.classList || !el.classList.contains('norv-highlight')) continue;
+      el.classList.remove('norv-highlight');
+      if ((el.getAttribute('class') || '').trim() === '') el.removeAttribute('class');
+    }
+    return new XMLSerializer().serializeToString(clone);
+  };
+
+  window.norvRasterPNG = function (w, h) {
+    return new Promise(function (resolve, reject) {
+      var svg = drawing();
+      if (!svg) { reject(new Error('no svg')); return; }
+      var clone = svg.cloneNode(true);
+      clone.setAttribute('width', String(w));
+      clone.setAttribute('height', String(h));
+      var xml = new XMLSerializer().serializeToString(clone);
+      var img = new Image();
+      img.onload = function () {
+        try {
+          var canvas = document.createElement('canvas');
+          canvas.width = w;
+          canvas.height = h;
+          canvas.getContext('2d').drawImage(img, 0, 0, w, h);
+          resolve(canvas.toDataURL('image/png'));
+        } catch (e) {
+          reject(e);
+        }
+      };
+      img.onerror = function () { reject(new Error('svg image decode failed')); };
+      img.src = 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(xml);
+    });
+  };
+
+  function postPick(message) {
+    var channel = window.__norvChannel;
+    if (!channel) return;
+    channel.then(function (bridge) {
+      try { bridge.pick(message); } catch (e) { /* no handler: the pick is dropped */ }
+    }, function () {});
+  }
+
+  document.addEventListener('click', function (ev) {
+    var t = ev.target;
+    if (!t || !t.tagName) return;
+    var name = String(t.tagName).toLowerCase();
+    if (name === 'body' || name === 'html') return;
+    var wrap = wrapEl(), inside = false;
+    for (var n = t; n && n !== document.body; n = n.parentNode) {
+      if (wrap && n.localName === 'svg' && n.parentNode === wrap) { inside = true; break; }
+    }
+    if (!inside && !(wrap && wrap.contains(t))) return;
+    var fill = t.getAttribute('fill'), stroke = t.getAttribute('stroke');
+    var style = t.getAttribute('style');
+    if (!fill && style) fill = firstDecl(style, 'fill');
+    if (!stroke && style) stroke = firstDecl(style, 'stroke');
+    var occurrence = (name !== '' && name !== 'svg') ? occIndexOf(name, t) : 0;
+    postPick({ fill: fill || null, stroke: stroke || null, name: name || null, occurrence: occurrence });
+  }, true);
+})();
+)JS";
+
+constexpr std::string_view kChannelScript = R"JS((function () {
+  'use strict';
+  if (window.__norvChannel) return;
+  window.__norvChannel = new Promise(function (resolve, reject) {
+    function connect(tries) {
+      if (typeof qt !== 'undefined' && qt.webChannelTransport) {
+        new QWebChannel(qt.webChannelTransport, function (channel) { resolve(channel.objects.norvPick); });
+      } else if (tries < 500) {
+        setTimeout(function () { connect(tries + 1); }, 10);
+      } else {
+        reject(new Error('no message channel'));
+      }
+    }
+    connect(0);
+  });
+  window.__norvChannel.catch(function () {});
+
+  function thrownText(e) { return String(e); }
+
+  // Starts the raster and reports its outcome (with the in-page time in milliseconds)
+  // through the channel: the engine cannot hand a promise's value back to the caller.
+  window.__norvRelayRaster = function (id, w, h) {
+    var t0 = performance.now();
+    var report = function (ok, value) {
+      window.__norvChannel.then(function (bridge) {
+        bridge.rasterResult(id, ok, value, performance.now() - t0);
+      }, function () {});
+    };
+    var p;
+    try { p = window.norvRasterPNG(w, h); } catch (e) { report(false, thrownText(e)); return true; }
+    p.then(function (url) { report(true, String(url)); }, function (e) { report(false, thrownText(e)); });
+    return true;
+  };
+})();
+)JS";
+
+} // namespace
+
+std::string_view canvasPageScript()
+{
+    return kPageScript;
+}
+
+std::string_view canvasChannelScript()
+{
+    return kChannelScript;
+}
+
+} // namespace norv

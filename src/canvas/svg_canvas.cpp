@@ -1,0 +1,710 @@
+#include "canvas/svg_canvas.h"
+
+#include "canvas/canvas_bridge_script.h"
+#include "canvas/canvas_page_script.h"
+#include "canvas/html_wrap.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMarginsF>
+#include <QNativeGestureEvent>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QTimer>
+#include <QWebChannel>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+
+#include <cmath>
+#include <utility>
+
+namespace norv {
+
+namespace {
+
+const QString kScheme = QStringLiteral("norv-canvas");
+const QString kPageHost = QStringLiteral("page");
+
+QUrl pageUrl(std::uint64_t seq)
+{
+    QUrl url;
+    url.setScheme(kScheme);
+    url.setHost(kPageHost);
+    url.setPath(QLatin1Char('/') + QString::number(seq));
+    return url;
+}
+
+// The load number of one of the canvas's page URLs, or 0.
+std::uint64_t pageSeq(const QUrl& url)
+{
+    if (url.scheme() != kScheme || url.host() != kPageHost || url.hasQuery() || url.hasFragment())
+        return 0;
+    const QString path = url.path();
+    if (path.size() < 2 || path.front() != QLatin1Char('/'))
+        return 0;
+    bool ok = false;
+    const qulonglong seq = path.mid(1).toULongLong(&ok);
+    return ok ? seq : 0;
+}
+
+bool schemeRegistered()
+{
+    return !QWebEngineUrlScheme::schemeByName(kScheme.toLatin1()).name().isEmpty();
+}
+
+template <class T>
+std::shared_ptr<QPromise<T>> startedPromise()
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    promise->start();
+    return promise;
+}
+
+template <class T>
+void fail(const std::shared_ptr<QPromise<T>>& promise, const CanvasError& error)
+{
+    promise->setException(std::make_exception_ptr(error));
+    promise->finish();
+}
+
+// The channel library and the bridge glue, run in the isolated world of every page.
+QString isolatedWorldSource()
+{
+    QString source;
+    QFile lib(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    if (lib.open(QIODevice::ReadOnly))
+        source = QString::fromUtf8(lib.readAll());
+    source += QLatin1Char('\n');
+    const std::string_view channel = canvasChannelScript();
+    source += QString::fromUtf8(channel.data(), static_cast<qsizetype>(channel.size()));
+    source += QLatin1Char('\n');
+    const std::string_view page = canvasPageScript();
+    source += QString::fromUtf8(page.data(), static_cast<qsizetype>(page.size()));
+    return source;
+}
+
+} // namespace
+
+namespace detail {
+
+// Serves the canvas's pages by load number; every other URL of the scheme fails.
+// (setHtml cannot carry pages above 2 MB.)
+class CanvasSchemeHandler : public QWebEngineUrlSchemeHandler {
+public:
+    explicit CanvasSchemeHandler(QObject* parent) : QWebEngineUrlSchemeHandler(parent) {}
+
+    void setPage(std::uint64_t seq, QByteArray html) { pages_[seq] = std::move(html); }
+    // Forgets the pages of loads up to seq.
+    void dropThrough(std::uint64_t seq) { pages_.erase(pages_.begin(), pages_.upper_bound(seq)); }
+
+    void requestStarted(QWebEngineUrlRequestJob* job) override
+    {
+        const auto it = pages_.find(pageSeq(job->requestUrl()));
+        if (it == pages_.end() || job->requestMethod() != QByteArrayLiteral("GET")) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        auto* buffer = new QBuffer(job);
+        buffer->setData(it->second);
+        buffer->open(QIODevice::ReadOnly);
+        job->reply(QByteArrayLiteral("text/html"), buffer);
+    }
+
+private:
+    std::map<std::uint64_t, QByteArray> pages_;
+};
+
+// Blocks every request but the canvas's own scheme and inline data: an opened SVG
+// fetches nothing.
+class CanvasRequestGuard : public QWebEngineUrlRequestInterceptor {
+public:
+    explicit CanvasRequestGuard(QObject* parent) : QWebEngineUrlRequestInterceptor(parent) {}
+
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        const QString scheme = info.requestUrl().scheme();
+        if (scheme == kScheme || scheme == QLatin1String("data"))
+            return;
+        info.block(true);
+    }
+};
+
+// Refuses every navigation but the canvas's own loads (a link in the SVG goes nowhere)
+// and keeps the page's console to itself.
+class CanvasPage : public QWebEnginePage {
+public:
+    CanvasPage(QWebEngineProfile* profile, SVGCanvas* canvas) : QWebEnginePage(profile, canvas), canvas_(canvas) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    {
+        return isMainFrame && type == NavigationTypeTyped && canvas_ && canvas_->isOwnLoad(url);
+    }
+
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+
+private:
+    QPointer<SVGCanvas> canvas_;
+};
+
+} // namespace detail
+
+// --- NorvWebView ---------------------------------------------------------------------
+
+NorvWebView::NorvWebView(QWidget* parent) : QWebEngineView(parent) {}
+
+bool NorvWebView::performKeyEquivalent(const QKeyEvent& event)
+{
+    if (!(event.modifiers() & Qt::ControlModifier))
+        return false;
+    QString key;
+    switch (event.key()) {
+    case Qt::Key_R: return true; // the user never reloads the canvas page
+    case Qt::Key_0: key = QStringLiteral("0"); break;
+    case Qt::Key_Plus: key = QStringLiteral("+"); break;
+    case Qt::Key_Equal: key = QStringLiteral("="); break;
+    case Qt::Key_Minus: key = QStringLiteral("-"); break;
+    default: return false;
+    }
+    if (onZoomKey)
+        onZoomKey(key);
+    return true;
+}
+
+bool NorvWebView::event(QEvent* event)
+{
+    // The page's input goes to a child widget made by the engine; watch each child.
+    if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished)
+        watch(static_cast<QChildEvent*>(event)->child());
+    return QWebEngineView::event(event);
+}
+
+void NorvWebView::watch(QObject* child)
+{
+    if (child && child->isWidgetType()) {
+        child->removeEventFilter(this);
+        child->installEventFilter(this);
+    }
+}
+
+bool NorvWebView::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        // Claim the key first, so that it reaches performKeyEquivalent as a key press.
+        auto* key = static_cast<QKeyEvent*>(event);
+        std::function<void(const QString&)> none;
+        std::swap(none, onZoomKey);
+        const bool ours = performKeyEquivalent(*key);
+        std::swap(none, onZoomKey);
+        if (ours) {
+            event->accept();
+            return true;
+        }
+        break;
+    }
+    case QEvent::KeyPress:
+        if (performKeyEquivalent(*static_cast<QKeyEvent*>(event)))
+            return true;
+        break;
+    case QEvent::NativeGesture: {
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        switch (gesture->gestureType()) {
+        case Qt::BeginNativeGesture:
+            pinchTotal_ = 0;
+            pinchStarted_ = false;
+            break;
+        case Qt::ZoomNativeGesture:
+            // Qt reports steps; the gesture action wants the total since the start.
+            pinchTotal_ += gesture->value();
+            if (onPinch)
+                onPinch(pinchStarted_ ? MagnifyGestureState::changed : MagnifyGestureState::began, pinchTotal_);
+            pinchStarted_ = true;
+            return true; // the page never zooms itself
+        case Qt::EndNativeGesture:
+            if (onPinch && pinchStarted_)
+                onPinch(MagnifyGestureState::ended, pinchTotal_);
+            pinchTotal_ = 0;
+            pinchStarted_ = false;
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    case QEvent::Wheel:
+        if (onWheel)
+            onWheel();
+        break;
+    default:
+        break;
+    }
+    return QWebEngineView::eventFilter(watched, event);
+}
+
+// --- NorvMessageRouter ---------------------------------------------------------------
+
+NorvMessageRouter::NorvMessageRouter(SVGCanvas* canvas) : canvas_(canvas) {}
+
+void NorvMessageRouter::pick(const QJsonValue& body)
+{
+    if (canvas_)
+        canvas_->onPick(body);
+}
+
+void NorvMessageRouter::rasterResult(double id, bool ok, const QString& value, double pageMilliseconds)
+{
+    if (canvas_ && id >= 1 && std::isfinite(id))
+        canvas_->onRasterResult(static_cast<std::uint64_t>(id), ok, value, pageMilliseconds);
+}
+
+// --- SVGCanvas -----------------------------------------------------------------------
+
+QString SVGCanvas::urlScheme()
+{
+    return kScheme;
+}
+
+void SVGCanvas::registerUrlScheme()
+{
+    if (schemeRegistered())
+        return;
+    QWebEngineUrlScheme scheme(kScheme.toLatin1());
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+SVGCanvas::SVGCanvas(const QRect& frame, QObject* parent) : QObject(parent)
+{
+    // Off the record: the canvas keeps nothing on disk.
+    profile_ = new QWebEngineProfile(this);
+    profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    profile_->setSpellCheckEnabled(false);
+    schemeHandler_ = new detail::CanvasSchemeHandler(this);
+    if (schemeRegistered())
+        profile_->installUrlSchemeHandler(kScheme.toLatin1(), schemeHandler_);
+    requestGuard_ = new detail::CanvasRequestGuard(this);
+    profile_->setUrlRequestInterceptor(requestGuard_);
+
+    page_ = new detail::CanvasPage(profile_, this);
+    QWebEngineSettings* s = page_->settings();
+    // The SVG's own scripts never run; the bridge runs in the isolated world regardless.
+    s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
+    s->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    s->setAttribute(QWebEngineSettings::HyperlinkAuditingEnabled, false);
+    s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
+    s->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
+    s->setAttribute(QWebEngineSettings::WebGLEnabled, false);
+    s->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+    s->setAttribute(QWebEngineSettings::TouchIconsEnabled, false);
+    s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+    s->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
+    s->setAttribute(QWebEngineSettings::AllowGeolocationOnInsecureOrigins, false);
+    s->setAttribute(QWebEngineSettings::AllowWindowActivationFromJavaScript, false);
+    s->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+    s->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+    s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+    s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    page_->setBackgroundColor(Qt::transparent);
+
+    QWebEngineScript script;
+    script.setName(QStringLiteral("norv-canvas-bridge"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(isolatedWorldSource());
+    page_->scripts().insert(script);
+
+    channel_ = new QWebChannel(this);
+    router_ = new NorvMessageRouter(this);
+    router_->setParent(channel_);
+    channel_->registerObject(QStringLiteral("norvPick"), router_);
+    page_->setWebChannel(channel_, QWebEngineScript::ApplicationWorld);
+
+    connect(page_, &QWebEnginePage::loadingChanged, this, &SVGCanvas::onLoadingChanged);
+    connect(page_, &QWebEnginePage::renderProcessTerminated, this, [this] { onRendererGone(); });
+
+    view_ = new NorvWebView();
+    view_->setPage(page_);
+    view_->setGeometry(frame);
+    view_->onPinch = [this](MagnifyGestureState state, double total) { handleMagnifyGesture(state, total); };
+    view_->onWheel = [this] { QTimer::singleShot(0, this, &SVGCanvas::checkPageZoom); };
+}
+
+SVGCanvas::~SVGCanvas()
+{
+    // Unfinished promises go with these maps: their futures end cancelled.
+    loadContinuations_.clear();
+    pendingEvals_.clear();
+    pendingRasters_.clear();
+    if (view_) {
+        view_->onPinch = nullptr;
+        view_->onWheel = nullptr;
+        delete view_.data();
+    }
+    delete page_;
+    page_ = nullptr;
+    delete profile_;
+    profile_ = nullptr;
+}
+
+QWebEnginePage* SVGCanvas::page() const
+{
+    return page_;
+}
+
+std::function<void(const QString&)> SVGCanvas::onZoomKey() const
+{
+    return view_ ? view_->onZoomKey : std::function<void(const QString&)>();
+}
+
+void SVGCanvas::setOnZoomKey(std::function<void(const QString&)> callback)
+{
+    if (view_)
+        view_->onZoomKey = std::move(callback);
+}
+
+bool SVGCanvas::isOwnLoad(const QUrl& url) const
+{
+    const std::uint64_t seq = pageSeq(url);
+    if (seq == 0)
+        return false;
+    for (const PendingLoad& load : loadContinuations_)
+        if (load.seq == seq)
+            return true;
+    return false;
+}
+
+QFuture<void> SVGCanvas::load(const QString& svg)
+{
+    auto promise = startedPromise<void>();
+    QFuture<void> future = promise->future();
+    if (!schemeRegistered()) {
+        fail(promise, CanvasError(CanvasError::kDomain, CanvasError::kSchemeNotRegistered,
+                                  QStringLiteral("The canvas page scheme was not registered at start-up")));
+        return future;
+    }
+    // A raster of the old page can never report back once the page is gone.
+    auto rasters = std::exchange(pendingRasters_, {});
+    for (auto& [id, raster] : rasters)
+        fail(raster.promise, CanvasError(CanvasError::kDomain, CanvasError::kPageReplaced,
+                                         QStringLiteral("The canvas page was replaced before the raster finished")));
+
+    const std::uint64_t seq = ++loadSeq_;
+    const QByteArray utf8 = svg.toUtf8();
+    const std::string page =
+        HTMLWrap::wrap(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), showsCheckerboard_);
+    schemeHandler_->setPage(seq, QByteArray(page.data(), static_cast<qsizetype>(page.size())));
+    // Registered before the navigation starts, so no outcome can miss it.
+    loadContinuations_.push_back({seq, promise});
+    page_->load(pageUrl(seq));
+    return future;
+}
+
+void SVGCanvas::onLoadingChanged(const QWebEngineLoadingInfo& info)
+{
+    const std::uint64_t seq = pageSeq(info.url());
+    if (seq == 0 || info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+        return;
+    std::uint64_t newest = 0;
+    for (const PendingLoad& load : loadContinuations_)
+        newest = std::max(newest, load.seq);
+    const bool succeeded = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
+    // A page that a newer load replaced stops or fails on its way out; the newer load's
+    // outcome settles it.
+    if (!succeeded && seq < newest)
+        return;
+
+    std::vector<PendingLoad> settled;
+    std::vector<PendingLoad> waiting;
+    for (PendingLoad& load : loadContinuations_)
+        (load.seq <= seq ? settled : waiting).push_back(std::move(load));
+    loadContinuations_ = std::move(waiting);
+    schemeHandler_->dropThrough(seq);
+
+    const CanvasError error(
+        CanvasError::kNavigationDomain, info.errorCode(),
+        info.errorString().isEmpty() ? QStringLiteral("The canvas page failed to load") : info.errorString());
+    for (PendingLoad& load : settled) {
+        if (succeeded)
+            load.promise->finish();
+        else
+            fail(load.promise, error);
+    }
+}
+
+void SVGCanvas::onRendererGone()
+{
+    failAllPending(CanvasError(CanvasError::kDomain, CanvasError::kPageReplaced,
+                               QStringLiteral("The canvas page stopped running")));
+}
+
+void SVGCanvas::failAllPending(const CanvasError& error)
+{
+    auto loads = std::exchange(loadContinuations_, {});
+    auto evals = std::exchange(pendingEvals_, {});
+    auto rasters = std::exchange(pendingRasters_, {});
+    for (auto& load : loads)
+        fail(load.promise, error);
+    for (auto& [id, done] : evals)
+        done(error);
+    for (auto& [id, raster] : rasters)
+        fail(raster.promise, error);
+}
+
+void SVGCanvas::evaluate(const std::string& statement, EvalDone done)
+{
+    const std::uint64_t id = ++evalSeq_;
+    pendingEvals_.emplace(id, std::move(done));
+    QPointer<SVGCanvas> self(this);
+    page_->runJavaScript(QString::fromStdString(bridge::guarded(statement)), QWebEngineScript::ApplicationWorld,
+                         [self, id](const QVariant& answer) {
+                             if (!self)
+                                 return;
+                             auto node = self->pendingEvals_.extract(id);
+                             if (node.empty())
+                                 return;
+                             node.mapped()(bridge::unwrapGuarded(answer));
+                         });
+}
+
+template <class T, class Convert>
+QFuture<T> SVGCanvas::call(const std::string& statement, Convert convert)
+{
+    auto promise = startedPromise<T>();
+    QFuture<T> future = promise->future();
+    evaluate(statement, [promise, convert](Outcome outcome) {
+        if (auto* error = std::get_if<CanvasError>(&outcome)) {
+            fail(promise, *error);
+            return;
+        }
+        if constexpr (!std::is_void_v<T>)
+            promise->addResult(convert(std::get<QVariant>(outcome)));
+        promise->finish();
+    });
+    return future;
+}
+
+namespace {
+std::string utf8(const QString& text)
+{
+    return text.toStdString();
+}
+std::optional<std::string> utf8(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    return text->toStdString();
+}
+struct Ignore {
+    void operator()(const QVariant&) const {}
+};
+} // namespace
+
+QFuture<QString> SVGCanvas::currentSVG()
+{
+    return call<QString>(bridge::currentSVGScript(), [](const QVariant& v) { return bridge::toText(v); });
+}
+
+QFuture<int> SVGCanvas::highlight(const std::optional<QString>& color)
+{
+    return call<int>(bridge::highlightScript(utf8(color)), [](const QVariant& v) { return bridge::toInteger(v); });
+}
+
+QFuture<void> SVGCanvas::selectOccurrence(const std::optional<QString>& name, int occurrence)
+{
+    return call<void>(bridge::selectOccurrenceScript(utf8(name), occurrence), Ignore{});
+}
+
+QFuture<bool> SVGCanvas::setAttributeByOccurrence(const QString& name, int occurrence, const QString& attr,
+                                                  const std::optional<QString>& value)
+{
+    return call<bool>(bridge::setAttributeScript(utf8(name), occurrence, utf8(attr), utf8(value)),
+                      [](const QVariant& v) { return bridge::toBoolean(v); });
+}
+
+QFuture<int> SVGCanvas::setHiddenColors(const QStringList& colors)
+{
+    std::vector<std::string> list;
+    list.reserve(static_cast<std::size_t>(colors.size()));
+    for (const QString& c : colors)
+        list.push_back(utf8(c));
+    return call<int>(bridge::hiddenColorsScript(list), [](const QVariant& v) { return bridge::toInteger(v); });
+}
+
+QFuture<void> SVGCanvas::setTransform(double zoom, const QSizeF& pan)
+{
+    return call<void>(bridge::transformScript(zoom, pan.width(), pan.height()), Ignore{});
+}
+
+QFuture<void> SVGCanvas::setColorBlindMode(ColorBlindMode mode)
+{
+    return call<void>(bridge::colorBlindModeScript(mode), Ignore{});
+}
+
+QFuture<std::optional<HandleBoundsPayload>> SVGCanvas::bounds(const QString& name, int occurrence)
+{
+    return call<std::optional<HandleBoundsPayload>>(bridge::boundsScript(utf8(name), occurrence),
+                                                    [](const QVariant& v) { return bridge::toBounds(v); });
+}
+
+QFuture<QList<QRectF>> SVGCanvas::siblingBounds(const QString& excludeName, int excludeOccurrence)
+{
+    return call<QList<QRectF>>(bridge::siblingBoundsScript(utf8(excludeName), excludeOccurrence),
+                               [](const QVariant& v) { return bridge::toSiblingRects(v); });
+}
+
+QFuture<QImage> SVGCanvas::rasterPNG(int width, int height)
+{
+    auto promise = startedPromise<QImage>();
+    QFuture<QImage> future = promise->future();
+    const std::uint64_t id = ++rasterSeq_;
+    PendingRaster raster{promise, {}};
+    raster.started.start();
+    pendingRasters_.emplace(id, std::move(raster));
+    QPointer<SVGCanvas> self(this);
+    evaluate(bridge::rasterRelayScript(id, width, height), [self, id](Outcome outcome) {
+        auto* error = std::get_if<CanvasError>(&outcome);
+        if (!self || !error)
+            return;
+        auto node = self->pendingRasters_.extract(id);
+        if (!node.empty())
+            fail(node.mapped().promise, *error);
+    });
+    return future;
+}
+
+void SVGCanvas::onRasterResult(std::uint64_t id, bool ok, const QString& value, double pageMilliseconds)
+{
+    auto node = pendingRasters_.extract(id);
+    if (node.empty())
+        return;
+    PendingRaster& raster = node.mapped();
+    const double roundTrip = static_cast<double>(raster.started.nsecsElapsed()) / 1e6;
+    if (!ok) {
+        fail(raster.promise, CanvasError::scriptError(value));
+        return;
+    }
+    QElapsedTimer decodeTimer;
+    decodeTimer.start();
+    std::optional<QImage> image = bridge::decodeImageDataURL(value);
+    lastRasterTiming_.pageMilliseconds = pageMilliseconds;
+    lastRasterTiming_.transferMilliseconds = std::max(0.0, roundTrip - pageMilliseconds);
+    lastRasterTiming_.decodeMilliseconds = static_cast<double>(decodeTimer.nsecsElapsed()) / 1e6;
+    if (!image) {
+        fail(raster.promise, CanvasError::noDecodablePNGError());
+        return;
+    }
+    raster.promise->addResult(std::move(*image));
+    raster.promise->finish();
+}
+
+void SVGCanvas::onPick(const QJsonValue& body)
+{
+    const bridge::PickRoute route = bridge::routePick(bridge::parsePickMessage(body));
+    // Deferred to the next turn of the event loop, never from inside the engine's call;
+    // the callbacks are read then, so a later assignment applies to later clicks.
+    QPointer<SVGCanvas> self(this);
+    QTimer::singleShot(0, this, [self, route] {
+        if (self && route.color && self->onColorPicked)
+            self->onColorPicked(*route.color);
+        if (self && route.element && self->onElementPicked)
+            self->onElementPicked(route.element->first, route.element->second);
+    });
+}
+
+QFuture<QByteArray> SVGCanvas::pdf()
+{
+    auto promise = startedPromise<QByteArray>();
+    QFuture<QByteArray> future = promise->future();
+    const QSize size = view_ ? view_->size() : QSize();
+    const QPageSize pageSize(QSizeF(size), QPageSize::Point, QString(), QPageSize::ExactMatch);
+    const QPageLayout layout(pageSize, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+    page_->printToPdf(
+        [promise](const QByteArray& data) {
+            if (data.isEmpty()) {
+                fail(promise, CanvasError(CanvasError::kDomain, CanvasError::kPDFFailed,
+                                          QStringLiteral("The canvas page could not be printed to PDF")));
+                return;
+            }
+            promise->addResult(data);
+            promise->finish();
+        },
+        layout);
+    return future;
+}
+
+void SVGCanvas::resize(const QSize& size)
+{
+    if (view_)
+        view_->setGeometry(QRect(QPoint(0, 0), size));
+}
+
+QImage SVGCanvas::resample(const QImage& image, int width, int height)
+{
+    if (width <= 0 || height <= 0 || image.isNull() || (image.width() == width && image.height() == height))
+        return image;
+    QImage scaled = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                        .convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    if (scaled.isNull() || scaled.width() != width || scaled.height() != height)
+        return image;
+    if (!scaled.colorSpace().isValid())
+        scaled.setColorSpace(QColorSpace::SRgb);
+    return scaled;
+}
+
+void SVGCanvas::handleMagnifyGesture(GestureState state, double magnification)
+{
+    switch (state) {
+    case GestureState::began:
+        lastRecognizerMagnification_ = 0;
+        [[fallthrough]];
+    case GestureState::changed: {
+        const double delta = magnification - lastRecognizerMagnification_;
+        lastRecognizerMagnification_ = magnification;
+        if (onMagnify)
+            onMagnify(delta);
+        break;
+    }
+    default:
+        lastRecognizerMagnification_ = 0;
+        break;
+    }
+}
+
+void SVGCanvas::checkPageZoom()
+{
+    // The page's own zoom never stays: any change becomes an onMagnify step and the page
+    // goes back to 1, so the drawing is zoomed only through setTransform.
+    if (!page_)
+        return;
+    const double now = page_->zoomFactor();
+    if (now == 1.0)
+        return;
+    const double old = pageZoom_;
+    page_->setZoomFactor(1.0);
+    pageZoom_ = 1.0;
+    if (old > 0 && onMagnify)
+        onMagnify(now / old - 1);
+}
+
+} // namespace norv

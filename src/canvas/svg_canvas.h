@@ -1,0 +1,224 @@
+#pragma once
+// The live canvas: a web view showing the canvas page around an SVG text, driven by
+// short scripts. Every page call is asynchronous (a QFuture finished on the GUI thread)
+// and can fail with a CanvasError. GUI thread only.
+//
+// An opened SVG is untrusted: the page's own scripting is off, the bridge lives in an
+// isolated script world, every request but the page itself and data: URLs is blocked,
+// and no navigation but the canvas's own loads is allowed.
+#include "canvas/canvas_error.h"
+#include "canvas/color_blind_mode.h"
+#include "canvas/handle_bounds_payload.h"
+
+#include <QElapsedTimer>
+#include <QFuture>
+#include <QImage>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QPromise>
+#include <QRect>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QWebEngineView>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+class QWebChannel;
+class QWebEngineLoadingInfo;
+class QWebEnginePage;
+class QWebEngineProfile;
+
+namespace norv {
+
+class SVGCanvas;
+
+// The phases of a magnification (pinch) gesture.
+enum class MagnifyGestureState { began, changed, ended, cancelled };
+
+namespace detail {
+class CanvasPage;
+class CanvasSchemeHandler;
+class CanvasRequestGuard;
+} // namespace detail
+
+// The canvas's web view: Ctrl key equivalents become zoom keys, and a touchpad pinch
+// reaches the canvas instead of zooming the page itself.
+class NorvWebView : public QWebEngineView {
+    Q_OBJECT
+public:
+    explicit NorvWebView(QWidget* parent = nullptr);
+
+    // Called with "0", "+", "=" or "-" for Ctrl with that key.
+    std::function<void(const QString&)> onZoomKey;
+    // Called for the steps of a pinch with its total magnification so far.
+    std::function<void(MagnifyGestureState, double)> onPinch;
+    // Called after a wheel event reached the page (the page may have zoomed itself).
+    std::function<void()> onWheel;
+
+    // A Ctrl key equivalent: true when consumed (Ctrl+R always, the zoom keys after
+    // onZoomKey); anything else is left to the page.
+    bool performKeyEquivalent(const QKeyEvent& event);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void watch(QObject* child);
+    double pinchTotal_ = 0;
+    bool pinchStarted_ = false;
+};
+
+// The object the page posts to under the name "norvPick" (isolated world only).
+class NorvMessageRouter : public QObject {
+    Q_OBJECT
+public:
+    explicit NorvMessageRouter(SVGCanvas* canvas);
+
+    // A click on the drawing: {fill, stroke, name, occurrence}.
+    Q_INVOKABLE void pick(const QJsonValue& body);
+    // The outcome of raster `id`: a PNG data URL, or the error text when !ok.
+    Q_INVOKABLE void rasterResult(double id, bool ok, const QString& value, double pageMilliseconds);
+
+private:
+    QPointer<SVGCanvas> canvas_;
+};
+
+class SVGCanvas : public QObject {
+    Q_OBJECT
+public:
+    using GestureState = MagnifyGestureState;
+
+    // Time spent on the last raster: in the page (draw and encode), on the way back,
+    // and decoding the PNG.
+    struct RasterTiming {
+        double pageMilliseconds = 0;
+        double transferMilliseconds = 0;
+        double decodeMilliseconds = 0;
+    };
+
+    // The URL scheme the canvas serves its page from ("norv-canvas").
+    static QString urlScheme();
+    // Registers that scheme; call once in main() before the QApplication exists.
+    static void registerUrlScheme();
+
+    // A canvas whose web view has the given frame; the checkerboard is off.
+    explicit SVGCanvas(const QRect& frame = QRect(0, 0, 1024, 1024), QObject* parent = nullptr);
+    ~SVGCanvas() override;
+
+    // The view to show; owned by the canvas unless a parent widget took it.
+    NorvWebView* webView() const { return view_; }
+    QWebEnginePage* page() const;
+
+    // The raw paint value of a clicked element (fill, else stroke), as written.
+    std::function<void(const QString&)> onColorPicked;
+    // The name (lower case) and 1-based occurrence of a clicked element.
+    std::function<void(const QString&, int)> onElementPicked;
+    // A relative magnification change from a pinch or from the page's own zoom.
+    std::function<void(double)> onMagnify;
+    // The Ctrl zoom keys of the web view ("0", "+", "=", "-").
+    std::function<void(const QString&)> onZoomKey() const;
+    void setOnZoomKey(std::function<void(const QString&)> callback);
+
+    // Read at every load: pages built while true carry the checkerboard.
+    bool showsCheckerboard() const { return showsCheckerboard_; }
+    void setShowsCheckerboard(bool on) { showsCheckerboard_ = on; }
+
+    // Replaces the page with one around this SVG text; finishes when it has loaded.
+    // Loads that overlap settle together with the last one's outcome.
+    QFuture<void> load(const QString& svg);
+    // The document svg's markup as the page holds it (patches included, view-only
+    // changes left out), or empty text when there is no drawing.
+    QFuture<QString> currentSVG();
+    // Outlines every element painted with that colour; none clears. Returns the count.
+    QFuture<int> highlight(const std::optional<QString>& color);
+    // Clears the outline, then outlines the addressed element; no name only clears.
+    QFuture<void> selectOccurrence(const std::optional<QString>& name, int occurrence);
+    // Sets (or, for none or empty text, removes) one attribute of the addressed element
+    // without reloading; false when there is no such element.
+    QFuture<bool> setAttributeByOccurrence(const QString& name, int occurrence, const QString& attr,
+                                           const std::optional<QString>& value);
+    // Shows what it hid before, then hides every element painted with a listed colour.
+    QFuture<int> setHiddenColors(const QStringList& colors);
+    // Lays the drawing out at zoom × its base size and translates it by pan.
+    QFuture<void> setTransform(double zoom, const QSizeF& pan);
+    QFuture<void> setColorBlindMode(ColorBlindMode mode);
+    // The addressed element's geometry; nothing when it is not there or not measurable.
+    QFuture<std::optional<HandleBoundsPayload>> bounds(const QString& name, int occurrence);
+    // The rectangles of the other shapes (for snapping); empty when unreadable.
+    QFuture<QList<QRectF>> siblingBounds(const QString& excludeName, int excludeOccurrence);
+    // The drawing rasterised to exactly width × height pixels with true alpha.
+    QFuture<QImage> rasterPNG(int width, int height);
+    // A PDF of the view's current frame, one page of exactly its size in points.
+    QFuture<QByteArray> pdf();
+    // Sets the view's frame to (0, 0) and this size.
+    void resize(const QSize& size);
+
+    // The image scaled to width × height with high quality; the image itself when a
+    // size is not above 0 or already matches.
+    static QImage resample(const QImage& image, int width, int height);
+
+    // The magnification gesture's action: reports the change since its previous event.
+    void handleMagnifyGesture(GestureState state, double magnification);
+
+    RasterTiming lastRasterTiming() const { return lastRasterTiming_; }
+
+private:
+    friend class NorvMessageRouter;
+    friend class detail::CanvasPage;
+    using Outcome = std::variant<QVariant, CanvasError>;
+    using EvalDone = std::function<void(Outcome)>;
+
+    struct PendingLoad {
+        std::uint64_t seq;
+        std::shared_ptr<QPromise<void>> promise;
+    };
+    struct PendingRaster {
+        std::shared_ptr<QPromise<QImage>> promise;
+        QElapsedTimer started;
+    };
+
+    template <class T, class Convert>
+    QFuture<T> call(const std::string& statement, Convert convert);
+    void evaluate(const std::string& statement, EvalDone done);
+    void onLoadingChanged(const QWebEngineLoadingInfo& info);
+    void onRasterResult(std::uint64_t id, bool ok, const QString& value, double pageMilliseconds);
+    void onPick(const QJsonValue& body);
+    void onRendererGone();
+    void checkPageZoom();
+    bool isOwnLoad(const QUrl& url) const;
+    void failAllPending(const CanvasError& error);
+
+    QPointer<NorvWebView> view_;
+    QWebEngineProfile* profile_ = nullptr;
+    detail::CanvasPage* page_ = nullptr;
+    detail::CanvasSchemeHandler* schemeHandler_ = nullptr;
+    detail::CanvasRequestGuard* requestGuard_ = nullptr;
+    QWebChannel* channel_ = nullptr;
+    NorvMessageRouter* router_ = nullptr;
+
+    bool showsCheckerboard_ = false;
+    double lastRecognizerMagnification_ = 0;
+    double pageZoom_ = 1;
+    std::uint64_t loadSeq_ = 0;
+    std::uint64_t evalSeq_ = 0;
+    std::uint64_t rasterSeq_ = 0;
+    std::vector<PendingLoad> loadContinuations_;
+    std::map<std::uint64_t, EvalDone> pendingEvals_;
+    std::map<std::uint64_t, PendingRaster> pendingRasters_;
+    RasterTiming lastRasterTiming_;
+};
+
+} // namespace norv
