@@ -35,7 +35,19 @@ void setColors(QPalette& p, QPalette::ColorRole role, const QColor& active, cons
     p.setColor(QPalette::Disabled, role, disabled);
 }
 
+std::optional<QPalette>& rememberedDesktopPalette()
+{
+    static std::optional<QPalette> palette;
+    return palette;
+}
+
 } // namespace
+
+void rememberDesktopPalette()
+{
+    if (!rememberedDesktopPalette())
+        rememberedDesktopPalette() = QGuiApplication::palette();
+}
 
 std::optional<ColorScheme> preferredColorScheme(QStringView stored)
 {
@@ -117,7 +129,7 @@ std::optional<ColorScheme> schemeFromPortalValue(uint value)
 }
 
 AppearanceController::AppearanceController(QApplication& app, QObject* parent)
-    : QObject(parent), app_(app), desktopPalette_(QGuiApplication::palette())
+    : QObject(parent), app_(app), desktopPalette_(rememberedDesktopPalette().value_or(QGuiApplication::palette()))
 {
 }
 

@@ -31,13 +31,17 @@ ColorScheme schemeOfPalette(const QPalette& palette);
 // else states no preference.
 std::optional<ColorScheme> schemeFromPortalValue(uint value);
 
+// Keeps the desktop's own palette for "Follow system"; call once right after the application
+// object exists, before any style or palette of ours is set.
+void rememberDesktopPalette();
+
 // Applies the appearance preference to the application and keeps following the desktop
 // while it is "system". Windows that keep the desktop's look whatever the preference holds
 // (the settings window) are registered with exemptWindow().
 class AppearanceController : public QObject {
     Q_OBJECT
 public:
-    // Reads the desktop palette as it is now, before any palette of ours is applied.
+    // Uses the remembered desktop palette (else the application's palette as it is now).
     explicit AppearanceController(QApplication& app, QObject* parent = nullptr);
 
     // Applies a stored preference value; call again whenever the preference changes.
