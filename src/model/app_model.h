@@ -1,0 +1,364 @@
+#pragma once
+// The application's single state object. It lives on the GUI thread for the whole run,
+// holds the document of record (the SVG source text) and everything derived from it, the
+// view and panel state, recent files, themes, the batch session and the export state, and
+// owns the canvas, the two coordinators and the undo machinery. Every published property
+// has a change signal emitted on every change.
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QUndoStack>
+#include <QUrl>
+#include <QUuid>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "document/source_tree.h"
+#include "export/export_preset.h"
+#include "export/export_types.h"
+#include "export/preset_store.h"
+#include "model/canvas_service.h"
+#include "model/coordinators.h"
+#include "document/palette_scanner.h"
+#include "model/session_recovery.h"
+#include "model/task_scheduler.h"
+#include "model/undo_coordinator.h"
+#include "model/value_types.h"
+
+namespace norv {
+
+class UserDefaults;
+
+// What the model is built from. Only the canvas factory is required; everything else falls
+// back to the application's real services.
+struct AppModelEnvironment {
+    CanvasFactory makeCanvas;
+    UserDefaults* defaults = nullptr;           // nullptr: UserDefaults::standard()
+    std::optional<QString> supportFolder;       // nullopt: defaultSupportFolder(); "" means none
+    std::shared_ptr<TaskScheduler> scheduler;   // nullptr: QTimer-based
+    std::function<QDateTime()> now;             // nullptr: the current time
+};
+
+class AppModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(std::optional<QUrl> sourceURL READ sourceURL NOTIFY sourceURLChanged)
+    Q_PROPERTY(std::optional<QString> loadedSVG READ loadedSVG NOTIFY loadedSVGChanged)
+    Q_PROPERTY(std::optional<QRectF> viewBox READ viewBox NOTIFY viewBoxChanged)
+    Q_PROPERTY(std::optional<QSizeF> intrinsicSize READ intrinsicSize NOTIFY intrinsicSizeChanged)
+    Q_PROPERTY(qint64 elementCount READ elementCount NOTIFY elementCountChanged)
+    Q_PROPERTY(std::vector<norv::PaletteEntry> entries READ entries NOTIFY entriesChanged)
+    Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
+    Q_PROPERTY(norv::PaletteSort sort READ sort WRITE setSort NOTIFY sortChanged)
+    Q_PROPERTY(bool groupSimilar READ groupSimilar NOTIFY groupSimilarChanged)
+    Q_PROPERTY(double clusterDeltaE READ clusterDeltaE NOTIFY clusterDeltaEChanged)
+    Q_PROPERTY(bool searchFocus READ searchFocus WRITE setSearchFocus NOTIFY searchFocusChanged)
+    Q_PROPERTY(double zoom READ zoom NOTIFY zoomChanged)
+    Q_PROPERTY(QSizeF pan READ pan NOTIFY panChanged)
+    Q_PROPERTY(bool inspectorOpen READ inspectorOpen WRITE setInspectorOpen NOTIFY inspectorOpenChanged)
+    Q_PROPERTY(bool treeOpen READ treeOpen WRITE setTreeOpen NOTIFY treeOpenChanged)
+    Q_PROPERTY(bool editorOpen READ editorOpen WRITE setEditorOpen NOTIFY editorOpenChanged)
+    Q_PROPERTY(std::optional<QString> hoverColor READ hoverColor NOTIFY hoverColorChanged)
+    Q_PROPERTY(std::optional<norv::SVGSourceNode> treeRoot READ treeRoot NOTIFY treeRootChanged)
+    Q_PROPERTY(std::optional<QString> treeSelectedID READ treeSelectedID NOTIFY treeSelectedIDChanged)
+    Q_PROPERTY(std::optional<QString> exportSheetInitialTab READ exportSheetInitialTab WRITE setExportSheetInitialTab NOTIFY exportSheetInitialTabChanged)
+    Q_PROPERTY(bool showThemeSheet READ showThemeSheet WRITE setShowThemeSheet NOTIFY showThemeSheetChanged)
+    Q_PROPERTY(bool showHelp READ showHelp WRITE setShowHelp NOTIFY showHelpChanged)
+    Q_PROPERTY(std::optional<QString> toast READ toast WRITE setToast NOTIFY toastChanged)
+    Q_PROPERTY(std::vector<norv::RecentFile> recents READ recents NOTIFY recentsChanged)
+    Q_PROPERTY(std::vector<norv::BatchFile> batchSession READ batchSession NOTIFY batchSessionChanged)
+    Q_PROPERTY(bool batchMode READ batchMode NOTIFY batchModeChanged)
+    Q_PROPERTY(std::optional<QString> selectedBatchFileID READ selectedBatchFileID NOTIFY selectedBatchFileIDChanged)
+    Q_PROPERTY(std::vector<norv::BatchFileStatus> batchExportReport READ batchExportReport NOTIFY batchExportReportChanged)
+    Q_PROPERTY(std::vector<norv::AppTheme> themes READ themes NOTIFY themesChanged)
+    Q_PROPERTY(norv::ExportSettings lastExport READ lastExport WRITE setLastExport NOTIFY lastExportChanged)
+    Q_PROPERTY(std::optional<norv::ExportPreset> lastUsedPreset READ lastUsedPreset WRITE setLastUsedPreset NOTIFY lastUsedPresetChanged)
+    Q_PROPERTY(std::optional<norv::ExportProgress> exportProgress READ exportProgress NOTIFY exportProgressChanged)
+    Q_PROPERTY(bool showProgressSheet READ showProgressSheet WRITE setShowProgressSheet NOTIFY showProgressSheetChanged)
+    Q_PROPERTY(std::vector<norv::ExportPreset> availablePresets READ availablePresets NOTIFY availablePresetsChanged)
+    Q_PROPERTY(std::optional<norv::Uuid> selectedPresetID READ selectedPresetID WRITE setSelectedPresetID NOTIFY selectedPresetIDChanged)
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    Q_PROPERTY(std::optional<QString> optimizerSavingsLabel READ optimizerSavingsLabel NOTIFY optimizerSavingsLabelChanged)
+    Q_PROPERTY(std::optional<QString> highlightedSourceID READ highlightedSourceID NOTIFY highlightedSourceIDChanged)
+    Q_PROPERTY(norv::ColorBlindMode colorBlindMode READ colorBlindMode NOTIFY colorBlindModeChanged)
+    Q_PROPERTY(QString contrastReferenceHex READ contrastReferenceHex WRITE setContrastReferenceHex NOTIFY contrastReferenceHexChanged)
+    Q_PROPERTY(bool isDirty READ isDirty NOTIFY isDirtyChanged)
+
+public:
+    static inline const QString kInitialStatus = QStringLiteral("Drop an SVG here or use File \u2192 Open.");
+    static inline const QString kDefaultsKey = QStringLiteral("norv.state.v1");
+    static constexpr std::chrono::milliseconds kAutosaveDelay{2000};
+
+    // Gives every field its default, creates the canvas (1024 × 1024, checkerboard on) and
+    // the coordinators, loads presets and the saved state, links the undo machinery and
+    // installs the canvas callbacks.
+    explicit AppModel(AppModelEnvironment environment, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    // ---- Published state -------------------------------------------------------------
+    const std::optional<QUrl>& sourceURL() const { return sourceURL_; }
+    const std::optional<QString>& loadedSVG() const { return loadedSVG_; }
+    const std::optional<QRectF>& viewBox() const { return viewBox_; }
+    const std::optional<QSizeF>& intrinsicSize() const { return intrinsicSize_; }
+    qint64 elementCount() const { return elementCount_; }
+    const std::vector<PaletteEntry>& entries() const { return entries_; }
+    const QString& search() const { return search_; }
+    PaletteSort sort() const { return sort_; }
+    bool groupSimilar() const { return groupSimilar_; }
+    double clusterDeltaE() const { return clusterDeltaE_; }
+    bool searchFocus() const { return searchFocus_; }
+    double zoom() const { return zoom_; }
+    QSizeF pan() const { return pan_; }
+    bool inspectorOpen() const { return inspectorOpen_; }
+    bool treeOpen() const { return treeOpen_; }
+    bool editorOpen() const { return editorOpen_; }
+    const std::optional<QString>& hoverColor() const { return hoverColor_; }
+    const std::optional<SVGSourceNode>& treeRoot() const { return treeRoot_; }
+    const std::optional<QString>& treeSelectedID() const { return treeSelectedID_; }
+    const std::optional<QString>& exportSheetInitialTab() const { return exportSheetInitialTab_; }
+    bool showThemeSheet() const { return showThemeSheet_; }
+    bool showHelp() const { return showHelp_; }
+    const std::optional<QString>& toast() const { return toast_; }
+    const std::vector<RecentFile>& recents() const { return recents_; }
+    const std::vector<BatchFile>& batchSession() const { return batchSession_; }
+    bool batchMode() const { return batchMode_; }
+    const std::optional<QString>& selectedBatchFileID() const { return selectedBatchFileID_; }
+    const std::vector<BatchFileStatus>& batchExportReport() const { return batchExportReport_; }
+    const std::vector<AppTheme>& themes() const { return themes_; }
+    const ExportSettings& lastExport() const { return lastExport_; }
+    const std::optional<ExportPreset>& lastUsedPreset() const { return lastUsedPreset_; }
+    const std::optional<ExportProgress>& exportProgress() const { return exportProgress_; }
+    bool showProgressSheet() const { return showProgressSheet_; }
+    const std::vector<ExportPreset>& availablePresets() const { return availablePresets_; }
+    const std::optional<Uuid>& selectedPresetID() const { return selectedPresetID_; }
+    const QString& status() const { return status_; }
+    const std::optional<QString>& optimizerSavingsLabel() const { return optimizerSavingsLabel_; }
+    const std::optional<QString>& highlightedSourceID() const { return highlightedSourceID_; }
+    ColorBlindMode colorBlindMode() const { return colorBlindMode_; }
+    const QString& contrastReferenceHex() const { return contrastReferenceHex_; }
+    bool isDirty() const { return isDirty_; }
+
+    // View state that views change directly.
+    void setSearch(const QString& search);
+    void setSort(PaletteSort sort);
+    void setSearchFocus(bool focus);
+    void setInspectorOpen(bool open);
+    void setTreeOpen(bool open);
+    void setEditorOpen(bool open);
+    void setExportSheetInitialTab(const std::optional<QString>& tab);
+    void setShowThemeSheet(bool show);
+    void setShowHelp(bool show);
+    void setToast(const std::optional<QString>& toast);
+    void setLastExport(const ExportSettings& settings);
+    void setLastUsedPreset(const std::optional<ExportPreset>& preset);
+    void setShowProgressSheet(bool show);
+    void setSelectedPresetID(const std::optional<Uuid>& id);
+    void setContrastReferenceHex(const QString& hex);
+
+    // ---- Owned parts and unpublished state ---------------------------------------------
+    CanvasService& canvas() { return *canvas_; }
+    CodegenCoordinator& codegen() { return *codegen_; }
+    AICoordinator& ai() { return *ai_; }
+    QUndoStack& undoManager() { return undoManager_; }
+    UndoCoordinator& undoCoordinator() { return undoCoordinator_; }
+    // The store of custom export presets; nullptr when it could not be created at start.
+    ExportPresetStore* presetStore() { return presetStore_.get(); }
+    const std::vector<PaletteRaw>& rawPalette() const { return rawPalette_; }
+    bool suppressUndoCapture() const { return suppressUndoCapture_; }
+    const QString& defaultsKey() const { return kDefaultsKey; }
+    UserDefaults& defaults() { return *defaults_; }
+    const SessionRecovery& sessionRecovery() const { return recovery_; }
+
+    // ---- Computed members --------------------------------------------------------------
+    // The last path component of sourceURL without its last extension; nullopt without one.
+    std::optional<QString> sourceBasename() const;
+    // batchMode with a non-empty session.
+    bool hasBatch() const;
+    // Forwarders to the code generation coordinator's state.
+    const std::vector<CodegenPreset>& codegenPresets() const;
+    void setCodegenPresets(std::vector<CodegenPreset> presets);
+    std::optional<QUuid> selectedCodegenPresetID() const;
+    void setSelectedCodegenPresetID(std::optional<QUuid> id);
+    std::optional<CodegenPreset> lastUsedCodegenPreset() const;
+    void setLastUsedCodegenPreset(std::optional<CodegenPreset> preset);
+    std::optional<QUrl> codegenDestination() const;
+    void setCodegenDestination(std::optional<QUrl> destination);
+    void clearCodegenDestination();
+
+    // ---- Canvas view transform ---------------------------------------------------------
+    // Each operation ends by pushing zoom and pan to the canvas page, changed or not.
+    void zoomIn();
+    void zoomOut();
+    void setZoom(double value);
+    void setPan(QSizeF pan);
+    void resetView();
+    void actualSize() { resetView(); }
+    void fit() { resetView(); }
+
+    // ---- Document text -----------------------------------------------------------------
+    // Makes the text the document of record: marks it dirty, restarts the snapshot wait and
+    // shows it on the canvas with the current colour-vision mode, zoom and pan. The tree,
+    // palette and status line of a load are added by the document loading operations.
+    void ingest(const QString& svg, const QString& originName);
+    // Registers one whole-text undo step unless an undo or redo is re-ingesting a snapshot.
+    void registerUndo(const QString& before, const QString& after, const QString& name);
+
+    // ---- Saved state and recovery ------------------------------------------------------
+    // Writes recents, bookmarks, themes and token names under "norv.state.v1"; never reports.
+    void persist();
+    // Restarts the 2-second wait after which unsaved work is written to the recovery file.
+    void scheduleAutosave();
+    // The document is clean: no pending snapshot, no recovery file.
+    void markCleanAndClearRecovery();
+
+signals:
+    void sourceURLChanged();
+    void loadedSVGChanged();
+    void viewBoxChanged();
+    void intrinsicSizeChanged();
+    void elementCountChanged();
+    void entriesChanged();
+    void searchChanged();
+    void sortChanged();
+    void groupSimilarChanged();
+    void clusterDeltaEChanged();
+    void searchFocusChanged();
+    void zoomChanged();
+    void panChanged();
+    void inspectorOpenChanged();
+    void treeOpenChanged();
+    void editorOpenChanged();
+    void hoverColorChanged();
+    void treeRootChanged();
+    void treeSelectedIDChanged();
+    void exportSheetInitialTabChanged();
+    void showThemeSheetChanged();
+    void showHelpChanged();
+    void toastChanged();
+    void recentsChanged();
+    void batchSessionChanged();
+    void batchModeChanged();
+    void selectedBatchFileIDChanged();
+    void batchExportReportChanged();
+    void themesChanged();
+    void lastExportChanged();
+    void lastUsedPresetChanged();
+    void exportProgressChanged();
+    void showProgressSheetChanged();
+    void availablePresetsChanged();
+    void selectedPresetIDChanged();
+    void statusChanged();
+    void optimizerSavingsLabelChanged();
+    void highlightedSourceIDChanged();
+    void colorBlindModeChanged();
+    void contrastReferenceHexChanged();
+    void isDirtyChanged();
+
+protected:
+    // Setters of the document-derived state, for the model's own operations.
+    void setSourceURL(const std::optional<QUrl>& url);
+    void setLoadedSVG(const std::optional<QString>& svg);
+    void setViewBox(const std::optional<QRectF>& viewBox);
+    void setIntrinsicSize(const std::optional<QSizeF>& size);
+    void setElementCount(qint64 count);
+    void setEntries(std::vector<PaletteEntry> entries);
+    void setGroupSimilarValue(bool group);
+    void setClusterDeltaEValue(double value);
+    void setZoomValue(double zoom);
+    void setPanValue(QSizeF pan);
+    void setHoverColorValue(const std::optional<QString>& color);
+    void setTreeRoot(std::optional<SVGSourceNode> root);
+    void setTreeSelectedID(const std::optional<QString>& id);
+    void setRecents(std::vector<RecentFile> recents);
+    void setBatchSession(std::vector<BatchFile> files);
+    void setBatchMode(bool batchMode);
+    void setSelectedBatchFileID(const std::optional<QString>& id);
+    void setBatchExportReport(std::vector<BatchFileStatus> report);
+    void setThemes(std::vector<AppTheme> themes);
+    void setExportProgress(const std::optional<ExportProgress>& progress);
+    void setAvailablePresets(std::vector<ExportPreset> presets);
+    void setStatus(const QString& status);
+    void setOptimizerSavingsLabel(const std::optional<QString>& label);
+    void setHighlightedSourceID(const std::optional<QString>& id);
+    void setColorBlindModeValue(ColorBlindMode mode);
+    void setDirty(bool dirty);
+    void setRawPalette(std::vector<PaletteRaw> palette) { rawPalette_ = std::move(palette); }
+
+    // Sends the current zoom and pan to the canvas page in a task of its own.
+    void pushTransform();
+    // Handlers of the canvas's colour and element picks.
+    void handleCanvasPick(const QString& color);
+    void selectByCanvasClick(const QString& name, qint64 occurrence);
+
+private:
+    void loadPersisted();
+    void writeSnapshotIfDirty();
+    QString undoOriginName() const;
+
+    // Declaration order is initialisation order: the canvas comes first.
+    UserDefaults* defaults_;
+    std::shared_ptr<TaskScheduler> scheduler_;
+    std::function<QDateTime()> now_;
+    QString supportFolder_;
+    SessionRecovery recovery_;
+
+    std::unique_ptr<CanvasService> canvas_;
+    std::optional<QUrl> sourceURL_;
+    std::optional<QString> loadedSVG_;
+    std::optional<QRectF> viewBox_;
+    std::optional<QSizeF> intrinsicSize_;
+    qint64 elementCount_ = 0;
+    std::vector<PaletteEntry> entries_;
+    QString search_;
+    PaletteSort sort_ = PaletteSort::usage;
+    bool groupSimilar_ = false;
+    double clusterDeltaE_ = 6;
+    bool searchFocus_ = false;
+    double zoom_ = 1;
+    QSizeF pan_{0, 0};
+    bool inspectorOpen_ = true;
+    bool treeOpen_ = true;
+    bool editorOpen_ = false;
+    std::optional<QString> hoverColor_;
+    std::optional<SVGSourceNode> treeRoot_;
+    std::optional<QString> treeSelectedID_;
+    std::optional<QString> exportSheetInitialTab_;
+    bool showThemeSheet_ = false;
+    bool showHelp_ = false;
+    std::optional<QString> toast_;
+    std::vector<RecentFile> recents_;
+    std::vector<BatchFile> batchSession_;
+    bool batchMode_ = false;
+    std::optional<QString> selectedBatchFileID_;
+    std::vector<BatchFileStatus> batchExportReport_;
+    std::vector<AppTheme> themes_;
+    ExportSettings lastExport_ = ExportSettings::defaultSettings();
+    std::optional<ExportPreset> lastUsedPreset_;
+    std::optional<ExportProgress> exportProgress_;
+    bool showProgressSheet_ = false;
+    std::vector<ExportPreset> availablePresets_ = ExportPreset::builtins();
+    std::optional<Uuid> selectedPresetID_;
+    std::unique_ptr<ExportPresetStore> presetStore_;
+    std::unique_ptr<CodegenCoordinator> codegen_;
+    std::unique_ptr<AICoordinator> ai_;
+    QString status_ = kInitialStatus;
+    std::optional<QString> optimizerSavingsLabel_;
+    std::optional<QString> highlightedSourceID_;
+    std::shared_ptr<ScheduledTask> highlightClearTask_;
+    ColorBlindMode colorBlindMode_ = ColorBlindMode::normal;
+    QString contrastReferenceHex_ = QStringLiteral("#ffffff");
+    bool isDirty_ = false;
+    std::vector<PaletteRaw> rawPalette_;
+    QUndoStack undoManager_;
+    UndoCoordinator undoCoordinator_;
+    bool suppressUndoCapture_ = false;
+    std::shared_ptr<ScheduledTask> autosaveTask_;
+};
+
+} // namespace norv

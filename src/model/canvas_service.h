@@ -1,0 +1,56 @@
+#pragma once
+// What the model needs of the canvas: the web-view page it owns, its asynchronous page
+// operations and its two pick callbacks. The canvas subsystem implements it; tests use a fake.
+#include <QRect>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "model/color_blind_mode.h"
+
+namespace norv {
+
+// Every page operation runs on the GUI thread and reports later, once, through its callback.
+// A failure carries the error's description; callers may ignore it.
+class CanvasService {
+public:
+    using Done = std::function<void(std::optional<QString> error)>;
+    using CountDone = std::function<void(std::optional<int> count)>; // nullopt: failed
+    using FlagDone = std::function<void(std::optional<bool> result)>; // nullopt: failed
+
+    virtual ~CanvasService() = default;
+
+    // When true, pages loaded afterwards show a checkerboard behind the drawing.
+    virtual void setShowsCheckerboard(bool on) = 0;
+    virtual bool showsCheckerboard() const = 0;
+
+    // Replaces the page with one built from the text; reports once the page has loaded.
+    // A load drops everything applied to the previous page (mode, transform, hidden colours…).
+    virtual void load(const QString& svg, Done done) = 0;
+    virtual void setColorBlindMode(ColorBlindMode mode, Done done) = 0;
+    // Scales the drawing by `zoom` and moves it by `pan` points, without reloading.
+    virtual void setTransform(double zoom, QSizeF pan, Done done) = 0;
+    // Shows everything hidden before, then hides elements painted in the listed colours.
+    virtual void setHiddenColors(const QStringList& colors, CountDone done) = 0;
+    // Outlines elements painted in the colour; nullopt removes the outlines.
+    virtual void highlight(const std::optional<QString>& color, CountDone done) = 0;
+    // Outlines the element (name, 1-based occurrence); no name only clears the outline.
+    virtual void selectOccurrence(const std::optional<QString>& name, qint64 occurrence, Done done) = 0;
+    // Sets or (for nullopt or "") removes one attribute of the addressed element in the page.
+    virtual void setAttributeByOccurrence(const QString& name, qint64 occurrence, const QString& attribute,
+                                          const std::optional<QString>& value, FlagDone done) = 0;
+
+    // Called on the GUI thread with the clicked element's fill, else its stroke, as written.
+    std::function<void(const QString& color)> onColorPicked;
+    // Called on the GUI thread with the clicked element's name and occurrence (> 0).
+    std::function<void(const QString& name, qint64 occurrence)> onElementPicked;
+};
+
+// Makes the model's canvas for the given frame; the model calls it once, with (0, 0, 1024, 1024).
+using CanvasFactory = std::function<std::unique_ptr<CanvasService>(const QRect& frame)>;
+
+} // namespace norv

@@ -1,0 +1,179 @@
+#include "model/session_recovery.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimeZone>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace norv {
+
+namespace {
+
+const QString kRecoveryName = QStringLiteral("session-recovery.json");
+const QString kRecoveryTempName = QStringLiteral("session-recovery.json.tmp");
+
+// Reads `count` ASCII digits at `pos`; -1 when any is not a digit.
+int digits(QStringView text, qsizetype pos, int count)
+{
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const char16_t c = text[pos + i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+} // namespace
+
+QString formatTimestamp(const QDateTime& time)
+{
+    const QDateTime utc = time.toUTC();
+    return utc.date().toString(QStringLiteral("yyyy-MM-dd")) + u'T' +
+           utc.time().toString(QStringLiteral("HH:mm:ss")) + u'Z';
+}
+
+std::optional<QDateTime> parseTimestamp(QStringView text)
+{
+    // 2024-05-01T09:30:00Z
+    if (text.size() != 20 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' ||
+        text[13] != u':' || text[16] != u':' || text[19] != u'Z')
+        return std::nullopt;
+    const int year = digits(text, 0, 4);
+    const int month = digits(text, 5, 2);
+    const int day = digits(text, 8, 2);
+    const int hour = digits(text, 11, 2);
+    const int minute = digits(text, 14, 2);
+    const int second = digits(text, 17, 2);
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0)
+        return std::nullopt;
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, QTimeZone::utc());
+}
+
+QByteArray encodeSnapshot(const SessionSnapshot& snapshot)
+{
+    QJsonObject root;
+    QJsonObject mappings;
+    for (auto it = snapshot.paletteMappings.cbegin(); it != snapshot.paletteMappings.cend(); ++it)
+        mappings.insert(it.key(), it.value());
+    root.insert(QStringLiteral("paletteMappings"), mappings);
+    if (snapshot.sourceBookmark)
+        root.insert(QStringLiteral("sourceBookmark"), QString::fromLatin1(snapshot.sourceBookmark->toBase64()));
+    if (snapshot.sourceURLPath)
+        root.insert(QStringLiteral("sourceURLPath"), *snapshot.sourceURLPath);
+    root.insert(QStringLiteral("svgText"), snapshot.svgText);
+    root.insert(QStringLiteral("timestamp"), formatTimestamp(snapshot.timestamp));
+    // QJsonObject keeps its keys sorted, so the indented output is in key order.
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+std::optional<SessionSnapshot> decodeSnapshot(const QByteArray& json)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    const QJsonObject root = doc.object();
+    SessionSnapshot snapshot;
+
+    const QJsonValue svgText = root.value(QStringLiteral("svgText"));
+    const QJsonValue mappings = root.value(QStringLiteral("paletteMappings"));
+    const QJsonValue timestamp = root.value(QStringLiteral("timestamp"));
+    if (!svgText.isString() || !mappings.isObject() || !timestamp.isString())
+        return std::nullopt;
+    snapshot.svgText = svgText.toString();
+    const QJsonObject mapObject = mappings.toObject();
+    for (auto it = mapObject.begin(); it != mapObject.end(); ++it) {
+        if (!it.value().isString())
+            return std::nullopt;
+        snapshot.paletteMappings.insert(it.key(), it.value().toString());
+    }
+    const std::optional<QDateTime> time = parseTimestamp(timestamp.toString());
+    if (!time)
+        return std::nullopt;
+    snapshot.timestamp = *time;
+
+    const QJsonValue path = root.value(QStringLiteral("sourceURLPath"));
+    if (path.isString())
+        snapshot.sourceURLPath = path.toString();
+    else if (!path.isUndefined() && !path.isNull())
+        return std::nullopt;
+
+    const QJsonValue bookmark = root.value(QStringLiteral("sourceBookmark"));
+    if (bookmark.isString()) {
+        auto bytes = QByteArray::fromBase64Encoding(bookmark.toString().toLatin1(),
+                                                    QByteArray::AbortOnBase64DecodingErrors);
+        if (!bytes)
+            return std::nullopt;
+        snapshot.sourceBookmark = *bytes;
+    } else if (!bookmark.isUndefined() && !bookmark.isNull()) {
+        return std::nullopt;
+    }
+    return snapshot;
+}
+
+bool writeFileAtomically(const QString& path, const QString& tempPath, const QByteArray& bytes)
+{
+    QFile temp(tempPath);
+    if (!temp.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    bool written = temp.write(bytes) == bytes.size() && temp.flush();
+    // The data must be on disk before the rename makes it the file of record.
+    written = written && ::fsync(temp.handle()) == 0;
+    temp.close();
+    if (!written || temp.error() != QFileDevice::NoError) {
+        QFile::remove(tempPath);
+        return false;
+    }
+    // rename(2) replaces the target in one step; QFile::rename refuses an existing target.
+    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(tempPath);
+        return false;
+    }
+    return true;
+}
+
+std::optional<QString> SessionRecovery::recoveryPath() const
+{
+    if (folder_.isEmpty())
+        return std::nullopt;
+    QDir().mkpath(folder_); // a failure shows up when the file is used
+    return QDir(folder_).filePath(kRecoveryName);
+}
+
+void SessionRecovery::save(const SessionSnapshot& snapshot) const
+{
+    const std::optional<QString> path = recoveryPath();
+    if (!path)
+        return;
+    writeFileAtomically(*path, QDir(folder_).filePath(kRecoveryTempName), encodeSnapshot(snapshot));
+}
+
+std::optional<SessionSnapshot> SessionRecovery::load() const
+{
+    const std::optional<QString> path = recoveryPath();
+    if (!path)
+        return std::nullopt;
+    QFile file(*path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return decodeSnapshot(file.readAll());
+}
+
+void SessionRecovery::clear() const
+{
+    if (const std::optional<QString> path = recoveryPath())
+        QFile::remove(*path);
+}
+
+} // namespace norv
