@@ -135,7 +135,6 @@ CanvasArea::CanvasArea(AppModel& model, QWidget* parent) : QWidget(parent), mode
     checkerboard_ = new CheckerboardBackground(this);
     dropOutline_ = new DropOutline(this);
     dropOutline_->hide();
-    openURLs = [this](const QList<QUrl>& urls) { model_.openExternal(urls); };
     connect(&model_, &AppModel::loadedSVGChanged, this, &CanvasArea::refresh);
     refresh();
 }

@@ -3,10 +3,9 @@
 // element panel with tree and node editor, the palette inspector, the zoom row and the
 // toast) split against the raw source editor drawer, with the floating toolbar over the top,
 // the status bar along the bottom and the keyboard help above everything.
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
-
-class QDialog;
 class QSplitter;
 
 namespace norv {

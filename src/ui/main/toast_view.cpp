@@ -45,7 +45,7 @@ void ToastView::refresh()
         key_ = toast;
         label_->setText(*toast);
         adjustSize();
-        timer_.start(kLifetimeMilliseconds);
+        timer_.start(lifetime_);
     }
     emit toastChanged();
 }

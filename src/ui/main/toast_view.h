@@ -18,6 +18,8 @@ public:
     explicit ToastView(AppModel& model, QWidget* parent = nullptr);
 
     static constexpr int kLifetimeMilliseconds = 1800;
+    // How long a toast shows (tests shorten it).
+    void setLifetime(int milliseconds) { lifetime_ = milliseconds; }
 
     QString text() const { return label_->text(); }
     // The text the running wait was started for (none while no toast shows).
@@ -36,6 +38,7 @@ private:
     QLabel* label_;
     QTimer timer_;
     std::optional<QString> key_;
+    int lifetime_ = kLifetimeMilliseconds;
 };
 
 } // namespace norv
