@@ -1,0 +1,36 @@
+#pragma once
+// colorRemap: "Rewrite fill/stroke/stop-color via canonical-hex lookup"
+#include "document/svg_pass.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace norv {
+
+// Replaces fill, stroke and stop-color values (attributes and style declarations) whose
+// canonical colour is a key of the table by the table's text, written exactly as stored.
+// Each value is looked up once, against the document as it was.
+class ColorRemapPass final : public SVGPass {
+public:
+    static constexpr std::string_view kId = "colorRemap";
+    static constexpr std::string_view kDescription = "Rewrite fill/stroke/stop-color via canonical-hex lookup";
+    static constexpr std::array<std::string_view, 3> paintAttrs{"fill", "stroke", "stop-color"};
+
+    // Keys are canonical colours ("#rrggbb", lower case); values are written as stored.
+    using Table = std::unordered_map<std::string, std::string>;
+
+    explicit ColorRemapPass(Table table);
+    const Table& table() const { return table_; }
+
+    std::string_view id() const override { return kId; }
+    std::string_view description() const override { return kDescription; }
+    bool isLossy() const override { return false; }
+    void run(SVGDocument& document) const override;
+
+private:
+    Table table_;
+};
+
+} // namespace norv

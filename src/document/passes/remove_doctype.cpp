@@ -1,0 +1,10 @@
+#include "remove_doctype.h"
+
+namespace norv {
+
+void RemoveDoctypePass::run(SVGDocument& document) const
+{
+    document.doctype.reset();
+}
+
+} // namespace norv

@@ -1,0 +1,17 @@
+#include "remove_metadata.h"
+
+namespace norv {
+
+void RemoveMetadataPass::run(SVGDocument& document) const
+{
+    if (!document.root)
+        return;
+    document.root->walkElements([](SVGElement& e) {
+        std::erase_if(e.children, [](const SVGNode& n) {
+            const SVGElement* child = n.asElement();
+            return child && child->name == "metadata";
+        });
+    });
+}
+
+} // namespace norv

@@ -1,0 +1,154 @@
+#include "../pass_test_support.h"
+
+#include "document/passes/cleanup_attrs.h"
+#include "document/passes/cleanup_numeric_values.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+using namespace norv;
+using norv::test::runPass;
+
+namespace {
+
+TEST(CleanupAttrs, CollapsesEveryValue)
+{
+    SVGDocument doc = SVGParser().parse("<svg><path d=\"M0 0\" style=\"x\"/></svg>");
+    SVGElement& path = *doc.root->childElements()[0];
+    struct Case {
+        const char* before;
+        const char* after;
+    };
+    // Set by hand: the XML reader already turns literal tabs and line breaks in
+    // attribute values into spaces.
+    for (Case c : {Case{"  a\t\nb ", "a b"}, Case{"   ", ""}, Case{"abc", "abc"}, Case{"\r\na  b\r", "a b"},
+                   Case{"a\u00a0 b", "a\u00a0 b"}, Case{"", ""}}) {
+        path.setAttr("d", c.before);
+        path.setAttr("style", c.before);
+        CleanupAttrsPass().run(doc);
+        EXPECT_EQ(path.attr("d"), c.after) << "[" << c.before << "]";
+        EXPECT_EQ(path.attr("style"), c.after) << "[" << c.before << "]";
+    }
+}
+
+struct NumberCase {
+    int precision;
+    const char* before;
+    const char* after;
+};
+
+class RoundNumbers : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(RoundNumbers, Text)
+{
+    const NumberCase& c = GetParam();
+    EXPECT_EQ(CleanupNumericValuesPass::roundNumbers(c.before, c.precision), c.after)
+        << "precision " << c.precision << ": [" << c.before << "]";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, RoundNumbers,
+    testing::Values(
+        NumberCase{3, "M10.0001,20.5 L-0.50,1e2", "M10,20.5 L-.5,100"},
+        NumberCase{3, "0 0 24.000 24.000", "0 0 24 24"}, NumberCase{3, "100.00%", "100%"},
+        NumberCase{3, "007", "7"}, NumberCase{3, "+5", "5"}, NumberCase{3, "5.", "5"},
+        NumberCase{3, ".5e1", "5"}, NumberCase{3, "0.5.5", ".5.5"}, NumberCase{3, "1-2", "1-2"},
+        NumberCase{3, "1,234", "1,234"}, NumberCase{3, "0.0005", ".001"}, NumberCase{3, "-0.0005", "-.001"},
+        NumberCase{3, "-0.0001", "-0"}, NumberCase{3, "0.0001", "0"}, NumberCase{3, "-0", "0"},
+        NumberCase{3, "0.000", "0"}, NumberCase{2, "1.005", "1"}, NumberCase{2, "2.675", "2.68"},
+        NumberCase{0, "2.5", "3"}, NumberCase{0, "-2.5", "-3"}, NumberCase{0, "12.4", "12"},
+        NumberCase{0, "-0.4", "-0"}, NumberCase{8, "0.123456789", ".12345679"},
+        NumberCase{3, "2e)", "2e)"}, NumberCase{3, "3em", "3em"}, NumberCase{3, "2e-x", "2e-x"},
+        NumberCase{3, "--5", "--5"}, NumberCase{3, ".", "."}, NumberCase{3, "-", "-"},
+        NumberCase{3, "1e21", "1000000000000000000000"}, NumberCase{3, "1E-2", ".01"},
+        NumberCase{3, "rotate(45.00049 12 12)", "rotate(45 12 12)"}, NumberCase{3, "", ""},
+        NumberCase{9, "0.123456789", ".12345679"}, NumberCase{-1, "2.5", "3"},
+        // Beyond double range: kept as written, never an error.
+        NumberCase{3, "1e400", "1e400"}, NumberCase{3, "1e-400", "0"}, NumberCase{8, "1e305", "1e305"},
+        // A non-ASCII numeric character glues to the number, which then cannot parse.
+        NumberCase{3, "1.23456\u00b2", "1.23456\u00b2"}, NumberCase{3, "\u0663.5", "\u0663.5"},
+        NumberCase{3, "\u00e91.5", "\u00e91.5"},
+        // A rounded number never runs into the next one.
+        NumberCase{3, "1.0001.5", "1 .5"}, NumberCase{0, "1.5.5", "2 1"}, NumberCase{3, "1e5.5", "100000 .5"},
+        NumberCase{0, "0.4.4", "0 0"}, NumberCase{3, "1.25.5", "1.25.5"}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+class RoundPathNumbers : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(RoundPathNumbers, Text)
+{
+    const NumberCase& c = GetParam();
+    EXPECT_EQ(CleanupNumericValuesPass::roundPathNumbers(c.before, c.precision), c.after)
+        << "precision " << c.precision << ": [" << c.before << "]";
+}
+
+// Arc flags written without separators ("01.5") are two flags and a number; read as one
+// number they would become "1.5" and break the path.
+INSTANTIATE_TEST_SUITE_P(
+    ArcFlags, RoundPathNumbers,
+    testing::Values(NumberCase{3, "M0 0a1 1 0 01.5.5", "M0 0a1 1 0 01.5.5"},
+                    NumberCase{3, "M0 0a5 5 0 0110 10", "M0 0a5 5 0 0110 10"},
+                    NumberCase{3, "M0 0A1.00001 1 0 1 1 2.0004 3", "M0 0A1 1 0 1 1 2 3"},
+                    NumberCase{3, "M0 0a1 1 0 010.12345.5 1 1 0 11.5.5", "M0 0a1 1 0 01.123.5 1 1 0 11.5.5"},
+                    NumberCase{0, "M0 0a1 1 0 011.4 5", "M0 0a1 1 0 011 5"},
+                    NumberCase{3, "M0 0l1.00001.5 2 2a1 1 0 1 0 3 3", "M0 0l1 .5 2 2a1 1 0 1 0 3 3"},
+                    NumberCase{3, "M1.5.5c.1.1.2.2.3.3", "M1.5.5c.1.1.2.2.3.3"},
+                    NumberCase{3, "m0 0 10.0004 0", "m0 0 10 0"}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+TEST(CleanupNumericValues, RoundsOnlyTheNumericAttributes)
+{
+    const char* in =
+        R"~(<svg viewBox="0 0 24.000 24.000" width="24.0004"><path d="M1.23456 0a1 1 0 01.5.5" stroke-dasharray="1.23456" font-size="1.23456" style="stroke-width:1.23456" opacity="0.50" transform="translate(1.00001)"/><stop offset="50.0%"/><polyline points="1.2345,2.3456"/><X x="1.0001"/></svg>)~";
+    const char* out =
+        R"~(<svg viewBox="0 0 24 24" width="24"><path d="M1.235 0a1 1 0 01.5.5" transform="translate(1)" style="stroke-width:1.23456" font-size="1.23456" opacity=".5" stroke-dasharray="1.23456"/><stop offset="50%"/><polyline points="1.235,2.346"/><X x="1"/></svg>)~";
+    EXPECT_EQ(runPass(CleanupNumericValuesPass(3), in), out);
+}
+
+TEST(CleanupNumericValues, PrecisionIsClamped)
+{
+    EXPECT_EQ(CleanupNumericValuesPass(9).precision(), 8);
+    EXPECT_EQ(CleanupNumericValuesPass(-1).precision(), 0);
+    EXPECT_EQ(CleanupNumericValuesPass(3).precision(), 3);
+    EXPECT_EQ(runPass(CleanupNumericValuesPass(-1), R"(<svg x="2.5"/>)"), R"(<svg x="3"/>)");
+    EXPECT_EQ(runPass(CleanupNumericValuesPass(12), R"(<svg x="0.123456789"/>)"), R"(<svg x=".12345679"/>)");
+}
+
+TEST(CleanupNumericValues, NamesAreExact)
+{
+    int count = 0;
+    for (const char* n : {"x", "y", "cx", "cy", "r", "rx", "ry", "x1", "y1", "x2", "y2", "width", "height", "viewBox",
+                          "stroke-width", "stroke-dashoffset", "stroke-miterlimit", "opacity", "fill-opacity",
+                          "stroke-opacity", "offset", "d", "points", "transform"})
+        count += CleanupNumericValuesPass::isNumericAttr(n);
+    EXPECT_EQ(count, 24);
+    for (const char* n : {"X", "viewbox", "style", "stroke-dasharray", "font-size", "D", "dx"})
+        EXPECT_FALSE(CleanupNumericValuesPass::isNumericAttr(n)) << n;
+}
+
+TEST(CleanupNumericValues, IgnoresCommaLocale)
+{
+    std::string saved = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "de_DE.UTF-8 locale not available";
+    EXPECT_EQ(CleanupNumericValuesPass::formatNumber(1234567.125, 2), "1234567.13");
+    EXPECT_EQ(CleanupNumericValuesPass::roundNumbers("M0.25,1.5 2.675", 2), "M.25,1.5 2.68");
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(CleanupNumericValues, FormatNumber)
+{
+    struct Case {
+        double x;
+        int n;
+        const char* text;
+    };
+    for (Case c : {Case{0.0, 3, "0"}, Case{-0.0, 3, "0"}, Case{0.5, 3, ".5"}, Case{-0.25, 3, "-.25"},
+                   Case{10, 0, "10"}, Case{-1e-9, 8, "-0"}, Case{1e-9, 8, "0"}, Case{123.456, 1, "123.5"},
+                   Case{1e20, 8, "100000000000000000000"}})
+        EXPECT_EQ(CleanupNumericValuesPass::formatNumber(c.x, c.n), c.text) << c.x << " at " << c.n;
+}
+
+} // namespace
