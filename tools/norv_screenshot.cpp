@@ -2,7 +2,7 @@
 // until the canvas has painted the document, then either writes a PNG of the main window or
 // reports how long the start took.
 //
-//   norv_screenshot FILE OUTPUT.png [light|dark|system]
+//   norv_screenshot FILE OUTPUT.png [light|dark|system] [ZOOM]
 //   norv_screenshot --first-paint FILE
 #include <QApplication>
 #include <QDir>
@@ -42,7 +42,7 @@ bool hasContent(const QImage& image)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: norv_screenshot FILE OUTPUT.png [light|dark|system]\n"
+    std::fprintf(stderr, "usage: norv_screenshot FILE OUTPUT.png [light|dark|system] [ZOOM]\n"
                          "       norv_screenshot --first-paint FILE\n");
     return 2;
 }
@@ -59,6 +59,7 @@ int main(int argc, char** argv)
     const QString file = QString::fromLocal8Bit(firstPaint ? argv[2] : argv[1]);
     const QString output = firstPaint ? QString() : QString::fromLocal8Bit(argv[2]);
     const QString appearance = (!firstPaint && argc > 3) ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("dark");
+    const double zoom = (!firstPaint && argc > 4) ? QByteArray(argv[4]).toDouble() : 1;
 
     auto scratch = std::make_shared<QTemporaryDir>();
     std::unique_ptr<norv::UserDefaults> defaults;
@@ -105,6 +106,8 @@ int main(int argc, char** argv)
                 return;
             }
             // Let the floating panels and the page settle for a few frames, then take the picture.
+            if (zoom > 0 && zoom != 1)
+                app.model().setZoom(zoom);
             QTimer::singleShot(600, &app, [&] {
                 const QImage image = app.mainWindow().grab().toImage();
                 status = image.save(output, "PNG") ? 0 : 1;

@@ -1,6 +1,7 @@
 #pragma once
 // The colour appearance of the windows: the stored preference mapped to a colour scheme,
 // the light and dark Fusion palettes, and the desktop's own scheme for "Follow system".
+#include <QDBusVariant>
 #include <QObject>
 #include <QPalette>
 #include <QPointer>
@@ -10,7 +11,6 @@
 #include <optional>
 
 class QApplication;
-class QDBusPendingCallWatcher;
 class QWidget;
 
 namespace norv {

@@ -27,6 +27,17 @@
 
 namespace norv {
 
+namespace {
+
+// The model as the shell builds it: the document commands may give the document its file.
+class ShellModel final : public AppModel {
+public:
+    using AppModel::AppModel;
+    using AppModel::setSourceURL;
+};
+
+} // namespace
+
 NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr), app_(app)
 {
     defaults_ = services.defaults ? services.defaults : &UserDefaults::standard();
@@ -43,15 +54,21 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     };
     panels_ = services.panels ? std::move(services.panels) : std::make_unique<QtFilePanels>(parentWindow);
     clipboard_ = services.clipboard ? std::move(services.clipboard) : std::make_unique<QtClipboard>();
-    prompts_ = services.prompts ? std::move(services.prompts) : std::make_unique<DialogDocumentPrompts>(parentWindow);
+    prompts_ = services.prompts ? std::move(services.prompts) : std::make_shared<DialogDocumentPrompts>(parentWindow);
 
     AppModelEnvironment environment;
     environment.makeCanvas = services.makeCanvas ? services.makeCanvas : liveCanvasFactory(&liveCanvas_);
+    environment.makeThumbnailCanvas = services.makeThumbnailCanvas
+                                          ? services.makeThumbnailCanvas
+                                          : (services.makeCanvas ? CanvasFactory() : offscreenCanvasFactory());
     environment.defaults = defaults_;
     environment.supportFolder = services.supportFolder;
-    environment.prompts = prompts_.get();
-    model_ = std::make_unique<AppModel>(std::move(environment));
-    commands_ = std::make_unique<DocumentCommands>(*model_, *panels_, *clipboard_);
+    auto model = std::make_unique<ShellModel>(std::move(environment));
+    ShellModel* shell = model.get();
+    model_ = std::move(model);
+    model_->setPrompts(prompts_);
+    commands_ = std::make_unique<DocumentCommands>(*model_, *panels_, *clipboard_,
+                                                   [shell](const std::optional<QUrl>& url) { shell->setSourceURL(url); });
     model_->setSaveHandler([this] { return commands_->save(); });
 
     mainWindow_ = std::make_unique<MainWindow>(*model_, *commands_);
@@ -217,14 +234,23 @@ void NorvApp::buildMenus()
 
 int runNorvApp(int argc, char** argv, const LaunchOptions& options)
 {
-    // The web engine wants these before the application object exists.
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-background-networking --disable-component-update");
-    SVGCanvas::registerUrlScheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication::setOrganizationName(QStringLiteral("Norv"));
     QCoreApplication::setApplicationName(QStringLiteral("Norv"));
     QCoreApplication::setApplicationVersion(QStringLiteral(NORV_VERSION));
+    NorvAppServices services = options.services ? options.services() : NorvAppServices{};
+
+    // The web engine reads its switches once, before the application object exists: a dark
+    // appearance asks pages for their dark colours (the canvas's checkerboard has them).
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (flags.isEmpty())
+        flags = "--disable-background-networking --disable-component-update";
+    UserDefaults& preferences = services.defaults ? *services.defaults : UserDefaults::standard();
+    DefaultPreferences::registerDefaults(preferences);
+    if (preferredColorScheme(preferences.string(PrefKey::appearance).value_or(QString())) == ColorScheme::dark)
+        flags += " --force-dark-mode";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    SVGCanvas::registerUrlScheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("norv"));
@@ -244,7 +270,7 @@ int runNorvApp(int argc, char** argv, const LaunchOptions& options)
     }
 
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    NorvApp norv(app, options.services ? options.services() : NorvAppServices{});
+    NorvApp norv(app, std::move(services));
     if (instance)
         QObject::connect(instance.get(), &SingleInstance::openRequested, &norv, &NorvApp::openFromOtherInstance);
     if (!urls.isEmpty())

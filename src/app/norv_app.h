@@ -12,6 +12,7 @@
 
 #include "app/app_delegate.h"
 #include "model/canvas_service.h"
+#include "ui/main/file_panels.h"
 
 class QApplication;
 
@@ -20,10 +21,8 @@ namespace norv {
 class AppModel;
 class AppearanceController;
 class AuxiliaryWindow;
-class ClipboardSource;
 class DocumentCommands;
 class DocumentPrompts;
-class FilePanels;
 class MainWindow;
 class SingleInstance;
 class SVGCanvas;
@@ -36,7 +35,8 @@ struct NorvAppServices {
     std::optional<QString> supportFolder;        // nullopt: ~/.local/share/Norv
     std::unique_ptr<FilePanels> panels;          // nullptr: the platform's file dialogs
     std::unique_ptr<ClipboardSource> clipboard;  // nullptr: the system clipboard
-    std::unique_ptr<DocumentPrompts> prompts;    // nullptr: modal message boxes
+    std::shared_ptr<DocumentPrompts> prompts;    // nullptr: modal message boxes
+    CanvasFactory makeThumbnailCanvas;           // empty: off-screen live canvases
 };
 
 class NorvApp : public QObject {
@@ -88,7 +88,7 @@ private:
     std::unique_ptr<AppearanceController> appearance_;
     std::unique_ptr<FilePanels> panels_;
     std::unique_ptr<ClipboardSource> clipboard_;
-    std::unique_ptr<DocumentPrompts> prompts_;
+    std::shared_ptr<DocumentPrompts> prompts_;
     SVGCanvas* liveCanvas_ = nullptr;
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<DocumentCommands> commands_;

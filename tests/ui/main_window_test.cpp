@@ -200,7 +200,7 @@ TEST_F(MainWindowTest, ZoomHUDStepsWithinItsBoundsAndResetsThePan)
     EXPECT_EQ(hud->actualSizeButton()->toolTip(), QStringLiteral("Actual size (Ctrl+1)"));
     struct Case {
         double start;
-        HUDButton* ZoomHUD::*button;
+        HUDButton* (ZoomHUD::*button)() const;
         double zoom;
         const char* label;
     };
@@ -211,7 +211,7 @@ TEST_F(MainWindowTest, ZoomHUDStepsWithinItsBoundsAndResetsThePan)
     };
     for (const auto& c : cases) {
         model->setZoom(c.start);
-        (hud->*c.button)->click();
+        (hud->*c.button)()->click();
         EXPECT_DOUBLE_EQ(model->zoom(), c.zoom) << c.start;
         EXPECT_EQ(hud->labelText(), QString::fromLatin1(c.label));
     }

@@ -59,7 +59,8 @@ protected:
     TestModel& makeModelAndCommands()
     {
         TestModel& m = makeModel();
-        commands = std::make_unique<DocumentCommands>(m, panels, clipboard);
+        commands = std::make_unique<DocumentCommands>(m, panels, clipboard,
+                                                      [&m](const std::optional<QUrl>& url) { m.setSourceURL(url); });
         return m;
     }
 

@@ -34,9 +34,11 @@ bool writeTextAtomically(const QString& path, const QString& text, QString& erro
     return true;
 }
 
-DocumentCommands::DocumentCommands(AppModel& model, FilePanels& panels, ClipboardSource& clipboard, QObject* parent)
-    : QObject(parent), model_(model), panels_(panels), clipboard_(clipboard)
+DocumentCommands::DocumentCommands(AppModel& model, FilePanels& panels, ClipboardSource& clipboard,
+                                   SourceURLWriter setSourceURL, QObject* parent)
+    : QObject(parent), model_(model), panels_(panels), clipboard_(clipboard), setSourceURL_(std::move(setSourceURL))
 {
+    openFolder = [this](const QUrl& url) { model_.load(url); };
 }
 
 void DocumentCommands::openExternal(const QList<QUrl>& urls)
@@ -45,8 +47,8 @@ void DocumentCommands::openExternal(const QList<QUrl>& urls)
         return;
     const QUrl& url = urls.first();
     const QFileInfo info(url.toLocalFile());
-    if (info.exists() && info.isDir())
-        model_.ingestBatchFolder(url);
+    if (info.exists() && info.isDir() && openFolder)
+        openFolder(url);
     else
         model_.load(url);
 }
@@ -63,7 +65,7 @@ void DocumentCommands::pasteFromClipboard()
         if (!model_.confirmReplacingDocument())
             return;
         // New text is a new document: it has no file yet, so saving it asks where.
-        model_.setSourceURL(std::nullopt);
+        setSourceURL_(std::nullopt);
         model_.ingest(*text, QStringLiteral("Pasted SVG"));
         model_.resetView();
         model_.undoCoordinator().reset();
@@ -82,7 +84,7 @@ void DocumentCommands::loadSampleIcon()
 {
     if (!model_.confirmReplacingDocument())
         return;
-    model_.setSourceURL(std::nullopt);
+    setSourceURL_(std::nullopt);
     model_.ingest(sampleIconSVG(), QStringLiteral("Sample Icon"));
     model_.resetView();
     model_.undoCoordinator().reset();
@@ -126,7 +128,6 @@ bool DocumentCommands::save()
         model_.setToast(QStringLiteral("Save failed: ") + error);
         return false;
     }
-    model_.recordSaveUsage();
     model_.markCleanAndClearRecovery();
     model_.setToast(QStringLiteral("Saved ") + url.fileName());
     return true;
@@ -150,9 +151,8 @@ bool DocumentCommands::saveAs()
         model_.setToast(QStringLiteral("Save failed: ") + error);
         return false;
     }
-    model_.setSourceURL(*url);
+    setSourceURL_(*url);
     model_.recordRecent(*url, *mapped.text);
-    model_.recordSaveUsage();
     model_.markCleanAndClearRecovery();
     model_.setToast(QStringLiteral("Saved as ") + url->fileName());
     return true;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 namespace norv {
@@ -18,10 +19,19 @@ class FilePanels;
 class DocumentCommands : public QObject {
     Q_OBJECT
 public:
+    // Gives the document its file (or none). The model keeps that setter to itself; the
+    // application hands it over when it builds the commands.
+    using SourceURLWriter = std::function<void(const std::optional<QUrl>&)>;
+
     // The panels and clipboard are not owned and must outlive the commands.
-    DocumentCommands(AppModel& model, FilePanels& panels, ClipboardSource& clipboard, QObject* parent = nullptr);
+    DocumentCommands(AppModel& model, FilePanels& panels, ClipboardSource& clipboard, SourceURLWriter setSourceURL,
+                     QObject* parent = nullptr);
 
     AppModel& model() { return model_; }
+
+    // Opens a folder handed over from outside (a batch, once batches exist; until then the
+    // model's load reports that a folder is no file).
+    std::function<void(const QUrl&)> openFolder;
 
     // Opens the first URL: a folder as a batch, anything else as a file; an empty list
     // does nothing.
@@ -48,12 +58,10 @@ public:
     MappedText mappedDocument() const;
 
 private:
-    bool writeDocument(const QUrl& url, const QString& text, QString& error);
-    bool confirmReplacing();
-
     AppModel& model_;
     FilePanels& panels_;
     ClipboardSource& clipboard_;
+    SourceURLWriter setSourceURL_;
 };
 
 // Writes `text` as UTF-8 to `path` through a temporary file in the same folder that

@@ -16,7 +16,7 @@ QColor materialFill(const QPalette& palette, Material material)
     // Without a blur behind them the materials are a tinted, mostly opaque veil over the
     // window colour: thinner materials let more of the canvas through.
     const bool dark = isDarkPalette(palette);
-    QColor base = dark ? QColor(38, 38, 42) : QColor(248, 248, 250);
+    QColor base = dark ? QColor(42, 42, 47) : QColor(250, 250, 252);
     switch (material) {
     case Material::ultraThin:
         base.setAlphaF(dark ? 0.80 : 0.82);
@@ -25,7 +25,7 @@ QColor materialFill(const QPalette& palette, Material material)
         base.setAlphaF(dark ? 0.86 : 0.88);
         break;
     case Material::regular:
-        base.setAlphaF(dark ? 0.92 : 0.93);
+        base.setAlphaF(dark ? 0.94 : 0.94);
         break;
     }
     return base;

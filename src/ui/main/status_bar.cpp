@@ -113,10 +113,7 @@ void StatusBar::refresh()
     in.intrinsicSize = model_.intrinsicSize();
     in.elementCount = model_.elementCount();
     in.colorCount = qint64(model_.entries().size());
-    qint64 mapped = 0;
-    for (const PaletteEntry& entry : model_.entries())
-        mapped += entry.isMapped() ? 1 : 0;
-    in.mappedCount = mapped;
+    in.mappedCount = model_.mappedCount();
     in.savingsLabel = model_.optimizerSavingsLabel();
     in.zoom = model_.zoom();
     items_ = statusBarItems(in);
