@@ -161,7 +161,7 @@ void AppModel::commitAttributeEdit(const QString& before, const QString& after, 
         setRawPalette(std::move(palette));
         rebuildEntries(false);
     } else {
-        setTreeRoot(sourceTreeOf(applyMappings(after)));
+        replaceTreeRoot(sourceTreeOf(applyMappings(after)));
     }
 
     // The page gets the raw values just written (targets are not applied to them).
