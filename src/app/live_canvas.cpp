@@ -1,5 +1,6 @@
 #include "app/live_canvas.h"
 
+#include <QCoreApplication>
 #include <QFuture>
 
 #include <climits>
@@ -63,7 +64,13 @@ LiveCanvas::LiveCanvas(const QRect& frame) : canvas_(std::make_unique<SVGCanvas>
     };
 }
 
-LiveCanvas::~LiveCanvas() = default;
+LiveCanvas::~LiveCanvas()
+{
+    // A page can only be torn down while the application object exists; one that outlives
+    // it (held by work still queued at exit) is left to the end of the process.
+    if (!QCoreApplication::instance() || QCoreApplication::closingDown())
+        (void)canvas_.release();
+}
 
 void LiveCanvas::setShowsCheckerboard(bool on)
 {
