@@ -48,7 +48,10 @@ Launch launch(const std::filesystem::path& icon)
             result.loadedMilliseconds = double(value);
         }
     }
-    result.ok = pclose(pipe) == 0 && result.wallMilliseconds > 0;
+    const int status = pclose(pipe);
+    if (status != 0)
+        std::fprintf(stderr, "[bench] the first-paint tool ended with status %d\n", status);
+    result.ok = status == 0 && result.wallMilliseconds > 0;
 #else
     (void)icon;
 #endif

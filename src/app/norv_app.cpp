@@ -99,10 +99,11 @@ NorvApp::~NorvApp()
 {
     for (const auto& window : std::as_const(windows_))
         delete window.data();
-    // The canvas view lives in the main window; the window goes before the model's canvas.
-    if (liveCanvas_ && liveCanvas_->webView())
-        liveCanvas_->webView()->setParent(nullptr);
+    // Views first (they read the model), then the model, then the page it drove.
     mainWindow_.reset();
+    commands_.reset();
+    model_.reset();
+    liveCanvas_.reset();
 }
 
 void NorvApp::refreshAppearance()
