@@ -1,5 +1,6 @@
 #include "app/live_canvas.h"
 
+#include <QCoreApplication>
 #include <QFuture>
 
 #include <climits>
@@ -51,7 +52,9 @@ int occurrenceArgument(qint64 occurrence)
 
 } // namespace
 
-LiveCanvas::LiveCanvas(const QRect& frame) : canvas_(std::make_unique<SVGCanvas>(frame))
+LiveCanvas::LiveCanvas(const QRect& frame) : LiveCanvas(std::make_shared<SVGCanvas>(frame)) {}
+
+LiveCanvas::LiveCanvas(std::shared_ptr<SVGCanvas> canvas) : canvas_(std::move(canvas))
 {
     canvas_->onColorPicked = [this](const QString& color) {
         if (onColorPicked)
@@ -63,7 +66,16 @@ LiveCanvas::LiveCanvas(const QRect& frame) : canvas_(std::make_unique<SVGCanvas>
     };
 }
 
-LiveCanvas::~LiveCanvas() = default;
+LiveCanvas::~LiveCanvas()
+{
+    // The page may outlive this service: its picks must not reach it any more.
+    canvas_->onColorPicked = nullptr;
+    canvas_->onElementPicked = nullptr;
+    // A page can only be torn down while the application object exists; one that outlives
+    // it (held by work still queued at exit) is left to the end of the process.
+    if (!QCoreApplication::instance() || QCoreApplication::closingDown())
+        new std::shared_ptr<SVGCanvas>(std::move(canvas_));
+}
 
 void LiveCanvas::setShowsCheckerboard(bool on)
 {
@@ -123,13 +135,13 @@ void LiveCanvas::rasterPNG(int width, int height, ImageDone done)
            [done](const QString&) { done(std::nullopt); });
 }
 
-CanvasFactory liveCanvasFactory(SVGCanvas** first)
+CanvasFactory liveCanvasFactory(std::shared_ptr<SVGCanvas>* first)
 {
     return [first](const QRect& frame) -> std::unique_ptr<CanvasService> {
-        auto canvas = std::make_unique<LiveCanvas>(frame);
+        auto page = std::make_shared<SVGCanvas>(frame);
         if (first && !*first)
-            *first = &canvas->canvas();
-        return canvas;
+            *first = page;
+        return std::make_unique<LiveCanvas>(std::move(page));
     };
 }
 

@@ -12,6 +12,8 @@ class SVGCanvas;
 class LiveCanvas final : public CanvasService {
 public:
     explicit LiveCanvas(const QRect& frame);
+    // Drives a canvas someone else keeps (so its page can outlive this service).
+    explicit LiveCanvas(std::shared_ptr<SVGCanvas> canvas);
     ~LiveCanvas() override;
 
     SVGCanvas& canvas() { return *canvas_; }
@@ -29,12 +31,14 @@ public:
     void rasterPNG(int width, int height, ImageDone done) override;
 
 private:
-    std::unique_ptr<SVGCanvas> canvas_;
+    std::shared_ptr<SVGCanvas> canvas_;
 };
 
-// Makes live canvases; the first one made is reported through `first` (the model's own, the
-// one the window shows).
-CanvasFactory liveCanvasFactory(SVGCanvas** first);
+// Makes live canvases. The first one made (the model's own, the one the window shows) is
+// also kept in `first`, so its page can be torn down after the model is gone: a page that
+// goes runs the engine's pending messages, and their callbacks must not meet a model that
+// is half destroyed.
+CanvasFactory liveCanvasFactory(std::shared_ptr<SVGCanvas>* first);
 // Makes off-screen live canvases for thumbnails.
 CanvasFactory offscreenCanvasFactory();
 

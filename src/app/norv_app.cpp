@@ -25,6 +25,12 @@
 #include "ui/main/main_window.h"
 #include "ui/main/prompt_dialogs.h"
 
+// The icon and other files compiled into the (static) application library.
+static void initAppResources()
+{
+    Q_INIT_RESOURCE(app);
+}
+
 namespace norv {
 
 namespace {
@@ -93,10 +99,11 @@ NorvApp::~NorvApp()
 {
     for (const auto& window : std::as_const(windows_))
         delete window.data();
-    // The canvas view lives in the main window; the window goes before the model's canvas.
-    if (liveCanvas_ && liveCanvas_->webView())
-        liveCanvas_->webView()->setParent(nullptr);
+    // Views first (they read the model), then the model, then the page it drove.
     mainWindow_.reset();
+    commands_.reset();
+    model_.reset();
+    liveCanvas_.reset();
 }
 
 void NorvApp::refreshAppearance()
@@ -253,6 +260,7 @@ int runNorvApp(int argc, char** argv, const LaunchOptions& options)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     QApplication app(argc, argv);
+    initAppResources();
     QGuiApplication::setDesktopFileName(QStringLiteral("norv"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Norv"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/norv/norv.svg")));
@@ -270,15 +278,26 @@ int runNorvApp(int argc, char** argv, const LaunchOptions& options)
     }
 
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    NorvApp norv(app, std::move(services));
-    if (instance)
-        QObject::connect(instance.get(), &SingleInstance::openRequested, &norv, &NorvApp::openFromOtherInstance);
-    if (!urls.isEmpty())
-        norv.delegate().open(urls);
-    norv.showMainWindow();
-    if (options.started)
-        options.started(norv);
-    return app.exec();
+    int result = 0;
+    {
+        NorvApp norv(app, std::move(services));
+        if (instance)
+            QObject::connect(instance.get(), &SingleInstance::openRequested, &norv, &NorvApp::openFromOtherInstance);
+        if (!urls.isEmpty())
+            norv.delegate().open(urls);
+        norv.showMainWindow();
+        if (options.started)
+            options.started(norv);
+        result = app.exec();
+    }
+    // Web pages released by late callbacks (thumbnails) go now, while the application object
+    // they need still exists.
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    return result;
 }
 
 } // namespace norv

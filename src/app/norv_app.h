@@ -53,7 +53,7 @@ public:
     NorvAppDelegate& delegate() { return delegate_; }
     AppearanceController& appearance() { return *appearance_; }
     // The live canvas, when the model runs on it (not with a test's canvas).
-    SVGCanvas* liveCanvas() const { return liveCanvas_; }
+    SVGCanvas* liveCanvas() const { return liveCanvas_.get(); }
 
     // Shows the main window; its appearance routes queued files to the model and then, on
     // the next turn of the event loop, offers to recover an unsaved session.
@@ -89,7 +89,8 @@ private:
     std::unique_ptr<FilePanels> panels_;
     std::unique_ptr<ClipboardSource> clipboard_;
     std::shared_ptr<DocumentPrompts> prompts_;
-    SVGCanvas* liveCanvas_ = nullptr;
+    // Declared before the model: the page goes after it.
+    std::shared_ptr<SVGCanvas> liveCanvas_;
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<DocumentCommands> commands_;
     std::unique_ptr<MainWindow> mainWindow_;

@@ -33,9 +33,7 @@ QColor materialFill(const QPalette& palette, Material material)
 
 QColor secondaryTextColor(const QPalette& palette)
 {
-    QColor c = palette.color(QPalette::WindowText);
-    c.setAlphaF(0.62);
-    return c;
+    return palette.color(QPalette::PlaceholderText);
 }
 
 QColor tertiaryTextColor(const QPalette& palette)

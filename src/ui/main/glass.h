@@ -14,7 +14,7 @@ enum class Material { ultraThin, thin, regular };
 bool isDarkPalette(const QPalette& palette);
 // The fill of a material over the palette's window colour (translucent).
 QColor materialFill(const QPalette& palette, Material material);
-// Secondary and tertiary label colours: the window text at reduced opacity.
+// Secondary label colour (the palette's placeholder text) and the fainter tertiary one.
 QColor secondaryTextColor(const QPalette& palette);
 QColor tertiaryTextColor(const QPalette& palette);
 

@@ -1,5 +1,6 @@
 #include "ui/main/placeholders.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -29,9 +30,7 @@ QLabel* heading(const QString& text, QWidget* parent)
     font.setCapitalization(QFont::AllUppercase);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, secondaryTextColor(palette));
-    label->setPalette(palette);
+    label->setForegroundRole(QPalette::PlaceholderText);
     return label;
 }
 
@@ -93,7 +92,9 @@ ToolbarPlaceholder::ToolbarPlaceholder(AppModel& model, QWidget* parent)
     titleFont.setPixelSize(13);
     titleFont.setWeight(QFont::Medium);
     title_->setFont(titleFont);
+    title_->setForegroundRole(QPalette::PlaceholderText);
     edited_ = new QLabel(QStringLiteral("— Edited"), this);
+    edited_->setForegroundRole(QPalette::PlaceholderText);
     QFont editedFont = edited_->font();
     editedFont.setPixelSize(12);
     edited_->setFont(editedFont);
@@ -129,12 +130,6 @@ void ToolbarPlaceholder::refresh()
     title_->setVisible(hasTitle);
     dot_->setVisible(hasTitle && model_.isDirty());
     edited_->setVisible(hasTitle && model_.isDirty());
-    QPalette secondary = palette();
-    secondary.setColor(QPalette::WindowText, secondaryTextColor(palette()));
-    title_->setPalette(secondary);
-    QPalette tertiary = palette();
-    tertiary.setColor(QPalette::WindowText, tertiaryTextColor(palette()));
-    edited_->setPalette(tertiary);
 }
 
 // ---- Tree ------------------------------------------------------------------------------------
@@ -183,9 +178,7 @@ NodeEditorPlaceholder::NodeEditorPlaceholder(AppModel& model, QWidget* parent) :
     QFont font = hint_->font();
     font.setPixelSize(12);
     hint_->setFont(font);
-    QPalette palette = hint_->palette();
-    palette.setColor(QPalette::WindowText, secondaryTextColor(palette));
-    hint_->setPalette(palette);
+    hint_->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(hint_);
     column->addStretch(1);
     connect(&model_, &AppModel::treeSelectedIDChanged, this, &NodeEditorPlaceholder::refresh);
@@ -280,11 +273,8 @@ EmptyStatePlaceholder::EmptyStatePlaceholder(DocumentCommands& commands, QWidget
     column->setSpacing(14);
     column->setAlignment(Qt::AlignCenter);
 
-    auto* symbol = new QLabel(content_);
-    QColor symbolColor = palette().color(QPalette::WindowText);
-    symbolColor.setAlphaF(0.75);
-    symbol->setPixmap(symbolPixmap(QStringLiteral("arrow.down.doc"), symbolColor, 56, devicePixelRatioF()));
-    symbol->setAlignment(Qt::AlignCenter);
+    symbol_ = new QLabel(content_);
+    symbol_->setAlignment(Qt::AlignCenter);
 
     auto* title = new QLabel(QStringLiteral("Drop SVG here or click to open"), content_);
     QFont titleFont = title->font();
@@ -298,17 +288,14 @@ EmptyStatePlaceholder::EmptyStatePlaceholder(DocumentCommands& commands, QWidget
     waysFont.setPixelSize(12);
     ways->setFont(waysFont);
     ways->setAlignment(Qt::AlignCenter);
-    QPalette secondary = ways->palette();
-    secondary.setColor(QPalette::WindowText, secondaryTextColor(secondary));
-    ways->setPalette(secondary);
+    ways->setForegroundRole(QPalette::PlaceholderText);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->addStretch(1);
     auto addButton = [&](const QString& text, const QString& symbolName, auto action) {
         auto* button = new QPushButton(text, content_);
-        button->setIcon(symbolIcon(symbolName, palette().color(QPalette::ButtonText),
-                                   tertiaryTextColor(palette()), 16));
+        buttons_.append({button, symbolName});
         button->setMinimumHeight(32);
         button->setCursor(Qt::PointingHandCursor);
         connect(button, &QPushButton::clicked, &commands, action);
@@ -319,11 +306,28 @@ EmptyStatePlaceholder::EmptyStatePlaceholder(DocumentCommands& commands, QWidget
     addButton(QStringLiteral("Try a Sample"), QStringLiteral("sparkles"), &DocumentCommands::loadSampleIcon);
     buttons->addStretch(1);
 
-    column->addWidget(symbol);
+    column->addWidget(symbol_);
     column->addWidget(title);
     column->addWidget(ways);
     column->addSpacing(6);
     column->addLayout(buttons);
+    refreshSymbols();
+}
+
+void EmptyStatePlaceholder::refreshSymbols()
+{
+    QColor symbolColor = palette().color(QPalette::WindowText);
+    symbolColor.setAlphaF(0.75);
+    symbol_->setPixmap(symbolPixmap(QStringLiteral("arrow.down.doc"), symbolColor, 56, devicePixelRatioF()));
+    for (const auto& [button, name] : std::as_const(buttons_))
+        button->setIcon(symbolIcon(name, palette().color(QPalette::ButtonText), tertiaryTextColor(palette()), 16));
+}
+
+void EmptyStatePlaceholder::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        refreshSymbols();
+    QWidget::changeEvent(event);
 }
 
 void EmptyStatePlaceholder::setDragOver(bool on)

@@ -91,13 +91,17 @@ public:
     bool dragOver() const { return dragOver_; }
 
 protected:
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     QRect frameRect() const;
+    void refreshSymbols();
     bool dragOver_ = false;
     QWidget* content_;
+    QLabel* symbol_;
+    QList<QPair<QPushButton*, QString>> buttons_;
 };
 
 } // namespace norv

@@ -94,10 +94,8 @@ void StatusBar::changeEvent(QEvent* event)
 
 void StatusBar::restyle()
 {
-    QPalette secondary = palette();
-    secondary.setColor(QPalette::WindowText, secondaryTextColor(palette()));
     for (QLabel* label : {viewBox_, size_, elements_, colors_, zoom_})
-        label->setPalette(secondary);
+        label->setForegroundRole(QPalette::PlaceholderText);
     name_->setColor(items_.nameIsDocument ? palette().color(QPalette::WindowText) : secondaryTextColor(palette()));
     // The savings estimate reads in green, bright enough for either appearance.
     savings_->setColor(isDarkPalette(palette()) ? QColor(0x32, 0xd7, 0x4b) : QColor(0x1e, 0x9e, 0x3a));
