@@ -116,7 +116,7 @@ ContentView::ContentView(AppModel& model, DocumentCommands& commands, QWidget* p
     splitter_->setStretchFactor(0, 1);
     splitter_->setStretchFactor(1, 0);
 
-    toolbar_ = new ToolbarPlaceholder(model_, this);
+    toolbar_ = new ToolbarPlaceholder(model_, commands_, this);
     statusBar_ = new StatusBar(model_, this);
 
     for (auto signal : {&AppModel::loadedSVGChanged, &AppModel::batchModeChanged, &AppModel::treeOpenChanged,
