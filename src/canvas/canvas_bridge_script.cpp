@@ -223,6 +223,27 @@ std::optional<QImage> decodeImageDataURL(const QString& url)
     return image;
 }
 
+LoadSettlement settleLoads(const std::vector<std::uint64_t>& waiting, std::uint64_t page, NavigationOutcome outcome)
+{
+    LoadSettlement out;
+    if (outcome == NavigationOutcome::started)
+        return out;
+    const bool succeeded = outcome == NavigationOutcome::succeeded;
+    for (std::uint64_t load : waiting)
+        if (!succeeded && load > page)
+            return {};
+    for (std::uint64_t load : waiting)
+        if (load <= page)
+            (succeeded ? out.succeeded : out.failed).push_back(load);
+    return out;
+}
+
+bool isCanvasRequestAllowed(const QUrl& url)
+{
+    const QString scheme = url.scheme();
+    return scheme == QLatin1String(kCanvasScheme) || scheme == QLatin1String("data");
+}
+
 PickMessage parsePickMessage(const QJsonValue& body)
 {
     PickMessage out;

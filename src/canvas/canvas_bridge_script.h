@@ -9,6 +9,7 @@
 #include <QJsonValue>
 #include <QRectF>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 
 #include <cstdint>
@@ -65,6 +66,25 @@ QList<QRectF> toSiblingRects(const QVariant& value);
 // The image of a "data:…;base64,…" URL: Base64 after the first comma, decoded as an
 // image; nothing when any step fails.
 std::optional<QImage> decodeImageDataURL(const QString& url);
+
+// What one navigation outcome does to the loads waiting for their pages (by load
+// number). A page that finishes settles its own load and every older one (their pages
+// were replaced); one that fails or stops settles them with the error, unless a newer
+// load is waiting: then it was only replaced, and the newer load's outcome decides.
+enum class NavigationOutcome { started, succeeded, failed };
+struct LoadSettlement {
+    std::vector<std::uint64_t> succeeded;
+    std::vector<std::uint64_t> failed;
+    bool operator==(const LoadSettlement&) const = default;
+};
+LoadSettlement settleLoads(const std::vector<std::uint64_t>& waiting, std::uint64_t page, NavigationOutcome outcome);
+
+// The URL scheme the canvas serves its pages from.
+inline constexpr const char* kCanvasScheme = "norv-canvas";
+
+// Whether the canvas page may request a URL: only its own scheme and inline data;
+// everything else (network, files) is blocked.
+bool isCanvasRequestAllowed(const QUrl& url);
 
 // One click report from the page.
 struct PickMessage {

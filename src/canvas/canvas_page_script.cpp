@@ -118,20 +118,72 @@ constexpr std::string_view kPageScript = R"JS((function () {
 
   function truncOcc(v) { return (typeof v === 'number' && isFinite(v)) ? Math.trunc(v) : 0; }
 
-  function clearOutlines() {
-    var marked = document.querySelectorAll('.norv-highlight');
-    for (var i = 0; i < marked.length; i++) marked[i].classList.remove('norv-highlight');
-  }
-
-  // What an element's inline display was before it was hidden, so showing it again
-  // gives that back (a WeakMap in this isolated world; it ends with the page).
+  // Markers are written into the attribute text itself, never through the style or
+  // class objects: those re-serialise the whole attribute (#F00 comes back as
+  // rgb(255, 0, 0)), which would change the document and defeat the colour match.
+  // What each marked element held before is kept here (this isolated world ends with
+  // the page), so that taking a marker off gives back the exact earlier text.
+  var outlineBefore = new WeakMap();
   var hiddenBefore = new WeakMap();
 
-  function showAgain(el, before) {
+  // Sets or removes (null) an attribute.
+  function putAttr(el, name, value) {
+    if (value === null || value === undefined) el.removeAttribute(name);
+    else el.setAttribute(name, value);
+  }
+
+  // The style text with one more declaration at its end.
+  function appendDecl(style, decl) {
+    if (style === null || style.trim() === '') return decl;
+    return /;\s*$/.test(style) ? style + decl : style + ';' + decl;
+  }
+
+  function addOutline(el) {
+    var before = el.getAttribute('class');
+    var tokens = (before || '').split(/\s+/).filter(function (t) { return t.length > 0; });
+    if (tokens.indexOf('norv-highlight') >= 0) return;
+    var written = (before === null || before.trim() === '') ? 'norv-highlight' : before + ' norv-highlight';
+    el.setAttribute('class', written);
+    outlineBefore.set(el, { before: before, written: written });
+  }
+
+  // Takes the outline off el, judging by the record kept for source (el or its original).
+  function dropOutline(el, source) {
+    var rec = outlineBefore.get(source);
+    if (rec && el.getAttribute('class') === rec.written) { putAttr(el, 'class', rec.before); return; }
+    var kept = (el.getAttribute('class') || '').split(/\s+/).filter(function (t) {
+      return t.length > 0 && t !== 'norv-highlight';
+    });
+    putAttr(el, 'class', kept.length ? kept.join(' ') : null);
+  }
+
+  function clearOutlines() {
+    var marked = document.querySelectorAll('.norv-highlight');
+    for (var i = 0; i < marked.length; i++) dropOutline(marked[i], marked[i]);
+  }
+
+  function hide(el) {
+    var before = el.getAttribute('style');
+    var written = appendDecl(before, 'display:none');
+    el.setAttribute('style', written);
+    el.setAttribute('data-norv-color-hidden', '1');
+    hiddenBefore.set(el, { before: before, written: written });
+  }
+
+  // Shows el again, judging by the record kept for source (el or its original).
+  function showAgain(el, source) {
     el.removeAttribute('data-norv-color-hidden');
-    el.style.display = before ? before.display : '';
-    if ((!before || !before.hadStyle) && (el.getAttribute('style') || '').trim() === '')
-      el.removeAttribute('style');
+    var rec = hiddenBefore.get(source), now = el.getAttribute('style');
+    if (rec && now === rec.written) { putAttr(el, 'style', rec.before); return; }
+    if (now === null) return;
+    // Patched since it was hidden: take out only the last display declaration.
+    var pieces = now.split(';');
+    for (var i = pieces.length - 1; i >= 0; i--) {
+      var v = declValue(pieces[i], 'display');
+      if (v !== null && v.trim().toLowerCase() === 'none') { pieces.splice(i, 1); break; }
+    }
+    var rest = pieces.join(';');
+    putAttr(el, 'style', rest.trim() === '' ? null : rest);
   }
 
   window.__norvHighlightColor = function (color) {
@@ -142,14 +194,14 @@ constexpr std::string_view kPageScript = R"JS((function () {
     set[c] = true;
     var all = document.querySelectorAll('svg *'), count = 0;
     for (var i = 0; i < all.length; i++) {
-      if (paintMatches(all[i], set)) { all[i].classList.add('norv-highlight'); count++; }
+      if (paintMatches(all[i], set)) { addOutline(all[i]); count++; }
     }
     return count;
   };
 
   window.__norvSetHiddenColors = function (list) {
     var hidden = document.querySelectorAll('[data-norv-color-hidden="1"]');
-    for (var i = 0; i < hidden.length; i++) showAgain(hidden[i], hiddenBefore.get(hidden[i]));
+    for (var i = 0; i < hidden.length; i++) showAgain(hidden[i], hidden[i]);
     if (!list || !list.length) return 0;
     var set = {}, any = false;
     for (var j = 0; j < list.length; j++) {
@@ -161,9 +213,7 @@ constexpr std::string_view kPageScript = R"JS((function () {
     for (var k = 0; k < all.length; k++) {
       var el = all[k];
       if (!paintMatches(el, set)) continue;
-      hiddenBefore.set(el, { display: el.style.display, hadStyle: el.hasAttribute('style') });
-      el.style.display = 'none';
-      el.setAttribute('data-norv-color-hidden', '1');
+      hide(el);
       count++;
     }
     return count;
@@ -175,7 +225,7 @@ constexpr std::string_view kPageScript = R"JS((function () {
     if (!name || k === 0) return true;
     var el = occAt(String(name), k);
     if (!el) return false;
-    el.classList.add('norv-highlight');
+    addOutline(el);
     return true;
   };
 
@@ -268,8 +318,11 @@ constexpr std::string_view kPageScript = R"JS((function () {
     }
     var baseW = Number(ds.baseW), baseH = Number(ds.baseH);
     beforeViewWrite(svg, 'style');
-    svg.style.maxWidth = 'none';
-    svg.style.maxHeight = 'none';
+    var style = svg.getAttribute('style');
+    var rec = viewOriginals.style;
+    // Zooming again: the declarations added last time are still at the end.
+    if (rec.written !== null && style === rec.written) style = rec.original;
+    svg.setAttribute('style', appendDecl(style, 'max-width:none;max-height:none'));
     afterViewWrite(svg, 'style');
     beforeViewWrite(svg, 'width');
     svg.setAttribute('width', String(baseW * zoom));
@@ -293,18 +346,14 @@ constexpr std::string_view kPageScript = R"JS((function () {
       if (rec.original === null) clone.removeAttribute(attr);
       else clone.setAttribute(attr, rec.original);
     }
+    // The clone lists its marked elements in the same order as the drawing does.
     var hiddenSel = '[data-norv-color-hidden="1"]';
-    var origHidden = Array.prototype.slice.call(svg.querySelectorAll(hiddenSel));
-    var cloneHidden = Array.prototype.slice.call(clone.querySelectorAll(hiddenSel));
-    for (var i = 0; i < cloneHidden.length && i < origHidden.length; i++)
-      showAgain(cloneHidden[i], hiddenBefore.get(origHidden[i]));
-    var outlined = [clone].concat(Array.prototype.slice.call(clone.querySelectorAll('.norv-highlight')));
-    for (var j = 0; j < outlined.length; j++) {
-      var el = outlined[j];
-      if (!el.classList || !el.classList.contains('norv-highlight')) continue;
-      el.classList.remove('norv-highlight');
-      if ((el.getAttribute('class') || '').trim() === '') el.removeAttribute('class');
-    }
+    var origHidden = svg.querySelectorAll(hiddenSel), cloneHidden = clone.querySelectorAll(hiddenSel);
+    for (var i = 0; i < cloneHidden.length && i < origHidden.length; i++) showAgain(cloneHidden[i], origHidden[i]);
+    var origOutlined = svg.querySelectorAll('.norv-highlight'), cloneOutlined = clone.querySelectorAll('.norv-highlight');
+    for (var j = 0; j < cloneOutlined.length && j < origOutlined.length; j++)
+      dropOutline(cloneOutlined[j], origOutlined[j]);
+    if (clone.classList.contains('norv-highlight')) dropOutline(clone, svg);
     return new XMLSerializer().serializeToString(clone);
   };
 

@@ -24,6 +24,7 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <utility>
@@ -32,7 +33,7 @@ namespace norv {
 
 namespace {
 
-const QString kScheme = QStringLiteral("norv-canvas");
+const QString kScheme = QString::fromLatin1(bridge::kCanvasScheme);
 const QString kPageHost = QStringLiteral("page");
 
 QUrl pageUrl(std::uint64_t seq)
@@ -132,10 +133,8 @@ public:
 
     void interceptRequest(QWebEngineUrlRequestInfo& info) override
     {
-        const QString scheme = info.requestUrl().scheme();
-        if (scheme == kScheme || scheme == QLatin1String("data"))
-            return;
-        info.block(true);
+        if (!bridge::isCanvasRequestAllowed(info.requestUrl()))
+            info.block(true);
     }
 };
 
@@ -153,6 +152,33 @@ protected:
 
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
 
+public:
+    // The page changes only through SVGCanvas::load: browser actions that would stop,
+    // reload, leave or save it do nothing (a stopped load would never settle).
+    void triggerAction(WebAction action, bool checked = false) override
+    {
+        switch (action) {
+        case Back:
+        case Forward:
+        case Stop:
+        case Reload:
+        case ReloadAndBypassCache:
+        case OpenLinkInThisWindow:
+        case OpenLinkInNewWindow:
+        case OpenLinkInNewTab:
+        case OpenLinkInNewBackgroundTab:
+        case DownloadLinkToDisk:
+        case DownloadImageToDisk:
+        case DownloadMediaToDisk:
+        case SavePage:
+        case ViewSource:
+        case InspectElement:
+            return;
+        default:
+            QWebEnginePage::triggerAction(action, checked);
+        }
+    }
+
 private:
     QPointer<SVGCanvas> canvas_;
 };
@@ -163,21 +189,27 @@ private:
 
 NorvWebView::NorvWebView(QWidget* parent) : QWebEngineView(parent) {}
 
-bool NorvWebView::performKeyEquivalent(const QKeyEvent& event)
+std::optional<QString> NorvWebView::keyEquivalent(const QKeyEvent& event)
 {
     if (!(event.modifiers() & Qt::ControlModifier))
-        return false;
-    QString key;
+        return std::nullopt;
     switch (event.key()) {
-    case Qt::Key_R: return true; // the user never reloads the canvas page
-    case Qt::Key_0: key = QStringLiteral("0"); break;
-    case Qt::Key_Plus: key = QStringLiteral("+"); break;
-    case Qt::Key_Equal: key = QStringLiteral("="); break;
-    case Qt::Key_Minus: key = QStringLiteral("-"); break;
-    default: return false;
+    case Qt::Key_R: return QString(); // the user never reloads the canvas page
+    case Qt::Key_0: return QStringLiteral("0");
+    case Qt::Key_Plus: return QStringLiteral("+");
+    case Qt::Key_Equal: return QStringLiteral("=");
+    case Qt::Key_Minus: return QStringLiteral("-");
+    default: return std::nullopt;
     }
-    if (onZoomKey)
-        onZoomKey(key);
+}
+
+bool NorvWebView::performKeyEquivalent(const QKeyEvent& event)
+{
+    const std::optional<QString> key = keyEquivalent(event);
+    if (!key)
+        return false;
+    if (!key->isEmpty() && onZoomKey)
+        onZoomKey(*key);
     return true;
 }
 
@@ -200,19 +232,13 @@ void NorvWebView::watch(QObject* child)
 bool NorvWebView::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::ShortcutOverride: {
-        // Claim the key first, so that it reaches performKeyEquivalent as a key press.
-        auto* key = static_cast<QKeyEvent*>(event);
-        std::function<void(const QString&)> none;
-        std::swap(none, onZoomKey);
-        const bool ours = performKeyEquivalent(*key);
-        std::swap(none, onZoomKey);
-        if (ours) {
+    case QEvent::ShortcutOverride:
+        // Claim the key before any shortcut sees it, so it arrives here as a key press.
+        if (keyEquivalent(*static_cast<QKeyEvent*>(event))) {
             event->accept();
             return true;
         }
         break;
-    }
     case QEvent::KeyPress:
         if (performKeyEquivalent(*static_cast<QKeyEvent*>(event)))
             return true;
@@ -242,10 +268,15 @@ bool NorvWebView::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     }
-    case QEvent::Wheel:
-        if (onWheel)
-            onWheel();
-        break;
+    case QEvent::Wheel: {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (!(wheel->modifiers() & Qt::ControlModifier))
+            break;
+        const double notches = wheel->angleDelta().y() / 120.0;
+        if (notches != 0 && onWheelZoom)
+            onWheelZoom(std::pow(1.1, notches) - 1);
+        return true;
+    }
     default:
         break;
     }
@@ -345,9 +376,14 @@ SVGCanvas::SVGCanvas(const QRect& frame, QObject* parent) : QObject(parent)
 
     view_ = new NorvWebView();
     view_->setPage(page_);
+    // No browser menu (back, reload, view source) on the canvas.
+    view_->setContextMenuPolicy(Qt::NoContextMenu);
     view_->setGeometry(frame);
     view_->onPinch = [this](MagnifyGestureState state, double total) { handleMagnifyGesture(state, total); };
-    view_->onWheel = [this] { QTimer::singleShot(0, this, &SVGCanvas::checkPageZoom); };
+    view_->onWheelZoom = [this](double change) {
+        if (onMagnify)
+            onMagnify(change);
+    };
 }
 
 SVGCanvas::~SVGCanvas()
@@ -358,7 +394,7 @@ SVGCanvas::~SVGCanvas()
     pendingRasters_.clear();
     if (view_) {
         view_->onPinch = nullptr;
-        view_->onWheel = nullptr;
+        view_->onWheelZoom = nullptr;
         delete view_.data();
     }
     delete page_;
@@ -423,29 +459,32 @@ QFuture<void> SVGCanvas::load(const QString& svg)
 void SVGCanvas::onLoadingChanged(const QWebEngineLoadingInfo& info)
 {
     const std::uint64_t seq = pageSeq(info.url());
-    if (seq == 0 || info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+    if (seq == 0)
         return;
-    std::uint64_t newest = 0;
+    bridge::NavigationOutcome outcome = bridge::NavigationOutcome::failed;
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+        outcome = bridge::NavigationOutcome::started;
+    else if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+        outcome = bridge::NavigationOutcome::succeeded;
+    std::vector<std::uint64_t> waiting;
     for (const PendingLoad& load : loadContinuations_)
-        newest = std::max(newest, load.seq);
-    const bool succeeded = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
-    // A page that a newer load replaced stops or fails on its way out; the newer load's
-    // outcome settles it.
-    if (!succeeded && seq < newest)
+        waiting.push_back(load.seq);
+    const bridge::LoadSettlement settlement = bridge::settleLoads(waiting, seq, outcome);
+    if (settlement.succeeded.empty() && settlement.failed.empty())
         return;
 
     std::vector<PendingLoad> settled;
-    std::vector<PendingLoad> waiting;
+    std::vector<PendingLoad> still;
     for (PendingLoad& load : loadContinuations_)
-        (load.seq <= seq ? settled : waiting).push_back(std::move(load));
-    loadContinuations_ = std::move(waiting);
+        (load.seq <= seq ? settled : still).push_back(std::move(load));
+    loadContinuations_ = std::move(still);
     schemeHandler_->dropThrough(seq);
 
     const CanvasError error(
         CanvasError::kNavigationDomain, info.errorCode(),
         info.errorString().isEmpty() ? QStringLiteral("The canvas page failed to load") : info.errorString());
     for (PendingLoad& load : settled) {
-        if (succeeded)
+        if (outcome == bridge::NavigationOutcome::succeeded)
             load.promise->finish();
         else
             fail(load.promise, error);
@@ -689,22 +728,6 @@ void SVGCanvas::handleMagnifyGesture(GestureState state, double magnification)
         lastRecognizerMagnification_ = 0;
         break;
     }
-}
-
-void SVGCanvas::checkPageZoom()
-{
-    // The page's own zoom never stays: any change becomes an onMagnify step and the page
-    // goes back to 1, so the drawing is zoomed only through setTransform.
-    if (!page_)
-        return;
-    const double now = page_->zoomFactor();
-    if (now == 1.0)
-        return;
-    const double old = pageZoom_;
-    page_->setZoomFactor(1.0);
-    pageZoom_ = 1.0;
-    if (old > 0 && onMagnify)
-        onMagnify(now / old - 1);
 }
 
 } // namespace norv

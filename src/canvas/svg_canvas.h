@@ -53,8 +53,9 @@ class CanvasSchemeHandler;
 class CanvasRequestGuard;
 } // namespace detail
 
-// The canvas's web view: Ctrl key equivalents become zoom keys, and a touchpad pinch
-// reaches the canvas instead of zooming the page itself.
+// The canvas's web view: Ctrl key equivalents become zoom keys, and a touchpad pinch or
+// Ctrl+wheel reaches the canvas instead of zooming the page itself, so the drawing is
+// zoomed only through SVGCanvas::setTransform and stays sharp.
 class NorvWebView : public QWebEngineView {
     Q_OBJECT
 public:
@@ -64,8 +65,9 @@ public:
     std::function<void(const QString&)> onZoomKey;
     // Called for the steps of a pinch with its total magnification so far.
     std::function<void(MagnifyGestureState, double)> onPinch;
-    // Called after a wheel event reached the page (the page may have zoomed itself).
-    std::function<void()> onWheel;
+    // Called instead of the page zooming itself on Ctrl+wheel, with the relative change
+    // the page would have made (10 % a notch).
+    std::function<void(double)> onWheelZoom;
 
     // A Ctrl key equivalent: true when consumed (Ctrl+R always, the zoom keys after
     // onZoomKey); anything else is left to the page.
@@ -76,6 +78,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The zoom key a Ctrl key equivalent stands for, empty text for one that is only
+    // swallowed (Ctrl+R), nothing for keys left to the page.
+    static std::optional<QString> keyEquivalent(const QKeyEvent& event);
     void watch(QObject* child);
     double pinchTotal_ = 0;
     bool pinchStarted_ = false;
@@ -197,7 +202,6 @@ private:
     void onRasterResult(std::uint64_t id, bool ok, const QString& value, double pageMilliseconds);
     void onPick(const QJsonValue& body);
     void onRendererGone();
-    void checkPageZoom();
     bool isOwnLoad(const QUrl& url) const;
     void failAllPending(const CanvasError& error);
 
@@ -211,7 +215,6 @@ private:
 
     bool showsCheckerboard_ = false;
     double lastRecognizerMagnification_ = 0;
-    double pageZoom_ = 1;
     std::uint64_t loadSeq_ = 0;
     std::uint64_t evalSeq_ = 0;
     std::uint64_t rasterSeq_ = 0;

@@ -399,6 +399,8 @@ private:
     void showIngestedOnCanvas(const QString& mapped, const QString& originName, qint64 byteCount,
                               qint64 colorCount, QElapsedTimer started);
     void startSavingsEstimate(std::string text, qint64 byteCount);
+    // Sets the tree, freeing the previous one off the GUI thread.
+    void replaceTreeRoot(std::optional<SVGSourceNode> tree);
     // Dirty flag, recovery snapshot and the canvas work of a palette change.
     void finishPaletteChange(PaletteCanvasWork work);
     void commitAttributeEdit(const QString& before, const QString& after, const SVGSourceNode& node,

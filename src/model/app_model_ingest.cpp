@@ -124,8 +124,6 @@ void AppModel::ingest(const QString& svg, const QString& originName)
     setOptimizerSavingsLabel(std::nullopt);
     startSavingsEstimate(text, byteCount);
 
-    std::optional<SVGSourceNode> tree = SVGTreeBuilder().build(text).root;
-    setTreeRoot(tree);
     std::vector<PaletteRaw> palette = SVGPaletteScanner::scan(text);
     const qint64 colorCount = static_cast<qint64>(palette.size());
     setElementCount(std::accumulate(palette.begin(), palette.end(), qint64(0),
@@ -146,15 +144,25 @@ void AppModel::ingest(const QString& svg, const QString& originName)
     else
         setIntrinsicSize(std::nullopt);
 
-    // The palette rows (targets kept by colour) and the tree of the mapped text. Without
-    // targets the mapped text is the text itself and its tree is the one just built.
+    // The palette rows (targets kept by colour), then the tree of the mapped text, the one
+    // the element tree shows. It is built once: the tree of the unmapped text would be
+    // replaced by it at once.
     setEntries(PaletteLogic::rebuildEntries(entries_, rawPalette_, groupSimilar_, clusterDeltaE_,
                                             codegen_->persistedTokens));
     const QString mapped = applyMappings(svg);
-    if (mapped.constData() != svg.constData() && mapped != svg)
-        setTreeRoot(sourceTreeOf(mapped));
+    const bool unmapped = mapped.constData() == svg.constData() || mapped == svg;
+    replaceTreeRoot(SVGTreeBuilder().build(unmapped ? text : mapped.toStdString()).root);
 
     showIngestedOnCanvas(mapped, originName, byteCount, colorCount, started);
+}
+
+void AppModel::replaceTreeRoot(std::optional<SVGSourceNode> tree)
+{
+    // Freeing a large tree takes a while; the GUI thread need not wait for it.
+    std::optional<SVGSourceNode> old = std::exchange(treeRoot_, std::nullopt);
+    setTreeRoot(std::move(tree));
+    if (old && !old->children.empty())
+        QThreadPool::globalInstance()->start([discarded = std::make_shared<SVGSourceNode>(std::move(*old))] {});
 }
 
 void AppModel::showIngestedOnCanvas(const QString& mapped, const QString& originName, qint64 byteCount,

@@ -26,7 +26,7 @@ void AppModel::rebuildEntries(bool reloadCanvas)
     if (reloadCanvas) {
         QMetaObject::invokeMethod(this, [this] { applyMappingToCanvas(); }, Qt::QueuedConnection);
     } else if (loadedSVG_) {
-        setTreeRoot(sourceTreeOf(applyMappings(*loadedSVG_)));
+        replaceTreeRoot(sourceTreeOf(applyMappings(*loadedSVG_)));
     }
 }
 
@@ -55,7 +55,7 @@ void AppModel::applyMappingToCanvas(std::function<void()> then)
         return;
     }
     const QString mapped = applyMappings(*loadedSVG_);
-    setTreeRoot(sourceTreeOf(mapped));
+    replaceTreeRoot(sourceTreeOf(mapped));
     QPointer<AppModel> weak(this);
     canvas_->load(mapped, [weak, then](std::optional<QString>) {
         if (!weak)

@@ -116,7 +116,9 @@ void AppModel::setSelectedAttribute(const QString& attribute, const std::optiona
     std::string after = SVGSourceOps::setAttribute(before, *tag, attribute.toStdString(), optionalView(utf8Value));
     if (after == before)
         return;
-    commitAttributeEdit(*loadedSVG_, QString::fromStdString(after), *node, {{attribute, value}},
+    // A copy: the commit replaces loadedSVG_.
+    const QString previous = *loadedSVG_;
+    commitAttributeEdit(previous, QString::fromStdString(after), *node, {{attribute, value}},
                         QStringLiteral("Edit ") + attribute);
 }
 
@@ -139,7 +141,8 @@ void AppModel::setSelectedAttributes(const AttributeChanges& changes, const QStr
     }
     if (text == before)
         return;
-    commitAttributeEdit(*loadedSVG_, QString::fromStdString(text), *node, changes, undoLabel);
+    const QString previous = *loadedSVG_;
+    commitAttributeEdit(previous, QString::fromStdString(text), *node, changes, undoLabel);
 }
 
 void AppModel::commitAttributeEdit(const QString& before, const QString& after, const SVGSourceNode& node,
@@ -158,7 +161,7 @@ void AppModel::commitAttributeEdit(const QString& before, const QString& after, 
         setRawPalette(std::move(palette));
         rebuildEntries(false);
     } else {
-        setTreeRoot(sourceTreeOf(applyMappings(after)));
+        replaceTreeRoot(sourceTreeOf(applyMappings(after)));
     }
 
     // The page gets the raw values just written (targets are not applied to them).

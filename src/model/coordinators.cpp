@@ -4,11 +4,7 @@
 
 namespace norv {
 
-CodegenCoordinator::CodegenCoordinator(QObject* parent) : QObject(parent)
-{
-    if (!presets_.empty())
-        selectedPresetID_ = presets_.front().id;
-}
+CodegenCoordinator::CodegenCoordinator(QObject* parent) : QObject(parent) {}
 
 void CodegenCoordinator::setPresets(std::vector<CodegenPreset> presets)
 {

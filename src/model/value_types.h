@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QList>
-#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -13,7 +12,6 @@
 
 #include <array>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "document/palette_scanner.h"

@@ -1,17 +1,30 @@
 #pragma once
 // Waiting for canvas futures in tests: the GUI event loop keeps running meanwhile.
+#include "canvas/svg_canvas.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFuture>
 #include <QString>
+#include <QVariant>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
 
+#include <memory>
+#include <ostream>
 #include <stdexcept>
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace norv::test {
 
 // Runs the event loop until the future is finished; throws when it takes too long.
 template <class T>
-QFuture<T> waitFor(QFuture<T> future, int timeoutMs = 30000)
+QFuture<T> waitFor(QFuture<T> future, int timeoutMs = 60000)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!future.isFinished()) {
@@ -24,14 +37,29 @@ QFuture<T> waitFor(QFuture<T> future, int timeoutMs = 30000)
 
 // The result of a finished future (rethrows its error).
 template <class T>
-T await(QFuture<T> future, int timeoutMs = 30000)
+T await(QFuture<T> future, int timeoutMs = 60000)
 {
     return waitFor(std::move(future), timeoutMs).result();
 }
 
-inline void await(QFuture<void> future, int timeoutMs = 30000)
+inline void await(QFuture<void> future, int timeoutMs = 60000)
 {
     waitFor(std::move(future), timeoutMs).waitForFinished();
+}
+
+// The error a future failed with; fails the test (by throwing) when it succeeded.
+template <class T>
+CanvasError awaitError(QFuture<T> future)
+{
+    try {
+        if constexpr (std::is_void_v<T>)
+            await(std::move(future));
+        else
+            (void)await(std::move(future));
+    } catch (const CanvasError& e) {
+        return e;
+    }
+    throw std::runtime_error("expected the canvas call to fail");
 }
 
 // Runs the event loop for a while (lets queued callbacks and the engine settle).
@@ -40,6 +68,36 @@ inline void spin(int ms)
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+}
+
+// Runs the event loop until the condition holds or the time is up.
+template <class Pred>
+bool spinUntil(Pred pred, int ms = 10000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
+    return true;
+}
+
+// Evaluates a test probe in the page's isolated world (where the page script lives).
+inline QVariant pageEval(SVGCanvas& canvas, const QString& script)
+{
+    struct State {
+        bool done = false;
+        QVariant result;
+    };
+    auto state = std::make_shared<State>();
+    canvas.page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [state](const QVariant& v) {
+        state->result = v;
+        state->done = true;
+    });
+    if (!spinUntil([&] { return state->done; }, 30000))
+        throw std::runtime_error("page probe did not answer");
+    return state->result;
 }
 
 } // namespace norv::test

@@ -136,6 +136,11 @@ TEST(SVGTreeBuilder, ReportsPositionsOfStartTags)
     EXPECT_EQ(g.parserColumn, 3);
     EXPECT_EQ(g.children.at(0).parserLine, 3);
     EXPECT_EQ(g.children.at(0).parserColumn, 5);
+
+    // Columns count characters, not bytes.
+    SVGTreeResult wide = build("<svg><text>\xc3\xa9\xe2\x9c\x93</text><g/></svg>");
+    ASSERT_TRUE(wide.root);
+    EXPECT_EQ(wide.root->children.at(1).parserColumn, 21);
 }
 
 TEST(SVGTreeBuilder, BadInputGivesErrorsNeverThrows)

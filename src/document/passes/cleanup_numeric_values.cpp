@@ -75,8 +75,52 @@ bool isPathCommand(char c)
 
 constexpr double kPowersOfTen[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
 
-std::string roundText(std::string_view s, int precision, bool pathData)
+enum class Mode { plain, pathData, transform };
+
+// Whether formatNumber would give the token back unchanged at this precision: plain
+// digits, no "+", no needless zeros, no exponent, at most `precision` decimals and few
+// enough digits that a double holds them exactly. Most numbers of an already clean
+// document are; skipping the parse and print for them is the common fast path.
+bool isAlreadyShortest(std::string_view t, int precision)
 {
+    std::size_t i = 0;
+    if (!t.empty() && t[0] == '-')
+        ++i;
+    std::size_t intStart = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+        ++i;
+    std::size_t intDigits = i - intStart;
+    std::size_t fracDigits = 0;
+    if (i < t.size() && t[i] == '.') {
+        std::size_t fracStart = ++i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        fracDigits = i - fracStart;
+        if (fracDigits == 0 || t[i - 1] == '0' || fracDigits > static_cast<std::size_t>(precision))
+            return false;
+    }
+    if (i != t.size() || intDigits + fracDigits == 0 || intDigits + fracDigits > 15)
+        return false;
+    if (intDigits > 0 && t[intStart] == '0') // "0" alone is fine, "-0", "00", "0.5" are not
+        return intDigits == 1 && fracDigits == 0 && intStart == 0;
+    return true;
+}
+
+// Decimals kept for one number of a transform: at least `precision`, and enough for
+// precision + 2 significant digits, so that a scale or rotation factor such as .15055
+// keeps its relative accuracy (to 3 decimals it would be .151, and every coordinate it
+// scales would move by 0.3 %).
+int transformDecimals(double x, int precision)
+{
+    if (x == 0 || !std::isfinite(x))
+        return precision;
+    int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(x))));
+    return std::clamp(precision + 1 - magnitude, precision, 8);
+}
+
+std::string roundText(std::string_view s, int precision, Mode mode)
+{
+    const bool pathData = mode == Mode::pathData;
     precision = std::clamp(precision, 0, 8);
     std::string out;
     out.reserve(s.size());
@@ -153,10 +197,17 @@ std::string roundText(std::string_view s, int precision, bool pathData)
             continue;
         }
         std::string_view token = s.substr(p, q - p);
+        if (isAlreadyShortest(token, precision)) {
+            emitToken(token);
+            ++argument;
+            p = q;
+            continue;
+        }
         std::optional<double> value = parseCNumber(token);
-        double scaled = value ? *value * kPowersOfTen[precision] : 0;
+        int decimals = value && mode == Mode::transform ? transformDecimals(*value, precision) : precision;
+        double scaled = value ? *value * kPowersOfTen[decimals] : 0;
         if (value && std::isfinite(scaled))
-            emitToken(CleanupNumericValuesPass::formatNumber(*value, precision));
+            emitToken(CleanupNumericValuesPass::formatNumber(*value, decimals));
         else
             emitToken(token); // unparsable, or too large to round: kept as written
         ++argument;
@@ -179,12 +230,17 @@ bool CleanupNumericValuesPass::isNumericAttr(std::string_view name)
 
 std::string CleanupNumericValuesPass::roundNumbers(std::string_view text, int precision)
 {
-    return roundText(text, precision, false);
+    return roundText(text, precision, Mode::plain);
 }
 
 std::string CleanupNumericValuesPass::roundPathNumbers(std::string_view text, int precision)
 {
-    return roundText(text, precision, true);
+    return roundText(text, precision, Mode::pathData);
+}
+
+std::string CleanupNumericValuesPass::roundTransformNumbers(std::string_view text, int precision)
+{
+    return roundText(text, precision, Mode::transform);
 }
 
 std::string CleanupNumericValuesPass::formatNumber(double x, int precision)
@@ -219,7 +275,12 @@ void CleanupNumericValuesPass::run(SVGDocument& document) const
         for (SVGAttribute& a : e.attributes) {
             if (!isNumericAttr(a.name))
                 continue;
-            a.value = a.name == "d" ? roundPathNumbers(a.value, n) : roundNumbers(a.value, n);
+            if (a.name == "d")
+                a.value = roundPathNumbers(a.value, n);
+            else if (a.name == "transform")
+                a.value = roundTransformNumbers(a.value, n);
+            else
+                a.value = roundNumbers(a.value, n);
         }
     });
 }

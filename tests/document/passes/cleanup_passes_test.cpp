@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <random>
 #include <string>
 
 using namespace norv;
@@ -98,6 +99,31 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{3, "m0 0 10.0004 0", "m0 0 10 0"}),
     [](const auto& info) { return std::to_string(info.index); });
 
+class RoundTransformNumbers : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(RoundTransformNumbers, Text)
+{
+    const NumberCase& c = GetParam();
+    EXPECT_EQ(CleanupNumericValuesPass::roundTransformNumbers(c.before, c.precision), c.after)
+        << "precision " << c.precision << ": [" << c.before << "]";
+}
+
+// Factors keep precision + 2 significant digits: a scale of .15055 rounded to .151 moves
+// every coordinate it scales by 0.3 %, which shows on a 640-wide flag.
+INSTANTIATE_TEST_SUITE_P(
+    Factors, RoundTransformNumbers,
+    testing::Values(NumberCase{3, "translate(3.6 26.2)scale(.15055)", "translate(3.6 26.2)scale(.15055)"},
+                    NumberCase{3, "translate(-306.80001 -21.2)scale(.871364)", "translate(-306.8 -21.2)scale(.87136)"},
+                    NumberCase{3, "scale(.0012345678)", "scale(.0012346)"},
+                    NumberCase{3, "matrix(.70710678 .70710678 -.70710678 .70710678 12.00001 -3.45678)",
+                               "matrix(.70711 .70711 -.70711 .70711 12 -3.4568)"},
+                    NumberCase{3, "rotate(45.00049 12 12)", "rotate(45 12 12)"},
+                    NumberCase{3, "translate(1234.56789)", "translate(1234.568)"},
+                    NumberCase{8, "scale(.123456789)", "scale(.12345679)"},
+                    NumberCase{0, "scale(.15055)", "scale(.15)"},
+                    NumberCase{3, "scale(0.0000000001)", "scale(0)"}),
+    [](const auto& info) { return std::to_string(info.index); });
+
 TEST(CleanupNumericValues, RoundsOnlyTheNumericAttributes)
 {
     const char* in =
@@ -136,6 +162,37 @@ TEST(CleanupNumericValues, IgnoresCommaLocale)
     EXPECT_EQ(CleanupNumericValuesPass::formatNumber(1234567.125, 2), "1234567.13");
     EXPECT_EQ(CleanupNumericValuesPass::roundNumbers("M0.25,1.5 2.675", 2), "M.25,1.5 2.68");
     std::setlocale(LC_ALL, saved.c_str());
+}
+
+// A single number token always comes out as formatNumber of its value, whichever way
+// the scanner gets there (clean numbers skip the parse and print).
+TEST(CleanupNumericValues, SingleTokensMatchFormatNumber)
+{
+    std::mt19937 rng(12345);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (int round = 0; round < 20000; ++round) {
+        std::string token;
+        if (pick(3) == 0)
+            token += "-+"[pick(2)];
+        int whole = pick(20) == 0 ? 17 : pick(6);
+        for (int i = 0; i < whole; ++i)
+            token += static_cast<char>('0' + (i == 0 && pick(2) ? 0 : pick(10)));
+        if (pick(2)) {
+            token += '.';
+            int frac = pick(10);
+            for (int i = 0; i < frac; ++i)
+                token += static_cast<char>('0' + pick(10));
+        }
+        if (pick(8) == 0)
+            token += "e" + std::to_string(pick(10) - 5);
+        auto value = parseCNumber(token);
+        if (!value)
+            continue;
+        for (int precision : {0, 1, 3, 8})
+            EXPECT_EQ(CleanupNumericValuesPass::roundNumbers(token, precision),
+                      CleanupNumericValuesPass::formatNumber(*value, precision))
+                << token << " at " << precision;
+    }
 }
 
 TEST(CleanupNumericValues, FormatNumber)

@@ -1,0 +1,46 @@
+// Any bytes: what parses goes through Tier A and the colour remap without failing, and
+// the optimised text parses again. The text scanners also see the raw bytes.
+#include "document/canon_hex.h"
+#include "document/color_math.h"
+#include "document/passes/cleanup_numeric_values.h"
+#include "document/passes/color_remap.h"
+#include "document/passes/convert_colors.h"
+#include "document/passes/remove_useless_defs.h"
+#include "document/style_rewriter.h"
+#include "document/svg_parser.h"
+#include "document/svg_pipeline.h"
+#include "document/svg_serializer.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    (void)norv::CanonHex::canonical(text);
+    (void)norv::ConvertColorsPass::shorten(text);
+    (void)norv::ColorMath::parseHex(text);
+    for (int precision : {0, 3, 8}) {
+        (void)norv::CleanupNumericValuesPass::roundNumbers(text, precision);
+        (void)norv::CleanupNumericValuesPass::roundPathNumbers(text, precision);
+        (void)norv::CleanupNumericValuesPass::roundTransformNumbers(text, precision);
+    }
+    std::vector<std::string> ids;
+    norv::RemoveUselessDefsPass::collectURLReferences(text, ids);
+    (void)norv::StyleRewriter::rewriteDeclarations(text, {"fill", "stroke"},
+                                                   norv::ConvertColorsPass::shorten);
+    try {
+        norv::SVGDocument doc = norv::SVGParser().parse(text);
+        norv::ColorRemapPass({{"#000000", "#ffffff"}, {"#ff0000", "url(#x)"}}).run(doc);
+        norv::SVGPipeline::tierA(3).run(doc);
+        std::string out = norv::SVGSerializer::serialize(doc);
+        try {
+            (void)norv::SVGParser().parse(out);
+        } catch (const norv::SVGParseError&) {
+            std::abort(); // the optimiser wrote text that no longer parses
+        }
+    } catch (const norv::SVGParseError&) {
+    }
+    return 0;
+}
