@@ -328,3 +328,21 @@ TEST_F(MainWindowTest, ToolbarTitleAndSaveButtonFollowTheDocument)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, ToastSitsAboveTheZoomRowClearOfIt)
+{
+    makeWindow();
+    model->setLoadedSVG(kIcon);
+    model->setTreeOpen(false);
+    model->setToast(QStringLiteral("Saved as palette.svg"));
+    drainEvents();
+    const QRect toast = content().toast()->geometry();
+    const QRect hud = content().zoomHUD()->geometry();
+    EXPECT_EQ(toast.bottom() + 1, content().canvasSide()->height() - 60);
+    EXPECT_FALSE(toast.intersects(hud));
+    EXPECT_GT(toast.left(), 0);
+}
+
+} // namespace

@@ -316,7 +316,8 @@ RawEditorPlaceholder::RawEditorPlaceholder(AppModel& model, QWidget* parent)
     column->addWidget(heading(QStringLiteral("Source"), this));
     text_ = new QPlainTextEdit(this);
     text_->setReadOnly(true);
-    text_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    text_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     makeSeeThrough(text_);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(12);
