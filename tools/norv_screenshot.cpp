@@ -4,6 +4,8 @@
 //
 //   norv_screenshot FILE OUTPUT.png [light|dark|system] [ZOOM]
 //   norv_screenshot --first-paint FILE
+//
+// FILE "-" opens nothing: the picture shows the empty window.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -67,7 +69,8 @@ int main(int argc, char** argv)
 
     norv::LaunchOptions options;
     options.singleInstance = false;
-    options.files = QList<QUrl>{QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath())};
+    const bool empty = file == QLatin1String("-");
+    options.files = empty ? QList<QUrl>{} : QList<QUrl>{QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath())};
     options.services = [&] {
         defaults = norv::UserDefaults::openFile(scratch->filePath(QStringLiteral("prefs.json")));
         defaults->set(norv::PrefKey::appearance, appearance);
@@ -77,6 +80,13 @@ int main(int argc, char** argv)
         return services;
     };
     options.started = [&](norv::NorvApp& app) {
+        if (empty) {
+            QTimer::singleShot(1500, &app, [&] {
+                status = app.mainWindow().grab().toImage().save(output, "PNG") ? 0 : 1;
+                QApplication::exit(status);
+            });
+            return;
+        }
         auto* poll = new QTimer(&app);
         poll->setInterval(16);
         auto loadedAt = std::make_shared<qint64>(-1);

@@ -145,6 +145,16 @@ CanvasFactory liveCanvasFactory(std::shared_ptr<SVGCanvas>* first)
     };
 }
 
+CanvasFactory liveCanvasFactory(SVGCanvas** first)
+{
+    return [first](const QRect& frame) -> std::unique_ptr<CanvasService> {
+        auto page = std::make_shared<SVGCanvas>(frame);
+        if (first && !*first)
+            *first = page.get();
+        return std::make_unique<LiveCanvas>(std::move(page));
+    };
+}
+
 CanvasFactory offscreenCanvasFactory()
 {
     return [](const QRect& frame) -> std::unique_ptr<CanvasService> { return std::make_unique<LiveCanvas>(frame); };

@@ -39,6 +39,8 @@ private:
 // goes runs the engine's pending messages, and their callbacks must not meet a model that
 // is half destroyed.
 CanvasFactory liveCanvasFactory(std::shared_ptr<SVGCanvas>* first);
+// The same, reporting the first page without keeping it: it goes with the model's canvas.
+CanvasFactory liveCanvasFactory(SVGCanvas** first);
 // Makes off-screen live canvases for thumbnails.
 CanvasFactory offscreenCanvasFactory();
 

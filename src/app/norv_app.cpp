@@ -92,7 +92,16 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     }
     buildMenus();
     connect(mainWindow_.get(), &MainWindow::appeared, this, &NorvApp::mainWindowAppearedHandler);
-    connect(mainWindow_.get(), &MainWindow::closeRequested, this, [this](bool* accept) { *accept = confirmClose(); });
+    // Closing the main window ends the application, its other windows with it.
+    connect(mainWindow_.get(), &MainWindow::closeRequested, this, [this](bool* accept) {
+        *accept = confirmClose();
+        if (!*accept)
+            return;
+        for (const auto& window : std::as_const(windows_)) {
+            if (window)
+                window->close();
+        }
+    });
 }
 
 NorvApp::~NorvApp()

@@ -2,6 +2,7 @@
 // marker, against a model over a fake canvas.
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -12,6 +13,7 @@
 #include "ui/main/content_view.h"
 #include "ui/main/draggable_divider.h"
 #include "ui/main/main_window.h"
+#include "ui/main/placeholders.h"
 #include "ui/main/status_bar.h"
 #include "ui/main/toast_view.h"
 #include "ui_fakes.h"
@@ -294,6 +296,53 @@ TEST_F(MainWindowTest, DividerResizesTheNodeEditorWithinItsLimits)
     QApplication::sendEvent(divider, &far);
     EXPECT_DOUBLE_EQ(content().editPanelHeight(), 600);
     QTest::mouseRelease(divider, Qt::LeftButton);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, ToolbarTitleAndSaveButtonFollowTheDocument)
+{
+    makeWindow();
+    auto* toolbar = qobject_cast<ToolbarPlaceholder*>(content().toolbar());
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_EQ(toolbar->titleText(), QString());
+    EXPECT_FALSE(toolbar->saveButton()->isEnabled());
+    EXPECT_EQ(toolbar->saveButton()->toolTip(), QStringLiteral("Save As…"));
+
+    clipboard.textValue = kIcon;
+    commands->pasteFromClipboard();
+    drainEvents();
+    EXPECT_EQ(toolbar->titleText(), QStringLiteral("Untitled"));
+    EXPECT_TRUE(toolbar->saveButton()->isEnabled());
+    EXPECT_EQ(toolbar->saveButton()->toolTip(), QStringLiteral("Save unsaved changes (Ctrl+S)"));
+
+    model->setSourceURL(QUrl::fromLocalFile(QStringLiteral("/tmp/logo.svg")));
+    model->setDirty(false);
+    EXPECT_EQ(toolbar->titleText(), QStringLiteral("logo.svg"));
+    EXPECT_EQ(toolbar->saveButton()->toolTip(), QStringLiteral("Save changes to logo.svg (Ctrl+S)"));
+
+    model->setBatchMode(true);
+    EXPECT_FALSE(toolbar->saveButton()->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, ToastSitsAboveTheZoomRowClearOfIt)
+{
+    makeWindow();
+    model->setLoadedSVG(kIcon);
+    model->setTreeOpen(false);
+    model->setToast(QStringLiteral("Saved as palette.svg"));
+    drainEvents();
+    const QRect toast = content().toast()->geometry();
+    const QRect hud = content().zoomHUD()->geometry();
+    EXPECT_EQ(toast.bottom() + 1, content().canvasSide()->height() - 60);
+    EXPECT_FALSE(toast.intersects(hud));
+    EXPECT_GT(toast.left(), 0);
 }
 
 } // namespace

@@ -116,7 +116,7 @@ ContentView::ContentView(AppModel& model, DocumentCommands& commands, QWidget* p
     splitter_->setStretchFactor(0, 1);
     splitter_->setStretchFactor(1, 0);
 
-    toolbar_ = new ToolbarPlaceholder(model_, this);
+    toolbar_ = new ToolbarPlaceholder(model_, commands_, this);
     statusBar_ = new StatusBar(model_, this);
 
     for (auto signal : {&AppModel::loadedSVGChanged, &AppModel::batchModeChanged, &AppModel::treeOpenChanged,
@@ -213,7 +213,10 @@ QPoint ContentView::zoomRowPosition() const
 
 QPoint ContentView::toastPosition() const
 {
-    return QPoint(0, canvasSide_->height() - kToastBottom - toast_->height());
+    // Centred over the canvas: at the leading edge it would touch the window's edge and, with
+    // the tree panel closed, cover the zoom controls.
+    return QPoint(qMax(0, (canvasSide_->width() - toast_->width()) / 2),
+                  canvasSide_->height() - kToastBottom - toast_->height());
 }
 
 void ContentView::refresh()

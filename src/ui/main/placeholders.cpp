@@ -6,10 +6,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -71,17 +73,29 @@ void addNodes(QTreeWidgetItem* parent, QTreeWidget* tree, const SVGSourceNode& n
 
 // ---- Toolbar --------------------------------------------------------------------------------
 
-ToolbarPlaceholder::ToolbarPlaceholder(AppModel& model, QWidget* parent)
-    : GlassPanel(Shape::roundedRect, Material::ultraThin, parent), model_(model)
+ToolbarPlaceholder::ToolbarPlaceholder(AppModel& model, DocumentCommands& commands, QWidget* parent)
+    : GlassPanel(Shape::roundedRect, Material::ultraThin, parent), model_(model), commands_(commands)
 {
     setObjectName(QStringLiteral("TopToolbar"));
     setCornerRadius(12);
     setStrokeOpacity(0.06);
     setShadow(0.35, 14, 6);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 8, 14, 8);
-    row->setSpacing(4);
+    row->setContentsMargins(14, 7, 14, 7);
+    row->setSpacing(8);
+
+    file_ = new QToolButton(this);
+    file_->setText(QStringLiteral("File"));
+    file_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    file_->setPopupMode(QToolButton::InstantPopup);
+    file_->setAutoRaise(true);
+    file_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    auto* menu = new QMenu(file_);
+    connect(menu, &QMenu::aboutToShow, this, &ToolbarPlaceholder::fillFileMenu);
+    file_->setMenu(menu);
+    row->addWidget(file_);
     row->addStretch(1);
+
     dot_ = new QWidget(this);
     dot_->setFixedSize(6, 6);
     dot_->setToolTip(QStringLiteral("Unsaved changes"));
@@ -93,17 +107,25 @@ ToolbarPlaceholder::ToolbarPlaceholder(AppModel& model, QWidget* parent)
     titleFont.setWeight(QFont::Medium);
     title_->setFont(titleFont);
     title_->setForegroundRole(QPalette::PlaceholderText);
-    edited_ = new QLabel(QStringLiteral("— Edited"), this);
-    edited_->setForegroundRole(QPalette::PlaceholderText);
+    edited_ = new QLabel(QStringLiteral("\u2014 Edited"), this);
     QFont editedFont = edited_->font();
     editedFont.setPixelSize(12);
     edited_->setFont(editedFont);
+    edited_->setForegroundRole(QPalette::PlaceholderText);
     row->addWidget(dot_);
-    row->addSpacing(2);
+    row->addSpacing(-4);
     row->addWidget(title_);
     row->addWidget(edited_);
     row->addStretch(1);
-    for (auto signal : {&AppModel::sourceURLChanged, &AppModel::loadedSVGChanged, &AppModel::isDirtyChanged})
+
+    save_ = new QPushButton(QStringLiteral("Save"), this);
+    save_->setObjectName(QStringLiteral("SaveButton"));
+    save_->setCursor(Qt::PointingHandCursor);
+    connect(save_, &QPushButton::clicked, &commands_, &DocumentCommands::save);
+    row->addWidget(save_);
+
+    for (auto signal : {&AppModel::sourceURLChanged, &AppModel::loadedSVGChanged, &AppModel::isDirtyChanged,
+                        &AppModel::batchModeChanged})
         connect(&model_, signal, this, &ToolbarPlaceholder::refresh);
     refresh();
 }
@@ -115,7 +137,34 @@ QSize ToolbarPlaceholder::sizeHint() const
 
 QString ToolbarPlaceholder::titleText() const
 {
-    return title_->isVisible() ? title_->text() : QString();
+    return title_->isVisibleTo(this) ? title_->text() : QString();
+}
+
+void ToolbarPlaceholder::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        refresh();
+    GlassPanel::changeEvent(event);
+}
+
+void ToolbarPlaceholder::fillFileMenu()
+{
+    QMenu* menu = file_->menu();
+    menu->clear();
+    connect(menu->addAction(QStringLiteral("Open SVG…")), &QAction::triggered, &commands_, &DocumentCommands::openPanel);
+    connect(menu->addAction(QStringLiteral("Paste SVG")), &QAction::triggered, &commands_,
+            &DocumentCommands::pasteFromClipboard);
+    menu->addSeparator();
+    if (model_.recents().empty()) {
+        menu->addAction(QStringLiteral("No Recent Files"))->setEnabled(false);
+        return;
+    }
+    for (const RecentFile& recent : model_.recents()) {
+        const QUrl url = recent.url;
+        connect(menu->addAction(url.fileName()), &QAction::triggered, this, [this, url] { model_.load(url); });
+    }
+    menu->addSeparator();
+    connect(menu->addAction(QStringLiteral("Clear Menu")), &QAction::triggered, this, [this] { model_.clearRecents(); });
 }
 
 void ToolbarPlaceholder::refresh()
@@ -126,10 +175,30 @@ void ToolbarPlaceholder::refresh()
     else if (model_.loadedSVG())
         title = QStringLiteral("Untitled");
     const bool hasTitle = !title.isEmpty();
+    const bool dirty = model_.isDirty();
     title_->setText(title);
     title_->setVisible(hasTitle);
-    dot_->setVisible(hasTitle && model_.isDirty());
-    edited_->setVisible(hasTitle && model_.isDirty());
+    dot_->setVisible(hasTitle && dirty);
+    edited_->setVisible(hasTitle && dirty);
+
+    const QColor text = palette().color(QPalette::ButtonText);
+    file_->setIcon(symbolIcon(QStringLiteral("folder"), text, tertiaryTextColor(palette()), 16));
+
+    save_->setEnabled(model_.loadedSVG() && !model_.batchMode());
+    // Unsaved work makes the button prominent; the help names what it will do.
+    const bool prominent = dirty && save_->isEnabled();
+    const QColor iconColor = prominent ? QColor(Qt::white) : text;
+    save_->setIcon(symbolIcon(QStringLiteral("square.and.arrow.down"), iconColor, tertiaryTextColor(palette()), 16));
+    save_->setStyleSheet(prominent ? QStringLiteral("QPushButton { background: #e8890c; color: white; border: 1px solid #c77408;"
+                                                    " border-radius: 5px; padding: 4px 12px; }"
+                                                    "QPushButton:hover { background: #f29a1f; }")
+                                   : QString());
+    if (dirty)
+        save_->setToolTip(QStringLiteral("Save unsaved changes (Ctrl+S)"));
+    else if (!model_.sourceURL())
+        save_->setToolTip(QStringLiteral("Save As…"));
+    else
+        save_->setToolTip(QStringLiteral("Save changes to ") + model_.sourceURL()->fileName() + QStringLiteral(" (Ctrl+S)"));
 }
 
 // ---- Tree ------------------------------------------------------------------------------------
@@ -247,7 +316,8 @@ RawEditorPlaceholder::RawEditorPlaceholder(AppModel& model, QWidget* parent)
     column->addWidget(heading(QStringLiteral("Source"), this));
     text_ = new QPlainTextEdit(this);
     text_->setReadOnly(true);
-    text_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    text_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     makeSeeThrough(text_);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(12);

@@ -10,6 +10,7 @@ class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QToolButton;
 class QTreeWidget;
 
 namespace norv {
@@ -17,20 +18,29 @@ namespace norv {
 class AppModel;
 class DocumentCommands;
 
-// The floating toolbar's place: the document title with its unsaved marker.
+// The floating toolbar's place: the File menu, the document title with its unsaved marker
+// and the Save button.
 class ToolbarPlaceholder : public GlassPanel {
     Q_OBJECT
 public:
-    explicit ToolbarPlaceholder(AppModel& model, QWidget* parent = nullptr);
+    ToolbarPlaceholder(AppModel& model, DocumentCommands& commands, QWidget* parent = nullptr);
     QString titleText() const;
+    QPushButton* saveButton() const { return save_; }
     QSize sizeHint() const override;
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     void refresh();
+    void fillFileMenu();
     AppModel& model_;
+    DocumentCommands& commands_;
+    QToolButton* file_;
     QWidget* dot_;
     QLabel* title_;
     QLabel* edited_;
+    QPushButton* save_;
 };
 
 // The element tree's place: the document's elements as an outline.

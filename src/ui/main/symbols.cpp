@@ -29,6 +29,10 @@ const QHash<QString, QString>& bodies()
         {QStringLiteral("sparkles"),
          QStringLiteral(R"(<path d="M11 3.5 12.6 8.4 17.5 10 12.6 11.6 11 16.5 9.4 11.6 4.5 10 9.4 8.4z"/>)"
                         R"(<path d="M18 15v5M15.5 17.5h5"/>)")},
+        {QStringLiteral("square.and.arrow.down"),
+         QStringLiteral(R"(<path d="M8 9.5H6.5a2 2 0 0 0-2 2v7a2 2 0 0 0 2 2h11a2 2 0 0 0 2-2v-7a2 2 0 0 0-2-2H16"/>)"
+                        R"(<path d="M12 3.5v11M8.5 11l3.5 3.5 3.5-3.5"/>)")},
+        {QStringLiteral("chevron.down"), QStringLiteral(R"(<path d="M7 10l5 5 5-5"/>)")},
         {QStringLiteral("arrow.down.doc"),
          QStringLiteral(R"(<path d="M7 3.5h6.5L18 8v12.5H7z"/><path d="M12.5 10v7M9.5 14l3 3 3-3"/>)")},
     };

@@ -9,7 +9,8 @@
 namespace norv {
 
 // True for a name the set holds: "minus", "plus", "arrow.up.left.and.arrow.down.right",
-// "1.square", "doc", "scissors", "folder", "doc.on.clipboard", "sparkles", "arrow.down.doc".
+// "1.square", "doc", "scissors", "folder", "doc.on.clipboard", "sparkles", "arrow.down.doc",
+// "square.and.arrow.down", "chevron.down".
 bool hasSymbol(const QString& name);
 
 // The symbol at `size` logical pixels in `color`, for a screen of `devicePixelRatio`;
