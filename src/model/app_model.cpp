@@ -46,7 +46,8 @@ AppModel::AppModel(AppModelEnvironment environment, QObject* parent)
       canvas_(makeCanvas(environment)),
       clusterDeltaE_(clusterDeltaEPreference(*defaults_)),
       codegen_(std::make_unique<CodegenCoordinator>()),
-      ai_(std::make_unique<AICoordinator>())
+      ai_(std::make_unique<AICoordinator>()),
+      makeThumbnailCanvas_(std::move(environment.makeThumbnailCanvas))
 {
     canvas_->setShowsCheckerboard(true);
     codegen_->app = this;
@@ -304,27 +305,6 @@ void AppModel::pushTransform()
 
 // ---- Document text ---------------------------------------------------------------------
 
-void AppModel::ingest(const QString& svg, [[maybe_unused]] const QString& originName)
-{
-    setLoadedSVG(svg);
-    setDirty(true);
-    scheduleAutosave();
-
-    // A page load drops the colour-vision filter and the transform: apply them again, with
-    // the values the model holds once the page is there. Their failures are ignored.
-    QPointer<AppModel> weak(this);
-    canvas_->load(svg, [weak](std::optional<QString> error) {
-        if (!weak)
-            return;
-        if (error) {
-            weak->setStatus(QStringLiteral("Load failed: ") + *error);
-            return;
-        }
-        weak->canvas_->setColorBlindMode(weak->colorBlindMode_, [](std::optional<QString>) {});
-        weak->canvas_->setTransform(weak->zoom_, weak->pan_, [](std::optional<QString>) {});
-    });
-}
-
 void AppModel::registerUndo(const QString& before, const QString& after, const QString& name)
 {
     if (suppressUndoCapture_)
@@ -340,18 +320,6 @@ QString AppModel::undoOriginName() const
             return name;
     }
     return QStringLiteral("untitled.svg");
-}
-
-// ---- Canvas picks ----------------------------------------------------------------------
-
-void AppModel::handleCanvasPick([[maybe_unused]] const QString& color)
-{
-    // The palette highlight of a pick is built with the palette operations.
-}
-
-void AppModel::selectByCanvasClick([[maybe_unused]] const QString& name, [[maybe_unused]] qint64 occurrence)
-{
-    // Selection by a canvas click is built with the selection operations.
 }
 
 // ---- Saved state -----------------------------------------------------------------------
@@ -399,6 +367,7 @@ void AppModel::loadPersisted()
                 recents.push_back(RecentFile{path, QUrl::fromLocalFile(path), std::nullopt});
             }
             setRecents(std::move(recents));
+            giveRestoredRecentsThumbnails();
         }
     }
     if (themes_.empty()) {

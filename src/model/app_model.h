@@ -5,6 +5,7 @@
 // owns the canvas, the two coordinators and the undo machinery. Every published property
 // has a change signal emitted on every change.
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
@@ -18,6 +19,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "document/source_tree.h"
@@ -34,6 +37,7 @@
 
 namespace norv {
 
+class DocumentPrompts;
 class UserDefaults;
 
 // What the model is built from. Only the canvas factory is required; everything else falls
@@ -44,6 +48,9 @@ struct AppModelEnvironment {
     std::optional<QString> supportFolder;       // nullopt: defaultSupportFolder(); "" means none
     std::shared_ptr<TaskScheduler> scheduler;   // nullptr: QTimer-based
     std::function<QDateTime()> now;             // nullptr: the current time
+    // Makes the off-screen pages that render recent-file thumbnails; nullptr: none are
+    // rendered and the placeholders stay.
+    CanvasFactory makeThumbnailCanvas;
 };
 
 class AppModel : public QObject {
@@ -201,11 +208,93 @@ public:
     void actualSize() { resetView(); }
     void fit() { resetView(); }
 
-    // ---- Document text -----------------------------------------------------------------
-    // Makes the text the document of record: marks it dirty, restarts the snapshot wait and
-    // shows it on the canvas with the current colour-vision mode, zoom and pan. The tree,
-    // palette and status line of a load are added by the document loading operations.
+    // ---- Document loading and ingest ---------------------------------------------------
+    // Opens one SVG file as the document: reads it as UTF-8 ("Read failed: " on the status
+    // line otherwise), asks before unsaved changes are replaced, records it among the recent
+    // files, ingests it and starts clean (zoom 1, pan zero, no undo history, no recovery file).
+    void load(const QUrl& url);
+    // Makes the text the document of record and refreshes everything derived from it: tree,
+    // palette, root size, palette rows (targets kept by colour), the canvas (mapped text,
+    // colour-vision mode, zoom, pan) and the "Loaded " status line; starts the savings estimate.
     void ingest(const QString& svg, const QString& originName);
+    // Before another document replaces one with unsaved changes: true when it may go (there
+    // were none, the user discarded them, or saved them); false keeps it as it is.
+    bool confirmReplacingDocument();
+    // Who answers the model's questions (the window's dialogs; fakes in tests).
+    void setPrompts(std::shared_ptr<DocumentPrompts> prompts) { prompts_ = std::move(prompts); }
+    // Saves the document when the user answers "Save"; true when it was written.
+    void setSaveHandler(std::function<bool()> save) { saveHandler_ = std::move(save); }
+
+    // ---- Palette entries and colour mappings -------------------------------------------
+    // Rebuilds the rows from the raw palette keeping targets, hidden flags and token names by
+    // colour; then reloads the canvas (true) or only rebuilds the tree of the mapped text.
+    void rebuildEntries(bool reloadCanvas);
+    // The text with every targeted colour replaced; the text itself when nothing is targeted
+    // or it does not parse ("SVG parse failed: " toast).
+    QString applyMappings(const QString& svg);
+    // Rebuilds the tree from the mapped text and reloads the canvas with it; `then` runs
+    // once the page has its mode and transform again.
+    void applyMappingToCanvas(std::function<void()> then = {});
+    // Sends the hidden colours to the canvas.
+    void applyVisibility(std::function<void()> then = {});
+    void setTarget(const QString& entryID, const std::optional<QString>& target);
+    void setHidden(const QString& entryID, bool hidden);
+    void resetEntry(const QString& entryID);
+    void resetAll();
+    void invertAll();
+    void desaturateAll();
+    void toggleGroupSimilar();
+    // Sets and stores the grouping threshold; rebuilds when grouping is on.
+    void setClusterDeltaE(double value);
+    // The rows filtered by `search` and ordered by `sort`.
+    std::vector<PaletteEntry> visibleEntries() const;
+    int mappedCount() const;
+    bool hasSVG() const { return loadedSVG_.has_value(); }
+
+    // ---- Themes ------------------------------------------------------------------------
+    // Retargets every row to the theme colour nearest its source.
+    void applyTheme(const AppTheme& theme);
+    // Appends a theme of the current targets and saves the state.
+    void saveCurrentAsTheme(const QString& name);
+    // Removes every theme with that id and saves the state.
+    void deleteTheme(const QUuid& id);
+
+    // ---- Canvas picks and colour-vision mode -------------------------------------------
+    static constexpr std::chrono::milliseconds kPickHighlightDuration{2500};
+    // Records the colour under the pointer in the palette list and outlines it on the canvas.
+    void hover(const std::optional<QString>& color);
+    void setColorBlindMode(ColorBlindMode mode);
+
+    // ---- Element selection and source edits --------------------------------------------
+    using AttributeChanges = std::vector<std::pair<QString, std::optional<QString>>>;
+    // The selected node resolved against the current tree.
+    std::optional<SVGSourceNode> treeSelectedNode() const;
+    void selectTreeNode(const std::optional<SVGSourceNode>& node);
+    // Sets (or, for none or "", removes) one attribute of the selected element: one undo
+    // step "Edit " + the name.
+    void setSelectedAttribute(const QString& attribute, const std::optional<QString>& value);
+    // Several attributes of the selected element as one undo step named `undoLabel`.
+    void setSelectedAttributes(const AttributeChanges& changes, const QString& undoLabel);
+    // The selected element's inner markup; none without one or for a self-closing element.
+    std::optional<QString> selectedInner() const;
+    // Replaces the selected element's inner markup: one undo step "Edit Inner".
+    void setSelectedInner(const QString& inner);
+    // Removes the selected element: one undo step "Remove Element".
+    void removeSelected();
+    void removeNode(const SVGSourceNode& node);
+    // Hides the node ("visibility" "hidden") or shows it again, keeping the selection.
+    void toggleNodeVisibility(const SVGSourceNode& node);
+
+    // ---- Recent files ------------------------------------------------------------------
+    // Puts the file first among the recent files (its thumbnail drawn from `svg`) and saves.
+    void recordRecent(const QUrl& url, const QString& svg);
+    // Renders one recent file's thumbnail and gives it to its entry, if still listed.
+    void refreshRecentThumbnail(const QString& path, const QString& svg);
+    void clearRecents();
+
+    // ---- Session recovery offer --------------------------------------------------------
+    // At start-up: offers the unsaved work of the last run when it is newer than its file.
+    void checkAndOfferRecovery();
     // Registers one whole-text undo step unless an undo or redo is re-ingesting a snapshot.
     void registerUndo(const QString& before, const QString& after, const QString& name);
 
@@ -297,9 +386,26 @@ protected:
     void selectByCanvasClick(const QString& name, qint64 occurrence);
 
 private:
+    enum class PaletteCanvasWork { reload, visibility, reloadThenVisibility };
+
     void loadPersisted();
     void writeSnapshotIfDirty();
     QString undoOriginName() const;
+
+    static std::optional<SVGSourceNode> sourceTreeOf(const QString& text);
+    static std::optional<SVGSourceNode> findInTree(const SVGSourceNode& root, const QString& id);
+    static std::optional<SVGSourceNode> findByNameOccurrence(const SVGSourceNode& root, const QString& name,
+                                                             qint64 occurrence);
+    void showIngestedOnCanvas(const QString& mapped, const QString& originName, qint64 byteCount,
+                              qint64 colorCount, QElapsedTimer started);
+    void startSavingsEstimate(std::string text, qint64 byteCount);
+    // Sets the tree, freeing the previous one off the GUI thread.
+    void replaceTreeRoot(std::optional<SVGSourceNode> tree);
+    // Dirty flag, recovery snapshot and the canvas work of a palette change.
+    void finishPaletteChange(PaletteCanvasWork work);
+    void commitAttributeEdit(const QString& before, const QString& after, const SVGSourceNode& node,
+                             const AttributeChanges& changes, const QString& undoName);
+    void giveRestoredRecentsThumbnails();
 
     // Declaration order is initialisation order: the canvas comes first.
     UserDefaults* defaults_;
@@ -359,6 +465,14 @@ private:
     UndoCoordinator undoCoordinator_;
     bool suppressUndoCapture_ = false;
     std::shared_ptr<ScheduledTask> autosaveTask_;
+
+    CanvasFactory makeThumbnailCanvas_;
+    std::shared_ptr<DocumentPrompts> prompts_;
+    std::function<bool()> saveHandler_;
+    // Guards against late results: only the newest ingest writes the status line and the
+    // savings label.
+    quint64 ingestGeneration_ = 0;
+    quint64 savingsGeneration_ = 0;
 };
 
 } // namespace norv

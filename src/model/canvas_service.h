@@ -1,6 +1,7 @@
 #pragma once
 // What the model needs of the canvas: the web-view page it owns, its asynchronous page
 // operations and its two pick callbacks. The canvas subsystem implements it; tests use a fake.
+#include <QImage>
 #include <QRect>
 #include <QSizeF>
 #include <QString>
@@ -21,6 +22,7 @@ public:
     using Done = std::function<void(std::optional<QString> error)>;
     using CountDone = std::function<void(std::optional<int> count)>; // nullopt: failed
     using FlagDone = std::function<void(std::optional<bool> result)>; // nullopt: failed
+    using ImageDone = std::function<void(std::optional<QImage> image)>; // nullopt: failed
 
     virtual ~CanvasService() = default;
 
@@ -43,6 +45,14 @@ public:
     // Sets or (for nullopt or "") removes one attribute of the addressed element in the page.
     virtual void setAttributeByOccurrence(const QString& name, qint64 occurrence, const QString& attribute,
                                           const std::optional<QString>& value, FlagDone done) = 0;
+    // The drawing rasterised to exactly width × height pixels with its transparency. A
+    // canvas that cannot rasterise reports a failure (this default).
+    virtual void rasterPNG(int width, int height, ImageDone done)
+    {
+        (void)width;
+        (void)height;
+        done(std::nullopt);
+    }
 
     // Called on the GUI thread with the clicked element's fill, else its stroke, as written.
     std::function<void(const QString& color)> onColorPicked;

@@ -235,7 +235,8 @@ TEST_F(AppModelTest, IngestShowsTheTextAndReappliesModeAndTransform)
     test::drainEvents();
     canvas->finishAll();
     EXPECT_EQ(canvas->calls, (QStringList{"load <svg id='a'/>", "transform 2 5 6", "mode 0", "transform 2 5 6"}));
-    EXPECT_EQ(m.status(), AppModel::kInitialStatus);
+    EXPECT_TRUE(m.status().startsWith(QString::fromUtf8("Loaded a.svg \u00B7 13B \u00B7 0 colors \u00B7 ")))
+        << m.status().toStdString();
 }
 
 TEST_F(AppModelTest, FailedPageLoadSetsTheStatus)

@@ -162,7 +162,8 @@ TEST_F(SavedStateTest, RecordFromAnEarlierRunIsRestored)
     ASSERT_EQ(m.recents().size(), 2u) << "the deleted file is left out";
     EXPECT_EQ(m.recents()[0].id, kept);
     EXPECT_EQ(m.recents()[0].url, QUrl::fromLocalFile(kept));
-    EXPECT_FALSE(m.recents()[0].thumbnail);
+    ASSERT_TRUE(m.recents()[0].thumbnail) << "restored entries show the placeholder";
+    EXPECT_EQ(m.recents()[0].thumbnail->deviceIndependentSize(), QSizeF(96, 96));
     EXPECT_EQ(m.recents()[1].id, folder) << "any existing item counts";
 
     // Nothing is written back on restore: the stored record still lists the deleted file.

@@ -1,0 +1,163 @@
+#include "app/live_canvas.h"
+
+#include <QCoreApplication>
+#include <QFuture>
+
+#include <climits>
+#include <exception>
+
+#include "canvas/svg_canvas.h"
+
+namespace norv {
+
+namespace {
+
+QString describe(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CanvasError& error) {
+        return error.description();
+    } catch (const std::exception& error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return QStringLiteral("The canvas failed.");
+    }
+}
+
+// Reports a future's outcome once, on the GUI thread: its value, or the failure's description.
+template <class T, class OnValue, class OnError>
+void report(QObject* context, QFuture<T> future, OnValue onValue, OnError onError)
+{
+    future
+        .then(context,
+              [onValue, onError](QFuture<T> finished) {
+                  try {
+                      if constexpr (std::is_void_v<T>) {
+                          finished.waitForFinished();
+                          onValue();
+                      } else {
+                          onValue(finished.result());
+                      }
+                  } catch (...) {
+                      onError(describe(std::current_exception()));
+                  }
+              });
+}
+
+int occurrenceArgument(qint64 occurrence)
+{
+    return occurrence > INT_MAX ? INT_MAX : occurrence < INT_MIN ? INT_MIN : int(occurrence);
+}
+
+} // namespace
+
+LiveCanvas::LiveCanvas(const QRect& frame) : LiveCanvas(std::make_shared<SVGCanvas>(frame)) {}
+
+LiveCanvas::LiveCanvas(std::shared_ptr<SVGCanvas> canvas) : canvas_(std::move(canvas))
+{
+    canvas_->onColorPicked = [this](const QString& color) {
+        if (onColorPicked)
+            onColorPicked(color);
+    };
+    canvas_->onElementPicked = [this](const QString& name, int occurrence) {
+        if (onElementPicked)
+            onElementPicked(name, occurrence);
+    };
+}
+
+LiveCanvas::~LiveCanvas()
+{
+    // The page may outlive this service: its picks must not reach it any more.
+    canvas_->onColorPicked = nullptr;
+    canvas_->onElementPicked = nullptr;
+    // A page can only be torn down while the application object exists; one that outlives
+    // it (held by work still queued at exit) is left to the end of the process.
+    if (!QCoreApplication::instance() || QCoreApplication::closingDown())
+        new std::shared_ptr<SVGCanvas>(std::move(canvas_));
+}
+
+void LiveCanvas::setShowsCheckerboard(bool on)
+{
+    canvas_->setShowsCheckerboard(on);
+}
+
+bool LiveCanvas::showsCheckerboard() const
+{
+    return canvas_->showsCheckerboard();
+}
+
+void LiveCanvas::load(const QString& svg, Done done)
+{
+    report(canvas_.get(), canvas_->load(svg), [done] { done(std::nullopt); }, [done](const QString& e) { done(e); });
+}
+
+void LiveCanvas::setColorBlindMode(ColorBlindMode mode, Done done)
+{
+    report(canvas_.get(), canvas_->setColorBlindMode(mode), [done] { done(std::nullopt); },
+           [done](const QString& e) { done(e); });
+}
+
+void LiveCanvas::setTransform(double zoom, QSizeF pan, Done done)
+{
+    report(canvas_.get(), canvas_->setTransform(zoom, pan), [done] { done(std::nullopt); },
+           [done](const QString& e) { done(e); });
+}
+
+void LiveCanvas::setHiddenColors(const QStringList& colors, CountDone done)
+{
+    report(canvas_.get(), canvas_->setHiddenColors(colors), [done](int count) { done(count); },
+           [done](const QString&) { done(std::nullopt); });
+}
+
+void LiveCanvas::highlight(const std::optional<QString>& color, CountDone done)
+{
+    report(canvas_.get(), canvas_->highlight(color), [done](int count) { done(count); },
+           [done](const QString&) { done(std::nullopt); });
+}
+
+void LiveCanvas::selectOccurrence(const std::optional<QString>& name, qint64 occurrence, Done done)
+{
+    report(canvas_.get(), canvas_->selectOccurrence(name, occurrenceArgument(occurrence)),
+           [done] { done(std::nullopt); }, [done](const QString& e) { done(e); });
+}
+
+void LiveCanvas::setAttributeByOccurrence(const QString& name, qint64 occurrence, const QString& attribute,
+                                          const std::optional<QString>& value, FlagDone done)
+{
+    report(canvas_.get(), canvas_->setAttributeByOccurrence(name, occurrenceArgument(occurrence), attribute, value),
+           [done](bool found) { done(found); }, [done](const QString&) { done(std::nullopt); });
+}
+
+void LiveCanvas::rasterPNG(int width, int height, ImageDone done)
+{
+    report(canvas_.get(), canvas_->rasterPNG(width, height), [done](const QImage& image) { done(image); },
+           [done](const QString&) { done(std::nullopt); });
+}
+
+CanvasFactory liveCanvasFactory(std::shared_ptr<SVGCanvas>* first)
+{
+    return [first](const QRect& frame) -> std::unique_ptr<CanvasService> {
+        auto page = std::make_shared<SVGCanvas>(frame);
+        if (first && !*first)
+            *first = page;
+        return std::make_unique<LiveCanvas>(std::move(page));
+    };
+}
+
+CanvasFactory liveCanvasFactory(SVGCanvas** first)
+{
+    return [first](const QRect& frame) -> std::unique_ptr<CanvasService> {
+        auto page = std::make_shared<SVGCanvas>(frame);
+        if (first && !*first)
+            *first = page.get();
+        return std::make_unique<LiveCanvas>(std::move(page));
+    };
+}
+
+CanvasFactory offscreenCanvasFactory()
+{
+    return [](const QRect& frame) -> std::unique_ptr<CanvasService> { return std::make_unique<LiveCanvas>(frame); };
+}
+
+} // namespace norv

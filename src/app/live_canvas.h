@@ -1,0 +1,47 @@
+#pragma once
+// The model's canvas on the real web view: the canvas service the model talks to, carried
+// out by an SVGCanvas, its futures turned into the service's callbacks.
+#include <memory>
+
+#include "model/canvas_service.h"
+
+namespace norv {
+
+class SVGCanvas;
+
+class LiveCanvas final : public CanvasService {
+public:
+    explicit LiveCanvas(const QRect& frame);
+    // Drives a canvas someone else keeps (so its page can outlive this service).
+    explicit LiveCanvas(std::shared_ptr<SVGCanvas> canvas);
+    ~LiveCanvas() override;
+
+    SVGCanvas& canvas() { return *canvas_; }
+
+    void setShowsCheckerboard(bool on) override;
+    bool showsCheckerboard() const override;
+    void load(const QString& svg, Done done) override;
+    void setColorBlindMode(ColorBlindMode mode, Done done) override;
+    void setTransform(double zoom, QSizeF pan, Done done) override;
+    void setHiddenColors(const QStringList& colors, CountDone done) override;
+    void highlight(const std::optional<QString>& color, CountDone done) override;
+    void selectOccurrence(const std::optional<QString>& name, qint64 occurrence, Done done) override;
+    void setAttributeByOccurrence(const QString& name, qint64 occurrence, const QString& attribute,
+                                  const std::optional<QString>& value, FlagDone done) override;
+    void rasterPNG(int width, int height, ImageDone done) override;
+
+private:
+    std::shared_ptr<SVGCanvas> canvas_;
+};
+
+// Makes live canvases. The first one made (the model's own, the one the window shows) is
+// also kept in `first`, so its page can be torn down after the model is gone: a page that
+// goes runs the engine's pending messages, and their callbacks must not meet a model that
+// is half destroyed.
+CanvasFactory liveCanvasFactory(std::shared_ptr<SVGCanvas>* first);
+// The same, reporting the first page without keeping it: it goes with the model's canvas.
+CanvasFactory liveCanvasFactory(SVGCanvas** first);
+// Makes off-screen live canvases for thumbnails.
+CanvasFactory offscreenCanvasFactory();
+
+} // namespace norv

@@ -1,0 +1,312 @@
+#include "app/norv_app.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyleFactory>
+#include <QTimer>
+
+#include "app/appearance.h"
+#include "app/command_line.h"
+#include "app/live_canvas.h"
+#include "app/single_instance.h"
+#include "app/windows.h"
+#include "canvas/svg_canvas.h"
+#include "model/app_model.h"
+#include "model/preferences.h"
+#include "model/user_defaults.h"
+#include "ui/canvas/canvas_area.h"
+#include "ui/main/content_view.h"
+#include "ui/main/document_commands.h"
+#include "ui/main/file_panels.h"
+#include "ui/main/main_window.h"
+#include "ui/main/prompt_dialogs.h"
+
+// The icon and other files compiled into the (static) application library.
+static void initAppResources()
+{
+    Q_INIT_RESOURCE(app);
+}
+
+namespace norv {
+
+namespace {
+
+// The model as the shell builds it: the document commands may give the document its file.
+class ShellModel final : public AppModel {
+public:
+    using AppModel::AppModel;
+    using AppModel::setSourceURL;
+};
+
+} // namespace
+
+NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr), app_(app)
+{
+    defaults_ = services.defaults ? services.defaults : &UserDefaults::standard();
+    DefaultPreferences::registerDefaults(*defaults_);
+
+    appearance_ = std::make_unique<AppearanceController>(app_);
+    refreshAppearance();
+    appearance_->watchDesktop();
+
+    auto parentWindow = [this]() -> QWidget* {
+        if (QWidget* active = QApplication::activeWindow())
+            return active;
+        return mainWindow_.get();
+    };
+    panels_ = services.panels ? std::move(services.panels) : std::make_unique<QtFilePanels>(parentWindow);
+    clipboard_ = services.clipboard ? std::move(services.clipboard) : std::make_unique<QtClipboard>();
+    prompts_ = services.prompts ? std::move(services.prompts) : std::make_shared<DialogDocumentPrompts>(parentWindow);
+
+    AppModelEnvironment environment;
+    environment.makeCanvas = services.makeCanvas ? services.makeCanvas : liveCanvasFactory(&liveCanvas_);
+    environment.makeThumbnailCanvas = services.makeThumbnailCanvas
+                                          ? services.makeThumbnailCanvas
+                                          : (services.makeCanvas ? CanvasFactory() : offscreenCanvasFactory());
+    environment.defaults = defaults_;
+    environment.supportFolder = services.supportFolder;
+    auto model = std::make_unique<ShellModel>(std::move(environment));
+    ShellModel* shell = model.get();
+    model_ = std::move(model);
+    model_->setPrompts(prompts_);
+    commands_ = std::make_unique<DocumentCommands>(*model_, *panels_, *clipboard_,
+                                                   [shell](const std::optional<QUrl>& url) { shell->setSourceURL(url); });
+    model_->setSaveHandler([this] { return commands_->save(); });
+
+    mainWindow_ = std::make_unique<MainWindow>(*model_, *commands_);
+    CanvasArea* area = mainWindow_->content()->canvasArea();
+    if (liveCanvas_) {
+        area->setCanvasView(liveCanvas_->webView());
+        liveCanvas_->onMagnify = [area = QPointer<CanvasArea>(area)](double delta) {
+            if (area)
+                area->handleMagnify(delta);
+        };
+        liveCanvas_->setOnZoomKey([area = QPointer<CanvasArea>(area)](const QString& key) {
+            if (area)
+                area->handleZoomKey(key);
+        });
+    }
+    buildMenus();
+    connect(mainWindow_.get(), &MainWindow::appeared, this, &NorvApp::mainWindowAppearedHandler);
+    // Closing the main window ends the application, its other windows with it.
+    connect(mainWindow_.get(), &MainWindow::closeRequested, this, [this](bool* accept) {
+        *accept = confirmClose();
+        if (!*accept)
+            return;
+        for (const auto& window : std::as_const(windows_)) {
+            if (window)
+                window->close();
+        }
+    });
+}
+
+NorvApp::~NorvApp()
+{
+    for (const auto& window : std::as_const(windows_))
+        delete window.data();
+    // Views first (they read the model), then the model, then the page it drove.
+    mainWindow_.reset();
+    commands_.reset();
+    model_.reset();
+    liveCanvas_.reset();
+}
+
+void NorvApp::refreshAppearance()
+{
+    appearance_->apply(defaults_->string(PrefKey::appearance).value_or(QString()));
+}
+
+void NorvApp::showMainWindow()
+{
+    mainWindow_->show();
+    mainWindow_->raise();
+    mainWindow_->activateWindow();
+}
+
+void NorvApp::mainWindowAppearedHandler()
+{
+    // From now on every open goes straight to the model; whatever came earlier goes first.
+    delegate_.attach([this](const QList<QUrl>& urls) { commands_->openExternal(urls); });
+    emit mainWindowAppeared();
+    // After this appearance has finished: offer unsaved work of the last run, unless a
+    // document or batch is open by then.
+    QTimer::singleShot(0, this, [this] {
+        if (!model_->loadedSVG() && !model_->batchMode())
+            model_->checkAndOfferRecovery();
+        emit recoveryCheckDone();
+    });
+}
+
+void NorvApp::openFromOtherInstance(const QList<QUrl>& urls)
+{
+    delegate_.open(urls);
+    if (mainWindow_->isVisible()) {
+        mainWindow_->setWindowState((mainWindow_->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        mainWindow_->raise();
+        mainWindow_->activateWindow();
+    }
+}
+
+QWidget* NorvApp::window(const QString& id) const
+{
+    if (id == kMainWindowID)
+        return mainWindow_.get();
+    return windows_.value(id).data();
+}
+
+QWidget* NorvApp::openWindow(const QString& id)
+{
+    if (id == kMainWindowID) {
+        showMainWindow();
+        return mainWindow_.get();
+    }
+    const auto spec = windowSpec(id);
+    if (!spec)
+        return nullptr;
+    QPointer<AuxiliaryWindow>& window = windows_[id];
+    if (!window) {
+        window = new AuxiliaryWindow(*spec);
+        if (!spec->followsAppearance)
+            appearance_->exemptWindow(window);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+bool NorvApp::confirmClose()
+{
+    if (!model_->isDirty() || !model_->loadedSVG())
+        return true;
+    switch (prompts_->askToSaveChanges(model_->sourceURL() ? model_->sourceURL()->fileName()
+                                                            : QStringLiteral("Untitled"))) {
+    case DocumentPrompts::UnsavedChoice::save:
+        return commands_->save();
+    case DocumentPrompts::UnsavedChoice::discard:
+        model_->markCleanAndClearRecovery();
+        return true;
+    case DocumentPrompts::UnsavedChoice::cancel:
+        return false;
+    }
+    return false;
+}
+
+void NorvApp::buildMenus()
+{
+    QMenuBar* bar = mainWindow_->menuBar();
+    auto add = [this](QMenu* menu, const QString& title, const QKeySequence& shortcut, auto slot) {
+        QAction* action = menu->addAction(title);
+        if (!shortcut.isEmpty())
+            action->setShortcut(shortcut);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    add(file, QStringLiteral("Open SVG…"), QKeySequence(QStringLiteral("Ctrl+O")), [this] { commands_->openPanel(); });
+    add(file, QStringLiteral("Paste SVG"), QKeySequence(QStringLiteral("Ctrl+V")),
+        [this] { commands_->pasteFromClipboard(); });
+    file->addSeparator();
+    QAction* save = add(file, QStringLiteral("Save"), QKeySequence(QStringLiteral("Ctrl+S")), [this] { commands_->save(); });
+    QAction* saveAs = add(file, QStringLiteral("Save As…"), QKeySequence(QStringLiteral("Ctrl+Shift+S")),
+                          [this] { commands_->saveAs(); });
+    file->addSeparator();
+    QAction* exportWindow = add(file, QStringLiteral("Export…"), QKeySequence(QStringLiteral("Ctrl+Shift+E")),
+                                [this] { openWindow(kExportWindowID); });
+    file->addSeparator();
+    add(file, QStringLiteral("Settings…"), QKeySequence(QStringLiteral("Ctrl+,")), [this] { openWindow(kSettingsWindowID); });
+    file->addSeparator();
+    add(file, QStringLiteral("Quit"), QKeySequence(QStringLiteral("Ctrl+Q")), [this] { mainWindow_->close(); });
+
+    // Save needs a single document; export needs a document or a batch.
+    auto refreshEnabled = [this, save, saveAs, exportWindow] {
+        const bool single = model_->loadedSVG() && !model_->batchMode();
+        save->setEnabled(single);
+        saveAs->setEnabled(single);
+        exportWindow->setEnabled(model_->loadedSVG() || model_->batchMode());
+    };
+    connect(model_.get(), &AppModel::loadedSVGChanged, this, refreshEnabled);
+    connect(model_.get(), &AppModel::batchModeChanged, this, refreshEnabled);
+    refreshEnabled();
+
+    QMenu* view = bar->addMenu(QStringLiteral("&View"));
+    add(view, QStringLiteral("Fit"), QKeySequence(QStringLiteral("Ctrl+0")), [this] { model_->resetView(); });
+    add(view, QStringLiteral("Actual Size"), QKeySequence(QStringLiteral("Ctrl+1")), [this] { model_->resetView(); });
+    QAction* zoomIn = add(view, QStringLiteral("Zoom In"), QKeySequence(QStringLiteral("Ctrl++")), [this] { model_->zoomIn(); });
+    zoomIn->setShortcuts({QKeySequence(QStringLiteral("Ctrl++")), QKeySequence(QStringLiteral("Ctrl+="))});
+    add(view, QStringLiteral("Zoom Out"), QKeySequence(QStringLiteral("Ctrl+-")), [this] { model_->zoomOut(); });
+
+    QMenu* ai = bar->addMenu(QStringLiteral("&AI"));
+    add(ai, QStringLiteral("Open Assistant…"), QKeySequence(QStringLiteral("Ctrl+K")),
+        [this] { openWindow(kAssistantWindowID); });
+}
+
+// ---- Process start ---------------------------------------------------------------------------
+
+int runNorvApp(int argc, char** argv, const LaunchOptions& options)
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Norv"));
+    QCoreApplication::setApplicationName(QStringLiteral("Norv"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(NORV_VERSION));
+    NorvAppServices services = options.services ? options.services() : NorvAppServices{};
+
+    // The web engine reads its switches once, before the application object exists: a dark
+    // appearance asks pages for their dark colours (the canvas's checkerboard has them).
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (flags.isEmpty())
+        flags = "--disable-background-networking --disable-component-update";
+    UserDefaults& preferences = services.defaults ? *services.defaults : UserDefaults::standard();
+    DefaultPreferences::registerDefaults(preferences);
+    if (preferredColorScheme(preferences.string(PrefKey::appearance).value_or(QString())) == ColorScheme::dark)
+        flags += " --force-dark-mode";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    SVGCanvas::registerUrlScheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    QApplication app(argc, argv);
+    initAppResources();
+    QGuiApplication::setDesktopFileName(QStringLiteral("norv"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Norv"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/norv/norv.svg")));
+
+    rememberDesktopPalette();
+    const QList<QUrl> urls = options.files ? *options.files : urlsFromArguments(app.arguments().mid(1), QDir::currentPath());
+
+    std::unique_ptr<SingleInstance> instance;
+    if (options.singleInstance) {
+        instance = std::make_unique<SingleInstance>(SingleInstance::defaultServerName());
+        // Another Norv is running: it opens the files and comes to the front.
+        if (instance->handOff(urls))
+            return 0;
+        instance->listen();
+    }
+
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    int result = 0;
+    {
+        NorvApp norv(app, std::move(services));
+        if (instance)
+            QObject::connect(instance.get(), &SingleInstance::openRequested, &norv, &NorvApp::openFromOtherInstance);
+        if (!urls.isEmpty())
+            norv.delegate().open(urls);
+        norv.showMainWindow();
+        if (options.started)
+            options.started(norv);
+        result = app.exec();
+    }
+    // Web pages released by late callbacks (thumbnails) go now, while the application object
+    // they need still exists.
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    return result;
+}
+
+} // namespace norv

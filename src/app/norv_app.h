@@ -1,0 +1,117 @@
+#pragma once
+// The application entry: the one AppModel for the life of the process, the appearance, the
+// main window with its menu bar, the export, assistant and settings windows, the queue of
+// files handed over from outside, and the start-up offer to recover an unsaved session.
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/app_delegate.h"
+#include "model/canvas_service.h"
+#include "ui/main/file_panels.h"
+
+class QApplication;
+
+namespace norv {
+
+class AppModel;
+class AppearanceController;
+class AuxiliaryWindow;
+class DocumentCommands;
+class DocumentPrompts;
+class MainWindow;
+class SingleInstance;
+class SVGCanvas;
+class UserDefaults;
+
+// The services the application runs on; tests replace what they need, the rest are real.
+struct NorvAppServices {
+    CanvasFactory makeCanvas;                    // empty: the live web-view canvas
+    UserDefaults* defaults = nullptr;            // nullptr: the user's own preferences
+    std::optional<QString> supportFolder;        // nullopt: ~/.local/share/Norv
+    std::unique_ptr<FilePanels> panels;          // nullptr: the platform's file dialogs
+    std::unique_ptr<ClipboardSource> clipboard;  // nullptr: the system clipboard
+    std::shared_ptr<DocumentPrompts> prompts;    // nullptr: modal message boxes
+    CanvasFactory makeThumbnailCanvas;           // empty: off-screen live canvases
+};
+
+class NorvApp : public QObject {
+    Q_OBJECT
+public:
+    // Registers the default preferences, applies the appearance and builds the model and the
+    // main window (not shown yet).
+    NorvApp(QApplication& app, NorvAppServices services = {});
+    ~NorvApp() override;
+
+    AppModel& model() { return *model_; }
+    DocumentCommands& commands() { return *commands_; }
+    MainWindow& mainWindow() { return *mainWindow_; }
+    NorvAppDelegate& delegate() { return delegate_; }
+    AppearanceController& appearance() { return *appearance_; }
+    // The live canvas, when the model runs on it (not with a test's canvas).
+    SVGCanvas* liveCanvas() const { return liveCanvas_.get(); }
+
+    // Shows the main window; its appearance routes queued files to the model and then, on
+    // the next turn of the event loop, offers to recover an unsaved session.
+    void showMainWindow();
+
+    // Shows the window with that id ("main", "export", "ai-assistant", "settings"), making
+    // it on first use; nullptr for an unknown id.
+    QWidget* openWindow(const QString& id);
+    // The window with that id if it was made.
+    QWidget* window(const QString& id) const;
+
+    // Applies "norv.appearance" again (after the settings changed it).
+    void refreshAppearance();
+
+    // Files from a second launch: queued or opened like any other, and the window comes to
+    // the front.
+    void openFromOtherInstance(const QList<QUrl>& urls);
+
+signals:
+    // The main window appeared and replayed its queue (each time it is shown).
+    void mainWindowAppeared();
+    // The recovery offer step ran (whether or not it offered anything).
+    void recoveryCheckDone();
+
+private:
+    void mainWindowAppearedHandler();
+    void buildMenus();
+    bool confirmClose();
+
+    QApplication& app_;
+    UserDefaults* defaults_;
+    std::unique_ptr<AppearanceController> appearance_;
+    std::unique_ptr<FilePanels> panels_;
+    std::unique_ptr<ClipboardSource> clipboard_;
+    std::shared_ptr<DocumentPrompts> prompts_;
+    // Declared before the model: the page goes after it.
+    std::shared_ptr<SVGCanvas> liveCanvas_;
+    std::unique_ptr<AppModel> model_;
+    std::unique_ptr<DocumentCommands> commands_;
+    std::unique_ptr<MainWindow> mainWindow_;
+    QHash<QString, QPointer<AuxiliaryWindow>> windows_;
+    NorvAppDelegate delegate_;
+};
+
+// How the process starts: `main` only calls this.
+struct LaunchOptions {
+    // Hand the files to an already running Norv, or become the one others hand theirs to.
+    bool singleInstance = true;
+    // The files to open in place of the command line's.
+    std::optional<QList<QUrl>> files;
+    // The services to run on (the real ones when empty).
+    std::function<NorvAppServices()> services;
+    // Called once the main window is shown (tools that drive the application hook in here).
+    std::function<void(NorvApp&)> started;
+};
+
+// Sets up the process (web engine, application object, style), hands the files of the
+// command line to a running instance or opens them here, and runs the event loop.
+int runNorvApp(int argc, char** argv, const LaunchOptions& options = {});
+
+} // namespace norv

@@ -1,0 +1,63 @@
+#include "app/windows.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "ui/main/glass.h"
+
+namespace norv {
+
+std::optional<WindowSpec> windowSpec(const QString& id)
+{
+    if (id == kExportWindowID)
+        return WindowSpec{id, QStringLiteral("Export"), QSize(720, 560), QSize(), true};
+    if (id == kAssistantWindowID)
+        return WindowSpec{id, QStringLiteral("AI Assistant"), QSize(640, 600), QSize(480, 400), true};
+    if (id == kSettingsWindowID)
+        return WindowSpec{id, QStringLiteral("Settings"), QSize(560, 420), QSize(), false};
+    return std::nullopt;
+}
+
+namespace {
+
+// The place of a window's own view until that view exists.
+QWidget* standIn(const WindowSpec& spec)
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setAlignment(Qt::AlignCenter);
+    auto* title = new QLabel(spec.title, content);
+    QFont font = title->font();
+    font.setPixelSize(20);
+    font.setWeight(QFont::DemiBold);
+    title->setFont(font);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    return content;
+}
+
+} // namespace
+
+AuxiliaryWindow::AuxiliaryWindow(const WindowSpec& spec, QWidget* parent) : QWidget(parent, Qt::Window), spec_(spec)
+{
+    setObjectName(spec.id);
+    setWindowTitle(spec.title);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setMinimumSize(spec.minimumSize);
+    resize(spec.defaultSize);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    setContent(standIn(spec));
+}
+
+void AuxiliaryWindow::setContent(QWidget* content)
+{
+    delete content_;
+    content_ = content;
+    content_->setParent(this);
+    layout()->addWidget(content_);
+    // The window can never be smaller than what its content needs.
+    setMinimumSize(spec_.minimumSize.expandedTo(content_->minimumSizeHint()));
+}
+
+} // namespace norv

@@ -1,0 +1,44 @@
+#pragma once
+// The application's windows besides the main one: "export", "ai-assistant" and the settings
+// window. Each exists once; closing hides it, and opening it again shows the same window.
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+namespace norv {
+
+inline const QString kExportWindowID = QStringLiteral("export");
+inline const QString kAssistantWindowID = QStringLiteral("ai-assistant");
+inline const QString kSettingsWindowID = QStringLiteral("settings");
+
+// What a window id stands for.
+struct WindowSpec {
+    QString id;
+    QString title;
+    QSize defaultSize;
+    QSize minimumSize; // the content's own minimum
+    bool followsAppearance;
+};
+
+// The spec of "export", "ai-assistant" or "settings"; none for any other id (the main
+// window is made by the application itself).
+std::optional<WindowSpec> windowSpec(const QString& id);
+
+class AuxiliaryWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit AuxiliaryWindow(const WindowSpec& spec, QWidget* parent = nullptr);
+
+    QString id() const { return spec_.id; }
+    // Replaces the window's content (the stand-in first).
+    void setContent(QWidget* content);
+    QWidget* content() const { return content_; }
+
+private:
+    WindowSpec spec_;
+    QWidget* content_ = nullptr;
+};
+
+} // namespace norv

@@ -1,0 +1,207 @@
+// The palette side of the model: rows rebuilt from the raw scan with the user's decisions
+// kept by colour, the mapped document produced on demand, and the remap operations.
+// The document text itself is never edited here.
+#include "model/app_model.h"
+
+#include <QPointer>
+
+#include "document/passes/color_remap.h"
+#include "document/source_tree.h"
+#include "document/svg_parser.h"
+#include "document/svg_serializer.h"
+#include "model/palette_logic.h"
+#include "model/user_defaults.h"
+
+namespace norv {
+
+std::optional<SVGSourceNode> AppModel::sourceTreeOf(const QString& text)
+{
+    return SVGTreeBuilder().build(text.toStdString()).root;
+}
+
+void AppModel::rebuildEntries(bool reloadCanvas)
+{
+    setEntries(PaletteLogic::rebuildEntries(entries_, rawPalette_, groupSimilar_, clusterDeltaE_,
+                                            codegen_->persistedTokens));
+    if (reloadCanvas) {
+        QMetaObject::invokeMethod(this, [this] { applyMappingToCanvas(); }, Qt::QueuedConnection);
+    } else if (loadedSVG_) {
+        replaceTreeRoot(sourceTreeOf(applyMappings(*loadedSVG_)));
+    }
+}
+
+QString AppModel::applyMappings(const QString& svg)
+{
+    RemapTable table = PaletteLogic::remapTable(entries_);
+    // Nothing targeted: the text goes out byte for byte, even when it would not parse.
+    if (table.empty())
+        return svg;
+    SVGDocument document;
+    try {
+        document = SVGParser().parse(svg.toStdString());
+    } catch (const SVGParseError& error) {
+        setToast(QStringLiteral("SVG parse failed: ") + QString::fromStdString(error.description()));
+        return svg;
+    }
+    ColorRemapPass(std::move(table)).run(document);
+    return QString::fromStdString(SVGSerializer::serialize(document));
+}
+
+void AppModel::applyMappingToCanvas(std::function<void()> then)
+{
+    if (!loadedSVG_) {
+        if (then)
+            then();
+        return;
+    }
+    const QString mapped = applyMappings(*loadedSVG_);
+    replaceTreeRoot(sourceTreeOf(mapped));
+    QPointer<AppModel> weak(this);
+    canvas_->load(mapped, [weak, then](std::optional<QString>) {
+        if (!weak)
+            return;
+        weak->canvas_->setColorBlindMode(weak->colorBlindMode_, [weak, then](std::optional<QString>) {
+            if (!weak)
+                return;
+            weak->canvas_->setTransform(weak->zoom_, weak->pan_, [weak, then](std::optional<QString>) {
+                if (!weak)
+                    return;
+                // A reload shows every colour again; hide what the palette hides.
+                const QStringList hidden = PaletteLogic::hiddenColors(weak->entries_);
+                if (!hidden.isEmpty())
+                    weak->canvas_->setHiddenColors(hidden, [](std::optional<int>) {});
+                if (then)
+                    then();
+            });
+        });
+    });
+}
+
+void AppModel::applyVisibility(std::function<void()> then)
+{
+    canvas_->setHiddenColors(PaletteLogic::hiddenColors(entries_), [then](std::optional<int>) {
+        if (then)
+            then();
+    });
+}
+
+void AppModel::finishPaletteChange(PaletteCanvasWork work)
+{
+    setDirty(true);
+    scheduleAutosave();
+    QPointer<AppModel> weak(this);
+    QMetaObject::invokeMethod(
+        this,
+        [weak, work] {
+            if (!weak)
+                return;
+            switch (work) {
+            case PaletteCanvasWork::reload:
+                weak->applyMappingToCanvas();
+                break;
+            case PaletteCanvasWork::visibility:
+                weak->applyVisibility();
+                break;
+            case PaletteCanvasWork::reloadThenVisibility:
+                weak->applyMappingToCanvas([weak] {
+                    if (weak)
+                        weak->applyVisibility();
+                });
+                break;
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void AppModel::setTarget(const QString& entryID, const std::optional<QString>& target)
+{
+    auto index = PaletteLogic::indexOfEntry(entries_, entryID);
+    if (!index)
+        return;
+    auto entries = entries_;
+    PaletteEntry& entry = entries[*index];
+    entry.target = PaletteLogic::normalizedTarget(target, entry.source);
+    setEntries(std::move(entries));
+    finishPaletteChange(PaletteCanvasWork::reload);
+}
+
+void AppModel::setHidden(const QString& entryID, bool hidden)
+{
+    auto index = PaletteLogic::indexOfEntry(entries_, entryID);
+    if (!index)
+        return;
+    auto entries = entries_;
+    entries[*index].hidden = hidden;
+    setEntries(std::move(entries));
+    finishPaletteChange(PaletteCanvasWork::visibility);
+}
+
+void AppModel::resetEntry(const QString& entryID)
+{
+    auto index = PaletteLogic::indexOfEntry(entries_, entryID);
+    if (!index)
+        return;
+    auto entries = entries_;
+    entries[*index].target.reset();
+    setEntries(std::move(entries));
+    finishPaletteChange(PaletteCanvasWork::reload);
+}
+
+void AppModel::resetAll()
+{
+    auto entries = entries_;
+    for (PaletteEntry& entry : entries) {
+        entry.target.reset();
+        entry.hidden = false;
+    }
+    setEntries(std::move(entries));
+    finishPaletteChange(PaletteCanvasWork::reloadThenVisibility);
+}
+
+void AppModel::invertAll()
+{
+    auto entries = entries_;
+    for (PaletteEntry& entry : entries) {
+        if (auto inverse = PaletteLogic::invertedColor(entry.source))
+            entry.target = *inverse;
+    }
+    setEntries(std::move(entries));
+    finishPaletteChange(PaletteCanvasWork::reload);
+}
+
+void AppModel::desaturateAll()
+{
+    auto entries = entries_;
+    for (PaletteEntry& entry : entries) {
+        if (auto grey = PaletteLogic::desaturatedColor(entry.source))
+            entry.target = *grey;
+    }
+    setEntries(std::move(entries));
+    finishPaletteChange(PaletteCanvasWork::reload);
+}
+
+void AppModel::toggleGroupSimilar()
+{
+    setGroupSimilarValue(!groupSimilar_);
+    rebuildEntries(true);
+}
+
+void AppModel::setClusterDeltaE(double value)
+{
+    setClusterDeltaEValue(value);
+    defaults_->set(QStringLiteral("paletteClusterDeltaE"), value);
+    if (groupSimilar_)
+        rebuildEntries(true);
+}
+
+std::vector<PaletteEntry> AppModel::visibleEntries() const
+{
+    return PaletteLogic::visibleEntries(entries_, search_, sort_);
+}
+
+int AppModel::mappedCount() const
+{
+    return PaletteLogic::mappedCount(entries_);
+}
+
+} // namespace norv

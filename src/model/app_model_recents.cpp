@@ -1,0 +1,72 @@
+// The recent files: most recent first, at most eight, one per path, each with a placeholder
+// until its thumbnail is rendered. Thumbnails are never saved.
+#include "model/app_model.h"
+
+#include <QFile>
+#include <QMetaObject>
+#include <QPointer>
+
+#include "model/recent_files.h"
+
+namespace norv {
+
+void AppModel::recordRecent(const QUrl& url, const QString& svg)
+{
+    setRecents(RecentFiles::recorded(recents_, url,
+                                     SVGThumbnail::placeholder(RecentFiles::kThumbnailSize)));
+    persist();
+    const QString path = RecentFiles::pathOf(url);
+    QPointer<AppModel> weak(this);
+    QMetaObject::invokeMethod(
+        this,
+        [weak, path, svg] {
+            if (weak)
+                weak->refreshRecentThumbnail(path, svg);
+        },
+        Qt::QueuedConnection);
+}
+
+void AppModel::refreshRecentThumbnail(const QString& path, const QString& svg)
+{
+    QPointer<AppModel> weak(this);
+    SVGThumbnail::render(makeThumbnailCanvas_, svg, RecentFiles::kThumbnailSize, [weak, path](std::optional<QImage> image) {
+        // The entry is looked up when the image is ready: it may have moved or gone.
+        if (!weak || !image)
+            return;
+        auto recents = weak->recents_;
+        if (RecentFiles::setThumbnail(recents, path, *image))
+            weak->setRecents(std::move(recents));
+    });
+}
+
+void AppModel::clearRecents()
+{
+    setRecents({});
+    persist();
+}
+
+void AppModel::giveRestoredRecentsThumbnails()
+{
+    const QImage placeholder = SVGThumbnail::placeholder(RecentFiles::kThumbnailSize);
+    auto recents = recents_;
+    for (RecentFile& recent : recents)
+        recent.thumbnail = placeholder;
+    setRecents(recents);
+    QPointer<AppModel> weak(this);
+    for (const RecentFile& recent : recents) {
+        QFile file(RecentFiles::pathOf(recent.url));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString svg = QString::fromUtf8(file.readAll());
+        const QString path = RecentFiles::pathOf(recent.url);
+        QMetaObject::invokeMethod(
+            this,
+            [weak, path, svg] {
+                if (weak)
+                    weak->refreshRecentThumbnail(path, svg);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+} // namespace norv

@@ -1,0 +1,23 @@
+#pragma once
+// The questions the model asks the user, behind an interface: the window shows real modal
+// dialogs, tests answer them directly.
+#include <QString>
+
+namespace norv {
+
+class DocumentPrompts {
+public:
+    enum class UnsavedChoice { save, discard, cancel };
+
+    virtual ~DocumentPrompts() = default;
+
+    // Another document is about to replace `documentName`, which has unsaved changes:
+    // save them first, discard them, or keep the document open. Modal.
+    virtual UnsavedChoice askToSaveChanges(const QString& documentName) = 0;
+
+    // The start-up offer of unsaved work from the last run: true for "Restore", false for
+    // "Discard" (or any other way of closing the alert). Modal.
+    virtual bool askToRestoreSession(const QString& message, const QString& informativeText) = 0;
+};
+
+} // namespace norv

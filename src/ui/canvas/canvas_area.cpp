@@ -1,0 +1,383 @@
+#include "ui/canvas/canvas_area.h"
+
+#include <QApplication>
+#include <QChildEvent>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <cmath>
+
+#include "model/app_model.h"
+#include "model/view_transform.h"
+#include "ui/main/glass.h"
+
+namespace norv {
+
+namespace {
+
+constexpr double kPointsPerWheelNotch = 5;
+
+// The first URL of a drag, when it is a local file or folder.
+std::optional<QUrl> firstLocalURL(const QMimeData* mime)
+{
+    if (!mime || !mime->hasUrls() || mime->urls().isEmpty())
+        return std::nullopt;
+    const QUrl first = mime->urls().first();
+    if (!first.isLocalFile())
+        return std::nullopt;
+    return first;
+}
+
+// The outline that shows a drag over the area: accent colour, 2 points, inset 8.
+class DropOutline : public QWidget {
+public:
+    explicit DropOutline(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPen pen(palette().color(QPalette::Highlight), 2);
+        pen.setJoinStyle(Qt::MiterJoin);
+        pen.setCapStyle(Qt::FlatCap);
+        p.setPen(pen);
+        p.drawRect(QRectF(rect()).adjusted(9, 9, -9, -9));
+    }
+};
+
+} // namespace
+
+double zoomAfterScroll(double zoom, double deltaPoints)
+{
+    return clampedZoom(zoom * (deltaPoints * 0.02 + 1));
+}
+
+double zoomAfterMagnify(double zoom, double magnification)
+{
+    return clampedZoom(zoom * (magnification + 1));
+}
+
+double scrollPoints(const QWheelEvent& event)
+{
+    if (!event.pixelDelta().isNull())
+        return event.pixelDelta().y();
+    return event.angleDelta().y() / 120.0 * kPointsPerWheelNotch;
+}
+
+std::optional<ZoomKeyAction> zoomKeyAction(const QString& key)
+{
+    if (key == QLatin1String("+") || key == QLatin1String("="))
+        return ZoomKeyAction::zoomIn;
+    if (key == QLatin1String("-"))
+        return ZoomKeyAction::zoomOut;
+    if (key == QLatin1String("0"))
+        return ZoomKeyAction::reset;
+    return std::nullopt;
+}
+
+// ---- Checkerboard -------------------------------------------------------------------------
+
+CheckerboardBackground::CheckerboardBackground(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QSize CheckerboardBackground::gridFor(QSizeF size)
+{
+    return QSize(int(std::ceil(size.width() / kCell)) + 1, int(std::ceil(size.height() / kCell)) + 1);
+}
+
+QColor CheckerboardBackground::baseColor(bool dark)
+{
+    return dark ? QColor::fromRgbF(0.12f, 0.12f, 0.12f) : QColor::fromRgbF(0.94f, 0.94f, 0.94f);
+}
+
+QColor CheckerboardBackground::cellColor(bool dark)
+{
+    return dark ? QColor::fromRgbF(0.18f, 0.18f, 0.18f) : QColor::fromRgbF(0.88f, 0.88f, 0.88f);
+}
+
+void CheckerboardBackground::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Window));
+    // The board lies over the window colour at 55 % opacity.
+    p.setOpacity(0.55);
+    const bool dark = isDarkPalette(palette());
+    p.fillRect(rect(), baseColor(dark));
+    const QSize grid = gridFor(size());
+    const QColor cell = cellColor(dark);
+    for (int row = 0; row < grid.height(); ++row) {
+        for (int column = 0; column < grid.width(); ++column) {
+            if ((row + column) % 2 == 0)
+                p.fillRect(QRect(column * kCell, row * kCell, kCell, kCell), cell);
+        }
+    }
+}
+
+// ---- Canvas area --------------------------------------------------------------------------
+
+CanvasArea::CanvasArea(AppModel& model, QWidget* parent) : QWidget(parent), model_(model)
+{
+    setObjectName(QStringLiteral("CanvasArea"));
+    setAcceptDrops(true);
+    setMinimumSize(0, 0);
+    checkerboard_ = new CheckerboardBackground(this);
+    dropOutline_ = new DropOutline(this);
+    dropOutline_->hide();
+    connect(&model_, &AppModel::loadedSVGChanged, this, &CanvasArea::refresh);
+    refresh();
+}
+
+CanvasArea::~CanvasArea()
+{
+    uninstallEventMonitor();
+}
+
+void CanvasArea::setCanvasView(QWidget* view)
+{
+    if (canvasView_ == view)
+        return;
+    if (canvasView_)
+        canvasView_->removeEventFilter(this);
+    canvasView_ = view;
+    if (view) {
+        view->setParent(this);
+        // Drops anywhere over the area are the area's: the page never sees a file.
+        refuseDropsIn(view);
+        view->installEventFilter(this);
+    }
+    refresh();
+}
+
+void CanvasArea::setEmptyState(QWidget* emptyState)
+{
+    delete emptyState_;
+    emptyState_ = emptyState;
+    if (emptyState_)
+        emptyState_->setParent(this);
+    refresh();
+}
+
+void CanvasArea::refuseDropsIn(QWidget* widget)
+{
+    widget->setAcceptDrops(false);
+    for (QWidget* child : widget->findChildren<QWidget*>())
+        child->setAcceptDrops(false);
+}
+
+bool CanvasArea::isInCanvasView(QObject* object) const
+{
+    if (!canvasView_)
+        return false;
+    for (QObject* o = object; o; o = o->parent()) {
+        if (o == canvasView_)
+            return true;
+    }
+    return false;
+}
+
+void CanvasArea::refresh()
+{
+    const bool loaded = model_.loadedSVG().has_value();
+    if (canvasView_)
+        canvasView_->setVisible(loaded);
+    if (emptyState_)
+        emptyState_->setVisible(!loaded);
+    layoutLayers();
+}
+
+void CanvasArea::layoutLayers()
+{
+    checkerboard_->setGeometry(rect());
+    checkerboard_->lower();
+    if (canvasView_)
+        canvasView_->setGeometry(rect());
+    if (emptyState_)
+        emptyState_->setGeometry(rect());
+    dropOutline_->setGeometry(rect());
+    dropOutline_->raise();
+}
+
+void CanvasArea::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutLayers();
+}
+
+void CanvasArea::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    installEventMonitor();
+}
+
+void CanvasArea::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    uninstallEventMonitor();
+}
+
+void CanvasArea::installEventMonitor()
+{
+    if (monitorInstalled_)
+        return;
+    qApp->installEventFilter(this);
+    monitorInstalled_ = true;
+}
+
+void CanvasArea::uninstallEventMonitor()
+{
+    if (!monitorInstalled_)
+        return;
+    qApp->removeEventFilter(this);
+    monitorInstalled_ = false;
+}
+
+void CanvasArea::handleMagnify(double delta)
+{
+    model_.setZoom(zoomAfterMagnify(model_.zoom(), delta));
+}
+
+void CanvasArea::handleZoomKey(const QString& key)
+{
+    const auto action = zoomKeyAction(key);
+    if (!action)
+        return;
+    switch (*action) {
+    case ZoomKeyAction::zoomIn:
+        model_.zoomIn();
+        break;
+    case ZoomKeyAction::zoomOut:
+        model_.zoomOut();
+        break;
+    case ZoomKeyAction::reset:
+        model_.resetView();
+        break;
+    }
+}
+
+bool CanvasArea::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        // The web view makes its drawing surface lazily; that one must refuse drops too.
+        if (watched == canvasView_) {
+            if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+                QTimer::singleShot(0, child, [this, child] { refuseDropsIn(child); });
+        }
+        break;
+    case QEvent::NativeGesture: {
+        // A pinch anywhere in the application zooms the canvas and goes no further.
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+            model_.setZoom(zoomAfterMagnify(model_.zoom(), gesture->value()));
+            return true;
+        }
+        break;
+    }
+    case QEvent::Wheel: {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            model_.setZoom(zoomAfterScroll(model_.zoom(), scrollPoints(*wheel)));
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && isInCanvasView(watched)) {
+            pressGlobal_ = mouse->globalPosition();
+            panStart_.reset();
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!pressGlobal_ || !(mouse->buttons() & Qt::LeftButton) || !isInCanvasView(watched))
+            break;
+        const QPointF translation = mouse->globalPosition() - *pressGlobal_;
+        if (!panStart_ && std::hypot(translation.x(), translation.y()) < 1)
+            break;
+        // Only while Ctrl or Alt is held (as the keyboard is now, not as the event says).
+        if (!(QGuiApplication::queryKeyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            break;
+        if (!panStart_)
+            panStart_ = model_.pan();
+        model_.setPan(QSizeF(panStart_->width() + translation.x(), panStart_->height() + translation.y()));
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && pressGlobal_ && isInCanvasView(watched)) {
+            pressGlobal_.reset();
+            panStart_.reset();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CanvasArea::setDragOver(bool on)
+{
+    if (dragOver_ == on)
+        return;
+    dragOver_ = on;
+    dropOutline_->setVisible(on);
+    dropOutline_->raise();
+    emit dragOverChanged(on);
+}
+
+void CanvasArea::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!firstLocalURL(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    setDragOver(true);
+}
+
+void CanvasArea::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (firstLocalURL(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void CanvasArea::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    setDragOver(false);
+    QWidget::dragLeaveEvent(event);
+}
+
+void CanvasArea::dropEvent(QDropEvent* event)
+{
+    setDragOver(false);
+    const auto url = firstLocalURL(event->mimeData());
+    if (!url) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // The drop completes first; the file opens on the next turn of the event loop.
+    QTimer::singleShot(0, this, [this, url = *url] {
+        if (openURLs)
+            openURLs({url});
+    });
+}
+
+} // namespace norv

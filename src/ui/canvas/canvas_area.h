@@ -1,0 +1,103 @@
+#pragma once
+// The centre of the main window: the checkerboard, the canvas view over it (or the empty
+// state without a document), the drop target for files, and the gestures that zoom and pan
+// the canvas (pinch, Ctrl+scroll, Ctrl/Alt+drag, the canvas's zoom keys).
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QWheelEvent;
+
+namespace norv {
+
+class AppModel;
+
+// The zoom a Ctrl+scroll of `deltaPoints` (positive: away from the user) makes of `zoom`:
+// zoom × (delta × 0.02 + 1), held to 0.05 … 32.
+double zoomAfterScroll(double zoom, double deltaPoints);
+// The zoom a pinch step of relative `magnification` makes: zoom × (magnification + 1), held.
+double zoomAfterMagnify(double zoom, double magnification);
+// A wheel event's vertical scroll in points: the touchpad's pixel delta when it has one,
+// else 5 points per notch of a wheel.
+double scrollPoints(const QWheelEvent& event);
+// The zoom a canvas zoom key makes: "+"/"=" in, "-" out, "0" resets (nullopt: not a zoom key).
+enum class ZoomKeyAction { zoomIn, zoomOut, reset };
+std::optional<ZoomKeyAction> zoomKeyAction(const QString& key);
+
+// The transparency checkerboard: 22-point squares, the top-left one in the cell colour.
+class CheckerboardBackground : public QWidget {
+    Q_OBJECT
+public:
+    explicit CheckerboardBackground(QWidget* parent = nullptr);
+
+    static constexpr int kCell = 22;
+    // Columns and rows drawn for a size (one more than needed in each direction).
+    static QSize gridFor(QSizeF size);
+    // Base and cell colours for the light or dark appearance.
+    static QColor baseColor(bool dark);
+    static QColor cellColor(bool dark);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+class CanvasArea : public QWidget {
+    Q_OBJECT
+public:
+    explicit CanvasArea(AppModel& model, QWidget* parent = nullptr);
+    ~CanvasArea() override;
+
+    // The live canvas view to show while a document is loaded (not owned: it moves into
+    // this area and is handed back to nobody). Without one the area shows the checkerboard.
+    void setCanvasView(QWidget* view);
+    QWidget* canvasView() const { return canvasView_; }
+
+    // The view shown without a document (owned).
+    void setEmptyState(QWidget* emptyState);
+    QWidget* emptyState() const { return emptyState_; }
+
+    // Opens dropped files; default: the model's openExternal.
+    std::function<void(const QList<QUrl>&)> openURLs;
+
+    // The canvas's own gesture and key reports.
+    void handleMagnify(double delta);
+    void handleZoomKey(const QString& key);
+
+    bool dragOver() const { return dragOver_; }
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    void dragOverChanged(bool dragOver);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void refresh();
+    void layoutLayers();
+    void setDragOver(bool on);
+    void installEventMonitor();
+    void uninstallEventMonitor();
+    void refuseDropsIn(QWidget* widget);
+    bool isInCanvasView(QObject* object) const;
+
+    AppModel& model_;
+    CheckerboardBackground* checkerboard_;
+    QPointer<QWidget> canvasView_;
+    QWidget* emptyState_ = nullptr;
+    QWidget* dropOutline_;
+    bool dragOver_ = false;
+    bool monitorInstalled_ = false;
+    std::optional<QPointF> pressGlobal_;
+    std::optional<QSizeF> panStart_;
+};
+
+} // namespace norv

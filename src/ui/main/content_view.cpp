@@ -1,0 +1,386 @@
+#include "ui/main/content_view.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include "model/app_model.h"
+#include "ui/canvas/canvas_area.h"
+#include "ui/canvas/zoom_hud.h"
+#include "ui/main/animation.h"
+#include "ui/main/document_commands.h"
+#include "ui/main/draggable_divider.h"
+#include "ui/main/glass.h"
+#include "ui/main/placeholders.h"
+#include "ui/main/status_bar.h"
+#include "ui/main/toast_view.h"
+
+namespace norv {
+
+namespace {
+
+// The drawer keeps its distance from the window's edges inside the split.
+class DrawerHost : public QWidget {
+public:
+    explicit DrawerHost(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("RawEditorDrawerHost"));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, ContentView::kPanelTop, ContentView::kEdge, ContentView::kPanelBottom);
+        setMinimumWidth(320 + ContentView::kEdge);
+        setMaximumWidth(900 + ContentView::kEdge);
+    }
+    QSize sizeHint() const override { return QSize(460 + ContentView::kEdge, 400); }
+
+    void setContent(QWidget* content)
+    {
+        auto* layout = static_cast<QVBoxLayout*>(this->layout());
+        while (QLayoutItem* item = layout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        content->setParent(this);
+        layout->addWidget(content);
+    }
+};
+
+void replaceIn(QWidget*& slot, QWidget* replacement, QWidget* parent)
+{
+    if (slot == replacement)
+        return;
+    QWidget* old = slot;
+    slot = replacement;
+    slot->setParent(parent);
+    if (old) {
+        slot->setGeometry(old->geometry());
+        slot->setVisible(old->isVisibleTo(parent));
+        delete old;
+    }
+}
+
+} // namespace
+
+ContentView::ContentView(AppModel& model, DocumentCommands& commands, QWidget* parent)
+    : QWidget(parent), model_(model), commands_(commands)
+{
+    setObjectName(QStringLiteral("ContentView"));
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
+
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    splitter_->setObjectName(QStringLiteral("WorkArea"));
+    splitter_->setChildrenCollapsible(false);
+    splitter_->setHandleWidth(1);
+
+    canvasSide_ = new QWidget(splitter_);
+    canvasSide_->setObjectName(QStringLiteral("CanvasSide"));
+    canvasSide_->setMinimumWidth(480);
+    canvasSide_->installEventFilter(this);
+
+    canvasArea_ = new CanvasArea(model_, canvasSide_);
+    canvasArea_->openURLs = [this](const QList<QUrl>& urls) { commands_.openExternal(urls); };
+    auto* emptyState = new EmptyStatePlaceholder(commands_);
+    canvasArea_->setEmptyState(emptyState);
+    connect(canvasArea_, &CanvasArea::dragOverChanged, this, [this](bool on) {
+        if (auto* placeholder = qobject_cast<EmptyStatePlaceholder*>(canvasArea_->emptyState()))
+            placeholder->setDragOver(on);
+    });
+
+    leading_ = new GlassPanel(GlassPanel::Shape::roundedRect, Material::regular, canvasSide_);
+    leading_->setObjectName(QStringLiteral("LeadingPanel"));
+    leading_->setCornerRadius(10);
+    leading_->setStrokeOpacity(0.06);
+    leading_->setFixedWidth(kLeadingWidth);
+    tree_ = new TreePlaceholder(model_, leading_);
+    divider_ = new DraggableHDivider(kEditPanelHeight, 120, 600, leading_);
+    nodeEditor_ = new NodeEditorPlaceholder(model_, leading_);
+    leading_->installEventFilter(this);
+    connect(divider_, &DraggableHDivider::editorHeightChanged, this, &ContentView::placeEditPanel);
+
+    inspector_ = new InspectorPlaceholder(model_, canvasSide_);
+
+    hud_ = new ZoomHUD(model_, canvasSide_);
+    toast_ = new ToastView(model_, canvasSide_);
+    connect(toast_, &ToastView::toastChanged, this, &ContentView::placeToast);
+
+    drawerHost_ = new DrawerHost(splitter_);
+    drawer_ = new RawEditorPlaceholder(model_);
+    static_cast<DrawerHost*>(drawerHost_)->setContent(drawer_);
+    splitter_->addWidget(canvasSide_);
+    splitter_->addWidget(drawerHost_);
+    splitter_->setStretchFactor(0, 1);
+    splitter_->setStretchFactor(1, 0);
+
+    toolbar_ = new ToolbarPlaceholder(model_, commands_, this);
+    statusBar_ = new StatusBar(model_, this);
+
+    for (auto signal : {&AppModel::loadedSVGChanged, &AppModel::batchModeChanged, &AppModel::treeOpenChanged,
+                        &AppModel::inspectorOpenChanged, &AppModel::editorOpenChanged, &AppModel::showHelpChanged})
+        connect(&model_, signal, this, &ContentView::refresh);
+    connect(&model_, &AppModel::treeOpenChanged, this, [this] { placeZoomRow(true); });
+    connect(&model_, &AppModel::showThemeSheetChanged, this, &ContentView::presentSheets);
+    connect(&model_, &AppModel::showProgressSheetChanged, this, &ContentView::presentSheets);
+    connect(&model_, &AppModel::exportProgressChanged, this, &ContentView::presentSheets);
+
+    // Every panel starts in its place, without a motion.
+    const bool animations = animationsEnabled();
+    setAnimationsEnabled(false);
+    refresh();
+    setAnimationsEnabled(animations);
+}
+
+ContentView::~ContentView() = default;
+
+QWidget* ContentView::leadingPanel() const
+{
+    return leading_;
+}
+
+double ContentView::editPanelHeight() const
+{
+    return divider_->editorHeight();
+}
+
+int ContentView::zoomRowInset() const
+{
+    return model_.treeOpen() ? kHUDInsetWithTree : kHUDInsetWithoutTree;
+}
+
+void ContentView::setToolbar(QWidget* toolbar)
+{
+    replaceIn(toolbar_, toolbar, this);
+    placeOverlays();
+}
+
+void ContentView::setTreeView(QWidget* tree)
+{
+    replaceIn(tree_, tree, leading_);
+    placeEditPanel();
+}
+
+void ContentView::setNodeEditor(QWidget* editor)
+{
+    replaceIn(nodeEditor_, editor, leading_);
+    placeEditPanel();
+}
+
+void ContentView::setInspector(QWidget* inspector)
+{
+    replaceIn(inspector_, inspector, canvasSide_);
+    refresh();
+}
+
+void ContentView::setRawEditor(QWidget* editor)
+{
+    drawer_ = editor;
+    static_cast<DrawerHost*>(drawerHost_)->setContent(editor);
+}
+
+void ContentView::setHelpOverlay(QWidget* overlay)
+{
+    delete helpOverlay_;
+    helpOverlay_ = overlay;
+    if (helpOverlay_)
+        helpOverlay_->setParent(this);
+    refresh();
+}
+
+void ContentView::setEmptyState(QWidget* emptyState)
+{
+    canvasArea_->setEmptyState(emptyState);
+}
+
+QRect ContentView::leadingRect() const
+{
+    return QRect(kEdge, kPanelTop, kLeadingWidth, qMax(0, canvasSide_->height() - kPanelTop - kPanelBottom));
+}
+
+QRect ContentView::inspectorRect() const
+{
+    return QRect(canvasSide_->width() - kEdge - kInspectorWidth, kPanelTop, kInspectorWidth,
+                 qMax(0, canvasSide_->height() - kPanelTop - kPanelBottom));
+}
+
+QPoint ContentView::zoomRowPosition() const
+{
+    return QPoint(zoomRowInset(), canvasSide_->height() - kHUDBottom - hud_->height());
+}
+
+QPoint ContentView::toastPosition() const
+{
+    // Centred over the canvas: at the leading edge it would touch the window's edge and, with
+    // the tree panel closed, cover the zoom controls.
+    return QPoint(qMax(0, (canvasSide_->width() - toast_->width()) / 2),
+                  canvasSide_->height() - kToastBottom - toast_->height());
+}
+
+void ContentView::refresh()
+{
+    const bool hasDocument = model_.loadedSVG().has_value();
+    const bool hasWork = hasDocument || model_.batchMode();
+
+    transitionVisibility(leading_, model_.treeOpen() && hasWork, leadingRect().topLeft(),
+                         QPoint(-(kLeadingWidth + kEdge), 0), kSpringMilliseconds);
+    inspector_->resize(inspectorRect().size());
+    transitionVisibility(inspector_, model_.inspectorOpen() && hasWork, inspectorRect().topLeft(),
+                         QPoint(kInspectorWidth + kEdge, 0), kSpringMilliseconds);
+    drawerHost_->setVisible(model_.editorOpen() && hasWork);
+    hud_->setVisible(hasDocument);
+    if (helpOverlay_)
+        helpOverlay_->setVisible(model_.showHelp());
+    placeCanvasSide();
+    placeToast();
+}
+
+void ContentView::placeCanvasSide()
+{
+    canvasArea_->setGeometry(canvasSide_->rect());
+    canvasArea_->lower();
+    leading_->resize(leadingRect().size());
+    if (leading_->isVisible())
+        leading_->move(leadingRect().topLeft());
+    inspector_->resize(inspectorRect().size());
+    if (inspector_->isVisible())
+        inspector_->move(inspectorRect().topLeft());
+    hud_->adjustSize();
+    placeZoomRow(false);
+    placeEditPanel();
+    for (QWidget* layer : {static_cast<QWidget*>(leading_), inspector_, static_cast<QWidget*>(hud_),
+                           static_cast<QWidget*>(toast_)})
+        layer->raise();
+}
+
+void ContentView::placeEditPanel()
+{
+    const int height = leading_->height();
+    const int editor = qMin(height, int(divider_->editorHeight()));
+    const int dividerHeight = divider_->height();
+    const int treeHeight = qMax(0, height - editor - dividerHeight);
+    tree_->setGeometry(0, 0, leading_->width(), treeHeight);
+    divider_->setGeometry(0, treeHeight, leading_->width(), dividerHeight);
+    nodeEditor_->setGeometry(0, treeHeight + dividerHeight, leading_->width(), height - treeHeight - dividerHeight);
+}
+
+void ContentView::placeZoomRow(bool animated)
+{
+    if (animated)
+        animateMove(hud_, zoomRowPosition(), kSpringMilliseconds);
+    else
+        hud_->move(zoomRowPosition());
+}
+
+void ContentView::placeToast()
+{
+    if (!model_.toast()) {
+        transitionVisibility(toast_, false, toastPosition(), QPoint(0, 40), kToastFadeMilliseconds);
+        return;
+    }
+    toast_->adjustSize();
+    transitionVisibility(toast_, true, toastPosition(), QPoint(0, 40), kToastFadeMilliseconds);
+    toast_->raise();
+}
+
+void ContentView::placeOverlays()
+{
+    splitter_->setGeometry(rect());
+    const int toolbarHeight = toolbar_->sizeHint().height();
+    toolbar_->setGeometry(kEdge, 10, qMax(0, width() - 2 * kEdge), toolbarHeight);
+    toolbar_->raise();
+    statusBar_->setGeometry(0, height() - statusBar_->height(), width(), statusBar_->height());
+    statusBar_->raise();
+    if (helpOverlay_) {
+        helpOverlay_->setGeometry(rect());
+        helpOverlay_->raise();
+    }
+}
+
+void ContentView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeOverlays();
+}
+
+bool ContentView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        if (watched == canvasSide_)
+            placeCanvasSide();
+        else if (watched == leading_)
+            placeEditPanel();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QDialog* ContentView::makeSheet(const QString& title, QWidget* content, const char* flagName)
+{
+    auto* sheet = new QDialog(window());
+    sheet->setWindowTitle(title);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    auto* column = new QVBoxLayout(sheet);
+    column->addWidget(content);
+    // Closing the sheet in any way clears its flag.
+    const QByteArray flag(flagName);
+    connect(sheet, &QDialog::finished, this, [this, flag] {
+        if (flag == "theme")
+            model_.setShowThemeSheet(false);
+        else
+            model_.setShowProgressSheet(false);
+    });
+    return sheet;
+}
+
+void ContentView::presentSheets()
+{
+    // The theme sheet's place: its own view comes with the theme management.
+    if (model_.showThemeSheet() && !themeSheet_) {
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->addWidget(new QLabel(QStringLiteral("Themes"), content));
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, content);
+        column->addWidget(buttons);
+        themeSheet_ = makeSheet(QStringLiteral("Themes"), content, "theme");
+        connect(buttons, &QDialogButtonBox::rejected, themeSheet_, &QDialog::reject);
+        themeSheet_->open();
+    } else if (!model_.showThemeSheet() && themeSheet_) {
+        themeSheet_->close();
+    }
+
+    if (model_.showProgressSheet() && !progressSheet_) {
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        auto* label = new QLabel(content);
+        label->setObjectName(QStringLiteral("ProgressText"));
+        auto* bar = new QProgressBar(content);
+        bar->setObjectName(QStringLiteral("ProgressBar"));
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, content);
+        column->addWidget(label);
+        column->addWidget(bar);
+        column->addWidget(buttons);
+        progressSheet_ = makeSheet(QStringLiteral("Exporting"), content, "progress");
+        progressSheet_->setMinimumWidth(360);
+        connect(buttons, &QDialogButtonBox::rejected, progressSheet_, &QDialog::reject);
+        progressSheet_->open();
+    } else if (!model_.showProgressSheet() && progressSheet_) {
+        progressSheet_->close();
+    }
+    if (progressSheet_) {
+        // Without progress yet the sheet reads 0 of 1.
+        const auto& progress = model_.exportProgress();
+        const int completed = progress ? int(progress->completed) : 0;
+        const int total = progress ? int(progress->total) : 1;
+        if (auto* bar = progressSheet_->findChild<QProgressBar*>(QStringLiteral("ProgressBar"))) {
+            bar->setRange(0, qMax(1, total));
+            bar->setValue(completed);
+        }
+        if (auto* label = progressSheet_->findChild<QLabel*>(QStringLiteral("ProgressText")))
+            label->setText(QStringLiteral("%1 of %2").arg(completed).arg(total));
+    }
+}
+
+} // namespace norv

@@ -1,0 +1,107 @@
+#pragma once
+// The working surface of the main window: the canvas side (canvas area, the floating
+// element panel with tree and node editor, the palette inspector, the zoom row and the
+// toast) split against the raw source editor drawer, with the floating toolbar over the top,
+// the status bar along the bottom and the keyboard help above everything.
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+class QSplitter;
+
+namespace norv {
+
+class AppModel;
+class CanvasArea;
+class DocumentCommands;
+class DraggableHDivider;
+class GlassPanel;
+class StatusBar;
+class ToastView;
+class ZoomHUD;
+
+class ContentView : public QWidget {
+    Q_OBJECT
+public:
+    ContentView(AppModel& model, DocumentCommands& commands, QWidget* parent = nullptr);
+    ~ContentView() override;
+
+    // Insets of the floating surfaces, in pixels.
+    static constexpr int kPanelTop = 56;       // below the floating toolbar
+    static constexpr int kPanelBottom = 44;    // above the status bar
+    static constexpr int kEdge = 12;           // from the window's side edges
+    static constexpr int kLeadingWidth = 280;  // element tree and node editor
+    static constexpr int kInspectorWidth = 320;
+    static constexpr int kHUDInsetWithTree = 304;
+    static constexpr int kHUDInsetWithoutTree = 14;
+    static constexpr int kHUDBottom = 44;
+    static constexpr int kToastBottom = 60;
+    static constexpr double kEditPanelHeight = 280;
+
+    // The views later parts supply; each replaces (and deletes) the stand-in in its place.
+    void setToolbar(QWidget* toolbar);
+    void setTreeView(QWidget* tree);
+    void setNodeEditor(QWidget* editor);
+    void setInspector(QWidget* inspector);
+    void setRawEditor(QWidget* editor);
+    void setHelpOverlay(QWidget* overlay);
+    void setEmptyState(QWidget* emptyState);
+
+    CanvasArea* canvasArea() const { return canvasArea_; }
+    QWidget* canvasSide() const { return canvasSide_; }
+    QWidget* leadingPanel() const;
+    QWidget* inspector() const { return inspector_; }
+    QWidget* rawEditorDrawer() const { return drawer_; }
+    QWidget* toolbar() const { return toolbar_; }
+    StatusBar* statusBar() const { return statusBar_; }
+    ZoomHUD* zoomHUD() const { return hud_; }
+    ToastView* toast() const { return toast_; }
+    QWidget* helpOverlay() const { return helpOverlay_; }
+    QDialog* themeSheet() const { return themeSheet_; }
+    QDialog* progressSheet() const { return progressSheet_; }
+    double editPanelHeight() const;
+
+    // Where the zoom row sits from the canvas side's leading edge.
+    int zoomRowInset() const;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    void placeCanvasSide();
+    void placeOverlays();
+    void placeEditPanel();
+    void placeZoomRow(bool animated);
+    void placeToast();
+    QRect leadingRect() const;
+    QRect inspectorRect() const;
+    QPoint zoomRowPosition() const;
+    QPoint toastPosition() const;
+    void presentSheets();
+    QDialog* makeSheet(const QString& title, QWidget* content, const char* flagName);
+
+    AppModel& model_;
+    DocumentCommands& commands_;
+    QSplitter* splitter_;
+    QWidget* canvasSide_;
+    CanvasArea* canvasArea_;
+    GlassPanel* leading_;
+    QWidget* tree_;
+    DraggableHDivider* divider_;
+    QWidget* nodeEditor_;
+    QWidget* inspector_;
+    ZoomHUD* hud_;
+    ToastView* toast_;
+    QWidget* drawerHost_;
+    QWidget* drawer_;
+    QWidget* toolbar_;
+    StatusBar* statusBar_;
+    QWidget* helpOverlay_ = nullptr;
+    QPointer<QDialog> themeSheet_;
+    QPointer<QDialog> progressSheet_;
+    bool shownOnce_ = false;
+};
+
+} // namespace norv

@@ -1,0 +1,161 @@
+#include "ui/main/document_commands.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <exception>
+
+#include "document/svg_parser.h"
+#include "model/app_model.h"
+#include "model/palette_logic.h"
+#include "ui/main/file_panels.h"
+#include "ui/main/sample_icon.h"
+
+namespace norv {
+
+bool writeTextAtomically(const QString& path, const QString& text, QString& error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+DocumentCommands::DocumentCommands(AppModel& model, FilePanels& panels, ClipboardSource& clipboard,
+                                   SourceURLWriter setSourceURL, QObject* parent)
+    : QObject(parent), model_(model), panels_(panels), clipboard_(clipboard), setSourceURL_(std::move(setSourceURL))
+{
+    openFolder = [this](const QUrl& url) { model_.load(url); };
+}
+
+void DocumentCommands::openExternal(const QList<QUrl>& urls)
+{
+    if (urls.isEmpty())
+        return;
+    const QUrl& url = urls.first();
+    const QFileInfo info(url.toLocalFile());
+    if (info.exists() && info.isDir() && openFolder)
+        openFolder(url);
+    else
+        model_.load(url);
+}
+
+void DocumentCommands::openPanel()
+{
+    if (const auto url = panels_.pickFile(FilePanels::Kind::svg, std::nullopt))
+        model_.load(*url);
+}
+
+void DocumentCommands::pasteFromClipboard()
+{
+    if (const auto text = clipboard_.text(); text && text->contains(QLatin1String("<svg"))) {
+        if (!model_.confirmReplacingDocument())
+            return;
+        // New text is a new document: it has no file yet, so saving it asks where.
+        setSourceURL_(std::nullopt);
+        model_.ingest(*text, QStringLiteral("Pasted SVG"));
+        model_.resetView();
+        model_.undoCoordinator().reset();
+        return;
+    }
+    // Only a file on this machine is opened; any other URL is nothing to paste.
+    const QList<QUrl> urls = clipboard_.urls();
+    if (!urls.isEmpty() && urls.first().isLocalFile()) {
+        model_.load(urls.first());
+        return;
+    }
+    model_.setToast(QStringLiteral("Clipboard has no SVG content"));
+}
+
+void DocumentCommands::loadSampleIcon()
+{
+    if (!model_.confirmReplacingDocument())
+        return;
+    setSourceURL_(std::nullopt);
+    model_.ingest(sampleIconSVG(), QStringLiteral("Sample Icon"));
+    model_.resetView();
+    model_.undoCoordinator().reset();
+    model_.setToast(QStringLiteral("Sample loaded — try recoloring in the palette, then Ctrl+Shift+E to export"));
+}
+
+DocumentCommands::MappedText DocumentCommands::mappedDocument() const
+{
+    MappedText result;
+    const auto& svg = model_.loadedSVG();
+    if (!svg)
+        return result;
+    if (!PaletteLogic::remapTable(model_.entries()).empty()) {
+        // The mapping needs the parsed document: text that does not parse cannot carry the
+        // user's colours, and writing it unmapped would lose them silently.
+        try {
+            SVGParser().parse(svg->toStdString());
+        } catch (const SVGParseError& error) {
+            result.error = QStringLiteral("SVG parse failed: ") + QString::fromStdString(error.description());
+            return result;
+        }
+    }
+    result.text = model_.applyMappings(*svg);
+    return result;
+}
+
+bool DocumentCommands::save()
+{
+    if (!model_.loadedSVG())
+        return false;
+    if (!model_.sourceURL())
+        return saveAs();
+    const MappedText mapped = mappedDocument();
+    if (!mapped.text) {
+        model_.setToast(QStringLiteral("Save failed: ") + mapped.error);
+        return false;
+    }
+    const QUrl url = *model_.sourceURL();
+    QString error;
+    if (!writeTextAtomically(url.toLocalFile(), *mapped.text, error)) {
+        model_.setToast(QStringLiteral("Save failed: ") + error);
+        return false;
+    }
+    model_.markCleanAndClearRecovery();
+    model_.setToast(QStringLiteral("Saved ") + url.fileName());
+    return true;
+}
+
+bool DocumentCommands::saveAs()
+{
+    if (!model_.loadedSVG())
+        return false;
+    const MappedText mapped = mappedDocument();
+    if (!mapped.text) {
+        model_.setToast(QStringLiteral("Save failed: ") + mapped.error);
+        return false;
+    }
+    const QString suggested = model_.sourceBasename().value_or(QStringLiteral("untitled")) + QStringLiteral(".svg");
+    const auto url = panels_.chooseSaveLocation(suggested);
+    if (!url)
+        return false;
+    QString error;
+    if (!writeTextAtomically(url->toLocalFile(), *mapped.text, error)) {
+        model_.setToast(QStringLiteral("Save failed: ") + error);
+        return false;
+    }
+    setSourceURL_(*url);
+    model_.recordRecent(*url, *mapped.text);
+    model_.markCleanAndClearRecovery();
+    model_.setToast(QStringLiteral("Saved as ") + url->fileName());
+    return true;
+}
+
+} // namespace norv

@@ -1,0 +1,52 @@
+#pragma once
+// The floating surfaces of the main window: a translucent "material" fill in a rounded
+// rectangle or capsule, a faint white outline and an optional soft shadow, plus the
+// secondary and tertiary text colours the views share.
+#include <QColor>
+#include <QPalette>
+#include <QWidget>
+
+namespace norv {
+
+enum class Material { ultraThin, thin, regular };
+
+// True when the palette's window colour is dark.
+bool isDarkPalette(const QPalette& palette);
+// The fill of a material over the palette's window colour (translucent).
+QColor materialFill(const QPalette& palette, Material material);
+// Secondary label colour (the palette's placeholder text) and the fainter tertiary one.
+QColor secondaryTextColor(const QPalette& palette);
+QColor tertiaryTextColor(const QPalette& palette);
+
+// A widget that paints the glass background behind its children.
+class GlassPanel : public QWidget {
+    Q_OBJECT
+public:
+    enum class Shape { roundedRect, capsule, plain };
+
+    explicit GlassPanel(Shape shape, Material material, QWidget* parent = nullptr);
+
+    // Corner radius of the rounded rectangle (ignored by the other shapes).
+    void setCornerRadius(qreal radius);
+    // Opacity of the 1-pixel white outline (0 for none).
+    void setStrokeOpacity(qreal opacity);
+    // A soft black shadow below the panel.
+    void setShadow(qreal opacity, qreal blurRadius, qreal offsetY);
+    // A hairline along the top edge instead of an outline (the status bar's divider).
+    void setTopDivider(bool on);
+
+    Shape shape() const { return shape_; }
+    Material material() const { return material_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Shape shape_;
+    Material material_;
+    qreal radius_ = 10;
+    qreal strokeOpacity_ = 0.06;
+    bool topDivider_ = false;
+};
+
+} // namespace norv

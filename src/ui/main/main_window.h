@@ -1,0 +1,43 @@
+#pragma once
+// The main window, "Norv": the content view at its default size of 1440 × 900, never smaller
+// than 1080 × 720, with the document-edited marker of every window titled "Norv".
+#include <QMainWindow>
+
+namespace norv {
+
+class AppModel;
+class ContentView;
+class DocumentCommands;
+
+inline const QString kMainWindowID = QStringLiteral("main");
+inline const QString kMainWindowTitle = QStringLiteral("Norv");
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow(AppModel& model, DocumentCommands& commands, QWidget* parent = nullptr);
+
+    static constexpr QSize kDefaultSize{1440, 900};
+    static constexpr QSize kMinimumContentSize{1080, 720};
+
+    ContentView* content() const { return content_; }
+
+    // Marks every top-level window whose title contains "Norv" as edited or not.
+    static void markEditedWindows(bool edited);
+
+signals:
+    // The window's content appeared (each time the window is shown).
+    void appeared();
+    // The user asked to close the window; `accept` false keeps it open.
+    void closeRequested(bool* accept);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    AppModel& model_;
+    ContentView* content_;
+};
+
+} // namespace norv

@@ -1,0 +1,42 @@
+#include "ui/main/prompt_dialogs.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace norv {
+
+DocumentPrompts::UnsavedChoice DialogDocumentPrompts::askToSaveChanges(const QString& documentName)
+{
+    QMessageBox box(parent_ ? parent_() : nullptr);
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(QStringLiteral("Unsaved Changes"));
+    box.setText(QStringLiteral("Save the changes to \u201C%1\u201D?").arg(documentName));
+    box.setInformativeText(QStringLiteral("Your changes will be lost if you don\u2019t save them."));
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return UnsavedChoice::save;
+    case QMessageBox::Discard:
+        return UnsavedChoice::discard;
+    default:
+        return UnsavedChoice::cancel;
+    }
+}
+
+bool DialogDocumentPrompts::askToRestoreSession(const QString& message, const QString& informativeText)
+{
+    QMessageBox box(parent_ ? parent_() : nullptr);
+    box.setIcon(QMessageBox::Question);
+    box.setWindowTitle(message);
+    box.setText(message);
+    box.setInformativeText(informativeText);
+    QPushButton* restore = box.addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(restore);
+    box.exec();
+    return box.clickedButton() == restore;
+}
+
+} // namespace norv

@@ -1,0 +1,256 @@
+// The application entry over a fake canvas: its windows, the queue of files handed over
+// before the main window exists, the recovery offer after the window appears, the
+// appearance of each window, and closing with unsaved changes.
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/appearance.h"
+#include "app/norv_app.h"
+#include "app/windows.h"
+#include "model/preferences.h"
+#include "model/session_recovery.h"
+#include "ui/main/content_view.h"
+#include "ui/main/main_window.h"
+#include "ui_fakes.h"
+
+using namespace norv;
+using namespace norv::test;
+
+namespace {
+
+const QString kIcon = QStringLiteral(
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><rect fill="#336699" width="24" height="24"/></svg>)");
+
+class NorvAppTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::openFile(qpath(dir.path() / "config" / "Norv.json"));
+    QString supportFolder = qpath(dir.path() / "support");
+    std::shared_ptr<FakePrompts> prompts = std::make_shared<FakePrompts>();
+    FakePanels* panels = nullptr;
+    std::unique_ptr<NorvApp> app;
+
+    void TearDown() override
+    {
+        app.reset();
+        // The next test starts from the application's plain palette.
+        QApplication::setPalette(QPalette());
+    }
+
+    NorvApp& makeApp()
+    {
+        NorvAppServices services;
+        services.makeCanvas = [](const QRect& frame) { return std::make_unique<FakeCanvas>(frame); };
+        services.defaults = defaults.get();
+        services.supportFolder = supportFolder;
+        auto fakePanels = std::make_unique<FakePanels>();
+        panels = fakePanels.get();
+        services.panels = std::move(fakePanels);
+        services.clipboard = std::make_unique<FakeClipboard>();
+        services.prompts = prompts;
+        app = std::make_unique<NorvApp>(*qApp, std::move(services));
+        return *app;
+    }
+
+    QUrl writeFile(const QString& name, const QString& text)
+    {
+        const QString path = qpath(dir.path() / name.toStdString());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        return QUrl::fromLocalFile(path);
+    }
+
+    // Unsaved work of an earlier run, newer than any file.
+    void leaveRecoverySnapshot()
+    {
+        SessionSnapshot snapshot;
+        snapshot.svgText = kIcon;
+        snapshot.timestamp = QDateTime::currentDateTimeUtc().addSecs(-60);
+        SessionRecovery(supportFolder).save(snapshot);
+        ASSERT_TRUE(SessionRecovery(supportFolder).load());
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            drainEvents();
+    }
+};
+
+TEST_F(NorvAppTest, MainWindowIsNorvAtItsDefaultSize)
+{
+    NorvApp& norv = makeApp();
+    norv.showMainWindow();
+    settle();
+    EXPECT_TRUE(norv.mainWindow().isVisible());
+    EXPECT_EQ(norv.mainWindow().windowTitle().remove(QStringLiteral("[*]")), QStringLiteral("Norv"));
+    EXPECT_EQ(norv.mainWindow().size(), QSize(1440, 900));
+    EXPECT_EQ(norv.window(QStringLiteral("main")), &norv.mainWindow());
+}
+
+TEST_F(NorvAppTest, OtherWindowsExistOnceWithTheirTitlesAndSizes)
+{
+    NorvApp& norv = makeApp();
+    struct Case {
+        const char* id;
+        const char* title;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"export", "Export", QSize(720, 560)},
+        {"ai-assistant", "AI Assistant", QSize(640, 600)},
+        {"settings", "Settings", QSize(560, 420)},
+    };
+    for (const auto& c : cases) {
+        const QString id = QString::fromLatin1(c.id);
+        EXPECT_EQ(norv.window(id), nullptr);
+        QWidget* window = norv.openWindow(id);
+        ASSERT_NE(window, nullptr) << c.id;
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->windowTitle(), QString::fromLatin1(c.title));
+        EXPECT_EQ(window->size(), c.size);
+        window->close();
+        EXPECT_FALSE(window->isVisible());
+        // Opening again shows the same window.
+        EXPECT_EQ(norv.openWindow(id), window);
+        EXPECT_TRUE(window->isVisible());
+    }
+    // The assistant window can never be narrower than 480 or lower than 400.
+    QWidget* assistant = norv.window(QStringLiteral("ai-assistant"));
+    assistant->resize(100, 100);
+    EXPECT_GE(assistant->width(), 480);
+    EXPECT_GE(assistant->height(), 400);
+    EXPECT_EQ(norv.openWindow(QStringLiteral("nonsense")), nullptr);
+}
+
+TEST_F(NorvAppTest, FilesHandedOverBeforeTheWindowWaitAndThenOpenWithoutARecoveryOffer)
+{
+    leaveRecoverySnapshot();
+    NorvApp& norv = makeApp();
+    const QUrl first = writeFile(QStringLiteral("first.svg"), kIcon);
+    const QUrl second = writeFile(QStringLiteral("second.svg"), kIcon);
+    norv.delegate().open({first});
+    norv.delegate().open({second});
+    settle();
+    EXPECT_FALSE(norv.model().loadedSVG());
+    EXPECT_EQ(norv.delegate().pending().size(), 2);
+
+    QSignalSpy checked(&norv, &NorvApp::recoveryCheckDone);
+    norv.showMainWindow();
+    // Replayed together in arrival order: the model opens the first.
+    EXPECT_EQ(norv.model().sourceURL(), first);
+    EXPECT_TRUE(norv.delegate().pending().isEmpty());
+    QTRY_COMPARE(checked.count(), 1);
+    EXPECT_TRUE(prompts->asked.isEmpty());
+}
+
+TEST_F(NorvAppTest, WithNothingToOpenTheRecoveryOfferComesAfterTheWindow)
+{
+    leaveRecoverySnapshot();
+    NorvApp& norv = makeApp();
+    QSignalSpy appeared(&norv, &NorvApp::mainWindowAppeared);
+    QSignalSpy checked(&norv, &NorvApp::recoveryCheckDone);
+    norv.showMainWindow();
+    EXPECT_EQ(appeared.count(), 1);
+    // Not during the appearance itself, but on a later turn of the event loop.
+    EXPECT_TRUE(prompts->asked.isEmpty());
+    QTRY_COMPARE(checked.count(), 1);
+    EXPECT_EQ(prompts->asked, QStringList{QStringLiteral("Restore Unsaved Session?")});
+}
+
+TEST_F(NorvAppTest, OpensFromAnotherLaunchGoStraightToTheModelOnceTheWindowIsUp)
+{
+    NorvApp& norv = makeApp();
+    norv.showMainWindow();
+    settle();
+    const QUrl file = writeFile(QStringLiteral("later.svg"), kIcon);
+    norv.openFromOtherInstance({file, writeFile(QStringLiteral("ignored.svg"), kIcon)});
+    EXPECT_EQ(norv.model().sourceURL(), file);
+}
+
+TEST_F(NorvAppTest, AppearanceFollowsThePreference)
+{
+    struct Case {
+        std::optional<QString> stored;
+        ColorScheme scheme;
+    };
+    const Case cases[] = {
+        {std::nullopt, ColorScheme::dark},
+        {QStringLiteral("dark"), ColorScheme::dark},
+        {QStringLiteral("light"), ColorScheme::light},
+        {QStringLiteral("Light"), ColorScheme::dark},
+        {QStringLiteral(""), ColorScheme::dark},
+        {QStringLiteral("sepia"), ColorScheme::dark},
+    };
+    for (const auto& c : cases) {
+        if (c.stored)
+            defaults->set(PrefKey::appearance, *c.stored);
+        else
+            defaults->remove(PrefKey::appearance);
+        NorvApp& norv = makeApp();
+        EXPECT_EQ(norv.appearance().effectiveScheme(), c.scheme) << c.stored.value_or(QStringLiteral("<absent>")).toStdString();
+        EXPECT_EQ(schemeOfPalette(norv.mainWindow().palette()), c.scheme);
+        EXPECT_EQ(schemeOfPalette(norv.openWindow(QStringLiteral("export"))->palette()), c.scheme);
+        EXPECT_EQ(schemeOfPalette(norv.openWindow(QStringLiteral("ai-assistant"))->palette()), c.scheme);
+        // The settings window keeps the desktop's look whatever the preference says.
+        EXPECT_EQ(schemeOfPalette(norv.openWindow(QStringLiteral("settings"))->palette()),
+                  norv.appearance().systemScheme());
+        app.reset();
+    }
+}
+
+TEST_F(NorvAppTest, AppearanceChangesReachOpenWindowsAtOnce)
+{
+    defaults->set(PrefKey::appearance, QStringLiteral("dark"));
+    NorvApp& norv = makeApp();
+    QWidget* exportWindow = norv.openWindow(QStringLiteral("export"));
+    EXPECT_EQ(schemeOfPalette(exportWindow->palette()), ColorScheme::dark);
+    defaults->set(PrefKey::appearance, QStringLiteral("light"));
+    norv.refreshAppearance();
+    settle();
+    EXPECT_EQ(schemeOfPalette(exportWindow->palette()), ColorScheme::light);
+    EXPECT_EQ(schemeOfPalette(norv.mainWindow().palette()), ColorScheme::light);
+}
+
+TEST_F(NorvAppTest, ClosingWithUnsavedChangesAsks)
+{
+    NorvApp& norv = makeApp();
+    norv.showMainWindow();
+    settle();
+    norv.delegate().open({writeFile(QStringLiteral("doc.svg"), kIcon)});
+    settle();
+    norv.model().setToast(std::nullopt);
+    // An edit: the document now differs from its file.
+    norv.model().setTarget(norv.model().entries().front().id, QStringLiteral("#aa0000"));
+    settle();
+    ASSERT_TRUE(norv.model().isDirty());
+
+    prompts->unsavedAnswer = DocumentPrompts::UnsavedChoice::cancel;
+    EXPECT_FALSE(norv.mainWindow().close());
+    EXPECT_TRUE(norv.mainWindow().isVisible());
+    EXPECT_EQ(prompts->asked, QStringList{QStringLiteral("save changes to doc.svg")});
+
+    prompts->unsavedAnswer = DocumentPrompts::UnsavedChoice::save;
+    EXPECT_TRUE(norv.mainWindow().close());
+    EXPECT_EQ(norv.model().toast(), QStringLiteral("Saved doc.svg"));
+}
+
+TEST_F(NorvAppTest, ClosingAfterDiscardingDropsTheRecoveryFile)
+{
+    NorvApp& norv = makeApp();
+    norv.showMainWindow();
+    settle();
+    norv.delegate().open({writeFile(QStringLiteral("doc.svg"), kIcon)});
+    settle();
+    norv.model().setTarget(norv.model().entries().front().id, QStringLiteral("#aa0000"));
+    settle();
+    prompts->unsavedAnswer = DocumentPrompts::UnsavedChoice::discard;
+    EXPECT_TRUE(norv.mainWindow().close());
+    EXPECT_FALSE(SessionRecovery(supportFolder).load());
+}
+
+} // namespace

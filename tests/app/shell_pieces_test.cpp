@@ -1,0 +1,231 @@
+// The shell's small pieces: the open queue, the launch arguments, the single-instance
+// handoff, the appearance mapping and the application information.
+#include <QDir>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <QUuid>
+
+#include <atomic>
+
+#include <gtest/gtest.h>
+
+#include "app/app_delegate.h"
+#include "app/appearance.h"
+#include "app/command_line.h"
+#include "app/single_instance.h"
+#include "ui/main/app_info.h"
+
+using namespace norv;
+
+namespace {
+
+QUrl file(const char* path)
+{
+    return QUrl::fromLocalFile(QString::fromUtf8(path));
+}
+
+// ---- Open queue ----------------------------------------------------------------------------
+
+TEST(OpenQueue, OpensBeforeTheWindowWaitAndReplayTogetherInArrivalOrder)
+{
+    NorvAppDelegate delegate;
+    QList<QList<QUrl>> calls;
+    delegate.open({file("/a.svg")});
+    delegate.open({file("/b.svg"), file("/c.svg")});
+    EXPECT_EQ(delegate.pending().size(), 3);
+    delegate.attach([&](const QList<QUrl>& urls) { calls << urls; });
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0], (QList<QUrl>{file("/a.svg"), file("/b.svg"), file("/c.svg")}));
+    EXPECT_TRUE(delegate.pending().isEmpty());
+}
+
+TEST(OpenQueue, OnceAttachedEveryOpenGoesStraightThroughWhole)
+{
+    NorvAppDelegate delegate;
+    QList<QList<QUrl>> calls;
+    delegate.attach([&](const QList<QUrl>& urls) { calls << urls; });
+    EXPECT_TRUE(calls.isEmpty()); // nothing queued, nothing replayed
+    delegate.open({file("/1.svg"), file("/2.svg"), file("/3.svg")});
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].size(), 3);
+    // A later appearance replaces the handler; nothing is replayed twice.
+    QList<QList<QUrl>> second;
+    delegate.attach([&](const QList<QUrl>& urls) { second << urls; });
+    delegate.open({file("/4.svg")});
+    EXPECT_EQ(calls.size(), 1);
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_EQ(second[0], QList<QUrl>{file("/4.svg")});
+}
+
+// ---- Launch arguments ----------------------------------------------------------------------
+
+TEST(LaunchArguments, BecomeLocalFileURLsInOrder)
+{
+    const QString cwd = QStringLiteral("/home/user/icons");
+    struct Case {
+        QStringList arguments;
+        QList<QUrl> urls;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{QStringLiteral("logo.svg")}, {file("/home/user/icons/logo.svg")}},
+        {{QStringLiteral("../other/a.svg"), QStringLiteral("/abs/b.svg")},
+         {file("/home/user/other/a.svg"), file("/abs/b.svg")}},
+        {{QStringLiteral("file:///tmp/x%20y.svg")}, {file("/tmp/x y.svg")}},
+        {{QStringLiteral("--"), QString(), QStringLiteral("folder")}, {file("/home/user/icons/folder")}},
+        // Nothing is ever fetched: other schemes are dropped.
+        {{QStringLiteral("https://example.com/a.svg"), QStringLiteral("smb://host/share/a.svg"),
+          QStringLiteral("c.svg")},
+         {file("/home/user/icons/c.svg")}},
+        // A colon alone does not make a URL.
+        {{QStringLiteral("a:b.svg")}, {file("/home/user/icons/a:b.svg")}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(urlsFromArguments(c.arguments, cwd), c.urls) << c.arguments.join(u' ').toStdString();
+}
+
+// ---- Single instance -----------------------------------------------------------------------
+
+TEST(OpenRequest, RoundTripsAbsolutePaths)
+{
+    const QList<QUrl> urls{file("/a b/ü.svg"), file("/folder")};
+    const QByteArray wire = encodeOpenRequest(urls);
+    EXPECT_TRUE(wire.endsWith('\n'));
+    EXPECT_EQ(decodeOpenRequest(wire), urls);
+    EXPECT_EQ(decodeOpenRequest(encodeOpenRequest({})), QList<QUrl>{});
+    // Only local files travel.
+    EXPECT_EQ(decodeOpenRequest(encodeOpenRequest({QUrl(QStringLiteral("https://x/y.svg"))})), QList<QUrl>{});
+}
+
+TEST(OpenRequest, RefusesAnythingMalformed)
+{
+    const QByteArray bad[] = {
+        "",
+        "not json",
+        "[]",
+        R"({"open":"/a.svg"})",
+        R"({"open":[1]})",
+        R"({"open":["relative.svg"]})",
+        R"({"open":[""]})",
+        R"({"close":["/a.svg"]})",
+    };
+    for (const QByteArray& line : bad)
+        EXPECT_FALSE(decodeOpenRequest(line)) << line.toStdString();
+    QByteArray many = R"({"open":[)";
+    for (int i = 0; i <= kMaxRequestFiles; ++i)
+        many += (i ? "," : "") + QByteArray(R"("/f.svg")");
+    many += "]}";
+    EXPECT_FALSE(decodeOpenRequest(many));
+    EXPECT_FALSE(decodeOpenRequest(QByteArray(kMaxRequestBytes + 1, ' ')));
+}
+
+QString uniqueServerName()
+{
+    return QDir::tempPath() + QStringLiteral("/norv-test-") + QUuid::createUuid().toString(QUuid::Id128)
+           + QStringLiteral(".sock");
+}
+
+TEST(SingleInstance, ASecondLaunchHandsItsFilesToTheRunningOne)
+{
+    const QString name = uniqueServerName();
+    SingleInstance running(name);
+    ASSERT_TRUE(running.listen());
+    QSignalSpy requests(&running, &SingleInstance::openRequested);
+
+    // The second launch is another process in life; here it blocks on its answer in a thread
+    // while this thread's event loop serves it.
+    std::atomic<bool> tookIt = false;
+    std::unique_ptr<QThread> launch(QThread::create([&] {
+        SingleInstance second(name);
+        tookIt = second.handOff({file("/x.svg"), file("/y.svg")}, 3000);
+    }));
+    launch->start();
+    QTRY_VERIFY_WITH_TIMEOUT(launch->isFinished(), 5000);
+    EXPECT_TRUE(tookIt);
+    ASSERT_EQ(requests.count(), 1);
+    EXPECT_EQ(requests.at(0).at(0).value<QList<QUrl>>(), (QList<QUrl>{file("/x.svg"), file("/y.svg")}));
+}
+
+TEST(SingleInstance, WithNobodyRunningTheLaunchBecomesTheRunningOne)
+{
+    const QString name = uniqueServerName();
+    SingleInstance first(name);
+    EXPECT_FALSE(first.handOff({file("/x.svg")}, 300));
+    EXPECT_TRUE(first.listen());
+    EXPECT_TRUE(first.isListening());
+}
+
+TEST(SingleInstance, AStaleSocketFromACrashIsReplaced)
+{
+    const QString name = uniqueServerName();
+    {
+        // A socket file whose server is gone.
+        QFile stale(name);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    }
+    SingleInstance instance(name);
+    EXPECT_TRUE(instance.listen());
+    QFile::remove(name);
+}
+
+TEST(SingleInstance, GarbageFromAnotherProcessIsAnsweredWithAnErrorAndOpensNothing)
+{
+    const QString name = uniqueServerName();
+    SingleInstance running(name);
+    ASSERT_TRUE(running.listen());
+    QSignalSpy requests(&running, &SingleInstance::openRequested);
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    ASSERT_TRUE(socket.waitForConnected(2000));
+    socket.write("{\"open\":[\"relative\"]}\n");
+    QByteArray answer;
+    QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll()).contains('\n'), 3000);
+    EXPECT_EQ(answer, QByteArray("error\n"));
+    EXPECT_EQ(requests.count(), 0);
+}
+
+// ---- Appearance ----------------------------------------------------------------------------
+
+TEST(Appearance, StoredValuesMapToSchemes)
+{
+    EXPECT_EQ(preferredColorScheme(u"system"), std::nullopt);
+    EXPECT_EQ(preferredColorScheme(u"light"), ColorScheme::light);
+    EXPECT_EQ(preferredColorScheme(u"dark"), ColorScheme::dark);
+    // Anything not recognised, letter case included, is dark.
+    for (const char16_t* other : {u"Light", u"", u"sepia", u"SYSTEM", u" dark"})
+        EXPECT_EQ(preferredColorScheme(other), ColorScheme::dark) << QString::fromUtf16(other).toStdString();
+}
+
+TEST(Appearance, PalettesReadAsTheirScheme)
+{
+    EXPECT_EQ(schemeOfPalette(norvPalette(ColorScheme::dark)), ColorScheme::dark);
+    EXPECT_EQ(schemeOfPalette(norvPalette(ColorScheme::light)), ColorScheme::light);
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const QPalette palette = norvPalette(scheme);
+        // Text stands out from its background in both.
+        EXPECT_GT(std::abs(palette.color(QPalette::WindowText).lightness() - palette.color(QPalette::Window).lightness()),
+                  150);
+        EXPECT_GT(std::abs(palette.color(QPalette::Text).lightness() - palette.color(QPalette::Base).lightness()), 150);
+    }
+}
+
+TEST(Appearance, PortalValues)
+{
+    EXPECT_EQ(schemeFromPortalValue(1), ColorScheme::dark);
+    EXPECT_EQ(schemeFromPortalValue(2), ColorScheme::light);
+    EXPECT_EQ(schemeFromPortalValue(0), std::nullopt);
+    EXPECT_EQ(schemeFromPortalValue(7), std::nullopt);
+}
+
+// ---- Application information ---------------------------------------------------------------
+
+TEST(AppInfo, VersionFallsBackToDev)
+{
+    EXPECT_EQ(AppInfo::shortVersionFrom(QString()), QStringLiteral("dev"));
+    EXPECT_EQ(AppInfo::shortVersionFrom(QStringLiteral("1.2.3")), QStringLiteral("1.2.3"));
+    EXPECT_EQ(AppInfo::userAgent(), QStringLiteral("Norv/") + AppInfo::shortVersion());
+}
+
+} // namespace

@@ -1,0 +1,246 @@
+// The palette operations on the model: what they change, that they mark the document
+// dirty and schedule the snapshot, and what reaches the canvas page.
+#include <QSignalSpy>
+
+#include "feature_fixture.h"
+#include "model/preferences.h"
+
+namespace norv {
+namespace {
+
+using test::TestModel;
+
+const QString kDoc = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg">)"
+                                    R"(<rect fill="#ff0000"/><rect fill="#fe0101"/><rect fill="#ff0000"/>)"
+                                    R"(<circle stroke="#0000FF"/><stop stop-color="#ffffff"/></svg>)");
+
+class PaletteTest : public test::FeatureFixture {
+protected:
+    TestModel& loaded()
+    {
+        TestModel& m = makeFeatureModel();
+        m.ingest(kDoc, QStringLiteral("doc.svg"));
+        m.markCleanAndClearRecovery();
+        settle();
+        canvas->calls.clear();
+        return m;
+    }
+
+    const PaletteEntry& entry(const TestModel& m, const QString& id)
+    {
+        for (const PaletteEntry& e : m.entries())
+            if (e.id == id)
+                return e;
+        ADD_FAILURE() << "no entry " << id.toStdString();
+        return m.entries().front();
+    }
+};
+
+TEST_F(PaletteTest, ApplyMappingsWithoutTargetsReturnsTheTextItself)
+{
+    TestModel& m = loaded();
+    const QString unparsable = QStringLiteral("<svg><rect fill='#ff0000'>");
+    EXPECT_EQ(m.applyMappings(kDoc).constData(), kDoc.constData()) << "no re-serialisation";
+    EXPECT_EQ(m.applyMappings(unparsable), unparsable);
+    EXPECT_FALSE(m.toast());
+}
+
+TEST_F(PaletteTest, ApplyMappingsRecoloursEveryUseAndIgnoresHiddenFlags)
+{
+    TestModel& m = loaded();
+    m.setTarget(QStringLiteral("#ff0000"), QStringLiteral("#00FF00"));
+    m.setTarget(QStringLiteral("#0000ff"), QStringLiteral("abc"));
+    m.setHidden(QStringLiteral("#ffffff"), true);
+    EXPECT_EQ(m.applyMappings(kDoc),
+              QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg">)"
+                             R"(<rect fill="#00ff00"/><rect fill="#fe0101"/><rect fill="#00ff00"/>)"
+                             R"(<circle stroke="#aabbcc"/><stop stop-color="#ffffff"/></svg>)"));
+    EXPECT_EQ(m.loadedSVG(), kDoc) << "the document of record is never edited";
+}
+
+TEST_F(PaletteTest, UnparsableTextWithTargetsReportsAndComesBackUnchanged)
+{
+    TestModel& m = loaded();
+    m.setTarget(QStringLiteral("#ff0000"), QStringLiteral("#00ff00"));
+    const QString broken = QStringLiteral("<svg><rect fill=\"#ff0000\">");
+    EXPECT_EQ(m.applyMappings(broken), broken);
+    ASSERT_TRUE(m.toast());
+    EXPECT_TRUE(m.toast()->startsWith(QStringLiteral("SVG parse failed: [1:"))) << m.toast()->toStdString();
+}
+
+TEST_F(PaletteTest, SetTargetNormalisesAndReloadsTheMappedPage)
+{
+    TestModel& m = loaded();
+    m.setTarget(QStringLiteral("#ff0000"), QStringLiteral("#AABBCC80"));
+    EXPECT_EQ(entry(m, "#ff0000").target, QStringLiteral("#aabbcc"));
+    EXPECT_TRUE(m.isDirty());
+    EXPECT_EQ(scheduler->pendingCount(), 1);
+    EXPECT_TRUE(canvas->calls.isEmpty()) << "the page is told after the operation returned";
+    settle();
+    ASSERT_FALSE(pageLoads().isEmpty());
+    EXPECT_TRUE(pageLoads().last().contains(QStringLiteral("fill=\"#aabbcc\"")));
+    EXPECT_EQ(canvas->calls.mid(1, 2), (QStringList{"mode 0", "transform 1 0 0"}));
+    // The tree shows the mapped colours.
+    EXPECT_EQ(m.treeRoot()->children[0].attributes.at("fill"), "#aabbcc");
+
+    for (const char* clearing : {"#FF0000", "red", ""}) {
+        m.setTarget(QStringLiteral("#ff0000"), QStringLiteral("#123456"));
+        m.setTarget(QStringLiteral("#ff0000"), QString::fromUtf8(clearing));
+        EXPECT_FALSE(entry(m, "#ff0000").target) << clearing;
+    }
+    m.setTarget(QStringLiteral("#ff0000"), QStringLiteral("#123456"));
+    m.setTarget(QStringLiteral("#ff0000"), std::nullopt);
+    EXPECT_FALSE(entry(m, "#ff0000").target);
+}
+
+TEST_F(PaletteTest, UnknownIdsChangeNothing)
+{
+    TestModel& m = loaded();
+    const auto before = m.entries();
+    const std::function<void()> operations[] = {
+        [&] { m.setTarget(QStringLiteral("#123123"), QStringLiteral("#000000")); },
+        [&] { m.setHidden(QStringLiteral("#123123"), true); },
+        [&] { m.resetEntry(QStringLiteral("#123123")); },
+        [&] { m.setTarget(QStringLiteral("#FF0000"), QStringLiteral("#000000")); }, // ids are exact
+    };
+    for (const auto& operation : operations) {
+        operation();
+        settle();
+        EXPECT_EQ(m.entries(), before);
+        EXPECT_FALSE(m.isDirty());
+        EXPECT_EQ(scheduler->pendingCount(), 0);
+        EXPECT_TRUE(canvas->calls.isEmpty());
+    }
+}
+
+TEST_F(PaletteTest, HidingSendsTheHiddenColoursWithoutReloading)
+{
+    TestModel& m = loaded();
+    m.setHidden(QStringLiteral("#0000ff"), true);
+    m.setHidden(QStringLiteral("#ff0000"), true);
+    settle();
+    // Each task sends the palette's hidden colours as they are when it runs.
+    EXPECT_EQ(canvas->calls, (QStringList{"hide #ff0000,#0000ff", "hide #ff0000,#0000ff"}));
+    EXPECT_TRUE(m.isDirty());
+    EXPECT_TRUE(m.applyMappings(kDoc) == kDoc) << "hidden flags never change the mapped document";
+}
+
+TEST_F(PaletteTest, ResetAllClearsTargetsAndHiddenFlagsThenShowsEverything)
+{
+    TestModel& m = loaded();
+    m.setTarget(QStringLiteral("#ff0000"), QStringLiteral("#000000"));
+    m.setHidden(QStringLiteral("#0000ff"), true);
+    settle();
+    canvas->calls.clear();
+    m.resetAll();
+    for (const PaletteEntry& e : m.entries()) {
+        EXPECT_FALSE(e.target);
+        EXPECT_FALSE(e.hidden);
+    }
+    settle();
+    ASSERT_FALSE(canvas->calls.isEmpty());
+    EXPECT_TRUE(canvas->calls.first().startsWith(QStringLiteral("load ")));
+    EXPECT_EQ(canvas->calls.last(), QStringLiteral("hide ")) << "visibility goes after the reload";
+}
+
+TEST_F(PaletteTest, InvertAndDesaturateTargetEverySourceColour)
+{
+    TestModel& m = loaded();
+    m.invertAll();
+    m.invertAll();
+    EXPECT_EQ(entry(m, "#ff0000").target, QStringLiteral("#00ffff")) << "the inverse of the source, not of the target";
+    EXPECT_EQ(entry(m, "#ffffff").target, QStringLiteral("#000000"));
+    m.desaturateAll();
+    EXPECT_EQ(entry(m, "#ff0000").target, QStringLiteral("#363636"));
+    EXPECT_EQ(entry(m, "#ffffff").target, QStringLiteral("#ffffff"));
+    EXPECT_FALSE(entry(m, "#ffffff").isMapped());
+    EXPECT_EQ(m.mappedCount(), 3);
+}
+
+TEST_F(PaletteTest, WholePaletteOperationsOnAnEmptyPaletteStillMarkDirtyAndReload)
+{
+    const std::function<void(TestModel&)> operations[] = {
+        [](TestModel& m) { m.resetAll(); }, [](TestModel& m) { m.invertAll(); },
+        [](TestModel& m) { m.desaturateAll(); }};
+    for (const auto& operation : operations) {
+        TestModel& m = makeFeatureModel();
+        m.ingest(QStringLiteral("<svg/>"), QStringLiteral("a.svg"));
+        m.markCleanAndClearRecovery();
+        settle();
+        canvas->calls.clear();
+        operation(m);
+        EXPECT_TRUE(m.isDirty());
+        settle();
+        EXPECT_FALSE(pageLoads().isEmpty());
+    }
+}
+
+TEST_F(PaletteTest, GroupingMergesSimilarColoursAndTargetsThemTogether)
+{
+    TestModel& m = loaded();
+    QSignalSpy changed(&m, &AppModel::entriesChanged);
+    m.toggleGroupSimilar();
+    EXPECT_TRUE(m.groupSimilar());
+    EXPECT_EQ(changed.count(), 1);
+    const PaletteEntry& red = entry(m, "#ff0000");
+    EXPECT_EQ(red.clusterMembers, (QStringList{"#ff0000", "#fe0101"}));
+    EXPECT_EQ(red.count, 3);
+    EXPECT_EQ(m.entries().size(), 3u);
+
+    m.setTarget(QStringLiteral("#ff0000"), QStringLiteral("#000000"));
+    const QString mapped = m.applyMappings(kDoc);
+    EXPECT_EQ(mapped.count(QStringLiteral("#000000")), 3);
+    m.setHidden(QStringLiteral("#ff0000"), true);
+    settle();
+    EXPECT_EQ(canvas->calls.last(), QStringLiteral("hide #ff0000,#fe0101"));
+
+    // Ungrouping gives every member the group's decisions.
+    m.toggleGroupSimilar();
+    EXPECT_EQ(entry(m, "#fe0101").target, QStringLiteral("#000000"));
+    EXPECT_TRUE(entry(m, "#fe0101").hidden);
+}
+
+TEST_F(PaletteTest, ClusterThresholdIsStoredAndRebuildsOnlyWhenGrouping)
+{
+    TestModel& m = loaded();
+    QSignalSpy changed(&m, &AppModel::entriesChanged);
+    m.setClusterDeltaE(0.5);
+    EXPECT_EQ(m.clusterDeltaE(), 0.5);
+    EXPECT_EQ(defaults->number(PrefKey::paletteClusterDeltaE), 0.5);
+    EXPECT_EQ(changed.count(), 0);
+    settle();
+    EXPECT_TRUE(pageLoads().isEmpty());
+
+    m.toggleGroupSimilar();
+    EXPECT_EQ(m.entries().size(), 4u) << "0.5 is too tight to group #fe0101 with #ff0000";
+    m.setClusterDeltaE(10);
+    EXPECT_EQ(m.entries().size(), 3u);
+    settle();
+    EXPECT_EQ(pageLoads().size(), 2);
+}
+
+TEST_F(PaletteTest, VisibleEntriesFilterAndSort)
+{
+    TestModel& m = loaded();
+    m.setSort(PaletteSort::usage);
+    ASSERT_EQ(m.visibleEntries().size(), 4u);
+    EXPECT_EQ(m.visibleEntries()[0].id, QStringLiteral("#ff0000"));
+    m.setSort(PaletteSort::order);
+    EXPECT_EQ(m.visibleEntries()[1].id, QStringLiteral("#fe0101"));
+    m.setSearch(QStringLiteral("FF"));
+    EXPECT_EQ(m.visibleEntries().size(), 3u);
+    m.setSearch(QStringLiteral(" \t "));
+    EXPECT_EQ(m.visibleEntries().size(), 4u);
+}
+
+TEST_F(PaletteTest, ReloadedPageHidesWhatThePaletteHides)
+{
+    TestModel& m = loaded();
+    m.setHidden(QStringLiteral("#0000ff"), true);
+    m.setTarget(QStringLiteral("#ff0000"), QStringLiteral("#000000"));
+    settle();
+    EXPECT_EQ(canvas->calls.last(), QStringLiteral("hide #0000ff"));
+}
+
+} // namespace
+} // namespace norv

@@ -1,0 +1,161 @@
+// The model driving the real canvas: a real icon is loaded, a colour remapped and hidden,
+// and the page's own raster shows the result at probe pixels. Thumbnails of recent files
+// come from an off-screen page of their own.
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "app/live_canvas.h"
+#include "canvas/svg_canvas.h"
+#include "canvas_test_support.h"
+#include "model/app_model.h"
+#include "model/recent_files.h"
+#include "model/user_defaults.h"
+#include "test_data.h"
+
+namespace norv {
+namespace {
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+QString qpath(const std::filesystem::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
+class ModelWithCanvasTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::openFile(qpath(dir.path() / "Norv.json"));
+    std::shared_ptr<SVGCanvas> page;
+    std::unique_ptr<AppModel> model;
+
+    // Bulgaria's flag: white, green and red stripes of equal height, 640 × 480.
+    std::filesystem::path icon = test::sharedDir() / "data" / "icons" / "flag-icons" / "bg.svg";
+
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(icon))
+            GTEST_SKIP() << "shared icons not found at " << icon;
+        AppModelEnvironment environment;
+        environment.makeCanvas = liveCanvasFactory(&page);
+        environment.makeThumbnailCanvas = offscreenCanvasFactory();
+        environment.defaults = defaults.get();
+        environment.supportFolder = qpath(dir.path() / "support");
+        model = std::make_unique<AppModel>(std::move(environment));
+        ASSERT_NE(page, nullptr);
+    }
+
+    // The drawing as the page rasterises it now, 64 × 48 pixels.
+    // The same, or a null image when the page is being replaced meanwhile (for polling).
+    QImage tryRaster()
+    {
+        try {
+            return test::await(page->rasterPNG(64, 48)).convertToFormat(QImage::Format_ARGB32);
+        } catch (const std::exception&) {
+            return QImage();
+        }
+    }
+
+    QImage raster()
+    {
+        try {
+            return test::await(page->rasterPNG(64, 48)).convertToFormat(QImage::Format_ARGB32);
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+            return QImage(64, 48, QImage::Format_ARGB32);
+        }
+    }
+
+    // Waits until the page holds markup that satisfies the condition (a reload has landed).
+    bool pageShows(const std::function<bool(const QString&)>& condition)
+    {
+        return waitUntil([&] {
+            try {
+                return condition(test::await(page->currentSVG()));
+            } catch (const std::exception&) {
+                return false; // asked while the page was being replaced
+            }
+        });
+    }
+};
+
+TEST_F(ModelWithCanvasTest, RemappedColourShowsInThePageRaster)
+{
+    model->load(QUrl::fromLocalFile(qpath(icon)));
+    ASSERT_TRUE(waitUntil([&] { return model->status().startsWith(QStringLiteral("Loaded bg.svg")); }))
+        << model->status().toStdString();
+    ASSERT_EQ(model->entries().size(), 3u);
+    QImage before = raster();
+    EXPECT_EQ(before.pixelColor(32, 24), QColor(0x00, 0x96, 0x6e));
+    EXPECT_EQ(before.pixelColor(32, 5), QColor(Qt::white));
+
+    model->setTarget(QStringLiteral("#00966e"), QStringLiteral("#0000FF"));
+    ASSERT_TRUE(pageShows([](const QString& svg) { return svg.contains(QStringLiteral("#0000ff")); }));
+    QImage mapped = raster();
+    EXPECT_EQ(mapped.pixelColor(32, 24), QColor(0, 0, 255)) << "the middle stripe shows the target";
+    EXPECT_EQ(mapped.pixelColor(32, 5), QColor(Qt::white)) << "other colours stay";
+    EXPECT_EQ(mapped.pixelColor(32, 42), QColor(0xd6, 0x26, 0x12));
+    EXPECT_EQ(model->loadedSVG(), QString::fromStdString(test::readFile(icon))) << "the source text is untouched";
+
+    // Hidden colours disappear from the page, and stay hidden when a remap reloads it.
+    model->setHidden(QStringLiteral("#d62612"), true);
+    ASSERT_TRUE(waitUntil([&] {
+        const QImage now = tryRaster();
+        return !now.isNull() && now.pixelColor(32, 42).alpha() == 0;
+    }));
+    model->setTarget(QStringLiteral("#ffffff"), QStringLiteral("#000000"));
+    ASSERT_TRUE(pageShows([](const QString& svg) { return svg.contains(QStringLiteral("#000000")); }));
+    EXPECT_TRUE(waitUntil([&] {
+        const QImage now = tryRaster();
+        return !now.isNull() && now.pixelColor(32, 5) == QColor(0, 0, 0) && now.pixelColor(32, 42).alpha() == 0;
+    })) << "the reloaded page shows the new target with the red stripe still hidden";
+}
+
+TEST_F(ModelWithCanvasTest, RecentFileThumbnailIsRenderedOffScreen)
+{
+    model->load(QUrl::fromLocalFile(qpath(icon)));
+    ASSERT_EQ(model->recents().size(), 1u);
+    const QImage placeholder = SVGThumbnail::placeholder(RecentFiles::kThumbnailSize);
+    ASSERT_TRUE(waitUntil([&] { return model->recents()[0].thumbnail && *model->recents()[0].thumbnail != placeholder; }));
+    const QImage thumbnail = model->recents()[0].thumbnail->convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(thumbnail.size(), QSize(192, 192));
+    EXPECT_EQ(thumbnail.deviceIndependentSize(), QSizeF(96, 96));
+    // The 4:3 flag is fitted into the square: its middle stripe crosses the centre.
+    EXPECT_EQ(thumbnail.pixelColor(96, 96), QColor(0x00, 0x96, 0x6e));
+}
+
+} // namespace
+} // namespace norv
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-background-networking --disable-component-update");
+    ::testing::InitGoogleTest(&argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    norv::SVGCanvas::registerUrlScheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Norv"));
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,235 @@
+// The canvas area: zoom arithmetic of its gestures and keys, the checkerboard grid, and drop
+// handling (only the first local file URL is opened, a later turn of the event loop).
+#include <QApplication>
+#include <QMimeData>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include "ui/canvas/canvas_area.h"
+#include "ui_fakes.h"
+
+using namespace norv;
+using namespace norv::test;
+
+namespace {
+
+TEST(CanvasZoom, ScrollAndMagnifyStayWithinBounds)
+{
+    struct Case {
+        double zoom, delta, scrolled, magnified;
+    };
+    const Case cases[] = {
+        {1, 0, 1, 1},
+        {1, 5, 1.1, 6},
+        {2, 0.1, 2.004, 2.2},
+        // A large backward scroll gives a factor of 0 (or less): the smallest zoom.
+        {1, -50, 0.05, 0.05},
+        {1, -80, 0.05, 0.05},
+        {30, 100, 32, 32},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(zoomAfterScroll(c.zoom, c.delta), c.scrolled, 1e-12) << c.zoom << " " << c.delta;
+        EXPECT_NEAR(zoomAfterMagnify(c.zoom, c.delta), c.magnified, 1e-12) << c.zoom << " " << c.delta;
+    }
+}
+
+TEST(CanvasZoom, WheelNotchesAndTouchpadPixels)
+{
+    const QWheelEvent notch(QPointF(), QPointF(), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                            Qt::NoScrollPhase, false);
+    EXPECT_DOUBLE_EQ(scrollPoints(notch), 5);
+    const QWheelEvent back(QPointF(), QPointF(), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::ControlModifier,
+                           Qt::NoScrollPhase, false);
+    EXPECT_DOUBLE_EQ(scrollPoints(back), -10);
+    const QWheelEvent touchpad(QPointF(), QPointF(), QPoint(0, 7), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                               Qt::ScrollUpdate, false);
+    EXPECT_DOUBLE_EQ(scrollPoints(touchpad), 7);
+}
+
+TEST(CanvasZoom, ZoomKeys)
+{
+    EXPECT_EQ(zoomKeyAction(QStringLiteral("+")), ZoomKeyAction::zoomIn);
+    EXPECT_EQ(zoomKeyAction(QStringLiteral("=")), ZoomKeyAction::zoomIn);
+    EXPECT_EQ(zoomKeyAction(QStringLiteral("-")), ZoomKeyAction::zoomOut);
+    EXPECT_EQ(zoomKeyAction(QStringLiteral("0")), ZoomKeyAction::reset);
+    EXPECT_EQ(zoomKeyAction(QStringLiteral("1")), std::nullopt);
+    EXPECT_EQ(zoomKeyAction(QString()), std::nullopt);
+}
+
+TEST(Checkerboard, GridOverrunsTheRightAndBottomEdges)
+{
+    EXPECT_EQ(CheckerboardBackground::gridFor(QSizeF(100, 50)), QSize(6, 4));
+    EXPECT_EQ(CheckerboardBackground::gridFor(QSizeF(22, 22)), QSize(2, 2));
+    EXPECT_EQ(CheckerboardBackground::gridFor(QSizeF(0, 0)), QSize(1, 1));
+}
+
+TEST(Checkerboard, TopLeftSquareIsACell)
+{
+    for (const bool dark : {false, true}) {
+        CheckerboardBackground board;
+        QPalette palette = board.palette();
+        palette.setColor(QPalette::Window, dark ? QColor(30, 30, 30) : QColor(236, 236, 236));
+        board.setPalette(palette);
+        board.resize(100, 50);
+        const QImage image = board.grab().toImage();
+        // Cells and base are different greys; (0,0) is a cell, (22,0) the base.
+        EXPECT_NE(image.pixel(5, 5), image.pixel(27, 5)) << dark;
+        EXPECT_EQ(image.pixel(5, 5), image.pixel(27, 27)) << dark;
+        EXPECT_EQ(qGray(image.pixel(5, 5)) > qGray(image.pixel(27, 5)), dark) << dark;
+    }
+}
+
+class CanvasAreaTest : public UIFixture {
+protected:
+    std::unique_ptr<CanvasArea> area;
+    QList<QList<QUrl>> opened;
+
+    void makeArea()
+    {
+        makeModel();
+        area = std::make_unique<CanvasArea>(*model);
+        area->openURLs = [this](const QList<QUrl>& urls) { opened << urls; };
+        area->resize(800, 600);
+        area->show();
+        drainEvents();
+    }
+
+    // Sends one drag-enter and, when it was accepted, the drop.
+    bool dragAndDrop(QMimeData& mime)
+    {
+        const QPoint at(400, 300);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area.get(), &enter);
+        if (!enter.isAccepted())
+            return false;
+        EXPECT_TRUE(area->dragOver());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area.get(), &drop);
+        EXPECT_FALSE(area->dragOver());
+        return drop.isAccepted();
+    }
+};
+
+TEST_F(CanvasAreaTest, DropOpensOnlyTheFirstURLOnALaterTurn)
+{
+    makeArea();
+    QMimeData mime;
+    const QUrl first = QUrl::fromLocalFile(QStringLiteral("/icons/one.svg"));
+    mime.setUrls({first, QUrl::fromLocalFile(QStringLiteral("/icons/two.svg"))});
+    ASSERT_TRUE(dragAndDrop(mime));
+    // Taken at once; opened after the drop has completed.
+    EXPECT_TRUE(opened.isEmpty());
+    drainEvents();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first(), QList<QUrl>{first});
+}
+
+TEST_F(CanvasAreaTest, DropOfAFolderHandsTheFolderOver)
+{
+    makeArea();
+    QMimeData mime;
+    const QUrl folder = QUrl::fromLocalFile(qpath(dir.path()));
+    mime.setUrls({folder});
+    ASSERT_TRUE(dragAndDrop(mime));
+    drainEvents();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first(), QList<QUrl>{folder});
+}
+
+TEST_F(CanvasAreaTest, TextAndRemoteURLsAreRefusedWithoutAnOutline)
+{
+    makeArea();
+    QMimeData text;
+    text.setText(QStringLiteral("<svg/>"));
+    EXPECT_FALSE(dragAndDrop(text));
+    QMimeData remote;
+    remote.setUrls({QUrl(QStringLiteral("https://example.com/icon.svg"))});
+    EXPECT_FALSE(dragAndDrop(remote));
+    EXPECT_FALSE(area->dragOver());
+    drainEvents();
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(CanvasAreaTest, DragLeaveClearsTheOutline)
+{
+    makeArea();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/icons/one.svg"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area.get(), &enter);
+    EXPECT_TRUE(area->dragOver());
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(area.get(), &leave);
+    EXPECT_FALSE(area->dragOver());
+}
+
+TEST_F(CanvasAreaTest, ZoomKeysFollowTheSharedRule)
+{
+    makeArea();
+    for (int i = 0; i < 3; ++i)
+        area->handleZoomKey(QStringLiteral("+"));
+    EXPECT_DOUBLE_EQ(model->zoom(), 1.953125);
+    model->setPan(QSizeF(5, 6));
+    area->handleZoomKey(QStringLiteral("0"));
+    EXPECT_DOUBLE_EQ(model->zoom(), 1);
+    EXPECT_EQ(model->pan(), QSizeF(0, 0));
+    model->setZoom(0.0625);
+    area->handleZoomKey(QStringLiteral("-"));
+    EXPECT_DOUBLE_EQ(model->zoom(), 0.05);
+    area->handleZoomKey(QStringLiteral("-"));
+    EXPECT_DOUBLE_EQ(model->zoom(), 0.05);
+    model->setZoom(32);
+    area->handleZoomKey(QStringLiteral("="));
+    EXPECT_DOUBLE_EQ(model->zoom(), 32);
+    area->handleZoomKey(QStringLiteral("x"));
+    EXPECT_DOUBLE_EQ(model->zoom(), 32);
+}
+
+TEST_F(CanvasAreaTest, CtrlScrollAnywhereZoomsAndIsConsumedPlainScrollIsNot)
+{
+    makeArea();
+    QWidget elsewhere;
+    elsewhere.show();
+    QWheelEvent zoom(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                     Qt::NoScrollPhase, false);
+    EXPECT_TRUE(QApplication::sendEvent(&elsewhere, &zoom));
+    EXPECT_DOUBLE_EQ(model->zoom(), 1.1);
+    QWheelEvent plain(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&elsewhere, &plain);
+    EXPECT_DOUBLE_EQ(model->zoom(), 1.1);
+    // Once the area is gone from the screen the application's scrolls are left alone.
+    area->hide();
+    QWheelEvent later(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&elsewhere, &later);
+    EXPECT_DOUBLE_EQ(model->zoom(), 1.1);
+}
+
+TEST_F(CanvasAreaTest, PinchZoomsFromTheCurrentZoom)
+{
+    makeArea();
+    model->setZoom(2);
+    area->handleMagnify(0.1);
+    EXPECT_DOUBLE_EQ(model->zoom(), 2.2);
+}
+
+TEST_F(CanvasAreaTest, ShowsTheCanvasViewOnlyWithADocument)
+{
+    makeArea();
+    auto* view = new QWidget;
+    area->setCanvasView(view);
+    auto* empty = new QWidget;
+    area->setEmptyState(empty);
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_FALSE(view->acceptDrops());
+    model->setLoadedSVG(QStringLiteral("<svg/>"));
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_FALSE(empty->isVisible());
+    EXPECT_EQ(view->geometry(), area->rect());
+}
+
+} // namespace

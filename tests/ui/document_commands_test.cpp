@@ -1,0 +1,340 @@
+// Opening, pasting and saving with fake panels, clipboard and prompts: what each command
+// leaves behind, and the faults they must not commit (writing a pasted document into the
+// file opened before, saving unmapped text as if mapped, opening remote clipboard URLs).
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include "ui/main/sample_icon.h"
+#include "ui_fakes.h"
+
+using namespace norv;
+using namespace norv::test;
+
+namespace {
+
+const QString kRed = QStringLiteral(
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><rect fill="#ff0000" width="24" height="24"/></svg>)");
+const QString kBlue = QStringLiteral(
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><circle fill="#0000ff" r="8"/></svg>)");
+
+class DocumentCommandsTest : public UIFixture {
+protected:
+    void SetUp() override { makeModelAndCommands(); }
+
+    // Opens a file as the user would, leaving a clean document.
+    QUrl openFile(const QString& name, const QString& text)
+    {
+        const QUrl url = writeFile(name, text);
+        commands->openExternal({url});
+        settle();
+        return url;
+    }
+
+    QStringList filesIn(const QString& folder) const { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
+};
+
+// ---- Opening -------------------------------------------------------------------------------
+
+TEST_F(DocumentCommandsTest, OpenExternalOpensOnlyTheFirstURL)
+{
+    const QUrl first = writeFile(QStringLiteral("first.svg"), kRed);
+    const QUrl second = writeFile(QStringLiteral("second.svg"), kBlue);
+    commands->openExternal({first, second});
+    settle();
+    EXPECT_EQ(model->sourceURL(), first);
+    EXPECT_EQ(model->loadedSVG(), kRed);
+    EXPECT_FALSE(model->isDirty());
+    commands->openExternal({});
+    EXPECT_EQ(model->sourceURL(), first);
+}
+
+TEST_F(DocumentCommandsTest, OpenExternalOfAMissingFileReportsTheReadFailure)
+{
+    commands->openExternal({QUrl::fromLocalFile(qpath(dir.path() / "missing.svg"))});
+    EXPECT_TRUE(model->status().startsWith(QStringLiteral("Read failed: "))) << model->status().toStdString();
+    EXPECT_FALSE(model->loadedSVG());
+}
+
+TEST_F(DocumentCommandsTest, OpenExternalHandsFoldersToTheFolderOpener)
+{
+    QList<QUrl> folders;
+    commands->openFolder = [&](const QUrl& url) { folders << url; };
+    const QUrl folder = QUrl::fromLocalFile(qpath(dir.path()));
+    commands->openExternal({folder, writeFile(QStringLiteral("a.svg"), kRed)});
+    EXPECT_EQ(folders, QList<QUrl>{folder});
+    EXPECT_FALSE(model->loadedSVG());
+}
+
+TEST_F(DocumentCommandsTest, OpenPanelLoadsTheChosenFileAndCancelDoesNothing)
+{
+    commands->openPanel();
+    EXPECT_EQ(panels.asked, QStringList{QStringLiteral("open svg")});
+    EXPECT_FALSE(model->loadedSVG());
+    const QUrl url = writeFile(QStringLiteral("chosen.svg"), kBlue);
+    panels.openAnswers.push_back(url);
+    commands->openPanel();
+    settle();
+    EXPECT_EQ(model->sourceURL(), url);
+    EXPECT_EQ(model->loadedSVG(), kBlue);
+}
+
+// ---- Pasting -------------------------------------------------------------------------------
+
+TEST_F(DocumentCommandsTest, PastedTextIsANewUntitledUnsavedDocument)
+{
+    openFile(QStringLiteral("logo.svg"), kRed);
+    model->setZoom(4);
+    model->setPan(QSizeF(10, 20));
+    const QString pasted = QStringLiteral("copied from the web: ") + kBlue + QStringLiteral(" (end)");
+    clipboard.textValue = pasted;
+    model->setToast(std::nullopt);
+    commands->pasteFromClipboard();
+    settle();
+    EXPECT_EQ(model->loadedSVG(), pasted);
+    // Not the file opened before: saving must ask where.
+    EXPECT_FALSE(model->sourceURL());
+    EXPECT_TRUE(model->isDirty());
+    EXPECT_DOUBLE_EQ(model->zoom(), 1);
+    EXPECT_EQ(model->pan(), QSizeF(0, 0));
+    EXPECT_FALSE(model->undoManager().canUndo());
+    EXPECT_FALSE(model->toast());
+    EXPECT_EQ(model->recents().size(), 1u);
+}
+
+TEST_F(DocumentCommandsTest, PasteFallsBackToALocalFileURL)
+{
+    const QUrl url = writeFile(QStringLiteral("copied.svg"), kRed);
+    struct Case {
+        std::optional<QString> text;
+        QList<QUrl> urls;
+        bool opensFile;
+    };
+    const Case cases[] = {
+        // A copied file: its URL and its name as text.
+        {QStringLiteral("copied.svg"), {url}, true},
+        // "<SVG" is not SVG text for the paste.
+        {QStringLiteral("<SVG/>"), {url}, true},
+        {std::nullopt, {url, QUrl::fromLocalFile(QStringLiteral("/elsewhere.svg"))}, true},
+    };
+    for (const auto& c : cases) {
+        model->setLoadedSVG(std::nullopt);
+        model->setSourceURL(std::nullopt);
+        model->setDirty(false);
+        clipboard.textValue = c.text;
+        clipboard.urlValues = c.urls;
+        commands->pasteFromClipboard();
+        settle();
+        EXPECT_EQ(model->sourceURL(), url);
+        EXPECT_EQ(model->loadedSVG(), kRed);
+    }
+}
+
+TEST_F(DocumentCommandsTest, PasteWithoutSVGOrALocalFileSaysSo)
+{
+    struct Case {
+        std::optional<QString> text;
+        QList<QUrl> urls;
+    };
+    const Case cases[] = {
+        {std::nullopt, {}},
+        {QStringLiteral("hello"), {}},
+        // Only files on this machine are opened: nothing is fetched from the network.
+        {std::nullopt, {QUrl(QStringLiteral("https://example.com/icon.svg"))}},
+        {QStringLiteral("https://example.com/icon.svg"), {QUrl(QStringLiteral("https://example.com/icon.svg"))}},
+    };
+    for (const auto& c : cases) {
+        model->setToast(std::nullopt);
+        clipboard.textValue = c.text;
+        clipboard.urlValues = c.urls;
+        commands->pasteFromClipboard();
+        EXPECT_EQ(model->toast(), QStringLiteral("Clipboard has no SVG content"));
+        EXPECT_FALSE(model->loadedSVG());
+        EXPECT_TRUE(model->status().startsWith(QStringLiteral("Drop an SVG")));
+    }
+}
+
+TEST_F(DocumentCommandsTest, PasteOverUnsavedChangesAsksFirst)
+{
+    openFile(QStringLiteral("logo.svg"), kRed);
+    model->setDirty(true);
+    clipboard.textValue = kBlue;
+    prompts->unsavedAnswer = DocumentPrompts::UnsavedChoice::cancel;
+    commands->pasteFromClipboard();
+    EXPECT_EQ(prompts->asked, QStringList{QStringLiteral("save changes to logo.svg")});
+    EXPECT_EQ(model->loadedSVG(), kRed);
+    prompts->unsavedAnswer = DocumentPrompts::UnsavedChoice::discard;
+    commands->pasteFromClipboard();
+    settle();
+    EXPECT_EQ(model->loadedSVG(), kBlue);
+}
+
+// ---- Sample --------------------------------------------------------------------------------
+
+TEST_F(DocumentCommandsTest, SampleIsTheBuiltInIconAsAnUntitledDocument)
+{
+    const QString sample = sampleIconSVG();
+    EXPECT_EQ(sample.toUtf8().size(), 748);
+    EXPECT_EQ(sample.count(QLatin1Char('\n')), 13);
+    EXPECT_FALSE(sample.endsWith(QLatin1Char('\n')));
+
+    openFile(QStringLiteral("logo.svg"), kRed);
+    model->setZoom(3);
+    commands->loadSampleIcon();
+    settle();
+    EXPECT_EQ(model->loadedSVG(), sample);
+    EXPECT_FALSE(model->sourceURL());
+    EXPECT_TRUE(model->isDirty());
+    EXPECT_DOUBLE_EQ(model->zoom(), 1);
+    EXPECT_EQ(model->toast(), QStringLiteral("Sample loaded \u2014 try recoloring in the palette, then Ctrl+Shift+E to export"));
+    EXPECT_EQ(model->viewBox(), QRectF(0, 0, 96, 96));
+    EXPECT_EQ(model->entries().size(), 6u); // two stops, sun, two hills, clouds
+}
+
+// ---- Saving --------------------------------------------------------------------------------
+
+TEST_F(DocumentCommandsTest, SaveWithoutADocumentDoesNothing)
+{
+    EXPECT_FALSE(commands->save());
+    EXPECT_FALSE(commands->saveAs());
+    EXPECT_TRUE(panels.asked.isEmpty());
+    EXPECT_FALSE(model->toast());
+}
+
+TEST_F(DocumentCommandsTest, SaveWritesTheSourceTextByteForByteWithoutTargets)
+{
+    const QString text = QStringLiteral("<?xml version=\"1.0\"?>\n<!-- keep me -->\n") + kRed + QStringLiteral("\n");
+    const QUrl url = openFile(QStringLiteral("logo.svg"), text);
+    model->setDirty(true);
+    writeFile(QStringLiteral("logo.svg"), QStringLiteral("changed on disk"));
+    EXPECT_TRUE(commands->save());
+    EXPECT_EQ(readFile(url), text);
+    EXPECT_FALSE(model->isDirty());
+    EXPECT_EQ(model->toast(), QStringLiteral("Saved logo.svg"));
+    EXPECT_FALSE(QFile::exists(recoveryFile()));
+    EXPECT_TRUE(panels.asked.isEmpty());
+    // Nothing but the file itself is left in the folder.
+    EXPECT_EQ(filesIn(QFileInfo(url.toLocalFile()).absolutePath()), QStringList{QStringLiteral("logo.svg")});
+}
+
+TEST_F(DocumentCommandsTest, SaveWritesTheMappedDocumentAndKeepsTheSourceText)
+{
+    const QUrl url = openFile(QStringLiteral("logo.svg"), kRed);
+    ASSERT_EQ(model->entries().size(), 1u);
+    model->setTarget(model->entries()[0].id, QStringLiteral("#00aa00"));
+    settle();
+    EXPECT_TRUE(commands->save());
+    const QString written = readFile(url);
+    EXPECT_TRUE(written.contains(QStringLiteral("#00aa00"))) << written.toStdString();
+    EXPECT_FALSE(written.contains(QStringLiteral("#ff0000")));
+    EXPECT_EQ(model->loadedSVG(), kRed);
+    EXPECT_EQ(model->entries()[0].target, QStringLiteral("#00aa00"));
+}
+
+TEST_F(DocumentCommandsTest, SaveRefusesWhenTheMappingsCannotBeApplied)
+{
+    // Text that does not parse but still shows its colour to the palette.
+    const QString broken = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg"><rect fill="#ff0000"></svg>)");
+    const QUrl url = openFile(QStringLiteral("broken.svg"), broken);
+    ASSERT_FALSE(model->entries().empty());
+    model->setTarget(model->entries()[0].id, QStringLiteral("#00aa00"));
+    settle();
+    model->setDirty(true);
+    EXPECT_FALSE(commands->save());
+    ASSERT_TRUE(model->toast());
+    EXPECT_TRUE(model->toast()->startsWith(QStringLiteral("Save failed: SVG parse failed: ["))) << model->toast()->toStdString();
+    EXPECT_EQ(readFile(url), broken);
+    EXPECT_TRUE(model->isDirty());
+    // Save As refuses the same way, before asking for a place.
+    EXPECT_FALSE(commands->saveAs());
+    EXPECT_TRUE(panels.asked.isEmpty());
+
+    // Without targets the text is saved as it is: nothing of the user's would be lost.
+    model->resetAll();
+    settle();
+    EXPECT_TRUE(commands->save());
+    EXPECT_EQ(model->toast(), QStringLiteral("Saved broken.svg"));
+}
+
+TEST_F(DocumentCommandsTest, SaveAfterAPasteGoesThroughSaveAsAndLeavesTheOldFileAlone)
+{
+    const QUrl logo = openFile(QStringLiteral("logo.svg"), kRed);
+    clipboard.textValue = kBlue;
+    commands->pasteFromClipboard();
+    settle();
+    // Cancelled: nothing written anywhere.
+    EXPECT_FALSE(commands->save());
+    EXPECT_EQ(panels.asked, QStringList{QStringLiteral("save untitled.svg")});
+    EXPECT_EQ(readFile(logo), kRed);
+    EXPECT_TRUE(model->isDirty());
+
+    const QUrl chosen = QUrl::fromLocalFile(qpath(dir.path() / "pasted.svg"));
+    panels.saveAnswers.push_back(chosen);
+    EXPECT_TRUE(commands->save());
+    EXPECT_EQ(readFile(chosen), kBlue);
+    EXPECT_EQ(readFile(logo), kRed);
+    EXPECT_EQ(model->sourceURL(), chosen);
+    EXPECT_EQ(model->toast(), QStringLiteral("Saved as pasted.svg"));
+    EXPECT_FALSE(model->isDirty());
+    ASSERT_FALSE(model->recents().empty());
+    EXPECT_EQ(model->recents().front().url, chosen);
+}
+
+TEST_F(DocumentCommandsTest, SaveAsProposesTheDocumentsOwnName)
+{
+    openFile(QStringLiteral("logo.svg"), kRed);
+    EXPECT_FALSE(commands->saveAs());
+    EXPECT_EQ(panels.asked, QStringList{QStringLiteral("save logo.svg")});
+}
+
+TEST_F(DocumentCommandsTest, AFailedWriteChangesNothingAndSaysWhy)
+{
+    const QUrl logo = openFile(QStringLiteral("logo.svg"), kRed);
+    model->setDirty(true);
+    const QUrl nowhere = QUrl::fromLocalFile(qpath(dir.path() / "no" / "such" / "folder" / "x.svg"));
+    panels.saveAnswers.push_back(nowhere);
+    EXPECT_FALSE(commands->saveAs());
+    ASSERT_TRUE(model->toast());
+    EXPECT_TRUE(model->toast()->startsWith(QStringLiteral("Save failed: "))) << model->toast()->toStdString();
+    EXPECT_EQ(model->sourceURL(), logo);
+    EXPECT_TRUE(model->isDirty());
+    EXPECT_FALSE(QFileInfo::exists(nowhere.toLocalFile()));
+
+    // The document's own file vanished with its folder: the save says so too.
+    model->setSourceURL(nowhere);
+    EXPECT_FALSE(commands->save());
+    EXPECT_TRUE(model->toast()->startsWith(QStringLiteral("Save failed: ")));
+    EXPECT_TRUE(model->isDirty());
+}
+
+TEST_F(DocumentCommandsTest, AnUnsavedDocumentAskedToSaveBeforeAnotherOpensIsSavedFirst)
+{
+    const QUrl logo = openFile(QStringLiteral("logo.svg"), kRed);
+    model->setTarget(model->entries()[0].id, QStringLiteral("#00aa00"));
+    settle();
+    prompts->unsavedAnswer = DocumentPrompts::UnsavedChoice::save;
+    const QUrl other = writeFile(QStringLiteral("other.svg"), kBlue);
+    commands->openExternal({other});
+    settle();
+    EXPECT_TRUE(readFile(logo).contains(QStringLiteral("#00aa00")));
+    EXPECT_EQ(model->sourceURL(), other);
+}
+
+TEST(WriteTextAtomically, ReplacesTheWholeFileAndLeavesNoTemporaryBehind)
+{
+    TempDir dir;
+    const QString path = qpath(dir.path() / "out.svg");
+    QString error;
+    ASSERT_TRUE(writeTextAtomically(path, QString(5000, QLatin1Char('x')), error));
+    ASSERT_TRUE(writeTextAtomically(path, QStringLiteral("short \u00fc"), error));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("short \xc3\xbc"));
+    EXPECT_EQ(QDir(qpath(dir.path())).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.svg")});
+    EXPECT_FALSE(writeTextAtomically(qpath(dir.path() / "missing" / "out.svg"), QStringLiteral("x"), error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,348 @@
+// The main window's layout rules, the status bar, the zoom HUD, the toast and the edited
+// marker, against a model over a fake canvas.
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "ui/canvas/canvas_area.h"
+#include "ui/canvas/zoom_hud.h"
+#include "ui/main/content_view.h"
+#include "ui/main/draggable_divider.h"
+#include "ui/main/main_window.h"
+#include "ui/main/placeholders.h"
+#include "ui/main/status_bar.h"
+#include "ui/main/toast_view.h"
+#include "ui_fakes.h"
+
+using namespace norv;
+using namespace norv::test;
+
+namespace {
+
+const QString kIcon = QStringLiteral(
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="#ff0000" d="M0 0h24v24z"/>)"
+    R"(<circle fill="#00ff00" r="4"/></svg>)");
+
+class MainWindowTest : public UIFixture {
+protected:
+    std::unique_ptr<MainWindow> window;
+
+    MainWindow& makeWindow()
+    {
+        makeModelAndCommands();
+        window = std::make_unique<MainWindow>(*model, *commands);
+        window->show();
+        drainEvents();
+        return *window;
+    }
+    ContentView& content() { return *window->content(); }
+};
+
+TEST_F(MainWindowTest, OpensAsNorvAtItsDefaultSizeAndNeverSmallerThanItsContent)
+{
+    MainWindow& w = makeWindow();
+    EXPECT_EQ(w.windowTitle().remove(QStringLiteral("[*]")), QStringLiteral("Norv"));
+    EXPECT_EQ(w.objectName(), QStringLiteral("main"));
+    EXPECT_EQ(w.size(), QSize(1440, 900));
+    EXPECT_EQ(content().minimumSize(), QSize(1080, 720));
+    w.resize(600, 400);
+    drainEvents();
+    EXPECT_GE(content().width(), 1080);
+    EXPECT_GE(content().height(), 720);
+}
+
+TEST_F(MainWindowTest, WithoutWorkOnlyTheCanvasToolbarAndStatusBarShow)
+{
+    makeWindow();
+    // treeOpen and inspectorOpen default to true, yet nothing shows without a document.
+    EXPECT_TRUE(model->treeOpen());
+    EXPECT_TRUE(model->inspectorOpen());
+    EXPECT_FALSE(content().leadingPanel()->isVisible());
+    EXPECT_FALSE(content().inspector()->isVisible());
+    EXPECT_FALSE(content().rawEditorDrawer()->isVisible());
+    EXPECT_FALSE(content().zoomHUD()->isVisible());
+    EXPECT_TRUE(content().toolbar()->isVisible());
+    EXPECT_TRUE(content().statusBar()->isVisible());
+    EXPECT_TRUE(content().canvasArea()->emptyState()->isVisible());
+}
+
+TEST_F(MainWindowTest, PanelsFollowTheirFlagsOnceThereIsWork)
+{
+    makeWindow();
+    struct Case {
+        bool document, batch, tree, inspector, editor;
+    };
+    const Case cases[] = {
+        {true, false, true, true, false}, {true, false, false, true, true}, {true, false, true, false, true},
+        {false, true, true, true, true},  {false, true, false, false, false}, {true, true, true, true, true},
+    };
+    for (const auto& c : cases) {
+        model->setLoadedSVG(c.document ? std::optional<QString>(kIcon) : std::nullopt);
+        model->setBatchMode(c.batch);
+        model->setTreeOpen(c.tree);
+        model->setInspectorOpen(c.inspector);
+        model->setEditorOpen(c.editor);
+        drainEvents();
+        SCOPED_TRACE(testing::Message() << "document " << c.document << " batch " << c.batch);
+        EXPECT_EQ(content().leadingPanel()->isVisible(), c.tree);
+        EXPECT_EQ(content().inspector()->isVisible(), c.inspector);
+        EXPECT_EQ(content().rawEditorDrawer()->isVisible(), c.editor);
+        // The zoom row needs a document; a batch alone does not show it.
+        EXPECT_EQ(content().zoomHUD()->isVisible(), c.document);
+        EXPECT_EQ(content().canvasArea()->emptyState()->isVisible(), !c.document);
+    }
+}
+
+TEST_F(MainWindowTest, FloatingPanelsKeepTheirInsets)
+{
+    makeWindow();
+    model->setLoadedSVG(kIcon);
+    drainEvents();
+    const QWidget* side = content().canvasSide();
+    const QRect leading = content().leadingPanel()->geometry();
+    EXPECT_EQ(leading, QRect(12, 56, 280, side->height() - 56 - 44));
+    const QRect inspector = content().inspector()->geometry();
+    EXPECT_EQ(inspector, QRect(side->width() - 12 - 320, 56, 320, side->height() - 56 - 44));
+    const QRect status = content().statusBar()->geometry();
+    EXPECT_EQ(status, QRect(0, content().height() - 28, content().width(), 28));
+    EXPECT_EQ(content().toolbar()->geometry().topLeft(), QPoint(12, 10));
+}
+
+TEST_F(MainWindowTest, ZoomRowSlidesAsideForTheTreePanel)
+{
+    makeWindow();
+    model->setLoadedSVG(kIcon);
+    drainEvents();
+    const QWidget* hud = content().zoomHUD();
+    const int bottom = content().canvasSide()->height() - 44;
+    EXPECT_EQ(hud->geometry().left(), 304);
+    EXPECT_EQ(hud->geometry().bottom() + 1, bottom);
+    model->setTreeOpen(false);
+    drainEvents();
+    EXPECT_EQ(hud->geometry().left(), 14);
+    model->setTreeOpen(true);
+    drainEvents();
+    EXPECT_EQ(hud->geometry().left(), 304);
+}
+
+TEST_F(MainWindowTest, EditedMarkerFollowsDirtyOnWindowsTitledNorv)
+{
+    makeWindow();
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Export"));
+    other.show();
+    QWidget helper;
+    helper.setWindowTitle(QStringLiteral("Norv Helper[*]"));
+    helper.show();
+    model->setDirty(true);
+    drainEvents();
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_TRUE(helper.isWindowModified());
+    EXPECT_FALSE(other.isWindowModified());
+    model->setDirty(false);
+    drainEvents();
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_FALSE(helper.isWindowModified());
+}
+
+TEST_F(MainWindowTest, StatusBarFollowsTheModel)
+{
+    makeWindow();
+    StatusBar* bar = content().statusBar();
+    EXPECT_EQ(bar->items().name, QStringLiteral("Drop an SVG here or use File \u2192 Open."));
+    EXPECT_FALSE(bar->items().zoom);
+
+    showDocument(kIcon);
+    EXPECT_EQ(bar->items().name, QStringLiteral("Pasted SVG"));
+    EXPECT_TRUE(bar->items().nameIsDocument);
+    EXPECT_EQ(bar->items().viewBox, QStringLiteral("vb 24\u00d724"));
+    EXPECT_EQ(bar->items().size, QStringLiteral("24\u00d724"));
+    EXPECT_EQ(bar->items().zoom, QStringLiteral("100%"));
+
+    // A target equal to its source in another letter case is no remap.
+    std::vector<PaletteEntry> entries = model->entries();
+    ASSERT_EQ(entries.size(), 2u);
+    entries[0].target = entries[0].source.toUpper();
+    entries[1].target = QStringLiteral("#123456");
+    model->setEntries(entries);
+    EXPECT_EQ(bar->items().colors, QStringLiteral("2 colors, 1 remapped"));
+
+    model->setSourceURL(QUrl::fromLocalFile(QStringLiteral("/tmp/logo.svg")));
+    EXPECT_EQ(bar->items().name, QStringLiteral("logo.svg"));
+    model->zoomIn();
+    EXPECT_EQ(bar->items().zoom, QStringLiteral("125%"));
+}
+
+TEST_F(MainWindowTest, LongDocumentNamesAreCutInTheMiddle)
+{
+    makeWindow();
+    const QString name = QString(200, QLatin1Char('a')) + QStringLiteral("-end.svg");
+    model->setSourceURL(QUrl::fromLocalFile(QStringLiteral("/tmp/") + name));
+    model->setLoadedSVG(kIcon);
+    drainEvents();
+    ElidedLabel* label = content().statusBar()->nameLabel();
+    label->resize(200, label->height());
+    const QString shown = label->displayedText();
+    EXPECT_NE(shown, name);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("aaa")));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("-end.svg")));
+    EXPECT_TRUE(shown.contains(QChar(0x2026)));
+}
+
+TEST_F(MainWindowTest, ZoomHUDStepsWithinItsBoundsAndResetsThePan)
+{
+    makeWindow();
+    model->setLoadedSVG(kIcon);
+    ZoomHUD* hud = content().zoomHUD();
+    EXPECT_EQ(hud->fitButton()->toolTip(), QStringLiteral("Fit (Ctrl+0)"));
+    EXPECT_EQ(hud->actualSizeButton()->toolTip(), QStringLiteral("Actual size (Ctrl+1)"));
+    struct Case {
+        double start;
+        HUDButton* (ZoomHUD::*button)() const;
+        double zoom;
+        const char* label;
+    };
+    const Case cases[] = {
+        {1, &ZoomHUD::zoomInButton, 1.25, "125%"},     {30, &ZoomHUD::zoomInButton, 32, "3200%"},
+        {32, &ZoomHUD::zoomInButton, 32, "3200%"},     {0.05, &ZoomHUD::zoomOutButton, 0.05, "5%"},
+        {0.0625, &ZoomHUD::zoomOutButton, 0.05, "5%"}, {1, &ZoomHUD::zoomOutButton, 0.8, "80%"},
+    };
+    for (const auto& c : cases) {
+        model->setZoom(c.start);
+        (hud->*c.button)()->click();
+        EXPECT_DOUBLE_EQ(model->zoom(), c.zoom) << c.start;
+        EXPECT_EQ(hud->labelText(), QString::fromLatin1(c.label));
+    }
+    for (HUDButton* reset : {hud->fitButton(), hud->actualSizeButton()}) {
+        model->setZoom(4);
+        model->setPan(QSizeF(30, -12));
+        reset->click();
+        EXPECT_DOUBLE_EQ(model->zoom(), 1);
+        EXPECT_EQ(model->pan(), QSizeF(0, 0));
+        EXPECT_EQ(hud->labelText(), QStringLiteral("100%"));
+    }
+}
+
+TEST_F(MainWindowTest, ToastShowsAndClearsOnlyItsOwnText)
+{
+    makeWindow();
+    ToastView* toast = content().toast();
+    toast->setLifetime(40);
+    EXPECT_FALSE(toast->isVisible());
+
+    model->setToast(QStringLiteral("Saved logo.svg"));
+    drainEvents();
+    EXPECT_TRUE(toast->isVisible());
+    EXPECT_EQ(toast->text(), QStringLiteral("Saved logo.svg"));
+    QTest::qWait(20);
+    // A replacement gets a fresh wait of its own.
+    model->setToast(QStringLiteral("Export failed: disk full"));
+    QTest::qWait(30);
+    EXPECT_EQ(model->toast(), QStringLiteral("Export failed: disk full"));
+    QTRY_VERIFY_WITH_TIMEOUT(!model->toast().has_value(), 2000);
+    drainEvents();
+    EXPECT_FALSE(toast->isVisible());
+
+    // Cleared elsewhere first: the wait ends without touching anything.
+    model->setToast(QStringLiteral("one"));
+    model->setToast(std::nullopt);
+    model->setToast(QStringLiteral("two"));
+    toast->expire();
+    EXPECT_FALSE(model->toast().has_value());
+}
+
+TEST_F(MainWindowTest, ToastWaitEndingAfterAReplacementLeavesTheNewText)
+{
+    makeWindow();
+    ToastView* toast = content().toast();
+    model->setToast(QStringLiteral("first"));
+    EXPECT_EQ(toast->waitingFor(), QStringLiteral("first"));
+    model->setToast(QStringLiteral("second"));
+    EXPECT_EQ(toast->waitingFor(), QStringLiteral("second"));
+}
+
+TEST(DividerHeight, ClampsBetweenItsLimits)
+{
+    struct Case {
+        double start, dy, expected;
+    };
+    const Case cases[] = {
+        {280, 0, 280}, {280, -50, 330}, {280, 50, 230}, {280, 400, 120}, {280, -1000, 600}, {120, 1, 120},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(dividerHeight(c.start, c.dy, 120, 600), c.expected) << c.start << " " << c.dy;
+}
+
+TEST_F(MainWindowTest, DividerResizesTheNodeEditorWithinItsLimits)
+{
+    makeWindow();
+    model->setLoadedSVG(kIcon);
+    drainEvents();
+    auto* divider = content().leadingPanel()->findChild<DraggableHDivider*>();
+    ASSERT_NE(divider, nullptr);
+    EXPECT_DOUBLE_EQ(content().editPanelHeight(), 280);
+    const QPoint middle(divider->width() / 2, divider->height() / 2);
+    QTest::mousePress(divider, Qt::LeftButton, {}, middle);
+    QMouseEvent move(QEvent::MouseMove, QPointF(middle) + QPointF(0, -100), divider->mapToGlobal(QPointF(middle) + QPointF(0, -100)),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(divider, &move);
+    EXPECT_DOUBLE_EQ(content().editPanelHeight(), 380);
+    QMouseEvent far(QEvent::MouseMove, QPointF(middle) + QPointF(0, -2000), divider->mapToGlobal(QPointF(middle) + QPointF(0, -2000)),
+                    Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(divider, &far);
+    EXPECT_DOUBLE_EQ(content().editPanelHeight(), 600);
+    QTest::mouseRelease(divider, Qt::LeftButton);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, ToolbarTitleAndSaveButtonFollowTheDocument)
+{
+    makeWindow();
+    auto* toolbar = qobject_cast<ToolbarPlaceholder*>(content().toolbar());
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_EQ(toolbar->titleText(), QString());
+    EXPECT_FALSE(toolbar->saveButton()->isEnabled());
+    EXPECT_EQ(toolbar->saveButton()->toolTip(), QStringLiteral("Save As…"));
+
+    clipboard.textValue = kIcon;
+    commands->pasteFromClipboard();
+    drainEvents();
+    EXPECT_EQ(toolbar->titleText(), QStringLiteral("Untitled"));
+    EXPECT_TRUE(toolbar->saveButton()->isEnabled());
+    EXPECT_EQ(toolbar->saveButton()->toolTip(), QStringLiteral("Save unsaved changes (Ctrl+S)"));
+
+    model->setSourceURL(QUrl::fromLocalFile(QStringLiteral("/tmp/logo.svg")));
+    model->setDirty(false);
+    EXPECT_EQ(toolbar->titleText(), QStringLiteral("logo.svg"));
+    EXPECT_EQ(toolbar->saveButton()->toolTip(), QStringLiteral("Save changes to logo.svg (Ctrl+S)"));
+
+    model->setBatchMode(true);
+    EXPECT_FALSE(toolbar->saveButton()->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, ToastSitsAboveTheZoomRowClearOfIt)
+{
+    makeWindow();
+    model->setLoadedSVG(kIcon);
+    model->setTreeOpen(false);
+    model->setToast(QStringLiteral("Saved as palette.svg"));
+    drainEvents();
+    const QRect toast = content().toast()->geometry();
+    const QRect hud = content().zoomHUD()->geometry();
+    EXPECT_EQ(toast.bottom() + 1, content().canvasSide()->height() - 60);
+    EXPECT_FALSE(toast.intersects(hud));
+    EXPECT_GT(toast.left(), 0);
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+// Runs the real application on one file with private preferences and support folder, waits
+// until the canvas has painted the document, then either writes a PNG of the main window or
+// reports how long the start took.
+//
+//   norv_screenshot FILE OUTPUT.png [light|dark|system] [ZOOM]
+//   norv_screenshot --first-paint FILE
+//
+// FILE "-" opens nothing: the picture shows the empty window.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+#include "app/norv_app.h"
+#include "canvas/svg_canvas.h"
+#include "model/app_model.h"
+#include "model/preferences.h"
+#include "model/user_defaults.h"
+#include "ui/main/main_window.h"
+
+namespace {
+
+// True once the image holds more than one colour: the page has delivered a frame.
+bool hasContent(const QImage& image)
+{
+    if (image.isNull())
+        return false;
+    const QImage small = image.scaled(64, 64).convertToFormat(QImage::Format_ARGB32);
+    const QRgb first = small.pixel(0, 0);
+    for (int y = 0; y < small.height(); ++y) {
+        for (int x = 0; x < small.width(); ++x) {
+            if (small.pixel(x, y) != first)
+                return true;
+        }
+    }
+    return false;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: norv_screenshot FILE OUTPUT.png [light|dark|system] [ZOOM]\n"
+                         "       norv_screenshot --first-paint FILE\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    if (argc < 3)
+        return usage();
+    const bool firstPaint = QByteArray(argv[1]) == "--first-paint";
+    const QString file = QString::fromLocal8Bit(firstPaint ? argv[2] : argv[1]);
+    const QString output = firstPaint ? QString() : QString::fromLocal8Bit(argv[2]);
+    const QString appearance = (!firstPaint && argc > 3) ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("dark");
+    const double zoom = (!firstPaint && argc > 4) ? QByteArray(argv[4]).toDouble() : 1;
+
+    auto scratch = std::make_shared<QTemporaryDir>();
+    std::unique_ptr<norv::UserDefaults> defaults;
+    int status = 1;
+
+    norv::LaunchOptions options;
+    options.singleInstance = false;
+    const bool empty = file == QLatin1String("-");
+    options.files = empty ? QList<QUrl>{} : QList<QUrl>{QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath())};
+    options.services = [&] {
+        defaults = norv::UserDefaults::openFile(scratch->filePath(QStringLiteral("prefs.json")));
+        defaults->set(norv::PrefKey::appearance, appearance);
+        norv::NorvAppServices services;
+        services.defaults = defaults.get();
+        services.supportFolder = scratch->filePath(QStringLiteral("support"));
+        return services;
+    };
+    options.started = [&](norv::NorvApp& app) {
+        if (empty) {
+            QTimer::singleShot(1500, &app, [&] {
+                status = app.mainWindow().grab().toImage().save(output, "PNG") ? 0 : 1;
+                QApplication::exit(status);
+            });
+            return;
+        }
+        auto* poll = new QTimer(&app);
+        poll->setInterval(16);
+        auto loadedAt = std::make_shared<qint64>(-1);
+        QObject::connect(poll, &QTimer::timeout, &app, [&, poll, loadedAt] {
+            if (sinceStart.elapsed() > 60000) {
+                std::fprintf(stderr, "norv_screenshot: the document did not render within 60 s (%s)\n",
+                             qPrintable(app.model().status()));
+                QApplication::exit(1);
+                return;
+            }
+            // The model reports "Loaded …" once the page holds the document and its transform.
+            if (*loadedAt < 0) {
+                if (!app.model().status().startsWith(QLatin1String("Loaded ")))
+                    return;
+                *loadedAt = sinceStart.elapsed();
+            }
+            QWidget* view = app.liveCanvas() ? app.liveCanvas()->webView() : nullptr;
+            if (!view || !hasContent(view->grab().toImage()))
+                return;
+            poll->stop();
+            if (firstPaint) {
+                std::printf("first-paint-ms %lld\nloaded-ms %lld\n", static_cast<long long>(sinceStart.elapsed()),
+                            static_cast<long long>(*loadedAt));
+                std::fflush(stdout);
+                status = 0;
+                QApplication::exit(0);
+                return;
+            }
+            // Let the floating panels and the page settle for a few frames, then take the picture.
+            if (zoom > 0 && zoom != 1)
+                app.model().setZoom(zoom);
+            QTimer::singleShot(600, &app, [&] {
+                const QImage image = app.mainWindow().grab().toImage();
+                status = image.save(output, "PNG") ? 0 : 1;
+                if (status != 0)
+                    std::fprintf(stderr, "norv_screenshot: cannot write %s\n", qPrintable(output));
+                QApplication::exit(status);
+            });
+        });
+        poll->start();
+    };
+    const int result = norv::runNorvApp(argc > 0 ? 1 : 0, argv, options);
+    return result != 0 ? result : status;
+}
