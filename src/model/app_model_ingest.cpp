@@ -208,8 +208,11 @@ void AppModel::startSavingsEstimate(std::string text, qint64 byteCount)
             return;
         // Posted to the application object, which lives on the GUI thread; the model is
         // only looked at there.
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+            app,
             [weak, label, generation] {
                 if (weak && generation == weak->savingsGeneration_)
                     weak->setOptimizerSavingsLabel(label);

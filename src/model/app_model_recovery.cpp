@@ -5,6 +5,8 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <algorithm>
+
 #include "model/document_prompts.h"
 #include "model/model_texts.h"
 #include "model/recovery_offer.h"

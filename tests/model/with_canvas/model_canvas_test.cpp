@@ -42,7 +42,7 @@ class ModelWithCanvasTest : public ::testing::Test {
 protected:
     test::TempDir dir;
     std::unique_ptr<UserDefaults> defaults = UserDefaults::openFile(qpath(dir.path() / "Norv.json"));
-    SVGCanvas* page = nullptr;
+    std::shared_ptr<SVGCanvas> page;
     std::unique_ptr<AppModel> model;
 
     // Bulgaria's flag: white, green and red stripes of equal height, 640 × 480.
