@@ -164,13 +164,13 @@ QWidget* NorvApp::openWindow(const QString& id)
         showMainWindow();
         return mainWindow_.get();
     }
-    const auto spec = windowSpec(id);
-    if (!spec)
+    const auto description = windowDescription(id);
+    if (!description)
         return nullptr;
     QPointer<AuxiliaryWindow>& window = windows_[id];
     if (!window) {
-        window = new AuxiliaryWindow(*spec);
-        if (!spec->followsAppearance)
+        window = new AuxiliaryWindow(*description);
+        if (!description->followsAppearance)
             appearance_->exemptWindow(window);
     }
     window->show();

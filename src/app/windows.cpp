@@ -7,26 +7,26 @@
 
 namespace norv {
 
-std::optional<WindowSpec> windowSpec(const QString& id)
+std::optional<WindowDescription> windowDescription(const QString& id)
 {
     if (id == kExportWindowID)
-        return WindowSpec{id, QStringLiteral("Export"), QSize(720, 560), QSize(), true};
+        return WindowDescription{id, QStringLiteral("Export"), QSize(720, 560), QSize(), true};
     if (id == kAssistantWindowID)
-        return WindowSpec{id, QStringLiteral("AI Assistant"), QSize(640, 600), QSize(480, 400), true};
+        return WindowDescription{id, QStringLiteral("AI Assistant"), QSize(640, 600), QSize(480, 400), true};
     if (id == kSettingsWindowID)
-        return WindowSpec{id, QStringLiteral("Settings"), QSize(560, 420), QSize(), false};
+        return WindowDescription{id, QStringLiteral("Settings"), QSize(560, 420), QSize(), false};
     return std::nullopt;
 }
 
 namespace {
 
 // The place of a window's own view until that view exists.
-QWidget* standIn(const WindowSpec& spec)
+QWidget* standIn(const WindowDescription& description)
 {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setAlignment(Qt::AlignCenter);
-    auto* title = new QLabel(spec.title, content);
+    auto* title = new QLabel(description.title, content);
     QFont font = title->font();
     font.setPixelSize(20);
     font.setWeight(QFont::DemiBold);
@@ -38,16 +38,16 @@ QWidget* standIn(const WindowSpec& spec)
 
 } // namespace
 
-AuxiliaryWindow::AuxiliaryWindow(const WindowSpec& spec, QWidget* parent) : QWidget(parent, Qt::Window), spec_(spec)
+AuxiliaryWindow::AuxiliaryWindow(const WindowDescription& description, QWidget* parent) : QWidget(parent, Qt::Window), description_(description)
 {
-    setObjectName(spec.id);
-    setWindowTitle(spec.title);
+    setObjectName(description.id);
+    setWindowTitle(description.title);
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setMinimumSize(spec.minimumSize);
-    resize(spec.defaultSize);
+    setMinimumSize(description.minimumSize);
+    resize(description.defaultSize);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    setContent(standIn(spec));
+    setContent(standIn(description));
 }
 
 void AuxiliaryWindow::setContent(QWidget* content)
@@ -57,7 +57,7 @@ void AuxiliaryWindow::setContent(QWidget* content)
     content_->setParent(this);
     layout()->addWidget(content_);
     // The window can never be smaller than what its content needs.
-    setMinimumSize(spec_.minimumSize.expandedTo(content_->minimumSizeHint()));
+    setMinimumSize(description_.minimumSize.expandedTo(content_->minimumSizeHint()));
 }
 
 } // namespace norv

@@ -14,7 +14,7 @@ inline const QString kAssistantWindowID = QStringLiteral("ai-assistant");
 inline const QString kSettingsWindowID = QStringLiteral("settings");
 
 // What a window id stands for.
-struct WindowSpec {
+struct WindowDescription {
     QString id;
     QString title;
     QSize defaultSize;
@@ -22,22 +22,22 @@ struct WindowSpec {
     bool followsAppearance;
 };
 
-// The spec of "export", "ai-assistant" or "settings"; none for any other id (the main
+// The description of "export", "ai-assistant" or "settings"; none for any other id (the main
 // window is made by the application itself).
-std::optional<WindowSpec> windowSpec(const QString& id);
+std::optional<WindowDescription> windowDescription(const QString& id);
 
 class AuxiliaryWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit AuxiliaryWindow(const WindowSpec& spec, QWidget* parent = nullptr);
+    explicit AuxiliaryWindow(const WindowDescription& description, QWidget* parent = nullptr);
 
-    QString id() const { return spec_.id; }
+    QString id() const { return description_.id; }
     // Replaces the window's content (the stand-in first).
     void setContent(QWidget* content);
     QWidget* content() const { return content_; }
 
 private:
-    WindowSpec spec_;
+    WindowDescription description_;
     QWidget* content_ = nullptr;
 };
 

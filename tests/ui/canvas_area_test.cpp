@@ -233,3 +233,98 @@ TEST_F(CanvasAreaTest, ShowsTheCanvasViewOnlyWithADocument)
 }
 
 } // namespace
+
+namespace {
+
+class SizedWidget : public QWidget {
+public:
+    explicit SizedWidget(QSize hint) : hint_(hint) {}
+    QSize sizeHint() const override { return hint_; }
+
+private:
+    QSize hint_;
+};
+
+TEST_F(CanvasAreaTest, HandlesChipAndStripFollowTheirConditions)
+{
+    makeArea();
+    auto* handles = new QWidget;
+    auto* chip = new SizedWidget(QSize(120, 28));
+    auto* strip = new SizedWidget(QSize(800, 150));
+    area->setHandleOverlay(handles);
+    area->setDragOutChip(chip);
+    area->setBatchStrip(strip);
+    struct Case {
+        bool document, selection, batch, files;
+        bool handles, chip, strip;
+    };
+    const Case cases[] = {
+        {false, false, false, false, false, false, false},
+        {true, false, false, false, false, true, false},
+        {true, true, false, false, true, true, false},
+        // In a batch neither the handles nor the chip; the strip only with files.
+        {true, true, true, false, false, false, false},
+        {true, true, true, true, false, false, true},
+        {false, false, true, true, false, false, true},
+    };
+    for (const auto& c : cases) {
+        if (c.document) {
+            model->ingest(QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg"><rect/></svg>)"), QStringLiteral("t"));
+            canvas->finishAll();
+        } else {
+            model->setLoadedSVG(std::nullopt);
+        }
+        model->setBatchSession(c.files ? std::vector<BatchFile>{BatchFile{QStringLiteral("/a.svg"),
+                                                                          QUrl::fromLocalFile(QStringLiteral("/a.svg")),
+                                                                          QStringLiteral("<svg/>"), {}}}
+                                       : std::vector<BatchFile>{});
+        model->setBatchMode(c.batch);
+        if (c.selection)
+            model->selectTreeNode(model->treeRoot());
+        else
+            model->selectTreeNode(std::nullopt);
+        drainEvents();
+        SCOPED_TRACE(testing::Message() << c.document << c.selection << c.batch << c.files);
+        EXPECT_EQ(handles->isVisible(), c.handles);
+        EXPECT_EQ(chip->isVisible(), c.chip);
+        EXPECT_EQ(strip->isVisible(), c.strip);
+    }
+}
+
+TEST_F(CanvasAreaTest, ChipKeepsClearOfTheInspector)
+{
+    makeArea();
+    auto* chip = new SizedWidget(QSize(120, 28));
+    area->setDragOutChip(chip);
+    model->setLoadedSVG(QStringLiteral("<svg/>"));
+    drainEvents();
+    EXPECT_EQ(chip->geometry().right() + 1, area->width() - 340);
+    EXPECT_EQ(chip->geometry().bottom() + 1, area->height() - 44);
+    model->setInspectorOpen(false);
+    drainEvents();
+    EXPECT_EQ(chip->geometry().right() + 1, area->width() - 14);
+}
+
+TEST_F(CanvasAreaTest, TheStripTakesTheBottomAndExpandsOnEveryNewBatch)
+{
+    makeArea();
+    auto* strip = new SizedWidget(QSize(800, 150));
+    area->setBatchStrip(strip);
+    auto* view = new QWidget;
+    area->setCanvasView(view);
+    model->setLoadedSVG(QStringLiteral("<svg/>"));
+    model->setBatchSession({BatchFile{QStringLiteral("/a.svg"), QUrl::fromLocalFile(QStringLiteral("/a.svg")),
+                                      QStringLiteral("<svg/>"), {}}});
+    model->setBatchMode(true);
+    drainEvents();
+    EXPECT_EQ(strip->geometry().bottom() + 1, area->height());
+    EXPECT_EQ(strip->height(), 150);
+    EXPECT_EQ(view->height(), area->height() - 151);
+    area->setBatchStripExpanded(false);
+    model->setBatchMode(false);
+    EXPECT_FALSE(area->batchStripExpanded());
+    model->setBatchMode(true);
+    EXPECT_TRUE(area->batchStripExpanded());
+}
+
+} // namespace

@@ -14,6 +14,7 @@
 
 #include "model/app_model.h"
 #include "model/view_transform.h"
+#include "ui/main/animation.h"
 #include "ui/main/glass.h"
 
 namespace norv {
@@ -133,9 +134,25 @@ CanvasArea::CanvasArea(AppModel& model, QWidget* parent) : QWidget(parent), mode
     setAcceptDrops(true);
     setMinimumSize(0, 0);
     checkerboard_ = new CheckerboardBackground(this);
+    stripDivider_ = new QWidget(this);
+    stripDivider_->setObjectName(QStringLiteral("BatchStripDivider"));
+    stripDivider_->setFixedHeight(1);
+    stripDivider_->setAutoFillBackground(true);
+    stripDivider_->setBackgroundRole(QPalette::Mid);
+    stripDivider_->hide();
     dropOutline_ = new DropOutline(this);
     dropOutline_->hide();
-    connect(&model_, &AppModel::loadedSVGChanged, this, &CanvasArea::refresh);
+    for (auto signal : {&AppModel::loadedSVGChanged, &AppModel::batchModeChanged, &AppModel::batchSessionChanged,
+                        &AppModel::treeSelectedIDChanged})
+        connect(&model_, signal, this, &CanvasArea::refresh);
+    connect(&model_, &AppModel::batchModeChanged, this, [this] {
+        if (model_.batchMode())
+            setBatchStripExpanded(true);
+    });
+    connect(&model_, &AppModel::inspectorOpenChanged, this, [this] {
+        if (dragOutChip_)
+            animateMove(dragOutChip_, chipPosition(), 180);
+    });
     refresh();
 }
 
@@ -169,6 +186,58 @@ void CanvasArea::setEmptyState(QWidget* emptyState)
     refresh();
 }
 
+void CanvasArea::setHandleOverlay(QWidget* overlay)
+{
+    delete handleOverlay_;
+    handleOverlay_ = overlay;
+    if (handleOverlay_)
+        handleOverlay_->setParent(this);
+    refresh();
+}
+
+void CanvasArea::setDragOutChip(QWidget* chip)
+{
+    delete dragOutChip_;
+    dragOutChip_ = chip;
+    if (dragOutChip_)
+        dragOutChip_->setParent(this);
+    refresh();
+}
+
+void CanvasArea::setBatchStrip(QWidget* strip)
+{
+    delete batchStrip_;
+    batchStrip_ = strip;
+    if (batchStrip_)
+        batchStrip_->setParent(this);
+    refresh();
+}
+
+void CanvasArea::setBatchStripExpanded(bool expanded)
+{
+    if (batchStripExpanded_ == expanded)
+        return;
+    batchStripExpanded_ = expanded;
+    emit batchStripExpandedChanged(expanded);
+    layoutLayers();
+}
+
+QRect CanvasArea::canvasRect() const
+{
+    // The strip takes its height (and its divider's) from the bottom.
+    if (batchStrip_ && batchStrip_->isVisibleTo(this))
+        return QRect(0, 0, width(), qMax(0, height() - batchStrip_->sizeHint().height() - 1));
+    return rect();
+}
+
+QPoint CanvasArea::chipPosition() const
+{
+    const int trailing = model_.inspectorOpen() ? kChipTrailingWithInspector : kChipTrailing;
+    const QRect canvas = canvasRect();
+    const QSize size = dragOutChip_ ? dragOutChip_->size() : QSize();
+    return QPoint(canvas.right() + 1 - trailing - size.width(), canvas.bottom() + 1 - kChipBottom - size.height());
+}
+
 void CanvasArea::refuseDropsIn(QWidget* widget)
 {
     widget->setAcceptDrops(false);
@@ -190,21 +259,45 @@ bool CanvasArea::isInCanvasView(QObject* object) const
 void CanvasArea::refresh()
 {
     const bool loaded = model_.loadedSVG().has_value();
+    const bool batch = model_.batchMode();
     if (canvasView_)
         canvasView_->setVisible(loaded);
     if (emptyState_)
         emptyState_->setVisible(!loaded);
+    if (handleOverlay_)
+        handleOverlay_->setVisible(loaded && model_.treeSelectedID().has_value() && !batch);
+    if (dragOutChip_)
+        dragOutChip_->setVisible(loaded && !batch);
+    const bool strip = batch && !model_.batchSession().empty();
+    if (batchStrip_)
+        batchStrip_->setVisible(strip);
+    stripDivider_->setVisible(strip && batchStrip_);
     layoutLayers();
 }
 
 void CanvasArea::layoutLayers()
 {
-    checkerboard_->setGeometry(rect());
+    const QRect canvas = canvasRect();
+    checkerboard_->setGeometry(canvas);
     checkerboard_->lower();
     if (canvasView_)
-        canvasView_->setGeometry(rect());
+        canvasView_->setGeometry(canvas);
     if (emptyState_)
-        emptyState_->setGeometry(rect());
+        emptyState_->setGeometry(canvas);
+    if (handleOverlay_) {
+        handleOverlay_->setGeometry(canvas);
+        handleOverlay_->raise();
+    }
+    if (dragOutChip_) {
+        dragOutChip_->adjustSize();
+        dragOutChip_->move(chipPosition());
+        dragOutChip_->raise();
+    }
+    if (batchStrip_ && batchStrip_->isVisibleTo(this)) {
+        stripDivider_->setGeometry(0, canvas.bottom() + 1, width(), 1);
+        batchStrip_->setGeometry(0, canvas.bottom() + 2, width(), height() - canvas.height() - 1);
+    }
+    // The outline covers the whole area: a drop on the strip is a drop on the canvas.
     dropOutline_->setGeometry(rect());
     dropOutline_->raise();
 }

@@ -58,6 +58,26 @@ public:
     void setEmptyState(QWidget* emptyState);
     QWidget* emptyState() const { return emptyState_; }
 
+    // The on-canvas handles, over the canvas while an element is selected outside a batch
+    // (owned; laid over the whole canvas).
+    void setHandleOverlay(QWidget* overlay);
+    QWidget* handleOverlay() const { return handleOverlay_; }
+    // The drag-out chip in the bottom-right corner while a document is shown outside a batch
+    // (owned; kept clear of the inspector).
+    void setDragOutChip(QWidget* chip);
+    QWidget* dragOutChip() const { return dragOutChip_; }
+    // The batch file strip under the canvas while a batch holds files (owned).
+    void setBatchStrip(QWidget* strip);
+    QWidget* batchStrip() const { return batchStrip_; }
+    // Whether the strip shows its grid expanded; every switch into a batch expands it again.
+    bool batchStripExpanded() const { return batchStripExpanded_; }
+    void setBatchStripExpanded(bool expanded);
+
+    // Where the drag-out chip sits from the area's trailing and bottom edges.
+    static constexpr int kChipTrailingWithInspector = 340;
+    static constexpr int kChipTrailing = 14;
+    static constexpr int kChipBottom = 44;
+
     // Opens dropped files; default: the model's openExternal.
     std::function<void(const QList<QUrl>&)> openURLs;
 
@@ -70,6 +90,7 @@ public:
 
 signals:
     void dragOverChanged(bool dragOver);
+    void batchStripExpandedChanged(bool expanded);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -83,6 +104,8 @@ protected:
 private:
     void refresh();
     void layoutLayers();
+    QRect canvasRect() const;
+    QPoint chipPosition() const;
     void setDragOver(bool on);
     void installEventMonitor();
     void uninstallEventMonitor();
@@ -93,6 +116,11 @@ private:
     CheckerboardBackground* checkerboard_;
     QPointer<QWidget> canvasView_;
     QWidget* emptyState_ = nullptr;
+    QWidget* handleOverlay_ = nullptr;
+    QWidget* dragOutChip_ = nullptr;
+    QWidget* batchStrip_ = nullptr;
+    QWidget* stripDivider_;
+    bool batchStripExpanded_ = true;
     QWidget* dropOutline_;
     bool dragOver_ = false;
     bool monitorInstalled_ = false;
