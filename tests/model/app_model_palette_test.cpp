@@ -16,15 +16,7 @@ const QString kDoc = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg">)
 
 class PaletteTest : public test::FeatureFixture {
 protected:
-    TestModel& loaded()
-    {
-        TestModel& m = makeFeatureModel();
-        m.ingest(kDoc, QStringLiteral("doc.svg"));
-        m.markCleanAndClearRecovery();
-        settle();
-        canvas->calls.clear();
-        return m;
-    }
+    TestModel& loaded() { return loadedWith(kDoc); }
 
     const PaletteEntry& entry(const TestModel& m, const QString& id)
     {

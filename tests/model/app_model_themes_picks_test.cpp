@@ -13,15 +13,7 @@ const QString kDoc = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg">)
 
 class ThemesPicksTest : public test::FeatureFixture {
 protected:
-    TestModel& loaded()
-    {
-        TestModel& m = makeFeatureModel();
-        m.ingest(kDoc, QStringLiteral("doc.svg"));
-        m.markCleanAndClearRecovery();
-        settle();
-        canvas->calls.clear();
-        return m;
-    }
+    TestModel& loaded() { return loadedWith(kDoc); }
 
     const AppTheme& theme(const TestModel& m, const QString& name)
     {

@@ -112,21 +112,23 @@ protected:
 
     TestModel& makeFeatureModel()
     {
-        AppModelEnvironment environment;
-        environment.makeCanvas = [this](const QRect& frame) {
-            ++canvasesMade;
-            auto fake = std::make_unique<FakeCanvas>(frame);
-            canvas = fake.get();
-            return fake;
-        };
+        AppModelEnvironment environment = fakeEnvironment();
         environment.makeThumbnailCanvas = [this](const QRect&) { return std::make_unique<FakeRasterCanvas>(thumbnails); };
-        environment.defaults = defaults.get();
-        environment.supportFolder = supportFolder;
-        environment.scheduler = scheduler;
-        environment.now = [this] { return clock; };
         model = std::make_unique<TestModel>(std::move(environment));
         model->setPrompts(prompts);
         return *model;
+    }
+
+    // A feature model that has ingested doc as a clean "doc.svg", with the page calls of
+    // getting there forgotten.
+    TestModel& loadedWith(const QString& doc)
+    {
+        TestModel& m = makeFeatureModel();
+        m.ingest(doc, QStringLiteral("doc.svg"));
+        m.markCleanAndClearRecovery();
+        settle();
+        canvas->calls.clear();
+        return m;
     }
 
     // Lets queued model work run and the fake page answer everything, repeatedly, so chains

@@ -170,7 +170,8 @@ protected:
     int canvasesMade = 0;
     std::unique_ptr<TestModel> model;
 
-    TestModel& makeModel()
+    // The fixture's fakes, folders and clock, with a fake page for the model's canvas.
+    AppModelEnvironment fakeEnvironment()
     {
         AppModelEnvironment environment;
         environment.makeCanvas = [this](const QRect& frame) {
@@ -183,7 +184,12 @@ protected:
         environment.supportFolder = supportFolder;
         environment.scheduler = scheduler;
         environment.now = [this] { return clock; };
-        model = std::make_unique<TestModel>(std::move(environment));
+        return environment;
+    }
+
+    TestModel& makeModel()
+    {
+        model = std::make_unique<TestModel>(fakeEnvironment());
         return *model;
     }
 
