@@ -13,13 +13,7 @@ namespace {
 
 const std::vector<std::string>& icons()
 {
-    static const std::vector<std::string> texts = [] {
-        std::vector<std::string> out;
-        for (const auto& p : test::sharedIcons())
-            out.push_back(test::readFile(p));
-        return out;
-    }();
-    return texts;
+    return test::sharedIconTexts();
 }
 
 const std::string& largeDocument()

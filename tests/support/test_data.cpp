@@ -32,6 +32,17 @@ std::vector<fs::path> sharedIcons()
     return out;
 }
 
+const std::vector<std::string>& sharedIconTexts()
+{
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> out;
+        for (const auto& p : sharedIcons())
+            out.push_back(readFile(p));
+        return out;
+    }();
+    return texts;
+}
+
 std::string readFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);

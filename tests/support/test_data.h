@@ -12,6 +12,9 @@ std::filesystem::path sharedDir();
 // Every *.svg under shared/data/icons, sorted; empty when the folder is missing.
 std::vector<std::filesystem::path> sharedIcons();
 
+// The texts of sharedIcons(), read once and kept for the life of the process.
+const std::vector<std::string>& sharedIconTexts();
+
 // Whole file as bytes; throws std::runtime_error when it cannot be read.
 std::string readFile(const std::filesystem::path& path);
 
