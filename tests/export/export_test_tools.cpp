@@ -1,5 +1,7 @@
 #include "export_test_tools.h"
 
+#include <grp.h>
+
 #include <array>
 #include <cstdio>
 #include <sstream>
@@ -113,5 +115,12 @@ std::vector<fs::path> temporaryLeftovers(const fs::path& folder)
 }
 
 bool permissionsApply() { return ::geteuid() != 0; }
+
+bool dropToNobody()
+{
+    constexpr uid_t nobody = 65534;
+    return ::setgroups(0, nullptr) == 0 && ::setgid(nobody) == 0 && ::setuid(nobody) == 0 &&
+           ::geteuid() == nobody;
+}
 
 } // namespace norv::test

@@ -40,4 +40,27 @@ std::vector<std::filesystem::path> temporaryLeftovers(const std::filesystem::pat
 // Whether the process can be refused by file permissions (not root).
 bool permissionsApply();
 
+// Gives up root for the unprivileged "nobody" user (uid/gid 65534) so that file
+// permissions apply; for use inside a forked child only. Returns false when it cannot.
+bool dropToNobody();
+
+// Runs body where file permissions apply: directly when not root, else in a forked child
+// that has dropped to "nobody" (the child's failures fail the test). The folder must be
+// writable by that user; body creates its own files there.
+#define NORV_WITH_FILE_PERMISSIONS(body)                                                          \
+    do {                                                                                          \
+        if (::norv::test::permissionsApply()) {                                                  \
+            body();                                                                               \
+        } else {                                                                                  \
+            EXPECT_EXIT(                                                                          \
+                {                                                                                 \
+                    if (!::norv::test::dropToNobody())                                           \
+                        std::_Exit(2);                                                            \
+                    body();                                                                       \
+                    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);                            \
+                },                                                                                \
+                ::testing::ExitedWithCode(0), "");                                                \
+        }                                                                                         \
+    } while (false)
+
 } // namespace norv::test

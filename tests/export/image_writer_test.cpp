@@ -270,18 +270,20 @@ TEST(ImageWriters, TargetsThatCannotBeCreatedFailWithCode1)
 
 TEST(ImageWriters, UnwritableFolderFailsWithCode1)
 {
-    if (!permissionsApply())
-        GTEST_SKIP() << "running as root: file permissions do not apply";
     TempDir dir;
-    const fs::path locked = dir.path() / "locked";
-    fs::create_directory(locked);
-    ::chmod(locked.c_str(), 0555);
-    for (const WriterCase& w : allWriters()) {
-        const auto error = failureOf(w, rampImage(4, 4), locked / "out.img");
-        ASSERT_TRUE(error) << w.domain;
-        EXPECT_EQ(error->code, 1);
-    }
-    ::chmod(locked.c_str(), 0755);
+    fs::permissions(dir.path(), fs::perms::all);
+    auto body = [&] {
+        const fs::path locked = dir.path() / "locked";
+        fs::create_directory(locked);
+        ::chmod(locked.c_str(), 0555);
+        for (const WriterCase& w : allWriters()) {
+            const auto error = failureOf(w, rampImage(4, 4), locked / "out.img");
+            ASSERT_TRUE(error) << w.domain;
+            EXPECT_EQ(error->code, 1);
+        }
+        ::chmod(locked.c_str(), 0755);
+    };
+    NORV_WITH_FILE_PERMISSIONS(body);
 }
 
 TEST(ImageWriters, EncodeFailuresKeepTheOldFileAndFailWithCode2)

@@ -302,28 +302,30 @@ TEST(ZipWriter, FolderThatCannotBeWalkedIsAnError)
 
 TEST(ZipWriter, UnreadableItemsFailWithoutAnArchive)
 {
-    if (!permissionsApply())
-        GTEST_SKIP() << "running as root: file permissions do not apply";
     TempDir tmp;
-    const fs::path root = tmp.path() / "Pack";
-    writeFile(root / "ok.txt", "fine");
-    writeFile(root / "locked" / "inner.txt", "x");
-    const fs::path archive = tmp.path() / "out.zip";
-    ::chmod((root / "locked").c_str(), 0);
-    auto error = zipFailure(root, archive);
-    ::chmod((root / "locked").c_str(), 0755);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->kind, ZipError::Kind::cannotEnumerate);
-    EXPECT_EQ(error->path, root / "locked");
+    fs::permissions(tmp.path(), fs::perms::all);
+    auto body = [&] {
+        const fs::path root = tmp.path() / "Pack";
+        writeFile(root / "ok.txt", "fine");
+        writeFile(root / "locked" / "inner.txt", "x");
+        const fs::path archive = tmp.path() / "out.zip";
+        ::chmod((root / "locked").c_str(), 0);
+        auto error = zipFailure(root, archive);
+        ::chmod((root / "locked").c_str(), 0755);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind, ZipError::Kind::cannotEnumerate);
+        EXPECT_EQ(error->path, root / "locked");
 
-    ::chmod((root / "ok.txt").c_str(), 0);
-    error = zipFailure(root, archive);
-    ::chmod((root / "ok.txt").c_str(), 0644);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->kind, ZipError::Kind::readFailed);
-    EXPECT_EQ(error->description().rfind("Cannot read file: " + (root / "ok.txt").string(), 0), 0u);
-    EXPECT_FALSE(fs::exists(archive));
-    EXPECT_TRUE(temporaryLeftovers(tmp.path()).empty());
+        ::chmod((root / "ok.txt").c_str(), 0);
+        error = zipFailure(root, archive);
+        ::chmod((root / "ok.txt").c_str(), 0644);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind, ZipError::Kind::readFailed);
+        EXPECT_EQ(error->description().rfind("Cannot read file: " + (root / "ok.txt").string(), 0), 0u);
+        EXPECT_FALSE(fs::exists(archive));
+        EXPECT_TRUE(temporaryLeftovers(tmp.path()).empty());
+    };
+    NORV_WITH_FILE_PERMISSIONS(body);
 }
 
 TEST(ZipWriter, FilesOverOneGibibyteFailAndLeaveTheOldArchive)
