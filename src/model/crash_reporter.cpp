@@ -255,7 +255,6 @@ QStringList currentCallStack()
 {
     if (!gRecorded.exchange(true)) {
         CrashRecord record;
-        record.reason = QString();
         if (const std::exception_ptr current = std::current_exception()) {
             try {
                 std::rethrow_exception(current);

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 
 #include "keychain_fake.h"
 #include "model/keychain.h"
@@ -29,6 +30,11 @@ struct StoreKind {
     const char* name;
     std::function<std::unique_ptr<KeychainStore>()> make;
 };
+
+void PrintTo(const StoreKind& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
 
 class KeychainContractTest : public ::testing::TestWithParam<StoreKind> {
 protected:
