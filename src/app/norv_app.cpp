@@ -16,7 +16,9 @@
 #include "app/windows.h"
 #include "canvas/svg_canvas.h"
 #include "model/app_model.h"
+#include "model/crash_reporter.h"
 #include "model/preferences.h"
+#include "model/support_folder.h"
 #include "model/user_defaults.h"
 #include "ui/canvas/canvas_area.h"
 #include "ui/main/content_view.h"
@@ -48,6 +50,7 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
 {
     defaults_ = services.defaults ? services.defaults : &UserDefaults::standard();
     DefaultPreferences::registerDefaults(*defaults_);
+    CrashHandler::install(*defaults_, services.supportFolder ? *services.supportFolder : defaultSupportFolder());
 
     appearance_ = std::make_unique<AppearanceController>(app_);
     refreshAppearance();

@@ -43,6 +43,7 @@ AppModel::AppModel(AppModelEnvironment environment, QObject* parent)
       now_(environment.now ? environment.now : [] { return QDateTime::currentDateTimeUtc(); }),
       supportFolder_(environment.supportFolder ? *environment.supportFolder : defaultSupportFolder()),
       recovery_(supportFolder_),
+      telemetry_(std::make_unique<TelemetryClient>(*defaults_, supportFolder_, now_)),
       canvas_(makeCanvas(environment)),
       clusterDeltaE_(clusterDeltaEPreference(*defaults_)),
       codegen_(std::make_unique<CodegenCoordinator>()),

@@ -31,6 +31,7 @@
 #include "model/coordinators.h"
 #include "document/palette_scanner.h"
 #include "model/session_recovery.h"
+#include "model/telemetry.h"
 #include "model/task_scheduler.h"
 #include "model/undo_coordinator.h"
 #include "model/value_types.h"
@@ -181,6 +182,8 @@ public:
     const QString& defaultsKey() const { return kDefaultsKey; }
     UserDefaults& defaults() { return *defaults_; }
     const SessionRecovery& sessionRecovery() const { return recovery_; }
+    // The usage log in the support folder; records only while the user allows it.
+    TelemetryClient& telemetry() { return *telemetry_; }
 
     // ---- Computed members --------------------------------------------------------------
     // The last path component of sourceURL without its last extension; nullopt without one.
@@ -413,6 +416,7 @@ private:
     std::function<QDateTime()> now_;
     QString supportFolder_;
     SessionRecovery recovery_;
+    std::unique_ptr<TelemetryClient> telemetry_;
 
     std::unique_ptr<CanvasService> canvas_;
     std::optional<QUrl> sourceURL_;

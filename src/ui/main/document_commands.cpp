@@ -128,6 +128,7 @@ bool DocumentCommands::save()
         model_.setToast(QStringLiteral("Save failed: ") + error);
         return false;
     }
+    model_.telemetry().recordExport(QStringLiteral("svg"), 1, 1);
     model_.markCleanAndClearRecovery();
     model_.setToast(QStringLiteral("Saved ") + url.fileName());
     return true;
@@ -153,6 +154,7 @@ bool DocumentCommands::saveAs()
     }
     setSourceURL_(*url);
     model_.recordRecent(*url, *mapped.text);
+    model_.telemetry().recordExport(QStringLiteral("svg"), 1, 1);
     model_.markCleanAndClearRecovery();
     model_.setToast(QStringLiteral("Saved as ") + url->fileName());
     return true;
