@@ -212,6 +212,9 @@ void NorvApp::buildMenus()
 
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     add(file, QStringLiteral("Open SVG…"), QKeySequence(QStringLiteral("Ctrl+O")), [this] { commands_->openPanel(); });
+    add(file, QStringLiteral("Open Folder as Batch…"), QKeySequence(QStringLiteral("Ctrl+Shift+O")),
+        [this] { model_->openBatchFolder(); });
+    QAction* closeBatch = add(file, QStringLiteral("Close Batch"), QKeySequence(), [this] { model_->closeBatch(); });
     add(file, QStringLiteral("Paste SVG"), QKeySequence(QStringLiteral("Ctrl+V")),
         [this] { commands_->pasteFromClipboard(); });
     file->addSeparator();
@@ -227,7 +230,8 @@ void NorvApp::buildMenus()
     add(file, QStringLiteral("Quit"), QKeySequence(QStringLiteral("Ctrl+Q")), [this] { mainWindow_->close(); });
 
     // Save needs a single document; export needs a document or a batch.
-    auto refreshEnabled = [this, save, saveAs, exportWindow] {
+    auto refreshEnabled = [this, save, saveAs, exportWindow, closeBatch] {
+        closeBatch->setVisible(model_->batchMode());
         const bool single = model_->loadedSVG() && !model_->batchMode();
         save->setEnabled(single);
         saveAs->setEnabled(single);

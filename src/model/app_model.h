@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "export/preset_store.h"
 #include "model/canvas_service.h"
 #include "model/coordinators.h"
+#include "model/palette_mutation.h"
 #include "document/palette_scanner.h"
 #include "model/session_recovery.h"
 #include "model/telemetry.h"
@@ -288,6 +290,27 @@ public:
     // Hides the node ("visibility" "hidden") or shows it again, keeping the selection.
     void toggleNodeVisibility(const SVGSourceNode& node);
 
+    // ---- Batch folder session ----------------------------------------------------------
+    // Asks for a folder ("Choose folder of SVGs") and opens it as a batch.
+    void openBatchFolder();
+    // Reads every SVG file under the folder, merges their palettes and shows the first file;
+    // asks before unsaved changes of a single document go. A folder that cannot be used
+    // ("Not a folder", "Could not read folder: …", "No SVG files found in folder") or a
+    // declined question leaves everything as it was. Unreadable files are left out and counted.
+    void ingestBatchFolder(const QUrl& folder);
+    // Shows the batch file with that id (zoom 1, pan zero); unknown ids are ignored.
+    void selectBatchFile(const QString& fileID);
+    // Leaves batch mode and empties the document, palette and tree; no recovery file stays.
+    void closeBatch();
+
+    // ---- Assistant turns ---------------------------------------------------------------
+    // Applies a finished assistant run: palette mutations by colour (targets, token names),
+    // and outside batch mode the final text when it differs from both the original and the
+    // current text; then one "AI Edit" undo step, the canvas reloaded and an "AI · " toast.
+    // Does nothing when no mutation found its entry and no text was replaced.
+    void applyAITurn(const std::vector<PaletteMutation>& paletteMutations, const std::optional<QString>& finalSVG,
+                     const std::optional<QString>& originalSVG);
+
     // ---- Recent files ------------------------------------------------------------------
     // Puts the file first among the recent files (its thumbnail drawn from `svg`) and saves.
     void recordRecent(const QUrl& url, const QString& svg);
@@ -409,6 +432,12 @@ private:
     void commitAttributeEdit(const QString& before, const QString& after, const SVGSourceNode& node,
                              const AttributeChanges& changes, const QString& undoName);
     void giveRestoredRecentsThumbnails();
+    // View box and intrinsic size from the root of the text (the view box's size when the
+    // root has none).
+    void setRootDimensionsFrom(std::string_view text);
+    // Loads the batch file's mapped text into the page, re-applies mode and hidden colours,
+    // and resets zoom and pan.
+    void showBatchFileOnCanvas(const BatchFile& file);
 
     // Declaration order is initialisation order: the canvas comes first.
     UserDefaults* defaults_;

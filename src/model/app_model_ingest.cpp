@@ -130,6 +130,22 @@ void AppModel::ingest(const QString& svg, const QString& originName)
                                     [](qint64 sum, const PaletteRaw& item) { return sum + item.count; }));
     setRawPalette(std::move(palette));
 
+    setRootDimensionsFrom(text);
+
+    // The palette rows (targets kept by colour), then the tree of the mapped text, the one
+    // the element tree shows. It is built once: the tree of the unmapped text would be
+    // replaced by it at once.
+    setEntries(PaletteLogic::rebuildEntries(entries_, rawPalette_, groupSimilar_, clusterDeltaE_,
+                                            codegen_->persistedTokens));
+    const QString mapped = applyMappings(svg);
+    const bool unmapped = mapped.constData() == svg.constData() || mapped == svg;
+    replaceTreeRoot(SVGTreeBuilder().build(unmapped ? text : mapped.toStdString()).root);
+
+    showIngestedOnCanvas(mapped, originName, byteCount, colorCount, started);
+}
+
+void AppModel::setRootDimensionsFrom(std::string_view text)
+{
     const RootDimensions dimensions = SVGSourceOps::rootDimensions(text);
     if (dimensions.viewBox) {
         const SVGViewBox& box = *dimensions.viewBox;
@@ -143,17 +159,6 @@ void AppModel::ingest(const QString& svg, const QString& originName)
         setIntrinsicSize(QSizeF(dimensions.viewBox->width, dimensions.viewBox->height));
     else
         setIntrinsicSize(std::nullopt);
-
-    // The palette rows (targets kept by colour), then the tree of the mapped text, the one
-    // the element tree shows. It is built once: the tree of the unmapped text would be
-    // replaced by it at once.
-    setEntries(PaletteLogic::rebuildEntries(entries_, rawPalette_, groupSimilar_, clusterDeltaE_,
-                                            codegen_->persistedTokens));
-    const QString mapped = applyMappings(svg);
-    const bool unmapped = mapped.constData() == svg.constData() || mapped == svg;
-    replaceTreeRoot(SVGTreeBuilder().build(unmapped ? text : mapped.toStdString()).root);
-
-    showIngestedOnCanvas(mapped, originName, byteCount, colorCount, started);
 }
 
 void AppModel::replaceTreeRoot(std::optional<SVGSourceNode> tree)

@@ -2,6 +2,9 @@
 // The questions the model asks the user, behind an interface: the window shows real modal
 // dialogs, tests answer them directly.
 #include <QString>
+#include <QUrl>
+
+#include <optional>
 
 namespace norv {
 
@@ -18,6 +21,15 @@ public:
     // The start-up offer of unsaved work from the last run: true for "Restore", false for
     // "Discard" (or any other way of closing the alert). Modal.
     virtual bool askToRestoreSession(const QString& message, const QString& informativeText) = 0;
+
+    // A modal panel for one existing folder (no files, no button to create folders) with
+    // that title and confirm button; nothing when cancelled. Without a panel: nothing.
+    virtual std::optional<QUrl> chooseFolder(const QString& title, const QString& confirmLabel)
+    {
+        (void)title;
+        (void)confirmLabel;
+        return std::nullopt;
+    }
 };
 
 } // namespace norv

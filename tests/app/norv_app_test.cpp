@@ -2,6 +2,9 @@
 // before the main window exists, the recovery offer after the window appears, the
 // appearance of each window, and closing with unsaved changes.
 #include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -170,6 +173,47 @@ TEST_F(NorvAppTest, OpensFromAnotherLaunchGoStraightToTheModelOnceTheWindowIsUp)
     const QUrl file = writeFile(QStringLiteral("later.svg"), kIcon);
     norv.openFromOtherInstance({file, writeFile(QStringLiteral("ignored.svg"), kIcon)});
     EXPECT_EQ(norv.model().sourceURL(), file);
+}
+
+TEST_F(NorvAppTest, FoldersOpenAsABatchAndTheFileMenuFollowsIt)
+{
+    NorvApp& norv = makeApp();
+    norv.showMainWindow();
+    settle();
+    QMenu* file = nullptr;
+    for (QAction* menu : norv.window(kMainWindowID)->findChild<QMenuBar*>()->actions())
+        if (menu->text() == QStringLiteral("&File"))
+            file = menu->menu();
+    ASSERT_TRUE(file);
+    auto action = [&](const QString& title) -> QAction* {
+        for (QAction* a : file->actions())
+            if (a->text() == title)
+                return a;
+        ADD_FAILURE() << "no " << title.toStdString();
+        return nullptr;
+    };
+    QAction* open = action(QString::fromUtf8("Open Folder as Batch\u2026"));
+    QAction* close = action(QStringLiteral("Close Batch"));
+    ASSERT_TRUE(open && close);
+    EXPECT_EQ(open->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+O")));
+    EXPECT_FALSE(close->isVisible());
+
+    // From another launch (the command line of a second start).
+    ASSERT_TRUE(QDir().mkpath(qpath(dir.path() / "icons")));
+    writeFile(QStringLiteral("icons/a.svg"), kIcon);
+    norv.openFromOtherInstance({QUrl::fromLocalFile(qpath(dir.path() / "icons"))});
+    EXPECT_TRUE(norv.model().batchMode());
+    EXPECT_EQ(norv.model().loadedSVG(), kIcon);
+    EXPECT_TRUE(close->isVisible());
+    close->trigger();
+    EXPECT_FALSE(norv.model().batchMode());
+    EXPECT_FALSE(close->isVisible());
+
+    // From the folder panel.
+    prompts->folderAnswer = QUrl::fromLocalFile(qpath(dir.path() / "icons"));
+    open->trigger();
+    EXPECT_EQ(prompts->asked.last(), QStringLiteral("Choose folder of SVGs / Open Folder"));
+    EXPECT_TRUE(norv.model().batchMode());
 }
 
 TEST_F(NorvAppTest, AppearanceFollowsThePreference)

@@ -40,6 +40,13 @@ public:
         restoreAsked << message + u'|' + informativeText;
         return restoreAnswer;
     }
+    std::optional<QUrl> folderAnswer;   // nullopt: the panel is cancelled
+    QStringList folderAsked;            // "title|confirm label"
+    std::optional<QUrl> chooseFolder(const QString& title, const QString& confirmLabel) override
+    {
+        folderAsked << title + u'|' + confirmLabel;
+        return folderAnswer;
+    }
 };
 
 // An off-screen page for thumbnails: loads and rasterises on a later turn of the event

@@ -68,6 +68,48 @@ TEST_F(DocumentCommandsTest, OpenExternalHandsFoldersToTheFolderOpener)
     EXPECT_FALSE(model->loadedSVG());
 }
 
+TEST_F(DocumentCommandsTest, AFolderFromOutsideOrThePanelOpensAsABatch)
+{
+    for (const bool viaPanel : {false, true}) {
+        SCOPED_TRACE(viaPanel ? "open panel" : "drop");
+        makeModelAndCommands();
+        const QString folder = qpath(dir.path()) + (viaPanel ? "/panel" : "/drop");
+        ASSERT_TRUE(QDir().mkpath(folder + "/sub"));
+        const QUrl red = writeFile(QStringLiteral("%1/sub/red.svg").arg(viaPanel ? "panel" : "drop"), kRed);
+        writeFile(QStringLiteral("%1/blue.svg").arg(viaPanel ? "panel" : "drop"), kBlue);
+        if (viaPanel) {
+            panels.openAnswers.push_back(QUrl::fromLocalFile(folder));
+            commands->openPanel();
+        } else {
+            commands->openExternal({QUrl::fromLocalFile(folder), red});
+        }
+        settle();
+        EXPECT_TRUE(model->batchMode());
+        EXPECT_EQ(model->batchSession().size(), 2u);
+        EXPECT_EQ(model->loadedSVG(), kBlue);
+        EXPECT_EQ(model->status(), QString::fromUtf8("Batch \u00B7 2 files \u00B7 2 colors"));
+    }
+}
+
+TEST_F(DocumentCommandsTest, AFolderOverUnsavedChangesAsksFirst)
+{
+    openFile(QStringLiteral("logo.svg"), kRed);
+    model->setDirty(true);
+    ASSERT_TRUE(QDir().mkpath(qpath(dir.path()) + "/set"));
+    writeFile(QStringLiteral("set/blue.svg"), kBlue);
+    const QUrl folder = QUrl::fromLocalFile(qpath(dir.path()) + "/set");
+    prompts->unsavedAnswer = DocumentPrompts::UnsavedChoice::cancel;
+    commands->openExternal({folder});
+    EXPECT_EQ(prompts->asked, QStringList{QStringLiteral("save changes to logo.svg")});
+    EXPECT_FALSE(model->batchMode());
+    EXPECT_EQ(model->loadedSVG(), kRed);
+    EXPECT_TRUE(model->isDirty());
+    prompts->unsavedAnswer = DocumentPrompts::UnsavedChoice::discard;
+    commands->openExternal({folder});
+    EXPECT_TRUE(model->batchMode());
+    EXPECT_EQ(model->loadedSVG(), kBlue);
+}
+
 TEST_F(DocumentCommandsTest, OpenPanelLoadsTheChosenFileAndCancelDoesNothing)
 {
     commands->openPanel();

@@ -70,6 +70,12 @@ public:
         asked << message;
         return restoreAnswer;
     }
+    std::optional<QUrl> folderAnswer; // nullopt: the folder panel is cancelled
+    std::optional<QUrl> chooseFolder(const QString& title, const QString& confirmLabel) override
+    {
+        asked << title + QStringLiteral(" / ") + confirmLabel;
+        return folderAnswer;
+    }
 };
 
 // A model over a fake canvas with the document commands, fake panels and a fake clipboard.

@@ -38,7 +38,7 @@ DocumentCommands::DocumentCommands(AppModel& model, FilePanels& panels, Clipboar
                                    SourceURLWriter setSourceURL, QObject* parent)
     : QObject(parent), model_(model), panels_(panels), clipboard_(clipboard), setSourceURL_(std::move(setSourceURL))
 {
-    openFolder = [this](const QUrl& url) { model_.load(url); };
+    openFolder = [this](const QUrl& url) { model_.ingestBatchFolder(url); };
 }
 
 void DocumentCommands::openExternal(const QList<QUrl>& urls)
@@ -56,7 +56,7 @@ void DocumentCommands::openExternal(const QList<QUrl>& urls)
 void DocumentCommands::openPanel()
 {
     if (const auto url = panels_.pickFile(FilePanels::Kind::svg, std::nullopt))
-        model_.load(*url);
+        openExternal({*url});
 }
 
 void DocumentCommands::pasteFromClipboard()

@@ -29,14 +29,15 @@ public:
 
     AppModel& model() { return model_; }
 
-    // Opens a folder handed over from outside (a batch, once batches exist; until then the
-    // model's load reports that a folder is no file).
+    // Opens a folder handed over from outside or chosen in a panel; default: the model
+    // opens it as a batch.
     std::function<void(const QUrl&)> openFolder;
 
     // Opens the first URL: a folder as a batch, anything else as a file; an empty list
     // does nothing.
     void openExternal(const QList<QUrl>& urls);
-    // Asks for one SVG file and loads it; a cancelled panel does nothing.
+    // Asks for one SVG file and loads it (a folder the panel hands back opens as a batch);
+    // a cancelled panel does nothing.
     void openPanel();
     // Opens SVG text from the clipboard, else its first URL when that is a local file,
     // else says "Clipboard has no SVG content". Pasted text is a new, untitled document.

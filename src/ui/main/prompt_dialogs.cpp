@@ -1,5 +1,6 @@
 #include "ui/main/prompt_dialogs.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -37,6 +38,22 @@ bool DialogDocumentPrompts::askToRestoreSession(const QString& message, const QS
     box.setDefaultButton(restore);
     box.exec();
     return box.clickedButton() == restore;
+}
+
+std::optional<QUrl> DialogDocumentPrompts::chooseFolder(const QString& title, const QString& confirmLabel)
+{
+    QFileDialog dialog(parent_ ? parent_() : nullptr, title);
+    dialog.setFileMode(QFileDialog::Directory);
+    // Folders only, and no way to make new ones from here.
+    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::ReadOnly);
+    dialog.setLabelText(QFileDialog::Accept, confirmLabel);
+    dialog.setSupportedSchemes({QStringLiteral("file")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
+        return std::nullopt;
+    const QUrl url = dialog.selectedUrls().first();
+    if (!url.isLocalFile())
+        return std::nullopt;
+    return url;
 }
 
 } // namespace norv

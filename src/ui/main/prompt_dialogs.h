@@ -14,6 +14,7 @@ public:
 
     UnsavedChoice askToSaveChanges(const QString& documentName) override;
     bool askToRestoreSession(const QString& message, const QString& informativeText) override;
+    std::optional<QUrl> chooseFolder(const QString& title, const QString& confirmLabel) override;
 
 private:
     std::function<QWidget*()> parent_;

@@ -1,0 +1,67 @@
+#pragma once
+// The rules of a batch folder as plain functions: which files of a folder tree belong to
+// the set, reading and scanning them, their order, the merged palette of the whole set and
+// the texts that report the outcome. AppModel adds the state changes and the canvas.
+#include <QString>
+#include <QUrl>
+
+#include <cstdint>
+#include <vector>
+
+#include "model/value_types.h"
+
+namespace norv {
+
+// A file of the folder that looked like an SVG but could not be taken, and why.
+struct BatchSkippedFile {
+    QString path;
+    QString reason;
+
+    bool operator==(const BatchSkippedFile&) const = default;
+};
+
+// What reading a folder gave.
+struct BatchFolderRead {
+    enum class Outcome { ok, notAFolder, unreadableFolder };
+
+    Outcome outcome = Outcome::ok;
+    std::vector<BatchFile> files;          // in path order
+    std::vector<BatchSkippedFile> skipped; // in path order
+};
+
+namespace BatchLogic {
+
+// True when the last extension, lower-cased, is "svg" ("A.SVG" yes, "a.svgz" no).
+bool hasSvgExtension(const QString& fileName);
+
+// Every non-hidden file under the folder (recursively, not into hidden folders nor through
+// links to folders) whose name has the svg extension, read as UTF-8 and scanned; files that
+// cannot be read or are no UTF-8 text are listed as skipped with their reason. The files
+// are read and scanned on worker threads; the call returns when all are done.
+BatchFolderRead readFolder(const QString& folderPath);
+
+// Sorts stably by path: Unicode scalar values of the canonically composed text, so the
+// order is case-sensitive ("Z.svg" before "a.svg").
+void sortByPath(std::vector<BatchFile>& files);
+
+// One item per distinct colour text over all files: the five counts summed, the smallest
+// first position kept; ordered by first position, ties by colour text.
+std::vector<PaletteRaw> mergePalettes(const std::vector<BatchFile>& files);
+
+// The sum of the items' counts.
+std::int64_t elementCount(const std::vector<PaletteRaw>& palette);
+
+// "Batch · " files " files · " colours " colors".
+QString statusLine(std::size_t fileCount, std::size_t colorCount);
+
+// "Loaded " files " SVGs from " folder name, and what was left out when something was.
+QString loadedToast(std::size_t fileCount, const QString& folderName, std::size_t skippedCount);
+
+// "No SVG files found in folder", and what was left out when something was.
+QString noFilesToast(std::size_t skippedCount);
+
+// " · 1 unreadable file left out" / " · N unreadable files left out"; empty for none.
+QString skippedSuffix(std::size_t skippedCount);
+
+} // namespace BatchLogic
+} // namespace norv
