@@ -327,10 +327,17 @@ TEST(OffscreenRenderer, RealIconThroughASevenSizePlan)
     for (int side : sides) {
         const QImage image(QString::fromStdString((dir.path() / ("icon-" + std::to_string(side) + ".png")).string()));
         EXPECT_EQ(image.size(), QSize(side, side)) << side;
-        // A twemoji has transparent corners and a painted middle.
-        if (side >= 64)
-            EXPECT_GT(image.pixelColor(side / 2, side / 2).alpha() + image.pixelColor(side / 3, side / 2).alpha(), 0)
-                << side;
+        // A twemoji leaves some of its square empty: both clear and opaque pixels survive.
+        if (side >= 64) {
+            bool clear = false, opaque = false;
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) {
+                    const int alpha = image.pixelColor(x, y).alpha();
+                    clear = clear || alpha == 0;
+                    opaque = opaque || alpha == 255;
+                }
+            EXPECT_TRUE(clear && opaque) << side;
+        }
     }
     // Smallest first: every size is drawn fresh by the page.
     EXPECT_EQ(renderer->pageRasterCount(), 7u);
@@ -396,8 +403,9 @@ TEST(OffscreenRenderer, PageRasterFailureBecomesWriteFailed)
 TEST(OffscreenRenderer, CancellationBeforeAndDuringAJob)
 {
     TempDir dir;
-    // A long settle pause keeps the PDF job waiting for the page.
-    auto renderer = makeRenderer(kQuarters, 30'000'000'000ULL);
+    // A settle pause far longer than the run's time limit keeps the PDF job waiting for the
+    // page: only the stop request can end it in time.
+    auto renderer = makeRenderer(kQuarters, 600'000'000'000ULL);
     const ExportPlan plan{{job(dir.path(), "p", RasterFormat::png, 16, 16), job(dir.path(), "d", RasterFormat::pdf, 100, 100)},
                           dir.path()};
 
@@ -423,11 +431,12 @@ TEST(OffscreenRenderer, CancellationBeforeAndDuringAJob)
 TEST(OffscreenRenderer, ClosingReleasesAWaitingJobAndRefusesLaterOnes)
 {
     TempDir dir;
-    auto renderer = makeRenderer(kQuarters, 30'000'000'000ULL);
+    auto renderer = makeRenderer(kQuarters, 600'000'000'000ULL);
     const ExportPlan plan{{job(dir.path(), "d", RasterFormat::pdf, 100, 100)}, dir.path()};
     std::atomic<bool> waiting = false;
     auto* raw = renderer.get();
-    // Closed from the GUI thread while the worker waits in the PDF's settle pause.
+    // Closed from the GUI thread while the worker waits in the PDF's settle pause, which is
+    // far longer than the run's time limit: only close() can end the wait in time.
     QTimer closer;
     closer.setInterval(50);
     QObject::connect(&closer, &QTimer::timeout, [&] {
