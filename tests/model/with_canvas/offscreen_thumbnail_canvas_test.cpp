@@ -81,6 +81,11 @@ TEST(OffscreenThumbnailCanvas, LoadsRastersAndReloadsTheSamePage)
     std::optional<QString> refused;
     page->setTransform(2, QSizeF(), [&](std::optional<QString> e) { refused = std::move(e); });
     EXPECT_TRUE(refused.has_value());
+
+    // Dropping the page closes its renderer, which goes on a later turn of the event loop
+    // (while the web engine still exists).
+    page.reset();
+    spinUntil([] { return false; }, 200);
 }
 
 TEST(OffscreenThumbnailCanvas, DroppedWhileItsRendererIsCreatedReportsNothing)
@@ -91,9 +96,7 @@ TEST(OffscreenThumbnailCanvas, DroppedWhileItsRendererIsCreatedReportsNothing)
         page->load(kRed, [&](std::optional<QString>) { reported = true; });
     }
     // The renderer made for the dropped page finishes loading and is closed and released.
-    QDeadlineTimer deadline(2000);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    spinUntil([] { return false; }, 2000);
     EXPECT_FALSE(reported);
 }
 
