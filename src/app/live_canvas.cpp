@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QFuture>
+#include <QTimer>
 
 #include <climits>
 #include <exception>
 
+#include "canvas/offscreen_renderer.h"
 #include "canvas/svg_canvas.h"
 
 namespace norv {
@@ -155,9 +157,101 @@ CanvasFactory liveCanvasFactory(SVGCanvas** first)
     };
 }
 
+namespace {
+
+// A thumbnail page: the model's canvas service carried out by an off-screen renderer. The
+// first load creates the renderer, later loads reload it; rasters come from its cache or
+// its page; dropping the service closes it. Only load and rasterPNG are served.
+class OffscreenThumbnailCanvas final : public CanvasService {
+public:
+    OffscreenThumbnailCanvas() : slot_(std::make_shared<Slot>()) {}
+
+    ~OffscreenThumbnailCanvas() override { release(std::move(slot_->renderer)); }
+
+    void setShowsCheckerboard(bool) override {}
+    bool showsCheckerboard() const override { return false; }
+
+    void load(const QString& svg, Done done) override
+    {
+        const std::uint64_t generation = ++slot_->generation;
+        if (slot_->renderer) {
+            report(slot_->renderer.get(), slot_->renderer->loadSVG(svg), [done] { done(std::nullopt); },
+                   [done](const QString& e) { done(e); });
+            return;
+        }
+        // The creation may finish after this service is gone: it reports to the application
+        // and finds the service through a weak link.
+        std::weak_ptr<Slot> weak = slot_;
+        report(QCoreApplication::instance(), OffscreenSVGRenderer::create(svg, 0),
+               [weak, generation, done](std::shared_ptr<OffscreenSVGRenderer> made) {
+                   const std::shared_ptr<Slot> slot = weak.lock();
+                   if (!slot || slot->renderer || generation != slot->generation) {
+                       // The service went, or another load overtook this one.
+                       release(std::move(made));
+                       if (slot)
+                           done(QStringLiteral("The thumbnail page was replaced"));
+                       return;
+                   }
+                   slot->renderer = std::move(made);
+                   done(std::nullopt);
+               },
+               [weak, done](const QString& e) {
+                   if (!weak.expired())
+                       done(e);
+               });
+    }
+
+    void rasterPNG(int width, int height, ImageDone done) override
+    {
+        if (!slot_->renderer) {
+            done(std::nullopt);
+            return;
+        }
+        report(slot_->renderer.get(), slot_->renderer->rasterImage(width, height),
+               [done](const QImage& image) { done(image); }, [done](const QString&) { done(std::nullopt); });
+    }
+
+    void setColorBlindMode(ColorBlindMode, Done done) override { done(unsupported()); }
+    void setTransform(double, QSizeF, Done done) override { done(unsupported()); }
+    void setHiddenColors(const QStringList&, CountDone done) override { done(std::nullopt); }
+    void highlight(const std::optional<QString>&, CountDone done) override { done(std::nullopt); }
+    void selectOccurrence(const std::optional<QString>&, qint64, Done done) override { done(unsupported()); }
+    void setAttributeByOccurrence(const QString&, qint64, const QString&, const std::optional<QString>&,
+                                  FlagDone done) override
+    {
+        done(std::nullopt);
+    }
+
+private:
+    struct Slot {
+        std::shared_ptr<OffscreenSVGRenderer> renderer;
+        std::uint64_t generation = 0;
+    };
+
+    static QString unsupported() { return QStringLiteral("A thumbnail page only loads and rasterises"); }
+
+    // Closes a renderer and lets it go on a later turn of the event loop, never inside one
+    // of its own callbacks; as for live pages, one that outlives the application object is
+    // left to the end of the process.
+    static void release(std::shared_ptr<OffscreenSVGRenderer> renderer)
+    {
+        if (!renderer)
+            return;
+        renderer->close();
+        if (!QCoreApplication::instance() || QCoreApplication::closingDown())
+            new std::shared_ptr<OffscreenSVGRenderer>(std::move(renderer));
+        else
+            QTimer::singleShot(0, [keep = std::move(renderer)] {});
+    }
+
+    std::shared_ptr<Slot> slot_;
+};
+
+} // namespace
+
 CanvasFactory offscreenCanvasFactory()
 {
-    return [](const QRect& frame) -> std::unique_ptr<CanvasService> { return std::make_unique<LiveCanvas>(frame); };
+    return [](const QRect&) -> std::unique_ptr<CanvasService> { return std::make_unique<OffscreenThumbnailCanvas>(); };
 }
 
 } // namespace norv

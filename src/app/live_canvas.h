@@ -41,7 +41,8 @@ private:
 CanvasFactory liveCanvasFactory(std::shared_ptr<SVGCanvas>* first);
 // The same, reporting the first page without keeping it: it goes with the model's canvas.
 CanvasFactory liveCanvasFactory(SVGCanvas** first);
-// Makes off-screen live canvases for thumbnails.
+// Makes thumbnail pages: each one is an off-screen renderer of its own, created by its
+// first load and closed when the page is dropped.
 CanvasFactory offscreenCanvasFactory();
 
 } // namespace norv

@@ -1,0 +1,375 @@
+#include "canvas/offscreen_renderer.h"
+
+#include "canvas/svg_canvas.h"
+#include "export/atomic_file_writer.h"
+#include "export/image_writer.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QPromise>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <climits>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace norv {
+
+namespace detail {
+
+// One piece of page work a worker waits for: settled once, by the GUI thread (with the
+// page's answer) or by close() (with the closed error), whichever comes first.
+struct OffscreenHandoff {
+    std::mutex mutex;
+    std::condition_variable_any settledCondition;
+    bool settled = false;
+    std::variant<std::monostate, QImage, QByteArray> value;
+    std::exception_ptr error;
+
+    template <class T>
+    void succeed(T result)
+    {
+        {
+            std::lock_guard lock(mutex);
+            if (settled)
+                return;
+            value = std::move(result);
+            settled = true;
+        }
+        settledCondition.notify_all();
+    }
+
+    void fail(std::exception_ptr failure)
+    {
+        {
+            std::lock_guard lock(mutex);
+            if (settled)
+                return;
+            error = std::move(failure);
+            settled = true;
+        }
+        settledCondition.notify_all();
+    }
+};
+
+// What workers and the GUI thread share: whether the renderer is closed and the work
+// workers are waiting for, so close() can release them.
+struct OffscreenShared {
+    std::mutex mutex;
+    bool closed = false;
+    std::vector<std::shared_ptr<OffscreenHandoff>> waiting;
+};
+
+} // namespace detail
+
+namespace {
+
+using detail::OffscreenHandoff;
+
+template <class T>
+QFuture<T> failedFuture(const CanvasError& error)
+{
+    QPromise<T> promise;
+    QFuture<T> future = promise.future();
+    promise.start();
+    promise.setException(std::make_exception_ptr(error));
+    promise.finish();
+    return future;
+}
+
+// Settles the handoff with the future's outcome, on the context's (GUI) thread.
+template <class T>
+void settleFrom(QFuture<T> future, QObject* context, const std::shared_ptr<OffscreenHandoff>& handoff)
+{
+    future
+        .then(context,
+              [handoff](QFuture<T> done) {
+                  try {
+                      handoff->succeed(done.result());
+                  } catch (...) {
+                      handoff->fail(std::current_exception());
+                  }
+              })
+        .onCanceled(context, [handoff] {
+            handoff->fail(std::make_exception_ptr(
+                CanvasError(CanvasError::kDomain, CanvasError::kPageReplaced,
+                            QStringLiteral("The off-screen page went away before the work finished"))));
+        });
+}
+
+bool onGUIThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+int clampedMilliseconds(std::uint64_t nanoseconds)
+{
+    const std::uint64_t ms = nanoseconds / 1000000 + (nanoseconds % 1000000 != 0 ? 1 : 0);
+    return static_cast<int>(std::min<std::uint64_t>(ms, INT_MAX));
+}
+
+} // namespace
+
+Bitmap OffscreenSVGRenderer::toBitmap(const QImage& image)
+{
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    Bitmap bitmap(rgba.width(), rgba.height());
+    const std::size_t rowBytes = bitmap.rowBytes();
+    for (int y = 0; y < rgba.height(); ++y)
+        std::memcpy(bitmap.pixel(0, y), rgba.constScanLine(y), rowBytes);
+    return bitmap;
+}
+
+OffscreenSVGRenderer::OffscreenSVGRenderer(std::uint64_t settleNanoseconds)
+    : settleNanoseconds_(settleNanoseconds), shared_(std::make_shared<detail::OffscreenShared>())
+{
+    const QRect frame(0, 0, kInitialSide, kInitialSide);
+    canvas_ = std::make_unique<SVGCanvas>(frame);
+
+    // A frameless tool window that takes no focus and no input, "shown" only to the
+    // engine (so the page lays out and draws as a visible one) and never on screen.
+    window_ = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                                                     Qt::WindowTransparentForInput);
+    window_->setAttribute(Qt::WA_DontShowOnScreen);
+    window_->setAttribute(Qt::WA_ShowWithoutActivating);
+    window_->setWindowTitle(QStringLiteral("Norv off-screen renderer"));
+    window_->setGeometry(QRect(-4000, -4000, kInitialSide, kInitialSide));
+    canvas_->webView()->setParent(window_.get());
+    canvas_->webView()->setGeometry(frame);
+    window_->show();
+}
+
+OffscreenSVGRenderer::~OffscreenSVGRenderer()
+{
+    close();
+}
+
+QFuture<std::shared_ptr<OffscreenSVGRenderer>> OffscreenSVGRenderer::create(const QString& svg,
+                                                                           std::uint64_t settleNanoseconds)
+{
+    std::shared_ptr<OffscreenSVGRenderer> renderer(new OffscreenSVGRenderer(settleNanoseconds));
+    auto promise = std::make_shared<QPromise<std::shared_ptr<OffscreenSVGRenderer>>>();
+    QFuture<std::shared_ptr<OffscreenSVGRenderer>> future = promise->future();
+    promise->start();
+    QObject* context = renderer.get();
+    const auto failWith = [promise](std::shared_ptr<OffscreenSVGRenderer> made, std::exception_ptr error) {
+        made->close();
+        // Released on a later turn of the event loop, never inside one of its page's callbacks.
+        QTimer::singleShot(0, [keep = std::move(made)] {});
+        promise->setException(std::move(error));
+        promise->finish();
+    };
+    renderer->canvas_->load(svg)
+        .then(context,
+              [renderer, promise, failWith](QFuture<void> loaded) mutable {
+                  try {
+                      loaded.waitForFinished();
+                  } catch (...) {
+                      failWith(std::move(renderer), std::current_exception());
+                      return;
+                  }
+                  promise->addResult(std::move(renderer));
+                  promise->finish();
+              })
+        .onCanceled(context, [renderer, failWith]() mutable {
+            failWith(std::move(renderer),
+                     std::make_exception_ptr(CanvasError(CanvasError::kDomain, CanvasError::kPageReplaced,
+                                                         QStringLiteral("The off-screen page stopped loading"))));
+        });
+    return future;
+}
+
+QFuture<void> OffscreenSVGRenderer::loadSVG(const QString& svg)
+{
+    primary_.reset();
+    ++loadGeneration_;
+    if (isClosed())
+        return failedFuture<void>(closedError());
+    return canvas_->load(svg);
+}
+
+QFuture<QImage> OffscreenSVGRenderer::rasterImage(int width, int height)
+{
+    if (isClosed())
+        return failedFuture<QImage>(closedError());
+    if (primary_ && primary_->width >= width && primary_->height >= height)
+        return QtFuture::makeReadyFuture(SVGCanvas::resample(primary_->image, width, height));
+    ++pageRasters_;
+    const std::uint64_t generation = loadGeneration_;
+    return canvas_->rasterPNG(width, height).then(this, [this, width, height, generation](QImage image) {
+        // A raster of a document since replaced never enters the cache.
+        if (generation == loadGeneration_)
+            primary_ = Primary{image, width, height};
+        return image;
+    });
+}
+
+std::optional<QSize> OffscreenSVGRenderer::cachedRasterSize() const
+{
+    if (!primary_)
+        return std::nullopt;
+    return QSize(primary_->width, primary_->height);
+}
+
+QFuture<QByteArray> OffscreenSVGRenderer::pdfAt(const QSize& points)
+{
+    // The page stays at this size afterwards; the raster cache does not depend on it.
+    canvas_->resize(points);
+    window_->resize(points);
+    if (settleNanoseconds_ == 0)
+        return canvas_->pdf();
+    auto promise = std::make_shared<QPromise<QByteArray>>();
+    QFuture<QByteArray> future = promise->future();
+    promise->start();
+    QTimer::singleShot(clampedMilliseconds(settleNanoseconds_), Qt::PreciseTimer, this, [this, promise] {
+        if (isClosed()) {
+            promise->setException(std::make_exception_ptr(closedError()));
+            promise->finish();
+            return;
+        }
+        canvas_->pdf()
+            .then(this,
+                  [promise](QFuture<QByteArray> done) {
+                      try {
+                          promise->addResult(done.result());
+                      } catch (...) {
+                          promise->setException(std::current_exception());
+                      }
+                      promise->finish();
+                  })
+            .onCanceled(this, [promise] {
+                promise->setException(std::make_exception_ptr(
+                    CanvasError(CanvasError::kDomain, CanvasError::kPDFFailed,
+                                QStringLiteral("The off-screen page went away before the PDF was made"))));
+                promise->finish();
+            });
+    });
+    return future;
+}
+
+void OffscreenSVGRenderer::render(const ExportJob& job, std::stop_token stop)
+{
+    if (job.format == RasterFormat::webp)
+        throw ExportError::unsupportedFormat(RasterFormat::webp);
+    if (stop.stop_requested())
+        throw ExportError::cancelled();
+
+    // Everything below is used without touching the renderer again once its page work is
+    // handed over: a renderer closed meanwhile only fails the wait.
+    const std::shared_ptr<detail::OffscreenShared> shared = shared_;
+    const auto awaitPage = [&](auto request) {
+        auto handoff = std::make_shared<OffscreenHandoff>();
+        {
+            std::lock_guard lock(shared->mutex);
+            if (shared->closed)
+                throw closedError();
+            shared->waiting.push_back(handoff);
+        }
+        QPointer<OffscreenSVGRenderer> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self, handoff, request] {
+                if (!self || self->isClosed()) {
+                    handoff->fail(std::make_exception_ptr(
+                        CanvasError(kDomain, kClosed, QStringLiteral("The off-screen renderer was closed"))));
+                    return;
+                }
+                settleFrom(request(*self), self.data(), handoff);
+            },
+            Qt::QueuedConnection);
+
+        std::unique_lock lock(handoff->mutex);
+        const bool settled = handoff->settledCondition.wait(lock, stop, [&] { return handoff->settled; });
+        lock.unlock();
+        {
+            std::lock_guard sharedLock(shared->mutex);
+            std::erase(shared->waiting, handoff);
+        }
+        if (!settled)
+            throw ExportError::cancelled();
+        if (handoff->error)
+            std::rethrow_exception(handoff->error);
+        return handoff->value;
+    };
+
+    try {
+        const std::int64_t w = job.pixelWidth, h = job.pixelHeight;
+        if (w < 1 || h < 1 || w > kMaxExportPixelSide || h > kMaxExportPixelSide || w * h > kMaxExportPixelArea)
+            throw std::range_error("the image size " + std::to_string(w) + "x" + std::to_string(h) +
+                                   " is outside the export limits");
+        if (onGUIThread())
+            throw CanvasError(kDomain, kGUIThreadWait,
+                              QStringLiteral("Export jobs must be rendered from a worker, not the GUI thread"));
+        const int width = static_cast<int>(w), height = static_cast<int>(h);
+
+        if (job.format == RasterFormat::pdf) {
+            auto value = awaitPage([width, height](OffscreenSVGRenderer& r) { return r.pdfAt(QSize(width, height)); });
+            const QByteArray& pdf = std::get<QByteArray>(value);
+            writeFileAtomically(job.outputURL,
+                                std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
+            return;
+        }
+
+        auto value = awaitPage([width, height](OffscreenSVGRenderer& r) { return r.rasterImage(width, height); });
+        const Bitmap bitmap = toBitmap(std::get<QImage>(value));
+        switch (job.format) {
+        case RasterFormat::png:
+            PNGWriter::write(bitmap, job.outputURL);
+            break;
+        case RasterFormat::jpg:
+            JPGWriter::write(JPGWriter::flatten(bitmap, job.jpgBackgroundHex), job.outputURL, job.jpgQuality);
+            break;
+        case RasterFormat::avif:
+            // AVIF takes the job's JPEG quality.
+            AVIFWriter::write(bitmap, job.outputURL, job.jpgQuality);
+            break;
+        case RasterFormat::pdf:
+        case RasterFormat::webp:
+            break;
+        }
+    } catch (const ExportError&) {
+        throw;
+    } catch (...) {
+        throw ExportError::writeFailed(job.outputURL, std::current_exception());
+    }
+}
+
+void OffscreenSVGRenderer::close()
+{
+    std::vector<std::shared_ptr<OffscreenHandoff>> waiting;
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->closed = true;
+        waiting = std::exchange(shared_->waiting, {});
+    }
+    for (const auto& handoff : waiting)
+        handoff->fail(std::make_exception_ptr(closedError()));
+    if (window_)
+        window_->hide();
+}
+
+bool OffscreenSVGRenderer::isClosed() const
+{
+    std::lock_guard lock(shared_->mutex);
+    return shared_->closed;
+}
+
+CanvasError OffscreenSVGRenderer::closedError() const
+{
+    return CanvasError(kDomain, kClosed, QStringLiteral("The off-screen renderer was closed before the job finished"));
+}
+
+} // namespace norv

@@ -1,0 +1,110 @@
+#pragma once
+// Renders SVG text without touching the interactive canvas: a canvas page of its own,
+// hosted in a window that is never shown on screen, draws every export job, thumbnail and
+// drag-out image. One renderer serves one export run (reloaded between its documents)
+// and is closed at the end of it.
+//
+// Threads: the renderer, its page and its window belong to the GUI thread; create,
+// loadSVG, rasterImage and close run there. render(job) is the export runner's call and
+// runs on a worker: it posts the page work (raster, resize, PDF) to the GUI thread and
+// waits for it, then encodes and writes the file on the worker. The GUI thread never
+// waits for a worker.
+#include "canvas/canvas_error.h"
+#include "export/batch_exporter.h"
+#include "export/bitmap.h"
+
+#include <QFuture>
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+class QWidget;
+
+namespace norv {
+
+class SVGCanvas;
+
+namespace detail {
+struct OffscreenShared;
+} // namespace detail
+
+class OffscreenSVGRenderer final : public QObject, public ExportRenderer {
+    Q_OBJECT
+public:
+    // Errors of the renderer itself (domain "OffscreenSVGRenderer").
+    static inline const QString kDomain = QStringLiteral("OffscreenSVGRenderer");
+    static constexpr int kClosed = 1;         // the renderer was closed before the work finished
+    static constexpr int kGUIThreadWait = 2;  // render(job) was called on the GUI thread
+
+    // The page's frame and the hidden window's size before any PDF job resizes them.
+    static constexpr int kInitialSide = 512;
+
+    // Builds the page and its hidden window and loads the SVG text; GUI thread. Finishes
+    // with the renderer, or fails with the page's load error (CanvasError), in which case
+    // the window is hidden and everything made is released. settleNanoseconds is the
+    // pause between resizing the page and taking a PDF (0: none).
+    static QFuture<std::shared_ptr<OffscreenSVGRenderer>> create(const QString& svg,
+                                                                std::uint64_t settleNanoseconds = 0);
+    ~OffscreenSVGRenderer() override;
+
+    // Replaces the document in the same page; drops the raster cache first. GUI thread.
+    QFuture<void> loadSVG(const QString& svg);
+
+    // The loaded document at exactly width × height pixels with its transparency. Served
+    // by resampling the cached raster when that is at least as large on both sides (the
+    // cached image itself for the same size); otherwise drawn fresh by the page and
+    // cached. A failure leaves the cache as it was. GUI thread.
+    QFuture<QImage> rasterImage(int width, int height);
+
+    // Writes one export job's file: png, jpg and avif from rasterImage, pdf from the page
+    // resized to the job's size in points (written atomically). Call from a worker, never
+    // the GUI thread. Throws ExportError: unsupportedFormat for webp (nothing written),
+    // cancelled when stop is requested while it waits for the page, and writeFailed at the
+    // job's output location carrying any other failure (page raster or PDF, a closed
+    // renderer, an out-of-range size, the writer's ImageWriterError).
+    void render(const ExportJob& job, std::stop_token stop) override;
+
+    // Hides the window and ends the renderer: jobs waiting for the page fail at once, later
+    // calls fail. GUI thread; callers close once at the end of their run, then drop it.
+    void close();
+    bool isClosed() const;
+
+    // The page, and the hidden window holding its view.
+    SVGCanvas& canvas() { return *canvas_; }
+    QWidget* window() const { return window_.get(); }
+    // How many rasters the page has drawn, and the size the cache holds (diagnostics for
+    // tests and benchmarks).
+    std::uint64_t pageRasterCount() const { return pageRasters_; }
+    std::optional<QSize> cachedRasterSize() const;
+
+    // A bitmap image as the export writers take it: 8-bit RGBA, straight alpha.
+    static Bitmap toBitmap(const QImage& image);
+
+private:
+    struct Primary {
+        QImage image;
+        int width = 0;
+        int height = 0;
+    };
+
+    explicit OffscreenSVGRenderer(std::uint64_t settleNanoseconds);
+    // The PDF of the page laid out at this size in points, after the settle pause.
+    QFuture<QByteArray> pdfAt(const QSize& points);
+    CanvasError closedError() const;
+
+    std::unique_ptr<QWidget> window_;   // declared first: the page goes before its window
+    std::unique_ptr<SVGCanvas> canvas_;
+    std::uint64_t settleNanoseconds_ = 0;
+    std::optional<Primary> primary_;
+    std::uint64_t loadGeneration_ = 0;
+    std::uint64_t pageRasters_ = 0;
+    std::shared_ptr<detail::OffscreenShared> shared_;
+};
+
+} // namespace norv

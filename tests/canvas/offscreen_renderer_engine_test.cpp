@@ -1,0 +1,548 @@
+// The off-screen renderer against the real engine: rasters and their cache on the GUI
+// thread, and export plans run by the batch runner on a worker that waits for the page.
+#include "canvas/offscreen_renderer.h"
+
+#include "canvas_test_support.h"
+#include "export/image_writer.h"
+#include "test_data.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QImage>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+using namespace norv;
+using namespace norv::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Left half opaque red, top-right quarter half-transparent blue, bottom-right empty;
+// stretched to whatever size it is drawn at.
+const QString kQuarters = QStringLiteral(
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 4 4" preserveAspectRatio="none">)"
+    R"(<rect width="2" height="4" fill="#ff0000"/><rect x="2" width="2" height="2" fill="#0000ff" fill-opacity="0.5"/>)"
+    R"(</svg>)");
+// One opaque green square.
+const QString kGreen = QStringLiteral(
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 4 4" preserveAspectRatio="none">)"
+    R"(<rect width="4" height="4" fill="#00ff00"/></svg>)");
+
+QColor colorAt(const QImage& image, double fx, double fy)
+{
+    const int x = std::min(image.width() - 1, static_cast<int>(fx * image.width()));
+    const int y = std::min(image.height() - 1, static_cast<int>(fy * image.height()));
+    return image.pixelColor(x, y);
+}
+
+void expectColor(const QColor& c, int r, int g, int b, int a, const std::string& what)
+{
+    EXPECT_NEAR(c.alpha(), a, 3) << what;
+    if (a > 0) {
+        EXPECT_NEAR(c.red(), r, 3) << what;
+        EXPECT_NEAR(c.green(), g, 3) << what;
+        EXPECT_NEAR(c.blue(), b, 3) << what;
+    }
+}
+
+// The quarters drawing seen at three places: red, half-transparent blue, empty.
+void expectQuarters(const QImage& image, const std::string& what)
+{
+    expectColor(colorAt(image, 0.25, 0.5), 255, 0, 0, 255, what + " left");
+    expectColor(colorAt(image, 0.75, 0.25), 0, 0, 255, 128, what + " top right");
+    expectColor(colorAt(image, 0.75, 0.75), 0, 0, 0, 0, what + " bottom right");
+}
+
+std::shared_ptr<OffscreenSVGRenderer> makeRenderer(const QString& svg, std::uint64_t settleNanoseconds = 0)
+{
+    return await(OffscreenSVGRenderer::create(svg, settleNanoseconds));
+}
+
+// The numbers of the first /MediaBox of a PDF.
+std::vector<double> mediaBox(const QByteArray& pdf)
+{
+    std::vector<double> out;
+    const qsizetype at = pdf.indexOf("/MediaBox");
+    if (at < 0)
+        return out;
+    const qsizetype open = pdf.indexOf('[', at), close = pdf.indexOf(']', at);
+    if (open < 0 || close < open)
+        return out;
+    for (const QByteArray& piece : pdf.mid(open + 1, close - open - 1).simplified().split(' ')) {
+        bool ok = false;
+        const double v = piece.toDouble(&ok);
+        if (ok)
+            out.push_back(v);
+    }
+    return out;
+}
+
+QByteArray fileBytes(const fs::path& path)
+{
+    return QByteArray::fromStdString(readFile(path));
+}
+
+ExportJob job(const fs::path& folder, const std::string& name, RasterFormat format, int w, int h)
+{
+    ExportJob j;
+    j.basename = name;
+    j.format = format;
+    j.scale = ExportScale::x1();
+    j.pixelWidth = w;
+    j.pixelHeight = h;
+    j.jpgBackgroundHex = "#00ff00";
+    j.jpgQuality = 0.9;
+    j.outputURL = folder / (name + "." + std::string(fileExtension(format)));
+    return j;
+}
+
+// The outcome of one plan run by the batch runner on a worker thread while this (GUI)
+// thread keeps its event loop going, as the application does.
+struct RunOutcome {
+    std::exception_ptr error;
+    std::vector<ExportProgress> reports;
+
+    // The ExportError the run failed with; fails the test when it succeeded or failed otherwise.
+    ExportError exportError() const
+    {
+        if (!error)
+            throw std::runtime_error("expected the run to fail");
+        try {
+            std::rethrow_exception(error);
+        } catch (const ExportError& e) {
+            return e;
+        }
+    }
+};
+
+RunOutcome runOnWorker(const ExportPlan& plan, ExportRenderer& renderer, std::stop_source stop = {},
+                       std::function<void(const ExportProgress&)> onReport = {})
+{
+    auto outcome = std::make_shared<RunOutcome>();
+    std::atomic<bool> done = false;
+    std::mutex reportsMutex;
+    std::jthread worker([&, outcome] {
+        try {
+            BatchExporter::run(
+                plan, renderer,
+                [&](const ExportProgress& p) {
+                    {
+                        std::lock_guard lock(reportsMutex);
+                        outcome->reports.push_back(p);
+                    }
+                    if (onReport)
+                        onReport(p);
+                },
+                stop.get_token());
+        } catch (...) {
+            outcome->error = std::current_exception();
+        }
+        done = true;
+    });
+    if (!spinUntil([&] { return done.load(); }, 180000))
+        throw std::runtime_error("the export run did not finish in time");
+    worker.join();
+    return *outcome;
+}
+
+std::string underlyingText(const ExportError& error)
+{
+    return error.underlyingDescription();
+}
+
+} // namespace
+
+TEST(OffscreenRenderer, RastersExactPixelSizesWithAlpha)
+{
+    auto renderer = makeRenderer(kQuarters);
+    // Each larger than the last, so every one is a fresh page raster at its own size.
+    const QSize sizes[] = {{1, 1}, {3, 7}, {17, 9}, {64, 32}, {300, 301}};
+    std::uint64_t rasters = 0;
+    for (const QSize& size : sizes) {
+        const QImage image = await(renderer->rasterImage(size.width(), size.height()));
+        EXPECT_EQ(image.size(), size);
+        EXPECT_TRUE(image.hasAlphaChannel());
+        EXPECT_EQ(renderer->pageRasterCount(), ++rasters) << size.width() << "x" << size.height();
+        if (size.width() >= 8)
+            expectQuarters(image, std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    }
+    renderer->close();
+}
+
+TEST(OffscreenRenderer, CacheServesSmallerSizesAndRedrawsOtherShapes)
+{
+    auto renderer = makeRenderer(kQuarters);
+    const QImage big = await(renderer->rasterImage(1024, 1024));
+    ASSERT_EQ(renderer->pageRasterCount(), 1u);
+
+    // Smaller: resampled from the cache, which keeps its size.
+    const QImage half = await(renderer->rasterImage(512, 512));
+    EXPECT_EQ(half.size(), QSize(512, 512));
+    EXPECT_EQ(renderer->pageRasterCount(), 1u);
+    EXPECT_EQ(renderer->cachedRasterSize(), QSize(1024, 1024));
+    expectQuarters(half, "resampled 512");
+
+    // The same size: the cached image itself.
+    const QImage same = await(renderer->rasterImage(1024, 1024));
+    EXPECT_EQ(same.cacheKey(), big.cacheKey());
+    EXPECT_EQ(renderer->pageRasterCount(), 1u);
+
+    // Wide then tall: neither can serve the other, each replaces the cache.
+    await(renderer->loadSVG(kQuarters));
+    (void)await(renderer->rasterImage(1024, 100));
+    (void)await(renderer->rasterImage(100, 1024));
+    EXPECT_EQ(renderer->pageRasterCount(), 3u);
+    EXPECT_EQ(renderer->cachedRasterSize(), QSize(100, 1024));
+    renderer->close();
+}
+
+TEST(OffscreenRenderer, LoadDropsTheCacheAndDrawsTheNewDocument)
+{
+    auto renderer = makeRenderer(kQuarters);
+    (void)await(renderer->rasterImage(256, 256));
+    await(renderer->loadSVG(kGreen));
+    EXPECT_FALSE(renderer->cachedRasterSize().has_value());
+    const QImage image = await(renderer->rasterImage(64, 64));
+    EXPECT_EQ(renderer->pageRasterCount(), 2u);
+    expectColor(colorAt(image, 0.75, 0.75), 0, 255, 0, 255, "new document");
+    renderer->close();
+}
+
+TEST(OffscreenRenderer, PlanWritesEveryFormatAtItsSize)
+{
+    TempDir dir;
+    auto renderer = makeRenderer(kQuarters);
+    ExportPlan plan;
+    plan.destination = dir.path();
+    plan.jobs = {
+        job(dir.path(), "a", RasterFormat::png, 48, 24),  job(dir.path(), "a", RasterFormat::jpg, 48, 24),
+        job(dir.path(), "a", RasterFormat::avif, 48, 24), job(dir.path() / "pdf", "a", RasterFormat::pdf, 180, 90),
+        job(dir.path() / "big", "b", RasterFormat::png, 96, 48),
+    };
+    const RunOutcome outcome = runOnWorker(plan, *renderer);
+    ASSERT_FALSE(outcome.error) << describeException(outcome.error);
+    ASSERT_EQ(outcome.reports.size(), plan.jobs.size() + 2);
+    EXPECT_EQ(outcome.reports.back().completed, 5);
+
+    // png, jpg and avif of one size rasterise once; the larger png once more.
+    EXPECT_EQ(renderer->pageRasterCount(), 2u);
+
+    QImage png(QString::fromStdString(plan.jobs[0].outputURL.string()));
+    ASSERT_FALSE(png.isNull());
+    EXPECT_EQ(png.size(), QSize(48, 24));
+    EXPECT_TRUE(png.hasAlphaChannel());
+    expectQuarters(png, "png");
+
+    QImage jpg(QString::fromStdString(plan.jobs[1].outputURL.string()));
+    ASSERT_FALSE(jpg.isNull());
+    EXPECT_EQ(jpg.size(), QSize(48, 24));
+    // The empty quarter is flattened onto the job's background colour.
+    const QColor bg = colorAt(jpg, 0.8, 0.8);
+    EXPECT_NEAR(bg.green(), 255, 12);
+    EXPECT_LT(bg.red(), 20);
+    EXPECT_EQ(bg.alpha(), 255);
+
+    const QByteArray avif = fileBytes(plan.jobs[2].outputURL);
+    ASSERT_GT(avif.size(), 12);
+    EXPECT_EQ(avif.mid(4, 8), QByteArray("ftypavif"));
+
+    const QByteArray pdf = fileBytes(plan.jobs[3].outputURL);
+    ASSERT_TRUE(pdf.startsWith("%PDF-"));
+    const std::vector<double> box = mediaBox(pdf);
+    ASSERT_EQ(box.size(), 4u);
+    EXPECT_NEAR(box[2] - box[0], 180, 0.5);
+    EXPECT_NEAR(box[3] - box[1], 90, 0.5);
+
+    QImage bigPNG(QString::fromStdString(plan.jobs[4].outputURL.string()));
+    EXPECT_EQ(bigPNG.size(), QSize(96, 48));
+    // The PDF step left no partial file behind.
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+    renderer->close();
+}
+
+TEST(OffscreenRenderer, OneRendererServesSeveralPlansAndDocuments)
+{
+    TempDir dir;
+    auto renderer = makeRenderer(kQuarters);
+    ExportPlan first{{job(dir.path(), "q", RasterFormat::png, 32, 32), job(dir.path(), "q2", RasterFormat::pdf, 50, 60)},
+                     dir.path()};
+    ASSERT_FALSE(runOnWorker(first, *renderer).error);
+
+    await(renderer->loadSVG(kGreen));
+    ExportPlan second{{job(dir.path(), "g", RasterFormat::png, 32, 32), job(dir.path(), "g2", RasterFormat::pdf, 70, 40)},
+                      dir.path()};
+    ASSERT_FALSE(runOnWorker(second, *renderer).error);
+
+    const QImage q(QString::fromStdString((dir.path() / "q.png").string()));
+    const QImage g(QString::fromStdString((dir.path() / "g.png").string()));
+    expectColor(colorAt(q, 0.75, 0.75), 0, 0, 0, 0, "first document");
+    expectColor(colorAt(g, 0.75, 0.75), 0, 255, 0, 255, "second document");
+    // Every PDF job resizes the page to its own size.
+    for (const auto& [name, w, h] : {std::tuple{"q2.pdf", 50, 60}, std::tuple{"g2.pdf", 70, 40}}) {
+        const std::vector<double> box = mediaBox(fileBytes(dir.path() / name));
+        ASSERT_EQ(box.size(), 4u) << name;
+        EXPECT_NEAR(box[2] - box[0], w, 0.5) << name;
+        EXPECT_NEAR(box[3] - box[1], h, 0.5) << name;
+    }
+    renderer->close();
+}
+
+TEST(OffscreenRenderer, RealIconThroughASevenSizePlan)
+{
+    const auto& texts = sharedIconTexts();
+    const auto icons = sharedIcons();
+    std::size_t pick = texts.size();
+    for (std::size_t i = 0; i < icons.size(); ++i)
+        if (icons[i].parent_path().filename() == "twemoji") {
+            pick = i;
+            break;
+        }
+    if (pick == texts.size())
+        GTEST_SKIP() << "no twemoji icons under the shared data folder";
+    TempDir dir;
+    auto renderer = makeRenderer(QString::fromStdString(texts[pick]));
+    ExportPlan plan;
+    plan.destination = dir.path();
+    const int sides[] = {1024, 16, 512, 32, 256, 64, 128};
+    for (int side : sides)
+        plan.jobs.push_back(job(dir.path(), "icon-" + std::to_string(side), RasterFormat::png, side, side));
+    const RunOutcome outcome = runOnWorker(plan, *renderer);
+    ASSERT_FALSE(outcome.error) << describeException(outcome.error);
+    for (int side : sides) {
+        const QImage image(QString::fromStdString((dir.path() / ("icon-" + std::to_string(side) + ".png")).string()));
+        EXPECT_EQ(image.size(), QSize(side, side)) << side;
+        // A twemoji leaves some of its square empty: both clear and opaque pixels survive.
+        if (side >= 64) {
+            bool clear = false, opaque = false;
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) {
+                    const int alpha = image.pixelColor(x, y).alpha();
+                    clear = clear || alpha == 0;
+                    opaque = opaque || alpha == 255;
+                }
+            EXPECT_TRUE(clear && opaque) << side;
+        }
+    }
+    // Smallest first: every size is drawn fresh by the page.
+    EXPECT_EQ(renderer->pageRasterCount(), 7u);
+    renderer->close();
+}
+
+TEST(OffscreenRenderer, WebPIsRefusedAndWritesNothing)
+{
+    TempDir dir;
+    auto renderer = makeRenderer(kQuarters);
+    const ExportPlan plan{{job(dir.path(), "w", RasterFormat::webp, 32, 32)}, dir.path()};
+    const ExportError error = runOnWorker(plan, *renderer).exportError();
+    EXPECT_EQ(error.kind(), ExportError::Kind::unsupportedFormat);
+    EXPECT_EQ(error.format(), RasterFormat::webp);
+    EXPECT_FALSE(fs::exists(plan.jobs[0].outputURL));
+    renderer->close();
+}
+
+TEST(OffscreenRenderer, FailureMidPlanKeepsEarlierFilesAndStops)
+{
+    TempDir dir;
+    auto renderer = makeRenderer(kQuarters);
+    ExportPlan plan{{job(dir.path(), "one", RasterFormat::png, 16, 16), job(dir.path(), "two", RasterFormat::png, 32, 32),
+                     job(dir.path(), "three", RasterFormat::png, 64, 64)},
+                    dir.path()};
+    // A folder where the second file should go: its writer cannot replace it.
+    fs::create_directories(plan.jobs[1].outputURL);
+    const RunOutcome outcome = runOnWorker(plan, *renderer);
+    const ExportError error = outcome.exportError();
+    EXPECT_EQ(error.kind(), ExportError::Kind::writeFailed);
+    EXPECT_EQ(error.url(), plan.jobs[1].outputURL);
+    bool writerError = false;
+    try {
+        std::rethrow_exception(error.underlying());
+    } catch (const ImageWriterError& e) {
+        writerError = e.domain == "PNGWriter";
+    } catch (...) {
+    }
+    EXPECT_TRUE(writerError) << underlyingText(error);
+    EXPECT_TRUE(fs::is_regular_file(plan.jobs[0].outputURL));
+    EXPECT_FALSE(fs::exists(plan.jobs[2].outputURL));
+    EXPECT_NE(outcome.reports.back().completed, 3);
+    renderer->close();
+}
+
+TEST(OffscreenRenderer, PageRasterFailureBecomesWriteFailed)
+{
+    TempDir dir;
+    auto renderer = makeRenderer(kQuarters);
+    await(renderer->loadSVG(QStringLiteral("<p>not a drawing</p>")));
+    const ExportPlan plan{{job(dir.path(), "x", RasterFormat::png, 32, 32)}, dir.path()};
+    const ExportError error = runOnWorker(plan, *renderer).exportError();
+    EXPECT_EQ(error.kind(), ExportError::Kind::writeFailed);
+    EXPECT_EQ(error.url(), plan.jobs[0].outputURL);
+    EXPECT_NE(underlyingText(error).find("no svg"), std::string::npos) << underlyingText(error);
+    EXPECT_FALSE(fs::exists(plan.jobs[0].outputURL));
+    // The renderer stays usable after a failed raster and another load.
+    await(renderer->loadSVG(kGreen));
+    EXPECT_EQ(await(renderer->rasterImage(8, 8)).size(), QSize(8, 8));
+    renderer->close();
+}
+
+TEST(OffscreenRenderer, CancellationBeforeAndDuringAJob)
+{
+    TempDir dir;
+    // A settle pause far longer than the run's time limit keeps the PDF job waiting for the
+    // page: only the stop request can end it in time.
+    auto renderer = makeRenderer(kQuarters, 600'000'000'000ULL);
+    const ExportPlan plan{{job(dir.path(), "p", RasterFormat::png, 16, 16), job(dir.path(), "d", RasterFormat::pdf, 100, 100)},
+                          dir.path()};
+
+    std::stop_source before;
+    before.request_stop();
+    EXPECT_EQ(runOnWorker(plan, *renderer, before).exportError().kind(), ExportError::Kind::cancelled);
+    EXPECT_FALSE(fs::exists(plan.jobs[0].outputURL));
+
+    std::stop_source during;
+    const RunOutcome outcome = runOnWorker(plan, *renderer, during, [&](const ExportProgress& p) {
+        if (p.currentJob && p.currentJob->format == RasterFormat::pdf)
+            std::thread([during]() mutable {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                during.request_stop();
+            }).detach();
+    });
+    EXPECT_EQ(outcome.exportError().kind(), ExportError::Kind::cancelled);
+    EXPECT_TRUE(fs::exists(plan.jobs[0].outputURL));
+    EXPECT_FALSE(fs::exists(plan.jobs[1].outputURL));
+    renderer->close();
+}
+
+TEST(OffscreenRenderer, ClosingReleasesAWaitingJobAndRefusesLaterOnes)
+{
+    TempDir dir;
+    auto renderer = makeRenderer(kQuarters, 600'000'000'000ULL);
+    const ExportPlan plan{{job(dir.path(), "d", RasterFormat::pdf, 100, 100)}, dir.path()};
+    std::atomic<bool> waiting = false;
+    auto* raw = renderer.get();
+    // Closed from the GUI thread while the worker waits in the PDF's settle pause, which is
+    // far longer than the run's time limit: only close() can end the wait in time.
+    QTimer closer;
+    closer.setInterval(50);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (waiting) {
+            closer.stop();
+            QTimer::singleShot(300, [raw] { raw->close(); });
+        }
+    });
+    closer.start();
+    const RunOutcome outcome = runOnWorker(plan, *renderer, {}, [&](const ExportProgress& p) {
+        if (p.currentJob)
+            waiting = true;
+    });
+    const ExportError error = outcome.exportError();
+    EXPECT_EQ(error.kind(), ExportError::Kind::writeFailed);
+    bool closedError = false;
+    try {
+        std::rethrow_exception(error.underlying());
+    } catch (const CanvasError& e) {
+        closedError = e.domain == OffscreenSVGRenderer::kDomain && e.code == OffscreenSVGRenderer::kClosed;
+    } catch (...) {
+    }
+    EXPECT_TRUE(closedError) << underlyingText(error);
+    EXPECT_FALSE(fs::exists(plan.jobs[0].outputURL));
+    EXPECT_TRUE(renderer->isClosed());
+    EXPECT_FALSE(renderer->window()->isVisible());
+
+    // Later work fails at once.
+    const ExportPlan later{{job(dir.path(), "p", RasterFormat::png, 16, 16)}, dir.path()};
+    EXPECT_EQ(runOnWorker(later, *renderer).exportError().kind(), ExportError::Kind::writeFailed);
+    EXPECT_FALSE(fs::exists(later.jobs[0].outputURL));
+    EXPECT_THROW((void)await(renderer->rasterImage(8, 8)), CanvasError);
+}
+
+TEST(OffscreenRenderer, RenderOnTheGUIThreadFailsInsteadOfHanging)
+{
+    TempDir dir;
+    auto renderer = makeRenderer(kQuarters);
+    const ExportJob j = job(dir.path(), "g", RasterFormat::png, 16, 16);
+    try {
+        renderer->render(j, {});
+        FAIL() << "expected a failure";
+    } catch (const ExportError& e) {
+        EXPECT_EQ(e.kind(), ExportError::Kind::writeFailed);
+        EXPECT_EQ(e.url(), j.outputURL);
+    }
+    EXPECT_FALSE(fs::exists(j.outputURL));
+    renderer->close();
+}
+
+TEST(OffscreenRenderer, OutOfRangeSizesFailWithoutDrawing)
+{
+    TempDir dir;
+    auto renderer = makeRenderer(kQuarters);
+    const std::pair<std::int64_t, std::int64_t> sizes[] = {{0, 16}, {16, -1}, {kMaxExportPixelSide + 1, 1}};
+    for (const auto& [w, h] : sizes) {
+        ExportJob j = job(dir.path(), "s", RasterFormat::png, 1, 1);
+        j.pixelWidth = w;
+        j.pixelHeight = h;
+        std::exception_ptr error;
+        std::jthread worker([&] {
+            try {
+                renderer->render(j, {});
+            } catch (...) {
+                error = std::current_exception();
+            }
+        });
+        worker.join();
+        ASSERT_TRUE(error) << w << "x" << h;
+        try {
+            std::rethrow_exception(error);
+        } catch (const ExportError& e) {
+            EXPECT_EQ(e.kind(), ExportError::Kind::writeFailed) << w << "x" << h;
+        }
+    }
+    EXPECT_EQ(renderer->pageRasterCount(), 0u);
+    renderer->close();
+}
+
+TEST(OffscreenRenderer, WindowIsHiddenFromTheScreenAndGoesAway)
+{
+    QPointer<QWidget> window;
+    {
+        auto renderer = makeRenderer(kQuarters);
+        window = renderer->window();
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(window->testAttribute(Qt::WA_DontShowOnScreen));
+        EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_EQ(renderer->canvas().webView()->window(), window.data());
+        renderer->close();
+        EXPECT_FALSE(window->isVisible());
+    }
+    EXPECT_TRUE(window.isNull());
+}
+
+TEST(OffscreenRenderer, BitmapConversionKeepsStraightAlpha)
+{
+    QImage image(2, 1, QImage::Format_ARGB32_Premultiplied);
+    image.setPixelColor(0, 0, QColor(0, 0, 255, 128));
+    image.setPixelColor(1, 0, QColor(10, 200, 30, 255));
+    const Bitmap bitmap = OffscreenSVGRenderer::toBitmap(image);
+    ASSERT_EQ(bitmap.width, 2);
+    ASSERT_EQ(bitmap.height, 1);
+    const std::uint8_t* a = bitmap.pixel(0, 0);
+    EXPECT_NEAR(a[2], 255, 1); // blue un-premultiplied back to full
+    EXPECT_EQ(a[3], 128);
+    const std::uint8_t* b = bitmap.pixel(1, 0);
+    EXPECT_EQ((std::vector<int>{b[0], b[1], b[2], b[3]}), (std::vector<int>{10, 200, 30, 255}));
+}
