@@ -3,6 +3,7 @@
 // second and the time of each stage: load, in-page raster, transfer back, PNG decode.
 #include "canvas/svg_canvas.h"
 #include "test_data.h"
+#include "web_engine_env.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -84,12 +85,7 @@ BENCHMARK(BM_LoadAndRasterTwemoji256)->Unit(benchmark::kMillisecond)->UseRealTim
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    norv::SVGCanvas::registerUrlScheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    norv::test::prepareHeadlessWebEngine();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

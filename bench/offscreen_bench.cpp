@@ -6,6 +6,7 @@
 #include "canvas/svg_canvas.h"
 #include "export/batch_exporter.h"
 #include "test_data.h"
+#include "web_engine_env.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -139,12 +140,7 @@ BENCHMARK(BM_SevenSizeRastersOnly)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    norv::SVGCanvas::registerUrlScheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    norv::test::prepareHeadlessWebEngine();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -2,6 +2,7 @@
 // Waiting for canvas futures in tests: the GUI event loop keeps running meanwhile.
 #include "canvas/svg_canvas.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFuture>
@@ -19,6 +20,7 @@ inline void PrintTo(const QString& text, std::ostream* os)
 {
     *os << '"' << text.toStdString() << '"';
 }
+#include <vector>
 
 namespace norv::test {
 
@@ -60,6 +62,25 @@ CanvasError awaitError(QFuture<T> future)
         return e;
     }
     throw std::runtime_error("expected the canvas call to fail");
+}
+
+// The numbers of the first /MediaBox of a PDF.
+inline std::vector<double> mediaBox(const QByteArray& pdf)
+{
+    std::vector<double> out;
+    const qsizetype at = pdf.indexOf("/MediaBox");
+    if (at < 0)
+        return out;
+    const qsizetype open = pdf.indexOf('[', at), close = pdf.indexOf(']', at);
+    if (open < 0 || close < open)
+        return out;
+    for (const QByteArray& piece : pdf.mid(open + 1, close - open - 1).simplified().split(' ')) {
+        bool ok = false;
+        const double v = piece.toDouble(&ok);
+        if (ok)
+            out.push_back(v);
+    }
+    return out;
 }
 
 // Runs the event loop for a while (lets queued callbacks and the engine settle).

@@ -73,25 +73,6 @@ std::shared_ptr<OffscreenSVGRenderer> makeRenderer(const QString& svg, std::uint
     return await(OffscreenSVGRenderer::create(svg, settleNanoseconds));
 }
 
-// The numbers of the first /MediaBox of a PDF.
-std::vector<double> mediaBox(const QByteArray& pdf)
-{
-    std::vector<double> out;
-    const qsizetype at = pdf.indexOf("/MediaBox");
-    if (at < 0)
-        return out;
-    const qsizetype open = pdf.indexOf('[', at), close = pdf.indexOf(']', at);
-    if (open < 0 || close < open)
-        return out;
-    for (const QByteArray& piece : pdf.mid(open + 1, close - open - 1).simplified().split(' ')) {
-        bool ok = false;
-        const double v = piece.toDouble(&ok);
-        if (ok)
-            out.push_back(v);
-    }
-    return out;
-}
-
 QByteArray fileBytes(const fs::path& path)
 {
     return QByteArray::fromStdString(readFile(path));

@@ -1,5 +1,6 @@
 // The canvas tests need a QApplication (and the page scheme registered before it).
 #include "canvas/svg_canvas.h"
+#include "web_engine_env.h"
 
 #include <QApplication>
 #include <QtGlobal>
@@ -8,16 +9,8 @@
 
 int main(int argc, char** argv)
 {
-    // Headless and root-safe unless the caller chose otherwise.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-background-networking --disable-component-update");
+    norv::test::prepareHeadlessWebEngine();
     ::testing::InitGoogleTest(&argc, argv);
-    norv::SVGCanvas::registerUrlScheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

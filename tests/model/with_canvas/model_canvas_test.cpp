@@ -18,6 +18,7 @@
 #include "model/recent_files.h"
 #include "model/user_defaults.h"
 #include "test_data.h"
+#include "web_engine_env.h"
 
 namespace norv {
 namespace {
@@ -145,16 +146,9 @@ TEST_F(ModelWithCanvasTest, RecentFileThumbnailIsRenderedOffScreen)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-background-networking --disable-component-update");
+    norv::test::prepareHeadlessWebEngine();
     ::testing::InitGoogleTest(&argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    norv::SVGCanvas::registerUrlScheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Norv"));
     return RUN_ALL_TESTS();
