@@ -309,3 +309,20 @@ std::string CodegenError::description() const
 }
 
 } // namespace norv
+
+std::size_t std::hash<norv::CodegenPreset>::operator()(const norv::CodegenPreset& p) const noexcept
+{
+    std::size_t h = 0;
+    auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    mix(std::hash<std::string>{}(p.id));
+    mix(std::hash<std::string>{}(p.name));
+    for (auto kind : p.targets)
+        mix(static_cast<std::size_t>(kind) + 1);
+    mix(p.targets.size());
+    mix(static_cast<std::size_t>(p.colorMode));
+    mix(std::hash<std::string>{}(p.cssVarPrefix));
+    mix(p.emitBarrel);
+    mix(std::hash<std::string>{}(p.assetCatalogName));
+    mix(p.isBuiltin);
+    return h;
+}

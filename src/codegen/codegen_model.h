@@ -198,3 +198,7 @@ struct CodegenReport {
 };
 
 } // namespace norv
+
+template <> struct std::hash<norv::CodegenPreset> {
+    std::size_t operator()(const norv::CodegenPreset& preset) const noexcept;
+};

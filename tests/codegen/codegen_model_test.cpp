@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <unordered_set>
 
 namespace norv {
 namespace {
@@ -121,6 +122,17 @@ TEST(CodegenModel, PresetJsonRoundTripsAndEveryKeyIsRequired)
     auto badBool = full;
     badBool["emitBarrel"] = "true";
     EXPECT_THROW(codegenPresetFromJSON(badBool), CodegenDecodeError);
+}
+
+TEST(CodegenModel, PresetsHashByEveryField)
+{
+    std::unordered_set<CodegenPreset> set(CodegenPreset::builtins().begin(), CodegenPreset::builtins().end());
+    EXPECT_EQ(set.size(), 7u);
+    auto copy = CodegenPreset::builtinWeb();
+    EXPECT_TRUE(set.count(copy));
+    copy.emitBarrel = false;
+    EXPECT_FALSE(set.count(copy));
+    EXPECT_NE(copy, CodegenPreset::builtinWeb());
 }
 
 TEST(CodegenModel, ErrorTexts)
