@@ -1,4 +1,5 @@
 #include "codegen/codegen_engine.h"
+#include "codegen/identifier.h"
 #include "codegen/readme_emitter.h"
 
 #include "test_data.h"
@@ -7,6 +8,7 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 
 #include <sys/stat.h>
 
@@ -333,6 +335,42 @@ TEST(CodegenEngine, BuiltInFactoryGivesNothingForMissingTargets)
     const auto outputs = engine.preview({}, {}, kOptions, CodegenPreset::builtinWeb(), true);
     ASSERT_EQ(outputs.size(), 1u);
     EXPECT_EQ(outputs[0].relativePath, "README.md");
+}
+
+} // namespace
+} // namespace norv
+
+namespace norv {
+namespace {
+
+// Every shared icon as a job: all files written once, a second diff finds them unchanged,
+// and the icons' names stay distinct after casing and uniquing.
+TEST(CodegenEngine, RealIconsRoundTripThroughWriteAndDiff)
+{
+    const auto icons = test::sharedIcons();
+    if (icons.empty())
+        GTEST_SKIP() << "no shared icons";
+    std::vector<std::string> names;
+    std::vector<CodegenJob> all;
+    for (const auto& path : icons) {
+        names.push_back(Identifier::pascalCase(path.filename().string()));
+        all.push_back({path.stem().string(), std::make_shared<SVGDocument>()});
+    }
+    const auto unique = Identifier::uniqued(names);
+    EXPECT_EQ(std::set<std::string>(unique.begin(), unique.end()).size(), unique.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i].basename = unique[i];
+    // Every file is synced on write; a few hundred icons show the property well enough.
+    if (all.size() > 400)
+        all.resize(400);
+
+    test::TempDir dir;
+    const auto engine = fakeEngine();
+    const auto report = engine.run(all, kWeb, kOptions, dir.path(), CodegenPreset::builtinWeb(), true);
+    EXPECT_EQ(report.filesWritten, static_cast<int>(2 * all.size() + 3));
+    const auto diff = CodegenEngine::diff(dir.path(), engine.preview(all, kWeb, kOptions, CodegenPreset::builtinWeb(), true));
+    EXPECT_TRUE(diff.added.empty() && diff.changed.empty() && diff.removed.empty());
+    EXPECT_EQ(diff.unchanged.size(), static_cast<std::size_t>(report.filesWritten));
 }
 
 } // namespace
