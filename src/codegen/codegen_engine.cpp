@@ -1,0 +1,334 @@
+#include "codegen/codegen_engine.h"
+
+#include "codegen/readme_emitter.h"
+#include "document/canon_hex.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <random>
+#include <set>
+#include <system_error>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace norv {
+
+namespace CodegenColorBinding {
+
+std::optional<Resolved> resolve(std::string_view rawPaint, const CodegenOptions& options)
+{
+    auto hex = CanonHex::canonical(rawPaint);
+    if (!hex)
+        return std::nullopt;
+    switch (options.colorMode) {
+    case CodegenColorMode::frozen:
+        return Resolved{std::nullopt, *hex};
+    case CodegenColorMode::tokenBound: {
+        auto it = options.tokenMap.find(*hex);
+        return Resolved{it == options.tokenMap.end() ? std::nullopt : std::optional<std::string>(it->second), *hex};
+    }
+    case CodegenColorMode::singleTint:
+        return Resolved{std::string("tint"), *hex};
+    }
+    return std::nullopt;
+}
+
+} // namespace CodegenColorBinding
+
+namespace {
+
+bool isValidUTF8(std::string_view s)
+{
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t extra;
+        char32_t cp;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + extra >= s.size())
+            return false;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            const auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+// The whole text of a regular file (symbolic links followed) when it is valid UTF-8;
+// nullopt for anything else: missing, folders, devices, pipes, unreadable or binary files.
+// Pipes are never opened, so a FIFO at a path cannot block a run.
+std::optional<std::string> readUTF8File(const fs::path& path)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::status(path, ec)))
+        return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (!isValidUTF8(text))
+        return std::nullopt;
+    return text;
+}
+
+bool containsMarker(std::string_view text) { return text.find(CodegenBanner::marker) != std::string_view::npos; }
+
+// A relative path that stays inside the destination: not empty, not absolute, no empty,
+// "." or ".." component and no NUL.
+bool isSafeRelativePath(std::string_view rel)
+{
+    if (rel.empty() || rel.front() == '/' || rel.find('\0') != std::string_view::npos)
+        return false;
+    std::size_t start = 0;
+    while (start <= rel.size()) {
+        std::size_t end = rel.find('/', start);
+        if (end == std::string_view::npos)
+            end = rel.size();
+        const auto part = rel.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string randomSuffix()
+{
+    thread_local std::mt19937_64 rng{std::random_device{}()};
+    static constexpr char digits[] = "0123456789abcdef";
+    std::uint64_t value = rng();
+    std::string out(12, '0');
+    for (auto& c : out) {
+        c = digits[value & 15];
+        value >>= 4;
+    }
+    return out;
+}
+
+// Writes the bytes to a hidden temporary file beside the target, syncs it and renames it
+// over the target, so a reader sees the old file or the whole new one, never a part.
+std::error_code writeAtomically(const fs::path& target, std::string_view bytes)
+{
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    fs::path temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        temp = folder / (".norv-" + randomSuffix() + ".tmp");
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return std::error_code(errno, std::generic_category());
+    }
+    if (fd < 0)
+        return std::make_error_code(std::errc::file_exists);
+    auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return std::error_code(error, std::generic_category());
+    };
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0)
+        return fail(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        return std::error_code(error, std::generic_category());
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        return std::error_code(error, std::generic_category());
+    }
+    return {};
+}
+
+} // namespace
+
+CodegenEngine::CodegenEngine() : factory_(makeCodegenTarget) {}
+
+CodegenEngine::CodegenEngine(CodegenTargetFactory factory) : factory_(std::move(factory))
+{
+    if (!factory_)
+        factory_ = makeCodegenTarget;
+}
+
+std::unique_ptr<CodegenTarget> CodegenEngine::target(CodegenTargetKind kind) const { return factory_(kind); }
+
+std::vector<CodegenOutput> CodegenEngine::preview(const std::vector<CodegenJob>& jobs,
+                                                  const std::vector<CodegenTargetKind>& targets,
+                                                  const CodegenOptions& options,
+                                                  const std::optional<CodegenPreset>& preset, bool emitReadme) const
+{
+    std::vector<CodegenOutput> merged;
+    std::unordered_map<std::string, std::size_t> byPath;
+    for (auto kind : targets) {
+        auto t = target(kind);
+        if (!t)
+            continue;
+        for (auto& output : t->emit(jobs, options)) {
+            // A path already stored keeps its first output: the same file from a kind
+            // listed twice, or (a target fault) different contents for one path.
+            if (byPath.count(output.relativePath))
+                continue;
+            byPath.emplace(output.relativePath, merged.size());
+            merged.push_back(std::move(output));
+        }
+    }
+    if (emitReadme && preset) {
+        std::set<std::string> tokenNames;
+        for (const auto& [colour, name] : options.tokenMap)
+            tokenNames.insert(name);
+        CodegenOutput readme{"README.md",
+                             ReadmeEmitter::emit(*preset, static_cast<int>(jobs.size()),
+                                                 static_cast<int>(tokenNames.size())),
+                             false};
+        if (auto it = byPath.find(readme.relativePath); it != byPath.end())
+            merged[it->second] = std::move(readme);
+        else
+            merged.push_back(std::move(readme));
+    }
+    return merged;
+}
+
+CodegenReport CodegenEngine::run(const std::vector<CodegenJob>& jobs, const std::vector<CodegenTargetKind>& targets,
+                                 const CodegenOptions& options, const fs::path& destination,
+                                 const std::optional<CodegenPreset>& preset, bool emitReadme) const
+{
+    const auto outputs = preview(jobs, targets, options, preset, emitReadme);
+    write(outputs, destination);
+    return CodegenReport{static_cast<int>(outputs.size()), 0, destination};
+}
+
+void CodegenEngine::write(const std::vector<CodegenOutput>& outputs, const fs::path& destination)
+{
+    for (const auto& output : outputs)
+        if (!isSafeRelativePath(output.relativePath))
+            throw CodegenError::fileWriteFailed(output.relativePath, "path leaves the destination folder");
+
+    std::vector<std::string> conflicts;
+    for (const auto& output : outputs) {
+        if (!output.isGenerated)
+            continue;
+        const fs::path path = destination / output.relativePath;
+        std::error_code ec;
+        const auto status = fs::symlink_status(path, ec);
+        // Nothing there, or nothing that can be looked at (the write itself will fail).
+        if (status.type() == fs::file_type::not_found || (ec && status.type() == fs::file_type::none))
+            continue;
+        auto text = readUTF8File(path);
+        if (!text || !containsMarker(*text))
+            conflicts.push_back(output.relativePath);
+    }
+    if (!conflicts.empty())
+        throw CodegenError::overwriteConflict(std::move(conflicts));
+
+    fs::create_directories(destination);
+    for (const auto& output : outputs) {
+        const fs::path path = destination / output.relativePath;
+        fs::create_directories(path.parent_path());
+        if (auto ec = writeAtomically(path, output.contents))
+            throw CodegenError::fileWriteFailed(output.relativePath, ec.message());
+    }
+}
+
+CodegenEngine::DiffReport CodegenEngine::diff(const fs::path& destination, const std::vector<CodegenOutput>& outputs)
+{
+    DiffReport report;
+    std::unordered_set<std::string> produced;
+    for (const auto& output : outputs) {
+        produced.insert(output.relativePath);
+        if (!isSafeRelativePath(output.relativePath)) {
+            report.added.push_back(output.relativePath);
+            continue;
+        }
+        const fs::path path = destination / output.relativePath;
+        std::error_code ec;
+        const auto status = fs::symlink_status(path, ec);
+        if (status.type() == fs::file_type::not_found || (ec && status.type() == fs::file_type::none)) {
+            report.added.push_back(output.relativePath);
+            continue;
+        }
+        auto text = readUTF8File(path);
+        (text && *text == output.contents ? report.unchanged : report.changed).push_back(output.relativePath);
+    }
+
+    std::string prefix = destination.string();
+    while (prefix.size() > 1 && prefix.back() == '/')
+        prefix.pop_back();
+    if (prefix != "/")
+        prefix += '/';
+    std::error_code ec;
+    fs::recursive_directory_iterator it(destination, fs::directory_options::skip_permission_denied, ec);
+    const fs::recursive_directory_iterator end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string full = it->path().string();
+        if (full.size() <= prefix.size() || full.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        std::string rel = full.substr(prefix.size());
+        if (produced.count(rel))
+            continue;
+        auto text = readUTF8File(it->path());
+        if (text && containsMarker(*text))
+            report.removed.push_back(std::move(rel));
+    }
+
+    for (auto* list : {&report.added, &report.changed, &report.removed, &report.unchanged})
+        std::sort(list->begin(), list->end());
+    return report;
+}
+
+} // namespace norv
