@@ -158,6 +158,20 @@ TEST(ShapeWalker, Gradients)
               LinearGradient{});
 }
 
+TEST(ShapeWalker, DeepTransformNestingWithUseDoesNotExhaustTheStack)
+{
+    std::string body = "<g id='top'>";
+    for (int i = 0; i < 990; ++i)
+        body += "<g transform='translate(1 0)'>";
+    body += "<path d='M0 0 L1 0'/><use href='#top'/>";
+    for (int i = 0; i < 990; ++i)
+        body += "</g>";
+    body += "</g>";
+    auto shapes = walk(body);
+    ASSERT_EQ(shapes.size(), 17u);
+    EXPECT_EQ(shapes.back().commands[0], C::moveTo(990 * 17, 0));
+}
+
 TEST(ShapeWalker, StyleProp)
 {
     const std::string style = " Fill : red ; ;stroke;fill:blue;STROKE-width: 2 ";
