@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <numbers>
 
 namespace norv {
@@ -126,6 +127,17 @@ struct Scanner {
 
 namespace PathParser {
 
+namespace {
+// Relative coordinates and reflections can overflow; such a group is not emitted.
+bool finite(std::initializer_list<double> values)
+{
+    for (double v : values)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+} // namespace
+
 std::vector<PathCommand> parse(std::string_view text)
 {
     std::vector<PathCommand> out;
@@ -168,6 +180,8 @@ std::vector<PathCommand> parse(std::string_view text)
                 auto y = s.nextNumber();
                 if (!y)
                     break;
+                if (!finite({*x + ox, *y + oy}))
+                    break;
                 curX = *x + ox;
                 curY = *y + oy;
                 if (cmd == 'm' && first) {
@@ -182,7 +196,7 @@ std::vector<PathCommand> parse(std::string_view text)
             }
             case 'h': {
                 auto x = s.nextNumber();
-                if (!x)
+                if (!x || !finite({*x + ox}))
                     break;
                 curX = *x + ox;
                 out.push_back(PathCommand::lineTo(curX, curY));
@@ -191,7 +205,7 @@ std::vector<PathCommand> parse(std::string_view text)
             }
             case 'v': {
                 auto y = s.nextNumber();
-                if (!y)
+                if (!y || !finite({*y + oy}))
                     break;
                 curY = *y + oy;
                 out.push_back(PathCommand::lineTo(curX, curY));
@@ -227,6 +241,8 @@ std::vector<PathCommand> parse(std::string_view text)
                 if (!ok)
                     break;
                 const double c2x = vals[0] + ox, c2y = vals[1] + oy;
+                if (!finite({c1x, c1y, c2x, c2y, vals[2] + ox, vals[3] + oy}))
+                    break;
                 curX = vals[2] + ox;
                 curY = vals[3] + oy;
                 out.push_back(PathCommand::curveTo(c1x, c1y, c2x, c2y, curX, curY));
@@ -256,7 +272,7 @@ std::vector<PathCommand> parse(std::string_view text)
                 if (!x)
                     break;
                 auto y = s.nextNumber();
-                if (!y)
+                if (!y || !finite({cx, cy, *x + ox, *y + oy}))
                     break;
                 curX = *x + ox;
                 curY = *y + oy;
@@ -290,6 +306,8 @@ std::vector<PathCommand> parse(std::string_view text)
                 if (!y)
                     break;
                 const double ex = *x + ox, ey = *y + oy;
+                if (!finite({ex, ey}))
+                    break;
                 auto arc = ArcToBezier::arcToCubic(curX, curY, ex, ey, *rx, *ry, *angle, *large,
                                                    *sweep);
                 out.insert(out.end(), arc.begin(), arc.end());

@@ -69,6 +69,10 @@ TEST(PathParser, ReadsTheTableOfCases)
         {"M1e999 5", {}},
         {"M0 0 Linf 5", {C::moveTo(0, 0)}},
         {"M+3 -4", {C::moveTo(3, -4)}},
+        // Relative steps and reflections that overflow end the command.
+        {"m1e308 0 1e308 0 L1 1", {C::moveTo(1e308, 0), C::lineTo(1, 1)}},
+        {"M1e308 0 h1e308 V2", {C::moveTo(1e308, 0), C::lineTo(1e308, 2)}},
+        {"M0 0 C0 0 -1e308 0 1e308 0 S1 1 2 2", {C::moveTo(0, 0), C::curveTo(0, 0, -1e308, 0, 1e308, 0)}},
     };
     for (const auto& c : cases)
         EXPECT_TRUE(nearCommands(PathParser::parse(c.text), c.expected, 0)) << "text: " << c.text;
