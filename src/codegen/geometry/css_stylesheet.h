@@ -1,5 +1,6 @@
 #pragma once
 // The simple style sheets of icon files: tag, id and class selectors, last rule wins.
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -37,3 +38,12 @@ struct CSSStylesheet {
 };
 
 } // namespace norv
+
+// Selectors hash by case and text, like their equality.
+template <>
+struct std::hash<norv::CSSStylesheet::Rule::Selector> {
+    std::size_t operator()(const norv::CSSStylesheet::Rule::Selector& s) const noexcept
+    {
+        return std::hash<std::string>{}(s.text) * 31 + static_cast<std::size_t>(s.kind);
+    }
+};

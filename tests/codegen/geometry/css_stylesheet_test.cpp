@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unordered_set>
+
 namespace norv {
 namespace {
 
@@ -57,6 +59,14 @@ TEST(CSSStylesheet, ParsesTheTableOfSheets)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CSSStylesheet::parse(c.text).rules, c.rules) << c.text;
+}
+
+TEST(CSSStylesheet, SelectorsCompareAndHashByCaseAndText)
+{
+    std::unordered_set<Sel> set = {Sel::tag("a"), Sel::klass("a"), Sel::id("a"), Sel::klass("a")};
+    EXPECT_EQ(set.size(), 3u);
+    EXPECT_NE(Sel::tag("a"), Sel::id("a"));
+    EXPECT_NE(Sel::klass("a"), Sel::klass("A"));
 }
 
 TEST(CSSStylesheet, CommentsInsideABodyAreKept)
