@@ -11,7 +11,9 @@ using C = PathCommand;
 
 DrawableShape box(double x0, double y0, double x1, double y1)
 {
-    return {{C::moveTo(x0, y0), C::lineTo(x1, y1)}, Paint::none(), Paint::none(), 1};
+    DrawableShape shape;
+    shape.commands = {C::moveTo(x0, y0), C::lineTo(x1, y1)};
+    return shape;
 }
 
 TEST(GradientResolver, LinearInBoundingBoxUnits)
@@ -57,7 +59,8 @@ TEST(GradientResolver, RadialRadiusFollowsTheNormalizedDiagonal)
 
 TEST(GradientResolver, ShapeWithoutPointsHasTheZeroBox)
 {
-    DrawableShape empty{{C::close()}, Paint::none(), Paint::none(), 1};
+    DrawableShape empty;
+    empty.commands = {C::close()};
     auto r = GradientResolver::resolveRadial(RadialGradient{}, empty);
     EXPECT_EQ(r.cx, 0);
     EXPECT_EQ(r.cy, 0);

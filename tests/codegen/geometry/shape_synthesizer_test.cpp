@@ -62,8 +62,9 @@ TEST(ShapeSynthesizer, RectangleCornerRadiusRules)
         auto out = ShapeSynthesizer::commands(element("rect", c.attrs));
         ASSERT_TRUE(out);
         EXPECT_EQ(out->size(), c.count) << c.attrs[0].value;
-        if (out->size() >= c.prefix.size())
+        if (out->size() >= c.prefix.size()) {
             EXPECT_TRUE(nearCommands({out->begin(), out->begin() + c.prefix.size()}, c.prefix));
+        }
     }
 }
 

@@ -197,8 +197,9 @@ TEST(ShapeWalker, SharedIcons)
             EXPECT_FALSE(s.commands.empty());
         }
     }
-    if (!test::sharedIconTexts().empty())
+    if (!test::sharedIconTexts().empty()) {
         EXPECT_GT(shapes, 500u);
+    }
 }
 
 } // namespace
