@@ -56,7 +56,9 @@ public:
     // One whole reply to the conversation; throws on failure.
     virtual AIResponse send(const std::vector<AIMessage>& messages, const std::vector<AITool>& tools,
                             std::stop_token stop = {}) = 0;
-    // Reply events, started at once; by default the replay of send().
+    // Reply events, started at once; by default the replay of send(), which then calls this
+    // client, so the client must outlive the stream (the clients of this engine override it
+    // with streams that hold no reference to the client).
     virtual AIEventStream stream(const std::vector<AIMessage>& messages, const std::vector<AITool>& tools);
 };
 

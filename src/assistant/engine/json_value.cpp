@@ -187,9 +187,12 @@ std::string AIJSON::jsonString(bool pretty) const
         throw AIJSONError(AIJSONError::Kind::notWritable, "JSON text must have an array or object at the top level");
     if (!allNumbersFinite(*this))
         throw AIJSONError(AIJSONError::Kind::notWritable, "JSON text cannot hold a number that is not finite");
-    // nlohmann::json keeps object keys in a std::map, so they come out sorted. Invalid UTF-8
-    // in texts is replaced rather than failing the whole write.
-    return encoded().dump(pretty ? 2 : -1, ' ', false, nlohmann::json::error_handler_t::replace);
+    // nlohmann::json keeps object keys in a std::map, so they come out sorted.
+    try {
+        return encoded().dump(pretty ? 2 : -1);
+    } catch (const nlohmann::json::type_error&) {
+        return "{}"; // a text that is not UTF-8 cannot be written as JSON text
+    }
 }
 
 const AIJSON* AIJSON::operator[](std::string_view key) const

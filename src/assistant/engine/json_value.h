@@ -49,7 +49,7 @@ public:
     // The generic JSON model; whole numbers below 1e15 in magnitude become integers.
     nlohmann::json encoded() const;
     // Compact (or indented) text with sorted keys; throws AIJSONError(notWritable) unless the
-    // top level is an array or object and every number is finite.
+    // top level is an array or object and every number is finite; "{}" when a text is not UTF-8.
     std::string jsonString(bool pretty = false) const;
 
     // The value under `key` of an object, else nothing.

@@ -193,3 +193,35 @@ const AIProviderPreset* find(std::string_view id)
 } // namespace AIProviderPresets
 
 } // namespace norv
+
+namespace {
+
+std::size_t mix(std::size_t seed, std::size_t value) { return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2)); }
+
+} // namespace
+
+std::size_t std::hash<norv::AIProviderID>::operator()(const norv::AIProviderID& id) const noexcept
+{
+    std::size_t h = 1469598103934665603ULL;
+    for (auto b : id.bytes)
+        h = (h ^ b) * 1099511628211ULL;
+    return h;
+}
+
+std::size_t std::hash<norv::AIProvider>::operator()(const norv::AIProvider& p) const noexcept
+{
+    const std::hash<std::string> text;
+    std::size_t h = std::hash<norv::AIProviderID>{}(p.id);
+    for (const std::string* s : {&p.name, &p.endpoint, &p.model, &p.keychainAccount})
+        h = mix(h, text(*s));
+    return mix(h, static_cast<std::size_t>(p.kind));
+}
+
+std::size_t std::hash<norv::AIProviderPreset>::operator()(const norv::AIProviderPreset& p) const noexcept
+{
+    const std::hash<std::string> text;
+    std::size_t h = mix(mix(text(p.id), text(p.displayName)), text(p.endpoint));
+    for (const auto& m : p.suggestedModels)
+        h = mix(h, text(m));
+    return mix(h, static_cast<std::size_t>(p.kind));
+}

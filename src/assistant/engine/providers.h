@@ -2,6 +2,7 @@
 // Providers: configured ways of reaching a language model, their stored JSON form, and the
 // built-in presets the provider form starts from.
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -79,3 +80,13 @@ const AIProviderPreset* find(std::string_view id);
 } // namespace AIProviderPresets
 
 } // namespace norv
+
+template <> struct std::hash<norv::AIProviderID> {
+    std::size_t operator()(const norv::AIProviderID& id) const noexcept;
+};
+template <> struct std::hash<norv::AIProvider> {
+    std::size_t operator()(const norv::AIProvider& p) const noexcept;
+};
+template <> struct std::hash<norv::AIProviderPreset> {
+    std::size_t operator()(const norv::AIProviderPreset& p) const noexcept;
+};

@@ -86,6 +86,11 @@ TEST(AIJSONTest, WritingRefusesScalarsAndNonFiniteNumbers)
     EXPECT_THROW(AIJSON::object({{"k", AIJSON::array({AIJSON::number(std::nan(""))})}}).jsonString(), AIJSONError);
 }
 
+TEST(AIJSONTest, TextThatIsNotUTF8WritesAsEmptyObject)
+{
+    EXPECT_EQ(AIJSON::array({AIJSON::string(std::string("\xFF", 1))}).jsonString(), "{}");
+}
+
 TEST(AIJSONTest, EqualityByCaseAndPayload)
 {
     EXPECT_NE(AIJSON::number(std::nan("")), AIJSON::number(std::nan("")));

@@ -52,8 +52,12 @@ TEST(AIProviderTest, JSONRoundTripAndEquality)
     changed[3].endpoint += "/";
     changed[4].model = "gpt-4o";
     changed[5].keychainAccount = "ai.1";
-    for (const auto& c : changed)
+    const std::hash<AIProvider> hash;
+    EXPECT_EQ(hash(p), hash(sample()));
+    for (const auto& c : changed) {
         EXPECT_NE(c, p);
+        EXPECT_NE(hash(c), hash(p));
+    }
 }
 
 TEST(AIProviderTest, OneUnreadableRecordSpoilsTheList)
