@@ -204,6 +204,20 @@ TEST(CurlHTTPTransportTest, OnlyHTTPAndHTTPSAreSpoken)
     }
 }
 
+TEST(CurlHTTPTransportTest, AReplyThatIsNotHTTP)
+{
+    LoopbackServer server([](const ReceivedRequest&, Connection& c) { c.write("hello there\n"); });
+    CurlHTTPTransport transport;
+    try {
+        transport.send(post(server.url()));
+        ADD_FAILURE() << "no error";
+    } catch (const AIClientError& e) {
+        EXPECT_EQ(e.description(), "Network error: response was not HTTP");
+    } catch (const AINetworkError& e) {
+        ADD_FAILURE() << e.description();
+    }
+}
+
 TEST(CurlHTTPTransportTest, RefusedConnection)
 {
     int port;
