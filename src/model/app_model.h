@@ -338,6 +338,9 @@ public:
     // A thread-safe progress callback that moves reports to exportProgress, counted from
     // offset and against total.
     std::function<void(const ExportProgress&)> exportProgressSink(std::int64_t offset, std::int64_t total);
+    // One image of the document, PNG or SVG, to the clipboard (first) or a file the user
+    // names; outside the export task, cannot be cancelled. Stores the settings as lastExport.
+    void runExport(const ExportSettings& settings, bool saveAs, bool toClipboard);
     // Requests cancellation of the running export task, if any.
     void cancelExport();
     // True while an export task has not ended yet.

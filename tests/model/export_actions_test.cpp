@@ -3,13 +3,20 @@
 // cancellation, failures and usage records. The renderer is a fake that writes small files
 // from the export worker.
 #include <QDir>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
 
 #include <condition_variable>
 #include <mutex>
 
 #include "export/app/export_environment.h"
 #include "feature_fixture.h"
+#include "document/svg_parser.h"
+#include "document/svg_pipeline.h"
+#include "document/svg_serializer.h"
+#include "model/preferences.h"
 
 namespace norv {
 namespace {
@@ -34,6 +41,13 @@ public:
     {
         replaceAsked << message + u'|' + informativeText;
         return replaceAnswer;
+    }
+    std::optional<QUrl> saveAnswer;
+    QStringList saveAsked;  // "name|extension"
+    std::optional<QUrl> chooseSaveFile(const QString& suggestedName, const QString& extension) override
+    {
+        saveAsked << suggestedName + u'|' + extension;
+        return saveAnswer;
     }
 };
 
@@ -433,6 +447,214 @@ TEST_F(ExportActionsTest, EmptyPlanStillWritesFoldersAndManifests)
     EXPECT_EQ(m.toast(), QStringLiteral("Exported 0 files to logo.imageset"));
     EXPECT_TRUE(fs::exists(out / "logo.imageset" / "Contents.json"));
     EXPECT_TRUE(exportPrompts->replaceAsked.isEmpty());
+}
+
+// ---- Single-image export ----------------------------------------------------------------
+
+class SingleExportTest : public ExportActionsTest {
+protected:
+    QList<QSize> rasterSizes;
+    std::optional<QString> rasterError;
+    QColor rasterColor = Qt::transparent;
+    std::optional<QString> canvasText = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\">  <g>  </g>  </svg>");
+
+    TestModel& singleModel(const QString& doc)
+    {
+        TestModel& m = exportModel(doc);
+        auto& environment = m.exportEnvironment();
+        environment.rasterizeOnce = [this](const QString&, QSize pixels, ExportEnvironment::RasterDone done) {
+            rasterSizes << pixels;
+            QImage image(pixels, QImage::Format_ARGB32);
+            image.fill(rasterColor);
+            const std::optional<QString> error = rasterError;
+            QTimer::singleShot(0, [done, image, error] {
+                if (error)
+                    done(std::nullopt, *error);
+                else
+                    done(image, {});
+            });
+        };
+        environment.readCanvasSVG = [this](ExportEnvironment::TextDone done) {
+            const std::optional<QString> text = canvasText;
+            QTimer::singleShot(0, [done, text] { done(text, QStringLiteral("no page")); });
+        };
+        return m;
+    }
+
+    static ExportSettings png(double scale, ExportBackground background = ExportBackground::transparent)
+    {
+        ExportSettings settings;
+        settings.format = ExportFormat::png;
+        settings.scale = scale;
+        settings.background = background;
+        return settings;
+    }
+
+    bool toastSet(TestModel& m) { return test::waitUntil([&] { return m.toast().has_value(); }, 3000); }
+};
+
+const QString kSquare = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 256 256"><rect fill="#ff0000"/></svg>)");
+
+TEST_F(SingleExportTest, SavedPNGHasTheScaledSize)
+{
+    struct Case {
+        QString doc;
+        double scale;
+        QSize pixels;
+        const char* name;
+        const char* toast;
+    } cases[] = {
+        {kSquare, 2, {512, 512}, "logo@2x.png|png", "Exported 512\u00d7512"},
+        {QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"/>)"), 0.04, {1, 1},
+         "logo@0x.png|png", "Exported 0\u00d70"},
+        {QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 83 83"/>)"), 1.2, {100, 100},
+         "logo@1x.png|png", "Exported 99\u00d799"},
+    };
+    for (const Case& c : cases) {
+        rasterSizes.clear();
+        exportPrompts->saveAsked.clear();
+        TestModel& m = singleModel(c.doc);
+        const fs::path file = dir.path() / "single.png";
+        exportPrompts->saveAnswer = QUrl::fromLocalFile(qpath(file));
+        m.runExport(png(c.scale), true, false);
+        ASSERT_TRUE(toastSet(m));
+        EXPECT_EQ(m.toast(), QString::fromUtf8(c.toast));
+        EXPECT_EQ(rasterSizes, QList<QSize>{c.pixels});
+        EXPECT_EQ(exportPrompts->saveAsked, QStringList{QString::fromUtf8(c.name)});
+        EXPECT_EQ(QImage(qpath(file)).size(), c.pixels);
+        EXPECT_EQ(m.lastExport().scale, c.scale);
+        fs::remove(file);
+    }
+}
+
+TEST_F(SingleExportTest, ClipboardFirstAndNothingWithoutAFlag)
+{
+    TestModel& m = singleModel(kSquare);
+    m.runExport(png(1), true, true);
+    ASSERT_TRUE(toastSet(m));
+    EXPECT_EQ(m.toast(), QStringLiteral("Copied PNG to clipboard"));
+    EXPECT_TRUE(exportPrompts->saveAsked.isEmpty());
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(QImage::fromData(data->data(QStringLiteral("image/png"))).size(), QSize(256, 256));
+
+    m.setToast(std::nullopt);
+    m.runExport(png(3, ExportBackground::white), false, false);
+    EXPECT_FALSE(test::waitUntil([&] { return m.toast().has_value(); }, 200));
+    EXPECT_EQ(rasterSizes.size(), 2) << "the raster is made and dropped";
+    EXPECT_EQ(m.lastExport().scale, 3);
+    EXPECT_EQ(m.lastExport().background, ExportBackground::white);
+}
+
+TEST_F(SingleExportTest, BackgroundsFillUnderTheImage)
+{
+    TestModel& m = singleModel(kSquare);
+    const fs::path file = dir.path() / "bg.png";
+    exportPrompts->saveAnswer = QUrl::fromLocalFile(qpath(file));
+    const std::pair<ExportSettings, QColor> cases[] = {
+        {png(0.05, ExportBackground::transparent), QColor(0, 0, 0, 0)},
+        {png(0.05, ExportBackground::white), QColor(255, 255, 255)},
+        {png(0.05, ExportBackground::black), QColor(0, 0, 0)},
+        {[] {
+             ExportSettings s = png(0.05, ExportBackground::custom);
+             s.customBackground = QColor(0, 0, 255, 128);
+             return s;
+         }(),
+         QColor(0, 0, 255, 128)},
+    };
+    for (const auto& [settings, expected] : cases) {
+        m.setToast(std::nullopt);
+        m.runExport(settings, true, false);
+        ASSERT_TRUE(toastSet(m));
+        const QColor seen = QImage(qpath(file)).pixelColor(5, 5);
+        EXPECT_EQ(seen.alpha(), expected.alpha());
+        if (expected.alpha() > 0) {
+            EXPECT_NEAR(seen.blue(), expected.blue(), 1);
+        }
+        EXPECT_EQ(seen.red(), expected.red());
+    }
+}
+
+TEST_F(SingleExportTest, PNGFailuresAndMissingSizes)
+{
+    rasterError = QStringLiteral("boom");
+    TestModel& m = singleModel(kSquare);
+    m.runExport(png(1), true, false);
+    ASSERT_TRUE(toastSet(m));
+    EXPECT_EQ(m.toast(), QStringLiteral("Export failed: boom"));
+
+    rasterError.reset();
+    m.setToast(std::nullopt);
+    exportPrompts->saveAnswer = QUrl::fromLocalFile(qpath(dir.path() / "missing" / "x.png"));
+    m.runExport(png(1), true, false);
+    ASSERT_TRUE(toastSet(m));
+    EXPECT_TRUE(m.toast()->startsWith("Export failed: ")) << m.toast()->toStdString();
+
+    m.setToast(std::nullopt);
+    m.runExport(png(1e300), true, false);
+    EXPECT_TRUE(m.toast() && m.toast()->startsWith("Export failed: ")) << "absurd sizes are refused";
+
+    TestModel& sizeless = singleModel(QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg"/>)"));
+    rasterSizes.clear();
+    sizeless.runExport(png(2), true, false);
+    EXPECT_FALSE(test::waitUntil([&] { return sizeless.toast().has_value(); }, 200));
+    EXPECT_TRUE(rasterSizes.isEmpty());
+}
+
+TEST_F(SingleExportTest, SVGFromTheCanvasWithSavings)
+{
+    const QString wordy = QStringLiteral(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect x=\"1.000000\" y=\"2.000000\" width=\"3.123456789\"/></svg>");
+    SVGDocument document = SVGParser().parse(wordy.toStdString());
+    SVGPipeline::tierA(3).run(document);
+    const QString optimized = QString::fromStdString(SVGSerializer::serialize(document));
+    ASSERT_LT(optimized.size(), wordy.size());
+    const long long pct = std::llround((1.0 - double(optimized.size()) / double(wordy.size())) * 100.0);
+    const QString saved = QString::number(optimized.size()) + QStringLiteral("B \u00b7 -") + QString::number(pct) + u'%';
+
+    struct Case {
+        std::optional<bool> optimize;
+        std::optional<QString> canvas;
+        bool clipboard;
+        QString toast;
+        QString delivered;
+    } cases[] = {
+        {std::nullopt, wordy, true, "Copied SVG to clipboard (" + saved + ")", optimized},
+        {false, wordy, true, "Copied SVG to clipboard (" + QString::number(wordy.size()) + "B)", wordy},
+        {true, QString(), true, "Copied SVG to clipboard (0B)", QString()},
+        {true, QStringLiteral("<svg"), true, "Copied SVG to clipboard (4B)", QStringLiteral("<svg")},
+        {true, std::nullopt, true, "Export failed: no page", QString()},
+        {true, wordy, false, "Exported remapped SVG (" + saved + ")", optimized},
+    };
+    for (const Case& c : cases) {
+        if (c.optimize)
+            defaults->set(PrefKey::alwaysOptimizeBeforeExport, *c.optimize);
+        else
+            defaults->remove(PrefKey::alwaysOptimizeBeforeExport);
+        canvasText = c.canvas;
+        TestModel& m = singleModel(kSquare);
+        const fs::path file = dir.path() / "out.svg";
+        exportPrompts->saveAnswer = QUrl::fromLocalFile(qpath(file));
+        exportPrompts->saveAsked.clear();
+        QGuiApplication::clipboard()->clear();
+        ExportSettings settings;
+        settings.format = ExportFormat::svg;
+        m.runExport(settings, true, c.clipboard);
+        ASSERT_TRUE(toastSet(m));
+        EXPECT_EQ(m.toast(), c.toast);
+        EXPECT_TRUE(rasterSizes.isEmpty());
+        if (!c.canvas)
+            continue;
+        if (c.clipboard) {
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), c.delivered);
+            EXPECT_TRUE(exportPrompts->saveAsked.isEmpty());
+        } else {
+            EXPECT_EQ(exportPrompts->saveAsked, QStringList{"logo-remapped.svg|svg"});
+            QFile written(qpath(file));
+            ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+            EXPECT_EQ(QString::fromUtf8(written.readAll()), c.delivered);
+        }
+    }
 }
 
 } // namespace

@@ -32,6 +32,18 @@ public:
         return panel.selectedUrls().constFirst();
     }
 
+    std::optional<QUrl> chooseSaveFile(const QString& suggestedName, const QString& extension) override
+    {
+        QFileDialog panel(QApplication::activeWindow());
+        panel.setAcceptMode(QFileDialog::AcceptSave);
+        panel.setNameFilter(extension.toUpper() + QStringLiteral(" (*.") + extension + u')');
+        panel.setDefaultSuffix(extension);
+        panel.selectFile(suggestedName);
+        if (panel.exec() != QDialog::Accepted || panel.selectedUrls().isEmpty())
+            return std::nullopt;
+        return panel.selectedUrls().constFirst();
+    }
+
     bool confirmReplace(const QString& message, const QString& informativeText) override
     {
         QMessageBox alert(QApplication::activeWindow());
@@ -143,6 +155,36 @@ std::shared_ptr<ExportEnvironment> ExportEnvironment::standard()
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
         environment->prompts = std::make_shared<DialogExportPrompts>();
     environment->makeRenderer = makeOffscreenRunRenderer;
+    environment->rasterizeOnce = [](const QString& svg, QSize pixels, ExportEnvironment::RasterDone done) {
+        QObject* context = QCoreApplication::instance();
+        OffscreenSVGRenderer::create(svg, 0).then(
+            context, [context, pixels, done](QFuture<std::shared_ptr<OffscreenSVGRenderer>> made) {
+                std::shared_ptr<OffscreenSVGRenderer> renderer;
+                try {
+                    renderer = made.result();
+                } catch (const CanvasError& error) {
+                    done(std::nullopt, error.description());
+                    return;
+                } catch (const std::exception& error) {
+                    done(std::nullopt, QString::fromUtf8(error.what()));
+                    return;
+                }
+                renderer->rasterImage(pixels.width(), pixels.height())
+                    .then(context, [renderer, done](QFuture<QImage> raster) {
+                        std::optional<QImage> image;
+                        QString failure;
+                        try {
+                            image = raster.result();
+                        } catch (const CanvasError& error) {
+                            failure = error.description();
+                        } catch (const std::exception& error) {
+                            failure = QString::fromUtf8(error.what());
+                        }
+                        renderer->close();
+                        done(std::move(image), failure);
+                    });
+            });
+    };
     return environment;
 }
 
