@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,8 @@ namespace norv {
 
 class DocumentPrompts;
 class UserDefaults;
+struct ExportEnvironment;
+struct ExportTaskState;
 
 // What the model is built from. Only the canvas factory is required; everything else falls
 // back to the application's real services.
@@ -311,6 +314,38 @@ public:
     void applyAITurn(const std::vector<PaletteMutation>& paletteMutations, const std::optional<QString>& finalSVG,
                      const std::optional<QString>& originalSVG);
 
+    // ---- Export actions (implemented in src/export/app) ---------------------------------
+    // The SVG text recoloured with the theme colour nearest each palette row; none when the
+    // theme changes nothing or the text does not parse.
+    std::optional<QString> themedSVG(const QString& svg, const AppTheme& theme) const;
+    // Token names following their rows' colours to the theme's nearest colours; base when
+    // no row has a token name (or the theme has no colours).
+    std::map<QString, QString> themedTokenMap(const AppTheme& theme, const std::map<QString, QString>& base) const;
+    // A theme name as a folder name: lower case, other characters "-", never empty.
+    static QString themeFolderName(const QString& name);
+    // The preset chosen in the export window, or the first available one.
+    std::optional<ExportPreset> selectedPreset() const;
+    // Stores a custom preset and refreshes availablePresets; store errors are ignored.
+    void savePreset(const ExportPreset& preset);
+    // Deletes a custom preset and refreshes availablePresets, moving a selection of it.
+    void deletePreset(const Uuid& id);
+    // The document text for code generation: mapped, optimized when the preference says so,
+    // always re-serialized; the text itself when it does not parse ("SVG parse failed: ").
+    QString processedSVGForCodegen(const QString& svg);
+    // Writes the document through the preset into a chosen folder (once per theme) as the
+    // model's one export task; asks before existing files are replaced.
+    void runPresetExport(const ExportPreset& preset, const std::vector<AppTheme>& themeVariants = {});
+    // A thread-safe progress callback that moves reports to exportProgress, counted from
+    // offset and against total.
+    std::function<void(const ExportProgress&)> exportProgressSink(std::int64_t offset, std::int64_t total);
+    // Requests cancellation of the running export task, if any.
+    void cancelExport();
+    // True while an export task has not ended yet.
+    bool isExportRunning() const;
+    // Panels, alerts and the renderer the export actions use (tests inject fakes).
+    void setExportEnvironment(std::shared_ptr<ExportEnvironment> environment);
+    ExportEnvironment& exportEnvironment();
+
     // ---- Recent files ------------------------------------------------------------------
     // Puts the file first among the recent files (its thumbnail drawn from `svg`) and saves.
     void recordRecent(const QUrl& url, const QString& svg);
@@ -501,6 +536,8 @@ private:
 
     CanvasFactory makeThumbnailCanvas_;
     std::shared_ptr<DocumentPrompts> prompts_;
+    std::shared_ptr<ExportEnvironment> exportEnvironment_;
+    std::shared_ptr<ExportTaskState> exportTask_;
     std::function<bool()> saveHandler_;
     // Guards against late results: only the newest ingest writes the status line and the
     // savings label.

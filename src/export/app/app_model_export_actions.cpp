@@ -1,0 +1,156 @@
+// The model's small export operations: theme variants of the document, the selected and
+// custom presets, and the document text prepared for code generation.
+#include "model/app_model.h"
+
+#include <QTextBoundaryFinder>
+
+#include <string>
+#include <vector>
+
+#include "document/canon_hex.h"
+#include "document/color_math.h"
+#include "document/passes/color_remap.h"
+#include "document/svg_parser.h"
+#include "document/svg_pipeline.h"
+#include "document/svg_serializer.h"
+#include "model/palette_logic.h"
+#include "model/preferences.h"
+#include "model/user_defaults.h"
+
+namespace norv {
+
+namespace {
+
+std::vector<std::string> themeColors(const AppTheme& theme)
+{
+    std::vector<std::string> colors;
+    colors.reserve(static_cast<std::size_t>(theme.colors.size()));
+    for (const QString& color : theme.colors)
+        colors.push_back(color.toStdString());
+    return colors;
+}
+
+} // namespace
+
+std::optional<QString> AppModel::themedSVG(const QString& svg, const AppTheme& theme) const
+{
+    if (theme.colors.isEmpty())
+        return std::nullopt;
+    const std::vector<std::string> candidates = themeColors(theme);
+    RemapTable table;
+    for (const PaletteEntry& entry : entries_) {
+        const auto nearest = ColorMath::nearest(entry.source.toStdString(), candidates);
+        if (!nearest)
+            continue;
+        const QStringList colors = entry.clusterMembers.isEmpty() ? QStringList{entry.source} : entry.clusterMembers;
+        for (const QString& color : colors)
+            if (const auto key = CanonHex::canonical(color.toStdString()))
+                table[*key] = *nearest;
+    }
+    if (table.empty())
+        return std::nullopt;
+    SVGDocument document;
+    try {
+        document = SVGParser().parse(svg.toStdString());
+    } catch (const SVGParseError&) {
+        return std::nullopt;
+    }
+    ColorRemapPass(std::move(table)).run(document);
+    return QString::fromStdString(SVGSerializer::serialize(document));
+}
+
+std::map<QString, QString> AppModel::themedTokenMap(const AppTheme& theme, const std::map<QString, QString>& base) const
+{
+    if (theme.colors.isEmpty())
+        return base;
+    const std::vector<std::string> candidates = themeColors(theme);
+    std::map<QString, QString> tokens;
+    for (const PaletteEntry& entry : entries_) {
+        if (!entry.tokenName || entry.tokenName->isEmpty())
+            continue;
+        const auto nearest = ColorMath::nearest(entry.source.toStdString(), candidates);
+        if (!nearest)
+            continue;
+        if (const auto key = CanonHex::canonical(*nearest))
+            tokens[QString::fromStdString(*key)] = *entry.tokenName;
+    }
+    return tokens.empty() ? base : tokens;
+}
+
+QString AppModel::themeFolderName(const QString& name)
+{
+    // Whole user-perceived characters: a letter with its combining marks stays as one, an
+    // emoji sequence becomes a single "-".
+    QString kept;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
+    qsizetype start = 0;
+    while (start < name.size()) {
+        qsizetype end = finder.toNextBoundary();
+        if (end <= start)
+            end = name.size();
+        const QString character = name.mid(start, end - start);
+        const char32_t first = character.toUcs4().value(0);
+        const bool keep = QChar::isLetterOrNumber(first) || first == U'-' || first == U'_' || first == U' ';
+        kept += keep ? character : QStringLiteral("-");
+        start = end;
+    }
+    QString folder = kept.trimmed().replace(u' ', u'-').toLower();
+    return folder.isEmpty() ? QStringLiteral("theme") : folder;
+}
+
+std::optional<ExportPreset> AppModel::selectedPreset() const
+{
+    if (selectedPresetID_)
+        for (const ExportPreset& preset : availablePresets_)
+            if (preset.id == *selectedPresetID_)
+                return preset;
+    if (availablePresets_.empty())
+        return std::nullopt;
+    return availablePresets_.front();
+}
+
+void AppModel::savePreset(const ExportPreset& preset)
+{
+    if (!presetStore_)
+        return;
+    try {
+        presetStore_->save(preset);
+    } catch (const std::exception&) {
+        // The list below shows whatever the store holds.
+    }
+    setAvailablePresets(presetStore_->all());
+}
+
+void AppModel::deletePreset(const Uuid& id)
+{
+    if (!presetStore_)
+        return;
+    try {
+        presetStore_->remove(id);
+    } catch (const std::exception&) {
+    }
+    setAvailablePresets(presetStore_->all());
+    if (selectedPresetID_ == id)
+        setSelectedPresetID(availablePresets_.empty() ? std::nullopt : std::optional<Uuid>(availablePresets_.front().id));
+}
+
+QString AppModel::processedSVGForCodegen(const QString& svg)
+{
+    RemapTable table = PaletteLogic::remapTable(entries_);
+    const bool optimize = alwaysOptimizeBeforeExportPreference(*defaults_);
+    const int precision = decimalPrecisionPreference(*defaults_);
+    SVGDocument document;
+    try {
+        document = SVGParser().parse(svg.toStdString());
+    } catch (const SVGParseError& error) {
+        setToast(QStringLiteral("SVG parse failed: ") + QString::fromStdString(error.description()));
+        return svg;
+    }
+    if (!table.empty())
+        ColorRemapPass(std::move(table)).run(document);
+    if (optimize)
+        SVGPipeline::tierA(precision).run(document);
+    return QString::fromStdString(SVGSerializer::serialize(document));
+}
+
+} // namespace norv

@@ -1,0 +1,53 @@
+#pragma once
+// What the model's export actions need from outside the model: the folder panel and the
+// replace alert, and the renderer that draws one export run. The application uses modal
+// Qt dialogs and the off-screen web page; tests answer and render with fakes.
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+#include "export/batch_exporter.h"
+
+namespace norv {
+
+class ExportPrompts {
+public:
+    virtual ~ExportPrompts() = default;
+
+    // A modal panel choosing one folder (folders may be created) with that title and
+    // confirm button; nothing when cancelled.
+    virtual std::optional<QUrl> chooseExportFolder(const QString& title, const QString& confirmLabel) = 0;
+
+    // A modal warning with "Replace" and "Cancel"; true only for "Replace".
+    virtual bool confirmReplace(const QString& message, const QString& informativeText) = 0;
+};
+
+// The renderer of one export run, driven from the export worker. It is made on the GUI
+// thread, loaded and asked for files from the worker, and closed on the GUI thread.
+class ExportRunRenderer : public ExportRenderer {
+public:
+    // Shows svg: the first call makes the page, later calls load into the same page.
+    // Worker thread; blocks until the page has it. Throws the page's error, or
+    // ExportError::cancelled when stop is requested meanwhile.
+    virtual void load(const QString& svg, std::stop_token stop) = 0;
+
+    // Ends the renderer at the end of the run. GUI thread.
+    virtual void close() = 0;
+};
+
+struct ExportEnvironment {
+    std::shared_ptr<ExportPrompts> prompts;  // nullptr: every panel counts as cancelled
+    std::function<std::unique_ptr<ExportRunRenderer>()> makeRenderer;
+
+    // Modal Qt dialogs (when a widget application runs) and the off-screen web renderer.
+    static std::shared_ptr<ExportEnvironment> standard();
+};
+
+// The off-screen web page as an export run's renderer.
+std::unique_ptr<ExportRunRenderer> makeOffscreenRunRenderer();
+
+} // namespace norv
