@@ -338,6 +338,12 @@ public:
     // A thread-safe progress callback that moves reports to exportProgress, counted from
     // offset and against total.
     std::function<void(const ExportProgress&)> exportProgressSink(std::int64_t offset, std::int64_t total);
+    // Exports every file of the open batch through the preset into its own folder under a
+    // chosen one, as the model's one export task; per-file outcomes go to batchExportReport.
+    void runBatchPresetExport(const ExportPreset& preset);
+    // Applies the palette mappings (and the optimizer when on for exports) to every SVG file
+    // of a chosen folder, written into its sibling "<name>-norv", as the model's export task.
+    void runBatchApplyToFolder();
     // Requests cancellation of the running export task, if any.
     void cancelExport();
     // True while an export task has not ended yet.
