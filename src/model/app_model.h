@@ -341,6 +341,12 @@ public:
     // One image of the document, PNG or SVG, to the clipboard (first) or a file the user
     // names; outside the export task, cannot be cancelled. Stores the settings as lastExport.
     void runExport(const ExportSettings& settings, bool saveAs, bool toClipboard);
+    // Exports every file of the open batch through the preset into its own folder under a
+    // chosen one, as the model's one export task; per-file outcomes go to batchExportReport.
+    void runBatchPresetExport(const ExportPreset& preset);
+    // Applies the palette mappings (and the optimizer when on for exports) to every SVG file
+    // of a chosen folder, written into its sibling "<name>-norv", as the model's export task.
+    void runBatchApplyToFolder();
     // Requests cancellation of the running export task, if any.
     void cancelExport();
     // True while an export task has not ended yet.

@@ -1,0 +1,68 @@
+#pragma once
+// The per-file preparation shared by every batch export: the user's palette mappings and,
+// when switched on, the Tier A optimizer applied to one file's SVG text; the run settings
+// that a batch reads once when it starts; the planning size and base name of a batch file.
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/export_types.h"
+#include "model/palette_logic.h"
+#include "model/value_types.h"
+
+namespace norv {
+
+class UserDefaults;
+
+// Captured on the GUI thread when a batch starts and handed by value to its worker, so
+// later palette edits or preference changes never reach a running batch.
+struct BatchRunSettings {
+    RemapTable colorTable;   // canonical colour -> target text as stored
+    bool optimize = true;    // "norv.alwaysOptimizeBeforeExport"
+    int decimalPrecision = 3; // "norv.decimalPrecision", below 1 read as 3
+};
+
+namespace BatchProcessing {
+
+// The colour table of the palette rows: each targeted row's cluster members (or its source
+// when ungrouped), canonicalised, mapped to the row's target; later rows win.
+RemapTable colorTable(const std::vector<PaletteEntry>& entries);
+
+// The optimize switch: a stored Boolean or number gives its truth value; absent or any other
+// kind of value reads as on.
+bool optimizeSwitch(const UserDefaults& defaults);
+
+// The decimal precision: a stored number of at least 1 passes on (the pipeline clamps it);
+// absent, non-numeric or below 1 reads as 3.
+int decimalPrecision(const UserDefaults& defaults);
+
+// All three settings at once.
+BatchRunSettings readSettings(const std::vector<PaletteEntry>& entries, const UserDefaults& defaults);
+
+// The outcome of processing one text strictly: the processed text, or why it did not parse.
+struct Processed {
+    std::optional<std::string> text;
+    std::string parseError; // the parser's description when text is absent
+};
+
+// Parses, remaps (non-empty table), optimizes (switch on) and serializes compactly; the
+// parse error when the text does not parse. Never throws for bad input.
+Processed process(std::string_view svg, const BatchRunSettings& settings);
+
+// As process(), but a text that does not parse comes back unchanged after one diagnostic
+// log line; never fails.
+std::string processForExport(std::string_view svg, const BatchRunSettings& settings);
+
+// The size a processed text is planned at: its root view box's width and height, else its
+// root width and height when both are given, else 256 x 256.
+ExportSize planningSize(std::string_view svg);
+
+// The file's last path component without its last extension ("a.b.svg" -> "a.b").
+QString baseName(const QUrl& url);
+
+} // namespace BatchProcessing
+} // namespace norv
