@@ -17,19 +17,12 @@
 #include <thread>
 
 #include "export/app/export_environment.h"
+#include "export/app/export_task_state.h"
 #include "export/batch_exporter.h"
 #include "export/export_planner.h"
 #include "export/app/manifest_bridge.h"
 
 namespace norv {
-
-// One export run. The worker and the GUI thread share it; only the GUI thread touches the
-// renderer's lifetime and the model.
-struct ExportTaskState {
-    std::stop_source stop;
-    std::atomic<bool> ended{false};
-    std::unique_ptr<ExportRunRenderer> renderer;
-};
 
 namespace {
 
@@ -76,11 +69,6 @@ QString failureToast(std::exception_ptr error)
     } catch (...) {
         return QStringLiteral("Export failed: unknown error");
     }
-}
-
-void postToGUI(std::function<void()> work)
-{
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
 }
 
 } // namespace

@@ -19,23 +19,12 @@
 #include "export/app/batch_export.h"
 #include "export/app/batch_processing.h"
 #include "export/app/export_environment.h"
+#include "export/app/export_task_state.h"
 #include "model/telemetry.h"
 
 namespace norv {
 
-// The model's export task, as the preset export defines it (the same definition).
-struct ExportTaskState {
-    std::stop_source stop;
-    std::atomic<bool> ended{false};
-    std::unique_ptr<ExportRunRenderer> renderer;
-};
-
 namespace {
-
-void postToGUI(std::function<void()> work)
-{
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
-}
 
 // The environment's run renderer as a batch run's renderer host: its first load makes the
 // page; closing is left to the run's ending on the GUI thread.
