@@ -254,4 +254,17 @@ CanvasFactory offscreenCanvasFactory()
     return [](const QRect&) -> std::unique_ptr<CanvasService> { return std::make_unique<OffscreenThumbnailCanvas>(); };
 }
 
+void readCanvasMarkup(const std::weak_ptr<SVGCanvas>& page,
+                      std::function<void(std::optional<QString> text, QString error)> done)
+{
+    const std::shared_ptr<SVGCanvas> canvas = page.lock();
+    if (!canvas) {
+        done(std::nullopt, QStringLiteral("the canvas is gone"));
+        return;
+    }
+    report(
+        canvas.get(), canvas->currentSVG(), [done](const QString& text) { done(text, QString()); },
+        [done](const QString& error) { done(std::nullopt, error); });
+}
+
 } // namespace norv

@@ -1,7 +1,11 @@
 #pragma once
 // The model's canvas on the real web view: the canvas service the model talks to, carried
 // out by an SVGCanvas, its futures turned into the service's callbacks.
+#include <QString>
+
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "model/canvas_service.h"
 
@@ -44,5 +48,10 @@ CanvasFactory liveCanvasFactory(SVGCanvas** first);
 // Makes thumbnail pages: each one is an off-screen renderer of its own, created by its
 // first load and closed when the page is dropped.
 CanvasFactory offscreenCanvasFactory();
+
+// Reads the page's current document markup once, reporting on the GUI thread the text, or
+// nothing and the failure's description (also when the page is gone).
+void readCanvasMarkup(const std::weak_ptr<SVGCanvas>& page,
+                      std::function<void(std::optional<QString> text, QString error)> done);
 
 } // namespace norv

@@ -15,6 +15,7 @@
 #include "app/single_instance.h"
 #include "app/windows.h"
 #include "canvas/svg_canvas.h"
+#include "export/app/export_environment.h"
 #include "model/app_model.h"
 #include "model/crash_reporter.h"
 #include "model/preferences.h"
@@ -76,6 +77,12 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     ShellModel* shell = model.get();
     model_ = std::move(model);
     model_->setPrompts(prompts_);
+    // The SVG export saves what the page holds (its live attribute patches included).
+    auto exportEnvironment = ExportEnvironment::standard();
+    exportEnvironment->readCanvasSVG = [page = std::weak_ptr<SVGCanvas>(liveCanvas_)](ExportEnvironment::TextDone done) {
+        readCanvasMarkup(page, std::move(done));
+    };
+    model_->setExportEnvironment(std::move(exportEnvironment));
     commands_ = std::make_unique<DocumentCommands>(*model_, *panels_, *clipboard_,
                                                    [shell](const std::optional<QUrl>& url) { shell->setSourceURL(url); });
     model_->setSaveHandler([this] { return commands_->save(); });
