@@ -46,9 +46,15 @@ bool isXMLName(std::string_view name)
 // serializer does not escape them, so they must not enter the copy.
 bool isXMLText(std::string_view text)
 {
-    for (unsigned char c : text)
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
             return false;
+        // U+FFFE and U+FFFF are not XML characters either.
+        if (c == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+            (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE)
+            return false;
+    }
     return true;
 }
 
@@ -261,7 +267,7 @@ std::string AIToolDispatcher::runSetAttributes(const AIJSON& args, const IndexMa
         if (!isXMLName(name))
             return "attribute name " + ticked(name) + " is not a valid XML name";
         if (value.stringPtr() && !isXMLText(*value.stringPtr()))
-            return "attribute " + ticked(name) + " value contains a control character";
+            return "attribute " + ticked(name) + " value contains a character XML does not allow";
     }
     SVGElement& element = *found->second;
     for (const auto& [name, value] : *attributes) {
@@ -307,7 +313,7 @@ std::string AIToolDispatcher::runAddNode(const AIJSON& args, const IndexMap& ind
         if (!isXMLName(name))
             return "attribute name " + ticked(name) + " is not a valid XML name";
         if (!isXMLText(*text))
-            return "attribute " + ticked(name) + " value contains a control character";
+            return "attribute " + ticked(name) + " value contains a character XML does not allow";
         list.push_back({name, *text});
     }
     SVGElement& parent = *found->second;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <nlohmann/json.hpp>
+
 namespace norv {
 namespace {
 
@@ -69,7 +72,9 @@ TEST(ToolDispatcher, ResultTextsAndChecksInOrder)
         {T::setAttributes, R"({"node_id":"n1","attributes":{"x\" onload=\"y":"1"}})", false, true,
          "error: attribute name `x\" onload=\"y` is not a valid XML name"},
         {T::setAttributes, R"({"node_id":"n1","attributes":{"fill":"a\u0001b"}})", false, true,
-         "error: attribute `fill` value contains a control character"},
+         "error: attribute `fill` value contains a character XML does not allow"},
+        {T::addNode, R"({"parent_id":"n2","kind":"path","attributes":{"d":"M0 0\uffff"}})", false, true,
+         "error: attribute `d` value contains a character XML does not allow"},
         {T::setAttributes, R"({"node_id":"n0","attributes":{"width":"10","fill":null}})", false, true,
          "set 2 attribute(s) on `svg` (n0)"},
         {T::addNode, R"({"parent_id":"n9","kind":"rect","attributes":{}})", false, true, "error: unknown parent_id `n9`"},
@@ -196,6 +201,34 @@ TEST(ToolDispatcher, HostileArgumentsBecomeErrors)
     EXPECT_FALSE(one(d, AIToolName::respondText, "\"\xff\"").ok);
     EXPECT_TRUE(d.paletteMutations().empty());
     EXPECT_TRUE(d.narratives().empty());
+}
+
+TEST(ToolDispatcher, EveryAcceptedEditReadsBack)
+{
+    // Values with markup characters, line breaks and non-ASCII text are escaped, never
+    // parsed as markup; the copy stays a well-formed document.
+    auto d = makeDispatcher();
+    auto results = d.dispatch({
+        call(AIToolName::setAttributes, R"({"node_id":"n1","attributes":{"title":"a\"b<c>&d \u00e9"}})"),
+        call(AIToolName::addNode, R"({"parent_id":"n0","kind":"svg:text","attributes":{"xlink:href":"#x","data-x":"</svg>"}})"),
+    });
+    EXPECT_TRUE(results[0].ok && results[1].ok);
+    SVGDocument back = SVGParser().parse(*d.finalSVG());
+    EXPECT_EQ(back.root->childElements()[0]->attr("title"), "a\"b<c>&d \u00e9");
+    EXPECT_EQ(back.root->childElements().back()->attr("data-x"), "</svg>");
+}
+
+TEST(ToolDispatcher, NumbersInResultsIgnoreTheLocale)
+{
+    const char* old = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = old ? old : "C";
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "de_DE.UTF-8 not available";
+    std::string svg = "<svg>" + std::string(1234, ' ') + "</svg>";
+    auto d = makeDispatcher();
+    auto r = one(d, AIToolName::applyFullSVG, nlohmann::json({{"svg_text", svg}}).dump());
+    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_EQ(r.summary, "replaced document (1245 bytes)");
 }
 
 TEST(ToolDispatcher, OutcomeCarriesStateAndSerializedCopy)

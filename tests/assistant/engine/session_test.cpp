@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace norv {
 namespace {
@@ -283,6 +285,43 @@ TEST(SessionLoop, DocumentHoldsTheEditedCopyAfterwards)
     EXPECT_EQ(outcome.finalSVG, "<svg><g/></svg>");
     ASSERT_TRUE(session.document().has_value());
     EXPECT_EQ(session.document()->root->childElements().size(), 1u);
+}
+
+} // namespace
+} // namespace norv
+
+namespace norv {
+namespace {
+
+// A model that never finishes its reply until the run is stopped.
+class StallingClient : public AIClient {
+public:
+    AIResponse send(const std::vector<AIMessage>&, const std::vector<AITool>&, std::stop_token) override
+    {
+        throw AIClientError::transport("not used");
+    }
+    AIEventStream stream(const std::vector<AIMessage>&, const std::vector<AITool>&) override
+    {
+        return AIEventStream::start([](AIEventStream::Sink& sink) {
+            sink.yield(AIStreamEvents::ContentDelta{"thinking"});
+            while (!sink.stopToken().stop_requested())
+                sleepUnlessStopped(std::chrono::milliseconds(50), sink.stopToken());
+        });
+    }
+};
+
+TEST(SessionLoop, StopEndsTheRunWithAnError)
+{
+    AISession session(std::make_shared<StallingClient>(), SVGParser().parse("<svg/>"), {}, false, {});
+    std::stop_source source;
+    std::jthread stopper([&source] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        source.request_stop();
+    });
+    auto outcome = session.run("hi", {}, {}, source.get_token());
+    EXPECT_TRUE(outcome.lastError.has_value());
+    EXPECT_EQ(outcome.stats.rounds, 1);
+    EXPECT_EQ(outcome.finalSVG, std::nullopt);
 }
 
 } // namespace
