@@ -1,5 +1,6 @@
 #include "canvas/handle_geometry.h"
 
+#include "codegen/geometry/path_data.h"
 #include "document/svg_document.h"
 
 #include <charconv>
@@ -282,6 +283,11 @@ std::string handleReadout(std::string_view kind, const HandleAttrs& attrs)
         auto it = attrs.find("points");
         std::size_t count = it == attrs.end() ? 0 : parsePoints(it->second).size();
         return std::to_string(count) + " vertices";
+    }
+    if (kind == "path") {
+        auto it = attrs.find("d");
+        std::size_t count = it == attrs.end() ? 0 : PathParser::parse(it->second).size();
+        return std::to_string(count) + " commands";
     }
     return {};
 }

@@ -1,5 +1,7 @@
 #include "canvas/shape_adapters.h"
 
+#include "codegen/geometry/path_data.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -196,6 +198,82 @@ HandleChanges PolygonAdapter::applyDrag(HandleID handle, const HandleAttrs& star
     return {{"points", serializePoints(points)}};
 }
 
+std::vector<HandlePosition> PathAdapter::layout(const HandleBoundsPayload& payload) const
+{
+    auto it = payload.attrs.find("d");
+    auto commands = PathParser::parse(it == payload.attrs.end() ? std::string_view() : std::string_view(it->second));
+    std::vector<HandlePosition> handles;
+    for (std::size_t k = 0; k < commands.size(); ++k) {
+        const auto& c = commands[k];
+        int i = static_cast<int>(k);
+        switch (c.kind) {
+        case PathCommand::Kind::moveTo:
+        case PathCommand::Kind::lineTo:
+            handles.push_back({HandleID::pathAnchor(i), {c.v[0], c.v[1]}, HandleVisual::square});
+            break;
+        case PathCommand::Kind::curveTo:
+            handles.push_back({HandleID::pathControl(i, 0), {c.v[0], c.v[1]}, HandleVisual::circle});
+            handles.push_back({HandleID::pathControl(i, 1), {c.v[2], c.v[3]}, HandleVisual::circle});
+            handles.push_back({HandleID::pathAnchor(i), {c.v[4], c.v[5]}, HandleVisual::square});
+            break;
+        case PathCommand::Kind::quadTo:
+            handles.push_back({HandleID::pathControl(i, 0), {c.v[0], c.v[1]}, HandleVisual::circle});
+            handles.push_back({HandleID::pathAnchor(i), {c.v[2], c.v[3]}, HandleVisual::square});
+            break;
+        case PathCommand::Kind::close:
+            break;
+        }
+    }
+    return handles;
+}
+
+HandleChanges PathAdapter::applyDrag(HandleID handle, const HandleAttrs& startAttrs, HandleDelta docDelta, bool snap) const
+{
+    auto [dx, dy] = snapped(docDelta, snap);
+    auto it = startAttrs.find("d");
+    auto commands = PathParser::parse(it == startAttrs.end() ? std::string_view() : std::string_view(it->second));
+    // Moves the point stored at payload slots (slot, slot + 1).
+    auto move = [&](PathCommand& c, int slot) {
+        c.v[slot] += dx;
+        c.v[slot + 1] += dy;
+    };
+    auto inRange = [&](int i) { return i >= 0 && static_cast<std::size_t>(i) < commands.size(); };
+    using PK = PathCommand::Kind;
+    switch (handle.kind()) {
+    case K::pathAnchor: {
+        if (!inRange(handle.index()))
+            return {};
+        PathCommand& c = commands[handle.index()];
+        // Only the end point moves; neighbouring control points stay where they are.
+        if (c.kind == PK::moveTo || c.kind == PK::lineTo)
+            move(c, 0);
+        else if (c.kind == PK::curveTo)
+            move(c, 4);
+        else if (c.kind == PK::quadTo)
+            move(c, 2);
+        break;
+    }
+    case K::pathControl: {
+        if (!inRange(handle.index()))
+            return {};
+        PathCommand& c = commands[handle.index()];
+        if (c.kind == PK::quadTo)
+            move(c, 0);
+        else if (c.kind == PK::curveTo)
+            move(c, handle.control() == 0 ? 0 : 2);
+        break;
+    }
+    case K::center:
+        for (auto& c : commands)
+            for (int slot = 0; slot < c.valueCount(); slot += 2)
+                move(c, slot);
+        break;
+    default:
+        return {};
+    }
+    return {{"d", PathSerializer::serialize(commands)}};
+}
+
 const HandleShapeAdapter* handleAdapterFor(std::string_view kind)
 {
     static const RectAdapter rect;
@@ -203,6 +281,7 @@ const HandleShapeAdapter* handleAdapterFor(std::string_view kind)
     static const EllipseAdapter ellipse;
     static const LineAdapter line;
     static const PolygonAdapter polygon;
+    static const PathAdapter path;
     if (kind == "rect")
         return &rect;
     if (kind == "circle")
@@ -213,6 +292,8 @@ const HandleShapeAdapter* handleAdapterFor(std::string_view kind)
         return &line;
     if (kind == "polygon" || kind == "polyline")
         return &polygon;
+    if (kind == "path")
+        return &path;
     return nullptr;
 }
 

@@ -51,6 +51,13 @@ public:
     HandleChanges applyDrag(HandleID handle, const HandleAttrs& startAttrs, HandleDelta docDelta, bool snap) const override;
 };
 
+// Paths: anchors and control points of the commands read from `d`, rewritten as a whole.
+class PathAdapter final : public HandleShapeAdapter {
+public:
+    std::vector<HandlePosition> layout(const HandleBoundsPayload& payload) const override;
+    HandleChanges applyDrag(HandleID handle, const HandleAttrs& startAttrs, HandleDelta docDelta, bool snap) const override;
+};
+
 // The adapter of an element kind (exact lower-case tag name), or null for kinds without
 // handles.
 const HandleShapeAdapter* handleAdapterFor(std::string_view kind);

@@ -134,3 +134,72 @@ TEST(ShapeAdaptersTest, PolygonVertices)
 }
 
 } // namespace
+
+namespace {
+
+const HandleAttrs kCurve = {{"d", "M0 0 C10 0 20 10 20 20"}};
+
+TEST(ShapeAdaptersTest, PathAnchorsAndControlsMoveAlone)
+{
+    struct Case {
+        HandleID handle;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {HandleID::pathAnchor(1), "M0,0 C10,0 20,10 25,22"},
+        {HandleID::pathAnchor(0), "M5,2 C10,0 20,10 20,20"}, // the following curve keeps its controls
+        {HandleID::pathControl(1, 0), "M0,0 C15,2 20,10 20,20"},
+        {HandleID::pathControl(1, 1), "M0,0 C10,0 25,12 20,20"},
+        {HandleID::pathControl(1, 7), "M0,0 C10,0 25,12 20,20"},
+        {HandleID::pathControl(0, 0), "M0,0 C10,0 20,10 20,20"}, // a move has no control point
+        {K::center, "M5,2 C15,2 25,12 25,22"},
+    };
+    PathAdapter path;
+    for (const auto& c : cases)
+        EXPECT_EQ(path.applyDrag(c.handle, kCurve, {5, 2}, true), (HandleChanges{{"d", c.expected}}))
+            << static_cast<int>(c.handle.kind()) << " " << c.handle.index() << " " << c.handle.control();
+    for (HandleID out : {HandleID::pathAnchor(2), HandleID::pathAnchor(-1), HandleID::pathControl(9, 0), HandleID(K::nw), HandleID::vertex(0)})
+        EXPECT_TRUE(path.applyDrag(out, kCurve, {5, 2}, true).empty());
+}
+
+TEST(ShapeAdaptersTest, PathQuadraticsAndRelativeForms)
+{
+    PathAdapter path;
+    // A quadratic moved whole keeps its shape; relative and shorthand forms come back absolute.
+    EXPECT_EQ(path.applyDrag(K::center, {{"d", "m1 1 q2 0 2 2 z"}}, {0.5, 0.25}, false),
+              (HandleChanges{{"d", "M1.500,1.250 Q3.500,1.250 3.500,3.250 Z"}}));
+    EXPECT_EQ(path.applyDrag(HandleID::pathControl(1, 1), {{"d", "M0 0 Q5 5 10 0"}}, {1, 1}, true),
+              (HandleChanges{{"d", "M0,0 Q6,6 10,0"}}));
+    EXPECT_EQ(path.applyDrag(HandleID::pathAnchor(1), {{"d", "M0 0 Q5 5 10 0"}}, {1, 1}, true),
+              (HandleChanges{{"d", "M0,0 Q5,5 11,1"}}));
+    EXPECT_EQ(path.applyDrag(HandleID::pathAnchor(1), {{"d", "M0 0 h10 Z"}}, {0, 3}, true),
+              (HandleChanges{{"d", "M0,0 L10,3 Z"}}));
+    EXPECT_EQ(path.applyDrag(K::center, {}, {1, 1}, true), (HandleChanges{{"d", ""}}));
+}
+
+TEST(ShapeAdaptersTest, PathLayoutAndReadout)
+{
+    HandleBoundsPayload p;
+    p.kind = "path";
+    p.attrs = {{"d", "M0 0 C1 1 2 2 3 3 Z"}};
+    const std::vector<HandlePosition> expected = {
+        {HandleID::pathAnchor(0), {0, 0}, HandleVisual::square},
+        {HandleID::pathControl(1, 0), {1, 1}, HandleVisual::circle},
+        {HandleID::pathControl(1, 1), {2, 2}, HandleVisual::circle},
+        {HandleID::pathAnchor(1), {3, 3}, HandleVisual::square},
+    };
+    EXPECT_EQ(HandleAdapter::layout(p), expected);
+    p.attrs = {{"d", "M0 0 Q4 5 6 7 L1 2"}};
+    EXPECT_EQ(HandleAdapter::layout(p), (std::vector<HandlePosition>{
+                                            {HandleID::pathAnchor(0), {0, 0}, HandleVisual::square},
+                                            {HandleID::pathControl(1, 0), {4, 5}, HandleVisual::circle},
+                                            {HandleID::pathAnchor(1), {6, 7}, HandleVisual::square},
+                                            {HandleID::pathAnchor(2), {1, 2}, HandleVisual::square},
+                                        }));
+    EXPECT_EQ(handleReadout("path", {{"d", "M0 0 L1 1 L2 2 C1 1 2 2 3 3 Z"}}), "5 commands");
+    EXPECT_EQ(handleReadout("path", {}), "0 commands");
+    p.hasTransform = true;
+    EXPECT_TRUE(HandleAdapter::layout(p).empty());
+}
+
+} // namespace
