@@ -22,6 +22,7 @@
 #include "model/support_folder.h"
 #include "model/user_defaults.h"
 #include "ui/canvas/canvas_area.h"
+#include "ui/canvas/handle_overlay.h"
 #include "ui/main/content_view.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/file_panels.h"
@@ -91,6 +92,7 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     CanvasArea* area = mainWindow_->content()->canvasArea();
     if (liveCanvas_) {
         area->setCanvasView(liveCanvas_->webView());
+        area->setHandleOverlay(new HandleOverlay(*model_, makeCanvasHandlePage(*liveCanvas_), area));
         liveCanvas_->onMagnify = [area = QPointer<CanvasArea>(area)](double delta) {
             if (area)
                 area->handleMagnify(delta);
