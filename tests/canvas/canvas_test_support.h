@@ -93,7 +93,7 @@ inline void spin(int ms)
 
 // Runs the event loop until the condition holds or the time is up.
 template <class Pred>
-bool spinUntil(Pred pred, int ms = 10000)
+bool spinUntil(Pred pred, int ms = 60000)
 {
     QDeadlineTimer deadline(ms);
     while (!pred()) {

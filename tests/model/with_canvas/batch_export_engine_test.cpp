@@ -17,32 +17,10 @@
 #include "model/app_model.h"
 #include "model/user_defaults.h"
 #include "test_data.h"
+#include "live_test_support.h"
 
 namespace norv {
 namespace {
-
-bool spinUntil(const std::function<bool()>& condition, int timeoutMs = 60000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
-
-QString qs(const std::filesystem::path& path)
-{
-    return QString::fromStdString(path.string());
-}
-
-class OutputFolderPrompts final : public ExportPrompts {
-public:
-    QUrl folder;
-    std::optional<QUrl> chooseExportFolder(const QString&, const QString&) override { return folder; }
-    bool confirmReplace(const QString&, const QString&) override { return true; }
-};
 
 TEST(BatchExportEngineTest, RealIconsOfABatchWriteReadableImages)
 {
@@ -57,40 +35,40 @@ TEST(BatchExportEngineTest, RealIconsOfABatchWriteReadableImages)
     for (const char* name : names)
         std::filesystem::copy_file(flags / name, batch / name);
 
-    std::unique_ptr<UserDefaults> defaults = UserDefaults::openFile(qs(dir.path() / "Norv.json"));
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::openFile(test::qpath(dir.path() / "Norv.json"));
     std::shared_ptr<SVGCanvas> page;
     AppModelEnvironment environment;
     environment.makeCanvas = liveCanvasFactory(&page);
     environment.defaults = defaults.get();
-    environment.supportFolder = qs(dir.path() / "support");
+    environment.supportFolder = test::qpath(dir.path() / "support");
     AppModel model(std::move(environment));
-    model.ingestBatchFolder(QUrl::fromLocalFile(qs(batch)));
-    ASSERT_TRUE(spinUntil([&] { return model.batchMode() && model.batchSession().size() == 3; }));
+    model.ingestBatchFolder(QUrl::fromLocalFile(test::qpath(batch)));
+    ASSERT_TRUE(test::spinUntil([&] { return model.batchMode() && model.batchSession().size() == 3; }));
 
     const std::filesystem::path out = dir.path() / "out";
     std::filesystem::create_directories(out);
-    auto prompts = std::make_shared<OutputFolderPrompts>();
-    prompts->folder = QUrl::fromLocalFile(qs(out));
+    auto prompts = std::make_shared<test::FixedFolderPrompts>();
+    prompts->folder = QUrl::fromLocalFile(test::qpath(out));
     auto exportEnvironment = ExportEnvironment::standard();
     exportEnvironment->prompts = prompts;
     model.setExportEnvironment(exportEnvironment);
 
     model.runBatchPresetExport(ExportPreset::builtinWeb());
     ASSERT_TRUE(model.showProgressSheet());
-    ASSERT_TRUE(spinUntil([&] { return !model.isExportRunning(); }, 180000));
+    ASSERT_TRUE(test::spinUntil([&] { return !model.isExportRunning(); }, 180000));
     ASSERT_TRUE(model.toast());
     EXPECT_EQ(*model.toast(), QStringLiteral("Batch preset done · 3/3 files, 6 outputs"));
     ASSERT_EQ(model.batchExportReport().size(), 3u);
     for (const BatchFileStatus& status : model.batchExportReport())
         EXPECT_EQ(status.outcome, BatchFileStatus::Outcome::ok) << status.errorText.value_or("").toStdString();
     for (const char* stem : {"bd", "bg", "dk"}) {
-        const QImage image(qs(out / stem / (std::string(stem) + "@2x.png")));
+        const QImage image(test::qpath(out / stem / (std::string(stem) + "@2x.png")));
         ASSERT_FALSE(image.isNull()) << stem;
         EXPECT_EQ(image.size(), QSize(1280, 960)) << stem;
     }
     // Each file is drawn from its own text: Bangladesh green, Denmark red, at a corner.
-    const QImage bd(qs(out / "bd" / "bd@1x.png"));
-    const QImage dk(qs(out / "dk" / "dk@1x.png"));
+    const QImage bd(test::qpath(out / "bd" / "bd@1x.png"));
+    const QImage dk(test::qpath(out / "dk" / "dk@1x.png"));
     EXPECT_GT(bd.pixelColor(20, 20).green(), 80);
     EXPECT_LT(bd.pixelColor(20, 20).red(), 30);
     EXPECT_GT(dk.pixelColor(20, 20).red(), 170);

@@ -19,30 +19,15 @@
 #include "model/user_defaults.h"
 #include "test_data.h"
 #include "web_engine_env.h"
+#include "live_test_support.h"
 
 namespace norv {
 namespace {
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
-
-QString qpath(const std::filesystem::path& path)
-{
-    return QString::fromStdString(path.string());
-}
-
 class ModelWithCanvasTest : public ::testing::Test {
 protected:
     test::TempDir dir;
-    std::unique_ptr<UserDefaults> defaults = UserDefaults::openFile(qpath(dir.path() / "Norv.json"));
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::openFile(test::qpath(dir.path() / "Norv.json"));
     std::shared_ptr<SVGCanvas> page;
     std::unique_ptr<AppModel> model;
 
@@ -57,7 +42,7 @@ protected:
         environment.makeCanvas = liveCanvasFactory(&page);
         environment.makeThumbnailCanvas = offscreenCanvasFactory();
         environment.defaults = defaults.get();
-        environment.supportFolder = qpath(dir.path() / "support");
+        environment.supportFolder = test::qpath(dir.path() / "support");
         model = std::make_unique<AppModel>(std::move(environment));
         ASSERT_NE(page, nullptr);
     }
@@ -86,7 +71,7 @@ protected:
     // Waits until the page holds markup that satisfies the condition (a reload has landed).
     bool pageShows(const std::function<bool(const QString&)>& condition)
     {
-        return waitUntil([&] {
+        return test::spinUntil([&] {
             try {
                 return condition(test::await(page->currentSVG()));
             } catch (const std::exception&) {
@@ -98,8 +83,8 @@ protected:
 
 TEST_F(ModelWithCanvasTest, RemappedColourShowsInThePageRaster)
 {
-    model->load(QUrl::fromLocalFile(qpath(icon)));
-    ASSERT_TRUE(waitUntil([&] { return model->status().startsWith(QStringLiteral("Loaded bg.svg")); }))
+    model->load(QUrl::fromLocalFile(test::qpath(icon)));
+    ASSERT_TRUE(test::spinUntil([&] { return model->status().startsWith(QStringLiteral("Loaded bg.svg")); }))
         << model->status().toStdString();
     ASSERT_EQ(model->entries().size(), 3u);
     QImage before = raster();
@@ -116,13 +101,13 @@ TEST_F(ModelWithCanvasTest, RemappedColourShowsInThePageRaster)
 
     // Hidden colours disappear from the page, and stay hidden when a remap reloads it.
     model->setHidden(QStringLiteral("#d62612"), true);
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(test::spinUntil([&] {
         const QImage now = tryRaster();
         return !now.isNull() && now.pixelColor(32, 42).alpha() == 0;
     }));
     model->setTarget(QStringLiteral("#ffffff"), QStringLiteral("#000000"));
     ASSERT_TRUE(pageShows([](const QString& svg) { return svg.contains(QStringLiteral("#000000")); }));
-    EXPECT_TRUE(waitUntil([&] {
+    EXPECT_TRUE(test::spinUntil([&] {
         const QImage now = tryRaster();
         return !now.isNull() && now.pixelColor(32, 5) == QColor(0, 0, 0) && now.pixelColor(32, 42).alpha() == 0;
     })) << "the reloaded page shows the new target with the red stripe still hidden";
@@ -130,10 +115,10 @@ TEST_F(ModelWithCanvasTest, RemappedColourShowsInThePageRaster)
 
 TEST_F(ModelWithCanvasTest, RecentFileThumbnailIsRenderedOffScreen)
 {
-    model->load(QUrl::fromLocalFile(qpath(icon)));
+    model->load(QUrl::fromLocalFile(test::qpath(icon)));
     ASSERT_EQ(model->recents().size(), 1u);
     const QImage placeholder = SVGThumbnail::placeholder(RecentFiles::kThumbnailSize);
-    ASSERT_TRUE(waitUntil([&] { return model->recents()[0].thumbnail && *model->recents()[0].thumbnail != placeholder; }));
+    ASSERT_TRUE(test::spinUntil([&] { return model->recents()[0].thumbnail && *model->recents()[0].thumbnail != placeholder; }));
     const QImage thumbnail = model->recents()[0].thumbnail->convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(thumbnail.size(), QSize(192, 192));
     EXPECT_EQ(thumbnail.deviceIndependentSize(), QSizeF(96, 96));

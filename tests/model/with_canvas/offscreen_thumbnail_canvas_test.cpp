@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "app/live_canvas.h"
+#include "live_test_support.h"
 
 namespace norv {
 namespace {
@@ -21,18 +22,6 @@ const QString kRed = QStringLiteral(
 const QString kBlue = QStringLiteral(
     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 4 4"><rect width="4" height="4" fill="#0000ff"/></svg>)");
 
-template <class Pred>
-bool spinUntil(Pred pred, int ms = 30000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!pred()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    }
-    return true;
-}
-
 std::optional<QString> loadOn(CanvasService& page, const QString& svg)
 {
     bool done = false;
@@ -41,7 +30,7 @@ std::optional<QString> loadOn(CanvasService& page, const QString& svg)
         error = std::move(e);
         done = true;
     });
-    if (!spinUntil([&] { return done; }))
+    if (!test::spinUntil([&] { return done; }))
         return QStringLiteral("load did not finish");
     return error;
 }
@@ -54,7 +43,7 @@ std::optional<QImage> rasterOn(CanvasService& page, int w, int h)
         image = std::move(i);
         done = true;
     });
-    if (!spinUntil([&] { return done; }))
+    if (!test::spinUntil([&] { return done; }))
         return std::nullopt;
     return image;
 }
@@ -85,7 +74,7 @@ TEST(OffscreenThumbnailCanvas, LoadsRastersAndReloadsTheSamePage)
     // Dropping the page closes its renderer, which goes on a later turn of the event loop
     // (while the web engine still exists).
     page.reset();
-    spinUntil([] { return false; }, 200);
+    test::spinUntil([] { return false; }, 200);
 }
 
 TEST(OffscreenThumbnailCanvas, DroppedWhileItsRendererIsCreatedReportsNothing)
@@ -96,7 +85,7 @@ TEST(OffscreenThumbnailCanvas, DroppedWhileItsRendererIsCreatedReportsNothing)
         page->load(kRed, [&](std::optional<QString>) { reported = true; });
     }
     // The renderer made for the dropped page finishes loading and is closed and released.
-    spinUntil([] { return false; }, 2000);
+    test::spinUntil([] { return false; }, 2000);
     EXPECT_FALSE(reported);
 }
 

@@ -18,32 +18,10 @@
 #include "model/app_model.h"
 #include "model/user_defaults.h"
 #include "test_data.h"
+#include "live_test_support.h"
 
 namespace norv {
 namespace {
-
-bool spin(const std::function<bool()>& condition, int timeoutMs = 60000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
-
-QString qstr(const std::filesystem::path& path)
-{
-    return QString::fromStdString(path.string());
-}
-
-class FolderPrompts final : public ExportPrompts {
-public:
-    QUrl folder;
-    std::optional<QUrl> chooseExportFolder(const QString&, const QString&) override { return folder; }
-    bool confirmReplace(const QString&, const QString&) override { return true; }
-};
 
 TEST(PresetExportEngineTest, RealIconWritesReadableImagesAndManifest)
 {
@@ -52,19 +30,19 @@ TEST(PresetExportEngineTest, RealIconWritesReadableImagesAndManifest)
     if (!std::filesystem::exists(icon))
         GTEST_SKIP() << "shared icons not found at " << icon;
     test::TempDir dir;
-    std::unique_ptr<UserDefaults> defaults = UserDefaults::openFile(qstr(dir.path() / "Norv.json"));
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::openFile(test::qpath(dir.path() / "Norv.json"));
     std::shared_ptr<SVGCanvas> page;
     AppModelEnvironment environment;
     environment.makeCanvas = liveCanvasFactory(&page);
     environment.defaults = defaults.get();
-    environment.supportFolder = qstr(dir.path() / "support");
+    environment.supportFolder = test::qpath(dir.path() / "support");
     AppModel model(std::move(environment));
 
-    model.load(QUrl::fromLocalFile(qstr(icon)));
-    ASSERT_TRUE(spin([&] { return model.loadedSVG().has_value(); }));
+    model.load(QUrl::fromLocalFile(test::qpath(icon)));
+    ASSERT_TRUE(test::spinUntil([&] { return model.loadedSVG().has_value(); }));
 
-    auto prompts = std::make_shared<FolderPrompts>();
-    prompts->folder = QUrl::fromLocalFile(qstr(dir.path()));
+    auto prompts = std::make_shared<test::FixedFolderPrompts>();
+    prompts->folder = QUrl::fromLocalFile(test::qpath(dir.path()));
     auto exportEnvironment = ExportEnvironment::standard();
     exportEnvironment->prompts = prompts;
     model.setExportEnvironment(exportEnvironment);
@@ -78,7 +56,7 @@ TEST(PresetExportEngineTest, RealIconWritesReadableImagesAndManifest)
     preset.manifest = ManifestKind::iOSImageSet;
     model.runPresetExport(preset);
     ASSERT_TRUE(model.showProgressSheet());
-    ASSERT_TRUE(spin([&] { return !model.isExportRunning(); }, 120000));
+    ASSERT_TRUE(test::spinUntil([&] { return !model.isExportRunning(); }, 120000));
     ASSERT_TRUE(model.toast());
     EXPECT_EQ(*model.toast(), QStringLiteral("Exported 4 files to bg.imageset"));
     EXPECT_FALSE(model.showProgressSheet());
@@ -90,7 +68,7 @@ TEST(PresetExportEngineTest, RealIconWritesReadableImagesAndManifest)
         int height;
     } expected[] = {{"bg@1x.png", 640, 480}, {"bg@2x.png", 1280, 960}, {"bg@1x.jpg", 640, 480}, {"bg@2x.jpg", 1280, 960}};
     for (const Expected& e : expected) {
-        QImage image(qstr(folder / e.name));
+        QImage image(test::qpath(folder / e.name));
         ASSERT_FALSE(image.isNull()) << e.name;
         EXPECT_EQ(image.size(), QSize(e.width, e.height)) << e.name;
         // White, green and red stripes top to bottom (JPEG within a small tolerance).
@@ -102,7 +80,7 @@ TEST(PresetExportEngineTest, RealIconWritesReadableImagesAndManifest)
             EXPECT_NEAR(seen.blue(), stripes[band].blue(), 6) << e.name << " band " << band;
         }
     }
-    QFile contents(qstr(folder / "Contents.json"));
+    QFile contents(test::qpath(folder / "Contents.json"));
     ASSERT_TRUE(contents.open(QIODevice::ReadOnly));
     const QJsonDocument json = QJsonDocument::fromJson(contents.readAll());
     ASSERT_TRUE(json.isObject());
