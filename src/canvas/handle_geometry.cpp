@@ -1,4 +1,5 @@
 #include "canvas/handle_geometry.h"
+#include "document/text_trim.h"
 
 #include "codegen/geometry/path_data.h"
 #include "document/svg_document.h"
@@ -20,54 +21,6 @@ bool isPointSeparator(char c)
 bool isRegexSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-// Length of a Unicode space separator (or tab) at the start of UTF-8 text, else 0.
-std::size_t spaceAt(std::string_view s, std::size_t i)
-{
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    if (s[i] == ' ' || s[i] == '\t')
-        return 1;
-    if (i + 1 < s.size() && byte(i) == 0xC2 && byte(i + 1) == 0xA0)
-        return 2; // no-break space
-    if (i + 2 < s.size()) {
-        unsigned a = byte(i), b = byte(i + 1), c = byte(i + 2);
-        if (a == 0xE1 && b == 0x9A && c == 0x80)
-            return 3; // ogham space mark
-        if (a == 0xE2 && b == 0x80 && ((c >= 0x80 && c <= 0x8A) || c == 0xAF))
-            return 3; // en quad … hair space, narrow no-break space
-        if (a == 0xE2 && b == 0x81 && c == 0x9F)
-            return 3; // medium mathematical space
-        if (a == 0xE3 && b == 0x80 && c == 0x80)
-            return 3; // ideographic space
-    }
-    return 0;
-}
-
-std::size_t spaceBefore(std::string_view s, std::size_t end)
-{
-    for (std::size_t len = 1; len <= 3 && len <= end; ++len)
-        if (spaceAt(s, end - len) == len)
-            return len;
-    return 0;
-}
-
-std::string_view trimSpaces(std::string_view s)
-{
-    std::size_t begin = 0, end = s.size();
-    while (begin < end) {
-        std::size_t n = spaceAt(s, begin);
-        if (n == 0)
-            break;
-        begin += n;
-    }
-    while (end > begin) {
-        std::size_t n = spaceBefore(s, end);
-        if (n == 0 || end - n < begin)
-            break;
-        end -= n;
-    }
-    return s.substr(begin, end - begin);
 }
 
 // One `-?[0-9.]+` token at `i`; returns its end, or npos when there is none.
@@ -204,7 +157,7 @@ std::optional<Parsed> parse(const std::optional<std::string>& transform)
 {
     if (!transform)
         return std::nullopt;
-    std::string_view s = trimSpaces(*transform);
+    std::string_view s = trimSpaceSeparatorsAndTabs(*transform);
     constexpr std::string_view head = "rotate(";
     if (s.empty() || !s.starts_with(head))
         return std::nullopt;
@@ -252,7 +205,7 @@ std::optional<Parsed> parse(const std::optional<std::string>& transform)
 
 bool isRotateOnly(const std::optional<std::string>& transform)
 {
-    if (!transform || trimSpaces(*transform).empty())
+    if (!transform || trimSpaceSeparatorsAndTabs(*transform).empty())
         return true;
     return parse(transform).has_value();
 }

@@ -1,4 +1,5 @@
 #include "assistant/engine/providers.h"
+#include "document/text_trim.h"
 
 #include <nlohmann/json.hpp>
 
@@ -38,17 +39,6 @@ bool providerKindIsLocal(AIProviderKind kind) { return kind == AIProviderKind::f
 
 namespace {
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool isHyphenAt(std::size_t i) { return i == 8 || i == 13 || i == 18 || i == 23; }
 
 } // namespace
@@ -66,8 +56,8 @@ std::optional<AIProviderID> AIProviderID::parse(std::string_view text)
             ++i;
             continue;
         }
-        const int hi = hexValue(text[i]);
-        const int lo = hexValue(text[i + 1]);
+        const int hi = hexDigitValue(text[i]);
+        const int lo = hexDigitValue(text[i + 1]);
         if (hi < 0 || lo < 0)
             return std::nullopt;
         id.bytes[byte++] = static_cast<std::uint8_t>(hi * 16 + lo);

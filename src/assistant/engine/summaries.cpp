@@ -1,4 +1,5 @@
 #include "assistant/engine/summaries.h"
+#include "document/text_trim.h"
 
 #include <algorithm>
 #include <charconv>
@@ -104,17 +105,6 @@ struct HSB {
     double hue = 0, saturation = 0, brightness = 0;
 };
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Hue, saturation and brightness of "#rgb" or "#rrggbb" (blanks around, "#" optional);
 // all zero for anything else.
 HSB parseHSB(std::string_view text)
@@ -138,7 +128,7 @@ HSB parseHSB(std::string_view text)
     }
     double channel[3];
     for (int i = 0; i < 3; ++i) {
-        int hi = hexDigit(digits[2 * i]), lo = hexDigit(digits[2 * i + 1]);
+        int hi = hexDigitValue(digits[2 * i]), lo = hexDigitValue(digits[2 * i + 1]);
         if (hi < 0 || lo < 0)
             return {};
         channel[i] = (hi * 16 + lo) / 255.0;

@@ -1,5 +1,6 @@
 // Basic shapes to path commands.
 #include "codegen/geometry/shape_synthesizer.h"
+#include "document/text_trim.h"
 
 #include "document/svg_document.h"
 
@@ -9,48 +10,6 @@
 namespace norv::ShapeSynthesizer {
 
 namespace {
-
-// Length of a UTF-8 space separator (Unicode Zs) or ASCII space/tab at s[i]; 0 if none.
-std::size_t spaceAt(std::string_view s, std::size_t i)
-{
-    const auto u = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    if (s[i] == ' ' || s[i] == '\t')
-        return 1;
-    if (u(i) == 0xC2 && i + 1 < s.size() && u(i + 1) == 0xA0)
-        return 2; // U+00A0
-    if (i + 2 < s.size()) {
-        const unsigned a = u(i), b = u(i + 1), c = u(i + 2);
-        if (a == 0xE1 && b == 0x9A && c == 0x80)
-            return 3; // U+1680
-        if (a == 0xE2 && b == 0x80 && ((c >= 0x80 && c <= 0x8A) || c == 0xAF))
-            return 3; // U+2000..U+200A, U+202F
-        if (a == 0xE2 && b == 0x81 && c == 0x9F)
-            return 3; // U+205F
-        if (a == 0xE3 && b == 0x80 && c == 0x80)
-            return 3; // U+3000
-    }
-    return 0;
-}
-
-std::string_view trimSpaces(std::string_view s)
-{
-    for (std::size_t n; !s.empty() && (n = spaceAt(s, 0)) > 0;)
-        s.remove_prefix(n);
-    for (;;) {
-        if (s.empty())
-            break;
-        std::size_t n = 0;
-        for (std::size_t k = 1; k <= 3 && k <= s.size(); ++k)
-            if (spaceAt(s, s.size() - k) == k) {
-                n = k;
-                break;
-            }
-        if (n == 0)
-            break;
-        s.remove_suffix(n);
-    }
-    return s;
-}
 
 // Strict whole-text number; a value that is not finite has no geometry and counts as absent.
 std::optional<double> strictNumber(std::string_view text)
@@ -66,7 +25,7 @@ double number(const SVGElement& e, std::string_view name)
     const std::string* value = e.findAttr(name);
     if (!value)
         return 0;
-    return strictNumber(trimSpaces(*value)).value_or(0);
+    return strictNumber(trimSpaceSeparatorsAndTabs(*value)).value_or(0);
 }
 
 std::optional<double> untrimmedNumber(const SVGElement& e, std::string_view name)

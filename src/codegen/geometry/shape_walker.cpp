@@ -1,5 +1,6 @@
 // The shape walk: from a parsed document to drawable shapes.
 #include "codegen/geometry/shape_walker.h"
+#include "document/text_trim.h"
 
 #include "codegen/geometry/shape_synthesizer.h"
 #include "document/canon_hex.h"
@@ -12,15 +13,6 @@
 namespace norv::ShapeWalker {
 
 namespace {
-
-std::string_view trimSpacesTabs(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
 
 std::string lowered(std::string_view s)
 {
