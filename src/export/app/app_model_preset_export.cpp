@@ -232,11 +232,12 @@ void AppModel::runPresetExport(const ExportPreset& preset, const std::vector<App
             state->ended = true;
             if (!weak)
                 return;
-            // A run that a newer export replaced leaves that export's sheet alone.
-            if (weak->exportTask_ == state) {
-                weak->setShowProgressSheet(false);
-                weak->setExportProgress(std::nullopt);
-            }
+            // A run that a newer export replaced leaves that export's sheet and its outcome
+            // line alone: the newer run reports, whichever of the two ends last.
+            if (weak->exportTask_ != state)
+                return;
+            weak->setShowProgressSheet(false);
+            weak->setExportProgress(std::nullopt);
             weak->setToast(toast);
         });
     }).detach();

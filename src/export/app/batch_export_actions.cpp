@@ -107,7 +107,8 @@ void AppModel::runBatchPresetExport(const ExportPreset& preset)
                 for (int i = 0; i < result.outputs; ++i)
                     weak->telemetry().recordExport(format, 1, 1);
             }
-            weak->setToast(BatchPresetExport::resultToast(result));
+            if (current) // a replaced run leaves the outcome line to the newer one
+                weak->setToast(BatchPresetExport::resultToast(result));
         });
     }).detach();
 }
@@ -157,14 +158,16 @@ void AppModel::runBatchApplyToFolder()
             state->ended = true;
             if (!weak)
                 return;
-            if (weak->exportTask_ == state) {
+            const bool current = weak->exportTask_ == state;
+            if (current) {
                 weak->setShowProgressSheet(false);
                 weak->setExportProgress(std::nullopt);
             }
             if (result.ending == ApplyToFolder::Result::Ending::done)
                 for (int i = 0; i < result.counters.written; ++i)
                     weak->telemetry().recordExport(QStringLiteral("svg"), 1, 1);
-            weak->setToast(ApplyToFolder::resultToast(result));
+            if (current) // a replaced run leaves the outcome line to the newer one
+                weak->setToast(ApplyToFolder::resultToast(result));
         });
     }).detach();
 }
