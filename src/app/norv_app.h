@@ -21,6 +21,7 @@ namespace norv {
 class AppModel;
 class AppearanceController;
 class AuxiliaryWindow;
+class CommandTable;
 class DocumentCommands;
 class DocumentPrompts;
 class MainWindow;
@@ -52,6 +53,8 @@ public:
     MainWindow& mainWindow() { return *mainWindow_; }
     NorvAppDelegate& delegate() { return delegate_; }
     AppearanceController& appearance() { return *appearance_; }
+    // Every menu command as one action each (the toolbar and help overlay show the same).
+    CommandTable& commandTable() { return *commandTable_; }
     // The live canvas, when the model runs on it (not with a test's canvas).
     SVGCanvas* liveCanvas() const { return liveCanvas_.get(); }
 
@@ -93,6 +96,7 @@ private:
     std::shared_ptr<SVGCanvas> liveCanvas_;
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<DocumentCommands> commands_;
+    std::unique_ptr<CommandTable> commandTable_;
     std::unique_ptr<MainWindow> mainWindow_;
     QHash<QString, QPointer<AuxiliaryWindow>> windows_;
     NorvAppDelegate delegate_;
