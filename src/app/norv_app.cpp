@@ -86,6 +86,8 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
                                                    [shell](const std::optional<QUrl>& url) { shell->setSourceURL(url); });
     model_->setSaveHandler([this] { return commands_->save(); });
 
+    updateChecker_ = std::make_unique<UpdateChecker>(
+        *defaults_, services.updates ? std::move(*services.updates) : UpdateChecker::platformServices());
     CommandServices commandServices;
     commandServices.openWindow = [this](const QString& id) { openWindow(id); };
     commandServices.openPanel = [this] { commands_->openPanel(); };
@@ -93,6 +95,7 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     commandServices.save = [this] { commands_->save(); };
     commandServices.saveAs = [this] { commands_->saveAs(); };
     commandServices.quit = [this] { mainWindow_->close(); };
+    commandServices.checkForUpdates = [this] { updateChecker_->checkInteractively(); };
     commandTable_ = std::make_unique<CommandTable>(*model_, std::move(commandServices));
 
     mainWindow_ = std::make_unique<MainWindow>(*model_, *commands_);

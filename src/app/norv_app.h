@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "app/app_delegate.h"
+#include "app/update_check.h"
 #include "model/canvas_service.h"
 #include "ui/main/file_panels.h"
 
@@ -38,6 +39,7 @@ struct NorvAppServices {
     std::unique_ptr<ClipboardSource> clipboard;  // nullptr: the system clipboard
     std::shared_ptr<DocumentPrompts> prompts;    // nullptr: modal message boxes
     CanvasFactory makeThumbnailCanvas;           // empty: off-screen live canvases
+    std::optional<UpdateChecker::Services> updates; // nullopt: message boxes and the browser
 };
 
 class NorvApp : public QObject {
@@ -55,6 +57,7 @@ public:
     AppearanceController& appearance() { return *appearance_; }
     // Every menu command as one action each (the toolbar and help overlay show the same).
     CommandTable& commandTable() { return *commandTable_; }
+    UpdateChecker& updateChecker() { return *updateChecker_; }
     // The live canvas, when the model runs on it (not with a test's canvas).
     SVGCanvas* liveCanvas() const { return liveCanvas_.get(); }
 
@@ -97,6 +100,7 @@ private:
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<DocumentCommands> commands_;
     std::unique_ptr<CommandTable> commandTable_;
+    std::unique_ptr<UpdateChecker> updateChecker_;
     std::unique_ptr<MainWindow> mainWindow_;
     QHash<QString, QPointer<AuxiliaryWindow>> windows_;
     NorvAppDelegate delegate_;
