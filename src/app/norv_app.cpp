@@ -21,6 +21,7 @@
 #include "ui/canvas/canvas_area.h"
 #include "ui/canvas/handle_overlay.h"
 #include "ui/commands/command_table.h"
+#include "ui/settings/settings_view.h"
 #include "ui/main/content_view.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/file_panels.h"
@@ -50,7 +51,8 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
 {
     defaults_ = services.defaults ? services.defaults : &UserDefaults::standard();
     DefaultPreferences::registerDefaults(*defaults_);
-    CrashHandler::install(*defaults_, services.supportFolder ? *services.supportFolder : defaultSupportFolder());
+    supportFolder_ = services.supportFolder ? *services.supportFolder : defaultSupportFolder();
+    CrashHandler::install(*defaults_, supportFolder_);
 
     appearance_ = std::make_unique<AppearanceController>(app_);
     refreshAppearance();
@@ -195,6 +197,10 @@ QWidget* NorvApp::openWindow(const QString& id)
         window = new AuxiliaryWindow(*description);
         if (!description->followsAppearance)
             appearance_->exemptWindow(window);
+        if (id == kSettingsWindowID) {
+            window->setContent(makeSettingsView());
+            window->resize(window->content()->sizeHint());
+        }
     }
     window->show();
     window->raise();
@@ -217,6 +223,28 @@ bool NorvApp::confirmClose()
         return false;
     }
     return false;
+}
+
+QWidget* NorvApp::makeSettingsView()
+{
+    SettingsEnvironment environment;
+    environment.updateHost = ReleaseEndpoints::host(ReleaseEndpoints::base(*defaults_));
+    environment.supportFolder = supportFolder_;
+    auto* view = new SettingsView(*defaults_, std::move(environment));
+    connect(view, &SettingsView::appearanceChanged, this, &NorvApp::refreshAppearance);
+    if (aiSettingsPage_)
+        view->setAIPage(aiSettingsPage_());
+    return view;
+}
+
+void NorvApp::setAISettingsPageFactory(SettingsPageFactory factory)
+{
+    aiSettingsPage_ = std::move(factory);
+    if (QWidget* settings = window(kSettingsWindowID)) {
+        auto* view = qobject_cast<SettingsView*>(static_cast<AuxiliaryWindow*>(settings)->content());
+        if (view && aiSettingsPage_)
+            view->setAIPage(aiSettingsPage_());
+    }
 }
 
 void NorvApp::buildMenus()

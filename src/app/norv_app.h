@@ -71,6 +71,11 @@ public:
     // The window with that id if it was made.
     QWidget* window(const QString& id) const;
 
+    // Makes the assistant's page of the settings window; until one is set (or when it returns
+    // nullptr) the page shows a placeholder. A settings window already made gets it at once.
+    using SettingsPageFactory = std::function<QWidget*()>;
+    void setAISettingsPageFactory(SettingsPageFactory factory);
+
     // Applies "norv.appearance" again (after the settings changed it).
     void refreshAppearance();
 
@@ -87,6 +92,7 @@ signals:
 private:
     void mainWindowAppearedHandler();
     void buildMenus();
+    QWidget* makeSettingsView();
     bool confirmClose();
 
     QApplication& app_;
@@ -104,6 +110,8 @@ private:
     std::unique_ptr<MainWindow> mainWindow_;
     QHash<QString, QPointer<AuxiliaryWindow>> windows_;
     NorvAppDelegate delegate_;
+    QString supportFolder_;
+    SettingsPageFactory aiSettingsPage_;
 };
 
 // How the process starts: `main` only calls this.
