@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "model/color_blind_mode.h"
+#include "base/color_blind_mode.h"
 
 class QAction;
 class QActionGroup;
