@@ -198,7 +198,8 @@ CommandTable::CommandTable(AppModel& model, CommandServices services, QObject* p
     : QObject(parent), model_(model), services_(std::move(services))
 {
     colorVisionGroup_ = new QActionGroup(this);
-    colorVisionGroup_->setExclusive(true);
+    // The model keeps the one mode; the group only draws check marks (not radio dots).
+    colorVisionGroup_->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
     for (const CommandSpec& spec : commandSpecs()) {
         auto* action = new QAction(spec.title, this);
         action->setObjectName(spec.key);
@@ -402,6 +403,7 @@ void CommandTable::trigger(CommandID id)
         return;
     if (const auto mode = colorVisionMode(id)) {
         model_.setColorBlindMode(*mode);
+        refresh(); // choosing the current mode again leaves it checked
         return;
     }
     switch (id) {
