@@ -19,6 +19,7 @@
 #include "ui/main/placeholders.h"
 #include "ui/main/status_bar.h"
 #include "ui/main/toast_view.h"
+#include "ui/source_editor/raw_editor_drawer.h"
 
 namespace norv {
 
@@ -109,7 +110,7 @@ ContentView::ContentView(AppModel& model, DocumentCommands& commands, QWidget* p
     connect(toast_, &ToastView::toastChanged, this, &ContentView::placeToast);
 
     drawerHost_ = new DrawerHost(splitter_);
-    drawer_ = new RawEditorPlaceholder(model_);
+    drawer_ = new RawEditorDrawer(model_);
     static_cast<DrawerHost*>(drawerHost_)->setContent(drawer_);
     splitter_->addWidget(canvasSide_);
     splitter_->addWidget(drawerHost_);

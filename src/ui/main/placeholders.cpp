@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -301,35 +300,6 @@ void InspectorPlaceholder::refresh()
         auto* item = new QListWidgetItem(QIcon(swatch(QColor(shown), 22, devicePixelRatioF())), text, rows_);
         item->setToolTip(QStringLiteral("%1 uses").arg(entry.count));
     }
-}
-
-// ---- Raw editor ------------------------------------------------------------------------------
-
-RawEditorPlaceholder::RawEditorPlaceholder(AppModel& model, QWidget* parent)
-    : GlassPanel(Shape::roundedRect, Material::regular, parent), model_(model)
-{
-    setObjectName(QStringLiteral("RawEditorDrawer"));
-    setCornerRadius(10);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 8, 10);
-    column->setSpacing(8);
-    column->addWidget(heading(QStringLiteral("Source"), this));
-    text_ = new QPlainTextEdit(this);
-    text_->setReadOnly(true);
-    text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    text_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    makeSeeThrough(text_);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(12);
-    text_->setFont(mono);
-    column->addWidget(text_, 1);
-    connect(&model_, &AppModel::loadedSVGChanged, this, &RawEditorPlaceholder::refresh);
-    refresh();
-}
-
-void RawEditorPlaceholder::refresh()
-{
-    text_->setPlainText(model_.loadedSVG().value_or(QString()));
 }
 
 // ---- Empty state -----------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for the views that fill the main window's places later (toolbar, element tree,
-// node editor, palette inspector, raw editor, empty state). Each shows the model's state
+// node editor, palette inspector, empty state). Each shows the model's state
 // read-only, in the place and size the real view takes, and is replaced as a whole.
 #include <QWidget>
 
@@ -8,7 +8,6 @@
 
 class QLabel;
 class QListWidget;
-class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 class QTreeWidget;
@@ -78,18 +77,6 @@ private:
     AppModel& model_;
     QLabel* heading_;
     QListWidget* rows_;
-};
-
-// The raw source editor drawer's place: the document's source, read-only.
-class RawEditorPlaceholder : public GlassPanel {
-    Q_OBJECT
-public:
-    explicit RawEditorPlaceholder(AppModel& model, QWidget* parent = nullptr);
-
-private:
-    void refresh();
-    AppModel& model_;
-    QPlainTextEdit* text_;
 };
 
 // The empty state's place: a dashed drop frame with the three ways in.
