@@ -24,6 +24,7 @@ class AuxiliaryWindow;
 class DocumentCommands;
 class DocumentPrompts;
 class MainWindow;
+class QuickExportPrefs;
 class SingleInstance;
 class SVGCanvas;
 class UserDefaults;
@@ -93,6 +94,7 @@ private:
     std::shared_ptr<SVGCanvas> liveCanvas_;
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<DocumentCommands> commands_;
+    std::unique_ptr<QuickExportPrefs> quickExportPrefs_;
     std::unique_ptr<MainWindow> mainWindow_;
     QHash<QString, QPointer<AuxiliaryWindow>> windows_;
     NorvAppDelegate delegate_;

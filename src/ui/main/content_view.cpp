@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "model/app_model.h"
+#include "model/preferences.h"
 #include "ui/canvas/canvas_area.h"
 #include "ui/canvas/zoom_hud.h"
 #include "ui/main/animation.h"
@@ -20,6 +21,7 @@
 #include "ui/main/status_bar.h"
 #include "ui/main/toast_view.h"
 #include "ui/source_editor/raw_editor_drawer.h"
+#include "ui/toolbar/top_toolbar.h"
 
 namespace norv {
 
@@ -117,7 +119,7 @@ ContentView::ContentView(AppModel& model, DocumentCommands& commands, QWidget* p
     splitter_->setStretchFactor(0, 1);
     splitter_->setStretchFactor(1, 0);
 
-    toolbar_ = new ToolbarPlaceholder(model_, commands_, this);
+    toolbar_ = new TopToolbar(model_, commands_, QuickExportPrefs::standard(), {}, this);
     statusBar_ = new StatusBar(model_, this);
 
     for (auto signal : {&AppModel::loadedSVGChanged, &AppModel::batchModeChanged, &AppModel::treeOpenChanged,

@@ -1,7 +1,7 @@
 #pragma once
-// Stand-ins for the views that fill the main window's places later (toolbar, element tree,
-// node editor, palette inspector, empty state). Each shows the model's state
-// read-only, in the place and size the real view takes, and is replaced as a whole.
+// Stand-ins for the views that fill the main window's places later (element tree, node
+// editor, palette inspector, empty state). Each shows the model's state read-only, in the
+// place and size the real view takes, and is replaced as a whole.
 #include <QWidget>
 
 #include "ui/main/glass.h"
@@ -16,31 +16,6 @@ namespace norv {
 
 class AppModel;
 class DocumentCommands;
-
-// The floating toolbar's place: the File menu, the document title with its unsaved marker
-// and the Save button.
-class ToolbarPlaceholder : public GlassPanel {
-    Q_OBJECT
-public:
-    ToolbarPlaceholder(AppModel& model, DocumentCommands& commands, QWidget* parent = nullptr);
-    QString titleText() const;
-    QPushButton* saveButton() const { return save_; }
-    QSize sizeHint() const override;
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void refresh();
-    void fillFileMenu();
-    AppModel& model_;
-    DocumentCommands& commands_;
-    QToolButton* file_;
-    QWidget* dot_;
-    QLabel* title_;
-    QLabel* edited_;
-    QPushButton* save_;
-};
 
 // The element tree's place: the document's elements as an outline.
 class TreePlaceholder : public QWidget {
