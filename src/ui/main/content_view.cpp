@@ -13,6 +13,7 @@
 #include "model/preferences.h"
 #include "ui/canvas/canvas_area.h"
 #include "ui/canvas/zoom_hud.h"
+#include "ui/empty_state/empty_state_view.h"
 #include "ui/main/animation.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/draggable_divider.h"
@@ -87,11 +88,10 @@ ContentView::ContentView(AppModel& model, DocumentCommands& commands, QWidget* p
 
     canvasArea_ = new CanvasArea(model_, canvasSide_);
     canvasArea_->openURLs = [this](const QList<QUrl>& urls) { commands_.openExternal(urls); };
-    auto* emptyState = new EmptyStatePlaceholder(commands_);
-    canvasArea_->setEmptyState(emptyState);
+    canvasArea_->setEmptyState(new EmptyStateView(model_, commands_));
     connect(canvasArea_, &CanvasArea::dragOverChanged, this, [this](bool on) {
-        if (auto* placeholder = qobject_cast<EmptyStatePlaceholder*>(canvasArea_->emptyState()))
-            placeholder->setDragOver(on);
+        if (auto* emptyState = qobject_cast<EmptyStateView*>(canvasArea_->emptyState()))
+            emptyState->setDragOver(on);
     });
 
     leading_ = new GlassPanel(GlassPanel::Shape::roundedRect, Material::regular, canvasSide_);

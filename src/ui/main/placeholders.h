@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for the views that fill the main window's places later (element tree, node
-// editor, palette inspector, empty state). Each shows the model's state read-only, in the
+// editor, palette inspector). Each shows the model's state read-only, in the
 // place and size the real view takes, and is replaced as a whole.
 #include <QWidget>
 
@@ -52,28 +52,6 @@ private:
     AppModel& model_;
     QLabel* heading_;
     QListWidget* rows_;
-};
-
-// The empty state's place: a dashed drop frame with the three ways in.
-class EmptyStatePlaceholder : public QWidget {
-    Q_OBJECT
-public:
-    EmptyStatePlaceholder(DocumentCommands& commands, QWidget* parent = nullptr);
-    void setDragOver(bool on);
-    bool dragOver() const { return dragOver_; }
-
-protected:
-    void changeEvent(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    QRect frameRect() const;
-    void refreshSymbols();
-    bool dragOver_ = false;
-    QWidget* content_;
-    QLabel* symbol_;
-    QList<QPair<QPushButton*, QString>> buttons_;
 };
 
 } // namespace norv
