@@ -14,6 +14,7 @@
 #include "ui/canvas/canvas_area.h"
 #include "ui/canvas/zoom_hud.h"
 #include "ui/empty_state/empty_state_view.h"
+#include "ui/help/help_overlay.h"
 #include "ui/main/animation.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/draggable_divider.h"
@@ -121,6 +122,7 @@ ContentView::ContentView(AppModel& model, DocumentCommands& commands, QWidget* p
 
     toolbar_ = new TopToolbar(model_, commands_, QuickExportPrefs::standard(), {}, this);
     statusBar_ = new StatusBar(model_, this);
+    setHelpOverlay(new HelpOverlay(model_, keyboardHelpRows(menuShortcut)));
 
     for (auto signal : {&AppModel::loadedSVGChanged, &AppModel::batchModeChanged, &AppModel::treeOpenChanged,
                         &AppModel::inspectorOpenChanged, &AppModel::editorOpenChanged, &AppModel::showHelpChanged})
