@@ -13,9 +13,36 @@
 
 namespace norv {
 
+bool isShortestNumber(std::string_view t, int precision)
+{
+    std::size_t i = 0;
+    if (!t.empty() && t[0] == '-')
+        ++i;
+    std::size_t intStart = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+        ++i;
+    std::size_t intDigits = i - intStart;
+    std::size_t fracDigits = 0;
+    if (i < t.size() && t[i] == '.') {
+        std::size_t fracStart = ++i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        fracDigits = i - fracStart;
+        if (fracDigits == 0 || t[i - 1] == '0' || fracDigits > static_cast<std::size_t>(precision))
+            return false;
+    }
+    if (i != t.size() || intDigits + fracDigits == 0 || intDigits + fracDigits > 15)
+        return false;
+    if (intDigits > 0 && t[intStart] == '0') // "0" alone is fine, "-0", "00", "0.5" are not
+        return intDigits == 1 && fracDigits == 0 && intStart == 0;
+    return true;
+}
+
+
 namespace {
 
 constexpr int kMaxDecimals = 8;
+
 constexpr double kPi = 3.14159265358979323846;
 
 struct Num {
@@ -228,6 +255,22 @@ int decimalsForDirection(double length)
 std::string roundPathData(std::string_view d, int precision)
 {
     precision = std::clamp(precision, 0, kMaxDecimals);
+    // Numbers already at most `precision` decimals long round to themselves, and so does
+    // every point they reach: the text stays as it is. Most paths of a clean document are.
+    {
+        bool allShortest = true;
+        for (std::size_t i = 0; i < d.size() && allShortest;) {
+            std::size_t end = scanNumber(d, i);
+            if (end == i) {
+                ++i;
+                continue;
+            }
+            allShortest = isShortestNumber(d.substr(i, end - i), precision);
+            i = end;
+        }
+        if (allShortest)
+            return std::string(d);
+    }
     const Parsed parsed = parsePath(d);
     const std::vector<Num>& nums = parsed.nums;
     const std::vector<Seg>& segs = parsed.segs;

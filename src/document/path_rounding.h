@@ -15,4 +15,9 @@ namespace norv {
 // written. Text after a syntax error (which renderers ignore) is copied unchanged.
 std::string roundPathData(std::string_view d, int precision);
 
+// Whether a number token is already in its shortest form at `precision` decimals: plain
+// digits, no "+", no needless zeros, no exponent, at most `precision` decimals and few
+// enough digits for a double to hold exactly. Rounding leaves such a number as it is.
+bool isShortestNumber(std::string_view token, int precision);
+
 } // namespace norv

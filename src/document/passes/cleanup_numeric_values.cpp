@@ -80,35 +80,6 @@ constexpr double kPowersOfTen[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
 
 enum class Mode { plain, length, pathData, transform };
 
-// Whether formatNumber would give the token back unchanged at this precision: plain
-// digits, no "+", no needless zeros, no exponent, at most `precision` decimals and few
-// enough digits that a double holds them exactly. Most numbers of an already clean
-// document are; skipping the parse and print for them is the common fast path.
-bool isAlreadyShortest(std::string_view t, int precision)
-{
-    std::size_t i = 0;
-    if (!t.empty() && t[0] == '-')
-        ++i;
-    std::size_t intStart = i;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9')
-        ++i;
-    std::size_t intDigits = i - intStart;
-    std::size_t fracDigits = 0;
-    if (i < t.size() && t[i] == '.') {
-        std::size_t fracStart = ++i;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
-            ++i;
-        fracDigits = i - fracStart;
-        if (fracDigits == 0 || t[i - 1] == '0' || fracDigits > static_cast<std::size_t>(precision))
-            return false;
-    }
-    if (i != t.size() || intDigits + fracDigits == 0 || intDigits + fracDigits > 15)
-        return false;
-    if (intDigits > 0 && t[intStart] == '0') // "0" alone is fine, "-0", "00", "0.5" are not
-        return intDigits == 1 && fracDigits == 0 && intStart == 0;
-    return true;
-}
-
 // Decimals kept for one number of a transform: at least `precision`, and enough for
 // precision + 2 significant digits, so that a scale or rotation factor such as .15055
 // keeps its relative accuracy (to 3 decimals it would be .151, and every coordinate it
@@ -200,7 +171,7 @@ std::string roundText(std::string_view s, int precision, Mode mode)
             continue;
         }
         std::string_view token = s.substr(p, q - p);
-        if (isAlreadyShortest(token, precision)) {
+        if (isShortestNumber(token, precision)) {
             emitToken(token);
             ++argument;
             p = q;
