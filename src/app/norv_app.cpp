@@ -15,7 +15,7 @@
 #include "app/single_instance.h"
 #include "app/windows.h"
 #include "canvas/svg_canvas.h"
-#include "export/app/export_environment.h"
+#include "app/run_renderer.h"
 #include "model/app_model.h"
 #include "model/crash_reporter.h"
 #include "model/preferences.h"
@@ -79,7 +79,7 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     model_ = std::move(model);
     model_->setPrompts(prompts_);
     // The SVG export saves what the page holds (its live attribute patches included).
-    auto exportEnvironment = ExportEnvironment::standard();
+    auto exportEnvironment = makeStandardExportEnvironment();
     exportEnvironment->readCanvasSVG = [page = std::weak_ptr<SVGCanvas>(liveCanvas_)](ExportEnvironment::TextDone done) {
         readCanvasMarkup(page, std::move(done));
     };
