@@ -27,6 +27,7 @@
 #include "ui/main/file_panels.h"
 #include "ui/main/main_window.h"
 #include "ui/main/prompt_dialogs.h"
+#include "ui/toolbar/top_toolbar.h"
 
 // The icon and other files compiled into the (static) application library.
 static void initAppResources()
@@ -101,6 +102,10 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     commandTable_ = std::make_unique<CommandTable>(*model_, std::move(commandServices));
 
     mainWindow_ = std::make_unique<MainWindow>(*model_, *commands_);
+    quickExportPrefs_ = std::make_unique<QuickExportPrefs>(*defaults_);
+    ToolbarHooks toolbarHooks;
+    toolbarHooks.openWindow = [this](const QString& id) { openWindow(id); };
+    mainWindow_->content()->setToolbar(new TopToolbar(*model_, *commands_, *quickExportPrefs_, std::move(toolbarHooks)));
     CanvasArea* area = mainWindow_->content()->canvasArea();
     if (liveCanvas_) {
         area->setCanvasView(liveCanvas_->webView());

@@ -26,6 +26,7 @@ class CommandTable;
 class DocumentCommands;
 class DocumentPrompts;
 class MainWindow;
+class QuickExportPrefs;
 class SingleInstance;
 class SVGCanvas;
 class UserDefaults;
@@ -107,6 +108,7 @@ private:
     std::unique_ptr<DocumentCommands> commands_;
     std::unique_ptr<CommandTable> commandTable_;
     std::unique_ptr<UpdateChecker> updateChecker_;
+    std::unique_ptr<QuickExportPrefs> quickExportPrefs_;
     std::unique_ptr<MainWindow> mainWindow_;
     QHash<QString, QPointer<AuxiliaryWindow>> windows_;
     NorvAppDelegate delegate_;
