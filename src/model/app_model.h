@@ -225,8 +225,10 @@ public:
     // palette, root size, palette rows (targets kept by colour), the canvas (mapped text,
     // colour-vision mode, zoom, pan) and the "Loaded " status line; starts the savings estimate.
     void ingest(const QString& svg, const QString& originName);
-    // Before another document replaces one with unsaved changes: true when it may go (there
-    // were none, the user discarded them, or saved them); false keeps it as it is.
+    // Before another document replaces this one: asks about unsaved changes; true when it
+    // may go (there were none, the user discarded them, or saved them), and then the batch
+    // session, if one is open, has ended and the selection is cleared (the new document is a
+    // single one and has its own elements); false keeps everything as it is.
     bool confirmReplacingDocument();
     // Who answers the model's questions (the window's dialogs; fakes in tests).
     void setPrompts(std::shared_ptr<DocumentPrompts> prompts) { prompts_ = std::move(prompts); }
@@ -301,9 +303,11 @@ public:
     // ("Not a folder", "Could not read folder: …", "No SVG files found in folder") or a
     // declined question leaves everything as it was. Unreadable files are left out and counted.
     void ingestBatchFolder(const QUrl& folder);
-    // Shows the batch file with that id (zoom 1, pan zero); unknown ids are ignored.
+    // Shows the batch file with that id (zoom 1, pan zero), asking first when the text of the
+    // file shown was edited (declined: nothing changes); unknown ids are ignored.
     void selectBatchFile(const QString& fileID);
     // Leaves batch mode and empties the document, palette and tree; no recovery file stays.
+    // Asks first when the file shown has unsaved edits; declined, the batch stays.
     void closeBatch();
 
     // ---- Assistant turns ---------------------------------------------------------------
@@ -460,6 +464,10 @@ private:
 
     void loadPersisted();
     void writeSnapshotIfDirty();
+    // The question about unsaved changes alone (true: they may go).
+    bool askBeforeLosingChanges();
+    // Ends a batch session without touching the document fields.
+    void endBatchSession();
     QString undoOriginName() const;
 
     static std::optional<SVGSourceNode> sourceTreeOf(const QString& text);

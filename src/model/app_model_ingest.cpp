@@ -29,25 +29,35 @@ namespace norv {
 
 namespace {
 
-// The whole file as UTF-8 text, or the reason it cannot be had.
-bool readUtf8File(const QString& path, QString& text, QString& error)
+// Why a file could not be read: the description for the status line and a short reason
+// for the toast that names the file.
+struct ReadFailure {
+    QString description;
+    QString reason;
+};
+
+// The whole file as UTF-8 text, or why it cannot be had.
+bool readUtf8File(const QString& path, QString& text, ReadFailure& failure)
 {
     QFile file(path);
+    const QString name = QFileInfo(path).fileName();
     if (QFileInfo(path).isDir()) {
-        error = QStringLiteral("\u201C%1\u201D is a folder, not a file.").arg(QFileInfo(path).fileName());
+        failure = {QStringLiteral("\u201C%1\u201D is a folder, not a file.").arg(name),
+                   QStringLiteral("it is a folder, not a file")};
         return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
+        failure = {file.errorString(), file.errorString()};
         return false;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
+        failure = {file.errorString(), file.errorString()};
         return false;
     }
     if (!isValidUtf8(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
-        error = QStringLiteral("The file \u201C%1\u201D is not UTF-8 text.").arg(QFileInfo(path).fileName());
+        failure = {QStringLiteral("The file \u201C%1\u201D is not UTF-8 text.").arg(name),
+                   QStringLiteral("it is not UTF-8 text, so not an SVG document")};
         return false;
     }
     text = QString::fromUtf8(bytes);
@@ -73,9 +83,11 @@ void AppModel::load(const QUrl& url)
 {
     const QString path = RecentFiles::pathOf(url);
     QString text;
-    QString error;
-    if (!readUtf8File(path, text, error)) {
-        setStatus(ModelTexts::readFailedStatus(error));
+    ReadFailure failure;
+    if (!readUtf8File(path, text, failure)) {
+        setStatus(ModelTexts::readFailedStatus(failure.description));
+        // The status line belongs to the document on show; the toast tells which open failed.
+        setToast(QStringLiteral("Open failed: \u201C%1\u201D: %2").arg(QFileInfo(path).fileName(), failure.reason));
         return;
     }
     if (!confirmReplacingDocument())
@@ -91,6 +103,18 @@ void AppModel::load(const QUrl& url)
 }
 
 bool AppModel::confirmReplacingDocument()
+{
+    if (!askBeforeLosingChanges())
+        return false;
+    // A document that replaces a batch file is a single document: left in batch mode it
+    // could be neither saved nor told apart from the set's files.
+    endBatchSession();
+    if (treeSelectedID_)
+        selectTreeNode(std::nullopt);
+    return true;
+}
+
+bool AppModel::askBeforeLosingChanges()
 {
     if (!isDirty_ || !loadedSVG_)
         return true;
