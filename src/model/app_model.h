@@ -41,6 +41,11 @@
 
 namespace norv {
 
+struct RootDimensions;
+// What an ingest derives from the text (palette, root size, mapped text, tree); made on a
+// worker for large texts.
+struct IngestDerived;
+
 class DocumentPrompts;
 class UserDefaults;
 struct ExportEnvironment;
@@ -474,8 +479,16 @@ private:
     static std::optional<SVGSourceNode> findInTree(const SVGSourceNode& root, const QString& id);
     static std::optional<SVGSourceNode> findByNameOccurrence(const SVGSourceNode& root, const QString& name,
                                                              qint64 occurrence);
+    // Ingest with work to do once the derived state is in place (at once for small texts).
+    void ingestThen(const QString& svg, const QString& originName, std::function<void()> then);
+    // Puts derived state in place and loads the canvas, unless a newer ingest, batch or
+    // close came in between (`generation`).
+    void finishIngest(IngestDerived derived, const QString& svg, const QString& originName, QElapsedTimer started,
+                      quint64 generation, const std::function<void()>& then);
+    // The rest of a load once the file's text is read.
+    void loadText(const QUrl& url, const QString& text);
     void showIngestedOnCanvas(const QString& mapped, const QString& originName, qint64 byteCount,
-                              qint64 colorCount, QElapsedTimer started);
+                              qint64 colorCount, QElapsedTimer started, quint64 generation);
     void startSavingsEstimate(std::string text, qint64 byteCount);
     // Sets the tree, freeing the previous one off the GUI thread.
     void replaceTreeRoot(std::optional<SVGSourceNode> tree);
@@ -487,6 +500,7 @@ private:
     // View box and intrinsic size from the root of the text (the view box's size when the
     // root has none).
     void setRootDimensionsFrom(std::string_view text);
+    void setRootDimensions(const RootDimensions& dimensions);
     // Loads the batch file's mapped text into the page, re-applies mode and hidden colours,
     // and resets zoom and pan.
     void showBatchFileOnCanvas(const BatchFile& file);

@@ -111,6 +111,8 @@ void AppModel::selectBatchFile(const QString& fileID)
         return;
     if (treeSelectedID_)
         selectTreeNode(std::nullopt);
+    // A document still being prepared no longer applies.
+    ++ingestGeneration_;
     setSelectedBatchFileID(shown.id);
     setLoadedSVG(shown.sourceSVG);
     replaceTreeRoot(sourceTreeOf(applyMappings(shown.sourceSVG)));
