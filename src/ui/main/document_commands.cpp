@@ -115,7 +115,9 @@ bool DocumentCommands::save()
 {
     if (!model_.loadedSVG())
         return false;
-    if (!model_.sourceURL())
+    // A batch's file has no URL of its own (the session's is the folder's), and the set's
+    // files on disk are never written over: it is saved under a new name.
+    if (!model_.sourceURL() || model_.batchMode())
         return saveAs();
     const MappedText mapped = mappedDocument();
     if (!mapped.text) {

@@ -57,15 +57,21 @@ QPixmap swatch(const QColor& color, int size, qreal dpr)
     return pixmap;
 }
 
-void addNodes(QTreeWidgetItem* parent, QTreeWidget* tree, const SVGSourceNode& node, int depth)
+// Rows a stand-in outline shows at most: a large document's would hold the window still.
+constexpr int kMaxOutlineRows = 2000;
+
+void addNodes(QTreeWidgetItem* parent, QTreeWidget* tree, const SVGSourceNode& node, int depth, int& rowsLeft)
 {
+    if (rowsLeft <= 0)
+        return;
+    --rowsLeft;
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
     item->setText(0, QString::fromStdString(node.displayLabel()));
     item->setToolTip(0, QString::fromStdString(node.id));
     if (depth > 64)
         return; // an outline this deep is unreadable anyway
     for (const SVGSourceNode& child : node.children)
-        addNodes(item, tree, child, depth + 1);
+        addNodes(item, tree, child, depth + 1, rowsLeft);
 }
 
 } // namespace
@@ -97,8 +103,9 @@ TreePlaceholder::TreePlaceholder(AppModel& model, QWidget* parent) : QWidget(par
 void TreePlaceholder::refresh()
 {
     tree_->clear();
+    int rowsLeft = kMaxOutlineRows;
     if (const auto& root = model_.treeRoot())
-        addNodes(nullptr, tree_, *root, 0);
+        addNodes(nullptr, tree_, *root, 0, rowsLeft);
     tree_->expandToDepth(1);
 }
 
