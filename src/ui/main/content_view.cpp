@@ -12,6 +12,7 @@
 #include "model/app_model.h"
 #include "model/preferences.h"
 #include "ui/canvas/canvas_area.h"
+#include "ui/canvas/drag_out_chip.h"
 #include "ui/canvas/zoom_hud.h"
 #include "ui/batch_grid/batch_grid_view.h"
 #include "ui/empty_state/empty_state_view.h"
@@ -92,6 +93,7 @@ ContentView::ContentView(AppModel& model, DocumentCommands& commands, QWidget* p
     canvasArea_->openURLs = [this](const QList<QUrl>& urls) { commands_.openExternal(urls); };
     canvasArea_->setEmptyState(new EmptyStateView(model_, commands_));
     installBatchGrid(*canvasArea_, new BatchGridView(model_, {}));
+    canvasArea_->setDragOutChip(new DragOutChip(model_));
     connect(canvasArea_, &CanvasArea::dragOverChanged, this, [this](bool on) {
         if (auto* emptyState = qobject_cast<EmptyStateView*>(canvasArea_->emptyState()))
             emptyState->setDragOver(on);
