@@ -17,6 +17,7 @@
 #include "model/app_model.h"
 #include "model/crash_reporter.h"
 #include "model/preferences.h"
+#include "model/recent_files.h"
 #include "model/support_folder.h"
 #include "model/user_defaults.h"
 #include "ui/canvas/canvas_area.h"
@@ -28,6 +29,7 @@
 #include "ui/main/file_panels.h"
 #include "ui/main/main_window.h"
 #include "ui/main/prompt_dialogs.h"
+#include "ui/batch_grid/batch_grid_view.h"
 #include "ui/toolbar/top_toolbar.h"
 
 // The icon and other files compiled into the (static) application library.
@@ -76,6 +78,7 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
                                           : (services.makeCanvas ? CanvasFactory() : offscreenCanvasFactory());
     environment.defaults = defaults_;
     environment.supportFolder = services.supportFolder;
+    const CanvasFactory thumbnailCanvas = environment.makeThumbnailCanvas;
     auto model = std::make_unique<ShellModel>(std::move(environment));
     ShellModel* shell = model.get();
     model_ = std::move(model);
@@ -107,6 +110,10 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     ToolbarHooks toolbarHooks;
     toolbarHooks.openWindow = [this](const QString& id) { openWindow(id); };
     mainWindow_->content()->setToolbar(new TopToolbar(*model_, *commands_, *quickExportPrefs_, std::move(toolbarHooks)));
+    installBatchGrid(*mainWindow_->content()->canvasArea(),
+                     new BatchGridView(*model_, [thumbnailCanvas](const QString& svg, QSizeF points, auto done) {
+                         SVGThumbnail::render(thumbnailCanvas, svg, points, std::move(done));
+                     }));
     CanvasArea* area = mainWindow_->content()->canvasArea();
     if (liveCanvas_) {
         area->setCanvasView(liveCanvas_->webView());

@@ -314,6 +314,9 @@ public:
     // Leaves batch mode and empties the document, palette and tree; no recovery file stays.
     // Asks first when the file shown has unsaved edits; declined, the batch stays.
     void closeBatch();
+    // The shown batch file was written to disk with `text` as its source: the session keeps
+    // that text for it, so showing the file again shows what was saved.
+    void recordSavedBatchFile(const QString& fileID, const QString& text);
 
     // ---- Assistant turns ---------------------------------------------------------------
     // Applies a finished assistant run: palette mutations by colour (targets, token names),

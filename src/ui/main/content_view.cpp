@@ -12,7 +12,9 @@
 #include "model/app_model.h"
 #include "model/preferences.h"
 #include "ui/canvas/canvas_area.h"
+#include "ui/canvas/drag_out_chip.h"
 #include "ui/canvas/zoom_hud.h"
+#include "ui/batch_grid/batch_grid_view.h"
 #include "ui/empty_state/empty_state_view.h"
 #include "ui/help/help_overlay.h"
 #include "ui/main/animation.h"
@@ -90,6 +92,8 @@ ContentView::ContentView(AppModel& model, DocumentCommands& commands, QWidget* p
     canvasArea_ = new CanvasArea(model_, canvasSide_);
     canvasArea_->openURLs = [this](const QList<QUrl>& urls) { commands_.openExternal(urls); };
     canvasArea_->setEmptyState(new EmptyStateView(model_, commands_));
+    installBatchGrid(*canvasArea_, new BatchGridView(model_, {}));
+    canvasArea_->setDragOutChip(new DragOutChip(model_));
     connect(canvasArea_, &CanvasArea::dragOverChanged, this, [this](bool on) {
         if (auto* emptyState = qobject_cast<EmptyStateView*>(canvasArea_->emptyState()))
             emptyState->setDragOver(on);
