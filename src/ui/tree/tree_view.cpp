@@ -197,7 +197,7 @@ void ElementTreeView::mousePressEvent(QMouseEvent* event)
         QTreeView::mousePressEvent(event);
         return;
     }
-    setHovered(index);
+    // Buttons as they show now: one that is not shown takes no click.
     const auto buttons = buttonsOf(index);
     for (const RowButtonSpec& spec : buttons) {
         if (spec.visible && buttonRect(index, spec.button).contains(at)) {
