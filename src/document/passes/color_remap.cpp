@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-#include "document/text_trim.h"
+#include "base/text_trim.h"
 
 namespace norv {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "document/color_math.h"
-#include "document/text_trim.h"
+#include "base/text_trim.h"
 
 namespace norv::InspectorLogic {
 

@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "document/text_trim.h"
+#include "base/text_trim.h"
 
 namespace norv::NodeEditorLogic {
 

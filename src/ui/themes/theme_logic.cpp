@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "document/text_trim.h"
+#include "base/text_trim.h"
 #include "ui/inspector/inspector_logic.h"
 
 namespace norv::ThemeLogic {
