@@ -148,6 +148,21 @@ void BM_PaletteScrollPage(benchmark::State& state)
 }
 BENCHMARK(BM_PaletteScrollPage)->Unit(benchmark::kMillisecond);
 
+// One wheel step (about a third of a row).
+void BM_PaletteScrollStep(benchmark::State& state)
+{
+    PaletteSetup setup;
+    QScrollBar* bar = setup.panel->list()->verticalScrollBar();
+    for (auto _ : state) {
+        int next = bar->value() + 24;
+        if (next > bar->maximum())
+            next = 0;
+        bar->setValue(next);
+        setup.panel->list()->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_PaletteScrollStep)->Unit(benchmark::kMillisecond);
+
 void treeRefresh(benchmark::State& state, const SVGSourceNode& tree)
 {
     auto model = makeModel();

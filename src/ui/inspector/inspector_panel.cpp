@@ -146,7 +146,8 @@ InspectorPanel::InspectorPanel(AppModel& model, std::shared_ptr<ScreenColorPicke
     setObjectName(QStringLiteral("InspectorPanel"));
     setCornerRadius(14);
     setStrokeOpacity(0.08);
-    setShadow(0.4, 18, 6);
+    // No drop-shadow effect: it re-renders and blurs the whole panel on every frame of the
+    // row list, which made scrolling a long palette stutter.
     if (!picker)
         picker = makePortalColorPicker();
     if (!chooser_) {

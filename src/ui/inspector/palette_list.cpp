@@ -68,28 +68,40 @@ void PaletteList::layoutRows()
     const int last = std::clamp((top + height - kMargin) / kPitch + 1, 0, count);
 
     QSet<QString> inView;
-    for (int i = first; i < last; ++i) {
-        const PaletteEntry& entry = listed_[std::size_t(i)];
-        inView.insert(entry.id);
-        PaletteRowView* row = rows_.value(entry.id);
-        if (row) {
-            row->setEntry(entry);
-        } else {
-            row = new PaletteRowView(model_, entry, picker_, viewport());
-            rows_.insert(entry.id, row);
-            row->show();
-        }
-        row->setGeometry(kMargin, kMargin + i * kPitch - top, width, PaletteRowView::kHeight);
-    }
+    for (int i = first; i < last; ++i)
+        inView.insert(listed_[std::size_t(i)].id);
+    // Rows that left the view first, so they can serve the ones coming in.
     for (auto it = rows_.begin(); it != rows_.end();) {
         if (!inView.contains(it.key())) {
-            // A row that scrolls away drops its unsent field texts, as a new row would.
-            it.value()->deleteLater();
             it.value()->hide();
+            spare_.push_back(it.value());
             it = rows_.erase(it);
         } else {
             ++it;
         }
+    }
+    for (int i = first; i < last; ++i) {
+        const PaletteEntry& entry = listed_[std::size_t(i)];
+        PaletteRowView* row = rows_.value(entry.id);
+        if (row) {
+            row->setEntry(entry);
+        } else if (!spare_.empty()) {
+            // A row that scrolled away drops its unsent field texts, as a new row would.
+            row = spare_.back();
+            spare_.pop_back();
+            row->rebind(entry);
+            rows_.insert(entry.id, row);
+        } else {
+            row = new PaletteRowView(model_, entry, picker_, viewport());
+            rows_.insert(entry.id, row);
+        }
+        row->setGeometry(kMargin, kMargin + i * kPitch - top, width, PaletteRowView::kHeight);
+        row->show();
+    }
+    // Keep a screenful of spares at most.
+    while (spare_.size() > std::size_t(std::max(4, last - first))) {
+        spare_.back()->deleteLater();
+        spare_.pop_back();
     }
 }
 

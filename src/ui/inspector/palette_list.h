@@ -1,6 +1,6 @@
 #pragma once
-// The palette's row list. Only the rows in view exist: scrolling creates the rows that come
-// into view (each starting from its entry's current texts) and deletes the ones that leave,
+// The palette's row list. Only the rows in view exist: a row that scrolls away is put aside
+// and serves the next entry that comes into view, starting afresh from that entry's texts,
 // so a palette of thousands of colours costs no more than a screenful of rows.
 #include <QAbstractScrollArea>
 #include <QHash>
@@ -48,6 +48,8 @@ private:
     std::shared_ptr<ScreenColorPicker> picker_;
     std::vector<PaletteEntry> listed_;
     QHash<QString, PaletteRowView*> rows_;
+    // Rows that left the view, kept hidden to serve the next ones that come into it.
+    std::vector<PaletteRowView*> spare_;
     QVariantAnimation* scroll_;
 };
 

@@ -101,7 +101,10 @@ QLineEdit* fieldFor(const QString& placeholder, int width, const QFont& font, QW
     field->setFont(font);
     field->setFrame(false);
     field->setTextMargins(4, 2, 4, 2);
-    field->setStyleSheet(QStringLiteral("QLineEdit { background: rgba(255,255,255,13); border-radius: 5px; }"));
+    // A faint fill through the palette: style sheets per row cost a frame when scrolling.
+    QPalette p = field->palette();
+    p.setColor(QPalette::Base, QColor(255, 255, 255, 13));
+    field->setPalette(p);
     return field;
 }
 
@@ -242,6 +245,16 @@ void PaletteRowView::setEntry(const PaletteEntry& entry)
     usage_->setText(InspectorLogic::usageLabel(entry_.fillCount, entry_.strokeCount, entry_.stopCount));
     refreshActions();
     refreshDecoration();
+}
+
+void PaletteRowView::rebind(const PaletteEntry& entry)
+{
+    if (popover_)
+        popover_->hide();
+    hovered_ = false;
+    entry_ = entry;
+    syncFromEntry();
+    setEntry(entry);
 }
 
 void PaletteRowView::refreshDecoration()

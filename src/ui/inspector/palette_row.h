@@ -31,6 +31,8 @@ public:
 
     // A republished entry; the field texts follow only a changed target or token name.
     void setEntry(const PaletteEntry& entry);
+    // Makes this the row of another entry, starting afresh as a new row would.
+    void rebind(const PaletteEntry& entry);
     const PaletteEntry& entry() const { return entry_; }
     // Redraws what depends on the model's highlight and contrast reference.
     void refreshDecoration();

@@ -52,11 +52,22 @@ bool hasPanelSymbol(const QString& name)
 
 QPixmap panelSymbol(const QString& name, const QColor& color, int size, qreal devicePixelRatio)
 {
-    const auto it = bodies().constFind(name);
-    if (it == bodies().constEnd())
-        return symbolPixmap(name, color, size, devicePixelRatio);
     if (size <= 0)
         return QPixmap();
+    // Rows repaint their symbols on every frame: draw each symbol, colour and size once.
+    static QHash<QString, QPixmap> cache;
+    const QString key = name + u'|' + QString::number(color.rgba(), 16) + u'|' + QString::number(size) + u'|'
+        + QString::number(devicePixelRatio);
+    if (const auto hit = cache.constFind(key); hit != cache.constEnd())
+        return *hit;
+    if (cache.size() > 512)
+        cache.clear();
+    const auto it = bodies().constFind(name);
+    if (it == bodies().constEnd()) {
+        const QPixmap shared = symbolPixmap(name, color, size, devicePixelRatio);
+        cache.insert(key, shared);
+        return shared;
+    }
     QString body = *it;
     body.replace(QStringLiteral("currentColor"), color.name(QColor::HexRgb));
     const QString svg = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" )"
@@ -72,6 +83,7 @@ QPixmap panelSymbol(const QString& name, const QColor& color, int size, qreal de
     renderer.render(&painter, QRectF(0, 0, pixels, pixels));
     painter.end();
     pixmap.setDevicePixelRatio(devicePixelRatio);
+    cache.insert(key, pixmap);
     return pixmap;
 }
 
