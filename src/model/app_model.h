@@ -66,6 +66,8 @@ struct AppModelEnvironment {
 
 class AppModel : public QObject {
     Q_OBJECT
+    // Token names are stored on the entries by the code generation coordinator.
+    friend class CodegenCoordinator;
     Q_PROPERTY(std::optional<QUrl> sourceURL READ sourceURL NOTIFY sourceURLChanged)
     Q_PROPERTY(std::optional<QString> loadedSVG READ loadedSVG NOTIFY loadedSVGChanged)
     Q_PROPERTY(std::optional<QRectF> viewBox READ viewBox NOTIFY viewBoxChanged)
