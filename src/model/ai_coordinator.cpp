@@ -664,7 +664,8 @@ void AICoordinator::apply(const AISessionOutcome& outcome, const std::optional<Q
         record.emplace_back(PersistedMessage::Role::assistant, narrative);
     }
     if (outcome.lastError) {
-        const QString line = AITexts::kErrorPrefix + QString::fromStdString(*outcome.lastError);
+        // One line: a body's trailing line break is no part of the message.
+        const QString line = AITexts::kErrorPrefix + QString::fromStdString(*outcome.lastError).trimmed();
         appendEntry(AITranscriptEntry::assistant(line));
         record.emplace_back(PersistedMessage::Role::assistant, line.toStdString());
     }
