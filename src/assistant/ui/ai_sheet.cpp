@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -348,6 +349,7 @@ QWidget* AISheet::buildFooter()
     prompt_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border-radius: 8px; padding: 0 2px; }")
                                .arg(palette().color(QPalette::Base).name()));
     row->addWidget(prompt_, 1, Qt::AlignTop);
+    prompt_->installEventFilter(this);
     connect(prompt_, &QPlainTextEdit::textChanged, this, [this] {
         if (!syncingPrompt_)
             ai_.setPrompt(prompt_->toPlainText());
@@ -388,6 +390,20 @@ QWidget* AISheet::buildFooter()
         });
     }
     return footer_;
+}
+
+bool AISheet::eventFilter(QObject* watched, QEvent* event)
+{
+    // Ctrl+Return in the prompt sends (never a line break); plain Return stays a line break.
+    if (watched == prompt_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ControlModifier)) {
+            if (sendEnabled())
+                ai_.submit();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AISheet::showEvent(QShowEvent* event)
