@@ -97,7 +97,7 @@ AIInlineConfigCard::AIInlineConfigCard(AICoordinator& ai, QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    save_ = new QPushButton(QStringLiteral("Save & Continue"), this);
+    save_ = new QPushButton(QStringLiteral("Save && Continue"), this);
     save_->setObjectName(QStringLiteral("saveAndContinue"));
     save_->setDefault(true);
     save_->setAutoDefault(true);

@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "assistant/ui/ai_cards.h"
 #include "assistant/ui/ai_symbols.h"
 #include "model/ai_coordinator.h"
@@ -342,8 +344,7 @@ QWidget* AISheet::buildFooter()
     prompt_->setObjectName(QStringLiteral("prompt"));
     prompt_->setFont(pixelFont(font(), 13));
     prompt_->setPlaceholderText(QStringLiteral("Describe an edit \u2014 e.g. \"make it warmer\""));
-    prompt_->setMinimumHeight(56);
-    prompt_->setMaximumHeight(120);
+    prompt_->setFixedHeight(56);
     prompt_->setFrameShape(QFrame::NoFrame);
     prompt_->document()->setDocumentMargin(6);
     prompt_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border-radius: 8px; padding: 0 2px; }")
@@ -351,6 +352,10 @@ QWidget* AISheet::buildFooter()
     row->addWidget(prompt_, 1, Qt::AlignTop);
     prompt_->installEventFilter(this);
     connect(prompt_, &QPlainTextEdit::textChanged, this, [this] {
+        // Grows with its text from 56 to 120 pixels, then scrolls.
+        const int lines = prompt_->document()->lineCount();
+        const int height = lines * prompt_->fontMetrics().lineSpacing() + 2 * 6 + 8;
+        prompt_->setFixedHeight(std::clamp(height, 56, 120));
         if (!syncingPrompt_)
             ai_.setPrompt(prompt_->toPlainText());
     });
