@@ -12,6 +12,7 @@
 #include "app/live_canvas.h"
 #include "app/single_instance.h"
 #include "app/windows.h"
+#include "assistant/ui/ai_sheet.h"
 #include "canvas/svg_canvas.h"
 #include "app/run_renderer.h"
 #include "model/app_model.h"
@@ -208,6 +209,8 @@ QWidget* NorvApp::openWindow(const QString& id)
     QPointer<AuxiliaryWindow>& window = windows_[id];
     if (!window) {
         window = new AuxiliaryWindow(*description);
+        if (id == kAssistantWindowID)
+            window->setContent(new AISheet(*model_));
         if (!description->followsAppearance)
             appearance_->exemptWindow(window);
         if (id == kSettingsWindowID) {

@@ -30,8 +30,9 @@
 #include "export/export_types.h"
 #include "export/preset_store.h"
 #include "model/canvas_service.h"
+#include "assistant/engine/dispatcher.h"
+#include "model/ai_coordinator.h"
 #include "model/coordinators.h"
-#include "model/palette_mutation.h"
 #include "document/palette_scanner.h"
 #include "model/session_recovery.h"
 #include "model/telemetry.h"
@@ -62,6 +63,10 @@ struct AppModelEnvironment {
     // Makes the off-screen pages that render recent-file thumbnails; nullptr: none are
     // rendered and the placeholders stay.
     CanvasFactory makeThumbnailCanvas;
+    // Where the assistant keeps API keys; nullptr: the desktop's Secret Service.
+    KeychainStore* keychain = nullptr;
+    // The assistant's on-device model runtime; nullptr: the system's (none on Linux).
+    std::shared_ptr<OnDeviceLanguageModel> onDeviceModel;
 };
 
 class AppModel : public QObject {
