@@ -126,8 +126,8 @@ std::string renderDifference(const std::string& source, const std::string& drawn
     return msg.str();
 }
 
-// Icons whose shapes leave a clip path, mask or filter out are listed as warned and may
-// draw differently; every other icon must draw the same at 64 and 256 px.
+// Every icon at 64 and 256 px must draw the same, except those whose shapes leave a clip
+// path, mask or filter out: they are listed as warned, with whether they draw differently.
 TEST(ShapeWalkerRender, SharedIconsDrawnBackMatchTheirSource)
 {
     auto icons = test::sharedIcons();
@@ -145,16 +145,14 @@ TEST(ShapeWalkerRender, SharedIconsDrawnBackMatchTheirSource)
         const SVGDocument doc = SVGParser().parse(source);
         const ShapeWalker::WalkResult walked = ShapeWalker::shapesWithWarnings(doc);
         const std::string name = icons[i].lexically_relative(base).string();
+        const std::string message = renderDifference(source, drawBack(*doc.root, walked.shapes), dir, {64, 256});
         if (!walked.warnings.empty()) {
             std::string line = name + ":";
             for (const auto& w : walked.warnings)
                 line += " " + w.description() + ";";
             std::lock_guard lock(mutex);
-            warned.push_back(line);
-            return;
-        }
-        const std::string message = renderDifference(source, drawBack(*doc.root, walked.shapes), dir, {64, 256});
-        if (!message.empty()) {
+            warned.push_back(line + (message.empty() ? "" : " draws differently:" + message));
+        } else if (!message.empty()) {
             std::lock_guard lock(mutex);
             failures.push_back(name + ":" + message);
         }
@@ -167,8 +165,9 @@ TEST(ShapeWalkerRender, SharedIconsDrawnBackMatchTheirSource)
     for (const std::string& w : warned)
         std::cout << "              " << w << "\n";
     // The flag of Belarus draws its ornament through a clip path.
-    EXPECT_TRUE(std::any_of(warned.begin(), warned.end(),
-                            [](const std::string& w) { return w.starts_with("flag-icons/by.svg"); }));
+    EXPECT_TRUE(std::any_of(warned.begin(), warned.end(), [](const std::string& w) {
+        return w.starts_with("flag-icons/by.svg") && w.find("draws differently") != std::string::npos;
+    }));
 }
 
 struct Fixture {
