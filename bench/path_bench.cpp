@@ -1,6 +1,6 @@
 // Path data throughput over the shared real icons: parse, serialize and shapes to paths.
-#include "codegen/geometry/path_data.h"
-#include "codegen/geometry/shape_synthesizer.h"
+#include "geometry/path_data.h"
+#include "geometry/shape_synthesizer.h"
 #include "document/svg_parser.h"
 #include "test_data.h"
 

@@ -2,8 +2,8 @@
 // The application side of the page calls, without the engine: how values are written
 // into scripts, the scripts themselves, and how untyped results become typed values.
 #include "canvas/canvas_error.h"
-#include "canvas/color_blind_mode.h"
-#include "canvas/handle_bounds_payload.h"
+#include "base/color_blind_mode.h"
+#include "geometry/handle_bounds_payload.h"
 
 #include <QImage>
 #include <QJsonValue>

@@ -3,12 +3,14 @@
 // (who failed), a code and a one-line message.
 #include <QString>
 
+#include "base/error_text.h"
+
 #include <exception>
 #include <string>
 
 namespace norv {
 
-struct CanvasError : std::exception {
+struct CanvasError : std::exception, DescribedError {
     // Errors the canvas itself raises.
     static inline const QString kDomain = QStringLiteral("SVGCanvas");
     // A script in the page threw, or the engine gave no usable answer.
@@ -33,6 +35,7 @@ struct CanvasError : std::exception {
 
     // The message, as shown to the user after "… failed: ".
     QString description() const { return message; }
+    std::string userText() const override { return message.toStdString(); }
     const char* what() const noexcept override { return what_.c_str(); }
 
     static CanvasError noDecodablePNGError();

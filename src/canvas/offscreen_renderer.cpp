@@ -1,7 +1,7 @@
 #include "canvas/offscreen_renderer.h"
 
 #include "canvas/svg_canvas.h"
-#include "export/atomic_file_writer.h"
+#include "base/atomic_file_writer.h"
 #include "export/image_writer.h"
 
 #include <QCoreApplication>

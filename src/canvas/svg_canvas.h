@@ -7,8 +7,8 @@
 // isolated script world, every request but the page itself and data: URLs is blocked,
 // and no navigation but the canvas's own loads is allowed.
 #include "canvas/canvas_error.h"
-#include "canvas/color_blind_mode.h"
-#include "canvas/handle_bounds_payload.h"
+#include "base/color_blind_mode.h"
+#include "geometry/handle_bounds_payload.h"
 
 #include <QElapsedTimer>
 #include <QFuture>

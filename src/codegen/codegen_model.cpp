@@ -56,27 +56,11 @@ std::string asciiLower(std::string_view text)
     return out;
 }
 
-CodegenPreset makeBuiltin(std::string id, std::string name, std::vector<CodegenTargetKind> targets,
+CodegenPreset makeBuiltin(std::string_view id, std::string name, std::vector<CodegenTargetKind> targets,
                           CodegenColorMode mode)
 {
-    return CodegenPreset{std::move(id), std::move(name), std::move(targets), mode, "--icon-", true,
+    return CodegenPreset{*Uuid::parse(id), std::move(name), std::move(targets), mode, "--icon-", true,
                          "Icons.xcassets", true};
-}
-
-bool isUuidText(std::string_view text)
-{
-    if (text.size() != 36)
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (c != '-')
-                return false;
-        } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) {
-            return false;
-        }
-    }
-    return true;
 }
 
 const nlohmann::json& requiredMember(const nlohmann::json& j, const char* key)
@@ -237,7 +221,7 @@ nlohmann::json toJSON(const CodegenPreset& preset)
     for (auto kind : preset.targets)
         targets.push_back(toJSON(kind));
     return nlohmann::json{
-        {"id", preset.id},
+        {"id", preset.id.string()},
         {"name", preset.name},
         {"targets", std::move(targets)},
         {"colorMode", toJSON(preset.colorMode)},
@@ -253,12 +237,10 @@ CodegenPreset codegenPresetFromJSON(const nlohmann::json& j)
     if (!j.is_object())
         throw CodegenDecodeError("codegen preset is not an object");
     CodegenPreset preset;
-    preset.id = requiredString(j, "id");
-    if (!isUuidText(preset.id))
+    const std::optional<Uuid> id = Uuid::parse(requiredString(j, "id"));
+    if (!id)
         throw CodegenDecodeError("codegen preset: \"id\" is not a UUID");
-    for (auto& c : preset.id)
-        if (c >= 'a' && c <= 'f')
-            c = static_cast<char>(c - 'a' + 'A');
+    preset.id = *id;
     preset.name = requiredString(j, "name");
     const auto& targets = requiredMember(j, "targets");
     if (!targets.is_array())
@@ -314,7 +296,7 @@ std::size_t std::hash<norv::CodegenPreset>::operator()(const norv::CodegenPreset
 {
     std::size_t h = 0;
     auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
-    mix(std::hash<std::string>{}(p.id));
+    mix(std::hash<norv::Uuid>{}(p.id));
     mix(std::hash<std::string>{}(p.name));
     for (auto kind : p.targets)
         mix(static_cast<std::size_t>(kind) + 1);

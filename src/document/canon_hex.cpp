@@ -1,5 +1,5 @@
 #include "canon_hex.h"
-#include "text_trim.h"
+#include "base/text_trim.h"
 
 #include "svg_document.h"
 

@@ -1,6 +1,6 @@
 #include "color_math.h"
 
-#include "text_trim.h"
+#include "base/text_trim.h"
 
 #include <algorithm>
 #include <cmath>

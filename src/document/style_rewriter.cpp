@@ -1,6 +1,6 @@
 #include "style_rewriter.h"
 
-#include "text_trim.h"
+#include "base/text_trim.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #include "svg_dimensions.h"
-#include "text_trim.h"
+#include "base/text_trim.h"
 
 #include <charconv>
 #include <cmath>

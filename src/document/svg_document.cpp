@@ -1,5 +1,5 @@
 #include "svg_document.h"
-#include "text_trim.h"
+#include "base/text_trim.h"
 
 #include <algorithm>
 #include <charconv>

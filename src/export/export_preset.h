@@ -4,7 +4,7 @@
 // user's own presets kept by ExportPresetStore.
 #include "export/export_types.h"
 #include "export/name_template.h"
-#include "export/uuid.h"
+#include "base/uuid.h"
 
 #include <string>
 #include <vector>

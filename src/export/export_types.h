@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error_text.h"
+
 namespace norv {
 
 // Largest pixel count of one side of an exported image, and of a whole image. A job beyond
@@ -141,7 +143,7 @@ struct ExportProgress {
 
 // An export failure. The underlying error of renderFailed and writeFailed is kept both as
 // the original exception (so callers can inspect its type) and as its one-line text.
-class ExportError : public std::exception {
+class ExportError : public std::exception, public DescribedError {
 public:
     enum class Kind : std::uint8_t { unsupportedFormat, renderFailed, writeFailed, cancelled };
 
@@ -166,6 +168,7 @@ public:
 
     // One line for a toast or log, e.g. "webp not supported".
     std::string description() const;
+    std::string userText() const override { return description(); }
     const char* what() const noexcept override { return what_.c_str(); }
 
 private:

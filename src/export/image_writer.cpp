@@ -1,6 +1,6 @@
 #include "export/image_writer_detail.h"
 
-#include "export/atomic_file_writer.h"
+#include "base/atomic_file_writer.h"
 
 #include <cmath>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "export/manifest_writer.h"
 
-#include "export/atomic_file_writer.h"
+#include "base/atomic_file_writer.h"
 #include "export/ico_encoder.h"
 
 #include <nlohmann/json.hpp>

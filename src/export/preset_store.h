@@ -4,7 +4,7 @@
 // bad entries are skipped, and before the store next writes over such a file it keeps a
 // copy of it beside the original.
 #include "export/export_preset.h"
-#include "export/uuid.h"
+#include "base/uuid.h"
 
 #include <cstdint>
 #include <exception>

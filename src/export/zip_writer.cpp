@@ -1,7 +1,7 @@
 #include "export/zip_writer.h"
 
 #include "document/svg_parser.h" // isValidUtf8
-#include "export/atomic_file_writer.h"
+#include "base/atomic_file_writer.h"
 
 #include <zlib.h>
 

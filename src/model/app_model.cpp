@@ -247,8 +247,8 @@ bool AppModel::hasBatch() const
 
 const std::vector<CodegenPreset>& AppModel::codegenPresets() const { return codegen_->presets(); }
 void AppModel::setCodegenPresets(std::vector<CodegenPreset> presets) { codegen_->setPresets(std::move(presets)); }
-std::optional<QUuid> AppModel::selectedCodegenPresetID() const { return codegen_->selectedPresetID(); }
-void AppModel::setSelectedCodegenPresetID(std::optional<QUuid> id) { codegen_->setSelectedPresetID(id); }
+std::optional<Uuid> AppModel::selectedCodegenPresetID() const { return codegen_->selectedPresetID(); }
+void AppModel::setSelectedCodegenPresetID(std::optional<Uuid> id) { codegen_->setSelectedPresetID(id); }
 std::optional<CodegenPreset> AppModel::lastUsedCodegenPreset() const { return codegen_->lastUsedPreset(); }
 void AppModel::setLastUsedCodegenPreset(std::optional<CodegenPreset> preset)
 {

@@ -198,8 +198,8 @@ public:
     // Forwarders to the code generation coordinator's state.
     const std::vector<CodegenPreset>& codegenPresets() const;
     void setCodegenPresets(std::vector<CodegenPreset> presets);
-    std::optional<QUuid> selectedCodegenPresetID() const;
-    void setSelectedCodegenPresetID(std::optional<QUuid> id);
+    std::optional<Uuid> selectedCodegenPresetID() const;
+    void setSelectedCodegenPresetID(std::optional<Uuid> id);
     std::optional<CodegenPreset> lastUsedCodegenPreset() const;
     void setLastUsedCodegenPreset(std::optional<CodegenPreset> preset);
     std::optional<QUrl> codegenDestination() const;

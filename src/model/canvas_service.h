@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "model/color_blind_mode.h"
+#include "base/color_blind_mode.h"
 
 namespace norv {
 

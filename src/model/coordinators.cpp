@@ -12,7 +12,7 @@ void CodegenCoordinator::setPresets(std::vector<CodegenPreset> presets)
     emit presetsChanged();
 }
 
-void CodegenCoordinator::setSelectedPresetID(std::optional<QUuid> id)
+void CodegenCoordinator::setSelectedPresetID(std::optional<Uuid> id)
 {
     if (selectedPresetID_ == id)
         return;

@@ -12,22 +12,22 @@
 #include <optional>
 #include <vector>
 
+#include "base/uuid.h"
+// The engine's target interface has a member named "emit", which Qt's keyword macro would
+// rewrite; the macro is lifted for this one header only.
+#pragma push_macro("emit")
+#undef emit
+#include "codegen/codegen_model.h"
+#pragma pop_macro("emit")
+
 namespace norv {
 
 class AppModel;
 
-// A code generation preset as far as the model is concerned: it only passes presets through.
-struct CodegenPreset {
-    QUuid id;
-    QString name;
-
-    bool operator==(const CodegenPreset&) const = default;
-};
-
 class CodegenCoordinator : public QObject {
     Q_OBJECT
     Q_PROPERTY(std::vector<norv::CodegenPreset> presets READ presets WRITE setPresets NOTIFY presetsChanged)
-    Q_PROPERTY(std::optional<QUuid> selectedPresetID READ selectedPresetID WRITE setSelectedPresetID NOTIFY selectedPresetIDChanged)
+    Q_PROPERTY(std::optional<norv::Uuid> selectedPresetID READ selectedPresetID WRITE setSelectedPresetID NOTIFY selectedPresetIDChanged)
     Q_PROPERTY(std::optional<norv::CodegenPreset> lastUsedPreset READ lastUsedPreset WRITE setLastUsedPreset NOTIFY lastUsedPresetChanged)
     Q_PROPERTY(std::optional<QUrl> destination READ destination WRITE setDestination NOTIFY destinationChanged)
 
@@ -44,8 +44,8 @@ public:
 
     const std::vector<CodegenPreset>& presets() const { return presets_; }
     void setPresets(std::vector<CodegenPreset> presets);
-    const std::optional<QUuid>& selectedPresetID() const { return selectedPresetID_; }
-    void setSelectedPresetID(std::optional<QUuid> id);
+    const std::optional<Uuid>& selectedPresetID() const { return selectedPresetID_; }
+    void setSelectedPresetID(std::optional<Uuid> id);
     const std::optional<CodegenPreset>& lastUsedPreset() const { return lastUsedPreset_; }
     void setLastUsedPreset(std::optional<CodegenPreset> preset);
     const std::optional<QUrl>& destination() const { return destination_; }
@@ -59,7 +59,7 @@ signals:
 
 private:
     std::vector<CodegenPreset> presets_;
-    std::optional<QUuid> selectedPresetID_;
+    std::optional<Uuid> selectedPresetID_;
     std::optional<CodegenPreset> lastUsedPreset_;
     std::optional<QUrl> destination_;
 };

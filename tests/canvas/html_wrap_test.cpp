@@ -1,6 +1,6 @@
 // The canvas page text: fixed head and tail around the SVG text, checkerboard switch.
 #include "canvas/canvas_page_script.h"
-#include "canvas/color_blind_mode.h"
+#include "base/color_blind_mode.h"
 #include "canvas/html_wrap.h"
 
 #include <gtest/gtest.h>

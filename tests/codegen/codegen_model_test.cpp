@@ -45,7 +45,7 @@ TEST(CodegenModel, BuiltinsInOfferingOrderWithFixedIds)
         "A6666666-0006-0006-0006-000000000006", "A7777777-0007-0007-0007-000000000007",
         "A4444444-0004-0004-0004-000000000004"};
     for (std::size_t i = 0; i < all.size(); ++i) {
-        EXPECT_EQ(all[i].id, ids[i]);
+        EXPECT_EQ(all[i].id.string(), ids[i]);
         EXPECT_EQ(all[i].cssVarPrefix, "--icon-");
         EXPECT_TRUE(all[i].emitBarrel);
         EXPECT_EQ(all[i].assetCatalogName, "Icons.xcassets");
@@ -76,7 +76,7 @@ TEST(CodegenModel, BuiltinMatchingIgnoresCaseAndPrefersListOrder)
         auto found = CodegenPreset::builtin(c.text);
         if (c.expectedId) {
             ASSERT_TRUE(found) << c.text;
-            EXPECT_EQ(found->id, c.expectedId) << c.text;
+            EXPECT_EQ(found->id.string(), c.expectedId) << c.text;
         } else {
             EXPECT_FALSE(found) << c.text;
         }
@@ -96,15 +96,15 @@ TEST(CodegenModel, OptionsCarryPresetFieldsAndGivenTokens)
 
 TEST(CodegenModel, PresetJsonRoundTripsAndEveryKeyIsRequired)
 {
-    CodegenPreset custom{"0f0e0d0c-0b0a-4908-8706-050403020100", "Mine", {CodegenTargetKind::flutter},
+    CodegenPreset custom{*Uuid::parse("0F0E0D0C-0B0A-4908-8706-050403020100"), "Mine", {CodegenTargetKind::flutter},
                          CodegenColorMode::frozen, "--x-", false, "A.xcassets", false};
     for (const auto& preset : CodegenPreset::builtins())
         EXPECT_EQ(codegenPresetFromJSON(nlohmann::json::parse(toJSON(preset).dump())), preset) << preset.name;
     // Lower-case UUID text reads as the same id.
-    auto lowered = codegenPresetFromJSON(toJSON(custom));
-    EXPECT_EQ(lowered.id, "0F0E0D0C-0B0A-4908-8706-050403020100");
-    custom.id = lowered.id;
-    EXPECT_EQ(lowered, custom);
+    nlohmann::json lowerText = toJSON(custom);
+    EXPECT_EQ(lowerText["id"], "0F0E0D0C-0B0A-4908-8706-050403020100");
+    lowerText["id"] = "0f0e0d0c-0b0a-4908-8706-050403020100";
+    EXPECT_EQ(codegenPresetFromJSON(lowerText), custom);
 
     const auto full = toJSON(CodegenPreset::builtinWeb());
     for (const auto* key : {"id", "name", "targets", "colorMode", "cssVarPrefix", "emitBarrel", "assetCatalogName",

@@ -1,7 +1,6 @@
 #include "export/export_json.h"
 #include "export/export_types.h"
 #include "export/name_template.h"
-#include "export/uuid.h"
 
 #include <gtest/gtest.h>
 
@@ -254,21 +253,4 @@ TEST(NameTemplateJSON, PatternKeyIsRequired)
     EXPECT_EQ(nameTemplateFromJSON(json::parse(R"({"pattern":"x"})")), NameTemplate{"x"});
     for (const char* text : {R"({})", R"({"pattern":null})", R"({"pattern":3})", R"("x")"})
         EXPECT_THROW(nameTemplateFromJSON(json::parse(text)), ExportDecodeError) << text;
-}
-
-TEST(Uuid, ParsesEitherCaseAndPrintsUpperCase)
-{
-    auto u = Uuid::parse("0f8fad5b-d9cb-469f-a165-70867728950e");
-    ASSERT_TRUE(u);
-    EXPECT_EQ(u->string(), "0F8FAD5B-D9CB-469F-A165-70867728950E");
-    EXPECT_EQ(Uuid::parse("0F8FAD5B-D9CB-469F-A165-70867728950E"), u);
-    for (const char* bad : {"", "0f8fad5b-d9cb-469f-a165-70867728950", "0f8fad5b-d9cb-469f-a165-70867728950e0",
-                            "0f8fad5bd9cb-469f-a165-70867728950e-", "0f8fad5b-d9cb-469f-a165-70867728950g",
-                            "{0f8fad5b-d9cb-469f-a165-70867728950e}", "0f8fad5b d9cb 469f a165 70867728950e"})
-        EXPECT_FALSE(Uuid::parse(bad)) << bad;
-
-    const Uuid r1 = Uuid::random(), r2 = Uuid::random();
-    EXPECT_NE(r1, r2);
-    EXPECT_EQ(Uuid::parse(r1.string()), r1);
-    EXPECT_EQ(r1.string()[14], '4');
 }

@@ -205,7 +205,7 @@ TEST_F(AppModelTest, CodegenForwardersHoldNothingThemselves)
     m.clearCodegenDestination();
     EXPECT_FALSE(m.codegen().destination());
 
-    const CodegenPreset preset{QUuid::createUuid(), QStringLiteral("React")};
+    const CodegenPreset preset{Uuid::random(), "React"};
     m.setCodegenPresets({preset});
     m.setSelectedCodegenPresetID(preset.id);
     m.setLastUsedCodegenPreset(preset);

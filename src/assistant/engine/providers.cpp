@@ -1,5 +1,5 @@
 #include "assistant/engine/providers.h"
-#include "document/text_trim.h"
+#include "base/text_trim.h"
 
 #include <nlohmann/json.hpp>
 

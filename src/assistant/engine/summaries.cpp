@@ -1,5 +1,5 @@
 #include "assistant/engine/summaries.h"
-#include "document/text_trim.h"
+#include "base/text_trim.h"
 
 #include <algorithm>
 #include <charconv>

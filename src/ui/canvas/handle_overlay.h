@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "canvas/handle_gestures.h"
+#include "geometry/handle_gestures.h"
 
 namespace norv {
 

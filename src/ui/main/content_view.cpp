@@ -10,8 +10,11 @@
 #include <QVBoxLayout>
 
 #include "model/app_model.h"
+#include "model/preferences.h"
 #include "ui/canvas/canvas_area.h"
 #include "ui/canvas/zoom_hud.h"
+#include "ui/empty_state/empty_state_view.h"
+#include "ui/help/help_overlay.h"
 #include "ui/main/animation.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/draggable_divider.h"
@@ -19,6 +22,8 @@
 #include "ui/main/placeholders.h"
 #include "ui/main/status_bar.h"
 #include "ui/main/toast_view.h"
+#include "ui/source_editor/raw_editor_drawer.h"
+#include "ui/toolbar/top_toolbar.h"
 
 namespace norv {
 
@@ -84,11 +89,10 @@ ContentView::ContentView(AppModel& model, DocumentCommands& commands, QWidget* p
 
     canvasArea_ = new CanvasArea(model_, canvasSide_);
     canvasArea_->openURLs = [this](const QList<QUrl>& urls) { commands_.openExternal(urls); };
-    auto* emptyState = new EmptyStatePlaceholder(commands_);
-    canvasArea_->setEmptyState(emptyState);
+    canvasArea_->setEmptyState(new EmptyStateView(model_, commands_));
     connect(canvasArea_, &CanvasArea::dragOverChanged, this, [this](bool on) {
-        if (auto* placeholder = qobject_cast<EmptyStatePlaceholder*>(canvasArea_->emptyState()))
-            placeholder->setDragOver(on);
+        if (auto* emptyState = qobject_cast<EmptyStateView*>(canvasArea_->emptyState()))
+            emptyState->setDragOver(on);
     });
 
     leading_ = new GlassPanel(GlassPanel::Shape::roundedRect, Material::regular, canvasSide_);
@@ -109,15 +113,16 @@ ContentView::ContentView(AppModel& model, DocumentCommands& commands, QWidget* p
     connect(toast_, &ToastView::toastChanged, this, &ContentView::placeToast);
 
     drawerHost_ = new DrawerHost(splitter_);
-    drawer_ = new RawEditorPlaceholder(model_);
+    drawer_ = new RawEditorDrawer(model_);
     static_cast<DrawerHost*>(drawerHost_)->setContent(drawer_);
     splitter_->addWidget(canvasSide_);
     splitter_->addWidget(drawerHost_);
     splitter_->setStretchFactor(0, 1);
     splitter_->setStretchFactor(1, 0);
 
-    toolbar_ = new ToolbarPlaceholder(model_, commands_, this);
+    toolbar_ = new TopToolbar(model_, commands_, QuickExportPrefs::standard(), {}, this);
     statusBar_ = new StatusBar(model_, this);
+    setHelpOverlay(new HelpOverlay(model_, keyboardHelpRows(menuShortcut)));
 
     for (auto signal : {&AppModel::loadedSVGChanged, &AppModel::batchModeChanged, &AppModel::treeOpenChanged,
                         &AppModel::inspectorOpenChanged, &AppModel::editorOpenChanged, &AppModel::showHelpChanged})

@@ -13,7 +13,7 @@
 
 #include "app/live_canvas.h"
 #include "canvas/svg_canvas.h"
-#include "export/app/export_environment.h"
+#include "app/run_renderer.h"
 #include "model/app_model.h"
 #include "model/user_defaults.h"
 #include "test_data.h"
@@ -49,7 +49,7 @@ TEST(BatchExportEngineTest, RealIconsOfABatchWriteReadableImages)
     std::filesystem::create_directories(out);
     auto prompts = std::make_shared<test::FixedFolderPrompts>();
     prompts->folder = QUrl::fromLocalFile(test::qpath(out));
-    auto exportEnvironment = ExportEnvironment::standard();
+    auto exportEnvironment = makeStandardExportEnvironment();
     exportEnvironment->prompts = prompts;
     model.setExportEnvironment(exportEnvironment);
 

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the model tests that run the real web engine.
 #include "canvas_test_support.h" // spinUntil
-#include "export/app/export_environment.h"
+#include "model/export/export_environment.h"
 
 #include <QString>
 #include <QUrl>

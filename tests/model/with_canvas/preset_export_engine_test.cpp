@@ -14,7 +14,7 @@
 
 #include "app/live_canvas.h"
 #include "canvas/svg_canvas.h"
-#include "export/app/export_environment.h"
+#include "app/run_renderer.h"
 #include "model/app_model.h"
 #include "model/user_defaults.h"
 #include "test_data.h"
@@ -43,7 +43,7 @@ TEST(PresetExportEngineTest, RealIconWritesReadableImagesAndManifest)
 
     auto prompts = std::make_shared<test::FixedFolderPrompts>();
     prompts->folder = QUrl::fromLocalFile(test::qpath(dir.path()));
-    auto exportEnvironment = ExportEnvironment::standard();
+    auto exportEnvironment = makeStandardExportEnvironment();
     exportEnvironment->prompts = prompts;
     model.setExportEnvironment(exportEnvironment);
 

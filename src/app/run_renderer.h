@@ -1,0 +1,18 @@
+#pragma once
+// The renderer of export runs beside the live canvas adapter: the off-screen web page
+// drives every export the model starts, and the application's export environment pairs it
+// with modal Qt dialogs.
+#include <memory>
+
+#include "model/export/export_environment.h"
+
+namespace norv {
+
+// The off-screen web page as an export run's renderer.
+std::unique_ptr<ExportRunRenderer> makeOffscreenRunRenderer();
+
+// Modal Qt dialogs (when a widget application runs), the off-screen web renderer for runs
+// and single rasters; no canvas text reader (the application adds its live page's).
+std::shared_ptr<ExportEnvironment> makeStandardExportEnvironment();
+
+} // namespace norv

@@ -1,0 +1,83 @@
+#pragma once
+// The flat model the drawing targets read: one painted outline per shape, in root user
+// space, with paint and stroke settings already resolved.
+#include "geometry/affine.h"
+#include "geometry/path_data.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace norv {
+
+enum class FillRule : unsigned char { nonZero, evenOdd };
+enum class LineCap : unsigned char { butt, round, square };
+enum class LineJoin : unsigned char { miter, round, bevel };
+
+// Raw values are the case names ("nonZero", "evenOdd", "butt", ...), compared exactly.
+std::string_view rawValue(FillRule value);
+std::string_view rawValue(LineCap value);
+std::string_view rawValue(LineJoin value);
+std::optional<FillRule> fillRuleFromRaw(std::string_view raw);
+std::optional<LineCap> lineCapFromRaw(std::string_view raw);
+std::optional<LineJoin> lineJoinFromRaw(std::string_view raw);
+
+struct GradientStop {
+    double offset = 0;            // fraction, neither clamped nor sorted
+    std::string hex = "#000000";  // canonical "#rrggbb"
+    double opacity = 1;           // not clamped
+    bool operator==(const GradientStop&) const = default;
+};
+
+struct LinearGradient {
+    double x1 = 0, y1 = 0, x2 = 1, y2 = 0;
+    std::vector<GradientStop> stops;
+    bool inUserSpace = false; // false: fractions of the painted shape's bounding box
+    Affine2D gradientTransform;
+    bool operator==(const LinearGradient&) const = default;
+};
+
+struct RadialGradient {
+    double cx = 0.5, cy = 0.5, r = 0.5, fx = 0.5, fy = 0.5;
+    std::vector<GradientStop> stops;
+    bool inUserSpace = false;
+    Affine2D gradientTransform;
+    bool operator==(const RadialGradient&) const = default;
+};
+
+// A fill or stroke paint; gradients are carried by value.
+struct Paint {
+    enum class Kind : unsigned char { hex, linearGradient, radialGradient, none, currentColor };
+
+    Kind kind = Kind::none;
+    std::string hex;       // set for hex only
+    LinearGradient linear; // set for linearGradient only
+    RadialGradient radial; // set for radialGradient only
+
+    static Paint solid(std::string canonicalHex) { return {Kind::hex, std::move(canonicalHex), {}, {}}; }
+    static Paint linearGradient(LinearGradient g) { return {Kind::linearGradient, {}, std::move(g), {}}; }
+    static Paint radialGradient(RadialGradient g) { return {Kind::radialGradient, {}, {}, std::move(g)}; }
+    static Paint none() { return {}; }
+    static Paint currentColor() { return {Kind::currentColor, {}, {}, {}}; }
+
+    // Same case and equal payload of that case.
+    bool operator==(const Paint& other) const;
+};
+
+struct DrawableShape {
+    std::vector<PathCommand> commands; // root user space; never empty
+    Paint fill;
+    Paint stroke;
+    double strokeWidth = 0;            // as written, not scaled by transforms
+    double fillOpacity = 1;            // includes every ancestor's opacity
+    double strokeOpacity = 1;
+    FillRule fillRule = FillRule::nonZero;
+    LineCap strokeLineCap = LineCap::butt;
+    LineJoin strokeLineJoin = LineJoin::miter;
+    double strokeMiterLimit = 4;
+    std::optional<std::string> strokeDashArray; // text as written
+    bool operator==(const DrawableShape&) const = default;
+};
+
+} // namespace norv

@@ -1,0 +1,21 @@
+#pragma once
+// Basic shapes (and path elements) as path commands in the element's own user units.
+#include "geometry/path_data.h"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace norv {
+
+class SVGElement;
+
+namespace ShapeSynthesizer {
+// The outline of path, rect, circle, ellipse, line, polyline or polygon (possibly empty);
+// absent for any other element and for a path without d.
+std::optional<std::vector<PathCommand>> commands(const SVGElement& element);
+// The (x, y) pairs of a points attribute; unreadable pieces dropped, an odd tail dropped.
+std::vector<std::pair<double, double>> parsePointsList(std::string_view text);
+}
+
+} // namespace norv

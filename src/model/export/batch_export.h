@@ -1,0 +1,74 @@
+#pragma once
+// Exporting every file of an open batch by one preset: each file prepared (palette
+// mappings, optimizer), planned into a folder of its own under the chosen folder, rendered
+// through one renderer that serves the whole run, manifests written, and one outcome per
+// file. The run blocks and is meant for a worker thread; the renderer is reached through a
+// host that does its page work wherever the renderer lives.
+#include <QString>
+
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "model/export/batch_processing.h"
+#include "export/batch_exporter.h"
+#include "export/export_preset.h"
+#include "model/value_types.h"
+
+namespace norv {
+
+// One renderer for a whole run, driven from the run's worker thread.
+class BatchRendererHost {
+public:
+    virtual ~BatchRendererHost() = default;
+    // Makes the renderer with the first document; throws when it cannot.
+    virtual void create(const std::string& svg, std::stop_token stop) = 0;
+    // Replaces the document; throws when the renderer cannot load it.
+    virtual void load(const std::string& svg, std::stop_token stop) = 0;
+    // The renderer the export runner writes the jobs with; valid after create().
+    virtual ExportRenderer& renderer() = 0;
+    // Ends the renderer; the run calls it once at its end (never after a failed create).
+    virtual void close() = 0;
+};
+
+namespace BatchPresetExport {
+
+struct Result {
+    enum class Ending { done, cancelled, rendererFailed };
+    Ending ending = Ending::done;
+    std::vector<BatchFileStatus> entries; // one per file handled, in order (done only)
+    int total = 0;
+    int ok = 0;
+    int outputs = 0;  // planned files of finished files
+    int replaced = 0; // outputs that existed before their file was rendered
+    int skipped = 0;  // skipped or failed files
+};
+
+// Called before each file with its 0-based index and the number of files.
+using Progress = std::function<void(int index, int total)>;
+
+// The folder of a file with base name B under the chosen folder: B/B.imageset for image
+// sets, B/AppIcon.appiconset for app icons, else B.
+std::filesystem::path destination(const std::filesystem::path& chosen, const std::string& baseName,
+                                  ManifestKind manifest);
+
+// Runs the whole batch (see the header comment); looks for stop before each file and
+// between jobs. Files already written stay. Blocks: call from a worker.
+Result run(const std::vector<BatchFile>& files, const ExportPreset& preset, const std::filesystem::path& chosen,
+           const BatchRunSettings& settings, BatchRendererHost& host, std::stop_token stop = {},
+           const Progress& progress = {});
+
+// The usage record format of a run: the preset's first format, "png" when it has none.
+QString usageFormat(const ExportPreset& preset);
+
+// The toast for the run's ending.
+QString resultToast(const Result& result);
+
+// One line for a caught error: an export, canvas or file-system error's description.
+QString describe(const std::exception_ptr& error);
+
+} // namespace BatchPresetExport
+} // namespace norv

@@ -1,0 +1,175 @@
+// The batch export actions of the model: a preset over every file of the open batch, and
+// the palette applied to a folder of SVG files. The GUI thread asks for the folder, reads
+// the run settings and snapshots the files; a worker does the files; progress and the
+// outcome come back as queued calls that touch the sheet only while the run is still the
+// model's export task.
+#include "model/app_model.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <atomic>
+#include <filesystem>
+#include <stop_token>
+#include <thread>
+
+#include "model/export/apply_to_folder.h"
+#include "model/export/batch_export.h"
+#include "model/export/batch_processing.h"
+#include "model/export/export_environment.h"
+#include "model/export/export_task_state.h"
+#include "model/telemetry.h"
+
+namespace norv {
+
+namespace {
+
+// The environment's run renderer as a batch run's renderer host: its first load makes the
+// page; closing is left to the run's ending on the GUI thread.
+class RunRendererHost final : public BatchRendererHost {
+public:
+    explicit RunRendererHost(ExportRunRenderer& renderer) : renderer_(renderer) {}
+    void create(const std::string& svg, std::stop_token stop) override
+    {
+        renderer_.load(QString::fromStdString(svg), stop);
+    }
+    void load(const std::string& svg, std::stop_token stop) override
+    {
+        renderer_.load(QString::fromStdString(svg), stop);
+    }
+    ExportRenderer& renderer() override { return renderer_; }
+    void close() override {}
+
+private:
+    ExportRunRenderer& renderer_;
+};
+
+} // namespace
+
+void AppModel::runBatchPresetExport(const ExportPreset& preset)
+{
+    if (!batchMode_ || batchSession_.empty())
+        return;
+    ExportEnvironment& environment = exportEnvironment();
+    if (!environment.prompts)
+        return;
+    const std::optional<QUrl> chosen = environment.prompts->chooseExportFolder(
+        QStringLiteral("Choose output folder for batch preset export"), QStringLiteral("Export"));
+    if (!chosen || !chosen->isLocalFile())
+        return;
+    const BatchRunSettings settings = BatchProcessing::readSettings(entries_, defaults());
+    std::vector<BatchFile> files = batchSession_;
+    const auto total = static_cast<std::int64_t>(files.size());
+
+    cancelExport();
+    setShowProgressSheet(true);
+    setExportProgress(ExportProgress{0, total, std::nullopt});
+    setBatchExportReport({});
+    setLastUsedPreset(preset);
+
+    auto state = std::make_shared<ExportTaskState>();
+    state->renderer = environment.makeRenderer ? environment.makeRenderer() : makeUnavailableRunRenderer();
+    exportTask_ = state;
+    QPointer<AppModel> weak(this);
+    const QMetaObject::Connection stopOnDestroy =
+        connect(this, &QObject::destroyed, QCoreApplication::instance(), [state] { state->stop.request_stop(); });
+    const std::filesystem::path root(chosen->toLocalFile().toStdString());
+
+    std::thread([state, weak, files = std::move(files), preset, root, settings, total, stopOnDestroy] {
+        const std::stop_token stop = state->stop.get_token();
+        RunRendererHost host(*state->renderer);
+        const BatchPresetExport::Result result = BatchPresetExport::run(
+            files, preset, root, settings, host, stop, [state, weak, total](int index, int) {
+                postToGUI([state, weak, index, total] {
+                    if (weak && weak->exportTask_ == state)
+                        weak->setExportProgress(ExportProgress{index, total, std::nullopt});
+                });
+            });
+        postToGUI([state, weak, result, preset, stopOnDestroy] {
+            QObject::disconnect(stopOnDestroy);
+            if (state->renderer)
+                state->renderer->close();
+            state->renderer.reset();
+            state->ended = true;
+            if (!weak)
+                return;
+            const bool current = weak->exportTask_ == state;
+            if (result.ending == BatchPresetExport::Result::Ending::done && current)
+                weak->setBatchExportReport(result.entries);
+            if (current) {
+                weak->setShowProgressSheet(false);
+                weak->setExportProgress(std::nullopt);
+            }
+            if (result.ending == BatchPresetExport::Result::Ending::done) {
+                const QString format = BatchPresetExport::usageFormat(preset);
+                for (int i = 0; i < result.outputs; ++i)
+                    weak->telemetry().recordExport(format, 1, 1);
+            }
+            if (current) // a replaced run leaves the outcome line to the newer one
+                weak->setToast(BatchPresetExport::resultToast(result));
+        });
+    }).detach();
+}
+
+void AppModel::runBatchApplyToFolder()
+{
+    ExportEnvironment& environment = exportEnvironment();
+    if (!environment.prompts)
+        return;
+    const std::optional<QUrl> chosen =
+        environment.prompts->chooseExportFolder(QStringLiteral("Choose folder of SVGs"), QStringLiteral("Process"));
+    if (!chosen || !chosen->isLocalFile())
+        return;
+    const QString folder = chosen->toLocalFile();
+    const std::optional<QStringList> files = ApplyToFolder::listSvgFiles(folder);
+    if (!files) {
+        setToast(ApplyToFolder::unreadableFolderToast(folder));
+        return;
+    }
+    if (files->isEmpty()) {
+        setToast(ApplyToFolder::noFilesToast());
+        return;
+    }
+    const BatchRunSettings settings = BatchProcessing::readSettings(entries_, defaults());
+    const auto total = static_cast<std::int64_t>(files->size());
+
+    cancelExport();
+    setShowProgressSheet(true);
+    setExportProgress(ExportProgress{0, total, std::nullopt});
+
+    auto state = std::make_shared<ExportTaskState>();
+    exportTask_ = state;
+    QPointer<AppModel> weak(this);
+    const QMetaObject::Connection stopOnDestroy =
+        connect(this, &QObject::destroyed, QCoreApplication::instance(), [state] { state->stop.request_stop(); });
+
+    std::thread([state, weak, files = *files, folder, settings, total, stopOnDestroy] {
+        const ApplyToFolder::Result result = ApplyToFolder::run(
+            files, folder, settings, state->stop.get_token(), [state, weak, total](int index, int) {
+                postToGUI([state, weak, index, total] {
+                    if (weak && weak->exportTask_ == state)
+                        weak->setExportProgress(ExportProgress{index, total, std::nullopt});
+                });
+            });
+        postToGUI([state, weak, result, stopOnDestroy] {
+            QObject::disconnect(stopOnDestroy);
+            state->ended = true;
+            if (!weak)
+                return;
+            const bool current = weak->exportTask_ == state;
+            if (current) {
+                weak->setShowProgressSheet(false);
+                weak->setExportProgress(std::nullopt);
+            }
+            if (result.ending == ApplyToFolder::Result::Ending::done)
+                for (int i = 0; i < result.counters.written; ++i)
+                    weak->telemetry().recordExport(QStringLiteral("svg"), 1, 1);
+            if (current) // a replaced run leaves the outcome line to the newer one
+                weak->setToast(ApplyToFolder::resultToast(result));
+        });
+    }).detach();
+}
+
+} // namespace norv

@@ -1,0 +1,13 @@
+// No Qt header may come before the manifest writer here.
+#include "export/manifest_writer.h"
+
+#include "model/export/batch_export_manifest.h"
+
+namespace norv::BatchPresetExport {
+
+void writeManifests(const ExportPreset& preset, const ExportPlan& plan, std::string_view baseName)
+{
+    PostExportManifest::emit(preset, plan, baseName);
+}
+
+} // namespace norv::BatchPresetExport

@@ -1,0 +1,73 @@
+#pragma once
+// What the model's export actions need from outside the model: the folder panel and the
+// replace alert, and the renderer that draws one export run. The application hands over
+// modal Qt dialogs and the off-screen web page (src/app/run_renderer.h); tests answer and
+// render with fakes.
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+#include "export/batch_exporter.h"
+
+namespace norv {
+
+class ExportPrompts {
+public:
+    virtual ~ExportPrompts() = default;
+
+    // A modal panel choosing one folder (folders may be created) with that title and
+    // confirm button; nothing when cancelled.
+    virtual std::optional<QUrl> chooseExportFolder(const QString& title, const QString& confirmLabel) = 0;
+
+    // A modal warning with "Replace" and "Cancel"; true only for "Replace".
+    virtual bool confirmReplace(const QString& message, const QString& informativeText) = 0;
+
+    // A modal save panel for one file of that extension ("png", "svg") proposing the name;
+    // nothing when cancelled.
+    virtual std::optional<QUrl> chooseSaveFile(const QString& suggestedName, const QString& extension)
+    {
+        (void)suggestedName;
+        (void)extension;
+        return std::nullopt;
+    }
+};
+
+// The renderer of one export run, driven from the export worker. It is made on the GUI
+// thread, loaded and asked for files from the worker, and closed on the GUI thread.
+class ExportRunRenderer : public ExportRenderer {
+public:
+    // Shows svg: the first call makes the page, later calls load into the same page.
+    // Worker thread; blocks until the page has it. Throws the page's error, or
+    // ExportError::cancelled when stop is requested meanwhile.
+    virtual void load(const QString& svg, std::stop_token stop) = 0;
+
+    // Ends the renderer at the end of the run. GUI thread.
+    virtual void close() = 0;
+};
+
+struct ExportEnvironment {
+    std::shared_ptr<ExportPrompts> prompts;  // nullptr: every panel counts as cancelled
+    std::function<std::unique_ptr<ExportRunRenderer>()> makeRenderer;
+
+    // One raster of svg at exactly that pixel size, for the single-image export: done gets
+    // the image, or nothing and the error's description. GUI thread, asynchronous.
+    using RasterDone = std::function<void(std::optional<QImage> image, QString error)>;
+    std::function<void(const QString& svg, QSize pixels, RasterDone done)> rasterizeOnce;
+    // The document markup the canvas page holds: done gets it, or nothing and the error's
+    // description. nullptr: the canvas text cannot be read.
+    using TextDone = std::function<void(std::optional<QString> text, QString error)>;
+    std::function<void(TextDone done)> readCanvasSVG;
+
+};
+
+// The renderer of a run whose environment has none: every load fails, so the run ends with
+// an error instead of drawing nothing.
+std::unique_ptr<ExportRunRenderer> makeUnavailableRunRenderer();
+
+} // namespace norv

@@ -1,0 +1,29 @@
+#pragma once
+// The model's one export task, shared by the preset and batch export actions.
+#include "model/export/export_environment.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <stop_token>
+
+namespace norv {
+
+// One export run. The worker and the GUI thread share it; only the GUI thread touches the
+// renderer's lifetime and the model.
+struct ExportTaskState {
+    std::stop_source stop;
+    std::atomic<bool> ended{false};
+    std::unique_ptr<ExportRunRenderer> renderer;
+};
+
+// Runs work on the GUI thread's next turn (results of worker threads come home this way).
+inline void postToGUI(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+}
+
+} // namespace norv

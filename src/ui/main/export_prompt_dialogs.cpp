@@ -1,0 +1,47 @@
+// The export actions' panels and alerts as modal Qt dialogs over the active window.
+#include "ui/main/export_prompt_dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace norv {
+
+std::optional<QUrl> DialogExportPrompts::chooseExportFolder(const QString& title, const QString& confirmLabel)
+{
+    QFileDialog panel(QApplication::activeWindow(), title);
+    panel.setFileMode(QFileDialog::Directory);
+    panel.setOption(QFileDialog::ShowDirsOnly, true);
+    panel.setLabelText(QFileDialog::Accept, confirmLabel);
+    if (panel.exec() != QDialog::Accepted || panel.selectedUrls().isEmpty())
+        return std::nullopt;
+    return panel.selectedUrls().constFirst();
+}
+
+std::optional<QUrl> DialogExportPrompts::chooseSaveFile(const QString& suggestedName, const QString& extension)
+{
+    QFileDialog panel(QApplication::activeWindow());
+    panel.setAcceptMode(QFileDialog::AcceptSave);
+    panel.setNameFilter(extension.toUpper() + QStringLiteral(" (*.") + extension + u')');
+    panel.setDefaultSuffix(extension);
+    panel.selectFile(suggestedName);
+    if (panel.exec() != QDialog::Accepted || panel.selectedUrls().isEmpty())
+        return std::nullopt;
+    return panel.selectedUrls().constFirst();
+}
+
+bool DialogExportPrompts::confirmReplace(const QString& message, const QString& informativeText)
+{
+    QMessageBox alert(QApplication::activeWindow());
+    alert.setIcon(QMessageBox::Warning);
+    alert.setText(message);
+    alert.setInformativeText(informativeText);
+    QPushButton* replace = alert.addButton(QStringLiteral("Replace"), QMessageBox::AcceptRole);
+    alert.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    alert.setDefaultButton(replace);
+    alert.exec();
+    return alert.clickedButton() == replace;
+}
+
+} // namespace norv

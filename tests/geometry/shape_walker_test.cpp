@@ -1,0 +1,206 @@
+#include "geometry/shape_walker.h"
+
+#include "geometry_test_util.h"
+#include "test_data.h"
+
+#include "document/svg_parser.h"
+
+#include <gtest/gtest.h>
+
+namespace norv {
+namespace {
+
+using C = PathCommand;
+using test::nearCommands;
+
+std::vector<DrawableShape> walk(const std::string& body, const std::string& rootAttrs = "")
+{
+    return ShapeWalker::shapes(SVGParser().parse("<svg xmlns='http://www.w3.org/2000/svg' "
+                                                 "xmlns:xlink='http://www.w3.org/1999/xlink' " +
+                                                 rootAttrs + ">" + body + "</svg>"));
+}
+
+const char* kSquare = "d='M0 0 H10 V10 Z'";
+
+TEST(ShapeWalker, FillSourcesInOrder)
+{
+    struct Case {
+        std::string rootAttrs;
+        std::string body;
+        Paint fill;
+    };
+    const std::string p = kSquare;
+    const std::vector<Case> cases = {
+        {"fill='red'", "<path " + p + "/>", Paint::solid("#ff0000")},
+        {"", "<path " + p + "/>", Paint::solid("#000000")},
+        {"", "<path fill='red' style='fill: blue' " + p + "/>", Paint::solid("#0000ff")},
+        {"", "<style>.a{fill:green}</style><path class='a' fill='red' " + p + "/>", Paint::solid("#008000")},
+        {"", "<style>.a{fill:green}</style><path class='a' fill='red' style='fill:yellow' " + p + "/>",
+         Paint::solid("#ffff00")},
+        {"fill='red'", "<path fill='inherit' " + p + "/>", Paint::solid("#ff0000")},
+        {"fill='red'", "<path style='fill:bogus' fill='blue' " + p + "/>", Paint::solid("#0000ff")},
+        {"fill='red'", "<path fill='url(#missing)' " + p + "/>", Paint::none()},
+        {"", "<path fill='currentColor' " + p + "/>", Paint::currentColor()},
+        {"", "<path fill=' NONE ' " + p + "/>", Paint::none()},
+    };
+    for (const auto& c : cases) {
+        auto shapes = walk(c.body, c.rootAttrs);
+        ASSERT_EQ(shapes.size(), 1u) << c.body;
+        EXPECT_EQ(shapes[0].fill, c.fill) << c.body;
+    }
+}
+
+TEST(ShapeWalker, NumbersAndKeywords)
+{
+    const std::string p = kSquare;
+    auto shapes = walk("<g opacity='0.5' stroke-dasharray='4 2' stroke-linecap='ROUND'>"
+                       "<g opacity='0.5'><path fill-opacity='0.8' stroke-width='3' style='stroke-width:5' " +
+                       p + "/><path stroke-dasharray='none' stroke-width='2px' fill-rule='EvenOdd' " + p +
+                       "/><path stroke-linejoin='weird' stroke-miterlimit='9' " + p + "/></g></g>");
+    ASSERT_EQ(shapes.size(), 3u);
+    EXPECT_DOUBLE_EQ(shapes[0].fillOpacity, 0.2);
+    EXPECT_DOUBLE_EQ(shapes[0].strokeOpacity, 0.25);
+    EXPECT_EQ(shapes[0].strokeWidth, 3);
+    EXPECT_EQ(shapes[0].strokeDashArray, "4 2");
+    EXPECT_EQ(shapes[0].strokeLineCap, LineCap::round);
+    EXPECT_EQ(shapes[1].strokeDashArray, std::nullopt);
+    EXPECT_EQ(shapes[1].strokeWidth, 1);
+    EXPECT_EQ(shapes[1].fillRule, FillRule::evenOdd);
+    EXPECT_EQ(shapes[2].strokeLineJoin, LineJoin::miter);
+    EXPECT_EQ(shapes[2].strokeMiterLimit, 9);
+}
+
+TEST(ShapeWalker, TransformsAndUse)
+{
+    auto shapes = walk("<g transform='translate(10 0)'><path stroke-width='2' d='M0 0 L1 1'/></g>");
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes[0].commands, (std::vector<PathCommand>{C::moveTo(10, 0), C::lineTo(11, 1)}));
+    EXPECT_EQ(shapes[0].strokeWidth, 2);
+
+    shapes = walk("<defs><path id='p' d='M0 0 L1 0'/></defs><g transform='scale(2)'>"
+                  "<use href='#p' x='10' y='5'/></g>");
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes[0].commands, (std::vector<PathCommand>{C::moveTo(20, 10), C::lineTo(22, 10)}));
+
+    shapes = walk("<symbol id='s'><rect width='2' height='2'/><circle r='1'/></symbol>"
+                  "<use xlink:href=' #s' fill='red'/><use href='#nope'/><use href='s'/>");
+    ASSERT_EQ(shapes.size(), 2u);
+    EXPECT_EQ(shapes[0].fill, Paint::solid("#ff0000"));
+}
+
+TEST(ShapeWalker, SkippedAndPassThroughElements)
+{
+    const std::string p = kSquare;
+    auto shapes = walk("<defs><path " + p + "/></defs><clipPath><path " + p + "/></clipPath><mask><path " + p +
+                       "/></mask><symbol><path " + p + "/></symbol><path display='none' " + p +
+                       "/><a transform='translate(1)'><path " + p + "/></a><path/><circle r='0'/>");
+    ASSERT_EQ(shapes.size(), 2u);
+    EXPECT_EQ(shapes[1].commands[0], C::moveTo(1, 0));
+}
+
+TEST(ShapeWalker, SelfReferenceStopsAtTheDepthLimit)
+{
+    auto shapes = walk("<g id='g'><path d='M0 0 L1 0'/><use href='#g'/></g>");
+    EXPECT_EQ(shapes.size(), 17u); // the group itself, then sixteen nested uses
+}
+
+TEST(ShapeWalker, ExponentialUseExpansionIsBounded)
+{
+    std::string body = "<defs><path id='l0' d='M0 0 L1 1 L2 2 L3 3 Z'/>";
+    for (int level = 1; level <= 15; ++level) {
+        body += "<g id='l" + std::to_string(level) + "'>";
+        for (int k = 0; k < 10; ++k)
+            body += "<use href='#l" + std::to_string(level - 1) + "'/>";
+        body += "</g>";
+    }
+    body += "</defs><use href='#l15'/>";
+    auto shapes = walk(body);
+    EXPECT_LE(shapes.size(), ShapeWalker::kMaxVisitedElements);
+    EXPECT_GT(shapes.size(), 1000u);
+}
+
+TEST(ShapeWalker, Gradients)
+{
+    auto shapes = walk(
+        "<defs><linearGradient id='Base' x1='0.3' x2='100%' gradientUnits='userSpaceOnUse' "
+        "gradientTransform='scale(2)'>"
+        "<stop offset='50%' stop-color='#F00' style='stop-color:blue'/><stop offset='x' style='stop-color:blue;"
+        "stop-opacity:0.5'/><stop stop-color='currentColor' stop-opacity='bad' style='stop-opacity:0.2'/>"
+        "</linearGradient>"
+        "<linearGradient id='Child' xlink:href='#Base' x1='0.7'/>"
+        "<radialGradient id='R' href='#Rb' cx='0.2'/><radialGradient id='Rb' fx='0.9' r='0.4' cy='0.1'/>"
+        "<linearGradient id='loopA' href='#loopB'/><linearGradient id='loopB' href='#loopA'/></defs>"
+        "<path fill='url(#Child)' " + std::string(kSquare) + "/><path fill=\"url('#R')\" " + kSquare +
+        "/><path fill='url(#loopA)' " + kSquare + "/>");
+    ASSERT_EQ(shapes.size(), 3u);
+    ASSERT_EQ(shapes[0].fill.kind, Paint::Kind::linearGradient);
+    const LinearGradient& g = shapes[0].fill.linear;
+    EXPECT_EQ(g.x1, 0.7);
+    EXPECT_EQ(g.x2, 1);
+    EXPECT_TRUE(g.inUserSpace);
+    EXPECT_EQ(g.gradientTransform, Affine2D::scale(2, 2));
+    ASSERT_EQ(g.stops.size(), 3u);
+    EXPECT_EQ(g.stops[0], (GradientStop{0.5, "#ff0000", 1}));
+    EXPECT_EQ(g.stops[1], (GradientStop{0, "#0000ff", 0.5}));
+    EXPECT_EQ(g.stops[2], (GradientStop{0, "#000000", 1}));
+    ASSERT_EQ(shapes[1].fill.kind, Paint::Kind::radialGradient);
+    const RadialGradient& r = shapes[1].fill.radial;
+    EXPECT_EQ(r.cx, 0.2);
+    EXPECT_EQ(r.cy, 0.1);
+    EXPECT_EQ(r.r, 0.4);
+    EXPECT_EQ(r.fx, 0.2);
+    EXPECT_EQ(r.fy, 0.1);
+    EXPECT_FALSE(r.inUserSpace);
+    EXPECT_TRUE(shapes[2].fill.linear.stops.empty());
+    // Two shapes from one gradient hold equal values.
+    EXPECT_EQ(ShapeWalker::collectGradients(*SVGParser().parse("<svg><linearGradient id='a'/></svg>").root)
+                  .linear.at("a"),
+              LinearGradient{});
+}
+
+TEST(ShapeWalker, DeepTransformNestingWithUseDoesNotExhaustTheStack)
+{
+    std::string body = "<g id='top'>";
+    for (int i = 0; i < 990; ++i)
+        body += "<g transform='translate(1 0)'>";
+    body += "<path d='M0 0 L1 0'/><use href='#top'/>";
+    for (int i = 0; i < 990; ++i)
+        body += "</g>";
+    body += "</g>";
+    auto shapes = walk(body);
+    ASSERT_EQ(shapes.size(), 17u);
+    EXPECT_EQ(shapes.back().commands[0], C::moveTo(990 * 17, 0));
+}
+
+TEST(ShapeWalker, StyleProp)
+{
+    const std::string style = " Fill : red ; ;stroke;fill:blue;STROKE-width: 2 ";
+    EXPECT_EQ(ShapeWalker::styleProp(&style, "fill"), "red");
+    EXPECT_EQ(ShapeWalker::styleProp(&style, "stroke-width"), "2");
+    EXPECT_EQ(ShapeWalker::styleProp(&style, "stroke"), std::nullopt);
+    EXPECT_EQ(ShapeWalker::styleProp(nullptr, "fill"), std::nullopt);
+}
+
+// Every shared icon walks without trouble and every shape has an outline.
+TEST(ShapeWalker, SharedIcons)
+{
+    std::size_t shapes = 0;
+    for (const auto& text : test::sharedIconTexts()) {
+        SVGDocument doc;
+        try {
+            doc = SVGParser().parse(text);
+        } catch (const SVGParseError&) {
+            continue;
+        }
+        for (const auto& s : ShapeWalker::shapes(doc)) {
+            ++shapes;
+            EXPECT_FALSE(s.commands.empty());
+        }
+    }
+    if (!test::sharedIconTexts().empty()) {
+        EXPECT_GT(shapes, 500u);
+    }
+}
+
+} // namespace
+} // namespace norv

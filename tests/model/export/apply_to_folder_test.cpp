@@ -1,0 +1,193 @@
+#include "model/export/apply_to_folder.h"
+
+#include "test_data.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace norv {
+namespace {
+using test::readFile;
+using test::TempDir;
+namespace fs = std::filesystem;
+
+const char* const kIcon = "<svg xmlns=\"http://www.w3.org/2000/svg\"   viewBox=\"0 0 24 24\">\n"
+                          "  <!-- a comment the optimizer drops -->\n"
+                          "  <path fill=\"#FF0000\" d=\"M 1.000000 2.000000 L 3.000000 4.000000\"/>\n</svg>\n";
+
+void put(const fs::path& path, std::string_view bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+QString q(const fs::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
+std::vector<std::string> names(const fs::path& folder)
+{
+    std::vector<std::string> out;
+    for (const auto& item : fs::directory_iterator(folder))
+        out.push_back(item.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(ApplyToFolder, ListsSvgFilesInPlainPathOrderLeavingHiddenOut)
+{
+    TempDir dir;
+    const fs::path root = dir.path() / "Icons";
+    for (const char* name : {"b.svg", "Z.svg", "a.svg", "Logo.SVG", "sub/c.svg", ".hidden.svg", ".hid/x.svg",
+                             "a.svgz", "notes.txt", "sub/deeper/d.svg"})
+        put(root / name, kIcon);
+    fs::create_directories(root / "folder.svg"); // a folder is no file
+    fs::create_directory_symlink(root / "sub", root / "link");
+
+    const std::optional<QStringList> files = ApplyToFolder::listSvgFiles(q(root));
+    ASSERT_TRUE(files);
+    QStringList expected;
+    for (const char* name : {"Logo.SVG", "Z.svg", "a.svg", "b.svg", "sub/c.svg", "sub/deeper/d.svg"})
+        expected.append(q(root / name));
+    EXPECT_EQ(*files, expected);
+
+    EXPECT_FALSE(ApplyToFolder::listSvgFiles(q(dir.path() / "missing")));
+    EXPECT_FALSE(ApplyToFolder::listSvgFiles(q(root / "a.svg")));
+}
+
+TEST(ApplyToFolder, OutputFolderIsTheSiblingWithSuffix)
+{
+    EXPECT_EQ(ApplyToFolder::outputFolder("/tmp/x/Icons"), "/tmp/x/Icons-norv");
+    EXPECT_EQ(ApplyToFolder::outputFolder("/tmp/x/Icons/"), "/tmp/x/Icons-norv");
+}
+
+class ApplyRun : public ::testing::Test {
+protected:
+    TempDir dir;
+    fs::path root = dir.path() / "Icons";
+    fs::path out = dir.path() / "Icons-norv";
+    BatchRunSettings settings{{{"#ff0000", "#1a2b3d"}}, true, 3};
+
+    ApplyToFolder::Result runAll(std::stop_token stop = {}, const ApplyToFolder::Progress& progress = {})
+    {
+        return ApplyToFolder::run(*ApplyToFolder::listSvgFiles(q(root)), q(root), settings, stop, progress);
+    }
+};
+
+TEST_F(ApplyRun, WritesProcessedFilesFlatAndSkipsBadOnes)
+{
+    put(root / "a/x.svg", kIcon);
+    put(root / "b/x.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect fill=\"red\"/></svg>");
+    put(root / "good.svg", kIcon);
+    put(root / "broken.svg", "<svg><g></svg>");
+    put(root / "latin1.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><title>\xe9</title></svg>");
+    put(out / "good.svg", "old contents"); // an earlier run's output is replaced
+
+    std::vector<int> seen;
+    const ApplyToFolder::Result result = runAll({}, [&](int i, int n) {
+        EXPECT_EQ(n, 5);
+        seen.push_back(i);
+    });
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(result.ending, ApplyToFolder::Result::Ending::done);
+    EXPECT_EQ(result.counters.written, 3);
+    EXPECT_EQ(result.counters.skipped, 2);
+    EXPECT_EQ(names(out), (std::vector<std::string>{"good.svg", "x.svg"}));
+    // The later x.svg in path order (b/) wins, remapped.
+    EXPECT_EQ(readFile(out / "x.svg").find("#1a2b3d") != std::string::npos, true) << readFile(out / "x.svg");
+    const std::string good = readFile(out / "good.svg");
+    EXPECT_EQ(good.find("comment"), std::string::npos) << good;
+    EXPECT_NE(good.find("#1a2b3d"), std::string::npos) << good;
+    // Nothing beside the source and the output folder, and the sources are untouched.
+    EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"Icons", "Icons-norv"}));
+    EXPECT_EQ(readFile(root / "good.svg"), kIcon);
+    EXPECT_GT(result.counters.bytesIn, result.counters.bytesOut);
+    // Bytes of all three written texts, the overwritten a/x.svg included.
+    const std::size_t fromA = BatchProcessing::process(kIcon, settings).text->size();
+    EXPECT_EQ(result.counters.bytesOut,
+              static_cast<std::int64_t>(2 * fromA + readFile(out / "x.svg").size()));
+}
+
+TEST_F(ApplyRun, PlainSettingsStillRewriteCompactly)
+{
+    settings = BatchRunSettings{{}, false, 3};
+    put(root / "one.svg", kIcon);
+    const ApplyToFolder::Result result = runAll();
+    EXPECT_EQ(result.counters.written, 1);
+    const std::string written = readFile(out / "one.svg");
+    EXPECT_NE(written, kIcon);
+    EXPECT_NE(written.find("comment"), std::string::npos);
+    EXPECT_EQ(result.counters.bytesIn, static_cast<std::int64_t>(std::string_view(kIcon).size()));
+    EXPECT_EQ(result.counters.bytesOut, static_cast<std::int64_t>(written.size()));
+}
+
+TEST_F(ApplyRun, CancellingKeepsTheFilesAlreadyWritten)
+{
+    for (int i = 0; i < 10; ++i)
+        put(root / ("f" + std::to_string(i) + ".svg"), kIcon);
+    std::stop_source stop;
+    const ApplyToFolder::Result result = runAll(stop.get_token(), [&](int i, int) {
+        if (i == 2)
+            stop.request_stop(); // seen before the fourth file
+    });
+    EXPECT_EQ(result.ending, ApplyToFolder::Result::Ending::cancelled);
+    EXPECT_EQ(result.counters.written, 3);
+    EXPECT_EQ(names(out), (std::vector<std::string>{"f0.svg", "f1.svg", "f2.svg"}));
+    EXPECT_EQ(ApplyToFolder::resultToast(result), "Batch cancelled · 3/10 written");
+}
+
+TEST_F(ApplyRun, OutputFolderThatCannotBeMadeEndsTheRun)
+{
+    put(root / "one.svg", kIcon);
+    put(out, "a file where the folder should go");
+    const ApplyToFolder::Result result = runAll();
+    EXPECT_EQ(result.ending, ApplyToFolder::Result::Ending::outputFolderFailed);
+    EXPECT_EQ(ApplyToFolder::resultToast(result), "Batch failed: could not create output Icons-norv");
+    EXPECT_EQ(readFile(out), "a file where the folder should go");
+}
+
+TEST_F(ApplyRun, UnwritableOutputFileIsSkipped)
+{
+    put(root / "a.svg", kIcon);
+    put(root / "b.svg", kIcon);
+    fs::create_directories(out / "a.svg"); // a folder in the way of one output
+    const ApplyToFolder::Result result = runAll();
+    EXPECT_EQ(result.ending, ApplyToFolder::Result::Ending::done);
+    EXPECT_EQ(result.counters.written, 1);
+    EXPECT_EQ(result.counters.skipped, 1);
+    EXPECT_TRUE(fs::is_regular_file(out / "b.svg"));
+    EXPECT_EQ(names(out), (std::vector<std::string>{"a.svg", "b.svg"})); // no temporary left
+}
+
+TEST(ApplyToFolder, SavingPart)
+{
+    struct Case {
+        std::int64_t in, out;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, 0, ""},           {0, 10, ""},       {1000, 875, " · -13%"}, {1000, 996, ""},
+        {1000, 995, " · -1%"}, {100, 120, ""},    {100, 100, ""},         {3, 1, " · -67%"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ApplyToFolder::savingPart(c.in, c.out), QString::fromUtf8(c.expected)) << c.in << " " << c.out;
+}
+
+TEST(ApplyToFolder, Toasts)
+{
+    ApplyToFolder::Result result;
+    result.total = 3;
+    result.outputFolder = "/tmp/x/Icons-norv";
+    result.counters = {2, 1, 1000, 875};
+    EXPECT_EQ(ApplyToFolder::resultToast(result), "Batch done · 2/3 → Icons-norv · -13% · 1 skipped");
+    result.counters = {3, 0, 100, 120};
+    EXPECT_EQ(ApplyToFolder::resultToast(result), "Batch done · 3/3 → Icons-norv");
+    EXPECT_EQ(ApplyToFolder::unreadableFolderToast("/tmp/x/Icons/"), "Could not read folder \"Icons\" at /tmp/x/Icons");
+    EXPECT_EQ(ApplyToFolder::noFilesToast(), "No SVG files found in selected folder");
+}
+
+} // namespace
+} // namespace norv

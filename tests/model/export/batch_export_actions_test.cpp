@@ -1,0 +1,165 @@
+// The model's batch export actions over fakes: a preset over every file of the open batch
+// (report, toast, usage records, the renderer's lifetime) and the palette applied to a
+// folder (output beside it, toasts, the sheet, a newer export's sheet left alone).
+#include <QFile>
+
+#include <fstream>
+#include <mutex>
+
+#include "model/export/export_environment.h"
+#include "feature_fixture.h"
+
+namespace norv {
+namespace {
+
+using test::qpath;
+using test::TestModel;
+namespace fs = std::filesystem;
+
+class FolderAnswer final : public ExportPrompts {
+public:
+    std::optional<QUrl> answer;
+    QStringList asked;
+    std::optional<QUrl> chooseExportFolder(const QString& title, const QString& confirmLabel) override
+    {
+        asked << title + u'|' + confirmLabel;
+        return answer;
+    }
+    bool confirmReplace(const QString&, const QString&) override { return false; }
+};
+
+struct Counts {
+    std::mutex mutex;
+    int loads = 0;
+    int closed = 0;
+};
+
+class WritingRenderer final : public ExportRunRenderer {
+public:
+    explicit WritingRenderer(std::shared_ptr<Counts> counts) : counts_(std::move(counts)) {}
+    void load(const QString&, std::stop_token) override
+    {
+        std::lock_guard lock(counts_->mutex);
+        ++counts_->loads;
+    }
+    void render(const ExportJob& job, std::stop_token) override { std::ofstream(job.outputURL) << "image"; }
+    void close() override
+    {
+        std::lock_guard lock(counts_->mutex);
+        ++counts_->closed;
+    }
+
+private:
+    std::shared_ptr<Counts> counts_;
+};
+
+const char* const kIcon = "<svg xmlns=\"http://www.w3.org/2000/svg\"   viewBox=\"0 0 8 8\">\n"
+                          "  <rect fill=\"#ff0000\" width=\"8\" height=\"8\"/>\n</svg>\n";
+
+class BatchActionsTest : public test::FeatureFixture {
+protected:
+    std::shared_ptr<FolderAnswer> panel = std::make_shared<FolderAnswer>();
+    std::shared_ptr<Counts> counts = std::make_shared<Counts>();
+
+    TestModel& batchModel()
+    {
+        TestModel& m = makeFeatureModel();
+        auto environment = std::make_shared<ExportEnvironment>();
+        environment->prompts = panel;
+        environment->makeRenderer = [c = counts] { return std::make_unique<WritingRenderer>(c); };
+        m.setExportEnvironment(environment);
+        return m;
+    }
+    bool finished(TestModel& m) { return test::waitUntil([&] { return !m.isExportRunning(); }); }
+};
+
+TEST_F(BatchActionsTest, BatchPresetExportReportsEveryFile)
+{
+    defaults->set(QStringLiteral("telemetry.enabled"), true);
+    TestModel& m = batchModel();
+    const fs::path out = dir.path() / "out";
+    fs::create_directories(out);
+    panel->answer = QUrl::fromLocalFile(qpath(out));
+
+    m.runBatchPresetExport(ExportPreset::builtinWeb());
+    EXPECT_TRUE(panel->asked.isEmpty()) << "no batch open: no panel";
+
+    std::vector<BatchFile> files;
+    for (const char* name : {"a.svg", "b.svg"}) {
+        BatchFile f;
+        f.id = qpath(dir.path() / name);
+        f.url = QUrl::fromLocalFile(f.id);
+        f.sourceSVG = QString::fromUtf8(kIcon);
+        files.push_back(f);
+    }
+    m.setBatchSession(files);
+    m.setBatchMode(true);
+    m.runBatchPresetExport(ExportPreset::builtinWeb());
+    EXPECT_EQ(panel->asked, QStringList{"Choose output folder for batch preset export|Export"});
+    EXPECT_TRUE(m.showProgressSheet());
+    EXPECT_EQ(m.lastUsedPreset()->id, ExportPreset::builtinWeb().id);
+    ASSERT_TRUE(finished(m));
+    EXPECT_FALSE(m.showProgressSheet());
+    EXPECT_FALSE(m.exportProgress());
+    EXPECT_EQ(m.toast(), QStringLiteral("Batch preset done · 2/2 files, 4 outputs"));
+    ASSERT_EQ(m.batchExportReport().size(), 2u);
+    EXPECT_EQ(m.batchExportReport()[1].fileID, files[1].id);
+    EXPECT_EQ(m.batchExportReport()[1].outcome, BatchFileStatus::Outcome::ok);
+    EXPECT_TRUE(fs::exists(out / "b" / "b@2x.png"));
+    EXPECT_EQ(counts->loads, 2);
+    EXPECT_EQ(counts->closed, 1);
+
+    const QString logPath = *m.telemetry().logPath();
+    model.reset(); // flushes the usage log
+    QFile usage(logPath);
+    ASSERT_TRUE(usage.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = usage.readAll().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    for (const QByteArray& line : lines)
+        EXPECT_TRUE(line.contains("\"format\":\"png\"") && line.contains("\"scale\":1")) << line.toStdString();
+}
+
+TEST_F(BatchActionsTest, ApplyToFolderWritesBesideTheChosenFolder)
+{
+    TestModel& m = batchModel();
+    const fs::path icons = dir.path() / "Icons";
+    fs::create_directories(icons / "sub");
+    std::ofstream(icons / "one.svg") << kIcon;
+    std::ofstream(icons / "sub" / "two.svg") << kIcon;
+    std::ofstream(icons / "bad.svg") << "<svg><g></svg>";
+    panel->answer = QUrl::fromLocalFile(qpath(icons));
+
+    m.runBatchApplyToFolder();
+    EXPECT_EQ(panel->asked, QStringList{"Choose folder of SVGs|Process"});
+    EXPECT_TRUE(m.showProgressSheet());
+    ASSERT_TRUE(finished(m));
+    EXPECT_FALSE(m.showProgressSheet());
+    EXPECT_FALSE(m.exportProgress());
+    ASSERT_TRUE(m.toast());
+    EXPECT_TRUE(m.toast()->startsWith(QStringLiteral("Batch done · 2/3 → Icons-norv"))) << m.toast()->toStdString();
+    EXPECT_TRUE(m.toast()->endsWith(QStringLiteral(" · 1 skipped"))) << m.toast()->toStdString();
+    EXPECT_TRUE(fs::exists(dir.path() / "Icons-norv" / "one.svg"));
+    EXPECT_TRUE(fs::exists(dir.path() / "Icons-norv" / "two.svg"));
+    EXPECT_FALSE(fs::exists(dir.path() / "Icons-norv" / "bad.svg"));
+}
+
+TEST_F(BatchActionsTest, ApplyToFolderWithNothingToDo)
+{
+    TestModel& m = batchModel();
+    const fs::path empty = dir.path() / "Empty";
+    fs::create_directories(empty);
+    std::ofstream(empty / ".hidden.svg") << kIcon;
+    panel->answer = QUrl::fromLocalFile(qpath(empty));
+    m.runBatchApplyToFolder();
+    EXPECT_EQ(m.toast(), QStringLiteral("No SVG files found in selected folder"));
+    EXPECT_FALSE(m.showProgressSheet());
+
+    panel->answer = QUrl::fromLocalFile(qpath(dir.path() / "Missing"));
+    m.runBatchApplyToFolder();
+    EXPECT_EQ(m.toast(), QStringLiteral("Could not read folder \"Missing\" at ") + qpath(dir.path() / "Missing"));
+    EXPECT_FALSE(fs::exists(dir.path() / "Missing-norv"));
+    EXPECT_FALSE(fs::exists(dir.path() / "Empty-norv"));
+}
+
+} // namespace
+} // namespace norv

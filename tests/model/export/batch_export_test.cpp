@@ -1,0 +1,220 @@
+#include "model/export/batch_export.h"
+
+#include "test_data.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace norv {
+namespace {
+using test::readFile;
+using test::TempDir;
+namespace fs = std::filesystem;
+using Outcome = BatchFileStatus::Outcome;
+
+// Writes the document text it was last given into every job's file, so a test can tell
+// which file's processed text each output came from.
+class FakeHost final : public BatchRendererHost, public ExportRenderer {
+public:
+    bool failCreate = false;
+    std::set<std::string> unloadable;       // texts containing one of these fail to load
+    std::set<std::string> failingBasenames; // jobs of these base names fail to render
+    std::function<void(const ExportJob&)> onRender;
+    std::vector<std::string> calls;
+    std::string current;
+
+    void create(const std::string& svg, std::stop_token) override
+    {
+        calls.push_back("create");
+        if (failCreate)
+            throw std::runtime_error("no page");
+        current = svg;
+    }
+    void load(const std::string& svg, std::stop_token) override
+    {
+        calls.push_back("load");
+        for (const std::string& marker : unloadable)
+            if (svg.find(marker) != std::string::npos)
+                throw std::runtime_error("page said no");
+        current = svg;
+    }
+    ExportRenderer& renderer() override { return *this; }
+    void close() override { calls.push_back("close"); }
+
+    void render(const ExportJob& job, std::stop_token stop) override
+    {
+        if (onRender)
+            onRender(job);
+        if (stop.stop_requested())
+            throw ExportError::cancelled();
+        if (failingBasenames.count(job.basename))
+            throw ExportError::writeFailed(job.outputURL, "disk full");
+        std::ofstream(job.outputURL, std::ios::binary) << current;
+    }
+};
+
+BatchFile file(const fs::path& path, std::string svg)
+{
+    BatchFile f;
+    f.id = QString::fromStdString(path.string());
+    f.url = QUrl::fromLocalFile(f.id);
+    f.sourceSVG = QString::fromStdString(std::move(svg));
+    return f;
+}
+
+std::string icon(const char* color)
+{
+    return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 16 16\"><rect fill=\"") + color +
+           "\" width=\"16\" height=\"16\"/></svg>";
+}
+
+ExportPreset pngPreset()
+{
+    ExportPreset preset = ExportPreset::builtinWeb(); // png at 1x and 2x, flat
+    return preset;
+}
+
+class BatchExportRun : public ::testing::Test {
+protected:
+    TempDir dir;
+    fs::path chosen = dir.path() / "out";
+    FakeHost host;
+    BatchRunSettings settings{{{"#ff0000", "#1a2b3d"}}, false, 3};
+    std::vector<BatchFile> files{file("/in/a.svg", icon("#ff0000")), file("/in/b.svg", icon("#00ff00")),
+                                 file("/in/c.d.svg", icon("#0000ff"))};
+
+    BatchPresetExport::Result runWith(const ExportPreset& preset, std::stop_token stop = {})
+    {
+        fs::create_directories(chosen);
+        return BatchPresetExport::run(files, preset, chosen, settings, host, stop);
+    }
+};
+
+TEST_F(BatchExportRun, EachFileInAFolderOfItsOwnFromItsProcessedText)
+{
+    const BatchPresetExport::Result result = runWith(pngPreset());
+    EXPECT_EQ(result.ending, BatchPresetExport::Result::Ending::done);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"create", "load", "load", "close"}));
+    ASSERT_EQ(result.entries.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(result.entries[i].outcome, Outcome::ok);
+        EXPECT_EQ(result.entries[i].id, files[i].id);
+        EXPECT_EQ(result.entries[i].fileID, files[i].id);
+        EXPECT_FALSE(result.entries[i].errorText);
+    }
+    EXPECT_EQ(result.ok, 3);
+    EXPECT_EQ(result.outputs, 6);
+    EXPECT_NE(readFile(chosen / "a" / "a@1x.png").find("#1a2b3d"), std::string::npos); // remapped
+    EXPECT_NE(readFile(chosen / "c.d" / "c.d@2x.png").find("#0000ff"), std::string::npos);
+    EXPECT_EQ(BatchPresetExport::resultToast(result), "Batch preset done · 3/3 files, 6 outputs");
+
+    // A second run into the same folder replaces without asking and counts it.
+    const BatchPresetExport::Result again = runWith(pngPreset());
+    EXPECT_EQ(again.replaced, 6);
+    EXPECT_EQ(BatchPresetExport::resultToast(again), "Batch preset done · 3/3 files, 6 outputs · 6 replaced");
+}
+
+TEST_F(BatchExportRun, PerFileFailuresAreReportedAndOthersStillWritten)
+{
+    host.unloadable = {"#00ff00"};
+    files.push_back(file("/in/broken.svg", "<svg><g></svg>")); // flows on unprocessed
+    files.push_back(file("/in/e.svg", icon("#eeeeee")));
+    files.push_back(file("/in/...svg", icon("#eeeeee")));      // base name ".."
+    host.failingBasenames = {"e"};
+    const BatchPresetExport::Result result = runWith(pngPreset());
+    ASSERT_EQ(result.entries.size(), 6u);
+    EXPECT_EQ(result.entries[0].outcome, Outcome::ok);
+    EXPECT_EQ(result.entries[1].outcome, Outcome::failed);
+    EXPECT_EQ(result.entries[1].errorText, "Renderer load failed: page said no");
+    EXPECT_EQ(result.entries[2].outcome, Outcome::ok);
+    EXPECT_EQ(result.entries[3].outcome, Outcome::ok);
+    EXPECT_EQ(readFile(chosen / "broken" / "broken@1x.png"), "<svg><g></svg>");
+    EXPECT_EQ(result.entries[4].outcome, Outcome::failed);
+    EXPECT_TRUE(result.entries[4].errorText && result.entries[4].errorText->contains("disk full"));
+    EXPECT_EQ(result.entries[5].outcome, Outcome::failed);
+    EXPECT_EQ(result.skipped, 3);
+    EXPECT_EQ(BatchPresetExport::resultToast(result), "Batch preset done · 3/6 files, 6 outputs · 3 skipped");
+    // Nothing landed beside the chosen folder.
+    std::vector<std::string> top;
+    for (const auto& item : fs::directory_iterator(dir.path()))
+        top.push_back(item.path().filename().string());
+    EXPECT_EQ(top, (std::vector<std::string>{"out"}));
+}
+
+TEST_F(BatchExportRun, WebpOnlyPresetSkipsEveryFile)
+{
+    ExportPreset preset = pngPreset();
+    preset.formats = {RasterFormat::webp};
+    const BatchPresetExport::Result result = runWith(preset);
+    ASSERT_EQ(result.entries.size(), 3u);
+    for (const BatchFileStatus& status : result.entries) {
+        EXPECT_EQ(status.outcome, Outcome::skipped);
+        EXPECT_EQ(status.errorText, "No supported formats in preset");
+    }
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"create", "close"}));
+    EXPECT_EQ(BatchPresetExport::resultToast(result), "Batch preset done · 0/3 files, 0 outputs · 3 skipped");
+    EXPECT_EQ(BatchPresetExport::usageFormat(preset), "webp");
+}
+
+TEST_F(BatchExportRun, RendererThatCannotBeMadeEndsTheRun)
+{
+    host.failCreate = true;
+    const BatchPresetExport::Result result = runWith(pngPreset());
+    EXPECT_EQ(result.ending, BatchPresetExport::Result::Ending::rendererFailed);
+    EXPECT_TRUE(result.entries.empty());
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"create"}));
+    EXPECT_EQ(BatchPresetExport::resultToast(result), "Batch failed: could not initialise renderer");
+}
+
+TEST_F(BatchExportRun, CancellingDuringAnEarlierFileDropsTheReport)
+{
+    std::stop_source stop;
+    host.onRender = [&](const ExportJob& job) {
+        if (job.basename == "b")
+            stop.request_stop();
+    };
+    const BatchPresetExport::Result result = runWith(pngPreset(), stop.get_token());
+    EXPECT_EQ(result.ending, BatchPresetExport::Result::Ending::cancelled);
+    EXPECT_TRUE(result.entries.empty());
+    EXPECT_EQ(host.calls.back(), "close");
+    EXPECT_EQ(BatchPresetExport::resultToast(result), "Batch cancelled · 1/3 files done");
+    EXPECT_TRUE(fs::exists(chosen / "a" / "a@2x.png")); // what was written stays
+}
+
+TEST_F(BatchExportRun, CancellingDuringTheLastFileFailsOnlyThatFile)
+{
+    std::stop_source stop;
+    host.onRender = [&](const ExportJob& job) {
+        if (job.basename == "c.d")
+            stop.request_stop();
+    };
+    const BatchPresetExport::Result result = runWith(pngPreset(), stop.get_token());
+    EXPECT_EQ(result.ending, BatchPresetExport::Result::Ending::done);
+    ASSERT_EQ(result.entries.size(), 3u);
+    EXPECT_EQ(result.entries[2].outcome, Outcome::failed);
+    EXPECT_EQ(BatchPresetExport::resultToast(result), "Batch preset done · 2/3 files, 4 outputs · 1 skipped");
+}
+
+TEST(BatchPresetExport, Destinations)
+{
+    const fs::path root = "/x";
+    EXPECT_EQ(BatchPresetExport::destination(root, "B", ManifestKind::iOSImageSet), fs::path("/x/B/B.imageset"));
+    EXPECT_EQ(BatchPresetExport::destination(root, "B", ManifestKind::iOSAppIcon),
+              fs::path("/x/B/AppIcon.appiconset"));
+    EXPECT_EQ(BatchPresetExport::destination(root, "B", ManifestKind::webFavicon), fs::path("/x/B"));
+    EXPECT_EQ(BatchPresetExport::destination(root, "B", ManifestKind::none), fs::path("/x/B"));
+}
+
+TEST_F(BatchExportRun, ImageSetPresetWritesItsManifestPerFile)
+{
+    files.resize(1);
+    const BatchPresetExport::Result result = runWith(ExportPreset::builtinIOSImageSet());
+    EXPECT_EQ(result.ok, 1);
+    EXPECT_TRUE(fs::exists(chosen / "a" / "a.imageset" / "Contents.json"));
+}
+
+} // namespace
+} // namespace norv
