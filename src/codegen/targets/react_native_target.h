@@ -1,7 +1,7 @@
 #pragma once
 // Target reactNative: each icon as a React Native component drawn with react-native-svg.
 #include "codegen/codegen_model.h"
-#include "codegen/geometry/drawable_shape.h"
+#include "geometry/drawable_shape.h"
 
 #include <map>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 // The drawing settings of a shape that the web drawing targets write beside fill and
 // stroke when they differ from SVG's defaults, so the component draws what the source draws.
-#include "codegen/geometry/drawable_shape.h"
+#include "geometry/drawable_shape.h"
 
 #include <string>
 #include <vector>

@@ -3,8 +3,8 @@
 #include "codegen/targets/vue_sfc_target.h"
 
 #include "codegen/codegen_format.h"
-#include "codegen/geometry/gradient_resolver.h"
-#include "codegen/geometry/path_data.h"
+#include "geometry/gradient_resolver.h"
+#include "geometry/path_data.h"
 #include "codegen/targets/shape_attributes.h"
 #include "codegen/targets/web_support.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Target vueSFC: each icon as a Vue single-file component drawing the flattened shapes.
 #include "codegen/codegen_model.h"
-#include "codegen/geometry/drawable_shape.h"
+#include "geometry/drawable_shape.h"
 
 #include <map>
 #include <optional>

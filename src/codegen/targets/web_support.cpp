@@ -1,7 +1,7 @@
 #include "codegen/targets/web_support.h"
 
 #include "codegen/codegen_format.h"
-#include "codegen/geometry/shape_walker.h"
+#include "geometry/shape_walker.h"
 #include "codegen/identifier.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 // token names that are valid and distinct in JavaScript, string literals, and the icon's
 // drawable shapes with every number finite.
 #include "codegen/codegen_model.h"
-#include "codegen/geometry/drawable_shape.h"
+#include "geometry/drawable_shape.h"
 #include "document/svg_document.h"
 
 #include <functional>
