@@ -33,15 +33,70 @@ std::string tokenVar(const CodegenOptions& options, const std::string& token, co
     return "var(" + WebSupport::cssCustomProperty(options.cssVarPrefix, token) + ", " + hex + ")";
 }
 
-// A deep copy of one node (elements are shared references otherwise).
+bool startsWithNoCase(std::string_view s, std::string_view lowerPrefix)
+{
+    return s.size() >= lowerPrefix.size() && unicodeLower(s.substr(0, lowerPrefix.size())) == lowerPrefix;
+}
+
+// A link that runs script when followed.
+bool isScriptURL(std::string_view value)
+{
+    std::string compact;
+    for (char c : value)
+        if (static_cast<unsigned char>(c) > 0x20)
+            compact += c;
+    return startsWithNoCase(compact, "javascript:") || startsWithNoCase(compact, "vbscript:") ||
+           startsWithNoCase(compact, "data:text/html");
+}
+
+bool isScriptElement(const std::string& name)
+{
+    const auto colon = name.find(':');
+    return unicodeLower(colon == std::string::npos ? name : name.substr(colon + 1)) == "script";
+}
+
+// Elements whose white space is content (text layout, style sheets, descriptions).
+bool keepsWhiteSpace(const std::string& name)
+{
+    static const char* names[] = {"text", "tspan", "textPath", "a", "title", "desc", "style", "foreignObject"};
+    for (const char* n : names)
+        if (name == n)
+            return true;
+    return false;
+}
+
+bool isBlank(const std::string& text)
+{
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// A deep copy of one node (elements are shared references otherwise). Script never
+// reaches a page through a generated icon: script elements, event handler attributes and
+// script links are left out. White space between elements is dropped, since the indented
+// writer puts every element on a line of its own anyway.
 SVGNode copyNode(const SVGNode& node);
 
 SVGElementPtr copyElement(const SVGElement& element)
 {
-    auto out = SVGElement::make(element.name, element.attributes);
+    std::vector<SVGAttribute> attributes;
+    attributes.reserve(element.attributes.size());
+    for (const auto& a : element.attributes) {
+        if (startsWithNoCase(a.name, "on"))
+            continue;
+        if ((a.name == "href" || a.name == "xlink:href") && isScriptURL(a.value))
+            continue;
+        attributes.push_back(a);
+    }
+    auto out = SVGElement::make(element.name, std::move(attributes));
     out->children.reserve(element.children.size());
-    for (const auto& child : element.children)
+    const bool keepBlank = keepsWhiteSpace(element.name);
+    for (const auto& child : element.children) {
+        if (child.kind == SVGNode::Kind::element && child.element && isScriptElement(child.element->name))
+            continue;
+        if (child.kind == SVGNode::Kind::text && !keepBlank && isBlank(child.text))
+            continue;
         out->children.push_back(copyNode(child));
+    }
     return out;
 }
 
