@@ -48,7 +48,7 @@ enum class Charset : unsigned char {
 // ASCII digits (² → 2, ₂ → 2, ① → 1, fullwidth digits too), then split as tokens() does. A
 // name without words but with symbols (an emoji-only name) takes the words of the
 // symbols' Unicode names (😀 → grinning, face; a flag → flag and its region letters).
-// With Charset::ascii, letters are transliterated (café → cafe, Ж → zh) and whatever has
+// With Charset::ascii, letters are transliterated (café → cafe, Straße → strasse) and whatever has
 // no ASCII form is dropped.
 std::vector<std::string> codeTokens(std::string_view name, Charset charset = Charset::unicode);
 
