@@ -4,6 +4,8 @@
 #include "document/canon_hex.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cerrno>
 #include <random>
 #include <set>
@@ -292,26 +294,47 @@ void CodegenEngine::write(const std::vector<CodegenOutput>& outputs, const fs::p
     fs::create_directories(destination);
     // Stage every file as a temporary beside its target, sync once, then rename in list
     // order. A failure while staging writes nothing; a failed rename stops there.
-    std::vector<fs::path> temps;
-    temps.reserve(outputs.size());
+    // Folders first, in order, so their errors come in list order too.
+    {
+        std::unordered_set<std::string> made;
+        for (const auto& output : outputs) {
+            const fs::path folder = (destination / output.relativePath).parent_path();
+            if (made.insert(folder.string()).second)
+                fs::create_directories(folder);
+        }
+    }
+    // Creating files is what costs (a new inode each); a few workers overlap that waiting.
+    std::vector<fs::path> temps(outputs.size());
+    std::vector<std::error_code> errors(outputs.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    auto stage = [&] {
+        for (std::size_t i; !failed.load(std::memory_order_relaxed) && (i = next.fetch_add(1)) < outputs.size();) {
+            if ((errors[i] = writeTemporary(destination / outputs[i].relativePath, outputs[i].contents, temps[i]))) {
+                temps[i].clear();
+                failed = true;
+            }
+        }
+    };
+    const std::size_t workers = std::min<std::size_t>(4, (outputs.size() + 63) / 64);
+    {
+        std::vector<std::thread> threads;
+        for (std::size_t t = 1; t < workers; ++t)
+            threads.emplace_back(stage);
+        stage();
+        for (auto& t : threads)
+            t.join();
+    }
     auto discardFrom = [&](std::size_t first) {
         for (std::size_t k = first; k < temps.size(); ++k)
-            ::unlink(temps[k].c_str());
+            if (!temps[k].empty())
+                ::unlink(temps[k].c_str());
     };
-    for (const auto& output : outputs) {
-        const fs::path path = destination / output.relativePath;
-        try {
-            fs::create_directories(path.parent_path());
-        } catch (...) {
-            discardFrom(0);
-            throw;
-        }
-        fs::path temp;
-        if (auto ec = writeTemporary(path, output.contents, temp)) {
-            discardFrom(0);
-            throw CodegenError::fileWriteFailed(output.relativePath, ec.message());
-        }
-        temps.push_back(std::move(temp));
+    if (failed) {
+        discardFrom(0);
+        for (std::size_t i = 0; i < outputs.size(); ++i)
+            if (errors[i])
+                throw CodegenError::fileWriteFailed(outputs[i].relativePath, errors[i].message());
     }
     if (!outputs.empty()) {
         if (auto ec = syncFileSystem(destination)) {
