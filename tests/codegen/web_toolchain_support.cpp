@@ -60,6 +60,27 @@ std::string lastLines(const std::string& text, int count)
     return text.substr(pos == std::string::npos ? 0 : pos + 1);
 }
 
+// npm's own error lines (its code and message), else the output's last lines.
+std::string npmErrors(const std::string& output)
+{
+    std::string out;
+    int taken = 0;
+    std::size_t start = 0;
+    while (start < output.size() && taken < 3) {
+        std::size_t end = output.find('\n', start);
+        if (end == std::string::npos)
+            end = output.size();
+        const std::string line = output.substr(start, end - start);
+        start = end + 1;
+        if ((line.rfind("npm error", 0) == 0 || line.rfind("npm ERR!", 0) == 0) && line.find("log of this run") == std::string::npos &&
+            line.size() > 10) {
+            out += (out.empty() ? "" : "; ") + line;
+            ++taken;
+        }
+    }
+    return out.empty() ? lastLines(output, 2) : out;
+}
+
 std::optional<fs::path> installToolchain(std::string& why)
 {
     const fs::path dir = NORV_WEB_TOOLCHAIN_DIR;
@@ -98,7 +119,7 @@ std::optional<fs::path> installToolchain(std::string& why)
                                        " && timeout 900 npm ci --ignore-scripts --no-audit --no-fund"
                                        " --fetch-timeout=30000 --fetch-retries=1");
     if (r.status != 0) {
-        why = "npm could not install the pinned toolchain (" + lastLines(r.output, 2) + ")";
+        why = "npm could not install the pinned toolchain (" + npmErrors(r.output) + ")";
         return std::nullopt;
     }
     std::ofstream(stamp, std::ios::binary) << wanted;
