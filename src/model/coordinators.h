@@ -50,6 +50,13 @@ public:
     const std::optional<QUrl>& destination() const { return destination_; }
     void setDestination(std::optional<QUrl> destination);
 
+    // Names a palette entry as a design token: the name is trimmed, reduced to letters,
+    // digits, "_" and "-", lower-cased (empty means none), stored on the entry and under each
+    // of its colours, and the state is saved. An unknown entry id changes nothing.
+    void setTokenName(const QString& entryID, const std::optional<QString>& name);
+    // The sanitised form of a token name as setTokenName stores it.
+    static std::optional<QString> sanitizedTokenName(const std::optional<QString>& name);
+
 signals:
     void presetsChanged();
     void selectedPresetIDChanged();
