@@ -322,9 +322,16 @@ std::string roundPathData(std::string_view d, int precision)
     }
 
     std::vector<int> dec(src.size(), precision);
+    bool raised = false;
     auto raise = [&](int slot, int decimals) {
-        if (slot >= 0)
-            dec[static_cast<std::size_t>(slot)] = std::max(dec[static_cast<std::size_t>(slot)], std::min(decimals, kMaxDecimals));
+        if (slot < 0)
+            return;
+        int& d = dec[static_cast<std::size_t>(slot)];
+        const int want = std::min(decimals, kMaxDecimals);
+        if (want > d) {
+            d = want;
+            raised = true;
+        }
     };
     auto pointAt = [&](int slot) { return slot >= 0 ? src[static_cast<std::size_t>(slot)] : Point{}; };
 
@@ -395,7 +402,7 @@ std::string roundPathData(std::string_view d, int precision)
     }
 
     // Points that coincide in the source must round alike: give them the same decimals.
-    {
+    if (raised) {
         auto key = [](Point p) {
             return std::pair{std::llround(p.x * 1e9), std::llround(p.y * 1e9)};
         };
