@@ -343,9 +343,11 @@ std::string roundPathData(std::string_view d, int precision)
         if (a < 0 || b < 0)
             return;
         Point pa = pointAt(a), pb = pointAt(b);
-        double length = std::hypot(pb.x - pa.x, pb.y - pa.y);
-        int need = decimalsForDirection(length);
-        if (need > precision && length < shortSegment) {
+        const double squared = (pb.x - pa.x) * (pb.x - pa.x) + (pb.y - pa.y) * (pb.y - pa.y);
+        if (!(squared < shortSegment * shortSegment))
+            return;
+        int need = decimalsForDirection(std::sqrt(squared));
+        if (need > precision) {
             raise(a, need);
             raise(b, need);
         }
@@ -413,6 +415,7 @@ std::string roundPathData(std::string_view d, int precision)
             }
         };
         std::unordered_map<std::pair<long long, long long>, int, Hash> most;
+        most.reserve(src.size());
         for (std::size_t i = 0; i < src.size(); ++i) {
             int& m = most[key(src[i])];
             m = std::max(m, dec[i]);
