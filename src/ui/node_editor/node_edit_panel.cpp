@@ -60,6 +60,7 @@ QLabel* secondary(const QString& text, int pixels, QWidget* parent)
     label->setFont(sized(pixels));
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, secondaryTextColor(p));
+    p.setColor(QPalette::Text, secondaryTextColor(p));
     label->setPalette(p);
     return label;
 }
@@ -165,6 +166,9 @@ NodeEditPanel::NodeEditPanel(AppModel& model, ColorChooser chooser, QWidget* par
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The panel's glass shows through the editor.
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget#NodeEditorContent "
+                                          "{ background: transparent; }"));
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setAutoFillBackground(false);
 
@@ -431,6 +435,7 @@ void NodeEditPanel::build(const SVGSourceNode& node)
     rows_.clear();
     builtFor_ = addressOf(node);
     editor_ = new QWidget;
+    editor_->setObjectName(QStringLiteral("NodeEditorContent"));
     editor_->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(editor_);
     column->setContentsMargins(12, 12, 12, 12);

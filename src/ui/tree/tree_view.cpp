@@ -300,6 +300,7 @@ SVGTreeView::SVGTreeView(AppModel& model, QWidget* parent) : QWidget(parent), mo
     empty_->setFont(font);
     QPalette p = empty_->palette();
     p.setColor(QPalette::WindowText, secondaryTextColor(p));
+    p.setColor(QPalette::Text, secondaryTextColor(p));
     empty_->setPalette(p);
     tree_ = new ElementTreeView(model_, this);
     stack_->addWidget(empty_);
