@@ -202,14 +202,17 @@ void AppModel::setSelectedInner(const QString& inner)
     if (!after || *after == beforeUtf8)
         return;
     const QString afterText = QString::fromStdString(*after);
-    ingest(afterText, undoOriginName());
     const QString name = QString::fromStdString(node->name);
-    if (treeRoot_) {
-        if (auto same = findByNameOccurrence(*treeRoot_, name, node->occurrence)) {
+    const qint64 occurrence = node->occurrence;
+    // The element is selected again in the new tree (a large text's tree comes later).
+    ingestThen(afterText, undoOriginName(), [this, name, occurrence] {
+        if (!treeRoot_)
+            return;
+        if (auto same = findByNameOccurrence(*treeRoot_, name, occurrence)) {
             setTreeSelectedID(QString::fromStdString(same->id));
-            canvas_->selectOccurrence(name, node->occurrence, [](std::optional<QString>) {});
+            canvas_->selectOccurrence(name, occurrence, [](std::optional<QString>) {});
         }
-    }
+    });
     registerUndo(before, afterText, QStringLiteral("Edit Inner"));
 }
 

@@ -12,7 +12,9 @@
 #include "model/app_model.h"
 #include "model/preferences.h"
 #include "ui/canvas/canvas_area.h"
+#include "ui/canvas/drag_out_chip.h"
 #include "ui/canvas/zoom_hud.h"
+#include "ui/batch_grid/batch_grid_view.h"
 #include "ui/inspector/inspector_panel.h"
 #include "ui/node_editor/node_edit_panel.h"
 #include "ui/themes/theme_sheet.h"
@@ -93,6 +95,8 @@ ContentView::ContentView(AppModel& model, DocumentCommands& commands, QWidget* p
     canvasArea_ = new CanvasArea(model_, canvasSide_);
     canvasArea_->openURLs = [this](const QList<QUrl>& urls) { commands_.openExternal(urls); };
     canvasArea_->setEmptyState(new EmptyStateView(model_, commands_));
+    installBatchGrid(*canvasArea_, new BatchGridView(model_, {}));
+    canvasArea_->setDragOutChip(new DragOutChip(model_));
     connect(canvasArea_, &CanvasArea::dragOverChanged, this, [this](bool on) {
         if (auto* emptyState = qobject_cast<EmptyStateView*>(canvasArea_->emptyState()))
             emptyState->setDragOver(on);
