@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "feature_fixture.h"
+#include "panel_fixture.h"
 #include "ui/inspector/screen_color_picker.h"
 
 using namespace norv;
@@ -80,7 +80,7 @@ private:
 
 bool waitFor(const bool& flag)
 {
-    return norv::test::waitUntil([&] { return flag; }, 5000);
+    return norv::test::waitFor([&] { return flag; }, 5000);
 }
 
 } // namespace
