@@ -1,5 +1,6 @@
 #include "codegen/codegen_engine.h"
 
+#include "base/atomic_file_writer.h"
 #include "codegen/readme_emitter.h"
 #include "document/canon_hex.h"
 
@@ -138,62 +139,16 @@ bool isSafeRelativePath(std::string_view rel)
     return true;
 }
 
-std::string randomSuffix()
-{
-    thread_local std::mt19937_64 rng{std::random_device{}()};
-    static constexpr char digits[] = "0123456789abcdef";
-    std::uint64_t value = rng();
-    std::string out(12, '0');
-    for (auto& c : out) {
-        c = digits[value & 15];
-        value >>= 4;
-    }
-    return out;
-}
-
 // Writes the bytes to a hidden temporary file beside the target, syncs it and renames it
 // over the target, so a reader sees the old file or the whole new one, never a part.
 std::error_code writeAtomically(const fs::path& target, std::string_view bytes)
 {
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    fs::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-        temp = folder / (".norv-" + randomSuffix() + ".tmp");
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return std::error_code(errno, std::generic_category());
+    try {
+        writeFileAtomically(target, bytes);
+        return {};
+    } catch (const fs::filesystem_error& e) {
+        return e.code();
     }
-    if (fd < 0)
-        return std::make_error_code(std::errc::file_exists);
-    auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return std::error_code(error, std::generic_category());
-    };
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail(errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0)
-        return fail(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        return std::error_code(error, std::generic_category());
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        return std::error_code(error, std::generic_category());
-    }
-    return {};
 }
 
 } // namespace
