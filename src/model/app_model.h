@@ -31,6 +31,7 @@
 #include "export/preset_store.h"
 #include "model/canvas_service.h"
 #include "model/coordinators.h"
+#include "model/owned_worker.h"
 #include "model/palette_mutation.h"
 #include "document/palette_scanner.h"
 #include "model/session_recovery.h"
@@ -351,6 +352,8 @@ public:
     void cancelExport();
     // True while an export task has not ended yet.
     bool isExportRunning() const;
+    // True while any of the model's background jobs (exports, estimates) has not finished.
+    bool isBackgroundWorkRunning() const { return worker_.running() > 0; }
     // Panels, alerts and the renderer the export actions use (tests inject fakes).
     void setExportEnvironment(std::shared_ptr<ExportEnvironment> environment);
     ExportEnvironment& exportEnvironment();
@@ -552,6 +555,9 @@ private:
     // savings label.
     quint64 ingestGeneration_ = 0;
     quint64 savingsGeneration_ = 0;
+    // Background work (exports, savings estimates); declared last so that it is stopped and
+    // joined before anything else of the model goes.
+    OwnedWorker worker_;
 };
 
 } // namespace norv
