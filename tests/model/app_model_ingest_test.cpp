@@ -1,7 +1,6 @@
 // Loading files and ingesting text: the derived state, the status line, the savings hint,
 // the clean start after a file load, and the question before unsaved work is replaced.
 #include <QDir>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -51,9 +50,9 @@ protected:
         return ModelTexts::savingsLabel(text.size(), static_cast<qint64>(SVGSerializer::serialize(document).size()));
     }
 
-    void waitForEstimates()
+    void waitForEstimates(const AppModel& m)
     {
-        QThreadPool::globalInstance()->waitForDone();
+        ASSERT_TRUE(test::waitUntil([&] { return !m.isBackgroundWorkRunning(); }, 60000));
         test::drainEvents();
         test::drainEvents();
     }
@@ -236,7 +235,7 @@ TEST_F(IngestTest, SavingsEstimateUsesThePrecisionPreference)
         TestModel& m = makeFeatureModel();
         m.ingest(QString::fromUtf8(text), QStringLiteral("t.svg"));
         EXPECT_FALSE(m.optimizerSavingsLabel()) << "cleared until the estimate is back";
-        waitForEstimates();
+        waitForEstimates(m);
         const auto expected = expectedSavings(text, c.used);
         ASSERT_TRUE(expected);
         EXPECT_EQ(m.optimizerSavingsLabel(), expected) << c.used;
@@ -248,7 +247,7 @@ TEST_F(IngestTest, NoSavingsHintForTextThatDoesNotParseOrDoesNotShrink)
     TestModel& m = makeFeatureModel();
     for (const char* text : {"<svg><g></svg>", "", R"(<svg xmlns="http://www.w3.org/2000/svg"/>)"}) {
         m.ingest(QString::fromUtf8(text), QStringLiteral("t.svg"));
-        waitForEstimates();
+        waitForEstimates(m);
         EXPECT_FALSE(m.optimizerSavingsLabel()) << text;
     }
 }
@@ -268,7 +267,7 @@ TEST_F(IngestTest, StaleSavingsEstimateIsDropped)
 
     m.ingest(QString::fromUtf8(big), QStringLiteral("big.svg"));
     m.ingest(QString::fromUtf8(small), QStringLiteral("small.svg"));
-    waitForEstimates();
+    waitForEstimates(m);
     EXPECT_EQ(m.optimizerSavingsLabel(), smallLabel);
 }
 
