@@ -12,11 +12,13 @@
 #include "app/live_canvas.h"
 #include "app/single_instance.h"
 #include "app/windows.h"
+#include "assistant/ui/ai_sheet.h"
 #include "canvas/svg_canvas.h"
 #include "app/run_renderer.h"
 #include "model/app_model.h"
 #include "model/crash_reporter.h"
 #include "model/preferences.h"
+#include "model/recent_files.h"
 #include "model/support_folder.h"
 #include "model/user_defaults.h"
 #include "ui/canvas/canvas_area.h"
@@ -28,6 +30,7 @@
 #include "ui/main/file_panels.h"
 #include "ui/main/main_window.h"
 #include "ui/main/prompt_dialogs.h"
+#include "ui/batch_grid/batch_grid_view.h"
 #include "ui/toolbar/top_toolbar.h"
 
 // The icon and other files compiled into the (static) application library.
@@ -76,6 +79,7 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
                                           : (services.makeCanvas ? CanvasFactory() : offscreenCanvasFactory());
     environment.defaults = defaults_;
     environment.supportFolder = services.supportFolder;
+    const CanvasFactory thumbnailCanvas = environment.makeThumbnailCanvas;
     auto model = std::make_unique<ShellModel>(std::move(environment));
     ShellModel* shell = model.get();
     model_ = std::move(model);
@@ -107,6 +111,10 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     ToolbarHooks toolbarHooks;
     toolbarHooks.openWindow = [this](const QString& id) { openWindow(id); };
     mainWindow_->content()->setToolbar(new TopToolbar(*model_, *commands_, *quickExportPrefs_, std::move(toolbarHooks)));
+    installBatchGrid(*mainWindow_->content()->canvasArea(),
+                     new BatchGridView(*model_, [thumbnailCanvas](const QString& svg, QSizeF points, auto done) {
+                         SVGThumbnail::render(thumbnailCanvas, svg, points, std::move(done));
+                     }));
     CanvasArea* area = mainWindow_->content()->canvasArea();
     if (liveCanvas_) {
         area->setCanvasView(liveCanvas_->webView());
@@ -201,6 +209,8 @@ QWidget* NorvApp::openWindow(const QString& id)
     QPointer<AuxiliaryWindow>& window = windows_[id];
     if (!window) {
         window = new AuxiliaryWindow(*description);
+        if (id == kAssistantWindowID)
+            window->setContent(new AISheet(*model_));
         if (!description->followsAppearance)
             appearance_->exemptWindow(window);
         if (id == kSettingsWindowID) {

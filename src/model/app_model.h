@@ -30,8 +30,9 @@
 #include "export/export_types.h"
 #include "export/preset_store.h"
 #include "model/canvas_service.h"
+#include "assistant/engine/dispatcher.h"
+#include "model/ai_coordinator.h"
 #include "model/coordinators.h"
-#include "model/palette_mutation.h"
 #include "document/palette_scanner.h"
 #include "model/session_recovery.h"
 #include "model/telemetry.h"
@@ -62,10 +63,16 @@ struct AppModelEnvironment {
     // Makes the off-screen pages that render recent-file thumbnails; nullptr: none are
     // rendered and the placeholders stay.
     CanvasFactory makeThumbnailCanvas;
+    // Where the assistant keeps API keys; nullptr: the desktop's Secret Service.
+    KeychainStore* keychain = nullptr;
+    // The assistant's on-device model runtime; nullptr: the system's (none on Linux).
+    std::shared_ptr<OnDeviceLanguageModel> onDeviceModel;
 };
 
 class AppModel : public QObject {
     Q_OBJECT
+    // Token names are stored on the entries by the code generation coordinator.
+    friend class CodegenCoordinator;
     Q_PROPERTY(std::optional<QUrl> sourceURL READ sourceURL NOTIFY sourceURLChanged)
     Q_PROPERTY(std::optional<QString> loadedSVG READ loadedSVG NOTIFY loadedSVGChanged)
     Q_PROPERTY(std::optional<QRectF> viewBox READ viewBox NOTIFY viewBoxChanged)
@@ -314,6 +321,9 @@ public:
     // Leaves batch mode and empties the document, palette and tree; no recovery file stays.
     // Asks first when the file shown has unsaved edits; declined, the batch stays.
     void closeBatch();
+    // The shown batch file was written to disk with `text` as its source: the session keeps
+    // that text for it, so showing the file again shows what was saved.
+    void recordSavedBatchFile(const QString& fileID, const QString& text);
 
     // ---- Assistant turns ---------------------------------------------------------------
     // Applies a finished assistant run: palette mutations by colour (targets, token names),

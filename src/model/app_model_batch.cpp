@@ -120,6 +120,16 @@ void AppModel::selectBatchFile(const QString& fileID)
     showBatchFileOnCanvas(shown);
 }
 
+void AppModel::recordSavedBatchFile(const QString& fileID, const QString& text)
+{
+    std::vector<BatchFile> files = batchSession_;
+    for (BatchFile& file : files) {
+        if (file.id == fileID)
+            file.sourceSVG = text;
+    }
+    setBatchSession(std::move(files));
+}
+
 void AppModel::endBatchSession()
 {
     if (!batchMode_ && batchSession_.empty())

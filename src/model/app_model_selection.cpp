@@ -246,8 +246,18 @@ void AppModel::toggleNodeVisibility(const SVGSourceNode& node)
     setTreeSelectedID(nodeID);
     auto it = node.attributes.find("visibility");
     const bool hidden = it != node.attributes.end() && it->second == "hidden";
-    setSelectedAttribute(QStringLiteral("visibility"),
-                         hidden ? std::nullopt : std::optional<QString>(QStringLiteral("hidden")));
+    auto display = node.attributes.find("display");
+    if (display != node.attributes.end() && display->second == "none") {
+        // Hidden by display: showing it removes that, and a hidden visibility with it, so the
+        // element really shows; setting visibility on top would hide it further.
+        AttributeChanges changes{{QStringLiteral("display"), std::nullopt}};
+        if (hidden)
+            changes.emplace_back(QStringLiteral("visibility"), std::nullopt);
+        setSelectedAttributes(changes, QStringLiteral("Edit display"));
+    } else {
+        setSelectedAttribute(QStringLiteral("visibility"),
+                             hidden ? std::nullopt : std::optional<QString>(QStringLiteral("hidden")));
+    }
     if (previous && *previous != nodeID)
         setTreeSelectedID(previous);
 }

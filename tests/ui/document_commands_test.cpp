@@ -364,6 +364,33 @@ TEST_F(DocumentCommandsTest, AnUnsavedDocumentAskedToSaveBeforeAnotherOpensIsSav
     EXPECT_EQ(model->sourceURL(), other);
 }
 
+TEST_F(DocumentCommandsTest, SavingInABatchWritesTheShownFileNeverTheFolder)
+{
+    const QUrl a = writeFile(QStringLiteral("set/a.svg"), kRed);
+    const QUrl b = writeFile(QStringLiteral("set/b.svg"), kBlue);
+    const QUrl folder = QUrl::fromLocalFile(QFileInfo(a.toLocalFile()).absolutePath());
+    model->ingestBatchFolder(folder);
+    settle();
+    ASSERT_TRUE(model->batchMode());
+    model->selectBatchFile(b.toLocalFile());
+    settle();
+    const QString edited = kBlue + QStringLiteral("<!-- edited -->");
+    model->ingest(edited, QStringLiteral("b.svg"));
+    settle();
+    ASSERT_TRUE(model->isDirty());
+
+    ASSERT_TRUE(commands->save());
+    EXPECT_EQ(model->toast(), QStringLiteral("Saved b.svg"));
+    EXPECT_FALSE(model->isDirty());
+    EXPECT_TRUE(readFile(b).contains(QStringLiteral("<!-- edited -->")));
+    EXPECT_EQ(readFile(a), kRed);
+    EXPECT_TRUE(QFileInfo(folder.toLocalFile()).isDir());
+    // Showing the file again shows what was saved.
+    model->selectBatchFile(a.toLocalFile());
+    model->selectBatchFile(b.toLocalFile());
+    EXPECT_EQ(model->loadedSVG(), edited);
+}
+
 TEST(WriteTextAtomically, ReplacesTheWholeFileAndLeavesNoTemporaryBehind)
 {
     TempDir dir;
