@@ -126,7 +126,7 @@ ContentView::ContentView(AppModel& model, DocumentCommands& commands, QWidget* p
 
     toolbar_ = new TopToolbar(model_, commands_, QuickExportPrefs::standard(), {}, this);
     statusBar_ = new StatusBar(model_, this);
-    setHelpOverlay(new HelpOverlay(model_, keyboardHelpRows(menuShortcut)));
+    setHelpOverlay(new HelpOverlay(model_, keyboardHelpRows()));
 
     for (auto signal : {&AppModel::loadedSVGChanged, &AppModel::batchModeChanged, &AppModel::treeOpenChanged,
                         &AppModel::inspectorOpenChanged, &AppModel::editorOpenChanged, &AppModel::showHelpChanged})
