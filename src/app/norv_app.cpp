@@ -1,6 +1,7 @@
 #include "app/norv_app.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
 #include <QMenuBar>
 #include <QStyleFactory>
@@ -11,6 +12,7 @@
 #include "app/live_canvas.h"
 #include "app/single_instance.h"
 #include "app/windows.h"
+#include "assistant/ui/ai_sheet.h"
 #include "canvas/svg_canvas.h"
 #include "app/run_renderer.h"
 #include "model/app_model.h"
@@ -211,6 +213,8 @@ QWidget* NorvApp::openWindow(const QString& id)
     QPointer<AuxiliaryWindow>& window = windows_[id];
     if (!window) {
         window = new AuxiliaryWindow(*description);
+        if (id == kAssistantWindowID)
+            window->setContent(new AISheet(*model_));
         if (!description->followsAppearance)
             appearance_->exemptWindow(window);
         if (id == kSettingsWindowID) {
@@ -302,10 +306,22 @@ int runNorvApp(int argc, char** argv, const LaunchOptions& options)
     std::unique_ptr<SingleInstance> instance;
     if (options.singleInstance) {
         instance = std::make_unique<SingleInstance>(SingleInstance::defaultServerName());
-        // Another Norv is running: it opens the files and comes to the front.
-        if (instance->handOff(urls))
-            return 0;
-        instance->listen();
+        // Another Norv is running: it opens the files and comes to the front. One that is
+        // alive but slow is waited for; a second copy is never started beside it. When the
+        // socket is taken between the hand-off and the listen (two launches at once), the
+        // files go to the one that won.
+        for (int attempt = 0; attempt < 2 && !instance->isListening(); ++attempt) {
+            switch (instance->handOff(urls)) {
+            case HandOffResult::taken:
+                return 0;
+            case HandOffResult::unanswered:
+                qWarning().noquote() << "[Norv] another Norv is running but does not answer; try again later";
+                return 1;
+            case HandOffResult::nobody:
+                instance->listen();
+                break;
+            }
+        }
     }
 
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
