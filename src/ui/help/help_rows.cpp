@@ -38,7 +38,7 @@ QString helpKeyText(const QKeySequence& keys)
 
 std::optional<QKeySequence> tableShortcut(CommandID id)
 {
-    const CommandSpec& spec = commandSpec(id);
+    const CommandDefinition& spec = commandDefinition(id);
     if (spec.shortcuts.isEmpty())
         return std::nullopt;
     return spec.shortcuts.first();

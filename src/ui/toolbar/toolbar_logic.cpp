@@ -16,7 +16,7 @@ QString lastPathComponent(const QUrl& url)
 
 QString shortcutSuffix(CommandID command)
 {
-    const CommandSpec& spec = commandSpec(command);
+    const CommandDefinition& spec = commandDefinition(command);
     if (spec.shortcuts.isEmpty())
         return {};
     return QStringLiteral(" (") + shortcutText(spec.shortcuts.first()) + QLatin1Char(')');
@@ -59,7 +59,7 @@ QuickExportLook quickExportLook(bool configured, const QStringList& presetNames,
     if (!configured)
         return {false, QStringLiteral("Quick Export"),
                 QStringLiteral("Set up one-click export in the Export sheet (")
-                    + shortcutText(commandSpec(CommandID::quickExport).shortcuts.value(0)) + QStringLiteral(" to open)")};
+                    + shortcutText(commandDefinition(CommandID::quickExport).shortcuts.value(0)) + QStringLiteral(" to open)")};
     const QString names = presetNames.join(QLatin1Char('+'));
     QString folderName = folder ? lastPathComponent(*folder) : QString();
     if (folderName.isEmpty())
