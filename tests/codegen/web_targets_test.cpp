@@ -207,6 +207,16 @@ TEST(ReactTSXTarget, UnsafeAndForeignMarkupIsLeftOut)
     EXPECT_TRUE(has(out, "viewBox=\"0 0 10 5\" width={size} height={size}"));
 }
 
+TEST(ReactTSXTarget, AttributesReactDoesNotDeclareTravelInASpread)
+{
+    const std::string svg = R"~(<svg xmlns="http://www.w3.org/2000/svg"><mask id="m" mask-type="alpha" x1="2"/>)~"
+                            R"~(<a href="#x" xlink:href="#y" xmlns:xlink="http://www.w3.org/1999/xlink"><path d="M0 0h1v1z" foo="a&quot;b"/></a></svg>)~";
+    const std::string out = emitOne(CodegenTargetKind::reactTSX, svg, opts(CodegenColorMode::frozen));
+    EXPECT_TRUE(has(out, R"~(<mask id="m" x1="2" {...{ "mask-type": "alpha" }} />)~")) << out;
+    EXPECT_TRUE(has(out, R"~(<a href="#x" {...{ "xmlns:xlink": "http://www.w3.org/1999/xlink", "xlink:href": "#y" }}>)~")) << out;
+    EXPECT_TRUE(has(out, R"~(<path d="M0 0h1v1z" {...{ "foo": "a\"b" }} />)~")) << out;
+}
+
 TEST(ReactTSXTarget, SingleTintBindsEveryColourToTint)
 {
     const std::string out = emitOne(CodegenTargetKind::reactTSX, kRed, opts(CodegenColorMode::singleTint), "home");
