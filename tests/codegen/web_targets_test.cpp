@@ -60,6 +60,10 @@ TEST(CSSVarSVGTarget, PaintValuesByMode)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CSSVarSVGTarget::rewriteValue(c.value, opts(c.mode, c.tokens)), c.expected) << c.value;
+    // Two tokens that would read the same in CSS stay apart.
+    const auto twins = opts(CodegenColorMode::tokenBound, {{"#ff0000", "a b"}, {"#00ff00", "a-b"}});
+    EXPECT_EQ(CSSVarSVGTarget::rewriteValue("#0f0", twins), "var(--icon-a-b, #00ff00)");
+    EXPECT_EQ(CSSVarSVGTarget::rewriteValue("#f00", twins), "var(--icon-a-b_2, #ff0000)");
     CodegenOptions bare = opts(CodegenColorMode::tokenBound, brand);
     bare.cssVarPrefix = "icon ";
     EXPECT_EQ(CSSVarSVGTarget::rewriteValue("#f00", bare), "var(--icon-brand, #ff0000)");

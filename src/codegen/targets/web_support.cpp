@@ -106,6 +106,29 @@ std::string cssCustomProperty(std::string_view prefix, std::string_view token)
     return out;
 }
 
+std::map<std::string, std::string> cssTokenNames(const CodegenTokenMap& tokenMap)
+{
+    std::set<std::string> tokens;
+    for (const auto& [colour, token] : tokenMap)
+        tokens.insert(token);
+    std::vector<std::string> ordered;
+    std::vector<std::string> names;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& token : tokens) {
+            std::string name;
+            appendCssIdent(name, token);
+            if ((name == token) == (pass == 0)) {
+                ordered.push_back(token);
+                names.push_back(name.empty() ? std::string("_") : name);
+            }
+        }
+    names = Identifier::uniqued(names);
+    std::map<std::string, std::string> out;
+    for (std::size_t i = 0; i < ordered.size(); ++i)
+        out.emplace(ordered[i], names[i]);
+    return out;
+}
+
 std::string number(double value)
 {
     return std::isfinite(value) ? CodegenFormat::number(value) : std::string("0");

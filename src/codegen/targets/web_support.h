@@ -38,6 +38,11 @@ std::string jsString(std::string_view text);
 // character that may not stand in a CSS identifier replaced by "-".
 std::string cssCustomProperty(std::string_view prefix, std::string_view token);
 
+// The custom property name part of every token of the map: the token with each character
+// that may not stand in a CSS identifier replaced by "-"; distinct tokens always get
+// distinct names (a token that needs no change keeps its own).
+std::map<std::string, std::string> cssTokenNames(const CodegenTokenMap& tokenMap);
+
 // A number for generated code: CodegenFormat::number, with non-finite values as "0".
 std::string number(double value);
 
