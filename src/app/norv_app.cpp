@@ -1,6 +1,7 @@
 #include "app/norv_app.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
 #include <QMenuBar>
 #include <QStyleFactory>
@@ -11,11 +12,13 @@
 #include "app/live_canvas.h"
 #include "app/single_instance.h"
 #include "app/windows.h"
+#include "assistant/ui/ai_sheet.h"
 #include "canvas/svg_canvas.h"
 #include "app/run_renderer.h"
 #include "model/app_model.h"
 #include "model/crash_reporter.h"
 #include "model/preferences.h"
+#include "model/recent_files.h"
 #include "model/support_folder.h"
 #include "model/user_defaults.h"
 #include "ui/canvas/canvas_area.h"
@@ -27,6 +30,7 @@
 #include "ui/main/file_panels.h"
 #include "ui/main/main_window.h"
 #include "ui/main/prompt_dialogs.h"
+#include "ui/batch_grid/batch_grid_view.h"
 #include "ui/toolbar/top_toolbar.h"
 
 // The icon and other files compiled into the (static) application library.
@@ -75,6 +79,7 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
                                           : (services.makeCanvas ? CanvasFactory() : offscreenCanvasFactory());
     environment.defaults = defaults_;
     environment.supportFolder = services.supportFolder;
+    const CanvasFactory thumbnailCanvas = environment.makeThumbnailCanvas;
     auto model = std::make_unique<ShellModel>(std::move(environment));
     ShellModel* shell = model.get();
     model_ = std::move(model);
@@ -106,6 +111,10 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     ToolbarHooks toolbarHooks;
     toolbarHooks.openWindow = [this](const QString& id) { openWindow(id); };
     mainWindow_->content()->setToolbar(new TopToolbar(*model_, *commands_, *quickExportPrefs_, std::move(toolbarHooks)));
+    installBatchGrid(*mainWindow_->content()->canvasArea(),
+                     new BatchGridView(*model_, [thumbnailCanvas](const QString& svg, QSizeF points, auto done) {
+                         SVGThumbnail::render(thumbnailCanvas, svg, points, std::move(done));
+                     }));
     CanvasArea* area = mainWindow_->content()->canvasArea();
     if (liveCanvas_) {
         area->setCanvasView(liveCanvas_->webView());
@@ -200,6 +209,8 @@ QWidget* NorvApp::openWindow(const QString& id)
     QPointer<AuxiliaryWindow>& window = windows_[id];
     if (!window) {
         window = new AuxiliaryWindow(*description);
+        if (id == kAssistantWindowID)
+            window->setContent(new AISheet(*model_));
         if (!description->followsAppearance)
             appearance_->exemptWindow(window);
         if (id == kSettingsWindowID) {
@@ -291,10 +302,22 @@ int runNorvApp(int argc, char** argv, const LaunchOptions& options)
     std::unique_ptr<SingleInstance> instance;
     if (options.singleInstance) {
         instance = std::make_unique<SingleInstance>(SingleInstance::defaultServerName());
-        // Another Norv is running: it opens the files and comes to the front.
-        if (instance->handOff(urls))
-            return 0;
-        instance->listen();
+        // Another Norv is running: it opens the files and comes to the front. One that is
+        // alive but slow is waited for; a second copy is never started beside it. When the
+        // socket is taken between the hand-off and the listen (two launches at once), the
+        // files go to the one that won.
+        for (int attempt = 0; attempt < 2 && !instance->isListening(); ++attempt) {
+            switch (instance->handOff(urls)) {
+            case HandOffResult::taken:
+                return 0;
+            case HandOffResult::unanswered:
+                qWarning().noquote() << "[Norv] another Norv is running but does not answer; try again later";
+                return 1;
+            case HandOffResult::nobody:
+                instance->listen();
+                break;
+            }
+        }
     }
 
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

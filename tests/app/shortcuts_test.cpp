@@ -104,9 +104,9 @@ TEST_F(ShortcutsTest, NoKeyBelongsToTwoActionsInAnyWindow)
         EXPECT_EQ(holders.size(), 1u) << key.toStdString() << " is held by " << list.join(", ").toStdString();
     }
     // Every key of the table is among them, exactly as the table gives it.
-    for (const CommandSpec& spec : commandSpecs())
-        for (const QKeySequence& key : spec.shortcuts)
-            EXPECT_TRUE(owners.count(key.toString(QKeySequence::PortableText))) << spec.key.toStdString();
+    for (const CommandDefinition& command : commandDefinitions())
+        for (const QKeySequence& key : command.shortcuts)
+            EXPECT_TRUE(owners.count(key.toString(QKeySequence::PortableText))) << command.key.toStdString();
 }
 
 TEST_F(ShortcutsTest, MenuKeysWorkFromTheOtherWindows)

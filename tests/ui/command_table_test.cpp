@@ -335,12 +335,20 @@ TEST_F(CommandTableTest, ColorVisionSubmenuIsOffWithoutWorkAndChecksOneMode)
     EXPECT_FALSE(modes->menuAction()->isEnabled());
     showDocument(kDoc);
     EXPECT_TRUE(modes->menuAction()->isEnabled());
+    auto checkedItems = [&] {
+        QStringList list;
+        for (QAction* a : modes->actions())
+            if (a->isChecked())
+                list << a->text();
+        return list;
+    };
+    EXPECT_EQ(checkedItems(), QStringList{"Normal vision"});
     modes->actions()[4]->trigger();
     EXPECT_EQ(model->colorBlindMode(), ColorBlindMode::achromatopsia);
-    int checked = 0;
-    for (QAction* a : modes->actions())
-        checked += a->isChecked();
-    EXPECT_EQ(checked, 1);
+    EXPECT_EQ(checkedItems(), QStringList{"Achromatopsia (no color)"});
+    // Choosing the current mode again keeps its mark.
+    modes->actions()[4]->trigger();
+    EXPECT_EQ(checkedItems(), QStringList{"Achromatopsia (no color)"});
 }
 
 TEST_F(CommandTableTest, MenusHoldTheTableInOrder)

@@ -13,7 +13,6 @@
 #include "ui/main/content_view.h"
 #include "ui/main/draggable_divider.h"
 #include "ui/main/main_window.h"
-#include "ui/main/placeholders.h"
 #include "ui/main/status_bar.h"
 #include "ui/main/toast_view.h"
 #include "ui/toolbar/top_toolbar.h"

@@ -340,6 +340,28 @@ TEST_F(RawEditorTest, CompletionListOpensOnCtrlSpaceInsideATag)
     EXPECT_EQ(drawer->editor()->toPlainText(), QStringLiteral("<svg><rect stroke"));
 }
 
+TEST_F(RawEditorTest, AVeryLargeDocumentGoesInPieceByPieceWithoutUndoSteps)
+{
+    makeDrawer();
+    QString big;
+    while (big.size() < 3 * SourceEditor::kLoadChunk)
+        big += QStringLiteral("<rect x=\"1\" y=\"2\" fill=\"#ff0000\"/><!-- \u00e9\U0001F600 -->\n");
+    showDocument(big);
+    SourceEditor* editor = drawer->editor();
+    EXPECT_TRUE(editor->isLoading());
+    EXPECT_TRUE(editor->isReadOnly());
+    EXPECT_LT(editor->document()->characterCount() - 1, big.size());
+    QSignalSpy loaded(editor, &SourceEditor::loaded);
+    for (int i = 0; i < 20 && loaded.isEmpty(); ++i)
+        drainEvents();
+    ASSERT_EQ(loaded.count(), 1);
+    EXPECT_FALSE(editor->isReadOnly());
+    EXPECT_EQ(editor->toPlainText(), big);
+    EXPECT_FALSE(editor->document()->isUndoAvailable());
+    // Nothing of the load counts as an edit.
+    EXPECT_FALSE(drawer->reingestPending());
+}
+
 TEST(RawEditorOrigin, NamesTheFileTheTextCameFrom)
 {
     const auto file = [](const char* path) { return std::optional(QUrl::fromLocalFile(QString::fromLatin1(path))); };

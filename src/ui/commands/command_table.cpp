@@ -26,12 +26,12 @@ QKeySequence keys(const char* text)
     return QKeySequence(QString::fromLatin1(text));
 }
 
-std::vector<CommandSpec> makeSpecs()
+std::vector<CommandDefinition> makeDefinitions()
 {
     using R = EnableRule;
     using C = CommandID;
     auto ellipsis = [](const char* title) { return QString::fromUtf8(title) + QChar(0x2026); };
-    std::vector<CommandSpec> specs = {
+    std::vector<CommandDefinition> definitions = {
         {C::undo, QStringLiteral("edit.undo"), QStringLiteral("Undo "), {keys("Ctrl+Z")}, R::canUndo},
         {C::redo, QStringLiteral("edit.redo"), QStringLiteral("Redo "), {keys("Ctrl+Shift+Z")}, R::canRedo},
         {C::openSVG, QStringLiteral("file.openSVG"), ellipsis("Open SVG"), {keys("Ctrl+O")}, R::always},
@@ -74,16 +74,16 @@ std::vector<CommandSpec> makeSpecs()
          {keys("Ctrl+Alt+E")}, R::always},
     };
     for (ColorBlindMode mode : kAllColorBlindModes) {
-        specs.push_back({colorVisionCommand(mode),
+        definitions.push_back({colorVisionCommand(mode),
                          QStringLiteral("view.colorVision.") + QString::fromUtf8(rawValue(mode).data(), rawValue(mode).size()),
                          QString::fromUtf8(label(mode).data(), label(mode).size()),
                          {},
                          R::documentOrBatch,
                          true});
     }
-    specs.push_back({C::keyboardHelp, QStringLiteral("view.keyboardHelp"), QStringLiteral("Keyboard Help"),
+    definitions.push_back({C::keyboardHelp, QStringLiteral("view.keyboardHelp"), QStringLiteral("Keyboard Help"),
                      {keys("Ctrl+/")}, R::always});
-    return specs;
+    return definitions;
 }
 
 // The widget that takes a paste itself: a text field, or the field of a spin or combo box.
@@ -126,16 +126,17 @@ QString menuText(QString text)
 
 } // namespace
 
-const std::vector<CommandSpec>& commandSpecs()
+const std::vector<CommandDefinition>& commandDefinitions()
 {
-    static const std::vector<CommandSpec> specs = makeSpecs();
-    return specs;
+    static const std::vector<CommandDefinition> definitions = makeDefinitions();
+    return definitions;
 }
 
-const CommandSpec& commandSpec(CommandID id)
+const CommandDefinition& commandDefinition(CommandID id)
 {
-    const auto& specs = commandSpecs();
-    return *std::find_if(specs.begin(), specs.end(), [id](const CommandSpec& spec) { return spec.id == id; });
+    const auto& definitions = commandDefinitions();
+    return *std::find_if(definitions.begin(), definitions.end(),
+                         [id](const CommandDefinition& command) { return command.id == id; });
 }
 
 CommandID colorVisionCommand(ColorBlindMode mode)
@@ -198,17 +199,18 @@ CommandTable::CommandTable(AppModel& model, CommandServices services, QObject* p
     : QObject(parent), model_(model), services_(std::move(services))
 {
     colorVisionGroup_ = new QActionGroup(this);
-    colorVisionGroup_->setExclusive(true);
-    for (const CommandSpec& spec : commandSpecs()) {
-        auto* action = new QAction(spec.title, this);
-        action->setObjectName(spec.key);
-        action->setShortcuts(spec.shortcuts);
+    // The model keeps the one mode; the group only draws check marks (not radio dots).
+    colorVisionGroup_->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+    for (const CommandDefinition& command : commandDefinitions()) {
+        auto* action = new QAction(command.title, this);
+        action->setObjectName(command.key);
+        action->setShortcuts(command.shortcuts);
         // Key equivalents work in every window of the application, as menu keys do.
         action->setShortcutContext(Qt::ApplicationShortcut);
-        action->setCheckable(spec.checkable);
-        if (spec.checkable)
+        action->setCheckable(command.checkable);
+        if (command.checkable)
             colorVisionGroup_->addAction(action);
-        const CommandID id = spec.id;
+        const CommandID id = command.id;
         connect(action, &QAction::triggered, this, [this, id] { trigger(id); });
         actions_[id] = action;
     }
@@ -245,8 +247,8 @@ QAction* CommandTable::action(const QString& key) const
 QList<QAction*> CommandTable::actions() const
 {
     QList<QAction*> list;
-    for (const CommandSpec& spec : commandSpecs())
-        list << actions_.at(spec.id);
+    for (const CommandDefinition& command : commandDefinitions())
+        list << actions_.at(command.id);
     return list;
 }
 
@@ -264,9 +266,9 @@ bool CommandTable::isEnabled(EnableRule rule) const
     return false;
 }
 
-QString CommandTable::titleFor(const CommandSpec& spec) const
+QString CommandTable::titleFor(const CommandDefinition& command) const
 {
-    switch (spec.id) {
+    switch (command.id) {
     case CommandID::undo: return QStringLiteral("Undo ") + model_.undoManager().undoText();
     case CommandID::redo: return QStringLiteral("Redo ") + model_.undoManager().redoText();
     case CommandID::quickExport: return quickExportMenuLabel(model_);
@@ -275,17 +277,17 @@ QString CommandTable::titleFor(const CommandSpec& spec) const
     case CommandID::toggleTree: return model_.treeOpen() ? QStringLiteral("Hide Tree") : QStringLiteral("Show Tree");
     case CommandID::toggleRawEditor:
         return model_.editorOpen() ? QStringLiteral("Hide Raw Editor") : QStringLiteral("Show Raw Editor");
-    default: return spec.title;
+    default: return command.title;
     }
 }
 
 void CommandTable::refresh()
 {
-    for (const CommandSpec& spec : commandSpecs()) {
-        QAction* action = actions_.at(spec.id);
-        action->setText(menuText(titleFor(spec)));
-        action->setEnabled(isEnabled(spec.rule));
-        if (const auto mode = colorVisionMode(spec.id))
+    for (const CommandDefinition& command : commandDefinitions()) {
+        QAction* action = actions_.at(command.id);
+        action->setText(menuText(titleFor(command)));
+        action->setEnabled(isEnabled(command.rule));
+        if (const auto mode = colorVisionMode(command.id))
             action->setChecked(model_.colorBlindMode() == *mode);
     }
     actions_.at(CommandID::closeBatch)->setVisible(model_.batchMode());
@@ -398,10 +400,11 @@ void CommandTable::trigger(CommandID id)
     };
     // A shortcut can arrive while its item is disabled only through a stale state; the rule
     // is checked again here.
-    if (!isEnabled(commandSpec(id).rule))
+    if (!isEnabled(commandDefinition(id).rule))
         return;
     if (const auto mode = colorVisionMode(id)) {
         model_.setColorBlindMode(*mode);
+        refresh(); // choosing the current mode again leaves it checked
         return;
     }
     switch (id) {

@@ -83,7 +83,7 @@ enum class EnableRule {
 };
 
 // One row of the table: what a command is before any model state is known.
-struct CommandSpec {
+struct CommandDefinition {
     CommandID id;
     QString key;                   // stable name, e.g. "file.open" (object name of the action)
     QString title;                 // title without model state; see CommandTable::title
@@ -93,9 +93,9 @@ struct CommandSpec {
 };
 
 // Every command in menu order.
-const std::vector<CommandSpec>& commandSpecs();
+const std::vector<CommandDefinition>& commandDefinitions();
 // The row of one command.
-const CommandSpec& commandSpec(CommandID id);
+const CommandDefinition& commandDefinition(CommandID id);
 // The colour-vision command of a mode, and back.
 CommandID colorVisionCommand(ColorBlindMode mode);
 std::optional<ColorBlindMode> colorVisionMode(CommandID id);
@@ -155,7 +155,7 @@ private:
     void paste();
     void rebuildRecentMenu();
     bool isEnabled(EnableRule rule) const;
-    QString titleFor(const CommandSpec& spec) const;
+    QString titleFor(const CommandDefinition& command) const;
 
     AppModel& model_;
     CommandServices services_;

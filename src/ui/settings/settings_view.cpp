@@ -180,6 +180,8 @@ GeneralSettingsView::GeneralSettingsView(UserDefaults& defaults, SettingsEnviron
         segmentRow->addWidget(segment);
     }
     segmentRow->addStretch(1);
+    segments_ = segments;
+    styleSegments();
     appearanceForm->addRow(QStringLiteral("Theme"), segments);
     connect(appearance_, &QButtonGroup::idClicked, this, [this](int id) {
         defaults_.set(PrefKey::appearance, rawValue(kAllAppearances[static_cast<std::size_t>(id)]));
@@ -190,11 +192,13 @@ GeneralSettingsView::GeneralSettingsView(UserDefaults& defaults, SettingsEnviron
     // Optimizer defaults.
     QGroupBox* optimizerBox = section(QStringLiteral("Optimizer"), this);
     auto* optimizerForm = new QFormLayout(optimizerBox);
+    optimizerForm->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     precision_ = new QSpinBox(optimizerBox);
     precision_->setRange(0, 6);
     precision_->setSingleStep(1);
     precision_->setAlignment(Qt::AlignRight);
     precision_->setMinimumWidth(72);
+    precision_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     optimizerForm->addRow(QStringLiteral("Default decimal precision"), precision_);
     connect(precision_, &QSpinBox::valueChanged, this,
             [this](int value) { defaults_.set(PrefKey::decimalPrecision, value); });
@@ -232,6 +236,27 @@ GeneralSettingsView::GeneralSettingsView(UserDefaults& defaults, SettingsEnviron
     column->addStretch(1);
 
     reload();
+}
+
+void GeneralSettingsView::styleSegments()
+{
+    // Joined segments, the chosen one in the selection colour, in the colours the window
+    // has now (it follows the desktop, not the application's appearance).
+    const QPalette p = palette();
+    segments_->setStyleSheet(
+        QStringLiteral("QToolButton { border: 1px solid %1; background: %2; color: %3; padding: 4px 14px; }"
+                       "QToolButton:checked { background: %4; color: %5; border-color: %4; }"
+                       "QToolButton#system { border-top-left-radius: 5px; border-bottom-left-radius: 5px; }"
+                       "QToolButton#dark { border-top-right-radius: 5px; border-bottom-right-radius: 5px; }")
+            .arg(p.color(QPalette::Mid).name(), p.color(QPalette::Button).name(), p.color(QPalette::ButtonText).name(),
+                 p.color(QPalette::Highlight).name(), p.color(QPalette::HighlightedText).name()));
+}
+
+void GeneralSettingsView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange && segments_)
+        styleSegments();
+    QWidget::changeEvent(event);
 }
 
 QAbstractButton* GeneralSettingsView::appearanceButton(int index) const
@@ -364,9 +389,8 @@ SettingsView::SettingsView(UserDefaults& defaults, SettingsEnvironment environme
     sidebar_->setFrameShape(QFrame::NoFrame);
     sidebar_->setIconSize(QSize(16, 16));
     sidebar_->setSpacing(2);
-    const QColor iconColor = palette().color(QPalette::Text);
     for (SettingsCategory category : kAllSettingsCategories) {
-        auto* item = new QListWidgetItem(categoryIcon(category, iconColor), title(category), sidebar_);
+        auto* item = new QListWidgetItem(title(category), sidebar_);
         item->setData(Qt::UserRole, rawValue(category));
         item->setSizeHint(QSize(0, 30));
     }
@@ -402,6 +426,23 @@ SettingsView::SettingsView(UserDefaults& defaults, SettingsEnvironment environme
             select(kAllSettingsCategories[static_cast<std::size_t>(rowIndex)]);
     });
     select(SettingsCategory::general);
+    refreshIcons();
+}
+
+void SettingsView::refreshIcons()
+{
+    // Drawn in the text colour of the palette the window has now (it follows the desktop).
+    const QColor color = palette().color(QPalette::Text);
+    for (std::size_t i = 0; i < kAllSettingsCategories.size(); ++i) {
+        QListWidgetItem* item = sidebar_->item(static_cast<int>(i));
+        const QIcon plain = categoryIcon(kAllSettingsCategories[i], color);
+        QIcon icon;
+        icon.addPixmap(plain.pixmap(16, 16), QIcon::Normal);
+        icon.addPixmap(categoryIcon(kAllSettingsCategories[i], palette().color(QPalette::HighlightedText))
+                           .pixmap(16, 16),
+                       QIcon::Selected);
+        item->setIcon(icon);
+    }
 }
 
 void SettingsView::setAIPage(QWidget* page)
@@ -443,6 +484,8 @@ void SettingsView::changeEvent(QEvent* event)
     // Values changed elsewhere (another window, another copy of the file) show on return.
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         reload();
+    if (event->type() == QEvent::PaletteChange && sidebar_)
+        refreshIcons();
     QWidget::changeEvent(event);
 }
 

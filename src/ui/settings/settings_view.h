@@ -88,9 +88,15 @@ signals:
     // The user picked another appearance (already stored).
     void appearanceChanged();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void styleSegments();
+
     UserDefaults& defaults_;
     SettingsEnvironment environment_;
+    QWidget* segments_ = nullptr;
     QButtonGroup* appearance_ = nullptr;
     QSpinBox* precision_ = nullptr;
     QCheckBox* alwaysOptimize_ = nullptr;
@@ -151,6 +157,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void refreshIcons();
+
     SettingsCategory selection_ = SettingsCategory::general;
     QListWidget* sidebar_ = nullptr;
     QLabel* detailTitle_ = nullptr;

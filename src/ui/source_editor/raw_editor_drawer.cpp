@@ -108,7 +108,8 @@ void RawEditorDrawer::scheduleApply()
 
 void RawEditorDrawer::applyNow()
 {
-    if (!holdsText_)
+    // Nothing to apply while a large text is still going in (the editor is read-only then).
+    if (!holdsText_ || editor_->isLoading())
         return;
     const QString draft = editor_->toPlainText();
     const std::optional<QString> before = model_.loadedSVG();

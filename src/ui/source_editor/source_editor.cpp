@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QTextBlock>
+#include <QTimer>
 
 #include "ui/source_editor/svg_completion.h"
 #include "ui/source_editor/svg_syntax_highlighter.h"
@@ -39,7 +40,7 @@ SourceEditor::SourceEditor(QWidget* parent) : QPlainTextEdit(parent)
     connect(completer_, qOverload<const QString&>(&QCompleter::activated), this, &SourceEditor::insertCompletion);
 
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (!applyingProgrammatic_)
+        if (!applyingProgrammatic_ && !isLoading())
             emit edited();
     });
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { emit caretMoved(textCursor().position()); });
@@ -47,9 +48,64 @@ SourceEditor::SourceEditor(QWidget* parent) : QPlainTextEdit(parent)
 
 void SourceEditor::setSourceText(const QString& text)
 {
+    const std::uint64_t generation = ++loadGeneration_;
+    pendingText_ = QString();
+    pendingOffset_ = 0;
     applyingProgrammatic_ = true;
-    setPlainText(text);
+    if (text.size() <= kLoadChunk) {
+        setUndoRedoEnabled(true);
+        setReadOnly(false);
+        setPlainText(text);
+        applyingProgrammatic_ = false;
+        emit loaded();
+        return;
+    }
+    // Typing waits until the whole text is in; the pieces are not undo steps.
+    setReadOnly(true);
+    setUndoRedoEnabled(false);
+    pendingText_ = text;
+    const qsizetype end = chunkEnd(0);
+    setPlainText(text.left(end));
+    pendingOffset_ = end;
     applyingProgrammatic_ = false;
+    QTimer::singleShot(0, this, [this, generation] { loadNextChunk(generation); });
+}
+
+qsizetype SourceEditor::chunkEnd(qsizetype from) const
+{
+    qsizetype end = std::min(pendingText_.size(), from + kLoadChunk);
+    if (end == pendingText_.size())
+        return end;
+    const qsizetype newline = pendingText_.lastIndexOf(QLatin1Char('\n'), end - 1);
+    if (newline > from + kLoadChunk / 2)
+        return newline + 1;
+    if (pendingText_[end - 1].isHighSurrogate())
+        --end;
+    return end;
+}
+
+void SourceEditor::loadNextChunk(std::uint64_t generation)
+{
+    if (generation != loadGeneration_ || pendingText_.isNull())
+        return;
+    const qsizetype end = chunkEnd(pendingOffset_);
+    applyingProgrammatic_ = true;
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(pendingText_.sliced(pendingOffset_, end - pendingOffset_));
+    applyingProgrammatic_ = false;
+    pendingOffset_ = end;
+    if (end < pendingText_.size()) {
+        QTimer::singleShot(0, this, [this, generation] { loadNextChunk(generation); });
+        return;
+    }
+    pendingText_ = QString();
+    pendingOffset_ = 0;
+    applyingProgrammatic_ = true;
+    setUndoRedoEnabled(true);
+    setReadOnly(false);
+    applyingProgrammatic_ = false;
+    emit loaded();
 }
 
 bool SourceEditor::revealRange(qsizetype location, qsizetype length)

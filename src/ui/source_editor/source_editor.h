@@ -16,8 +16,14 @@ class SourceEditor : public QPlainTextEdit {
 public:
     explicit SourceEditor(QWidget* parent = nullptr);
 
+    // Texts longer than this go into the editor a piece per turn of the event loop, so a
+    // very large document never holds the window; the editor is read-only meanwhile.
+    static constexpr qsizetype kLoadChunk = 1 << 20;
+
     // Replaces the whole text without reporting it as an edit; the caret goes to the start.
     void setSourceText(const QString& text);
+    // True while a large text is still going in.
+    bool isLoading() const { return !pendingText_.isNull(); }
     // Selects the range and scrolls it into view when it fits in the text (and was not the
     // last range applied); a range beyond the end is ignored. True when it was applied.
     bool revealRange(qsizetype location, qsizetype length);
@@ -32,6 +38,8 @@ signals:
     void edited();
     // The caret moved to this UTF-16 offset.
     void caretMoved(qsizetype position);
+    // A text given to setSourceText is wholly in the editor.
+    void loaded();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -39,11 +47,18 @@ protected:
 
 private:
     void insertCompletion(const QString& completion);
+    void loadNextChunk(std::uint64_t generation);
+    // Where the piece starting at `from` ends: after a line break near kLoadChunk when there
+    // is one, never inside a surrogate pair.
+    qsizetype chunkEnd(qsizetype from) const;
 
     SVGSyntaxHighlighter* highlighter_;
     QCompleter* completer_;
     QStringListModel* completions_;
     bool applyingProgrammatic_ = false;
+    QString pendingText_; // null unless a large text is still going in
+    qsizetype pendingOffset_ = 0;
+    std::uint64_t loadGeneration_ = 0;
     std::optional<std::pair<qsizetype, qsizetype>> lastAppliedSelect_;
 };
 

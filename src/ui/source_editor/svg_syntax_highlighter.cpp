@@ -84,13 +84,16 @@ void SVGSyntaxHighlighter::documentChanged(int position, int removed, int added)
         spans_ = highlightSpans(document()->toPlainText());
         pendingScan_ = 0;
         ++colourGeneration_;
-    } else if (added >= length) {
-        // A whole-text replacement marks every block stale instead of colouring them all;
-        // the blocks in view are coloured once the scan lands.
+    } else if (added >= length || added > kSynchronousLimit) {
+        // A whole-text replacement (or a large piece of one) marks the new blocks stale
+        // instead of colouring them all; the blocks in view are coloured once the scan lands.
         lazy_ = true;
-        spans_.clear();
+        if (added >= length)
+            spans_.clear();
+        else
+            shiftSpans(spans_, position, removed, added);
         pendingScan_ = textGeneration_;
-        scanTimer_.start(0);
+        scanTimer_.start(added >= length ? 0 : int(kScanPause.count()));
     } else {
         // Typing in a large text: the old runs follow the edit at once, and the text is
         // scanned again once typing pauses.

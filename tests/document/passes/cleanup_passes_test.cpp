@@ -237,6 +237,33 @@ TEST(CleanupNumericValues, RoundsOnlyTheNumericAttributes)
     EXPECT_EQ(runPass(CleanupNumericValuesPass(3), in), out);
 }
 
+// Decimals follow the drawing's scale: three are enough for a drawing ten units or more
+// across, one more for each tenfold shrink (tiny view boxes, large scales, bounding-box
+// fractions), and a length that is not zero never becomes zero.
+TEST(CleanupNumericValues, PrecisionFollowsTheDrawingsScale)
+{
+    struct Case {
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {R"~(<svg viewBox="0 0 24 24"><path d="M1.23456 .1"/></svg>)~", R"~(<svg viewBox="0 0 24 24"><path d="M1.235 .1"/></svg>)~"},
+        {R"~(<svg viewBox="0 0 .24 .24"><path d="M.123456 .1"/></svg>)~",
+         R"~(<svg viewBox="0 0 .24 .24"><path d="M.12346 .1"/></svg>)~"},
+        {R"~(<svg width="2.4" height="1"><rect x=".123456"/></svg>)~", R"~(<svg width="2.4" height="1"><rect x=".1235"/></svg>)~"},
+        {R"~(<svg viewBox="0 0 24 24"><g transform="scale(100)"><rect x=".123456"/></g><rect x=".123456"/></svg>)~",
+         R"~(<svg viewBox="0 0 24 24"><g transform="scale(100)"><rect x=".12346"/></g><rect x=".123"/></svg>)~"},
+        {R"~(<svg viewBox="0 0 24 24"><rect width=".0004" height="1.23456" x=".0004"/></svg>)~",
+         R"~(<svg viewBox="0 0 24 24"><rect width=".0004" height="1.235" x="0"/></svg>)~"},
+        {R"~(<svg viewBox="0 0 24 24"><linearGradient x1=".123456"><stop offset=".123456"/></linearGradient><linearGradient gradientUnits="userSpaceOnUse" x1=".123456"/></svg>)~",
+         R"~(<svg viewBox="0 0 24 24"><linearGradient x1=".1235"><stop offset=".1235"/></linearGradient><linearGradient x1=".123" gradientUnits="userSpaceOnUse"/></svg>)~"},
+        {R"~(<svg viewBox="0 0 24 24"><clipPath clipPathUnits="objectBoundingBox"><path d="M.123456 0"/></clipPath></svg>)~",
+         R"~(<svg viewBox="0 0 24 24"><clipPath clipPathUnits="objectBoundingBox"><path d="M.1235 0"/></clipPath></svg>)~"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(runPass(CleanupNumericValuesPass(3), c.before), c.after) << c.before;
+}
+
 TEST(CleanupNumericValues, PrecisionIsClamped)
 {
     EXPECT_EQ(CleanupNumericValuesPass(9).precision(), 8);
