@@ -257,6 +257,10 @@ TEST(WebTargets, NamesCollidingAfterNamingNeverOverwriteEachOther)
     EXPECT_EQ(tsx[10].relativePath, "react/X2.tsx");
     EXPECT_EQ(tsx[11].relativePath, "react/H2O.tsx");
     EXPECT_EQ(tsx[12].relativePath, "react/_1.tsx");
+    const auto devices = ReactTSXTarget().emit({job("con", kRed), job("NUL", kRed)}, opts(CodegenColorMode::frozen));
+    EXPECT_EQ(devices[0].relativePath, "react/Con_.tsx");
+    EXPECT_EQ(devices[1].relativePath, "react/Nul_.tsx");
+    EXPECT_EQ(CSSVarSVGTarget().emit({job("Aux", kRed)}, opts(CodegenColorMode::frozen))[0].relativePath, "svg/aux_.svg");
     const auto rn = ReactNativeTarget().emit(jobs, opts(CodegenColorMode::frozen));
     EXPECT_EQ(rn[7].relativePath, "react-native/Path_.tsx");
 }

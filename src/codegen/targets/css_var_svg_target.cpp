@@ -231,7 +231,7 @@ std::vector<CodegenOutput> CSSVarSVGTarget::emit(const std::vector<CodegenJob>& 
     std::vector<std::string> names;
     names.reserve(jobs.size());
     for (const auto& job : jobs)
-        names.push_back(Identifier::codeKebabCase(job.basename));
+        names.push_back(Identifier::sanitizedAll(Identifier::codeKebabCase(job.basename), {&WebSupport::deviceNames()}));
     names = Identifier::uniquedIgnoringCase(names);
 
     std::vector<CodegenOutput> outputs;

@@ -8,13 +8,21 @@
 
 namespace norv::WebSupport {
 
+const WordSet& deviceNames()
+{
+    static const WordSet set{"Con",  "Prn",  "Aux",  "Nul",  "Com1", "Com2", "Com3", "Com4", "Com5", "Com6", "Com7",
+                             "Com8", "Com9", "Lpt1", "Lpt2", "Lpt3", "Lpt4", "Lpt5", "Lpt6", "Lpt7", "Lpt8", "Lpt9",
+                             "con",  "prn",  "aux",  "nul"};
+    return set;
+}
+
 std::vector<std::string> componentIdentifiers(const std::vector<CodegenJob>& jobs, const WordSet& clashes)
 {
     std::vector<std::string> names;
     names.reserve(jobs.size());
     for (const auto& job : jobs)
         names.push_back(Identifier::sanitizedAll(Identifier::codePascalCase(job.basename),
-                                                 {&Identifier::ecmaReserved(), &clashes}));
+                                                 {&Identifier::ecmaReserved(), &clashes, &deviceNames()}));
     return Identifier::uniquedIgnoringCase(names);
 }
 

@@ -20,7 +20,8 @@ using WordSet = std::set<std::string, std::less<>>;
 // One component identifier per job, in job order: the Pascal-case name of its base name
 // (numerals as digits, emoji by their names), "_" added while it is an ECMAScript reserved
 // word or one of `clashes` (names the generated file itself declares or imports), then made
-// distinct ignoring case, since each also names a file.
+// distinct ignoring case, since each also names a file (names Windows reserves for devices,
+// such as Con or Nul, get "_" too).
 std::vector<std::string> componentIdentifiers(const std::vector<CodegenJob>& jobs, const WordSet& clashes);
 
 // The identifier of every token name of the map for a run: the token itself when it is an
@@ -33,6 +34,9 @@ std::map<std::string, std::string> tokenIdentifiers(const CodegenTokenMap& token
 // A double-quoted JavaScript string literal of the text ("\\", "\"", control characters,
 // U+2028 and U+2029 escaped); valid as a JSX attribute expression inside braces too.
 std::string jsString(std::string_view text);
+
+// Base names Windows reserves for devices (in the forms the casings produce).
+const WordSet& deviceNames();
 
 // A CSS custom property name: the prefix (given "--" when it lacks it) and the token, each
 // character that may not stand in a CSS identifier replaced by "-".
