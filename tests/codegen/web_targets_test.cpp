@@ -311,6 +311,23 @@ TEST(VueSFCTarget, DefaultViewBoxAndBarrel)
     EXPECT_EQ(VueSFCTarget().emit({job("a", kRed)}, opts(CodegenColorMode::frozen, {}, false)).size(), 1u);
 }
 
+TEST(WebTargets, GradientsStretchedByTheirShapeKeepTheirExactMatrix)
+{
+    // A radial gradient in the box units of a 40 × 10 rectangle is an ellipse; an
+    // axis-aligned linear one stays exact in resolved form, a diagonal one does not.
+    const std::string svg =
+        R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 48 48"><defs><radialGradient id="r"><stop stop-color="#fff"/></radialGradient>)~"
+        R"~(<linearGradient id="h"><stop stop-color="#fff"/></linearGradient><linearGradient id="d" x2="1" y2="1"><stop stop-color="#fff"/></linearGradient></defs>)~"
+        R"~(<rect x="4" y="4" width="40" height="10" fill="url(#r)"/><rect x="4" y="4" width="40" height="10" fill="url(#h)"/>)~"
+        R"~(<rect x="4" y="4" width="40" height="10" fill="url(#d)"/></svg>)~";
+    const std::string vue = emitOne(CodegenTargetKind::vueSFC, svg, opts(CodegenColorMode::frozen));
+    EXPECT_TRUE(has(vue, R"~(<radialGradient id="g0Fill" cx="0.500" cy="0.500" r="0.500" fx="0.500" fy="0.500" gradientUnits="userSpaceOnUse" gradientTransform="matrix(40 0 0 10 4 4)">)~")) << vue;
+    EXPECT_TRUE(has(vue, R"~(<linearGradient id="g1Fill" x1="4" y1="4" x2="44" y2="4" gradientUnits="userSpaceOnUse">)~")) << vue;
+    EXPECT_TRUE(has(vue, R"~(<linearGradient id="g2Fill" x1="0" y1="0" x2="1" y2="1" gradientUnits="userSpaceOnUse" gradientTransform="matrix(40 0 0 10 4 4)">)~")) << vue;
+    const std::string rn = emitOne(CodegenTargetKind::reactNative, svg, opts(CodegenColorMode::frozen));
+    EXPECT_TRUE(has(rn, R"~(rx="0.500" ry="0.500" fx="0.500" fy="0.500" gradientUnits="userSpaceOnUse" gradientTransform="matrix(40 0 0 10 4 4)">)~")) << rn;
+}
+
 // --- React Native -----------------------------------------------------------------
 
 TEST(ReactNativeTarget, ImportsSlotsAndPaints)

@@ -3,6 +3,9 @@
 #include "codegen/codegen_format.h"
 #include "geometry/shape_walker.h"
 #include "codegen/identifier.h"
+#include "geometry/gradient_resolver.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -135,6 +138,43 @@ std::map<std::string, std::string> cssTokenNames(const CodegenTokenMap& tokenMap
     for (std::size_t i = 0; i < ordered.size(); ++i)
         out.emplace(ordered[i], names[i]);
     return out;
+}
+
+std::optional<Affine2D> gradientMatrix(const Paint& paint, const DrawableShape& shape)
+{
+    Affine2D m;
+    if (paint.kind == Paint::Kind::linearGradient)
+        m = GradientResolver::toShapeSpace(paint.linear, shape);
+    else if (paint.kind == Paint::Kind::radialGradient)
+        m = GradientResolver::toShapeSpace(paint.radial, shape);
+    else
+        return std::nullopt;
+    const double scale = std::max({std::abs(m.a), std::abs(m.b), std::abs(m.c), std::abs(m.d), 1e-12});
+    const double tolerance = 1e-9 * scale;
+    bool exactWhenResolved = std::abs(m.a - m.d) <= tolerance && std::abs(m.b + m.c) <= tolerance;
+    if (!exactWhenResolved && paint.kind == Paint::Kind::linearGradient) {
+        // A linear gradient's stripes stay across its vector when the map keeps the vector
+        // and its normal at right angles (an axis-aligned gradient in a stretched box).
+        const auto& g = paint.linear;
+        const double vx = g.x2 - g.x1, vy = g.y2 - g.y1;
+        const double mvx = m.a * vx + m.c * vy, mvy = m.b * vx + m.d * vy;
+        const double mnx = m.a * -vy + m.c * vx, mny = m.b * -vy + m.d * vx;
+        const double dot = mvx * mnx + mvy * mny;
+        const double size = std::hypot(mvx, mvy) * std::hypot(mnx, mny);
+        exactWhenResolved = size > 0 && std::abs(dot) <= 1e-9 * size;
+    }
+    // A singular map (a box without height or width) stays in the resolved form.
+    const bool singular = std::abs(m.a * m.d - m.b * m.c) <= 1e-12 * scale * scale;
+    if (exactWhenResolved || singular || !std::isfinite(m.a) || !std::isfinite(m.b) || !std::isfinite(m.c) || !std::isfinite(m.d) ||
+        !std::isfinite(m.e) || !std::isfinite(m.f))
+        return std::nullopt;
+    return m;
+}
+
+std::string matrixText(const Affine2D& m)
+{
+    return "matrix(" + number(m.a) + " " + number(m.b) + " " + number(m.c) + " " + number(m.d) + " " + number(m.e) +
+           " " + number(m.f) + ")";
 }
 
 std::string number(double value)

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -46,6 +47,14 @@ std::string cssCustomProperty(std::string_view prefix, std::string_view token);
 // that may not stand in a CSS identifier replaced by "-"; distinct tokens always get
 // distinct names (a token that needs no change keeps its own).
 std::map<std::string, std::string> cssTokenNames(const CodegenTokenMap& tokenMap);
+
+// The map from a gradient paint's own coordinates into the shape's when the resolved end
+// points (or centre and radius) would not draw it exactly: a radial gradient under a map
+// that is no similarity (elliptical), a linear one whose stripes the map skews. nullopt
+// when the resolved form is exact, and for paints that are no gradient.
+std::optional<Affine2D> gradientMatrix(const Paint& paint, const DrawableShape& shape);
+// "matrix(a b c d e f)" for a gradientTransform.
+std::string matrixText(const Affine2D& m);
 
 // A number for generated code: CodegenFormat::number, with non-finite values as "0".
 std::string number(double value);
