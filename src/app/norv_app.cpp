@@ -244,7 +244,7 @@ bool NorvApp::confirmClose()
 QWidget* NorvApp::makeSettingsView()
 {
     SettingsEnvironment environment;
-    environment.updateHost = ReleaseEndpoints::host(ReleaseEndpoints::base(*defaults_));
+    environment.updateHost = [defaults = defaults_] { return ReleaseEndpoints::host(ReleaseEndpoints::base(*defaults)); };
     environment.supportFolder = supportFolder_;
     auto* view = new SettingsView(*defaults_, std::move(environment));
     connect(view, &SettingsView::appearanceChanged, this, &NorvApp::refreshAppearance);
