@@ -86,13 +86,14 @@ constexpr qsizetype kBackgroundIngestChars = 512 * 1024;
 // that costs far more memory than the hint is worth, and it is left out.
 constexpr qint64 kMaxEstimateBytes = 16 * 1024 * 1024;
 
-// Runs `work` on the shared pool and `done` with its result on the GUI thread, while
-// `context` lives.
+// Runs `work` on one of the owner's worker threads and `done` with its result on the GUI
+// thread, while `context` lives.
 template <class Result>
-void offGUIThread(QObject* context, std::function<Result()> work, std::function<void(Result)> done)
+void offGUIThread(OwnedWorker& worker, QObject* context, std::function<Result()> work,
+                  std::function<void(Result)> done)
 {
     QPointer<QObject> weak(context);
-    QThreadPool::globalInstance()->start([weak, work = std::move(work), done = std::move(done)]() mutable {
+    worker.start([weak, work = std::move(work), done = std::move(done)](std::stop_token) mutable {
         auto result = std::make_shared<Result>(work());
         QCoreApplication* app = QCoreApplication::instance();
         if (!app)
@@ -169,7 +170,7 @@ void AppModel::load(const QUrl& url)
             QString text;
             std::optional<ReadFailure> failure;
         };
-        offGUIThread<Read>(
+        offGUIThread<Read>(worker_,
             this,
             [path] {
                 Read read;
@@ -274,29 +275,20 @@ void AppModel::ingestThen(const QString& svg, const QString& originName, std::fu
         selectTreeNode(std::nullopt);
     replaceTreeRoot(std::nullopt);
     setStatus(QStringLiteral("Loading \u201C%1\u201D\u2026").arg(originName));
-    const int precision = decimalPrecisionPreference(*defaults_);
     QPointer<AppModel> weak(this);
-    offGUIThread<IngestDerived>(
+    offGUIThread<IngestDerived>(worker_,
         this,
         [svg, previous = entries_, group = groupSimilar_, threshold = clusterDeltaE_,
-         tokens = codegen_->persistedTokens, precision, savingsGeneration, weak] {
+         tokens = codegen_->persistedTokens, savingsGeneration, weak] {
             std::string text;
             IngestDerived derived = deriveFromText(svg, previous, group, threshold, tokens, &text);
             if (derived.byteCount <= kMaxEstimateBytes) {
-                // The estimate follows on this worker, from the same bytes; it reports on its own.
                 const qint64 bytes = derived.byteCount;
-                QThreadPool::globalInstance()->start([weak, text = std::move(text), bytes, precision, savingsGeneration] {
-                    std::optional<QString> label = estimateSavings(text, bytes, precision);
-                    QCoreApplication* app = QCoreApplication::instance();
-                    if (!label || !app)
-                        return;
-                    QMetaObject::invokeMethod(
-                        app,
-                        [weak, label, savingsGeneration] {
-                            if (weak && savingsGeneration == weak->savingsGeneration_)
-                                weak->setOptimizerSavingsLabel(label);
-                        },
-                        Qt::QueuedConnection);
+                // The estimate follows from the same bytes, on the model's worker.
+                auto bytesText = std::make_shared<std::string>(std::move(text));
+                postTo(weak, [bytesText, bytes, savingsGeneration](AppModel& model) {
+                    if (savingsGeneration == model.savingsGeneration_)
+                        model.startSavingsEstimate(std::move(*bytesText), bytes);
                 });
             }
             return derived;

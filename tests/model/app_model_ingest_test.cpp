@@ -385,7 +385,6 @@ TEST_F(IngestTest, ALargeTextIsPreparedOffTheGUIThreadAndTheNewestIngestWins)
     // A second large text overtakes the first before either is ready.
     m.ingest(second, QStringLiteral("second.svg"));
     ASSERT_TRUE(test::waitUntil([&] { return m.treeRoot().has_value(); }));
-    QThreadPool::globalInstance()->waitForDone();
     settle();
 
     EXPECT_EQ(m.loadedSVG(), second);
