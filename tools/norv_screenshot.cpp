@@ -1,6 +1,8 @@
 // Runs the real application on one file with private preferences and support folder, waits
 // until the canvas has painted the document, then either writes a PNG of the main window or
-// reports how long the start took.
+// reports how long the start took. The picture is what the display shows (the window's
+// pixels read back from the X server), never the widgets painted again off screen: those
+// would show panels the display does not.
 //
 //   norv_screenshot FILE OUTPUT.png [light|dark|system] [ZOOM]
 //   norv_screenshot --first-paint FILE
@@ -11,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -40,6 +43,22 @@ bool hasContent(const QImage& image)
         }
     }
     return false;
+}
+
+// The window's pixels as the display shows them.
+QImage shownOnScreen(QWidget* window)
+{
+    QScreen* screen = window->screen();
+    if (!screen)
+        return {};
+    return screen->grabWindow(window->winId()).toImage();
+}
+
+// The part of the display a widget covers.
+QImage shownOnScreen(QWidget* window, QWidget* part)
+{
+    const QImage whole = shownOnScreen(window);
+    return whole.copy(QRect(part->mapTo(window, QPoint(0, 0)), part->size()));
 }
 
 int usage()
@@ -82,7 +101,7 @@ int main(int argc, char** argv)
     options.started = [&](norv::NorvApp& app) {
         if (empty) {
             QTimer::singleShot(1500, &app, [&] {
-                status = app.mainWindow().grab().toImage().save(output, "PNG") ? 0 : 1;
+                status = shownOnScreen(&app.mainWindow()).save(output, "PNG") ? 0 : 1;
                 QApplication::exit(status);
             });
             return;
@@ -104,7 +123,7 @@ int main(int argc, char** argv)
                 *loadedAt = sinceStart.elapsed();
             }
             QWidget* view = app.liveCanvas() ? app.liveCanvas()->webView() : nullptr;
-            if (!view || !hasContent(view->grab().toImage()))
+            if (!view || !hasContent(shownOnScreen(&app.mainWindow(), view)))
                 return;
             poll->stop();
             if (firstPaint) {
@@ -119,7 +138,7 @@ int main(int argc, char** argv)
             if (zoom > 0 && zoom != 1)
                 app.model().setZoom(zoom);
             QTimer::singleShot(600, &app, [&] {
-                const QImage image = app.mainWindow().grab().toImage();
+                const QImage image = shownOnScreen(&app.mainWindow());
                 status = image.save(output, "PNG") ? 0 : 1;
                 if (status != 0)
                     std::fprintf(stderr, "norv_screenshot: cannot write %s\n", qPrintable(output));

@@ -1,10 +1,8 @@
 #include "app/norv_app.h"
 
-#include <QAction>
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
-#include <QKeySequence>
-#include <QMenu>
 #include <QMenuBar>
 #include <QStyleFactory>
 #include <QTimer>
@@ -14,20 +12,26 @@
 #include "app/live_canvas.h"
 #include "app/single_instance.h"
 #include "app/windows.h"
+#include "assistant/ui/ai_sheet.h"
 #include "canvas/svg_canvas.h"
 #include "app/run_renderer.h"
 #include "model/app_model.h"
 #include "model/crash_reporter.h"
 #include "model/preferences.h"
+#include "model/recent_files.h"
 #include "model/support_folder.h"
 #include "model/user_defaults.h"
 #include "ui/canvas/canvas_area.h"
 #include "ui/canvas/handle_overlay.h"
+#include "ui/commands/command_table.h"
+#include "ui/settings/settings_view.h"
 #include "ui/main/content_view.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/file_panels.h"
 #include "ui/main/main_window.h"
 #include "ui/main/prompt_dialogs.h"
+#include "ui/batch_grid/batch_grid_view.h"
+#include "ui/toolbar/top_toolbar.h"
 
 // The icon and other files compiled into the (static) application library.
 static void initAppResources()
@@ -52,7 +56,8 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
 {
     defaults_ = services.defaults ? services.defaults : &UserDefaults::standard();
     DefaultPreferences::registerDefaults(*defaults_);
-    CrashHandler::install(*defaults_, services.supportFolder ? *services.supportFolder : defaultSupportFolder());
+    supportFolder_ = services.supportFolder ? *services.supportFolder : defaultSupportFolder();
+    CrashHandler::install(*defaults_, supportFolder_);
 
     appearance_ = std::make_unique<AppearanceController>(app_);
     refreshAppearance();
@@ -74,6 +79,7 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
                                           : (services.makeCanvas ? CanvasFactory() : offscreenCanvasFactory());
     environment.defaults = defaults_;
     environment.supportFolder = services.supportFolder;
+    const CanvasFactory thumbnailCanvas = environment.makeThumbnailCanvas;
     auto model = std::make_unique<ShellModel>(std::move(environment));
     ShellModel* shell = model.get();
     model_ = std::move(model);
@@ -88,7 +94,27 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
                                                    [shell](const std::optional<QUrl>& url) { shell->setSourceURL(url); });
     model_->setSaveHandler([this] { return commands_->save(); });
 
+    updateChecker_ = std::make_unique<UpdateChecker>(
+        *defaults_, services.updates ? std::move(*services.updates) : UpdateChecker::platformServices());
+    CommandServices commandServices;
+    commandServices.openWindow = [this](const QString& id) { openWindow(id); };
+    commandServices.openPanel = [this] { commands_->openPanel(); };
+    commandServices.pasteFromClipboard = [this] { commands_->pasteFromClipboard(); };
+    commandServices.save = [this] { commands_->save(); };
+    commandServices.saveAs = [this] { commands_->saveAs(); };
+    commandServices.quit = [this] { mainWindow_->close(); };
+    commandServices.checkForUpdates = [this] { updateChecker_->checkInteractively(); };
+    commandTable_ = std::make_unique<CommandTable>(*model_, std::move(commandServices));
+
     mainWindow_ = std::make_unique<MainWindow>(*model_, *commands_);
+    quickExportPrefs_ = std::make_unique<QuickExportPrefs>(*defaults_);
+    ToolbarHooks toolbarHooks;
+    toolbarHooks.openWindow = [this](const QString& id) { openWindow(id); };
+    mainWindow_->content()->setToolbar(new TopToolbar(*model_, *commands_, *quickExportPrefs_, std::move(toolbarHooks)));
+    installBatchGrid(*mainWindow_->content()->canvasArea(),
+                     new BatchGridView(*model_, [thumbnailCanvas](const QString& svg, QSizeF points, auto done) {
+                         SVGThumbnail::render(thumbnailCanvas, svg, points, std::move(done));
+                     }));
     CanvasArea* area = mainWindow_->content()->canvasArea();
     if (liveCanvas_) {
         area->setCanvasView(liveCanvas_->webView());
@@ -122,6 +148,7 @@ NorvApp::~NorvApp()
         delete window.data();
     // Views first (they read the model), then the model, then the page it drove.
     mainWindow_.reset();
+    commandTable_.reset();
     commands_.reset();
     model_.reset();
     liveCanvas_.reset();
@@ -182,8 +209,14 @@ QWidget* NorvApp::openWindow(const QString& id)
     QPointer<AuxiliaryWindow>& window = windows_[id];
     if (!window) {
         window = new AuxiliaryWindow(*description);
+        if (id == kAssistantWindowID)
+            window->setContent(new AISheet(*model_));
         if (!description->followsAppearance)
             appearance_->exemptWindow(window);
+        if (id == kSettingsWindowID) {
+            window->setContent(makeSettingsView());
+            window->resize(window->content()->sizeHint());
+        }
     }
     window->show();
     window->raise();
@@ -208,58 +241,31 @@ bool NorvApp::confirmClose()
     return false;
 }
 
+QWidget* NorvApp::makeSettingsView()
+{
+    SettingsEnvironment environment;
+    environment.updateHost = ReleaseEndpoints::host(ReleaseEndpoints::base(*defaults_));
+    environment.supportFolder = supportFolder_;
+    auto* view = new SettingsView(*defaults_, std::move(environment));
+    connect(view, &SettingsView::appearanceChanged, this, &NorvApp::refreshAppearance);
+    if (aiSettingsPage_)
+        view->setAIPage(aiSettingsPage_());
+    return view;
+}
+
+void NorvApp::setAISettingsPageFactory(SettingsPageFactory factory)
+{
+    aiSettingsPage_ = std::move(factory);
+    if (QWidget* settings = window(kSettingsWindowID)) {
+        auto* view = qobject_cast<SettingsView*>(static_cast<AuxiliaryWindow*>(settings)->content());
+        if (view && aiSettingsPage_)
+            view->setAIPage(aiSettingsPage_());
+    }
+}
+
 void NorvApp::buildMenus()
 {
-    QMenuBar* bar = mainWindow_->menuBar();
-    auto add = [this](QMenu* menu, const QString& title, const QKeySequence& shortcut, auto slot) {
-        QAction* action = menu->addAction(title);
-        if (!shortcut.isEmpty())
-            action->setShortcut(shortcut);
-        connect(action, &QAction::triggered, this, slot);
-        return action;
-    };
-
-    QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    add(file, QStringLiteral("Open SVG…"), QKeySequence(QStringLiteral("Ctrl+O")), [this] { commands_->openPanel(); });
-    add(file, QStringLiteral("Open Folder as Batch…"), QKeySequence(QStringLiteral("Ctrl+Shift+O")),
-        [this] { model_->openBatchFolder(); });
-    QAction* closeBatch = add(file, QStringLiteral("Close Batch"), QKeySequence(), [this] { model_->closeBatch(); });
-    add(file, QStringLiteral("Paste SVG"), QKeySequence(QStringLiteral("Ctrl+V")),
-        [this] { commands_->pasteFromClipboard(); });
-    file->addSeparator();
-    QAction* save = add(file, QStringLiteral("Save"), QKeySequence(QStringLiteral("Ctrl+S")), [this] { commands_->save(); });
-    QAction* saveAs = add(file, QStringLiteral("Save As…"), QKeySequence(QStringLiteral("Ctrl+Shift+S")),
-                          [this] { commands_->saveAs(); });
-    file->addSeparator();
-    QAction* exportWindow = add(file, QStringLiteral("Export…"), QKeySequence(QStringLiteral("Ctrl+Shift+E")),
-                                [this] { openWindow(kExportWindowID); });
-    file->addSeparator();
-    add(file, QStringLiteral("Settings…"), QKeySequence(QStringLiteral("Ctrl+,")), [this] { openWindow(kSettingsWindowID); });
-    file->addSeparator();
-    add(file, QStringLiteral("Quit"), QKeySequence(QStringLiteral("Ctrl+Q")), [this] { mainWindow_->close(); });
-
-    // Save needs a single document; export needs a document or a batch.
-    auto refreshEnabled = [this, save, saveAs, exportWindow, closeBatch] {
-        closeBatch->setVisible(model_->batchMode());
-        const bool single = model_->loadedSVG() && !model_->batchMode();
-        save->setEnabled(single);
-        saveAs->setEnabled(single);
-        exportWindow->setEnabled(model_->loadedSVG() || model_->batchMode());
-    };
-    connect(model_.get(), &AppModel::loadedSVGChanged, this, refreshEnabled);
-    connect(model_.get(), &AppModel::batchModeChanged, this, refreshEnabled);
-    refreshEnabled();
-
-    QMenu* view = bar->addMenu(QStringLiteral("&View"));
-    add(view, QStringLiteral("Fit"), QKeySequence(QStringLiteral("Ctrl+0")), [this] { model_->resetView(); });
-    add(view, QStringLiteral("Actual Size"), QKeySequence(QStringLiteral("Ctrl+1")), [this] { model_->resetView(); });
-    QAction* zoomIn = add(view, QStringLiteral("Zoom In"), QKeySequence(QStringLiteral("Ctrl++")), [this] { model_->zoomIn(); });
-    zoomIn->setShortcuts({QKeySequence(QStringLiteral("Ctrl++")), QKeySequence(QStringLiteral("Ctrl+="))});
-    add(view, QStringLiteral("Zoom Out"), QKeySequence(QStringLiteral("Ctrl+-")), [this] { model_->zoomOut(); });
-
-    QMenu* ai = bar->addMenu(QStringLiteral("&AI"));
-    add(ai, QStringLiteral("Open Assistant…"), QKeySequence(QStringLiteral("Ctrl+K")),
-        [this] { openWindow(kAssistantWindowID); });
+    commandTable_->fillMenuBar(mainWindow_->menuBar());
 }
 
 // ---- Process start ---------------------------------------------------------------------------
@@ -296,10 +302,22 @@ int runNorvApp(int argc, char** argv, const LaunchOptions& options)
     std::unique_ptr<SingleInstance> instance;
     if (options.singleInstance) {
         instance = std::make_unique<SingleInstance>(SingleInstance::defaultServerName());
-        // Another Norv is running: it opens the files and comes to the front.
-        if (instance->handOff(urls))
-            return 0;
-        instance->listen();
+        // Another Norv is running: it opens the files and comes to the front. One that is
+        // alive but slow is waited for; a second copy is never started beside it. When the
+        // socket is taken between the hand-off and the listen (two launches at once), the
+        // files go to the one that won.
+        for (int attempt = 0; attempt < 2 && !instance->isListening(); ++attempt) {
+            switch (instance->handOff(urls)) {
+            case HandOffResult::taken:
+                return 0;
+            case HandOffResult::unanswered:
+                qWarning().noquote() << "[Norv] another Norv is running but does not answer; try again later";
+                return 1;
+            case HandOffResult::nobody:
+                instance->listen();
+                break;
+            }
+        }
     }
 
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

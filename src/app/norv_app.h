@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "app/app_delegate.h"
+#include "app/update_check.h"
 #include "model/canvas_service.h"
 #include "ui/main/file_panels.h"
 
@@ -21,9 +22,11 @@ namespace norv {
 class AppModel;
 class AppearanceController;
 class AuxiliaryWindow;
+class CommandTable;
 class DocumentCommands;
 class DocumentPrompts;
 class MainWindow;
+class QuickExportPrefs;
 class SingleInstance;
 class SVGCanvas;
 class UserDefaults;
@@ -37,6 +40,7 @@ struct NorvAppServices {
     std::unique_ptr<ClipboardSource> clipboard;  // nullptr: the system clipboard
     std::shared_ptr<DocumentPrompts> prompts;    // nullptr: modal message boxes
     CanvasFactory makeThumbnailCanvas;           // empty: off-screen live canvases
+    std::optional<UpdateChecker::Services> updates; // nullopt: message boxes and the browser
 };
 
 class NorvApp : public QObject {
@@ -52,6 +56,9 @@ public:
     MainWindow& mainWindow() { return *mainWindow_; }
     NorvAppDelegate& delegate() { return delegate_; }
     AppearanceController& appearance() { return *appearance_; }
+    // Every menu command as one action each (the toolbar and help overlay show the same).
+    CommandTable& commandTable() { return *commandTable_; }
+    UpdateChecker& updateChecker() { return *updateChecker_; }
     // The live canvas, when the model runs on it (not with a test's canvas).
     SVGCanvas* liveCanvas() const { return liveCanvas_.get(); }
 
@@ -64,6 +71,11 @@ public:
     QWidget* openWindow(const QString& id);
     // The window with that id if it was made.
     QWidget* window(const QString& id) const;
+
+    // Makes the assistant's page of the settings window; until one is set (or when it returns
+    // nullptr) the page shows a placeholder. A settings window already made gets it at once.
+    using SettingsPageFactory = std::function<QWidget*()>;
+    void setAISettingsPageFactory(SettingsPageFactory factory);
 
     // Applies "norv.appearance" again (after the settings changed it).
     void refreshAppearance();
@@ -81,6 +93,7 @@ signals:
 private:
     void mainWindowAppearedHandler();
     void buildMenus();
+    QWidget* makeSettingsView();
     bool confirmClose();
 
     QApplication& app_;
@@ -93,9 +106,14 @@ private:
     std::shared_ptr<SVGCanvas> liveCanvas_;
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<DocumentCommands> commands_;
+    std::unique_ptr<CommandTable> commandTable_;
+    std::unique_ptr<UpdateChecker> updateChecker_;
+    std::unique_ptr<QuickExportPrefs> quickExportPrefs_;
     std::unique_ptr<MainWindow> mainWindow_;
     QHash<QString, QPointer<AuxiliaryWindow>> windows_;
     NorvAppDelegate delegate_;
+    QString supportFolder_;
+    SettingsPageFactory aiSettingsPage_;
 };
 
 // How the process starts: `main` only calls this.

@@ -1,10 +1,11 @@
 #include "codegen/codegen_engine.h"
 
-#include "base/atomic_file_writer.h"
 #include "codegen/readme_emitter.h"
 #include "document/canon_hex.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cerrno>
 #include <random>
 #include <set>
@@ -139,16 +140,75 @@ bool isSafeRelativePath(std::string_view rel)
     return true;
 }
 
-// Writes the bytes to a hidden temporary file beside the target, syncs it and renames it
-// over the target, so a reader sees the old file or the whole new one, never a part.
-std::error_code writeAtomically(const fs::path& target, std::string_view bytes)
+std::string randomSuffix()
 {
-    try {
-        writeFileAtomically(target, bytes);
-        return {};
-    } catch (const fs::filesystem_error& e) {
-        return e.code();
+    thread_local std::mt19937_64 rng{std::random_device{}()};
+    static constexpr char digits[] = "0123456789abcdef";
+    std::uint64_t value = rng();
+    std::string out(12, '0');
+    for (auto& c : out) {
+        c = digits[value & 15];
+        value >>= 4;
     }
+    return out;
+}
+
+// Writes the bytes to a new hidden temporary file beside the target and returns its path.
+// Nothing is synced here: the run syncs once for all its files before any is renamed.
+std::error_code writeTemporary(const fs::path& target, std::string_view bytes, fs::path& temp)
+{
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        temp = folder / (".norv-" + randomSuffix() + ".tmp");
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return std::error_code(errno, std::generic_category());
+    }
+    if (fd < 0)
+        return std::make_error_code(std::errc::file_exists);
+    auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return std::error_code(error, std::generic_category());
+    };
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        return std::error_code(error, std::generic_category());
+    }
+    return {};
+}
+
+// One sync of the file system that holds the folder: every temporary file's data reaches
+// the disk before the first rename, so a crash leaves each target old or whole, never empty.
+std::error_code syncFileSystem(const fs::path& folder)
+{
+#ifdef __linux__
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return std::error_code(errno, std::generic_category());
+    const int rc = ::syncfs(fd);
+    const int error = errno;
+    ::close(fd);
+    if (rc != 0)
+        return std::error_code(error, std::generic_category());
+    return {};
+#else
+    (void)folder;
+    ::sync();
+    return {};
+#endif
 }
 
 } // namespace
@@ -232,11 +292,63 @@ void CodegenEngine::write(const std::vector<CodegenOutput>& outputs, const fs::p
         throw CodegenError::overwriteConflict(std::move(conflicts));
 
     fs::create_directories(destination);
-    for (const auto& output : outputs) {
-        const fs::path path = destination / output.relativePath;
-        fs::create_directories(path.parent_path());
-        if (auto ec = writeAtomically(path, output.contents))
-            throw CodegenError::fileWriteFailed(output.relativePath, ec.message());
+    // Stage every file as a temporary beside its target, sync once, then rename in list
+    // order. A failure while staging writes nothing; a failed rename stops there.
+    // Folders first, in order, so their errors come in list order too.
+    {
+        std::unordered_set<std::string> made;
+        for (const auto& output : outputs) {
+            const fs::path folder = (destination / output.relativePath).parent_path();
+            if (made.insert(folder.string()).second)
+                fs::create_directories(folder);
+        }
+    }
+    // Creating files is what costs (a new inode each); a few workers overlap that waiting.
+    std::vector<fs::path> temps(outputs.size());
+    std::vector<std::error_code> errors(outputs.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    auto stage = [&] {
+        for (std::size_t i; !failed.load(std::memory_order_relaxed) && (i = next.fetch_add(1)) < outputs.size();) {
+            if ((errors[i] = writeTemporary(destination / outputs[i].relativePath, outputs[i].contents, temps[i]))) {
+                temps[i].clear();
+                failed = true;
+            }
+        }
+    };
+    const std::size_t workers = std::min<std::size_t>(4, (outputs.size() + 63) / 64);
+    {
+        std::vector<std::thread> threads;
+        for (std::size_t t = 1; t < workers; ++t)
+            threads.emplace_back(stage);
+        stage();
+        for (auto& t : threads)
+            t.join();
+    }
+    auto discardFrom = [&](std::size_t first) {
+        for (std::size_t k = first; k < temps.size(); ++k)
+            if (!temps[k].empty())
+                ::unlink(temps[k].c_str());
+    };
+    if (failed) {
+        discardFrom(0);
+        for (std::size_t i = 0; i < outputs.size(); ++i)
+            if (errors[i])
+                throw CodegenError::fileWriteFailed(outputs[i].relativePath, errors[i].message());
+    }
+    if (!outputs.empty()) {
+        if (auto ec = syncFileSystem(destination)) {
+            discardFrom(0);
+            throw CodegenError::fileWriteFailed(outputs.front().relativePath, ec.message());
+        }
+    }
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const fs::path path = destination / outputs[i].relativePath;
+        if (::rename(temps[i].c_str(), path.c_str()) != 0) {
+            const std::error_code ec(errno, std::generic_category());
+            discardFrom(i);
+            throw CodegenError::fileWriteFailed(outputs[i].relativePath, ec.message());
+        }
     }
 }
 

@@ -70,8 +70,11 @@ public:
     // Writes the outputs atomically, in order. Before anything is written: throws
     // CodegenError::overwriteConflict when a generated path holds anything but a UTF-8 text
     // file with the marker, and CodegenError::fileWriteFailed for a relative path that would
-    // leave the destination. Folders that cannot be created throw std::filesystem's error;
-    // a failed file write throws fileWriteFailed and stops (earlier files stay).
+    // leave the destination. Every file is first staged as a temporary beside its target,
+    // the file system is synced once, then the temporaries are renamed in order. Folders
+    // that cannot be created throw std::filesystem's error; a failed staging throws
+    // fileWriteFailed with nothing replaced; a failed rename throws fileWriteFailed and
+    // stops (earlier files stay). No temporary file is left behind.
     static void write(const std::vector<CodegenOutput>& outputs, const std::filesystem::path& destination);
 
     // Which outputs are new, changed or unchanged in the destination, and which marked files

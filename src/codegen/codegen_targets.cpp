@@ -1,13 +1,19 @@
 // The one place that maps each target kind to the type that serves it.
 #include "codegen/codegen_engine.h"
+#include "codegen/targets/css_var_svg_target.h"
+#include "codegen/targets/react_native_target.h"
+#include "codegen/targets/react_tsx_target.h"
+#include "codegen/targets/vue_sfc_target.h"
 
 namespace norv {
 
 std::unique_ptr<CodegenTarget> makeCodegenTarget(CodegenTargetKind kind)
 {
     switch (kind) {
-    // Each target type adds its case here, e.g.
-    //   case CodegenTargetKind::reactTSX: return std::make_unique<ReactTSXTarget>();
+    case CodegenTargetKind::cssVarSVG: return std::make_unique<CSSVarSVGTarget>();
+    case CodegenTargetKind::reactTSX: return std::make_unique<ReactTSXTarget>();
+    case CodegenTargetKind::reactNative: return std::make_unique<ReactNativeTarget>();
+    case CodegenTargetKind::vueSFC: return std::make_unique<VueSFCTarget>();
     default:
         return nullptr;
     }

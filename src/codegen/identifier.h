@@ -2,6 +2,7 @@
 // Names of generated code: an icon's base name split into words and re-cased for each
 // language, language keywords escaped, repeated names made distinct. Words are found by
 // Unicode rules (grapheme clusters, letter, number and case properties), not ASCII.
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <string_view>
@@ -32,5 +33,56 @@ std::string sanitized(std::string_view identifier, const std::set<std::string, s
 // The names in order, later repeats given "_2", "_3"…; a suffixed name never equals any
 // other name of the result, so the result holds no duplicates.
 std::vector<std::string> uniqued(const std::vector<std::string>& names);
+
+// --- Names that must be valid in the generated code ---------------------------------
+// The functions above follow the built rules word for word; the ones below are what
+// targets use when a name has to compile and has to be a usable file name everywhere.
+
+// Which characters a language or platform accepts in a name.
+enum class Charset : unsigned char {
+    unicode, // letters and digits of any script (JavaScript, TypeScript, Swift, Kotlin)
+    ascii,   // ASCII letters and digits only (Dart, Android resource names)
+};
+
+// The words of a name for code: the name NFC-normalised, numeral characters turned into
+// ASCII digits (² → 2, ₂ → 2, ① → 1, fullwidth digits too), then split as tokens() does. A
+// name without words but with symbols (an emoji-only name) takes the words of the
+// symbols' Unicode names (😀 → grinning, face; a flag → flag and its region letters).
+// With Charset::ascii, letters are transliterated (café → cafe, Straße → strasse) and whatever has
+// no ASCII form is dropped.
+std::vector<std::string> codeTokens(std::string_view name, Charset charset = Charset::unicode);
+
+// The four casings over codeTokens(); "_" for a name without words, camel and Pascal case
+// put "_" in front of a leading digit.
+std::string codeCamelCase(std::string_view name, Charset charset = Charset::unicode);
+std::string codePascalCase(std::string_view name, Charset charset = Charset::unicode);
+std::string codeSnakeCase(std::string_view name, Charset charset = Charset::unicode);
+std::string codeKebabCase(std::string_view name, Charset charset = Charset::unicode);
+
+// Words that cannot name a binding in an ECMAScript module or TypeScript file: the
+// TypeScript set plus "await", "eval", "arguments", "undefined", "NaN" and "Infinity".
+const std::set<std::string, std::less<>>& ecmaReserved();
+
+// Whether the text is one ECMAScript IdentifierName (ID_Start or "$" or "_" first, then
+// ID_Continue, "$", ZWNJ or ZWJ). Reserved words are not checked.
+bool isECMAScriptIdentifier(std::string_view text);
+
+// The text when it already is an ECMAScript identifier outside `reserved`; otherwise its
+// codeCamelCase form (or codePascalCase when `pascal`) escaped with sanitized(). Always an
+// ECMAScript identifier outside `reserved`.
+std::string ecmaIdentifier(std::string_view text, const std::set<std::string, std::less<>>& reserved,
+                           bool pascal = false);
+
+// The identifier with "_" appended while it is in any of the word sets.
+std::string sanitizedAll(std::string_view identifier,
+                         std::initializer_list<const std::set<std::string, std::less<>>*> reserved);
+
+// Like uniqued(), but two names count as the same when they are equal after Unicode
+// normalisation and case folding, as on case-insensitive file systems (macOS, Windows):
+// "AbCd" and "Abcd" give "AbCd" and "Abcd_2". No two results are equal under that folding.
+std::vector<std::string> uniquedIgnoringCase(const std::vector<std::string>& names);
+
+// The key under which uniquedIgnoringCase() compares names: NFC, then full case folding.
+std::string foldedKey(std::string_view name);
 
 } // namespace norv::Identifier

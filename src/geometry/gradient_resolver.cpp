@@ -27,7 +27,25 @@ Mapper mapper(const Affine2D& t, bool userSpace, const DrawableShape& shape)
     return {t, userSpace, userSpace ? PathBoundingBox{} : PathBoundingBox::of(shape.commands)};
 }
 
+Affine2D toShape(const Affine2D& t, bool userSpace, const DrawableShape& shape)
+{
+    if (userSpace)
+        return t;
+    const PathBoundingBox box = PathBoundingBox::of(shape.commands);
+    return Affine2D{box.width(), 0, 0, box.height(), box.minX, box.minY}.concat(t);
+}
+
 } // namespace
+
+Affine2D toShapeSpace(const LinearGradient& g, const DrawableShape& shape)
+{
+    return toShape(g.gradientTransform, g.inUserSpace, shape);
+}
+
+Affine2D toShapeSpace(const RadialGradient& g, const DrawableShape& shape)
+{
+    return toShape(g.gradientTransform, g.inUserSpace, shape);
+}
 
 ResolvedLinear resolveLinear(const LinearGradient& g, const DrawableShape& shape)
 {

@@ -78,9 +78,11 @@ std::vector<PathCommand> ellipseCommandsRaw(double cx, double cy, double rx, dou
     if (rx <= 0 || ry <= 0)
         return {};
     std::vector<PathCommand> out;
+    // Clockwise on a y-down screen from the rightmost point, as renderers draw it: dashes
+    // and markers start there and run the same way.
     out.push_back(PathCommand::moveTo(cx + rx, cy));
-    appendArc(out, cx + rx, cy, cx - rx, cy, rx, ry, true, false);
-    appendArc(out, cx - rx, cy, cx + rx, cy, rx, ry, true, false);
+    appendArc(out, cx + rx, cy, cx - rx, cy, rx, ry, true, true);
+    appendArc(out, cx - rx, cy, cx + rx, cy, rx, ry, true, true);
     out.push_back(PathCommand::close());
     return out;
 }

@@ -2,10 +2,14 @@
 #include "geometry/shape_walker.h"
 #include "base/text_trim.h"
 
+#include "geometry/color_keywords.h"
 #include "geometry/shape_synthesizer.h"
 #include "document/canon_hex.h"
 #include "document/svg_document.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -45,6 +49,14 @@ void forEachElement(const SVGElement& root, Fn&& fn)
             if (const SVGElement* child = it->asElement())
                 stack.push_back(child);
     }
+}
+
+// A colour as renderers read it: the canonical forms, else any SVG colour keyword.
+std::optional<std::string> paintColor(std::string_view text)
+{
+    if (auto hex = CanonHex::canonical(text))
+        return hex;
+    return svgColorKeyword(trimSpacesTabs(text));
 }
 
 // ---- gradients ----
@@ -97,7 +109,7 @@ std::vector<GradientStop> readDirectStops(const SVGElement& e)
             color = *c;
         else
             color = styleProp(style, "stop-color");
-        s.hex = CanonHex::canonical(color.value_or("#000000")).value_or("#000000");
+        s.hex = paintColor(color.value_or("#000000")).value_or("#000000");
 
         if (const std::string* op = stop->findAttr("stop-opacity"))
             s.opacity = number(*op).value_or(1);
@@ -193,10 +205,9 @@ bool isSkipped(const std::string& name)
 }
 
 InheritedStyle computeStyle(const SVGElement& e, const InheritedStyle& inherited,
-                            const GradientRegistry& gradients, const CSSStylesheet& stylesheet)
+                            const GradientRegistry& gradients, const std::map<std::string, std::string>& css)
 {
     InheritedStyle s = inherited;
-    const auto css = stylesheet.declarations(e);
     const std::string* style = e.findAttr("style");
     auto paint = [&](std::string_view name, const Paint& from) {
         std::optional<std::string> styleValue = styleProp(style, name);
@@ -235,7 +246,156 @@ InheritedStyle computeStyle(const SVGElement& e, const InheritedStyle& inherited
         else
             s.strokeDashArray = *v;
     }
+    if (auto v = pickString(e, "visibility", css)) {
+        const std::string k = lowered(trimSpacesTabs(*v));
+        if (k == "hidden" || k == "collapse")
+            s.visible = false;
+        else if (k == "visible")
+            s.visible = true;
+    }
     return s;
+}
+
+std::string shortest(double v)
+{
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, ec == std::errc() ? end : buf);
+}
+
+// A dash pattern with every length multiplied by `factor`; as written when a length
+// has a unit or a percentage (those are not scaled here).
+std::string scaledDashArray(const std::string& text, double factor)
+{
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r') {
+            ++i;
+            continue;
+        }
+        std::size_t end = text.find_first_of(" ,\t\n\r", i);
+        if (end == std::string::npos)
+            end = text.size();
+        auto v = number(std::string_view(text).substr(i, end - i));
+        if (!v)
+            return text;
+        out += (out.empty() ? "" : " ") + shortest(*v * factor);
+        i = end;
+    }
+    return out;
+}
+
+// The tight box of an outline: end points and the extremes of every curve.
+std::optional<PathBoundingBox> tightBounds(const std::vector<PathCommand>& commands)
+{
+    bool any = false;
+    PathBoundingBox box;
+    auto add = [&](double x, double y) {
+        if (!any) {
+            box = {x, y, x, y};
+            any = true;
+        }
+        box.minX = std::min(box.minX, x), box.maxX = std::max(box.maxX, x);
+        box.minY = std::min(box.minY, y), box.maxY = std::max(box.maxY, y);
+    };
+    double cx = 0, cy = 0, sx = 0, sy = 0;
+    for (const PathCommand& c : commands) {
+        const auto& v = c.v;
+        switch (c.kind) {
+        case PathCommand::Kind::moveTo:
+            cx = sx = v[0], cy = sy = v[1];
+            add(cx, cy);
+            break;
+        case PathCommand::Kind::lineTo:
+            cx = v[0], cy = v[1];
+            add(cx, cy);
+            break;
+        case PathCommand::Kind::close:
+            cx = sx, cy = sy;
+            break;
+        case PathCommand::Kind::quadTo:
+        case PathCommand::Kind::curveTo: {
+            // As a cubic: a quadratic's controls are two thirds of the way to its control.
+            std::array<double, 8> p;
+            if (c.kind == PathCommand::Kind::quadTo)
+                p = {cx, cy, cx + 2.0 / 3 * (v[0] - cx), cy + 2.0 / 3 * (v[1] - cy), v[2] + 2.0 / 3 * (v[0] - v[2]),
+                     v[3] + 2.0 / 3 * (v[1] - v[3]), v[2], v[3]};
+            else
+                p = {cx, cy, v[0], v[1], v[2], v[3], v[4], v[5]};
+            auto at = [&](double t, int axis) {
+                const double u = 1 - t;
+                return u * u * u * p[axis] + 3 * u * u * t * p[2 + axis] + 3 * u * t * t * p[4 + axis] +
+                       t * t * t * p[6 + axis];
+            };
+            std::vector<double> ts{0, 1};
+            for (int axis = 0; axis < 2; ++axis) {
+                // Roots of the derivative: a t^2 + b t + c.
+                const double a = -p[axis] + 3 * p[2 + axis] - 3 * p[4 + axis] + p[6 + axis];
+                const double b = 2 * (p[axis] - 2 * p[2 + axis] + p[4 + axis]);
+                const double k = p[2 + axis] - p[axis];
+                if (std::fabs(a) < 1e-12) {
+                    if (std::fabs(b) > 1e-12)
+                        ts.push_back(-k / b);
+                } else if (double disc = b * b - 4 * a * k; disc >= 0) {
+                    ts.push_back((-b + std::sqrt(disc)) / (2 * a));
+                    ts.push_back((-b - std::sqrt(disc)) / (2 * a));
+                }
+            }
+            for (double t : ts)
+                if (t >= 0 && t <= 1)
+                    add(at(t, 0), at(t, 1));
+            cx = p[6], cy = p[7];
+            break;
+        }
+        }
+    }
+    if (!any)
+        return std::nullopt;
+    return box;
+}
+
+// The paint as drawn on an outline mapped by `transform` into root space: a gradient's
+// bounding box (of the element's own outline) and the element's transform are folded
+// into its gradient transform, so it is in root user space like the outline.
+Paint inRootSpace(const Paint& paint, const Affine2D& transform, const std::vector<PathCommand>& localOutline)
+{
+    if (paint.kind != Paint::Kind::linearGradient && paint.kind != Paint::Kind::radialGradient)
+        return paint;
+    Paint out = paint;
+    bool& userSpace = out.kind == Paint::Kind::linearGradient ? out.linear.inUserSpace : out.radial.inUserSpace;
+    Affine2D& gradientTransform =
+        out.kind == Paint::Kind::linearGradient ? out.linear.gradientTransform : out.radial.gradientTransform;
+    if (!userSpace) {
+        auto box = tightBounds(localOutline);
+        // A box without area paints nothing through bounding-box units; left as it is.
+        if (!box || box->width() <= 0 || box->height() <= 0)
+            return paint;
+        gradientTransform = Affine2D{box->width(), 0, 0, box->height(), box->minX, box->minY}.concat(gradientTransform);
+        userSpace = true;
+    }
+    gradientTransform = transform.concat(gradientTransform);
+    return out;
+}
+
+bool isHidden(const SVGElement& e, const std::map<std::string, std::string>& css)
+{
+    auto display = pickString(e, "display", css);
+    return display && lowered(trimSpacesTabs(*display)) == "none";
+}
+
+// Counts a clip path, mask or filter the element carries (the value none carries none).
+void noteEffects(const SVGElement& e, const std::map<std::string, std::string>& css,
+                 std::array<std::size_t, 3>& counts)
+{
+    static constexpr std::array<std::string_view, 3> names{"clip-path", "mask", "filter"};
+    for (std::size_t k = 0; k < names.size(); ++k)
+        if (auto v = pickString(e, names[k], css)) {
+            const std::string value = lowered(trimSpacesTabs(*v));
+            if (!value.empty() && value != "none")
+                ++counts[k];
+        }
 }
 
 std::size_t commandCount(const std::vector<DrawableShape>& shapes)
@@ -319,7 +479,7 @@ Paint resolvePaint(const std::string* attrValue, const std::string* styleValue,
                 return Paint::radialGradient(it->second);
             return Paint::none();
         }
-        if (auto hex = CanonHex::canonical(t))
+        if (auto hex = paintColor(t))
             return Paint::solid(*hex);
     }
     return inherited;
@@ -374,6 +534,37 @@ void walk(const SVGElement& element, const InheritedStyle& inherited,
           const Referenceables& referenceables, const CSSStylesheet& stylesheet,
           std::vector<DrawableShape>& into, int useDepth)
 {
+    walk(element, inherited, inheritedTransform, gradients, referenceables, stylesheet, into, useDepth, nullptr);
+}
+
+void walk(const SVGElement& element, const InheritedStyle& inherited,
+          const Affine2D& inheritedTransform, const GradientRegistry& gradients,
+          const Referenceables& referenceables, const CSSStylesheet& stylesheet,
+          std::vector<DrawableShape>& into, int useDepth, std::vector<WalkWarning>* warnings)
+{
+    std::array<std::size_t, 3> effects{};
+    struct Report {
+        std::vector<WalkWarning>* warnings;
+        std::array<std::size_t, 3>& effects;
+        ~Report()
+        {
+            if (!warnings)
+                return;
+            for (std::size_t k = 0; k < effects.size(); ++k) {
+                if (effects[k] == 0)
+                    continue;
+                const auto kind = static_cast<WalkWarning::Kind>(k);
+                auto it = std::find_if(warnings->begin(), warnings->end(),
+                                       [&](const WalkWarning& w) { return w.kind == kind; });
+                if (it != warnings->end())
+                    it->elements += effects[k];
+                else
+                    warnings->push_back({kind, effects[k]});
+            }
+            std::sort(warnings->begin(), warnings->end(),
+                      [](const WalkWarning& a, const WalkWarning& b) { return a.kind < b.kind; });
+        }
+    } report{warnings, effects};
     // An explicit stack: use expansions can nest sixteen whole document depths deep.
     std::vector<WorkItem> stack;
     stack.push_back({&element, std::make_shared<const InheritedStyle>(inherited), inheritedTransform,
@@ -393,12 +584,16 @@ void walk(const SVGElement& element, const InheritedStyle& inherited,
         if (++visits > kMaxVisitedElements || commands > kMaxOutputCommands)
             return;
         const SVGElement& e = *item.element;
-        auto style = std::make_shared<const InheritedStyle>(
-            computeStyle(e, *item.style, gradients, stylesheet));
+        const auto css = stylesheet.declarations(e);
+        if (isHidden(e, css))
+            continue;
+        auto style = std::make_shared<const InheritedStyle>(computeStyle(e, *item.style, gradients, css));
         Affine2D transform = item.transform;
         if (const std::string* t = e.findAttr("transform"); t && !t->empty())
             transform = transform.concat(TransformParser::parse(*t));
 
+        if (!isSkipped(e.name))
+            noteEffects(e, css, effects);
         if (e.name == "g" || e.name == "svg") {
             pushChildren(e, style, transform, item.useDepth);
         } else if (e.name == "use") {
@@ -428,15 +623,24 @@ void walk(const SVGElement& element, const InheritedStyle& inherited,
         } else if (isSkipped(e.name)) {
             continue;
         } else {
-            if (auto outline = ShapeSynthesizer::commands(e); outline && !outline->empty()) {
+            if (auto outline = ShapeSynthesizer::commands(e); style->visible && outline && !outline->empty()) {
+                Paint fill = inRootSpace(style->fill, transform, *outline);
+                Paint stroke = inRootSpace(style->stroke, transform, *outline);
+                // Lengths of the stroke follow the outline into root units. Under a
+                // non-uniform scale one width cannot: it takes the geometric mean of the
+                // two scales (the square root of the area factor).
+                const double scale = std::sqrt(std::fabs(transform.a * transform.d - transform.b * transform.c));
+                std::optional<std::string> dashes = style->strokeDashArray;
+                if (dashes && scale != 1)
+                    dashes = scaledDashArray(*dashes, scale);
                 if (!transform.isIdentity())
                     *outline = transform.apply(*outline);
                 commands += outline->size();
-                into.push_back(DrawableShape{std::move(*outline), style->fill, style->stroke,
-                                             style->strokeWidth, style->fillOpacity * style->groupOpacity,
+                into.push_back(DrawableShape{std::move(*outline), std::move(fill), std::move(stroke),
+                                             style->strokeWidth * scale, style->fillOpacity * style->groupOpacity,
                                              style->strokeOpacity * style->groupOpacity, style->fillRule,
                                              style->strokeLineCap, style->strokeLineJoin,
-                                             style->strokeMiterLimit, style->strokeDashArray});
+                                             style->strokeMiterLimit, std::move(dashes)});
             }
             pushChildren(e, style, transform, item.useDepth);
         }
@@ -445,15 +649,29 @@ void walk(const SVGElement& element, const InheritedStyle& inherited,
 
 std::vector<DrawableShape> shapes(const SVGDocument& document)
 {
-    std::vector<DrawableShape> out;
+    return shapesWithWarnings(document).shapes;
+}
+
+WalkResult shapesWithWarnings(const SVGDocument& document)
+{
+    WalkResult out;
     if (!document.root)
         return out;
     const GradientRegistry gradients = collectGradients(*document.root);
     const Referenceables referenceables = collectReferenceables(*document.root);
     const CSSStylesheet stylesheet = CSSStylesheet::gather(*document.root);
-    walk(*document.root, InheritedStyle{}, Affine2D::identity(), gradients, referenceables,
-         stylesheet, out, 0);
+    walk(*document.root, InheritedStyle{}, Affine2D::identity(), gradients, referenceables, stylesheet, out.shapes,
+         0, &out.warnings);
     return out;
+}
+
+std::string WalkWarning::description() const
+{
+    static constexpr std::array<std::string_view, 3> one{"clip path", "mask", "filter"};
+    static constexpr std::array<std::string_view, 3> many{"clip paths", "masks", "filters"};
+    const auto k = static_cast<std::size_t>(kind);
+    return std::to_string(elements) + " " + std::string(elements == 1 ? one[k] : many[k]) +
+           (elements == 1 ? " is" : " are") + " not drawn";
 }
 
 } // namespace norv::ShapeWalker

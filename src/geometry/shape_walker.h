@@ -37,6 +37,25 @@ struct InheritedStyle {
     LineJoin strokeLineJoin = LineJoin::miter;
     double strokeMiterLimit = 4;
     std::optional<std::string> strokeDashArray;
+    bool visible = true; // false under visibility hidden or collapse; a child may show again
+};
+
+// A drawing effect on the way to some shapes that they cannot carry, so the shapes draw
+// without it: reported per document rather than dropped in silence.
+struct WalkWarning {
+    enum class Kind : unsigned char { clipPath, mask, filter };
+    Kind kind = Kind::clipPath;
+    std::size_t elements = 0; // how many drawn elements carry it
+
+    // One line for a run's outcome, e.g. "2 clip paths are not drawn".
+    std::string description() const;
+    bool operator==(const WalkWarning&) const = default;
+};
+
+// The shapes of a document and what they leave out, one warning per kind, in kind order.
+struct WalkResult {
+    std::vector<DrawableShape> shapes;
+    std::vector<WalkWarning> warnings;
 };
 
 using Referenceables = std::unordered_map<std::string, const SVGElement*>;
@@ -45,8 +64,13 @@ using Referenceables = std::unordered_map<std::string, const SVGElement*>;
 inline constexpr std::size_t kMaxVisitedElements = 1'000'000;
 inline constexpr std::size_t kMaxOutputCommands = 2'000'000;
 
-// Every drawable shape of the document, in painting order.
+// Every drawable shape of the document, in painting order. Elements hidden by display
+// none or visibility hidden draw nothing. Each shape's stroke width (and dash lengths) are
+// in root units like its outline; gradients in bounding-box units or under a transform are
+// carried in root user space with the mapping folded into their gradient transform.
 std::vector<DrawableShape> shapes(const SVGDocument& document);
+// The same shapes, with the clip paths, masks and filters they leave out.
+WalkResult shapesWithWarnings(const SVGDocument& document);
 // Every linear and radial gradient with an id, stops, transform and geometry resolved.
 GradientRegistry collectGradients(const SVGElement& root);
 // Every element with an id, the later of two equal ids winning.
@@ -56,6 +80,11 @@ void walk(const SVGElement& element, const InheritedStyle& inherited,
           const Affine2D& inheritedTransform, const GradientRegistry& gradients,
           const Referenceables& referenceables, const CSSStylesheet& stylesheet,
           std::vector<DrawableShape>& into, int useDepth);
+// The same, counting into `warnings` (when given) the effects the shapes leave out.
+void walk(const SVGElement& element, const InheritedStyle& inherited,
+          const Affine2D& inheritedTransform, const GradientRegistry& gradients,
+          const Referenceables& referenceables, const CSSStylesheet& stylesheet,
+          std::vector<DrawableShape>& into, int useDepth, std::vector<WalkWarning>* warnings);
 // The trimmed value of a property in a style attribute text, or absent.
 std::optional<std::string> styleProp(const std::string* style, std::string_view name);
 // Attribute, else style attribute, else style-sheet declaration.

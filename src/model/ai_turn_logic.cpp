@@ -17,15 +17,16 @@ bool applyPaletteMutations(std::vector<PaletteEntry>& entries, const std::vector
     }
     bool changed = false;
     for (const PaletteMutation& mutation : mutations) {
-        const QString key = mutation.sourceHex.toLower();
+        const QString key = QString::fromStdString(mutation.sourceHex).toLower();
         const auto found = index.constFind(key);
         if (found == index.constEnd())
             continue;
         PaletteEntry& entry = entries[*found];
-        entry.target = mutation.targetHex;
-        if (mutation.tokenName && !mutation.tokenName->isEmpty()) {
-            entry.tokenName = *mutation.tokenName;
-            tokens.insert(key, *mutation.tokenName);
+        entry.target = mutation.targetHex ? std::optional<QString>(QString::fromStdString(*mutation.targetHex)) : std::nullopt;
+        if (mutation.tokenName && !mutation.tokenName->empty()) {
+            const QString token = QString::fromStdString(*mutation.tokenName);
+            entry.tokenName = token;
+            tokens.insert(key, token);
         }
         changed = true;
     }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/palette_logic.h"
-#include "model/palette_mutation.h"
+#include "assistant/engine/dispatcher.h"
 #include "model/value_types.h"
 
 namespace norv::AITurnLogic {

@@ -47,7 +47,8 @@ AppModel::AppModel(AppModelEnvironment environment, QObject* parent)
       canvas_(makeCanvas(environment)),
       clusterDeltaE_(clusterDeltaEPreference(*defaults_)),
       codegen_(std::make_unique<CodegenCoordinator>()),
-      ai_(std::make_unique<AICoordinator>()),
+      ai_(std::make_unique<AICoordinator>(
+          AICoordinator::Services{defaults_, environment.keychain, supportFolder_, environment.onDeviceModel})),
       makeThumbnailCanvas_(std::move(environment.makeThumbnailCanvas))
 {
     canvas_->setShowsCheckerboard(true);

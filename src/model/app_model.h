@@ -30,9 +30,10 @@
 #include "export/export_types.h"
 #include "export/preset_store.h"
 #include "model/canvas_service.h"
+#include "assistant/engine/dispatcher.h"
+#include "model/ai_coordinator.h"
 #include "model/coordinators.h"
 #include "model/owned_worker.h"
-#include "model/palette_mutation.h"
 #include "document/palette_scanner.h"
 #include "model/session_recovery.h"
 #include "model/telemetry.h"
@@ -41,6 +42,11 @@
 #include "model/value_types.h"
 
 namespace norv {
+
+struct RootDimensions;
+// What an ingest derives from the text (palette, root size, mapped text, tree); made on a
+// worker for large texts.
+struct IngestDerived;
 
 class DocumentPrompts;
 class UserDefaults;
@@ -58,10 +64,16 @@ struct AppModelEnvironment {
     // Makes the off-screen pages that render recent-file thumbnails; nullptr: none are
     // rendered and the placeholders stay.
     CanvasFactory makeThumbnailCanvas;
+    // Where the assistant keeps API keys; nullptr: the desktop's Secret Service.
+    KeychainStore* keychain = nullptr;
+    // The assistant's on-device model runtime; nullptr: the system's (none on Linux).
+    std::shared_ptr<OnDeviceLanguageModel> onDeviceModel;
 };
 
 class AppModel : public QObject {
     Q_OBJECT
+    // Token names are stored on the entries by the code generation coordinator.
+    friend class CodegenCoordinator;
     Q_PROPERTY(std::optional<QUrl> sourceURL READ sourceURL NOTIFY sourceURLChanged)
     Q_PROPERTY(std::optional<QString> loadedSVG READ loadedSVG NOTIFY loadedSVGChanged)
     Q_PROPERTY(std::optional<QRectF> viewBox READ viewBox NOTIFY viewBoxChanged)
@@ -226,8 +238,10 @@ public:
     // palette, root size, palette rows (targets kept by colour), the canvas (mapped text,
     // colour-vision mode, zoom, pan) and the "Loaded " status line; starts the savings estimate.
     void ingest(const QString& svg, const QString& originName);
-    // Before another document replaces one with unsaved changes: true when it may go (there
-    // were none, the user discarded them, or saved them); false keeps it as it is.
+    // Before another document replaces this one: asks about unsaved changes; true when it
+    // may go (there were none, the user discarded them, or saved them), and then the batch
+    // session, if one is open, has ended and the selection is cleared (the new document is a
+    // single one and has its own elements); false keeps everything as it is.
     bool confirmReplacingDocument();
     // Who answers the model's questions (the window's dialogs; fakes in tests).
     void setPrompts(std::shared_ptr<DocumentPrompts> prompts) { prompts_ = std::move(prompts); }
@@ -302,10 +316,15 @@ public:
     // ("Not a folder", "Could not read folder: …", "No SVG files found in folder") or a
     // declined question leaves everything as it was. Unreadable files are left out and counted.
     void ingestBatchFolder(const QUrl& folder);
-    // Shows the batch file with that id (zoom 1, pan zero); unknown ids are ignored.
+    // Shows the batch file with that id (zoom 1, pan zero), asking first when the text of the
+    // file shown was edited (declined: nothing changes); unknown ids are ignored.
     void selectBatchFile(const QString& fileID);
     // Leaves batch mode and empties the document, palette and tree; no recovery file stays.
+    // Asks first when the file shown has unsaved edits; declined, the batch stays.
     void closeBatch();
+    // The shown batch file was written to disk with `text` as its source: the session keeps
+    // that text for it, so showing the file again shows what was saved.
+    void recordSavedBatchFile(const QString& fileID, const QString& text);
 
     // ---- Assistant turns ---------------------------------------------------------------
     // Applies a finished assistant run: palette mutations by colour (targets, token names),
@@ -463,14 +482,26 @@ private:
 
     void loadPersisted();
     void writeSnapshotIfDirty();
+    // The question about unsaved changes alone (true: they may go).
+    bool askBeforeLosingChanges();
+    // Ends a batch session without touching the document fields.
+    void endBatchSession();
     QString undoOriginName() const;
 
     static std::optional<SVGSourceNode> sourceTreeOf(const QString& text);
     static std::optional<SVGSourceNode> findInTree(const SVGSourceNode& root, const QString& id);
     static std::optional<SVGSourceNode> findByNameOccurrence(const SVGSourceNode& root, const QString& name,
                                                              qint64 occurrence);
+    // Ingest with work to do once the derived state is in place (at once for small texts).
+    void ingestThen(const QString& svg, const QString& originName, std::function<void()> then);
+    // Puts derived state in place and loads the canvas, unless a newer ingest, batch or
+    // close came in between (`generation`).
+    void finishIngest(IngestDerived derived, const QString& svg, const QString& originName, QElapsedTimer started,
+                      quint64 generation, const std::function<void()>& then);
+    // The rest of a load once the file's text is read.
+    void loadText(const QUrl& url, const QString& text);
     void showIngestedOnCanvas(const QString& mapped, const QString& originName, qint64 byteCount,
-                              qint64 colorCount, QElapsedTimer started);
+                              qint64 colorCount, QElapsedTimer started, quint64 generation);
     void startSavingsEstimate(std::string text, qint64 byteCount);
     // Sets the tree, freeing the previous one off the GUI thread.
     void replaceTreeRoot(std::optional<SVGSourceNode> tree);
@@ -482,6 +513,7 @@ private:
     // View box and intrinsic size from the root of the text (the view box's size when the
     // root has none).
     void setRootDimensionsFrom(std::string_view text);
+    void setRootDimensions(const RootDimensions& dimensions);
     // Loads the batch file's mapped text into the page, re-applies mode and hidden colours,
     // and resets zoom and pan.
     void showBatchFileOnCanvas(const BatchFile& file);

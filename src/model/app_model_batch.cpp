@@ -64,6 +64,8 @@ void AppModel::ingestBatchFolder(const QUrl& folder)
         });
     if (!showsUntouchedBatchFile && !confirmReplacingDocument())
         return;
+    if (treeSelectedID_)
+        selectTreeNode(std::nullopt);
 
     // A single document's late canvas report and savings estimate no longer apply.
     ++ingestGeneration_;
@@ -100,6 +102,17 @@ void AppModel::selectBatchFile(const QString& fileID)
     if (file == batchSession_.end())
         return;
     const BatchFile shown = *file;
+    // Edits to the file on show would go with it (palette targets stay: they belong to the set).
+    const auto current = std::find_if(batchSession_.begin(), batchSession_.end(), [&](const BatchFile& f) {
+        return selectedBatchFileID_ && f.id == *selectedBatchFileID_;
+    });
+    const bool edited = loadedSVG_ && (current == batchSession_.end() || current->sourceSVG != *loadedSVG_);
+    if (edited && !askBeforeLosingChanges())
+        return;
+    if (treeSelectedID_)
+        selectTreeNode(std::nullopt);
+    // A document still being prepared no longer applies.
+    ++ingestGeneration_;
     setSelectedBatchFileID(shown.id);
     setLoadedSVG(shown.sourceSVG);
     replaceTreeRoot(sourceTreeOf(applyMappings(shown.sourceSVG)));
@@ -107,14 +120,35 @@ void AppModel::selectBatchFile(const QString& fileID)
     showBatchFileOnCanvas(shown);
 }
 
-void AppModel::closeBatch()
+void AppModel::recordSavedBatchFile(const QString& fileID, const QString& text)
 {
-    ++ingestGeneration_;
-    ++savingsGeneration_;
+    std::vector<BatchFile> files = batchSession_;
+    for (BatchFile& file : files) {
+        if (file.id == fileID)
+            file.sourceSVG = text;
+    }
+    setBatchSession(std::move(files));
+}
+
+void AppModel::endBatchSession()
+{
+    if (!batchMode_ && batchSession_.empty())
+        return;
     setBatchSession({});
     setBatchMode(false);
     setSelectedBatchFileID(std::nullopt);
     setBatchExportReport({});
+}
+
+void AppModel::closeBatch()
+{
+    if (!askBeforeLosingChanges())
+        return;
+    ++ingestGeneration_;
+    ++savingsGeneration_;
+    endBatchSession();
+    if (treeSelectedID_)
+        selectTreeNode(std::nullopt);
     setSourceURL(std::nullopt);
     setLoadedSVG(std::nullopt);
     setRawPalette({});

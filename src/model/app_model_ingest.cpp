@@ -27,25 +27,35 @@ namespace norv {
 
 namespace {
 
-// The whole file as UTF-8 text, or the reason it cannot be had.
-bool readUtf8File(const QString& path, QString& text, QString& error)
+// Why a file could not be read: the description for the status line and a short reason
+// for the toast that names the file.
+struct ReadFailure {
+    QString description;
+    QString reason;
+};
+
+// The whole file as UTF-8 text, or why it cannot be had.
+bool readUtf8File(const QString& path, QString& text, ReadFailure& failure)
 {
     QFile file(path);
+    const QString name = QFileInfo(path).fileName();
     if (QFileInfo(path).isDir()) {
-        error = QStringLiteral("\u201C%1\u201D is a folder, not a file.").arg(QFileInfo(path).fileName());
+        failure = {QStringLiteral("\u201C%1\u201D is a folder, not a file.").arg(name),
+                   QStringLiteral("it is a folder, not a file")};
         return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
+        failure = {file.errorString(), file.errorString()};
         return false;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
+        failure = {file.errorString(), file.errorString()};
         return false;
     }
     if (!isValidUtf8(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
-        error = QStringLiteral("The file \u201C%1\u201D is not UTF-8 text.").arg(QFileInfo(path).fileName());
+        failure = {QStringLiteral("The file \u201C%1\u201D is not UTF-8 text.").arg(name),
+                   QStringLiteral("it is not UTF-8 text, so not an SVG document")};
         return false;
     }
     text = QString::fromUtf8(bytes);
@@ -64,22 +74,123 @@ std::optional<QString> estimateSavings(const std::string& text, qint64 byteCount
     }
 }
 
+// Work proportional to the document leaves the GUI thread from these sizes on: reading the
+// file, and scanning, mapping and outlining its text. Below them it is done at once (a few
+// milliseconds), so small documents are complete as soon as the call returns.
+constexpr qint64 kBackgroundReadBytes = 2 * 1024 * 1024;
+constexpr qsizetype kBackgroundIngestChars = 512 * 1024;
+// The savings estimate parses the whole document into a tree of objects; above this size
+// that costs far more memory than the hint is worth, and it is left out.
+constexpr qint64 kMaxEstimateBytes = 16 * 1024 * 1024;
+
+// Runs `work` on the owner's worker and `done` with its result on the GUI thread, while
+// `context` lives; then `after`, on the worker, for follow-up work that reports on its own.
+template <class Result>
+void offGUIThread(OwnedWorker& worker, QObject* context, std::function<Result()> work,
+                  std::function<void(Result)> done, std::function<void()> after = {})
+{
+    QPointer<QObject> weak(context);
+    worker.start([weak, work = std::move(work), done = std::move(done), after = std::move(after)](std::stop_token) mutable {
+        auto result = std::make_shared<Result>(work());
+        postTo(weak, [result, done = std::move(done)](QObject&) mutable { done(std::move(*result)); });
+        if (after)
+            after();
+    });
+}
+
+} // namespace
+
+struct IngestDerived {
+    qint64 byteCount = 0;
+    std::vector<PaletteRaw> palette;
+    RootDimensions dimensions;
+    RemapTable table;                    // the targets the mapped text was made with
+    QString mapped;                      // the text itself when nothing is targeted
+    std::optional<QString> mappingError; // the text did not parse: shown unmapped
+    std::optional<SVGSourceNode> tree;   // of the mapped text
+};
+
+namespace {
+
+// Everything ingest derives from the text; pure, so it may run on any thread.
+IngestDerived deriveFromText(const QString& svg, const std::vector<PaletteEntry>& previous,
+                                       bool groupSimilar, double threshold, const TokenNameMap& tokens,
+                                       std::string* utf8Out)
+{
+    IngestDerived derived;
+    std::string text = svg.toStdString();
+    derived.byteCount = static_cast<qint64>(text.size());
+    derived.palette = SVGPaletteScanner::scan(text);
+    derived.dimensions = SVGSourceOps::rootDimensions(text);
+    derived.table =
+        PaletteLogic::remapTable(PaletteLogic::rebuildEntries(previous, derived.palette, groupSimilar, threshold, tokens));
+    derived.mapped = svg;
+    if (!derived.table.empty()) {
+        try {
+            const std::string mapped = processSVG(text, SVGProcessing{derived.table});
+            derived.tree = SVGTreeBuilder().build(mapped).root;
+            derived.mapped = QString::fromStdString(mapped);
+        } catch (const SVGParseError& error) {
+            derived.mappingError = QString::fromStdString(error.description());
+        }
+    }
+    if (!derived.tree)
+        derived.tree = SVGTreeBuilder().build(text).root;
+    if (utf8Out)
+        *utf8Out = std::move(text);
+    return derived;
+}
+
 } // namespace
 
 void AppModel::load(const QUrl& url)
 {
     const QString path = RecentFiles::pathOf(url);
-    QString text;
-    QString error;
-    if (!readUtf8File(path, text, error)) {
-        setStatus(ModelTexts::readFailedStatus(error));
+    auto failed = [this, path](const ReadFailure& failure) {
+        setStatus(ModelTexts::readFailedStatus(failure.description));
+        // The status line belongs to the document on show; the toast tells which open failed.
+        setToast(QStringLiteral("Open failed: \u201C%1\u201D: %2").arg(QFileInfo(path).fileName(), failure.reason));
+    };
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() >= kBackgroundReadBytes) {
+        setStatus(QStringLiteral("Reading \u201C%1\u201D\u2026").arg(info.fileName()));
+        struct Read {
+            QString text;
+            std::optional<ReadFailure> failure;
+        };
+        offGUIThread<Read>(
+            worker_, this,
+            [path] {
+                Read read;
+                ReadFailure failure;
+                if (!readUtf8File(path, read.text, failure))
+                    read.failure = failure;
+                return read;
+            },
+            [this, url, failed](Read read) {
+                if (read.failure)
+                    failed(*read.failure);
+                else
+                    loadText(url, read.text);
+            });
         return;
     }
+    QString text;
+    ReadFailure failure;
+    if (!readUtf8File(path, text, failure)) {
+        failed(failure);
+        return;
+    }
+    loadText(url, text);
+}
+
+void AppModel::loadText(const QUrl& url, const QString& text)
+{
     if (!confirmReplacingDocument())
         return;
     setSourceURL(url);
     recordRecent(url, text);
-    ingest(text, QFileInfo(path).fileName());
+    ingest(text, QFileInfo(RecentFiles::pathOf(url)).fileName());
     setZoomValue(1);
     setPanValue(QSizeF(0, 0));
     pushTransform();
@@ -88,6 +199,18 @@ void AppModel::load(const QUrl& url)
 }
 
 bool AppModel::confirmReplacingDocument()
+{
+    if (!askBeforeLosingChanges())
+        return false;
+    // A document that replaces a batch file is a single document: left in batch mode it
+    // could be neither saved nor told apart from the set's files.
+    endBatchSession();
+    if (treeSelectedID_)
+        selectTreeNode(std::nullopt);
+    return true;
+}
+
+bool AppModel::askBeforeLosingChanges()
 {
     if (!isDirty_ || !loadedSVG_)
         return true;
@@ -110,40 +233,104 @@ bool AppModel::confirmReplacingDocument()
 
 void AppModel::ingest(const QString& svg, const QString& originName)
 {
+    ingestThen(svg, originName, {});
+}
+
+void AppModel::ingestThen(const QString& svg, const QString& originName, std::function<void()> then)
+{
     QElapsedTimer started;
     started.start();
     setLoadedSVG(svg);
     setDirty(true);
     scheduleAutosave();
-
-    std::string text = svg.toStdString();
-    const auto byteCount = static_cast<qint64>(text.size());
     setOptimizerSavingsLabel(std::nullopt);
-    startSavingsEstimate(text, byteCount);
+    // Each ingest's late steps (derived state, canvas report) apply only while it is the newest.
+    const quint64 generation = ++ingestGeneration_;
+    const quint64 savingsGeneration = ++savingsGeneration_;
 
-    std::vector<PaletteRaw> palette = SVGPaletteScanner::scan(text);
-    const qint64 colorCount = static_cast<qint64>(palette.size());
-    setElementCount(std::accumulate(palette.begin(), palette.end(), qint64(0),
+    if (svg.size() < kBackgroundIngestChars) {
+        std::string text;
+        IngestDerived derived =
+            deriveFromText(svg, entries_, groupSimilar_, clusterDeltaE_, codegen_->persistedTokens, &text);
+        startSavingsEstimate(std::move(text), derived.byteCount);
+        finishIngest(std::move(derived), svg, originName, started, generation, then);
+        return;
+    }
+
+    // A large text: until its own tree arrives, no tree and no selection, so nothing can be
+    // addressed in the new text through the old one's elements.
+    if (treeSelectedID_)
+        selectTreeNode(std::nullopt);
+    replaceTreeRoot(std::nullopt);
+    setStatus(QStringLiteral("Loading \u201C%1\u201D\u2026").arg(originName));
+    const int precision = decimalPrecisionPreference(*defaults_);
+    QPointer<AppModel> weak(this);
+    // The estimate follows on the same worker, from the same bytes, once the derived state
+    // is on its way; it reports on its own.
+    auto text = std::make_shared<std::string>();
+    auto bytes = std::make_shared<qint64>(0);
+    offGUIThread<IngestDerived>(
+        worker_, this,
+        [svg, previous = entries_, group = groupSimilar_, threshold = clusterDeltaE_,
+         tokens = codegen_->persistedTokens, text, bytes] {
+            IngestDerived derived = deriveFromText(svg, previous, group, threshold, tokens, text.get());
+            *bytes = derived.byteCount;
+            return derived;
+        },
+        [this, svg, originName, started, generation, then](IngestDerived derived) {
+            finishIngest(std::move(derived), svg, originName, started, generation, then);
+        },
+        [weak, text, bytes, precision, savingsGeneration] {
+            if (*bytes > kMaxEstimateBytes)
+                return;
+            std::optional<QString> label = estimateSavings(*text, *bytes, precision);
+            if (!label)
+                return;
+            postTo(weak, [label, savingsGeneration](AppModel& model) {
+                if (savingsGeneration == model.savingsGeneration_)
+                    model.setOptimizerSavingsLabel(label);
+            });
+        });
+}
+
+void AppModel::finishIngest(IngestDerived derived, const QString& svg, const QString& originName,
+                            QElapsedTimer started, quint64 generation, const std::function<void()>& then)
+{
+    if (generation != ingestGeneration_ || !loadedSVG_ || loadedSVG_->constData() != svg.constData())
+        return;
+    const qint64 colorCount = static_cast<qint64>(derived.palette.size());
+    setElementCount(std::accumulate(derived.palette.begin(), derived.palette.end(), qint64(0),
                                     [](qint64 sum, const PaletteRaw& item) { return sum + item.count; }));
-    setRawPalette(std::move(palette));
-
-    setRootDimensionsFrom(text);
+    setRawPalette(std::move(derived.palette));
+    setRootDimensions(derived.dimensions);
 
     // The palette rows (targets kept by colour), then the tree of the mapped text, the one
-    // the element tree shows. It is built once: the tree of the unmapped text would be
-    // replaced by it at once.
+    // the element tree shows.
     setEntries(PaletteLogic::rebuildEntries(entries_, rawPalette_, groupSimilar_, clusterDeltaE_,
                                             codegen_->persistedTokens));
-    const QString mapped = applyMappings(svg);
-    const bool unmapped = mapped.constData() == svg.constData() || mapped == svg;
-    replaceTreeRoot(SVGTreeBuilder().build(unmapped ? text : mapped.toStdString()).root);
+    QString mapped = std::move(derived.mapped);
+    std::optional<SVGSourceNode> tree = std::move(derived.tree);
+    if (PaletteLogic::remapTable(entries_) != derived.table) {
+        // The targets changed while the text was prepared: map it again with today's.
+        mapped = applyMappings(svg);
+        tree = sourceTreeOf(mapped);
+    } else if (derived.mappingError) {
+        setToast(QStringLiteral("SVG parse failed: ") + *derived.mappingError);
+    }
+    replaceTreeRoot(std::move(tree));
 
-    showIngestedOnCanvas(mapped, originName, byteCount, colorCount, started);
+    showIngestedOnCanvas(mapped, originName, derived.byteCount, colorCount, started, generation);
+    if (then)
+        then();
 }
 
 void AppModel::setRootDimensionsFrom(std::string_view text)
 {
-    const RootDimensions dimensions = SVGSourceOps::rootDimensions(text);
+    setRootDimensions(SVGSourceOps::rootDimensions(text));
+}
+
+void AppModel::setRootDimensions(const RootDimensions& dimensions)
+{
     if (dimensions.viewBox) {
         const SVGViewBox& box = *dimensions.viewBox;
         setViewBox(QRectF(box.x, box.y, box.width, box.height));
@@ -168,10 +355,9 @@ void AppModel::replaceTreeRoot(std::optional<SVGSourceNode> tree)
 }
 
 void AppModel::showIngestedOnCanvas(const QString& mapped, const QString& originName, qint64 byteCount,
-                                    qint64 colorCount, QElapsedTimer started)
+                                    qint64 colorCount, QElapsedTimer started, quint64 generation)
 {
     // Each ingest's canvas step reports on the status line only while it is the newest.
-    const quint64 generation = ++ingestGeneration_;
     QPointer<AppModel> weak(this);
     canvas_->load(mapped, [weak, generation, originName, byteCount, colorCount, started](std::optional<QString> error) {
         if (!weak)
@@ -201,7 +387,7 @@ void AppModel::showIngestedOnCanvas(const QString& mapped, const QString& origin
 void AppModel::startSavingsEstimate(std::string text, qint64 byteCount)
 {
     // A newer ingest's estimate wins; an older one finishing later is dropped.
-    const quint64 generation = ++savingsGeneration_;
+    const quint64 generation = savingsGeneration_;
     const int precision = decimalPrecisionPreference(*defaults_);
     QPointer<AppModel> weak(this);
     worker_.start([weak, text = std::move(text), byteCount, precision, generation](std::stop_token) {

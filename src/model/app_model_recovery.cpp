@@ -41,29 +41,31 @@ void AppModel::checkAndOfferRecovery()
         if (!fileName.isEmpty())
             origin = fileName;
     }
-    ingest(snapshot->svgText, origin);
+    // The targets go onto the rows the ingest builds (for a large text, once it has).
+    const auto mappings = snapshot->paletteMappings;
+    ingestThen(snapshot->svgText, origin, [this, mappings] {
+        auto entries = entries_;
+        for (auto it = mappings.cbegin(); it != mappings.cend(); ++it) {
+            auto entry = std::find_if(entries.begin(), entries.end(),
+                                      [&](const PaletteEntry& e) { return e.source == it.key(); });
+            if (entry != entries.end())
+                entry->target = it.value();
+        }
+        setEntries(std::move(entries));
+        if (!mappings.isEmpty()) {
+            QPointer<AppModel> weak(this);
+            QMetaObject::invokeMethod(
+                this,
+                [weak] {
+                    if (weak)
+                        weak->applyMappingToCanvas();
+                },
+                Qt::QueuedConnection);
+        }
+    });
     setZoomValue(1);
     setPanValue(QSizeF(0, 0));
     pushTransform();
-
-    auto entries = entries_;
-    for (auto it = snapshot->paletteMappings.cbegin(); it != snapshot->paletteMappings.cend(); ++it) {
-        auto entry = std::find_if(entries.begin(), entries.end(),
-                                  [&](const PaletteEntry& e) { return e.source == it.key(); });
-        if (entry != entries.end())
-            entry->target = it.value();
-    }
-    setEntries(std::move(entries));
-    if (!snapshot->paletteMappings.isEmpty()) {
-        QPointer<AppModel> weak(this);
-        QMetaObject::invokeMethod(
-            this,
-            [weak] {
-                if (weak)
-                    weak->applyMappingToCanvas();
-            },
-            Qt::QueuedConnection);
-    }
     setToast(ModelTexts::sessionRestoredToast(relative));
     // The recovery file stays: the snapshot the ingest scheduled replaces it.
 }

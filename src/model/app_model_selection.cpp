@@ -202,14 +202,17 @@ void AppModel::setSelectedInner(const QString& inner)
     if (!after || *after == beforeUtf8)
         return;
     const QString afterText = QString::fromStdString(*after);
-    ingest(afterText, undoOriginName());
     const QString name = QString::fromStdString(node->name);
-    if (treeRoot_) {
-        if (auto same = findByNameOccurrence(*treeRoot_, name, node->occurrence)) {
+    const qint64 occurrence = node->occurrence;
+    // The element is selected again in the new tree (a large text's tree comes later).
+    ingestThen(afterText, undoOriginName(), [this, name, occurrence] {
+        if (!treeRoot_)
+            return;
+        if (auto same = findByNameOccurrence(*treeRoot_, name, occurrence)) {
             setTreeSelectedID(QString::fromStdString(same->id));
-            canvas_->selectOccurrence(name, node->occurrence, [](std::optional<QString>) {});
+            canvas_->selectOccurrence(name, occurrence, [](std::optional<QString>) {});
         }
-    }
+    });
     registerUndo(before, afterText, QStringLiteral("Edit Inner"));
 }
 
@@ -243,8 +246,18 @@ void AppModel::toggleNodeVisibility(const SVGSourceNode& node)
     setTreeSelectedID(nodeID);
     auto it = node.attributes.find("visibility");
     const bool hidden = it != node.attributes.end() && it->second == "hidden";
-    setSelectedAttribute(QStringLiteral("visibility"),
-                         hidden ? std::nullopt : std::optional<QString>(QStringLiteral("hidden")));
+    auto display = node.attributes.find("display");
+    if (display != node.attributes.end() && display->second == "none") {
+        // Hidden by display: showing it removes that, and a hidden visibility with it, so the
+        // element really shows; setting visibility on top would hide it further.
+        AttributeChanges changes{{QStringLiteral("display"), std::nullopt}};
+        if (hidden)
+            changes.emplace_back(QStringLiteral("visibility"), std::nullopt);
+        setSelectedAttributes(changes, QStringLiteral("Edit display"));
+    } else {
+        setSelectedAttribute(QStringLiteral("visibility"),
+                             hidden ? std::nullopt : std::optional<QString>(QStringLiteral("hidden")));
+    }
     if (previous && *previous != nodeID)
         setTreeSelectedID(previous);
 }

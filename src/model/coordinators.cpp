@@ -2,6 +2,8 @@
 
 #include "model/app_model.h"
 
+#include <algorithm>
+
 namespace norv {
 
 CodegenCoordinator::CodegenCoordinator(QObject* parent) : QObject(parent) {}
@@ -34,6 +36,42 @@ void CodegenCoordinator::setDestination(std::optional<QUrl> destination)
         return;
     destination_ = std::move(destination);
     emit destinationChanged();
+}
+
+std::optional<QString> CodegenCoordinator::sanitizedTokenName(const std::optional<QString>& name)
+{
+    if (!name)
+        return std::nullopt;
+    QString kept;
+    for (QChar c : name->trimmed()) {
+        if (c.isLetterOrNumber() || c == u'_' || c == u'-')
+            kept += c;
+    }
+    kept = kept.toLower();
+    if (kept.isEmpty())
+        return std::nullopt;
+    return kept;
+}
+
+void CodegenCoordinator::setTokenName(const QString& entryID, const std::optional<QString>& name)
+{
+    if (!app)
+        return;
+    std::vector<PaletteEntry> entries = app->entries();
+    auto it = std::find_if(entries.begin(), entries.end(), [&](const PaletteEntry& e) { return e.id == entryID; });
+    if (it == entries.end())
+        return;
+    const std::optional<QString> token = sanitizedTokenName(name);
+    it->tokenName = token;
+    const QStringList colors = it->clusterMembers.isEmpty() ? QStringList{it->source} : it->clusterMembers;
+    for (const QString& color : colors) {
+        if (token)
+            persistedTokens.insert(color.toLower(), *token);
+        else
+            persistedTokens.remove(color.toLower());
+    }
+    app->setEntries(std::move(entries));
+    app->persist();
 }
 
 } // namespace norv

@@ -1,7 +1,6 @@
 #pragma once
-// Minimal stand-ins for the code generation and assistant coordinators: only the state and
-// back-links the application model reads and forwards. The generator and the assistant build
-// their full coordinators on top of these.
+// Minimal stand-in for the code generation coordinator: only the state and back-link the
+// application model reads and forwards. The generator builds its full coordinator on top.
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -51,6 +50,13 @@ public:
     const std::optional<QUrl>& destination() const { return destination_; }
     void setDestination(std::optional<QUrl> destination);
 
+    // Names a palette entry as a design token: the name is trimmed, reduced to letters,
+    // digits, "_" and "-", lower-cased (empty means none), stored on the entry and under each
+    // of its colours, and the state is saved. An unknown entry id changes nothing.
+    void setTokenName(const QString& entryID, const std::optional<QString>& name);
+    // The sanitised form of a token name as setTokenName stores it.
+    static std::optional<QString> sanitizedTokenName(const std::optional<QString>& name);
+
 signals:
     void presetsChanged();
     void selectedPresetIDChanged();
@@ -62,15 +68,6 @@ private:
     std::optional<Uuid> selectedPresetID_;
     std::optional<CodegenPreset> lastUsedPreset_;
     std::optional<QUrl> destination_;
-};
-
-class AICoordinator : public QObject {
-    Q_OBJECT
-public:
-    explicit AICoordinator(QObject* parent = nullptr) : QObject(parent) {}
-
-    // Weak link back to the model, through which a finished run reaches it.
-    QPointer<AppModel> app;
 };
 
 } // namespace norv

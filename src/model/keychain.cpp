@@ -66,6 +66,17 @@ bool SecretServiceKeychain::deleteItem(const QString& account)
     return error == QKeychain::NoError || error == QKeychain::EntryNotFound;
 }
 
+std::optional<QString> SecretServiceKeychain::unavailableReason()
+{
+    // A read of an account nobody writes: a working store answers "not found".
+    QKeychain::ReadPasswordJob job(service_);
+    job.setKey(QStringLiteral("norv.availability-probe"));
+    const auto [error, message] = runJob(job);
+    if (error == QKeychain::NoError || error == QKeychain::EntryNotFound)
+        return std::nullopt;
+    return message.isEmpty() ? QStringLiteral("the Secret Service did not answer") : message;
+}
+
 namespace Keychain {
 
 KeychainStore& standard()

@@ -29,6 +29,9 @@ public:
     virtual void setString(const QString& value, const QString& account) = 0;
     // True when the item was deleted or did not exist.
     virtual bool deleteItem(const QString& account) = 0;
+    // Why no secret can be kept at all (no Secret Service running, access refused); nullopt
+    // while the store works. A missing item is no such reason.
+    virtual std::optional<QString> unavailableReason() { return std::nullopt; }
 };
 
 // The Secret Service through QtKeychain. Each call waits for its job in a local event loop
@@ -44,6 +47,7 @@ public:
     std::optional<QString> getString(const QString& account) override;
     void setString(const QString& value, const QString& account) override;
     bool deleteItem(const QString& account) override;
+    std::optional<QString> unavailableReason() override;
 
 private:
     QString service_;

@@ -106,7 +106,7 @@ TEST_F(NorvAppTest, OtherWindowsExistOnceWithTheirTitlesAndSizes)
     const Case cases[] = {
         {"export", "Export", QSize(720, 560)},
         {"ai-assistant", "AI Assistant", QSize(640, 600)},
-        {"settings", "Settings", QSize(560, 420)},
+        {"settings", "Settings", QSize(820, 520)}, // the settings view's own size
     };
     for (const auto& c : cases) {
         const QString id = QString::fromLatin1(c.id);
@@ -127,6 +127,11 @@ TEST_F(NorvAppTest, OtherWindowsExistOnceWithTheirTitlesAndSizes)
     assistant->resize(100, 100);
     EXPECT_GE(assistant->width(), 480);
     EXPECT_GE(assistant->height(), 400);
+    // Nor the settings window narrower than 760 or lower than 480.
+    QWidget* settings = norv.window(QStringLiteral("settings"));
+    settings->resize(100, 100);
+    EXPECT_GE(settings->width(), 760);
+    EXPECT_GE(settings->height(), 480);
     EXPECT_EQ(norv.openWindow(QStringLiteral("nonsense")), nullptr);
 }
 

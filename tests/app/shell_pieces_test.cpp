@@ -1,6 +1,7 @@
 // The shell's small pieces: the open queue, the launch arguments, the single-instance
 // handoff, the appearance mapping and the application information.
 #include <QDir>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTest>
@@ -139,7 +140,7 @@ TEST(SingleInstance, ASecondLaunchHandsItsFilesToTheRunningOne)
     std::atomic<bool> tookIt = false;
     std::unique_ptr<QThread> launch(QThread::create([&] {
         SingleInstance second(name);
-        tookIt = second.handOff({file("/x.svg"), file("/y.svg")}, 3000);
+        tookIt = second.handOff({file("/x.svg"), file("/y.svg")}, 3000) == HandOffResult::taken;
     }));
     launch->start();
     QTRY_VERIFY_WITH_TIMEOUT(launch->isFinished(), 5000);
@@ -148,11 +149,85 @@ TEST(SingleInstance, ASecondLaunchHandsItsFilesToTheRunningOne)
     EXPECT_EQ(requests.at(0).at(0).value<QList<QUrl>>(), (QList<QUrl>{file("/x.svg"), file("/y.svg")}));
 }
 
+TEST(SingleInstance, ARunningInstanceWhoseGUIThreadIsBusyStillTakesTheFiles)
+{
+    const QString name = uniqueServerName();
+    SingleInstance running(name);
+    ASSERT_TRUE(running.listen());
+    QSignalSpy requests(&running, &SingleInstance::openRequested);
+
+    std::atomic<int> result = -1;
+    std::unique_ptr<QThread> launch(QThread::create([&] {
+        SingleInstance second(name);
+        result = int(second.handOff({file("/big.svg")}, 3000));
+    }));
+    launch->start();
+    // This thread is the running instance's GUI thread, stuck for longer than the launch's
+    // patience (a large document loading): the answer must not wait for it.
+    QThread::msleep(3500);
+    EXPECT_TRUE(launch->wait(2000));
+    EXPECT_EQ(result, int(HandOffResult::taken));
+    // The files reach the GUI thread once it is free again.
+    QTRY_COMPARE_WITH_TIMEOUT(requests.count(), 1, 2000);
+    EXPECT_EQ(requests.at(0).at(0).value<QList<QUrl>>(), (QList<QUrl>{file("/big.svg")}));
+}
+
+// A peer that accepts the connection and answers (or hangs up) after `delayMs`.
+std::unique_ptr<QThread> fakeRunningInstance(const QString& name, int delayMs, QByteArray answer,
+                                             std::atomic<bool>& ready)
+{
+    std::unique_ptr<QThread> peer(QThread::create([name, delayMs, answer, &ready] {
+        QLocalServer server;
+        if (!server.listen(name))
+            return;
+        ready = true;
+        if (!server.waitForNewConnection(10000))
+            return;
+        QLocalSocket* socket = server.nextPendingConnection();
+        socket->waitForReadyRead(5000);
+        QThread::msleep(delayMs);
+        if (!answer.isEmpty()) {
+            socket->write(answer);
+            socket->waitForBytesWritten(2000);
+        }
+        socket->disconnectFromServer();
+    }));
+    peer->start();
+    return peer;
+}
+
+TEST(SingleInstance, ALaunchWaitsForASlowRunningInstanceAsLongAsItIsThere)
+{
+    struct Case {
+        const char* what;
+        int delayMs;
+        QByteArray answer;
+        int patienceMs;
+        HandOffResult expected;
+    };
+    const Case cases[] = {
+        {"answers after 4 s, longer than any fixed time-out of old", 4000, "ok\n", 120000, HandOffResult::taken},
+        {"hangs up without answering: it went away", 200, QByteArray(), 120000, HandOffResult::nobody},
+        {"alive and silent past the patience: no second copy either", 3000, "ok\n", 1000,
+         HandOffResult::unanswered},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = uniqueServerName();
+        std::atomic<bool> ready = false;
+        auto peer = fakeRunningInstance(name, c.delayMs, c.answer, ready);
+        QTRY_VERIFY_WITH_TIMEOUT(ready.load(), 3000);
+        SingleInstance second(name);
+        EXPECT_EQ(second.handOff({file("/x.svg")}, c.patienceMs), c.expected);
+        peer->wait(10000);
+    }
+}
+
 TEST(SingleInstance, WithNobodyRunningTheLaunchBecomesTheRunningOne)
 {
     const QString name = uniqueServerName();
     SingleInstance first(name);
-    EXPECT_FALSE(first.handOff({file("/x.svg")}, 300));
+    EXPECT_EQ(first.handOff({file("/x.svg")}, 300), HandOffResult::nobody);
     EXPECT_TRUE(first.listen());
     EXPECT_TRUE(first.isListening());
 }

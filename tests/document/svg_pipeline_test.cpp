@@ -124,13 +124,13 @@ TEST(TierA, PrecisionIsClamped)
         EXPECT_EQ(numeric->precision(), c.used) << c.asked;
     }
     auto run = [](int precision) {
-        SVGDocument doc = SVGParser().parse(R"(<svg width="0.123456789"/>)");
+        SVGDocument doc = SVGParser().parse(R"(<svg viewBox="0 0 24 24"><rect x="0.123456789"/></svg>)");
         SVGPipeline::tierA(precision).run(doc);
         return SVGSerializer::serialize(doc);
     };
-    EXPECT_EQ(run(-2), R"(<svg width="0"/>)");
-    EXPECT_EQ(run(12), R"(<svg width=".12345679"/>)");
-    EXPECT_EQ(run(3), R"(<svg width=".123"/>)");
+    EXPECT_EQ(run(-2), R"(<svg viewBox="0 0 24 24"><rect x="0"/></svg>)");
+    EXPECT_EQ(run(12), R"(<svg viewBox="0 0 24 24"><rect x=".12345679"/></svg>)");
+    EXPECT_EQ(run(3), R"(<svg viewBox="0 0 24 24"><rect x=".123"/></svg>)");
 }
 
 TEST(TierA, UnchangedDocumentTakesOneIteration)

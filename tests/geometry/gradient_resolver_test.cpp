@@ -91,5 +91,26 @@ TEST(DrawableShape, RawValuesAndPaintEquality)
     EXPECT_NE(Paint::linearGradient(a), Paint::radialGradient({}));
 }
 
+// The circle resolveRadial gives loses an ellipse; the matrix keeps it: the gradient's
+// circle of radius r maps onto the ellipse the renderer paints.
+TEST(GradientResolver, ShapeSpaceMapKeepsEllipses)
+{
+    RadialGradient wide; // bounding-box units on a 30 by 10 box: an ellipse 15 by 5
+    const Affine2D m = GradientResolver::toShapeSpace(wide, box(0, 0, 30, 10));
+    auto [rx, ry] = m.apply(wide.cx + wide.r, wide.cy);
+    auto [tx, ty] = m.apply(wide.cx, wide.cy + wide.r);
+    EXPECT_NEAR(rx, 30, 1e-9);
+    EXPECT_NEAR(ry, 5, 1e-9);
+    EXPECT_NEAR(tx, 15, 1e-9);
+    EXPECT_NEAR(ty, 10, 1e-9);
+    RadialGradient squeezed{5, 5, 5, 5, 5, {}, true, Affine2D::scale(1, 0.3)};
+    EXPECT_EQ(GradientResolver::toShapeSpace(squeezed, box(100, 100, 200, 200)), Affine2D::scale(1, 0.3));
+    LinearGradient turned;
+    turned.gradientTransform = TransformParser::parse("rotate(90, 0.5, 0.5)");
+    auto [x, y] = GradientResolver::toShapeSpace(turned, box(10, 5, 30, 15)).apply(1, 0);
+    EXPECT_NEAR(x, 30, 1e-9);
+    EXPECT_NEAR(y, 15, 1e-9);
+}
+
 } // namespace
 } // namespace norv

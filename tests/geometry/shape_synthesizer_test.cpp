@@ -72,14 +72,16 @@ TEST(ShapeSynthesizer, CircleAndEllipse)
 {
     auto circle = ShapeSynthesizer::commands(element("circle", {{"cx", "10"}, {"cy", "10"}, {"r", "10"}}));
     ASSERT_TRUE(circle);
-    EXPECT_TRUE(nearCommands(*circle, {C::moveTo(20, 10), C::curveTo(20, 4.4772, 15.5228, 0, 10, 0),
-                                       C::curveTo(4.4772, 0, 0, 4.4772, 0, 10),
-                                       C::curveTo(0, 15.5228, 4.4772, 20, 10, 20),
-                                       C::curveTo(15.5228, 20, 20, 15.5228, 20, 10), C::close()}));
+    // Clockwise on screen from the rightmost point (down first), as renderers draw a
+    // circle: the other way round mirrors its dashes.
+    EXPECT_TRUE(nearCommands(*circle, {C::moveTo(20, 10), C::curveTo(20, 15.5228, 15.5228, 20, 10, 20),
+                                       C::curveTo(4.4772, 20, 0, 15.5228, 0, 10),
+                                       C::curveTo(0, 4.4772, 4.4772, 0, 10, 0),
+                                       C::curveTo(15.5228, 0, 20, 4.4772, 20, 10), C::close()}));
     auto ellipse = ShapeSynthesizer::commands(element("ellipse", {{"rx", "4"}, {"ry", "2"}}));
     ASSERT_TRUE(ellipse);
     ASSERT_EQ(ellipse->size(), 6u);
-    EXPECT_TRUE(nearCommands({(*ellipse)[1]}, {C::curveTo(4, -1.1046, 2.2091, -2, 0, -2)}));
+    EXPECT_TRUE(nearCommands({(*ellipse)[1]}, {C::curveTo(4, 1.1046, 2.2091, 2, 0, 2)}));
     const std::vector<std::pair<const char*, std::vector<SVGAttribute>>> empties = {
         {"circle", {{"r", "0"}}}, {"ellipse", {{"ry", "3"}}}, {"circle", {{"r", "-2"}}}};
     for (const auto& [name, attrs] : empties) {

@@ -94,8 +94,9 @@ TEST(ShapeWalker, SkippedAndPassThroughElements)
     auto shapes = walk("<defs><path " + p + "/></defs><clipPath><path " + p + "/></clipPath><mask><path " + p +
                        "/></mask><symbol><path " + p + "/></symbol><path display='none' " + p +
                        "/><a transform='translate(1)'><path " + p + "/></a><path/><circle r='0'/>");
-    ASSERT_EQ(shapes.size(), 2u);
-    EXPECT_EQ(shapes[1].commands[0], C::moveTo(1, 0));
+    // The path with display none draws nothing, as in a renderer.
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes[0].commands[0], C::moveTo(1, 0));
 }
 
 TEST(ShapeWalker, SelfReferenceStopsAtTheDepthLimit)
@@ -150,12 +151,96 @@ TEST(ShapeWalker, Gradients)
     EXPECT_EQ(r.r, 0.4);
     EXPECT_EQ(r.fx, 0.2);
     EXPECT_EQ(r.fy, 0.1);
-    EXPECT_FALSE(r.inUserSpace);
+    // Bounding-box units are carried in user space: the 10 by 10 box becomes the transform.
+    EXPECT_TRUE(r.inUserSpace);
+    EXPECT_EQ(r.gradientTransform, Affine2D::scale(10, 10));
     EXPECT_TRUE(shapes[2].fill.linear.stops.empty());
     // Two shapes from one gradient hold equal values.
     EXPECT_EQ(ShapeWalker::collectGradients(*SVGParser().parse("<svg><linearGradient id='a'/></svg>").root)
                   .linear.at("a"),
               LinearGradient{});
+}
+
+// Strokes are in root units like the outlines they follow.
+TEST(ShapeWalker, StrokeLengthsFollowTheTransform)
+{
+    struct Case {
+        const char* transform;
+        double width;
+        std::optional<std::string> dashes;
+    };
+    for (const Case& c : {Case{"scale(2)", 6, "8 4"}, Case{"translate(5 5)", 3, "4,2"},
+                          Case{"rotate(30)scale(.5)", 1.5, "2 1"},
+                          // Non-uniform: the geometric mean of the two scales.
+                          Case{"scale(4 1)", 6, "8 4"}}) {
+        const std::string dash = std::string(c.transform) == "translate(5 5)" ? "4,2" : "4 2";
+        auto shapes = walk(std::string("<g transform='") + c.transform + "'><path stroke='red' stroke-width='3' "
+                           "stroke-dasharray='" + dash + "' " + kSquare + "/></g>");
+        ASSERT_EQ(shapes.size(), 1u) << c.transform;
+        EXPECT_NEAR(shapes[0].strokeWidth, c.width, 1e-9) << c.transform;
+        EXPECT_EQ(shapes[0].strokeDashArray, c.dashes) << c.transform;
+    }
+    // A dash length with a unit is kept as written.
+    auto shapes = walk(std::string("<g transform='scale(2)'><path stroke-dasharray='4px 2' ") + kSquare + "/></g>");
+    EXPECT_EQ(shapes.at(0).strokeDashArray, "4px 2");
+}
+
+TEST(ShapeWalker, HiddenElementsDrawNothing)
+{
+    struct Case {
+        const char* body;
+        std::size_t shapes;
+    };
+    const std::string p = kSquare;
+    for (const Case& c : {Case{"<g display='none'><path d='M0 0H1'/></g><path d='M0 0H1'/>", 1},
+                          Case{"<path style='display: none' d='M0 0H1'/>", 0},
+                          Case{"<style>.h{display:none}</style><path class='h' d='M0 0H1'/>", 0},
+                          Case{"<g visibility='hidden'><path d='M0 0H1'/><path visibility='visible' d='M0 0H1'/></g>", 1},
+                          Case{"<path visibility='collapse' d='M0 0H1'/><path visibility='inherit' d='M0 0H1'/>", 1},
+                          Case{"<defs><path id='p' display='none' d='M0 0H1'/></defs><use href='#p'/>", 0}}) {
+        EXPECT_EQ(walk(c.body).size(), c.shapes) << c.body;
+    }
+}
+
+TEST(ShapeWalker, EveryColourKeyword)
+{
+    auto shapes = walk("<defs><linearGradient id='g'><stop stop-color='DarkSlateGray'/></linearGradient></defs>"
+                       "<path fill='gold' stroke='rebeccapurple' d='M0 0H1V1Z'/><path fill='url(#g)' d='M0 0H1V1Z'/>"
+                       "<path fill='notacolour' d='M0 0H1V1Z'/>");
+    ASSERT_EQ(shapes.size(), 3u);
+    EXPECT_EQ(shapes[0].fill, Paint::solid("#ffd700"));
+    EXPECT_EQ(shapes[0].stroke, Paint::solid("#663399"));
+    EXPECT_EQ(shapes[1].fill.linear.stops.at(0).hex, "#2f4f4f");
+    EXPECT_EQ(shapes[2].fill, Paint::solid("#000000"));
+}
+
+// A gradient is drawn in the user space of the element that uses it: its transform
+// comes along into root space.
+TEST(ShapeWalker, GradientsFollowTheElementTransform)
+{
+    auto shapes = walk("<defs><radialGradient id='r' gradientUnits='userSpaceOnUse' cx='5' cy='5' r='5' "
+                       "gradientTransform='scale(1 .5)'/></defs>"
+                       "<g transform='translate(10 0)'><path fill='url(#r)' d='M0 0H10V10H0Z'/></g>");
+    ASSERT_EQ(shapes.size(), 1u);
+    const RadialGradient& g = shapes[0].fill.radial;
+    EXPECT_TRUE(g.inUserSpace);
+    EXPECT_EQ(g.gradientTransform, (Affine2D{1, 0, 0, 0.5, 10, 0}));
+    EXPECT_EQ(g.r, 5);
+}
+
+TEST(ShapeWalker, ClipPathsMasksAndFiltersAreReported)
+{
+    auto result = ShapeWalker::shapesWithWarnings(SVGParser().parse(
+        "<svg xmlns='http://www.w3.org/2000/svg'><defs><clipPath id='c'><rect width='1' height='1'/></clipPath>"
+        "<filter id='f'/></defs>"
+        "<g clip-path='url(#c)'><path clip-path='url(#c)' d='M0 0H1'/></g><path style='filter:url(#f)' d='M0 0H1'/>"
+        "<path clip-path='none' mask='none' d='M0 0H1'/><path display='none' mask='url(#m)' d='M0 0H1'/></svg>"));
+    EXPECT_EQ(result.shapes.size(), 3u);
+    ASSERT_EQ(result.warnings.size(), 2u);
+    EXPECT_EQ(result.warnings[0], (ShapeWalker::WalkWarning{ShapeWalker::WalkWarning::Kind::clipPath, 2}));
+    EXPECT_EQ(result.warnings[0].description(), "2 clip paths are not drawn");
+    EXPECT_EQ(result.warnings[1].description(), "1 filter is not drawn");
+    EXPECT_TRUE(ShapeWalker::shapesWithWarnings(SVGParser().parse("<svg><path d='M0 0H1'/></svg>")).warnings.empty());
 }
 
 TEST(ShapeWalker, DeepTransformNestingWithUseDoesNotExhaustTheStack)

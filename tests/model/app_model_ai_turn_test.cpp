@@ -18,7 +18,10 @@ const QString kFinal = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg"
 
 PaletteMutation mutation(const char* source, std::optional<QString> target, std::optional<QString> token = {})
 {
-    return PaletteMutation{QString::fromUtf8(source), std::move(target), std::move(token)};
+    auto utf8 = [](const std::optional<QString>& text) {
+        return text ? std::optional<std::string>(text->toStdString()) : std::nullopt;
+    };
+    return PaletteMutation{source, utf8(target), utf8(token)};
 }
 
 class AITurnTest : public test::FeatureFixture {

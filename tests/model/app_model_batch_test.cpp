@@ -295,6 +295,13 @@ TEST_F(BatchTest, ClosingEmptiesTheDocumentAndLeavesNoRecoveryFile)
     settle();
     canvas->calls.clear();
 
+    // The targets go with the batch: that is unsaved work, and closing asks first.
+    prompts->unsavedAnswer = Choice::cancel;
+    m.closeBatch();
+    EXPECT_EQ(prompts->unsavedAsked.size(), 1);
+    EXPECT_TRUE(m.batchMode());
+    EXPECT_TRUE(recoveryFileExists());
+    prompts->unsavedAnswer = Choice::discard;
     m.closeBatch();
     EXPECT_FALSE(m.batchMode());
     EXPECT_FALSE(m.hasBatch());
@@ -315,6 +322,32 @@ TEST_F(BatchTest, ClosingEmptiesTheDocumentAndLeavesNoRecoveryFile)
     EXPECT_EQ(scheduler->pendingCount(), 0);
     settle();
     EXPECT_TRUE(canvas->calls.isEmpty());
+}
+
+TEST_F(BatchTest, SwitchingFilesAsksOnlyWhenTheShownTextWasEdited)
+{
+    TestModel& m = makeFeatureModel();
+    const QUrl folder = makeFolder(QStringLiteral("set"), {{"a.svg", kRedBlue}, {"b.svg", kGreenRed}});
+    m.ingestBatchFolder(folder);
+    const QString a = folder.toLocalFile() + "/a.svg";
+    const QString b = folder.toLocalFile() + "/b.svg";
+    // Targets belong to the set and carry over: no question.
+    m.setTarget(QStringLiteral("#ff0000"), QStringLiteral("#abcdef"));
+    m.selectBatchFile(b);
+    EXPECT_TRUE(prompts->unsavedAsked.isEmpty());
+    EXPECT_EQ(m.selectedBatchFileID(), b);
+
+    const QString edited = QString::fromUtf8(kGreenRed) + QStringLiteral("<!-- edited -->");
+    m.ingest(edited, QStringLiteral("b.svg"));
+    prompts->unsavedAnswer = Choice::cancel;
+    m.selectBatchFile(a);
+    EXPECT_EQ(prompts->unsavedAsked.size(), 1);
+    EXPECT_EQ(m.selectedBatchFileID(), b);
+    EXPECT_EQ(m.loadedSVG(), edited);
+    prompts->unsavedAnswer = Choice::discard;
+    m.selectBatchFile(a);
+    EXPECT_EQ(m.selectedBatchFileID(), a);
+    EXPECT_EQ(m.loadedSVG(), QString::fromUtf8(kRedBlue));
 }
 
 TEST_F(BatchTest, OpenFolderAsksForAFolderAndOpensTheChosenOne)

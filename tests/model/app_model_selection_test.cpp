@@ -5,6 +5,7 @@
 namespace norv {
 namespace {
 
+using test::qpath;
 using test::TestModel;
 
 const QString kDoc = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\">\n"
@@ -72,6 +73,28 @@ TEST_F(SelectionTest, SelectingFromTheTreeOutlinesOnThePage)
     EXPECT_FALSE(m.treeSelectedID());
     settle();
     EXPECT_EQ(canvas->calls.last(), QStringLiteral("select  0"));
+}
+
+TEST_F(SelectionTest, TheSelectionBelongsToTheDocument)
+{
+    TestModel& m = loaded();
+    select(m, QStringLiteral("rect#3"));
+    // A file that cannot be read changes nothing, the selection included.
+    m.load(QUrl::fromLocalFile(qpath(dir.path()) + QStringLiteral("/missing.svg")));
+    EXPECT_EQ(m.treeSelectedID(), QStringLiteral("rect#3"));
+
+    // Another document has other elements: an id of the old one must not pick one of them.
+    m.load(writeFile(QStringLiteral("other.svg"), kDoc.toUtf8()));
+    EXPECT_FALSE(m.treeSelectedID());
+    EXPECT_FALSE(m.treeSelectedNode());
+
+    select(m, QStringLiteral("rect#3"));
+    m.ingestBatchFolder(QUrl::fromLocalFile(qpath(dir.path())));
+    ASSERT_TRUE(m.batchMode());
+    EXPECT_FALSE(m.treeSelectedID());
+    select(m, QStringLiteral("rect#3"));
+    m.selectBatchFile(m.batchSession().back().id);
+    EXPECT_FALSE(m.treeSelectedID());
 }
 
 TEST_F(SelectionTest, CanvasClicksSelectRenderedElementsOnly)

@@ -147,6 +147,7 @@ inline QString qpath(const std::filesystem::path& path)
 class TestModel : public AppModel {
 public:
     using AppModel::AppModel;
+    using AppModel::setBatchExportReport;
     using AppModel::setBatchMode;
     using AppModel::setBatchSession;
     using AppModel::setDirty;

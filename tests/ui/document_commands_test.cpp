@@ -364,6 +364,33 @@ TEST_F(DocumentCommandsTest, AnUnsavedDocumentAskedToSaveBeforeAnotherOpensIsSav
     EXPECT_EQ(model->sourceURL(), other);
 }
 
+TEST_F(DocumentCommandsTest, SavingInABatchWritesTheShownFileNeverTheFolder)
+{
+    const QUrl a = writeFile(QStringLiteral("set/a.svg"), kRed);
+    const QUrl b = writeFile(QStringLiteral("set/b.svg"), kBlue);
+    const QUrl folder = QUrl::fromLocalFile(QFileInfo(a.toLocalFile()).absolutePath());
+    model->ingestBatchFolder(folder);
+    settle();
+    ASSERT_TRUE(model->batchMode());
+    model->selectBatchFile(b.toLocalFile());
+    settle();
+    const QString edited = kBlue + QStringLiteral("<!-- edited -->");
+    model->ingest(edited, QStringLiteral("b.svg"));
+    settle();
+    ASSERT_TRUE(model->isDirty());
+
+    ASSERT_TRUE(commands->save());
+    EXPECT_EQ(model->toast(), QStringLiteral("Saved b.svg"));
+    EXPECT_FALSE(model->isDirty());
+    EXPECT_TRUE(readFile(b).contains(QStringLiteral("<!-- edited -->")));
+    EXPECT_EQ(readFile(a), kRed);
+    EXPECT_TRUE(QFileInfo(folder.toLocalFile()).isDir());
+    // Showing the file again shows what was saved.
+    model->selectBatchFile(a.toLocalFile());
+    model->selectBatchFile(b.toLocalFile());
+    EXPECT_EQ(model->loadedSVG(), edited);
+}
+
 TEST(WriteTextAtomically, ReplacesTheWholeFileAndLeavesNoTemporaryBehind)
 {
     TempDir dir;
@@ -380,3 +407,119 @@ TEST(WriteTextAtomically, ReplacesTheWholeFileAndLeavesNoTemporaryBehind)
 }
 
 } // namespace
+
+// ---- Batch sessions ------------------------------------------------------------------------
+
+class BatchDocumentCommandsTest : public DocumentCommandsTest {
+protected:
+    // A batch of two files, the first (blue.svg) on show; the folder's path.
+    QString openBatch()
+    {
+        const QString folder = qpath(dir.path()) + "/set";
+        EXPECT_TRUE(QDir().mkpath(folder));
+        writeFile(QStringLiteral("set/blue.svg"), kBlue);
+        writeFile(QStringLiteral("set/red.svg"), kRed);
+        commands->openExternal({QUrl::fromLocalFile(folder)});
+        settle();
+        EXPECT_TRUE(model->batchMode());
+        return folder;
+    }
+};
+
+TEST_F(BatchDocumentCommandsTest, PastingOrOpeningAFileLeavesTheBatchForASingleDocument)
+{
+    for (const bool paste : {true, false}) {
+        SCOPED_TRACE(paste ? "paste" : "open file");
+        makeModelAndCommands();
+        const QString folder = openBatch();
+        const QUrl other = writeFile(QStringLiteral("other.svg"), kRed);
+        if (paste) {
+            clipboard.textValue = kRed;
+            commands->pasteFromClipboard();
+        } else {
+            commands->openExternal({other});
+        }
+        settle();
+        EXPECT_FALSE(model->batchMode()) << "the new document would be taken for a file of the set";
+        EXPECT_TRUE(model->batchSession().empty());
+        EXPECT_FALSE(model->selectedBatchFileID());
+        EXPECT_EQ(model->loadedSVG(), kRed);
+        EXPECT_EQ(model->sourceURL(), paste ? std::nullopt : std::optional<QUrl>(other));
+        EXPECT_TRUE(prompts->asked.isEmpty()) << "an untouched batch has nothing to lose";
+
+        // And the pasted document can be saved like any other.
+        const QString target = qpath(dir.path()) + (paste ? "/pasted.svg" : "/opened.svg");
+        panels.saveAnswers.push_back(QUrl::fromLocalFile(target));
+        model->setDirty(true);
+        EXPECT_TRUE(paste ? commands->save() : commands->saveAs());
+        EXPECT_TRUE(QFile::exists(target));
+        EXPECT_EQ(filesIn(folder), (QStringList{"blue.svg", "red.svg"}));
+    }
+}
+
+TEST_F(BatchDocumentCommandsTest, CloseBatchOverAnEditedFileAsksSaveDiscardOrCancel)
+{
+    using Choice = DocumentPrompts::UnsavedChoice;
+    struct Case {
+        Choice answer;
+        bool closes;
+        bool savedCopy;
+    };
+    for (const Case c : {Case{Choice::cancel, false, false}, Case{Choice::discard, true, false},
+                         Case{Choice::save, true, true}}) {
+        SCOPED_TRACE(int(c.answer));
+        makeModelAndCommands();
+        const QString folder = openBatch();
+        const QString edited = kBlue + QStringLiteral("<!-- edited -->");
+        model->ingest(edited, QStringLiteral("blue.svg"));
+        prompts->unsavedAnswer = c.answer;
+        // Save in a batch is a save under a new name: the set's files are never written over.
+        const QString copy = qpath(dir.path()) + "/copy.svg";
+        panels.saveAnswers.push_back(QUrl::fromLocalFile(copy));
+        prompts->asked.clear();
+        model->closeBatch();
+        settle();
+        EXPECT_EQ(prompts->asked.size(), 1);
+        EXPECT_EQ(model->batchMode(), !c.closes);
+        EXPECT_EQ(model->loadedSVG(), c.closes ? std::nullopt : std::optional<QString>(edited));
+        EXPECT_EQ(QFile::exists(copy), c.savedCopy);
+        QFile blue(folder + "/blue.svg");
+        ASSERT_TRUE(blue.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(blue.readAll()), kBlue);
+    }
+
+    // An untouched batch closes without a question.
+    makeModelAndCommands();
+    openBatch();
+    prompts->asked.clear();
+    model->closeBatch();
+    EXPECT_TRUE(prompts->asked.isEmpty());
+    EXPECT_FALSE(model->batchMode());
+}
+
+TEST_F(DocumentCommandsTest, AFailedOpenShowsAToastNamingTheFileAlsoOverAnOpenDocument)
+{
+    const QUrl open = openFile(QStringLiteral("logo.svg"), kRed);
+    QFile png(qpath(dir.path()) + "/photo.svg");
+    ASSERT_TRUE(png.open(QIODevice::WriteOnly));
+    png.write(QByteArray::fromHex("89504e470d0a1a0a0000000d49484452")); // a PNG's first bytes
+    png.close();
+    struct Case {
+        QUrl url;
+        QString toast;
+    };
+    const Case cases[] = {
+        {QUrl::fromLocalFile(qpath(dir.path()) + "/gone.svg"),
+         QString::fromUtf8("Open failed: \u201Cgone.svg\u201D: No such file or directory")},
+        {QUrl::fromLocalFile(png.fileName()),
+         QString::fromUtf8("Open failed: \u201Cphoto.svg\u201D: it is not UTF-8 text, so not an SVG document")},
+    };
+    for (const Case& c : cases) {
+        model->setToast(std::nullopt);
+        // As a second launch hands its files over.
+        commands->openExternal({c.url});
+        EXPECT_EQ(model->toast(), c.toast);
+        EXPECT_EQ(model->sourceURL(), open);
+        EXPECT_EQ(model->loadedSVG(), kRed);
+    }
+}

@@ -13,9 +13,9 @@
 #include "ui/main/content_view.h"
 #include "ui/main/draggable_divider.h"
 #include "ui/main/main_window.h"
-#include "ui/main/placeholders.h"
 #include "ui/main/status_bar.h"
 #include "ui/main/toast_view.h"
+#include "ui/toolbar/top_toolbar.h"
 #include "ui_fakes.h"
 
 using namespace norv;
@@ -305,7 +305,7 @@ namespace {
 TEST_F(MainWindowTest, ToolbarTitleAndSaveButtonFollowTheDocument)
 {
     makeWindow();
-    auto* toolbar = qobject_cast<ToolbarPlaceholder*>(content().toolbar());
+    auto* toolbar = qobject_cast<TopToolbar*>(content().toolbar());
     ASSERT_NE(toolbar, nullptr);
     EXPECT_EQ(toolbar->titleText(), QString());
     EXPECT_FALSE(toolbar->saveButton()->isEnabled());

@@ -1,5 +1,6 @@
 #include "cleanup_numeric_values.h"
 
+#include "document/path_rounding.h"
 #include "document/svg_document.h"
 
 #include <unicode/uchar.h>
@@ -7,7 +8,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <unordered_set>
+#include <vector>
 
 namespace norv {
 
@@ -75,36 +78,7 @@ bool isPathCommand(char c)
 
 constexpr double kPowersOfTen[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
 
-enum class Mode { plain, pathData, transform };
-
-// Whether formatNumber would give the token back unchanged at this precision: plain
-// digits, no "+", no needless zeros, no exponent, at most `precision` decimals and few
-// enough digits that a double holds them exactly. Most numbers of an already clean
-// document are; skipping the parse and print for them is the common fast path.
-bool isAlreadyShortest(std::string_view t, int precision)
-{
-    std::size_t i = 0;
-    if (!t.empty() && t[0] == '-')
-        ++i;
-    std::size_t intStart = i;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9')
-        ++i;
-    std::size_t intDigits = i - intStart;
-    std::size_t fracDigits = 0;
-    if (i < t.size() && t[i] == '.') {
-        std::size_t fracStart = ++i;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
-            ++i;
-        fracDigits = i - fracStart;
-        if (fracDigits == 0 || t[i - 1] == '0' || fracDigits > static_cast<std::size_t>(precision))
-            return false;
-    }
-    if (i != t.size() || intDigits + fracDigits == 0 || intDigits + fracDigits > 15)
-        return false;
-    if (intDigits > 0 && t[intStart] == '0') // "0" alone is fine, "-0", "00", "0.5" are not
-        return intDigits == 1 && fracDigits == 0 && intStart == 0;
-    return true;
-}
+enum class Mode { plain, length, pathData, transform };
 
 // Decimals kept for one number of a transform: at least `precision`, and enough for
 // precision + 2 significant digits, so that a scale or rotation factor such as .15055
@@ -197,7 +171,7 @@ std::string roundText(std::string_view s, int precision, Mode mode)
             continue;
         }
         std::string_view token = s.substr(p, q - p);
-        if (isAlreadyShortest(token, precision)) {
+        if (isShortestNumber(token, precision)) {
             emitToken(token);
             ++argument;
             p = q;
@@ -206,9 +180,18 @@ std::string roundText(std::string_view s, int precision, Mode mode)
         std::optional<double> value = parseCNumber(token);
         int decimals = value && mode == Mode::transform ? transformDecimals(*value, precision) : precision;
         double scaled = value ? *value * kPowersOfTen[decimals] : 0;
-        if (value && std::isfinite(scaled))
-            emitToken(CleanupNumericValuesPass::formatNumber(*value, decimals));
-        else
+        if (value && std::isfinite(scaled)) {
+            std::string text = CleanupNumericValuesPass::formatNumber(*value, decimals);
+            // A length that is not zero never becomes zero: the shape or stroke would vanish.
+            while (mode == Mode::length && *value != 0 && (text == "0" || text == "-0")) {
+                if (decimals == 8) {
+                    text = token;
+                    break;
+                }
+                text = CleanupNumericValuesPass::formatNumber(*value, ++decimals);
+            }
+            emitToken(text);
+        } else
             emitToken(token); // unparsable, or too large to round: kept as written
         ++argument;
         p = q;
@@ -235,7 +218,7 @@ std::string CleanupNumericValuesPass::roundNumbers(std::string_view text, int pr
 
 std::string CleanupNumericValuesPass::roundPathNumbers(std::string_view text, int precision)
 {
-    return roundText(text, precision, Mode::pathData);
+    return roundPathData(text, precision);
 }
 
 std::string CleanupNumericValuesPass::roundTransformNumbers(std::string_view text, int precision)
@@ -266,23 +249,175 @@ std::string CleanupNumericValuesPass::formatNumber(double x, int precision)
     return text;
 }
 
+namespace {
+
+// Decimals for numbers in a coordinate system in which the drawing spans `extent` units:
+// the asked precision for a drawing of ten units or more, one more decimal for each
+// tenfold shrink, so that a tiny view box or a large scale keeps its visible precision.
+int decimalsFor(double extent, int precision)
+{
+    if (!(extent > 0) || !std::isfinite(extent))
+        return precision;
+    int extra = static_cast<int>(std::ceil(std::log10(10.0 / extent) - 1e-9));
+    return std::clamp(precision + std::max(0, extra), precision, 8);
+}
+
+// The numbers of a list ("0 0 24 24", "2 0 0 2 5 5"), as far as they read.
+std::vector<double> readNumbers(std::string_view text)
+{
+    std::vector<double> out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        char c = text[i];
+        if (c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r') {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        if (end < text.size() && (text[end] == '-' || text[end] == '+'))
+            ++end;
+        while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == '.' || text[end] == 'e' ||
+                                     text[end] == 'E' ||
+                                     ((text[end] == '-' || text[end] == '+') && (text[end - 1] == 'e' || text[end - 1] == 'E'))))
+            ++end;
+        std::optional<double> v = end > i ? parseCNumber(text.substr(i, end - i)) : std::nullopt;
+        if (!v)
+            break;
+        out.push_back(*v);
+        i = end;
+    }
+    return out;
+}
+
+// The largest factor by which a transform list stretches lengths (the larger singular
+// value of its linear part); 1 when the list does not read.
+double transformStretch(std::string_view list)
+{
+    double a = 1, b = 0, c = 0, d = 1;
+    std::size_t i = 0;
+    while (i < list.size()) {
+        std::size_t open = list.find('(', i);
+        if (open == std::string_view::npos)
+            break;
+        std::size_t close = list.find(')', open);
+        if (close == std::string_view::npos)
+            return 1;
+        std::string_view name = list.substr(i, open - i);
+        while (!name.empty() && (name.front() == ' ' || name.front() == ',' || name.front() == '\t' || name.front() == '\n'))
+            name.remove_prefix(1);
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\n'))
+            name.remove_suffix(1);
+        std::vector<double> v = readNumbers(list.substr(open + 1, close - open - 1));
+        double fa = 1, fb = 0, fc = 0, fd = 1;
+        const double rad = 3.14159265358979323846 / 180;
+        if (name == "matrix" && v.size() == 6) {
+            fa = v[0], fb = v[1], fc = v[2], fd = v[3];
+        } else if (name == "scale" && !v.empty()) {
+            fa = v[0];
+            fd = v.size() > 1 ? v[1] : v[0];
+        } else if (name == "skewX" && v.size() == 1) {
+            fc = std::tan(v[0] * rad);
+        } else if (name == "skewY" && v.size() == 1) {
+            fb = std::tan(v[0] * rad);
+        } else if (name != "translate" && name != "rotate") {
+            return 1;
+        }
+        double na = a * fa + c * fb, nb = b * fa + d * fb, nc = a * fc + c * fd, nd = b * fc + d * fd;
+        a = na, b = nb, c = nc, d = nd;
+        i = close + 1;
+    }
+    double s = a * a + b * b + c * c + d * d, det = a * d - b * c;
+    double stretch = std::sqrt((s + std::sqrt(std::max(0.0, s * s - 4 * det * det))) / 2);
+    return std::isfinite(stretch) && stretch > 0 ? stretch : 1;
+}
+
+// Extent (larger side) of a viewBox value; 0 when it does not read.
+double viewBoxExtent(const std::string* viewBox)
+{
+    if (!viewBox)
+        return 0;
+    std::vector<double> v = readNumbers(*viewBox);
+    if (v.size() != 4 || !(v[2] > 0) || !(v[3] > 0))
+        return 0;
+    return std::max(v[2], v[3]);
+}
+
+bool isLengthAttr(std::string_view name)
+{
+    return name == "width" || name == "height" || name == "r" || name == "rx" || name == "ry" || name == "stroke-width";
+}
+
+bool hasValue(const SVGElement& e, std::string_view name, std::string_view value)
+{
+    const std::string* v = e.findAttr(name);
+    return v && *v == value;
+}
+
+// Rounds the numeric attributes of `e` and its descendants. `extent` is how many units the
+// drawing spans in the coordinate system `e` is placed in.
+void roundElement(SVGElement& e, double extent, int precision)
+{
+    const double stretch = [&] {
+        const std::string* t = e.findAttr("transform");
+        return t ? transformStretch(*t) : 1.0;
+    }();
+    const int placement = decimalsFor(extent, precision); // the transform's own numbers
+    double own = extent / stretch;                         // geometry of the element itself
+    double inner = own;                                    // coordinates of its children
+    const std::string_view name = e.name;
+    const bool gradient = name == "linearGradient" || name == "radialGradient";
+    // Fractions of the bounding box: 1 unit spans the shape.
+    if ((gradient && !hasValue(e, "gradientUnits", "userSpaceOnUse")) ||
+        ((name == "pattern" && !hasValue(e, "patternUnits", "userSpaceOnUse"))) ||
+        (name == "mask" && !hasValue(e, "maskUnits", "userSpaceOnUse")) ||
+        (name == "filter" && !hasValue(e, "filterUnits", "userSpaceOnUse")))
+        own = 1;
+    if ((name == "clipPath" && hasValue(e, "clipPathUnits", "objectBoundingBox")) ||
+        (name == "mask" && hasValue(e, "maskContentUnits", "objectBoundingBox")) ||
+        (name == "pattern" && hasValue(e, "patternContentUnits", "objectBoundingBox")) ||
+        (name == "filter" && hasValue(e, "primitiveUnits", "objectBoundingBox")))
+        inner = 1;
+    const double box = name == "svg" || name == "symbol" || name == "pattern" || name == "marker"
+                           ? viewBoxExtent(e.findAttr("viewBox"))
+                           : 0;
+    if (box > 0)
+        inner = box / stretch;
+    const int ownDecimals = decimalsFor(name == "stop" ? 1 : own, precision);
+    for (SVGAttribute& a : e.attributes) {
+        if (!CleanupNumericValuesPass::isNumericAttr(a.name))
+            continue;
+        if (a.name == "d")
+            a.value = CleanupNumericValuesPass::roundPathNumbers(a.value, ownDecimals);
+        else if (a.name == "transform")
+            a.value = CleanupNumericValuesPass::roundTransformNumbers(a.value, placement);
+        else if (a.name == "viewBox")
+            a.value = roundText(a.value, decimalsFor(box > 0 ? box : own, precision), Mode::plain);
+        else
+            a.value = roundText(a.value, ownDecimals, isLengthAttr(a.name) ? Mode::length : Mode::plain);
+    }
+    for (SVGNode& n : e.children)
+        if (SVGElement* child = n.asElement())
+            roundElement(*child, inner, precision);
+}
+
+} // namespace
+
 void CleanupNumericValuesPass::run(SVGDocument& document) const
 {
     if (!document.root)
         return;
-    const int n = precision_;
-    document.root->walkElements([n](SVGElement& e) {
-        for (SVGAttribute& a : e.attributes) {
-            if (!isNumericAttr(a.name))
-                continue;
-            if (a.name == "d")
-                a.value = roundPathNumbers(a.value, n);
-            else if (a.name == "transform")
-                a.value = roundTransformNumbers(a.value, n);
-            else
-                a.value = roundNumbers(a.value, n);
-        }
-    });
+    // The root's own coordinates: its view box, else its size, else a typical icon's.
+    const SVGElement& root = *document.root;
+    double extent = viewBoxExtent(root.findAttr("viewBox"));
+    if (extent == 0) {
+        auto size = [&](std::string_view attr) {
+            const std::string* v = root.findAttr(attr);
+            std::vector<double> n = v ? readNumbers(*v) : std::vector<double>{};
+            return n.size() == 1 && n[0] > 0 ? n[0] : 0.0;
+        };
+        extent = std::max(size("width"), size("height"));
+    }
+    roundElement(*document.root, extent > 0 ? extent : 24, precision_);
 }
 
 } // namespace norv

@@ -10,7 +10,9 @@
 namespace norv {
 
 // Replaces fill, stroke and stop-color values (attributes and style declarations) whose
-// canonical colour is a key of the table by the table's text, written exactly as stored.
+// canonical colour is a key of the table by the table's text, written exactly as stored
+// when both are opaque. When the target or the replaced value has alpha, the replacement is
+// written as "rgba(r,g,b,a)" with the product of both alphas, so no transparency is lost.
 // Each value is looked up once, against the document as it was.
 class ColorRemapPass final : public SVGPass {
 public:

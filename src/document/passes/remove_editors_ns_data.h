@@ -7,9 +7,11 @@
 
 namespace norv {
 
-// Drops editor-prefixed attributes and the editors' xmlns declarations, and unwraps
-// editor-prefixed elements (their content moves up in their place). The root is
-// scrubbed but never unwrapped.
+// Drops editor-prefixed attributes and the editors' xmlns declarations no longer in use,
+// and unwraps editor-prefixed elements that hold nothing but blanks and comments. An
+// editor element holding elements or text stays (renderers do not draw its content, and
+// unwrapping would), and a prefix bound to the SVG, XLink, XHTML or XML namespace is no
+// editor's. The root is scrubbed but never unwrapped.
 class RemoveEditorsNSDataPass final : public SVGPass {
 public:
     static constexpr std::string_view kId = "removeEditorsNSData";

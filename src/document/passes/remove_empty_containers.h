@@ -7,7 +7,8 @@
 
 namespace norv {
 
-// Drops container elements without an id whose children are none or only comments.
+// Drops container elements without an id or a filter whose children are none or only
+// comments.
 // A container is judged before the walk enters it, so nested empty containers go one
 // level per run.
 class RemoveEmptyContainersPass final : public SVGPass {

@@ -77,7 +77,8 @@ void RemoveUselessDefsPass::run(SVGDocument& document) const
     std::vector<std::string> found;
     document.root->walkElements([&](SVGElement& e) {
         for (const SVGAttribute& a : e.attributes) {
-            if ((a.name == "href" || a.name == "xlink:href") && a.value.starts_with('#'))
+            // Any prefix may be bound to XLink ("x:href"), so every prefixed href counts.
+            if ((a.name == "href" || std::string_view(a.name).ends_with(":href")) && a.value.starts_with('#'))
                 found.push_back(a.value.substr(1));
             collectURLReferences(a.value, found);
         }

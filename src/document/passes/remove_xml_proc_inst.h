@@ -6,7 +6,8 @@
 
 namespace norv {
 
-// Drops the XML declaration and every processing instruction, in the prolog, the epilog and inside elements.
+// Drops the XML declaration and every processing instruction, in the prolog, the epilog and
+// inside elements, except style sheet instructions (they style the drawing).
 class RemoveXMLProcInstPass final : public SVGPass {
 public:
     static constexpr std::string_view kId = "removeXMLProcInst";

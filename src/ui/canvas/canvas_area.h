@@ -51,6 +51,8 @@ public:
 
     // The live canvas view to show while a document is loaded (not owned: it moves into
     // this area and is handed back to nobody). Without one the area shows the checkerboard.
+    // A web view's page gets an opaque backdrop in the window colour, so the widgets laid
+    // over the canvas are drawn on every display.
     void setCanvasView(QWidget* view);
     QWidget* canvasView() const { return canvasView_; }
 
@@ -94,6 +96,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -104,6 +107,7 @@ protected:
 private:
     void refresh();
     void layoutLayers();
+    void keepPageOpaque();
     QRect canvasRect() const;
     QPoint chipPosition() const;
     void setDragOver(bool on);

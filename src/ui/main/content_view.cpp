@@ -10,15 +10,25 @@
 #include <QVBoxLayout>
 
 #include "model/app_model.h"
+#include "model/preferences.h"
 #include "ui/canvas/canvas_area.h"
+#include "ui/canvas/drag_out_chip.h"
 #include "ui/canvas/zoom_hud.h"
+#include "ui/batch_grid/batch_grid_view.h"
+#include "ui/inspector/inspector_panel.h"
+#include "ui/node_editor/node_edit_panel.h"
+#include "ui/themes/theme_sheet.h"
+#include "ui/tree/tree_view.h"
+#include "ui/empty_state/empty_state_view.h"
+#include "ui/help/help_overlay.h"
 #include "ui/main/animation.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/draggable_divider.h"
 #include "ui/main/glass.h"
-#include "ui/main/placeholders.h"
 #include "ui/main/status_bar.h"
 #include "ui/main/toast_view.h"
+#include "ui/source_editor/raw_editor_drawer.h"
+#include "ui/toolbar/top_toolbar.h"
 
 namespace norv {
 
@@ -84,11 +94,12 @@ ContentView::ContentView(AppModel& model, DocumentCommands& commands, QWidget* p
 
     canvasArea_ = new CanvasArea(model_, canvasSide_);
     canvasArea_->openURLs = [this](const QList<QUrl>& urls) { commands_.openExternal(urls); };
-    auto* emptyState = new EmptyStatePlaceholder(commands_);
-    canvasArea_->setEmptyState(emptyState);
+    canvasArea_->setEmptyState(new EmptyStateView(model_, commands_));
+    installBatchGrid(*canvasArea_, new BatchGridView(model_, {}));
+    canvasArea_->setDragOutChip(new DragOutChip(model_));
     connect(canvasArea_, &CanvasArea::dragOverChanged, this, [this](bool on) {
-        if (auto* placeholder = qobject_cast<EmptyStatePlaceholder*>(canvasArea_->emptyState()))
-            placeholder->setDragOver(on);
+        if (auto* emptyState = qobject_cast<EmptyStateView*>(canvasArea_->emptyState()))
+            emptyState->setDragOver(on);
     });
 
     leading_ = new GlassPanel(GlassPanel::Shape::roundedRect, Material::regular, canvasSide_);
@@ -96,28 +107,29 @@ ContentView::ContentView(AppModel& model, DocumentCommands& commands, QWidget* p
     leading_->setCornerRadius(10);
     leading_->setStrokeOpacity(0.06);
     leading_->setFixedWidth(kLeadingWidth);
-    tree_ = new TreePlaceholder(model_, leading_);
+    tree_ = new SVGTreeView(model_, leading_);
     divider_ = new DraggableHDivider(kEditPanelHeight, 120, 600, leading_);
-    nodeEditor_ = new NodeEditorPlaceholder(model_, leading_);
+    nodeEditor_ = new NodeEditPanel(model_, nullptr, leading_);
     leading_->installEventFilter(this);
     connect(divider_, &DraggableHDivider::editorHeightChanged, this, &ContentView::placeEditPanel);
 
-    inspector_ = new InspectorPlaceholder(model_, canvasSide_);
+    inspector_ = new InspectorPanel(model_, nullptr, nullptr, canvasSide_);
 
     hud_ = new ZoomHUD(model_, canvasSide_);
     toast_ = new ToastView(model_, canvasSide_);
     connect(toast_, &ToastView::toastChanged, this, &ContentView::placeToast);
 
     drawerHost_ = new DrawerHost(splitter_);
-    drawer_ = new RawEditorPlaceholder(model_);
+    drawer_ = new RawEditorDrawer(model_);
     static_cast<DrawerHost*>(drawerHost_)->setContent(drawer_);
     splitter_->addWidget(canvasSide_);
     splitter_->addWidget(drawerHost_);
     splitter_->setStretchFactor(0, 1);
     splitter_->setStretchFactor(1, 0);
 
-    toolbar_ = new ToolbarPlaceholder(model_, commands_, this);
+    toolbar_ = new TopToolbar(model_, commands_, QuickExportPrefs::standard(), {}, this);
     statusBar_ = new StatusBar(model_, this);
+    setHelpOverlay(new HelpOverlay(model_, keyboardHelpRows(menuShortcut)));
 
     for (auto signal : {&AppModel::loadedSVGChanged, &AppModel::batchModeChanged, &AppModel::treeOpenChanged,
                         &AppModel::inspectorOpenChanged, &AppModel::editorOpenChanged, &AppModel::showHelpChanged})
@@ -337,15 +349,12 @@ QDialog* ContentView::makeSheet(const QString& title, QWidget* content, const ch
 
 void ContentView::presentSheets()
 {
-    // The theme sheet's place: its own view comes with the theme management.
+    // A new sheet for each presentation, so the name field starts empty every time.
     if (model_.showThemeSheet() && !themeSheet_) {
-        auto* content = new QWidget;
-        auto* column = new QVBoxLayout(content);
-        column->addWidget(new QLabel(QStringLiteral("Themes"), content));
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, content);
-        column->addWidget(buttons);
-        themeSheet_ = makeSheet(QStringLiteral("Themes"), content, "theme");
-        connect(buttons, &QDialogButtonBox::rejected, themeSheet_, &QDialog::reject);
+        auto* content = new ThemeSheet(model_);
+        themeSheet_ = makeSheet(QStringLiteral("Apply Theme"), content, "theme");
+        themeSheet_->layout()->setContentsMargins(0, 0, 0, 0);
+        connect(content, &ThemeSheet::dismissRequested, themeSheet_, &QDialog::reject);
         themeSheet_->open();
     } else if (!model_.showThemeSheet() && themeSheet_) {
         themeSheet_->close();

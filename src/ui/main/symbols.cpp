@@ -35,6 +35,47 @@ const QHash<QString, QString>& bodies()
         {QStringLiteral("chevron.down"), QStringLiteral(R"(<path d="M7 10l5 5 5-5"/>)")},
         {QStringLiteral("arrow.down.doc"),
          QStringLiteral(R"(<path d="M7 3.5h6.5L18 8v12.5H7z"/><path d="M12.5 10v7M9.5 14l3 3 3-3"/>)")},
+        // Toolbar, raw editor, help card, batch grid and drag-out chip.
+        {QStringLiteral("xmark"), QStringLiteral(R"(<path d="M7 7l10 10M17 7 7 17"/>)")},
+        {QStringLiteral("xmark.circle.fill"),
+         QStringLiteral(R"(<circle cx="12" cy="12" r="9" fill="currentColor"/><path d="M9 9l6 6M15 9l-6 6" stroke="#fff"/>)")},
+        {QStringLiteral("checkmark.circle.fill"),
+         QStringLiteral(R"(<circle cx="12" cy="12" r="9" fill="currentColor"/><path d="M8 12.3l2.7 2.7L16 9.5" stroke="#fff"/>)")},
+        {QStringLiteral("minus.circle.fill"),
+         QStringLiteral(R"(<circle cx="12" cy="12" r="9" fill="currentColor"/><path d="M8 12h8" stroke="#fff"/>)")},
+        {QStringLiteral("minus.magnifyingglass"), QStringLiteral(R"(<circle cx="10.5" cy="10.5" r="6"/><path d="M15 15l5 5M8 10.5h5"/>)")},
+        {QStringLiteral("plus.magnifyingglass"),
+         QStringLiteral(R"(<circle cx="10.5" cy="10.5" r="6"/><path d="M15 15l5 5M8 10.5h5M10.5 8v5"/>)")},
+        {QStringLiteral("arrow.up.left.and.arrow.down.right.magnifyingglass"),
+         QStringLiteral(R"(<circle cx="10.5" cy="10.5" r="6"/><path d="M15 15l5 5M8 10V8h2M13 11v2h-2M8 8l5 5"/>)")},
+        {QStringLiteral("1.magnifyingglass"),
+         QStringLiteral(R"(<circle cx="10.5" cy="10.5" r="6"/><path d="M15 15l5 5M9.6 9.2l1.4-1v5"/>)")},
+        {QStringLiteral("sidebar.left"),
+         QStringLiteral(R"(<rect x="3.5" y="5" width="17" height="14" rx="2.5"/><path d="M9.5 5v14M5.8 8.5h1.6M5.8 11h1.6"/>)")},
+        {QStringLiteral("sidebar.left.fill"),
+         QStringLiteral(R"(<rect x="3.5" y="5" width="17" height="14" rx="2.5"/><path d="M6 5h3.5v14H6a2.5 2.5 0 0 1-2.5-2.5v-9A2.5 2.5 0 0 1 6 5z" fill="currentColor"/>)")},
+        {QStringLiteral("sidebar.right"),
+         QStringLiteral(R"(<rect x="3.5" y="5" width="17" height="14" rx="2.5"/><path d="M14.5 5v14M16.6 8.5h1.6M16.6 11h1.6"/>)")},
+        {QStringLiteral("sidebar.right.fill"),
+         QStringLiteral(R"(<rect x="3.5" y="5" width="17" height="14" rx="2.5"/><path d="M14.5 5H18a2.5 2.5 0 0 1 2.5 2.5v9A2.5 2.5 0 0 1 18 19h-3.5z" fill="currentColor"/>)")},
+        {QStringLiteral("curlybraces"),
+         QStringLiteral(R"(<path d="M9 4.5c-2 0-2.5 1-2.5 2.5v2.5c0 1.5-.8 2.5-2.5 2.5 1.7 0 2.5 1 2.5 2.5V17c0 1.5.5 2.5 2.5 2.5M15 4.5c2 0 2.5 1 2.5 2.5v2.5c0 1.5.8 2.5 2.5 2.5-1.7 0-2.5 1-2.5 2.5V17c0 1.5-.5 2.5-2.5 2.5"/>)")},
+        {QStringLiteral("curlybraces.fill"),
+         QStringLiteral(R"(<path stroke-width="2.4" d="M9 4.5c-2 0-2.5 1-2.5 2.5v2.5c0 1.5-.8 2.5-2.5 2.5 1.7 0 2.5 1 2.5 2.5V17c0 1.5.5 2.5 2.5 2.5M15 4.5c2 0 2.5 1 2.5 2.5v2.5c0 1.5.8 2.5 2.5 2.5-1.7 0-2.5 1-2.5 2.5V17c0 1.5-.5 2.5-2.5 2.5"/>)")},
+        {QStringLiteral("bolt.fill"), QStringLiteral(R"(<path d="M13.5 3 5.5 13.5h6L10.5 21l8-10.5h-6z" fill="currentColor"/>)")},
+        {QStringLiteral("chevron.left.forwardslash.chevron.right"),
+         QStringLiteral(R"(<path d="M7.5 7.5 3 12l4.5 4.5M16.5 7.5 21 12l-4.5 4.5M13.8 5.5l-3.6 13"/>)")},
+        {QStringLiteral("square.and.arrow.up"),
+         QStringLiteral(R"(<path d="M8 9.5H6.5a2 2 0 0 0-2 2v7a2 2 0 0 0 2 2h11a2 2 0 0 0 2-2v-7a2 2 0 0 0-2-2H16"/>)"
+                        R"(<path d="M12 14.5v-11M8.5 7 12 3.5 15.5 7"/>)")},
+        {QStringLiteral("doc.richtext.fill"),
+         QStringLiteral(R"(<path d="M6.5 2.5h7.5l4.5 4.5v14.5h-12z" fill="currentColor" fill-opacity=".25"/>)"
+                        R"(<path d="M14 2.5V7h4.5"/><path d="M9 16.5l2.2-2.8 1.6 1.8 1.4-1.5 1.8 2.5z" fill="currentColor"/>)"
+                        R"(<circle cx="10.5" cy="10.5" r="1.2" fill="currentColor"/>)")},
+        {QStringLiteral("chevron.right"), QStringLiteral(R"(<path d="M10 7l5 5-5 5"/>)")},
+        {QStringLiteral("cursorarrow.and.square.on.square.dashed"),
+         QStringLiteral(R"(<rect x="3.5" y="3.5" width="11" height="11" rx="2" stroke-dasharray="2 2"/>)"
+                        R"(<path d="M11 11l8.5 3.2-3.7 1.4-1.4 3.7z" fill="currentColor"/>)")},
     };
     return table;
 }
@@ -51,7 +92,7 @@ QPixmap symbolPixmap(const QString& name, const QColor& color, int size, qreal d
     const auto it = bodies().constFind(name);
     if (it == bodies().constEnd() || size <= 0)
         return QPixmap();
-    const QString svg = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" )"
+    const QString svg = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" color="%1" )"
                                        R"(stroke="%1" stroke-opacity="%2" stroke-width="1.7" stroke-linecap="round" )"
                                        R"(stroke-linejoin="round">%3</svg>)")
                             .arg(color.name(QColor::HexRgb), QString::number(color.alphaF(), 'f', 3), *it);

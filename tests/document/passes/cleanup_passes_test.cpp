@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <clocale>
+#include <cmath>
+#include <locale>
+#include <sstream>
+#include <vector>
 #include <random>
 #include <string>
 
@@ -93,11 +98,110 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{3, "M0 0a5 5 0 0110 10", "M0 0a5 5 0 0110 10"},
                     NumberCase{3, "M0 0A1.00001 1 0 1 1 2.0004 3", "M0 0A1 1 0 1 1 2 3"},
                     NumberCase{3, "M0 0a1 1 0 010.12345.5 1 1 0 11.5.5", "M0 0a1 1 0 01.123.5 1 1 0 11.5.5"},
-                    NumberCase{0, "M0 0a1 1 0 011.4 5", "M0 0a1 1 0 011 5"},
+                    NumberCase{0, "M0 0a10 10 0 0130.4 50", "M0 0a10 10 0 0130 50"},
                     NumberCase{3, "M0 0l1.00001.5 2 2a1 1 0 1 0 3 3", "M0 0l1 .5 2 2a1 1 0 1 0 3 3"},
                     NumberCase{3, "M1.5.5c.1.1.2.2.3.3", "M1.5.5c.1.1.2.2.3.3"},
                     NumberCase{3, "m0 0 10.0004 0", "m0 0 10 0"}),
     [](const auto& info) { return std::to_string(info.index); });
+
+// Rounding that does not drift: each relative step is taken from the rounded previous
+// point, so a path that returns to its start meets it exactly; shapes that hang on their
+// last digits keep them.
+INSTANTIATE_TEST_SUITE_P(
+    NoDrift, RoundPathNumbers,
+    testing::Values(NumberCase{3, "m0 0l.3334 0 .3334 0 .3334 0-1.0002 0z", "m0 0l.333 0 .334 0 .333 0-1 0z"},
+                    NumberCase{3, "M0 0h.3334v.3334h.3334", "M0 0h.333v.333h.334"},
+                    NumberCase{3, "M1.0004 1l1 0z m.3334 0", "M1 1l1 0z m.334 0"},
+                    NumberCase{3, "M0 0c.3334 0 .6668 0 1.0002 0s.3334 0 .3334 0", "M0 0c.333 0 .667 0 1 0s.334 0 .334 0"},
+                    // Radius within 0.0005 of half the chord: one more decimal keeps the arc.
+                    NumberCase{3, "M2 12A10.00049 10.00049 0 0 1 22 12", "M2 12A10.0005 10.0005 0 0 1 22 12"},
+                    // A segment shorter than the rounding step keeps its direction; the next point goes
+                    // back onto its rounded place.
+                    NumberCase{3, "M0 0l10 0 .0004 .0003 10 0", "M0 0l10 0 .0004 .0003 9.9996 -.0003"},
+                    // Renderers stop at a syntax error; what follows is copied.
+                    NumberCase{3, "M0 0L1.23456 2.34567 L3", "M0 0L1.235 2.346 L3"},
+                    NumberCase{3, "L1.23456 2", "L1.23456 2"}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+// Absolute end points of simple path data (commands M L H V C Z, either case), for
+// checking where rounded paths go.
+std::vector<std::pair<double, double>> endPoints(const std::string& d)
+{
+    std::vector<std::pair<double, double>> out;
+    std::istringstream in(d);
+    in.imbue(std::locale::classic());
+    double x = 0, y = 0, sx = 0, sy = 0;
+    char cmd = 0;
+    while (true) {
+        in >> std::ws;
+        int c = in.peek();
+        if (c == EOF)
+            break;
+        if (std::isalpha(c)) {
+            cmd = static_cast<char>(in.get());
+            if (cmd == 'z' || cmd == 'Z') {
+                x = sx, y = sy;
+                out.emplace_back(x, y);
+                continue;
+            }
+        }
+        const bool rel = std::islower(cmd);
+        double v[6] = {};
+        const int n = std::toupper(cmd) == 'C' ? 6 : (std::toupper(cmd) == 'H' || std::toupper(cmd) == 'V') ? 1 : 2;
+        for (int i = 0; i < n; ++i) {
+            in >> std::ws;
+            if (in.peek() == ',')
+                in.get();
+            in >> v[i];
+        }
+        if (!in)
+            break;
+        switch (std::toupper(cmd)) {
+        case 'H': x = rel ? x + v[0] : v[0]; break;
+        case 'V': y = rel ? y + v[0] : v[0]; break;
+        default: x = rel ? x + v[n - 2] : v[n - 2]; y = rel ? y + v[n - 1] : v[n - 1];
+        }
+        if (std::toupper(cmd) == 'M')
+            sx = x, sy = y, cmd = rel ? 'l' : 'L';
+        out.emplace_back(x, y);
+    }
+    return out;
+}
+
+// Long relative paths: every point of the rounded path stays within half a rounding step
+// of its source point, where rounding each step alone would pile up errors.
+TEST(RoundPathNumbers, PointsStayWithinHalfAStep)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> step(-3, 3);
+    for (int precision : {0, 1, 3}) {
+        for (int trial = 0; trial < 20; ++trial) {
+            std::ostringstream d;
+            d.imbue(std::locale::classic());
+            d.precision(9);
+            d << "M" << step(random) << " " << step(random);
+            for (int k = 0; k < 200; ++k) {
+                const char* cmds[] = {"l", "h", "v", "c", "L"};
+                const char* c = cmds[k % 5];
+                d << c;
+                int n = c[0] == 'c' ? 6 : (c[0] == 'h' || c[0] == 'v') ? 1 : 2;
+                for (int i = 0; i < n; ++i)
+                    d << " " << step(random) + (c[0] == 'L' ? 10 : 0);
+                if (k % 37 == 36)
+                    d << "z";
+            }
+            const std::string source = d.str();
+            const std::string rounded = CleanupNumericValuesPass::roundPathNumbers(source, precision);
+            auto a = endPoints(source), b = endPoints(rounded);
+            ASSERT_EQ(a.size(), b.size()) << rounded;
+            const double half = 0.5 * std::pow(10.0, -precision) + 1e-9;
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                ASSERT_LE(std::fabs(a[i].first - b[i].first), half) << "point " << i << " at precision " << precision;
+                ASSERT_LE(std::fabs(a[i].second - b[i].second), half) << "point " << i << " at precision " << precision;
+            }
+        }
+    }
+}
 
 class RoundTransformNumbers : public testing::TestWithParam<NumberCase> {};
 
@@ -131,6 +235,33 @@ TEST(CleanupNumericValues, RoundsOnlyTheNumericAttributes)
     const char* out =
         R"~(<svg viewBox="0 0 24 24" width="24"><path d="M1.235 0a1 1 0 01.5.5" transform="translate(1)" style="stroke-width:1.23456" font-size="1.23456" opacity=".5" stroke-dasharray="1.23456"/><stop offset="50%"/><polyline points="1.235,2.346"/><X x="1"/></svg>)~";
     EXPECT_EQ(runPass(CleanupNumericValuesPass(3), in), out);
+}
+
+// Decimals follow the drawing's scale: three are enough for a drawing ten units or more
+// across, one more for each tenfold shrink (tiny view boxes, large scales, bounding-box
+// fractions), and a length that is not zero never becomes zero.
+TEST(CleanupNumericValues, PrecisionFollowsTheDrawingsScale)
+{
+    struct Case {
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {R"~(<svg viewBox="0 0 24 24"><path d="M1.23456 .1"/></svg>)~", R"~(<svg viewBox="0 0 24 24"><path d="M1.235 .1"/></svg>)~"},
+        {R"~(<svg viewBox="0 0 .24 .24"><path d="M.123456 .1"/></svg>)~",
+         R"~(<svg viewBox="0 0 .24 .24"><path d="M.12346 .1"/></svg>)~"},
+        {R"~(<svg width="2.4" height="1"><rect x=".123456"/></svg>)~", R"~(<svg width="2.4" height="1"><rect x=".1235"/></svg>)~"},
+        {R"~(<svg viewBox="0 0 24 24"><g transform="scale(100)"><rect x=".123456"/></g><rect x=".123456"/></svg>)~",
+         R"~(<svg viewBox="0 0 24 24"><g transform="scale(100)"><rect x=".12346"/></g><rect x=".123"/></svg>)~"},
+        {R"~(<svg viewBox="0 0 24 24"><rect width=".0004" height="1.23456" x=".0004"/></svg>)~",
+         R"~(<svg viewBox="0 0 24 24"><rect width=".0004" height="1.235" x="0"/></svg>)~"},
+        {R"~(<svg viewBox="0 0 24 24"><linearGradient x1=".123456"><stop offset=".123456"/></linearGradient><linearGradient gradientUnits="userSpaceOnUse" x1=".123456"/></svg>)~",
+         R"~(<svg viewBox="0 0 24 24"><linearGradient x1=".1235"><stop offset=".1235"/></linearGradient><linearGradient x1=".123" gradientUnits="userSpaceOnUse"/></svg>)~"},
+        {R"~(<svg viewBox="0 0 24 24"><clipPath clipPathUnits="objectBoundingBox"><path d="M.123456 0"/></clipPath></svg>)~",
+         R"~(<svg viewBox="0 0 24 24"><clipPath clipPathUnits="objectBoundingBox"><path d="M.1235 0"/></clipPath></svg>)~"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(runPass(CleanupNumericValuesPass(3), c.before), c.after) << c.before;
 }
 
 TEST(CleanupNumericValues, PrecisionIsClamped)

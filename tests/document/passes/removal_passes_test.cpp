@@ -35,23 +35,29 @@ TEST_P(XMLProcInst, BeforeAfter) { check(); }
 INSTANTIATE_TEST_SUITE_P(
     Removal, XMLProcInst,
     testing::Values(
-        PassCase{"declaration, stylesheet PI and comment",
-                 R"~(<?xml version="1.0"?><!--c--><?xml-stylesheet href="a.css"?><svg/>)~", "<!--c--><svg/>"},
+        // A style sheet instruction styles the drawing: removing it changes the picture.
+        PassCase{"declaration and PI go, stylesheet instruction and comment stay",
+                 R"~(<?xml version="1.0"?><!--c--><?xml-stylesheet href="a.css"?><?foo?><svg/>)~",
+                 R"~(<!--c--><?xml-stylesheet href="a.css"?><svg/>)~"},
+        PassCase{"stylesheet instruction where the declaration would be",
+                 "<?xml-stylesheet href=\"a.css\"?><svg/>", "<?xml-stylesheet href=\"a.css\"?><svg/>"},
         PassCase{"PIs inside elements and after the root",
                  "<svg><?foo bar?><g><?baz?></g></svg><?tail?>", "<svg><g/></svg>"},
         PassCase{"doctype stays", "<!DOCTYPE svg><svg/>", "<!DOCTYPE svg><svg/>"}),
     [](const auto& info) { return std::to_string(info.index); });
 
-TEST(RemoveXMLProcInst, ThenCommentsLeavesAnEmptyProlog)
+TEST(RemoveXMLProcInst, ThenCommentsLeavesOnlyTheStylesheet)
 {
     SVGDocument doc = SVGParser().parse(
         R"~(<?xml version="1.0" encoding="UTF-8"?><!--c--><?xml-stylesheet href="a.css"?><svg/>)~");
     RemoveXMLProcInstPass().run(doc);
-    ASSERT_EQ(doc.prolog.size(), 1u);
+    ASSERT_EQ(doc.prolog.size(), 2u);
     EXPECT_EQ(doc.prolog[0].kind, SVGNode::Kind::comment);
+    EXPECT_EQ(doc.prolog[1].target(), "xml-stylesheet");
     EXPECT_FALSE(doc.xmlDeclaration);
     RemoveCommentsPass().run(doc);
-    EXPECT_TRUE(doc.prolog.empty());
+    ASSERT_EQ(doc.prolog.size(), 1u);
+    EXPECT_EQ(doc.prolog[0].kind, SVGNode::Kind::pi);
 }
 
 TEST(RemoveDoctype, DropsOnlyTheDoctype)
@@ -93,10 +99,19 @@ INSTANTIATE_TEST_SUITE_P(
         PassCase{"namedview with grid vanishes; its line break moves up",
                  "<svg><path/><sodipodi:namedview>\n<inkscape:grid/></sodipodi:namedview><rect/></svg>",
                  "<svg><path/>\n<rect/></svg>"},
-        PassCase{"editor element wrapping a path is unwrapped", R"~(<svg><inkscape:layer><path d="M0 0"/></inkscape:layer></svg>)~",
-                 R"~(<svg><path d="M0 0"/></svg>)~"},
-        PassCase{"nested editor elements unwrap fully", "<svg><x:a><i:b>t<g ai:k=\"1\"/></i:b></x:a></svg>",
-                 "<svg>t<g/></svg>"},
+        // Renderers do not draw what an element of a foreign namespace holds: unwrapping
+        // it would put that content on the page, so it stays wrapped (and its prefix declared).
+        PassCase{"editor element wrapping a path stays wrapped",
+                 R"~(<svg xmlns:inkscape="i"><inkscape:layer inkscape:label="L"><path d="M0 0"/></inkscape:layer></svg>)~",
+                 R"~(<svg xmlns:inkscape="i"><inkscape:layer><path d="M0 0"/></inkscape:layer></svg>)~"},
+        PassCase{"editor element holding text stays wrapped", "<svg><text><x:a>t</x:a></text></svg>",
+                 "<svg><text><x:a>t</x:a></text></svg>"},
+        PassCase{"nested editor elements holding blanks unwrap fully",
+                 "<svg><x:a><i:b>\n<ai:c/><!--n--></i:b></x:a><g ai:k=\"1\"/></svg>", "<svg>\n<!--n--><g/></svg>"},
+        // x bound to XLink is XLink, whatever the editors call their own x.
+        PassCase{"an editor prefix bound to a drawing namespace is no editor's",
+                 R"~(<svg xmlns:x="http://www.w3.org/1999/xlink" xmlns:i="e"><use x:href="#p" i:k="1"/></svg>)~",
+                 R"~(<svg xmlns:x="http://www.w3.org/1999/xlink"><use x:href="#p"/></svg>)~"},
         PassCase{"root attributes scrubbed, root not unwrapped", R"~(<svg sodipodi:docname="a.svg" width="1"/>)~",
                  R"~(<svg width="1"/>)~"},
         PassCase{"other prefixes and lookalikes stay", R"~(<svg><g xlink:href="#a" inkscapex="1" data-i="2"/></svg>)~",
@@ -124,6 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
         PassCase{"href and xlink:href",
                  R"~(<svg><defs><path id="p"/><path id="q"/><path id="r"/></defs><use href="#p"/><use xlink:href="#q"/><use href="r"/></svg>)~",
                  R"~(<svg><defs><path id="p"/><path id="q"/></defs><use href="#p"/><use xlink:href="#q"/><use href="r"/></svg>)~"},
+        PassCase{"href under any prefix", R"~(<svg xmlns:x="http://www.w3.org/1999/xlink"><defs><path id="p"/></defs><use x:href="#p"/></svg>)~",
+                 R"~(<svg xmlns:x="http://www.w3.org/1999/xlink"><defs><path id="p"/></defs><use x:href="#p"/></svg>)~"},
         PassCase{"id-less definition kind under a g goes, id-less g stays",
                  "<svg><g><linearGradient/><rect/></g></svg>", "<svg><g><rect/></g></svg>"},
         PassCase{"any unreferenced defs child goes, text stays", "<svg><defs>\n<path/><g id=\"x\"/></defs></svg>",
@@ -201,7 +218,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "<svg><g><![CDATA[x]]></g><g><?p?></g></svg>"},
         PassCase{"three nested: only the innermost goes per run", "<svg><g><g><g/></g></g></svg>",
                  "<svg><g><g/></g></svg>"},
-        PassCase{"the root stays even when empty", "<g/>", "<g/>"}),
+        PassCase{"the root stays even when empty", "<g/>", "<g/>"},
+        // A filter draws on an empty group (a flood fills its region).
+        PassCase{"empty g with a filter stays",
+                 R"~(<svg><g filter="url(#f)"/><g style="filter:url(#f)"/><g class="c"/></svg>)~",
+                 R"~(<svg><g filter="url(#f)"/><g style="filter:url(#f)"/></svg>)~"},
+        PassCase{"classed empty g stays when CSS sets filters",
+                 R"~(<svg><style>.c{filter:url(#f)}</style><g class="c"/><g/></svg>)~",
+                 R"~(<svg><style>.c{filter:url(#f)}</style><g class="c"/></svg>)~"}),
     [](const auto& info) { return std::to_string(info.index); });
 
 using UnusedNS = PassTable<RemoveUnusedNSPass>;

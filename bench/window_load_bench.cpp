@@ -1,0 +1,219 @@
+// Big documents in the real window: the application runs on a real X display (Xvfb with
+// software OpenGL), opens a generated document the way a user does, and the benchmark
+// reports the longest time the GUI thread was blocked from the open until the window has
+// everything it shows (status line, palette, tree), and the application's peak memory (its
+// own process; the web engine's renderer is a process of its own and not counted).
+//
+//   build/bench/window_load_bench                      runs every case, each in a process of
+//                                                      its own under xvfb-run
+//   build/bench/window_load_bench --window FILE        one run on the current display
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/norv_app.h"
+#include "model/app_model.h"
+#include "model/preferences.h"
+#include "model/user_defaults.h"
+#include "ui/main/document_commands.h"
+#include "ui/main/main_window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Peak and current resident memory of this process, in MB.
+double memoryMB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(key, 0) == 0)
+            return std::strtod(line.c_str() + key.size(), nullptr) / 1024.0;
+    }
+    return 0;
+}
+
+// ---- One run in the real window --------------------------------------------------------------
+
+int runWindow(const QString& file)
+{
+    QTemporaryDir scratch;
+    std::unique_ptr<norv::UserDefaults> defaults;
+    norv::LaunchOptions options;
+    options.singleInstance = false;
+    options.files = QList<QUrl>{};
+    options.services = [&] {
+        defaults = norv::UserDefaults::openFile(scratch.filePath(QStringLiteral("prefs.json")));
+        norv::NorvAppServices services;
+        services.defaults = defaults.get();
+        services.supportFolder = scratch.filePath(QStringLiteral("support"));
+        return services;
+    };
+    int status = 1;
+    options.started = [&](norv::NorvApp& app) {
+        // The window settles first; then the open, as a drop or a second launch makes it.
+        QTimer::singleShot(3000, &app, [&] {
+            auto* clock = new QElapsedTimer;
+            clock->start();
+            auto* beat = new QTimer(&app);
+            beat->setTimerType(Qt::PreciseTimer);
+            beat->setInterval(5);
+            auto last = std::make_shared<qint64>(0);
+            auto longest = std::make_shared<qint64>(0);
+            auto readyAt = std::make_shared<qint64>(-1);
+            const double baseMB = memoryMB("VmRSS");
+            QObject::connect(beat, &QTimer::timeout, &app, [&, beat, clock, last, longest, readyAt, baseMB] {
+                const qint64 now = clock->elapsed();
+                const qint64 blocked = now - *last - beat->interval();
+                if (blocked > 100)
+                    std::fprintf(stderr, "blocked %lld ms at %lld ms\n", static_cast<long long>(blocked),
+                                 static_cast<long long>(*last));
+                *longest = std::max(*longest, blocked);
+                *last = now;
+                const QString line = app.model().status();
+                // The window has the document once the model holds its text and tree (the
+                // page may take longer: what it is handed is another matter).
+                if (*readyAt < 0 && app.model().loadedSVG() && app.model().treeRoot())
+                    *readyAt = now;
+                // A few seconds more after that: late work on the GUI thread counts too.
+                if ((*readyAt >= 0 && now - *readyAt > 6000) || now > 180000) {
+                    beat->stop();
+                    std::printf("status %s\n", qPrintable(line.left(120)));
+                    std::printf("ready-ms %lld\n", static_cast<long long>(*readyAt));
+                    std::printf("longest-block-ms %lld\n", static_cast<long long>(*longest));
+                    std::printf("base-rss-mb %.0f\n", baseMB);
+                    std::printf("peak-rss-mb %.0f\n", memoryMB("VmHWM"));
+                    std::printf("end-rss-mb %.0f\n", memoryMB("VmRSS"));
+                    std::fflush(stdout);
+                    status = *readyAt >= 0 ? 0 : 3;
+                    QApplication::exit(status);
+                }
+            });
+            beat->start();
+            *last = clock->elapsed();
+            app.commands().openExternal({QUrl::fromLocalFile(file)});
+        });
+    };
+    char name[] = "norv";
+    char* argv[] = {name, nullptr};
+    const int result = norv::runNorvApp(1, argv, options);
+    return result != 0 ? result : status;
+}
+
+// ---- Generated documents ---------------------------------------------------------------------
+
+// About 50 MB: 1.5 million small paths in 64 colours.
+void writeManyPaths(const fs::path& path)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 4000 4000\">\n";
+    char line[96];
+    for (int i = 0; i < 1500000; ++i) {
+        const int colour = (i * 2654435761u >> 8) % 64;
+        const int n = std::snprintf(line, sizeof line, "<path fill=\"#%02x%02x%02x\" d=\"M%d %dh3v3z\"/>",
+                                    (colour * 37) & 0xff, (colour * 91) & 0xff, (colour * 53) & 0xff, i % 4000,
+                                    (i / 4000) % 4000);
+        out.write(line, n);
+    }
+    out << "</svg>\n";
+}
+
+// About 1.4 MB: 200,000 groups, each inside the one before.
+void writeDeepGroups(const fs::path& path)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\">";
+    for (int i = 0; i < 200000; ++i)
+        out << "<g>";
+    out << "<rect fill=\"#336699\" width=\"10\" height=\"10\"/>";
+    for (int i = 0; i < 200000; ++i)
+        out << "</g>";
+    out << "</svg>\n";
+}
+
+std::string shellQuoted(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string self;
+
+void runCase(benchmark::State& state, void (*write)(const fs::path&), const char* name)
+{
+    const fs::path folder = fs::temp_directory_path() / "norv-window-load-bench";
+    fs::create_directories(folder);
+    const fs::path file = folder / name;
+    if (!fs::exists(file))
+        write(file);
+    const std::string command = "QTWEBENGINE_DISABLE_SANDBOX=1 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb "
+                                "xvfb-run -a -s '-screen 0 1440x900x24' "
+                                + shellQuoted(self) + " --window " + shellQuoted(file.string()) + " 2>" + shellQuoted(file.string() + ".log");
+    for (auto _ : state) {
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) {
+            state.SkipWithError("cannot start the window");
+            return;
+        }
+        char line[256];
+        double ready = -1, block = -1, peak = 0, base = 0, end = 0;
+        while (std::fgets(line, sizeof line, pipe)) {
+            std::sscanf(line, "ready-ms %lf", &ready);
+            std::sscanf(line, "longest-block-ms %lf", &block);
+            std::sscanf(line, "peak-rss-mb %lf", &peak);
+            std::sscanf(line, "base-rss-mb %lf", &base);
+            std::sscanf(line, "end-rss-mb %lf", &end);
+            if (std::strncmp(line, "status ", 7) == 0)
+                std::fprintf(stderr, "[%s] %s", name, line);
+        }
+        const int status = pclose(pipe);
+        if (status != 0 || block < 0) {
+            state.SkipWithError("the window did not finish the load");
+            return;
+        }
+        state.counters["document_MB"] = double(fs::file_size(file)) / 1e6;
+        state.counters["ready_s"] = ready / 1000.0;
+        state.counters["longest_gui_block_ms"] = block;
+        state.counters["rss_before_MB"] = base;
+        state.counters["peak_rss_MB"] = peak;
+        state.counters["rss_after_MB"] = end;
+    }
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(runCase, many_paths_50MB, writeManyPaths, "many-paths.svg")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(runCase, deep_groups_200k, writeDeepGroups, "deep-groups.svg")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--window") == 0)
+        return runWindow(QString::fromLocal8Bit(argv[2]));
+    self = fs::canonical("/proc/self/exe").string();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

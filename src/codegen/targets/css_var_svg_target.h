@@ -1,0 +1,29 @@
+#pragma once
+// Target cssVarSVG: each icon as an SVG file whose colours are CSS custom properties.
+#include "codegen/codegen_model.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace norv {
+
+class CSSVarSVGTarget final : public CodegenTarget {
+public:
+    // The paint names rewritten, as attributes and as style properties.
+    static constexpr std::array<std::string_view, 3> paintAttrs{"fill", "stroke", "stop-color"};
+
+    CodegenTargetKind kind() const override { return CodegenTargetKind::cssVarSVG; }
+    // One "svg/<name>.svg" per job, in job order.
+    std::vector<CodegenOutput> emit(const std::vector<CodegenJob>& jobs, const CodegenOptions& options) const override;
+
+    // A rewritten private copy of the document.
+    static SVGDocument rewrite(const SVGDocument& document, const CodegenOptions& options);
+    // The style attribute text with its paint declarations rewritten.
+    static std::string rewriteStyle(std::string_view style, const CodegenOptions& options);
+    // The replacement of one trimmed paint value, or nullopt when it stays.
+    static std::optional<std::string> rewriteValue(std::string_view value, const CodegenOptions& options);
+};
+
+} // namespace norv

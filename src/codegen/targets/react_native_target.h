@@ -1,0 +1,39 @@
+#pragma once
+// Target reactNative: each icon as a React Native component drawn with react-native-svg.
+#include "codegen/codegen_model.h"
+#include "geometry/drawable_shape.h"
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace norv {
+
+class ReactNativeTarget final : public CodegenTarget {
+public:
+    // One gradient definition of an icon.
+    struct GradientSlot {
+        std::string id;
+        std::string xml;
+        std::optional<std::string> importExtra; // "LinearGradient" or "RadialGradient"
+    };
+
+    CodegenTargetKind kind() const override { return CodegenTargetKind::reactNative; }
+    // "react-native/<Name>.tsx" per job in job order, then "react-native/index.ts" when
+    // the barrel is on.
+    std::vector<CodegenOutput> emit(const std::vector<CodegenJob>& jobs, const CodegenOptions& options) const override;
+
+    // The text of one component file; `tokenIds` maps token names to prop identifiers.
+    static std::string emitIcon(const CodegenJob& job, const std::string& identifier, const CodegenOptions& options,
+                                const std::map<std::string, std::string>& tokenIds);
+    // The slot of a gradient paint of a shape under the id; nullopt for any other paint.
+    static std::optional<GradientSlot> makeGradientSlot(const Paint& paint, const DrawableShape& shape,
+                                                        const std::string& id);
+    // The attribute value of a solid or current-colour paint; nullopt otherwise.
+    static std::optional<std::string> paintExpr(const Paint& paint, const CodegenOptions& options,
+                                                const std::map<std::string, std::string>& tokenIds);
+    // The prop identifiers a run gives the token names of the map.
+    static std::map<std::string, std::string> tokenIdentifiers(const CodegenOptions& options);
+};
+
+} // namespace norv

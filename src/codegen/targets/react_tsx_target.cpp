@@ -1,0 +1,492 @@
+// Target reactTSX: one React component per icon, translating the SVG element tree into
+// JSX element by element; colour paints become literals or token-bound props.
+#include "codegen/targets/react_tsx_target.h"
+
+#include "codegen/codegen_engine.h"
+#include "codegen/codegen_format.h"
+#include "codegen/identifier.h"
+#include "codegen/targets/web_support.h"
+#include "document/canon_hex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <array>
+#include <set>
+
+namespace norv {
+
+namespace {
+
+using WordSet = WebSupport::WordSet;
+
+constexpr std::array<std::string_view, 3> kPaintAttrs{"fill", "stroke", "stop-color"};
+
+// SVG elements React's JSX types know, plus the HTML ones that SVG shares (a, style, title).
+const WordSet& knownElements()
+{
+    static const WordSet set{
+        "svg", "a", "animate", "animateMotion", "animateTransform", "circle", "clipPath", "defs", "desc", "ellipse",
+        "feBlend", "feColorMatrix", "feComponentTransfer", "feComposite", "feConvolveMatrix", "feDiffuseLighting",
+        "feDisplacementMap", "feDistantLight", "feDropShadow", "feFlood", "feFuncA", "feFuncB", "feFuncG", "feFuncR",
+        "feGaussianBlur", "feImage", "feMerge", "feMergeNode", "feMorphology", "feOffset", "fePointLight",
+        "feSpecularLighting", "feSpotLight", "feTile", "feTurbulence", "filter", "foreignObject", "g", "image",
+        "line", "linearGradient", "marker", "mask", "metadata", "mpath", "path", "pattern", "polygon", "polyline",
+        "radialGradient", "rect", "set", "stop", "style", "switch", "symbol", "text", "textPath", "title", "tspan",
+        "use", "view"};
+    return set;
+}
+
+// React props whose types take no plain string (keyword unions, numbers, objects): a token
+// prop of that name would break the props type.
+const WordSet& nonStringProps()
+{
+    static const WordSet set{"suppressHydrationWarning", "style", "tabIndex", "crossOrigin", "accumulate",
+                             "additive", "alignmentBaseline", "allowReorder", "arabicForm", "autoReverse",
+                             "colorInterpolationFilters", "dominantBaseline", "externalResourcesRequired",
+                             "fillRule", "focusable", "preserveAlpha", "strokeLinecap", "strokeLinejoin",
+                             "textAnchor", "dangerouslySetInnerHTML", "children", "ref", "key", "className"};
+    return set;
+}
+
+// Keyword-valued props and the values React's types accept; any other value is one a
+// renderer ignores, so it is left out rather than breaking the type check.
+const std::map<std::string, WordSet, std::less<>>& keywordProps()
+{
+    static const std::map<std::string, WordSet, std::less<>> map{
+        {"fillRule", {"nonzero", "evenodd", "inherit"}},
+        {"strokeLinecap", {"butt", "round", "square", "inherit"}},
+        {"strokeLinejoin", {"miter", "round", "bevel", "inherit"}},
+        {"textAnchor", {"start", "middle", "end", "inherit"}},
+        {"colorInterpolationFilters", {"auto", "srgb", "linearrgb", "inherit"}},
+        {"alignmentBaseline",
+         {"auto", "baseline", "before-edge", "text-before-edge", "middle", "central", "after-edge", "text-after-edge",
+          "ideographic", "alphabetic", "hanging", "mathematical", "inherit"}},
+        {"dominantBaseline",
+         {"auto", "use-script", "no-change", "reset-size", "ideographic", "alphabetic", "hanging", "mathematical",
+          "central", "middle", "text-after-edge", "text-before-edge", "inherit"}},
+        {"accumulate", {"none", "sum"}},
+        {"additive", {"replace", "sum"}},
+        {"allowReorder", {"no", "yes"}},
+        {"arabicForm", {"initial", "medial", "terminal", "isolated"}},
+        {"autoReverse", {"true", "false"}},
+        {"externalResourcesRequired", {"true", "false"}},
+        {"preserveAlpha", {"true", "false"}},
+        {"focusable", {"true", "false", "auto"}},
+        {"crossOrigin", {"anonymous", "use-credentials", ""}},
+    };
+    return map;
+}
+
+std::string_view trimmed(std::string_view s)
+{
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool isJSXNameChar(char c, bool first)
+{
+    const auto u = static_cast<unsigned char>(c);
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$')
+        return true;
+    return !first && ((c >= '0' && c <= '9') || c == '-' || u >= 0x80);
+}
+
+bool isJSXName(std::string_view name)
+{
+    if (name.empty())
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (!isJSXNameChar(name[i], i == 0))
+            return false;
+    return true;
+}
+
+std::string camelFromHyphens(std::string_view name)
+{
+    std::string out;
+    bool upper = false;
+    for (char c : name) {
+        if (c == '-') {
+            upper = true;
+            continue;
+        }
+        out += upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        upper = false;
+    }
+    return out;
+}
+
+bool startsWithNoCase(std::string_view s, std::string_view prefix)
+{
+    if (s.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char c = s[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+// A link that would run script when followed.
+bool isScriptURL(std::string_view value)
+{
+    std::string compact;
+    for (char c : value)
+        if (static_cast<unsigned char>(c) > 0x20)
+            compact += c;
+    return startsWithNoCase(compact, "javascript:") || startsWithNoCase(compact, "vbscript:") ||
+           startsWithNoCase(compact, "data:text/html");
+}
+
+// A style attribute as a React style object: declarations in order, property names in
+// React's camel case (custom properties kept and quoted), values as strings.
+std::string styleObject(std::string_view style)
+{
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::size_t start = 0;
+    while (start <= style.size()) {
+        std::size_t end = style.find(';', start);
+        if (end == std::string_view::npos)
+            end = style.size();
+        const std::string_view piece = style.substr(start, end - start);
+        start = end + 1;
+        const auto colon = piece.find(':');
+        if (colon == std::string_view::npos)
+            continue;
+        const std::string_view rawName = trimmed(piece.substr(0, colon));
+        const std::string_view value = trimmed(piece.substr(colon + 1));
+        if (rawName.empty() || value.empty())
+            continue;
+        std::string key;
+        if (rawName.rfind("--", 0) == 0) {
+            key = WebSupport::jsString(rawName);
+        } else {
+            std::string lower = unicodeLower(rawName);
+            // Vendor prefixes: "-webkit-x" is WebkitX, "-ms-x" is msX.
+            if (lower.rfind("-ms-", 0) == 0)
+                lower = lower.substr(1);
+            key = camelFromHyphens(lower);
+            if (!Identifier::isECMAScriptIdentifier(key))
+                key = WebSupport::jsString(key);
+        }
+        entries.emplace_back(std::move(key), WebSupport::jsString(value));
+    }
+    std::string out = "{{ ";
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i)
+            out += ", ";
+        out += entries[i].first + ": " + entries[i].second;
+    }
+    out += entries.empty() ? "}}" : " }}";
+    return out;
+}
+
+struct Writer {
+    const CodegenOptions& options;
+    const std::map<std::string, std::string>& tokenIds;
+    std::optional<SVGViewBox> viewBox; // the document's, for a root without a viewBox attribute
+    std::string out;
+
+    std::optional<std::string> paintValue(std::string_view value)
+    {
+        auto resolved = CodegenColorBinding::resolve(value, options);
+        if (!resolved)
+            return std::nullopt;
+        if (resolved->token) {
+            if (options.colorMode == CodegenColorMode::singleTint)
+                return std::string("{tint}");
+            if (auto it = tokenIds.find(*resolved->token); it != tokenIds.end())
+                return "{" + it->second + "}";
+        }
+        return "\"" + resolved->hex + "\"";
+    }
+
+    void attribute(const SVGAttribute& a)
+    {
+        const std::string name = ReactTSXTarget::jsxAttributeName(a.name);
+        if (name.empty())
+            return;
+        if ((name == "href" || name == "xlinkHref") && isScriptURL(a.value))
+            return;
+        std::string value;
+        if (name == "style") {
+            value = styleObject(a.value);
+        } else if (std::find(kPaintAttrs.begin(), kPaintAttrs.end(), a.name) != kPaintAttrs.end()) {
+            auto paint = paintValue(a.value);
+            value = paint ? *paint : ReactTSXTarget::jsxValue(a.value);
+        } else if (name == "tabIndex") {
+            const auto n = parseCNumber(trimmed(a.value));
+            if (!n || *n != static_cast<double>(static_cast<long long>(*n)))
+                return;
+            value = "{" + std::to_string(static_cast<long long>(*n)) + "}";
+        } else if (auto it = keywordProps().find(name); it != keywordProps().end()) {
+            const std::string lower = unicodeLower(trimmed(a.value));
+            if (!it->second.count(lower))
+                return;
+            // The types spell two keywords with capitals.
+            value = "\"" + (lower == "srgb" ? std::string("sRGB") : lower == "linearrgb" ? std::string("linearRGB") : lower) + "\"";
+        } else {
+            value = ReactTSXTarget::jsxValue(a.value);
+        }
+        out += ' ';
+        out += name;
+        out += '=';
+        out += value;
+    }
+
+    static bool writable(const SVGElement& e)
+    {
+        return knownElements().count(e.name) > 0;
+    }
+
+    void element(const SVGElement& e, int indent, bool isRoot)
+    {
+        const std::string pad(static_cast<std::size_t>(indent) * 2, ' ');
+        out += pad;
+        out += '<';
+        out += e.name;
+        for (const auto& a : e.attributes) {
+            if (isRoot && (a.name == "width" || a.name == "height"))
+                continue;
+            attribute(a);
+        }
+        if (isRoot) {
+            // The root's width and height give way to size; without a view box of its own
+            // the drawing would no longer scale to it, so their box becomes the view box.
+            if (!e.findAttr("viewBox") && viewBox)
+                out += " viewBox=\"" + WebSupport::number(viewBox->x) + " " + WebSupport::number(viewBox->y) + " " +
+                       WebSupport::number(viewBox->width) + " " + WebSupport::number(viewBox->height) + "\"";
+            out += " width={size} height={size} {...rest}";
+        }
+
+        // Children that make it into JSX: known elements, and text (CDATA too: a style
+        // sheet is often wrapped in one) that is not blank.
+        std::vector<const SVGNode*> kept;
+        for (const auto& child : e.children) {
+            if (child.kind == SVGNode::Kind::element) {
+                if (child.element && writable(*child.element))
+                    kept.push_back(&child);
+            } else if (child.kind == SVGNode::Kind::text || child.kind == SVGNode::Kind::cdata) {
+                if (!trimmed(child.text).empty())
+                    kept.push_back(&child);
+            }
+        }
+        if (kept.empty()) {
+            out += " />\n";
+            return;
+        }
+        out += ">\n";
+        for (const SVGNode* child : kept) {
+            if (child->kind == SVGNode::Kind::element) {
+                element(*child->element, indent + 1, false);
+            } else {
+                out += pad;
+                out += "  ";
+                out += ReactTSXTarget::jsxText(trimmed(child->text));
+                out += '\n';
+            }
+        }
+        out += pad;
+        out += "</";
+        out += e.name;
+        out += ">\n";
+    }
+};
+
+struct TokenProps {
+    std::vector<std::string> props;
+    std::vector<std::string> defaults;
+};
+
+TokenProps collectTokens(const SVGDocument& document, const CodegenOptions& options,
+                         const std::map<std::string, std::string>& tokenIds)
+{
+    TokenProps result;
+    if (!document.root || options.colorMode == CodegenColorMode::frozen)
+        return result;
+    std::set<std::string> seen;
+    document.root->walkElements([&](SVGElement& element) {
+        if (element.name == "script")
+            return;
+        for (auto name : kPaintAttrs) {
+            const std::string* value = element.findAttr(name);
+            if (!value)
+                continue;
+            auto resolved = CodegenColorBinding::resolve(*value, options);
+            if (!resolved || !resolved->token)
+                continue;
+            std::string prop;
+            if (options.colorMode == CodegenColorMode::singleTint) {
+                prop = "tint";
+            } else if (auto it = tokenIds.find(*resolved->token); it != tokenIds.end()) {
+                prop = it->second;
+            } else {
+                continue;
+            }
+            if (!seen.insert(prop).second)
+                continue;
+            result.props.push_back(prop);
+            result.defaults.push_back(prop + " = \"" + resolved->hex + "\"");
+        }
+    });
+    return result;
+}
+
+// Names a component file declares or imports itself.
+const WordSet& componentClashes()
+{
+    static const WordSet set{"React"};
+    return set;
+}
+
+} // namespace
+
+std::string ReactTSXTarget::jsxAttributeName(std::string_view name)
+{
+    if (name == "class")
+        return "className";
+    if (name == "tabindex")
+        return "tabIndex";
+    if (name == "for")
+        return "htmlFor";
+    // Script never reaches generated code: event handler attributes are left out.
+    if (startsWithNoCase(name, "on"))
+        return {};
+    if (const auto colon = name.find(':'); colon != std::string_view::npos) {
+        const std::string_view prefix = name.substr(0, colon);
+        const std::string_view local = name.substr(colon + 1);
+        if (local.empty())
+            return {};
+        std::string cap(local);
+        if (cap[0] >= 'a' && cap[0] <= 'z')
+            cap[0] = static_cast<char>(cap[0] - 'a' + 'A');
+        std::string out;
+        if (prefix == "xlink")
+            out = "xlink" + camelFromHyphens(cap);
+        else if (prefix == "xml")
+            out = "xml" + camelFromHyphens(cap);
+        else if (prefix == "xmlns" && local == "xlink")
+            out = "xmlnsXlink";
+        // Other namespaces (editor data, their declarations) mean nothing to React.
+        return isJSXName(out) ? out : std::string();
+    }
+    if (startsWithNoCase(name, "data-") || startsWithNoCase(name, "aria-"))
+        return isJSXName(name) ? std::string(name) : std::string();
+    std::string out = name.find('-') != std::string_view::npos ? camelFromHyphens(name) : std::string(name);
+    return isJSXName(out) ? out : std::string();
+}
+
+std::string ReactTSXTarget::jsxValue(std::string_view value)
+{
+    // A JSX string attribute takes no escapes and decodes character references, so a value
+    // with a quote, a backslash, "&" or a control character is written as an expression.
+    bool plain = true;
+    for (char c : value)
+        if (c == '"' || c == '\\' || c == '&' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            plain = false;
+    if (value.find("\xE2\x80\xA8") != std::string_view::npos || value.find("\xE2\x80\xA9") != std::string_view::npos)
+        plain = false;
+    if (plain)
+        return "\"" + std::string(value) + "\"";
+    return "{" + WebSupport::jsString(value) + "}";
+}
+
+std::string ReactTSXTarget::jsxText(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '{': out += "&#123;"; break;
+        case '}': out += "&#125;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::map<std::string, std::string> ReactTSXTarget::tokenIdentifiers(const CodegenOptions& options)
+{
+    return WebSupport::tokenIdentifiers(options.tokenMap, [](const std::string& id) {
+        static const WordSet own{"size", "rest", "React", "tint"};
+        // Event handler props (onClick…) take functions; with "_" appended a name is none.
+        const bool handler =
+            id.size() > 2 && id[0] == 'o' && id[1] == 'n' && id[2] >= 'A' && id[2] <= 'Z' && id.back() != '_';
+        return handler || own.count(id) > 0 || nonStringProps().count(id) > 0;
+    });
+}
+
+std::string ReactTSXTarget::emitFile(const CodegenJob& job, const std::string& identifier, const CodegenOptions& options,
+                                     const std::map<std::string, std::string>& tokenIds)
+{
+    const std::string& N = identifier;
+    Writer writer{options, tokenIds, std::nullopt, {}};
+    TokenProps tokens;
+    if (job.document) {
+        if (auto box = job.document->resolvedViewBox(); box && std::isfinite(box->x) && std::isfinite(box->y) &&
+                                                        std::isfinite(box->width) && std::isfinite(box->height))
+            writer.viewBox = box;
+        tokens = collectTokens(*job.document, options, tokenIds);
+        if (job.document->root)
+            writer.element(*job.document->root, 1, true);
+    }
+    if (writer.out.empty())
+        writer.out = "  <svg width={size} height={size} {...rest} />\n";
+
+    std::string props;
+    std::string pattern;
+    if (tokens.props.empty()) {
+        props = "export type " + N + "Props = React.SVGProps<SVGSVGElement> & { size?: number | string };";
+        pattern = "{ size = 24, ...rest }";
+    } else {
+        props = "export interface " + N + "Props extends React.SVGProps<SVGSVGElement> {\n";
+        for (std::size_t i = 0; i < tokens.props.size(); ++i) {
+            if (i)
+                props += '\n';
+            props += "  " + tokens.props[i] + "?: string;";
+        }
+        props += "\n  size?: number | string;\n}";
+        pattern = "{ ";
+        for (const auto& d : tokens.defaults)
+            pattern += d + ", ";
+        pattern += "size = 24, ...rest }";
+    }
+
+    std::string text;
+    text.reserve(writer.out.size() + 512);
+    text += "// @generated by Norv \xE2\x80\x94 do not edit\n";
+    text += "import * as React from \"react\";\n\n";
+    text += props;
+    text += "\n\nexport const " + N + ": React.FC<" + N + "Props> = (" + pattern + ") => (\n";
+    text += writer.out;
+    text += "\n);\n\nexport default " + N + ";";
+    return text;
+}
+
+std::vector<CodegenOutput> ReactTSXTarget::emit(const std::vector<CodegenJob>& jobs, const CodegenOptions& options) const
+{
+    const auto ids = WebSupport::componentIdentifiers(jobs, componentClashes());
+    const auto tokenIds = tokenIdentifiers(options);
+    std::vector<CodegenOutput> outputs;
+    outputs.reserve(jobs.size() + 1);
+    std::string barrel = "// @generated by Norv \xE2\x80\x94 do not edit";
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        outputs.push_back({"react/" + ids[i] + ".tsx", emitFile(jobs[i], ids[i], options, tokenIds), true});
+        barrel += "\nexport { " + ids[i] + " } from './" + ids[i] + "';";
+    }
+    if (options.emitBarrel && !jobs.empty())
+        outputs.push_back({"react/index.ts", std::move(barrel), true});
+    return outputs;
+}
+
+} // namespace norv

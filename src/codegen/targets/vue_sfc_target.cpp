@@ -1,0 +1,209 @@
+// Target vueSFC: one Vue single-file component per icon with a typed script setup block
+// and a template drawing the shape walker's flattened shapes.
+#include "codegen/targets/vue_sfc_target.h"
+
+#include "codegen/codegen_format.h"
+#include "geometry/gradient_resolver.h"
+#include "geometry/path_data.h"
+#include "codegen/targets/shape_attributes.h"
+#include "codegen/targets/web_support.h"
+
+#include <set>
+
+namespace norv {
+
+namespace {
+
+using WebSupport::number;
+
+std::string stopLine(const GradientStop& stop)
+{
+    std::string line = "      <stop offset=\"" + number(stop.offset) + "\" stop-color=\"" + stop.hex + "\"";
+    if (stop.opacity < 1)
+        line += " stop-opacity=\"" + number(stop.opacity) + "\"";
+    return line + "/>";
+}
+
+std::string stopLines(const std::vector<GradientStop>& stops)
+{
+    std::string out;
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        if (i)
+            out += '\n';
+        out += stopLine(stops[i]);
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<std::pair<std::string, std::string>> VueSFCTarget::vueGradient(const Paint& paint,
+                                                                             const DrawableShape& shape,
+                                                                             const std::string& id)
+{
+    if (paint.kind == Paint::Kind::linearGradient) {
+        const auto g = GradientResolver::resolveLinear(paint.linear, shape);
+        std::string text = "      <linearGradient id=\"" + id + "\" x1=\"" + number(g.x1) + "\" y1=\"" + number(g.y1) +
+                           "\" x2=\"" + number(g.x2) + "\" y2=\"" + number(g.y2) +
+                           "\" gradientUnits=\"userSpaceOnUse\">\n" + stopLines(paint.linear.stops) +
+                           "\n      </linearGradient>";
+        return std::make_pair(id, std::move(text));
+    }
+    if (paint.kind == Paint::Kind::radialGradient) {
+        const auto g = GradientResolver::resolveRadial(paint.radial, shape);
+        std::string text = "      <radialGradient id=\"" + id + "\" cx=\"" + number(g.cx) + "\" cy=\"" + number(g.cy) +
+                           "\" r=\"" + number(g.r) + "\" fx=\"" + number(g.fx) + "\" fy=\"" + number(g.fy) +
+                           "\" gradientUnits=\"userSpaceOnUse\">\n" + stopLines(paint.radial.stops) +
+                           "\n      </radialGradient>";
+        return std::make_pair(id, std::move(text));
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> VueSFCTarget::paintAttr(const Paint& paint, const CodegenOptions& options,
+                                                   const std::string& role,
+                                                   const std::map<std::string, std::string>& tokenIds)
+{
+    if (paint.kind == Paint::Kind::currentColor)
+        return role + "=\"currentColor\"";
+    if (paint.kind != Paint::Kind::hex)
+        return std::nullopt;
+    if (options.colorMode == CodegenColorMode::singleTint)
+        return ":" + role + "=\"tint\"";
+    if (options.colorMode == CodegenColorMode::tokenBound)
+        if (auto t = options.tokenMap.find(paint.hex); t != options.tokenMap.end())
+            if (auto id = tokenIds.find(t->second); id != tokenIds.end())
+                return ":" + role + "=\"" + id->second + "\"";
+    return role + "=\"" + paint.hex + "\"";
+}
+
+std::map<std::string, std::string> VueSFCTarget::tokenIdentifiers(const CodegenOptions& options)
+{
+    // Vue reserves key and ref and props starting with "$"; size and tint are the file's own.
+    return WebSupport::tokenIdentifiers(options.tokenMap, [](const std::string& id) {
+        static const WebSupport::WordSet own{"size", "tint", "key", "ref", "is", "class", "style", "slot",
+                                             "withDefaults", "defineProps", "Props"};
+        // A prop named like an event listener (onClick) would catch the parent's listener.
+        const bool listener =
+            id.size() > 2 && id[0] == 'o' && id[1] == 'n' && id[2] >= 'A' && id[2] <= 'Z' && id.back() != '_';
+        return listener || own.count(id) > 0 || (!id.empty() && id[0] == '$');
+    });
+}
+
+std::string VueSFCTarget::emitIcon(const CodegenJob& job, const CodegenOptions& options,
+                                   const std::map<std::string, std::string>& tokenIds)
+{
+    const std::vector<DrawableShape> shapes =
+        job.document ? WebSupport::finiteShapes(*job.document) : std::vector<DrawableShape>{};
+    const SVGViewBox box = job.document ? WebSupport::viewBoxOr24(*job.document) : SVGViewBox{0, 0, 24, 24};
+
+    // Token props in order of first use, with the colour that first used each.
+    std::vector<std::pair<std::string, std::string>> tokens;
+    if (options.colorMode == CodegenColorMode::tokenBound) {
+        std::set<std::string> seen;
+        for (const auto& shape : shapes)
+            for (const Paint* paint : {&shape.fill, &shape.stroke}) {
+                if (paint->kind != Paint::Kind::hex)
+                    continue;
+                auto t = options.tokenMap.find(paint->hex);
+                if (t == options.tokenMap.end())
+                    continue;
+                auto id = tokenIds.find(t->second);
+                if (id != tokenIds.end() && seen.insert(id->second).second)
+                    tokens.emplace_back(id->second, paint->hex);
+            }
+    }
+
+    std::vector<std::string> definitions;
+    std::string paths;
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const DrawableShape& shape = shapes[i];
+        const std::string index = std::to_string(i);
+        auto fillGradient = vueGradient(shape.fill, shape, "g" + index + "Fill");
+        auto strokeGradient = vueGradient(shape.stroke, shape, "g" + index + "Stroke");
+        if (fillGradient)
+            definitions.push_back(fillGradient->second);
+        if (strokeGradient)
+            definitions.push_back(strokeGradient->second);
+
+        std::vector<std::string> attrs;
+        attrs.push_back("d=\"" + PathSerializer::serialize(shape.commands) + "\"");
+        if (fillGradient)
+            attrs.push_back("fill=\"url(#" + fillGradient->first + ")\"");
+        else
+            attrs.push_back(paintAttr(shape.fill, options, "fill", tokenIds).value_or("fill=\"none\""));
+        std::optional<std::string> stroke;
+        if (strokeGradient)
+            stroke = "stroke=\"url(#" + strokeGradient->first + ")\"";
+        else
+            stroke = paintAttr(shape.stroke, options, "stroke", tokenIds);
+        if (stroke) {
+            attrs.push_back(*stroke);
+            attrs.push_back("stroke-width=\"" + number(shape.strokeWidth) + "\"");
+        }
+        for (auto& extra : WebSupport::drawingAttributes(shape, stroke.has_value(), WebSupport::AttributeCase::svg))
+            attrs.push_back(std::move(extra));
+
+        if (i)
+            paths += '\n';
+        paths += "    <path ";
+        for (std::size_t k = 0; k < attrs.size(); ++k) {
+            if (k)
+                paths += ' ';
+            paths += attrs[k];
+        }
+        paths += "/>";
+    }
+
+    std::string script;
+    if (options.colorMode == CodegenColorMode::tokenBound && !tokens.empty()) {
+        script = "interface Props {\n";
+        for (const auto& [id, hex] : tokens)
+            script += "  " + id + "?: string\n";
+        // Defaults in the destructuring pattern: Vue turns reactive props destructure off
+        // when withDefaults() wraps it, and the icon would stop following its props.
+        script += "  size?: number | string\n}\nconst { ";
+        for (const auto& [id, hex] : tokens)
+            script += id + " = '" + hex + "', ";
+        script += "size = 24 } = defineProps<Props>();";
+    } else if (options.colorMode == CodegenColorMode::singleTint) {
+        script = "interface Props { tint?: string; size?: number | string }\n"
+                 "const { tint = 'currentColor', size = 24 } = defineProps<Props>();";
+    } else {
+        script = "interface Props { size?: number | string }\nconst { size = 24 } = defineProps<Props>();";
+    }
+
+    std::string text = "<!-- @generated by Norv \xE2\x80\x94 do not edit -->\n<script setup lang=\"ts\">\n";
+    text += script;
+    text += "\n</script>\n\n<template>\n  <svg :width=\"size\" :height=\"size\" viewBox=\"" + number(box.x) + " " +
+            number(box.y) + " " + number(box.width) + " " + number(box.height) +
+            "\" xmlns=\"http://www.w3.org/2000/svg\">\n";
+    if (!definitions.empty()) {
+        text += "    <defs>\n";
+        for (const auto& d : definitions)
+            text += d + "\n";
+        text += "    </defs>\n";
+    }
+    text += paths;
+    text += "\n  </svg>\n</template>";
+    return text;
+}
+
+std::vector<CodegenOutput> VueSFCTarget::emit(const std::vector<CodegenJob>& jobs, const CodegenOptions& options) const
+{
+    // The identifier names only the file and the barrel's export.
+    const auto ids = WebSupport::componentIdentifiers(jobs, {});
+    const auto tokenIds = tokenIdentifiers(options);
+    std::vector<CodegenOutput> outputs;
+    outputs.reserve(jobs.size() + 1);
+    std::string barrel = "// @generated by Norv \xE2\x80\x94 do not edit";
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        outputs.push_back({"vue/" + ids[i] + ".vue", emitIcon(jobs[i], options, tokenIds), true});
+        barrel += "\nexport { default as " + ids[i] + " } from './" + ids[i] + ".vue';";
+    }
+    if (options.emitBarrel && !jobs.empty())
+        outputs.push_back({"vue/index.ts", std::move(barrel), true});
+    return outputs;
+}
+
+} // namespace norv

@@ -1,0 +1,34 @@
+#pragma once
+// Target vueSFC: each icon as a Vue single-file component drawing the flattened shapes.
+#include "codegen/codegen_model.h"
+#include "geometry/drawable_shape.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace norv {
+
+class VueSFCTarget final : public CodegenTarget {
+public:
+    CodegenTargetKind kind() const override { return CodegenTargetKind::vueSFC; }
+    // "vue/<Name>.vue" per job in job order, then "vue/index.ts" when the barrel is on.
+    std::vector<CodegenOutput> emit(const std::vector<CodegenJob>& jobs, const CodegenOptions& options) const override;
+
+    // The text of one component file; `tokenIds` maps token names to prop identifiers.
+    static std::string emitIcon(const CodegenJob& job, const CodegenOptions& options,
+                                const std::map<std::string, std::string>& tokenIds);
+    // The id and definition text of a gradient paint, nullopt for any other paint.
+    static std::optional<std::pair<std::string, std::string>> vueGradient(const Paint& paint,
+                                                                          const DrawableShape& shape,
+                                                                          const std::string& id);
+    // The attribute of a solid or current-colour paint; nullopt for none and gradients.
+    static std::optional<std::string> paintAttr(const Paint& paint, const CodegenOptions& options,
+                                                const std::string& role,
+                                                const std::map<std::string, std::string>& tokenIds);
+    // The prop identifiers a run gives the token names of the map.
+    static std::map<std::string, std::string> tokenIdentifiers(const CodegenOptions& options);
+};
+
+} // namespace norv

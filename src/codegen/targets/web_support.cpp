@@ -1,0 +1,198 @@
+#include "codegen/targets/web_support.h"
+
+#include "codegen/codegen_format.h"
+#include "geometry/shape_walker.h"
+#include "codegen/identifier.h"
+
+#include <cmath>
+
+namespace norv::WebSupport {
+
+std::vector<std::string> componentIdentifiers(const std::vector<CodegenJob>& jobs, const WordSet& clashes)
+{
+    std::vector<std::string> names;
+    names.reserve(jobs.size());
+    for (const auto& job : jobs)
+        names.push_back(Identifier::sanitizedAll(Identifier::codePascalCase(job.basename),
+                                                 {&Identifier::ecmaReserved(), &clashes}));
+    return Identifier::uniquedIgnoringCase(names);
+}
+
+std::map<std::string, std::string> tokenIdentifiers(const CodegenTokenMap& tokenMap,
+                                                    const std::function<bool(const std::string&)>& clashes)
+{
+    // Distinct token names in a fixed order, so every icon of a run and every run with the
+    // same tokens agrees on the identifiers.
+    std::set<std::string> tokens;
+    for (const auto& [colour, token] : tokenMap)
+        tokens.insert(token);
+    // Tokens that are identifiers already come first, so they keep their own names when a
+    // converted one would coincide with them.
+    std::vector<std::string> ordered;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& token : tokens)
+            if (Identifier::isECMAScriptIdentifier(token) == (pass == 0))
+                ordered.push_back(token);
+    std::vector<std::string> ids;
+    ids.reserve(ordered.size());
+    for (const auto& token : ordered) {
+        std::string id = Identifier::ecmaIdentifier(token, Identifier::ecmaReserved());
+        while (clashes && clashes(id))
+            id += '_';
+        ids.push_back(std::move(id));
+    }
+    // Identifiers are case-sensitive in JavaScript: exact uniqueness is enough here.
+    ids = Identifier::uniqued(ids);
+    std::map<std::string, std::string> out;
+    for (std::size_t i = 0; i < ordered.size(); ++i)
+        out.emplace(ordered[i], ids[i]);
+    return out;
+}
+
+std::string jsString(std::string_view text)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20 || c == 0x7f) {
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 15];
+            } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+                       (static_cast<unsigned char>(text[i + 2]) == 0xA8 ||
+                        static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+                out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+                i += 2;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+namespace {
+
+void appendCssIdent(std::string& out, std::string_view text)
+{
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool ok = c >= 0x80 || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        c == '-' || c == '_';
+        out += ok ? ch : '-';
+    }
+}
+
+} // namespace
+
+std::string cssCustomProperty(std::string_view prefix, std::string_view token)
+{
+    std::string out;
+    appendCssIdent(out, prefix);
+    if (out.rfind("--", 0) != 0)
+        out.insert(0, out.rfind('-', 0) == 0 ? "-" : "--");
+    appendCssIdent(out, token);
+    return out;
+}
+
+std::string number(double value)
+{
+    return std::isfinite(value) ? CodegenFormat::number(value) : std::string("0");
+}
+
+namespace {
+
+bool finite(const std::vector<PathCommand>& commands)
+{
+    for (const auto& c : commands)
+        for (int i = 0; i < c.valueCount(); ++i)
+            if (!std::isfinite(c.v[static_cast<std::size_t>(i)]))
+                return false;
+    return true;
+}
+
+bool finite(const Affine2D& t)
+{
+    return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) &&
+           std::isfinite(t.e) && std::isfinite(t.f);
+}
+
+void clean(std::vector<GradientStop>& stops)
+{
+    for (auto& s : stops) {
+        if (!std::isfinite(s.offset))
+            s.offset = 0;
+        if (!std::isfinite(s.opacity))
+            s.opacity = 1;
+    }
+}
+
+// A gradient whose geometry is not finite is drawn as its first stop's colour.
+void clean(Paint& paint)
+{
+    auto solidOf = [](const std::vector<GradientStop>& stops) {
+        return stops.empty() ? Paint::none() : Paint::solid(stops.front().hex);
+    };
+    if (paint.kind == Paint::Kind::linearGradient) {
+        auto& g = paint.linear;
+        clean(g.stops);
+        if (!std::isfinite(g.x1) || !std::isfinite(g.y1) || !std::isfinite(g.x2) || !std::isfinite(g.y2) ||
+            !finite(g.gradientTransform))
+            paint = solidOf(g.stops);
+    } else if (paint.kind == Paint::Kind::radialGradient) {
+        auto& g = paint.radial;
+        clean(g.stops);
+        if (!std::isfinite(g.cx) || !std::isfinite(g.cy) || !std::isfinite(g.r) || !std::isfinite(g.fx) ||
+            !std::isfinite(g.fy) || !finite(g.gradientTransform))
+            paint = solidOf(g.stops);
+    }
+}
+
+} // namespace
+
+std::vector<DrawableShape> finiteShapes(const SVGDocument& document)
+{
+    std::vector<DrawableShape> out;
+    if (!document.root)
+        return out;
+    for (auto& shape : ShapeWalker::shapes(document)) {
+        if (!finite(shape.commands))
+            continue;
+        if (!std::isfinite(shape.strokeWidth)) {
+            shape.stroke = Paint::none();
+            shape.strokeWidth = 1;
+        }
+        if (!std::isfinite(shape.fillOpacity))
+            shape.fillOpacity = 1;
+        if (!std::isfinite(shape.strokeOpacity))
+            shape.strokeOpacity = 1;
+        if (!std::isfinite(shape.strokeMiterLimit))
+            shape.strokeMiterLimit = 4;
+        clean(shape.fill);
+        clean(shape.stroke);
+        out.push_back(std::move(shape));
+    }
+    return out;
+}
+
+SVGViewBox viewBoxOr24(const SVGDocument& document)
+{
+    if (document.root)
+        if (auto box = document.resolvedViewBox(); box && std::isfinite(box->x) && std::isfinite(box->y) &&
+                                                   std::isfinite(box->width) && std::isfinite(box->height))
+            return *box;
+    return SVGViewBox{0, 0, 24, 24};
+}
+
+} // namespace norv::WebSupport

@@ -1,0 +1,522 @@
+#include "path_rounding.h"
+
+#include "document/passes/cleanup_numeric_values.h"
+#include "document/svg_document.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace norv {
+
+bool isShortestNumber(std::string_view t, int precision)
+{
+    std::size_t i = 0;
+    if (!t.empty() && t[0] == '-')
+        ++i;
+    std::size_t intStart = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+        ++i;
+    std::size_t intDigits = i - intStart;
+    std::size_t fracDigits = 0;
+    if (i < t.size() && t[i] == '.') {
+        std::size_t fracStart = ++i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        fracDigits = i - fracStart;
+        if (fracDigits == 0 || t[i - 1] == '0' || fracDigits > static_cast<std::size_t>(precision))
+            return false;
+    }
+    if (i != t.size() || intDigits + fracDigits == 0 || intDigits + fracDigits > 15)
+        return false;
+    if (intDigits > 0 && t[intStart] == '0') // "0" alone is fine, "-0", "00", "0.5" are not
+        return intDigits == 1 && fracDigits == 0 && intStart == 0;
+    return true;
+}
+
+
+namespace {
+
+constexpr int kMaxDecimals = 8;
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Num {
+    std::size_t begin = 0, end = 0; // span in the source text
+    double value = 0;
+    bool flag = false;
+};
+
+struct Seg {
+    char cmd = 0;           // the command this segment runs (implicit repeats included)
+    std::size_t first = 0;  // index of its first number
+};
+
+int argCount(char upper)
+{
+    switch (upper) {
+    case 'M': case 'L': case 'T': return 2;
+    case 'H': case 'V': return 1;
+    case 'C': return 6;
+    case 'S': case 'Q': return 4;
+    case 'A': return 7;
+    default: return 0;
+    }
+}
+
+bool isPathSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Scans an SVG number at s[i]; returns its end or i when there is none.
+std::size_t scanNumber(std::string_view s, std::size_t i)
+{
+    std::size_t q = i;
+    if (q < s.size() && (s[q] == '+' || s[q] == '-'))
+        ++q;
+    bool digits = false;
+    while (q < s.size() && isDigit(s[q]))
+        ++q, digits = true;
+    if (q < s.size() && s[q] == '.') {
+        ++q;
+        while (q < s.size() && isDigit(s[q]))
+            ++q, digits = true;
+    }
+    if (!digits)
+        return i;
+    if (q < s.size() && (s[q] == 'e' || s[q] == 'E')) {
+        std::size_t e = q + 1;
+        if (e < s.size() && (s[e] == '+' || s[e] == '-'))
+            ++e;
+        if (e < s.size() && isDigit(s[e])) {
+            while (e < s.size() && isDigit(s[e]))
+                ++e;
+            q = e;
+        }
+    }
+    return q;
+}
+
+// The path's complete segments up to the first syntax error (renderers draw no further).
+struct Parsed {
+    std::vector<Num> nums;
+    std::vector<Seg> segs;
+};
+
+Parsed parsePath(std::string_view s)
+{
+    Parsed p;
+    std::size_t i = 0;
+    char cmd = 0;
+    auto skipSpace = [&](bool comma) {
+        while (i < s.size() && (isPathSpace(s[i]) || (comma && s[i] == ',')))
+            ++i;
+    };
+    while (true) {
+        skipSpace(false);
+        if (i >= s.size())
+            break;
+        char c = s[i];
+        char upper = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        bool isCommand = argCount(upper) > 0 || upper == 'Z';
+        if (isCommand) {
+            if (p.segs.empty() && upper != 'M')
+                return p;
+            cmd = c;
+            ++i;
+        } else if (cmd == 0 || cmd == 'Z' || cmd == 'z') {
+            return p; // numbers with no command to take them
+        }
+        if (cmd == 'Z' || cmd == 'z') {
+            p.segs.push_back({cmd, p.nums.size()});
+            continue;
+        }
+        const char up = static_cast<char>(cmd >= 'a' && cmd <= 'z' ? cmd - 32 : cmd);
+        const int n = argCount(up);
+        Seg seg{cmd, p.nums.size()};
+        for (int k = 0; k < n; ++k) {
+            skipSpace(k > 0);
+            if (i >= s.size())
+                goto incomplete;
+            if (up == 'A' && (k == 3 || k == 4)) {
+                if (s[i] != '0' && s[i] != '1')
+                    goto incomplete;
+                p.nums.push_back({i, i + 1, static_cast<double>(s[i] - '0'), true});
+                ++i;
+                continue;
+            }
+            {
+                std::size_t end = scanNumber(s, i);
+                if (end == i)
+                    goto incomplete;
+                std::optional<double> v = parseCNumber(s.substr(i, end - i));
+                if (!v || !std::isfinite(*v))
+                    goto incomplete;
+                p.nums.push_back({i, end, *v, false});
+                i = end;
+            }
+        }
+        p.segs.push_back(seg);
+        // After a moveto, further pairs are linetos.
+        if (cmd == 'M')
+            cmd = 'L';
+        else if (cmd == 'm')
+            cmd = 'l';
+        skipSpace(true);
+        continue;
+    incomplete:
+        p.nums.resize(seg.first);
+        return p;
+    }
+    return p;
+}
+
+struct Point {
+    double x = 0, y = 0;
+};
+
+double roundTo(double v, int decimals)
+{
+    static constexpr double powers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    double scale = powers[std::clamp(decimals, 0, kMaxDecimals)];
+    double r = std::round(v * scale) / scale;
+    return std::isfinite(r) ? r : v;
+}
+
+// Three points along an elliptical arc (a quarter, half and three quarters of its sweep),
+// following the endpoint-to-centre conversion renderers use, radii scaled up when too
+// small for the chord. Empty when the arc draws nothing (same end points).
+std::optional<std::array<Point, 3>> arcSamples(Point p0, double rx, double ry, double phiDeg, bool large, bool sweep,
+                                               Point p1)
+{
+    if (p0.x == p1.x && p0.y == p1.y)
+        return std::nullopt;
+    std::array<Point, 3> out;
+    rx = std::fabs(rx);
+    ry = std::fabs(ry);
+    if (rx == 0 || ry == 0) {
+        for (int k = 0; k < 3; ++k) {
+            double t = (k + 1) / 4.0;
+            out[k] = {p0.x + (p1.x - p0.x) * t, p0.y + (p1.y - p0.y) * t};
+        }
+        return out;
+    }
+    const double phi = phiDeg * kPi / 180;
+    const double c = std::cos(phi), s = std::sin(phi);
+    const double dx = (p0.x - p1.x) / 2, dy = (p0.y - p1.y) / 2;
+    const double x1 = c * dx + s * dy, y1 = -s * dx + c * dy;
+    const double lambda = x1 * x1 / (rx * rx) + y1 * y1 / (ry * ry);
+    if (lambda > 1) {
+        rx *= std::sqrt(lambda);
+        ry *= std::sqrt(lambda);
+    }
+    double num = rx * rx * ry * ry - rx * rx * y1 * y1 - ry * ry * x1 * x1;
+    double den = rx * rx * y1 * y1 + ry * ry * x1 * x1;
+    double coef = den > 0 ? std::sqrt(std::max(0.0, num) / den) : 0;
+    if (large == sweep)
+        coef = -coef;
+    const double cxp = coef * rx * y1 / ry, cyp = -coef * ry * x1 / rx;
+    const double cx = c * cxp - s * cyp + (p0.x + p1.x) / 2, cy = s * cxp + c * cyp + (p0.y + p1.y) / 2;
+    auto angle = [](double ux, double uy, double vx, double vy) { return std::atan2(ux * vy - uy * vx, ux * vx + uy * vy); };
+    const double theta1 = angle(1, 0, (x1 - cxp) / rx, (y1 - cyp) / ry);
+    double dtheta = angle((x1 - cxp) / rx, (y1 - cyp) / ry, (-x1 - cxp) / rx, (-y1 - cyp) / ry);
+    if (!sweep && dtheta > 0)
+        dtheta -= 2 * kPi;
+    else if (sweep && dtheta < 0)
+        dtheta += 2 * kPi;
+    for (int k = 0; k < 3; ++k) {
+        double t = theta1 + dtheta * (k + 1) / 4.0;
+        out[k] = {cx + rx * c * std::cos(t) - ry * s * std::sin(t), cy + rx * s * std::cos(t) + ry * c * std::sin(t)};
+    }
+    return out;
+}
+
+// Decimals that keep the direction of a segment of length `length` to about a degree
+// when both its ends are rounded.
+int decimalsForDirection(double length)
+{
+    if (!(length > 0))
+        return 0;
+    return static_cast<int>(std::ceil(std::log10(71.0 / length) - 1e-9));
+}
+
+} // namespace
+
+std::string roundPathData(std::string_view d, int precision)
+{
+    precision = std::clamp(precision, 0, kMaxDecimals);
+    // Numbers already at most `precision` decimals long round to themselves, and so does
+    // every point they reach: the text stays as it is. Most paths of a clean document are.
+    {
+        bool allShortest = true;
+        for (std::size_t i = 0; i < d.size() && allShortest;) {
+            std::size_t end = scanNumber(d, i);
+            if (end == i) {
+                ++i;
+                continue;
+            }
+            allShortest = isShortestNumber(d.substr(i, end - i), precision);
+            i = end;
+        }
+        if (allShortest)
+            return std::string(d);
+    }
+    const Parsed parsed = parsePath(d);
+    const std::vector<Num>& nums = parsed.nums;
+    const std::vector<Seg>& segs = parsed.segs;
+
+    // Points of the path in absolute source coordinates. Each segment's end point is a
+    // slot; control points are slots too. A closepath's end is its subpath's start.
+    struct SegSlots {
+        int start = -1;         // current point before the segment
+        int points[3] = {-1, -1, -1}; // in argument order (controls, then end)
+        int count = 0;
+    };
+    std::vector<Point> src;
+    std::vector<SegSlots> segSlots(segs.size());
+    {
+        int current = -1, subpathStart = -1;
+        Point cur{0, 0};
+        for (std::size_t k = 0; k < segs.size(); ++k) {
+            const Seg& seg = segs[k];
+            const bool rel = seg.cmd >= 'a' && seg.cmd <= 'z';
+            const char up = static_cast<char>(rel ? seg.cmd - 32 : seg.cmd);
+            SegSlots& ss = segSlots[k];
+            ss.start = current;
+            if (up == 'Z') {
+                ss.points[0] = subpathStart; // the closing line's end; no number of its own
+                if (subpathStart >= 0) {
+                    current = subpathStart;
+                    cur = src[static_cast<std::size_t>(subpathStart)];
+                }
+                continue;
+            }
+            auto v = [&](int a) { return nums[seg.first + static_cast<std::size_t>(a)].value; };
+            auto addPoint = [&](double x, double y) {
+                src.push_back({rel ? cur.x + x : x, rel ? cur.y + y : y});
+                ss.points[ss.count++] = static_cast<int>(src.size() - 1);
+            };
+            switch (up) {
+            case 'H': src.push_back({rel ? cur.x + v(0) : v(0), cur.y}); ss.points[ss.count++] = static_cast<int>(src.size() - 1); break;
+            case 'V': src.push_back({cur.x, rel ? cur.y + v(0) : v(0)}); ss.points[ss.count++] = static_cast<int>(src.size() - 1); break;
+            case 'A': addPoint(v(5), v(6)); break;
+            default:
+                for (int a = 0; a < argCount(up); a += 2)
+                    addPoint(v(a), v(a + 1));
+            }
+            current = ss.points[ss.count - 1];
+            cur = src[static_cast<std::size_t>(current)];
+            if (up == 'M')
+                subpathStart = current;
+        }
+    }
+
+    std::vector<int> dec(src.size(), precision);
+    auto raise = [&](int slot, int decimals) {
+        if (slot >= 0)
+            dec[static_cast<std::size_t>(slot)] = std::max(dec[static_cast<std::size_t>(slot)], std::min(decimals, kMaxDecimals));
+    };
+    auto pointAt = [&](int slot) { return slot >= 0 ? src[static_cast<std::size_t>(slot)] : Point{}; };
+
+    // Short segments and control arms (a few rounding steps long) keep their direction:
+    // joins, caps and tangents follow it. Zero-length ones stay zero-length because equal
+    // points round alike.
+    const double shortSegment = 20 * std::pow(10.0, -precision);
+    auto protect = [&](int a, int b) {
+        if (a < 0 || b < 0)
+            return;
+        Point pa = pointAt(a), pb = pointAt(b);
+        double length = std::hypot(pb.x - pa.x, pb.y - pa.y);
+        int need = decimalsForDirection(length);
+        if (need > precision && length < shortSegment) {
+            raise(a, need);
+            raise(b, need);
+        }
+    };
+    for (std::size_t k = 0; k < segs.size(); ++k) {
+        const SegSlots& ss = segSlots[k];
+        char up = static_cast<char>(segs[k].cmd & ~0x20);
+        if (up == 'Z')
+            protect(ss.start, ss.points[0]);
+        if (ss.count == 0 || up == 'M')
+            continue;
+        int prev = ss.start;
+        for (int i = 0; i < ss.count; ++i) {
+            protect(prev, ss.points[i]);
+            prev = ss.points[i];
+        }
+        if (ss.count > 1)
+            protect(ss.start, ss.points[ss.count - 1]);
+    }
+
+    // Arcs whose shape changes more than their end points move when rounded keep more
+    // decimals: near a half circle the radius decides between a scaled-up half circle
+    // and a real arc, and a tiny change flips one into the other.
+    std::vector<int> arcDec(segs.size(), precision);
+    const double tolerance = 2 * std::pow(10.0, -precision);
+    for (std::size_t k = 0; k < segs.size(); ++k) {
+        if ((segs[k].cmd & ~0x20) != 'A')
+            continue;
+        const SegSlots& ss = segSlots[k];
+        auto v = [&](int a) { return nums[segs[k].first + static_cast<std::size_t>(a)].value; };
+        const bool large = v(3) != 0, sweep = v(4) != 0;
+        Point p0 = pointAt(ss.start), p1 = pointAt(ss.points[0]);
+        auto source = arcSamples(p0, v(0), v(1), v(2), large, sweep, p1);
+        bool ok = false;
+        for (int dd = precision; dd <= kMaxDecimals && !ok; ++dd) {
+            int d0 = std::max(dd, ss.start >= 0 ? dec[static_cast<std::size_t>(ss.start)] : dd);
+            int d1 = std::max(dd, dec[static_cast<std::size_t>(ss.points[0])]);
+            Point q0{roundTo(p0.x, d0), roundTo(p0.y, d0)}, q1{roundTo(p1.x, d1), roundTo(p1.y, d1)};
+            auto rounded = arcSamples(q0, roundTo(v(0), dd), roundTo(v(1), dd), roundTo(v(2), dd), large, sweep, q1);
+            if (source.has_value() != rounded.has_value())
+                continue;
+            ok = true;
+            if (source)
+                for (int i = 0; i < 3; ++i)
+                    ok = ok && std::hypot((*source)[i].x - (*rounded)[i].x, (*source)[i].y - (*rounded)[i].y) <= tolerance;
+            if (ok) {
+                arcDec[k] = dd;
+                raise(ss.start, dd);
+                raise(ss.points[0], dd);
+            }
+        }
+        if (!ok)
+            return std::string(d); // no rounding keeps this arc's shape
+    }
+
+    // Points that coincide in the source must round alike: give them the same decimals.
+    {
+        auto key = [](Point p) {
+            return std::pair{std::llround(p.x * 1e9), std::llround(p.y * 1e9)};
+        };
+        struct Hash {
+            std::size_t operator()(const std::pair<long long, long long>& p) const
+            {
+                return std::hash<long long>()(p.first) * 31 + std::hash<long long>()(p.second);
+            }
+        };
+        std::unordered_map<std::pair<long long, long long>, int, Hash> most;
+        for (std::size_t i = 0; i < src.size(); ++i) {
+            int& m = most[key(src[i])];
+            m = std::max(m, dec[i]);
+        }
+        for (std::size_t i = 0; i < src.size(); ++i)
+            dec[i] = most[key(src[i])];
+    }
+
+    // The text of every number: absolute ones are the rounded point, relative ones the
+    // step from the rounded previous point as a renderer will have placed it.
+    std::vector<std::string> text(nums.size());
+    {
+        struct Out {
+            double x = 0, y = 0;
+            int dx = 0, dy = 0; // decimals each coordinate was written with
+        };
+        std::vector<Out> out(src.size());
+        Out cur{};
+        int subpathStart = -1;
+        for (std::size_t k = 0; k < segs.size(); ++k) {
+            const Seg& seg = segs[k];
+            const bool rel = seg.cmd >= 'a' && seg.cmd <= 'z';
+            const char up = static_cast<char>(rel ? seg.cmd - 32 : seg.cmd);
+            const SegSlots& ss = segSlots[k];
+            if (up == 'Z') {
+                if (subpathStart >= 0)
+                    cur = out[static_cast<std::size_t>(subpathStart)];
+                continue;
+            }
+            auto emit = [&](std::size_t numIndex, double value, double from, int decimals, int fromDecimals) {
+                if (rel)
+                    text[numIndex] = CleanupNumericValuesPass::formatNumber(value - from, std::max(decimals, fromDecimals));
+                else
+                    text[numIndex] = CleanupNumericValuesPass::formatNumber(value, decimals);
+            };
+            auto place = [&](int slot, std::size_t numIndex, bool hasX, bool hasY) {
+                const std::size_t i = static_cast<std::size_t>(slot);
+                const int dd = dec[i];
+                Out o = cur;
+                if (hasX) {
+                    o.x = roundTo(src[i].x, dd);
+                    o.dx = dd;
+                    emit(numIndex, o.x, cur.x, dd, cur.dx);
+                }
+                if (hasY) {
+                    o.y = roundTo(src[i].y, dd);
+                    o.dy = dd;
+                    emit(numIndex + (hasX ? 1 : 0), o.y, cur.y, dd, cur.dy);
+                }
+                out[i] = o;
+                return o;
+            };
+            Out start = cur;
+            switch (up) {
+            case 'H': cur = place(ss.points[0], seg.first, true, false); break;
+            case 'V': cur = place(ss.points[0], seg.first, false, true); break;
+            case 'A': {
+                for (int a = 0; a < 3; ++a)
+                    text[seg.first + static_cast<std::size_t>(a)] =
+                        CleanupNumericValuesPass::formatNumber(nums[seg.first + static_cast<std::size_t>(a)].value, arcDec[k]);
+                cur = place(ss.points[0], seg.first + 5, true, true);
+                break;
+            }
+            default:
+                // Every point of a segment is relative to the segment's start.
+                for (int p = 0; p < ss.count; ++p) {
+                    cur = start;
+                    Out o = place(ss.points[p], seg.first + static_cast<std::size_t>(2 * p), true, true);
+                    cur = o;
+                }
+            }
+            if (up == 'M')
+                subpathStart = ss.points[0];
+        }
+    }
+
+    // Rebuild the text: everything but the numbers is copied; a number that would read as
+    // the continuation of the one before gets a space.
+    std::string result;
+    result.reserve(d.size());
+    std::size_t pos = 0;
+    bool afterNumber = false, afterNumberHasPoint = false;
+    for (std::size_t i = 0; i < nums.size(); ++i) {
+        const Num& n = nums[i];
+        if (n.begin > pos) {
+            result.append(d.substr(pos, n.begin - pos));
+            afterNumber = false;
+        }
+        if (n.flag) {
+            if (afterNumber)
+                result += ' ';
+            result += d[n.begin];
+            afterNumber = false;
+        } else {
+            const std::string& t = text[i];
+            if (afterNumber && !t.empty() && (isDigit(t[0]) || (t[0] == '.' && !afterNumberHasPoint)))
+                result += ' ';
+            result += t;
+            afterNumber = true;
+            afterNumberHasPoint = t.find('.') != std::string::npos;
+        }
+        pos = n.end;
+    }
+    // The rest: closing commands, trailing space, or text after an error, as written.
+    if (pos < d.size()) {
+        std::string_view rest = d.substr(pos);
+        if (afterNumber && !rest.empty() && (isDigit(rest[0]) || rest[0] == '.'))
+            result += ' ';
+        result.append(rest);
+    }
+    return result;
+}
+
+} // namespace norv

@@ -1,0 +1,380 @@
+#include "ui/inspector/inspector_panel.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "model/app_model.h"
+#include "ui/inspector/inspector_logic.h"
+#include "ui/inspector/palette_list.h"
+#include "ui/inspector/panel_symbols.h"
+#include "ui/inspector/screen_color_picker.h"
+
+namespace norv {
+
+namespace {
+
+using namespace InspectorLogic;
+
+QFont sized(int pixels, QFont::Weight weight = QFont::Normal)
+{
+    QFont font;
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+QLabel* secondaryLabel(const QString& text, int pixels, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(sized(pixels));
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, secondaryTextColor(p));
+    label->setPalette(p);
+    return label;
+}
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: rgba(128,128,128,0.4);"));
+    return line;
+}
+
+// A bulk-action chip: symbol and caption on a faint rounded fill, 26 pixels high.
+class BulkChip : public QToolButton {
+public:
+    BulkChip(const BulkChipSpec& spec, QWidget* parent) : QToolButton(parent)
+    {
+        setText(spec.title);
+        setIcon(panelIcon(spec.symbol, palette().color(QPalette::ButtonText), 12));
+        setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        setFont(sized(11, QFont::Medium));
+        setFixedHeight(26);
+        setAutoRaise(true);
+        setStyleSheet(QStringLiteral("QToolButton { background: rgba(255,255,255,15); border-radius: 7px; "
+                                     "padding: 0 6px; } QToolButton:hover { background: rgba(255,255,255,28); }"));
+    }
+};
+
+// A reference-colour chip: swatch and caption, filled with the accent colour when chosen.
+class ContrastRefChip : public QToolButton {
+public:
+    ContrastRefChip(const ContrastChipSpec& spec, AppModel& model, QWidget* parent)
+        : QToolButton(parent), spec_(spec), model_(model)
+    {
+        setText(spec.label);
+        setFont(sized(10));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    QSize sizeHint() const override
+    {
+        return QSize(6 + 12 + 4 + fontMetrics().horizontalAdvance(text()) + 6, 18);
+    }
+    bool selected() const { return chipSelected(model_.contrastReferenceHex(), spec_.hex); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+        QColor accent = palette().color(QPalette::Highlight);
+        if (selected()) {
+            QColor fill = accent;
+            fill.setAlphaF(0.25f);
+            p.fillPath(shape, fill);
+            accent.setAlphaF(0.5f);
+            p.setPen(QPen(accent, 1));
+            p.drawPath(shape);
+        } else {
+            p.fillPath(shape, QColor(255, 255, 255, 13));
+        }
+        QPainterPath swatch;
+        const QRectF square(6.5, (height() - 12) / 2.0, 12, 12);
+        swatch.addRoundedRect(square, 3, 3);
+        p.fillPath(swatch, wellColor(spec_.hex, Qt::gray));
+        p.setPen(QPen(QColor(255, 255, 255, 51), 1));
+        p.drawPath(swatch);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.setFont(font());
+        p.drawText(QRectF(22, 0, width() - 22, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+
+private:
+    ContrastChipSpec spec_;
+    AppModel& model_;
+};
+
+// The reference colour well: a small square of the colour that opens a colour dialog.
+class ColorWell : public QToolButton {
+public:
+    explicit ColorWell(QWidget* parent) : QToolButton(parent) { setFixedSize(22, 22); }
+    QColor color = Qt::white;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 4, 4);
+        p.fillPath(path, color);
+        p.setPen(QPen(QColor(128, 128, 128, 160), 1));
+        p.drawPath(path);
+    }
+};
+
+} // namespace
+
+InspectorPanel::InspectorPanel(AppModel& model, std::shared_ptr<ScreenColorPicker> picker, ColorChooser chooser,
+                               QWidget* parent)
+    : GlassPanel(GlassPanel::Shape::roundedRect, Material::regular, parent), model_(model), chooser_(std::move(chooser))
+{
+    setObjectName(QStringLiteral("InspectorPanel"));
+    setCornerRadius(14);
+    setStrokeOpacity(0.08);
+    // No drop-shadow effect: it re-renders and blurs the whole panel on every frame of the
+    // row list, which made scrolling a long palette stutter.
+    if (!picker)
+        picker = makePortalColorPicker();
+    if (!chooser_) {
+        chooser_ = [](const QColor& initial, QWidget* parent) -> std::optional<QColor> {
+            const QColor color = QColorDialog::getColor(initial, parent, QString(), QColorDialog::DontUseNativeDialog);
+            return color.isValid() ? std::optional<QColor>(color) : std::nullopt;
+        };
+    }
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(14, 12, 14, 12);
+    auto* title = new QLabel(QStringLiteral("Palette"), this);
+    title->setFont(sized(13, QFont::DemiBold));
+    count_ = secondaryLabel(QString(), 10, this);
+    count_->setObjectName(QStringLiteral("PaletteCount"));
+    header->addWidget(title);
+    header->addStretch(1);
+    header->addWidget(count_);
+    column->addLayout(header);
+    column->addWidget(divider(this));
+
+    auto* bulk = new QHBoxLayout;
+    bulk->setContentsMargins(10, 8, 10, 8);
+    bulk->setSpacing(6);
+    for (int i = 0; i < 4; ++i) {
+        const BulkChipSpec& spec = bulkChips()[std::size_t(i)];
+        bulk_[i] = new BulkChip(spec, this);
+        bulk->addWidget(bulk_[i]);
+        connect(bulk_[i], &QAbstractButton::clicked, this, [this, action = spec.action] {
+            switch (action) {
+            case BulkAction::resetAll:
+                model_.resetAll();
+                break;
+            case BulkAction::invert:
+                model_.invertAll();
+                break;
+            case BulkAction::desaturate:
+                model_.desaturateAll();
+                break;
+            case BulkAction::applyTheme:
+                model_.setShowThemeSheet(true);
+                break;
+            }
+        });
+    }
+    bulk->addStretch(1);
+    column->addLayout(bulk);
+    column->addWidget(divider(this));
+
+    auto* block = new QVBoxLayout;
+    block->setContentsMargins(12, 10, 12, 10);
+    block->setSpacing(8);
+    auto* searchBox = new QFrame(this);
+    searchBox->setObjectName(QStringLiteral("SearchRow"));
+    searchBox->setStyleSheet(QStringLiteral("#SearchRow { background: rgba(255,255,255,13); border-radius: 7px; }"));
+    auto* searchRow = new QHBoxLayout(searchBox);
+    searchRow->setContentsMargins(8, 5, 8, 5);
+    searchRow->setSpacing(6);
+    auto* glass = new QLabel(searchBox);
+    glass->setPixmap(panelSymbol(QStringLiteral("magnifyingglass"), secondaryTextColor(palette()), 12,
+                                 devicePixelRatioF()));
+    search_ = new QLineEdit(searchBox);
+    search_->setObjectName(QStringLiteral("SearchField"));
+    search_->setPlaceholderText(QStringLiteral("Search hex"));
+    search_->setFrame(false);
+    search_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    clear_ = new QToolButton(searchBox);
+    clear_->setAutoRaise(true);
+    clear_->setIcon(panelIcon(QStringLiteral("xmark.circle.fill"), secondaryTextColor(palette()), 12));
+    clear_->setToolTip(QStringLiteral("Clear search"));
+    searchRow->addWidget(glass);
+    searchRow->addWidget(search_, 1);
+    searchRow->addWidget(clear_);
+    connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) { model_.setSearch(text); });
+    connect(clear_, &QToolButton::clicked, this, [this] { model_.setSearch(QString()); });
+    block->addWidget(searchBox);
+
+    auto* sortRow = new QHBoxLayout;
+    auto* segments = new QFrame(this);
+    segments->setFixedWidth(200);
+    segments->setAccessibleName(QStringLiteral("Sort"));
+    auto* segmentRow = new QHBoxLayout(segments);
+    segmentRow->setContentsMargins(0, 0, 0, 0);
+    segmentRow->setSpacing(0);
+    sort_ = new QButtonGroup(this);
+    sort_->setExclusive(true);
+    for (std::size_t i = 0; i < kAllPaletteSorts.size(); ++i) {
+        auto* button = new QToolButton(segments);
+        button->setText(label(kAllPaletteSorts[i]));
+        button->setCheckable(true);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        button->setFont(sized(11));
+        sort_->addButton(button, int(i));
+        segmentRow->addWidget(button);
+    }
+    connect(sort_, &QButtonGroup::idClicked, this,
+            [this](int id) { model_.setSort(kAllPaletteSorts[std::size_t(id)]); });
+    group_ = new QCheckBox(QStringLiteral("Group similar"), this);
+    group_->setFont(sized(11));
+    // The switch flips the model's own flag, whatever state the box thinks it has.
+    connect(group_, &QCheckBox::clicked, this, [this] { model_.toggleGroupSimilar(); refreshGrouping(); });
+    sortRow->addWidget(segments);
+    sortRow->addStretch(1);
+    sortRow->addWidget(group_);
+    block->addLayout(sortRow);
+
+    deltaRow_ = new QWidget(this);
+    auto* deltaRow = new QHBoxLayout(deltaRow_);
+    deltaRow->setContentsMargins(0, 2, 0, 0);
+    deltaRow->setSpacing(6);
+    slider_ = new QSlider(Qt::Horizontal, deltaRow_);
+    slider_->setRange(1, 20);
+    slider_->setSingleStep(1);
+    slider_->setPageStep(1);
+    deltaLabel_ = secondaryLabel(QString(), 10, deltaRow_);
+    deltaLabel_->setMinimumWidth(20);
+    deltaLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont mono(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPixelSize(10);
+    deltaLabel_->setFont(mono);
+    deltaRow->addWidget(secondaryLabel(QStringLiteral("\u0394E"), 10, deltaRow_));
+    deltaRow->addWidget(slider_, 1);
+    deltaRow->addWidget(deltaLabel_);
+    // Every value the slider reports goes to the model at once, while dragging too.
+    connect(slider_, &QSlider::valueChanged, this, [this](int value) {
+        if (double(value) != model_.clusterDeltaE())
+            model_.setClusterDeltaE(value);
+    });
+    block->addWidget(deltaRow_);
+    column->addLayout(block);
+    column->addWidget(divider(this));
+
+    auto* contrast = new QHBoxLayout;
+    contrast->setContentsMargins(12, 6, 12, 6);
+    contrast->setSpacing(6);
+    contrast->addWidget(secondaryLabel(QStringLiteral("WCAG vs"), 10, this));
+    for (int i = 0; i < 3; ++i) {
+        const ContrastChipSpec& spec = contrastChips()[std::size_t(i)];
+        chips_[i] = new ContrastRefChip(spec, model_, this);
+        contrast->addWidget(chips_[i]);
+        connect(chips_[i], &QAbstractButton::clicked, this, [this, hex = spec.hex] { model_.setContrastReferenceHex(hex); });
+    }
+    contrast->addStretch(1);
+    auto* well = new ColorWell(this);
+    well_ = well;
+    well_->setToolTip(QStringLiteral("Reference color"));
+    connect(well_, &QToolButton::clicked, this, &InspectorPanel::chooseReference);
+    contrast->addWidget(well_);
+    column->addLayout(contrast);
+    column->addWidget(divider(this));
+
+    list_ = new PaletteList(model_, picker, this);
+    column->addWidget(list_, 1);
+
+    connect(&model_, &AppModel::entriesChanged, this, &InspectorPanel::refreshHeader);
+    connect(&model_, &AppModel::searchChanged, this, &InspectorPanel::refreshSearch);
+    connect(&model_, &AppModel::sortChanged, this, &InspectorPanel::refreshSort);
+    connect(&model_, &AppModel::groupSimilarChanged, this, &InspectorPanel::refreshGrouping);
+    connect(&model_, &AppModel::clusterDeltaEChanged, this, &InspectorPanel::refreshGrouping);
+    connect(&model_, &AppModel::contrastReferenceHexChanged, this, &InspectorPanel::refreshReference);
+    // Each flip of the request is one request to focus the field, whatever its value.
+    connect(&model_, &AppModel::searchFocusChanged, this, [this] {
+        search_->setFocus(Qt::ShortcutFocusReason);
+        search_->selectAll();
+    });
+    connect(&model_, &AppModel::highlightedSourceIDChanged, this, [this] {
+        if (const auto& id = model_.highlightedSourceID())
+            list_->scrollToEntry(*id);
+    });
+    refreshHeader();
+    refreshSearch();
+    refreshSort();
+    refreshGrouping();
+    refreshReference();
+}
+
+QAbstractButton* InspectorPanel::sortButton(int index) const
+{
+    return sort_->button(index);
+}
+
+void InspectorPanel::refreshHeader()
+{
+    count_->setText(countText(qint64(model_.entries().size()), model_.mappedCount()));
+}
+
+void InspectorPanel::refreshSearch()
+{
+    if (search_->text() != model_.search())
+        search_->setText(model_.search());
+    clear_->setVisible(!model_.search().isEmpty());
+}
+
+void InspectorPanel::refreshSort()
+{
+    for (std::size_t i = 0; i < kAllPaletteSorts.size(); ++i)
+        sort_->button(int(i))->setChecked(kAllPaletteSorts[i] == model_.sort());
+}
+
+void InspectorPanel::refreshGrouping()
+{
+    group_->setChecked(model_.groupSimilar());
+    deltaRow_->setVisible(model_.groupSimilar());
+    const double value = model_.clusterDeltaE();
+    const QSignalBlocker block(slider_);
+    slider_->setValue(std::isfinite(value) ? int(std::clamp(value, 1.0, 20.0)) : 6);
+    deltaLabel_->setText(InspectorLogic::deltaELabel(value));
+}
+
+void InspectorPanel::refreshReference()
+{
+    static_cast<ColorWell*>(well_)->color = wellColor(model_.contrastReferenceHex(), Qt::white);
+    well_->update();
+    for (QAbstractButton* chip : chips_)
+        chip->update();
+}
+
+void InspectorPanel::chooseReference()
+{
+    const auto color = chooser_(wellColor(model_.contrastReferenceHex(), Qt::white), this);
+    if (color)
+        model_.setContrastReferenceHex(truncatedHex(*color));
+}
+
+} // namespace norv

@@ -1,0 +1,602 @@
+#include "ui/node_editor/node_edit_panel.h"
+
+#include <QButtonGroup>
+#include <QColorDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "model/app_model.h"
+#include "ui/inspector/panel_symbols.h"
+#include "ui/main/glass.h"
+
+namespace norv {
+
+using namespace NodeEditorLogic;
+
+namespace {
+
+constexpr int kSliderSteps = 1000;
+
+QFont sized(int pixels, QFont::Weight weight = QFont::Normal)
+{
+    QFont font;
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+QFont monospace(int pixels, QFont::Weight weight = QFont::Normal)
+{
+    QFont font(QStringLiteral("monospace"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+QLabel* caption(const QString& text, QWidget* parent, QFont::Weight weight = QFont::Medium)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(sized(11, weight));
+    return label;
+}
+
+QLabel* secondary(const QString& text, int pixels, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(sized(pixels));
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, secondaryTextColor(p));
+    label->setPalette(p);
+    return label;
+}
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: rgba(128,128,128,0.35);"));
+    return line;
+}
+
+std::optional<QString> attributeOf(const SVGSourceNode& node, const QString& name)
+{
+    const auto it = node.attributes.find(name.toStdString());
+    if (it == node.attributes.end())
+        return std::nullopt;
+    return QString::fromStdString(it->second);
+}
+
+QString addressOf(const SVGSourceNode& node)
+{
+    return QString::fromStdString(node.name) + u'#' + QString::number(node.occurrence);
+}
+
+// Sets a field's text unless it already writes that value (the user may be typing blanks).
+void showValue(QLineEdit* field, const QString& value)
+{
+    if (!(field->hasFocus() && fieldKeepsText(field->text(), value)) && field->text() != value)
+        field->setText(value);
+}
+
+// A colour well: the colour in a rounded box, a transparent checker when there is none.
+class WellButton : public QToolButton {
+public:
+    explicit WellButton(QWidget* parent) : QToolButton(parent) { setFixedSize(36, 24); }
+    std::optional<QColor> color;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 5, 5);
+        if (color) {
+            p.fillPath(path, *color);
+        } else {
+            p.setClipPath(path);
+            for (int y = 0; y < height(); y += 6)
+                for (int x = 0; x < width(); x += 6)
+                    p.fillRect(x, y, 6, 6, ((x + y) / 6) % 2 ? QColor(255, 255, 255, 40) : QColor(0, 0, 0, 30));
+            p.setClipping(false);
+        }
+        p.setPen(QPen(QColor(128, 128, 128, 160), 1));
+        p.drawPath(path);
+    }
+};
+
+} // namespace
+
+NodeEditPanel::NodeEditPanel(AppModel& model, ColorChooser chooser, QWidget* parent)
+    : QWidget(parent), model_(model), chooser_(std::move(chooser))
+{
+    setObjectName(QStringLiteral("NodeEditPanel"));
+    if (!chooser_) {
+        chooser_ = [](const QColor& initial, QWidget* parent) -> std::optional<QColor> {
+            const QColor color = QColorDialog::getColor(initial, parent, QString(), QColorDialog::DontUseNativeDialog);
+            return color.isValid() ? std::optional<QColor>(color) : std::nullopt;
+        };
+    }
+    stack_ = new QStackedLayout(this);
+
+    batchNotice_ = new QWidget(this);
+    auto* notice = new QVBoxLayout(batchNotice_);
+    notice->setSpacing(8);
+    notice->addStretch(1);
+    auto* grid = new QLabel(batchNotice_);
+    grid->setPixmap(panelSymbol(QStringLiteral("square.grid.2x2"), secondaryTextColor(palette()), 20, 2));
+    grid->setAlignment(Qt::AlignCenter);
+    notice->addWidget(grid);
+    auto* title = caption(QStringLiteral("Per-node editing is single-file only"), batchNotice_, QFont::DemiBold);
+    title->setAlignment(Qt::AlignCenter);
+    notice->addWidget(title);
+    auto* body = secondary(QStringLiteral("Click a file in the strip below to preview it. Open the file directly "
+                                          "(File \u2192 Open) to edit its nodes."),
+                           10, batchNotice_);
+    body->setWordWrap(true);
+    body->setAlignment(Qt::AlignCenter);
+    body->setContentsMargins(10, 0, 10, 0);
+    notice->addWidget(body);
+    notice->addStretch(1);
+
+    empty_ = new QWidget(this);
+    auto* emptyColumn = new QVBoxLayout(empty_);
+    auto* select = secondary(QStringLiteral("Select an element"), 11, empty_);
+    select->setAlignment(Qt::AlignCenter);
+    emptyColumn->addStretch(1);
+    emptyColumn->addWidget(select);
+    emptyColumn->addStretch(1);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->setAutoFillBackground(false);
+
+    stack_->addWidget(batchNotice_);
+    stack_->addWidget(empty_);
+    stack_->addWidget(scroll_);
+
+    for (auto signal : {&AppModel::batchModeChanged, &AppModel::treeRootChanged, &AppModel::treeSelectedIDChanged,
+                        &AppModel::loadedSVGChanged, &AppModel::intrinsicSizeChanged})
+        connect(&model_, signal, this, &NodeEditPanel::refresh);
+    refresh();
+}
+
+void NodeEditPanel::refresh()
+{
+    if (model_.batchMode()) {
+        showing_ = Showing::batchNotice;
+        stack_->setCurrentWidget(batchNotice_);
+        return;
+    }
+    const std::optional<SVGSourceNode> node = model_.treeSelectedNode();
+    if (!node) {
+        showing_ = Showing::nothingSelected;
+        stack_->setCurrentWidget(empty_);
+        return;
+    }
+    showing_ = Showing::editor;
+    const QString address = addressOf(*node);
+    // The draft follows the selected address, and reloads an untouched draft whose markup
+    // changed underneath it.
+    syncInnerDraft(draft_, address, model_.selectedInner());
+    if (!editor_ || address != builtFor_)
+        build(*node);
+    refreshValues(*node);
+    stack_->setCurrentWidget(scroll_);
+}
+
+void NodeEditPanel::write(const QString& attribute, const std::optional<QString>& value)
+{
+    model_.setSelectedAttribute(attribute, value);
+}
+
+QToolButton* NodeEditPanel::makeRemoveButton(const QString& attribute, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setIcon(panelIcon(QStringLiteral("xmark.circle"), secondaryTextColor(palette()), 12));
+    button->setToolTip(QStringLiteral("Remove ") + attribute);
+    connect(button, &QToolButton::clicked, this, [this, attribute] { write(attribute, std::nullopt); });
+    return button;
+}
+
+QWidget* NodeEditPanel::colorRow(const AttributeRow& spec, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(caption(spec.caption, row));
+    auto* line = new QHBoxLayout;
+    line->setSpacing(6);
+    auto* well = new WellButton(row);
+    well->setAccessibleName(spec.caption);
+    auto* field = new QLineEdit(row);
+    field->setPlaceholderText(spec.placeholder);
+    field->setFont(monospace(11));
+    auto* remove = makeRemoveButton(spec.attribute, row);
+    line->addWidget(well);
+    line->addWidget(field, 1);
+    line->addWidget(remove);
+    column->addLayout(line);
+    const QString attribute = spec.attribute;
+    connect(well, &QToolButton::clicked, this, [this, well, attribute] {
+        const auto picked = chooser_(well->color.value_or(QColor(Qt::white)), this);
+        if (picked)
+            write(attribute, hexString(*picked));
+    });
+    connect(field, &QLineEdit::textEdited, this, [this, attribute](const QString& text) { write(attribute, writtenValue(text)); });
+    rows_.push_back(ValueRow{attribute, ValueRow::Kind::color, field, well, nullptr, nullptr, remove});
+    return row;
+}
+
+QWidget* NodeEditPanel::textRow(const QString& captionText, const QString& attribute, const QString& placeholder,
+                                QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(caption(captionText, row));
+    auto* line = new QHBoxLayout;
+    line->setSpacing(6);
+    auto* field = new QLineEdit(row);
+    field->setPlaceholderText(placeholder);
+    field->setFont(monospace(11));
+    auto* remove = makeRemoveButton(attribute, row);
+    line->addWidget(field, 1);
+    line->addWidget(remove);
+    column->addLayout(line);
+    connect(field, &QLineEdit::textEdited, this, [this, attribute](const QString& text) { write(attribute, writtenValue(text)); });
+    rows_.push_back(ValueRow{attribute, ValueRow::Kind::text, field, nullptr, nullptr, nullptr, remove});
+    return row;
+}
+
+QWidget* NodeEditPanel::opacityRow(const AttributeRow& spec, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* line = new QHBoxLayout;
+    line->addWidget(caption(spec.caption, row));
+    line->addStretch(1);
+    auto* value = secondary(QString(), 10, row);
+    value->setFont(monospace(10));
+    auto* remove = makeRemoveButton(spec.attribute, row);
+    line->addWidget(value);
+    line->addWidget(remove);
+    column->addLayout(line);
+    auto* slider = new QSlider(Qt::Horizontal, row);
+    slider->setRange(0, kSliderSteps);
+    column->addWidget(slider);
+    const QString attribute = spec.attribute;
+    // Only the user's moves write; showing a value does not.
+    connect(slider, &QSlider::valueChanged, this, [this, attribute](int position) {
+        write(attribute, opacityWrite(double(position) / kSliderSteps));
+    });
+    rows_.push_back(ValueRow{attribute, ValueRow::Kind::opacity, nullptr, nullptr, slider, value, remove});
+    return row;
+}
+
+QWidget* NodeEditPanel::visibilityRow(QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(caption(QStringLiteral("Visibility"), row));
+    auto* line = new QHBoxLayout;
+    line->setSpacing(0);
+    for (int i = 0; i < 3; ++i) {
+        segments_[i] = new QPushButton(visibilitySegments()[std::size_t(i)].caption, row);
+        segments_[i]->setCheckable(true);
+        segments_[i]->setFont(sized(11));
+        line->addWidget(segments_[i]);
+        connect(segments_[i], &QPushButton::clicked, this, [this, i] {
+            write(QStringLiteral("visibility"), segmentWrite(i));
+            // The model's value decides which segment shows, also when the write changed nothing.
+            if (auto node = model_.treeSelectedNode())
+                refreshValues(*node);
+        });
+    }
+    column->addLayout(line);
+    return row;
+}
+
+QWidget* NodeEditPanel::viewBoxRow(QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* top = new QHBoxLayout;
+    top->addWidget(caption(QStringLiteral("viewBox"), row));
+    top->addStretch(1);
+    viewBoxRemove_ = makeRemoveButton(QStringLiteral("viewBox"), row);
+    top->addWidget(viewBoxRemove_);
+    column->addLayout(top);
+    auto* fields = new QHBoxLayout;
+    fields->setSpacing(4);
+    static const char* placeholders[4] = {"min-x", "min-y", "width", "height"};
+    for (int i = 0; i < 4; ++i) {
+        viewBox_[i] = new QLineEdit(row);
+        viewBox_[i]->setPlaceholderText(QString::fromLatin1(placeholders[i]));
+        viewBox_[i]->setFixedWidth(56);
+        viewBox_[i]->setFont(monospace(11));
+        fields->addWidget(viewBox_[i]);
+        connect(viewBox_[i], &QLineEdit::textEdited, this, [this, i](const QString& text) {
+            const auto node = model_.treeSelectedNode();
+            if (!node)
+                return;
+            const auto pieces = viewBoxSlots(attributeOf(*node, QStringLiteral("viewBox")).value_or(QString()));
+            const ViewBoxWrite outcome = viewBoxWrite(pieces, i, text);
+            // A field left empty or holding no number writes nothing until all four are numbers.
+            if (outcome.kind == ViewBoxWrite::Kind::remove)
+                write(QStringLiteral("viewBox"), std::nullopt);
+            else if (outcome.kind == ViewBoxWrite::Kind::write)
+                write(QStringLiteral("viewBox"), outcome.text);
+        });
+    }
+    fields->addStretch(1);
+    column->addLayout(fields);
+    fit_ = new QPushButton(row);
+    fit_->setFlat(true);
+    fit_->setFont(sized(10));
+    fit_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; padding: 0; }"));
+    connect(fit_, &QPushButton::clicked, this, [this] {
+        if (const auto& size = model_.intrinsicSize())
+            write(QStringLiteral("viewBox"), fitValue(*size));
+    });
+    column->addWidget(fit_, 0, Qt::AlignLeft);
+    return row;
+}
+
+QWidget* NodeEditPanel::innerSection(QWidget* parent)
+{
+    auto* section = new QWidget(parent);
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* top = new QHBoxLayout;
+    top->addWidget(caption(QStringLiteral("Inner Content"), section));
+    top->addStretch(1);
+    reload_ = new QPushButton(QStringLiteral("Reload"), section);
+    reload_->setFlat(true);
+    reload_->setFont(sized(10));
+    reload_->setToolTip(QStringLiteral("The element's markup changed since this draft was loaded"));
+    apply_ = new QPushButton(QStringLiteral("Apply"), section);
+    apply_->setFlat(true);
+    apply_->setFont(sized(10));
+    top->addWidget(reload_);
+    top->addWidget(apply_);
+    column->addLayout(top);
+    inner_ = new QPlainTextEdit(section);
+    inner_->setFont(monospace(11));
+    inner_->setMinimumHeight(80);
+    inner_->setMaximumHeight(200);
+    inner_->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid rgba(128,128,128,0.3); border-radius: 4px; }"));
+    column->addWidget(inner_);
+    selfClosing_ = secondary(QStringLiteral("Self-closing element \u2014 no inner content"), 10, section);
+    column->addWidget(selfClosing_);
+    connect(inner_, &QPlainTextEdit::textChanged, this, [this] {
+        draft_.text = inner_->toPlainText();
+        reload_->setVisible(draftStale(draft_, model_.selectedInner()));
+    });
+    connect(apply_, &QPushButton::clicked, this, &NodeEditPanel::applyInner);
+    connect(reload_, &QPushButton::clicked, this, [this] {
+        const auto inner = model_.selectedInner();
+        draft_.base = inner;
+        draft_.text = inner.value_or(QString());
+        inner_->setPlainText(draft_.text);
+    });
+    return section;
+}
+
+void NodeEditPanel::applyInner()
+{
+    const auto inner = model_.selectedInner();
+    if (!inner)
+        return;
+    // A draft loaded from older markup must not overwrite what changed since.
+    if (draftStale(draft_, inner)) {
+        model_.setToast(QStringLiteral("The element changed since this draft was loaded: Reload it first"));
+        return;
+    }
+    const QString text = draft_.text;
+    draft_.base = text;
+    model_.setSelectedInner(text);
+}
+
+void NodeEditPanel::build(const SVGSourceNode& node)
+{
+    delete editor_;
+    rows_.clear();
+    builtFor_ = addressOf(node);
+    editor_ = new QWidget;
+    editor_->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(editor_);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(12);
+
+    auto* headerLine = new QHBoxLayout;
+    header_ = new QLabel(editor_);
+    header_->setFont(monospace(13, QFont::DemiBold));
+    occurrence_ = secondary(QString(), 10, editor_);
+    headerLine->addWidget(header_);
+    headerLine->addStretch(1);
+    headerLine->addWidget(occurrence_);
+    column->addLayout(headerLine);
+    column->addWidget(divider(editor_));
+    for (const AttributeRow& spec : colorRows())
+        column->addWidget(colorRow(spec, editor_));
+    column->addWidget(divider(editor_));
+    for (const AttributeRow& spec : opacityRows())
+        column->addWidget(opacityRow(spec, editor_));
+    column->addWidget(textRow(QStringLiteral("Stroke width"), QStringLiteral("stroke-width"), QStringLiteral("1"), editor_));
+    column->addWidget(visibilityRow(editor_));
+    column->addWidget(textRow(QStringLiteral("Transform"), QStringLiteral("transform"),
+                              QStringLiteral("translate(0,0) rotate(0)"), editor_));
+
+    geometry_ = nullptr;
+    for (int i = 0; i < 4; ++i)
+        viewBox_[i] = nullptr;
+    fit_ = nullptr;
+    const QStringList geometry = geometryAttributes(QString::fromStdString(node.name));
+    if (!geometry.isEmpty()) {
+        column->addWidget(divider(editor_));
+        geometry_ = new QWidget(editor_);
+        auto* section = new QVBoxLayout(geometry_);
+        section->setContentsMargins(0, 0, 0, 0);
+        section->setSpacing(8);
+        auto* title = secondary(QStringLiteral("Geometry"), 11, geometry_);
+        title->setFont(sized(11, QFont::DemiBold));
+        section->addWidget(title);
+        for (const QString& attribute : geometry) {
+            if (attribute == QLatin1String("viewBox"))
+                section->addWidget(viewBoxRow(geometry_));
+            else
+                section->addWidget(textRow(attribute, attribute, geometryPlaceholder(attribute), geometry_));
+        }
+        column->addWidget(geometry_);
+    }
+    column->addWidget(divider(editor_));
+    column->addWidget(innerSection(editor_));
+    column->addWidget(divider(editor_));
+    removeElement_ = new QPushButton(panelIcon(QStringLiteral("trash"), Qt::white, 12), QStringLiteral("Remove Element"),
+                                     editor_);
+    removeElement_->setStyleSheet(QStringLiteral("QPushButton { background: #d93a30; color: white; border-radius: 6px; "
+                                                 "padding: 5px; } QPushButton:hover { background: #e5483e; }"));
+    connect(removeElement_, &QPushButton::clicked, this, [this] { model_.removeSelected(); });
+    column->addWidget(removeElement_);
+    column->addStretch(1);
+    scroll_->setWidget(editor_);
+    editor_ = scroll_->widget();
+    // The draft is shown as loaded for this element.
+    inner_->setPlainText(draft_.text);
+}
+
+void NodeEditPanel::refreshValues(const SVGSourceNode& node)
+{
+    header_->setText(QString::fromStdString(node.displayLabel()));
+    occurrence_->setText(occurrenceText(node.occurrence));
+    for (const ValueRow& row : rows_) {
+        const std::optional<QString> value = attributeOf(node, row.attribute);
+        switch (row.kind) {
+        case ValueRow::Kind::color:
+            static_cast<WellButton*>(row.well)->color = value ? parseColor(*value) : std::nullopt;
+            row.well->update();
+            showValue(row.field, value.value_or(QString()));
+            break;
+        case ValueRow::Kind::text:
+            showValue(row.field, value.value_or(QString()));
+            break;
+        case ValueRow::Kind::opacity: {
+            const double opacity = opacityValue(value);
+            row.label->setText(NodeEditorLogic::opacityLabel(opacity));
+            const QSignalBlocker block(row.slider);
+            if (!row.slider->isSliderDown())
+                row.slider->setValue(int(std::lround(std::clamp(opacity, 0.0, 1.0) * kSliderSteps)));
+            break;
+        }
+        }
+    }
+    const auto segment = selectedSegment(attributeOf(node, QStringLiteral("visibility")));
+    for (int i = 0; i < 3; ++i)
+        segments_[i]->setChecked(segment && *segment == i);
+
+    if (viewBox_[0]) {
+        const auto pieces = viewBoxSlots(attributeOf(node, QStringLiteral("viewBox")).value_or(QString()));
+        for (int i = 0; i < 4; ++i) {
+            // The field being typed in keeps its text until all four are numbers again.
+            if (!viewBox_[i]->hasFocus())
+                viewBox_[i]->setText(pieces[std::size_t(i)]);
+        }
+        const auto& size = model_.intrinsicSize();
+        const bool fit = fitAvailable(QString::fromStdString(node.name), size);
+        fit_->setVisible(fit);
+        if (fit)
+            fit_->setText(fitLabel(*size));
+    }
+
+    const std::optional<QString> inner = model_.selectedInner();
+    inner_->setVisible(inner.has_value());
+    apply_->setVisible(inner.has_value());
+    selfClosing_->setVisible(!inner.has_value());
+    if (inner_->toPlainText() != draft_.text) {
+        const QSignalBlocker block(inner_);
+        inner_->setPlainText(draft_.text);
+    }
+    reload_->setVisible(inner.has_value() && draftStale(draft_, inner));
+}
+
+QLineEdit* NodeEditPanel::field(const QString& attribute) const
+{
+    for (const ValueRow& row : rows_)
+        if (row.attribute == attribute)
+            return row.field;
+    return nullptr;
+}
+
+QToolButton* NodeEditPanel::removeButton(const QString& attribute) const
+{
+    if (attribute == QLatin1String("viewBox"))
+        return viewBoxRemove_;
+    for (const ValueRow& row : rows_)
+        if (row.attribute == attribute)
+            return row.remove;
+    return nullptr;
+}
+
+QToolButton* NodeEditPanel::colorWell(const QString& attribute) const
+{
+    for (const ValueRow& row : rows_)
+        if (row.attribute == attribute)
+            return row.well;
+    return nullptr;
+}
+
+QSlider* NodeEditPanel::opacitySlider(const QString& attribute) const
+{
+    for (const ValueRow& row : rows_)
+        if (row.attribute == attribute)
+            return row.slider;
+    return nullptr;
+}
+
+QLabel* NodeEditPanel::opacityLabel(const QString& attribute) const
+{
+    for (const ValueRow& row : rows_)
+        if (row.attribute == attribute)
+            return row.label;
+    return nullptr;
+}
+
+QPushButton* NodeEditPanel::visibilitySegment(int index) const
+{
+    return segments_[index];
+}
+
+QLineEdit* NodeEditPanel::viewBoxField(int index) const
+{
+    return viewBox_[index];
+}
+
+} // namespace norv

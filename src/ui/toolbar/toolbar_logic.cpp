@@ -1,0 +1,104 @@
+#include "ui/toolbar/toolbar_logic.h"
+
+#include <QFileInfo>
+
+namespace norv {
+
+namespace {
+
+QString lastPathComponent(const QUrl& url)
+{
+    const QString path = url.isLocalFile() ? url.toLocalFile() : url.path();
+    return QFileInfo(path).fileName();
+}
+
+} // namespace
+
+ToolbarEnablement toolbarEnablement(bool hasDocument, bool batchMode)
+{
+    const bool work = hasDocument || batchMode;
+    ToolbarEnablement e;
+    e.zoom = hasDocument;
+    e.toggles = work;
+    e.save = hasDocument && !batchMode;
+    e.workActions = work;
+    return e;
+}
+
+std::optional<QString> toolbarTitle(const std::optional<QUrl>& sourceURL, bool hasDocument)
+{
+    if (sourceURL)
+        return lastPathComponent(*sourceURL);
+    if (hasDocument)
+        return QStringLiteral("Untitled");
+    return std::nullopt;
+}
+
+SaveButtonLook saveButtonLook(bool isDirty, const std::optional<QUrl>& sourceURL)
+{
+    if (isDirty)
+        return {true, QStringLiteral("Save unsaved changes (Ctrl+S)")};
+    if (!sourceURL)
+        return {false, QStringLiteral("Save As\u2026")};
+    QString name = lastPathComponent(*sourceURL);
+    if (name.isEmpty())
+        name = QStringLiteral("file");
+    return {false, QStringLiteral("Save changes to ") + name + QStringLiteral(" (Ctrl+S)")};
+}
+
+QuickExportLook quickExportLook(bool configured, const QStringList& presetNames, const std::optional<QUrl>& folder)
+{
+    if (!configured)
+        return {false, QStringLiteral("Quick Export"),
+                QStringLiteral("Set up one-click export in the Export sheet (Ctrl+E to open)")};
+    const QString names = presetNames.join(QLatin1Char('+'));
+    QString folderName = folder ? lastPathComponent(*folder) : QString();
+    if (folderName.isEmpty())
+        folderName = QStringLiteral("\u2014");
+    return {true, QStringLiteral("\u26a1 ") + names,
+            QStringLiteral("Quick Export \u00b7 ") + names + QStringLiteral(" \u2192 ") + folderName
+                + QStringLiteral(" (Ctrl+E)")};
+}
+
+QStringList resolvedPresetNames(const QList<QUuid>& ids, const std::vector<ExportPreset>& available)
+{
+    QStringList names;
+    for (const QUuid& id : ids) {
+        const std::string text = id.toString(QUuid::WithoutBraces).toStdString();
+        const auto uuid = Uuid::parse(text);
+        if (!uuid)
+            continue;
+        for (const ExportPreset& preset : available) {
+            if (preset.id == *uuid) {
+                names << QString::fromStdString(preset.name);
+                break;
+            }
+        }
+    }
+    return names;
+}
+
+const std::vector<PanelToggle>& panelToggles()
+{
+    static const std::vector<PanelToggle> toggles = {
+        {QStringLiteral("tree"), QStringLiteral("sidebar.left"), QStringLiteral("Tree panel (Ctrl+Alt+T)")},
+        {QStringLiteral("editor"), QStringLiteral("curlybraces"), QStringLiteral("Raw SVG editor (Ctrl+Alt+E)")},
+        {QStringLiteral("inspector"), QStringLiteral("sidebar.right"), QStringLiteral("Palette inspector (Ctrl+Alt+I)")},
+    };
+    return toggles;
+}
+
+const std::vector<ToolbarActionButton>& toolbarActionButtons()
+{
+    static const std::vector<ToolbarActionButton> buttons = {
+        {QStringLiteral("ai"), QStringLiteral("AI"), QStringLiteral("sparkles"),
+         QStringLiteral("AI assistant \u2014 describe an edit (Ctrl+K)"), ButtonTint::purple},
+        {QStringLiteral("code"), QStringLiteral("Code"), QStringLiteral("chevron.left.forwardslash.chevron.right"),
+         QStringLiteral("Open codegen (Ctrl+Alt+C)"), ButtonTint::cyan},
+        {QStringLiteral("export"), QStringLiteral("Export"), QStringLiteral("square.and.arrow.up"), QString(),
+         ButtonTint::prominent},
+    };
+    return buttons;
+}
+
+} // namespace norv

@@ -1,0 +1,172 @@
+// The real application window on a real X display (Xvfb with software OpenGL), judged from
+// what the X server shows: the framebuffer is read with ImageMagick's `import`, never with
+// the widgets' own painting, which draws them even when the display does not.
+//
+// Run under its own X server (see tests/app/CMakeLists.txt); one application per process,
+// since the web engine starts once.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "app/norv_app.h"
+#include "model/app_model.h"
+#include "model/preferences.h"
+#include "model/user_defaults.h"
+#include "ui/canvas/zoom_hud.h"
+#include "ui/main/content_view.h"
+#include "ui/main/main_window.h"
+#include "ui/main/status_bar.h"
+#include "ui/main/toast_view.h"
+
+using namespace norv;
+
+namespace {
+
+// Small and in the centre, so the swatch colours appear in the inspector only.
+const char* kIcon = R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">)"
+                    R"(<rect width="64" height="64" fill="#12ab34"/><circle cx="32" cy="32" r="20" fill="#d62a8f"/>)"
+                    R"(</svg>)";
+
+// The whole X screen as the server shows it.
+QImage captureScreen()
+{
+    QProcess import;
+    import.start(QStringLiteral("import"), {QStringLiteral("-silent"), QStringLiteral("-window"),
+                                            QStringLiteral("root"), QStringLiteral("png:-")});
+    if (!import.waitForFinished(20000) || import.exitCode() != 0)
+        return {};
+    return QImage::fromData(import.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+}
+
+// Pixels of `image` inside `rect` (screen coordinates) that satisfy `match`.
+int countPixels(const QImage& image, const QRect& rect, const std::function<bool(QColor)>& match)
+{
+    const QRect inside = rect.intersected(image.rect());
+    int count = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (match(QColor(image.pixel(x, y))))
+                ++count;
+        }
+    }
+    return count;
+}
+
+bool near(QColor a, QColor b)
+{
+    return qAbs(a.red() - b.red()) <= 6 && qAbs(a.green() - b.green()) <= 6 && qAbs(a.blue() - b.blue()) <= 6;
+}
+
+// Text in the light appearance: dark pixels, which the light checkerboard never has.
+bool isInk(QColor c)
+{
+    return c.lightness() < 110;
+}
+
+QRect onScreen(const QWidget* widget)
+{
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
+struct Findings {
+    bool loaded = false;
+    int statusInk = 0;
+    int toolbarInk = 0;
+    int hudInk = 0;
+    int toastInk = 0;
+    int greenSwatch = 0;
+    int pinkSwatch = 0;
+    QString savedCapture;
+
+    bool complete() const
+    {
+        return statusInk >= 20 && toolbarInk >= 20 && hudInk >= 10 && toastInk >= 20 && greenSwatch >= 40 &&
+               pinkSwatch >= 40;
+    }
+};
+
+} // namespace
+
+TEST(WindowOnScreen, PanelsToolbarStatusBarZoomRowAndToastAreDrawnByTheDisplay)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs an X server (run through ctest)";
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString iconPath = scratch.filePath(QStringLiteral("icon.svg"));
+    {
+        QFile file(iconPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kIcon);
+    }
+
+    std::unique_ptr<UserDefaults> defaults;
+    Findings found;
+    LaunchOptions options;
+    options.singleInstance = false;
+    options.files = QList<QUrl>{QUrl::fromLocalFile(iconPath)};
+    options.services = [&] {
+        defaults = UserDefaults::openFile(scratch.filePath(QStringLiteral("prefs.json")));
+        defaults->set(PrefKey::appearance, QStringLiteral("light"));
+        NorvAppServices services;
+        services.defaults = defaults.get();
+        services.supportFolder = scratch.filePath(QStringLiteral("support"));
+        return services;
+    };
+    options.started = [&](NorvApp& app) {
+        auto* poll = new QTimer(&app);
+        poll->setInterval(250);
+        auto deadline = std::make_shared<QElapsedTimer>();
+        deadline->start();
+        QObject::connect(poll, &QTimer::timeout, &app, [&, poll, deadline] {
+            AppModel& model = app.model();
+            if (!found.loaded) {
+                if (!model.status().startsWith(QLatin1String("Loaded ")))
+                    return deadline->elapsed() > 60000 ? QApplication::exit(1) : void();
+                found.loaded = true;
+            }
+            ContentView* content = app.mainWindow().content();
+            if (!model.toast())
+                model.setToast(QStringLiteral("Saved icon.svg"));
+            const QImage screen = captureScreen();
+            found.statusInk = countPixels(screen, onScreen(content->statusBar()), isInk);
+            found.toolbarInk = countPixels(screen, onScreen(content->toolbar()), isInk);
+            found.hudInk = countPixels(screen, onScreen(content->zoomHUD()), isInk);
+            found.toastInk = content->toast()->isVisible() ? countPixels(screen, onScreen(content->toast()), isInk) : 0;
+            const QRect inspector = onScreen(content->inspector());
+            found.greenSwatch = countPixels(screen, inspector, [](QColor c) { return near(c, QColor(0x12, 0xab, 0x34)); });
+            found.pinkSwatch = countPixels(screen, inspector, [](QColor c) { return near(c, QColor(0xd6, 0x2a, 0x8f)); });
+            if (found.complete() || deadline->elapsed() > 40000) {
+                poll->stop();
+                // Kept for whoever looks into a failure.
+                const QString backend = qEnvironmentVariable("QT_QUICK_BACKEND", QStringLiteral("default"));
+                const QString keep =
+                    QFileInfo(QStringLiteral("window-on-screen-%1.png").arg(backend)).absoluteFilePath();
+                if (screen.save(keep))
+                    found.savedCapture = keep;
+                QApplication::exit(0);
+            }
+        });
+        poll->start();
+    };
+    char name[] = "norv";
+    char* argv[] = {name, nullptr};
+    ASSERT_EQ(runNorvApp(1, argv, options), 0) << "the document never loaded";
+
+    SCOPED_TRACE(("screen capture: " + found.savedCapture).toStdString());
+    EXPECT_TRUE(found.loaded);
+    EXPECT_GE(found.statusInk, 20) << "status bar text not on screen";
+    EXPECT_GE(found.toolbarInk, 20) << "toolbar not on screen";
+    EXPECT_GE(found.hudInk, 10) << "zoom row not on screen";
+    EXPECT_GE(found.toastInk, 20) << "toast not on screen";
+    EXPECT_GE(found.greenSwatch, 40) << "palette swatch #12ab34 not on screen";
+    EXPECT_GE(found.pinkSwatch, 40) << "palette swatch #d62a8f not on screen";
+}

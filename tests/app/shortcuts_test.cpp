@@ -1,0 +1,159 @@
+// Every keyboard shortcut of every window of the running application, collected from the
+// widgets themselves: no key may belong to two actions (Qt fires neither of them), and the
+// menu bar's keys work from the other windows too. Also the whole menu path of a check for
+// updates and of the settings window from the application.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "app/appearance.h"
+#include "app/norv_app.h"
+#include "app/windows.h"
+#include "model/preferences.h"
+#include "ui/commands/command_table.h"
+#include "ui/main/main_window.h"
+#include "ui/settings/settings_view.h"
+#include "ui_fakes.h"
+
+namespace norv {
+namespace {
+
+using namespace norv::test;
+
+class ShortcutsTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::openFile(qpath(dir.path() / "config" / "Norv.json"));
+    QList<UpdateAlert> alerts;
+    std::unique_ptr<NorvApp> app;
+
+    void TearDown() override
+    {
+        app.reset();
+        QApplication::setPalette(QPalette());
+    }
+
+    NorvApp& makeApp()
+    {
+        NorvAppServices services;
+        services.makeCanvas = [](const QRect& frame) { return std::make_unique<FakeCanvas>(frame); };
+        services.defaults = defaults.get();
+        services.supportFolder = qpath(dir.path() / "support");
+        services.panels = std::make_unique<FakePanels>();
+        services.clipboard = std::make_unique<FakeClipboard>();
+        services.prompts = std::make_shared<FakePrompts>();
+        UpdateChecker::Services updates;
+        updates.present = [this](const UpdateAlert& alert) {
+            alerts << alert;
+            return 1;
+        };
+        updates.openURL = [](const QUrl&) { ADD_FAILURE() << "nothing may open"; };
+        services.updates = updates;
+        app = std::make_unique<NorvApp>(*qApp, std::move(services));
+        return *app;
+    }
+};
+
+// Who holds each key: actions (counted once however many widgets show them) and shortcuts.
+std::map<QString, std::set<QString>> collectShortcuts()
+{
+    std::map<QString, std::set<QString>> owners;
+    std::set<QObject*> seen;
+    auto name = [](QObject* object, const QString& text) {
+        const QString id = object->objectName().isEmpty() ? text : object->objectName();
+        return id + QStringLiteral(" @") + QString::number(reinterpret_cast<quintptr>(object), 16);
+    };
+    for (QWidget* widget : QApplication::allWidgets()) {
+        for (QAction* action : widget->actions()) {
+            if (!seen.insert(action).second)
+                continue;
+            for (const QKeySequence& key : action->shortcuts())
+                owners[key.toString(QKeySequence::PortableText)].insert(name(action, action->text()));
+        }
+        for (QShortcut* shortcut : widget->findChildren<QShortcut*>(Qt::FindDirectChildrenOnly)) {
+            if (!seen.insert(shortcut).second)
+                continue;
+            for (const QKeySequence& key : shortcut->keys())
+                owners[key.toString(QKeySequence::PortableText)].insert(name(shortcut, QStringLiteral("QShortcut")));
+        }
+    }
+    return owners;
+}
+
+TEST_F(ShortcutsTest, NoKeyBelongsToTwoActionsInAnyWindow)
+{
+    NorvApp& norv = makeApp();
+    norv.showMainWindow();
+    for (const QString& id : {kExportWindowID, kAssistantWindowID, kSettingsWindowID})
+        ASSERT_TRUE(norv.openWindow(id));
+    drainEvents();
+
+    const auto owners = collectShortcuts();
+    for (const auto& [key, holders] : owners) {
+        QStringList list(holders.begin(), holders.end());
+        EXPECT_EQ(holders.size(), 1u) << key.toStdString() << " is held by " << list.join(", ").toStdString();
+    }
+    // Every key of the table is among them, exactly as the table gives it.
+    for (const CommandDefinition& command : commandDefinitions())
+        for (const QKeySequence& key : command.shortcuts)
+            EXPECT_TRUE(owners.count(key.toString(QKeySequence::PortableText))) << command.key.toStdString();
+}
+
+TEST_F(ShortcutsTest, MenuKeysWorkFromTheOtherWindows)
+{
+    NorvApp& norv = makeApp();
+    norv.showMainWindow();
+    QWidget* settings = norv.openWindow(kSettingsWindowID);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+    QApplication::setActiveWindow(settings);
+    EXPECT_TRUE(norv.model().inspectorOpen());
+    QTest::keyClick(settings, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_FALSE(norv.model().inspectorOpen());
+    QTest::keyClick(settings, Qt::Key_K, Qt::ControlModifier);
+    ASSERT_TRUE(norv.window(kAssistantWindowID));
+    EXPECT_TRUE(norv.window(kAssistantWindowID)->isVisible());
+}
+
+TEST_F(ShortcutsTest, SettingsChangeTheAppearanceAtOnceAndCheckForUpdatesReportsItsHost)
+{
+    NorvApp& norv = makeApp();
+    norv.showMainWindow();
+    norv.commandTable().action(CommandID::settings)->trigger();
+    auto* window = static_cast<AuxiliaryWindow*>(norv.window(kSettingsWindowID));
+    ASSERT_TRUE(window);
+    auto* view = qobject_cast<SettingsView*>(window->content());
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->privacy()->updatesCaption(),
+              QStringLiteral("Help \u25b8 Check for Updates\u2026 is manual. It fetches the latest version number from "
+                             "releases.halvik.ai and sends nothing."));
+    view->general()->appearanceButton(1)->click();
+    EXPECT_EQ(defaults->string(PrefKey::appearance), QStringLiteral("light"));
+    EXPECT_EQ(norv.appearance().effectiveScheme(), ColorScheme::light);
+    drainEvents();
+    EXPECT_EQ(schemeOfPalette(norv.mainWindow().palette()), ColorScheme::light);
+
+    // The assistant's page, set later, reaches the window already made.
+    norv.setAISettingsPageFactory([] { return new QLabel(QStringLiteral("providers")); });
+    EXPECT_EQ(qobject_cast<QLabel*>(view->aiPage())->text(), QStringLiteral("providers"));
+
+    // An update server that is not https is refused before anything is sent.
+    defaults->set(ReleaseEndpoints::baseKey, QStringLiteral("http://releases.example.org"));
+    QSignalSpy finished(&norv.updateChecker(), &UpdateChecker::checkFinished);
+    norv.commandTable().action(CommandID::checkForUpdates)->trigger();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0], updateFailureAlert(QStringLiteral("releases.example.org"),
+                                            QStringLiteral("the release server address must use https")));
+}
+
+} // namespace
+} // namespace norv

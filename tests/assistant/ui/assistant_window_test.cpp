@@ -1,0 +1,157 @@
+// The assistant window over the coordinator: which content shows, the controls' rules, and a
+// whole run from the prompt field to the edited document and back with one undo.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gmock/gmock.h>
+
+#include "assistant/ui/ai_cards.h"
+#include "assistant/ui/ai_sheet.h"
+#include "assistant/ui/provider_editor.h"
+#include "assistant_fixture.h"
+#include "ui/main/elided_label.h"
+
+namespace norv {
+namespace {
+
+using test::ScriptedChatServer;
+namespace SSE = test::SSE;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class AssistantWindowTest : public test::AssistantFixture {};
+
+TEST_F(AssistantWindowTest, SetUpCardThenDataNoticeThenTheConversation)
+{
+    makeAssistantModel();
+    AISheet sheet(*model);
+    sheet.show();
+    EXPECT_EQ(sheet.content(), AISheet::Content::setupCard);
+    EXPECT_FALSE(sheet.footer()->isVisible());
+    // What the card says is sent, and where the key goes.
+    const QString explanation = AIInlineConfigCard::explanationText();
+    EXPECT_THAT(explanation.toStdString(), HasSubstr("secret store"));
+    EXPECT_THAT(explanation.toStdString(), HasSubstr("earlier conversation"));
+    EXPECT_THAT(explanation.toStdString(), HasSubstr("palette table"));
+    EXPECT_THAT(explanation.toStdString(), HasSubstr("full SVG source"));
+    EXPECT_THAT(explanation.toStdString(), ::testing::Not(HasSubstr("Keychain")));
+
+    // The card's form: Return saves only once the form is complete.
+    AIInlineConfigCard* card = sheet.setupCard();
+    AIProviderEditorState& form = card->editor();
+    EXPECT_EQ(form.name(), QStringLiteral("OpenAI-compatible")); // reset when the card came on screen
+    EXPECT_FALSE(card->saveButton()->isEnabled());
+    form.setSelectedPresetID(QStringLiteral("anthropic-native"));
+    EXPECT_TRUE(card->anthropicWarning()->isVisibleTo(card));
+    form.setSelectedPresetID(QStringLiteral("openai-compatible"));
+    EXPECT_FALSE(card->anthropicWarning()->isVisibleTo(card));
+    form.setEndpoint(QStringLiteral("https://api.example.com/v1"));
+    form.setModelID(QStringLiteral("m"));
+    QTest::keyClick(card->fields()->nameField(), Qt::Key_Return);
+    EXPECT_TRUE(ai().providers().empty());
+    form.setApiKey(QStringLiteral(" \tsk-card \t"));
+    QTest::keyClick(card->fields()->nameField(), Qt::Key_Return);
+    ASSERT_EQ(ai().providers().size(), 1u);
+    EXPECT_EQ(keychain.items.value(QString::fromStdString(ai().providers()[0].keychainAccount)), QStringLiteral("sk-card"));
+
+    EXPECT_EQ(sheet.content(), AISheet::Content::dataNotice);
+    EXPECT_THAT(AIPrivacyCard::bulletTexts().join(u'\n').toStdString(), HasSubstr("secret store"));
+    QTest::mouseClick(sheet.dataNotice()->continueButton(), Qt::LeftButton);
+    EXPECT_TRUE(ai().privacyAcknowledged());
+    EXPECT_EQ(sheet.content(), AISheet::Content::transcript);
+    EXPECT_TRUE(sheet.footer()->isVisible());
+    EXPECT_TRUE(sheet.examplesBlock()->isVisible());
+    EXPECT_FALSE(sheet.clearButton()->isVisible());
+    EXPECT_EQ(sheet.providerLabel()->text(), QStringLiteral("OpenAI-compatible \u00B7 m"));
+
+    ai().setPrivacyAcknowledged(false);
+    EXPECT_EQ(sheet.content(), AISheet::Content::dataNotice);
+}
+
+TEST_F(AssistantWindowTest, SendFollowsThePromptAndExamplesOnlyFillIt)
+{
+    makeAssistantModel();
+    ai().addProvider({AIProviderID::random(), "P", AIProviderKind::openAICompat, "https://api.example.com/v1", "m",
+                      AIProvider::makeKeychainAccount()},
+                     QStringLiteral("k"));
+    ai().acknowledgePrivacy();
+    AISheet sheet(*model);
+    sheet.show();
+    EXPECT_FALSE(sheet.sendButton()->isEnabled());
+    QTest::keyClicks(sheet.promptField(), QStringLiteral("  "));
+    QTest::keyClick(sheet.promptField(), Qt::Key_Return);
+    QTest::keyClicks(sheet.promptField(), QStringLiteral(" "));
+    EXPECT_FALSE(sheet.sendButton()->isEnabled());
+    QTest::keyClicks(sheet.promptField(), QStringLiteral("x"));
+    EXPECT_TRUE(sheet.sendButton()->isEnabled());
+
+    auto examples = sheet.examplesBlock()->findChildren<QPushButton*>();
+    ASSERT_EQ(examples.size(), 4);
+    QTest::mouseClick(examples[1], Qt::LeftButton);
+    EXPECT_EQ(sheet.promptField()->toPlainText(), QStringLiteral("Replace the orange accent with #22aa66"));
+    EXPECT_EQ(ai().prompt(), QStringLiteral("Replace the orange accent with #22aa66"));
+    EXPECT_TRUE(ai().transcript().empty());
+    EXPECT_EQ(sheet.runningStatusText(), QStringLiteral("Thinking\u2026"));
+}
+
+TEST_F(AssistantWindowTest, AScriptedRunRecoloursASharedIconAndOneUndoRestoresItsText)
+{
+    const auto icon = test::sharedDir() / "data" / "icons" / "twemoji" / "1f1ea-1f1f8.svg";
+    const QString original = QString::fromStdString(test::readFile(icon));
+    assistantModelWith(original);
+    ASSERT_EQ(model->loadedSVG(), original);
+
+    ScriptedChatServer server({
+        ScriptedChatServer::stream({
+            SSE::content("Recolouring the flag"),
+            SSE::toolCall(0, "c1", "set_attributes", {{"node_id", "n1"}, {"attributes", {{"fill", "#1d4ed8"}}}}),
+            SSE::toolCall(1, "c2", "set_attributes", {{"node_id", "n2"}, {"attributes", {{"fill", "#f8fafc"}}}}),
+            SSE::toolCall(2, "c3", "respond_text", {{"text", "Made the flag blue and white."}}),
+            SSE::usage(1200, 100),
+            SSE::done,
+        }),
+        ScriptedChatServer::stream({SSE::content("Done."), SSE::usage(0, 200), SSE::done}),
+    });
+    AIProvider provider{AIProviderID::random(), "Loopback", AIProviderKind::openAICompat, server.baseURL(), "test-model",
+                        AIProvider::makeKeychainAccount()};
+    ai().addProvider(provider, QStringLiteral("sk-loopback"));
+    ai().acknowledgePrivacy();
+
+    AISheet sheet(*model);
+    sheet.resize(640, 600);
+    sheet.show();
+    ASSERT_EQ(sheet.content(), AISheet::Content::transcript);
+    QTest::keyClicks(sheet.promptField(), QStringLiteral("make the flag blue and white"));
+    QTest::keyClick(sheet.promptField(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(ai().isRunning());
+    EXPECT_TRUE(sheet.cancelButton()->isVisible());
+    EXPECT_FALSE(sheet.sendButton()->isEnabled());
+    ASSERT_TRUE(test::waitUntil([this] { return !ai().isRunning(); }, 20000));
+    settle();
+
+    EXPECT_THAT(sheet.transcriptTexts(),
+                ElementsAre(QStringLiteral("make the flag blue and white"), QStringLiteral("Recolouring the flag"),
+                            QStringLiteral("Done."), QStringLiteral("Made the flag blue and white.")));
+    EXPECT_TRUE(sheet.statisticsLabel()->isVisible());
+    EXPECT_EQ(sheet.statisticsLabel()->text(), QStringLiteral("rounds 2 \u00B7 tool calls 3 \u00B7 tokens 1500"));
+    EXPECT_FALSE(sheet.runningRow()->isVisible());
+    EXPECT_FALSE(sheet.cancelButton()->isVisible());
+    EXPECT_TRUE(sheet.promptField()->toPlainText().isEmpty());
+
+    ASSERT_TRUE(model->loadedSVG());
+    EXPECT_NE(model->loadedSVG(), original);
+    EXPECT_THAT(model->loadedSVG()->toStdString(), HasSubstr("#1d4ed8"));
+    EXPECT_THAT(model->loadedSVG()->toStdString(), HasSubstr("#f8fafc"));
+    EXPECT_TRUE(model->isDirty());
+
+    ASSERT_EQ(model->undoManager().count(), 1);
+    model->undoManager().undo();
+    settle();
+    EXPECT_EQ(model->loadedSVG(), original);
+}
+
+} // namespace
+} // namespace norv

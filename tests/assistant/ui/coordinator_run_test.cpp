@@ -1,0 +1,282 @@
+// The assistant run end to end at the coordinator: submit checks, a real HTTP exchange with a
+// chat server on 127.0.0.1, the transcript, statistics, the conversation file and cancellation.
+#include <QSignalSpy>
+
+#include <gmock/gmock.h>
+
+#include "assistant/engine/ai_client.h"
+#include "assistant/engine/conversation_store.h"
+#include "assistant_fixture.h"
+
+namespace norv {
+namespace {
+
+using test::ScriptedChatServer;
+namespace SSE = test::SSE;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const QString kDoc = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8">)"
+                                    R"(<rect width="8" height="8" fill="#ff0000"/><circle r="2" fill="#00ff00"/></svg>)");
+
+class CoordinatorRunTest : public test::AssistantFixture {
+public:
+    using AssistantFixture::addProvider;
+};
+
+TEST_F(CoordinatorRunTest, RefusalsAppendTheirEntryAndKeepThePrompt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CoordinatorRunTest&)> setUp;
+        QString prompt;
+        QStringList expected; // transcript after one submit
+    };
+    const QString prompt = QStringLiteral("make it warmer");
+    const std::vector<Case> cases = {
+        {"blank prompt", [](CoordinatorRunTest& t) { t.addProvider("https://api.example.com/v1"); },
+         QStringLiteral("  \n\t \n"), {}},
+        {"no provider", [](CoordinatorRunTest&) {}, prompt, {QStringLiteral("ai: ") + AITexts::kNoProvider}},
+        {"no key", [](CoordinatorRunTest& t) { t.addProvider("https://api.example.com/v1", QString()); }, prompt,
+         {QStringLiteral("ai: ") + AITexts::kNoKey}},
+        {"cleartext endpoint of another computer",
+         [](CoordinatorRunTest& t) { t.addProvider("http://api.example.com/v1"); }, prompt,
+         {QStringLiteral("ai: ") + AITexts::kErrorPrefix + *endpointProblem(AIProviderKind::openAICompat,
+                                                                             QStringLiteral("http://x.example/"))}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.reset();
+        defaults->remove(AIProviderPersistence::kProvidersKey);
+        defaults->remove(AIProviderPersistence::kActiveIDKey);
+        assistantModelWith(kDoc);
+        c.setUp(*this);
+        ai().setPrompt(c.prompt);
+        ai().submit();
+        EXPECT_FALSE(ai().isRunning());
+        EXPECT_EQ(transcriptTexts(), c.expected);
+        EXPECT_EQ(ai().prompt(), c.prompt);
+    }
+    // The exact texts users read.
+    EXPECT_EQ(AITexts::kNoProvider, QStringLiteral("No AI provider configured. Open Settings \u2192 AI to add one."));
+    EXPECT_EQ(AITexts::kNoKey, QStringLiteral("Active provider has no API key set. Open Settings \u2192 AI."));
+}
+
+TEST_F(CoordinatorRunTest, SubmitWithoutModelLinkOrWhileRunningDoesNothing)
+{
+    assistantModelWith(kDoc);
+    ScriptedChatServer server({[](test::Connection& c) {
+        c.startChunked(200);
+        c.chunk(SSE::content("slow"));
+        test::Connection::pause(400);
+        c.chunk(SSE::done);
+        c.endChunks();
+    }});
+    addProvider(server.baseURL());
+    ai().setPrompt(QStringLiteral("first"));
+    ai().submit();
+    ASSERT_TRUE(ai().isRunning());
+    ai().setPrompt(QStringLiteral("second"));
+    ai().submit();
+    EXPECT_EQ(transcriptTexts(), QStringList{QStringLiteral("user: first")});
+    EXPECT_EQ(ai().prompt(), QStringLiteral("second"));
+    ASSERT_TRUE(test::waitUntil([this] { return !ai().isRunning(); }, 20000));
+
+    ai().app = nullptr;
+    ai().submit();
+    EXPECT_FALSE(ai().isRunning());
+}
+
+TEST_F(CoordinatorRunTest, PlainReplyIsOneEntryThenNoChangesAndOnlyPromptAndNoChangesAreRecorded)
+{
+    assistantModelWith(kDoc);
+    ScriptedChatServer server({ScriptedChatServer::stream(
+        {SSE::content("Hello"), SSE::content(" there.  "), SSE::usage(10, 5), SSE::done})});
+    addProvider(server.baseURL());
+
+    ASSERT_TRUE(submitAndWait(QStringLiteral("  say hi \n")));
+
+    EXPECT_THAT(transcriptTexts(), ElementsAre(QStringLiteral("user: say hi"), QStringLiteral("ai: Hello there."),
+                                               QStringLiteral("ai: (no changes)")));
+    ASSERT_TRUE(ai().lastStats());
+    EXPECT_EQ(statisticsLine(*ai().lastStats()), QStringLiteral("rounds 1 \u00B7 tool calls 0 \u00B7 tokens 15"));
+    EXPECT_TRUE(ai().prompt().isEmpty());
+    EXPECT_TRUE(ai().liveAssistantText().isEmpty());
+    EXPECT_EQ(model->loadedSVG(), kDoc);
+    EXPECT_EQ(model->undoManager().count(), 0);
+
+    // The request went to the endpoint with the key in its header only.
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].target, "/v1/chat/completions");
+    EXPECT_EQ(requests[0].header("Authorization"), "Bearer sk-test-123");
+    EXPECT_THAT(requests[0].body, HasSubstr("say hi"));
+
+    ai().waitForStoreIdle();
+    const auto stored = ConversationStore::load(supportFolder.toStdString());
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].role, PersistedMessage::Role::user);
+    EXPECT_EQ(stored[0].text, "say hi");
+    EXPECT_EQ(stored[1].text, "(no changes)");
+}
+
+TEST_F(CoordinatorRunTest, ToolRoundsEditTheDocumentAsOneUndoStepAndCountRoundsCallsAndTokens)
+{
+    assistantModelWith(kDoc);
+    ScriptedChatServer server({
+        ScriptedChatServer::stream({
+            SSE::toolCall(0, "c1", "recolor_palette",
+                          {{"mappings", {{{"source_hex", "#00ff00"}, {"target_hex", "#0000ff"}}}}}),
+            SSE::toolCall(1, "c2", "set_attributes", {{"node_id", "n1"}, {"attributes", {{"fill", "#123456"}}}}),
+            SSE::toolCall(2, "c3", "respond_text", {{"text", "Recoloured the square."}}),
+            SSE::usage(1000, 100),
+            SSE::done,
+        }),
+        ScriptedChatServer::stream({SSE::content("All set."), SSE::usage(200, 200), SSE::done}),
+    });
+    addProvider(server.baseURL());
+    std::vector<QString> toolStatuses;
+    QObject::connect(&ai(), &AICoordinator::liveToolStatusChanged, [&] {
+        if (ai().liveToolStatus())
+            toolStatuses.push_back(*ai().liveToolStatus());
+    });
+
+    ASSERT_TRUE(submitAndWait(QStringLiteral("recolour it")));
+
+    EXPECT_THAT(transcriptTexts(), ElementsAre(QStringLiteral("user: recolour it"), QStringLiteral("ai: All set."),
+                                               QStringLiteral("ai: Recoloured the square.")));
+    EXPECT_EQ(statisticsLine(*ai().lastStats()), QStringLiteral("rounds 2 \u00B7 tool calls 3 \u00B7 tokens 1500"));
+    EXPECT_THAT(toolStatuses, ElementsAre(QStringLiteral("calling recolor_palette\u2026"),
+                                          QStringLiteral("calling set_attributes\u2026"),
+                                          QStringLiteral("calling respond_text\u2026")));
+    ASSERT_TRUE(model->loadedSVG());
+    EXPECT_THAT(model->loadedSVG()->toStdString(), HasSubstr("#123456"));
+    EXPECT_EQ(model->toast(), QStringLiteral("AI \u00B7 1 palette entry \u00B7 document"));
+
+    // One step, named "AI Edit", brings back the text exactly as it was.
+    ASSERT_EQ(model->undoManager().count(), 1);
+    EXPECT_EQ(model->undoManager().undoText(), QStringLiteral("AI Edit"));
+    model->undoManager().undo();
+    settle();
+    EXPECT_EQ(model->loadedSVG(), kDoc);
+}
+
+TEST_F(CoordinatorRunTest, AFailedRequestEndsWithTheErrorLineAndNoNoChangesEntry)
+{
+    assistantModelWith(kDoc);
+    ScriptedChatServer server({[](test::Connection& c) { c.respond(500, "upstream exploded"); }});
+    addProvider(server.baseURL());
+
+    ASSERT_TRUE(submitAndWait(QStringLiteral("anything")));
+
+    const QString expected = AITexts::kErrorPrefix +
+                             QString::fromStdString(AIClientError::httpStatus(500, "upstream exploded").description()).trimmed();
+    EXPECT_THAT(transcriptTexts(), ElementsAre(QStringLiteral("user: anything"), QStringLiteral("ai: ") + expected));
+    EXPECT_TRUE(expected.startsWith(QStringLiteral("\u26A0\uFE0F ")));
+    EXPECT_EQ(ai().lastStats()->rounds, 1);
+    EXPECT_EQ(model->loadedSVG(), kDoc);
+}
+
+TEST_F(CoordinatorRunTest, ACancelledRunNeverReachesTheNextRunNorTheDocument)
+{
+    assistantModelWith(kDoc);
+    std::atomic<bool> release{false};
+    ScriptedChatServer server({
+        // The old run: some text, then (after it was cancelled) a recolouring tool call.
+        [&release](test::Connection& c) {
+            c.startChunked(200);
+            c.chunk(SSE::content("OLD-RUN-TEXT"));
+            for (int i = 0; i < 200 && !release; ++i)
+                test::Connection::pause(10);
+            c.chunk(SSE::toolCall(0, "x", "set_attributes", {{"node_id", "n1"}, {"attributes", {{"fill", "#abcdef"}}}}));
+            c.chunk(SSE::done);
+            c.endChunks();
+        },
+        ScriptedChatServer::stream({SSE::content("new reply"), SSE::usage(3, 4), SSE::done}),
+    });
+    addProvider(server.baseURL());
+    QStringList liveTexts;
+    QObject::connect(&ai(), &AICoordinator::liveAssistantTextChanged, [&] { liveTexts << ai().liveAssistantText(); });
+
+    ai().setPrompt(QStringLiteral("old"));
+    ai().submit();
+    ASSERT_TRUE(test::waitUntil([this] { return ai().liveAssistantText() == QStringLiteral("OLD-RUN-TEXT"); }));
+    ai().cancel();
+    EXPECT_FALSE(ai().isRunning());
+    EXPECT_TRUE(ai().liveAssistantText().isEmpty());
+    liveTexts.clear();
+
+    ai().setPrompt(QStringLiteral("new"));
+    ai().submit();
+    release = true;
+    ASSERT_TRUE(test::waitUntil([this] { return !ai().isRunning(); }, 20000));
+    // Let anything the old run still posts arrive.
+    test::waitUntil([] { return false; }, 300);
+    settle();
+
+    EXPECT_THAT(transcriptTexts(), ElementsAre(QStringLiteral("user: old"), QStringLiteral("user: new"),
+                                               QStringLiteral("ai: new reply"), QStringLiteral("ai: (no changes)")));
+    for (const QString& text : liveTexts)
+        EXPECT_THAT(text.toStdString(), Not(HasSubstr("OLD")));
+    EXPECT_EQ(statisticsLine(*ai().lastStats()), QStringLiteral("rounds 1 \u00B7 tool calls 0 \u00B7 tokens 7"));
+    EXPECT_EQ(model->loadedSVG(), kDoc);
+    EXPECT_EQ(model->undoManager().count(), 0);
+}
+
+TEST_F(CoordinatorRunTest, EarlierEntriesIncludingRefusalsAreThePriorContext)
+{
+    assistantModelWith(kDoc);
+    ScriptedChatServer server({ScriptedChatServer::stream({SSE::content("ok"), SSE::done})});
+    const AIProvider provider = addProvider(server.baseURL(), QString());
+    ai().setPrompt(QStringLiteral("first try"));
+    ai().submit(); // refused: no key
+    ai().updateProvider(provider, QStringLiteral("sk-now"));
+
+    ASSERT_TRUE(submitAndWait(QStringLiteral("first try")));
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const auto body = nlohmann::json::parse(requests[0].body);
+    std::vector<std::pair<std::string, std::string>> messages;
+    for (const auto& m : body["messages"])
+        if (m["role"] != "system")
+            messages.emplace_back(m["role"].get<std::string>(), m["content"].get<std::string>());
+    // A refusal adds only its own entry, so it is the whole earlier conversation here.
+    EXPECT_THAT(messages, ElementsAre(std::pair<std::string, std::string>{"assistant", AITexts::kNoKey.toStdString()},
+                                      std::pair<std::string, std::string>{"user", "first try"}));
+}
+
+TEST_F(CoordinatorRunTest, TheOnDeviceProviderNeedsNoKeyAndEndsWithTheUnavailableReason)
+{
+    assistantModelWith(kDoc);
+    AIProvider onDevice{AIProviderID::random(), "On device", AIProviderKind::foundationModels, "",
+                        AITexts::kOnDeviceName.toStdString(), AITexts::kOnDeviceAccount.toStdString()};
+    ai().addProvider(onDevice, QString());
+
+    ASSERT_TRUE(submitAndWait(QStringLiteral("hello")));
+
+    EXPECT_THAT(transcriptTexts(),
+                ElementsAre(QStringLiteral("user: hello"),
+                            QStringLiteral("ai: \u26A0\uFE0F Apple Foundation Models unavailable: no on-device language "
+                                           "model is installed on this system")));
+    EXPECT_EQ(*ai().lastStats(), AISessionStats{});
+}
+
+TEST_F(CoordinatorRunTest, TheStoredConversationIsLoadedAtStartAndClearedOnRequest)
+{
+    ConversationStore::append(supportFolder.toStdString(),
+                              {PersistedMessage(PersistedMessage::Role::user, "earlier"),
+                               PersistedMessage(PersistedMessage::Role::assistant, "answer")});
+    makeAssistantModel();
+    ASSERT_TRUE(test::waitUntil([this] { return ai().transcript().size() == 2; }));
+    EXPECT_THAT(transcriptTexts(), ElementsAre(QStringLiteral("user: earlier"), QStringLiteral("ai: answer")));
+
+    ai().clearConversation();
+    EXPECT_TRUE(ai().transcript().empty());
+    ai().waitForStoreIdle();
+    EXPECT_TRUE(ConversationStore::load(supportFolder.toStdString()).empty());
+}
+
+} // namespace
+} // namespace norv

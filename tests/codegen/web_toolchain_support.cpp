@@ -1,0 +1,229 @@
+#include "web_toolchain_support.h"
+
+#include "test_data.h"
+
+#include "document/canon_hex.h"
+#include "document/svg_parser.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace norv::test {
+
+std::string shellQuote(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    return out + "'";
+}
+
+CommandResult runCommand(const std::string& commandLine)
+{
+    CommandResult result;
+    FILE* pipe = ::popen((commandLine + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return result;
+    std::array<char, 4096> buffer{};
+    std::size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        result.output.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+namespace {
+
+std::string lastLines(const std::string& text, int count)
+{
+    std::size_t pos = text.size();
+    while (pos > 0 && (text[pos - 1] == '\n'))
+        --pos;
+    for (int i = 0; i < count && pos != std::string::npos && pos > 0; ++i)
+        pos = text.rfind('\n', pos - 1);
+    return text.substr(pos == std::string::npos ? 0 : pos + 1);
+}
+
+// npm's own error lines (its code and message), else the output's last lines.
+std::string npmErrors(const std::string& output)
+{
+    std::string out;
+    int taken = 0;
+    std::size_t start = 0;
+    while (start < output.size() && taken < 3) {
+        std::size_t end = output.find('\n', start);
+        if (end == std::string::npos)
+            end = output.size();
+        const std::string line = output.substr(start, end - start);
+        start = end + 1;
+        if ((line.rfind("npm error", 0) == 0 || line.rfind("npm ERR!", 0) == 0) && line.find("log of this run") == std::string::npos &&
+            line.size() > 10) {
+            out += (out.empty() ? "" : "; ") + line;
+            ++taken;
+        }
+    }
+    return out.empty() ? lastLines(output, 2) : out;
+}
+
+std::optional<fs::path> installToolchain(std::string& why)
+{
+    const fs::path dir = NORV_WEB_TOOLCHAIN_DIR;
+    const fs::path source = NORV_WEB_TOOLCHAIN_SRC;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (runCommand("command -v npm && command -v node").status != 0) {
+        why = "npm and node are not installed";
+        return std::nullopt;
+    }
+    // One installer at a time across the test processes ctest runs in parallel.
+    const int lockFd = ::open((dir / ".install.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lockFd < 0 || ::flock(lockFd, LOCK_EX) != 0) {
+        why = "cannot lock the toolchain folder " + dir.string();
+        if (lockFd >= 0)
+            ::close(lockFd);
+        return std::nullopt;
+    }
+    struct Unlock {
+        int fd;
+        ~Unlock() { ::close(fd); }
+    } unlock{lockFd};
+
+    const std::string wanted = readFile(source / "package-lock.json") + readFile(source / "package.json");
+    const fs::path stamp = dir / "node_modules" / ".norv-installed";
+    std::string have;
+    try {
+        have = readFile(stamp);
+    } catch (...) {
+    }
+    if (have == wanted)
+        return dir;
+    for (const char* name : {"package.json", "package-lock.json", ".npmrc"})
+        fs::copy_file(source / name, dir / name, fs::copy_options::overwrite_existing, ec);
+    const CommandResult r = runCommand("cd " + shellQuote(dir.string()) +
+                                       " && timeout 900 npm ci --ignore-scripts --no-audit --no-fund"
+                                       " --fetch-timeout=30000 --fetch-retries=1");
+    if (r.status != 0) {
+        why = "npm could not install the pinned toolchain (" + npmErrors(r.output) + ")";
+        return std::nullopt;
+    }
+    std::ofstream(stamp, std::ios::binary) << wanted;
+    return dir;
+}
+
+} // namespace
+
+std::optional<fs::path> webToolchain(std::string& why)
+{
+    static std::once_flag once;
+    static std::optional<fs::path> dir;
+    static std::string reason;
+    std::call_once(once, [] { dir = installToolchain(reason); });
+    why = reason;
+    return dir;
+}
+
+namespace {
+
+struct Corpus {
+    std::vector<CodegenJob> jobs;
+    std::vector<std::string> sources;
+};
+
+const Corpus& corpus()
+{
+    static const Corpus c = [] {
+        Corpus out;
+        for (const auto& path : sharedIcons()) {
+            std::string text = readFile(path);
+            try {
+                auto doc = std::make_shared<SVGDocument>(SVGParser().parse(text));
+                out.jobs.push_back({path.stem().string(), std::move(doc)});
+                out.sources.push_back(std::move(text));
+            } catch (...) {
+            }
+        }
+        return out;
+    }();
+    return c;
+}
+
+} // namespace
+
+const std::vector<CodegenJob>& sharedIconJobs() { return corpus().jobs; }
+const std::vector<std::string>& sharedIconSources() { return corpus().sources; }
+
+CodegenTokenMap awkwardTokenMap()
+{
+    std::map<std::string, int> counts;
+    for (const auto& job : sharedIconJobs())
+        job.document->root->walkElements([&](SVGElement& e) {
+            for (const char* name : {"fill", "stroke", "stop-color"})
+                if (auto v = e.findAttr(name))
+                    if (auto hex = CanonHex::canonical(*v))
+                        ++counts[*hex];
+        });
+    std::vector<std::pair<int, std::string>> ranked;
+    for (const auto& [hex, n] : counts)
+        ranked.emplace_back(-n, hex);
+    std::sort(ranked.begin(), ranked.end());
+    static const char* names[] = {"primary", "2nd color", "class", "fill-rule", "on-click", "size", "x\xC2\xB2",
+                                  "React", "Path", "brand.accent", "\xF0\x9F\x98\x80", "style", "key", "rest",
+                                  "caf\xC3\xA9", "tint", "await", "Svg"};
+    CodegenTokenMap map;
+    for (std::size_t i = 0; i < ranked.size() && i < std::size(names); ++i)
+        map[ranked[i].second] = names[i];
+    return map;
+}
+
+std::optional<RenderDifference> compareRenders(const fs::path& a, const fs::path& b, const fs::path& scratch, int size)
+{
+    const std::string s = std::to_string(size);
+    const fs::path pa = scratch / "a.png", pb = scratch / "b.png", raw = scratch / "pixels.rgba";
+    for (const auto& [in, out] : {std::pair{a, pa}, std::pair{b, pb}})
+        if (runCommand("rsvg-convert -w " + s + " -h " + s + " -f png -o " + shellQuote(out.string()) + " " +
+                       shellQuote(in.string()))
+                .status != 0)
+            return std::nullopt;
+    if (runCommand("convert " + shellQuote(pa.string()) + " " + shellQuote(pb.string()) + " -depth 8 rgba:" +
+                   shellQuote(raw.string()))
+            .status != 0)
+        return std::nullopt;
+    const std::string pixels = readFile(raw);
+    const std::size_t frame = static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4;
+    if (pixels.size() != 2 * frame)
+        return std::nullopt;
+    RenderDifference d;
+    std::size_t bad = 0;
+    for (std::size_t i = 0; i < frame; i += 4) {
+        const int alphaA = static_cast<unsigned char>(pixels[i + 3]);
+        const int alphaB = static_cast<unsigned char>(pixels[frame + i + 3]);
+        int worst = std::abs(alphaA - alphaB);
+        for (int c = 0; c < 3; ++c) {
+            const int va = static_cast<unsigned char>(pixels[i + c]) * alphaA / 255;
+            const int vb = static_cast<unsigned char>(pixels[frame + i + c]) * alphaB / 255;
+            worst = std::max(worst, std::abs(va - vb));
+        }
+        d.worstChannel = std::max(d.worstChannel, worst);
+        bad += worst > 48;
+    }
+    d.badShare = static_cast<double>(bad) / static_cast<double>(frame / 4);
+    return d;
+}
+
+} // namespace norv::test

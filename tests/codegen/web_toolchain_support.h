@@ -1,0 +1,47 @@
+#pragma once
+// The npm toolchains that check generated web code: installed once from the pinned lock
+// file into the build folder, shared by every test process (a file lock guards the
+// install), and reported as missing with the reason when npm cannot install them.
+#include "codegen/codegen_model.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace norv::test {
+
+struct CommandResult {
+    int status = -1;     // exit status, -1 when it could not run
+    std::string output;  // stdout and stderr together
+};
+
+// Runs a shell command line (every argument quoted by the caller) and collects its output.
+CommandResult runCommand(const std::string& commandLine);
+// The text in single quotes for a POSIX shell.
+std::string shellQuote(const std::string& text);
+
+// The toolchain folder with node_modules, or nullopt with the reason in `why`.
+std::optional<std::filesystem::path> webToolchain(std::string& why);
+
+// Every shared icon as a job (base name = file stem), parsed once per process; icons that
+// do not parse are left out.
+const std::vector<CodegenJob>& sharedIconJobs();
+// The source text of each job of sharedIconJobs(), in the same order.
+const std::vector<std::string>& sharedIconSources();
+
+// A token map over the shared icons' most used colours, with names that are awkward in
+// every target language ("2nd color", "class", "fill-rule", "on-click", "size", "x²",
+// "React", "Path", …), so every check also runs through the naming rules.
+CodegenTokenMap awkwardTokenMap();
+
+struct RenderDifference {
+    int worstChannel = 0; // largest premultiplied channel difference, 0...255
+    double badShare = 0;  // share of pixels off by more than 48 of 255
+};
+// Rasterises two SVG files at size × size with rsvg-convert and compares them; nullopt
+// when either cannot be rendered.
+std::optional<RenderDifference> compareRenders(const std::filesystem::path& a, const std::filesystem::path& b,
+                                               const std::filesystem::path& scratch, int size);
+
+} // namespace norv::test

@@ -1,0 +1,256 @@
+// Generated web code checked by the toolchains its users run: every shared icon as React
+// TSX type-checked by tsc against @types/react and rendered by react-dom/server, as Vue
+// components compiled by @vue/compiler-sfc and rendered by Vue's server renderer, and as
+// React Native components type-checked against react-native-svg's types. Rendered
+// components are rasterised beside their sources by rsvg-convert.
+#include "web_toolchain_support.h"
+
+#include "test_data.h"
+
+#include "codegen/codegen_engine.h"
+#include "codegen/codegen_format.h"
+#include "document/svg_parser.h"
+#include "document/svg_serializer.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace norv {
+namespace {
+
+using test::runCommand;
+using test::shellQuote;
+
+// The bundle of every shared icon for the four web targets, written by the engine into a
+// folder inside the toolchain (so node finds its modules), once per process.
+struct Bundle {
+    fs::path toolchain;
+    fs::path root;
+    std::vector<std::string> basenames; // per job
+    std::string skip;
+
+    ~Bundle()
+    {
+        std::error_code ec;
+        if (!root.empty())
+            fs::remove_all(root, ec);
+    }
+};
+
+const Bundle& bundle()
+{
+    static Bundle b;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        auto dir = test::webToolchain(b.skip);
+        if (!dir)
+            return;
+        if (test::sharedIconJobs().empty()) {
+            b.skip = "no shared icons";
+            return;
+        }
+        b.toolchain = *dir;
+        b.root = *dir / "work" / ("bundle-" + std::to_string(::getpid()));
+        std::error_code ec;
+        fs::remove_all(b.root, ec);
+        CodegenOptions options{CodegenColorMode::tokenBound, test::awkwardTokenMap(), "--icon-",
+                               IdentifierStyle::automatic, true, "Icons.xcassets"};
+        CodegenEngine engine;
+        const auto outputs = engine.preview(test::sharedIconJobs(),
+                                            {CodegenTargetKind::cssVarSVG, CodegenTargetKind::reactTSX,
+                                             CodegenTargetKind::vueSFC, CodegenTargetKind::reactNative},
+                                            options, CodegenPreset::builtinWeb(), false);
+        CodegenEngine::write(outputs, b.root);
+    });
+    return b;
+}
+
+#define REQUIRE_BUNDLE()                                                                                              \
+    const Bundle& B = bundle();                                                                                      \
+    if (!B.skip.empty())                                                                                             \
+        GTEST_SKIP() << B.skip;
+
+void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::string tsconfig(const std::string& include, const std::string& extra)
+{
+    return R"({
+  "compilerOptions": {
+    "strict": true, "noEmit": true, "jsx": "react", "target": "es2020", "module": "esnext",
+    "moduleResolution": "bundler", "lib": ["es2020", "dom"], "types": [],
+    "noUnusedLocals": false, "isolatedModules": true)" +
+           extra + R"(
+  },
+  "include": [)" + include +
+           R"(]
+})";
+}
+
+// The output files of one target folder, sorted.
+std::vector<fs::path> filesIn(const fs::path& dir, const std::string& extension)
+{
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        if (e.path().extension() == extension)
+            out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(WebToolchain, ReactComponentsTypeCheck)
+{
+    REQUIRE_BUNDLE();
+    ASSERT_EQ(filesIn(B.root / "react", ".tsx").size(), test::sharedIconJobs().size());
+    writeText(B.root / "tsconfig.react.json", tsconfig(R"("react/**/*.tsx", "react/index.ts")", ""));
+    const auto r = runCommand(shellQuote((B.toolchain / "node_modules/.bin/tsc").string()) + " -p " +
+                              shellQuote((B.root / "tsconfig.react.json").string()));
+    EXPECT_EQ(r.status, 0) << r.output.substr(0, 20000);
+}
+
+TEST(WebToolchain, ReactNativeComponentsTypeCheck)
+{
+    REQUIRE_BUNDLE();
+    ASSERT_EQ(filesIn(B.root / "react-native", ".tsx").size(), test::sharedIconJobs().size());
+    // react-native's own type package pulls in declarations that do not check cleanly
+    // against current TypeScript; the generated files themselves are checked in full.
+    writeText(B.root / "tsconfig.rn.json",
+              tsconfig(R"("react-native/**/*.tsx", "react-native/index.ts")", R"(, "skipLibCheck": true)"));
+    const auto r = runCommand(shellQuote((B.toolchain / "node_modules/.bin/tsc").string()) + " -p " +
+                              shellQuote((B.root / "tsconfig.rn.json").string()));
+    EXPECT_EQ(r.status, 0) << r.output.substr(0, 20000);
+}
+
+// The source as a component shows it: in a square viewport, its view box (or the box of
+// its width and height) fitted into it.
+std::string squareSource(const SVGDocument& document)
+{
+    const auto box = document.resolvedViewBox();
+    SVGDocument copy = SVGParser().parse(SVGSerializer::serialize(document));
+    if (box && !copy.root->findAttr("viewBox"))
+        copy.root->setAttr("viewBox", CodegenFormat::number(box->x) + " " + CodegenFormat::number(box->y) + " " +
+                                          CodegenFormat::number(box->width) + " " + CodegenFormat::number(box->height));
+    copy.root->setAttr("width", std::string("48"));
+    copy.root->setAttr("height", std::string("48"));
+    return SVGSerializer::serialize(copy);
+}
+
+// Rasterises each rendered component beside its source icon and reports the ones that
+// differ by more than anti-aliasing.
+void expectRendersLikeSources(const fs::path& rendered, const std::vector<std::string>& names,
+                              const std::string& target, double maxBadShare,
+                              const std::map<std::string, std::string>& knownLimits = {})
+{
+    const auto& jobs = test::sharedIconJobs();
+    test::TempDir scratch;
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        writeText(scratch.path() / ("src-" + std::to_string(i) + ".svg"), squareSource(*jobs[i].document));
+
+    std::mutex mutex;
+    std::vector<std::string> failures;
+    std::size_t next = 0;
+    auto worker = [&](int id) {
+        const fs::path own = scratch.path() / ("w" + std::to_string(id));
+        fs::create_directories(own);
+        for (;;) {
+            std::size_t i;
+            {
+                std::lock_guard lock(mutex);
+                if (next >= names.size())
+                    return;
+                i = next++;
+            }
+            const fs::path out = rendered / (names[i] + ".svg");
+            const auto d = test::compareRenders(scratch.path() / ("src-" + std::to_string(i) + ".svg"), out, own, 48);
+            std::string failure;
+            if (knownLimits.count(jobs[i].basename))
+                continue;
+            if (!d)
+                failure = names[i] + ": not rendered";
+            else if (d->badShare > maxBadShare)
+                failure = names[i] + ": " + std::to_string(d->badShare * 100) + "% of pixels differ";
+            if (!failure.empty()) {
+                std::lock_guard lock(mutex);
+                failures.push_back(failure);
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(worker, t);
+    for (auto& t : threads)
+        t.join();
+    std::sort(failures.begin(), failures.end());
+    std::string list;
+    for (const auto& f : failures)
+        list += "\n  " + f;
+    EXPECT_TRUE(failures.empty()) << target << ": " << failures.size() << " of " << names.size()
+                                  << " components render unlike their source:" << list;
+}
+
+// The identifiers the engine gave the shared icons, in job order (from the barrel).
+std::vector<std::string> barrelNames(const fs::path& index)
+{
+    std::vector<std::string> names;
+    std::ifstream in(index);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto from = line.find("from './");
+        if (from == std::string::npos)
+            continue;
+        std::string name = line.substr(from + 8);
+        name = name.substr(0, name.find('\''));
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".vue") == 0)
+            name.resize(name.size() - 4);
+        names.push_back(name);
+    }
+    return names;
+}
+
+TEST(WebToolchain, ReactComponentsRenderLikeTheirSources)
+{
+    REQUIRE_BUNDLE();
+    const fs::path out = B.root / "rendered-react";
+    const auto r = runCommand("cd " + shellQuote(B.toolchain.string()) + " && NODE_PATH=node_modules node " +
+                              shellQuote(NORV_WEB_TOOLCHAIN_SRC "/web_check.cjs") + " render-react " +
+                              shellQuote(B.root.string()) + " " + shellQuote(out.string()));
+    ASSERT_EQ(r.status, 0) << r.output.substr(0, 20000);
+    const auto names = barrelNames(B.root / "react/index.ts");
+    ASSERT_EQ(names.size(), test::sharedIconJobs().size());
+    expectRendersLikeSources(out, names, "React", 0.002);
+}
+
+TEST(WebToolchain, VueComponentsCompileAndRenderLikeTheirSources)
+{
+    REQUIRE_BUNDLE();
+    const fs::path out = B.root / "rendered-vue";
+    const auto r = runCommand("cd " + shellQuote(B.toolchain.string()) + " && NODE_PATH=node_modules node " +
+                              shellQuote(NORV_WEB_TOOLCHAIN_SRC "/web_check.cjs") + " render-vue " +
+                              shellQuote(B.root.string()) + " " + shellQuote(out.string()));
+    ASSERT_EQ(r.status, 0) << r.output.substr(0, 20000);
+    const auto names = barrelNames(B.root / "vue/index.ts");
+    ASSERT_EQ(names.size(), test::sharedIconJobs().size());
+    // Icons the shape walker does not yet draw as their source does; the Vue target draws
+    // exactly the walker's shapes, so these differ for reasons outside it.
+    const std::map<std::string, std::string> walkerLimits{
+        {"bv", "clip path"},
+        {"by", "clip path"},
+        {"kr", "clip path"},
+        {"gq", "colour keyword outside the walker's table (gold)"},
+        {"vg", "stroke widths under a scaling transform"},
+        {"vi", "stroke widths under a scaling transform"},
+    };
+    expectRendersLikeSources(out, names, "Vue", 0.002, walkerLimits);
+}
+
+} // namespace
+} // namespace norv

@@ -1,0 +1,119 @@
+#include "render_compare.h"
+
+#include <png.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace norv::test {
+
+namespace {
+
+// Runs a program found on PATH, no shell, output discarded; true on exit status 0.
+bool runTool(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::optional<Pixels> readPng(const fs::path& file, int size)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.c_str()))
+        return std::nullopt;
+    image.format = PNG_FORMAT_RGBA;
+    if (static_cast<int>(image.width) != size || static_cast<int>(image.height) != size) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    Pixels pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    return pixels;
+}
+
+} // namespace
+
+bool rsvgAvailable()
+{
+    return runTool({"rsvg-convert", "--version"});
+}
+
+std::optional<Pixels> renderWithRsvg(std::string_view svg, int size, const fs::path& scratch)
+{
+    const fs::path in = scratch / "drawing.svg", out = scratch / "drawing.png";
+    {
+        std::ofstream file(in, std::ios::binary | std::ios::trunc);
+        file.write(svg.data(), static_cast<std::streamsize>(svg.size()));
+        if (!file)
+            return std::nullopt;
+    }
+    const std::string s = std::to_string(size);
+    if (!runTool({"rsvg-convert", "-w", s, "-h", s, "-f", "png", "-o", out.string(), in.string()}))
+        return std::nullopt;
+    return readPng(out, size);
+}
+
+std::size_t pixelsOff(const Pixels& a, const Pixels& b)
+{
+    if (a.size() != b.size())
+        return std::max(a.size(), b.size()) / 4;
+    std::size_t off = 0;
+    for (std::size_t i = 0; i + 3 < a.size(); i += 4) {
+        const int alphaA = a[i + 3], alphaB = b[i + 3];
+        int worst = std::abs(alphaA - alphaB);
+        for (int c = 0; c < 3; ++c)
+            worst = std::max(worst, std::abs(a[i + c] * alphaA / 255 - b[i + c] * alphaB / 255));
+        off += worst > kPixelTolerance;
+    }
+    return off;
+}
+
+void parallelFor(std::size_t count, const std::function<void(std::size_t, int)>& body)
+{
+    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 1, 4);
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([&, t] {
+            for (std::size_t i = next++; i < count; i = next++)
+                body(i, t);
+        });
+    for (std::thread& t : pool)
+        t.join();
+}
+
+} // namespace norv::test

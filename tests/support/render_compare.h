@@ -1,0 +1,36 @@
+#pragma once
+// Draws SVG text with an independent renderer (rsvg-convert) and compares pictures, for
+// tests that must show a rewrite draws what its source draws.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace norv::test {
+
+// A picture's pixels as straight RGBA bytes, row by row.
+using Pixels = std::vector<std::uint8_t>;
+
+// A pixel is off when a premultiplied colour channel or its alpha differs by more than
+// this (of 255); a picture changed visibly when more than kVisiblePixels are off.
+inline constexpr int kPixelTolerance = 32;
+inline constexpr std::size_t kVisiblePixels = 20;
+
+// Whether rsvg-convert can be run.
+bool rsvgAvailable();
+
+// `svg` drawn by rsvg-convert into size x size pixels, using `scratch` (a folder of the
+// caller's own) for files; nullopt when the renderer fails.
+std::optional<Pixels> renderWithRsvg(std::string_view svg, int size, const std::filesystem::path& scratch);
+
+// How many pixels are off between two pictures of the same size.
+std::size_t pixelsOff(const Pixels& a, const Pixels& b);
+
+// Calls body(index, worker) for every index below count on a few threads (at most half
+// the cores, at most 4: other work shares the machine); worker numbers are 0-based.
+void parallelFor(std::size_t count, const std::function<void(std::size_t, int)>& body);
+
+} // namespace norv::test

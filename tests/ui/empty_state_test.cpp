@@ -1,0 +1,129 @@
+// The empty work area: its texts, the frame's drag highlight and the recent-file tiles.
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "ui/empty_state/empty_state_logic.h"
+#include "ui/empty_state/empty_state_view.h"
+#include "ui/main/content_view.h"
+#include "ui/main/main_window.h"
+#include "ui/canvas/canvas_area.h"
+#include "ui_fakes.h"
+
+using namespace norv;
+using namespace norv::test;
+
+namespace {
+
+TEST(EmptyStateLogic, TilesFollowTheRecentList)
+{
+    const QImage image(4, 4, QImage::Format_ARGB32);
+    const std::vector<RecentFile> recents = {
+        {QStringLiteral("/a/new.svg"), QUrl::fromLocalFile(QStringLiteral("/a/new.svg")), image},
+        {QStringLiteral("/a/a very long name of an icon file.svg"),
+         QUrl::fromLocalFile(QStringLiteral("/a/a very long name of an icon file.svg")), std::nullopt},
+        {QStringLiteral("/b/old.svg"), QUrl::fromLocalFile(QStringLiteral("/b/old.svg")), QImage()},
+    };
+    const auto tiles = recentTiles(recents);
+    ASSERT_EQ(tiles.size(), 3u);
+    const std::tuple<QString, bool> expected[] = {{QStringLiteral("new.svg"), true},
+                                                  {QStringLiteral("a very long name of an icon file.svg"), false},
+                                                  {QStringLiteral("old.svg"), false}};
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        EXPECT_EQ(tiles[i].name, std::get<0>(expected[i]));
+        EXPECT_EQ(tiles[i].hasThumbnail, std::get<1>(expected[i]));
+        EXPECT_EQ(tiles[i].url, recents[i].url);
+    }
+    EXPECT_TRUE(recentTiles({}).empty());
+    EXPECT_DOUBLE_EQ(dropFrameStrokeOpacity(false), 0.18);
+    EXPECT_DOUBLE_EQ(dropFrameStrokeOpacity(true), 0.55);
+
+    QStringList titles;
+    for (const auto& button : emptyStateButtons())
+        titles << button.title;
+    EXPECT_EQ(titles, (QStringList{"Open SVG…", "Paste", "Try a Sample"}));
+}
+
+class EmptyStateTest : public UIFixture {
+protected:
+    std::unique_ptr<MainWindow> window;
+
+    EmptyStateView& makeView()
+    {
+        makeModelAndCommands();
+        window = std::make_unique<MainWindow>(*model, *commands);
+        window->show();
+        drainEvents();
+        auto* view = qobject_cast<EmptyStateView*>(window->content()->canvasArea()->emptyState());
+        EXPECT_NE(view, nullptr);
+        return *view;
+    }
+};
+
+TEST_F(EmptyStateTest, WithoutRecentsOnlyTheFrameShows)
+{
+    EmptyStateView& view = makeView();
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_TRUE(view.dropFrame()->isVisible());
+    EXPECT_FALSE(view.recentRow()->isVisible());
+    const QRect frame = view.dropFrame()->geometry();
+    EXPECT_LE(frame.width(), 720);
+    EXPECT_LE(frame.height(), 360);
+    // Centred in the work area.
+    EXPECT_NEAR(frame.center().x(), view.width() / 2, 2);
+    auto* title = view.findChild<QLabel*>(QStringLiteral("EmptyTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("Drop SVG here or click to open"));
+}
+
+TEST_F(EmptyStateTest, ButtonsLoadAndTheCanvasTakesOver)
+{
+    EmptyStateView& view = makeView();
+    view.button(QStringLiteral("paste"))->click();
+    EXPECT_EQ(model->toast(), QStringLiteral("Clipboard has no SVG content"));
+    EXPECT_TRUE(view.isVisible());
+
+    view.button(QStringLiteral("sample"))->click();
+    settle();
+    ASSERT_TRUE(model->loadedSVG().has_value());
+    EXPECT_TRUE(model->isDirty());
+    EXPECT_FALSE(view.isVisible());
+}
+
+TEST_F(EmptyStateTest, RecentTilesReopenTheirFiles)
+{
+    EmptyStateView& view = makeView();
+    const QString icon = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"/>)");
+    const QUrl first = writeFile(QStringLiteral("first.svg"), icon);
+    const QUrl second = writeFile(QStringLiteral("second-with-a-rather-long-file-name.svg"), icon);
+    model->load(first);
+    model->load(second);
+    settle();
+    model->closeBatch(); // back to the empty state, recents kept
+    settle();
+    ASSERT_TRUE(view.isVisible());
+    EXPECT_TRUE(view.recentRow()->isVisible());
+    const auto tiles = view.recentTileButtons();
+    ASSERT_EQ(tiles.size(), 2);
+    EXPECT_EQ(tiles[0]->toolTip(), second.toLocalFile());
+    tiles[1]->click();
+    settle();
+    EXPECT_EQ(model->sourceURL(), first);
+
+    model->clearRecents();
+    EXPECT_FALSE(view.recentRow()->isVisibleTo(&view));
+}
+
+TEST_F(EmptyStateTest, DragOverTheCanvasAreaBrightensTheFrame)
+{
+    EmptyStateView& view = makeView();
+    EXPECT_FALSE(view.dragOver());
+    emit window->content()->canvasArea()->dragOverChanged(true);
+    EXPECT_TRUE(view.dragOver());
+    emit window->content()->canvasArea()->dragOverChanged(false);
+    EXPECT_FALSE(view.dragOver());
+}
+
+} // namespace

@@ -1,0 +1,234 @@
+// The node editor against a model over a fake canvas: every text field writes on every
+// keystroke, the well, slider and segments write at once, the view box writes only four
+// numbers, and the inner markup waits for Apply and never overwrites newer markup.
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "panel_fixture.h"
+#include "ui/node_editor/node_edit_panel.h"
+
+using namespace norv;
+using namespace norv::test;
+
+namespace {
+
+const QString kDoc = QStringLiteral(
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0,0,24,24">)"
+    R"(<g id="grp"><rect x="1" y="2" width="3" height="4" fill="#ABC"/></g>)"
+    R"(<path id="logo" d="M0 0" fill="red"/><circle class="icon" r="2"/></svg>)");
+
+class NodeEditPanelTest : public PanelFixture {
+protected:
+    std::optional<QColor> chooserAnswer;
+    std::unique_ptr<NodeEditPanel> panel;
+
+    NodeEditPanel& makePanel(const QString& svg = kDoc)
+    {
+        makePanelModel();
+        showDocument(svg);
+        panel = std::make_unique<NodeEditPanel>(*model, [this](const QColor&, QWidget*) { return chooserAnswer; });
+        panel->resize(280, 900);
+        panel->show();
+        drainEvents();
+        return *panel;
+    }
+    void select(const QString& id)
+    {
+        const auto root = model->treeRoot();
+        ASSERT_TRUE(root);
+        std::function<std::optional<SVGSourceNode>(const SVGSourceNode&)> find =
+            [&](const SVGSourceNode& n) -> std::optional<SVGSourceNode> {
+            if (QString::fromStdString(n.id) == id)
+                return n;
+            for (const auto& c : n.children)
+                if (auto f = find(c))
+                    return f;
+            return std::nullopt;
+        };
+        model->selectTreeNode(find(*root));
+        drainEvents();
+    }
+    int undoSteps() const { return model->undoManager().count(); }
+};
+
+} // namespace
+
+TEST_F(NodeEditPanelTest, ShowsTheBatchNoticeNothingSelectedOrTheEditor)
+{
+    makePanel();
+    EXPECT_EQ(panel->showing(), NodeEditPanel::Showing::nothingSelected);
+    select(QStringLiteral("path#1"));
+    EXPECT_EQ(panel->showing(), NodeEditPanel::Showing::editor);
+    EXPECT_EQ(panel->headerLabel()->text(), QStringLiteral("path#logo"));
+    EXPECT_EQ(panel->occurrenceLabel()->text(), QStringLiteral("#1"));
+    select(QStringLiteral("circle#1"));
+    EXPECT_EQ(panel->headerLabel()->text(), QStringLiteral("circle.icon"));
+    panelModel().setBatchMode(true);
+    EXPECT_EQ(panel->showing(), NodeEditPanel::Showing::batchNotice);
+}
+
+TEST_F(NodeEditPanelTest, TextFieldsWriteOnEveryKeystrokeAndClearingRemoves)
+{
+    makePanel();
+    select(QStringLiteral("rect#1"));
+    QLineEdit* width = panel->field(QStringLiteral("stroke-width"));
+    ASSERT_TRUE(width);
+    QTest::keyClicks(width, QStringLiteral("12"));
+    EXPECT_EQ(undoSteps(), 2); // one edit per keystroke
+    EXPECT_TRUE(text().contains(QStringLiteral(R"(stroke-width="12")")));
+    QTest::keyClicks(width, QStringLiteral(" "));
+    EXPECT_EQ(undoSteps(), 2); // a trailing blank writes the same value
+    EXPECT_EQ(width->text(), QStringLiteral("12 "));
+    width->selectAll();
+    QTest::keyClick(width, Qt::Key_Backspace);
+    EXPECT_FALSE(text().contains(QStringLiteral("stroke-width")));
+    EXPECT_EQ(width->text(), QString());
+    EXPECT_EQ(width->placeholderText(), QStringLiteral("1"));
+}
+
+TEST_F(NodeEditPanelTest, ColourRowsShowTheWellAndWriteSixDigitHex)
+{
+    makePanel();
+    select(QStringLiteral("rect#1"));
+    EXPECT_EQ(panel->field(QStringLiteral("fill"))->text(), QStringLiteral("#ABC"));
+    EXPECT_EQ(panel->field(QStringLiteral("stroke"))->placeholderText(), QStringLiteral("none"));
+    EXPECT_EQ(panel->removeButton(QStringLiteral("fill"))->toolTip(), QStringLiteral("Remove fill"));
+    chooserAnswer = QColor::fromRgbF(1.0f, 0.5f, 0.0f);
+    panel->colorWell(QStringLiteral("fill"))->click();
+    EXPECT_TRUE(text().contains(QStringLiteral(R"(fill="#ff8000")"))) << text().toStdString();
+    EXPECT_EQ(panel->field(QStringLiteral("fill"))->text(), QStringLiteral("#ff8000"));
+    chooserAnswer.reset();
+    const int steps = undoSteps();
+    panel->colorWell(QStringLiteral("stroke"))->click(); // cancelled
+    EXPECT_EQ(undoSteps(), steps);
+    panel->removeButton(QStringLiteral("stroke"))->click(); // missing: nothing to undo
+    EXPECT_EQ(undoSteps(), steps);
+    panel->removeButton(QStringLiteral("fill"))->click();
+    EXPECT_FALSE(text().contains(QStringLiteral("#ff8000")));
+    EXPECT_EQ(model->undoManager().undoText(), QStringLiteral("Edit fill"));
+}
+
+TEST_F(NodeEditPanelTest, OpacitySliderAndVisibilitySegments)
+{
+    makePanel();
+    select(QStringLiteral("path#1"));
+    EXPECT_EQ(panel->opacityLabel(QStringLiteral("opacity"))->text(), QStringLiteral("1.00"));
+    EXPECT_FALSE(text().contains(QStringLiteral("opacity"))); // showing 1 writes nothing
+    panel->opacitySlider(QStringLiteral("fill-opacity"))->setValue(500);
+    EXPECT_TRUE(text().contains(QStringLiteral(R"(fill-opacity="0.500")")));
+    EXPECT_EQ(panel->opacityLabel(QStringLiteral("fill-opacity"))->text(), QStringLiteral("0.50"));
+
+    EXPECT_TRUE(panel->visibilitySegment(0)->isChecked());
+    panel->visibilitySegment(1)->click();
+    EXPECT_TRUE(text().contains(QStringLiteral(R"(visibility="hidden")")));
+    EXPECT_TRUE(panel->visibilitySegment(1)->isChecked());
+    panel->visibilitySegment(0)->click();
+    EXPECT_FALSE(text().contains(QStringLiteral("visibility")));
+}
+
+TEST_F(NodeEditPanelTest, GeometryRowsByElementKind)
+{
+    makePanel();
+    select(QStringLiteral("rect#1"));
+    ASSERT_TRUE(panel->geometrySection());
+    for (const char* attribute : {"x", "y", "width", "height", "rx", "ry"})
+        EXPECT_EQ(panel->field(QString::fromLatin1(attribute))->placeholderText(), QStringLiteral("0"));
+    EXPECT_EQ(panel->field(QStringLiteral("x"))->text(), QStringLiteral("1"));
+    QTest::keyClicks(panel->field(QStringLiteral("rx")), QStringLiteral("2"));
+    EXPECT_TRUE(text().contains(QStringLiteral(R"(rx="2")")));
+    select(QStringLiteral("g#1"));
+    EXPECT_EQ(panel->geometrySection(), nullptr);
+    select(QStringLiteral("path#1"));
+    EXPECT_EQ(panel->field(QStringLiteral("d"))->placeholderText(), QStringLiteral("M 0 0 L 10 10"));
+}
+
+TEST_F(NodeEditPanelTest, ViewBoxFieldsWriteOnlyWhenAllFourAreNumbers)
+{
+    makePanel();
+    select(QStringLiteral("svg#1"));
+    ASSERT_TRUE(panel->viewBoxField(0));
+    EXPECT_EQ(panel->viewBoxField(2)->text(), QStringLiteral("24"));
+    const QString before = text();
+    QLineEdit* minY = panel->viewBoxField(1);
+    retype(minY, QString());
+    EXPECT_EQ(text(), before); // a cleared field writes nothing
+    EXPECT_EQ(minY->text(), QString());
+    QTest::keyClicks(minY, QStringLiteral("-"));
+    EXPECT_EQ(text(), before); // nor does a sign alone
+    QTest::keyClicks(minY, QStringLiteral("5"));
+    EXPECT_TRUE(text().contains(QStringLiteral(R"(viewBox="0 -5 24 24")"))) << text().toStdString();
+    EXPECT_EQ(model->undoManager().undoText(), QStringLiteral("Edit viewBox"));
+
+    EXPECT_TRUE(panel->fitButton()->isVisibleTo(panel.get()));
+    EXPECT_EQ(panel->fitButton()->text(), QStringLiteral("Fit to intrinsic 24\u00d724"));
+    panel->fitButton()->click();
+    EXPECT_TRUE(text().contains(QStringLiteral(R"(viewBox="0 0 24 24")")));
+    panel->removeButton(QStringLiteral("viewBox"))->click();
+    EXPECT_FALSE(text().contains(QStringLiteral("viewBox")));
+}
+
+TEST_F(NodeEditPanelTest, InnerMarkupWaitsForApply)
+{
+    makePanel();
+    select(QStringLiteral("g#1"));
+    QPlainTextEdit* editor = panel->innerEditor();
+    ASSERT_TRUE(editor->isVisibleTo(panel.get()));
+    EXPECT_TRUE(editor->toPlainText().contains(QStringLiteral("<rect")));
+    const QString before = text();
+    editor->setPlainText(QStringLiteral("<circle r=\"1\"/>"));
+    EXPECT_EQ(text(), before);
+    panel->applyButton()->click();
+    EXPECT_TRUE(text().contains(QStringLiteral(R"(<g id="grp"><circle r="1"/></g>)"))) << text().toStdString();
+    EXPECT_EQ(model->undoManager().undoText(), QStringLiteral("Edit Inner"));
+
+    select(QStringLiteral("circle#2"));
+    EXPECT_FALSE(panel->innerEditor()->isVisibleTo(panel.get()));
+    EXPECT_TRUE(panel->selfClosingLabel()->isVisibleTo(panel.get()));
+    EXPECT_FALSE(panel->applyButton()->isVisibleTo(panel.get()));
+}
+
+TEST_F(NodeEditPanelTest, AStaleDraftNeverOverwritesNewerMarkup)
+{
+    makePanel();
+    select(QStringLiteral("g#1"));
+    // An untouched draft follows newer markup of the same element (here an undo).
+    panel->innerEditor()->setPlainText(QStringLiteral("<path d=\"M1 1\"/>"));
+    panel->applyButton()->click();
+    model->undoManager().undo();
+    drainEvents();
+    select(QStringLiteral("g#1"));
+    EXPECT_TRUE(panel->innerEditor()->toPlainText().contains(QStringLiteral("<rect"))) << panel->innerEditor()->toPlainText().toStdString();
+
+    // A typed draft survives attribute edits, but once the markup changes underneath it,
+    // Apply refuses and Reload brings the newer markup.
+    panel->innerEditor()->setPlainText(QStringLiteral("<ellipse/>"));
+    QTest::keyClicks(panel->field(QStringLiteral("stroke-width")), QStringLiteral("3"));
+    EXPECT_EQ(panel->innerEditor()->toPlainText(), QStringLiteral("<ellipse/>"));
+    EXPECT_FALSE(panel->reloadButton()->isVisibleTo(panel.get()));
+    model->setSelectedInner(QStringLiteral("<line/>"));
+    drainEvents();
+    EXPECT_EQ(panel->innerEditor()->toPlainText(), QStringLiteral("<ellipse/>"));
+    EXPECT_TRUE(panel->reloadButton()->isVisibleTo(panel.get()));
+    panel->applyButton()->click();
+    EXPECT_TRUE(text().contains(QStringLiteral("<line/>")));
+    EXPECT_FALSE(text().contains(QStringLiteral("<ellipse/>")));
+    EXPECT_TRUE(model->toast());
+    panel->reloadButton()->click();
+    EXPECT_EQ(panel->innerEditor()->toPlainText(), QStringLiteral("<line/>"));
+    EXPECT_FALSE(panel->reloadButton()->isVisibleTo(panel.get()));
+}
+
+TEST_F(NodeEditPanelTest, RemoveElementClearsTheSelection)
+{
+    makePanel();
+    select(QStringLiteral("path#1"));
+    panel->removeElementButton()->click();
+    EXPECT_FALSE(text().contains(QStringLiteral("<path")));
+    EXPECT_EQ(panel->showing(), NodeEditPanel::Showing::nothingSelected);
+    EXPECT_EQ(model->undoManager().undoText(), QStringLiteral("Remove Element"));
+}

@@ -1,0 +1,245 @@
+// The floating toolbar: its text and enable rules as tables, and the controls against a
+// model over a fake canvas.
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "model/preferences.h"
+#include "ui/main/status_format.h"
+#include "ui/toolbar/toolbar_logic.h"
+#include "ui/toolbar/top_toolbar.h"
+#include "ui_fakes.h"
+
+using namespace norv;
+using namespace norv::test;
+
+namespace {
+
+const auto file = [](const char* path) { return std::optional(QUrl::fromLocalFile(QString::fromUtf8(path))); };
+
+TEST(ToolbarLogic, EnableRulesFollowDocumentAndBatch)
+{
+    struct Case {
+        const char* name;
+        bool document, batch;
+        bool zoom, toggles, save, work;
+    };
+    const Case cases[] = {
+        {"at launch", false, false, false, false, false, false},
+        {"a document", true, false, true, true, true, true},
+        {"a batch without a document", false, true, false, true, false, true},
+        {"a batch showing a file", true, true, true, true, false, true},
+    };
+    for (const Case& c : cases) {
+        const ToolbarEnablement e = toolbarEnablement(c.document, c.batch);
+        EXPECT_TRUE(e.file) << c.name;
+        EXPECT_EQ(e.zoom, c.zoom) << c.name;
+        EXPECT_EQ(e.toggles, c.toggles) << c.name;
+        EXPECT_EQ(e.save, c.save) << c.name;
+        EXPECT_EQ(e.workActions, c.work) << c.name;
+    }
+}
+
+TEST(ToolbarLogic, TitleAndSaveHelp)
+{
+    EXPECT_EQ(toolbarTitle(std::nullopt, false), std::nullopt);
+    EXPECT_EQ(toolbarTitle(std::nullopt, true), QStringLiteral("Untitled"));
+    EXPECT_EQ(toolbarTitle(file("/x/logo.svg"), true), QStringLiteral("logo.svg"));
+
+    struct Case {
+        bool dirty;
+        std::optional<QUrl> url;
+        bool prominent;
+        QString help;
+    };
+    const Case cases[] = {
+        {false, std::nullopt, false, QStringLiteral("Save As…")},
+        {true, std::nullopt, true, QStringLiteral("Save unsaved changes (Ctrl+S)")},
+        {true, file("/x/logo.svg"), true, QStringLiteral("Save unsaved changes (Ctrl+S)")},
+        {false, file("/x/logo.svg"), false, QStringLiteral("Save changes to logo.svg (Ctrl+S)")},
+        {false, file("/"), false, QStringLiteral("Save changes to file (Ctrl+S)")},
+    };
+    for (const Case& c : cases) {
+        const SaveButtonLook look = saveButtonLook(c.dirty, c.url);
+        EXPECT_EQ(look.prominent, c.prominent) << c.help.toStdString();
+        EXPECT_EQ(look.help, c.help);
+    }
+}
+
+TEST(ToolbarLogic, ZoomPercentTruncates)
+{
+    const std::pair<double, const char*> cases[] = {
+        {1, "100%"}, {0.8, "80%"}, {0.512, "51%"}, {32, "3200%"}, {0.05, "5%"}, {0.29, "28%"}};
+    for (const auto& [zoom, text] : cases)
+        EXPECT_EQ(zoomPercentText(zoom), QString::fromLatin1(text)) << zoom;
+}
+
+TEST(ToolbarLogic, QuickExportTitleAndHelp)
+{
+    struct Case {
+        bool configured;
+        QStringList names;
+        std::optional<QUrl> folder;
+        QString title, help;
+    };
+    const Case cases[] = {
+        {true, {"Web", "iOS"}, file("/x/Icons"), QStringLiteral("⚡ Web+iOS"),
+         QStringLiteral("Quick Export · Web+iOS → Icons (Ctrl+E)")},
+        {true, {}, file("/x/Icons"), QStringLiteral("⚡ "), QStringLiteral("Quick Export ·  → Icons (Ctrl+E)")},
+        {true, {"Web"}, std::nullopt, QStringLiteral("⚡ Web"), QStringLiteral("Quick Export · Web → — (Ctrl+E)")},
+        {false, {"Web"}, file("/x/Icons"), QStringLiteral("Quick Export"),
+         QStringLiteral("Set up one-click export in the Export sheet (Ctrl+E to open)")},
+    };
+    for (const Case& c : cases) {
+        const QuickExportLook look = quickExportLook(c.configured, c.names, c.folder);
+        EXPECT_EQ(look.configured, c.configured);
+        EXPECT_EQ(look.title, c.title);
+        EXPECT_EQ(look.help, c.help);
+    }
+
+    const auto builtins = ExportPreset::builtins();
+    ASSERT_GE(builtins.size(), 2u);
+    const QUuid first = QUuid::fromString(QString::fromStdString(builtins[1].id.string()));
+    const QUuid second = QUuid::fromString(QString::fromStdString(builtins[0].id.string()));
+    EXPECT_EQ(resolvedPresetNames({first, QUuid::createUuid(), second}, builtins),
+              (QStringList{QString::fromStdString(builtins[1].name), QString::fromStdString(builtins[0].name)}));
+}
+
+const QString kIcon = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><rect width="4" height="4"/></svg>)");
+
+class ToolbarTest : public UIFixture {
+protected:
+    std::unique_ptr<QuickExportPrefs> prefs;
+    std::unique_ptr<TopToolbar> toolbar;
+    QStringList opened;
+    int quickExports = 0;
+
+    TopToolbar& makeToolbar()
+    {
+        makeModelAndCommands();
+        prefs = std::make_unique<QuickExportPrefs>(*defaults);
+        ToolbarHooks hooks;
+        hooks.openWindow = [this](const QString& id) { opened << id; };
+        hooks.runQuickExport = [this] { ++quickExports; };
+        toolbar = std::make_unique<TopToolbar>(*model, *commands, *prefs, hooks);
+        toolbar->resize(1400, 44);
+        toolbar->show();
+        drainEvents();
+        return *toolbar;
+    }
+};
+
+TEST_F(ToolbarTest, AtLaunchOnlyFileAndAIWork)
+{
+    TopToolbar& t = makeToolbar();
+    EXPECT_TRUE(t.fileButton()->isEnabled());
+    EXPECT_TRUE(t.actionButton(QStringLiteral("ai"))->isEnabled());
+    EXPECT_FALSE(t.zoomGroup()->isEnabled());
+    for (const char* id : {"tree", "editor", "inspector"})
+        EXPECT_FALSE(t.toggle(QString::fromLatin1(id))->isEnabled()) << id;
+    EXPECT_FALSE(t.saveButton()->isEnabled());
+    EXPECT_FALSE(t.saveButton()->property("prominent").toBool());
+    EXPECT_EQ(t.saveButton()->toolTip(), QStringLiteral("Save As…"));
+    EXPECT_FALSE(t.quickExportButton()->isEnabled());
+    EXPECT_FALSE(t.actionButton(QStringLiteral("code"))->isEnabled());
+    EXPECT_FALSE(t.actionButton(QStringLiteral("export"))->isEnabled());
+    EXPECT_EQ(t.titleText(), QString());
+}
+
+TEST_F(ToolbarTest, PastedDocumentIsUntitledAndUnsaved)
+{
+    TopToolbar& t = makeToolbar();
+    clipboard.textValue = kIcon;
+    commands->pasteFromClipboard();
+    settle();
+    EXPECT_EQ(t.titleText(), QStringLiteral("Untitled"));
+    EXPECT_TRUE(t.showsUnsavedMarker());
+    EXPECT_TRUE(t.saveButton()->isEnabled());
+    EXPECT_TRUE(t.saveButton()->property("prominent").toBool());
+    EXPECT_EQ(t.zoomLabel()->text(), QStringLiteral("100%"));
+
+    // Zoom in from 25.6 reaches 32 and stays there; both resets give 100 %.
+    model->setZoom(25.6);
+    t.findChild<QToolButton*>(QStringLiteral("ZoomIn"))->click();
+    t.findChild<QToolButton*>(QStringLiteral("ZoomIn"))->click();
+    EXPECT_EQ(t.zoomLabel()->text(), QStringLiteral("3200%"));
+    t.findChild<QToolButton*>(QStringLiteral("ZoomActual"))->click();
+    EXPECT_EQ(t.zoomLabel()->text(), QStringLiteral("100%"));
+    model->setZoom(0.0625);
+    t.findChild<QToolButton*>(QStringLiteral("ZoomOut"))->click();
+    t.findChild<QToolButton*>(QStringLiteral("ZoomOut"))->click();
+    EXPECT_EQ(t.zoomLabel()->text(), QStringLiteral("5%"));
+    model->setPan(QSizeF(10, 4));
+    t.findChild<QToolButton*>(QStringLiteral("ZoomFit"))->click();
+    EXPECT_EQ(model->zoom(), 1);
+    EXPECT_EQ(model->pan(), QSizeF(0, 0));
+}
+
+TEST_F(ToolbarTest, TogglesFlipTheirPanelsAndButtonsOpenWindows)
+{
+    TopToolbar& t = makeToolbar();
+    showDocument(kIcon, QUrl::fromLocalFile(QStringLiteral("/tmp/logo.svg")));
+    model->setDirty(false);
+    EXPECT_EQ(t.titleText(), QStringLiteral("logo.svg"));
+    EXPECT_FALSE(t.showsUnsavedMarker());
+
+    t.toggle(QStringLiteral("tree"))->click();
+    t.toggle(QStringLiteral("editor"))->click();
+    t.toggle(QStringLiteral("inspector"))->click();
+    EXPECT_FALSE(model->treeOpen());
+    EXPECT_TRUE(model->editorOpen());
+    EXPECT_FALSE(model->inspectorOpen());
+    EXPECT_TRUE(t.toggle(QStringLiteral("editor"))->property("open").toBool());
+
+    t.actionButton(QStringLiteral("export"))->click();
+    EXPECT_EQ(model->exportSheetInitialTab(), std::nullopt);
+    t.actionButton(QStringLiteral("code"))->click();
+    EXPECT_EQ(model->exportSheetInitialTab(), QStringLiteral("code"));
+    t.actionButton(QStringLiteral("ai"))->click();
+    // Not configured: Quick Export opens the Export window.
+    t.quickExportButton()->click();
+    EXPECT_EQ(opened, (QStringList{"export", "export", "ai-assistant", "export"}));
+    EXPECT_EQ(quickExports, 0);
+
+    prefs->saveFolder(QUrl::fromLocalFile(dir.path().c_str()));
+    prefs->savePresetIDs({QUuid::fromString(QString::fromStdString(ExportPreset::builtins()[0].id.string()))});
+    t.window()->activateWindow();
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&t, &activate);
+    EXPECT_TRUE(t.quickExportButton()->text().startsWith(QStringLiteral("⚡ ")));
+    t.quickExportButton()->click();
+    EXPECT_EQ(quickExports, 1);
+
+    model->setBatchMode(true);
+    EXPECT_FALSE(t.saveButton()->isEnabled());
+    EXPECT_TRUE(t.zoomGroup()->isEnabled());
+}
+
+TEST_F(ToolbarTest, FileMenuListsRecentsAndClearsThem)
+{
+    TopToolbar& t = makeToolbar();
+    t.fillFileMenu();
+    QStringList titles;
+    for (QAction* action : t.fileButton()->menu()->actions())
+        titles << action->text();
+    EXPECT_EQ(titles, (QStringList{"Open SVG…", "Paste SVG", "", "No Recent Files"}));
+
+    const QUrl a = writeFile(QStringLiteral("a.svg"), kIcon);
+    const QUrl b = writeFile(QStringLiteral("b.svg"), kIcon);
+    model->load(a);
+    model->load(b);
+    settle();
+    t.fillFileMenu();
+    titles.clear();
+    for (QAction* action : t.fileButton()->menu()->actions())
+        titles << action->text();
+    EXPECT_EQ(titles, (QStringList{"Open SVG…", "Paste SVG", "", "b.svg", "a.svg", "", "Clear Menu"}));
+    t.fileButton()->menu()->actions().last()->trigger();
+    EXPECT_TRUE(model->recents().empty());
+}
+
+} // namespace

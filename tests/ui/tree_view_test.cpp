@@ -1,0 +1,201 @@
+// The element tree against a model over a fake canvas: the lazy item model, indentation,
+// folding, selection, hover-only buttons, hide/show/remove with undo, and a huge document
+// that opens folded beyond a budget instead of building every row.
+#include <QAbstractItemModelTester>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include "panel_fixture.h"
+#include "ui/tree/source_tree_model.h"
+#include "ui/tree/tree_view.h"
+
+using namespace norv;
+using namespace norv::test;
+
+namespace {
+
+const QString kDoc = QStringLiteral(
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><g id="a"><g><g>)"
+    R"(<path d="M0 0"/></g></g></g><rect width="1" height="1" display="none"/><circle r="1" visibility="hidden"/></svg>)");
+
+class TreeViewTest : public PanelFixture {
+protected:
+    std::unique_ptr<SVGTreeView> view;
+
+    ElementTreeView& makeTree(const QString& svg = kDoc)
+    {
+        makePanelModel();
+        showDocument(svg);
+        view = std::make_unique<SVGTreeView>(*model);
+        view->resize(280, 600);
+        view->show();
+        drainEvents();
+        return *view->tree();
+    }
+    ElementTreeView& tree() { return *view->tree(); }
+    QModelIndex indexOf(const char* id) { return tree().sourceModel()->indexOfID(id); }
+    void click(const QPoint& at, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(tree().viewport(), button, Qt::NoModifier, at);
+        drainEvents();
+    }
+    void moveTo(const QPoint& at)
+    {
+        QMouseEvent move(QEvent::MouseMove, at, tree().viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(tree().viewport(), &move);
+    }
+};
+
+} // namespace
+
+TEST_F(TreeViewTest, TheItemModelIsConsistentAndMakesRowsOnDemand)
+{
+    SVGTreeBuilder builder;
+    auto result = builder.build(kDoc.toStdString());
+    ASSERT_TRUE(result.root);
+    SourceTreeModel source;
+    source.setRoot(&*result.root);
+    QAbstractItemModelTester tester(&source, QAbstractItemModelTester::FailureReportingMode::Warning);
+    EXPECT_EQ(source.rowCount(), 1);
+    const QModelIndex root = source.index(0, 0);
+    EXPECT_EQ(source.rowCount(root), 3);
+    const QModelIndex path = source.indexOfID("path#1");
+    ASSERT_TRUE(path.isValid());
+    EXPECT_EQ(source.depth(path), 4);
+    EXPECT_EQ(source.parent(source.parent(path)), source.indexOfID("g#2"));
+    EXPECT_EQ(source.data(source.indexOfID("g#1")).toString(), QStringLiteral("g#a"));
+    EXPECT_FALSE(source.indexOfID("path#9").isValid());
+    source.setRoot(nullptr);
+    EXPECT_EQ(source.rowCount(), 0);
+}
+
+TEST_F(TreeViewTest, EmptyStateWithoutADocument)
+{
+    makePanelModel();
+    view = std::make_unique<SVGTreeView>(*model);
+    view->show();
+    EXPECT_TRUE(view->emptyLabel()->isVisible());
+    EXPECT_EQ(view->emptyLabel()->text(), QStringLiteral("No SVG loaded"));
+    showDocument(kDoc);
+    EXPECT_TRUE(view->tree()->isVisible());
+}
+
+TEST_F(TreeViewTest, RowsAreIndentedByDepthAndStartUnfolded)
+{
+    makeTree();
+    const QModelIndex root = indexOf("svg#1");
+    EXPECT_EQ(tree().chevronRect(root).left(), 4);
+    EXPECT_EQ(tree().chevronRect(indexOf("g#3")).left(), 40); // depth 3
+    EXPECT_TRUE(tree().isExpanded(root));
+    EXPECT_TRUE(tree().isExpanded(indexOf("g#3")));
+
+    // The chevron folds; the rest of the line selects and never folds.
+    click(tree().chevronRect(root).center());
+    EXPECT_FALSE(tree().isExpanded(root));
+    EXPECT_FALSE(model->treeSelectedID());
+    click(tree().visualRect(root).center());
+    EXPECT_EQ(model->treeSelectedID(), QStringLiteral("svg#1"));
+    EXPECT_FALSE(tree().isExpanded(root));
+    EXPECT_TRUE(canvas->calls.contains(QStringLiteral("select svg 1")));
+}
+
+TEST_F(TreeViewTest, FoldedRowsStayFoldedAcrossEdits)
+{
+    makeTree();
+    tree().collapse(indexOf("g#2"));
+    click(tree().visualRect(indexOf("rect#1")).center());
+    model->setSelectedAttribute(QStringLiteral("fill"), QStringLiteral("#123456"));
+    drainEvents();
+    EXPECT_FALSE(tree().isExpanded(indexOf("g#2")));
+    EXPECT_TRUE(tree().isExpanded(indexOf("g#1")));
+}
+
+TEST_F(TreeViewTest, ButtonsShowOnlyUnderThePointerAndTheHiddenEyeAlways)
+{
+    makeTree();
+    const QModelIndex path = indexOf("path#1");
+    const QModelIndex circle = indexOf("circle#1");
+    EXPECT_FALSE(tree().buttonsOf(path)[0].visible);
+    EXPECT_FALSE(tree().buttonsOf(path)[1].visible);
+    EXPECT_TRUE(tree().buttonsOf(circle)[0].visible); // hidden: yellow eye at all times
+    EXPECT_EQ(tree().buttonsOf(circle)[0].help, QStringLiteral("Show element"));
+    EXPECT_FALSE(tree().buttonsOf(circle)[1].visible);
+
+    moveTo(tree().visualRect(path).center());
+    EXPECT_TRUE(tree().buttonsOf(path)[0].visible);
+    EXPECT_TRUE(tree().buttonsOf(path)[1].visible);
+    EXPECT_FALSE(tree().buttonsOf(circle)[1].visible);
+
+    // Where an invisible button sits, a click selects the row instead.
+    click(tree().buttonRect(circle, TreeLogic::RowButton::remove).center());
+    EXPECT_TRUE(text().contains(QStringLiteral("<circle")));
+    EXPECT_EQ(model->treeSelectedID(), QStringLiteral("circle#1"));
+}
+
+TEST_F(TreeViewTest, RemovingAnUnselectedRowRemovesThatElementWithOneUndo)
+{
+    makeTree();
+    click(tree().visualRect(indexOf("circle#1")).center());
+    const QString before = text();
+    const QModelIndex path = indexOf("path#1");
+    moveTo(tree().visualRect(path).center());
+    click(tree().buttonRect(path, TreeLogic::RowButton::remove).center());
+    EXPECT_FALSE(text().contains(QStringLiteral("<path")));
+    EXPECT_TRUE(text().contains(QStringLiteral("<circle")));
+    EXPECT_FALSE(model->treeSelectedID());
+    EXPECT_EQ(model->undoManager().undoText(), QStringLiteral("Remove Element"));
+    model->undoManager().undo();
+    drainEvents();
+    EXPECT_EQ(text(), before);
+}
+
+TEST_F(TreeViewTest, HideAndShowKeepTheSelectionAndShowUndoesDisplayNone)
+{
+    makeTree();
+    click(tree().visualRect(indexOf("path#1")).center());
+    // Hide a visible element from its row: the selection stays where it was.
+    const QModelIndex g = indexOf("g#1");
+    moveTo(tree().visualRect(g).center());
+    click(tree().buttonRect(g, TreeLogic::RowButton::visibility).center());
+    EXPECT_TRUE(text().contains(QStringLiteral(R"(<g id="a" visibility="hidden">)"))) << text().toStdString();
+    EXPECT_EQ(model->treeSelectedID(), QStringLiteral("path#1"));
+
+    // "Show element" on display="none" removes that attribute rather than hiding further.
+    const QModelIndex rect = indexOf("rect#1");
+    EXPECT_EQ(tree().buttonsOf(rect)[0].help, QStringLiteral("Show element"));
+    click(tree().buttonRect(rect, TreeLogic::RowButton::visibility).center());
+    EXPECT_TRUE(text().contains(QStringLiteral(R"(<rect width="1" height="1"/>)"))) << text().toStdString();
+    EXPECT_EQ(tree().buttonsOf(indexOf("rect#1"))[0].help, QStringLiteral("Hide element"));
+    EXPECT_EQ(model->treeSelectedID(), QStringLiteral("path#1"));
+
+    // Showing an element hidden by visibility removes that attribute.
+    click(tree().buttonRect(indexOf("circle#1"), TreeLogic::RowButton::visibility).center());
+    EXPECT_TRUE(text().contains(QStringLiteral(R"(<circle r="1"/>)")));
+}
+
+TEST_F(TreeViewTest, AHugeDocumentOpensFoldedBeyondTheBudget)
+{
+    // 200 chains of 1,000 nested groups: 200,000 groups.
+    QString svg = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg">)");
+    const QString open = QStringLiteral("<g>").repeated(999);
+    const QString close = QStringLiteral("</g>").repeated(999);
+    for (int i = 0; i < 200; ++i)
+        svg += open + close;
+    svg += QStringLiteral("</svg>");
+    makeTree(svg);
+    ASSERT_TRUE(model->treeRoot());
+    int expanded = 0;
+    std::function<void(const QModelIndex&)> count = [&](const QModelIndex& index) {
+        if (!tree().isExpanded(index))
+            return;
+        ++expanded;
+        for (int r = 0; r < tree().model()->rowCount(index); ++r)
+            count(tree().model()->index(r, 0, index));
+    };
+    count(tree().model()->index(0, 0));
+    EXPECT_GT(expanded, 1);
+    EXPECT_LE(expanded, ElementTreeView::kUnfoldBudget);
+}
