@@ -2,6 +2,7 @@
 // the whole X screen (`import -window root`) once it has settled:
 //
 //   norv_assistant_screenshot setup OUTPUT.png        the provider set-up card
+//   norv_assistant_screenshot settings OUTPUT.png     the AI page of the settings window
 //   norv_assistant_screenshot run FILE OUTPUT.png     a finished run against a scripted chat
 //                                                      server on 127.0.0.1 that recolours FILE
 //
@@ -20,6 +21,8 @@
 
 #include "app/norv_app.h"
 #include "app/windows.h"
+#include "assistant/ui/ai_settings_view.h"
+#include "ui/settings/settings_view.h"
 #include "loopback_server.h"
 #include "model/ai_coordinator.h"
 #include "model/app_model.h"
@@ -60,7 +63,7 @@ void stream(norv::test::Connection& c, const std::vector<std::string>& pieces)
 
 int usageText()
 {
-    std::fprintf(stderr, "usage: norv_assistant_screenshot setup OUTPUT.png\n"
+    std::fprintf(stderr, "usage: norv_assistant_screenshot setup|settings OUTPUT.png\n"
                          "       norv_assistant_screenshot run FILE OUTPUT.png\n");
     return 2;
 }
@@ -73,6 +76,7 @@ int main(int argc, char** argv)
         return usageText();
     const QString mode = QString::fromLocal8Bit(argv[1]);
     const bool run = mode == QLatin1String("run");
+    const bool settings = mode == QLatin1String("settings");
     if (run && argc < 4)
         return usageText();
     const QString file = run ? QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath() : QString();
@@ -116,6 +120,23 @@ int main(int argc, char** argv)
     options.started = [&](norv::NorvApp& app) {
         app.mainWindow().setGeometry(20, 40, 820, 720);
         norv::AICoordinator& ai = app.model().ai();
+        if (settings) {
+            app.setAISettingsPageFactory([&app] { return norv::makeAISettingsTab(app.model()); });
+            ai.addProvider({norv::AIProviderID::random(), "OpenAI", norv::AIProviderKind::openAICompat,
+                            "https://api.openai.com/v1", "gpt-4.1", norv::AIProvider::makeKeychainAccount()},
+                           QStringLiteral("sk-settings-screenshot"));
+            ai.acknowledgePrivacy();
+            QTimer::singleShot(2500, &app, [&app, capture] {
+                auto* window = static_cast<norv::AuxiliaryWindow*>(app.openWindow(norv::kSettingsWindowID));
+                window->setGeometry(300, 40, 860, 720);
+                if (auto* view = qobject_cast<norv::SettingsView*>(window->content()))
+                    view->select(norv::SettingsCategory::ai);
+                if (auto* tab = window->findChild<norv::AISettingsView*>(); tab && !tab->rows().empty())
+                    tab->rows().front()->setExpanded(true);
+                QTimer::singleShot(1500, &app, capture);
+            });
+            return;
+        }
         if (run) {
             norv::AIProvider provider{norv::AIProviderID::random(), "Local test server",
                                       norv::AIProviderKind::openAICompat, server.url("/v1"), "scripted-model",

@@ -12,6 +12,7 @@
 #include "app/live_canvas.h"
 #include "app/single_instance.h"
 #include "app/windows.h"
+#include "assistant/ui/ai_settings_view.h"
 #include "assistant/ui/ai_sheet.h"
 #include "canvas/svg_canvas.h"
 #include "app/run_renderer.h"
@@ -93,6 +94,7 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     commands_ = std::make_unique<DocumentCommands>(*model_, *panels_, *clipboard_,
                                                    [shell](const std::optional<QUrl>& url) { shell->setSourceURL(url); });
     model_->setSaveHandler([this] { return commands_->save(); });
+    setAISettingsPageFactory([this] { return makeAISettingsTab(*model_); });
 
     updateChecker_ = std::make_unique<UpdateChecker>(
         *defaults_, services.updates ? std::move(*services.updates) : UpdateChecker::platformServices());
@@ -110,6 +112,10 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     quickExportPrefs_ = std::make_unique<QuickExportPrefs>(*defaults_);
     ToolbarHooks toolbarHooks;
     toolbarHooks.openWindow = [this](const QString& id) { openWindow(id); };
+    toolbarHooks.runCommand = [this](CommandID id) {
+        if (QAction* action = commandTable_->action(id))
+            action->trigger();
+    };
     mainWindow_->content()->setToolbar(new TopToolbar(*model_, *commands_, *quickExportPrefs_, std::move(toolbarHooks)));
     installBatchGrid(*mainWindow_->content()->canvasArea(),
                      new BatchGridView(*model_, [thumbnailCanvas](const QString& svg, QSizeF points, auto done) {
@@ -244,7 +250,7 @@ bool NorvApp::confirmClose()
 QWidget* NorvApp::makeSettingsView()
 {
     SettingsEnvironment environment;
-    environment.updateHost = ReleaseEndpoints::host(ReleaseEndpoints::base(*defaults_));
+    environment.updateHost = [defaults = defaults_] { return ReleaseEndpoints::host(ReleaseEndpoints::base(*defaults)); };
     environment.supportFolder = supportFolder_;
     auto* view = new SettingsView(*defaults_, std::move(environment));
     connect(view, &SettingsView::appearanceChanged, this, &NorvApp::refreshAppearance);

@@ -256,8 +256,19 @@ void UpdateClient::fetchLatest(int productID, std::function<void(FetchOutcome)> 
     });
     deadline_->start(timeout_);
 
+    // The record is a few hundred bytes; a server sending far more is not a release server.
+    connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+        if (received > kMaxReplyBytes && reply_) {
+            tooLarge_ = true;
+            reply_->abort();
+        }
+    });
     connect(reply_, &QNetworkReply::finished, this, [this, reply = reply_] {
         reply->deleteLater();
+        if (tooLarge_) {
+            finish({std::nullopt, QStringLiteral("the reply is larger than 1 MB")});
+            return;
+        }
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (timedOut_ || reply->error() == QNetworkReply::TimeoutError
             || (reply->error() == QNetworkReply::OperationCanceledError && !status.isValid())) {

@@ -91,6 +91,7 @@ class UpdateClient : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kTimeout{15000};
+    static constexpr qint64 kMaxReplyBytes = 1 << 20;
 
     UpdateClient(QString baseURL, QString userAgent, QObject* parent = nullptr);
     ~UpdateClient() override;
@@ -111,6 +112,7 @@ private:
     QPointer<QNetworkReply> reply_;
     QTimer* deadline_ = nullptr;
     bool timedOut_ = false;
+    bool tooLarge_ = false;
     std::function<void(FetchOutcome)> done_;
 };
 

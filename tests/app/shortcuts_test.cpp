@@ -64,10 +64,30 @@ protected:
     }
 };
 
-// Who holds each key: actions (counted once however many widgets show them) and shortcuts.
-std::map<QString, std::set<QString>> collectShortcuts()
+// One holder of a key: an action or a shortcut, and where it listens.
+struct Holder {
+    QString name;
+    Qt::ShortcutContext context;
+    QWidget* scope; // the widget it belongs to (nullptr for the whole application)
+};
+
+// Two holders of one key fight when the focus can be where both listen.
+bool overlap(const Holder& a, const Holder& b)
 {
-    std::map<QString, std::set<QString>> owners;
+    if (a.context == Qt::ApplicationShortcut || b.context == Qt::ApplicationShortcut)
+        return true;
+    if (!a.scope || !b.scope || a.scope->window() != b.scope->window())
+        return false;
+    if (a.context == Qt::WindowShortcut || b.context == Qt::WindowShortcut)
+        return true;
+    return a.scope == b.scope || a.scope->isAncestorOf(b.scope) || b.scope->isAncestorOf(a.scope);
+}
+
+// Every key of every window with its holders: actions (once however many widgets show them)
+// and shortcuts.
+std::map<QString, std::vector<Holder>> collectShortcuts()
+{
+    std::map<QString, std::vector<Holder>> holders;
     std::set<QObject*> seen;
     auto name = [](QObject* object, const QString& text) {
         const QString id = object->objectName().isEmpty() ? text : object->objectName();
@@ -78,16 +98,37 @@ std::map<QString, std::set<QString>> collectShortcuts()
             if (!seen.insert(action).second)
                 continue;
             for (const QKeySequence& key : action->shortcuts())
-                owners[key.toString(QKeySequence::PortableText)].insert(name(action, action->text()));
+                holders[key.toString(QKeySequence::PortableText)].push_back(
+                    {name(action, action->text()), action->shortcutContext(), widget});
         }
         for (QShortcut* shortcut : widget->findChildren<QShortcut*>(Qt::FindDirectChildrenOnly)) {
             if (!seen.insert(shortcut).second)
                 continue;
             for (const QKeySequence& key : shortcut->keys())
-                owners[key.toString(QKeySequence::PortableText)].insert(name(shortcut, QStringLiteral("QShortcut")));
+                holders[key.toString(QKeySequence::PortableText)].push_back(
+                    {name(shortcut, QStringLiteral("QShortcut")), shortcut->context(), widget});
         }
     }
-    return owners;
+    return holders;
+}
+
+TEST(ShortcutOverlap, FollowsTheShortcutContexts)
+{
+    QWidget first;
+    auto* child = new QWidget(&first);
+    auto* sibling = new QWidget(&first);
+    QWidget second;
+    const Holder app{"app", Qt::ApplicationShortcut, &first};
+    const Holder window{"window", Qt::WindowShortcut, child};
+    const Holder otherWindow{"other", Qt::WindowShortcut, &second};
+    const Holder inChild{"child", Qt::WidgetWithChildrenShortcut, child};
+    const Holder inSibling{"sibling", Qt::WidgetWithChildrenShortcut, sibling};
+    const Holder inWindow{"window children", Qt::WidgetWithChildrenShortcut, &first};
+    EXPECT_TRUE(overlap(app, otherWindow));
+    EXPECT_TRUE(overlap(window, inSibling));
+    EXPECT_FALSE(overlap(window, otherWindow));
+    EXPECT_FALSE(overlap(inChild, inSibling));
+    EXPECT_TRUE(overlap(inChild, inWindow));
 }
 
 TEST_F(ShortcutsTest, NoKeyBelongsToTwoActionsInAnyWindow)
@@ -98,15 +139,22 @@ TEST_F(ShortcutsTest, NoKeyBelongsToTwoActionsInAnyWindow)
         ASSERT_TRUE(norv.openWindow(id));
     drainEvents();
 
-    const auto owners = collectShortcuts();
-    for (const auto& [key, holders] : owners) {
-        QStringList list(holders.begin(), holders.end());
-        EXPECT_EQ(holders.size(), 1u) << key.toStdString() << " is held by " << list.join(", ").toStdString();
+    const auto holders = collectShortcuts();
+    for (const auto& [key, list] : holders)
+        for (std::size_t i = 0; i < list.size(); ++i)
+            for (std::size_t j = i + 1; j < list.size(); ++j)
+                EXPECT_FALSE(overlap(list[i], list[j]))
+                    << key.toStdString() << " is held by " << list[i].name.toStdString() << " and "
+                    << list[j].name.toStdString();
+    // Every key of the table is among them, exactly as the table gives it, for the whole
+    // application.
+    for (const CommandDefinition& command : commandDefinitions()) {
+        for (const QKeySequence& key : command.shortcuts) {
+            auto found = holders.find(key.toString(QKeySequence::PortableText));
+            ASSERT_NE(found, holders.end()) << command.key.toStdString();
+            EXPECT_EQ(found->second.front().context, Qt::ApplicationShortcut) << command.key.toStdString();
+        }
     }
-    // Every key of the table is among them, exactly as the table gives it.
-    for (const CommandDefinition& command : commandDefinitions())
-        for (const QKeySequence& key : command.shortcuts)
-            EXPECT_TRUE(owners.count(key.toString(QKeySequence::PortableText))) << command.key.toStdString();
 }
 
 TEST_F(ShortcutsTest, MenuKeysWorkFromTheOtherWindows)

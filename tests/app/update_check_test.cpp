@@ -150,6 +150,8 @@ TEST_F(UpdateCheckTest, EachOutcomeEndsInItsAlert)
          {"Couldn't check for updates", host + " didn't answer: the reply is not a JSON object", {"OK"}, {}}},
         {"HTTP 500", "1.2", 500, "{}",
          {"Couldn't check for updates", host + " didn't answer: server answered HTTP 500", {"OK"}, {}}},
+        {"oversized reply", "1.2", 200, QByteArray(2 << 20, ' '),
+         {"Couldn't check for updates", host + " didn't answer: the reply is larger than 1 MB", {"OK"}, {}}},
         {"HTTP 204", "1.2", 204, "",
          {"Couldn't check for updates", host + " didn't answer: server answered HTTP 204", {"OK"}, {}}},
     };

@@ -1,5 +1,9 @@
 // The keychain contract, run against the in-memory fake and the real Secret Service (in the
 // private D-Bus session with an unlocked keyring that ./test starts; skipped without one).
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -82,6 +86,11 @@ TEST_P(KeychainContractTest, AMissingItemReadsAsNothingAndDeletesFine)
     EXPECT_EQ(store->getString(never), std::nullopt);
 }
 
+TEST_P(KeychainContractTest, AWorkingStoreHasNoUnavailableReasonEvenWithoutItems)
+{
+    EXPECT_EQ(store->unavailableReason(), std::nullopt);
+}
+
 TEST_P(KeychainContractTest, SetCreatesThenReplacesInPlaceAndDeleteRemoves)
 {
     const QString key = account(QStringLiteral("provider"));
@@ -133,6 +142,31 @@ TEST(KeychainFakeTest, AFailingWriteThrowsAndKeepsTheOldValue)
     store.failWrites = KeychainError{5, QStringLiteral("No keychain service available")};
     EXPECT_THROW(store.setString(QStringLiteral("new"), QStringLiteral("a")), KeychainError);
     EXPECT_EQ(store.getString(QStringLiteral("a")), QStringLiteral("old"));
+}
+
+
+
+TEST(SecretServiceKeychainTest, WithoutASecretServiceItSaysWhyAndNothingIsWrittenInPlainText)
+{
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.path() + "/no-bus");
+    environment.insert(QStringLiteral("HOME"), home.path());
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        environment.insert(QString::fromLatin1(name), home.path() + u'/' + QString::fromLatin1(name));
+    QProcess probe;
+    probe.setProcessEnvironment(environment);
+    probe.start(QStringLiteral(NORV_KEYCHAIN_PROBE), {QStringLiteral("ai.probe"), QStringLiteral("sk-plaintext-canary")});
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    const QString out = QString::fromUtf8(probe.readAllStandardOutput());
+    EXPECT_TRUE(out.startsWith(QStringLiteral("unavailable: "))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("not stored"))) << out.toStdString();
+    QDirIterator files(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.readAll().contains("sk-plaintext-canary")) << file.fileName().toStdString();
+    }
 }
 
 } // namespace

@@ -463,7 +463,7 @@ TEST_F(BatchDocumentCommandsTest, CloseBatchOverAnEditedFileAsksSaveDiscardOrCan
     struct Case {
         Choice answer;
         bool closes;
-        bool savedCopy;
+        bool savedInPlace;
     };
     for (const Case c : {Case{Choice::cancel, false, false}, Case{Choice::discard, true, false},
                          Case{Choice::save, true, true}}) {
@@ -473,19 +473,21 @@ TEST_F(BatchDocumentCommandsTest, CloseBatchOverAnEditedFileAsksSaveDiscardOrCan
         const QString edited = kBlue + QStringLiteral("<!-- edited -->");
         model->ingest(edited, QStringLiteral("blue.svg"));
         prompts->unsavedAnswer = c.answer;
-        // Save in a batch is a save under a new name: the set's files are never written over.
-        const QString copy = qpath(dir.path()) + "/copy.svg";
-        panels.saveAnswers.push_back(QUrl::fromLocalFile(copy));
         prompts->asked.clear();
         model->closeBatch();
         settle();
         EXPECT_EQ(prompts->asked.size(), 1);
         EXPECT_EQ(model->batchMode(), !c.closes);
         EXPECT_EQ(model->loadedSVG(), c.closes ? std::nullopt : std::optional<QString>(edited));
-        EXPECT_EQ(QFile::exists(copy), c.savedCopy);
+        // Save writes the edited file of the set itself, never the folder, and asks for no name.
+        EXPECT_TRUE(panels.asked.filter(QStringLiteral("save ")).isEmpty());
+        EXPECT_TRUE(QFileInfo(folder).isDir());
         QFile blue(folder + "/blue.svg");
         ASSERT_TRUE(blue.open(QIODevice::ReadOnly));
-        EXPECT_EQ(QString::fromUtf8(blue.readAll()), kBlue);
+        EXPECT_EQ(QString::fromUtf8(blue.readAll()), c.savedInPlace ? edited : kBlue);
+        QFile red(folder + "/red.svg");
+        ASSERT_TRUE(red.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(red.readAll()), kRed);
     }
 
     // An untouched batch closes without a question.

@@ -30,6 +30,7 @@ protected:
     std::unique_ptr<UserDefaults> defaults = UserDefaults::openFile(file);
     std::deque<std::optional<QString>> folderAnswers; // next answers of the folder chooser
     int foldersAsked = 0;
+    QString updateHost = QStringLiteral("releases.example.org");
 
     std::unique_ptr<SettingsView> makeView()
     {
@@ -42,7 +43,7 @@ protected:
             folderAnswers.pop_front();
             return answer;
         };
-        environment.updateHost = QStringLiteral("releases.example.org");
+        environment.updateHost = [this] { return updateHost; };
         environment.supportFolder = QStringLiteral("/data/Norv");
         return std::make_unique<SettingsView>(*defaults, environment);
     }
@@ -256,6 +257,9 @@ TEST_F(SettingsViewTest, SidebarPagesAndTheAssistantPage)
     EXPECT_EQ(view->privacy()->updatesCaption(),
               QStringLiteral("Help \u25b8 Check for Updates\u2026 is manual. It fetches the latest version number from "
                              "releases.example.org and sends nothing."));
+    updateHost = QStringLiteral("mirror.example.org");
+    view->reload();
+    EXPECT_TRUE(view->privacy()->updatesCaption().contains(QStringLiteral("from mirror.example.org and")));
     auto texts = view->privacy()->findChildren<QLabel*>();
     QStringList captions;
     for (QLabel* label : texts)

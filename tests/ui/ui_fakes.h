@@ -1,4 +1,6 @@
 #pragma once
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 // Fakes for the views' neighbours: file panels and a clipboard that answer from scripts, and
 // a fixture with a model over a fake canvas plus the document commands on top.
 #include <QDir>
@@ -130,6 +132,10 @@ protected:
         if (url)
             model->setSourceURL(url);
         model->ingest(svg, url ? url->fileName() : QStringLiteral("Pasted SVG"));
+        // A large text is prepared on a worker: wait for its tree before the canvas answers.
+        QDeadlineTimer deadline(60000);
+        while (!model->treeRoot() && svg.size() > 64 * 1024 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         canvas->finishAll();
         drainEvents();
     }

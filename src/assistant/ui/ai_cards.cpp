@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -188,12 +188,17 @@ AIPrivacyCard::AIPrivacyCard(AICoordinator& ai, QWidget* parent) : QWidget(paren
     column->addLayout(buttons);
     column->addStretch(1);
     connect(continue_, &QPushButton::clicked, this, [this] { ai_.acknowledgePrivacy(); });
+}
+
+void AIPrivacyCard::keyPressEvent(QKeyEvent* event)
+{
     // Return acknowledges, wherever the focus is inside the card.
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
-        auto* shortcut = new QShortcut(key, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, continue_, &QPushButton::click);
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        continue_->click();
+        event->accept();
+        return;
     }
+    QWidget::keyPressEvent(event);
 }
 
 QWidget* AIPrivacyCard::bullet(const QString& text)

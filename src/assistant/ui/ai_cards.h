@@ -51,6 +51,9 @@ public:
     // The four lines of the notice, in order.
     static QStringList bulletTexts();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QWidget* bullet(const QString& text);
 

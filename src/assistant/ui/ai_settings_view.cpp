@@ -24,7 +24,9 @@ namespace {
 // Spaces and tabs (and other blanks) at both ends; line breaks stay.
 QString trimmedSpaces(const QString& text) { return trimmedBlanks(text); }
 
-QLabel* caption(const QString& text, QWidget* parent, const QColor& color)
+// A caption in the dimmed text colour of whatever palette the window has (the settings
+// window keeps its own appearance), or in a fixed colour for warnings.
+QLabel* caption(const QString& text, QWidget* parent, std::optional<QColor> color = std::nullopt)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -32,18 +34,26 @@ QLabel* caption(const QString& text, QWidget* parent, const QColor& color)
     QFont font = label->font();
     font.setPixelSize(11);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    if (color) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, *color);
+        label->setPalette(palette);
+    } else {
+        label->setForegroundRole(QPalette::PlaceholderText);
+    }
     return label;
 }
 
-QGroupBox* section(const QString& title, QWidget* parent)
+// A section: its header above a plain group box, so the header's weight stays its own.
+QGroupBox* section(const QString& title, QWidget* parent, QVBoxLayout* column)
 {
-    auto* box = new QGroupBox(title, parent);
-    QFont font = box->font();
+    auto* header = new QLabel(title, parent);
+    QFont font = header->font();
     font.setWeight(QFont::DemiBold);
-    box->setFont(font);
+    header->setFont(font);
+    column->addWidget(header);
+    auto* box = new QGroupBox(parent);
+    column->addWidget(box);
     return box;
 }
 
@@ -76,10 +86,10 @@ AIProviderRow::AIProviderRow(const AIProvider& provider, AICoordinator& ai, QWid
     disclosure_->setArrowType(Qt::RightArrow);
     disclosure_->setCheckable(true);
     label->addWidget(disclosure_);
-    kind_ = caption(QString(), box, secondaryTextColor(palette()));
+    kind_ = caption(QString(), box);
     label->addWidget(kind_);
     label->addStretch(1);
-    modelLabel_ = caption(QString(), box, tertiaryTextColor(palette()));
+    modelLabel_ = caption(QString(), box);
     modelLabel_->setWordWrap(false);
     QFont mono = QFont(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::Monospace);
@@ -104,7 +114,7 @@ AIProviderRow::AIProviderRow(const AIProvider& provider, AICoordinator& ai, QWid
     form->addRow(QStringLiteral("API key"), apiKey_);
     keyState_ = caption(ai_.hasStoredKey(provider) ? QStringLiteral("A key is stored in the desktop's secret store.")
                                                    : QStringLiteral("No key is stored."),
-                        editor_, tertiaryTextColor(palette()));
+                        editor_);
     form->addRow(QString(), keyState_);
     problem_ = caption(QString(), editor_, QColor(0xFF, 0x6B, 0x5E));
     problem_->setVisible(false);
@@ -193,20 +203,19 @@ AISettingsView::AISettingsView(AppModel& model, QWidget* parent) : QWidget(paren
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
 
-    QGroupBox* providers = section(QStringLiteral("Providers"), body);
+    QGroupBox* providers = section(QStringLiteral("Providers"), body, column);
     auto* providersLayout = new QFormLayout(providers);
-    empty_ = caption(QStringLiteral("No providers yet \u2014 add one below."), providers, secondaryTextColor(palette()));
+    empty_ = caption(QStringLiteral("No providers yet \u2014 add one below."), providers);
     providersLayout->addRow(empty_);
     active_ = new QComboBox(providers);
     active_->setObjectName(QStringLiteral("activePicker"));
     providersLayout->addRow(QStringLiteral("Active"), active_);
-    column->addWidget(providers);
 
     rowsLayout_ = new QVBoxLayout;
     rowsLayout_->setSpacing(12);
     column->addLayout(rowsLayout_);
 
-    QGroupBox* addBox = section(QStringLiteral("Add provider"), body);
+    QGroupBox* addBox = section(QStringLiteral("Add provider"), body, column);
     auto* addLayout = new QVBoxLayout(addBox);
     addEditor_ = new AIProviderEditorState(this);
     addFields_ = new AIProviderEditorFields(*addEditor_, addBox);
@@ -217,16 +226,14 @@ AISettingsView::AISettingsView(AppModel& model, QWidget* parent) : QWidget(paren
     add_->setObjectName(QStringLiteral("add"));
     addButtons->addWidget(add_);
     addLayout->addLayout(addButtons);
-    column->addWidget(addBox);
 
-    QGroupBox* privacyBox = section(QStringLiteral("Privacy"), body);
+    QGroupBox* privacyBox = section(QStringLiteral("Privacy"), body, column);
     auto* privacyLayout = new QVBoxLayout(privacyBox);
     privacy_ = new QCheckBox(QStringLiteral("First-use disclosure acknowledged"), privacyBox);
     privacyLayout->addWidget(privacy_);
     privacyLayout->addWidget(caption(QStringLiteral("Disabling this re-shows the consent screen the next time the AI "
                                                     "sheet is opened."),
-                                     privacyBox, secondaryTextColor(palette())));
-    column->addWidget(privacyBox);
+                                     privacyBox));
     column->addStretch(1);
     scroll->setWidget(body);
 

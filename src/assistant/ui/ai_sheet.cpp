@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QShowEvent>
 #include <QStackedLayout>
 #include <QTimer>
@@ -385,24 +384,31 @@ QWidget* AISheet::buildFooter()
     column->addStretch(1);
     row->addWidget(buttons, 0, Qt::AlignTop);
 
-    // Ctrl+Return sends from anywhere in the window, and does nothing while Send is disabled.
-    for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
-        auto* shortcut = new QShortcut(key, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] {
-            if (sendEnabled() && footer_->isVisible())
-                ai_.submit();
-        });
-    }
     return footer_;
+}
+
+bool AISheet::isSendKey(const QKeyEvent* key)
+{
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ControlModifier);
+}
+
+void AISheet::keyPressEvent(QKeyEvent* event)
+{
+    // Ctrl+Return from anywhere in the window (keys no child took reach here): what Send does.
+    if (isSendKey(event)) {
+        if (sendEnabled() && footer_->isVisible())
+            ai_.submit();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool AISheet::eventFilter(QObject* watched, QEvent* event)
 {
     // Ctrl+Return in the prompt sends (never a line break); plain Return stays a line break.
     if (watched == prompt_ && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ControlModifier)) {
+        if (isSendKey(static_cast<QKeyEvent*>(event))) {
             if (sendEnabled())
                 ai_.submit();
             return true;

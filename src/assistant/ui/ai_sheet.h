@@ -10,6 +10,7 @@
 
 #include <vector>
 
+class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -62,8 +63,10 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    static bool isSendKey(const QKeyEvent* key);
     QWidget* buildHeader();
     QWidget* buildTranscript();
     QWidget* buildFooter();

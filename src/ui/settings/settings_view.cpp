@@ -318,7 +318,7 @@ void GeneralSettingsView::chooseDestination()
 // ---- PrivacySettingsView ---------------------------------------------------------------------------
 
 PrivacySettingsView::PrivacySettingsView(UserDefaults& defaults, const SettingsEnvironment& environment, QWidget* parent)
-    : QWidget(parent), defaults_(defaults)
+    : QWidget(parent), defaults_(defaults), updateHost_(environment.updateHost)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 16);
@@ -350,10 +350,7 @@ PrivacySettingsView::PrivacySettingsView(UserDefaults& defaults, const SettingsE
 
     QGroupBox* updatesBox = section(QStringLiteral("Updates"), this);
     auto* updatesColumn = new QVBoxLayout(updatesBox);
-    updates_ = caption(QStringLiteral("Help \u25b8 Check for Updates\u2026 is manual. It fetches the latest version "
-                                      "number from ")
-                           + environment.updateHost + QStringLiteral(" and sends nothing."),
-                       updatesBox);
+    updates_ = caption(QString(), updatesBox);
     updatesColumn->addWidget(updates_);
     column->addWidget(updatesBox);
     column->addStretch(1);
@@ -370,6 +367,9 @@ void PrivacySettingsView::reload()
 {
     telemetry_->setChecked(defaults_.boolean(PrefKey::telemetryEnabled).value_or(false));
     crashReports_->setChecked(defaults_.boolean(PrefKey::crashReportsEnabled).value_or(false));
+    updates_->setText(QStringLiteral("Help \u25b8 Check for Updates\u2026 is manual. It fetches the latest version number "
+                                     "from ")
+                      + (updateHost_ ? updateHost_() : QString()) + QStringLiteral(" and sends nothing."));
 }
 
 // ---- SettingsView ----------------------------------------------------------------------------------

@@ -39,8 +39,8 @@ struct SettingsEnvironment {
     // Asks for a folder ("Choose" confirms); nullopt when cancelled. Empty: the platform's
     // folder dialog.
     std::function<std::optional<QString>(QWidget* parent)> chooseFolder;
-    // The host the update check asks (named in the Privacy page).
-    QString updateHost;
+    // The host the update check asks now (named in the Privacy page).
+    std::function<QString()> updateHost;
     // The support folder, named in the Privacy page's texts.
     QString supportFolder;
 };
@@ -122,6 +122,7 @@ private:
     QCheckBox* telemetry_ = nullptr;
     QCheckBox* crashReports_ = nullptr;
     QLabel* updates_ = nullptr;
+    std::function<QString()> updateHost_;
 };
 
 class SettingsView : public QWidget {

@@ -59,7 +59,7 @@ TEST_F(AssistantWindowTest, SetUpCardThenDataNoticeThenTheConversation)
 
     EXPECT_EQ(sheet.content(), AISheet::Content::dataNotice);
     EXPECT_THAT(AIPrivacyCard::bulletTexts().join(u'\n').toStdString(), HasSubstr("secret store"));
-    QTest::mouseClick(sheet.dataNotice()->continueButton(), Qt::LeftButton);
+    QTest::keyClick(sheet.dataNotice(), Qt::Key_Return); // Return acknowledges
     EXPECT_TRUE(ai().privacyAcknowledged());
     EXPECT_EQ(sheet.content(), AISheet::Content::transcript);
     EXPECT_TRUE(sheet.footer()->isVisible());

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include "assistant/engine/on_device_session.h"
 #include "assistant_fixture.h"
 
 namespace norv {
@@ -242,6 +243,54 @@ TEST(EndpointProblemTest, PlainHTTPIsRefusedExceptToThisComputer)
         SCOPED_TRACE(c.endpoint);
         EXPECT_EQ(endpointProblem(c.kind, QString::fromUtf8(c.endpoint)).has_value(), c.refused);
     }
+}
+
+} // namespace
+} // namespace norv
+
+namespace norv {
+namespace {
+
+// An on-device runtime that reports itself available (none exists on Linux).
+class AvailableOnDeviceModel final : public OnDeviceLanguageModel {
+public:
+    OnDeviceAvailability availability() const override { return {true, {}}; }
+    std::string respond(const std::string&, const std::vector<OnDeviceTool>& tools, const std::string&,
+                        std::stop_token) override
+    {
+        tools.back().call(AIJSON::object({{"text", AIJSON::string("Hello from the device.")}}));
+        return "Reply.";
+    }
+};
+
+TEST_F(CoordinatorProvidersTest, AnAvailableOnDeviceModelIsSelectedWhenNothingIsConfigured)
+{
+    AppModelEnvironment environment = fakeEnvironment();
+    environment.keychain = &keychain;
+    environment.onDeviceModel = std::make_shared<AvailableOnDeviceModel>();
+    model = std::make_unique<test::TestModel>(std::move(environment));
+    EXPECT_FALSE(ai().isConfigured());
+    ai().verifyKeychain();
+    ASSERT_EQ(ai().providers().size(), 1u);
+    EXPECT_EQ(ai().providers()[0].name, "Apple Intelligence (on-device)");
+    EXPECT_EQ(ai().providers()[0].keychainAccount, "ai.foundationmodels.ondevice");
+    EXPECT_TRUE(ai().onDeviceFMAutoSelected());
+    EXPECT_TRUE(ai().isConfigured());
+    EXPECT_TRUE(keychain.items.isEmpty());
+    EXPECT_EQ(AIProviderPersistence::loadProviders(*reopenDefaults()).size(), 1u);
+
+    // The run needs no key and shows the device's reply, then its reply tool's text.
+    ai().setPrompt(QStringLiteral("hi"));
+    ai().submit();
+    ASSERT_TRUE(test::waitUntil([this] { return !ai().isRunning(); }, 20000));
+    ASSERT_EQ(ai().transcript().size(), 3u);
+    EXPECT_EQ(ai().transcript()[1].text, QStringLiteral("Reply."));
+    EXPECT_EQ(ai().transcript()[2].text, QStringLiteral("Hello from the device."));
+
+    // With a provider of the user's own, nothing is replaced.
+    ai().verifyKeychain();
+    EXPECT_EQ(ai().providers().size(), 1u);
+    model.reset();
 }
 
 } // namespace

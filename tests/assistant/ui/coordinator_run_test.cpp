@@ -280,3 +280,31 @@ TEST_F(CoordinatorRunTest, TheStoredConversationIsLoadedAtStartAndClearedOnReque
 
 } // namespace
 } // namespace norv
+
+namespace norv {
+namespace {
+
+TEST_F(CoordinatorRunTest, ClosingTheModelDuringARunStopsAndJoinsItsWorker)
+{
+    assistantModelWith(kDoc);
+    std::atomic<bool> release{false};
+    std::atomic<bool> handlerDone{false};
+    ScriptedChatServer server({[&](test::Connection& c) {
+        c.startChunked(200);
+        c.chunk(SSE::content("working"));
+        for (int i = 0; i < 1000 && !release; ++i)
+            test::Connection::pause(10);
+        handlerDone = true;
+    }});
+    addProvider(server.baseURL());
+    ai().setPrompt(QStringLiteral("long"));
+    ai().submit();
+    ASSERT_TRUE(test::waitUntil([this] { return !ai().liveAssistantText().isEmpty(); }));
+
+    model.reset(); // stops the run and waits for its thread
+    EXPECT_FALSE(handlerDone); // it did not wait for the server to finish its reply
+    release = true;
+}
+
+} // namespace
+} // namespace norv
