@@ -16,9 +16,6 @@
 #include "document/source_ops.h"
 #include "document/source_tree.h"
 #include "document/svg_parser.h"
-#include "document/svg_pipeline.h"
-#include "document/svg_serializer.h"
-#include "document/passes/color_remap.h"
 #include "document/svg_processing.h"
 #include "model/document_prompts.h"
 #include "model/model_texts.h"
@@ -86,25 +83,18 @@ constexpr qsizetype kBackgroundIngestChars = 512 * 1024;
 // that costs far more memory than the hint is worth, and it is left out.
 constexpr qint64 kMaxEstimateBytes = 16 * 1024 * 1024;
 
-// Runs `work` on one of the owner's worker threads and `done` with its result on the GUI
-// thread, while `context` lives.
+// Runs `work` on the owner's worker and `done` with its result on the GUI thread, while
+// `context` lives; then `after`, on the worker, for follow-up work that reports on its own.
 template <class Result>
 void offGUIThread(OwnedWorker& worker, QObject* context, std::function<Result()> work,
-                  std::function<void(Result)> done)
+                  std::function<void(Result)> done, std::function<void()> after = {})
 {
     QPointer<QObject> weak(context);
-    worker.start([weak, work = std::move(work), done = std::move(done)](std::stop_token) mutable {
+    worker.start([weak, work = std::move(work), done = std::move(done), after = std::move(after)](std::stop_token) mutable {
         auto result = std::make_shared<Result>(work());
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [weak, result, done = std::move(done)]() mutable {
-                if (weak)
-                    done(std::move(*result));
-            },
-            Qt::QueuedConnection);
+        postTo(weak, [result, done = std::move(done)](QObject&) mutable { done(std::move(*result)); });
+        if (after)
+            after();
     });
 }
 
@@ -137,9 +127,7 @@ IngestDerived deriveFromText(const QString& svg, const std::vector<PaletteEntry>
     derived.mapped = svg;
     if (!derived.table.empty()) {
         try {
-            SVGDocument document = SVGParser().parse(text);
-            ColorRemapPass(RemapTable(derived.table)).run(document);
-            const std::string mapped = SVGSerializer::serialize(document);
+            const std::string mapped = processSVG(text, SVGProcessing{derived.table});
             derived.tree = SVGTreeBuilder().build(mapped).root;
             derived.mapped = QString::fromStdString(mapped);
         } catch (const SVGParseError& error) {
@@ -170,8 +158,8 @@ void AppModel::load(const QUrl& url)
             QString text;
             std::optional<ReadFailure> failure;
         };
-        offGUIThread<Read>(worker_,
-            this,
+        offGUIThread<Read>(
+            worker_, this,
             [path] {
                 Read read;
                 ReadFailure failure;
@@ -275,26 +263,33 @@ void AppModel::ingestThen(const QString& svg, const QString& originName, std::fu
         selectTreeNode(std::nullopt);
     replaceTreeRoot(std::nullopt);
     setStatus(QStringLiteral("Loading \u201C%1\u201D\u2026").arg(originName));
+    const int precision = decimalPrecisionPreference(*defaults_);
     QPointer<AppModel> weak(this);
-    offGUIThread<IngestDerived>(worker_,
-        this,
+    // The estimate follows on the same worker, from the same bytes, once the derived state
+    // is on its way; it reports on its own.
+    auto text = std::make_shared<std::string>();
+    auto bytes = std::make_shared<qint64>(0);
+    offGUIThread<IngestDerived>(
+        worker_, this,
         [svg, previous = entries_, group = groupSimilar_, threshold = clusterDeltaE_,
-         tokens = codegen_->persistedTokens, savingsGeneration, weak] {
-            std::string text;
-            IngestDerived derived = deriveFromText(svg, previous, group, threshold, tokens, &text);
-            if (derived.byteCount <= kMaxEstimateBytes) {
-                const qint64 bytes = derived.byteCount;
-                // The estimate follows from the same bytes, on the model's worker.
-                auto bytesText = std::make_shared<std::string>(std::move(text));
-                postTo(weak, [bytesText, bytes, savingsGeneration](AppModel& model) {
-                    if (savingsGeneration == model.savingsGeneration_)
-                        model.startSavingsEstimate(std::move(*bytesText), bytes);
-                });
-            }
+         tokens = codegen_->persistedTokens, text, bytes] {
+            IngestDerived derived = deriveFromText(svg, previous, group, threshold, tokens, text.get());
+            *bytes = derived.byteCount;
             return derived;
         },
         [this, svg, originName, started, generation, then](IngestDerived derived) {
             finishIngest(std::move(derived), svg, originName, started, generation, then);
+        },
+        [weak, text, bytes, precision, savingsGeneration] {
+            if (*bytes > kMaxEstimateBytes)
+                return;
+            std::optional<QString> label = estimateSavings(*text, *bytes, precision);
+            if (!label)
+                return;
+            postTo(weak, [label, savingsGeneration](AppModel& model) {
+                if (savingsGeneration == model.savingsGeneration_)
+                    model.setOptimizerSavingsLabel(label);
+            });
         });
 }
 
