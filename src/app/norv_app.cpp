@@ -12,6 +12,7 @@
 #include "app/live_canvas.h"
 #include "app/single_instance.h"
 #include "app/windows.h"
+#include "assistant/ui/ai_settings_view.h"
 #include "assistant/ui/ai_sheet.h"
 #include "canvas/svg_canvas.h"
 #include "app/run_renderer.h"
@@ -93,6 +94,7 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     commands_ = std::make_unique<DocumentCommands>(*model_, *panels_, *clipboard_,
                                                    [shell](const std::optional<QUrl>& url) { shell->setSourceURL(url); });
     model_->setSaveHandler([this] { return commands_->save(); });
+    setAISettingsPageFactory([this] { return makeAISettingsTab(*model_); });
 
     updateChecker_ = std::make_unique<UpdateChecker>(
         *defaults_, services.updates ? std::move(*services.updates) : UpdateChecker::platformServices());
