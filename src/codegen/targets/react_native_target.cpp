@@ -119,21 +119,8 @@ std::string ReactNativeTarget::emitIcon(const CodegenJob& job, const std::string
             }
     }
 
-    std::vector<std::pair<std::string, std::string>> tokens;
-    if (options.colorMode == CodegenColorMode::tokenBound) {
-        std::set<std::string> seen;
-        for (const auto& shape : shapes)
-            for (const Paint* paint : {&shape.fill, &shape.stroke}) {
-                if (paint->kind != Paint::Kind::hex)
-                    continue;
-                auto t = options.tokenMap.find(paint->hex);
-                if (t == options.tokenMap.end())
-                    continue;
-                auto id = tokenIds.find(t->second);
-                if (id != tokenIds.end() && seen.insert(id->second).second)
-                    tokens.emplace_back(id->second, paint->hex);
-            }
-    }
+    const std::vector<std::pair<std::string, std::string>> tokens =
+        WebSupport::usedTokens(shapes, options, tokenIds);
 
     std::string imports = "Path";
     if (anySlot)

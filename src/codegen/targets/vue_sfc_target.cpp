@@ -103,22 +103,8 @@ std::string VueSFCTarget::emitIcon(const CodegenJob& job, const CodegenOptions& 
         job.document ? WebSupport::finiteShapes(*job.document) : std::vector<DrawableShape>{};
     const SVGViewBox box = job.document ? WebSupport::viewBoxOr24(*job.document) : SVGViewBox{0, 0, 24, 24};
 
-    // Token props in order of first use, with the colour that first used each.
-    std::vector<std::pair<std::string, std::string>> tokens;
-    if (options.colorMode == CodegenColorMode::tokenBound) {
-        std::set<std::string> seen;
-        for (const auto& shape : shapes)
-            for (const Paint* paint : {&shape.fill, &shape.stroke}) {
-                if (paint->kind != Paint::Kind::hex)
-                    continue;
-                auto t = options.tokenMap.find(paint->hex);
-                if (t == options.tokenMap.end())
-                    continue;
-                auto id = tokenIds.find(t->second);
-                if (id != tokenIds.end() && seen.insert(id->second).second)
-                    tokens.emplace_back(id->second, paint->hex);
-            }
-    }
+    const std::vector<std::pair<std::string, std::string>> tokens =
+        WebSupport::usedTokens(shapes, options, tokenIds);
 
     std::vector<std::string> definitions;
     std::string paths;

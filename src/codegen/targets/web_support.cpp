@@ -266,4 +266,26 @@ SVGViewBox viewBoxOr24(const SVGDocument& document)
     return SVGViewBox{0, 0, 24, 24};
 }
 
+std::vector<std::pair<std::string, std::string>> usedTokens(const std::vector<DrawableShape>& shapes,
+                                                            const CodegenOptions& options,
+                                                            const std::map<std::string, std::string>& tokenIds)
+{
+    std::vector<std::pair<std::string, std::string>> tokens;
+    if (options.colorMode != CodegenColorMode::tokenBound)
+        return tokens;
+    std::set<std::string> seen;
+    for (const auto& shape : shapes)
+        for (const Paint* paint : {&shape.fill, &shape.stroke}) {
+            if (paint->kind != Paint::Kind::hex)
+                continue;
+            auto t = options.tokenMap.find(paint->hex);
+            if (t == options.tokenMap.end())
+                continue;
+            auto id = tokenIds.find(t->second);
+            if (id != tokenIds.end() && seen.insert(id->second).second)
+                tokens.emplace_back(id->second, paint->hex);
+        }
+    return tokens;
+}
+
 } // namespace norv::WebSupport

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace norv::WebSupport {
@@ -66,5 +67,11 @@ std::vector<DrawableShape> finiteShapes(const SVGDocument& document);
 
 // The document's view box, else 0 0 24 24; a view box with a non-finite number counts as none.
 SVGViewBox viewBoxOr24(const SVGDocument& document);
+
+// The tokens the shapes' flat colours are bound to (in token-bound colour mode; none
+// otherwise), as (identifier from `tokenIds`, colour that first used it), in order of first use.
+std::vector<std::pair<std::string, std::string>> usedTokens(const std::vector<DrawableShape>& shapes,
+                                                            const CodegenOptions& options,
+                                                            const std::map<std::string, std::string>& tokenIds);
 
 } // namespace norv::WebSupport
