@@ -18,6 +18,7 @@
 #include "ui/inspector/palette_list.h"
 #include "ui/inspector/panel_symbols.h"
 #include "ui/inspector/screen_color_picker.h"
+#include "ui/main/glass.h"
 
 namespace norv {
 
@@ -31,17 +32,6 @@ QFont sized(int pixels, QFont::Weight weight = QFont::Normal)
     font.setPixelSize(pixels);
     font.setWeight(weight);
     return font;
-}
-
-QLabel* secondaryLabel(const QString& text, int pixels, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(sized(pixels));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, secondaryTextColor(p));
-    p.setColor(QPalette::Text, secondaryTextColor(p));
-    label->setPalette(p);
-    return label;
 }
 
 QFrame* divider(QWidget* parent)

@@ -36,6 +36,20 @@ QColor secondaryTextColor(const QPalette& palette)
     return palette.color(QPalette::PlaceholderText);
 }
 
+QLabel* secondaryLabel(const QString& text, int pixels, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont font;
+    font.setPixelSize(pixels);
+    font.setWeight(QFont::Normal);
+    label->setFont(font);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, secondaryTextColor(p));
+    p.setColor(QPalette::Text, secondaryTextColor(p));
+    label->setPalette(p);
+    return label;
+}
+
 QColor tertiaryTextColor(const QPalette& palette)
 {
     QColor c = palette.color(QPalette::WindowText);

@@ -3,6 +3,7 @@
 // rectangle or capsule, a faint white outline and an optional soft shadow, plus the
 // secondary and tertiary text colours the views share.
 #include <QColor>
+#include <QLabel>
 #include <QPalette>
 #include <QWidget>
 
@@ -17,6 +18,8 @@ QColor materialFill(const QPalette& palette, Material material);
 // Secondary label colour (the palette's placeholder text) and the fainter tertiary one.
 QColor secondaryTextColor(const QPalette& palette);
 QColor tertiaryTextColor(const QPalette& palette);
+// A label in the secondary text colour, its font `pixels` high.
+QLabel* secondaryLabel(const QString& text, int pixels, QWidget* parent);
 
 // A widget that paints the glass background behind its children.
 class GlassPanel : public QWidget {

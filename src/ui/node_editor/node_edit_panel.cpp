@@ -54,17 +54,6 @@ QLabel* caption(const QString& text, QWidget* parent, QFont::Weight weight = QFo
     return label;
 }
 
-QLabel* secondary(const QString& text, int pixels, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(sized(pixels));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, secondaryTextColor(p));
-    p.setColor(QPalette::Text, secondaryTextColor(p));
-    label->setPalette(p);
-    return label;
-}
-
 QFrame* divider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
@@ -170,7 +159,7 @@ NodeEditPanel::NodeEditPanel(AppModel& model, ColorChooser chooser, QWidget* par
     auto* title = caption(QStringLiteral("Per-node editing is single-file only"), batchNotice_, QFont::DemiBold);
     title->setAlignment(Qt::AlignCenter);
     notice->addWidget(title);
-    auto* body = secondary(QStringLiteral("Click a file in the strip below to preview it. Open the file directly "
+    auto* body = secondaryLabel(QStringLiteral("Click a file in the strip below to preview it. Open the file directly "
                                           "(File \u2192 Open) to edit its nodes."),
                            10, batchNotice_);
     body->setWordWrap(true);
@@ -181,7 +170,7 @@ NodeEditPanel::NodeEditPanel(AppModel& model, ColorChooser chooser, QWidget* par
 
     empty_ = new QWidget(this);
     auto* emptyColumn = new QVBoxLayout(empty_);
-    auto* select = secondary(QStringLiteral("Select an element"), 11, empty_);
+    auto* select = secondaryLabel(QStringLiteral("Select an element"), 11, empty_);
     select->setAlignment(Qt::AlignCenter);
     emptyColumn->addStretch(1);
     emptyColumn->addWidget(select);
@@ -307,7 +296,7 @@ QWidget* NodeEditPanel::opacityRow(const AttributeRow& spec, QWidget* parent)
     auto* line = new QHBoxLayout;
     line->addWidget(caption(spec.caption, row));
     line->addStretch(1);
-    auto* value = secondary(QString(), 10, row);
+    auto* value = secondaryLabel(QString(), 10, row);
     value->setFont(monospace(10));
     auto* remove = makeRemoveButton(spec.attribute, row);
     line->addWidget(value);
@@ -423,7 +412,7 @@ QWidget* NodeEditPanel::innerSection(QWidget* parent)
     inner_->setMaximumHeight(200);
     inner_->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid rgba(128,128,128,0.3); border-radius: 4px; }"));
     column->addWidget(inner_);
-    selfClosing_ = secondary(QStringLiteral("Self-closing element \u2014 no inner content"), 10, section);
+    selfClosing_ = secondaryLabel(QStringLiteral("Self-closing element \u2014 no inner content"), 10, section);
     column->addWidget(selfClosing_);
     connect(inner_, &QPlainTextEdit::textChanged, this, [this] {
         draft_.text = inner_->toPlainText();
@@ -469,7 +458,7 @@ void NodeEditPanel::build(const SVGSourceNode& node)
     auto* headerLine = new QHBoxLayout;
     header_ = new QLabel(editor_);
     header_->setFont(monospace(13, QFont::DemiBold));
-    occurrence_ = secondary(QString(), 10, editor_);
+    occurrence_ = secondaryLabel(QString(), 10, editor_);
     headerLine->addWidget(header_);
     headerLine->addStretch(1);
     headerLine->addWidget(occurrence_);
@@ -496,7 +485,7 @@ void NodeEditPanel::build(const SVGSourceNode& node)
         auto* section = new QVBoxLayout(geometry_);
         section->setContentsMargins(0, 0, 0, 0);
         section->setSpacing(8);
-        auto* title = secondary(QStringLiteral("Geometry"), 11, geometry_);
+        auto* title = secondaryLabel(QStringLiteral("Geometry"), 11, geometry_);
         title->setFont(sized(11, QFont::DemiBold));
         section->addWidget(title);
         for (const QString& attribute : geometry) {
