@@ -8,9 +8,6 @@ namespace norv {
 
 namespace {
 
-constexpr std::size_t kOutlineNodes = 200;
-constexpr std::size_t kOutlineAttrLength = 64;
-
 std::string decimal(std::int64_t value)
 {
     char buffer[24];
@@ -185,13 +182,9 @@ std::string FoundationModelsSession::makeInstructions(const std::vector<AIPalett
                       : "Single-document mode.";
     text += "\n\nPalette (" + decimal(static_cast<std::int64_t>(palette.size())) + " colors):\n";
     text += AIPaletteFormatter::summarize(palette);
-    std::int64_t count = 0;
-    std::string outline = "(no document loaded)";
-    if (document && document->root) {
-        AITreeSummary summary = AITreeSummarizer::summarize(*document, kOutlineNodes, kOutlineAttrLength);
-        count = summary.nodeCount;
-        outline = std::move(summary.text);
-    }
+    const AITreeSummary summary = AITreeSummarizer::promptOutline(document);
+    const std::int64_t count = summary.nodeCount;
+    const std::string& outline = summary.text;
     text += "\n\nTree (" + decimal(count) + " nodes, node_ids valid this turn):\n";
     text += outline;
     return text;

@@ -10,9 +10,6 @@ namespace norv {
 
 namespace {
 
-constexpr std::size_t kOutlineNodes = 200;
-constexpr std::size_t kOutlineAttrLength = 64;
-
 std::string decimal(std::int64_t value)
 {
     char buffer[24];
@@ -71,13 +68,9 @@ std::string AISession::systemPrompt() const
                        : "Single-document mode \u2014 every tool acts on the active SVG.";
     text += "\n\n--- Palette ---\n";
     text += AIPaletteFormatter::summarize(palette_);
-    std::int64_t count = 0;
-    std::string outline = "(no document loaded)";
-    if (document_ && document_->root) {
-        AITreeSummary summary = AITreeSummarizer::summarize(*document_, kOutlineNodes, kOutlineAttrLength);
-        count = summary.nodeCount;
-        outline = std::move(summary.text);
-    }
+    const AITreeSummary summary = AITreeSummarizer::promptOutline(document_);
+    const std::int64_t count = summary.nodeCount;
+    const std::string& outline = summary.text;
     text += "\n\n--- Tree (" + decimal(count) + " elements, node_ids stable for this turn) ---\n";
     text += outline;
     return text;

@@ -298,6 +298,13 @@ void preorder(const SVGElementPtr& root, Visit&& visit)
 
 } // namespace
 
+AITreeSummary promptOutline(const std::optional<SVGDocument>& document)
+{
+    if (!document || !document->root)
+        return AITreeSummary{"(no document loaded)", 0, 0};
+    return summarize(*document, 200, 64);
+}
+
 AITreeSummary summarize(const SVGDocument& document, std::size_t maxNodes, std::size_t maxAttrLength)
 {
     AITreeSummary summary;

@@ -53,6 +53,9 @@ namespace AITreeSummarizer {
 AITreeSummary summarize(const SVGDocument& document, std::size_t maxNodes, std::size_t maxAttrLength);
 // Node id to element for every element of the document, without limit.
 std::unordered_map<std::string, SVGElementPtr> indexMap(const SVGDocument& document);
+// The outline a model prompt carries: 200 elements, values cut to 64 characters;
+// "(no document loaded)" and no nodes when there is no document or it has no root.
+AITreeSummary promptOutline(const std::optional<SVGDocument>& document);
 } // namespace AITreeSummarizer
 
 namespace AIText {
