@@ -32,18 +32,6 @@ bool isLineBreak(QChar c)
     return u == u'\n' || u == u'\r' || u == 0x0B || u == 0x0C || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
-// White space other than line breaks removed at both ends.
-QString trimBlanks(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text[start].isSpace() && !isLineBreak(text[start]))
-        ++start;
-    while (end > start && text[end - 1].isSpace() && !isLineBreak(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
-
 std::string decimal(std::int64_t value)
 {
     char buffer[24];
@@ -68,6 +56,18 @@ AIProvider onDeviceProvider()
 }
 
 } // namespace
+
+QString trimmedBlanks(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text[start].isSpace() && !isLineBreak(text[start]))
+        ++start;
+    while (end > start && text[end - 1].isSpace() && !isLineBreak(text[end - 1]))
+        --end;
+    return text.mid(start, end - start);
+}
+
 
 // ---- Transcript entries ----------------------------------------------------------------
 
@@ -135,7 +135,7 @@ std::optional<QString> endpointProblem(AIProviderKind kind, const QString& endpo
 {
     if (providerKindIsLocal(kind))
         return std::nullopt;
-    const std::string url = trimBlanks(endpoint).toStdString();
+    const std::string url = trimmedBlanks(endpoint).toStdString();
     if (url.size() < 7 || QString::fromStdString(url.substr(0, 7)).toLower() != QStringLiteral("http://"))
         return std::nullopt;
     if (isLoopbackURL(url))
@@ -325,7 +325,7 @@ void AICoordinator::setActiveProviderID(const std::optional<AIProviderID>& id)
 void AICoordinator::refreshIsConfigured()
 {
     const auto active = activeProvider();
-    isConfigured_ = active && !trimBlanks(QString::fromStdString(active->model)).isEmpty();
+    isConfigured_ = active && !trimmedBlanks(QString::fromStdString(active->model)).isEmpty();
     emit isConfiguredChanged();
 }
 
@@ -355,7 +355,7 @@ void AICoordinator::verifyKeychain()
                                                                          "desktop's keyring and open this window again."))
                                  : std::nullopt);
     const QString key = apiKey(*active);
-    const bool usable = !trimBlanks(QString::fromStdString(active->model)).isEmpty() && !key.isEmpty();
+    const bool usable = !trimmedBlanks(QString::fromStdString(active->model)).isEmpty() && !key.isEmpty();
     if (usable != isConfigured_) {
         isConfigured_ = usable;
         emit isConfiguredChanged();

@@ -206,4 +206,7 @@ private:
     std::unique_ptr<StoreWorker> store_;
 };
 
+// White space other than line breaks removed at both ends.
+QString trimmedBlanks(const QString& text);
+
 } // namespace norv

@@ -12,26 +12,9 @@ namespace norv {
 
 namespace {
 
-bool isLineBreak(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u'\n' || u == u'\r' || u == 0x0B || u == 0x0C || u == 0x85 || u == 0x2028 || u == 0x2029;
-}
-
 QString fromStd(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
-
-QString trimmedBlanks(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text[start].isSpace() && !isLineBreak(text[start]))
-        ++start;
-    while (end > start && text[end - 1].isSpace() && !isLineBreak(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
 
 // ---- State -----------------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "assistant/engine/providers.h"
+#include "model/ai_coordinator.h"
 
 class QComboBox;
 class QLabel;
@@ -94,8 +95,5 @@ private:
     QLabel* problem_;
     bool refreshing_ = false;
 };
-
-// White space other than line breaks removed at both ends.
-QString trimmedBlanks(const QString& text);
 
 } // namespace norv
