@@ -1,6 +1,7 @@
 // The one place that maps each target kind to the type that serves it.
 #include "codegen/codegen_engine.h"
 #include "codegen/targets/css_var_svg_target.h"
+#include "codegen/targets/dtcg_tokens_target.h"
 #include "codegen/targets/react_native_target.h"
 #include "codegen/targets/react_tsx_target.h"
 #include "codegen/targets/vue_sfc_target.h"
@@ -14,6 +15,7 @@ std::unique_ptr<CodegenTarget> makeCodegenTarget(CodegenTargetKind kind)
     case CodegenTargetKind::reactTSX: return std::make_unique<ReactTSXTarget>();
     case CodegenTargetKind::reactNative: return std::make_unique<ReactNativeTarget>();
     case CodegenTargetKind::vueSFC: return std::make_unique<VueSFCTarget>();
+    case CodegenTargetKind::dtcgTokens: return std::make_unique<DTCGTokensTarget>();
     default:
         return nullptr;
     }

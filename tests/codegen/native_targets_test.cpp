@@ -1,0 +1,251 @@
+// The native targets (tokens, Android, Compose, Flutter, SwiftUI): whole outputs on small
+// fixtures compared with golden files (NORV_UPDATE_GOLDEN=1 rewrites them), and tables of
+// the edge cases each target must get right.
+#include "web_toolchain_support.h"
+
+#include "test_data.h"
+
+#include "codegen/codegen_engine.h"
+#include "codegen/dtcg_importer.h"
+#include "codegen/targets/dtcg_tokens_target.h"
+#include "codegen/targets/native_support.h"
+#include "document/svg_parser.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <clocale>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace norv {
+namespace {
+
+const fs::path kGolden = fs::path(NORV_CODEGEN_TEST_DIR) / "golden";
+
+std::shared_ptr<SVGDocument> parse(const std::string& text)
+{
+    return std::make_shared<SVGDocument>(SVGParser().parse(text));
+}
+
+std::vector<CodegenJob> fixtureJobs()
+{
+    const std::pair<const char*, const char*> list[] = {
+        {"arrow-left", "solid"}, {"Arrow Left", "gradient"}, {"2fa", "sized"},        {"class", "solid"},
+        {"\xF0\x9F\x98\x80", "gradient"}, {"x\xC2\xB2", "sized"}, {"Path", "solid"}, {"caf\xC3\xA9", "sized"},
+    };
+    std::vector<CodegenJob> jobs;
+    for (const auto& [name, fixture] : list)
+        jobs.push_back({name, parse(test::readFile(kGolden / "fixtures" / (std::string(fixture) + ".svg")))});
+    return jobs;
+}
+
+CodegenOptions optionsFor(CodegenColorMode mode)
+{
+    return CodegenOptions{mode,
+                          {{"#ff0000", "brand"},
+                           {"#0000ff", "brand accent"},
+                           {"#00ff00", "class"},
+                           {"#abcdef", "say \"hi\" <x>.y"}},
+                          "--icon-",
+                          IdentifierStyle::automatic,
+                          true,
+                          "Icons.xcassets"};
+}
+
+std::string bundleText(const std::vector<CodegenOutput>& outputs)
+{
+    std::string text;
+    for (const auto& o : outputs)
+        text += "=== " + o.relativePath + (o.isGenerated ? "" : " (unguarded)") + " ===\n" + o.contents + "\n";
+    return text;
+}
+
+class NativeTargetsGolden : public ::testing::TestWithParam<std::tuple<CodegenTargetKind, CodegenColorMode>> {};
+
+TEST_P(NativeTargetsGolden, MatchesTheGoldenFile)
+{
+    const auto [kind, mode] = GetParam();
+    const auto target = makeCodegenTarget(kind);
+    ASSERT_NE(target, nullptr);
+    const std::string actual = bundleText(target->emit(fixtureJobs(), optionsFor(mode)));
+    const fs::path golden =
+        kGolden / "expected" / (std::string(rawValue(kind)) + "-" + std::string(rawValue(mode)) + ".txt");
+
+    if (const char* update = std::getenv("NORV_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+        fs::create_directories(golden.parent_path());
+        std::ofstream(golden, std::ios::binary) << actual;
+        GTEST_SKIP() << "rewrote " << golden;
+    }
+    std::string expected;
+    try {
+        expected = test::readFile(golden);
+    } catch (...) {
+        FAIL() << "no golden file " << golden << " (run with NORV_UPDATE_GOLDEN=1 to create it)";
+    }
+    if (actual == expected)
+        return;
+    test::TempDir dir;
+    std::ofstream(dir.path() / "actual.txt", std::ios::binary) << actual;
+    const auto diff = test::runCommand("diff -u " + test::shellQuote(golden.string()) + " " +
+                                       test::shellQuote((dir.path() / "actual.txt").string()));
+    FAIL() << "output differs from " << golden << " (NORV_UPDATE_GOLDEN=1 rewrites it):\n" << diff.output;
+}
+
+std::string caseName(const ::testing::TestParamInfo<NativeTargetsGolden::ParamType>& info)
+{
+    return std::string(rawValue(std::get<0>(info.param))) + "_" + std::string(rawValue(std::get<1>(info.param)));
+}
+
+INSTANTIATE_TEST_SUITE_P(AllModes, NativeTargetsGolden,
+                         ::testing::Combine(::testing::Values(CodegenTargetKind::dtcgTokens),
+                                            ::testing::Values(CodegenColorMode::frozen, CodegenColorMode::tokenBound,
+                                                              CodegenColorMode::singleTint)),
+                         caseName);
+
+// ---- DTCG tokens -------------------------------------------------------------------------
+
+std::vector<CodegenJob> jobsOf(std::initializer_list<std::string> svgs)
+{
+    std::vector<CodegenJob> jobs;
+    int i = 0;
+    for (const auto& s : svgs)
+        jobs.push_back({"icon" + std::to_string(i++), parse(s)});
+    return jobs;
+}
+
+using TokenList = std::vector<std::pair<std::string, std::string>>;
+
+TEST(DTCGTokensTarget, CollectsTokensAsTheTableSays)
+{
+    std::string twelve = "<svg xmlns='http://www.w3.org/2000/svg'>";
+    for (int i = 1; i <= 12; ++i) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "#0000%02x", i);
+        twelve += "<path fill='" + std::string(hex) + "'/>";
+    }
+    twelve += "</svg>";
+    const struct {
+        const char* name;
+        std::vector<CodegenJob> jobs;
+        CodegenTokenMap map;
+        TokenList expected;
+    } cases[] = {
+        {"no colours, no tokens", jobsOf({"<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0'/></svg>"}), {}, {}},
+        {"unused token still written", jobsOf({"<svg xmlns='http://www.w3.org/2000/svg'/>"}),
+         {{"#1a2b3c", "brand"}}, {{"brand", "#1a2b3c"}}},
+        {"hex and name canonicalise together",
+         jobsOf({"<svg xmlns='http://www.w3.org/2000/svg'><path fill='#FF0000'/><path stroke='red'/></svg>"}),
+         {},
+         {{"color1", "#ff0000"}}},
+        {"style and style sheets are not read",
+         jobsOf({"<svg xmlns='http://www.w3.org/2000/svg'><style>.a{fill:#00f}</style>"
+                 "<path class='a' style='fill:#0f0'/></svg>"}),
+         {},
+         {}},
+        {"stop colours count, paints that are not colours do not",
+         jobsOf({"<svg xmlns='http://www.w3.org/2000/svg'><stop stop-color='#123'/>"
+                 "<path fill='url(#a)' stroke='none'/><path fill='currentColor'/></svg>"}),
+         {},
+         {{"color1", "#112233"}}},
+        {"colour of a token is not named again",
+         jobsOf({"<svg xmlns='http://www.w3.org/2000/svg'><path fill='#1A2B3C'/></svg>"}),
+         {{"#1a2b3c", "brand"}},
+         {{"brand", "#1a2b3c"}}},
+        {"automatic names skip a token's name",
+         jobsOf({"<svg xmlns='http://www.w3.org/2000/svg'><path fill='#010101'/></svg>"}),
+         {{"#1a2b3c", "color1"}},
+         {{"color1", "#1a2b3c"}, {"color2", "#010101"}}},
+        {"of colours sharing a name the lowest is kept", jobsOf({}),
+         {{"#bbbbbb", "brand"}, {"#aaaaaa", "brand"}}, {{"brand", "#aaaaaa"}}},
+        {"twelve automatic colours sort as text", jobsOf({twelve}), {},
+         {{"color1", "#000001"}, {"color10", "#00000a"}, {"color11", "#00000b"}, {"color12", "#00000c"},
+          {"color2", "#000002"}, {"color3", "#000003"}, {"color4", "#000004"}, {"color5", "#000005"},
+          {"color6", "#000006"}, {"color7", "#000007"}, {"color8", "#000008"}, {"color9", "#000009"}}},
+    };
+    for (const auto& c : cases) {
+        CodegenOptions options;
+        options.tokenMap = c.map;
+        EXPECT_EQ(DTCGTokensTarget::collect(c.jobs, options), c.expected) << c.name;
+        const auto outputs = DTCGTokensTarget().emit(c.jobs, options);
+        if (c.expected.empty()) {
+            EXPECT_TRUE(outputs.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(outputs.size(), 2u) << c.name;
+        EXPECT_EQ(outputs[0].relativePath, "tokens.json");
+        EXPECT_EQ(outputs[1].relativePath, "android/res/values/colors.xml");
+        EXPECT_FALSE(outputs[0].isGenerated);
+        EXPECT_FALSE(outputs[1].isGenerated);
+    }
+}
+
+TEST(DTCGTokensTarget, BrandTokenInBothFiles)
+{
+    CodegenOptions options;
+    options.tokenMap = {{"#1a2b3c", "brand"}};
+    const auto outputs = DTCGTokensTarget().emit({}, options);
+    ASSERT_EQ(outputs.size(), 2u);
+    EXPECT_EQ(outputs[0].contents, "{\n  \"$comment\": \"@generated by Norv \xE2\x80\x94 do not edit\",\n"
+                                   "  \"color\": {\n    \"brand\": { \"$value\": \"#1a2b3c\", \"$type\": \"color\" }\n"
+                                   "  }\n}");
+    EXPECT_EQ(outputs[1].contents, "<!-- @generated by Norv \xE2\x80\x94 do not edit -->\n<resources>\n"
+                                   "    <color name=\"icon_brand\">#1A2B3C</color>\n</resources>");
+}
+
+// Token names users type: quotes, markup, dots, non-ASCII letters, leading digits, emoji,
+// names that only differ in case or punctuation. The JSON stays valid and reads back to
+// the same colours; every Android name is a distinct valid resource name.
+TEST(DTCGTokensTarget, AnyTokenNameGivesValidJSONAndResourceNames)
+{
+    CodegenOptions options;
+    options.tokenMap = {{"#000001", "say \"hi\""}, {"#000002", "<b>&amp;"}, {"#000003", "brand.primary"},
+                        {"#000004", "caf\xC3\xA9"},  {"#000005", "2x"},       {"#000006", "\xF0\x9F\x98\x80"},
+                        {"#000007", "Brand Primary"}, {"#000008", "brand-primary"}, {"#000009", "$value"},
+                        {"#00000a", "{alias}"},     {"#00000b", "bad\xFFutf8"}, {"#00000c", "tab\tname"}};
+    const auto outputs = DTCGTokensTarget().emit(jobsOf({"<svg xmlns='http://www.w3.org/2000/svg'>"
+                                                         "<path fill='#fe0000'/></svg>"}),
+                                                 options);
+    ASSERT_EQ(outputs.size(), 2u);
+
+    const auto json = nlohmann::json::parse(outputs[0].contents);
+    std::set<std::string> jsonColours;
+    for (const auto& [key, value] : json.at("color").items()) {
+        EXPECT_EQ(key.find_first_of(".{}"), std::string::npos) << key;
+        EXPECT_NE(key.front(), '$') << key;
+        jsonColours.insert(value.at("$value").get<std::string>());
+    }
+    EXPECT_EQ(jsonColours.size(), 13u);
+
+    const auto imported = DTCGImporter::parse(outputs[0].contents);
+    std::set<std::string> importedColours;
+    for (const auto& [hex, name] : imported)
+        importedColours.insert(hex);
+    EXPECT_EQ(importedColours, jsonColours);
+
+    const std::regex colorLine(R"re(    <color name="([^"]*)">(#[0-9A-F]{6})</color>)re");
+    std::set<std::string> names;
+    std::istringstream lines(outputs[1].contents);
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (!std::regex_match(line, m, colorLine))
+            continue;
+        ++count;
+        EXPECT_TRUE(std::regex_match(m[1].str(), std::regex("[a-z_][a-z0-9_]*"))) << m[1];
+        EXPECT_TRUE(names.insert(m[1]).second) << "repeated " << m[1];
+    }
+    EXPECT_EQ(count, 13);
+    test::TempDir dir;
+    std::ofstream(dir.path() / "colors.xml", std::ios::binary) << outputs[1].contents;
+    const auto xml = test::runCommand("xmllint --noout " + test::shellQuote((dir.path() / "colors.xml").string()));
+    EXPECT_EQ(xml.status, 0) << xml.output;
+}
+
+} // namespace
+} // namespace norv
