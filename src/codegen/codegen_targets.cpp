@@ -1,5 +1,6 @@
 // The one place that maps each target kind to the type that serves it.
 #include "codegen/codegen_engine.h"
+#include "codegen/targets/android_vd_target.h"
 #include "codegen/targets/css_var_svg_target.h"
 #include "codegen/targets/dtcg_tokens_target.h"
 #include "codegen/targets/react_native_target.h"
@@ -16,6 +17,7 @@ std::unique_ptr<CodegenTarget> makeCodegenTarget(CodegenTargetKind kind)
     case CodegenTargetKind::reactNative: return std::make_unique<ReactNativeTarget>();
     case CodegenTargetKind::vueSFC: return std::make_unique<VueSFCTarget>();
     case CodegenTargetKind::dtcgTokens: return std::make_unique<DTCGTokensTarget>();
+    case CodegenTargetKind::androidVD: return std::make_unique<AndroidVDTarget>();
     default:
         return nullptr;
     }
