@@ -1,6 +1,7 @@
 // The one place that maps each target kind to the type that serves it.
 #include "codegen/codegen_engine.h"
 #include "codegen/targets/android_vd_target.h"
+#include "codegen/targets/compose_target.h"
 #include "codegen/targets/css_var_svg_target.h"
 #include "codegen/targets/dtcg_tokens_target.h"
 #include "codegen/targets/react_native_target.h"
@@ -18,6 +19,7 @@ std::unique_ptr<CodegenTarget> makeCodegenTarget(CodegenTargetKind kind)
     case CodegenTargetKind::vueSFC: return std::make_unique<VueSFCTarget>();
     case CodegenTargetKind::dtcgTokens: return std::make_unique<DTCGTokensTarget>();
     case CodegenTargetKind::androidVD: return std::make_unique<AndroidVDTarget>();
+    case CodegenTargetKind::compose: return std::make_unique<ComposeTarget>();
     default:
         return nullptr;
     }

@@ -7,15 +7,19 @@
 
 #include "codegen/codegen_engine.h"
 #include "codegen/dtcg_importer.h"
+#include "codegen/identifier.h"
 #include "codegen/targets/android_vd_target.h"
+#include "codegen/targets/compose_target.h"
 #include "codegen/targets/dtcg_tokens_target.h"
 #include "codegen/targets/native_support.h"
 #include "document/svg_parser.h"
+#include "geometry/shape_walker.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -104,7 +108,8 @@ std::string caseName(const ::testing::TestParamInfo<NativeTargetsGolden::ParamTy
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModes, NativeTargetsGolden,
-                         ::testing::Combine(::testing::Values(CodegenTargetKind::dtcgTokens, CodegenTargetKind::androidVD),
+                         ::testing::Combine(::testing::Values(CodegenTargetKind::dtcgTokens, CodegenTargetKind::androidVD,
+                                                              CodegenTargetKind::compose),
                                             ::testing::Values(CodegenColorMode::frozen, CodegenColorMode::tokenBound,
                                                               CodegenColorMode::singleTint)),
                          caseName);
@@ -377,6 +382,174 @@ TEST(AndroidVDTarget, EverySharedIconParsesAsXML)
         const auto xml = test::runCommand("xmllint --noout" + files);
         EXPECT_EQ(xml.status, 0) << rawValue(mode) << ": " << xml.output.substr(0, 2000);
     }
+}
+
+// ---- Reading generated path calls back ------------------------------------------------------
+
+// The commands of every path block of generated code, read from calls such as
+// "moveTo(1f, 2f)" or "path.cubicTo(1, 2, ...)": `names` maps each call name to its kind,
+// a block starts at each line containing `blockStart`.
+std::vector<std::vector<PathCommand>> readPathCalls(const std::string& text, const std::string& blockStart,
+                                                    const std::map<std::string, PathCommand::Kind>& names)
+{
+    std::vector<std::vector<PathCommand>> blocks;
+    std::istringstream lines(text);
+    static const std::regex call(R"re(([A-Za-z]+)\(([^()]*)\))re");
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(blockStart) != std::string::npos) {
+            blocks.emplace_back();
+            continue;
+        }
+        std::smatch m;
+        if (blocks.empty() || !std::regex_search(line, m, call))
+            continue;
+        const auto kind = names.find(m[1].str());
+        if (kind == names.end())
+            continue;
+        PathCommand c{kind->second, {}};
+        std::string args = m[2].str();
+        std::size_t slot = 0;
+        static const std::regex num(R"re(-?[0-9]+(\.[0-9]+)?)re");
+        for (std::sregex_iterator it(args.begin(), args.end(), num), end; it != end && slot < 6; ++it)
+            c.v[slot++] = std::stod(it->str());
+        blocks.back().push_back(c);
+    }
+    return blocks;
+}
+
+bool finite(const DrawableShape& shape)
+{
+    for (const auto& c : shape.commands)
+        for (double v : c.v)
+            if (!std::isfinite(v))
+                return false;
+    return true;
+}
+
+// Same commands, numbers within the printed precision (three decimals).
+void expectSameCommands(const std::vector<std::vector<PathCommand>>& read, const SVGDocument& document,
+                        const std::string& what)
+{
+    std::vector<DrawableShape> shapes;
+    for (auto& s : ShapeWalker::shapes(document))
+        if (finite(s))
+            shapes.push_back(std::move(s));
+    ASSERT_EQ(read.size(), shapes.size()) << what;
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        ASSERT_EQ(read[i].size(), shapes[i].commands.size()) << what << " shape " << i;
+        for (std::size_t k = 0; k < read[i].size(); ++k) {
+            ASSERT_EQ(read[i][k].kind, shapes[i].commands[k].kind) << what << " shape " << i << " command " << k;
+            for (int v = 0; v < 6; ++v)
+                ASSERT_NEAR(read[i][k].v[v], shapes[i].commands[k].v[v],
+                            0.00051 + 1e-9 * std::abs(shapes[i].commands[k].v[v]))
+                    << what << " shape " << i << " command " << k;
+        }
+    }
+}
+
+// ---- Jetpack Compose ---------------------------------------------------------------------------
+
+const std::map<std::string, PathCommand::Kind> kComposeCalls{{"moveTo", PathCommand::Kind::moveTo},
+                                                             {"lineTo", PathCommand::Kind::lineTo},
+                                                             {"curveTo", PathCommand::Kind::curveTo},
+                                                             {"quadTo", PathCommand::Kind::quadTo},
+                                                             {"close", PathCommand::Kind::close}};
+
+TEST(ComposeTarget, PathCallsReadBackToTheWalkersShapesForEverySharedIcon)
+{
+    const auto& jobs = test::sharedIconJobs();
+    ASSERT_FALSE(jobs.empty());
+    CodegenOptions options;
+    const auto outputs = ComposeTarget().emit(jobs, options);
+    ASSERT_EQ(outputs.size(), jobs.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        expectSameCommands(readPathCalls(outputs[i].contents, "    path(", kComposeCalls), *jobs[i].document,
+                           outputs[i].relativePath);
+}
+
+std::string composeOf(const std::string& svg, CodegenColorMode mode = CodegenColorMode::frozen,
+                      CodegenTokenMap map = {})
+{
+    CodegenOptions options;
+    options.colorMode = mode;
+    options.tokenMap = std::move(map);
+    const auto outputs = ComposeTarget().emit({{"icon", parse(svg)}}, options);
+    std::string all;
+    for (const auto& o : outputs)
+        all += "=== " + o.relativePath + "\n" + o.contents + "\n";
+    return all;
+}
+
+TEST(ComposeTarget, EdgeCases)
+{
+    const struct {
+        const char* name;
+        std::string svg;
+        CodegenColorMode mode;
+        CodegenTokenMap map;
+        std::vector<std::string> present, absent;
+    } cases[] = {
+        {"no size at all", "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1'/></svg>",
+         CodegenColorMode::frozen, {},
+         {"defaultWidth = 24.dp,", "viewportHeight = 24f\n"}, {"group"}},
+        {"view box with negative x", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='-2 0 24 24'><path d='M0 0L1 1'/></svg>",
+         CodegenColorMode::frozen, {},
+         {"import androidx.compose.ui.graphics.vector.group\n", "    group(translationX = 2f, translationY = 0f) {\n"}, {"-0"}},
+        {"no fill, no stroke", "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1' fill='none'/></svg>",
+         CodegenColorMode::frozen, {}, {"    path() {\n"}, {}},
+        {"fill alpha without a fill",
+         "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1' fill='none' fill-opacity='.5'/></svg>",
+         CodegenColorMode::frozen, {}, {"    path(fillAlpha = 0.500f) {\n"}, {"fill ="}},
+        {"colour without a token stays literal",
+         "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1' fill='#123456'/></svg>",
+         CodegenColorMode::tokenBound, {{"#ff0000", "brand"}}, {"SolidColor(Color(0xFF123456))"}, {"Tokens.kt"}},
+        {"token names become Kotlin names",
+         "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1' fill='red' stroke='#00f'/></svg>",
+         CodegenColorMode::tokenBound, {{"#ff0000", "brand accent"}, {"#0000ff", "class"}},
+         {"fill = SolidColor(Tokens.brandAccent)", "stroke = SolidColor(Tokens.class_)",
+          "    val brandAccent: Color = Color(0xFFFF0000)\n    val class_: Color = Color(0xFF0000FF)\n}"},
+         {}},
+        {"single tint keeps gradient stops literal", test::readFile(kGolden / "fixtures" / "gradient.svg"),
+         CodegenColorMode::singleTint, {}, {"0f to Color(0xFFFF0000)"}, {"Tokens"}},
+        {"round cap, bevel join, default miter",
+         "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1' stroke='#000' stroke-linecap='round' "
+         "stroke-linejoin='bevel'/></svg>",
+         CodegenColorMode::frozen, {}, {"strokeLineCap = StrokeCap.Round, strokeLineJoin = StrokeJoin.Bevel) {"},
+         {"strokeLineMiter"}},
+    };
+    for (const auto& c : cases) {
+        const auto text = composeOf(c.svg, c.mode, c.map);
+        for (const auto& p : c.present)
+            EXPECT_NE(text.find(p), std::string::npos) << c.name << ": no " << p << "\n" << text;
+        for (const auto& a : c.absent)
+            EXPECT_EQ(text.find(a), std::string::npos) << c.name << ": has " << a << "\n" << text;
+    }
+}
+
+TEST(ComposeTarget, IconNamesAreKotlinIdentifiersDistinctAsFileNames)
+{
+    std::vector<CodegenJob> jobs;
+    for (const char* name : {"chevron-left", "ChevronLeft", "2fa", "\xF0\x9F\x98\x80", "x\xC2\xB2", "---", "class",
+                             "Color", "Icons", "tokens", "caf\xC3\xA9", "CAF\xC3\x89"})
+        jobs.push_back({name, nullptr});
+    const auto names = ComposeTarget::iconNames(jobs);
+    EXPECT_EQ(names[0], "ChevronLeft");
+    EXPECT_EQ(names[1], "ChevronLeft_2");
+    EXPECT_EQ(names[2], "_2Fa");
+    EXPECT_EQ(names[4], "X2");
+    std::set<std::string> folded;
+    for (const auto& n : names) {
+        EXPECT_FALSE(ComposeTarget::kotlinReserved().count(n)) << n;
+        EXPECT_TRUE(n != "Color" && n != "Icons" && n != "Tokens") << n;
+        EXPECT_TRUE(folded.insert(Identifier::foldedKey(n)).second) << "repeated " << n;
+        EXPECT_TRUE(std::regex_match(n, std::regex("[A-Za-z_\x80-\xFF][A-Za-z0-9_\x80-\xFF]*"))) << n;
+    }
+    CodegenOptions options;
+    options.emitBarrel = true;
+    const auto outputs = ComposeTarget().emit(jobs, options);
+    std::set<std::string> paths;
+    for (const auto& o : outputs)
+        EXPECT_TRUE(paths.insert(Identifier::foldedKey(o.relativePath)).second) << o.relativePath;
 }
 
 } // namespace
