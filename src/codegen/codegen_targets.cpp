@@ -5,6 +5,7 @@
 #include "codegen/targets/css_var_svg_target.h"
 #include "codegen/targets/dtcg_tokens_target.h"
 #include "codegen/targets/react_native_target.h"
+#include "codegen/targets/swiftui_path_target.h"
 #include "codegen/targets/react_tsx_target.h"
 #include "codegen/targets/vue_sfc_target.h"
 
@@ -20,6 +21,7 @@ std::unique_ptr<CodegenTarget> makeCodegenTarget(CodegenTargetKind kind)
     case CodegenTargetKind::dtcgTokens: return std::make_unique<DTCGTokensTarget>();
     case CodegenTargetKind::androidVD: return std::make_unique<AndroidVDTarget>();
     case CodegenTargetKind::compose: return std::make_unique<ComposeTarget>();
+    case CodegenTargetKind::swiftUIPath: return std::make_unique<SwiftUIPathTarget>();
     default:
         return nullptr;
     }

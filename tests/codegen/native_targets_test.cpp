@@ -12,12 +12,14 @@
 #include "codegen/targets/compose_target.h"
 #include "codegen/targets/dtcg_tokens_target.h"
 #include "codegen/targets/native_support.h"
+#include "codegen/targets/swiftui_path_target.h"
 #include "document/svg_parser.h"
 #include "geometry/shape_walker.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -109,7 +111,7 @@ std::string caseName(const ::testing::TestParamInfo<NativeTargetsGolden::ParamTy
 
 INSTANTIATE_TEST_SUITE_P(AllModes, NativeTargetsGolden,
                          ::testing::Combine(::testing::Values(CodegenTargetKind::dtcgTokens, CodegenTargetKind::androidVD,
-                                                              CodegenTargetKind::compose),
+                                                              CodegenTargetKind::compose, CodegenTargetKind::swiftUIPath),
                                             ::testing::Values(CodegenColorMode::frozen, CodegenColorMode::tokenBound,
                                                               CodegenColorMode::singleTint)),
                          caseName);
@@ -387,14 +389,19 @@ TEST(AndroidVDTarget, EverySharedIconParsesAsXML)
 // ---- Reading generated path calls back ------------------------------------------------------
 
 // The commands of every path block of generated code, read from calls such as
-// "moveTo(1f, 2f)" or "path.cubicTo(1, 2, ...)": `names` maps each call name to its kind,
-// a block starts at each line containing `blockStart`.
-std::vector<std::vector<PathCommand>> readPathCalls(const std::string& text, const std::string& blockStart,
-                                                    const std::map<std::string, PathCommand::Kind>& names)
+// "moveTo(1f, 2f)" or "p0.addCurve(to: CGPoint(x: 1, y: 2), ...)": `names` maps each call
+// name to its kind, and the numbers after the call name on its line are its payload, in
+// the order `order` gives (slot i of the command takes number order[i]). A block starts at
+// each line containing `blockStart`.
+std::vector<std::vector<PathCommand>> readPathCalls(
+    const std::string& text, const std::string& blockStart, const std::map<std::string, PathCommand::Kind>& names,
+    const std::map<PathCommand::Kind, std::array<int, 6>>& order = {})
 {
     std::vector<std::vector<PathCommand>> blocks;
     std::istringstream lines(text);
-    static const std::regex call(R"re(([A-Za-z]+)\(([^()]*)\))re");
+    static const std::regex call(R"re(([A-Za-z]+)\()re");
+    // A number not inside a name ("control1", "p0").
+    static const std::regex num(R"re((?:^|[^A-Za-z0-9_.])(-?[0-9]+(?:\.[0-9]+)?))re");
     for (std::string line; std::getline(lines, line);) {
         if (line.find(blockStart) != std::string::npos) {
             blocks.emplace_back();
@@ -406,12 +413,17 @@ std::vector<std::vector<PathCommand>> readPathCalls(const std::string& text, con
         const auto kind = names.find(m[1].str());
         if (kind == names.end())
             continue;
+        const std::string args = m.suffix().str();
+        std::vector<double> values;
+        for (std::sregex_iterator it(args.begin(), args.end(), num), end; it != end; ++it)
+            values.push_back(std::stod((*it)[1].str()));
         PathCommand c{kind->second, {}};
-        std::string args = m[2].str();
-        std::size_t slot = 0;
-        static const std::regex num(R"re(-?[0-9]+(\.[0-9]+)?)re");
-        for (std::sregex_iterator it(args.begin(), args.end(), num), end; it != end && slot < 6; ++it)
-            c.v[slot++] = std::stod(it->str());
+        const auto o = order.find(c.kind);
+        for (std::size_t slot = 0; slot < 6; ++slot) {
+            const std::size_t from = o != order.end() ? static_cast<std::size_t>(o->second[slot]) : slot;
+            if (from < values.size())
+                c.v[slot] = values[from];
+        }
         blocks.back().push_back(c);
     }
     return blocks;
@@ -550,6 +562,111 @@ TEST(ComposeTarget, IconNamesAreKotlinIdentifiersDistinctAsFileNames)
     std::set<std::string> paths;
     for (const auto& o : outputs)
         EXPECT_TRUE(paths.insert(Identifier::foldedKey(o.relativePath)).second) << o.relativePath;
+}
+
+// ---- SwiftUI path ------------------------------------------------------------------------------
+
+TEST(SwiftUIPathTarget, PathCallsReadBackToTheWalkersShapesForEverySharedIcon)
+{
+    const auto& jobs = test::sharedIconJobs();
+    ASSERT_FALSE(jobs.empty());
+    const std::map<std::string, PathCommand::Kind> calls{{"move", PathCommand::Kind::moveTo},
+                                                         {"addLine", PathCommand::Kind::lineTo},
+                                                         {"addCurve", PathCommand::Kind::curveTo},
+                                                         {"addQuadCurve", PathCommand::Kind::quadTo},
+                                                         {"closeSubpath", PathCommand::Kind::close}};
+    // The end point is written first: to, control1, control2 / to, control.
+    const std::map<PathCommand::Kind, std::array<int, 6>> order{{PathCommand::Kind::curveTo, {2, 3, 4, 5, 0, 1}},
+                                                                {PathCommand::Kind::quadTo, {2, 3, 0, 1, 4, 5}}};
+    const auto outputs = SwiftUIPathTarget().emit(jobs, CodegenOptions{});
+    ASSERT_EQ(outputs.size(), jobs.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        expectSameCommands(readPathCalls(outputs[i].contents, " = Path()", calls, order), *jobs[i].document,
+                           outputs[i].relativePath);
+}
+
+std::string swiftOf(const std::string& svg, CodegenColorMode mode = CodegenColorMode::frozen, CodegenTokenMap map = {})
+{
+    CodegenOptions options;
+    options.colorMode = mode;
+    options.tokenMap = std::move(map);
+    return SwiftUIPathTarget().emit({{"icon", parse(svg)}}, options).at(0).contents;
+}
+
+TEST(SwiftUIPathTarget, EdgeCases)
+{
+    const struct {
+        const char* name;
+        std::string svg;
+        CodegenColorMode mode;
+        CodegenTokenMap map;
+        std::vector<std::string> present, absent;
+    } cases[] = {
+        {"no view box", "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1'/></svg>", CodegenColorMode::frozen,
+         {}, {"size: CGFloat = 24", "let viewBoxW: CGFloat = 24\n"}, {"translateBy"}},
+        {"frozen red", "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1' fill='red'/></svg>",
+         CodegenColorMode::frozen, {},
+         {"context.fill(p0, with: .color(Color(red: 1.0000, green: 0.0000, blue: 0.0000)), style: FillStyle())"}, {}},
+        {"half-opaque red",
+         "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1' fill='red' fill-opacity='.5'/></svg>",
+         CodegenColorMode::frozen, {}, {".color(Color(red: 1.0000, green: 0.0000, blue: 0.0000).opacity(0.500))"}, {}},
+        {"single tint", "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1' fill='red' stroke='#00f'/></svg>",
+         CodegenColorMode::singleTint, {},
+         {"public init(tint: Color = Color.primary, size: CGFloat = 24)", ".fill(p0, with: .color(tint)",
+          ".stroke(p0, with: .color(tint)"},
+         {"Color(red"}},
+        {"stop alpha times paint alpha",
+         "<svg xmlns='http://www.w3.org/2000/svg'><defs><linearGradient id='g'><stop offset='0' stop-color='#000' "
+         "stop-opacity='.5'/></linearGradient></defs><path d='M0 0H4V4Z' fill='url(#g)' fill-opacity='.5'/></svg>",
+         CodegenColorMode::frozen, {}, {".opacity(0.250), location: 0)"}, {}},
+        {"dash array", "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1' stroke='#000' stroke-dasharray='4 2'/></svg>",
+         CodegenColorMode::frozen, {}, {"miterLimit: 4, dash: [4, 2])"}, {}},
+        {"dash none", "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1' stroke='#000' stroke-dasharray='none'/></svg>",
+         CodegenColorMode::frozen, {}, {"miterLimit: 4)"}, {"dash"}},
+        {"token names become Swift names",
+         "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1' fill='red' stroke='#00f'/></svg>",
+         CodegenColorMode::tokenBound, {{"#ff0000", "size"}, {"#0000ff", "brand accent"}},
+         {"    public var size_: Color\n    public var brandAccent: Color\n    public var size: CGFloat\n",
+          "public init(size_: Color = Color(red: 1.0000, green: 0.0000, blue: 0.0000), brandAccent: Color = ",
+          "with: .color(size_)", "with: .color(brandAccent)", "        self.size_ = size_\n"},
+         {}},
+        {"two shapes", "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1'/><path d='M0 0L2 2'/></svg>",
+         CodegenColorMode::frozen, {}, {"\n\n            var p0 = Path()\n", "\n\n            var p1 = Path()\n"}, {}},
+    };
+    for (const auto& c : cases) {
+        const auto text = swiftOf(c.svg, c.mode, c.map);
+        for (const auto& p : c.present)
+            EXPECT_NE(text.find(p), std::string::npos) << c.name << ": no " << p << "\n" << text;
+        for (const auto& a : c.absent)
+            EXPECT_EQ(text.find(a), std::string::npos) << c.name << ": has " << a << "\n" << text;
+    }
+}
+
+TEST(SwiftUIPathTarget, ViewAndFactoryNames)
+{
+    std::vector<CodegenJob> jobs;
+    for (const char* name : {"any", "self", "class", "Color", "Path", "\xF0\x9F\x98\x80", "x\xC2\xB2", "---",
+                             "\xC3\x89clair", "\xC3\xA9" "clair"})
+        jobs.push_back({name, nullptr});
+    const auto names = SwiftUIPathTarget::viewNames(jobs);
+    EXPECT_EQ(names[0], "Any_");
+    EXPECT_EQ(names[1], "Self_");
+    EXPECT_EQ(names[2], "Class");
+    EXPECT_EQ(names[3], "Color_");
+    EXPECT_EQ(names[4], "Path_");
+    EXPECT_EQ(names[6], "X2");
+    std::set<std::string> folded;
+    for (const auto& n : names)
+        EXPECT_TRUE(folded.insert(Identifier::foldedKey(n)).second) << "repeated " << n;
+    CodegenOptions options;
+    options.emitBarrel = true;
+    const auto outputs = SwiftUIPathTarget().emit(jobs, options);
+    ASSERT_EQ(outputs.back().relativePath, "swiftui-path/Icons.swift");
+    EXPECT_NE(outputs.back().contents.find("    public static func class_() -> Class { Class() }\n"), std::string::npos)
+        << outputs.back().contents;
+    EXPECT_NE(outputs.back().contents.find("public static func \xC3\xA9" "clair() -> \xC3\x89" "clair"),
+              std::string::npos)
+        << outputs.back().contents;
 }
 
 } // namespace

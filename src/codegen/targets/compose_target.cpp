@@ -5,6 +5,7 @@
 
 #include "codegen/codegen_format.h"
 #include "codegen/identifier.h"
+#include "codegen/targets/native_support.h"
 #include "codegen/targets/web_support.h"
 #include "geometry/gradient_resolver.h"
 
@@ -230,7 +231,7 @@ std::vector<CodegenOutput> ComposeTarget::emit(const std::vector<CodegenJob>& jo
         std::string text = header(packageName_) + "import androidx.compose.ui.graphics.vector.ImageVector\n\nobject Icons {\n";
         std::string vars;
         for (const auto& n : names) {
-            const std::string cached = "_" + unicodeLower(n.substr(0, 1)) + n.substr(1) + "Cached";
+            const std::string cached = "_" + NativeSupport::lowerFirst(n) + "Cached";
             text += "    val " + n + ": ImageVector get() = " + cached + " ?: build" + n + "().also { " + cached +
                     " = it }\n";
             vars += "\nprivate var " + cached + ": ImageVector? = null";

@@ -1,10 +1,12 @@
 // Names and escapes shared by the native targets.
 #include "codegen/targets/native_support.h"
 
+#include "codegen/codegen_format.h"
 #include "codegen/identifier.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -61,6 +63,22 @@ std::string xmlEscaped(std::string_view text)
         }
     }
     return out;
+}
+
+std::string lowerFirst(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    std::size_t len = 1;
+    const auto lead = static_cast<unsigned char>(text[0]);
+    if (lead >= 0xF0)
+        len = 4;
+    else if (lead >= 0xE0)
+        len = 3;
+    else if (lead >= 0xC0)
+        len = 2;
+    len = std::min(len, text.size());
+    return unicodeLower(text.substr(0, len)) + std::string(text.substr(len));
 }
 
 std::string jsonString(std::string_view text)

@@ -21,6 +21,9 @@ std::string androidResourceName(std::string_view basename);
 // tab and line breaks are dropped.
 std::string xmlEscaped(std::string_view text);
 
+// The text with its first character (a whole UTF-8 sequence) in lower case.
+std::string lowerFirst(std::string_view text);
+
 // The text as a JSON string literal (quotes included); invalid UTF-8 is replaced.
 std::string jsonString(std::string_view text);
 
