@@ -3,6 +3,7 @@
 #include "codegen/targets/android_vd_target.h"
 #include "codegen/targets/compose_target.h"
 #include "codegen/targets/css_var_svg_target.h"
+#include "codegen/targets/flutter_target.h"
 #include "codegen/targets/dtcg_tokens_target.h"
 #include "codegen/targets/react_native_target.h"
 #include "codegen/targets/swiftui_path_target.h"
@@ -22,6 +23,7 @@ std::unique_ptr<CodegenTarget> makeCodegenTarget(CodegenTargetKind kind)
     case CodegenTargetKind::androidVD: return std::make_unique<AndroidVDTarget>();
     case CodegenTargetKind::compose: return std::make_unique<ComposeTarget>();
     case CodegenTargetKind::swiftUIPath: return std::make_unique<SwiftUIPathTarget>();
+    case CodegenTargetKind::flutter: return std::make_unique<FlutterTarget>();
     default:
         return nullptr;
     }

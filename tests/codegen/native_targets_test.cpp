@@ -11,6 +11,7 @@
 #include "codegen/targets/android_vd_target.h"
 #include "codegen/targets/compose_target.h"
 #include "codegen/targets/dtcg_tokens_target.h"
+#include "codegen/targets/flutter_target.h"
 #include "codegen/targets/native_support.h"
 #include "codegen/targets/swiftui_path_target.h"
 #include "document/svg_parser.h"
@@ -111,7 +112,8 @@ std::string caseName(const ::testing::TestParamInfo<NativeTargetsGolden::ParamTy
 
 INSTANTIATE_TEST_SUITE_P(AllModes, NativeTargetsGolden,
                          ::testing::Combine(::testing::Values(CodegenTargetKind::dtcgTokens, CodegenTargetKind::androidVD,
-                                                              CodegenTargetKind::compose, CodegenTargetKind::swiftUIPath),
+                                                              CodegenTargetKind::compose, CodegenTargetKind::swiftUIPath,
+                                                              CodegenTargetKind::flutter),
                                             ::testing::Values(CodegenColorMode::frozen, CodegenColorMode::tokenBound,
                                                               CodegenColorMode::singleTint)),
                          caseName);
@@ -667,6 +669,117 @@ TEST(SwiftUIPathTarget, ViewAndFactoryNames)
     EXPECT_NE(outputs.back().contents.find("public static func \xC3\xA9" "clair() -> \xC3\x89" "clair"),
               std::string::npos)
         << outputs.back().contents;
+}
+
+// ---- Flutter -----------------------------------------------------------------------------------
+
+TEST(FlutterTarget, PathCallsReadBackToTheWalkersShapesForEverySharedIcon)
+{
+    const auto& jobs = test::sharedIconJobs();
+    ASSERT_FALSE(jobs.empty());
+    const std::map<std::string, PathCommand::Kind> calls{{"moveTo", PathCommand::Kind::moveTo},
+                                                         {"lineTo", PathCommand::Kind::lineTo},
+                                                         {"cubicTo", PathCommand::Kind::curveTo},
+                                                         {"quadraticBezierTo", PathCommand::Kind::quadTo},
+                                                         {"close", PathCommand::Kind::close}};
+    const auto outputs = FlutterTarget().emit(jobs, CodegenOptions{});
+    ASSERT_EQ(outputs.size(), jobs.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        expectSameCommands(readPathCalls(outputs[i].contents, " = Path();", calls), *jobs[i].document,
+                           outputs[i].relativePath);
+}
+
+std::string dartOf(const std::string& svg, CodegenColorMode mode = CodegenColorMode::frozen, CodegenTokenMap map = {})
+{
+    CodegenOptions options;
+    options.colorMode = mode;
+    options.tokenMap = std::move(map);
+    return FlutterTarget().emit({{"glyph", parse(svg)}}, options).at(0).contents;
+}
+
+TEST(FlutterTarget, EdgeCases)
+{
+    const struct {
+        const char* name;
+        std::string svg;
+        CodegenColorMode mode;
+        CodegenTokenMap map;
+        std::vector<std::string> present, absent;
+    } cases[] = {
+        {"no view box", "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1'/></svg>", CodegenColorMode::frozen,
+         {}, {"this.size = 24", "canvas.scale(size.width / 24, size.height / 24);\n\n"}, {"translate"}},
+        {"offset view box", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='-2 -2 28 28'><path d='M0 0L1 1'/></svg>",
+         CodegenColorMode::frozen, {}, {"this.size = 28", "    canvas.translate(2, 2);\n"}, {}},
+        {"frozen painter has no fields", "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1' fill='red'/></svg>",
+         CodegenColorMode::frozen, {},
+         {"  final double size;\n\n", "painter: _GlyphPainter(),", "extends CustomPainter {\n\n\n  _GlyphPainter();\n",
+          "old) =>\n      false;\n}"},
+         {"tint"}},
+        {"token-bound without a used token is like frozen",
+         "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1' fill='red'/></svg>", CodegenColorMode::tokenBound,
+         {{"#0000ff", "brand"}}, {"  _GlyphPainter();\n", "      false;"}, {"brand"}},
+        {"one field per token, first colour wins",
+         "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1' fill='red' stroke='#00f'/></svg>",
+         CodegenColorMode::tokenBound, {{"#ff0000", "brand"}, {"#0000ff", "brand"}},
+         {"this.brand = const Color(0xFFFF0000)});", "  _GlyphPainter({required this.brand});\n",
+          "      old.brand != brand;"},
+         {"0xFF0000FF"}},
+        {"awkward token names become Dart fields",
+         "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1' fill='red' stroke='#00f'/></svg>",
+         CodegenColorMode::tokenBound, {{"#ff0000", "2nd color"}, {"#0000ff", "size"}},
+         {"  final Color color2NdColor;\n  final Color size_;\n", "old.color2NdColor != color2NdColor || old.size_ != size_"},
+         {}},
+        {"half-opaque red", "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1' fill='red' fill-opacity='.5'/></svg>",
+         CodegenColorMode::frozen, {},
+         {"canvas.drawPath(p0, Paint()..color = const Color(0xFFFF0000).withOpacity(0.500)..style = PaintingStyle.fill);"},
+         {}},
+        {"default miter limit", "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1' stroke='#000'/></svg>",
+         CodegenColorMode::frozen, {}, {"..strokeCap = StrokeCap.butt..strokeJoin = StrokeJoin.miter);"},
+         {"strokeMiterLimit"}},
+        {"current colour outside single tint is black",
+         "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1' fill='currentColor'/></svg>",
+         CodegenColorMode::frozen, {}, {"Paint()..color = const Color(0xFF000000)"}, {"tint"}},
+    };
+    for (const auto& c : cases) {
+        const auto text = dartOf(c.svg, c.mode, c.map);
+        for (const auto& p : c.present)
+            EXPECT_NE(text.find(p), std::string::npos) << c.name << ": no " << p << "\n" << text;
+        for (const auto& a : c.absent)
+            EXPECT_EQ(text.find(a), std::string::npos) << c.name << ": has " << a << "\n" << text;
+    }
+}
+
+TEST(FlutterTarget, FileAndClassNames)
+{
+    std::vector<CodegenJob> jobs;
+    for (const char* name : {"my icon", "My-Icon", "2fa", "caf\xC3\xA9", "\xF0\x9F\x98\x80", "Function", "class",
+                             "icons", "Color", "---", "\xE5\x9B\xBE"})
+        jobs.push_back({name, nullptr});
+    const auto files = FlutterTarget::fileNames(jobs);
+    const auto classes = FlutterTarget::classNames(jobs);
+    EXPECT_EQ(files[0], "my_icon");
+    EXPECT_EQ(files[1], "my_icon_2");
+    EXPECT_EQ(classes[0], "MyIcon");
+    EXPECT_EQ(classes[1], "MyIcon_2");
+    EXPECT_EQ(classes[2], "Icon2Fa");
+    EXPECT_EQ(classes[3], "Cafe");
+    EXPECT_EQ(classes[5], "Function_");
+    EXPECT_EQ(classes[8], "Color_");
+    std::set<std::string> seenFiles, seenClasses;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        EXPECT_TRUE(std::regex_match(files[i], std::regex("[a-z0-9_]+"))) << files[i];
+        EXPECT_NE(files[i], "icons");
+        EXPECT_TRUE(std::regex_match(classes[i], std::regex("[A-Za-z][A-Za-z0-9_]*"))) << classes[i];
+        EXPECT_TRUE(seenFiles.insert(files[i]).second) << files[i];
+        EXPECT_TRUE(seenClasses.insert(Identifier::foldedKey(classes[i])).second) << classes[i];
+    }
+    CodegenOptions options;
+    options.emitBarrel = true;
+    EXPECT_TRUE(FlutterTarget().emit({}, options).empty());
+    const auto one = FlutterTarget().emit({jobs[0]}, options);
+    ASSERT_EQ(one.size(), 2u);
+    EXPECT_EQ(one[1].relativePath, "flutter/icons.dart");
+    EXPECT_EQ(one[1].contents, "// @generated by Norv \xE2\x80\x94 do not edit\nexport 'my_icon.dart';");
 }
 
 } // namespace
