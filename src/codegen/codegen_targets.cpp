@@ -6,6 +6,7 @@
 #include "codegen/targets/flutter_target.h"
 #include "codegen/targets/dtcg_tokens_target.h"
 #include "codegen/targets/react_native_target.h"
+#include "codegen/targets/swiftui_asset_target.h"
 #include "codegen/targets/swiftui_path_target.h"
 #include "codegen/targets/react_tsx_target.h"
 #include "codegen/targets/vue_sfc_target.h"
@@ -24,6 +25,7 @@ std::unique_ptr<CodegenTarget> makeCodegenTarget(CodegenTargetKind kind)
     case CodegenTargetKind::compose: return std::make_unique<ComposeTarget>();
     case CodegenTargetKind::swiftUIPath: return std::make_unique<SwiftUIPathTarget>();
     case CodegenTargetKind::flutter: return std::make_unique<FlutterTarget>();
+    case CodegenTargetKind::swiftUIAsset: return std::make_unique<SwiftUIAssetTarget>();
     default:
         return nullptr;
     }
