@@ -9,6 +9,7 @@
 #include "codegen/targets/swiftui_asset_target.h"
 #include "codegen/targets/swiftui_path_target.h"
 #include "codegen/targets/react_tsx_target.h"
+#include "codegen/targets/sf_symbol_target.h"
 #include "codegen/targets/vue_sfc_target.h"
 
 namespace norv {
@@ -26,6 +27,7 @@ std::unique_ptr<CodegenTarget> makeCodegenTarget(CodegenTargetKind kind)
     case CodegenTargetKind::swiftUIPath: return std::make_unique<SwiftUIPathTarget>();
     case CodegenTargetKind::flutter: return std::make_unique<FlutterTarget>();
     case CodegenTargetKind::swiftUIAsset: return std::make_unique<SwiftUIAssetTarget>();
+    case CodegenTargetKind::sfSymbol: return std::make_unique<SFSymbolTarget>();
     default:
         return nullptr;
     }

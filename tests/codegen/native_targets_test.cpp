@@ -13,6 +13,7 @@
 #include "codegen/targets/dtcg_tokens_target.h"
 #include "codegen/targets/flutter_target.h"
 #include "codegen/targets/native_support.h"
+#include "codegen/targets/sf_symbol_target.h"
 #include "codegen/targets/swiftui_asset_target.h"
 #include "codegen/targets/swiftui_path_target.h"
 #include "document/svg_parser.h"
@@ -114,7 +115,8 @@ std::string caseName(const ::testing::TestParamInfo<NativeTargetsGolden::ParamTy
 INSTANTIATE_TEST_SUITE_P(AllModes, NativeTargetsGolden,
                          ::testing::Combine(::testing::Values(CodegenTargetKind::dtcgTokens, CodegenTargetKind::androidVD,
                                                               CodegenTargetKind::compose, CodegenTargetKind::swiftUIPath,
-                                                              CodegenTargetKind::flutter, CodegenTargetKind::swiftUIAsset),
+                                                              CodegenTargetKind::flutter, CodegenTargetKind::swiftUIAsset,
+                                                              CodegenTargetKind::sfSymbol),
                                             ::testing::Values(CodegenColorMode::frozen, CodegenColorMode::tokenBound,
                                                               CodegenColorMode::singleTint)),
                          caseName);
@@ -877,6 +879,55 @@ TEST(SwiftUIAssetTarget, EdgeCases)
     const auto empty = SwiftUIAssetTarget().emit({}, options);
     ASSERT_EQ(empty.size(), 2u);
     EXPECT_NE(empty[1].contents.find("    enum Icons {\n\n    }\n}"), std::string::npos) << empty[1].contents;
+}
+
+// ---- SF Symbols ----------------------------------------------------------------------------------
+
+TEST(SFSymbolTarget, EdgeCases)
+{
+    const auto outputs = SFSymbolTarget().emit(
+        {{"chevron_left", parse("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'>"
+                                "<path d='M1 1h2' fill='#f00' stroke='url(#g)' stroke-width='3'/>"
+                                "<rect x='2' y='2' width='4' height='4' fill='#123456'/></svg>")},
+         {"Chevron Left", parse("<svg xmlns='http://www.w3.org/2000/svg' viewBox='-2 -2 28 28'/>")},
+         {"---", parse("<svg xmlns='http://www.w3.org/2000/svg'/>")},
+         {"CHEVRON-LEFT-2", parse("<svg xmlns='http://www.w3.org/2000/svg'/>")}},
+        {});
+    ASSERT_EQ(outputs.size(), 8u);
+    EXPECT_EQ(outputs[0].relativePath, "sfsymbols/chevron-left.symbolset/chevron-left.svg");
+    EXPECT_EQ(outputs[1].relativePath, "sfsymbols/chevron-left.symbolset/Contents.json");
+    EXPECT_EQ(outputs[2].relativePath, "sfsymbols/chevron-left_2.symbolset/chevron-left_2.svg");
+    EXPECT_EQ(outputs[4].relativePath, "sfsymbols/_.symbolset/_.svg");
+    // Distinct on case-insensitive file systems too.
+    std::set<std::string> folded;
+    for (const auto& o : outputs)
+        EXPECT_TRUE(folded.insert(Identifier::foldedKey(o.relativePath)).second) << o.relativePath;
+
+    const std::string& first = outputs[0].contents;
+    const std::string path = "      <path d=\"M1,1 L3,1 M2,2 L6,2 L6,6 L2,6 Z\"/>\n";
+    std::size_t count = 0;
+    for (std::size_t at = first.find(path); at != std::string::npos; at = first.find(path, at + 1))
+        ++count;
+    EXPECT_EQ(count, 3u) << first;
+    EXPECT_NE(first.find("<text x=\"0\" y=\"-4\" font-size=\"2\" fill=\"#888\">Norv custom symbol: chevron-left</text>"),
+              std::string::npos);
+    for (const char* absent : {"#ff0000", "#123456", "stroke", "url("})
+        EXPECT_EQ(first.find(absent), std::string::npos) << absent;
+    EXPECT_NE(outputs[2].contents.find("viewBox=\"-2 -2 28 28\""), std::string::npos);
+    EXPECT_NE(outputs[2].contents.find("<text x=\"-2\" y=\"-6\""), std::string::npos);
+    EXPECT_NE(outputs[4].contents.find("viewBox=\"0 0 24 24\""), std::string::npos);
+
+    test::TempDir dir;
+    for (std::size_t i = 0; i < outputs.size(); i += 2) {
+        EXPECT_FALSE(outputs[i].isGenerated);
+        const auto json = nlohmann::json::parse(outputs[i + 1].contents);
+        EXPECT_EQ(json.at("symbols").at(0).at("filename").get<std::string>(),
+                  fs::path(outputs[i].relativePath).filename().string());
+        const auto file = dir.path() / ("s" + std::to_string(i) + ".svg");
+        std::ofstream(file, std::ios::binary) << outputs[i].contents;
+        const auto xml = test::runCommand("xmllint --noout " + test::shellQuote(file.string()));
+        EXPECT_EQ(xml.status, 0) << xml.output;
+    }
 }
 
 } // namespace
