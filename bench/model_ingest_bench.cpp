@@ -98,6 +98,8 @@ void BM_Ingest5MB(benchmark::State& state)
     Fixture fixture;
     const bool remapped = state.range(0) != 0;
     fixture.model->ingest(text, QStringLiteral("large.svg"));
+    // A large text's palette arrives from a worker.
+    Fixture::quiesce();
     if (remapped)
         fixture.model->setTarget(fixture.model->entries().front().id, QStringLiteral("#123456"));
     Fixture::quiesce();

@@ -85,9 +85,9 @@ int runWindow(const QString& file)
                 *longest = std::max(*longest, blocked);
                 *last = now;
                 const QString line = app.model().status();
-                // The window has the document once the model holds its text and tree (the
-                // page may take longer: what it is handed is another matter).
-                if (*readyAt < 0 && app.model().loadedSVG() && app.model().treeRoot())
+                // The window has the document once the model holds its text and what is
+                // derived from it (the page may take longer: what it is handed is another matter).
+                if (*readyAt < 0 && app.model().loadedSVG() && app.model().elementCount() > 0)
                     *readyAt = now;
                 // A few seconds more after that: late work on the GUI thread counts too.
                 if ((*readyAt >= 0 && now - *readyAt > 6000) || now > 180000) {

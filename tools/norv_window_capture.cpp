@@ -64,7 +64,7 @@ int main(int argc, char** argv)
             model.setEditorOpen(false);
         }
         // Pages, thumbnails and panels settle, then the screen is captured as it is.
-        QTimer::singleShot(9000, &app, [&] {
+        QTimer::singleShot(15000, &app, [&] {
             status = QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), output});
             if (status != 0)
                 std::fprintf(stderr, "norv_window_capture: import failed (%d)\n", status);

@@ -82,6 +82,7 @@ int main(int argc, char** argv)
             if (!model.status().startsWith(QLatin1String("Loaded ")))
                 return;
             poll->stop();
+            model.setZoom(10);
             // Remap the two most used colours and name one as a token.
             std::vector<norv::PaletteEntry> entries = model.entries();
             std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.count > b.count; });

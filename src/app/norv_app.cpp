@@ -112,6 +112,10 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     quickExportPrefs_ = std::make_unique<QuickExportPrefs>(*defaults_);
     ToolbarHooks toolbarHooks;
     toolbarHooks.openWindow = [this](const QString& id) { openWindow(id); };
+    toolbarHooks.runCommand = [this](CommandID id) {
+        if (QAction* action = commandTable_->action(id))
+            action->trigger();
+    };
     mainWindow_->content()->setToolbar(new TopToolbar(*model_, *commands_, *quickExportPrefs_, std::move(toolbarHooks)));
     installBatchGrid(*mainWindow_->content()->canvasArea(),
                      new BatchGridView(*model_, [thumbnailCanvas](const QString& svg, QSizeF points, auto done) {

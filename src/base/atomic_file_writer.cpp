@@ -56,7 +56,7 @@ int checkFileName(const fs::path& target)
     return 0;
 }
 
-AtomicFileWriter::AtomicFileWriter(fs::path target)
+AtomicFileWriter::AtomicFileWriter(fs::path target, const AtomicWriteOptions& options)
     : target_(std::move(target))
 {
     if (int error = checkFileName(target_))
@@ -65,11 +65,22 @@ AtomicFileWriter::AtomicFileWriter(fs::path target)
     if (::stat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         throw fs::filesystem_error("cannot write file", target_, std::error_code(EISDIR, std::generic_category()));
 
+    const auto mode = static_cast<mode_t>(options.mode);
+    if (!options.temporary.empty()) {
+        int fd = ::open(options.temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+        if (fd < 0)
+            throw fs::filesystem_error("cannot create temporary file", target_,
+                                       std::error_code(errno, std::generic_category()));
+        fd_ = fd;
+        temp_ = options.temporary;
+        buffer_.reserve(kBufferSize);
+        return;
+    }
     const fs::path dir = folderOf(target_);
     for (int attempt = 0; attempt < 64; ++attempt) {
         fs::path candidate = dir / (".norv-" + randomSuffix() + ".tmp");
-        // 0666 lets the process umask decide the final permissions, as for any new file.
-        int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // The umask decides the final permissions from the mode, as for any new file.
+        int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             fd_ = fd;
             temp_ = std::move(candidate);
@@ -197,11 +208,17 @@ void AtomicFileWriter::commit()
         fail("cannot replace file", errno);
     committed_ = true;
     temp_.clear();
+    // Makes the rename itself durable; a failure here loses nothing already written.
+    const int dir = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
 }
 
-void writeFileAtomically(const fs::path& target, std::string_view bytes)
+void writeFileAtomically(const fs::path& target, std::string_view bytes, const AtomicWriteOptions& options)
 {
-    AtomicFileWriter out(target);
+    AtomicFileWriter out(target, options);
     out.write(bytes);
     out.commit();
 }

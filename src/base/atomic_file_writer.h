@@ -10,12 +10,21 @@
 
 namespace norv {
 
+struct AtomicWriteOptions {
+    // Permissions of a new file before the umask; 0600 keeps a file private to the user.
+    unsigned mode = 0666;
+    // A fixed temporary file, replaced when present, instead of a fresh hidden name beside
+    // the target (for files a watcher or a later run looks for by name). Same folder as the
+    // target.
+    std::filesystem::path temporary;
+};
+
 class AtomicFileWriter {
 public:
     // Checks the target's name and opens the temporary file beside it; throws
     // std::filesystem::filesystem_error (missing or unwritable folder, name too long,
     // target is a folder).
-    explicit AtomicFileWriter(std::filesystem::path target);
+    explicit AtomicFileWriter(std::filesystem::path target, const AtomicWriteOptions& options = {});
     // Removes the temporary file unless commit() succeeded.
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
@@ -51,7 +60,8 @@ private:
 };
 
 // Replaces a file atomically with the given bytes; throws filesystem_error.
-void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                         const AtomicWriteOptions& options = {});
 
 // Checks that a path can name a file on this system: a non-empty file name within the
 // folder's name limit and a whole path within the path limit. Returns 0 or an errno value

@@ -6,6 +6,8 @@ namespace norv {
 
 std::string errorText(const std::exception_ptr& error)
 {
+    if (!error)
+        return "Unknown error";
     try {
         std::rethrow_exception(error);
     } catch (const DescribedError& e) {

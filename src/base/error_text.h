@@ -16,7 +16,7 @@ public:
 };
 
 // A module error's userText(), a file-system error's reason and path, what() of any other
-// std::exception, "Unknown error" for anything else.
+// std::exception, "Unknown error" for anything else (and for no error at all).
 std::string errorText(const std::exception_ptr& error);
 
 } // namespace norv

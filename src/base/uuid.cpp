@@ -36,15 +36,13 @@ std::optional<Uuid> Uuid::parse(std::string_view text)
 
 Uuid Uuid::random()
 {
-    thread_local std::mt19937_64 engine{[] {
-        std::random_device rd;
-        std::seed_seq seq{rd(), rd(), rd(), rd(), rd(), rd(), rd(), rd()};
-        return std::mt19937_64(seq);
-    }()};
+    // std::random_device reads the kernel's random source on Linux: identifiers that name
+    // secrets (key-ring accounts) must not be predictable from one another.
+    std::random_device device;
     Uuid u;
-    for (std::size_t i = 0; i < 16; i += 8) {
-        std::uint64_t v = engine();
-        for (std::size_t k = 0; k < 8; ++k)
+    for (std::size_t i = 0; i < 16; i += 4) {
+        const std::uint32_t v = device();
+        for (std::size_t k = 0; k < 4; ++k)
             u.bytes[i + k] = static_cast<std::uint8_t>(v >> (8 * k));
     }
     u.bytes[6] = static_cast<std::uint8_t>((u.bytes[6] & 0x0F) | 0x40); // version 4

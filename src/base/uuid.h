@@ -16,7 +16,7 @@ struct Uuid {
     // Reads exactly 36 characters, hexadecimal digits in either case grouped 8-4-4-4-12 by
     // hyphens; nullopt for anything else.
     static std::optional<Uuid> parse(std::string_view text);
-    // A random (version 4) identifier.
+    // A random (version 4) identifier from the system's random source.
     static Uuid random();
 
     // The 36-character form with upper-case digits.

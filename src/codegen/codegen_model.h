@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "base/error_text.h"
 
 namespace norv {
 
@@ -127,10 +128,11 @@ struct CodegenPreset {
 };
 
 // A stored preset that cannot be read; the message names the bad key.
-struct CodegenDecodeError : std::exception {
+struct CodegenDecodeError : std::exception, DescribedError {
     std::string message;
     explicit CodegenDecodeError(std::string m) : message(std::move(m)) {}
     std::string description() const { return message; }
+    std::string userText() const override { return description(); }
     const char* what() const noexcept override { return message.c_str(); }
 };
 
@@ -160,7 +162,7 @@ public:
 };
 
 // The errors of a code generation run.
-class CodegenError : public std::exception {
+class CodegenError : public std::exception, public DescribedError {
 public:
     enum class Kind : std::uint8_t { parseFailed, overwriteConflict, fileWriteFailed };
 
@@ -179,6 +181,7 @@ public:
 
     // One line for the user.
     std::string description() const;
+    std::string userText() const override { return description(); }
     const char* what() const noexcept override { return what_.c_str(); }
 
 private:

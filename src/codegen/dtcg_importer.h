@@ -7,16 +7,18 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include "base/error_text.h"
 
 namespace norv::DTCGImporter {
 
-struct ImportError : std::exception {
+struct ImportError : std::exception, DescribedError {
     enum class Kind : std::uint8_t { invalidJSON, wrongShape };
     Kind kind = Kind::invalidJSON;
 
     explicit ImportError(Kind k) : kind(k) {}
     // "tokens.json: not valid JSON" or "tokens.json: missing top-level color group".
     std::string description() const;
+    std::string userText() const override { return description(); }
     const char* what() const noexcept override;
     bool operator==(const ImportError& other) const { return kind == other.kind; }
 };

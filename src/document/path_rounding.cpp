@@ -196,12 +196,25 @@ double roundTo(double v, int decimals)
 // Three points along an elliptical arc (a quarter, half and three quarters of its sweep),
 // following the endpoint-to-centre conversion renderers use, radii scaled up when too
 // small for the chord. Empty when the arc draws nothing (same end points).
+struct ArcShape {
+    std::array<Point, 3> samples;
+    double startAngle = 0, endAngle = 0; // directions of travel at the two ends, in radians
+};
+
+ArcShape arcShape(Point p0, double rx, double ry, double phiDeg, bool large, bool sweep, Point p1);
+
 std::optional<std::array<Point, 3>> arcSamples(Point p0, double rx, double ry, double phiDeg, bool large, bool sweep,
                                                Point p1)
 {
     if (p0.x == p1.x && p0.y == p1.y)
         return std::nullopt;
-    std::array<Point, 3> out;
+    return arcShape(p0, rx, ry, phiDeg, large, sweep, p1).samples;
+}
+
+ArcShape arcShape(Point p0, double rx, double ry, double phiDeg, bool large, bool sweep, Point p1)
+{
+    ArcShape shape;
+    std::array<Point, 3>& out = shape.samples;
     rx = std::fabs(rx);
     ry = std::fabs(ry);
     if (rx == 0 || ry == 0) {
@@ -209,7 +222,8 @@ std::optional<std::array<Point, 3>> arcSamples(Point p0, double rx, double ry, d
             double t = (k + 1) / 4.0;
             out[k] = {p0.x + (p1.x - p0.x) * t, p0.y + (p1.y - p0.y) * t};
         }
-        return out;
+        shape.startAngle = shape.endAngle = std::atan2(p1.y - p0.y, p1.x - p0.x);
+        return shape;
     }
     const double phi = phiDeg * kPi / 180;
     const double c = std::cos(phi), s = std::sin(phi);
@@ -238,7 +252,14 @@ std::optional<std::array<Point, 3>> arcSamples(Point p0, double rx, double ry, d
         double t = theta1 + dtheta * (k + 1) / 4.0;
         out[k] = {cx + rx * c * std::cos(t) - ry * s * std::sin(t), cy + rx * s * std::cos(t) + ry * c * std::sin(t)};
     }
-    return out;
+    auto direction = [&](double t) {
+        const double sign = dtheta < 0 ? -1 : 1;
+        return std::atan2(sign * (-rx * s * std::sin(t) + ry * c * std::cos(t)),
+                          sign * (-rx * c * std::sin(t) - ry * s * std::cos(t)));
+    };
+    shape.startAngle = direction(theta1);
+    shape.endAngle = direction(theta1 + dtheta);
+    return shape;
 }
 
 // Decimals that keep the direction of a segment of length `length` to about a degree
@@ -322,9 +343,16 @@ std::string roundPathData(std::string_view d, int precision)
     }
 
     std::vector<int> dec(src.size(), precision);
+    bool raised = false;
     auto raise = [&](int slot, int decimals) {
-        if (slot >= 0)
-            dec[static_cast<std::size_t>(slot)] = std::max(dec[static_cast<std::size_t>(slot)], std::min(decimals, kMaxDecimals));
+        if (slot < 0)
+            return;
+        int& d = dec[static_cast<std::size_t>(slot)];
+        const int want = std::min(decimals, kMaxDecimals);
+        if (want > d) {
+            d = want;
+            raised = true;
+        }
     };
     auto pointAt = [&](int slot) { return slot >= 0 ? src[static_cast<std::size_t>(slot)] : Point{}; };
 
@@ -336,9 +364,11 @@ std::string roundPathData(std::string_view d, int precision)
         if (a < 0 || b < 0)
             return;
         Point pa = pointAt(a), pb = pointAt(b);
-        double length = std::hypot(pb.x - pa.x, pb.y - pa.y);
-        int need = decimalsForDirection(length);
-        if (need > precision && length < shortSegment) {
+        const double squared = (pb.x - pa.x) * (pb.x - pa.x) + (pb.y - pa.y) * (pb.y - pa.y);
+        if (!(squared < shortSegment * shortSegment))
+            return;
+        int need = decimalsForDirection(std::sqrt(squared));
+        if (need > precision) {
             raise(a, need);
             raise(b, need);
         }
@@ -359,6 +389,116 @@ std::string roundPathData(std::string_view d, int precision)
             protect(ss.start, ss.points[ss.count - 1]);
     }
 
+    // How far each arc's end directions may turn when rounded (sharp corners narrow it).
+    std::vector<double> arcTurn(segs.size(), 1e9);
+    // Sharp corners: a miter join's tip lies far out along the bisector, and a small turn
+    // of either arm swings it by the square of its length ratio. The points that set the
+    // two directions keep enough decimals that the tip moves no more than a rounding step
+    // for a stroke up to two thousand steps wide.
+    {
+        struct Tangent {
+            int from = -1, to = -1; // slots whose difference gives the direction
+            int arc = -1;           // or: the segment of an arc, with its direction at that end
+            double angle = 0;
+            double length = 0;      // the arc's chord
+        };
+        auto distinct = [&](int a, int b) {
+            Point pa = pointAt(a), pb = pointAt(b);
+            return a >= 0 && b >= 0 && (pa.x != pb.x || pa.y != pb.y);
+        };
+        // Start and end tangents of each drawn segment (arcs and closes have none here).
+        std::vector<std::pair<Tangent, Tangent>> tangents(segs.size());
+        for (std::size_t k = 0; k < segs.size(); ++k) {
+            const SegSlots& ss = segSlots[k];
+            const char up = static_cast<char>(segs[k].cmd & ~0x20);
+            if (up == 'A' && ss.start >= 0 && distinct(ss.start, ss.points[0])) {
+                auto v = [&](int a) { return nums[segs[k].first + static_cast<std::size_t>(a)].value; };
+                Point p0 = pointAt(ss.start), p1 = pointAt(ss.points[0]);
+                ArcShape arc = arcShape(p0, v(0), v(1), v(2), v(3) != 0, v(4) != 0, p1);
+                const double chord = std::hypot(p1.x - p0.x, p1.y - p0.y);
+                tangents[k] = {{ss.start, ss.points[0], static_cast<int>(k), arc.startAngle, chord},
+                               {ss.start, ss.points[0], static_cast<int>(k), arc.endAngle, chord}};
+                continue;
+            }
+            if (up == 'M' || up == 'A' || up == 'Z' || ss.count == 0 || ss.start < 0)
+                continue;
+            for (int i = 0; i < ss.count; ++i)
+                if (distinct(ss.start, ss.points[i])) {
+                    tangents[k].first = {ss.start, ss.points[i]};
+                    break;
+                }
+            const int end = ss.points[ss.count - 1];
+            for (int i = ss.count - 2; i >= -1; --i) {
+                const int from = i >= 0 ? ss.points[i] : ss.start;
+                if (distinct(from, end)) {
+                    tangents[k].second = {from, end};
+                    break;
+                }
+            }
+        }
+        const double step = std::pow(10.0, -precision);
+        auto sharpCorner = [&](const Tangent& in, const Tangent& out) {
+            if (in.from < 0 || out.from < 0)
+                return;
+            auto arm = [&](const Tangent& t, double& x, double& y, double& length) {
+                if (t.arc >= 0) {
+                    x = std::cos(t.angle), y = std::sin(t.angle), length = t.length;
+                    return;
+                }
+                Point a = pointAt(t.from), b = pointAt(t.to);
+                x = b.x - a.x, y = b.y - a.y, length = std::sqrt(x * x + y * y);
+            };
+            double ux, uy, lu, vx, vy, lv;
+            arm(in, ux, uy, lu);
+            arm(out, vx, vy, lv);
+            if (in.arc >= 0)
+                ux *= lu, uy *= lu;
+            if (out.arc >= 0)
+                vx *= lv, vy *= lv;
+            // cos of the angle between the arms at the corner (-u and v).
+            const double cosine = -(ux * vx + uy * vy) / (lu * lv);
+            if (cosine < 0.5) // wider than 60 degrees: the miter stays short
+                return;
+            const double sinHalf = std::sqrt(std::max(1e-12, (1 - cosine) / 2));
+            const double ratio = 1 / sinHalf;
+            if (ratio > 100) // a turn back on itself: beyond any miter limit, always beveled
+                return;
+            const double wide = 2000 * step;
+            const int need = static_cast<int>(std::ceil(
+                precision + std::log10(wide * ratio * ratio * std::sqrt(2.0) / (4 * std::min(lu, lv))) - 1e-9));
+            if (need > precision) {
+                for (int slot : {in.from, in.to, out.from, out.to})
+                    raise(slot, need);
+                // An arm that is an arc keeps its end direction to the same accuracy.
+                const double tolerance = std::pow(10.0, -need) * std::sqrt(2.0) / std::min(lu, lv);
+                for (const Tangent* t : {&in, &out})
+                    if (t->arc >= 0)
+                        arcTurn[static_cast<std::size_t>(t->arc)] =
+                            std::min(arcTurn[static_cast<std::size_t>(t->arc)], tolerance);
+            }
+        };
+        int subpathFirst = -1;
+        for (std::size_t k = 0; k < segs.size(); ++k) {
+            const char up = static_cast<char>(segs[k].cmd & ~0x20);
+            if (up == 'M') {
+                subpathFirst = static_cast<int>(k) + 1;
+                continue;
+            }
+            if (k + 1 < segs.size())
+                sharpCorner(tangents[k].second, tangents[k + 1].first);
+            if (up == 'Z' && subpathFirst >= 0 && static_cast<std::size_t>(subpathFirst) < segs.size() && k > 0) {
+                // The closing line, then the corner where the subpath began.
+                Tangent closing{segSlots[k].start, segSlots[k].points[0]};
+                if (distinct(closing.from, closing.to)) {
+                    sharpCorner(tangents[k - 1].second, closing);
+                    sharpCorner(closing, tangents[static_cast<std::size_t>(subpathFirst)].first);
+                } else {
+                    sharpCorner(tangents[k - 1].second, tangents[static_cast<std::size_t>(subpathFirst)].first);
+                }
+            }
+        }
+    }
+
     // Arcs whose shape changes more than their end points move when rounded keep more
     // decimals: near a half circle the radius decides between a scaled-up half circle
     // and a real arc, and a tiny change flips one into the other.
@@ -372,6 +512,11 @@ std::string roundPathData(std::string_view d, int precision)
         const bool large = v(3) != 0, sweep = v(4) != 0;
         Point p0 = pointAt(ss.start), p1 = pointAt(ss.points[0]);
         auto source = arcSamples(p0, v(0), v(1), v(2), large, sweep, p1);
+        const ArcShape sourceShape = arcShape(p0, v(0), v(1), v(2), large, sweep, p1);
+        auto turned = [](double a, double b) {
+            double d = std::fabs(a - b);
+            return std::min(d, 2 * kPi - d);
+        };
         bool ok = false;
         for (int dd = precision; dd <= kMaxDecimals && !ok; ++dd) {
             int d0 = std::max(dd, ss.start >= 0 ? dec[static_cast<std::size_t>(ss.start)] : dd);
@@ -381,9 +526,15 @@ std::string roundPathData(std::string_view d, int precision)
             if (source.has_value() != rounded.has_value())
                 continue;
             ok = true;
-            if (source)
+            if (source) {
                 for (int i = 0; i < 3; ++i)
                     ok = ok && std::hypot((*source)[i].x - (*rounded)[i].x, (*source)[i].y - (*rounded)[i].y) <= tolerance;
+                if (ok && arcTurn[k] < 1e9) {
+                    const ArcShape r = arcShape(q0, roundTo(v(0), dd), roundTo(v(1), dd), roundTo(v(2), dd), large, sweep, q1);
+                    ok = turned(r.startAngle, sourceShape.startAngle) <= arcTurn[k] &&
+                         turned(r.endAngle, sourceShape.endAngle) <= arcTurn[k];
+                }
+            }
             if (ok) {
                 arcDec[k] = dd;
                 raise(ss.start, dd);
@@ -395,7 +546,7 @@ std::string roundPathData(std::string_view d, int precision)
     }
 
     // Points that coincide in the source must round alike: give them the same decimals.
-    {
+    if (raised) {
         auto key = [](Point p) {
             return std::pair{std::llround(p.x * 1e9), std::llround(p.y * 1e9)};
         };
@@ -406,6 +557,7 @@ std::string roundPathData(std::string_view d, int precision)
             }
         };
         std::unordered_map<std::pair<long long, long long>, int, Hash> most;
+        most.reserve(src.size());
         for (std::size_t i = 0; i < src.size(); ++i) {
             int& m = most[key(src[i])];
             m = std::max(m, dec[i]);

@@ -8,12 +8,13 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "base/error_text.h"
 
 namespace norv {
 
 // A parse failure: position in the text the XML reader saw (declaration and doctype cut
 // out), and the reader's message. Thrown by SVGParser::parse.
-struct SVGParseError : std::exception {
+struct SVGParseError : std::exception, DescribedError {
     int line = 0;
     int column = 0;
     std::string message;
@@ -23,6 +24,7 @@ struct SVGParseError : std::exception {
 
     // "[line:column] message"
     std::string description() const;
+    std::string userText() const override { return description(); }
     const char* what() const noexcept override { return what_.c_str(); }
     bool operator==(const SVGParseError& o) const
     {

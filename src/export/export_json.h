@@ -10,11 +10,12 @@
 
 #include <exception>
 #include <string>
+#include "base/error_text.h"
 
 namespace norv {
 
 // A stored value that cannot be read. codingPath names the value, e.g. "[2].baseSize".
-struct ExportDecodeError : std::exception {
+struct ExportDecodeError : std::exception, DescribedError {
     enum class Kind : std::uint8_t { typeMismatch, keyNotFound, valueNotFound, dataCorrupted };
 
     Kind kind = Kind::dataCorrupted;
@@ -25,6 +26,7 @@ struct ExportDecodeError : std::exception {
 
     // The message, followed by " (at <path>)" when the path is not empty.
     std::string description() const { return what_; }
+    std::string userText() const override { return description(); }
     const char* what() const noexcept override { return what_.c_str(); }
 
 private:

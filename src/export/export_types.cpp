@@ -137,6 +137,24 @@ double ExportProgress::fraction() const
 
 ExportError::ExportError(Kind kind) : kind_(kind) {}
 
+namespace {
+
+// The underlying error's own what(), kept whole for the log (the user's line is errorText()).
+std::string underlyingText(const std::exception_ptr& error)
+{
+    if (!error)
+        return "unknown error";
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+} // namespace
+
 ExportError ExportError::unsupportedFormat(RasterFormat format)
 {
     ExportError e(Kind::unsupportedFormat);
@@ -149,7 +167,7 @@ ExportError ExportError::renderFailed(ExportJob job, std::exception_ptr underlyi
 {
     ExportError e(Kind::renderFailed);
     e.job_ = std::move(job);
-    e.underlyingText_ = describeException(underlying);
+    e.underlyingText_ = underlyingText(underlying);
     e.underlying_ = std::move(underlying);
     e.finish();
     return e;
@@ -168,7 +186,7 @@ ExportError ExportError::writeFailed(std::filesystem::path url, std::exception_p
 {
     ExportError e(Kind::writeFailed);
     e.url_ = std::move(url);
-    e.underlyingText_ = describeException(underlying);
+    e.underlyingText_ = underlyingText(underlying);
     e.underlying_ = std::move(underlying);
     e.finish();
     return e;
@@ -212,19 +230,6 @@ void ExportError::finish()
     case Kind::cancelled:
         what_ = "cancelled";
         break;
-    }
-}
-
-std::string describeException(const std::exception_ptr& error)
-{
-    if (!error)
-        return "unknown error";
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
     }
 }
 

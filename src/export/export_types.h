@@ -184,8 +184,6 @@ private:
     std::string what_;
 };
 
-// The one-line text of any caught error: what() of a std::exception, else a fixed text.
-std::string describeException(const std::exception_ptr& error);
 
 // ---------------------------------------------------------------------------------------
 

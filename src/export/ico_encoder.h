@@ -5,18 +5,20 @@
 #include <exception>
 #include <string>
 #include <vector>
+#include "base/error_text.h"
 
 namespace norv {
 
 // An input the ICO format cannot hold: more than 65,535 images, a negative size, or data
 // sizes and offsets past 32 bits.
-struct ICOEncodeError : std::exception {
+struct ICOEncodeError : std::exception, DescribedError {
     enum class Kind { tooManyImages, negativeSize, tooLarge };
     Kind kind;
     std::string message;
 
     explicit ICOEncodeError(Kind kind);
     const std::string& description() const { return message; }
+    std::string userText() const override { return description(); }
     const char* what() const noexcept override { return message.c_str(); }
 };
 

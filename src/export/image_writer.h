@@ -12,6 +12,7 @@
 #include <string_view>
 #include <system_error>
 #include <vector>
+#include "base/error_text.h"
 
 namespace norv {
 
@@ -20,7 +21,7 @@ namespace norv {
 // writing the file failed. `message` is the one-line text for the user and ends with the
 // target path; `cause` and `detail` keep the system error and the encoder's own words for
 // diagnostics.
-struct ImageWriterError : std::exception {
+struct ImageWriterError : std::exception, DescribedError {
     std::string domain;
     int code = 0;
     std::string message;
@@ -31,6 +32,7 @@ struct ImageWriterError : std::exception {
     ImageWriterError(std::string domain, int code, std::filesystem::path path, std::error_code cause = {},
                      std::string detail = {});
     const std::string& description() const { return message; }
+    std::string userText() const override { return description(); }
     const char* what() const noexcept override { return message.c_str(); }
 };
 

@@ -9,12 +9,13 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include "base/error_text.h"
 
 namespace norv {
 
 // A manifest that cannot be made from its inputs. (File-system failures arrive as
 // std::filesystem::filesystem_error, ICO limits as ICOEncodeError.)
-struct ManifestError : std::exception {
+struct ManifestError : std::exception, DescribedError {
     enum class Kind {
         invalidAdaptiveIconBackground, // not "#RRGGBB" or "#AARRGGBB"
         invalidScale,                  // a scale factor that is not a finite number
@@ -25,6 +26,7 @@ struct ManifestError : std::exception {
 
     ManifestError(Kind kind, std::string message);
     const std::string& description() const { return message; }
+    std::string userText() const override { return description(); }
     const char* what() const noexcept override { return message.c_str(); }
 };
 

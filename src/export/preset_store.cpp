@@ -1,5 +1,6 @@
 #include "export/preset_store.h"
 
+#include "base/atomic_file_writer.h"
 #include "export/export_json.h"
 
 #include <algorithm>
@@ -73,55 +74,11 @@ struct FileDescriptor {
 // file or the new one, never a part. Throws PresetStoreError writeFailed.
 void writeAtomically(const fs::path& path, const std::string& bytes)
 {
-    const auto fail = [&](const std::string& what) {
-        return PresetStoreError(PresetStoreError::Kind::writeFailed, path, what);
-    };
-    const fs::path folder = path.parent_path();
-    fs::path temp;
-    FileDescriptor file;
-    for (int attempt = 0; attempt < 16 && file.fd < 0; ++attempt) {
-        temp = folder / ("." + path.filename().string() + ".tmp-" + Uuid::random().string());
-        file.fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (file.fd < 0 && errno != EEXIST)
-            throw fail(errnoText(errno));
+    try {
+        writeFileAtomically(path, bytes);
+    } catch (const fs::filesystem_error& e) {
+        throw PresetStoreError(PresetStoreError::Kind::writeFailed, path, e.code().message());
     }
-    if (file.fd < 0)
-        throw fail("no free temporary file name");
-
-    const auto discard = [&](int err) {
-        ::close(file.fd);
-        file.fd = -1;
-        ::unlink(temp.c_str());
-        return fail(errnoText(err));
-    };
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(file.fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw discard(errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(file.fd) != 0)
-        throw discard(errno);
-    if (::close(file.fd) != 0) {
-        file.fd = -1;
-        const int err = errno;
-        ::unlink(temp.c_str());
-        throw fail(errnoText(err));
-    }
-    file.fd = -1;
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        throw fail(errnoText(err));
-    }
-    // Make the rename itself durable; a failure here loses nothing already written.
-    FileDescriptor dir{::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (dir.fd >= 0)
-        ::fsync(dir.fd);
 }
 
 } // namespace

@@ -12,10 +12,11 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "base/error_text.h"
 
 namespace norv {
 
-struct PresetStoreError : std::exception {
+struct PresetStoreError : std::exception, DescribedError {
     enum class Kind : std::uint8_t {
         readFailed,      // the file exists but cannot be read
         unreadableFile,  // not JSON, truncated, too large or not an array
@@ -34,6 +35,7 @@ struct PresetStoreError : std::exception {
 
     // One line, e.g. "Preset 3 in presets.json was skipped: … (at [2].name)".
     std::string description() const { return what_; }
+    std::string userText() const override { return description(); }
     const char* what() const noexcept override { return what_.c_str(); }
 
 private:

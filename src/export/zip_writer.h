@@ -9,11 +9,12 @@
 #include <string>
 #include <system_error>
 #include <vector>
+#include "base/error_text.h"
 
 namespace norv {
 
 // The writer's failures; `path` is the folder, file or archive concerned.
-struct ZipError : std::exception {
+struct ZipError : std::exception, DescribedError {
     enum class Kind {
         cannotEnumerate, // a folder of the tree cannot be listed
         fileTooLarge,    // a file is over 1 GiB
@@ -32,6 +33,7 @@ struct ZipError : std::exception {
     ZipError(Kind kind, std::filesystem::path path, std::error_code cause = {});
     // One line, ending with the path (and the system's reason for read and write failures).
     const std::string& description() const { return message; }
+    std::string userText() const override { return description(); }
     const char* what() const noexcept override { return message.c_str(); }
 };
 

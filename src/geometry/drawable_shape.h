@@ -30,6 +30,9 @@ struct GradientStop {
     bool operator==(const GradientStop&) const = default;
 };
 
+// Gradients on drawn shapes are in root user space: bounding-box units and the element's
+// transforms are folded into gradientTransform, which may then scale unevenly (an
+// elliptical radial gradient); GradientResolver::toShapeSpace gives the exact mapping.
 struct LinearGradient {
     double x1 = 0, y1 = 0, x2 = 1, y2 = 0;
     std::vector<GradientStop> stops;
@@ -69,14 +72,17 @@ struct DrawableShape {
     std::vector<PathCommand> commands; // root user space; never empty
     Paint fill;
     Paint stroke;
-    double strokeWidth = 0;            // as written, not scaled by transforms
+    // In root user units like `commands`: the written width times the transform's scale
+    // (under a non-uniform scale, the geometric mean of its two scales).
+    double strokeWidth = 0;
     double fillOpacity = 1;            // includes every ancestor's opacity
     double strokeOpacity = 1;
     FillRule fillRule = FillRule::nonZero;
     LineCap strokeLineCap = LineCap::butt;
     LineJoin strokeLineJoin = LineJoin::miter;
     double strokeMiterLimit = 4;
-    std::optional<std::string> strokeDashArray; // text as written
+    // Text as written; its plain numbers are rescaled like strokeWidth when a transform scales.
+    std::optional<std::string> strokeDashArray;
     bool operator==(const DrawableShape&) const = default;
 };
 

@@ -33,6 +33,7 @@
 #include "assistant/engine/dispatcher.h"
 #include "model/ai_coordinator.h"
 #include "model/coordinators.h"
+#include "model/owned_worker.h"
 #include "document/palette_scanner.h"
 #include "model/session_recovery.h"
 #include "model/telemetry.h"
@@ -370,6 +371,8 @@ public:
     void cancelExport();
     // True while an export task has not ended yet.
     bool isExportRunning() const;
+    // True while any of the model's background jobs (exports, estimates) has not finished.
+    bool isBackgroundWorkRunning() const { return worker_.running() > 0; }
     // Panels, alerts and the renderer the export actions use (tests inject fakes).
     void setExportEnvironment(std::shared_ptr<ExportEnvironment> environment);
     ExportEnvironment& exportEnvironment();
@@ -584,6 +587,9 @@ private:
     // savings label.
     quint64 ingestGeneration_ = 0;
     quint64 savingsGeneration_ = 0;
+    // Background work (exports, savings estimates); declared last so that it is stopped and
+    // joined before anything else of the model goes.
+    OwnedWorker worker_;
 };
 
 } // namespace norv

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <exception>
 #include <numeric>
@@ -20,6 +19,7 @@
 #include "document/svg_pipeline.h"
 #include "document/svg_serializer.h"
 #include "document/passes/color_remap.h"
+#include "document/svg_processing.h"
 #include "model/document_prompts.h"
 #include "model/model_texts.h"
 #include "model/palette_logic.h"
@@ -69,9 +69,8 @@ bool readUtf8File(const QString& path, QString& text, ReadFailure& failure)
 std::optional<QString> estimateSavings(const std::string& text, qint64 byteCount, int decimalPrecision)
 {
     try {
-        SVGDocument document = SVGParser().parse(text);
-        SVGPipeline::tierA(decimalPrecision).run(document);
-        const auto optimized = static_cast<qint64>(SVGSerializer::serialize(document).size());
+        const auto optimized =
+            static_cast<qint64>(processSVG(text, SVGProcessing{{}, true, decimalPrecision}).size());
         return ModelTexts::savingsLabel(byteCount, optimized);
     } catch (const std::exception&) {
         return std::nullopt;
@@ -365,7 +364,7 @@ void AppModel::replaceTreeRoot(std::optional<SVGSourceNode> tree)
     std::optional<SVGSourceNode> old = std::exchange(treeRoot_, std::nullopt);
     setTreeRoot(std::move(tree));
     if (old && !old->children.empty())
-        QThreadPool::globalInstance()->start([discarded = std::make_shared<SVGSourceNode>(std::move(*old))] {});
+        worker_.start([discarded = std::make_shared<SVGSourceNode>(std::move(*old))](std::stop_token) {});
 }
 
 void AppModel::showIngestedOnCanvas(const QString& mapped, const QString& originName, qint64 byteCount,
@@ -404,22 +403,14 @@ void AppModel::startSavingsEstimate(std::string text, qint64 byteCount)
     const quint64 generation = savingsGeneration_;
     const int precision = decimalPrecisionPreference(*defaults_);
     QPointer<AppModel> weak(this);
-    QThreadPool::globalInstance()->start([weak, text = std::move(text), byteCount, precision, generation] {
+    worker_.start([weak, text = std::move(text), byteCount, precision, generation](std::stop_token) {
         std::optional<QString> label = estimateSavings(text, byteCount, precision);
         if (!label)
             return;
-        // Posted to the application object, which lives on the GUI thread; the model is
-        // only looked at there.
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [weak, label, generation] {
-                if (weak && generation == weak->savingsGeneration_)
-                    weak->setOptimizerSavingsLabel(label);
-            },
-            Qt::QueuedConnection);
+        postTo(weak, [label, generation](AppModel& model) {
+            if (generation == model.savingsGeneration_)
+                model.setOptimizerSavingsLabel(label);
+        });
     });
 }
 

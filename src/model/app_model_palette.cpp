@@ -5,10 +5,9 @@
 
 #include <QPointer>
 
-#include "document/passes/color_remap.h"
 #include "document/source_tree.h"
 #include "document/svg_parser.h"
-#include "document/svg_serializer.h"
+#include "document/svg_processing.h"
 #include "model/palette_logic.h"
 #include "model/user_defaults.h"
 
@@ -36,15 +35,12 @@ QString AppModel::applyMappings(const QString& svg)
     // Nothing targeted: the text goes out byte for byte, even when it would not parse.
     if (table.empty())
         return svg;
-    SVGDocument document;
     try {
-        document = SVGParser().parse(svg.toStdString());
+        return QString::fromStdString(processSVG(svg.toStdString(), SVGProcessing{std::move(table)}));
     } catch (const SVGParseError& error) {
         setToast(QStringLiteral("SVG parse failed: ") + QString::fromStdString(error.description()));
         return svg;
     }
-    ColorRemapPass(std::move(table)).run(document);
-    return QString::fromStdString(SVGSerializer::serialize(document));
 }
 
 void AppModel::applyMappingToCanvas(std::function<void()> then)

@@ -15,6 +15,11 @@ void AppModel::recordRecent(const QUrl& url, const QString& svg)
     setRecents(RecentFiles::recorded(recents_, url,
                                      SVGThumbnail::placeholder(RecentFiles::kThumbnailSize)));
     persist();
+    // A large document keeps the placeholder: its picture would hand the whole text to a
+    // second page, and wrapping it for that page holds the window still.
+    constexpr qsizetype kMaxThumbnailChars = 4 * 1024 * 1024;
+    if (svg.size() > kMaxThumbnailChars)
+        return;
     const QString path = RecentFiles::pathOf(url);
     QPointer<AppModel> weak(this);
     QMetaObject::invokeMethod(

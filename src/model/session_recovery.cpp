@@ -7,8 +7,10 @@
 #include <QJsonObject>
 #include <QTimeZone>
 
-#include <cstdio>
-#include <unistd.h>
+#include <filesystem>
+#include <string_view>
+
+#include "base/atomic_file_writer.h"
 
 namespace norv {
 
@@ -124,23 +126,16 @@ std::optional<SessionSnapshot> decodeSnapshot(const QByteArray& json)
 
 bool writeFileAtomically(const QString& path, const QString& tempPath, const QByteArray& bytes)
 {
-    QFile temp(tempPath);
-    if (!temp.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    bool written = temp.write(bytes) == bytes.size() && temp.flush();
-    // The data must be on disk before the rename makes it the file of record.
-    written = written && ::fsync(temp.handle()) == 0;
-    temp.close();
-    if (!written || temp.error() != QFileDevice::NoError) {
-        QFile::remove(tempPath);
-        return false;
-    }
-    // rename(2) replaces the target in one step; QFile::rename refuses an existing target.
-    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(tempPath);
+    try {
+        AtomicWriteOptions options;
+        options.temporary = std::filesystem::path(QFile::encodeName(tempPath).toStdString());
+        norv::writeFileAtomically(std::filesystem::path(QFile::encodeName(path).toStdString()),
+                                  std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                                  options);
+        return true;
+    } catch (const std::filesystem::filesystem_error&) {
         return false;
     }
-    return true;
 }
 
 std::optional<QString> SessionRecovery::recoveryPath() const

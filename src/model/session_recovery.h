@@ -31,9 +31,9 @@ QByteArray encodeSnapshot(const SessionSnapshot& snapshot);
 // optional keys may be missing or null; other keys are ignored.
 std::optional<SessionSnapshot> decodeSnapshot(const QByteArray& json);
 
-// Writes `bytes` to `tempPath`, flushes it to disk and renames it over `path`, so `path`
-// holds either its previous content or all of `bytes`, whenever the process dies.
-// Returns false (leaving `path` untouched) when the temporary file cannot be written.
+// The atomic file writer of src/base for Qt paths and bytes, through a fixed temporary file:
+// `path` holds either its previous content or all of `bytes`, whenever the process dies.
+// Returns false (leaving `path` untouched) when the file cannot be written.
 bool writeFileAtomically(const QString& path, const QString& tempPath, const QByteArray& bytes);
 
 // The recovery file in one support folder. Nothing here reports an error: failures leave

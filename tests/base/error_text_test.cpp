@@ -24,6 +24,7 @@ TEST(ErrorText, EachKindOfErrorGivesItsOneLine)
               "Permission denied: /x/y.png");
     EXPECT_EQ(text(std::runtime_error("disk full")), "disk full");
     EXPECT_EQ(text(42), "Unknown error");
+    EXPECT_EQ(errorText(nullptr), "Unknown error");
 }
 
 } // namespace

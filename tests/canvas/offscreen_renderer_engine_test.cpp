@@ -216,7 +216,7 @@ TEST(OffscreenRenderer, PlanWritesEveryFormatAtItsSize)
         job(dir.path() / "big", "b", RasterFormat::png, 96, 48),
     };
     const RunOutcome outcome = runOnWorker(plan, *renderer);
-    ASSERT_FALSE(outcome.error) << describeException(outcome.error);
+    ASSERT_FALSE(outcome.error) << errorText(outcome.error);
     ASSERT_EQ(outcome.reports.size(), plan.jobs.size() + 2);
     EXPECT_EQ(outcome.reports.back().completed, 5);
 
@@ -304,7 +304,7 @@ TEST(OffscreenRenderer, RealIconThroughASevenSizePlan)
     for (int side : sides)
         plan.jobs.push_back(job(dir.path(), "icon-" + std::to_string(side), RasterFormat::png, side, side));
     const RunOutcome outcome = runOnWorker(plan, *renderer);
-    ASSERT_FALSE(outcome.error) << describeException(outcome.error);
+    ASSERT_FALSE(outcome.error) << errorText(outcome.error);
     for (int side : sides) {
         const QImage image(QString::fromStdString((dir.path() / ("icon-" + std::to_string(side) + ".png")).string()));
         EXPECT_EQ(image.size(), QSize(side, side)) << side;

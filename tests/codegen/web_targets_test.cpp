@@ -60,6 +60,10 @@ TEST(CSSVarSVGTarget, PaintValuesByMode)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CSSVarSVGTarget::rewriteValue(c.value, opts(c.mode, c.tokens)), c.expected) << c.value;
+    // Two tokens that would read the same in CSS stay apart.
+    const auto twins = opts(CodegenColorMode::tokenBound, {{"#ff0000", "a b"}, {"#00ff00", "a-b"}});
+    EXPECT_EQ(CSSVarSVGTarget::rewriteValue("#0f0", twins), "var(--icon-a-b, #00ff00)");
+    EXPECT_EQ(CSSVarSVGTarget::rewriteValue("#f00", twins), "var(--icon-a-b_2, #ff0000)");
     CodegenOptions bare = opts(CodegenColorMode::tokenBound, brand);
     bare.cssVarPrefix = "icon ";
     EXPECT_EQ(CSSVarSVGTarget::rewriteValue("#f00", bare), "var(--icon-brand, #ff0000)");
@@ -207,6 +211,16 @@ TEST(ReactTSXTarget, UnsafeAndForeignMarkupIsLeftOut)
     EXPECT_TRUE(has(out, "viewBox=\"0 0 10 5\" width={size} height={size}"));
 }
 
+TEST(ReactTSXTarget, AttributesReactDoesNotDeclareTravelInASpread)
+{
+    const std::string svg = R"~(<svg xmlns="http://www.w3.org/2000/svg"><mask id="m" mask-type="alpha" x1="2"/>)~"
+                            R"~(<a href="#x" xlink:href="#y" xmlns:xlink="http://www.w3.org/1999/xlink"><path d="M0 0h1v1z" foo="a&quot;b"/></a></svg>)~";
+    const std::string out = emitOne(CodegenTargetKind::reactTSX, svg, opts(CodegenColorMode::frozen));
+    EXPECT_TRUE(has(out, R"~(<mask id="m" x1="2" {...{ "mask-type": "alpha" }} />)~")) << out;
+    EXPECT_TRUE(has(out, R"~(<a href="#x" {...{ "xmlns:xlink": "http://www.w3.org/1999/xlink", "xlink:href": "#y" }}>)~")) << out;
+    EXPECT_TRUE(has(out, R"~(<path d="M0 0h1v1z" {...{ "foo": "a\"b" }} />)~")) << out;
+}
+
 TEST(ReactTSXTarget, SingleTintBindsEveryColourToTint)
 {
     const std::string out = emitOne(CodegenTargetKind::reactTSX, kRed, opts(CodegenColorMode::singleTint), "home");
@@ -243,6 +257,10 @@ TEST(WebTargets, NamesCollidingAfterNamingNeverOverwriteEachOther)
     EXPECT_EQ(tsx[10].relativePath, "react/X2.tsx");
     EXPECT_EQ(tsx[11].relativePath, "react/H2O.tsx");
     EXPECT_EQ(tsx[12].relativePath, "react/_1.tsx");
+    const auto devices = ReactTSXTarget().emit({job("con", kRed), job("NUL", kRed)}, opts(CodegenColorMode::frozen));
+    EXPECT_EQ(devices[0].relativePath, "react/Con_.tsx");
+    EXPECT_EQ(devices[1].relativePath, "react/Nul_.tsx");
+    EXPECT_EQ(CSSVarSVGTarget().emit({job("Aux", kRed)}, opts(CodegenColorMode::frozen))[0].relativePath, "svg/aux_.svg");
     const auto rn = ReactNativeTarget().emit(jobs, opts(CodegenColorMode::frozen));
     EXPECT_EQ(rn[7].relativePath, "react-native/Path_.tsx");
 }
@@ -291,6 +309,23 @@ TEST(VueSFCTarget, DefaultViewBoxAndBarrel)
                                    "export { default as AB } from './AB.vue';\n"
                                    "export { default as Ab_2 } from './Ab_2.vue';");
     EXPECT_EQ(VueSFCTarget().emit({job("a", kRed)}, opts(CodegenColorMode::frozen, {}, false)).size(), 1u);
+}
+
+TEST(WebTargets, GradientsStretchedByTheirShapeKeepTheirExactMatrix)
+{
+    // A radial gradient in the box units of a 40 × 10 rectangle is an ellipse; an
+    // axis-aligned linear one stays exact in resolved form, a diagonal one does not.
+    const std::string svg =
+        R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 48 48"><defs><radialGradient id="r"><stop stop-color="#fff"/></radialGradient>)~"
+        R"~(<linearGradient id="h"><stop stop-color="#fff"/></linearGradient><linearGradient id="d" x2="1" y2="1"><stop stop-color="#fff"/></linearGradient></defs>)~"
+        R"~(<rect x="4" y="4" width="40" height="10" fill="url(#r)"/><rect x="4" y="4" width="40" height="10" fill="url(#h)"/>)~"
+        R"~(<rect x="4" y="4" width="40" height="10" fill="url(#d)"/></svg>)~";
+    const std::string vue = emitOne(CodegenTargetKind::vueSFC, svg, opts(CodegenColorMode::frozen));
+    EXPECT_TRUE(has(vue, R"~(<radialGradient id="g0Fill" cx="0.500" cy="0.500" r="0.500" fx="0.500" fy="0.500" gradientUnits="userSpaceOnUse" gradientTransform="matrix(40 0 0 10 4 4)">)~")) << vue;
+    EXPECT_TRUE(has(vue, R"~(<linearGradient id="g1Fill" x1="4" y1="4" x2="44" y2="4" gradientUnits="userSpaceOnUse">)~")) << vue;
+    EXPECT_TRUE(has(vue, R"~(<linearGradient id="g2Fill" x1="0" y1="0" x2="1" y2="1" gradientUnits="userSpaceOnUse" gradientTransform="matrix(40 0 0 10 4 4)">)~")) << vue;
+    const std::string rn = emitOne(CodegenTargetKind::reactNative, svg, opts(CodegenColorMode::frozen));
+    EXPECT_TRUE(has(rn, R"~(rx="0.500" ry="0.500" fx="0.500" fy="0.500" gradientUnits="userSpaceOnUse" gradientTransform="matrix(40 0 0 10 4 4)">)~")) << rn;
 }
 
 // --- React Native -----------------------------------------------------------------

@@ -239,15 +239,11 @@ TEST(WebToolchain, VueComponentsCompileAndRenderLikeTheirSources)
     ASSERT_EQ(r.status, 0) << r.output.substr(0, 20000);
     const auto names = barrelNames(B.root / "vue/index.ts");
     ASSERT_EQ(names.size(), test::sharedIconJobs().size());
-    // Icons the shape walker does not yet draw as their source does; the Vue target draws
-    // exactly the walker's shapes, so these differ for reasons outside it.
+    // Icons whose clip paths change what they show: the shape walker reports clip paths
+    // rather than drawing them, and the Vue target draws exactly the walker's shapes.
     const std::map<std::string, std::string> walkerLimits{
         {"bv", "clip path"},
         {"by", "clip path"},
-        {"kr", "clip path"},
-        {"gq", "colour keyword outside the walker's table (gold)"},
-        {"vg", "stroke widths under a scaling transform"},
-        {"vi", "stroke widths under a scaling transform"},
     };
     expectRendersLikeSources(out, names, "Vue", 0.002, walkerLimits);
 }

@@ -12,6 +12,9 @@
 
 #include <filesystem>
 #include <mutex>
+#include <cmath>
+#include <cstdio>
+#include <random>
 #include <sstream>
 
 using namespace norv;
@@ -177,5 +180,76 @@ TEST_P(TierAFixtures, RenderTheSame)
 
 INSTANTIATE_TEST_SUITE_P(Lossless, TierAFixtures, testing::ValuesIn(kFixtures),
                          [](const auto& info) { return std::to_string(info.index); });
+
+// Stroked paths with miter joins amplify every rounding error: a corner's tip swings with
+// the square of its sharpness, and an arc near a half circle can flip. Seeded random paths
+// of relative commands (short steps, near-half-circle arcs and closes among them) must
+// still render the same at 256 px (the cases found at 1024 px are in the fixtures above).
+std::string randomStrokedPath(unsigned seed)
+{
+    std::mt19937 random(seed);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    auto num = [](double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.5f", v); // locale-proof: only "." in the C++ test's own locale
+        std::string t = buf;
+        for (char& c : t)
+            if (c == ',')
+                c = '.';
+        return t;
+    };
+    std::string d = "M" + num(uniform(4, 20)) + " " + num(uniform(4, 20));
+    for (int k = 0; k < 40; ++k) {
+        switch ("lllhvcsqaz"[pick(10)]) {
+        case 'l': d += "l" + num(uniform(-3, 3)) + " " + num(uniform(-3, 3)); break;
+        case 'h': d += "h" + num(pick(2) ? uniform(-3, 3) : uniform(-.002, .002)); break;
+        case 'v': d += "v" + num(pick(2) ? uniform(-3, 3) : uniform(-.002, .002)); break;
+        case 'c':
+            d += "c";
+            for (int i = 0; i < 6; ++i)
+                d += num(uniform(-3, 3)) + " ";
+            break;
+        case 's':
+        case 'q':
+            d += pick(2) ? "s" : "q";
+            for (int i = 0; i < 4; ++i)
+                d += num(uniform(-3, 3)) + " ";
+            break;
+        case 'a': {
+            const double dx = uniform(-4, 4), dy = uniform(-4, 4);
+            const double factors[] = {1.00003, 0.99997, 1.5, 1.0};
+            const double r = std::hypot(dx, dy) / 2 * factors[pick(4)];
+            d += "a" + num(r) + " " + num(r) + " 0 " + std::to_string(pick(2)) + " " + std::to_string(pick(2)) + " " +
+                 num(dx) + " " + num(dy);
+            break;
+        }
+        default: d += "z";
+        }
+    }
+    return NORV_ICON24 "<path d=\"" + d +
+           "\" fill=\"none\" stroke=\"#000\" stroke-width=\"1.5\" stroke-linejoin=\"miter\" stroke-miterlimit=\"10\"/></svg>";
+}
+
+TEST(TierAIcons, RandomStrokedPathsRenderTheSame)
+{
+    ASSERT_TRUE(norv::test::rsvgAvailable()) << "rsvg-convert (librsvg2-bin) is needed";
+    norv::test::TempDir tmp;
+    std::mutex mutex;
+    std::vector<std::string> failures;
+    norv::test::parallelFor(16, [&](std::size_t i, int worker) {
+        const fs::path dir = tmp.path() / std::to_string(worker);
+        fs::create_directories(dir);
+        const std::string svg = randomStrokedPath(static_cast<unsigned>(i) + 1);
+        const std::string after = optimize(svg);
+        const std::string message = renderDifference(svg, after, dir, {256});
+        if (!message.empty()) {
+            std::lock_guard lock(mutex);
+            failures.push_back(message + "\n" + svg + "\n" + after);
+        }
+    });
+    for (const std::string& f : failures)
+        ADD_FAILURE() << f;
+}
 
 } // namespace

@@ -1,7 +1,6 @@
 // Loading files and ingesting text: the derived state, the status line, the savings hint,
 // the clean start after a file load, and the question before unsaved work is replaced.
 #include <QDir>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -51,9 +50,9 @@ protected:
         return ModelTexts::savingsLabel(text.size(), static_cast<qint64>(SVGSerializer::serialize(document).size()));
     }
 
-    void waitForEstimates()
+    void waitForEstimates(const AppModel& m)
     {
-        QThreadPool::globalInstance()->waitForDone();
+        ASSERT_TRUE(test::waitUntil([&] { return !m.isBackgroundWorkRunning(); }, 60000));
         test::drainEvents();
         test::drainEvents();
     }
@@ -236,7 +235,7 @@ TEST_F(IngestTest, SavingsEstimateUsesThePrecisionPreference)
         TestModel& m = makeFeatureModel();
         m.ingest(QString::fromUtf8(text), QStringLiteral("t.svg"));
         EXPECT_FALSE(m.optimizerSavingsLabel()) << "cleared until the estimate is back";
-        waitForEstimates();
+        waitForEstimates(m);
         const auto expected = expectedSavings(text, c.used);
         ASSERT_TRUE(expected);
         EXPECT_EQ(m.optimizerSavingsLabel(), expected) << c.used;
@@ -248,7 +247,7 @@ TEST_F(IngestTest, NoSavingsHintForTextThatDoesNotParseOrDoesNotShrink)
     TestModel& m = makeFeatureModel();
     for (const char* text : {"<svg><g></svg>", "", R"(<svg xmlns="http://www.w3.org/2000/svg"/>)"}) {
         m.ingest(QString::fromUtf8(text), QStringLiteral("t.svg"));
-        waitForEstimates();
+        waitForEstimates(m);
         EXPECT_FALSE(m.optimizerSavingsLabel()) << text;
     }
 }
@@ -268,7 +267,7 @@ TEST_F(IngestTest, StaleSavingsEstimateIsDropped)
 
     m.ingest(QString::fromUtf8(big), QStringLiteral("big.svg"));
     m.ingest(QString::fromUtf8(small), QStringLiteral("small.svg"));
-    waitForEstimates();
+    waitForEstimates(m);
     EXPECT_EQ(m.optimizerSavingsLabel(), smallLabel);
 }
 
@@ -359,6 +358,69 @@ TEST_F(IngestTest, CleanOrEmptyDocumentsAreReplacedWithoutAQuestion)
     prompts->unsavedAnswer = Choice::cancel;
     EXPECT_FALSE(m.confirmReplacingDocument()) << "a pasted document is unsaved work";
     EXPECT_EQ(prompts->unsavedAsked, QStringList{"b.svg"});
+}
+
+// A text of about 700 KB: large enough to be prepared off the GUI thread.
+QString largeText(const char* fill, int copies = 14000)
+{
+    QString text = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\">");
+    for (int i = 0; i < copies; ++i)
+        text += QStringLiteral("<rect fill=\"%1\" x=\"%2\" width=\"1\" height=\"1\"/>").arg(QLatin1String(fill)).arg(i % 10);
+    return text + QStringLiteral("</svg>");
+}
+
+TEST_F(IngestTest, ALargeTextIsPreparedOffTheGUIThreadAndTheNewestIngestWins)
+{
+    TestModel& m = loadedWith(QString::fromUtf8(kLogo));
+    m.selectTreeNode(m.treeRoot()->children.front());
+    const QString first = largeText("#00ff00");
+    const QString second = largeText("#0000ff", 15000);
+    ASSERT_GT(first.size(), 512 * 1024);
+
+    m.ingest(first, QStringLiteral("first.svg"));
+    // At once: the text and no tree or selection that belong to the old one.
+    EXPECT_EQ(m.loadedSVG(), first);
+    EXPECT_FALSE(m.treeRoot());
+    EXPECT_FALSE(m.treeSelectedID());
+    // A second large text overtakes the first before either is ready.
+    m.ingest(second, QStringLiteral("second.svg"));
+    ASSERT_TRUE(test::waitUntil([&] { return m.treeRoot().has_value(); }));
+    QThreadPool::globalInstance()->waitForDone();
+    settle();
+
+    EXPECT_EQ(m.loadedSVG(), second);
+    ASSERT_EQ(m.rawPalette().size(), 1u);
+    EXPECT_EQ(m.rawPalette().front().color, "#0000ff");
+    EXPECT_EQ(m.elementCount(), 15000);
+    EXPECT_EQ(m.treeRoot()->children.size(), 15000u);
+    EXPECT_EQ(m.viewBox(), QRectF(0, 0, 10, 10));
+    expectLoadedStatus(m.status(), QStringLiteral("second.svg"), second.toUtf8().size(), 1);
+    EXPECT_EQ(pageLoads().size(), 1) << "the overtaken text never reaches the page";
+}
+
+TEST_F(IngestTest, ALargeFileLoadsLikeASmallOneOnlyLater)
+{
+    TestModel& m = makeFeatureModel();
+    const QByteArray bytes = largeText("#ff0000", 50000).toUtf8();
+    ASSERT_GT(bytes.size(), 2 * 1024 * 1024);
+    const QUrl url = writeFile(QStringLiteral("big.svg"), bytes);
+    m.load(url);
+    EXPECT_FALSE(m.loadedSVG()) << "read on a worker";
+    ASSERT_TRUE(test::waitUntil([&] { return m.treeRoot().has_value(); }, 30000));
+    settle();
+    EXPECT_EQ(m.sourceURL(), url);
+    EXPECT_EQ(m.loadedSVG(), QString::fromUtf8(bytes));
+    EXPECT_FALSE(m.isDirty());
+    EXPECT_EQ(m.elementCount(), 50000);
+    EXPECT_EQ(m.recents().size(), 1u);
+
+    // A large file that is no text fails the same way, with its toast.
+    QByteArray binary = bytes;
+    binary[100] = char(0xff);
+    m.load(writeFile(QStringLiteral("broken.svg"), binary));
+    ASSERT_TRUE(test::waitUntil([&] { return m.toast().has_value(); }, 30000));
+    EXPECT_TRUE(m.toast()->startsWith(QString::fromUtf8("Open failed: \u201Cbroken.svg\u201D"))) << m.toast()->toStdString();
+    EXPECT_EQ(m.sourceURL(), url);
 }
 
 } // namespace

@@ -205,7 +205,9 @@ TEST_F(AppModelTest, CodegenForwardersHoldNothingThemselves)
     m.clearCodegenDestination();
     EXPECT_FALSE(m.codegen().destination());
 
-    const CodegenPreset preset{Uuid::random(), "React"};
+    CodegenPreset preset;
+    preset.id = Uuid::random();
+    preset.name = "React";
     m.setCodegenPresets({preset});
     m.setSelectedCodegenPresetID(preset.id);
     m.setLastUsedCodegenPreset(preset);

@@ -479,15 +479,15 @@ TEST_F(BatchDocumentCommandsTest, CloseBatchOverAnEditedFileAsksSaveDiscardOrCan
         EXPECT_EQ(prompts->asked.size(), 1);
         EXPECT_EQ(model->batchMode(), !c.closes);
         EXPECT_EQ(model->loadedSVG(), c.closes ? std::nullopt : std::optional<QString>(edited));
-        // Save writes the batch file that is shown, never the folder and never under a new name.
-        EXPECT_TRUE(panels.saveAnswers.empty() || !c.savedInPlace);
+        // Save writes the edited file of the set itself, never the folder, and asks for no name.
+        EXPECT_TRUE(panels.asked.filter(QStringLiteral("save ")).isEmpty());
+        EXPECT_TRUE(QFileInfo(folder).isDir());
         QFile blue(folder + "/blue.svg");
         ASSERT_TRUE(blue.open(QIODevice::ReadOnly));
-        const QString onDisk = QString::fromUtf8(blue.readAll());
-        if (c.savedInPlace)
-            EXPECT_TRUE(onDisk.contains(QStringLiteral("edited"))) << onDisk.toStdString();
-        else
-            EXPECT_EQ(onDisk, kBlue);
+        EXPECT_EQ(QString::fromUtf8(blue.readAll()), c.savedInPlace ? edited : kBlue);
+        QFile red(folder + "/red.svg");
+        ASSERT_TRUE(red.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(red.readAll()), kRed);
     }
 
     // An untouched batch closes without a question.

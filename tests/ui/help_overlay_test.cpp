@@ -15,7 +15,7 @@ using namespace norv::test;
 
 namespace {
 
-TEST(HelpRows, ReadTheMenuShortcutsInTableOrder)
+TEST(HelpRows, ReadTheCommandTableShortcutsInCardOrder)
 {
     const std::vector<HelpRow> expected = {
         {"Ctrl+O", "Open SVG"},
@@ -35,15 +35,15 @@ TEST(HelpRows, ReadTheMenuShortcutsInTableOrder)
         {"Alt + drag", "Pan canvas"},
         {"Ctrl + scroll", "Zoom canvas"},
     };
-    EXPECT_EQ(keyboardHelpRows(menuShortcut), expected);
+    EXPECT_EQ(keyboardHelpRows(), expected);
 }
 
 TEST(HelpRows, FollowAChangedShortcutAndLeaveOutCommandsWithout)
 {
-    const auto rows = keyboardHelpRows([](const QString& id) -> std::optional<QKeySequence> {
-        if (id == QLatin1String("open"))
+    const auto rows = keyboardHelpRows([](CommandID id) -> std::optional<QKeySequence> {
+        if (id == CommandID::openSVG)
             return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N);
-        if (id == QLatin1String("zoomIn"))
+        if (id == CommandID::zoomIn)
             return QKeySequence(Qt::CTRL | Qt::Key_Equal);
         return std::nullopt;
     });

@@ -14,6 +14,7 @@
 
 #include "panel_fixture.h"
 #include "ui/inspector/icon_action.h"
+#include "ui/inspector/inspector_logic.h"
 #include "ui/inspector/inspector_panel.h"
 #include "ui/inspector/palette_list.h"
 #include "ui/inspector/palette_row.h"
@@ -248,6 +249,9 @@ TEST_F(InspectorPanelTest, ContrastReferenceFromChipsAndTheWell)
     PaletteRowView* red = row(QStringLiteral("#ff0000"));
     EXPECT_EQ(red->ratioLabel()->text(), QStringLiteral("4.0:1"));
     EXPECT_EQ(red->levelLabel()->text(), QStringLiteral("AA Large"));
+    // Drawn in the level's colour, whatever role the list gives its labels' text.
+    const QColor drawn = red->ratioLabel()->palette().color(red->ratioLabel()->foregroundRole());
+    EXPECT_EQ(drawn, InspectorLogic::contrastBadge(QStringLiteral("#ff0000"), QStringLiteral("#ffffff"))->color);
     EXPECT_EQ(red->ratioLabel()->parentWidget()->toolTip(), QStringLiteral("Contrast vs #FFFFFF"));
 
     panel->contrastChip(2)->click();
@@ -322,4 +326,13 @@ TEST_F(InspectorPanelTest, ThousandsOfColoursMakeOnlyTheRowsInView)
     EXPECT_EQ(row(far), nullptr);
     panel->list()->scrollToEntry(far);
     EXPECT_EQ(row(far)->targetField()->text(), QString());
+}
+
+TEST_F(InspectorPanelTest, BulkChipCaptionsFitTheirChips)
+{
+    makePanel();
+    for (int i = 0; i < 4; ++i) {
+        QAbstractButton* chip = panel->bulkChip(i);
+        EXPECT_GE(chip->width(), chip->sizeHint().width()) << chip->text().toStdString();
+    }
 }

@@ -30,7 +30,10 @@ protected:
     NodeEditPanel& makePanel(const QString& svg = kDoc)
     {
         makePanelModel();
-        showDocument(svg);
+        if (svg.size() > 64 * 1024)
+            showLargeDocument(svg);
+        else
+            showDocument(svg);
         panel = std::make_unique<NodeEditPanel>(*model, [this](const QColor&, QWidget*) { return chooserAnswer; });
         panel->resize(280, 900);
         panel->show();
@@ -231,4 +234,21 @@ TEST_F(NodeEditPanelTest, RemoveElementClearsTheSelection)
     EXPECT_FALSE(text().contains(QStringLiteral("<path")));
     EXPECT_EQ(panel->showing(), NodeEditPanel::Showing::nothingSelected);
     EXPECT_EQ(model->undoManager().undoText(), QStringLiteral("Remove Element"));
+}
+
+TEST_F(NodeEditPanelTest, HugeInnerMarkupIsLeftToTheSourceEditor)
+{
+    QString svg = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg"><g>)");
+    const QString path = QStringLiteral(R"(<path d="M0 0h9v9z"/>)");
+    svg += path.repeated(40000);
+    svg += QStringLiteral("</g></svg>");
+    makePanel(svg);
+    select(QStringLiteral("g#1"));
+    EXPECT_FALSE(panel->innerEditor()->isVisibleTo(panel.get()));
+    EXPECT_FALSE(panel->applyButton()->isVisibleTo(panel.get()));
+    EXPECT_TRUE(panel->selfClosingLabel()->text().contains(QStringLiteral("too large")));
+    EXPECT_TRUE(panel->innerEditor()->toPlainText().isEmpty());
+    // The rest of the editor works as for any element.
+    QTest::keyClicks(panel->field(QStringLiteral("stroke-width")), QStringLiteral("2"));
+    EXPECT_TRUE(text().contains(QStringLiteral(R"(<g stroke-width="2">)")));
 }

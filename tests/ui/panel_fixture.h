@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <QDeadlineTimer>
+
 #include "ui_fakes.h"
 
 // Readable failure messages for Qt texts.
@@ -17,6 +19,18 @@ inline void PrintTo(const QString& text, std::ostream* out)
 QT_END_NAMESPACE
 
 namespace norv::test {
+
+// Runs the event loop until the condition holds or the time is up; true when it holds.
+inline bool waitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
 
 class PanelModel : public TestModel {
 public:
@@ -35,6 +49,15 @@ protected:
         return m;
     }
     PanelModel& panelModel() { return static_cast<PanelModel&>(*model); }
+
+    // A document large enough to be read off the GUI thread, shown once its tree is in.
+    void showLargeDocument(const QString& svg)
+    {
+        model->ingest(svg, QStringLiteral("Pasted SVG"));
+        ASSERT_TRUE(waitFor([this] { return model->treeRoot().has_value(); }, 60000));
+        canvas->finishAll();
+        drainEvents();
+    }
 
     // The document's text as the model holds it.
     QString text() const { return model->loadedSVG().value_or(QString()); }

@@ -227,7 +227,7 @@ TEST_F(RawEditorTest, ApplyIngestsAtOnceAndDoesNothingWhenNothingChanged)
     EXPECT_FALSE(model->isDirty());
 
     type(QStringLiteral(" "));
-    drawer->applyNow();
+    QTest::keyClick(drawer->editor(), Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(ingests.count(), 1);
     settle();
     EXPECT_TRUE(model->status().startsWith(QStringLiteral("Loaded untitled.svg"))) << model->status().toStdString();

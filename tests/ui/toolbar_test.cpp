@@ -219,6 +219,32 @@ TEST_F(ToolbarTest, TogglesFlipTheirPanelsAndButtonsOpenWindows)
     EXPECT_TRUE(t.zoomGroup()->isEnabled());
 }
 
+TEST_F(ToolbarTest, WithTheCommandTableButtonsRunItsCommands)
+{
+    makeModelAndCommands();
+    prefs = std::make_unique<QuickExportPrefs>(*defaults);
+    std::vector<CommandID> ran;
+    ToolbarHooks hooks;
+    hooks.openWindow = [this](const QString& id) { opened << id; };
+    hooks.runCommand = [&ran](CommandID id) { ran.push_back(id); };
+    toolbar = std::make_unique<TopToolbar>(*model, *commands, *prefs, hooks);
+    toolbar->show();
+    showDocument(kIcon);
+    for (const char* id : {"tree", "editor", "inspector"})
+        toolbar->toggle(QString::fromLatin1(id))->click();
+    toolbar->saveButton()->click();
+    for (const char* id : {"ai", "code", "export"})
+        toolbar->actionButton(QString::fromLatin1(id))->click();
+    toolbar->quickExportButton()->click(); // not configured: the Export window
+    EXPECT_EQ(ran, (std::vector<CommandID>{CommandID::toggleTree, CommandID::toggleRawEditor, CommandID::toggleInspector,
+                                           CommandID::save, CommandID::openAssistant, CommandID::openCodegen,
+                                           CommandID::exportWindow}));
+    EXPECT_EQ(opened, QStringList{"export"});
+    // The help texts name the shortcuts the table binds.
+    EXPECT_EQ(toolbar->toggle(QStringLiteral("editor"))->toolTip(), QStringLiteral("Raw SVG editor (Ctrl+Alt+E)"));
+    EXPECT_EQ(toolbar->actionButton(QStringLiteral("ai"))->toolTip(), QStringLiteral("AI assistant — describe an edit (Ctrl+K)"));
+}
+
 TEST_F(ToolbarTest, FileMenuListsRecentsAndClearsThem)
 {
     TopToolbar& t = makeToolbar();

@@ -27,7 +27,10 @@ protected:
     ElementTreeView& makeTree(const QString& svg = kDoc)
     {
         makePanelModel();
-        showDocument(svg);
+        if (svg.size() > 64 * 1024)
+            showLargeDocument(svg);
+        else
+            showDocument(svg);
         view = std::make_unique<SVGTreeView>(*model);
         view->resize(280, 600);
         view->show();

@@ -14,10 +14,11 @@
 #include <stop_token>
 #include <string>
 #include <vector>
+#include "base/error_text.h"
 
 namespace norv {
 
-class AIClientError : public std::exception {
+class AIClientError : public std::exception, public DescribedError {
 public:
     enum class Kind { unsupportedProviderKind, transport, httpStatus, decode, missingKey };
 
@@ -33,6 +34,7 @@ public:
     long statusCode() const { return status_; }
     // The one-line text the user reads; an HTTP body is cut to 200 characters and "…".
     const std::string& description() const { return description_; }
+    std::string userText() const override { return description(); }
     const char* what() const noexcept override { return description_.c_str(); }
 
 private:

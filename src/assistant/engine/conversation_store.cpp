@@ -1,4 +1,5 @@
 #include "assistant/engine/conversation_store.h"
+#include "base/atomic_file_writer.h"
 
 #include <charconv>
 #include <cerrno>
@@ -47,46 +48,16 @@ void ensureFolder(const fs::path& folder)
     fs::create_directories(folder, ignored);
 }
 
-// Writes bytes to a temporary file beside the target, syncs it and renames it over the
-// target; false on any failure, which leaves the target as it was.
+// Replaces the target atomically; false on any failure, which leaves the target as it was.
+// The conversation is the user's own text: the file is readable by the user alone.
 bool replaceAtomically(const fs::path& target, const std::string& bytes)
 {
-    thread_local std::mt19937_64 rng{std::random_device{}()};
-    const fs::path folder = target.parent_path();
-    fs::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        std::string suffix;
-        std::uint64_t v = rng();
-        for (int i = 0; i < 12; ++i, v >>= 4)
-            suffix += "0123456789abcdef"[v & 15];
-        temp = folder / (".ai-conversations-" + suffix + ".tmp");
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
+    try {
+        writeFileAtomically(target, bytes, AtomicWriteOptions{.mode = 0600});
+        return true;
+    } catch (const fs::filesystem_error&) {
         return false;
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
 }
 
 void write(const fs::path& folder, const std::vector<PersistedMessage>& messages)

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "base/error_text.h"
 
 namespace norv {
 
@@ -27,13 +28,14 @@ struct AIHTTPResponse {
 
 // A failure of the network layer itself (not an HTTP status): connection, time-out,
 // cancellation. Its description reaches the user unchanged.
-class AINetworkError : public std::runtime_error {
+class AINetworkError : public std::runtime_error, public DescribedError {
 public:
     enum class Code { cancelled, timedOut, cannotFindHost, cannotConnect, connectionLost, secureConnectionFailed, tooLarge, other };
     AINetworkError(Code code, const std::string& description) : std::runtime_error(description), code_(code) {}
     Code code() const { return code_; }
     // One line, e.g. "The request timed out.".
     std::string description() const { return what(); }
+    std::string userText() const override { return description(); }
 
 private:
     Code code_;

@@ -10,17 +10,19 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "base/error_text.h"
 
 namespace norv {
 
 // A JSON text could not be read, or a value could not be written as JSON text.
-class AIJSONError : public std::runtime_error {
+class AIJSONError : public std::runtime_error, public DescribedError {
 public:
     enum class Kind { malformed, notWritable };
     AIJSONError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
     Kind kind() const { return kind_; }
     // One line for the user, e.g. "syntax error at byte 3: unexpected ']'".
     std::string description() const { return what(); }
+    std::string userText() const override { return description(); }
 
 private:
     Kind kind_;

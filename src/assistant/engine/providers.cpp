@@ -37,65 +37,6 @@ std::string_view providerKindDisplayName(AIProviderKind kind)
 
 bool providerKindIsLocal(AIProviderKind kind) { return kind == AIProviderKind::foundationModels; }
 
-namespace {
-
-bool isHyphenAt(std::size_t i) { return i == 8 || i == 13 || i == 18 || i == 23; }
-
-} // namespace
-
-std::optional<AIProviderID> AIProviderID::parse(std::string_view text)
-{
-    if (text.size() != 36)
-        return std::nullopt;
-    AIProviderID id;
-    std::size_t byte = 0;
-    for (std::size_t i = 0; i < 36;) {
-        if (isHyphenAt(i)) {
-            if (text[i] != '-')
-                return std::nullopt;
-            ++i;
-            continue;
-        }
-        const int hi = hexDigitValue(text[i]);
-        const int lo = hexDigitValue(text[i + 1]);
-        if (hi < 0 || lo < 0)
-            return std::nullopt;
-        id.bytes[byte++] = static_cast<std::uint8_t>(hi * 16 + lo);
-        i += 2;
-    }
-    return id;
-}
-
-AIProviderID AIProviderID::random()
-{
-    // std::random_device reads the kernel's random source on Linux: account names must not be
-    // predictable from one another.
-    std::random_device device;
-    AIProviderID id;
-    for (std::size_t i = 0; i < 16; i += 4) {
-        const std::uint32_t v = device();
-        for (std::size_t k = 0; k < 4; ++k)
-            id.bytes[i + k] = static_cast<std::uint8_t>(v >> (8 * k));
-    }
-    id.bytes[6] = static_cast<std::uint8_t>((id.bytes[6] & 0x0F) | 0x40);
-    id.bytes[8] = static_cast<std::uint8_t>((id.bytes[8] & 0x3F) | 0x80);
-    return id;
-}
-
-std::string AIProviderID::string() const
-{
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(36);
-    for (std::size_t i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10)
-            out.push_back('-');
-        out.push_back(kDigits[bytes[i] >> 4]);
-        out.push_back(kDigits[bytes[i] & 0x0F]);
-    }
-    return out;
-}
-
 std::string AIProvider::makeKeychainAccount() { return "ai." + AIProviderID::random().string(); }
 
 nlohmann::json providerToJSON(const AIProvider& p)
@@ -189,14 +130,6 @@ namespace {
 std::size_t mix(std::size_t seed, std::size_t value) { return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2)); }
 
 } // namespace
-
-std::size_t std::hash<norv::AIProviderID>::operator()(const norv::AIProviderID& id) const noexcept
-{
-    std::size_t h = 1469598103934665603ULL;
-    for (auto b : id.bytes)
-        h = (h ^ b) * 1099511628211ULL;
-    return h;
-}
 
 std::size_t std::hash<norv::AIProvider>::operator()(const norv::AIProvider& p) const noexcept
 {

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "base/uuid.h"
+
 namespace norv {
 
 enum class AIProviderKind { openAICompat, anthropicNative, foundationModels };
@@ -28,16 +30,7 @@ std::string_view providerKindDisplayName(AIProviderKind kind);
 bool providerKindIsLocal(AIProviderKind kind);
 
 // A provider's identity: a 128-bit UUID.
-struct AIProviderID {
-    std::array<std::uint8_t, 16> bytes{};
-    // Exactly 36 characters, hexadecimal digits (either case) grouped 8-4-4-4-12; else nothing.
-    static std::optional<AIProviderID> parse(std::string_view text);
-    // A new random (version 4) UUID from the system's random source.
-    static AIProviderID random();
-    // The standard 36-character form, upper-case digits.
-    std::string string() const;
-    friend auto operator<=>(const AIProviderID&, const AIProviderID&) = default;
-};
+using AIProviderID = Uuid;
 
 struct AIProvider {
     AIProviderID id;
@@ -81,9 +74,6 @@ const AIProviderPreset* find(std::string_view id);
 
 } // namespace norv
 
-template <> struct std::hash<norv::AIProviderID> {
-    std::size_t operator()(const norv::AIProviderID& id) const noexcept;
-};
 template <> struct std::hash<norv::AIProvider> {
     std::size_t operator()(const norv::AIProvider& p) const noexcept;
 };

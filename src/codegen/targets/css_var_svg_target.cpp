@@ -28,9 +28,24 @@ bool startsWithUrl(std::string_view value)
     return value.size() >= 4 && unicodeLower(value.substr(0, 4)) == "url(";
 }
 
+// The distinct CSS names of the run's tokens, kept while the same map comes again.
+const std::map<std::string, std::string>& tokenNames(const CodegenTokenMap& tokenMap)
+{
+    thread_local CodegenTokenMap cachedMap;
+    thread_local std::map<std::string, std::string> cachedNames;
+    if (cachedNames.empty() || cachedMap != tokenMap) {
+        cachedMap = tokenMap;
+        cachedNames = WebSupport::cssTokenNames(tokenMap);
+    }
+    return cachedNames;
+}
+
 std::string tokenVar(const CodegenOptions& options, const std::string& token, const std::string& hex)
 {
-    return "var(" + WebSupport::cssCustomProperty(options.cssVarPrefix, token) + ", " + hex + ")";
+    const auto& names = tokenNames(options.tokenMap);
+    const auto it = names.find(token);
+    return "var(" + WebSupport::cssCustomProperty(options.cssVarPrefix, it == names.end() ? token : it->second) +
+           ", " + hex + ")";
 }
 
 bool startsWithNoCase(std::string_view s, std::string_view lowerPrefix)
@@ -216,7 +231,7 @@ std::vector<CodegenOutput> CSSVarSVGTarget::emit(const std::vector<CodegenJob>& 
     std::vector<std::string> names;
     names.reserve(jobs.size());
     for (const auto& job : jobs)
-        names.push_back(Identifier::codeKebabCase(job.basename));
+        names.push_back(Identifier::sanitizedAll(Identifier::codeKebabCase(job.basename), {&WebSupport::deviceNames()}));
     names = Identifier::uniquedIgnoringCase(names);
 
     std::vector<CodegenOutput> outputs;

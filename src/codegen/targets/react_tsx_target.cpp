@@ -36,6 +36,57 @@ const WordSet& knownElements()
     return set;
 }
 
+// The SVG props React's types declare; any other attribute is handed over in a spread
+// object under its own SVG name, which React writes through unchanged.
+const WordSet& svgProps()
+{
+    static const WordSet set{
+        "g1", "g2", "in2", "k1", "k2", "k3", "k4", "panose1", "u1", "u2", "x1", "x2", "y1", "y2",
+        "accentHeight", "accumulate", "additive", "alignmentBaseline", "allowReorder", "alphabetic",
+        "amplitude", "arabicForm", "ascent", "attributeName", "attributeType", "autoReverse", "azimuth",
+        "baseFrequency", "baseProfile", "baselineShift", "bbox", "begin", "bias", "by", "calcMode", "capHeight",
+        "className", "clip", "clipPath", "clipPathUnits", "clipRule", "color", "colorInterpolation",
+        "colorInterpolationFilters", "colorProfile", "colorRendering", "contentScriptType", "contentStyleType",
+        "crossOrigin", "cursor", "cx", "cy", "d", "decelerate", "descent", "diffuseConstant", "direction",
+        "display", "divisor", "dominantBaseline", "dur", "dx", "dy", "edgeMode", "elevation",
+        "enableBackground", "end", "exponent", "externalResourcesRequired", "fill", "fillOpacity", "fillRule",
+        "filter", "filterRes", "filterUnits", "floodColor", "floodOpacity", "focusable", "fontFamily",
+        "fontSize", "fontSizeAdjust", "fontStretch", "fontStyle", "fontVariant", "fontWeight", "format", "fr",
+        "from", "fx", "fy", "glyphName", "glyphOrientationHorizontal", "glyphOrientationVertical", "glyphRef",
+        "gradientTransform", "gradientUnits", "hanging", "height", "horizAdvX", "horizOriginX", "href", "id",
+        "ideographic", "imageRendering", "in", "intercept", "k", "kernelMatrix", "kernelUnitLength", "kerning",
+        "keyPoints", "keySplines", "keyTimes", "lang", "lengthAdjust", "letterSpacing", "lightingColor",
+        "limitingConeAngle", "local", "markerEnd", "markerHeight", "markerMid", "markerStart", "markerUnits",
+        "markerWidth", "mask", "maskContentUnits", "maskUnits", "mathematical", "max", "media", "method", "min",
+        "mode", "name", "numOctaves", "offset", "opacity", "operator", "order", "orient", "orientation",
+        "origin", "overflow", "overlinePosition", "overlineThickness", "paintOrder", "path", "pathLength",
+        "patternContentUnits", "patternTransform", "patternUnits", "pointerEvents", "points", "pointsAtX",
+        "pointsAtY", "pointsAtZ", "preserveAlpha", "preserveAspectRatio", "primitiveUnits", "r", "radius",
+        "refX", "refY", "renderingIntent", "repeatCount", "repeatDur", "requiredExtensions", "requiredFeatures",
+        "restart", "result", "role", "rotate", "rx", "ry", "scale", "seed", "shapeRendering", "slope",
+        "spacing", "specularConstant", "specularExponent", "speed", "spreadMethod", "startOffset",
+        "stdDeviation", "stemh", "stemv", "stitchTiles", "stopColor", "stopOpacity", "strikethroughPosition",
+        "strikethroughThickness", "string", "stroke", "strokeDasharray", "strokeDashoffset", "strokeLinecap",
+        "strokeLinejoin", "strokeMiterlimit", "strokeOpacity", "strokeWidth", "style",
+        "suppressHydrationWarning", "surfaceScale", "systemLanguage", "tabIndex", "tableValues", "target",
+        "targetX", "targetY", "textAnchor", "textDecoration", "textLength", "textRendering", "to", "transform",
+        "transformOrigin", "type", "underlinePosition", "underlineThickness", "unicode", "unicodeBidi",
+        "unicodeRange", "unitsPerEm", "vAlphabetic", "vHanging", "vIdeographic", "vMathematical", "values",
+        "vectorEffect", "version", "vertAdvY", "vertOriginX", "vertOriginY", "viewBox", "viewTarget",
+        "visibility", "width", "widths", "wordSpacing", "writingMode", "x", "xChannelSelector", "xHeight",
+        "xlinkActuate", "xlinkArcrole", "xlinkHref", "xlinkRole", "xlinkShow", "xlinkTitle", "xlinkType",
+        "xmlBase", "xmlLang", "xmlSpace", "xmlns", "xmlnsXlink", "y", "yChannelSelector", "z", "zoomAndPan",
+    };
+    return set;
+}
+
+// The props of the elements React types as HTML ones (a, style, title).
+const WordSet& htmlProps()
+{
+    static const WordSet set{"className", "id", "style", "href", "target", "type", "media", "lang", "tabIndex"};
+    return set;
+}
+
 // React props whose types take no plain string (keyword unions, numbers, objects): a token
 // prop of that name would break the props type.
 const WordSet& nonStringProps()
@@ -208,13 +259,23 @@ struct Writer {
         return "\"" + resolved->hex + "\"";
     }
 
-    void attribute(const SVGAttribute& a)
+    // Attributes React's types do not declare for the element: SVG name and value.
+    std::vector<std::pair<std::string, std::string>> extra;
+
+    void attribute(const SVGAttribute& a, const std::string& element)
     {
         const std::string name = ReactTSXTarget::jsxAttributeName(a.name);
         if (name.empty())
             return;
         if ((name == "href" || name == "xlinkHref") && isScriptURL(a.value))
             return;
+        const bool html = element == "a" || element == "style" || element == "title";
+        const bool declared = name.rfind("data-", 0) == 0 || name.rfind("aria-", 0) == 0 ||
+                              (html ? htmlProps().count(name) : svgProps().count(name)) > 0;
+        if (!declared) {
+            extra.emplace_back(a.name, a.value);
+            return;
+        }
         std::string value;
         if (name == "style") {
             value = styleObject(a.value);
@@ -252,10 +313,20 @@ struct Writer {
         out += pad;
         out += '<';
         out += e.name;
+        extra.clear();
         for (const auto& a : e.attributes) {
             if (isRoot && (a.name == "width" || a.name == "height"))
                 continue;
-            attribute(a);
+            attribute(a, e.name);
+        }
+        if (!extra.empty()) {
+            out += " {...{ ";
+            for (std::size_t i = 0; i < extra.size(); ++i) {
+                if (i)
+                    out += ", ";
+                out += WebSupport::jsString(extra[i].first) + ": " + WebSupport::jsString(extra[i].second);
+            }
+            out += " }}";
         }
         if (isRoot) {
             // The root's width and height give way to size; without a view box of its own

@@ -3,10 +3,21 @@
 #include "codegen/codegen_format.h"
 #include "geometry/shape_walker.h"
 #include "codegen/identifier.h"
+#include "geometry/gradient_resolver.h"
+
+#include <algorithm>
 
 #include <cmath>
 
 namespace norv::WebSupport {
+
+const WordSet& deviceNames()
+{
+    static const WordSet set{"Con",  "Prn",  "Aux",  "Nul",  "Com1", "Com2", "Com3", "Com4", "Com5", "Com6", "Com7",
+                             "Com8", "Com9", "Lpt1", "Lpt2", "Lpt3", "Lpt4", "Lpt5", "Lpt6", "Lpt7", "Lpt8", "Lpt9",
+                             "con",  "prn",  "aux",  "nul"};
+    return set;
+}
 
 std::vector<std::string> componentIdentifiers(const std::vector<CodegenJob>& jobs, const WordSet& clashes)
 {
@@ -14,7 +25,7 @@ std::vector<std::string> componentIdentifiers(const std::vector<CodegenJob>& job
     names.reserve(jobs.size());
     for (const auto& job : jobs)
         names.push_back(Identifier::sanitizedAll(Identifier::codePascalCase(job.basename),
-                                                 {&Identifier::ecmaReserved(), &clashes}));
+                                                 {&Identifier::ecmaReserved(), &clashes, &deviceNames()}));
     return Identifier::uniquedIgnoringCase(names);
 }
 
@@ -104,6 +115,66 @@ std::string cssCustomProperty(std::string_view prefix, std::string_view token)
         out.insert(0, out.rfind('-', 0) == 0 ? "-" : "--");
     appendCssIdent(out, token);
     return out;
+}
+
+std::map<std::string, std::string> cssTokenNames(const CodegenTokenMap& tokenMap)
+{
+    std::set<std::string> tokens;
+    for (const auto& [colour, token] : tokenMap)
+        tokens.insert(token);
+    std::vector<std::string> ordered;
+    std::vector<std::string> names;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& token : tokens) {
+            std::string name;
+            appendCssIdent(name, token);
+            if ((name == token) == (pass == 0)) {
+                ordered.push_back(token);
+                names.push_back(name.empty() ? std::string("_") : name);
+            }
+        }
+    names = Identifier::uniqued(names);
+    std::map<std::string, std::string> out;
+    for (std::size_t i = 0; i < ordered.size(); ++i)
+        out.emplace(ordered[i], names[i]);
+    return out;
+}
+
+std::optional<Affine2D> gradientMatrix(const Paint& paint, const DrawableShape& shape)
+{
+    Affine2D m;
+    if (paint.kind == Paint::Kind::linearGradient)
+        m = GradientResolver::toShapeSpace(paint.linear, shape);
+    else if (paint.kind == Paint::Kind::radialGradient)
+        m = GradientResolver::toShapeSpace(paint.radial, shape);
+    else
+        return std::nullopt;
+    const double scale = std::max({std::abs(m.a), std::abs(m.b), std::abs(m.c), std::abs(m.d), 1e-12});
+    const double tolerance = 1e-9 * scale;
+    bool exactWhenResolved = std::abs(m.a - m.d) <= tolerance && std::abs(m.b + m.c) <= tolerance;
+    if (!exactWhenResolved && paint.kind == Paint::Kind::linearGradient) {
+        // A linear gradient's stripes stay across its vector when the map keeps the vector
+        // and its normal at right angles (an axis-aligned gradient in a stretched box).
+        const auto& g = paint.linear;
+        const double vx = g.x2 - g.x1, vy = g.y2 - g.y1;
+        const double mvx = m.a * vx + m.c * vy, mvy = m.b * vx + m.d * vy;
+        const double mnx = m.a * -vy + m.c * vx, mny = m.b * -vy + m.d * vx;
+        const double dot = mvx * mnx + mvy * mny;
+        const double size = std::hypot(mvx, mvy) * std::hypot(mnx, mny);
+        exactWhenResolved = size > 0 && std::abs(dot) <= 1e-9 * size;
+    }
+    // A singular map (a box without height or width) stays in the resolved form.
+    const bool singular = std::abs(m.a * m.d - m.b * m.c) <= 1e-12 * scale * scale;
+    if (exactWhenResolved || singular || !std::isfinite(m.a) || !std::isfinite(m.b) || !std::isfinite(m.c) || !std::isfinite(m.d) ||
+        !std::isfinite(m.e) || !std::isfinite(m.f))
+        return std::nullopt;
+    return m;
+}
+
+std::string matrixText(const Affine2D& m)
+{
+    return "matrix(" + number(m.a) + " " + number(m.b) + " " + number(m.c) + " " + number(m.d) + " " + number(m.e) +
+           " " + number(m.f) + ")";
 }
 
 std::string number(double value)

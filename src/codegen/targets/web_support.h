@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -20,7 +21,8 @@ using WordSet = std::set<std::string, std::less<>>;
 // One component identifier per job, in job order: the Pascal-case name of its base name
 // (numerals as digits, emoji by their names), "_" added while it is an ECMAScript reserved
 // word or one of `clashes` (names the generated file itself declares or imports), then made
-// distinct ignoring case, since each also names a file.
+// distinct ignoring case, since each also names a file (names Windows reserves for devices,
+// such as Con or Nul, get "_" too).
 std::vector<std::string> componentIdentifiers(const std::vector<CodegenJob>& jobs, const WordSet& clashes);
 
 // The identifier of every token name of the map for a run: the token itself when it is an
@@ -34,9 +36,25 @@ std::map<std::string, std::string> tokenIdentifiers(const CodegenTokenMap& token
 // U+2028 and U+2029 escaped); valid as a JSX attribute expression inside braces too.
 std::string jsString(std::string_view text);
 
+// Base names Windows reserves for devices (in the forms the casings produce).
+const WordSet& deviceNames();
+
 // A CSS custom property name: the prefix (given "--" when it lacks it) and the token, each
 // character that may not stand in a CSS identifier replaced by "-".
 std::string cssCustomProperty(std::string_view prefix, std::string_view token);
+
+// The custom property name part of every token of the map: the token with each character
+// that may not stand in a CSS identifier replaced by "-"; distinct tokens always get
+// distinct names (a token that needs no change keeps its own).
+std::map<std::string, std::string> cssTokenNames(const CodegenTokenMap& tokenMap);
+
+// The map from a gradient paint's own coordinates into the shape's when the resolved end
+// points (or centre and radius) would not draw it exactly: a radial gradient under a map
+// that is no similarity (elliptical), a linear one whose stripes the map skews. nullopt
+// when the resolved form is exact, and for paints that are no gradient.
+std::optional<Affine2D> gradientMatrix(const Paint& paint, const DrawableShape& shape);
+// "matrix(a b c d e f)" for a gradientTransform.
+std::string matrixText(const Affine2D& m);
 
 // A number for generated code: CodegenFormat::number, with non-finite values as "0".
 std::string number(double value);

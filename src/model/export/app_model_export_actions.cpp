@@ -9,10 +9,8 @@
 
 #include "document/canon_hex.h"
 #include "document/color_math.h"
-#include "document/passes/color_remap.h"
 #include "document/svg_parser.h"
-#include "document/svg_pipeline.h"
-#include "document/svg_serializer.h"
+#include "document/svg_processing.h"
 #include "model/palette_logic.h"
 #include "model/preferences.h"
 #include "model/user_defaults.h"
@@ -49,14 +47,11 @@ std::optional<QString> AppModel::themedSVG(const QString& svg, const AppTheme& t
     }
     if (table.empty())
         return std::nullopt;
-    SVGDocument document;
     try {
-        document = SVGParser().parse(svg.toStdString());
+        return QString::fromStdString(processSVG(svg.toStdString(), SVGProcessing{std::move(table)}));
     } catch (const SVGParseError&) {
         return std::nullopt;
     }
-    ColorRemapPass(std::move(table)).run(document);
-    return QString::fromStdString(SVGSerializer::serialize(document));
 }
 
 std::map<QString, QString> AppModel::themedTokenMap(const AppTheme& theme, const std::map<QString, QString>& base) const
@@ -136,21 +131,14 @@ void AppModel::deletePreset(const Uuid& id)
 
 QString AppModel::processedSVGForCodegen(const QString& svg)
 {
-    RemapTable table = PaletteLogic::remapTable(entries_);
-    const bool optimize = alwaysOptimizeBeforeExportPreference(*defaults_);
-    const int precision = decimalPrecisionPreference(*defaults_);
-    SVGDocument document;
+    const SVGProcessing processing{PaletteLogic::remapTable(entries_), alwaysOptimizeBeforeExportPreference(*defaults_),
+                                   decimalPrecisionPreference(*defaults_)};
     try {
-        document = SVGParser().parse(svg.toStdString());
+        return QString::fromStdString(processSVG(svg.toStdString(), processing));
     } catch (const SVGParseError& error) {
         setToast(QStringLiteral("SVG parse failed: ") + QString::fromStdString(error.description()));
         return svg;
     }
-    if (!table.empty())
-        ColorRemapPass(std::move(table)).run(document);
-    if (optimize)
-        SVGPipeline::tierA(precision).run(document);
-    return QString::fromStdString(SVGSerializer::serialize(document));
 }
 
 } // namespace norv

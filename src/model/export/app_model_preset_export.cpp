@@ -175,15 +175,14 @@ void AppModel::runPresetExport(const ExportPreset& preset, const std::vector<App
     state->renderer = environment.makeRenderer ? environment.makeRenderer() : makeUnavailableRunRenderer();
     exportTask_ = state;
     QPointer<AppModel> weak(this);
-    // A model that goes away stops its run; the worker then ends on its own.
-    const QMetaObject::Connection stopOnDestroy =
-        connect(this, &QObject::destroyed, QCoreApplication::instance(), [state] { state->stop.request_stop(); });
 
     const std::size_t themeCount = themeVariants.size();
     // Everything the worker reads is its own copy; the renderer is used by it alone until
     // the ending below runs on the GUI thread.
-    std::thread([state, weak, pairs = std::move(pairs), total, preset, stem, destination, themeCount,
-                 stopOnDestroy] {
+    worker_.start([state, weak, pairs = std::move(pairs), total, preset, stem, destination,
+                   themeCount](std::stop_token modelGone) {
+        // A model that goes away stops its run as cancelling does.
+        const std::stop_callback stopWithModel(modelGone, [state] { state->stop.request_stop(); });
         const std::stop_token stop = state->stop.get_token();
         ExportRunRenderer& renderer = *state->renderer;
         std::exception_ptr failure;
@@ -224,8 +223,7 @@ void AppModel::runPresetExport(const ExportPreset& preset, const std::vector<App
             if (themeCount > 0)
                 toast += QStringLiteral(" \u00b7 %1 theme variants").arg(themeCount);
         }
-        postToGUI([state, weak, toast, stopOnDestroy] {
-            QObject::disconnect(stopOnDestroy);
+        postToGUI([state, weak, toast] {
             if (state->renderer)
                 state->renderer->close();
             state->renderer.reset();
@@ -240,7 +238,7 @@ void AppModel::runPresetExport(const ExportPreset& preset, const std::vector<App
             weak->setExportProgress(std::nullopt);
             weak->setToast(toast);
         });
-    }).detach();
+    });
 }
 
 } // namespace norv

@@ -15,8 +15,7 @@
 #include <cstring>
 
 #include "document/svg_parser.h"
-#include "document/svg_pipeline.h"
-#include "document/svg_serializer.h"
+#include "document/svg_processing.h"
 #include "model/export/export_environment.h"
 #include "base/atomic_file_writer.h"
 #include "export/bitmap.h"
@@ -103,9 +102,7 @@ void AppModel::runExport(const ExportSettings& settings, bool saveAs, bool toCli
             const int precision = decimalPrecisionPreference(weak->defaults());
             if (optimize) {
                 try {
-                    SVGDocument document = SVGParser().parse(text.toStdString());
-                    SVGPipeline::tierA(precision).run(document);
-                    text = QString::fromStdString(SVGSerializer::serialize(document));
+                    text = QString::fromStdString(processSVG(text.toStdString(), SVGProcessing{{}, true, precision}));
                 } catch (const SVGParseError&) {
                     // Exported as the page holds it.
                 }

@@ -73,11 +73,11 @@ void AppModel::runBatchPresetExport(const ExportPreset& preset)
     state->renderer = environment.makeRenderer ? environment.makeRenderer() : makeUnavailableRunRenderer();
     exportTask_ = state;
     QPointer<AppModel> weak(this);
-    const QMetaObject::Connection stopOnDestroy =
-        connect(this, &QObject::destroyed, QCoreApplication::instance(), [state] { state->stop.request_stop(); });
     const std::filesystem::path root(chosen->toLocalFile().toStdString());
 
-    std::thread([state, weak, files = std::move(files), preset, root, settings, total, stopOnDestroy] {
+    worker_.start([state, weak, files = std::move(files), preset, root, settings, total](std::stop_token modelGone) {
+        // A model that goes away stops its run as cancelling does.
+        const std::stop_callback stopWithModel(modelGone, [state] { state->stop.request_stop(); });
         const std::stop_token stop = state->stop.get_token();
         RunRendererHost host(*state->renderer);
         const BatchPresetExport::Result result = BatchPresetExport::run(
@@ -87,8 +87,7 @@ void AppModel::runBatchPresetExport(const ExportPreset& preset)
                         weak->setExportProgress(ExportProgress{index, total, std::nullopt});
                 });
             });
-        postToGUI([state, weak, result, preset, stopOnDestroy] {
-            QObject::disconnect(stopOnDestroy);
+        postToGUI([state, weak, result, preset] {
             if (state->renderer)
                 state->renderer->close();
             state->renderer.reset();
@@ -110,7 +109,7 @@ void AppModel::runBatchPresetExport(const ExportPreset& preset)
             if (current) // a replaced run leaves the outcome line to the newer one
                 weak->setToast(BatchPresetExport::resultToast(result));
         });
-    }).detach();
+    });
 }
 
 void AppModel::runBatchApplyToFolder()
@@ -142,10 +141,10 @@ void AppModel::runBatchApplyToFolder()
     auto state = std::make_shared<ExportTaskState>();
     exportTask_ = state;
     QPointer<AppModel> weak(this);
-    const QMetaObject::Connection stopOnDestroy =
-        connect(this, &QObject::destroyed, QCoreApplication::instance(), [state] { state->stop.request_stop(); });
 
-    std::thread([state, weak, files = *files, folder, settings, total, stopOnDestroy] {
+    worker_.start([state, weak, files = *files, folder, settings, total](std::stop_token modelGone) {
+        // A model that goes away stops its run as cancelling does.
+        const std::stop_callback stopWithModel(modelGone, [state] { state->stop.request_stop(); });
         const ApplyToFolder::Result result = ApplyToFolder::run(
             files, folder, settings, state->stop.get_token(), [state, weak, total](int index, int) {
                 postToGUI([state, weak, index, total] {
@@ -153,8 +152,7 @@ void AppModel::runBatchApplyToFolder()
                         weak->setExportProgress(ExportProgress{index, total, std::nullopt});
                 });
             });
-        postToGUI([state, weak, result, stopOnDestroy] {
-            QObject::disconnect(stopOnDestroy);
+        postToGUI([state, weak, result] {
             state->ended = true;
             if (!weak)
                 return;
@@ -169,7 +167,7 @@ void AppModel::runBatchApplyToFolder()
             if (current) // a replaced run leaves the outcome line to the newer one
                 weak->setToast(ApplyToFolder::resultToast(result));
         });
-    }).detach();
+    });
 }
 
 } // namespace norv

@@ -5,11 +5,9 @@
 #include <QMetaType>
 #include <QVariant>
 
-#include "document/passes/color_remap.h"
 #include "document/source_ops.h"
 #include "document/svg_parser.h"
-#include "document/svg_pipeline.h"
-#include "document/svg_serializer.h"
+#include "document/svg_processing.h"
 #include "model/preferences.h"
 #include "model/user_defaults.h"
 
@@ -51,20 +49,14 @@ BatchRunSettings readSettings(const std::vector<PaletteEntry>& entries, const Us
 
 Processed process(std::string_view svg, const BatchRunSettings& settings)
 {
-    SVGDocument document;
     try {
-        SVGParser parser; // one parse per parser
-        document = parser.parse(svg);
+        return Processed{processSVG(svg, SVGProcessing{settings.colorTable, settings.optimize, settings.decimalPrecision}),
+                         {}};
     } catch (const SVGParseError& error) {
         return Processed{std::nullopt, error.description()};
     } catch (const std::exception& error) {
         return Processed{std::nullopt, error.what()};
     }
-    if (!settings.colorTable.empty())
-        ColorRemapPass(settings.colorTable).run(document);
-    if (settings.optimize)
-        SVGPipeline::tierA(settings.decimalPrecision).run(document);
-    return Processed{SVGSerializer::serialize(document, SVGSerializerOptions::defaults()), {}};
 }
 
 std::string processForExport(std::string_view svg, const BatchRunSettings& settings)

@@ -1,12 +1,9 @@
 #pragma once
 // The model's one export task, shared by the preset and batch export actions.
 #include "model/export/export_environment.h"
-
-#include <QCoreApplication>
-#include <QMetaObject>
+#include "model/owned_worker.h"
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <stop_token>
 
@@ -19,11 +16,5 @@ struct ExportTaskState {
     std::atomic<bool> ended{false};
     std::unique_ptr<ExportRunRenderer> renderer;
 };
-
-// Runs work on the GUI thread's next turn (results of worker threads come home this way).
-inline void postToGUI(std::function<void()> work)
-{
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
-}
 
 } // namespace norv

@@ -270,10 +270,19 @@ void BatchGridView::setExpanded(bool expanded)
     updateGeometry();
 }
 
+void BatchGridView::setBottomInset(int inset)
+{
+    if (bottomInset_ == inset)
+        return;
+    bottomInset_ = inset;
+    layout()->setContentsMargins(0, 0, 0, inset);
+    updateGeometry();
+}
+
 QSize BatchGridView::sizeHint() const
 {
     const int headerHeight = header_->sizeHint().height();
-    return QSize(400, headerHeight + (expanded_ ? 1 + cellSize_ + 16 : 0));
+    return QSize(400, headerHeight + (expanded_ ? 1 + cellSize_ + 16 : 0) + bottomInset_);
 }
 
 std::optional<QImage> BatchGridView::thumbnail(const QString& fileID) const
@@ -381,6 +390,12 @@ void BatchGridView::startQueued()
         else
             finish(std::nullopt);
     }
+}
+
+void BatchGridView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), materialFill(palette(), Material::ultraThin));
 }
 
 bool BatchGridView::eventFilter(QObject* watched, QEvent* event)

@@ -40,6 +40,8 @@ public:
     ~BatchGridView() override;
 
     void setExpanded(bool expanded);
+    // Room kept free below the row (the window's status bar is drawn over it).
+    void setBottomInset(int inset);
     bool isExpanded() const { return expanded_; }
 
     QSize sizeHint() const override;
@@ -62,6 +64,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     friend class BatchCellDelegate;
@@ -76,6 +79,7 @@ private:
     QSizeF thumbSize_;
     int cellSize_;
     bool expanded_ = true;
+    int bottomInset_ = 0;
     QWidget* header_;
     QLabel* chevron_;
     QLabel* title_;

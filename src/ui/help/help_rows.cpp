@@ -1,26 +1,25 @@
 #include "ui/help/help_rows.h"
 
-#include <QHash>
-
 namespace norv {
 
 const std::vector<HelpEntry>& keyboardHelpEntries()
 {
+    using C = CommandID;
     static const std::vector<HelpEntry> entries = {
-        {{QStringLiteral("open")}, {}, QStringLiteral("Open SVG")},
-        {{QStringLiteral("openBatch")}, {}, QStringLiteral("Open Folder as Batch")},
-        {{QStringLiteral("paste")}, {}, QStringLiteral("Paste SVG")},
-        {{QStringLiteral("quickExport")}, {}, QStringLiteral("Re-export (last settings)")},
-        {{QStringLiteral("export")}, {}, QStringLiteral("Export\u2026")},
-        {{QStringLiteral("codegen")}, {}, QStringLiteral("Open Codegen\u2026")},
-        {{QStringLiteral("toggleEditor")}, {}, QStringLiteral("Toggle Raw Editor")},
-        {{QStringLiteral("resetMappings")}, {}, QStringLiteral("Reset all mappings")},
-        {{QStringLiteral("focusSearch")}, {}, QStringLiteral("Focus palette search")},
-        {{QStringLiteral("fit")}, {}, QStringLiteral("Fit")},
-        {{QStringLiteral("actualSize")}, {}, QStringLiteral("Actual size")},
-        {{QStringLiteral("zoomIn"), QStringLiteral("zoomOut")}, {}, QStringLiteral("Zoom in / out")},
-        {{QStringLiteral("toggleInspector")}, {}, QStringLiteral("Toggle inspector")},
-        {{QStringLiteral("help")}, {}, QStringLiteral("This help")},
+        {{C::openSVG}, {}, QStringLiteral("Open SVG")},
+        {{C::openBatchFolder}, {}, QStringLiteral("Open Folder as Batch")},
+        {{C::pasteSVG}, {}, QStringLiteral("Paste SVG")},
+        {{C::quickExport}, {}, QStringLiteral("Re-export (last settings)")},
+        {{C::exportWindow}, {}, QStringLiteral("Export\u2026")},
+        {{C::openCodegen}, {}, QStringLiteral("Open Codegen\u2026")},
+        {{C::toggleRawEditor}, {}, QStringLiteral("Toggle Raw Editor")},
+        {{C::resetAllMappings}, {}, QStringLiteral("Reset all mappings")},
+        {{C::focusSearch}, {}, QStringLiteral("Focus palette search")},
+        {{C::fit}, {}, QStringLiteral("Fit")},
+        {{C::actualSize}, {}, QStringLiteral("Actual size")},
+        {{C::zoomIn, C::zoomOut}, {}, QStringLiteral("Zoom in / out")},
+        {{C::toggleInspector}, {}, QStringLiteral("Toggle inspector")},
+        {{C::keyboardHelp}, {}, QStringLiteral("This help")},
         // The canvas pans while Ctrl or Alt is held and zooms with Ctrl and the wheel.
         {{}, QStringLiteral("Alt + drag"), QStringLiteral("Pan canvas")},
         {{}, QStringLiteral("Ctrl + scroll"), QStringLiteral("Zoom canvas")},
@@ -30,23 +29,31 @@ const std::vector<HelpEntry>& keyboardHelpEntries()
 
 QString helpKeyText(const QKeySequence& keys)
 {
-    QString text = keys.toString(QKeySequence::PortableText);
+    QString text = shortcutText(keys);
     // The minus key reads as a true minus sign beside the "+" that joins the keys.
     if (text.endsWith(QLatin1String("+-")))
         text.replace(text.size() - 1, 1, QChar(0x2212));
     return text;
 }
 
-std::vector<HelpRow> keyboardHelpRows(const std::function<std::optional<QKeySequence>(const QString& id)>& shortcutOf)
+std::optional<QKeySequence> tableShortcut(CommandID id)
+{
+    const CommandDefinition& spec = commandDefinition(id);
+    if (spec.shortcuts.isEmpty())
+        return std::nullopt;
+    return spec.shortcuts.first();
+}
+
+std::vector<HelpRow> keyboardHelpRows(const ShortcutLookup& shortcutOf)
 {
     std::vector<HelpRow> rows;
     for (const HelpEntry& entry : keyboardHelpEntries()) {
-        if (entry.commandIDs.isEmpty()) {
+        if (entry.commands.isEmpty()) {
             rows.push_back({entry.gestureKeys, entry.description});
             continue;
         }
         QStringList keys;
-        for (const QString& id : entry.commandIDs) {
+        for (CommandID id : entry.commands) {
             const auto shortcut = shortcutOf(id);
             if (shortcut && !shortcut->isEmpty())
                 keys << helpKeyText(*shortcut);
@@ -55,31 +62,6 @@ std::vector<HelpRow> keyboardHelpRows(const std::function<std::optional<QKeySequ
             rows.push_back({keys.join(QStringLiteral(" / ")), entry.description});
     }
     return rows;
-}
-
-std::optional<QKeySequence> menuShortcut(const QString& commandID)
-{
-    static const QHash<QString, QKeySequence> shortcuts = {
-        {QStringLiteral("open"), QKeySequence(Qt::CTRL | Qt::Key_O)},
-        {QStringLiteral("openBatch"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
-        {QStringLiteral("paste"), QKeySequence(Qt::CTRL | Qt::Key_V)},
-        {QStringLiteral("quickExport"), QKeySequence(Qt::CTRL | Qt::Key_E)},
-        {QStringLiteral("export"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)},
-        {QStringLiteral("codegen"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C)},
-        {QStringLiteral("toggleEditor"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E)},
-        {QStringLiteral("resetMappings"), QKeySequence(Qt::CTRL | Qt::Key_R)},
-        {QStringLiteral("focusSearch"), QKeySequence(Qt::CTRL | Qt::Key_F)},
-        {QStringLiteral("fit"), QKeySequence(Qt::CTRL | Qt::Key_0)},
-        {QStringLiteral("actualSize"), QKeySequence(Qt::CTRL | Qt::Key_1)},
-        {QStringLiteral("zoomIn"), QKeySequence(Qt::CTRL | Qt::Key_Plus)},
-        {QStringLiteral("zoomOut"), QKeySequence(Qt::CTRL | Qt::Key_Minus)},
-        {QStringLiteral("toggleInspector"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I)},
-        {QStringLiteral("help"), QKeySequence(Qt::CTRL | Qt::Key_Slash)},
-    };
-    const auto it = shortcuts.constFind(commandID);
-    if (it == shortcuts.constEnd())
-        return std::nullopt;
-    return *it;
 }
 
 } // namespace norv

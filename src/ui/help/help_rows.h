@@ -1,14 +1,16 @@
 #pragma once
-// The rows of the keyboard help card: each command row takes its keys from the command it
-// names, so the card always shows the shortcuts the menus really bind; the canvas gestures
+// The rows of the keyboard help card. Each command row takes its keys from the command
+// table, so the card always shows the shortcuts the menus really bind; the canvas gestures
 // close the list.
 #include <QKeySequence>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <optional>
 #include <vector>
+
+#include "ui/commands/command_table.h"
 
 namespace norv {
 
@@ -20,8 +22,8 @@ struct HelpRow {
 
 // One line of the card: the command(s) whose shortcuts it shows, or fixed keys for a gesture.
 struct HelpEntry {
-    QStringList commandIDs; // two ids read "<first> / <second>"
-    QString gestureKeys;    // used when commandIDs is empty
+    QList<CommandID> commands; // two commands read "<first> / <second>"
+    QString gestureKeys;       // used when there is no command
     QString description;
 };
 // The sixteen lines, in the order the card shows them.
@@ -30,10 +32,12 @@ const std::vector<HelpEntry>& keyboardHelpEntries();
 // How a shortcut reads on the card: Ctrl, Alt and Shift spelled out, the minus key as "−".
 QString helpKeyText(const QKeySequence& keys);
 
-// The rows for a lookup of each command's shortcut; a command without one is left out.
-std::vector<HelpRow> keyboardHelpRows(const std::function<std::optional<QKeySequence>(const QString& id)>& shortcutOf);
+// A command's shortcut as the card shows it; none for a command without one.
+using ShortcutLookup = std::function<std::optional<QKeySequence>(CommandID)>;
+// The command table's own first shortcut of each command.
+std::optional<QKeySequence> tableShortcut(CommandID id);
 
-// The shortcuts of the application's menu commands, by command id.
-std::optional<QKeySequence> menuShortcut(const QString& commandID);
+// The rows for a lookup of each command's shortcut; a command without one is left out.
+std::vector<HelpRow> keyboardHelpRows(const ShortcutLookup& shortcutOf = tableShortcut);
 
 } // namespace norv

@@ -39,6 +39,7 @@ QLabel* secondaryLabel(const QString& text, int pixels, QWidget* parent)
     label->setFont(sized(pixels));
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, secondaryTextColor(p));
+    p.setColor(QPalette::Text, secondaryTextColor(p));
     label->setPalette(p);
     return label;
 }
@@ -59,11 +60,14 @@ public:
         setText(spec.title);
         setIcon(panelIcon(spec.symbol, palette().color(QPalette::ButtonText), 12));
         setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        setFont(sized(11, QFont::Medium));
+        // Four captions share 300 pixels: a tighter face than the row's keeps them whole.
+        setFont(sized(10, QFont::Medium));
+        setIconSize(QSize(11, 11));
         setFixedHeight(26);
         setAutoRaise(true);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setStyleSheet(QStringLiteral("QToolButton { background: rgba(255,255,255,15); border-radius: 7px; "
-                                     "padding: 0 6px; } QToolButton:hover { background: rgba(255,255,255,28); }"));
+                                     "padding: 0 1px; } QToolButton:hover { background: rgba(255,255,255,28); }"));
     }
 };
 
@@ -174,8 +178,8 @@ InspectorPanel::InspectorPanel(AppModel& model, std::shared_ptr<ScreenColorPicke
     column->addWidget(divider(this));
 
     auto* bulk = new QHBoxLayout;
-    bulk->setContentsMargins(10, 8, 10, 8);
-    bulk->setSpacing(6);
+    bulk->setContentsMargins(8, 8, 8, 8);
+    bulk->setSpacing(3);
     for (int i = 0; i < 4; ++i) {
         const BulkChipSpec& spec = bulkChips()[std::size_t(i)];
         bulk_[i] = new BulkChip(spec, this);
@@ -197,7 +201,6 @@ InspectorPanel::InspectorPanel(AppModel& model, std::shared_ptr<ScreenColorPicke
             }
         });
     }
-    bulk->addStretch(1);
     column->addLayout(bulk);
     column->addWidget(divider(this));
 

@@ -200,6 +200,7 @@ PaletteRowView::PaletteRowView(AppModel& model, const PaletteEntry& entry, std::
     usage_->setFont(usageFont);
     QPalette dim = usage_->palette();
     dim.setColor(QPalette::WindowText, tertiaryTextColor(palette()));
+    dim.setColor(QPalette::Text, tertiaryTextColor(palette()));
     usage_->setPalette(dim);
     for (QLabel* l : {count_, usage_}) {
         l->setAlignment(Qt::AlignRight);
@@ -266,10 +267,12 @@ void PaletteRowView::refreshDecoration()
         level_->setText(badge->levelText);
         QPalette p = ratio_->palette();
         p.setColor(QPalette::WindowText, badge->color);
+        p.setColor(QPalette::Text, badge->color);
         ratio_->setPalette(p);
         QColor faded = badge->color;
         faded.setAlphaF(0.85f);
         p.setColor(QPalette::WindowText, faded);
+        p.setColor(QPalette::Text, faded);
         level_->setPalette(p);
         contrast_->setToolTip(badge->tooltip);
     }

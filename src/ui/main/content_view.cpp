@@ -96,6 +96,8 @@ ContentView::ContentView(AppModel& model, DocumentCommands& commands, QWidget* p
     canvasArea_->openURLs = [this](const QList<QUrl>& urls) { commands_.openExternal(urls); };
     canvasArea_->setEmptyState(new EmptyStateView(model_, commands_));
     installBatchGrid(*canvasArea_, new BatchGridView(model_, {}));
+    connect(canvasArea_, &CanvasArea::batchStripExpandedChanged, this, &ContentView::refresh);
+    connect(&model_, &AppModel::batchSessionChanged, this, &ContentView::refresh);
     canvasArea_->setDragOutChip(new DragOutChip(model_));
     connect(canvasArea_, &CanvasArea::dragOverChanged, this, [this](bool on) {
         if (auto* emptyState = qobject_cast<EmptyStateView*>(canvasArea_->emptyState()))
@@ -129,7 +131,7 @@ ContentView::ContentView(AppModel& model, DocumentCommands& commands, QWidget* p
 
     toolbar_ = new TopToolbar(model_, commands_, QuickExportPrefs::standard(), {}, this);
     statusBar_ = new StatusBar(model_, this);
-    setHelpOverlay(new HelpOverlay(model_, keyboardHelpRows(menuShortcut)));
+    setHelpOverlay(new HelpOverlay(model_, keyboardHelpRows()));
 
     for (auto signal : {&AppModel::loadedSVGChanged, &AppModel::batchModeChanged, &AppModel::treeOpenChanged,
                         &AppModel::inspectorOpenChanged, &AppModel::editorOpenChanged, &AppModel::showHelpChanged})
@@ -156,6 +158,15 @@ QWidget* ContentView::leadingPanel() const
 double ContentView::editPanelHeight() const
 {
     return divider_->editorHeight();
+}
+
+int ContentView::panelBottomInset() const
+{
+    // The batch strip along the bottom of the canvas stays clear of the floating panels.
+    const QWidget* strip = canvasArea_->batchStrip();
+    if (strip && strip->isVisibleTo(canvasArea_))
+        return qMax(kPanelBottom, strip->sizeHint().height() + 1 + kEdge);
+    return kPanelBottom;
 }
 
 int ContentView::zoomRowInset() const
@@ -209,18 +220,18 @@ void ContentView::setEmptyState(QWidget* emptyState)
 
 QRect ContentView::leadingRect() const
 {
-    return QRect(kEdge, kPanelTop, kLeadingWidth, qMax(0, canvasSide_->height() - kPanelTop - kPanelBottom));
+    return QRect(kEdge, kPanelTop, kLeadingWidth, qMax(0, canvasSide_->height() - kPanelTop - panelBottomInset()));
 }
 
 QRect ContentView::inspectorRect() const
 {
     return QRect(canvasSide_->width() - kEdge - kInspectorWidth, kPanelTop, kInspectorWidth,
-                 qMax(0, canvasSide_->height() - kPanelTop - kPanelBottom));
+                 qMax(0, canvasSide_->height() - kPanelTop - panelBottomInset()));
 }
 
 QPoint ContentView::zoomRowPosition() const
 {
-    return QPoint(zoomRowInset(), canvasSide_->height() - kHUDBottom - hud_->height());
+    return QPoint(zoomRowInset(), canvasSide_->height() - (panelBottomInset() - kPanelBottom) - kHUDBottom - hud_->height());
 }
 
 QPoint ContentView::toastPosition() const
@@ -304,6 +315,9 @@ void ContentView::placeOverlays()
     toolbar_->setGeometry(kEdge, 10, qMax(0, width() - 2 * kEdge), toolbarHeight);
     toolbar_->raise();
     statusBar_->setGeometry(0, height() - statusBar_->height(), width(), statusBar_->height());
+    // The strip's cells sit above the status bar that is drawn over the work area.
+    if (auto* grid = qobject_cast<BatchGridView*>(canvasArea_->batchStrip()))
+        grid->setBottomInset(statusBar_->height());
     statusBar_->raise();
     if (helpOverlay_) {
         helpOverlay_->setGeometry(rect());

@@ -60,6 +60,9 @@ public:
     QDialog* progressSheet() const { return progressSheet_; }
     double editPanelHeight() const;
 
+    // How far the floating panels stay from the canvas side's bottom edge: above the status
+    // bar, and above the batch strip while it shows.
+    int panelBottomInset() const;
     // Where the zoom row sits from the canvas side's leading edge.
     int zoomRowInset() const;
 

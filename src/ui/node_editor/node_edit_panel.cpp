@@ -60,6 +60,7 @@ QLabel* secondary(const QString& text, int pixels, QWidget* parent)
     label->setFont(sized(pixels));
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, secondaryTextColor(p));
+    p.setColor(QPalette::Text, secondaryTextColor(p));
     label->setPalette(p);
     return label;
 }
@@ -79,6 +80,31 @@ std::optional<QString> attributeOf(const SVGSourceNode& node, const QString& nam
         return std::nullopt;
     return QString::fromStdString(it->second);
 }
+
+// The selected node inside the model's tree, found without copying it (selecting the root
+// would otherwise copy the whole document's tree on every refresh).
+const SVGSourceNode* selectedNodeOf(const AppModel& model)
+{
+    const auto& id = model.treeSelectedID();
+    const auto& root = model.treeRoot();
+    if (!id || !root)
+        return nullptr;
+    const std::string wanted = id->toStdString();
+    std::vector<const SVGSourceNode*> stack{&*root};
+    while (!stack.empty()) {
+        const SVGSourceNode* node = stack.back();
+        stack.pop_back();
+        if (node->id == wanted)
+            return node;
+        for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
+            stack.push_back(&*it);
+    }
+    return nullptr;
+}
+
+// Inner markup beyond this many characters is left to the source editor: a plain text
+// editor holding megabytes would stall every keystroke.
+constexpr qsizetype kMaxInnerEditLength = 512 * 1024;
 
 QString addressOf(const SVGSourceNode& node)
 {
@@ -165,6 +191,9 @@ NodeEditPanel::NodeEditPanel(AppModel& model, ColorChooser chooser, QWidget* par
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The panel's glass shows through the editor.
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget#NodeEditorContent "
+                                          "{ background: transparent; }"));
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setAutoFillBackground(false);
 
@@ -185,7 +214,7 @@ void NodeEditPanel::refresh()
         stack_->setCurrentWidget(batchNotice_);
         return;
     }
-    const std::optional<SVGSourceNode> node = model_.treeSelectedNode();
+    const SVGSourceNode* node = selectedNodeOf(model_);
     if (!node) {
         showing_ = Showing::nothingSelected;
         stack_->setCurrentWidget(empty_);
@@ -313,7 +342,7 @@ QWidget* NodeEditPanel::visibilityRow(QWidget* parent)
         connect(segments_[i], &QPushButton::clicked, this, [this, i] {
             write(QStringLiteral("visibility"), segmentWrite(i));
             // The model's value decides which segment shows, also when the write changed nothing.
-            if (auto node = model_.treeSelectedNode())
+            if (const SVGSourceNode* node = selectedNodeOf(model_))
                 refreshValues(*node);
         });
     }
@@ -343,7 +372,7 @@ QWidget* NodeEditPanel::viewBoxRow(QWidget* parent)
         viewBox_[i]->setFont(monospace(11));
         fields->addWidget(viewBox_[i]);
         connect(viewBox_[i], &QLineEdit::textEdited, this, [this, i](const QString& text) {
-            const auto node = model_.treeSelectedNode();
+            const SVGSourceNode* node = selectedNodeOf(model_);
             if (!node)
                 return;
             const auto pieces = viewBoxSlots(attributeOf(*node, QStringLiteral("viewBox")).value_or(QString()));
@@ -431,6 +460,7 @@ void NodeEditPanel::build(const SVGSourceNode& node)
     rows_.clear();
     builtFor_ = addressOf(node);
     editor_ = new QWidget;
+    editor_->setObjectName(QStringLiteral("NodeEditorContent"));
     editor_->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(editor_);
     column->setContentsMargins(12, 12, 12, 12);
@@ -489,8 +519,9 @@ void NodeEditPanel::build(const SVGSourceNode& node)
     column->addStretch(1);
     scroll_->setWidget(editor_);
     editor_ = scroll_->widget();
-    // The draft is shown as loaded for this element.
-    inner_->setPlainText(draft_.text);
+    // The draft is shown as loaded for this element (refreshValues leaves huge markup out).
+    if (draft_.text.size() <= kMaxInnerEditLength)
+        inner_->setPlainText(draft_.text);
 }
 
 void NodeEditPanel::refreshValues(const SVGSourceNode& node)
@@ -537,9 +568,20 @@ void NodeEditPanel::refreshValues(const SVGSourceNode& node)
     }
 
     const std::optional<QString> inner = model_.selectedInner();
-    inner_->setVisible(inner.has_value());
-    apply_->setVisible(inner.has_value());
-    selfClosing_->setVisible(!inner.has_value());
+    const bool tooLarge = inner && inner->size() > kMaxInnerEditLength;
+    const bool editable = inner && !tooLarge;
+    inner_->setVisible(editable);
+    apply_->setVisible(editable);
+    selfClosing_->setVisible(!editable);
+    selfClosing_->setText(tooLarge ? QStringLiteral("Inner content too large to edit here (%1 characters) \u2014 use the "
+                                                    "source editor")
+                                         .arg(inner->size())
+                                   : QStringLiteral("Self-closing element \u2014 no inner content"));
+    selfClosing_->setWordWrap(true);
+    if (!editable) {
+        reload_->setVisible(false);
+        return;
+    }
     if (inner_->toPlainText() != draft_.text) {
         const QSignalBlocker block(inner_);
         inner_->setPlainText(draft_.text);

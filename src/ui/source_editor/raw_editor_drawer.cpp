@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QHideEvent>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -77,11 +76,9 @@ RawEditorDrawer::RawEditorDrawer(AppModel& model, std::shared_ptr<TaskScheduler>
     column->addWidget(editor_, 1);
     connect(editor_, &SourceEditor::edited, this, &RawEditorDrawer::scheduleApply);
 
-    for (auto keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
-        auto* shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, &RawEditorDrawer::applyNow);
-    }
+    // Ctrl+Return applies from the editor; a shortcut of its own would collide with other
+    // panels' Apply buttons.
+    connect(editor_, &SourceEditor::applyRequested, this, &RawEditorDrawer::applyNow);
     connect(&model_, &AppModel::loadedSVGChanged, this, &RawEditorDrawer::followDocument);
 }
 

@@ -179,6 +179,11 @@ void SourceEditor::keyPressEvent(QKeyEvent* event)
             break;
         }
     }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+        emit applyRequested();
+        return;
+    }
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::ControlModifier) {
         showCompletions();
         return;

@@ -40,6 +40,8 @@ signals:
     void caretMoved(qsizetype position);
     // A text given to setSourceText is wholly in the editor.
     void loaded();
+    // Ctrl+Return: apply the text now.
+    void applyRequested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -82,6 +82,7 @@ ThemeRow::ThemeRow(const AppTheme& theme, std::function<void()> apply, std::func
     count_->setFont(countFont);
     QPalette p = count_->palette();
     p.setColor(QPalette::WindowText, secondaryTextColor(p));
+    p.setColor(QPalette::Text, secondaryTextColor(p));
     count_->setPalette(p);
     text->addWidget(name);
     text->addWidget(count_);

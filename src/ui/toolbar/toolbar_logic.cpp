@@ -14,6 +14,14 @@ QString lastPathComponent(const QUrl& url)
 
 } // namespace
 
+QString shortcutSuffix(CommandID command)
+{
+    const CommandDefinition& spec = commandDefinition(command);
+    if (spec.shortcuts.isEmpty())
+        return {};
+    return QStringLiteral(" (") + shortcutText(spec.shortcuts.first()) + QLatin1Char(')');
+}
+
 ToolbarEnablement toolbarEnablement(bool hasDocument, bool batchMode)
 {
     const bool work = hasDocument || batchMode;
@@ -37,27 +45,28 @@ std::optional<QString> toolbarTitle(const std::optional<QUrl>& sourceURL, bool h
 SaveButtonLook saveButtonLook(bool isDirty, const std::optional<QUrl>& sourceURL)
 {
     if (isDirty)
-        return {true, QStringLiteral("Save unsaved changes (Ctrl+S)")};
+        return {true, QStringLiteral("Save unsaved changes") + shortcutSuffix(CommandID::save)};
     if (!sourceURL)
         return {false, QStringLiteral("Save As\u2026")};
     QString name = lastPathComponent(*sourceURL);
     if (name.isEmpty())
         name = QStringLiteral("file");
-    return {false, QStringLiteral("Save changes to ") + name + QStringLiteral(" (Ctrl+S)")};
+    return {false, QStringLiteral("Save changes to ") + name + shortcutSuffix(CommandID::save)};
 }
 
 QuickExportLook quickExportLook(bool configured, const QStringList& presetNames, const std::optional<QUrl>& folder)
 {
     if (!configured)
         return {false, QStringLiteral("Quick Export"),
-                QStringLiteral("Set up one-click export in the Export sheet (Ctrl+E to open)")};
+                QStringLiteral("Set up one-click export in the Export sheet (")
+                    + shortcutText(commandDefinition(CommandID::quickExport).shortcuts.value(0)) + QStringLiteral(" to open)")};
     const QString names = presetNames.join(QLatin1Char('+'));
     QString folderName = folder ? lastPathComponent(*folder) : QString();
     if (folderName.isEmpty())
         folderName = QStringLiteral("\u2014");
     return {true, QStringLiteral("\u26a1 ") + names,
             QStringLiteral("Quick Export \u00b7 ") + names + QStringLiteral(" \u2192 ") + folderName
-                + QStringLiteral(" (Ctrl+E)")};
+                + shortcutSuffix(CommandID::quickExport)};
 }
 
 QStringList resolvedPresetNames(const QList<QUuid>& ids, const std::vector<ExportPreset>& available)
@@ -81,9 +90,12 @@ QStringList resolvedPresetNames(const QList<QUuid>& ids, const std::vector<Expor
 const std::vector<PanelToggle>& panelToggles()
 {
     static const std::vector<PanelToggle> toggles = {
-        {QStringLiteral("tree"), QStringLiteral("sidebar.left"), QStringLiteral("Tree panel (Ctrl+Alt+T)")},
-        {QStringLiteral("editor"), QStringLiteral("curlybraces"), QStringLiteral("Raw SVG editor (Ctrl+Alt+E)")},
-        {QStringLiteral("inspector"), QStringLiteral("sidebar.right"), QStringLiteral("Palette inspector (Ctrl+Alt+I)")},
+        {QStringLiteral("tree"), QStringLiteral("sidebar.left"),
+         QStringLiteral("Tree panel") + shortcutSuffix(CommandID::toggleTree), CommandID::toggleTree},
+        {QStringLiteral("editor"), QStringLiteral("curlybraces"),
+         QStringLiteral("Raw SVG editor") + shortcutSuffix(CommandID::toggleRawEditor), CommandID::toggleRawEditor},
+        {QStringLiteral("inspector"), QStringLiteral("sidebar.right"),
+         QStringLiteral("Palette inspector") + shortcutSuffix(CommandID::toggleInspector), CommandID::toggleInspector},
     };
     return toggles;
 }
@@ -92,11 +104,13 @@ const std::vector<ToolbarActionButton>& toolbarActionButtons()
 {
     static const std::vector<ToolbarActionButton> buttons = {
         {QStringLiteral("ai"), QStringLiteral("AI"), QStringLiteral("sparkles"),
-         QStringLiteral("AI assistant \u2014 describe an edit (Ctrl+K)"), ButtonTint::purple},
+         QStringLiteral("AI assistant \u2014 describe an edit") + shortcutSuffix(CommandID::openAssistant),
+         ButtonTint::purple, CommandID::openAssistant},
         {QStringLiteral("code"), QStringLiteral("Code"), QStringLiteral("chevron.left.forwardslash.chevron.right"),
-         QStringLiteral("Open codegen (Ctrl+Alt+C)"), ButtonTint::cyan},
+         QStringLiteral("Open codegen") + shortcutSuffix(CommandID::openCodegen), ButtonTint::cyan,
+         CommandID::openCodegen},
         {QStringLiteral("export"), QStringLiteral("Export"), QStringLiteral("square.and.arrow.up"), QString(),
-         ButtonTint::prominent},
+         ButtonTint::prominent, CommandID::exportWindow},
     };
     return buttons;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "export/export_preset.h"
+#include "ui/commands/command_table.h"
 
 namespace norv {
 
@@ -48,11 +49,15 @@ QuickExportLook quickExportLook(bool configured, const QStringList& presetNames,
 // The names of the presets the saved ids pick, in saved order; ids without a preset are dropped.
 QStringList resolvedPresetNames(const QList<QUuid>& ids, const std::vector<ExportPreset>& available);
 
+// " (<shortcut>)" of the command as the command table binds it; "" without one.
+QString shortcutSuffix(CommandID command);
+
 // One toggle of the panel group.
 struct PanelToggle {
     QString id;     // "tree", "editor", "inspector"
     QString symbol; // plain symbol; "<symbol>.fill" while the panel is open
-    QString help;
+    QString help;   // names the View command's shortcut
+    CommandID command;
 };
 const std::vector<PanelToggle>& panelToggles();
 
@@ -65,6 +70,7 @@ struct ToolbarActionButton {
     QString symbol;
     QString help; // empty: none
     ButtonTint tint = ButtonTint::none;
+    CommandID command;
 };
 const std::vector<ToolbarActionButton>& toolbarActionButtons();
 

@@ -156,7 +156,12 @@ TopToolbar::TopToolbar(AppModel& model, DocumentCommands& commands, QuickExportP
 
     save_ = new QPushButton(QStringLiteral("Save"), this);
     save_->setObjectName(QStringLiteral("SaveButton"));
-    connect(save_, &QPushButton::clicked, &commands_, &DocumentCommands::save);
+    connect(save_, &QPushButton::clicked, this, [this] {
+        if (hooks_.runCommand)
+            hooks_.runCommand(CommandID::save);
+        else
+            commands_.save();
+    });
     row->addWidget(save_);
 
     // The AI button comes before Quick Export, Code and Export after it.
@@ -166,7 +171,12 @@ TopToolbar::TopToolbar(AppModel& model, DocumentCommands& commands, QuickExportP
         button->setObjectName(QStringLiteral("Action.") + spec.id);
         button->setToolTip(spec.help);
         const QString id = spec.id;
-        connect(button, &QPushButton::clicked, this, [this, id] {
+        const CommandID command = spec.command;
+        connect(button, &QPushButton::clicked, this, [this, id, command] {
+            if (hooks_.runCommand) {
+                hooks_.runCommand(command);
+                return;
+            }
             if (id == QLatin1String("code"))
                 model_.setExportSheetInitialTab(QStringLiteral("code"));
             if (hooks_.openWindow)
@@ -244,6 +254,13 @@ void TopToolbar::fillFileMenu()
 
 void TopToolbar::pressToggle(const QString& id)
 {
+    if (hooks_.runCommand) {
+        for (const PanelToggle& toggle : panelToggles()) {
+            if (toggle.id == id)
+                hooks_.runCommand(toggle.command);
+        }
+        return;
+    }
     if (id == QLatin1String("tree"))
         model_.setTreeOpen(!model_.treeOpen());
     else if (id == QLatin1String("editor"))
@@ -255,7 +272,9 @@ void TopToolbar::pressToggle(const QString& id)
 void TopToolbar::pressQuickExport()
 {
     // Configured or not was decided when the button was last drawn.
-    if (quickExportConfigured_ && hooks_.runQuickExport)
+    if (quickExportConfigured_ && hooks_.runCommand)
+        hooks_.runCommand(CommandID::quickExport);
+    else if (quickExportConfigured_ && hooks_.runQuickExport)
         hooks_.runQuickExport();
     else if (hooks_.openWindow)
         hooks_.openWindow(QStringLiteral("export"));

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "ui/commands/command_table.h"
 #include "ui/main/glass.h"
 
 class QLabel;
@@ -25,6 +26,9 @@ struct ToolbarHooks {
     std::function<void(const QString& windowID)> openWindow;
     // Runs the one-click export; empty: the Export window opens instead.
     std::function<void()> runQuickExport;
+    // Runs a command of the command table (the menus' own action); empty: the toolbar does
+    // the same itself.
+    std::function<void(CommandID)> runCommand;
 };
 
 class TopToolbar : public GlassPanel {

@@ -25,6 +25,21 @@ using namespace TreeLogic;
 
 namespace {
 
+// The node without its children: the model's element actions read only its address and
+// attributes, and a deep copy of the root would copy the whole document's tree.
+SVGSourceNode withoutChildren(const SVGSourceNode& node)
+{
+    SVGSourceNode copy;
+    copy.id = node.id;
+    copy.name = node.name;
+    copy.attributes = node.attributes;
+    copy.attributeOrder = node.attributeOrder;
+    copy.occurrence = node.occurrence;
+    copy.parserLine = node.parserLine;
+    copy.parserColumn = node.parserColumn;
+    return copy;
+}
+
 // Every row line is the same height: 16 points of content and 2 above and below.
 class RowDelegate : public QStyledItemDelegate {
 public:
@@ -182,7 +197,7 @@ void ElementTreeView::pressButton(const QModelIndex& index, RowButton button)
     if (!found)
         return;
     // The model rebuilds the tree, which frees this node: act on a copy.
-    const SVGSourceNode node = *found;
+    const SVGSourceNode node = withoutChildren(*found);
     if (button == RowButton::visibility)
         model_.toggleNodeVisibility(node);
     else
@@ -211,8 +226,7 @@ void ElementTreeView::mousePressEvent(QMouseEvent* event)
         return;
     }
     // A click anywhere else on the line selects; it never folds.
-    const SVGSourceNode copy = *node;
-    model_.selectTreeNode(copy);
+    model_.selectTreeNode(withoutChildren(*node));
 }
 
 void ElementTreeView::mouseReleaseEvent(QMouseEvent* event)
@@ -300,6 +314,7 @@ SVGTreeView::SVGTreeView(AppModel& model, QWidget* parent) : QWidget(parent), mo
     empty_->setFont(font);
     QPalette p = empty_->palette();
     p.setColor(QPalette::WindowText, secondaryTextColor(p));
+    p.setColor(QPalette::Text, secondaryTextColor(p));
     empty_->setPalette(p);
     tree_ = new ElementTreeView(model_, this);
     stack_->addWidget(empty_);

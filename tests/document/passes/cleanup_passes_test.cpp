@@ -97,7 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(NumberCase{3, "M0 0a1 1 0 01.5.5", "M0 0a1 1 0 01.5.5"},
                     NumberCase{3, "M0 0a5 5 0 0110 10", "M0 0a5 5 0 0110 10"},
                     NumberCase{3, "M0 0A1.00001 1 0 1 1 2.0004 3", "M0 0A1 1 0 1 1 2 3"},
-                    NumberCase{3, "M0 0a1 1 0 010.12345.5 1 1 0 11.5.5", "M0 0a1 1 0 01.123.5 1 1 0 11.5.5"},
+                    // The two arcs meet at a sharp corner: the point between them keeps its digits.
+                    NumberCase{3, "M0 0a1 1 0 010.12345.5 1 1 0 11.5.5", "M0 0a1 1 0 01.12345.5 1 1 0 11.5.5"},
+                    NumberCase{3, "M0 0a1 1 0 010.12345.5 1 1 0 00.5.5", "M0 0a1 1 0 01.123.5 1 1 0 00.5.5"},
                     NumberCase{0, "M0 0a10 10 0 0130.4 50", "M0 0a10 10 0 0130 50"},
                     NumberCase{3, "M0 0l1.00001.5 2 2a1 1 0 1 0 3 3", "M0 0l1 .5 2 2a1 1 0 1 0 3 3"},
                     NumberCase{3, "M1.5.5c.1.1.2.2.3.3", "M1.5.5c.1.1.2.2.3.3"},
