@@ -17,6 +17,8 @@
 #include "codegen/targets/swiftui_asset_target.h"
 #include "codegen/targets/swiftui_path_target.h"
 #include "document/svg_parser.h"
+#include "document/svg_serializer.h"
+#include "codegen/codegen_format.h"
 #include "geometry/shape_walker.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +29,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <regex>
+#include <thread>
 #include <set>
 #include <sstream>
 
@@ -928,6 +932,123 @@ TEST(SFSymbolTarget, EdgeCases)
         const auto xml = test::runCommand("xmllint --noout " + test::shellQuote(file.string()));
         EXPECT_EQ(xml.status, 0) << xml.output;
     }
+}
+
+// ---- Android drawables rendered back ------------------------------------------------------------
+
+// What a vector drawable cannot say, so an icon using it is left out of the render check:
+// clip paths and masks, dash arrays, stop opacities, a stroke gradient's opacity, an
+// off-centre radial focus.
+std::optional<std::string> drawableLimit(const SVGDocument& document)
+{
+    bool clipped = false;
+    document.root->walkElements([&](SVGElement& e) {
+        clipped = clipped || e.attr("clip-path").has_value() || e.attr("mask").has_value();
+    });
+    if (clipped)
+        return "clip path or mask";
+    for (const auto& s : ShapeWalker::shapes(document)) {
+        if (s.stroke.kind != Paint::Kind::none && s.strokeDashArray && *s.strokeDashArray != "none")
+            return "dash array";
+        for (const Paint* p : {&s.fill, &s.stroke}) {
+            const auto* stops = p->kind == Paint::Kind::linearGradient   ? &p->linear.stops
+                                : p->kind == Paint::Kind::radialGradient ? &p->radial.stops
+                                                                         : nullptr;
+            if (!stops)
+                continue;
+            for (const auto& stop : *stops)
+                if (stop.opacity < 1)
+                    return "stop opacity";
+            if (p == &s.stroke && s.strokeOpacity < 1)
+                return "gradient stroke opacity";
+            if (p->kind == Paint::Kind::radialGradient && (p->radial.fx != p->radial.cx || p->radial.fy != p->radial.cy))
+                return "radial focus";
+        }
+    }
+    return std::nullopt;
+}
+
+std::string squareSVG(const SVGDocument& document)
+{
+    const auto box = document.resolvedViewBox();
+    SVGDocument copy = SVGParser().parse(SVGSerializer::serialize(document));
+    if (box && !copy.root->findAttr("viewBox"))
+        copy.root->setAttr("viewBox", CodegenFormat::number(box->x) + " " + CodegenFormat::number(box->y) + " " +
+                                          CodegenFormat::number(box->width) + " " + CodegenFormat::number(box->height));
+    copy.root->setAttr("width", std::string("48"));
+    copy.root->setAttr("height", std::string("48"));
+    return SVGSerializer::serialize(copy);
+}
+
+TEST(AndroidVDTarget, EverySharedIconRendersLikeItsSourceWhenConvertedBack)
+{
+    const auto& jobs = test::sharedIconJobs();
+    ASSERT_FALSE(jobs.empty());
+    const auto outputs = AndroidVDTarget().emit(jobs, CodegenOptions{});
+    test::TempDir dir;
+    std::string args;
+    std::vector<std::size_t> checked;
+    std::map<std::string, int> leftOut;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        if (const auto limit = drawableLimit(*jobs[i].document)) {
+            ++leftOut[*limit];
+            continue;
+        }
+        const auto n = std::to_string(i);
+        std::ofstream(dir.path() / ("vd" + n + ".xml"), std::ios::binary) << outputs[i].contents;
+        std::ofstream(dir.path() / ("src" + n + ".svg"), std::ios::binary) << squareSVG(*jobs[i].document);
+        args += " " + test::shellQuote((dir.path() / ("vd" + n + ".xml")).string()) + " " +
+                test::shellQuote((dir.path() / ("back" + n + ".svg")).string());
+        checked.push_back(i);
+    }
+    const auto converted = test::runCommand(
+        "python3 " + test::shellQuote((fs::path(NORV_CODEGEN_TEST_DIR) / "tools" / "vector_drawable_to_svg.py").string()) +
+        args);
+    ASSERT_EQ(converted.status, 0) << converted.output.substr(0, 4000);
+
+    std::mutex mutex;
+    std::vector<std::string> failures;
+    std::size_t next = 0;
+    auto worker = [&](int id) {
+        const fs::path own = dir.path() / ("w" + std::to_string(id));
+        fs::create_directories(own);
+        for (;;) {
+            std::size_t i;
+            {
+                std::lock_guard lock(mutex);
+                if (next >= checked.size())
+                    return;
+                i = checked[next++];
+            }
+            const auto n = std::to_string(i);
+            const auto d = test::compareRenders(dir.path() / ("src" + n + ".svg"), dir.path() / ("back" + n + ".svg"),
+                                                own, 48);
+            std::string failure;
+            if (!d)
+                failure = jobs[i].basename + ": not rendered";
+            else if (d->badShare > 0.01)
+                failure = jobs[i].basename + ": " + std::to_string(d->badShare * 100) + "% of pixels differ";
+            if (!failure.empty()) {
+                std::lock_guard lock(mutex);
+                failures.push_back(failure);
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(worker, t);
+    for (auto& t : threads)
+        t.join();
+    std::sort(failures.begin(), failures.end());
+    std::string list;
+    for (const auto& f : failures)
+        list += "\n  " + f;
+    std::string skipped;
+    for (const auto& [why, count] : leftOut)
+        skipped += " " + why + ": " + std::to_string(count) + ";";
+    EXPECT_TRUE(failures.empty()) << failures.size() << " of " << checked.size()
+                                  << " drawables render unlike their source:" << list;
+    std::cout << "drawables checked: " << checked.size() << ", left out:" << skipped << "\n";
 }
 
 } // namespace
