@@ -4,7 +4,15 @@
 # Weak definitions (inline functions, templates) may legitimately appear in several.
 set -euo pipefail
 build="${1:-build}"
-mapfile -t libs < <(find "$build/src" -name 'libnorv_*.a' | sort)
+# Only the libraries the current build graph makes: an old build folder may still hold the
+# archive of a library that has since been removed or renamed.
+if [ -f "$build/build.ninja" ] && command -v ninja >/dev/null; then
+  mapfile -t libs < <(ninja -C "$build" -t targets all 2>/dev/null |
+    sed -n 's|^\(src/[^:]*libnorv_[^:/]*\.a\): .*|\1|p' | sort -u | sed "s|^|$build/|" |
+    while read -r lib; do [ -f "$lib" ] && echo "$lib"; done)
+else
+  mapfile -t libs < <(find "$build/src" -name 'libnorv_*.a' | sort)
+fi
 if [ "${#libs[@]}" -eq 0 ]; then
   echo "check_symbols: no libnorv_*.a under $build/src" >&2
   exit 1

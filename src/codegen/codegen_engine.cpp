@@ -1,6 +1,5 @@
 #include "codegen/codegen_engine.h"
 
-#include "base/atomic_file_writer.h"
 #include "codegen/readme_emitter.h"
 #include "document/canon_hex.h"
 

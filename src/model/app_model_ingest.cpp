@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThreadPool>
 
 #include <exception>
 #include <numeric>
@@ -16,9 +17,6 @@
 #include "document/source_ops.h"
 #include "document/source_tree.h"
 #include "document/svg_parser.h"
-#include "document/svg_pipeline.h"
-#include "document/svg_serializer.h"
-#include "document/passes/color_remap.h"
 #include "document/svg_processing.h"
 #include "model/document_prompts.h"
 #include "model/model_texts.h"
@@ -86,24 +84,18 @@ constexpr qsizetype kBackgroundIngestChars = 512 * 1024;
 // that costs far more memory than the hint is worth, and it is left out.
 constexpr qint64 kMaxEstimateBytes = 16 * 1024 * 1024;
 
-// Runs `work` on the shared pool and `done` with its result on the GUI thread, while
-// `context` lives.
+// Runs `work` on the owner's worker and `done` with its result on the GUI thread, while
+// `context` lives; then `after`, on the worker, for follow-up work that reports on its own.
 template <class Result>
-void offGUIThread(QObject* context, std::function<Result()> work, std::function<void(Result)> done)
+void offGUIThread(OwnedWorker& worker, QObject* context, std::function<Result()> work,
+                  std::function<void(Result)> done, std::function<void()> after = {})
 {
     QPointer<QObject> weak(context);
-    QThreadPool::globalInstance()->start([weak, work = std::move(work), done = std::move(done)]() mutable {
+    worker.start([weak, work = std::move(work), done = std::move(done), after = std::move(after)](std::stop_token) mutable {
         auto result = std::make_shared<Result>(work());
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [weak, result, done = std::move(done)]() mutable {
-                if (weak)
-                    done(std::move(*result));
-            },
-            Qt::QueuedConnection);
+        postTo(weak, [result, done = std::move(done)](QObject&) mutable { done(std::move(*result)); });
+        if (after)
+            after();
     });
 }
 
@@ -136,9 +128,7 @@ IngestDerived deriveFromText(const QString& svg, const std::vector<PaletteEntry>
     derived.mapped = svg;
     if (!derived.table.empty()) {
         try {
-            SVGDocument document = SVGParser().parse(text);
-            ColorRemapPass(RemapTable(derived.table)).run(document);
-            const std::string mapped = SVGSerializer::serialize(document);
+            const std::string mapped = processSVG(text, SVGProcessing{derived.table});
             derived.tree = SVGTreeBuilder().build(mapped).root;
             derived.mapped = QString::fromStdString(mapped);
         } catch (const SVGParseError& error) {
@@ -170,7 +160,7 @@ void AppModel::load(const QUrl& url)
             std::optional<ReadFailure> failure;
         };
         offGUIThread<Read>(
-            this,
+            worker_, this,
             [path] {
                 Read read;
                 ReadFailure failure;
@@ -276,33 +266,31 @@ void AppModel::ingestThen(const QString& svg, const QString& originName, std::fu
     setStatus(QStringLiteral("Loading \u201C%1\u201D\u2026").arg(originName));
     const int precision = decimalPrecisionPreference(*defaults_);
     QPointer<AppModel> weak(this);
+    // The estimate follows on the same worker, from the same bytes, once the derived state
+    // is on its way; it reports on its own.
+    auto text = std::make_shared<std::string>();
+    auto bytes = std::make_shared<qint64>(0);
     offGUIThread<IngestDerived>(
-        this,
+        worker_, this,
         [svg, previous = entries_, group = groupSimilar_, threshold = clusterDeltaE_,
-         tokens = codegen_->persistedTokens, precision, savingsGeneration, weak] {
-            std::string text;
-            IngestDerived derived = deriveFromText(svg, previous, group, threshold, tokens, &text);
-            if (derived.byteCount <= kMaxEstimateBytes) {
-                // The estimate follows on this worker, from the same bytes; it reports on its own.
-                const qint64 bytes = derived.byteCount;
-                QThreadPool::globalInstance()->start([weak, text = std::move(text), bytes, precision, savingsGeneration] {
-                    std::optional<QString> label = estimateSavings(text, bytes, precision);
-                    QCoreApplication* app = QCoreApplication::instance();
-                    if (!label || !app)
-                        return;
-                    QMetaObject::invokeMethod(
-                        app,
-                        [weak, label, savingsGeneration] {
-                            if (weak && savingsGeneration == weak->savingsGeneration_)
-                                weak->setOptimizerSavingsLabel(label);
-                        },
-                        Qt::QueuedConnection);
-                });
-            }
+         tokens = codegen_->persistedTokens, text, bytes] {
+            IngestDerived derived = deriveFromText(svg, previous, group, threshold, tokens, text.get());
+            *bytes = derived.byteCount;
             return derived;
         },
         [this, svg, originName, started, generation, then](IngestDerived derived) {
             finishIngest(std::move(derived), svg, originName, started, generation, then);
+        },
+        [weak, text, bytes, precision, savingsGeneration] {
+            if (*bytes > kMaxEstimateBytes)
+                return;
+            std::optional<QString> label = estimateSavings(*text, *bytes, precision);
+            if (!label)
+                return;
+            postTo(weak, [label, savingsGeneration](AppModel& model) {
+                if (savingsGeneration == model.savingsGeneration_)
+                    model.setOptimizerSavingsLabel(label);
+            });
         });
 }
 

@@ -385,7 +385,7 @@ TEST_F(IngestTest, ALargeTextIsPreparedOffTheGUIThreadAndTheNewestIngestWins)
     // A second large text overtakes the first before either is ready.
     m.ingest(second, QStringLiteral("second.svg"));
     ASSERT_TRUE(test::waitUntil([&] { return m.treeRoot().has_value(); }));
-    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_TRUE(test::waitUntil([&] { return !m.isBackgroundWorkRunning(); }, 60000));
     settle();
 
     EXPECT_EQ(m.loadedSVG(), second);

@@ -346,8 +346,8 @@ TEST_F(RawEditorTest, AVeryLargeDocumentGoesInPieceByPieceWithoutUndoSteps)
     QString big;
     while (big.size() < 3 * SourceEditor::kLoadChunk)
         big += QStringLiteral("<rect x=\"1\" y=\"2\" fill=\"#ff0000\"/><!-- \u00e9\U0001F600 -->\n");
-    showDocument(big);
     SourceEditor* editor = drawer->editor();
+    editor->setSourceText(big);
     EXPECT_TRUE(editor->isLoading());
     EXPECT_TRUE(editor->isReadOnly());
     EXPECT_LT(editor->document()->characterCount() - 1, big.size());
