@@ -445,6 +445,7 @@ QFuture<void> SVGCanvas::load(const QString& svg)
         fail(raster.promise, CanvasError(CanvasError::kDomain, CanvasError::kPageReplaced,
                                          QStringLiteral("The canvas page was replaced before the raster finished")));
 
+    rendererGone_ = false;
     const std::uint64_t seq = ++loadSeq_;
     const QByteArray utf8 = svg.toUtf8();
     const std::string page =
@@ -491,10 +492,17 @@ void SVGCanvas::onLoadingChanged(const QWebEngineLoadingInfo& info)
     }
 }
 
+CanvasError SVGCanvas::rendererGoneError()
+{
+    return CanvasError(CanvasError::kDomain, CanvasError::kRendererGone,
+                       QStringLiteral("The canvas page stopped running; it runs again when a document is loaded"));
+}
+
 void SVGCanvas::onRendererGone()
 {
-    failAllPending(CanvasError(CanvasError::kDomain, CanvasError::kPageReplaced,
-                               QStringLiteral("The canvas page stopped running")));
+    // Calls to a dead renderer would never answer, so they fail until a load restarts it.
+    rendererGone_ = true;
+    failAllPending(rendererGoneError());
 }
 
 void SVGCanvas::failAllPending(const CanvasError& error)
@@ -512,6 +520,10 @@ void SVGCanvas::failAllPending(const CanvasError& error)
 
 void SVGCanvas::evaluate(const std::string& statement, EvalDone done)
 {
+    if (rendererGone_) {
+        done(rendererGoneError());
+        return;
+    }
     const std::uint64_t id = ++evalSeq_;
     pendingEvals_.emplace(id, std::move(done));
     QPointer<SVGCanvas> self(this);
@@ -675,6 +687,10 @@ QFuture<QByteArray> SVGCanvas::pdf()
 {
     auto promise = startedPromise<QByteArray>();
     QFuture<QByteArray> future = promise->future();
+    if (rendererGone_) {
+        fail(promise, rendererGoneError());
+        return future;
+    }
     const QSize size = view_ ? view_->size() : QSize();
     const QPageSize pageSize(QSizeF(size), QPageSize::Point, QString(), QPageSize::ExactMatch);
     const QPageLayout layout(pageSize, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));

@@ -204,6 +204,7 @@ private:
     void onRendererGone();
     bool isOwnLoad(const QUrl& url) const;
     void failAllPending(const CanvasError& error);
+    static CanvasError rendererGoneError();
 
     QPointer<NorvWebView> view_;
     QWebEngineProfile* profile_ = nullptr;
@@ -220,6 +221,8 @@ private:
     std::uint64_t rasterSeq_ = 0;
     std::vector<PendingLoad> loadContinuations_;
     std::map<std::uint64_t, EvalDone> pendingEvals_;
+    // Set when the renderer process dies: every page call fails at once until the next load.
+    bool rendererGone_ = false;
     std::map<std::uint64_t, PendingRaster> pendingRasters_;
     RasterTiming lastRasterTiming_;
 };

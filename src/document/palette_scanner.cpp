@@ -1,6 +1,7 @@
 #include "palette_scanner.h"
 
 #include "canon_hex.h"
+#include "svg_parser.h"
 
 #include <cstring>
 #include <unordered_map>
@@ -27,8 +28,11 @@ std::vector<PaletteRaw> scan(std::string_view svg)
 
     // Every match has exactly one "=" outside its quoted value, so walking the "=" signs
     // in order finds the matches in order; the previous match's end bounds the next name.
+    // Entity declarations in a doctype's subset are not uses.
     std::size_t matchEnd = 0;
-    std::size_t i = 0;
+    if (auto [at, len] = findDoctype(svg); len > 0)
+        matchEnd = at + len;
+    std::size_t i = matchEnd;
     while (i < svg.size()) {
         const void* hit = std::memchr(svg.data() + i, '=', svg.size() - i);
         if (!hit)

@@ -125,6 +125,20 @@ struct BuildState {
     std::int64_t line() const { return static_cast<std::int64_t>(XML_GetCurrentLineNumber(xml)); }
     std::int64_t column() const { return static_cast<std::int64_t>(XML_GetCurrentColumnNumber(xml)) + 1; }
 
+    // Undeclared entity next to an external subset: the tree would silently lose it.
+    static void onSkippedEntity(void* ud, const XML_Char* name, int /*isParameter*/)
+    {
+        auto* self = static_cast<BuildState*>(ud);
+        self->errors.push_back({self->line(), self->column(), std::string("undefined entity \"") + name + "\""});
+        XML_StopParser(self->xml, XML_FALSE);
+    }
+
+    static int XMLCALL refuseExternalEntity(XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*,
+                                            const XML_Char*)
+    {
+        return XML_STATUS_ERROR;
+    }
+
     static void onStart(void* ud, const XML_Char* name, const XML_Char** atts)
     {
         auto* self = static_cast<BuildState*>(ud);
@@ -185,9 +199,11 @@ SVGTreeResult SVGTreeBuilder::build(std::string_view svg)
     state.xml = xml.get();
     XML_SetUserData(xml.get(), &state);
     XML_SetElementHandler(xml.get(), &BuildState::onStart, &BuildState::onEnd);
-    // No namespace processing (names arrive as written) and no external entities: no
-    // handler for them is installed, so nothing outside the text is ever read.
+    // No namespace processing (names arrive as written). Internal entities are expanded;
+    // external ones are refused, so nothing outside the text is ever read.
     XML_SetParamEntityParsing(xml.get(), XML_PARAM_ENTITY_PARSING_NEVER);
+    XML_SetExternalEntityRefHandler(xml.get(), &BuildState::refuseExternalEntity);
+    XML_SetSkippedEntityHandler(xml.get(), &BuildState::onSkippedEntity);
 
     // Fed in slices because expat takes an int length.
     constexpr std::size_t kSlice = std::size_t{1} << 24;
@@ -205,7 +221,8 @@ SVGTreeResult SVGTreeBuilder::build(std::string_view svg)
 
     // An abort is our own depth limit, already recorded.
     if (!ok && XML_GetErrorCode(xml.get()) != XML_ERROR_ABORTED)
-        state.errors.push_back({state.line(), state.column(), XML_ErrorString(XML_GetErrorCode(xml.get()))});
+        state.errors.push_back({state.line(), state.column(),
+                                xmlErrorMessage(XML_GetErrorCode(xml.get()), XML_ErrorString(XML_GetErrorCode(xml.get())))});
 
     result.root = std::move(state.rootNode);
     result.errors = std::move(state.errors);

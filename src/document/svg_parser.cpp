@@ -101,13 +101,66 @@ std::pair<std::size_t, std::size_t> findXmlDeclaration(std::string_view text)
 
 std::pair<std::size_t, std::size_t> findDoctype(std::string_view text)
 {
-    std::size_t p = text.find("<!DOCTYPE");
-    if (p == std::string_view::npos)
+    constexpr auto npos = std::string_view::npos;
+    const std::size_t p = text.find("<!DOCTYPE");
+    if (p == npos)
         return {0, 0};
-    std::size_t q = text.find('>', p + 9);
-    if (q == std::string_view::npos)
-        return {0, 0};
-    return {p, q + 1 - p};
+    // Quoted literals, then an optional internal subset in brackets (with its own
+    // literals, comments and processing instructions), then the closing ">".
+    bool inSubset = false;
+    std::size_t i = p + 9;
+    while (i < text.size()) {
+        const char c = text[i];
+        std::size_t next = i + 1;
+        if (c == '"' || c == '\'') {
+            const std::size_t close = text.find(c, i + 1);
+            next = close == npos ? npos : close + 1;
+        } else if (inSubset && text.substr(i, 4) == "<!--") {
+            const std::size_t close = text.find("-->", i + 4);
+            next = close == npos ? npos : close + 3;
+        } else if (inSubset && text.substr(i, 2) == "<?") {
+            const std::size_t close = text.find("?>", i + 2);
+            next = close == npos ? npos : close + 2;
+        } else if (c == '[' && !inSubset) {
+            inSubset = true;
+        } else if (c == ']' && inSubset) {
+            inSubset = false;
+        } else if (c == '>' && !inSubset) {
+            return {p, i + 1 - p};
+        }
+        if (next == npos)
+            return {0, 0};
+        i = next;
+    }
+    return {0, 0};
+}
+
+bool doctypeHasInternalSubset(std::string_view doctype)
+{
+    for (std::size_t i = 0; i < doctype.size(); ++i) {
+        const char c = doctype[i];
+        if (c == '[')
+            return true;
+        if (c == '"' || c == '\'') {
+            i = doctype.find(c, i + 1);
+            if (i == std::string_view::npos)
+                return false;
+        }
+    }
+    return false;
+}
+
+std::string xmlErrorMessage(int code, std::string_view readerText)
+{
+    switch (static_cast<XML_Error>(code)) {
+    case XML_ERROR_AMPLIFICATION_LIMIT_BREACH:
+        return "entity expansion too large (possible entity bomb): " + std::string(readerText);
+    case XML_ERROR_EXTERNAL_ENTITY_HANDLING:
+    case XML_ERROR_ATTRIBUTE_EXTERNAL_ENTITY_REF:
+        return "external entities are not read: " + std::string(readerText);
+    default:
+        return std::string(readerText);
+    }
 }
 
 bool isValidUtf8(std::string_view bytes)
@@ -173,6 +226,7 @@ struct TreeBuilder {
     std::vector<SVGNode> epilog;
     std::string pendingText;
     bool inCData = false;
+    bool inDoctype = false;
     std::string cdata;
     std::vector<SVGParseError> errors;
     struct Ranked {
@@ -209,6 +263,12 @@ struct TreeBuilder {
         errors.emplace_back(static_cast<int>(XML_GetCurrentLineNumber(xml)),
                             static_cast<int>(XML_GetCurrentColumnNumber(xml)) + 1, std::move(message));
         XML_StopParser(xml, XML_FALSE);
+    }
+
+    // Undeclared entity next to an external subset: the text would silently lose it.
+    static void onSkippedEntity(void* ud, const XML_Char* name, int /*isParameter*/)
+    {
+        static_cast<TreeBuilder*>(ud)->fail(std::string("undefined entity \"") + name + "\"");
     }
 
     static void onStart(void* ud, const XML_Char* name, const XML_Char** atts)
@@ -259,9 +319,18 @@ struct TreeBuilder {
             self->pendingText.append(s, static_cast<std::size_t>(len));
     }
 
+    // The doctype is kept verbatim: comments and instructions inside its subset are not nodes.
+    static void onDoctypeStart(void* ud, const XML_Char*, const XML_Char*, const XML_Char*, int)
+    {
+        static_cast<TreeBuilder*>(ud)->inDoctype = true;
+    }
+    static void onDoctypeEnd(void* ud) { static_cast<TreeBuilder*>(ud)->inDoctype = false; }
+
     static void onComment(void* ud, const XML_Char* data)
     {
         auto* self = static_cast<TreeBuilder*>(ud);
+        if (self->inDoctype)
+            return;
         self->flushText();
         self->attach(SVGNode::makeComment(data));
     }
@@ -285,6 +354,8 @@ struct TreeBuilder {
     static void onPI(void* ud, const XML_Char* target, const XML_Char* data)
     {
         auto* self = static_cast<TreeBuilder*>(ud);
+        if (self->inDoctype)
+            return;
         self->flushText();
         self->attach(SVGNode::makePI(target, data ? data : ""));
     }
@@ -293,6 +364,11 @@ struct TreeBuilder {
 struct ExpatDeleter {
     void operator()(XML_ParserStruct* p) const { XML_ParserFree(p); }
 };
+
+int XMLCALL refuseExternalEntity(XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
+{
+    return XML_STATUS_ERROR;
+}
 
 } // namespace
 
@@ -306,14 +382,18 @@ SVGDocument SVGParser::parse(std::string_view svg)
     }
     if (auto [at, len] = findDoctype(text); len > 0) {
         doc.doctype = text.substr(at, len);
-        text.erase(at, len);
+        // An internal subset may declare entities the document uses, so the reader needs
+        // it; a plain doctype is cut out as before.
+        if (!doctypeHasInternalSubset(*doc.doctype))
+            text.erase(at, len);
     }
     if (!isValidUtf8(text))
         throw SVGParseError(0, 0, "input not utf-8");
 
     // Namespace processing off: qualified names and xmlns declarations arrive as written.
-    // No external entity handler is installed, so nothing outside the text is ever read;
-    // expat's entity-amplification limits stay at their defaults.
+    // Internal general entities are expanded; an external one is refused by the handler
+    // below, so nothing outside the text is ever read. expat's entity-amplification limits
+    // stay at their defaults.
     std::unique_ptr<XML_ParserStruct, ExpatDeleter> xml(XML_ParserCreate("UTF-8"));
     if (!xml)
         throw SVGParseError(0, 0, "out of memory");
@@ -325,7 +405,10 @@ SVGDocument SVGParser::parse(std::string_view svg)
     XML_SetCommentHandler(xml.get(), &TreeBuilder::onComment);
     XML_SetCdataSectionHandler(xml.get(), &TreeBuilder::onCDataStart, &TreeBuilder::onCDataEnd);
     XML_SetProcessingInstructionHandler(xml.get(), &TreeBuilder::onPI);
+    XML_SetDoctypeDeclHandler(xml.get(), &TreeBuilder::onDoctypeStart, &TreeBuilder::onDoctypeEnd);
     XML_SetParamEntityParsing(xml.get(), XML_PARAM_ENTITY_PARSING_NEVER);
+    XML_SetExternalEntityRefHandler(xml.get(), &refuseExternalEntity);
+    XML_SetSkippedEntityHandler(xml.get(), &TreeBuilder::onSkippedEntity);
 
     // Feed in slices: expat takes an int length.
     constexpr std::size_t kSlice = std::size_t{1} << 24;
@@ -346,7 +429,7 @@ SVGDocument SVGParser::parse(std::string_view svg)
             XML_Error code = XML_GetErrorCode(xml.get());
             b.errors.emplace_back(static_cast<int>(XML_GetCurrentLineNumber(xml.get())),
                                   static_cast<int>(XML_GetCurrentColumnNumber(xml.get())) + 1,
-                                  XML_ErrorString(code));
+                                  xmlErrorMessage(code, XML_ErrorString(code)));
         }
         throw b.errors.front();
     }

@@ -54,8 +54,14 @@ public:
 // Where the first "<?xml ... ?>" (regex <\?xml[^?]*\?>) stands in text: {offset, length},
 // or length 0 when none.
 std::pair<std::size_t, std::size_t> findXmlDeclaration(std::string_view text);
-// Where the first "<!DOCTYPE ... >" (regex <!DOCTYPE[^>]*>) stands: {offset, length}.
+// Where the first "<!DOCTYPE ... >" stands, literals and an internal subset included:
+// {offset, length}, or length 0 when none or unterminated.
 std::pair<std::size_t, std::size_t> findDoctype(std::string_view text);
+// Whether a doctype found by findDoctype carries an internal subset ("[ ... ]").
+bool doctypeHasInternalSubset(std::string_view doctype);
+// The message for an XML reader error code, with the reader's own text, naming the cause
+// where the reader's text hides it (entity bombs, external entities).
+std::string xmlErrorMessage(int code, std::string_view readerText);
 // Whether the bytes are well-formed UTF-8 (no overlongs, surrogates or values past U+10FFFF).
 bool isValidUtf8(std::string_view bytes);
 

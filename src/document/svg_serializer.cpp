@@ -46,6 +46,11 @@ void appendAttribute(std::string& out, std::string_view s)
         case '&': return "&amp;";
         case '"': return "&quot;";
         case '<': return "&lt;";
+        // Written raw, these come back from the next parse as spaces (attribute value
+        // normalisation), so they travel as character references.
+        case '\t': return "&#9;";
+        case '\n': return "&#10;";
+        case '\r': return "&#13;";
         default: return nullptr;
         }
     });

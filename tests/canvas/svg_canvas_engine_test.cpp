@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,38 @@ TEST(CanvasRaster, FailuresCarryTheirCause)
     EXPECT_EQ(replaced.code, CanvasError::kPageReplaced);
     await(next);
     EXPECT_EQ(await(canvas.rasterPNG(3, 3)).size(), QSize(3, 3));
+}
+
+TEST(CanvasRenderer, DeathFailsCallsAtOnceUntilTheNextLoad)
+{
+    SVGCanvas canvas;
+    await(canvas.load(kQuarters));
+    bool terminated = false;
+    QObject::connect(canvas.page(), &QWebEnginePage::renderProcessTerminated, [&] { terminated = true; });
+    const qint64 pid = canvas.page()->renderProcessPid();
+    ASSERT_GT(pid, 0);
+
+    // A call in flight when the renderer dies fails soon with the cause, not never.
+    QFuture<QImage> pending = canvas.rasterPNG(1024, 1024);
+    QFuture<QString> markup = canvas.currentSVG();
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+    ASSERT_TRUE(spinUntil([&] { return terminated; }, 10000));
+    EXPECT_EQ(awaitError(pending).code, CanvasError::kRendererGone);
+    EXPECT_EQ(awaitError(markup).code, CanvasError::kRendererGone);
+
+    // Later calls fail at once, before any event loop turn.
+    QFuture<QString> later = canvas.currentSVG();
+    EXPECT_TRUE(later.isFinished());
+    const CanvasError gone = awaitError(later);
+    EXPECT_EQ(gone.code, CanvasError::kRendererGone);
+    EXPECT_TRUE(gone.description().contains("stopped running")) << gone.description().toStdString();
+    EXPECT_TRUE(canvas.highlight(QStringLiteral("#ff0000")).isFinished());
+    EXPECT_TRUE(canvas.pdf().isFinished());
+
+    // The next document brings the page back.
+    await(canvas.load(kQuarters));
+    expectProbes(await(canvas.rasterPNG(40, 20)), {std::begin(kQuarterProbes), std::end(kQuarterProbes)},
+                 "after reload");
 }
 
 TEST(CanvasRaster, ResampleScalesOnlyWhenItMust)

@@ -106,3 +106,14 @@ TEST(SVGPaletteScanner, IgnoresTheProcessLocale)
     EXPECT_EQ(colourOf("rgb(12.9, 50.5%, 0)"), "#0c8100");
     std::setlocale(LC_ALL, saved.c_str());
 }
+
+TEST(SVGPaletteScanner, DoctypeWithInternalSubsetAddsNothing)
+{
+    const std::string svg = R"(<!DOCTYPE svg PUBLIC "-//W3C//DTD SVG 1.1//EN" "svg11.dtd" [
+	<!ENTITY ns_svg "http://www.w3.org/2000/svg">
+	<!ENTITY st "fill='#00ff00'">
+]>
+<svg xmlns="&ns_svg;"><rect fill="#f00"/><rect stroke="#00f"/></svg>)";
+    EXPECT_EQ(SVGPaletteScanner::scan(svg),
+              (std::vector<PaletteRaw>{raw("#ff0000", 1, 0, 0, 0), raw("#0000ff", 0, 1, 0, 1)}));
+}

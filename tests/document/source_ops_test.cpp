@@ -148,7 +148,7 @@ TEST(SVGSourceOps, UpdateAttribute)
         {R"(<rect fill="red"/>)", "title", "bell\x07", R"(<rect fill="red"/>)"},
         {R"(<rect fill="red"/>)", "title", "\xff\xfe", R"(<rect fill="red"/>)"},
         {R"(<rect fill="red"/>)", "title", "\xef\xbf\xbf", R"(<rect fill="red"/>)"},
-        {R"(<rect/>)", "title", "line\nbreak\ttab\r", "<rect title=\"line\nbreak\ttab\r\"/>"},
+        {R"(<rect/>)", "title", "line\nbreak\ttab\r", "<rect title=\"line&#10;break&#9;tab&#13;\"/>"},
         // Degenerate tags never index outside the text.
         {"", "fill", "red", R"( fill="red")"},
         {">", "fill", "red", R"( fill="red">)"},
@@ -190,7 +190,7 @@ TEST(SVGSourceOps, ValuesWithQuotesAndMarkupParseBackExactly)
     const std::string text = R"(<svg xmlns="http://www.w3.org/2000/svg"><rect fill='x'/></svg>)";
     const std::string values[] = {
         R"(a"b)", "it's", R"(both " and ')", "<script>alert(1)</script>", "&amp; &lt;", "x\" onload=\"alert(1)",
-        "tab\there", "ünïcødé ✓",
+        "tab\there", "line\nfeed\r\n", "ünïcødé ✓",
     };
     for (const auto& v : values) {
         SCOPED_TRACE(v);
@@ -200,9 +200,7 @@ TEST(SVGSourceOps, ValuesWithQuotesAndMarkupParseBackExactly)
         SVGDocument doc;
         ASSERT_NO_THROW(doc = SVGParser().parse(edited));
         auto rect = doc.root->childElements().at(0);
-        std::string expected = v;
-        std::replace(expected.begin(), expected.end(), '\t', ' '); // XML normalises tabs in values
-        EXPECT_EQ(rect->attr("title"), expected);
+        EXPECT_EQ(rect->attr("title"), v);
         EXPECT_EQ(rect->attr("fill"), "x");
         EXPECT_EQ(rect->attributes.size(), 2u); // nothing injected
     }

@@ -281,3 +281,24 @@ TEST(SVGSourceNode, EqualityAndHashCoverEveryField)
         EXPECT_EQ(set.count(*r.root), 0u);
     }
 }
+
+TEST(SVGTreeBuilder, InternalSubsetEntitiesExpandExternalOnesAreRefused)
+{
+    const std::string doctype = R"(<!DOCTYPE svg PUBLIC "-//W3C//DTD SVG 1.1//EN" "svg11.dtd" [
+	<!ENTITY ns_svg "http://www.w3.org/2000/svg">
+	<!ENTITY x SYSTEM "file:///etc/hostname">
+]>
+)";
+    auto ok = build(doctype + R"(<svg xmlns="&ns_svg;"><rect id="r"/></svg>)");
+    EXPECT_TRUE(ok.errors.empty());
+    ASSERT_TRUE(ok.root);
+    EXPECT_EQ(ok.root->attributes.at("xmlns"), "http://www.w3.org/2000/svg");
+    ASSERT_EQ(ok.root->children.size(), 1u);
+
+    for (const std::string body : {"<svg>&x;</svg>", "<svg>&nope;</svg>"}) {
+        SCOPED_TRACE(body);
+        auto bad = build(doctype + body);
+        ASSERT_EQ(bad.errors.size(), 1u);
+        EXPECT_EQ(bad.errors[0].line, 5);
+    }
+}

@@ -138,8 +138,14 @@ TEST(SVGParserErrors, ReportLineColumnAndMessage)
         {"<svg a='1' a='2'/>", 1, "duplicate attribute"},
         {"<svg>&nbsp;</svg>", 1, "undefined entity"},
         {"<svg/><svg/>", 1, "junk after document element"},
-        // The doctype pattern stops at the subset's first '>': its tail is left for XML.
-        {"<!DOCTYPE svg [<!ENTITY a \"b\">]>\n<svg>&a;</svg>", 1, ""},
+        // External entities are never read, in content or in attributes.
+        {"<!DOCTYPE svg [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>\n<svg>&x;</svg>", 2,
+         "external entities are not read"},
+        {"<!DOCTYPE svg [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>\n<svg a='&x;'/>", 2,
+         "external entities are not read"},
+        // Next to an external subset an undeclared entity would vanish silently.
+        {"<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"svg11.dtd\" [<!ENTITY a \"b\">]>\n<svg>&nope;</svg>",
+         2, "undefined entity \"nope\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -182,7 +188,6 @@ TEST(SVGParserErrors, DoctypeLinesShiftLaterPositions)
 
 TEST(SVGParserHostile, EntityBombIsRejected)
 {
-    // The doctype pattern cuts at the first '>', so entity declarations never take effect.
     std::string bomb = R"(<?xml version="1.0"?><!DOCTYPE lolz [<!ENTITY lol "lol">)";
     for (int i = 1; i < 10; ++i) {
         bomb += "<!ENTITY lol" + std::to_string(i) + " \"";
@@ -191,12 +196,51 @@ TEST(SVGParserHostile, EntityBombIsRejected)
         bomb += "\">";
     }
     bomb += "]><svg>&lol9;</svg>";
-    EXPECT_THROW(SVGParser().parse(bomb), SVGParseError);
+    try {
+        SVGParser().parse(bomb);
+        ADD_FAILURE() << "parsed";
+    } catch (const SVGParseError& e) {
+        EXPECT_NE(e.message.find("entity bomb"), std::string::npos) << e.description();
+    }
 
     // A decoy doctype in a comment lets the real subset reach the XML reader; its
     // amplification limit must still stop the expansion.
     std::string decoy = "<!--<!DOCTYPE x>-->" + bomb.substr(bomb.find("<!DOCTYPE"));
     EXPECT_THROW(SVGParser().parse(decoy), SVGParseError);
+}
+
+TEST(SVGParserEntities, InternalSubsetEntitiesExpandAndTheDoctypeIsKept)
+{
+    // The shape design tools write: entities for namespace names, used in xmlns.
+    const std::string doctype = R"(<!DOCTYPE svg PUBLIC "-//W3C//DTD SVG 1.1//EN" "http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd" [
+	<!ENTITY ns_extend "http://ns.adobe.com/Extensibility/1.0/">
+	<!ENTITY ns_svg "http://www.w3.org/2000/svg">
+	<!ENTITY ns_xlink "http://www.w3.org/1999/xlink">
+	<!-- a comment with > inside -->
+	<!ENTITY label 'a > b'>
+]>)";
+    const std::string text = R"(<?xml version="1.0"?>
+)" + doctype + R"(
+<svg xmlns="&ns_svg;" xmlns:xlink="&ns_xlink;" viewBox="0 0 2 2">)"
+                             R"(<title>&label;</title><rect width="1" height="1" fill="#f00"/></svg>)";
+    auto [at, len] = findDoctype(text);
+    EXPECT_EQ(text.substr(at, len), doctype);
+    EXPECT_TRUE(doctypeHasInternalSubset(doctype));
+    EXPECT_FALSE(doctypeHasInternalSubset(R"(<!DOCTYPE svg SYSTEM "a[b].dtd">)"));
+
+    SVGDocument doc = SVGParser().parse(text);
+    EXPECT_EQ(doc.doctype, doctype);
+    EXPECT_EQ(doc.root->attr("xmlns"), "http://www.w3.org/2000/svg");
+    EXPECT_EQ(doc.root->attr("xmlns:xlink"), "http://www.w3.org/1999/xlink");
+    ASSERT_EQ(doc.root->childElements().size(), 2u);
+    ASSERT_EQ(doc.root->childElements()[0]->children.size(), 1u);
+    EXPECT_EQ(doc.root->childElements()[0]->children[0].text, "a > b");
+
+    // Written back, the values are expanded and the doctype kept: re-reading is stable.
+    const std::string once = SVGSerializer::serialize(doc);
+    EXPECT_NE(once.find(doctype), std::string::npos);
+    EXPECT_NE(once.find(R"(xmlns="http://www.w3.org/2000/svg")"), std::string::npos);
+    EXPECT_EQ(SVGSerializer::serialize(SVGParser().parse(once)), once);
 }
 
 TEST(SVGParserHostile, DeepNestingIsARejectionNotACrash)

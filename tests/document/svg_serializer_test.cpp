@@ -62,19 +62,23 @@ TEST(SVGSerializerPretty, IndentsStructureKeepsTextInline)
 
 TEST(SVGSerializerEscape, AttributeAndText)
 {
-    EXPECT_EQ(XMLEscape::attribute("a\"b&c<d>e'f\tg\n"), "a&quot;b&amp;c&lt;d>e'f\tg\n");
+    EXPECT_EQ(XMLEscape::attribute("a\"b&c<d>e'f\tg\n"), "a&quot;b&amp;c&lt;d>e'f&#9;g&#10;");
+    EXPECT_EQ(XMLEscape::attribute("\r\n"), "&#13;&#10;");
     EXPECT_EQ(XMLEscape::text("a\"b&c<d>e'"), "a\"b&amp;c&lt;d&gt;e'");
     EXPECT_EQ(XMLEscape::text(""), "");
 }
 
-TEST(SVGSerializerStability, WhitespaceInAttributesSettlesAfterOneReparse)
+TEST(SVGSerializerStability, WhitespaceInAttributesSurvivesReparse)
 {
-    // Written unescaped, tab/LF/CR in values reach the next parse as spaces.
-    std::string once = compact("<svg a=\"x&#9;y&#10;z\"/>");
-    EXPECT_EQ(once, "<svg a=\"x\ty\nz\"/>");
-    std::string twice = compact(once);
-    EXPECT_EQ(twice, "<svg a=\"x y z\"/>");
-    EXPECT_EQ(compact(twice), twice);
+    // Tab, line feed and carriage return in values are written as references, so a
+    // re-parse gives back the same value instead of spaces.
+    const std::string once = compact("<svg a=\"x&#9;y&#10;z&#13;w\"><text style=\"fill:red;&#10;&#9;stroke:blue\"/></svg>");
+    EXPECT_EQ(once, "<svg a=\"x&#9;y&#10;z&#13;w\"><text style=\"fill:red;&#10;&#9;stroke:blue\"/></svg>");
+    EXPECT_EQ(compact(once), once);
+    SVGDocument doc = SVGParser().parse(once);
+    EXPECT_EQ(doc.root->attributes[0].value, "x\ty\nz\rw");
+    // Raw whitespace in the source is still normalised by the parser, as XML requires.
+    EXPECT_EQ(compact("<svg a=\"x\ty\nz\"/>"), "<svg a=\"x y z\"/>");
 }
 
 TEST(SVGSerializerDepth, HandBuiltDeepTreeWritesWithoutRecursion)

@@ -73,6 +73,23 @@ std::optional<int> pixelSide(double value)
     return static_cast<int>(rounded);
 }
 
+// Why text read back from the canvas may not leave as the document's SVG, or nothing when
+// it is a well-formed document whose root is rootName. The page may hold its own wrapper
+// or nothing at all, and that must never be written out as the document.
+std::optional<QString> unexportableReason(const QString& text, const std::string& rootName)
+{
+    try {
+        const SVGDocument document = SVGParser().parse(text.toStdString());
+        if (document.root->name != rootName)
+            return QStringLiteral("the canvas holds <%1>, not the document's <%2>")
+                .arg(QString::fromStdString(document.root->name), QString::fromStdString(rootName));
+    } catch (const SVGParseError& e) {
+        return QStringLiteral("the canvas does not hold a well-formed SVG document (") +
+               QString::fromStdString(e.description()) + u')';
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 void AppModel::runExport(const ExportSettings& settings, bool saveAs, bool toClipboard)
@@ -87,13 +104,29 @@ void AppModel::runExport(const ExportSettings& settings, bool saveAs, bool toCli
             setToast(failed(QStringLiteral("the canvas text cannot be read")));
             return;
         }
+        if (!loadedSVG_) {
+            setToast(failed(QStringLiteral("there is no document")));
+            return;
+        }
+        std::string rootName;
+        try {
+            rootName = SVGParser().parse(loadedSVG_->toStdString()).root->name;
+        } catch (const SVGParseError& e) {
+            setToast(failed(QStringLiteral("the document is not well-formed SVG (") +
+                            QString::fromStdString(e.description()) + u')'));
+            return;
+        }
         auto prompts = environment.prompts;
-        environment.readCanvasSVG([weak, prompts, basename, saveAs, toClipboard](std::optional<QString> read,
-                                                                                QString error) {
+        environment.readCanvasSVG([weak, prompts, basename, saveAs, toClipboard,
+                                   rootName](std::optional<QString> read, QString error) {
             if (!weak)
                 return;
             if (!read) {
                 weak->setToast(failed(error));
+                return;
+            }
+            if (const std::optional<QString> reason = unexportableReason(*read, rootName)) {
+                weak->setToast(failed(*reason));
                 return;
             }
             QString text = *read;

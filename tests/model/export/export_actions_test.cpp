@@ -621,8 +621,11 @@ TEST_F(SingleExportTest, SVGFromTheCanvasWithSavings)
     } cases[] = {
         {std::nullopt, wordy, true, "Copied SVG to clipboard (" + saved + ")", optimized},
         {false, wordy, true, "Copied SVG to clipboard (" + QString::number(wordy.size()) + "B)", wordy},
-        {true, QString(), true, "Copied SVG to clipboard (0B)", QString()},
-        {true, QStringLiteral("<svg"), true, "Copied SVG to clipboard (4B)", QStringLiteral("<svg")},
+        // Only a well-formed document with the document's root leaves, never the page's wrapper.
+        {true, QString(), true, "Export failed: the canvas does not hold a well-formed SVG document ([1:1] no element found)", QString()},
+        {true, QStringLiteral("<svg"), true, "Export failed: the canvas does not hold a well-formed SVG document ([1:1] unclosed token)", QString()},
+        {true, QStringLiteral("<!-- only a comment -->"), false, "Export failed: the canvas does not hold a well-formed SVG document ([1:24] no element found)", QString()},
+        {true, QStringLiteral("<html><body><svg/><script>x</script></body></html>"), false, "Export failed: the canvas holds <html>, not the document's <svg>", QString()},
         {true, std::nullopt, true, "Export failed: no page", QString()},
         {true, wordy, false, "Exported remapped SVG (" + saved + ")", optimized},
     };
@@ -634,6 +637,7 @@ TEST_F(SingleExportTest, SVGFromTheCanvasWithSavings)
         canvasText = c.canvas;
         TestModel& m = singleModel(kSquare);
         const fs::path file = dir.path() / "out.svg";
+        fs::remove(file);
         exportPrompts->saveAnswer = QUrl::fromLocalFile(qpath(file));
         exportPrompts->saveAsked.clear();
         QGuiApplication::clipboard()->clear();
@@ -643,8 +647,15 @@ TEST_F(SingleExportTest, SVGFromTheCanvasWithSavings)
         ASSERT_TRUE(toastSet(m));
         EXPECT_EQ(m.toast(), c.toast);
         EXPECT_TRUE(rasterSizes.isEmpty());
-        if (!c.canvas)
+        if (c.toast.startsWith("Export failed: ")) {
+            // A refused export asks for no file and writes nothing.
+            EXPECT_TRUE(exportPrompts->saveAsked.isEmpty());
+            EXPECT_FALSE(fs::exists(file));
+            if (c.clipboard) {
+                EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+            }
             continue;
+        }
         if (c.clipboard) {
             EXPECT_EQ(QGuiApplication::clipboard()->text(), c.delivered);
             EXPECT_TRUE(exportPrompts->saveAsked.isEmpty());

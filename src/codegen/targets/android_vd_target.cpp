@@ -1,0 +1,165 @@
+// Target androidVD: one vector drawable per icon drawing the shape walker's flattened
+// shapes, gradients inline as aapt attributes, colours bound to the run's colour mode.
+#include "codegen/targets/android_vd_target.h"
+
+#include "codegen/codegen_format.h"
+#include "codegen/identifier.h"
+#include "codegen/targets/native_support.h"
+#include "codegen/targets/web_support.h"
+#include "geometry/gradient_resolver.h"
+#include "geometry/path_data.h"
+
+#include <map>
+
+namespace norv {
+
+namespace {
+
+using WebSupport::number;
+
+const char* const kAndroidNS = "http://schemas.android.com/apk/res/android";
+const char* const kAaptNS = "http://schemas.android.com/aapt";
+
+bool isGradient(const Paint& p)
+{
+    return p.kind == Paint::Kind::linearGradient || p.kind == Paint::Kind::radialGradient;
+}
+
+bool isColour(const Paint& p)
+{
+    return p.kind == Paint::Kind::hex || p.kind == Paint::Kind::currentColor;
+}
+
+std::string colourValue(const Paint& paint, const CodegenOptions& options,
+                        const std::map<std::string, std::string>& tokenResources)
+{
+    if (paint.kind == Paint::Kind::currentColor || options.colorMode == CodegenColorMode::singleTint)
+        return "?attr/colorControlNormal";
+    if (options.colorMode == CodegenColorMode::tokenBound)
+        if (auto t = options.tokenMap.find(paint.hex); t != options.tokenMap.end())
+            if (auto r = tokenResources.find(t->second); r != tokenResources.end())
+                return "@color/" + r->second;
+    return NativeSupport::xmlEscaped(CodegenColors::androidColorLiteral(paint.hex));
+}
+
+std::string gradientBlock(const Paint& paint, const DrawableShape& shape, const std::string& role)
+{
+    std::string out = "    <aapt:attr name=\"android:" + role + "\">\n";
+    const std::vector<GradientStop>* stops = nullptr;
+    if (paint.kind == Paint::Kind::linearGradient) {
+        const auto g = GradientResolver::resolveLinear(paint.linear, shape);
+        out += "      <gradient android:type=\"linear\"\n";
+        out += "                android:startX=\"" + number(g.x1) + "\"\n";
+        out += "                android:startY=\"" + number(g.y1) + "\"\n";
+        out += "                android:endX=\"" + number(g.x2) + "\"\n";
+        out += "                android:endY=\"" + number(g.y2) + "\">\n";
+        stops = &paint.linear.stops;
+    } else {
+        const auto g = GradientResolver::resolveRadial(paint.radial, shape);
+        out += "      <gradient android:type=\"radial\"\n";
+        out += "                android:centerX=\"" + number(g.cx) + "\"\n";
+        out += "                android:centerY=\"" + number(g.cy) + "\"\n";
+        out += "                android:gradientRadius=\"" + number(g.r) + "\">\n";
+        stops = &paint.radial.stops;
+    }
+    for (const auto& stop : *stops)
+        out += "        <item android:offset=\"" + number(stop.offset) + "\" android:color=\"" +
+               NativeSupport::xmlEscaped(CodegenColors::androidColorLiteral(stop.hex)) + "\"/>\n";
+    out += "      </gradient>\n    </aapt:attr>";
+    return out;
+}
+
+std::string pathElement(const DrawableShape& shape, const CodegenOptions& options,
+                        const std::map<std::string, std::string>& tokenResources)
+{
+    std::vector<std::string> attrs{"android:pathData=\"" + PathSerializer::serialize(shape.commands) + "\""};
+    if (isColour(shape.fill))
+        attrs.push_back("android:fillColor=\"" + colourValue(shape.fill, options, tokenResources) + "\"");
+    if (shape.fillOpacity < 1)
+        attrs.push_back("android:fillAlpha=\"" + number(shape.fillOpacity) + "\"");
+    if (shape.fillRule == FillRule::evenOdd)
+        attrs.push_back("android:fillType=\"evenOdd\"");
+    const bool colourStroke = isColour(shape.stroke);
+    if (colourStroke)
+        attrs.push_back("android:strokeColor=\"" + colourValue(shape.stroke, options, tokenResources) + "\"");
+    if (colourStroke || isGradient(shape.stroke))
+        attrs.push_back("android:strokeWidth=\"" + number(shape.strokeWidth) + "\"");
+    if (colourStroke) {
+        if (shape.strokeOpacity < 1)
+            attrs.push_back("android:strokeAlpha=\"" + number(shape.strokeOpacity) + "\"");
+        if (shape.strokeLineCap != LineCap::butt)
+            attrs.push_back("android:strokeLineCap=\"" + std::string(rawValue(shape.strokeLineCap)) + "\"");
+        if (shape.strokeLineJoin != LineJoin::miter)
+            attrs.push_back("android:strokeLineJoin=\"" + std::string(rawValue(shape.strokeLineJoin)) + "\"");
+        if (shape.strokeMiterLimit != 4)
+            attrs.push_back("android:strokeMiterLimit=\"" + number(shape.strokeMiterLimit) + "\"");
+    }
+    std::string joined;
+    for (std::size_t i = 0; i < attrs.size(); ++i)
+        joined += (i ? "\n          " : "") + attrs[i];
+
+    std::vector<std::string> blocks;
+    if (isGradient(shape.fill))
+        blocks.push_back(gradientBlock(shape.fill, shape, "fillColor"));
+    if (isGradient(shape.stroke))
+        blocks.push_back(gradientBlock(shape.stroke, shape, "strokeColor"));
+    if (blocks.empty())
+        return "    <path " + joined + "/>";
+    std::string out = "    <path " + joined + ">\n";
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        out += (i ? "\n" : "") + blocks[i];
+    return out + "\n    </path>";
+}
+
+std::string emitIcon(const CodegenJob& job, const CodegenOptions& options,
+                     const std::map<std::string, std::string>& tokenResources)
+{
+    const std::vector<DrawableShape> shapes =
+        job.document ? WebSupport::finiteShapes(*job.document) : std::vector<DrawableShape>{};
+    const SVGViewBox box = job.document ? WebSupport::viewBoxOr24(*job.document) : SVGViewBox{0, 0, 24, 24};
+    bool gradients = false;
+    for (const auto& s : shapes)
+        gradients = gradients || isGradient(s.fill) || isGradient(s.stroke);
+
+    std::string text = "<!-- @generated by Norv \xE2\x80\x94 do not edit -->\n";
+    text += "<vector xmlns:android=\"" + std::string(kAndroidNS) + "\"";
+    if (gradients)
+        text += " xmlns:aapt=\"" + std::string(kAaptNS) + "\"";
+    text += "\n        android:width=\"" + number(box.width) + "dp\"\n";
+    text += "        android:height=\"" + number(box.height) + "dp\"\n";
+    text += "        android:viewportWidth=\"" + number(box.width) + "\"\n";
+    text += "        android:viewportHeight=\"" + number(box.height) + "\">\n";
+    std::string body;
+    for (std::size_t i = 0; i < shapes.size(); ++i)
+        body += (i ? "\n" : "") + pathElement(shapes[i], options, tokenResources);
+    if (box.x != 0 || box.y != 0)
+        body = "    <group android:translateX=\"" + number(-box.x) + "\"\n           android:translateY=\"" +
+               number(-box.y) + "\">\n" + body + "\n    </group>";
+    return text + body + "\n</vector>";
+}
+
+} // namespace
+
+std::vector<std::string> AndroidVDTarget::resourceNames(const std::vector<CodegenJob>& jobs)
+{
+    std::vector<std::string> names;
+    names.reserve(jobs.size());
+    for (const auto& job : jobs)
+        names.push_back("ic_" + Identifier::codeSnakeCase(job.basename, Identifier::Charset::ascii));
+    return Identifier::uniqued(names);
+}
+
+std::vector<CodegenOutput> AndroidVDTarget::emit(const std::vector<CodegenJob>& jobs,
+                                                 const CodegenOptions& options) const
+{
+    const auto names = resourceNames(jobs);
+    const auto tokenResources = NativeSupport::androidTokenResourceNames(options.tokenMap);
+    std::vector<CodegenOutput> outputs;
+    outputs.reserve(jobs.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        outputs.push_back({"android/res/drawable/" + names[i] + ".xml", emitIcon(jobs[i], options, tokenResources),
+                           false});
+    return outputs;
+}
+
+} // namespace norv

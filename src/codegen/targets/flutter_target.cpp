@@ -1,0 +1,288 @@
+// Target flutter: one Dart file per icon with a StatelessWidget sizing itself and a private
+// CustomPainter replaying the shape walker's flattened shapes; an optional barrel library.
+#include "codegen/targets/flutter_target.h"
+
+#include "codegen/codegen_format.h"
+#include "codegen/identifier.h"
+#include "codegen/targets/web_support.h"
+#include "geometry/gradient_resolver.h"
+
+#include <set>
+
+namespace norv {
+
+namespace {
+
+using WebSupport::number;
+using WordSet = std::set<std::string, std::less<>>;
+
+const WordSet& dartReserved()
+{
+    static const WordSet set{
+        "abstract", "as",       "assert",   "async",     "await",    "base",     "break",   "case",     "catch",
+        "class",    "const",    "continue", "covariant", "default",  "deferred", "do",      "dynamic",  "else",
+        "enum",     "export",   "extends",  "extension", "external", "factory",  "false",   "final",    "finally",
+        "for",      "Function", "get",      "hide",      "if",       "implements", "import", "in",      "interface",
+        "is",       "late",     "library",  "mixin",     "new",      "null",     "of",      "on",       "operator",
+        "part",     "required", "rethrow",  "return",    "sealed",   "set",      "show",    "static",   "super",
+        "switch",   "sync",     "this",     "throw",     "true",     "try",      "type",    "typedef",  "var",
+        "void",     "when",     "while",    "with",      "yield"};
+    return set;
+}
+
+// Types of dart:core, dart:ui and Flutter's material library: a class of that name would
+// clash wherever the icon is used beside them.
+const WordSet& flutterTypes()
+{
+    static const WordSet set{"Color",    "Colors",        "Path",          "Paint",      "Canvas",     "Size",
+                             "Offset",   "Widget",        "StatelessWidget", "CustomPainter", "CustomPaint",
+                             "SizedBox", "BuildContext",  "Icons",         "Icon",       "Image",      "Text",
+                             "Container", "StrokeCap",    "StrokeJoin",    "PaintingStyle", "PathFillType",
+                             "Key",      "State",         "Object",        "String",     "List",       "Map",
+                             "Set",      "Gradient",      "Shader",        "Rect",       "Radius",     "Border",
+                             "Material", "Theme",         "Scaffold",      "Null",       "Never",      "Type",
+                             "Symbol",   "Record",        "Future",        "Stream",     "Iterable",   "Duration",
+                             "DateTime", "Uri",           "Error",         "Exception",  "Enum",       "Function"};
+    return set;
+}
+
+// Names a token field may not take: the widget's and painter's own members and the
+// parameters its methods see.
+const WordSet& memberNames()
+{
+    static const WordSet set{"size",  "tint",   "key",     "build",         "paint",  "canvas", "old",
+                             "context", "child", "hashCode", "runtimeType", "shouldRepaint", "toString",
+                             "int", "double", "num", "bool"};
+    return set;
+}
+
+std::string literal(const std::string& hex)
+{
+    std::string digits = hex;
+    if (!digits.empty() && digits[0] == '#')
+        digits.erase(0, 1);
+    return "const Color(0xFF" + unicodeUpper(digits) + ")";
+}
+
+std::string offset(double x, double y)
+{
+    return "Offset(" + number(x) + ", " + number(y) + ")";
+}
+
+std::string stopLists(const std::vector<GradientStop>& stops)
+{
+    std::string colours, offsets;
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        colours += (i ? ", " : "") + literal(stops[i].hex);
+        offsets += (i ? ", " : "") + number(stops[i].offset);
+    }
+    return "[" + colours + "], [" + offsets + "]";
+}
+
+std::optional<std::string> flutterPaint(const Paint& paint, const CodegenOptions& options, double alpha, bool stroke,
+                                        const DrawableShape& shape, const std::map<std::string, std::string>& tokenIds)
+{
+    std::string suffix = "..style = PaintingStyle.fill";
+    if (stroke) {
+        suffix = "..style = PaintingStyle.stroke..strokeWidth = " + number(shape.strokeWidth) + "..strokeCap = StrokeCap." +
+                 std::string(rawValue(shape.strokeLineCap)) + "..strokeJoin = StrokeJoin." +
+                 std::string(rawValue(shape.strokeLineJoin));
+        if (shape.strokeMiterLimit != 4)
+            suffix += "..strokeMiterLimit = " + number(shape.strokeMiterLimit);
+    }
+    const bool tint = options.colorMode == CodegenColorMode::singleTint;
+    std::string expr;
+    switch (paint.kind) {
+    case Paint::Kind::none: return std::nullopt;
+    case Paint::Kind::currentColor:
+        // Only the single-tint widget has a tint; elsewhere current colour is SVG's default, black.
+        expr = tint ? "tint" : "const Color(0xFF000000)";
+        break;
+    case Paint::Kind::hex:
+        expr = tint ? "tint" : literal(paint.hex);
+        if (options.colorMode == CodegenColorMode::tokenBound)
+            if (auto t = options.tokenMap.find(paint.hex); t != options.tokenMap.end())
+                expr = tokenIds.at(t->second);
+        break;
+    case Paint::Kind::linearGradient: {
+        const auto g = GradientResolver::resolveLinear(paint.linear, shape);
+        return "Paint()..shader = ui.Gradient.linear(" + offset(g.x1, g.y1) + ", " + offset(g.x2, g.y2) + ", " +
+               stopLists(paint.linear.stops) + ")" + suffix;
+    }
+    case Paint::Kind::radialGradient: {
+        const auto g = GradientResolver::resolveRadial(paint.radial, shape);
+        return "Paint()..shader = ui.Gradient.radial(" + offset(g.cx, g.cy) + ", " + number(g.r) + ", " +
+               stopLists(paint.radial.stops) + ")" + suffix;
+    }
+    }
+    if (alpha < 1)
+        expr += ".withOpacity(" + number(alpha) + ")";
+    return "Paint()..color = " + expr + suffix;
+}
+
+std::string pathStatements(const std::string& P, const DrawableShape& shape)
+{
+    std::string out = "    final " + P + " = Path();\n";
+    if (shape.fillRule == FillRule::evenOdd)
+        out += "    " + P + ".fillType = PathFillType.evenOdd;\n";
+    for (const auto& c : shape.commands) {
+        const auto& v = c.v;
+        switch (c.kind) {
+        case PathCommand::Kind::moveTo: out += "    " + P + ".moveTo(" + number(v[0]) + ", " + number(v[1]) + ");\n"; break;
+        case PathCommand::Kind::lineTo: out += "    " + P + ".lineTo(" + number(v[0]) + ", " + number(v[1]) + ");\n"; break;
+        case PathCommand::Kind::curveTo:
+            out += "    " + P + ".cubicTo(" + number(v[0]) + ", " + number(v[1]) + ", " + number(v[2]) + ", " +
+                   number(v[3]) + ", " + number(v[4]) + ", " + number(v[5]) + ");\n";
+            break;
+        case PathCommand::Kind::quadTo:
+            out += "    " + P + ".quadraticBezierTo(" + number(v[0]) + ", " + number(v[1]) + ", " + number(v[2]) +
+                   ", " + number(v[3]) + ");\n";
+            break;
+        case PathCommand::Kind::close: out += "    " + P + ".close();\n"; break;
+        }
+    }
+    return out;
+}
+
+std::string emitIcon(const CodegenJob& job, const std::string& C, const CodegenOptions& options,
+                     const std::map<std::string, std::string>& tokenIds)
+{
+    const std::vector<DrawableShape> shapes =
+        job.document ? WebSupport::finiteShapes(*job.document) : std::vector<DrawableShape>{};
+    const SVGViewBox box = job.document ? WebSupport::viewBoxOr24(*job.document) : SVGViewBox{0, 0, 24, 24};
+    const bool tint = options.colorMode == CodegenColorMode::singleTint;
+
+    std::vector<std::pair<std::string, std::string>> tokens;
+    if (options.colorMode == CodegenColorMode::tokenBound) {
+        std::set<std::string> seen;
+        for (const auto& shape : shapes)
+            for (const Paint* paint : {&shape.fill, &shape.stroke})
+                if (paint->kind == Paint::Kind::hex)
+                    if (auto t = options.tokenMap.find(paint->hex); t != options.tokenMap.end())
+                        if (seen.insert(t->second).second)
+                            tokens.emplace_back(tokenIds.at(t->second), paint->hex);
+    }
+
+    std::string text = "// @generated by Norv \xE2\x80\x94 do not edit\nimport 'dart:ui' as ui;\n"
+                       "import 'package:flutter/material.dart';\n\n";
+    text += "class " + C + " extends StatelessWidget {\n  final double size;\n";
+    std::string params = "this.size = " + number(box.width);
+    std::string args, painterFields, painterParams, repaint;
+    if (tint) {
+        text += "  final Color tint;\n";
+        params += ", this.tint = const Color(0xFF000000)";
+        args = "tint: tint";
+        painterFields = "  final Color tint;";
+        painterParams = "{required this.tint}";
+        repaint = "      old.tint != tint";
+    } else {
+        for (std::size_t i = 0; i < tokens.size(); ++i) {
+            const auto& [id, hex] = tokens[i];
+            text += "  final Color " + id + ";\n";
+            params += ", this." + id + " = " + literal(hex);
+            args += (i ? ", " : "") + id + ": " + id;
+            painterFields += (i ? "\n" : "") + std::string("  final Color ") + id + ";";
+            painterParams += (i ? ", " : "{") + std::string("required this.") + id;
+            repaint += (i ? " || " : "      ") + std::string("old.") + id + " != " + id;
+        }
+        if (!tokens.empty())
+            painterParams += "}";
+        else
+            repaint = "      false";
+    }
+    text += "\n  const " + C + "({super.key, " + params + "});\n\n";
+    text += "  @override\n  Widget build(BuildContext context) => SizedBox(\n        width: size,\n        height: size,\n"
+            "        child: CustomPaint(\n          painter: _" + C + "Painter(" + args + "),\n        ),\n      );\n}\n\n";
+    text += "class _" + C + "Painter extends CustomPainter {\n" + painterFields + "\n\n";
+    text += "  _" + C + "Painter(" + painterParams + ");\n\n";
+    text += "  @override\n  void paint(Canvas canvas, Size size) {\n";
+    text += "    canvas.scale(size.width / " + number(box.width) + ", size.height / " + number(box.height) + ");\n";
+    if (box.x != 0 || box.y != 0)
+        text += "    canvas.translate(" + number(-box.x) + ", " + number(-box.y) + ");\n";
+    else
+        text += "\n";
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const auto& shape = shapes[i];
+        const std::string P = "p" + std::to_string(i);
+        if (i)
+            text += "\n";
+        text += pathStatements(P, shape);
+        if (auto p = flutterPaint(shape.fill, options, shape.fillOpacity, false, shape, tokenIds))
+            text += "    canvas.drawPath(" + P + ", " + *p + ");\n";
+        if (auto p = flutterPaint(shape.stroke, options, shape.strokeOpacity, true, shape, tokenIds))
+            text += "    canvas.drawPath(" + P + ", " + *p + ");\n";
+    }
+    text += "  }\n\n  @override\n  bool shouldRepaint(covariant _" + C + "Painter old) =>\n" + repaint + ";\n}";
+    return text;
+}
+
+} // namespace
+
+std::vector<std::string> FlutterTarget::fileNames(const std::vector<CodegenJob>& jobs)
+{
+    std::vector<std::string> names;
+    for (const auto& job : jobs) {
+        std::string name = Identifier::codeSnakeCase(job.basename, Identifier::Charset::ascii);
+        if (name.find_first_not_of('_') == std::string::npos)
+            name = "icon" + name;
+        if (name == "icons")
+            name += "_";
+        names.push_back(std::move(name));
+    }
+    return Identifier::uniqued(names);
+}
+
+std::vector<std::string> FlutterTarget::classNames(const std::vector<CodegenJob>& jobs)
+{
+    std::vector<std::string> names;
+    for (const auto& job : jobs) {
+        std::string name = Identifier::codePascalCase(job.basename, Identifier::Charset::ascii);
+        // A leading "_" would make the class private to its file, so unusable by the app.
+        while (!name.empty() && name[0] == '_')
+            name.erase(0, 1);
+        if (name.empty() || (name[0] >= '0' && name[0] <= '9'))
+            name = "Icon" + name;
+        names.push_back(Identifier::sanitizedAll(name, {&dartReserved(), &flutterTypes()}));
+    }
+    return Identifier::uniquedIgnoringCase(names);
+}
+
+std::map<std::string, std::string> FlutterTarget::tokenIdentifiers(const CodegenTokenMap& tokenMap)
+{
+    std::set<std::string> distinct;
+    for (const auto& [hex, name] : tokenMap)
+        distinct.insert(name);
+    std::vector<std::string> names(distinct.begin(), distinct.end()), ids;
+    for (const auto& n : names) {
+        std::string id = Identifier::codeCamelCase(n, Identifier::Charset::ascii);
+        // Named parameters may not be private, so no leading "_".
+        while (!id.empty() && id[0] == '_')
+            id.erase(0, 1);
+        if (id.empty() || (id[0] >= '0' && id[0] <= '9'))
+            id = "color" + id;
+        ids.push_back(Identifier::sanitizedAll(id, {&dartReserved(), &flutterTypes(), &memberNames()}));
+    }
+    ids = Identifier::uniqued(ids);
+    std::map<std::string, std::string> out;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        out[names[i]] = ids[i];
+    return out;
+}
+
+std::vector<CodegenOutput> FlutterTarget::emit(const std::vector<CodegenJob>& jobs, const CodegenOptions& options) const
+{
+    const auto files = fileNames(jobs);
+    const auto classes = classNames(jobs);
+    const auto tokenIds = tokenIdentifiers(options.tokenMap);
+    std::vector<CodegenOutput> outputs;
+    std::string barrel = "// @generated by Norv \xE2\x80\x94 do not edit";
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        outputs.push_back({"flutter/" + files[i] + ".dart", emitIcon(jobs[i], classes[i], options, tokenIds), true});
+        barrel += "\nexport '" + files[i] + ".dart';";
+    }
+    if (options.emitBarrel && !jobs.empty())
+        outputs.push_back({"flutter/icons.dart", std::move(barrel), true});
+    return outputs;
+}
+
+} // namespace norv

@@ -1,0 +1,250 @@
+// Target swiftUIPath: one SwiftUI view per icon drawing the shape walker's flattened shapes
+// into a Canvas scaled from the view box, plus an optional Icons enumeration of factories.
+#include "codegen/targets/swiftui_path_target.h"
+
+#include "codegen/codegen_format.h"
+#include "codegen/identifier.h"
+#include "codegen/targets/native_support.h"
+#include "codegen/targets/web_support.h"
+#include "geometry/gradient_resolver.h"
+
+#include <charconv>
+#include <cmath>
+#include <set>
+
+namespace norv {
+
+namespace {
+
+using WebSupport::number;
+using WordSet = std::set<std::string, std::less<>>;
+
+// Types the generated files use: a view of that name would shadow them in the module.
+const WordSet& usedTypes()
+{
+    static const WordSet set{"Color", "Path",        "View",      "Canvas", "CGFloat", "CGPoint",  "Gradient",
+                             "Icons", "StrokeStyle", "FillStyle", "Image",  "Text",    "Shape",    "Double",
+                             "Int",   "String",      "Bool",      "Float",  "Any",     "Self",     "Type",
+                             "Protocol"};
+    return set;
+}
+
+// Names a token property may not take: the view's own members and initialiser parameters.
+const WordSet& viewMembers()
+{
+    static const WordSet set{"size", "tint", "body", "context"};
+    return set;
+}
+
+std::string point(double x, double y)
+{
+    return "CGPoint(x: " + number(x) + ", y: " + number(y) + ")";
+}
+
+std::string command(const PathCommand& c, const std::string& p)
+{
+    const auto& v = c.v;
+    switch (c.kind) {
+    case PathCommand::Kind::moveTo: return p + ".move(to: " + point(v[0], v[1]) + ")";
+    case PathCommand::Kind::lineTo: return p + ".addLine(to: " + point(v[0], v[1]) + ")";
+    case PathCommand::Kind::curveTo:
+        return p + ".addCurve(to: " + point(v[4], v[5]) + ", control1: " + point(v[0], v[1]) +
+               ", control2: " + point(v[2], v[3]) + ")";
+    case PathCommand::Kind::quadTo:
+        return p + ".addQuadCurve(to: " + point(v[2], v[3]) + ", control: " + point(v[0], v[1]) + ")";
+    case PathCommand::Kind::close: break;
+    }
+    return p + ".closeSubpath()";
+}
+
+std::string stops(const std::vector<GradientStop>& list, double opacity)
+{
+    std::string out;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        out += (i ? ", " : "");
+        out += "Gradient.Stop(color: " + CodegenColors::swiftColorLiteral(list[i].hex);
+        const double alpha = opacity * list[i].opacity;
+        if (std::isfinite(alpha) && alpha < 1)
+            out += ".opacity(" + number(alpha) + ")";
+        out += ", location: " + number(list[i].offset) + ")";
+    }
+    return out;
+}
+
+std::optional<std::string> shading(const Paint& paint, double opacity, const CodegenOptions& options,
+                                   const DrawableShape& shape, const std::map<std::string, std::string>& tokenIds)
+{
+    const bool tint = options.colorMode == CodegenColorMode::singleTint;
+    std::string expr;
+    switch (paint.kind) {
+    case Paint::Kind::none: return std::nullopt;
+    case Paint::Kind::currentColor: expr = tint ? "tint" : "Color.primary"; break;
+    case Paint::Kind::hex:
+        expr = tint ? "tint" : CodegenColors::swiftColorLiteral(paint.hex);
+        if (options.colorMode == CodegenColorMode::tokenBound)
+            if (auto t = options.tokenMap.find(paint.hex); t != options.tokenMap.end())
+                expr = tokenIds.at(t->second);
+        break;
+    case Paint::Kind::linearGradient: {
+        const auto g = GradientResolver::resolveLinear(paint.linear, shape);
+        return ".linearGradient(Gradient(stops: [" + stops(paint.linear.stops, opacity) + "]), startPoint: " +
+               point(g.x1, g.y1) + ", endPoint: " + point(g.x2, g.y2) + ")";
+    }
+    case Paint::Kind::radialGradient: {
+        const auto g = GradientResolver::resolveRadial(paint.radial, shape);
+        return ".radialGradient(Gradient(stops: [" + stops(paint.radial.stops, opacity) + "]), center: " +
+               point(g.cx, g.cy) + ", startRadius: 0, endRadius: " + number(g.r) + ")";
+    }
+    }
+    if (opacity < 1)
+        expr += ".opacity(" + number(opacity) + ")";
+    return ".color(" + expr + ")";
+}
+
+std::string strokeStyle(const DrawableShape& shape)
+{
+    std::string out = "StrokeStyle(lineWidth: " + number(shape.strokeWidth) + ", lineCap: ." +
+                      std::string(rawValue(shape.strokeLineCap)) + ", lineJoin: ." +
+                      std::string(rawValue(shape.strokeLineJoin)) + ", miterLimit: " +
+                      number(shape.strokeMiterLimit);
+    if (shape.strokeDashArray) {
+        std::vector<std::string> dashes;
+        const std::string& text = *shape.strokeDashArray;
+        std::size_t i = 0;
+        while (i < text.size()) {
+            const std::size_t end = text.find_first_of(", \t\n\r", i);
+            const std::string piece = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
+            i = end == std::string::npos ? text.size() : end + 1;
+            double v = 0;
+            const auto [ptr, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), v);
+            if (!piece.empty() && ec == std::errc() && ptr == piece.data() + piece.size() && std::isfinite(v))
+                dashes.push_back(number(v));
+        }
+        if (!dashes.empty()) {
+            out += ", dash: [";
+            for (std::size_t k = 0; k < dashes.size(); ++k)
+                out += (k ? ", " : "") + dashes[k];
+            out += "]";
+        }
+    }
+    return out + ")";
+}
+
+std::string emitIcon(const CodegenJob& job, const std::string& N, const CodegenOptions& options,
+                     const std::map<std::string, std::string>& tokenIds)
+{
+    const std::vector<DrawableShape> shapes =
+        job.document ? WebSupport::finiteShapes(*job.document) : std::vector<DrawableShape>{};
+    const SVGViewBox box = job.document ? WebSupport::viewBoxOr24(*job.document) : SVGViewBox{0, 0, 24, 24};
+
+    std::vector<std::pair<std::string, std::string>> tokens; // identifier, first colour
+    if (options.colorMode == CodegenColorMode::tokenBound) {
+        std::set<std::string> seen;
+        for (const auto& shape : shapes)
+            for (const Paint* paint : {&shape.fill, &shape.stroke})
+                if (paint->kind == Paint::Kind::hex)
+                    if (auto t = options.tokenMap.find(paint->hex); t != options.tokenMap.end())
+                        if (seen.insert(t->second).second)
+                            tokens.emplace_back(tokenIds.at(t->second), paint->hex);
+    }
+    const std::string W = number(box.width);
+    std::string text = "// @generated by Norv \xE2\x80\x94 do not edit\nimport SwiftUI\n\n";
+    text += "public struct " + N + ": View {\n";
+    std::string params, body;
+    if (options.colorMode == CodegenColorMode::singleTint) {
+        text += "    public var tint: Color\n    public var size: CGFloat\n";
+        params = "tint: Color = Color.primary, size: CGFloat = " + W;
+        body = "        self.tint = tint; self.size = size\n";
+    } else {
+        for (const auto& [id, hex] : tokens) {
+            text += "    public var " + id + ": Color\n";
+            params += id + ": Color = " + CodegenColors::swiftColorLiteral(hex) + ", ";
+            body += "        self." + id + " = " + id + "\n";
+        }
+        text += "    public var size: CGFloat\n";
+        params += "size: CGFloat = " + W;
+        body += "        self.size = size\n";
+    }
+    text += "\n    public init(" + params + ") {\n" + body + "    }\n\n";
+    text += "    public var body: some View {\n        Canvas { context, size in\n";
+    text += "            let viewBoxW: CGFloat = " + W + "\n";
+    text += "            let viewBoxH: CGFloat = " + number(box.height) + "\n";
+    text += "            let sx = size.width / viewBoxW\n            let sy = size.height / viewBoxH\n";
+    text += "            context.scaleBy(x: sx, y: sy)\n";
+    if (box.x != 0 || box.y != 0)
+        text += "            context.translateBy(x: " + number(-box.x) + ", y: " + number(-box.y) + ")\n";
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const auto& shape = shapes[i];
+        const std::string p = "p" + std::to_string(i);
+        text += "\n            var " + p + " = Path()\n";
+        for (const auto& c : shape.commands)
+            text += "            " + command(c, p) + "\n";
+        if (auto s = shading(shape.fill, shape.fillOpacity, options, shape, tokenIds))
+            text += "            context.fill(" + p + ", with: " + *s + ", style: " +
+                    (shape.fillRule == FillRule::evenOdd ? "FillStyle(eoFill: true)" : "FillStyle()") + ")\n";
+        if (auto s = shading(shape.stroke, shape.strokeOpacity, options, shape, tokenIds))
+            text += "            context.stroke(" + p + ", with: " + *s + ", style: " + strokeStyle(shape) + ")\n";
+    }
+    text += "        }\n        .frame(width: size, height: size)\n    }\n}";
+    return text;
+}
+
+} // namespace
+
+std::vector<std::string> SwiftUIPathTarget::viewNames(const std::vector<CodegenJob>& jobs)
+{
+    std::vector<std::string> names;
+    names.reserve(jobs.size());
+    for (const auto& job : jobs) {
+        std::string name = Identifier::codePascalCase(job.basename);
+        if (name.find_first_not_of('_') == std::string::npos)
+            name = "Icon" + name;
+        names.push_back(Identifier::sanitizedAll(name, {&Identifier::swiftReserved(), &usedTypes()}));
+    }
+    return Identifier::uniquedIgnoringCase(names);
+}
+
+std::map<std::string, std::string> SwiftUIPathTarget::tokenIdentifiers(const CodegenTokenMap& tokenMap)
+{
+    std::set<std::string> distinct;
+    for (const auto& [hex, name] : tokenMap)
+        distinct.insert(name);
+    std::vector<std::string> names(distinct.begin(), distinct.end()), ids;
+    for (const auto& n : names) {
+        std::string id = Identifier::codeCamelCase(n);
+        if (id.find_first_not_of('_') == std::string::npos)
+            id = "token" + id;
+        ids.push_back(Identifier::sanitizedAll(id, {&Identifier::swiftReserved(), &usedTypes(), &viewMembers()}));
+    }
+    ids = Identifier::uniqued(ids);
+    std::map<std::string, std::string> out;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        out[names[i]] = ids[i];
+    return out;
+}
+
+std::vector<CodegenOutput> SwiftUIPathTarget::emit(const std::vector<CodegenJob>& jobs,
+                                                   const CodegenOptions& options) const
+{
+    const auto names = viewNames(jobs);
+    const auto tokenIds = tokenIdentifiers(options.tokenMap);
+    std::vector<CodegenOutput> outputs;
+    outputs.reserve(jobs.size() + 1);
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        outputs.push_back({"swiftui-path/" + names[i] + ".swift", emitIcon(jobs[i], names[i], options, tokenIds), true});
+    if (options.emitBarrel && !jobs.empty()) {
+        std::string text = "// @generated by Norv \xE2\x80\x94 do not edit\nimport SwiftUI\n\npublic enum Icons {\n";
+        // Factory names are the view names with a lower-case first letter; two views that
+        // only differ there cannot exist (names are distinct ignoring case).
+        for (const auto& n : names) {
+            std::string fn = NativeSupport::lowerFirst(n);
+            fn = Identifier::sanitized(fn, Identifier::swiftReserved());
+            text += "    public static func " + fn + "() -> " + n + " { " + n + "() }\n";
+        }
+        text += "}";
+        outputs.push_back({"swiftui-path/Icons.swift", std::move(text), true});
+    }
+    return outputs;
+}
+
+} // namespace norv
