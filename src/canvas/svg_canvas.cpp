@@ -233,8 +233,10 @@ bool NorvWebView::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::ShortcutOverride:
-        // Claim the key before any shortcut sees it, so it arrives here as a key press.
-        if (keyEquivalent(*static_cast<QKeyEvent*>(event))) {
+        // Claim the zoom keys before any shortcut sees them, so they arrive here as key
+        // presses. Ctrl+R is left to the application's shortcuts; if none takes it, the key
+        // press is swallowed below so the page is never reloaded.
+        if (const auto key = keyEquivalent(*static_cast<QKeyEvent*>(event)); key && !key->isEmpty()) {
             event->accept();
             return true;
         }

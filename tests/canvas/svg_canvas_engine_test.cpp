@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
+#include <QAction>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWheelEvent>
@@ -357,6 +358,17 @@ TEST(CanvasInput, KeysPinchesAndCtrlWheelReachTheCanvasNotThePage)
     QTest::keyClick(input, Qt::Key_R, Qt::ControlModifier);
     spin(300);
     EXPECT_NE(pageEval(canvas, "document.getElementById('wrap').style.transform").toString(), "");
+
+    // An application shortcut on Ctrl+R still fires while the page has focus.
+    QAction reset;
+    reset.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    reset.setShortcutContext(Qt::ApplicationShortcut);
+    int triggered = 0;
+    QObject::connect(&reset, &QAction::triggered, [&] { ++triggered; });
+    canvas.webView()->addAction(&reset);
+    QTest::keyClick(input, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(triggered, 1);
+    canvas.webView()->removeAction(&reset);
 
     const QPointingDevice* device = QPointingDevice::primaryPointingDevice();
     auto gesture = [&](Qt::NativeGestureType type, double value) {
