@@ -1,6 +1,7 @@
 // The native targets (tokens, Android, Compose, Flutter, SwiftUI): whole outputs on small
 // fixtures compared with golden files (NORV_UPDATE_GOLDEN=1 rewrites them), and tables of
 // the edge cases each target must get right.
+#include "golden_support.h"
 #include "web_toolchain_support.h"
 
 #include "test_data.h"
@@ -72,14 +73,6 @@ CodegenOptions optionsFor(CodegenColorMode mode)
                           "Icons.xcassets"};
 }
 
-std::string bundleText(const std::vector<CodegenOutput>& outputs)
-{
-    std::string text;
-    for (const auto& o : outputs)
-        text += "=== " + o.relativePath + (o.isGenerated ? "" : " (unguarded)") + " ===\n" + o.contents + "\n";
-    return text;
-}
-
 class NativeTargetsGolden : public ::testing::TestWithParam<std::tuple<CodegenTargetKind, CodegenColorMode>> {};
 
 TEST_P(NativeTargetsGolden, MatchesTheGoldenFile)
@@ -87,28 +80,9 @@ TEST_P(NativeTargetsGolden, MatchesTheGoldenFile)
     const auto [kind, mode] = GetParam();
     const auto target = makeCodegenTarget(kind);
     ASSERT_NE(target, nullptr);
-    const std::string actual = bundleText(target->emit(fixtureJobs(), optionsFor(mode)));
-    const fs::path golden =
-        kGolden / "expected" / (std::string(rawValue(kind)) + "-" + std::string(rawValue(mode)) + ".txt");
-
-    if (const char* update = std::getenv("NORV_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-        fs::create_directories(golden.parent_path());
-        std::ofstream(golden, std::ios::binary) << actual;
-        GTEST_SKIP() << "rewrote " << golden;
-    }
-    std::string expected;
-    try {
-        expected = test::readFile(golden);
-    } catch (...) {
-        FAIL() << "no golden file " << golden << " (run with NORV_UPDATE_GOLDEN=1 to create it)";
-    }
-    if (actual == expected)
-        return;
-    test::TempDir dir;
-    std::ofstream(dir.path() / "actual.txt", std::ios::binary) << actual;
-    const auto diff = test::runCommand("diff -u " + test::shellQuote(golden.string()) + " " +
-                                       test::shellQuote((dir.path() / "actual.txt").string()));
-    FAIL() << "output differs from " << golden << " (NORV_UPDATE_GOLDEN=1 rewrites it):\n" << diff.output;
+    const std::string actual = test::goldenBundleText(target->emit(fixtureJobs(), optionsFor(mode)));
+    test::expectMatchesGoldenFile(
+        actual, kGolden / "expected" / (std::string(rawValue(kind)) + "-" + std::string(rawValue(mode)) + ".txt"));
 }
 
 std::string caseName(const ::testing::TestParamInfo<NativeTargetsGolden::ParamType>& info)
