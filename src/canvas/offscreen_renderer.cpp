@@ -112,6 +112,47 @@ void settleFrom(QFuture<T> future, QObject* context, const std::shared_ptr<Offsc
         });
 }
 
+// The future `next()` gives once `first` has finished well; first's failure otherwise.
+template <class T, class Next>
+QFuture<T> after(QFuture<void> first, QObject* context, Next next)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    const auto settle = [promise](QFuture<T> done) {
+        try {
+            promise->addResult(done.result());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    };
+    first
+        .then(context,
+              [promise, next, settle, context](QFuture<void> done) {
+                  try {
+                      done.waitForFinished();
+                  } catch (...) {
+                      promise->setException(std::current_exception());
+                      promise->finish();
+                      return;
+                  }
+                  next().then(context, settle).onCanceled(context, [promise] {
+                      promise->setException(std::make_exception_ptr(
+                          CanvasError(CanvasError::kDomain, CanvasError::kPageReplaced,
+                                      QStringLiteral("The off-screen page went away before the work finished"))));
+                      promise->finish();
+                  });
+              })
+        .onCanceled(context, [promise] {
+            promise->setException(std::make_exception_ptr(
+                CanvasError(CanvasError::kDomain, CanvasError::kPageReplaced,
+                            QStringLiteral("The off-screen page went away before the work finished"))));
+            promise->finish();
+        });
+    return future;
+}
+
 bool onGUIThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -124,9 +165,7 @@ bool onGUIThread()
 // - a print style that makes a PDF page hold the drawing filling the page;
 // - a view box from the root's absolute width and height when it has none, so the drawing
 //   scales to the asked size like the same document with a view box;
-// - in an engine forced into dark mode, the drawing's colour-scheme media conditions
-//   turned around (dark reads as light and light as dark), so it renders in the light
-//   scheme both in the page and in the image the raster is drawn from.
+// It answers 2 when the engine shows pages the dark scheme, else 1 (0: no drawing).
 constexpr std::string_view kAdoptScript = R"JS((function (text) {
   var wrap = document.getElementById('wrap');
   if (!wrap) throw new Error('the page has no drawing area');
@@ -148,22 +187,30 @@ constexpr std::string_view kAdoptScript = R"JS((function (text) {
         svg.setAttribute('viewBox', '0 0 ' + w.value + ' ' + h.value);
     } catch (e) { /* no measurable size: drawn as it is */ }
   }
-  if (window.matchMedia('(prefers-color-scheme: dark)').matches) {
-    var turn = function (t) {
-      return t.replace(/(prefers-color-scheme\s*:\s*)(dark|light)/gi, function (m, p, v) {
-        return p + (v.toLowerCase() === 'dark' ? 'light' : 'dark');
-      });
-    };
-    var styles = svg.querySelectorAll('style');
-    for (var i = 0; i < styles.length; i++) {
-      var before = styles[i].textContent, after = turn(before);
-      if (after !== before) styles[i].textContent = after;
-      var media = styles[i].getAttribute('media');
-      if (media !== null) styles[i].setAttribute('media', turn(media));
-    }
+  return window.matchMedia('(prefers-color-scheme: dark)').matches ? 2 : 1;
+})()JS";
+
+// Turns the drawing's colour-scheme media conditions around (dark reads as light and light
+// as dark; doing it twice gives the text back). In an engine forced into dark mode the
+// image a raster is drawn from sees the dark scheme, so the conditions are turned for
+// rasters; printing sees the light scheme on its own, so they are turned back for a PDF.
+constexpr std::string_view kTurnSchemesScript = R"JS((function () {
+  var wrap = document.getElementById('wrap'), svg = wrap ? wrap.querySelector('svg') : null;
+  if (!svg) return 0;
+  var turn = function (t) {
+    return t.replace(/(prefers-color-scheme\s*:\s*)(dark|light)/gi, function (m, p, v) {
+      return p + (v.toLowerCase() === 'dark' ? 'light' : 'dark');
+    });
+  };
+  var styles = svg.querySelectorAll('style');
+  for (var i = 0; i < styles.length; i++) {
+    var before = styles[i].textContent, after = turn(before);
+    if (after !== before) styles[i].textContent = after;
+    var media = styles[i].getAttribute('media');
+    if (media !== null) styles[i].setAttribute('media', turn(media));
   }
   return 1;
-})()JS";
+})())JS";
 
 // The statement that prepares the page, with the text to put in first (or null).
 std::string adoptStatement(const std::optional<QString>& text)
@@ -330,17 +377,37 @@ QFuture<void> OffscreenSVGRenderer::navigate(const QString& svg)
 
 QFuture<void> OffscreenSVGRenderer::adopt(const std::optional<QString>& text)
 {
-    auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> future = promise->future();
-    promise->start();
-    const std::uint64_t id = ++adoptSeq_;
-    pendingAdopts_.emplace(id, promise);
+    schemesTurned_ = false;
     QPointer<OffscreenSVGRenderer> self(this);
-    canvas_->page()->runJavaScript(QString::fromStdString(bridge::guarded(adoptStatement(text))),
+    return runScript(adoptStatement(text)).then(this, [self](QVariant answer) {
+        if (self)
+            self->engineDark_ = answer.toInt() == 2;
+    });
+}
+
+QFuture<void> OffscreenSVGRenderer::schemesFor(bool raster)
+{
+    // Only an engine in dark mode needs the turn, and only when the drawing is not already
+    // in the state asked for.
+    if (!engineDark_ || schemesTurned_ == raster)
+        return QtFuture::makeReadyFuture();
+    schemesTurned_ = raster;
+    return runScript(std::string(kTurnSchemesScript)).then([](QVariant) {});
+}
+
+QFuture<QVariant> OffscreenSVGRenderer::runScript(const std::string& statement)
+{
+    auto promise = std::make_shared<QPromise<QVariant>>();
+    QFuture<QVariant> future = promise->future();
+    promise->start();
+    const std::uint64_t id = ++scriptSeq_;
+    pendingScripts_.emplace(id, promise);
+    QPointer<OffscreenSVGRenderer> self(this);
+    canvas_->page()->runJavaScript(QString::fromStdString(bridge::guarded(statement)),
                                    QWebEngineScript::ApplicationWorld, [self, id](const QVariant& answer) {
                                        if (!self)
                                            return;
-                                       auto node = self->pendingAdopts_.extract(id);
+                                       auto node = self->pendingScripts_.extract(id);
                                        if (node.empty())
                                            return;
                                        const auto& done = node.mapped();
@@ -349,6 +416,8 @@ QFuture<void> OffscreenSVGRenderer::adopt(const std::optional<QString>& text)
                                            // The page is in doubt: the next document gets a fresh one.
                                            self->needsFreshPage_ = true;
                                            done->setException(std::make_exception_ptr(*error));
+                                       } else {
+                                           done->addResult(std::get<QVariant>(outcome));
                                        }
                                        done->finish();
                                    });
@@ -361,7 +430,7 @@ void OffscreenSVGRenderer::onPageGone()
     // gets a fresh page.
     needsFreshPage_ = true;
     primary_.reset();
-    auto pending = std::exchange(pendingAdopts_, {});
+    auto pending = std::exchange(pendingScripts_, {});
     for (auto& [id, promise] : pending) {
         promise->setException(std::make_exception_ptr(
             CanvasError(CanvasError::kDomain, CanvasError::kRendererGone,
@@ -376,6 +445,8 @@ QFuture<QImage> OffscreenSVGRenderer::rasterImage(int width, int height)
         return failedFuture<QImage>(closedError());
     if (primary_ && primary_->width >= width && primary_->height >= height)
         return QtFuture::makeReadyFuture(SVGCanvas::resample(primary_->image, width, height));
+    if (engineDark_ && !schemesTurned_)
+        return after<QImage>(schemesFor(true), this, [this, width, height] { return rasterImage(width, height); });
     ++pageRasters_;
     const std::uint64_t generation = loadGeneration_;
     return canvas_->rasterPNG(width, height).then(this, [this, width, height, generation](QImage image) {
@@ -395,6 +466,8 @@ std::optional<QSize> OffscreenSVGRenderer::cachedRasterSize() const
 
 QFuture<QByteArray> OffscreenSVGRenderer::pdfAt(const QSize& points)
 {
+    if (engineDark_ && schemesTurned_)
+        return after<QByteArray>(schemesFor(false), this, [this, points] { return pdfAt(points); });
     // The page stays at this size afterwards; the raster cache does not depend on it.
     canvas_->resize(points);
     window_->resize(points);

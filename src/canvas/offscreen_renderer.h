@@ -24,6 +24,7 @@
 #include <QFuture>
 #include <QImage>
 #include <QObject>
+#include <QVariant>
 #include <QPromise>
 #include <QSize>
 #include <QString>
@@ -32,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <stop_token>
 
 class QWidget;
@@ -121,6 +123,11 @@ private:
     QFuture<void> navigate(const QString& svg);
     // Runs the drawing's preparation in the page, first putting text in when given.
     QFuture<void> adopt(const std::optional<QString>& text);
+    // Puts the drawing's colour-scheme conditions in the state a raster (true) or a PDF
+    // (false) needs to render in the light scheme.
+    QFuture<void> schemesFor(bool raster);
+    // Evaluates a statement in the page's isolated world; fails with the page's error.
+    QFuture<QVariant> runScript(const std::string& statement);
     void onPageGone();
 
     std::unique_ptr<QWidget> window_;   // declared first: the page goes before its window
@@ -131,12 +138,14 @@ private:
     std::uint64_t pageRasters_ = 0;
     std::uint64_t pageLoads_ = 0;
     std::uint64_t swaps_ = 0;
-    std::uint64_t adoptSeq_ = 0;
+    std::uint64_t scriptSeq_ = 0;
+    bool engineDark_ = false;     // the engine shows pages the dark scheme
+    bool schemesTurned_ = false;  // the drawing's scheme conditions are turned around
     // Set when a load or swap failed or the page's renderer died: the next document gets a
     // fresh page.
     bool needsFreshPage_ = false;
     FileSync fileSync_ = FileSync::eachFile;
-    std::map<std::uint64_t, std::shared_ptr<QPromise<void>>> pendingAdopts_;
+    std::map<std::uint64_t, std::shared_ptr<QPromise<QVariant>>> pendingScripts_;
     std::shared_ptr<detail::OffscreenShared> shared_;
 };
 
