@@ -89,11 +89,18 @@ QImage onWhite(const QImage& image)
 }
 
 // How far two renders of one drawing differ: the share of pixels whose colour (on white)
-// differs by more than anti-aliasing does (a quarter of the range in any channel).
+// differs by more than a quarter of the range in some channel from the reference's pixel
+// at the same place and from each of its eight neighbours. Edges that two renderers place
+// up to a pixel apart, and their anti-aliasing, do not count.
 struct Difference {
     double share = 1;
     std::string note;
 };
+
+int channelDistance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
 
 Difference compare(const QImage& ours, const QImage& reference)
 {
@@ -108,21 +115,24 @@ Difference compare(const QImage& ours, const QImage& reference)
     const QImage a = onWhite(ours), b = onWhite(reference);
     std::int64_t off = 0;
     for (int y = 0; y < a.height(); ++y) {
-        const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
         for (int x = 0; x < a.width(); ++x) {
-            const int d = std::max({std::abs(qRed(ra[x]) - qRed(rb[x])), std::abs(qGreen(ra[x]) - qGreen(rb[x])),
-                                    std::abs(qBlue(ra[x]) - qBlue(rb[x]))});
-            if (d > 64)
+            const QRgb mine = a.pixel(x, y);
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx >= 0 && ny >= 0 && nx < b.width() && ny < b.height())
+                        near = channelDistance(mine, b.pixel(nx, ny)) <= 64;
+                }
+            if (!near)
                 ++off;
         }
     }
     return {static_cast<double>(off) / (static_cast<double>(a.width()) * a.height()), {}};
 }
 
-// Within anti-aliasing: at most this share of pixels may differ beyond it (edges of thin
-// strokes land a pixel apart between two renderers).
-constexpr double kAllowedShare = 0.02;
+// At most this share of pixels may differ beyond anti-aliasing.
+constexpr double kAllowedShare = 0.005;
 
 struct Case {
     std::string name;
@@ -169,16 +179,20 @@ std::vector<CaseResult> exportAndCompare(const std::vector<Case>& cases, int sid
                                            {QStringLiteral("-w"), QString::number(size.width()), QStringLiteral("-h"),
                                             QString::number(size.height()), QStringLiteral("-o"), reference,
                                             test::qpath(source)});
+                    // The PDF is rasterised at four times the size and scaled down, so that
+                    // poppler's widening of hairlines to a whole pixel does not count.
                     if (result.error.empty())
                         result.error = runTool(QStringLiteral("pdftoppm"),
                                                {QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                                                QStringLiteral("-scale-to-x"), QString::number(size.width()),
-                                                QStringLiteral("-scale-to-y"), QString::number(size.height()),
+                                                QStringLiteral("-scale-to-x"), QString::number(4 * size.width()),
+                                                QStringLiteral("-scale-to-y"), QString::number(4 * size.height()),
                                                 test::qpath(pdf.outputURL), printed});
                     if (result.error.empty()) {
                         const QImage expected(reference);
                         result.png = compare(QImage(test::qpath(png.outputURL)), expected);
-                        result.pdf = compare(QImage(printed + QStringLiteral(".png")), expected);
+                        result.pdf = compare(QImage(printed + QStringLiteral(".png"))
+                                                 .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                                             expected);
                     }
                 } catch (const std::exception& e) {
                     result.error = e.what();
