@@ -161,7 +161,7 @@ void BM_NorvBatchPNG256(benchmark::State& state)
         gPages = pages;
     }
 }
-BENCHMARK(BM_NorvBatchPNG256)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_NorvBatchPNG256)->Arg(1)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 fs::path resvgDir()
 {

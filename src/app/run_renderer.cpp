@@ -110,10 +110,11 @@ private:
 
 int batchPageCount()
 {
-    // Each page renders in an engine process of its own while the GUI thread relays and the
-    // workers encode; half the cores keeps all of them busy without crowding the machine.
-    const unsigned cores = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp(cores / 2, 1u, 4u));
+    // Each page draws in an engine process of its own while the GUI thread only relays and
+    // workers encode and write: all but two cores keep the pages busy and leave room for
+    // the relaying and the encoding (at most six: each page costs its process's memory).
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores - 2, 1, 6);
 }
 
 std::unique_ptr<ExportRunRenderer> makeOffscreenRunRenderer()
