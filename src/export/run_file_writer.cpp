@@ -34,6 +34,9 @@ RunFileWriter::RunFileWriter(fs::path target) : target_(std::move(target))
 {
     if (const int bad = checkFileName(target_))
         fail("cannot create file", bad);
+    std::error_code ignored;
+    if (fs::is_directory(target_, ignored))
+        fail("cannot create file", EISDIR);
     const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
     for (int attempt = 0; attempt < 8 && fd_ < 0; ++attempt) {
         temp_ = folder / (".norv-" + randomSuffix() + ".tmp");
