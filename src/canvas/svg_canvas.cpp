@@ -432,6 +432,14 @@ bool SVGCanvas::isOwnLoad(const QUrl& url) const
     return false;
 }
 
+SVGCanvas::PreparedDocument SVGCanvas::prepare(const QString& svg)
+{
+    const QByteArray utf8 = svg.toUtf8();
+    const std::string script = bridge::guarded(
+        bridge::insertDocumentScript(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()))));
+    return {QString::fromUtf8(script.data(), static_cast<qsizetype>(script.size())), std::nullopt};
+}
+
 QFuture<void> SVGCanvas::load(const QString& svg)
 {
     auto promise = startedPromise<void>();
@@ -448,10 +456,11 @@ QFuture<void> SVGCanvas::load(const QString& svg)
                                          QStringLiteral("The canvas page was replaced before the raster finished")));
 
     rendererGone_ = false;
+    pageReady_ = false;
+    navigationPending_ = true;
     const std::uint64_t seq = ++loadSeq_;
-    const QByteArray utf8 = svg.toUtf8();
-    const std::string page =
-        HTMLWrap::wrap(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), showsCheckerboard_);
+    prepared_ = prepare(svg);
+    const std::string page = HTMLWrap::page(showsCheckerboard_);
     schemeHandler_->setPage(seq, QByteArray(page.data(), static_cast<qsizetype>(page.size())));
     // Registered before the navigation starts, so no outcome can miss it.
     loadContinuations_.push_back({seq, promise});
@@ -459,39 +468,98 @@ QFuture<void> SVGCanvas::load(const QString& svg)
     return future;
 }
 
-void SVGCanvas::onLoadingChanged(const QWebEngineLoadingInfo& info)
+QFuture<void> SVGCanvas::replaceDocument(const QString& svg)
 {
-    const std::uint64_t seq = pageSeq(info.url());
-    if (seq == 0)
-        return;
-    bridge::NavigationOutcome outcome = bridge::NavigationOutcome::failed;
-    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
-        outcome = bridge::NavigationOutcome::started;
-    else if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
-        outcome = bridge::NavigationOutcome::succeeded;
-    std::vector<std::uint64_t> waiting;
-    for (const PendingLoad& load : loadContinuations_)
-        waiting.push_back(load.seq);
-    const bridge::LoadSettlement settlement = bridge::settleLoads(waiting, seq, outcome);
-    if (settlement.succeeded.empty() && settlement.failed.empty())
-        return;
+    if (!pageReady_ || navigationPending_ || rendererGone_)
+        return load(svg);
+    auto promise = startedPromise<void>();
+    QFuture<void> future = promise->future();
+    const std::uint64_t seq = ++loadSeq_;
+    prepared_ = prepare(svg);
+    loadContinuations_.push_back({seq, promise});
+    insertPrepared(seq);
+    return future;
+}
 
+void SVGCanvas::insertPrepared(std::uint64_t seq)
+{
+    std::optional<PreparedDocument> doc = std::exchange(prepared_, std::nullopt);
+    if (!doc) {
+        settleThrough(seq, CanvasError(CanvasError::kDomain, CanvasError::kCannotDisplay,
+                                       QStringLiteral("cannot display: the document went missing")));
+        return;
+    }
+    QPointer<SVGCanvas> self(this);
+    if (doc->refusal) {
+        const std::string statement = bridge::showProblemScript(doc->refusal->message.toStdString());
+        evaluate(statement, [self, seq, refusal = *doc->refusal](Outcome) {
+            if (self && seq == self->loadSeq_)
+                self->settleThrough(seq, refusal);
+        });
+        return;
+    }
+    runGuarded(doc->script, [self, seq](Outcome outcome) {
+        if (!self || seq != self->loadSeq_)
+            return; // a newer load settles this one
+        if (auto* error = std::get_if<CanvasError>(&outcome)) {
+            self->settleThrough(seq, *error);
+            return;
+        }
+        const QString reason = bridge::toText(std::get<QVariant>(outcome));
+        if (reason.isEmpty())
+            self->settleThrough(seq, std::nullopt);
+        else
+            self->settleThrough(seq, CanvasError(CanvasError::kDomain, CanvasError::kCannotDisplay, reason));
+    });
+}
+
+void SVGCanvas::settleThrough(std::uint64_t seq, const std::optional<CanvasError>& error)
+{
     std::vector<PendingLoad> settled;
     std::vector<PendingLoad> still;
     for (PendingLoad& load : loadContinuations_)
         (load.seq <= seq ? settled : still).push_back(std::move(load));
     loadContinuations_ = std::move(still);
-    schemeHandler_->dropThrough(seq);
-
-    const CanvasError error(
-        CanvasError::kNavigationDomain, info.errorCode(),
-        info.errorString().isEmpty() ? QStringLiteral("The canvas page failed to load") : info.errorString());
     for (PendingLoad& load : settled) {
-        if (outcome == bridge::NavigationOutcome::succeeded)
-            load.promise->finish();
+        if (error)
+            fail(load.promise, *error);
         else
-            fail(load.promise, error);
+            load.promise->finish();
     }
+}
+
+void SVGCanvas::onLoadingChanged(const QWebEngineLoadingInfo& info)
+{
+    const std::uint64_t seq = pageSeq(info.url());
+    if (seq == 0)
+        return;
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+        return;
+    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
+        // An older page that finished while a newer load waits is replaced anyway; the
+        // newest one's document settles every load before it.
+        if (seq != loadSeq_)
+            return;
+        schemeHandler_->dropThrough(seq);
+        navigationPending_ = false;
+        pageReady_ = true;
+        insertPrepared(seq);
+        return;
+    }
+    std::vector<std::uint64_t> waiting;
+    for (const PendingLoad& load : loadContinuations_)
+        waiting.push_back(load.seq);
+    const bridge::LoadSettlement settlement = bridge::settleLoads(waiting, seq, bridge::NavigationOutcome::failed);
+    if (settlement.failed.empty())
+        return;
+    schemeHandler_->dropThrough(seq);
+    if (seq == loadSeq_) {
+        navigationPending_ = false;
+        prepared_.reset();
+    }
+    settleThrough(seq, CanvasError(CanvasError::kNavigationDomain, info.errorCode(),
+                                   info.errorString().isEmpty() ? QStringLiteral("The canvas page failed to load")
+                                                                : info.errorString()));
 }
 
 CanvasError SVGCanvas::rendererGoneError()
@@ -504,6 +572,9 @@ void SVGCanvas::onRendererGone()
 {
     // Calls to a dead renderer would never answer, so they fail until a load restarts it.
     rendererGone_ = true;
+    pageReady_ = false;
+    navigationPending_ = false;
+    prepared_.reset();
     failAllPending(rendererGoneError());
 }
 
@@ -522,6 +593,11 @@ void SVGCanvas::failAllPending(const CanvasError& error)
 
 void SVGCanvas::evaluate(const std::string& statement, EvalDone done)
 {
+    runGuarded(QString::fromStdString(bridge::guarded(statement)), std::move(done));
+}
+
+void SVGCanvas::runGuarded(const QString& script, EvalDone done)
+{
     if (rendererGone_) {
         done(rendererGoneError());
         return;
@@ -529,15 +605,14 @@ void SVGCanvas::evaluate(const std::string& statement, EvalDone done)
     const std::uint64_t id = ++evalSeq_;
     pendingEvals_.emplace(id, std::move(done));
     QPointer<SVGCanvas> self(this);
-    page_->runJavaScript(QString::fromStdString(bridge::guarded(statement)), QWebEngineScript::ApplicationWorld,
-                         [self, id](const QVariant& answer) {
-                             if (!self)
-                                 return;
-                             auto node = self->pendingEvals_.extract(id);
-                             if (node.empty())
-                                 return;
-                             node.mapped()(bridge::unwrapGuarded(answer));
-                         });
+    page_->runJavaScript(script, QWebEngineScript::ApplicationWorld, [self, id](const QVariant& answer) {
+        if (!self)
+            return;
+        auto node = self->pendingEvals_.extract(id);
+        if (node.empty())
+            return;
+        node.mapped()(bridge::unwrapGuarded(answer));
+    });
 }
 
 template <class T, class Convert>

@@ -141,9 +141,15 @@ public:
     bool showsCheckerboard() const { return showsCheckerboard_; }
     void setShowsCheckerboard(bool on) { showsCheckerboard_ = on; }
 
-    // Replaces the page with one around this SVG text; finishes when it has loaded.
-    // Loads that overlap settle together with the last one's outcome.
+    // Replaces the page with a fresh one and puts this SVG text into it, read with XML
+    // rules; finishes when the drawing is in place. Fails (kCannotDisplay, the page then
+    // shows the reason) for text that is not a well-formed SVG document. Loads that
+    // overlap settle together with the last one's outcome.
     QFuture<void> load(const QString& svg);
+    // Puts this SVG text into the page already loaded, in place of its drawing, read and
+    // refused exactly as load does; the view state (zoom, pan, filter, outlines) starts
+    // afresh. Loads the page first when none is ready.
+    QFuture<void> replaceDocument(const QString& svg);
     // The document svg's markup as the page holds it (patches included, view-only
     // changes left out), or empty text when there is no drawing.
     QFuture<QString> currentSVG();
@@ -195,9 +201,22 @@ private:
         QElapsedTimer started;
     };
 
+    // A document made ready for the page: the guarded insertion script, or why it is refused.
+    struct PreparedDocument {
+        QString script;
+        std::optional<CanvasError> refusal;
+    };
+    static PreparedDocument prepare(const QString& svg);
+    // Runs the prepared document's insertion (or shows its refusal) and settles the loads
+    // up to seq with the outcome, unless a newer load overtook it meanwhile.
+    void insertPrepared(std::uint64_t seq);
+    void settleThrough(std::uint64_t seq, const std::optional<CanvasError>& error);
+
     template <class T, class Convert>
     QFuture<T> call(const std::string& statement, Convert convert);
     void evaluate(const std::string& statement, EvalDone done);
+    // Evaluates a script already wrapped by bridge::guarded.
+    void runGuarded(const QString& script, EvalDone done);
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
     void onRasterResult(std::uint64_t id, bool ok, const QString& value, double pageMilliseconds);
     void onPick(const QJsonValue& body);
@@ -220,6 +239,11 @@ private:
     std::uint64_t evalSeq_ = 0;
     std::uint64_t rasterSeq_ = 0;
     std::vector<PendingLoad> loadContinuations_;
+    // The document waiting to go into the page of load loadSeq_.
+    std::optional<PreparedDocument> prepared_;
+    // A navigation is under way; and the newest one finished, so documents can be swapped in.
+    bool navigationPending_ = false;
+    bool pageReady_ = false;
     std::map<std::uint64_t, EvalDone> pendingEvals_;
     // Set when the renderer process dies: every page call fails at once until the next load.
     bool rendererGone_ = false;
