@@ -390,6 +390,8 @@ SVGCanvas::SVGCanvas(const QRect& frame, QObject* parent) : QObject(parent)
 
 SVGCanvas::~SVGCanvas()
 {
+    // First: a measuring worker may post to this canvas until it is joined.
+    preparers_.clear();
     // Unfinished promises go with these maps: their futures end cancelled.
     loadContinuations_.clear();
     pendingEvals_.clear();
@@ -432,12 +434,56 @@ bool SVGCanvas::isOwnLoad(const QUrl& url) const
     return false;
 }
 
-SVGCanvas::PreparedDocument SVGCanvas::prepare(const QString& svg)
+std::optional<SVGCanvas::PreparedDocument> SVGCanvas::prepare(const QString& svg, const DisplayLimits& limits,
+                                                             std::stop_token stop)
 {
     const QByteArray utf8 = svg.toUtf8();
-    const std::string script = bridge::guarded(
-        bridge::insertDocumentScript(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()))));
-    return {QString::fromUtf8(script.data(), static_cast<qsizetype>(script.size())), std::nullopt};
+    const std::string_view text(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    const DisplayBudget budget = measureDisplayBudget(text, limits, stop);
+    if (budget.stopped || stop.stop_requested())
+        return std::nullopt;
+    if (!budget.fits())
+        return PreparedDocument{QString(), CanvasError(CanvasError::kDomain, CanvasError::kCannotDisplay,
+                                                       QString::fromStdString(budget.description()))};
+    const std::string script = bridge::guarded(bridge::insertDocumentScript(text));
+    return PreparedDocument{QString::fromUtf8(script.data(), static_cast<qsizetype>(script.size())), std::nullopt};
+}
+
+void SVGCanvas::prepareFor(std::uint64_t seq, const QString& svg)
+{
+    prepared_.reset();
+    // A newer document makes every measurement under way pointless.
+    for (Preparer& p : preparers_)
+        p.thread.request_stop();
+    std::erase_if(preparers_, [](const Preparer& p) { return p.finished->load(); });
+    // Small texts cost less to measure here than a thread costs to start.
+    constexpr qsizetype kMeasureOnWorkerAbove = 256 * 1024;
+    if (svg.size() <= kMeasureOnWorkerAbove) {
+        if (std::optional<PreparedDocument> doc = prepare(svg, displayLimits_))
+            onPrepared(seq, std::move(*doc));
+        return;
+    }
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    // The canvas joins its workers before it goes, so `this` outlives the thread; a queued
+    // call to a canvas already gone is dropped with it.
+    std::jthread thread([this, seq, svg, limits = displayLimits_, finished](std::stop_token stop) {
+        std::optional<PreparedDocument> doc = prepare(svg, limits, stop);
+        if (doc && !stop.stop_requested())
+            QMetaObject::invokeMethod(
+                this, [this, seq, doc = std::move(*doc)]() mutable { onPrepared(seq, std::move(doc)); },
+                Qt::QueuedConnection);
+        finished->store(true);
+    });
+    preparers_.push_back({std::move(finished), std::move(thread)});
+}
+
+void SVGCanvas::onPrepared(std::uint64_t seq, PreparedDocument doc)
+{
+    if (seq != loadSeq_)
+        return; // a newer load or swap replaced this document
+    prepared_ = std::move(doc);
+    if (pageReady_ && !navigationPending_ && !rendererGone_)
+        insertPrepared(seq);
 }
 
 QFuture<void> SVGCanvas::load(const QString& svg)
@@ -459,12 +505,13 @@ QFuture<void> SVGCanvas::load(const QString& svg)
     pageReady_ = false;
     navigationPending_ = true;
     const std::uint64_t seq = ++loadSeq_;
-    prepared_ = prepare(svg);
     const std::string page = HTMLWrap::page(showsCheckerboard_);
     schemeHandler_->setPage(seq, QByteArray(page.data(), static_cast<qsizetype>(page.size())));
     // Registered before the navigation starts, so no outcome can miss it.
     loadContinuations_.push_back({seq, promise});
+    // The page loads while the document is measured; the insertion waits for both.
     page_->load(pageUrl(seq));
+    prepareFor(seq, svg);
     return future;
 }
 
@@ -475,9 +522,8 @@ QFuture<void> SVGCanvas::replaceDocument(const QString& svg)
     auto promise = startedPromise<void>();
     QFuture<void> future = promise->future();
     const std::uint64_t seq = ++loadSeq_;
-    prepared_ = prepare(svg);
     loadContinuations_.push_back({seq, promise});
-    insertPrepared(seq);
+    prepareFor(seq, svg);
     return future;
 }
 
@@ -543,7 +589,8 @@ void SVGCanvas::onLoadingChanged(const QWebEngineLoadingInfo& info)
         schemeHandler_->dropThrough(seq);
         navigationPending_ = false;
         pageReady_ = true;
-        insertPrepared(seq);
+        if (prepared_)
+            insertPrepared(seq);
         return;
     }
     std::vector<std::uint64_t> waiting;
