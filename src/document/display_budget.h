@@ -14,7 +14,7 @@ namespace norv {
 
 // The most a page is asked to draw.
 struct DisplayLimits {
-    std::uint64_t maxElements = 250'000;
+    std::uint64_t maxElements = 200'000;
     std::uint64_t maxPathDataBytes = 32ull << 20;
 };
 

@@ -77,7 +77,7 @@ TEST(DisplayGuard, AUseBombIsRefusedAndTheCanvasCarriesOn)
     SVGCanvas canvas;
     const CanvasError error = awaitError(canvas.load(bomb));
     expectRefusedOnPage(canvas, error);
-    EXPECT_TRUE(error.message.contains(QStringLiteral("the canvas draws at most 250000"))) << error.message.toStdString();
+    EXPECT_TRUE(error.message.contains(QStringLiteral("the canvas draws at most 200000"))) << error.message.toStdString();
 
     // Swapped into a loaded page, it is refused the same way.
     await(canvas.load(kGreen));

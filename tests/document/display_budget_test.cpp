@@ -85,7 +85,7 @@ TEST(DisplayBudget, ASmallUseBombIsRefusedWithItsCount)
     EXPECT_EQ(budget.refusal, DisplayRefusal::tooManyElements);
     EXPECT_GT(budget.elements, 1'000'000'000u);
     EXPECT_EQ(budget.description(), "too large to display: " + std::to_string(budget.elements) +
-                                        " elements (the canvas draws at most 250000)");
+                                        " elements (the canvas draws at most 200000)");
 
     // Deeper still: the count saturates instead of wrapping around.
     const DisplayBudget deeper = measureDisplayBudget(useBomb(30, 10));
@@ -158,7 +158,7 @@ TEST(DisplayBudget, ALargeDocumentIsRefusedWithoutKeepingEveryElement)
     EXPECT_EQ(budget.refusal, DisplayRefusal::tooManyElements);
     EXPECT_EQ(budget.elements, count + 1);
     EXPECT_EQ(budget.description(), "too large to display: " + std::to_string(count + 1) +
-                                        " elements (the canvas draws at most 250000)");
+                                        " elements (the canvas draws at most 200000)");
 }
 
 TEST(DisplayBudget, AStopRequestEndsTheCountUnjudged)
@@ -201,5 +201,5 @@ TEST(DisplayBudget, NumbersIgnoreTheLocale)
     // defs and every level in the tree (2 + 1 + 21 + … + 2222221), then one more copy of the top.
     const DisplayBudget budget = measureDisplayBudget(useBomb(6, 10));
     std::setlocale(LC_ALL, saved.c_str());
-    EXPECT_EQ(budget.description(), "too large to display: 4691351 elements (the canvas draws at most 250000)");
+    EXPECT_EQ(budget.description(), "too large to display: 4691351 elements (the canvas draws at most 200000)");
 }
