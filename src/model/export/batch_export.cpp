@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "base/error_text.h"
+#include "base/path_containment.h"
+#include "base/stale_temporaries.h"
 #include "export/export_planner.h"
 #include "export/run_file_writer.h"
 #include "model/export/batch_export_manifest.h"
@@ -94,11 +96,18 @@ FileOutcome exportFile(const BatchFile& file, const std::string* prepared, const
                               QStringLiteral("Renderer load failed: ") + describe(std::current_exception()));
         }
     }
+    // A per-file folder (or one on its way) that is a link out of the chosen folder
+    // carries nothing out of it: refused before anything is made.
+    if (!FolderBoundary(chosen).contains(dest))
+        return failedFile(file, BatchFileStatus::Outcome::failed,
+                          QStringLiteral("A symbolic link leads outside the chosen folder: ") +
+                              QString::fromStdString(dest.string()));
     std::error_code made;
     std::filesystem::create_directories(dest, made);
     if (made)
         return failedFile(file, BatchFileStatus::Outcome::failed,
                           QString::fromStdString(made.message() + ": " + dest.string()));
+    removeStaleTemporaries(dest);
     int existing = 0;
     for (const ExportJob& job : plan.jobs) {
         std::error_code ignored;
