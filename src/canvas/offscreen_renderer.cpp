@@ -163,7 +163,7 @@ bool onGUIThread()
 // from it, in the page's isolated world: make the drawing render as an export should:
 // - a print style that makes a PDF page hold the drawing filling the page;
 // - a view box from the root's absolute width and height when it has none, so the drawing
-//   scales to the asked size like the same document with a view box;
+//   scales to the asked size like the same document with a view box.
 // It answers 2 when the engine shows pages the dark scheme, else 1 (0: no drawing).
 constexpr std::string_view kAdoptScript = R"JS((function () {
   var wrap = document.getElementById('wrap');
