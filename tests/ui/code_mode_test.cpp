@@ -21,6 +21,7 @@
 #include "codegen_fakes.h"
 #include "panel_fixture.h"
 #include "ui/export/code_mode_controls.h"
+#include "ui/export/code_platform.h"
 #include "ui/export/code_preview.h"
 #include "ui/main/elided_label.h"
 
@@ -324,5 +325,23 @@ TEST_F(CodeModeTest, ShownTogether)
             const QString file = QString::fromLocal8Bit(capture) + (code ? "-code.png" : "-files.png");
             EXPECT_EQ(QProcess::execute(QStringLiteral("import"), {"-window", "root", file}), 0);
         }
+    }
+}
+
+TEST(DesktopCodegenServices, RevealFallsBackToTheFolderWhenNoFileManagerAnswers)
+{
+    DesktopCodegenServices services;
+    QList<QUrl> shown, opened;
+    services.openFolder = [&](const QUrl& folder) { opened << folder; };
+    for (bool answered : {true, false}) {
+        shown.clear();
+        opened.clear();
+        services.showItems = [&](const QUrl& file) {
+            shown << file;
+            return answered;
+        };
+        services.revealInFileManager(QStringLiteral("/tmp/out/Icons.zip"));
+        EXPECT_EQ(shown, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/out/Icons.zip"))});
+        EXPECT_EQ(opened, answered ? QList<QUrl>{} : QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/out"))});
     }
 }

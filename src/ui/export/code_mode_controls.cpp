@@ -114,7 +114,7 @@ CodeModeControls::CodeModeControls(CodeModeState& state, QWidget* parent) : QWid
     column->addLayout(tokenRow);
 
     auto* zipRow = new QHBoxLayout;
-    zip_ = smallButton(QStringLiteral("Zip & reveal\u2026"), QStringLiteral("doc"),
+    zip_ = smallButton(QStringLiteral("Zip && reveal\u2026"), QStringLiteral("doc"),
                        QStringLiteral("Compress destination folder for handoff and reveal the .zip in the file manager."),
                        this);
     connect(zip_, &QPushButton::clicked, this, [this] { state_.model().codegen().zipBundleAndReveal(); });
