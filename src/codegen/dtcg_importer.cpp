@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -81,67 +80,74 @@ bool hasRefusedCharacters(std::string_view text)
     return false;
 }
 
-std::vector<std::string> pathParts(const std::string& path)
-{
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find('.', start);
-        if (end == std::string::npos)
-            end = path.size();
-        if (end > start)
-            parts.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
+// One member on the way from the walk's start to a token: its key and the member above it.
+// Tokens keep their node instead of their whole dotted path, so the walk stays linear in the
+// nesting depth.
+struct Node {
+    std::string_view key;
+    std::size_t parent = npos;
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+};
 
 struct Token {
     std::string hex;
-    std::string path;
-    std::vector<std::string> parts;
-    std::size_t depth = 1; // how many trailing parts the name uses
+    std::size_t node = Node::npos;
+    std::size_t depth = 1;  // how many trailing path parts the name uses
+    bool exhausted = false; // the path has no more parts to add
 };
 
-std::string nameOf(const Token& token)
+// The name from the token's last `depth` non-empty dotted parts (each cleaned, empty ones
+// left out, joined with "-"); with depth 1 exactly the last part, cleaned.
+std::string nameOf(const std::vector<Node>& nodes, Token& token)
 {
-    if (token.parts.empty())
-        return sanitizeIdentifier(token.path);
+    std::vector<std::string_view> parts;
+    for (std::size_t n = token.node; n != Node::npos && parts.size() < token.depth; n = nodes[n].parent) {
+        std::string_view key = nodes[n].key;
+        while (!key.empty() && parts.size() < token.depth) {
+            const std::size_t dot = key.rfind('.');
+            const std::string_view part = dot == std::string_view::npos ? key : key.substr(dot + 1);
+            if (!part.empty())
+                parts.push_back(part);
+            key = dot == std::string_view::npos ? std::string_view() : key.substr(0, dot);
+        }
+    }
+    token.exhausted = parts.size() < token.depth;
+    if (token.depth == 1)
+        return parts.empty() ? std::string() : sanitizeIdentifier(parts.front());
     std::string name;
-    for (std::size_t i = token.parts.size() - std::min(token.depth, token.parts.size()); i < token.parts.size(); ++i) {
-        const std::string part = sanitizeIdentifier(token.parts[i]);
-        if (part.empty())
-            continue;
-        name += (name.empty() ? "" : "-") + part;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+        const std::string part = sanitizeIdentifier(*it);
+        if (!part.empty())
+            name += (name.empty() ? "" : "-") + part;
     }
     return name;
 }
 
-// Gives every token its last key as name, and tokens of other paths whose names would be
-// equal ("red.500" and "blue.500") as many of their groups as tell them apart
-// ("red-500", "blue-500").
-void disambiguate(std::vector<Token>& tokens)
+// Tokens named alike ("red.500" and "blue.500" both "500") take in as many of their groups
+// as it takes to tell them apart ("red-500", "blue-500").
+std::vector<std::string> distinctNames(const std::vector<Node>& nodes, std::vector<Token>& tokens)
 {
+    std::vector<std::string> names(tokens.size());
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+        names[i] = nameOf(nodes, tokens[i]);
     for (bool changed = true; changed;) {
         changed = false;
         std::map<std::string, std::vector<std::size_t>> byName;
         for (std::size_t i = 0; i < tokens.size(); ++i)
-            byName[nameOf(tokens[i])].push_back(i);
+            byName[names[i]].push_back(i);
         for (const auto& [name, members] : byName) {
             if (members.size() < 2)
                 continue;
-            std::set<std::string> paths;
-            for (std::size_t i : members)
-                paths.insert(tokens[i].path);
-            if (paths.size() < 2)
-                continue;
-            for (std::size_t i : members)
-                if (tokens[i].depth < tokens[i].parts.size()) {
-                    ++tokens[i].depth;
-                    changed = true;
-                }
+            for (std::size_t i : members) {
+                if (tokens[i].exhausted)
+                    continue;
+                ++tokens[i].depth;
+                names[i] = nameOf(nodes, tokens[i]);
+                changed = true;
+            }
         }
     }
+    return names;
 }
 
 } // namespace
@@ -162,17 +168,19 @@ CodegenTokenMap parse(std::string_view text)
         start = color;
 
     // An explicit stack instead of recursion: a token file may nest groups arbitrarily deep.
+    std::vector<Node> nodes;
     std::vector<Token> tokens;
-    std::vector<std::pair<const nlohmann::json*, std::string>> pending{{start, std::string()}};
+    std::vector<std::pair<const nlohmann::json*, std::size_t>> pending{{start, Node::npos}};
     while (!pending.empty()) {
-        auto [object, path] = std::move(pending.back());
+        auto [object, parent] = pending.back();
         pending.pop_back();
         for (const auto& [key, value] : object->items()) {
             if (!key.empty() && key.front() == '$')
                 continue;
-            std::string memberPath = path.empty() ? key : path + "." + key;
-            if (!value.is_object())
+            if (!value.is_object() || hasRefusedCharacters(key))
                 continue;
+            nodes.push_back({key, parent});
+            const std::size_t node = nodes.size() - 1;
             const nlohmann::json* raw = member(value, "$value");
             if (!raw)
                 raw = member(value, "value");
@@ -182,19 +190,17 @@ CodegenTokenMap parse(std::string_view text)
                     type = member(value, "type");
                 if (type && type->is_string() && type->get_ref<const std::string&>() != "color")
                     continue;
-                if (hasRefusedCharacters(memberPath))
-                    continue;
                 if (auto hex = CanonHex::canonical(raw->get_ref<const std::string&>()))
-                    tokens.push_back({*hex, memberPath, pathParts(memberPath)});
+                    tokens.push_back({*hex, node});
                 continue;
             }
-            pending.emplace_back(&value, std::move(memberPath));
+            pending.emplace_back(&value, node);
         }
     }
-    disambiguate(tokens);
+    const std::vector<std::string> names = distinctNames(nodes, tokens);
     CodegenTokenMap result;
-    for (const Token& token : tokens)
-        result[token.hex] = nameOf(token);
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+        result[tokens[i].hex] = names[i];
     return result;
 }
 
