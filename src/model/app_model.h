@@ -218,6 +218,12 @@ public:
     std::optional<QUrl> codegenDestination() const;
     void setCodegenDestination(std::optional<QUrl> destination);
     void clearCodegenDestination();
+    // Code generation actions, forwarded to the coordinator.
+    void setTokenName(const QString& entryID, const std::optional<QString>& name);
+    void importDTCGTokens();
+    void pickCodegenDestination();
+    std::map<QString, QString> currentCodegenTokenMap() const;
+    void runCodegenExport(const CodegenPreset& preset, const std::vector<AppTheme>& themeVariants);
 
     // ---- Canvas view transform ---------------------------------------------------------
     // Each operation ends by pushing zoom and pan to the canvas page, changed or not.

@@ -11,6 +11,7 @@
 #include "document/color_math.h"
 #include "document/svg_parser.h"
 #include "document/svg_processing.h"
+#include "model/codegen/codegen_run.h"
 #include "model/palette_logic.h"
 #include "model/preferences.h"
 #include "model/user_defaults.h"
@@ -32,19 +33,7 @@ std::vector<std::string> themeColors(const AppTheme& theme)
 
 std::optional<QString> AppModel::themedSVG(const QString& svg, const AppTheme& theme) const
 {
-    if (theme.colors.isEmpty())
-        return std::nullopt;
-    const std::vector<std::string> candidates = themeColors(theme);
-    RemapTable table;
-    for (const PaletteEntry& entry : entries_) {
-        const auto nearest = ColorMath::nearest(entry.source.toStdString(), candidates);
-        if (!nearest)
-            continue;
-        const QStringList colors = entry.clusterMembers.isEmpty() ? QStringList{entry.source} : entry.clusterMembers;
-        for (const QString& color : colors)
-            if (const auto key = CanonHex::canonical(color.toStdString()))
-                table[*key] = *nearest;
-    }
+    RemapTable table = CodegenRun::themeRemapTable(entries_, theme.colors);
     if (table.empty())
         return std::nullopt;
     try {
