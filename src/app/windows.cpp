@@ -11,7 +11,7 @@ namespace norv {
 std::optional<WindowDescription> windowDescription(const QString& id)
 {
     if (id == kExportWindowID)
-        return WindowDescription{id, QStringLiteral("Export"), QSize(720, 560), QSize(), true};
+        return WindowDescription{id, QStringLiteral("Export"), QSize(720, 560), QSize(620, 420), true};
     if (id == kAssistantWindowID)
         return WindowDescription{id, QStringLiteral("AI Assistant"), QSize(640, 600), QSize(480, 400), true};
     if (id == kSettingsWindowID)

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
 
@@ -22,6 +23,7 @@
 #include "model/export/export_environment.h"
 #include "model/user_defaults.h"
 #include "test_data.h"
+#include "ui/export/export_style.h"
 #include "ui/export/export_window.h"
 #include "ui/export/progress_sheet.h"
 #include "ui/export/raster_preset_mode.h"
