@@ -53,10 +53,21 @@ void setTinted(QPushButton* button, bool chosen)
     button->setProperty("tinted", chosen);
     QPalette p = button->parentWidget() ? button->parentWidget()->palette() : button->palette();
     if (chosen) {
-        p.setColor(QPalette::Button, p.color(QPalette::Highlight));
-        p.setColor(QPalette::ButtonText, p.color(QPalette::HighlightedText));
+        // A disabled button keeps the plain disabled look.
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            p.setColor(group, QPalette::Button, p.color(group, QPalette::Highlight));
+            p.setColor(group, QPalette::ButtonText, p.color(group, QPalette::HighlightedText));
+        }
     }
     button->setPalette(p);
+}
+
+void makeCompact(QPushButton* button, int padding)
+{
+    const int text = button->fontMetrics().horizontalAdvance(button->text());
+    const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+    button->setMinimumWidth(text + icon + padding);
+    button->setSizePolicy(QSizePolicy::Preferred, button->sizePolicy().verticalPolicy());
 }
 
 SegmentedPicker::SegmentedPicker(const QStringList& labels, QWidget* parent) : QWidget(parent)
@@ -69,6 +80,7 @@ SegmentedPicker::SegmentedPicker(const QStringList& labels, QWidget* parent) : Q
         button->setCheckable(true);
         button->setAutoDefault(false);
         button->setFocusPolicy(Qt::TabFocus);
+        makeCompact(button);
         group_.addButton(button, i);
         row->addWidget(button, 1);
     }

@@ -21,6 +21,10 @@ QFrame* divider(Qt::Orientation orientation, QWidget* parent);
 // A button tinted with the accent colour (chosen) or left plain.
 void setTinted(QPushButton* button, bool chosen);
 
+// Lets a button shrink to its text plus `padding` (the style's own minimum is wider), so
+// rows of buttons fit the settings column.
+void makeCompact(QPushButton* button, int padding = 14);
+
 // One row of checkable buttons of which exactly one is chosen.
 class SegmentedPicker : public QWidget {
     Q_OBJECT

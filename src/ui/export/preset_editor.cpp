@@ -365,6 +365,7 @@ void PresetEditorSheet::rebuildScaleRows()
         row.folder->setText(QString::fromStdString(scale.folderName.value_or(std::string())));
         row.remove->setFlat(true);
         row.remove->setAutoDefault(false);
+        row.remove->setFixedWidth(28);
         row.remove->setAccessibleName(QStringLiteral("Remove scale"));
         if (hasSymbol(QStringLiteral("trash")))
             row.remove->setIcon(symbolIcon(QStringLiteral("trash"), secondaryTextColor(palette()),

@@ -36,6 +36,7 @@ QPushButton* smallButton(const QString& text, const QString& symbol, QWidget* pa
         const QPalette p = button->palette();
         button->setIcon(symbolIcon(symbol, p.color(QPalette::ButtonText), tertiaryTextColor(p), 11));
     }
+    makeCompact(button);
     return button;
 }
 
@@ -51,6 +52,9 @@ PresetControls::PresetControls(ExportSheetState& state, AppModel& model, std::fu
 
     picker_ = new QComboBox(this);
     picker_->setAccessibleName(QStringLiteral("Preset"));
+    // Long custom names must not widen the settings column.
+    picker_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    picker_->setMinimumContentsLength(12);
     connect(picker_, &QComboBox::activated, this, [this](int index) {
         if (auto id = Uuid::parse(picker_->itemData(index).toString().toStdString()))
             model_.setSelectedPresetID(*id);

@@ -70,12 +70,13 @@ SingleImageSettings::SingleImageSettings(ExportSheetState& state, AppModel& mode
         const int factor = kScaleButtonFactors[i];
         auto* button = new QPushButton(scaleButtonLabel(factor), scale);
         button->setAutoDefault(false);
+        makeCompact(button);
         connect(button, &QPushButton::clicked, this, [this, factor] {
             state_.settings.scale = factor;
             changed_();
         });
         scaleButtons_[i] = button;
-        scaleRow->addWidget(button);
+        scaleRow->addWidget(button, 1);
     }
     customScale_ = new QLineEdit(scale);
     customScale_->setPlaceholderText(QStringLiteral("Custom"));
@@ -85,7 +86,6 @@ SingleImageSettings::SingleImageSettings(ExportSheetState& state, AppModel& mode
     connect(customScale_, &QLineEdit::returnPressed, this, &SingleImageSettings::commitCustomScaleText);
     scaleRow->addWidget(customScale_);
     scaleRow->addWidget(secondaryLabel(QStringLiteral("\u00d7"), 13, scale));
-    scaleRow->addStretch(1);
     scaleColumn->addLayout(scaleRow);
     output_ = monoLine(QString(), scale);
     scaleColumn->addWidget(output_);
@@ -101,14 +101,14 @@ SingleImageSettings::SingleImageSettings(ExportSheetState& state, AppModel& mode
     for (ExportBackground choice : kAllExportBackgrounds) {
         auto* button = new QPushButton(label(choice), background);
         button->setAutoDefault(false);
+        makeCompact(button, 10);
         connect(button, &QPushButton::clicked, this, [this, choice] {
             state_.settings.background = choice;
             changed_();
         });
         backgroundButtons_[static_cast<int>(choice)] = button;
-        backgroundRow->addWidget(button);
+        backgroundRow->addWidget(button, 1);
     }
-    backgroundRow->addStretch(1);
     backgroundColumn->addLayout(backgroundRow);
     colorWell_ = new QPushButton(background);
     colorWell_->setAccessibleName(QStringLiteral("Color"));
