@@ -75,6 +75,11 @@ TEST_F(ExportWindowTest, AppearanceAppliesAPendingCodeTabOnce)
     window.show();
     EXPECT_EQ(window.state().mode, ExportMode::code);
     EXPECT_EQ(m.exportSheetInitialTab(), QStringLiteral("nonsense"));
+
+    // A tab asked for while the window is already shown applies at once.
+    m.setExportSheetInitialTab(QStringLiteral("preset"));
+    EXPECT_EQ(window.state().mode, ExportMode::preset);
+    EXPECT_FALSE(m.exportSheetInitialTab());
 }
 
 TEST_F(ExportWindowTest, WithoutADocumentOnlyCopyIsEnabled)

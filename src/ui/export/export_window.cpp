@@ -206,6 +206,11 @@ ExportWindow::ExportWindow(AppModel& model, QuickExportPrefs* quickExport, QWidg
                         &AppModel::themesChanged, &AppModel::viewBoxChanged, &AppModel::intrinsicSizeChanged,
                         &AppModel::sourceURLChanged})
         connect(&model_, signal, this, &ExportWindow::refresh);
+    // "Open Codegen…" while the window is already shown: its tab applies at once.
+    connect(&model_, &AppModel::exportSheetInitialTabChanged, this, [this] {
+        if (isVisible() && model_.exportSheetInitialTab())
+            appear();
+    });
     refresh();
 }
 
