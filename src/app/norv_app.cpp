@@ -222,6 +222,8 @@ QWidget* NorvApp::openWindow(const QString& id)
         window = new AuxiliaryWindow(*description);
         if (id == kAssistantWindowID)
             window->setContent(new AISheet(*model_));
+        if (id == kExportWindowID)
+            installExportContent(*window, *model_, quickExportPrefs_.get());
         if (!description->followsAppearance)
             appearance_->exemptWindow(window);
         if (id == kSettingsWindowID) {

@@ -351,8 +351,9 @@ public:
     static QString themeFolderName(const QString& name);
     // The preset chosen in the export window, or the first available one.
     std::optional<ExportPreset> selectedPreset() const;
-    // Stores a custom preset and refreshes availablePresets; store errors are ignored.
-    void savePreset(const ExportPreset& preset);
+    // Stores a custom preset and refreshes availablePresets; the user's line of what went
+    // wrong when it could not be stored (no store, refused preset, unwritable file).
+    std::optional<QString> savePreset(const ExportPreset& preset);
     // Deletes a custom preset and refreshes availablePresets, moving a selection of it.
     void deletePreset(const Uuid& id);
     // The document text for code generation: mapped, optimized when the preference says so,
