@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "base/error_text.h"
+#include "base/path_containment.h"
+#include "base/stale_temporaries.h"
 #include "export/batch_exporter.h"
 #include "export/export_planner.h"
 #include "model/export/manifest_bridge.h"
@@ -185,6 +187,13 @@ DocumentResult runDocument(const std::vector<Entry>& entries, const fs::path& fo
     for (const Entry& entry : entries)
         result.total += static_cast<std::int64_t>(entry.plan.jobs.size());
     try {
+        // A preset folder that is a link out of the Quick Export folder carries nothing out
+        // of it: every destination is checked before anything is made or written.
+        const FolderBoundary boundary(folder);
+        for (const Entry& entry : entries)
+            if (!boundary.contains(entry.dest))
+                throw ExportError::writeFailed(entry.dest, "a symbolic link leads outside the Quick Export folder " +
+                                                               folder.string());
         fs::create_directories(folder);
         renderer.load(mappedSVG, stop);
         std::int64_t offset = 0;
@@ -192,6 +201,7 @@ DocumentResult runDocument(const std::vector<Entry>& entries, const fs::path& fo
             if (stop.stop_requested())
                 throw ExportError::cancelled();
             fs::create_directories(entry.dest);
+            removeStaleTemporaries(entry.dest);
             result.replaced += existingOutputs(entry.plan);
             const std::int64_t total = result.total;
             BatchExporter::run(
@@ -265,6 +275,7 @@ BatchResult runBatch(const std::vector<BatchFile>& files, const std::vector<Expo
         return result;
     }
 
+    const FolderBoundary boundary(folder);
     std::int64_t pairsDone = 0;
     std::vector<BatchFileStatus> report;
     auto reportProgress = [&] {
@@ -311,12 +322,18 @@ BatchResult runBatch(const std::vector<BatchFile>& files, const std::vector<Expo
                 continue;
             }
             const fs::path dest = batchDestination(folder / presetFolderName(preset.name), base, preset.manifest);
+            if (!boundary.contains(dest)) {
+                failPair(QStringLiteral("A symbolic link leads outside the Quick Export folder: ") +
+                         QString::fromStdString(dest.string()));
+                continue;
+            }
             std::error_code destMade;
             fs::create_directories(dest, destMade);
             if (destMade) {
                 failPair(QString::fromStdString(destMade.message() + ": " + dest.string()));
                 continue;
             }
+            removeStaleTemporaries(dest);
             const ExportPlan plan = ExportPlanner::plan(base, size, preset, dest);
             result.replaced += existingOutputs(plan);
             try {

@@ -604,5 +604,32 @@ TEST_F(QuickExportTest, ANewerExportKeepsItsSheet)
     EXPECT_FALSE(m.showProgressSheet());
 }
 
+TEST_F(QuickExportTest, PresetFolderLinkedOutsideWritesNothingThere)
+{
+    TestModel& m = documentModel();
+    configure(m, {ExportPreset::builtinIOS(), ExportPreset::builtinWeb()});
+    const fs::path outside = dir.path() / "outside";
+    fs::create_directories(outside);
+    fs::create_directory_symlink(outside, folder / ExportPreset::builtinWeb().name);
+    m.runQuickExport();
+    ASSERT_TRUE(finished(m));
+    ASSERT_TRUE(m.toast());
+    EXPECT_TRUE(m.toast()->startsWith(QStringLiteral("Quick Export failed: "))) << m.toast()->toStdString();
+    EXPECT_TRUE(m.toast()->contains(QStringLiteral("symbolic link"))) << m.toast()->toStdString();
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_FALSE(fs::exists(folder / ExportPreset::builtinIOS().name)) << "checked before anything is made";
+
+    // In a batch only the pairs under the link fail.
+    m.setBatchSession(batchOf({{"a.svg", QString::fromUtf8(kIcon)}}));
+    m.setBatchMode(true);
+    m.runQuickExport();
+    ASSERT_TRUE(finished(m));
+    EXPECT_TRUE(fs::is_empty(outside));
+    ASSERT_EQ(m.batchExportReport().size(), 1u);
+    EXPECT_EQ(m.batchExportReport()[0].errorText, QStringLiteral("1 preset(s) failed"));
+    EXPECT_TRUE(fs::exists(folder / ExportPreset::builtinIOS().name / "a"));
+    EXPECT_TRUE(m.toast()->endsWith(QStringLiteral(" · 1 skipped"))) << m.toast()->toStdString();
+}
+
 } // namespace
 } // namespace norv
