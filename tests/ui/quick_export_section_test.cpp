@@ -281,5 +281,30 @@ TEST_F(QuickExportSectionTest, CaptureOnScreen)
     EXPECT_EQ(QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path}), 0);
 }
 
+TEST_F(QuickExportSectionTest, ReloadsWhenItsWindowIsShownNotOnAModeSwitch)
+{
+    auto section = makeSection();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    QuickExportSection* s = section.release();
+    layout->addWidget(s);
+    window.show();
+    const QUuid web = qid(ExportPreset::builtinWeb());
+    const QUuid ios = qid(ExportPreset::builtinIOS());
+    ASSERT_TRUE(model->setQuickExportConfig(QUrl::fromLocalFile(qpath(icons)), {web}));
+    EXPECT_EQ(s->pickedPresetIDs().size(), 8) << "the pending picks wait for the next showing";
+
+    window.hide();
+    window.show();
+    EXPECT_EQ(s->pickedPresetIDs(), QSet<QUuid>{web});
+    EXPECT_EQ(s->pickedFolder()->toLocalFile(), qpath(icons) + u'/');
+
+    // Switching the window's mode hides and shows only the section: the picks stay.
+    s->checkBox(ios)->setChecked(true);
+    s->hide();
+    s->show();
+    EXPECT_EQ(s->pickedPresetIDs(), (QSet<QUuid>{web, ios}));
+}
+
 } // namespace
 } // namespace norv

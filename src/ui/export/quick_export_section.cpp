@@ -193,6 +193,33 @@ QuickExportSection::QuickExportSection(AppModel& model, QuickExportSectionHooks 
     styleFonts();
     rebuildPresetRows();
     loadSaved();
+    watchWindow();
+}
+
+void QuickExportSection::watchWindow()
+{
+    QWidget* top = window();
+    if (top == watchedWindow_)
+        return;
+    if (watchedWindow_)
+        watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = top;
+    if (top != this)
+        top->installEventFilter(this);
+}
+
+bool QuickExportSection::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange)
+        watchWindow();
+    return QWidget::event(event);
+}
+
+bool QuickExportSection::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == watchedWindow_ && event->type() == QEvent::Show && !event->spontaneous())
+        loadSaved();
+    return QWidget::eventFilter(watched, event);
 }
 
 void QuickExportSection::loadSaved()

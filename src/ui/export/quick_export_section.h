@@ -4,6 +4,7 @@
 // section) and saves both as the one-click default, or clears the saved configuration.
 // The saved configuration lives in the preferences and changes only through the model.
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -83,7 +84,8 @@ public:
     QuickExportSection(AppModel& model, QuickExportSectionHooks hooks = {}, QWidget* parent = nullptr);
 
     // Replaces the pending picks and folder with the saved configuration (every built-in
-    // preset when no id is saved). The export window calls this each time it is shown.
+    // preset when no id is saved). Runs by itself each time the window holding the section
+    // is shown (not when only the section is hidden and shown again, as a mode switch does).
     void loadSaved();
 
     bool isExpanded() const { return expanded_; }
@@ -111,8 +113,12 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void watchWindow();
+
     void rebuildPresetRows();
     void styleFonts();
 
@@ -121,6 +127,7 @@ private:
     QSet<QUuid> picked_;
     std::optional<QUrl> folder_;
     bool expanded_ = false;
+    QPointer<QWidget> watchedWindow_;
 
     QToolButton* disclosure_ = nullptr;
     QLabel* bolt_ = nullptr;
