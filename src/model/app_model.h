@@ -49,6 +49,7 @@ struct RootDimensions;
 struct IngestDerived;
 
 class DocumentPrompts;
+class QuickExportPrefs;
 class UserDefaults;
 struct ExportEnvironment;
 struct ExportTaskState;
@@ -384,6 +385,23 @@ public:
     void setExportEnvironment(std::shared_ptr<ExportEnvironment> environment);
     ExportEnvironment& exportEnvironment();
 
+    // ---- Quick Export (implemented in src/model/export/app_model_quick_export.cpp) ----
+    // The saved Quick Export configuration over the model's preferences; every reader and
+    // writer in the application shares this one, so a save is seen everywhere at once.
+    QuickExportPrefs& quickExportPrefs();
+    // The presets of the saved ids in saved order; ids of deleted presets are left out.
+    std::vector<ExportPreset> quickExportResolvedPresets();
+    // Stores the folder and the ids when the folder is an existing folder that can be
+    // written; otherwise the toast "Quick Export folder not writable — pick another", false,
+    // and the previous configuration stays.
+    bool setQuickExportConfig(const QUrl& folder, const QList<QUuid>& presetIDs);
+    // Removes the saved folder and stores an empty id list.
+    void clearQuickExportConfig();
+    // Exports the document (or, in batch mode, every batch file) by each saved preset into
+    // its own subfolder of the saved folder, as the model's one export task, asking nothing.
+    // Returns once the task has started; the outcome is one toast.
+    void runQuickExport();
+
     // ---- Recent files ------------------------------------------------------------------
     // Puts the file first among the recent files (its thumbnail drawn from `svg`) and saves.
     void recordRecent(const QUrl& url, const QString& svg);
@@ -447,6 +465,8 @@ signals:
     void colorBlindModeChanged();
     void contrastReferenceHexChanged();
     void isDirtyChanged();
+    // The saved Quick Export folder or presets changed.
+    void quickExportConfigChanged();
 
 protected:
     // Setters of the document-derived state, for the model's own operations.
@@ -524,6 +544,8 @@ private:
     // Loads the batch file's mapped text into the page, re-applies mode and hidden colours,
     // and resets zoom and pan.
     void showBatchFileOnCanvas(const BatchFile& file);
+    // Quick Export over every file of the open batch (runQuickExport in batch mode).
+    void runBatchQuickExport();
 
     // Declaration order is initialisation order: the canvas comes first.
     UserDefaults* defaults_;
@@ -589,6 +611,7 @@ private:
     std::shared_ptr<DocumentPrompts> prompts_;
     std::shared_ptr<ExportEnvironment> exportEnvironment_;
     std::shared_ptr<ExportTaskState> exportTask_;
+    std::shared_ptr<QuickExportPrefs> quickExportPrefs_; // made on first use
     std::function<bool()> saveHandler_;
     // Guards against late results: only the newest ingest writes the status line and the
     // savings label.
