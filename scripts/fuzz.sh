@@ -7,15 +7,19 @@
 #
 # NORV_FUZZ_PARALLEL: targets at once (default 2). NORV_FUZZ_KEEP=1 keeps each target's
 # grown corpus in build-fuzz/corpus/<name> and starts from it next time (long runs).
-# NORV_JOBS: build jobs (default: all cores).
+# NORV_JOBS: build jobs (default: all cores). NORV_FUZZ_BIN: run the targets in this folder
+# as they are (a copy, so a long run survives a rebuild) instead of building.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-5}
 shift || true
 parallel=${NORV_FUZZ_PARALLEL:-2}
-CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DNORV_FUZZ=ON \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz -j "${NORV_JOBS:-$(nproc)}" >/dev/null
+bin=${NORV_FUZZ_BIN:-build-fuzz/fuzz}
+if [ -z "${NORV_FUZZ_BIN:-}" ]; then
+  CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DNORV_FUZZ=ON \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build-fuzz -j "${NORV_JOBS:-$(nproc)}" >/dev/null
+fi
 
 shared="${NORV_SHARED_DIR:-../shared}/data/icons"
 seeds=()
@@ -26,7 +30,7 @@ fi
 
 targets=("$@")
 if [ "${#targets[@]}" -eq 0 ]; then
-  for t in build-fuzz/fuzz/fuzz_*; do [ -x "$t" ] && targets+=("$(basename "$t")"); done
+  for t in "$bin"/fuzz_*; do [ -x "$t" ] && targets+=("$(basename "$t")"); done
 fi
 
 logs=$(mktemp -d)
@@ -42,7 +46,7 @@ run_one() {
       [ "${#seeds[@]}" -gt 0 ] && cp -t "$work"/ "${seeds[@]}" ;;
   esac
   # A second folder receives what the run adds, so the seeds stay as checked in.
-  nice "build-fuzz/fuzz/$name" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+  nice "$bin/$name" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
     -max_len=65536 -print_final_stats=1 -artifact_prefix="$logs/$name-" "$work" \
     >"$logs/$name.log" 2>&1
 }
@@ -54,6 +58,7 @@ report() {
   runs=$(grep -E '^stat::number_of_executed_units:' "$log" | awk '{print $2}' | tail -n1)
   findings=$(find "$logs" -maxdepth 1 -name "$name-*" | wc -l)
   printf '[fuzz] %-26s %6ss %12s runs %3s findings\n' "$name" "$seconds" "${runs:-?}" "$findings"
+  [ -n "${NORV_FUZZ_LOGS:-}" ] && mkdir -p "$NORV_FUZZ_LOGS" && cp "$log" "$NORV_FUZZ_LOGS/"
   if [ "$status" != 0 ] || [ "$findings" != 0 ]; then
     failed=1
     tail -n 60 "$log"
