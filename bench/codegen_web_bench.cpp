@@ -6,7 +6,7 @@
 #include "codegen/codegen_engine.h"
 #include "document/svg_parser.h"
 
-#include "test_data.h"
+#include "codegen_corpus.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,35 +23,8 @@ namespace {
 
 constexpr int kFiles = 2000;
 
-const fs::path& corpusDir()
-{
-    static const fs::path dir = [] {
-        // NORV_BENCH_DIR puts inputs and outputs elsewhere (a RAM-backed folder takes the
-        // disk's cost of creating files out of both tools' figures).
-        const char* base = std::getenv("NORV_BENCH_DIR");
-        const fs::path d = (base && *base ? fs::path(base) : fs::temp_directory_path()) /
-                           ("norv-codegen-bench-" + std::to_string(::getpid()));
-        fs::create_directories(d / "in");
-        const auto icons = test::sharedIcons();
-        for (int i = 0; i < kFiles && !icons.empty(); ++i) {
-            const auto& src = icons[static_cast<std::size_t>(i) % icons.size()];
-            const std::string name =
-                src.parent_path().filename().string() + "-" + src.stem().string() + "-" + std::to_string(i) + ".svg";
-            fs::copy_file(src, d / "in" / name, fs::copy_options::overwrite_existing);
-        }
-        return d;
-    }();
-    return dir;
-}
-
-std::vector<fs::path> corpusFiles()
-{
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(corpusDir() / "in"))
-        files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
+const fs::path& corpusDir() { return norv::bench::corpusDir("codegen", kFiles); }
+std::vector<fs::path> corpusFiles() { return norv::bench::corpusFiles(corpusDir()); }
 
 double gNorvRate = 0;
 double gSvgrRate = 0;
@@ -90,24 +63,9 @@ void BM_NorvWebPreset(benchmark::State& state)
 }
 BENCHMARK(BM_NorvWebPreset)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-fs::path svgrBinary()
-{
-    const fs::path dir = NORV_WEB_TOOLCHAIN_DIR;
-    const fs::path svgr = dir / "node_modules" / ".bin" / "svgr";
-    if (fs::exists(svgr))
-        return svgr;
-    fs::create_directories(dir);
-    for (const char* name : {"package.json", "package-lock.json", ".npmrc"})
-        fs::copy_file(fs::path(NORV_WEB_TOOLCHAIN_SRC) / name, dir / name, fs::copy_options::overwrite_existing);
-    const std::string cmd = "cd '" + dir.string() + "' && npm ci --ignore-scripts --no-audit --no-fund >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0 || !fs::exists(svgr))
-        return {};
-    return svgr;
-}
-
 void BM_SvgrTypescriptIcon(benchmark::State& state)
 {
-    const fs::path svgr = svgrBinary();
+    const fs::path svgr = norv::bench::toolchainBinary("svgr");
     if (svgr.empty()) {
         state.SkipWithError("svgr is not installed and npm could not install it");
         return;

@@ -106,6 +106,16 @@ std::string rasterRelayScript(std::uint64_t id, int width, int height)
            integer(height) + ");";
 }
 
+std::string insertDocumentScript(std::string_view svg)
+{
+    return "window.__norvInsertDocument(" + quote(svg) + ");";
+}
+
+std::string showProblemScript(std::string_view text)
+{
+    return "window.__norvShowProblem(" + quote(text) + ");";
+}
+
 std::string guarded(std::string_view statement)
 {
     std::string_view expr = statement;

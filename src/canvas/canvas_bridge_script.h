@@ -43,6 +43,11 @@ std::string siblingBoundsScript(std::string_view excludeName, long long excludeO
 std::string currentSVGScript();
 // Starts raster `id`; its outcome comes back over the message channel.
 std::string rasterRelayScript(std::uint64_t id, int width, int height);
+// Puts a document's text into the page's drawing area, read as XML; answers '' when it is
+// drawn, else the reason it is not (which the page then shows).
+std::string insertDocumentScript(std::string_view svg);
+// Shows a reason in place of the drawing.
+std::string showProblemScript(std::string_view text);
 
 // Wraps a statement so that its evaluation always answers {ok: true, value} or
 // {ok: false, error}: the engine itself reports no thrown exception.

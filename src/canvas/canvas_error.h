@@ -24,6 +24,7 @@ struct CanvasError : std::exception, DescribedError {
     static constexpr int kNoDecodablePNG = 3;      // the raster result was not a PNG data URL
     static constexpr int kPDFFailed = 4;           // the engine produced no PDF
     static constexpr int kRendererGone = 5;        // the page's renderer process died; a load brings it back
+    static constexpr int kCannotDisplay = 6;       // the page refused the document (not XML, not SVG, too large)
     // Codes of the "WebEngine" domain.
     static constexpr int kNoAnswer = 1;        // the evaluation returned nothing readable
     static constexpr int kScriptException = 4; // the script threw; the message is what it threw

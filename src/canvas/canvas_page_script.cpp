@@ -81,6 +81,89 @@ constexpr std::string_view kPageScript = R"JS((function () {
   function wrapEl() { return document.getElementById('wrap'); }
   function drawing() { var w = wrapEl(); return w ? w.querySelector('svg') : null; }
 
+  var SVGNS = 'http://www.w3.org/2000/svg';
+
+  // Empties the drawing area and forgets what the view added (pan, filter, zoom, base
+  // size): a new document starts as a freshly loaded page does.
+  function resetDrawingArea(wrap) {
+    wrap.textContent = '';
+    wrap.removeAttribute('style');
+    delete wrap.dataset.baseW;
+    delete wrap.dataset.baseH;
+    viewOriginals = {};
+  }
+
+  // Shows one line of text in place of the drawing.
+  function showProblem(wrap, text) {
+    var note = document.createElement('div');
+    note.id = 'norv-problem';
+    note.setAttribute('role', 'alert');
+    note.style.cssText = 'max-width:80%;padding:14px 18px;border-radius:10px;background:rgba(128,128,128,0.16);' +
+      'color:#8a8a90;font:13px/1.45 system-ui,sans-serif;text-align:center;white-space:pre-wrap;overflow-wrap:anywhere';
+    note.textContent = String(text);
+    wrap.appendChild(note);
+  }
+
+  // The XML parser's reason when it refused the text, else null. Blink reports a refusal
+  // as an XHTML parsererror element inside the parsed document.
+  function parseFailure(doc) {
+    var found = doc.getElementsByTagNameNS(XHTML, 'parsererror');
+    if (!found.length) return null;
+    var detail = found[0].querySelector('div');
+    var text = String((detail ? detail.textContent : found[0].textContent) || '').trim();
+    return text || 'the XML parser gave no reason';
+  }
+
+  // A copy of a tree written without any namespace, with its unqualified elements in the
+  // SVG namespace (how a browser shows such a file inline).
+  function intoSVGNamespace(el) {
+    var out = document.createElementNS(SVGNS, el.localName);
+    for (var i = 0; i < el.attributes.length; i++) {
+      var a = el.attributes[i];
+      out.setAttributeNS(a.namespaceURI, a.name, a.value);
+    }
+    for (var n = el.firstChild; n; n = n.nextSibling)
+      out.appendChild(n.nodeType === 1 && n.namespaceURI === null ? intoSVGNamespace(n) : document.importNode(n, true));
+    return out;
+  }
+
+  // Puts a document into the drawing area, read with XML rules (never the page's HTML
+  // rules): returns '' when it is drawn, else the reason it is not, which the area then
+  // shows. Empty text leaves the area empty.
+  window.__norvInsertDocument = function (text) {
+    var wrap = wrapEl();
+    if (!wrap) return 'cannot display: the canvas page has no drawing area';
+    resetDrawingArea(wrap);
+    text = String(text);
+    if (text.trim() === '') return '';
+    var doc = new DOMParser().parseFromString(text, 'image/svg+xml');
+    var problem = null, root = null;
+    var failure = parseFailure(doc);
+    if (failure !== null) {
+      problem = 'cannot display: the document is not well-formed XML (' + failure + ')';
+    } else {
+      root = doc.documentElement;
+      if (root && root.namespaceURI === null && root.localName === 'svg') root = intoSVGNamespace(root);
+      if (!root || root.namespaceURI !== SVGNS || root.localName !== 'svg')
+        problem = 'cannot display: the root element is not an SVG svg element';
+    }
+    if (problem !== null) {
+      showProblem(wrap, problem);
+      return problem;
+    }
+    wrap.appendChild(document.adoptNode(root));
+    return '';
+  };
+
+  // Shows a reason in place of any drawing (a document the canvas refuses to draw).
+  window.__norvShowProblem = function (text) {
+    var wrap = wrapEl();
+    if (!wrap) return false;
+    resetDrawingArea(wrap);
+    showProblem(wrap, text);
+    return true;
+  };
+
   // Whether an element bears a name as the page's tag-name lookup matches it: HTML
   // elements by lower-case name, every other element by its exact qualified name.
   function bearsName(el, name) {

@@ -84,16 +84,15 @@ std::string_view HTMLWrap::tail()
     return tailText();
 }
 
-std::string HTMLWrap::wrap(std::string_view svg, bool checker)
+std::string HTMLWrap::page(bool checker)
 {
     const std::string& tail = tailText();
     std::string page;
-    page.reserve(kHead.size() + kCheckerClass.size() + kMiddle.size() + svg.size() + tail.size());
+    page.reserve(kHead.size() + kCheckerClass.size() + kMiddle.size() + tail.size());
     page += kHead;
     if (checker)
         page += kCheckerClass;
     page += kMiddle;
-    page += svg;
     page += tail;
     return page;
 }

@@ -390,6 +390,8 @@ SVGCanvas::SVGCanvas(const QRect& frame, QObject* parent) : QObject(parent)
 
 SVGCanvas::~SVGCanvas()
 {
+    // First: a measuring worker may post to this canvas until it is joined.
+    preparers_.clear();
     // Unfinished promises go with these maps: their futures end cancelled.
     loadContinuations_.clear();
     pendingEvals_.clear();
@@ -432,6 +434,58 @@ bool SVGCanvas::isOwnLoad(const QUrl& url) const
     return false;
 }
 
+std::optional<SVGCanvas::PreparedDocument> SVGCanvas::prepare(const QString& svg, const DisplayLimits& limits,
+                                                             std::stop_token stop)
+{
+    const QByteArray utf8 = svg.toUtf8();
+    const std::string_view text(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    const DisplayBudget budget = measureDisplayBudget(text, limits, stop);
+    if (budget.stopped || stop.stop_requested())
+        return std::nullopt;
+    if (!budget.fits())
+        return PreparedDocument{QString(), CanvasError(CanvasError::kDomain, CanvasError::kCannotDisplay,
+                                                       QString::fromStdString(budget.description()))};
+    const std::string script = bridge::guarded(bridge::insertDocumentScript(text));
+    return PreparedDocument{QString::fromUtf8(script.data(), static_cast<qsizetype>(script.size())), std::nullopt};
+}
+
+void SVGCanvas::prepareFor(std::uint64_t seq, const QString& svg)
+{
+    prepared_.reset();
+    // A newer document makes every measurement under way pointless.
+    for (Preparer& p : preparers_)
+        p.thread.request_stop();
+    std::erase_if(preparers_, [](const Preparer& p) { return p.finished->load(); });
+    // Small texts cost less to measure here than a thread costs to start.
+    constexpr qsizetype kMeasureOnWorkerAbove = 256 * 1024;
+    if (svg.size() <= kMeasureOnWorkerAbove) {
+        if (std::optional<PreparedDocument> doc = prepare(svg, displayLimits_))
+            onPrepared(seq, std::move(*doc));
+        return;
+    }
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    // The canvas joins its workers before it goes, so `this` outlives the thread; a queued
+    // call to a canvas already gone is dropped with it.
+    std::jthread thread([this, seq, svg, limits = displayLimits_, finished](std::stop_token stop) {
+        std::optional<PreparedDocument> doc = prepare(svg, limits, stop);
+        if (doc && !stop.stop_requested())
+            QMetaObject::invokeMethod(
+                this, [this, seq, doc = std::move(*doc)]() mutable { onPrepared(seq, std::move(doc)); },
+                Qt::QueuedConnection);
+        finished->store(true);
+    });
+    preparers_.push_back({std::move(finished), std::move(thread)});
+}
+
+void SVGCanvas::onPrepared(std::uint64_t seq, PreparedDocument doc)
+{
+    if (seq != loadSeq_)
+        return; // a newer load or swap replaced this document
+    prepared_ = std::move(doc);
+    if (pageReady_ && !navigationPending_ && !rendererGone_)
+        insertPrepared(seq);
+}
+
 QFuture<void> SVGCanvas::load(const QString& svg)
 {
     auto promise = startedPromise<void>();
@@ -448,15 +502,76 @@ QFuture<void> SVGCanvas::load(const QString& svg)
                                          QStringLiteral("The canvas page was replaced before the raster finished")));
 
     rendererGone_ = false;
+    pageReady_ = false;
+    navigationPending_ = true;
     const std::uint64_t seq = ++loadSeq_;
-    const QByteArray utf8 = svg.toUtf8();
-    const std::string page =
-        HTMLWrap::wrap(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), showsCheckerboard_);
+    const std::string page = HTMLWrap::page(showsCheckerboard_);
     schemeHandler_->setPage(seq, QByteArray(page.data(), static_cast<qsizetype>(page.size())));
     // Registered before the navigation starts, so no outcome can miss it.
     loadContinuations_.push_back({seq, promise});
+    // The page loads while the document is measured; the insertion waits for both.
     page_->load(pageUrl(seq));
+    prepareFor(seq, svg);
     return future;
+}
+
+QFuture<void> SVGCanvas::replaceDocument(const QString& svg)
+{
+    if (!pageReady_ || navigationPending_ || rendererGone_)
+        return load(svg);
+    auto promise = startedPromise<void>();
+    QFuture<void> future = promise->future();
+    const std::uint64_t seq = ++loadSeq_;
+    loadContinuations_.push_back({seq, promise});
+    prepareFor(seq, svg);
+    return future;
+}
+
+void SVGCanvas::insertPrepared(std::uint64_t seq)
+{
+    std::optional<PreparedDocument> doc = std::exchange(prepared_, std::nullopt);
+    if (!doc) {
+        settleThrough(seq, CanvasError(CanvasError::kDomain, CanvasError::kCannotDisplay,
+                                       QStringLiteral("cannot display: the document went missing")));
+        return;
+    }
+    QPointer<SVGCanvas> self(this);
+    if (doc->refusal) {
+        const std::string statement = bridge::showProblemScript(doc->refusal->message.toStdString());
+        evaluate(statement, [self, seq, refusal = *doc->refusal](Outcome) {
+            if (self && seq == self->loadSeq_)
+                self->settleThrough(seq, refusal);
+        });
+        return;
+    }
+    runGuarded(doc->script, [self, seq](Outcome outcome) {
+        if (!self || seq != self->loadSeq_)
+            return; // a newer load settles this one
+        if (auto* error = std::get_if<CanvasError>(&outcome)) {
+            self->settleThrough(seq, *error);
+            return;
+        }
+        const QString reason = bridge::toText(std::get<QVariant>(outcome));
+        if (reason.isEmpty())
+            self->settleThrough(seq, std::nullopt);
+        else
+            self->settleThrough(seq, CanvasError(CanvasError::kDomain, CanvasError::kCannotDisplay, reason));
+    });
+}
+
+void SVGCanvas::settleThrough(std::uint64_t seq, const std::optional<CanvasError>& error)
+{
+    std::vector<PendingLoad> settled;
+    std::vector<PendingLoad> still;
+    for (PendingLoad& load : loadContinuations_)
+        (load.seq <= seq ? settled : still).push_back(std::move(load));
+    loadContinuations_ = std::move(still);
+    for (PendingLoad& load : settled) {
+        if (error)
+            fail(load.promise, *error);
+        else
+            load.promise->finish();
+    }
 }
 
 void SVGCanvas::onLoadingChanged(const QWebEngineLoadingInfo& info)
@@ -464,34 +579,34 @@ void SVGCanvas::onLoadingChanged(const QWebEngineLoadingInfo& info)
     const std::uint64_t seq = pageSeq(info.url());
     if (seq == 0)
         return;
-    bridge::NavigationOutcome outcome = bridge::NavigationOutcome::failed;
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
-        outcome = bridge::NavigationOutcome::started;
-    else if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
-        outcome = bridge::NavigationOutcome::succeeded;
+        return;
+    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
+        // An older page that finished while a newer load waits is replaced anyway; the
+        // newest one's document settles every load before it.
+        if (seq != loadSeq_)
+            return;
+        schemeHandler_->dropThrough(seq);
+        navigationPending_ = false;
+        pageReady_ = true;
+        if (prepared_)
+            insertPrepared(seq);
+        return;
+    }
     std::vector<std::uint64_t> waiting;
     for (const PendingLoad& load : loadContinuations_)
         waiting.push_back(load.seq);
-    const bridge::LoadSettlement settlement = bridge::settleLoads(waiting, seq, outcome);
-    if (settlement.succeeded.empty() && settlement.failed.empty())
+    const bridge::LoadSettlement settlement = bridge::settleLoads(waiting, seq, bridge::NavigationOutcome::failed);
+    if (settlement.failed.empty())
         return;
-
-    std::vector<PendingLoad> settled;
-    std::vector<PendingLoad> still;
-    for (PendingLoad& load : loadContinuations_)
-        (load.seq <= seq ? settled : still).push_back(std::move(load));
-    loadContinuations_ = std::move(still);
     schemeHandler_->dropThrough(seq);
-
-    const CanvasError error(
-        CanvasError::kNavigationDomain, info.errorCode(),
-        info.errorString().isEmpty() ? QStringLiteral("The canvas page failed to load") : info.errorString());
-    for (PendingLoad& load : settled) {
-        if (outcome == bridge::NavigationOutcome::succeeded)
-            load.promise->finish();
-        else
-            fail(load.promise, error);
+    if (seq == loadSeq_) {
+        navigationPending_ = false;
+        prepared_.reset();
     }
+    settleThrough(seq, CanvasError(CanvasError::kNavigationDomain, info.errorCode(),
+                                   info.errorString().isEmpty() ? QStringLiteral("The canvas page failed to load")
+                                                                : info.errorString()));
 }
 
 CanvasError SVGCanvas::rendererGoneError()
@@ -504,6 +619,9 @@ void SVGCanvas::onRendererGone()
 {
     // Calls to a dead renderer would never answer, so they fail until a load restarts it.
     rendererGone_ = true;
+    pageReady_ = false;
+    navigationPending_ = false;
+    prepared_.reset();
     failAllPending(rendererGoneError());
 }
 
@@ -522,6 +640,11 @@ void SVGCanvas::failAllPending(const CanvasError& error)
 
 void SVGCanvas::evaluate(const std::string& statement, EvalDone done)
 {
+    runGuarded(QString::fromStdString(bridge::guarded(statement)), std::move(done));
+}
+
+void SVGCanvas::runGuarded(const QString& script, EvalDone done)
+{
     if (rendererGone_) {
         done(rendererGoneError());
         return;
@@ -529,15 +652,14 @@ void SVGCanvas::evaluate(const std::string& statement, EvalDone done)
     const std::uint64_t id = ++evalSeq_;
     pendingEvals_.emplace(id, std::move(done));
     QPointer<SVGCanvas> self(this);
-    page_->runJavaScript(QString::fromStdString(bridge::guarded(statement)), QWebEngineScript::ApplicationWorld,
-                         [self, id](const QVariant& answer) {
-                             if (!self)
-                                 return;
-                             auto node = self->pendingEvals_.extract(id);
-                             if (node.empty())
-                                 return;
-                             node.mapped()(bridge::unwrapGuarded(answer));
-                         });
+    page_->runJavaScript(script, QWebEngineScript::ApplicationWorld, [self, id](const QVariant& answer) {
+        if (!self)
+            return;
+        auto node = self->pendingEvals_.extract(id);
+        if (node.empty())
+            return;
+        node.mapped()(bridge::unwrapGuarded(answer));
+    });
 }
 
 template <class T, class Convert>

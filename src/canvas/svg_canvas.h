@@ -8,6 +8,7 @@
 // and no navigation but the canvas's own loads is allowed.
 #include "canvas/canvas_error.h"
 #include "base/color_blind_mode.h"
+#include "document/display_budget.h"
 #include "geometry/handle_bounds_payload.h"
 
 #include <QElapsedTimer>
@@ -26,12 +27,15 @@
 #include <QVariant>
 #include <QWebEngineView>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -137,13 +141,25 @@ public:
     std::function<void(const QString&)> onZoomKey() const;
     void setOnZoomKey(std::function<void(const QString&)> callback);
 
+    // What a document may expand to before the canvas refuses to hand it to the page.
+    const DisplayLimits& displayLimits() const { return displayLimits_; }
+    void setDisplayLimits(const DisplayLimits& limits) { displayLimits_ = limits; }
+
     // Read at every load: pages built while true carry the checkerboard.
     bool showsCheckerboard() const { return showsCheckerboard_; }
     void setShowsCheckerboard(bool on) { showsCheckerboard_ = on; }
 
-    // Replaces the page with one around this SVG text; finishes when it has loaded.
-    // Loads that overlap settle together with the last one's outcome.
+    // Replaces the page with a fresh one and puts this SVG text into it, read with XML
+    // rules; finishes when the drawing is in place. Fails (kCannotDisplay, the page then
+    // shows the reason) for text that is not a well-formed SVG document and for one more
+    // than a page can draw (displayLimits(): "too large to display: … elements"); large
+    // texts are measured off the GUI thread. Loads that overlap settle together with the
+    // last one's outcome.
     QFuture<void> load(const QString& svg);
+    // Puts this SVG text into the page already loaded, in place of its drawing, read and
+    // refused exactly as load does; the view state (zoom, pan, filter, outlines) starts
+    // afresh. Loads the page first when none is ready.
+    QFuture<void> replaceDocument(const QString& svg);
     // The document svg's markup as the page holds it (patches included, view-only
     // changes left out), or empty text when there is no drawing.
     QFuture<QString> currentSVG();
@@ -195,9 +211,29 @@ private:
         QElapsedTimer started;
     };
 
+    // A document made ready for the page: the guarded insertion script, or why it is refused.
+    struct PreparedDocument {
+        QString script;
+        std::optional<CanvasError> refusal;
+    };
+    // Measures the text against the limits and builds its insertion script; any thread.
+    // Nothing when stopped.
+    static std::optional<PreparedDocument> prepare(const QString& svg, const DisplayLimits& limits,
+                                                   std::stop_token stop = {});
+    // Prepares the document of load seq, on a worker when the text is large, and inserts
+    // it once the page is ready.
+    void prepareFor(std::uint64_t seq, const QString& svg);
+    void onPrepared(std::uint64_t seq, PreparedDocument doc);
+    // Runs the prepared document's insertion (or shows its refusal) and settles the loads
+    // up to seq with the outcome, unless a newer load overtook it meanwhile.
+    void insertPrepared(std::uint64_t seq);
+    void settleThrough(std::uint64_t seq, const std::optional<CanvasError>& error);
+
     template <class T, class Convert>
     QFuture<T> call(const std::string& statement, Convert convert);
     void evaluate(const std::string& statement, EvalDone done);
+    // Evaluates a script already wrapped by bridge::guarded.
+    void runGuarded(const QString& script, EvalDone done);
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
     void onRasterResult(std::uint64_t id, bool ok, const QString& value, double pageMilliseconds);
     void onPick(const QJsonValue& body);
@@ -220,6 +256,19 @@ private:
     std::uint64_t evalSeq_ = 0;
     std::uint64_t rasterSeq_ = 0;
     std::vector<PendingLoad> loadContinuations_;
+    // The document waiting to go into the page of load loadSeq_.
+    std::optional<PreparedDocument> prepared_;
+    // A navigation is under way; and the newest one finished, so documents can be swapped in.
+    bool navigationPending_ = false;
+    bool pageReady_ = false;
+    DisplayLimits displayLimits_;
+    // Workers measuring large documents; stopped and joined when superseded or when the
+    // canvas goes.
+    struct Preparer {
+        std::shared_ptr<std::atomic<bool>> finished;
+        std::jthread thread;
+    };
+    std::vector<Preparer> preparers_;
     std::map<std::uint64_t, EvalDone> pendingEvals_;
     // Set when the renderer process dies: every page call fails at once until the next load.
     bool rendererGone_ = false;

@@ -1,4 +1,6 @@
 #include "codegen/codegen_engine.h"
+#include "base/path_containment.h"
+#include "base/stale_temporaries.h"
 
 #include "codegen/readme_emitter.h"
 #include "document/canon_hex.h"
@@ -291,16 +293,32 @@ void CodegenEngine::write(const std::vector<CodegenOutput>& outputs, const fs::p
     if (!conflicts.empty())
         throw CodegenError::overwriteConflict(std::move(conflicts));
 
+    // A folder on the way that is a symbolic link must not carry files out of the
+    // destination: every folder is checked, links resolved, before anything is made.
+    {
+        const FolderBoundary boundary(destination);
+        std::unordered_set<std::string> checked;
+        for (const auto& output : outputs) {
+            const fs::path folder = (destination / output.relativePath).parent_path();
+            if (checked.insert(folder.string()).second && !boundary.contains(folder))
+                throw CodegenError::fileWriteFailed(output.relativePath,
+                                                    "a symbolic link leads outside the destination folder");
+        }
+    }
+
     fs::create_directories(destination);
     // Stage every file as a temporary beside its target, sync once, then rename in list
     // order. A failure while staging writes nothing; a failed rename stops there.
-    // Folders first, in order, so their errors come in list order too.
+    // Folders first, in order, so their errors come in list order too. Temporaries a
+    // killed run left there go first.
     {
         std::unordered_set<std::string> made;
         for (const auto& output : outputs) {
             const fs::path folder = (destination / output.relativePath).parent_path();
-            if (made.insert(folder.string()).second)
+            if (made.insert(folder.string()).second) {
                 fs::create_directories(folder);
+                removeStaleTemporaries(folder);
+            }
         }
     }
     // Creating files is what costs (a new inode each); a few workers overlap that waiting.

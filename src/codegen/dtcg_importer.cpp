@@ -57,6 +57,15 @@ std::string sanitizeIdentifier(std::string_view path)
 
 namespace {
 
+// The last non-empty part of a dotted text; empty when it has none.
+std::string_view lastNonEmptyPart(std::string_view text)
+{
+    while (!text.empty() && text.back() == '.')
+        text.remove_suffix(1);
+    const std::size_t dot = text.rfind('.');
+    return dot == std::string_view::npos ? text : text.substr(dot + 1);
+}
+
 const nlohmann::json* member(const nlohmann::json& object, const char* key)
 {
     auto it = object.find(key);
@@ -81,17 +90,21 @@ CodegenTokenMap parse(std::string_view text)
         start = color;
 
     // An explicit stack instead of recursion: a token file may nest groups arbitrarily deep.
+    // A token's name depends only on the last non-empty part of its dotted path, so each
+    // level carries that part instead of the whole path: the work stays linear in the depth.
     CodegenTokenMap result;
-    std::vector<std::pair<const nlohmann::json*, std::string>> pending{{start, std::string()}};
+    std::vector<std::pair<const nlohmann::json*, std::string_view>> pending{{start, std::string_view()}};
     while (!pending.empty()) {
-        auto [object, path] = std::move(pending.back());
+        auto [object, lastPart] = pending.back();
         pending.pop_back();
         for (const auto& [key, value] : object->items()) {
             if (!key.empty() && key.front() == '$')
                 continue;
-            std::string memberPath = path.empty() ? key : path + "." + key;
             if (!value.is_object())
                 continue;
+            std::string_view memberLast = lastNonEmptyPart(key);
+            if (memberLast.empty())
+                memberLast = lastPart;
             const nlohmann::json* raw = member(value, "$value");
             if (!raw)
                 raw = member(value, "value");
@@ -102,10 +115,10 @@ CodegenTokenMap parse(std::string_view text)
                 if (type && type->is_string() && type->get_ref<const std::string&>() != "color")
                     continue;
                 if (auto hex = CanonHex::canonical(raw->get_ref<const std::string&>()))
-                    result[*hex] = sanitizeIdentifier(memberPath);
+                    result[*hex] = sanitizeIdentifier(memberLast);
                 continue;
             }
-            pending.emplace_back(&value, std::move(memberPath));
+            pending.emplace_back(&value, memberLast);
         }
     }
     return result;

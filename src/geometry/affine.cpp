@@ -104,6 +104,12 @@ Affine2D buildMatrix(const std::string& name, const std::vector<double>& args)
     return Affine2D{};
 }
 
+bool isFinite(const Affine2D& m)
+{
+    return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+           std::isfinite(m.e) && std::isfinite(m.f);
+}
+
 } // namespace
 
 Affine2D parse(std::string_view text)
@@ -130,7 +136,16 @@ Affine2D parse(std::string_view text)
         std::size_t close = text.find(')', i);
         std::string_view args = text.substr(i, close == std::string_view::npos ? text.npos : close - i);
         i = close == std::string_view::npos ? text.size() : close + 1;
-        product = product.concat(buildMatrix(name, parseArguments(args)));
+        const std::vector<double> values = parseArguments(args);
+        // A number too large for a double (or a product that overflows) makes the whole
+        // list invalid, as a renderer ignores such an attribute: no infinity or NaN
+        // reaches the drawing.
+        for (double v : values)
+            if (!std::isfinite(v))
+                return Affine2D{};
+        product = product.concat(buildMatrix(name, values));
+        if (!isFinite(product))
+            return Affine2D{};
     }
 }
 

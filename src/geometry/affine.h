@@ -34,6 +34,7 @@ struct Affine2D {
 
 namespace TransformParser {
 // The product of a transform list ("translate(10) scale(2)"); stops quietly at unreadable text.
+// Always finite: a list with a number out of range, or whose product overflows, is the identity.
 Affine2D parse(std::string_view text);
 }
 

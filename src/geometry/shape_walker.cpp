@@ -204,50 +204,210 @@ bool isSkipped(const std::string& name)
     return names.contains(name);
 }
 
-InheritedStyle computeStyle(const SVGElement& e, const InheritedStyle& inherited,
-                            const GradientRegistry& gradients, const std::map<std::string, std::string>& css)
+// The properties the walk reads; their values come from an attribute, the style attribute
+// or the style sheet, looked up once per element.
+enum Prop : unsigned char {
+    pFill, pStroke, pStrokeWidth, pFillOpacity, pStrokeOpacity, pOpacity, pFillRule, pLineCap, pLineJoin,
+    pMiterLimit, pDashArray, pVisibility, pDisplay, pClipPath, pMask, pFilter, kPropCount
+};
+constexpr std::array<std::string_view, kPropCount> kPropNames = {
+    "fill", "stroke", "stroke-width", "fill-opacity", "stroke-opacity", "opacity", "fill-rule", "stroke-linecap",
+    "stroke-linejoin", "stroke-miterlimit", "stroke-dasharray", "visibility", "display", "clip-path", "mask",
+    "filter"};
+
+int propIndex(std::string_view loweredName)
+{
+    for (std::size_t k = 0; k < kPropNames.size(); ++k)
+        if (kPropNames[k] == loweredName)
+            return static_cast<int>(k);
+    return -1;
+}
+
+// A value that may be absent: a null data pointer means absent (values from strings never
+// have one, even when empty).
+using Value = std::string_view;
+bool present(Value v) { return v.data() != nullptr; }
+
+// The style sheet indexed by selector: for each tag, id and class, the last rule's value of
+// each property the walk reads. Matching an element then costs its own classes, not the
+// sheet's length, and the last applying rule still wins.
+class StyleIndex {
+public:
+    explicit StyleIndex(const CSSStylesheet& sheet)
+    {
+        std::vector<std::pair<int, std::string_view>> wanted;
+        for (std::size_t r = 0; r < sheet.rules.size(); ++r) {
+            const auto& rule = sheet.rules[r];
+            wanted.clear();
+            for (const auto& [property, value] : rule.declarations)
+                if (int k = propIndex(property); k >= 0)
+                    wanted.emplace_back(k, value);
+            if (wanted.empty())
+                continue;
+            for (const auto& sel : rule.selectors) {
+                auto& map = sel.kind == CSSStylesheet::Rule::Selector::Kind::tag ? byTag_
+                            : sel.kind == CSSStylesheet::Rule::Selector::Kind::id ? byId_
+                                                                                   : byClass_;
+                Entries& entries = map[sel.text];
+                for (const auto& [k, value] : wanted) {
+                    auto it = std::find_if(entries.begin(), entries.end(),
+                                           [k = k](const Entry& e) { return e.prop == k; });
+                    if (it == entries.end())
+                        entries.push_back({k, r, value});
+                    else
+                        it->rule = r, it->value = value;
+                }
+            }
+            empty_ = false;
+        }
+    }
+
+    // The sheet's value of each property for the element (absent where no rule sets it).
+    void match(const SVGElement& e, std::array<Value, kPropCount>& out) const
+    {
+        if (empty_)
+            return;
+        std::array<std::size_t, kPropCount> winner{};
+        auto take = [&](const std::unordered_map<std::string, Entries>& map, std::string_view key) {
+            if (map.empty())
+                return;
+            auto it = map.find(std::string(key));
+            if (it == map.end())
+                return;
+            for (const Entry& entry : it->second)
+                if (!present(out[entry.prop]) || entry.rule >= winner[entry.prop])
+                    out[entry.prop] = entry.value, winner[entry.prop] = entry.rule;
+        };
+        take(byTag_, lowered(e.name));
+        if (const std::string* id = e.findAttr("id"))
+            take(byId_, *id);
+        if (const std::string* cls = e.findAttr("class"); cls && !byClass_.empty()) {
+            std::string_view s = *cls;
+            std::size_t i = 0;
+            while (i < s.size()) {
+                while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+                    ++i;
+                const std::size_t start = i;
+                while (i < s.size() && s[i] != ' ' && s[i] != '\t')
+                    ++i;
+                if (i > start)
+                    take(byClass_, s.substr(start, i - start));
+            }
+        }
+    }
+
+private:
+    struct Entry {
+        int prop;
+        std::size_t rule;
+        std::string_view value;
+    };
+    using Entries = std::vector<Entry>;
+    std::unordered_map<std::string, Entries> byTag_, byId_, byClass_;
+    bool empty_ = true;
+};
+
+// What one element declares: the value each property takes from its attribute, else its
+// style attribute, else the style sheet; paints also keep the style (or sheet) value apart,
+// since for them it wins over the attribute.
+struct Declared {
+    std::array<Value, kPropCount> picked{};
+    Value fillStyle, strokeStyle;
+    bool any = false; // false: the element inherits its parent's style unchanged
+};
+
+Declared declared(const SVGElement& e, const StyleIndex& index)
+{
+    std::array<Value, kPropCount> style{};
+    if (const std::string* text = e.findAttr("style")) {
+        // The first declaration of a property counts.
+        std::string_view s = *text;
+        std::size_t start = 0;
+        while (start < s.size()) {
+            std::size_t semi = s.find(';', start);
+            if (semi == std::string_view::npos)
+                semi = s.size();
+            std::string_view piece = s.substr(start, semi - start);
+            start = semi + 1;
+            const std::size_t colon = piece.find(':');
+            if (colon == std::string_view::npos)
+                continue;
+            const std::string_view name = trimSpacesTabs(piece.substr(0, colon));
+            if (name.size() > 17)
+                continue;
+            if (int k = propIndex(lowered(name)); k >= 0 && !present(style[static_cast<std::size_t>(k)]))
+                style[static_cast<std::size_t>(k)] = trimSpacesTabs(piece.substr(colon + 1));
+        }
+    }
+    std::array<Value, kPropCount> css{};
+    index.match(e, css);
+    Declared d;
+    for (std::size_t k = 0; k < kPropCount; ++k) {
+        if (const std::string* a = e.findAttr(kPropNames[k]))
+            d.picked[k] = *a;
+        else if (k != pFill && k != pStroke) // paints keep the attribute alone here
+            d.picked[k] = present(style[k]) ? style[k] : css[k];
+    }
+    d.fillStyle = present(style[pFill]) ? style[pFill] : css[pFill];
+    d.strokeStyle = present(style[pStroke]) ? style[pStroke] : css[pStroke];
+    d.any = present(d.fillStyle) || present(d.strokeStyle) ||
+            std::any_of(d.picked.begin(), d.picked.end(), [](Value v) { return present(v); });
+    return d;
+}
+
+std::optional<double> numberOf(Value v)
+{
+    if (!present(v))
+        return std::nullopt;
+    return number(trimSpacesTabs(v));
+}
+
+// Opacity values are clamped to [0, 1], as renderers do.
+std::optional<double> opacityOf(Value v)
+{
+    auto n = numberOf(v);
+    if (!n)
+        return n;
+    return std::clamp(*n, 0.0, 1.0);
+}
+
+Paint paintOf(Value attr, Value style, const Paint& inherited, const GradientRegistry& gradients);
+
+InheritedStyle computeStyle(const Declared& d, const InheritedStyle& inherited, const GradientRegistry& gradients)
 {
     InheritedStyle s = inherited;
-    const std::string* style = e.findAttr("style");
-    auto paint = [&](std::string_view name, const Paint& from) {
-        std::optional<std::string> styleValue = styleProp(style, name);
-        if (!styleValue)
-            if (auto it = css.find(std::string(name)); it != css.end())
-                styleValue = it->second;
-        return resolvePaint(e.findAttr(name), styleValue ? &*styleValue : nullptr, from, gradients);
-    };
-    s.fill = paint("fill", inherited.fill);
-    s.stroke = paint("stroke", inherited.stroke);
-    if (auto v = pickNumber(e, "stroke-width", css))
+    s.fill = paintOf(d.picked[pFill], d.fillStyle, inherited.fill, gradients);
+    s.stroke = paintOf(d.picked[pStroke], d.strokeStyle, inherited.stroke, gradients);
+    if (auto v = numberOf(d.picked[pStrokeWidth]))
         s.strokeWidth = *v;
-    if (auto v = pickNumber(e, "fill-opacity", css))
+    if (auto v = opacityOf(d.picked[pFillOpacity]))
         s.fillOpacity = *v;
-    if (auto v = pickNumber(e, "stroke-opacity", css))
+    if (auto v = opacityOf(d.picked[pStrokeOpacity]))
         s.strokeOpacity = *v;
-    if (auto v = pickNumber(e, "opacity", css))
+    if (auto v = opacityOf(d.picked[pOpacity]))
         s.groupOpacity *= *v;
-    if (auto v = pickString(e, "fill-rule", css))
-        s.fillRule = lowered(*v) == "evenodd" ? FillRule::evenOdd : FillRule::nonZero;
-    if (auto v = pickString(e, "stroke-linecap", css)) {
-        const std::string k = lowered(*v);
+    if (Value v = d.picked[pFillRule]; present(v))
+        s.fillRule = lowered(v) == "evenodd" ? FillRule::evenOdd : FillRule::nonZero;
+    if (Value v = d.picked[pLineCap]; present(v)) {
+        const std::string k = lowered(v);
         if (k == "butt" || k == "round" || k == "square")
             s.strokeLineCap = *lineCapFromRaw(k);
     }
-    if (auto v = pickString(e, "stroke-linejoin", css)) {
-        const std::string k = lowered(*v);
+    if (Value v = d.picked[pLineJoin]; present(v)) {
+        const std::string k = lowered(v);
         if (k == "miter" || k == "round" || k == "bevel")
             s.strokeLineJoin = *lineJoinFromRaw(k);
     }
-    if (auto v = pickNumber(e, "stroke-miterlimit", css))
+    if (auto v = numberOf(d.picked[pMiterLimit]))
         s.strokeMiterLimit = *v;
-    if (auto v = pickString(e, "stroke-dasharray", css); v && !v->empty()) {
-        if (lowered(*v) == "none")
+    if (Value v = d.picked[pDashArray]; present(v) && !v.empty()) {
+        if (lowered(v) == "none")
             s.strokeDashArray.reset();
         else
-            s.strokeDashArray = *v;
+            s.strokeDashArray = std::string(v);
     }
-    if (auto v = pickString(e, "visibility", css)) {
-        const std::string k = lowered(trimSpacesTabs(*v));
+    if (Value v = d.picked[pVisibility]; present(v)) {
+        const std::string k = lowered(trimSpacesTabs(v));
         if (k == "hidden" || k == "collapse")
             s.visible = false;
         else if (k == "visible")
@@ -264,8 +424,8 @@ std::string shortest(double v)
 }
 
 // A dash pattern with every length multiplied by `factor`; as written when a length
-// has a unit or a percentage (those are not scaled here).
-std::string scaledDashArray(const std::string& text, double factor)
+// has a unit or a percentage (those are not scaled here); none when a length overflows.
+std::optional<std::string> scaledDashArray(const std::string& text, double factor)
 {
     std::string out;
     std::size_t i = 0;
@@ -281,10 +441,60 @@ std::string scaledDashArray(const std::string& text, double factor)
         auto v = number(std::string_view(text).substr(i, end - i));
         if (!v)
             return text;
+        if (!std::isfinite(*v * factor))
+            return std::nullopt;
         out += (out.empty() ? "" : " ") + shortest(*v * factor);
         i = end;
     }
     return out;
+}
+
+bool isFinite(const std::vector<PathCommand>& commands)
+{
+    for (const auto& c : commands)
+        for (int i = 0; i < c.valueCount(); ++i)
+            if (!std::isfinite(c.v[static_cast<std::size_t>(i)]))
+                return false;
+    return true;
+}
+
+bool isFinite(const Affine2D& t)
+{
+    return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) &&
+           std::isfinite(t.e) && std::isfinite(t.f);
+}
+
+// A gradient whose geometry overflowed is drawn as its first stop's colour.
+void makeFinite(Paint& paint)
+{
+    auto solidOf = [](const std::vector<GradientStop>& stops) {
+        return stops.empty() ? Paint::none() : Paint::solid(stops.front().hex);
+    };
+    if (paint.kind == Paint::Kind::linearGradient) {
+        const auto& g = paint.linear;
+        if (!std::isfinite(g.x1) || !std::isfinite(g.y1) || !std::isfinite(g.x2) || !std::isfinite(g.y2) ||
+            !isFinite(g.gradientTransform))
+            paint = solidOf(g.stops);
+    } else if (paint.kind == Paint::Kind::radialGradient) {
+        const auto& g = paint.radial;
+        if (!std::isfinite(g.cx) || !std::isfinite(g.cy) || !std::isfinite(g.r) || !std::isfinite(g.fx) ||
+            !std::isfinite(g.fy) || !isFinite(g.gradientTransform))
+            paint = solidOf(g.stops);
+    }
+}
+
+// Every number of a shape finite: a stroke whose width overflowed is not drawn. Outlines
+// are checked before (a shape without a finite outline is left out).
+void makeFinite(DrawableShape& shape)
+{
+    if (!std::isfinite(shape.strokeWidth)) {
+        shape.stroke = Paint::none();
+        shape.strokeWidth = 1;
+    }
+    if (!std::isfinite(shape.strokeMiterLimit))
+        shape.strokeMiterLimit = 4;
+    makeFinite(shape.fill);
+    makeFinite(shape.stroke);
 }
 
 // The tight box of an outline: end points and the extremes of every curve.
@@ -379,20 +589,18 @@ Paint inRootSpace(const Paint& paint, const Affine2D& transform, const std::vect
     return out;
 }
 
-bool isHidden(const SVGElement& e, const std::map<std::string, std::string>& css)
+bool isHidden(const Declared& d)
 {
-    auto display = pickString(e, "display", css);
-    return display && lowered(trimSpacesTabs(*display)) == "none";
+    return present(d.picked[pDisplay]) && lowered(trimSpacesTabs(d.picked[pDisplay])) == "none";
 }
 
 // Counts a clip path, mask or filter the element carries (the value none carries none).
-void noteEffects(const SVGElement& e, const std::map<std::string, std::string>& css,
-                 std::array<std::size_t, 3>& counts)
+void noteEffects(const Declared& d, std::array<std::size_t, 3>& counts)
 {
-    static constexpr std::array<std::string_view, 3> names{"clip-path", "mask", "filter"};
-    for (std::size_t k = 0; k < names.size(); ++k)
-        if (auto v = pickString(e, names[k], css)) {
-            const std::string value = lowered(trimSpacesTabs(*v));
+    static constexpr std::array<Prop, 3> props{pClipPath, pMask, pFilter};
+    for (std::size_t k = 0; k < props.size(); ++k)
+        if (Value v = d.picked[props[k]]; present(v)) {
+            const std::string value = lowered(trimSpacesTabs(v));
             if (!value.empty() && value != "none")
                 ++counts[k];
         }
@@ -405,6 +613,41 @@ std::size_t commandCount(const std::vector<DrawableShape>& shapes)
         n += s.commands.size();
     return n;
 }
+
+Paint paintOf(Value attrValue, Value styleValue, const Paint& inherited, const GradientRegistry& gradients)
+{
+    for (Value candidate : {styleValue, attrValue}) {
+        if (!present(candidate))
+            continue;
+        std::string_view t = trimSpacesTabs(candidate);
+        if (t.empty())
+            continue;
+        const std::string low = lowered(t);
+        if (low == "none" || low == "transparent")
+            return Paint::none();
+        if (low == "currentcolor")
+            return Paint::currentColor();
+        if (low.starts_with("url(")) {
+            std::string_view id = dropLastCharacter(t.substr(4));
+            while (!id.empty() && (id.front() == '"' || id.front() == '\'' || id.front() == ' '))
+                id.remove_prefix(1);
+            while (!id.empty() && (id.back() == '"' || id.back() == '\'' || id.back() == ' '))
+                id.remove_suffix(1);
+            if (!id.empty() && id.front() == '#')
+                id.remove_prefix(1);
+            const std::string key(id);
+            if (auto it = gradients.linear.find(key); it != gradients.linear.end())
+                return Paint::linearGradient(it->second);
+            if (auto it = gradients.radial.find(key); it != gradients.radial.end())
+                return Paint::radialGradient(it->second);
+            return Paint::none();
+        }
+        if (auto hex = paintColor(t))
+            return Paint::solid(*hex);
+    }
+    return inherited;
+}
+
 
 } // namespace
 
@@ -453,36 +696,8 @@ std::optional<double> pickNumber(const SVGElement& e, std::string_view name,
 Paint resolvePaint(const std::string* attrValue, const std::string* styleValue,
                    const Paint& inherited, const GradientRegistry& gradients)
 {
-    for (const std::string* candidate : {styleValue, attrValue}) {
-        if (!candidate)
-            continue;
-        std::string_view t = trimSpacesTabs(*candidate);
-        if (t.empty())
-            continue;
-        const std::string low = lowered(t);
-        if (low == "none" || low == "transparent")
-            return Paint::none();
-        if (low == "currentcolor")
-            return Paint::currentColor();
-        if (low.starts_with("url(")) {
-            std::string_view id = dropLastCharacter(t.substr(4));
-            while (!id.empty() && (id.front() == '"' || id.front() == '\'' || id.front() == ' '))
-                id.remove_prefix(1);
-            while (!id.empty() && (id.back() == '"' || id.back() == '\'' || id.back() == ' '))
-                id.remove_suffix(1);
-            if (!id.empty() && id.front() == '#')
-                id.remove_prefix(1);
-            const std::string key(id);
-            if (auto it = gradients.linear.find(key); it != gradients.linear.end())
-                return Paint::linearGradient(it->second);
-            if (auto it = gradients.radial.find(key); it != gradients.radial.end())
-                return Paint::radialGradient(it->second);
-            return Paint::none();
-        }
-        if (auto hex = paintColor(t))
-            return Paint::solid(*hex);
-    }
-    return inherited;
+    return paintOf(attrValue ? Value(*attrValue) : Value(), styleValue ? Value(*styleValue) : Value(), inherited,
+                   gradients);
 }
 
 GradientRegistry collectGradients(const SVGElement& root)
@@ -571,6 +786,10 @@ void walk(const SVGElement& element, const InheritedStyle& inherited,
                      useDepth});
     std::size_t visits = 0;
     std::size_t commands = commandCount(into);
+    const StyleIndex index(stylesheet);
+    // Elements reached through use are visited once per reference: what they declare is
+    // read once and kept. Elements of the tree itself are visited once and not kept.
+    std::unordered_map<const SVGElement*, Declared> reused;
     auto pushChildren = [&stack](const SVGElement& parent, const std::shared_ptr<const InheritedStyle>& style,
                                  const Affine2D& transform, int depth) {
         for (auto it = parent.children.rbegin(); it != parent.children.rend(); ++it)
@@ -581,19 +800,30 @@ void walk(const SVGElement& element, const InheritedStyle& inherited,
     while (!stack.empty()) {
         WorkItem item = std::move(stack.back());
         stack.pop_back();
-        if (++visits > kMaxVisitedElements || commands > kMaxOutputCommands)
-            return;
+        if (++visits > kMaxVisitedElements)
+            throw WalkError(WalkError::Kind::tooManyElements);
         const SVGElement& e = *item.element;
-        const auto css = stylesheet.declarations(e);
-        if (isHidden(e, css))
+        const Declared* d = nullptr;
+        Declared own;
+        if (item.useDepth > 0) {
+            auto it = reused.find(&e);
+            if (it == reused.end())
+                it = reused.emplace(&e, declared(e, index)).first;
+            d = &it->second;
+        } else {
+            own = declared(e, index);
+            d = &own;
+        }
+        if (isHidden(*d))
             continue;
-        auto style = std::make_shared<const InheritedStyle>(computeStyle(e, *item.style, gradients, css));
+        std::shared_ptr<const InheritedStyle> style =
+            d->any ? std::make_shared<const InheritedStyle>(computeStyle(*d, *item.style, gradients)) : item.style;
         Affine2D transform = item.transform;
         if (const std::string* t = e.findAttr("transform"); t && !t->empty())
             transform = transform.concat(TransformParser::parse(*t));
 
         if (!isSkipped(e.name))
-            noteEffects(e, css, effects);
+            noteEffects(*d, effects);
         if (e.name == "g" || e.name == "svg") {
             pushChildren(e, style, transform, item.useDepth);
         } else if (e.name == "use") {
@@ -635,12 +865,21 @@ void walk(const SVGElement& element, const InheritedStyle& inherited,
                     dashes = scaledDashArray(*dashes, scale);
                 if (!transform.isIdentity())
                     *outline = transform.apply(*outline);
+                // An outline out of a double's range draws nothing anyone can see.
+                if (!isFinite(*outline))
+                    continue;
+                if (into.size() >= kMaxShapes)
+                    throw WalkError(WalkError::Kind::tooManyShapes);
                 commands += outline->size();
-                into.push_back(DrawableShape{std::move(*outline), std::move(fill), std::move(stroke),
-                                             style->strokeWidth * scale, style->fillOpacity * style->groupOpacity,
-                                             style->strokeOpacity * style->groupOpacity, style->fillRule,
-                                             style->strokeLineCap, style->strokeLineJoin,
-                                             style->strokeMiterLimit, std::move(dashes)});
+                if (commands > kMaxOutputCommands)
+                    throw WalkError(WalkError::Kind::tooManyCommands);
+                DrawableShape shape{std::move(*outline), std::move(fill), std::move(stroke),
+                                    style->strokeWidth * scale, style->fillOpacity * style->groupOpacity,
+                                    style->strokeOpacity * style->groupOpacity, style->fillRule,
+                                    style->strokeLineCap, style->strokeLineJoin,
+                                    style->strokeMiterLimit, std::move(dashes)};
+                makeFinite(shape);
+                into.push_back(std::move(shape));
             }
             pushChildren(e, style, transform, item.useDepth);
         }
@@ -663,6 +902,23 @@ WalkResult shapesWithWarnings(const SVGDocument& document)
     walk(*document.root, InheritedStyle{}, Affine2D::identity(), gradients, referenceables, stylesheet, out.shapes,
          0, &out.warnings);
     return out;
+}
+
+WalkError::WalkError(Kind k) : kind(k), text_(describe(k)) {}
+
+std::string WalkError::describe(Kind k)
+{
+    switch (k) {
+    case Kind::tooManyElements:
+        return "the drawing is too complex: it expands to more than " + std::to_string(kMaxVisitedElements) +
+               " elements";
+    case Kind::tooManyShapes:
+        return "the drawing is too complex: it has more than " + std::to_string(kMaxShapes) + " shapes";
+    case Kind::tooManyCommands:
+        return "the drawing is too complex: its outlines have more than " + std::to_string(kMaxOutputCommands) +
+               " path commands";
+    }
+    return "the drawing is too complex";
 }
 
 std::string WalkWarning::description() const

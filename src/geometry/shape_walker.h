@@ -1,9 +1,11 @@
 #pragma once
 // The one way drawing targets see a document: every painted outline in painting order,
 // in root user space, with inheritance, styles, transforms, use and gradients resolved.
+#include "base/error_text.h"
 #include "geometry/css_stylesheet.h"
 #include "geometry/drawable_shape.h"
 
+#include <exception>
 #include <map>
 #include <optional>
 #include <string>
@@ -61,10 +63,30 @@ struct WalkResult {
 using Referenceables = std::unordered_map<std::string, const SVGElement*>;
 
 // Limits on one walk's work: hostile documents can make use chains expand exponentially.
+// A walk that would pass one stops with WalkError.
 inline constexpr std::size_t kMaxVisitedElements = 1'000'000;
-inline constexpr std::size_t kMaxOutputCommands = 2'000'000;
+inline constexpr std::size_t kMaxShapes = 100'000;
+inline constexpr std::size_t kMaxOutputCommands = 1'000'000;
 
-// Every drawable shape of the document, in painting order. Elements hidden by display
+// A document whose walk would pass one of the limits above.
+struct WalkError : std::exception, DescribedError {
+    enum class Kind : unsigned char { tooManyElements, tooManyShapes, tooManyCommands };
+    Kind kind;
+
+    explicit WalkError(Kind kind);
+    // e.g. "the drawing is too complex: it has more than 100000 shapes".
+    std::string description() const { return text_; }
+    std::string userText() const override { return text_; }
+    const char* what() const noexcept override { return text_.c_str(); }
+
+private:
+    static std::string describe(Kind kind);
+    std::string text_;
+};
+
+// Every drawable shape of the document, in painting order; throws WalkError past a limit.
+// Every number of every shape is finite (a shape whose outline overflows is left out).
+// Elements hidden by display
 // none or visibility hidden draw nothing. Each shape's stroke width (and dash lengths) are
 // in root units like its outline; gradients in bounding-box units or under a transform are
 // carried in root user space with the mapping folded into their gradient transform.

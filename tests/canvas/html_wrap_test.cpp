@@ -29,7 +29,7 @@ std::vector<std::string> lines(const std::string& text)
 
 TEST(HTMLWrap, HeadHasTheEightRulesInOrder)
 {
-    const auto l = lines(HTMLWrap::wrap("<svg/>", false));
+    const auto l = lines(HTMLWrap::page(false));
     const std::vector<std::string> expected = {
         "<!doctype html>",
         "<html>",
@@ -57,8 +57,8 @@ TEST(HTMLWrap, HeadHasTheEightRulesInOrder)
 
 TEST(HTMLWrap, CheckerboardOnlyAddsTheBodyClass)
 {
-    const std::string off = HTMLWrap::wrap("<svg/>", false);
-    const std::string on = HTMLWrap::wrap("<svg/>", true);
+    const std::string off = HTMLWrap::page(false);
+    const std::string on = HTMLWrap::page(true);
     EXPECT_NE(off.find("\n<body>\n"), std::string::npos);
     EXPECT_EQ(off.find("norv-checker\""), std::string::npos);
     EXPECT_NE(on.find("\n<body class=\"norv-checker\">\n"), std::string::npos);
@@ -70,10 +70,12 @@ TEST(HTMLWrap, CheckerboardOnlyAddsTheBodyClass)
 
 TEST(HTMLWrap, FilterSvgPrecedesTheDrawingWithTheFourMatrices)
 {
-    const std::string page = HTMLWrap::wrap("<svg id=\"doc\"/>", false);
+    const std::string page = HTMLWrap::page(false);
     const std::size_t firstSvg = page.find("<svg");
     EXPECT_EQ(page.find("aria-hidden=\"true\"", firstSvg), page.find("aria-hidden"));
-    EXPECT_LT(firstSvg, page.find("<svg id=\"doc\""));
+    // The hidden filter svg is the only svg of the page text; it precedes the drawing area.
+    EXPECT_EQ(page.find("<svg", firstSvg + 1), std::string::npos);
+    EXPECT_LT(firstSvg, page.find("<div id=\"wrap\">"));
     EXPECT_NE(page.find("<svg width=\"0\" height=\"0\" style=\"position:absolute;width:0;height:0;overflow:hidden\" "
                         "aria-hidden=\"true\">"),
               std::string::npos);
@@ -101,30 +103,19 @@ TEST(HTMLWrap, FilterSvgPrecedesTheDrawingWithTheFourMatrices)
     EXPECT_EQ(page.find("norv-cb-normal"), std::string::npos);
 }
 
-TEST(HTMLWrap, SvgTextIsInsertedUnchangedBetweenTheContainers)
+TEST(HTMLWrap, DrawingAreaStartsEmptyBetweenTheContainers)
 {
-    const std::string cases[] = {
-        "",
-        "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0h1\"/></svg>",
-        "<?xml version=\"1.0\"?>\n<!DOCTYPE svg>\n<svg><script>alert(\"&<>\")</script><style>a{}</style></svg>\n",
-        "not even markup & < >",
-    };
-    for (const std::string& svg : cases) {
-        const std::string page = HTMLWrap::wrap(svg, true);
-        const std::string before = "<div id=\"stage\"><div id=\"wrap\">";
-        const std::string after = "</div></div>\n<script>\n";
-        const std::size_t open = page.find(before);
-        ASSERT_NE(open, std::string::npos);
-        EXPECT_EQ(page.substr(open + before.size(), svg.size()), svg);
-        EXPECT_EQ(page.substr(open + before.size() + svg.size(), after.size()), after);
-        EXPECT_EQ(page, std::string(HTMLWrap::head()) + " class=\"norv-checker\"" + std::string(HTMLWrap::middle()) +
-                            svg + std::string(HTMLWrap::tail()));
-    }
+    // The document never goes through the page's HTML parser: the area is filled later by
+    // the page script with XML rules.
+    const std::string page = HTMLWrap::page(true);
+    EXPECT_NE(page.find("<div id=\"stage\"><div id=\"wrap\"></div></div>\n<script>\n"), std::string::npos);
+    EXPECT_EQ(page, std::string(HTMLWrap::head()) + " class=\"norv-checker\"" + std::string(HTMLWrap::middle()) +
+                        std::string(HTMLWrap::tail()));
 }
 
 TEST(HTMLWrap, TailCarriesThePageScriptAndEndsWithoutNewline)
 {
-    const std::string page = HTMLWrap::wrap("<svg/>", false);
+    const std::string page = HTMLWrap::page(false);
     const std::string script(norv::canvasPageScript());
     EXPECT_NE(page.find("<script>\n" + script + "\n</script>\n</body>\n</html>"), std::string::npos);
     EXPECT_EQ(page.substr(page.size() - 7), "</html>");

@@ -368,7 +368,8 @@ TEST(OffscreenRenderer, PageRasterFailureBecomesWriteFailed)
 {
     TempDir dir;
     auto renderer = makeRenderer(kQuarters);
-    await(renderer->loadSVG(QStringLiteral("<p>not a drawing</p>")));
+    // An empty text loads (the drawing area stays empty); its raster fails in the page.
+    await(renderer->loadSVG(QString()));
     const ExportPlan plan{{job(dir.path(), "x", RasterFormat::png, 32, 32)}, dir.path()};
     const ExportError error = runOnWorker(plan, *renderer).exportError();
     EXPECT_EQ(error.kind(), ExportError::Kind::writeFailed);

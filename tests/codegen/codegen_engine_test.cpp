@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <set>
@@ -276,6 +277,55 @@ TEST(CodegenEngine, PathsThatLeaveTheDestinationAreRefused)
         EXPECT_FALSE(fs::exists(dest)) << bad;
         EXPECT_FALSE(fs::exists(dir.path() / "escape.txt")) << bad;
     }
+}
+
+// A sub-folder of the destination that is a link to elsewhere carries nothing out: the run
+// refuses before writing anything. A link that stays inside is followed.
+TEST(CodegenEngine, FoldersLinkedOutOfTheDestinationAreRefused)
+{
+    test::TempDir dir;
+    const auto dest = dir.path() / "dest";
+    const auto elsewhere = dir.path() / "elsewhere";
+    fs::create_directories(dest / "real");
+    fs::create_directories(elsewhere);
+    fs::create_directory_symlink(elsewhere, dest / "react");
+    try {
+        CodegenEngine::write({{"README.md", "x", false}, {"react/Icon.tsx", kHeader, true}}, dest);
+        FAIL() << "wrote through a link";
+    } catch (const CodegenError& e) {
+        EXPECT_EQ(e.kind(), CodegenError::Kind::fileWriteFailed);
+        EXPECT_EQ(e.description(),
+                  "codegen: write failed for react/Icon.tsx: a symbolic link leads outside the destination folder");
+    }
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_FALSE(fs::exists(dest / "README.md"));
+
+    // Deeper: a link in the middle of the path.
+    fs::create_directory_symlink(elsewhere, dest / "real" / "out");
+    EXPECT_THROW(CodegenEngine::write({{"real/out/new/a.txt", "x", false}}, dest), CodegenError);
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+
+    // A link that stays inside the destination is fine.
+    fs::create_directory_symlink("real", dest / "vue");
+    CodegenEngine::write({{"vue/Icon.vue", kHeader, true}}, dest);
+    EXPECT_EQ(test::readFile(dest / "real" / "Icon.vue"), kHeader);
+}
+
+// Temporaries a killed run left beside its targets go at the next run; others stay.
+TEST(CodegenEngine, StaleStagingTemporariesGoAtTheNextRun)
+{
+    test::TempDir dir;
+    fs::create_directories(dir.path() / "react");
+    const fs::path stale = dir.path() / "react" / ".norv-00000000abcd.tmp";
+    const fs::path other = dir.path() / "react" / ".norv-notours.tmp";
+    put(stale, "half");
+    put(other, "mine");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(stale, old);
+    fs::last_write_time(other, old);
+    CodegenEngine::write({{"react/Icon.tsx", kHeader, true}}, dir.path());
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(other));
 }
 
 TEST(CodegenEngine, WriteFailureStopsAndKeepsEarlierFiles)

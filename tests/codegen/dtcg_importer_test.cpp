@@ -41,6 +41,11 @@ TEST(DTCGImporter, ParseTable)
         {"not a colour", R"j({"color":{"a":{"$value":"none"},"b":{"$value":"url(#x)"},"c":{"$value":"teal-ish"}}})j",
          {}},
         {"empty object", "{}", {}},
+        {"dots inside a key: its last part", R"j({"color":{"brand.blue":{"$value":"#00f"}}})j", {{"#0000ff", "blue"}}},
+        {"empty key: the group's name", R"j({"color":{"a":{"":{"$value":"#111"}}}})j", {{"#111111", "a"}}},
+        {"trailing dot", R"j({"color":{"a":{"b.":{"$value":"#222"}}}})j", {{"#222222", "b"}}},
+        {"dots only, deep", R"j({"color":{"x":{"..":{".":{"$value":"#333"}}}}})j", {{"#333333", "x"}}},
+        {"dots only at the top", R"j({"...":{"$value":"#444"}})j", {{"#444444", ""}}},
         {"unicode name", "{\"color\":{\"Gr\xC3\xBCn \xC3\x84pfel\":{\"$value\":\"#00ff00\"}}}",
          {{"#00ff00", "gr\xC3\xBCn\xC3\xA4pfel"}}},
     };

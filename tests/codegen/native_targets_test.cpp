@@ -23,6 +23,8 @@
 #include "geometry/shape_walker.h"
 
 #include <gtest/gtest.h>
+
+#include <cctype>
 #include <nlohmann/json.hpp>
 
 #include <array>
@@ -206,7 +208,15 @@ TEST(DTCGTokensTarget, AnyTokenNameGivesValidJSONAndResourceNames)
 
     const auto json = nlohmann::json::parse(outputs[0].contents);
     std::set<std::string> jsonColours;
+    // Token pipelines join a name's words in one case ("Brand Primary" and "brand-primary"
+    // both become "brand-primary"): keys must stay apart under that.
+    std::set<std::string> pipelineNames;
     for (const auto& [key, value] : json.at("color").items()) {
+        std::string folded;
+        for (unsigned char c : key)
+            if (c >= 0x80 || std::isalnum(c))
+                folded += static_cast<char>(std::tolower(c));
+        EXPECT_TRUE(pipelineNames.insert(folded).second) << key;
         EXPECT_EQ(key.find_first_of(".{}"), std::string::npos) << key;
         EXPECT_NE(key.front(), '$') << key;
         jsonColours.insert(value.at("$value").get<std::string>());

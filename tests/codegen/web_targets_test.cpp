@@ -371,6 +371,26 @@ TEST(WebTargets, NonFiniteNumbersNeverReachGeneratedCode)
         }
 }
 
+// A drawing that expands past the walker's limits fails the run with a line naming the icon.
+TEST(WebTargets, ADrawingPastTheWalkLimitsFailsNamingTheIcon)
+{
+    std::string svg = R"~(<svg xmlns="http://www.w3.org/2000/svg"><g id="a">)~";
+    for (int i = 0; i < 15; ++i)
+        svg += R"~(<path d="M0 0L1 0L1 1z"/>)~";
+    svg += R"~(<use href="#a"/><use href="#a" x="1"/></g></svg>)~";
+    // The drawing targets (React TSX keeps use elements as written and walks nothing).
+    for (auto kind : {CodegenTargetKind::vueSFC, CodegenTargetKind::reactNative}) {
+        try {
+            emitOne(kind, svg, opts(CodegenColorMode::frozen), "bomb");
+            ADD_FAILURE() << rawValue(kind) << " accepted the drawing";
+        } catch (const CodegenError& e) {
+            EXPECT_EQ(e.kind(), CodegenError::Kind::parseFailed);
+            EXPECT_EQ(e.userText(),
+                      "codegen: parse failed for bomb: the drawing is too complex: it has more than 100000 shapes");
+        }
+    }
+}
+
 TEST(WebTargets, NumbersIgnoreTheProcessLocale)
 {
     const char* previous = std::setlocale(LC_ALL, nullptr);

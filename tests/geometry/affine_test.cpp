@@ -47,7 +47,12 @@ TEST(TransformParser, ReadsTheTableOfCases)
         {"skewY(45)", {1, 1, 0, 1, 0, 0}},
         {"skewx()", {}},
         {"translate(1,2)\n,\tscale(3)", {3, 0, 0, 3, 1, 2}},
-        {"translate(1e999)", Affine2D::translate(std::numeric_limits<double>::infinity(), 0)},
+        // Out of range numbers or an overflowing product make the whole list the identity.
+        {"translate(1e999)", {}},
+        {"translate(5) scale(1e999)", {}},
+        {"rotate(1e308)", {}},
+        {"scale(1e200) scale(1e200)", {}},
+        {"matrix(1 0 0 1 1e308 0) translate(1e308)", {}},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_TRUE(nearAffine(TransformParser::parse(text), expected)) << text;

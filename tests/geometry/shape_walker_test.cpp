@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace norv {
 namespace {
 
@@ -115,9 +118,167 @@ TEST(ShapeWalker, ExponentialUseExpansionIsBounded)
         body += "</g>";
     }
     body += "</defs><use href='#l15'/>";
-    auto shapes = walk(body);
-    EXPECT_LE(shapes.size(), ShapeWalker::kMaxVisitedElements);
-    EXPECT_GT(shapes.size(), 1000u);
+    try {
+        walk(body);
+        FAIL() << "an expansion past the limits must end the walk";
+    } catch (const ShapeWalker::WalkError& e) {
+        EXPECT_EQ(e.kind, ShapeWalker::WalkError::Kind::tooManyShapes);
+        EXPECT_EQ(e.userText(), "the drawing is too complex: it has more than 100000 shapes");
+    }
+}
+
+// A small document that references its own group twice expands to about a million shapes;
+// the walk ends with an error instead of growing without bound.
+TEST(ShapeWalker, SelfReferencingBombEndsWithAnError)
+{
+    std::string body = "<g id='a'>";
+    for (int i = 0; i < 15; ++i)
+        body += "<path d='M0 0 L1 0 L1 1 Z'/>";
+    body += "<use href='#a'/><use href='#a' x='1'/></g>";
+    EXPECT_LT(body.size(), 1300u);
+    EXPECT_THROW(walk(body), ShapeWalker::WalkError);
+
+    // Groups alone (nothing drawn) are bounded by the element count.
+    std::string groups = "<g id='b'><g/><g/><use href='#b'/><use href='#b'/><use href='#b'/></g>";
+    try {
+        walk(groups);
+        FAIL();
+    } catch (const ShapeWalker::WalkError& e) {
+        EXPECT_EQ(e.kind, ShapeWalker::WalkError::Kind::tooManyElements);
+    }
+
+    // Few shapes with very long outlines are bounded by the command count.
+    std::string d = "M0 0";
+    for (int i = 0; i < 20000; ++i)
+        d += " L1 1";
+    std::string lines = "<g id='c'><path d='" + d + "'/><use href='#c'/><use href='#c'/></g>";
+    try {
+        walk(lines);
+        FAIL();
+    } catch (const ShapeWalker::WalkError& e) {
+        EXPECT_EQ(e.kind, ShapeWalker::WalkError::Kind::tooManyCommands);
+    }
+}
+
+// Rules apply in sheet order whichever selector matched: the last applying rule wins per
+// property, also for elements reached through use.
+TEST(ShapeWalker, StyleSheetRulesApplyInSheetOrder)
+{
+    struct Case {
+        std::string sheet;
+        std::string attrs;
+        Paint fill;
+        double strokeWidth;
+    };
+    const std::vector<Case> cases = {
+        {"#x{fill:red} path{fill:blue}", "id='x'", Paint::solid("#0000ff"), 1},
+        {"path{fill:blue} #x{fill:red}", "id='x'", Paint::solid("#ff0000"), 1},
+        {".b{fill:red} .a{fill:green;stroke-width:3}", "class='a b'", Paint::solid("#008000"), 3},
+        {".a{fill:green} .b{fill:red}", "class=' a\tb '", Paint::solid("#ff0000"), 1},
+        {".a{fill:green} .b{fill:red}", "class='a	b'", Paint::solid("#ff0000"), 1},
+        {"PATH, .q {stroke-width:4} .q{fill:red}", "", Paint::solid("#000000"), 4},
+        {".a{fill:red;stroke-width:2} .a{fill:blue}", "class='a'", Paint::solid("#0000ff"), 2},
+        {".a{fill:red}", "class='a' style='fill:green'", Paint::solid("#008000"), 1},
+        {".a{stroke-width:5}", "class='a' stroke-width='2'", Paint::solid("#000000"), 2},
+        {"#nope{fill:red} rect{fill:red}", "", Paint::solid("#000000"), 1},
+    };
+    for (const auto& c : cases) {
+        const bool named = c.attrs.find("id=") != std::string::npos;
+        const std::string id = named ? "x" : "p";
+        const std::string body = "<style>" + c.sheet + "</style><defs><path " + (named ? "" : "id='p' ") +
+                                 c.attrs + " " + kSquare + "/></defs><use href='#" + id + "'/><use href='#" + id +
+                                 "'/>";
+        auto shapes = walk(body);
+        ASSERT_EQ(shapes.size(), 2u) << c.sheet;
+        for (const auto& shape : shapes) {
+            EXPECT_EQ(shape.fill, c.fill) << c.sheet << " " << c.attrs;
+            EXPECT_EQ(shape.strokeWidth, c.strokeWidth) << c.sheet << " " << c.attrs;
+        }
+    }
+
+    // Thousands of rules: each element still gets the last rule that names it.
+    std::string sheet;
+    for (int i = 0; i < 5000; ++i)
+        sheet += ".c" + std::to_string(i % 2500) + "{stroke-width:" + std::to_string(i) + "}";
+    auto shapes = walk("<style>" + sheet + "</style><path class='c7' " + std::string(kSquare) +
+                       "/><path class='c2499 c3' " + kSquare + "/>");
+    ASSERT_EQ(shapes.size(), 2u);
+    EXPECT_EQ(shapes[0].strokeWidth, 2507);
+    EXPECT_EQ(shapes[1].strokeWidth, 4999);
+}
+
+bool allFinite(const Paint& p)
+{
+    auto stops = [](const std::vector<GradientStop>& s) {
+        return std::all_of(s.begin(), s.end(), [](const GradientStop& g) {
+            return std::isfinite(g.offset) && std::isfinite(g.opacity);
+        });
+    };
+    auto affine = [](const Affine2D& t) {
+        return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) &&
+               std::isfinite(t.e) && std::isfinite(t.f);
+    };
+    const auto& l = p.linear;
+    const auto& r = p.radial;
+    return std::isfinite(l.x1) && std::isfinite(l.y1) && std::isfinite(l.x2) && std::isfinite(l.y2) &&
+           stops(l.stops) && affine(l.gradientTransform) && std::isfinite(r.cx) && std::isfinite(r.cy) &&
+           std::isfinite(r.r) && std::isfinite(r.fx) && std::isfinite(r.fy) && stops(r.stops) &&
+           affine(r.gradientTransform);
+}
+
+bool allFinite(const DrawableShape& s)
+{
+    for (const auto& c : s.commands)
+        for (int i = 0; i < c.valueCount(); ++i)
+            if (!std::isfinite(c.v[static_cast<std::size_t>(i)]))
+                return false;
+    if (s.strokeDashArray && (s.strokeDashArray->find("inf") != std::string::npos ||
+                              s.strokeDashArray->find("nan") != std::string::npos))
+        return false;
+    return std::isfinite(s.strokeWidth) && std::isfinite(s.fillOpacity) && std::isfinite(s.strokeOpacity) &&
+           std::isfinite(s.strokeMiterLimit) && allFinite(s.fill) && allFinite(s.stroke);
+}
+
+// Numbers out of a double's range never reach a drawn shape as infinity or NaN.
+TEST(ShapeWalker, NoNonFiniteNumberLeavesTheWalk)
+{
+    const std::string p = kSquare;
+    struct Case {
+        std::string body;
+        std::size_t shapes; // how many shapes are still drawn
+    };
+    const std::vector<Case> cases = {
+        {"<path transform='scale(1e999)' " + p + "/>", 1},
+        {"<path transform='rotate(1e308)' " + p + "/>", 1},
+        {"<g transform='scale(1e200)'><path transform='scale(1e200)' " + p + "/></g>", 0},
+        {"<g transform='scale(1e300)'><path d='M1e300 0 L1 1'/></g>", 0},
+        {"<rect x='1e308' width='1e308' height='1'/>", 0},
+        {"<g opacity='1e300'><g opacity='1e300'><path fill-opacity='1e300' stroke-opacity='1e308' " + p +
+             "/></g></g>",
+         1},
+        {"<g transform='scale(1e150)'><path stroke='red' stroke-width='1e300' stroke-dasharray='1e300 2' "
+         "stroke-miterlimit='1e308' d='M0 0 L1e-150 1e-150'/></g>",
+         1},
+        {"<defs><linearGradient id='g' x1='0' x2='1e308' gradientUnits='userSpaceOnUse' "
+         "gradientTransform='scale(1e308)'><stop stop-color='red'/></linearGradient></defs>"
+         "<path fill='url(#g)' transform='scale(1e10)' " + p + "/>",
+         1},
+        {"<defs><radialGradient id='r' r='1e308' gradientTransform='matrix(1e308 0 0 1e308 0 0)'>"
+         "<stop offset='1e999' stop-opacity='1e999' stop-color='blue'/></radialGradient></defs>"
+         "<path fill='url(#r)' stroke='url(#r)' d='M0 0 L1e300 1e300 L0 1e300 Z'/>",
+         1},
+        {"<path d='M0 0 L1e999 1' stroke='red'/>", 1},
+    };
+    for (const auto& c : cases) {
+        const auto shapes = walk(c.body);
+        EXPECT_EQ(shapes.size(), c.shapes) << c.body;
+        for (const auto& s : shapes) {
+            EXPECT_TRUE(allFinite(s)) << c.body;
+            EXPECT_GE(s.fillOpacity, 0) << c.body;
+            EXPECT_LE(s.fillOpacity, 1) << c.body;
+            EXPECT_LE(s.strokeOpacity, 1) << c.body;
+        }
+    }
 }
 
 TEST(ShapeWalker, Gradients)

@@ -1,5 +1,6 @@
 #include "assistant/engine/conversation_store.h"
 #include "base/atomic_file_writer.h"
+#include "base/stale_temporaries.h"
 
 #include <charconv>
 #include <cerrno>
@@ -20,9 +21,6 @@ namespace fs = std::filesystem;
 namespace norv {
 
 namespace {
-
-// The file is small by design; anything far larger is not ours and is not read.
-constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
 
 void appendPadded(std::string& out, long value, int width)
 {
@@ -60,7 +58,72 @@ bool replaceAtomically(const fs::path& target, const std::string& bytes)
     }
 }
 
-void write(const fs::path& folder, const std::vector<PersistedMessage>& messages)
+std::string encoded(const PersistedMessage& m)
+{
+    const nlohmann::json object = {
+        {"role", PersistedMessage::rawValue(m.role)}, {"text", m.text}, {"timestamp", m.timestamp}};
+    // Invalid UTF-8 is written as U+FFFD rather than failing the whole write.
+    return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// The text cut to at most `limit` bytes, at a character boundary.
+std::string cutText(const std::string& text, std::size_t limit)
+{
+    if (text.size() <= limit)
+        return text;
+    std::size_t n = limit;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    return text.substr(0, n);
+}
+
+// The file's bytes: the messages as a JSON array, the oldest left out until it fits the
+// size the store reads back (a message too large alone has its text cut).
+std::string encodedWithin(const std::vector<PersistedMessage>& messages, std::size_t limit)
+{
+    std::vector<std::string> parts;
+    parts.reserve(messages.size());
+    std::size_t total = 2;
+    for (const auto& m : messages) {
+        parts.push_back(encoded(m));
+        total += parts.back().size() + 1;
+    }
+    std::size_t first = 0;
+    while (total > limit && first + 1 < parts.size())
+        total -= parts[first++].size() + 1;
+    if (total > limit && first < parts.size()) {
+        // Escaping can make a byte six ("\u0001"): a sixth of the room always fits.
+        PersistedMessage cut = messages[first];
+        cut.text = cutText(cut.text, (limit - 1024) / 6);
+        parts[first] = encoded(cut);
+    }
+    std::string bytes = "[";
+    for (std::size_t i = first; i < parts.size(); ++i) {
+        if (i > first)
+            bytes += ',';
+        bytes += parts[i];
+    }
+    bytes += ']';
+    return bytes;
+}
+
+// A store file that is there but cannot be read is renamed to "<file>.unreadable"
+// (replacing an older such copy) before anything is written over it; false when that fails.
+bool keepUnreadableAside(const fs::path& file)
+{
+    fs::path aside = file;
+    aside += ".unreadable";
+    return ::rename(file.c_str(), aside.c_str()) == 0;
+}
+
+bool isThere(const fs::path& file)
+{
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(file, ec));
+}
+
+// Writes the messages; `unreadable` tells that the file there now could not be read.
+void write(const fs::path& folder, const std::vector<PersistedMessage>& messages, bool unreadable)
 {
     auto url = ConversationStore::storeURL(folder);
     if (!url)
@@ -68,14 +131,12 @@ void write(const fs::path& folder, const std::vector<PersistedMessage>& messages
     ensureFolder(folder);
     std::string bytes;
     try {
-        nlohmann::json array = nlohmann::json::array();
-        for (const auto& m : messages)
-            array.push_back({{"role", PersistedMessage::rawValue(m.role)}, {"text", m.text}, {"timestamp", m.timestamp}});
-        // Invalid UTF-8 is written as U+FFFD rather than failing the whole write.
-        bytes = array.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        bytes = encodedWithin(messages, ConversationStore::maxFileBytes);
     } catch (const std::exception&) {
         return;
     }
+    if (unreadable && !keepUnreadableAside(*url))
+        return;
     replaceAtomically(*url, bytes);
 }
 
@@ -126,78 +187,105 @@ std::optional<fs::path> storeURL(const fs::path& folder)
     return folder / fileName;
 }
 
+namespace {
+
+// The messages of a store file, or nullopt when the file cannot be read as a store at all
+// (missing, too large, not JSON, not an array). Messages that are not as written (a role
+// other than the two, a missing or non-text member) are left out; unknown members are
+// ignored, and so is anything nested below a message's own members.
+std::optional<std::vector<PersistedMessage>> readFile(const fs::path& file)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec))
+        return std::nullopt;
+    const auto size = fs::file_size(file, ec);
+    if (ec || size > maxFileBytes)
+        return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad() || in.gcount() != static_cast<std::streamsize>(bytes.size()))
+        return std::nullopt;
+    std::vector<PersistedMessage> messages;
+    try {
+        // Containers below a message's members are not built at all: nothing deep is kept
+        // (or torn down), and a stray nested member spoils nothing.
+        auto shallow = [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+            if (event == nlohmann::json::parse_event_t::object_start ||
+                event == nlohmann::json::parse_event_t::array_start)
+                return depth < 3;
+            return true;
+        };
+        const nlohmann::json json = nlohmann::json::parse(bytes, shallow);
+        if (!json.is_array())
+            return std::nullopt;
+        for (const auto& item : json) {
+            if (!item.is_object())
+                continue;
+            auto role = item.find("role");
+            auto text = item.find("text");
+            auto stamp = item.find("timestamp");
+            if (role == item.end() || text == item.end() || stamp == item.end() || !role->is_string() ||
+                !text->is_string() || !stamp->is_string())
+                continue;
+            auto parsedRole = roleFrom(role->get<std::string>());
+            if (!parsedRole)
+                continue;
+            messages.emplace_back(*parsedRole, text->get<std::string>(), stamp->get<std::string>());
+        }
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return messages;
+}
+
+} // namespace
+
+bool readable(const fs::path& file)
+{
+    return readFile(file).has_value();
+}
+
 std::vector<PersistedMessage> load(const fs::path& folder)
 {
     auto url = storeURL(folder);
     if (!url)
         return {};
     ensureFolder(folder);
-    std::error_code ec;
-    if (!fs::is_regular_file(*url, ec))
+    removeStaleTemporaries(folder);
+    auto messages = readFile(*url);
+    if (!messages)
         return {};
-    const auto size = fs::file_size(*url, ec);
-    if (ec || size > kMaxFileBytes)
-        return {};
-    std::ifstream in(*url, std::ios::binary);
-    if (!in)
-        return {};
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return {};
-    std::vector<PersistedMessage> messages;
-    try {
-        // The reader is iterative up to a fixed depth only through this callback: a
-        // deeply nested file is refused instead of exhausting the stack.
-        constexpr int kMaxDepth = 4;
-        int depth = 0;
-        auto guard = [&depth](int, nlohmann::json::parse_event_t event, nlohmann::json&) {
-            if (event == nlohmann::json::parse_event_t::object_start || event == nlohmann::json::parse_event_t::array_start) {
-                if (++depth > kMaxDepth)
-                    throw std::runtime_error("too deep");
-            } else if (event == nlohmann::json::parse_event_t::object_end || event == nlohmann::json::parse_event_t::array_end) {
-                --depth;
-            }
-            return true;
-        };
-        const nlohmann::json json = nlohmann::json::parse(bytes, guard);
-        if (!json.is_array())
-            return {};
-        for (const auto& item : json) {
-            if (!item.is_object())
-                return {};
-            auto role = item.find("role");
-            auto text = item.find("text");
-            auto stamp = item.find("timestamp");
-            if (role == item.end() || text == item.end() || stamp == item.end() || !role->is_string() ||
-                !text->is_string() || !stamp->is_string())
-                return {};
-            auto parsedRole = roleFrom(role->get<std::string>());
-            if (!parsedRole)
-                return {};
-            messages.emplace_back(*parsedRole, text->get<std::string>(), stamp->get<std::string>());
-        }
-    } catch (const std::exception&) {
-        return {};
-    }
-    if (messages.size() > maxMessages)
-        messages.erase(messages.begin(), messages.end() - static_cast<std::ptrdiff_t>(maxMessages));
-    return messages;
+    if (messages->size() > maxMessages)
+        messages->erase(messages->begin(), messages->end() - static_cast<std::ptrdiff_t>(maxMessages));
+    return std::move(*messages);
 }
 
 void append(const fs::path& folder, const std::vector<PersistedMessage>& messages)
 {
     if (messages.empty())
         return;
-    auto all = load(folder);
+    auto url = storeURL(folder);
+    if (!url)
+        return;
+    ensureFolder(folder);
+    auto stored = readFile(*url);
+    const bool unreadable = !stored && isThere(*url);
+    std::vector<PersistedMessage> all = stored ? std::move(*stored) : std::vector<PersistedMessage>{};
     all.insert(all.end(), messages.begin(), messages.end());
     if (all.size() > maxMessages)
         all.erase(all.begin(), all.end() - static_cast<std::ptrdiff_t>(maxMessages));
-    write(folder, all);
+    write(folder, all, unreadable);
 }
 
 void clear(const fs::path& folder)
 {
-    write(folder, {});
+    auto url = storeURL(folder);
+    if (!url)
+        return;
+    write(folder, {}, isThere(*url) && !readable(*url));
 }
 
 } // namespace ConversationStore

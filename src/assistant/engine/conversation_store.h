@@ -35,14 +35,22 @@ struct PersistedMessage {
 namespace ConversationStore {
 inline constexpr std::size_t maxMessages = 50;
 inline constexpr const char* fileName = "ai-conversations.json";
+// The largest file the store reads, and so the largest it writes: the oldest messages are
+// left out of a write (a single larger message has its text cut) to stay within it.
+inline constexpr std::size_t maxFileBytes = 64u << 20;
 
 // The file inside the folder; nullopt when no folder is given (empty path).
 std::optional<std::filesystem::path> storeURL(const std::filesystem::path& folder);
-// The stored messages, oldest first, at most the last 50; empty on any failure.
+// The stored messages, oldest first, at most the last 50; empty on any failure. Messages
+// that are not as written are left out, unknown members ignored. Removes stale temporary
+// files a killed write left in the folder.
 std::vector<PersistedMessage> load(const std::filesystem::path& folder);
-// Adds messages after the stored ones, keeps the last 50 and writes; nothing for an empty list.
+// Whether a file reads as a store (a JSON array within maxFileBytes), whatever its messages.
+bool readable(const std::filesystem::path& file);
+// Adds messages after the stored ones, keeps the last 50 and writes; nothing for an empty
+// list. A store file that cannot be read is first renamed to "<file>.unreadable".
 void append(const std::filesystem::path& folder, const std::vector<PersistedMessage>& messages);
-// Replaces the content with an empty list.
+// Replaces the content with an empty list (an unreadable file is kept aside as above).
 void clear(const std::filesystem::path& folder);
 } // namespace ConversationStore
 

@@ -264,6 +264,8 @@ AILineStream CurlHTTPTransport::streamLines(const AIHTTPRequest& request)
         std::string errorBody;
         bool errorBodyFull = false;
         bool lineTooLong = false;
+        bool bodyTooLarge = false;
+        std::size_t received = 0;
         long status = 0;
         CurlExchange* running = nullptr;
         auto isSuccess = [](long s) { return s >= 200 && s <= 299; };
@@ -271,6 +273,13 @@ AILineStream CurlHTTPTransport::streamLines(const AIHTTPRequest& request)
             if (status == 0)
                 status = running->currentStatus();
             bool keepGoing = true;
+            // A streamed reply is held whole in the end (the assembled reply, the
+            // transcript): it is capped like a reply read in one piece.
+            received += data.size();
+            if (received > kMaxBodyBytes) {
+                bodyTooLarge = true;
+                return false;
+            }
             if (isSuccess(status)) {
                 lines.feed(data, [&](std::string line) { keepGoing = sink.yield(std::move(line)) && keepGoing; });
             } else {
@@ -295,6 +304,8 @@ AILineStream CurlHTTPTransport::streamLines(const AIHTTPRequest& request)
             status = exchange.status();
         if (sink.stopToken().stop_requested())
             throw AINetworkError(AINetworkError::Code::cancelled, "cancelled");
+        if (bodyTooLarge)
+            throw tooLarge("response");
         if (lineTooLong)
             throw tooLarge("line");
         const bool stoppedForErrorBody = errorBodyFull && exchange.abort() == CurlExchange::Abort::byData;

@@ -60,7 +60,7 @@ public:
 // redirects followed (the request goes only where it was addressed), idle time-out as given.
 class CurlHTTPTransport : public AIHTTPTransport {
 public:
-    // Largest whole response body kept; a larger one fails with tooLarge.
+    // Largest response body, whole or streamed; a larger one fails with tooLarge.
     static constexpr std::size_t kMaxBodyBytes = 32 * 1024 * 1024;
     // Longest line of a streamed body; a longer one fails with tooLarge.
     static constexpr std::size_t kMaxLineBytes = 8 * 1024 * 1024;

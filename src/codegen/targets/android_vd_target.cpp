@@ -115,7 +115,7 @@ std::string emitIcon(const CodegenJob& job, const CodegenOptions& options,
                      const std::map<std::string, std::string>& tokenResources)
 {
     const std::vector<DrawableShape> shapes =
-        job.document ? WebSupport::finiteShapes(*job.document) : std::vector<DrawableShape>{};
+        WebSupport::jobShapes(job);
     const SVGViewBox box = job.document ? WebSupport::viewBoxOr24(*job.document) : SVGViewBox{0, 0, 24, 24};
     bool gradients = false;
     for (const auto& s : shapes)

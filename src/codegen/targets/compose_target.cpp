@@ -186,7 +186,7 @@ std::vector<CodegenOutput> ComposeTarget::emit(const std::vector<CodegenJob>& jo
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         const auto& job = jobs[i];
         const std::vector<DrawableShape> shapes =
-            job.document ? WebSupport::finiteShapes(*job.document) : std::vector<DrawableShape>{};
+            WebSupport::jobShapes(job);
         const SVGViewBox box = job.document ? WebSupport::viewBoxOr24(*job.document) : SVGViewBox{0, 0, 24, 24};
         const bool grouped = box.x != 0 || box.y != 0;
 

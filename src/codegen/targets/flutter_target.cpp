@@ -148,7 +148,7 @@ std::string emitIcon(const CodegenJob& job, const std::string& C, const CodegenO
                      const std::map<std::string, std::string>& tokenIds)
 {
     const std::vector<DrawableShape> shapes =
-        job.document ? WebSupport::finiteShapes(*job.document) : std::vector<DrawableShape>{};
+        WebSupport::jobShapes(job);
     const SVGViewBox box = job.document ? WebSupport::viewBoxOr24(*job.document) : SVGViewBox{0, 0, 24, 24};
     const bool tint = options.colorMode == CodegenColorMode::singleTint;
 

@@ -100,7 +100,7 @@ std::string ReactNativeTarget::emitIcon(const CodegenJob& job, const std::string
 {
     const std::string& N = identifier;
     const std::vector<DrawableShape> shapes =
-        job.document ? WebSupport::finiteShapes(*job.document) : std::vector<DrawableShape>{};
+        WebSupport::jobShapes(job);
     const SVGViewBox box = job.document ? WebSupport::viewBoxOr24(*job.document) : SVGViewBox{0, 0, 24, 24};
 
     struct Slots {

@@ -27,7 +27,7 @@ std::vector<CodegenOutput> SFSymbolTarget::emit(const std::vector<CodegenJob>& j
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         const auto& job = jobs[i];
         const std::vector<DrawableShape> shapes =
-            job.document ? WebSupport::finiteShapes(*job.document) : std::vector<DrawableShape>{};
+            WebSupport::jobShapes(job);
         const SVGViewBox box = job.document ? WebSupport::viewBoxOr24(*job.document) : SVGViewBox{0, 0, 24, 24};
         std::string path;
         for (std::size_t s = 0; s < shapes.size(); ++s)

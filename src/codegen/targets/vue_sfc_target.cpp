@@ -100,7 +100,7 @@ std::string VueSFCTarget::emitIcon(const CodegenJob& job, const CodegenOptions& 
                                    const std::map<std::string, std::string>& tokenIds)
 {
     const std::vector<DrawableShape> shapes =
-        job.document ? WebSupport::finiteShapes(*job.document) : std::vector<DrawableShape>{};
+        WebSupport::jobShapes(job);
     const SVGViewBox box = job.document ? WebSupport::viewBoxOr24(*job.document) : SVGViewBox{0, 0, 24, 24};
 
     const std::vector<std::pair<std::string, std::string>> tokens =

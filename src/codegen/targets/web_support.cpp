@@ -182,79 +182,15 @@ std::string number(double value)
     return std::isfinite(value) ? CodegenFormat::number(value) : std::string("0");
 }
 
-namespace {
-
-bool finite(const std::vector<PathCommand>& commands)
+std::vector<DrawableShape> jobShapes(const CodegenJob& job)
 {
-    for (const auto& c : commands)
-        for (int i = 0; i < c.valueCount(); ++i)
-            if (!std::isfinite(c.v[static_cast<std::size_t>(i)]))
-                return false;
-    return true;
-}
-
-bool finite(const Affine2D& t)
-{
-    return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) &&
-           std::isfinite(t.e) && std::isfinite(t.f);
-}
-
-void clean(std::vector<GradientStop>& stops)
-{
-    for (auto& s : stops) {
-        if (!std::isfinite(s.offset))
-            s.offset = 0;
-        if (!std::isfinite(s.opacity))
-            s.opacity = 1;
+    if (!job.document || !job.document->root)
+        return {};
+    try {
+        return ShapeWalker::shapes(*job.document);
+    } catch (const ShapeWalker::WalkError& e) {
+        throw CodegenError::parseFailed(job.basename, e.description());
     }
-}
-
-// A gradient whose geometry is not finite is drawn as its first stop's colour.
-void clean(Paint& paint)
-{
-    auto solidOf = [](const std::vector<GradientStop>& stops) {
-        return stops.empty() ? Paint::none() : Paint::solid(stops.front().hex);
-    };
-    if (paint.kind == Paint::Kind::linearGradient) {
-        auto& g = paint.linear;
-        clean(g.stops);
-        if (!std::isfinite(g.x1) || !std::isfinite(g.y1) || !std::isfinite(g.x2) || !std::isfinite(g.y2) ||
-            !finite(g.gradientTransform))
-            paint = solidOf(g.stops);
-    } else if (paint.kind == Paint::Kind::radialGradient) {
-        auto& g = paint.radial;
-        clean(g.stops);
-        if (!std::isfinite(g.cx) || !std::isfinite(g.cy) || !std::isfinite(g.r) || !std::isfinite(g.fx) ||
-            !std::isfinite(g.fy) || !finite(g.gradientTransform))
-            paint = solidOf(g.stops);
-    }
-}
-
-} // namespace
-
-std::vector<DrawableShape> finiteShapes(const SVGDocument& document)
-{
-    std::vector<DrawableShape> out;
-    if (!document.root)
-        return out;
-    for (auto& shape : ShapeWalker::shapes(document)) {
-        if (!finite(shape.commands))
-            continue;
-        if (!std::isfinite(shape.strokeWidth)) {
-            shape.stroke = Paint::none();
-            shape.strokeWidth = 1;
-        }
-        if (!std::isfinite(shape.fillOpacity))
-            shape.fillOpacity = 1;
-        if (!std::isfinite(shape.strokeOpacity))
-            shape.strokeOpacity = 1;
-        if (!std::isfinite(shape.strokeMiterLimit))
-            shape.strokeMiterLimit = 4;
-        clean(shape.fill);
-        clean(shape.stroke);
-        out.push_back(std::move(shape));
-    }
-    return out;
 }
 
 SVGViewBox viewBoxOr24(const SVGDocument& document)

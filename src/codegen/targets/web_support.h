@@ -60,10 +60,9 @@ std::string matrixText(const Affine2D& m);
 // A number for generated code: CodegenFormat::number, with non-finite values as "0".
 std::string number(double value);
 
-// The shapes of a document with everything non-finite made safe: a shape with a
-// non-finite coordinate is left out, a non-finite stroke width drops the stroke,
-// non-finite opacities count as 1, gradient stops with a non-finite offset sit at 0.
-std::vector<DrawableShape> finiteShapes(const SVGDocument& document);
+// The shapes of a job's document (none without one), every number finite; a drawing past
+// the walker's limits fails with CodegenError parseFailed naming the icon.
+std::vector<DrawableShape> jobShapes(const CodegenJob& job);
 
 // The document's view box, else 0 0 24 24; a view box with a non-finite number counts as none.
 SVGViewBox viewBoxOr24(const SVGDocument& document);

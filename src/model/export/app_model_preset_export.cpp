@@ -16,6 +16,8 @@
 #include <system_error>
 #include <thread>
 
+#include "base/path_containment.h"
+#include "base/stale_temporaries.h"
 #include "model/export/export_environment.h"
 #include "model/export/export_task_state.h"
 #include "export/batch_exporter.h"
@@ -116,7 +118,8 @@ void AppModel::runPresetExport(const ExportPreset& preset, const std::vector<App
     else if (intrinsicSize_)
         base = {intrinsicSize_->width(), intrinsicSize_->height()};
 
-    fs::path destination = fs::path(chosen->toLocalFile().toStdString());
+    const fs::path chosenFolder = fs::path(chosen->toLocalFile().toStdString());
+    fs::path destination = chosenFolder;
     switch (preset.manifest) {
     case ManifestKind::iOSImageSet:
         destination /= stem + ".imageset";
@@ -179,7 +182,7 @@ void AppModel::runPresetExport(const ExportPreset& preset, const std::vector<App
     const std::size_t themeCount = themeVariants.size();
     // Everything the worker reads is its own copy; the renderer is used by it alone until
     // the ending below runs on the GUI thread.
-    worker_.start([state, weak, pairs = std::move(pairs), total, preset, stem, destination,
+    worker_.start([state, weak, pairs = std::move(pairs), total, preset, stem, destination, chosenFolder,
                    themeCount](std::stop_token modelGone) {
         // A model that goes away stops its run as cancelling does.
         const std::stop_callback stopWithModel(modelGone, [state] { state->stop.request_stop(); });
@@ -187,9 +190,18 @@ void AppModel::runPresetExport(const ExportPreset& preset, const std::vector<App
         ExportRunRenderer& renderer = *state->renderer;
         std::exception_ptr failure;
         try {
+            // A folder on the way that is a link out of the chosen folder carries nothing out
+            // of it: checked for every variant before anything is made or written.
+            const FolderBoundary boundary(chosenFolder);
+            for (const PreparedPair& pair : pairs)
+                if (!boundary.contains(pair.variant.dest))
+                    throw ExportError::writeFailed(pair.variant.dest,
+                                                   "a symbolic link leads outside the export folder " +
+                                                       chosenFolder.string());
             std::int64_t offset = 0;
             for (const PreparedPair& pair : pairs) {
                 fs::create_directories(pair.variant.dest);
+                removeStaleTemporaries(pair.variant.dest);
                 renderer.load(pair.variant.svg, stop);
                 // Reports from a run the model has replaced must not touch the new run's sheet.
                 const auto sink = [state, weak, offset, total](const ExportProgress& progress) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/atomic_file_writer.h"
+#include "base/stale_temporaries.h"
 
 namespace norv::ApplyToFolder {
 namespace {
@@ -82,11 +83,17 @@ Result run(const QStringList& files, const QString& chosenFolder, const BatchRun
     result.outputFolder = outputFolder(chosenFolder);
     const std::filesystem::path out = fsPath(result.outputFolder);
     std::error_code error;
+    // An output folder that is a link leads the files elsewhere: refused before writing.
+    if (std::filesystem::is_symlink(out, error)) {
+        result.ending = Result::Ending::outputFolderIsLink;
+        return result;
+    }
     std::filesystem::create_directories(out, error);
     if (error || !std::filesystem::is_directory(out)) {
         result.ending = Result::Ending::outputFolderFailed;
         return result;
     }
+    removeStaleTemporaries(out);
     for (int i = 0; i < result.total; ++i) {
         if (stop.stop_requested()) {
             result.ending = Result::Ending::cancelled;
@@ -142,6 +149,9 @@ QString resultToast(const Result& result)
     switch (result.ending) {
     case Result::Ending::outputFolderFailed:
         return QStringLiteral("Batch failed: could not create output ") + QFileInfo(result.outputFolder).fileName();
+    case Result::Ending::outputFolderIsLink:
+        return QStringLiteral("Batch failed: output ") + QFileInfo(result.outputFolder).fileName() +
+               QStringLiteral(" is a link to another folder; nothing was written");
     case Result::Ending::cancelled:
         return QStringLiteral("Batch cancelled · ") + QString::number(c.written) + QLatin1Char('/') +
                QString::number(result.total) + QStringLiteral(" written");

@@ -34,7 +34,7 @@ struct Counters {
 };
 
 struct Result {
-    enum class Ending { done, cancelled, outputFolderFailed };
+    enum class Ending { done, cancelled, outputFolderFailed, outputFolderIsLink };
     Ending ending = Ending::done;
     Counters counters;
     int total = 0;

@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "base/error_text.h"
+#include "base/path_containment.h"
+#include "base/stale_temporaries.h"
 #include "export/export_planner.h"
 #include "model/export/batch_export_manifest.h"
 
@@ -109,6 +111,15 @@ Result run(const std::vector<BatchFile>& files, const ExportPreset& preset, cons
                 continue;
             }
         }
+        // A per-file folder (or one on its way) that is a link out of the chosen folder
+        // carries nothing out of it: refused before anything is made.
+        if (!FolderBoundary(chosen).contains(dest)) {
+            entries.push_back(entry(file.id, BatchFileStatus::Outcome::failed,
+                                    QStringLiteral("A symbolic link leads outside the chosen folder: ") +
+                                        QString::fromStdString(dest.string())));
+            ++result.skipped;
+            continue;
+        }
         std::error_code made;
         std::filesystem::create_directories(dest, made);
         if (made) {
@@ -117,6 +128,7 @@ Result run(const std::vector<BatchFile>& files, const ExportPreset& preset, cons
             ++result.skipped;
             continue;
         }
+        removeStaleTemporaries(dest);
         int existing = 0;
         for (const ExportJob& job : plan.jobs) {
             std::error_code ignored;

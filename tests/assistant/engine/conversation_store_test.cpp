@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
@@ -72,36 +73,121 @@ TEST(ConversationStore, KeepsTheLastFifty)
     EXPECT_EQ(loaded.front().text, "x10");
 }
 
-TEST(ConversationStore, OneBadMessageSpoilsTheFile)
+// A message that is not as written is left out alone; unknown members, however deeply
+// nested, are ignored.
+TEST(ConversationStore, ABadMessageIsLeftOutAlone)
 {
-    const char* bad[] = {
-        R"([{"role":"system","text":"a","timestamp":"t"}])",
-        R"([{"role":"user","text":"a"}])",
-        R"([{"role":"user","text":1,"timestamp":"t"}])",
-        R"([{"role":"user","text":"a","timestamp":"t"}, 3])",
+    const std::string good0 = R"({"role":"user","text":"first","timestamp":"t0"})";
+    const std::string good1 = R"({"role":"assistant","text":"last","timestamp":"t1"})";
+    struct Case {
+        std::string middle;
+        bool kept; // the middle message itself loads
+    };
+    const std::vector<Case> cases = {
+        {R"({"role":"system","text":"a","timestamp":"t"})", false},
+        {R"({"role":"user","text":"a"})", false},
+        {R"({"role":"user","text":1,"timestamp":"t"})", false},
+        {R"({"role":"user","text":{"nested":{"deeper":{"deepest":"x"}}},"timestamp":"t"})", false},
+        {"3", false},
+        {"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]", false},
+        {R"({"role":"user","text":"a","timestamp":"t","extra":{"a":{"b":{"c":[1,[2,[3]]]}}}})", true},
+        {R"({"role":"user","text":"a","timestamp":"t","seen":true,"tokens":12})", true},
+    };
+    for (const auto& c : cases) {
+        test::TempDir tmp;
+        writeText(tmp.path() / "ai-conversations.json", "[" + good0 + "," + c.middle + "," + good1 + "]");
+        const auto loaded = ConversationStore::load(tmp.path());
+        ASSERT_EQ(loaded.size(), c.kept ? 3u : 2u) << c.middle;
+        EXPECT_EQ(loaded.front().text, "first") << c.middle;
+        EXPECT_EQ(loaded.back().text, "last") << c.middle;
+        if (c.kept)
+            EXPECT_EQ(loaded[1].text, "a");
+        // The next append keeps what loaded.
+        ConversationStore::append(tmp.path(), numbered(0, 1));
+        EXPECT_EQ(ConversationStore::load(tmp.path()).size(), loaded.size() + 1) << c.middle;
+    }
+}
+
+// A file that cannot be read as a store is never written over: the next write keeps it
+// aside as "<file>.unreadable", byte for byte.
+TEST(ConversationStore, AnUnreadableFileIsKeptAside)
+{
+    const std::vector<std::string> unreadable = {
         R"({"role":"user"})",
         R"([{"role":"user","text":"a","timestamp":"t"})",
-        "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]",
+        "not json",
         "",
     };
-    for (const char* text : bad) {
+    for (const auto& text : unreadable) {
         test::TempDir tmp;
         const fs::path file = tmp.path() / "ai-conversations.json";
         writeText(file, text);
-        EXPECT_TRUE(ConversationStore::load(tmp.path()).empty()) << text;
+        EXPECT_TRUE(ConversationStore::load(tmp.path()).empty());
+        EXPECT_FALSE(ConversationStore::readable(file));
         // An empty append leaves even a damaged file alone.
         ConversationStore::append(tmp.path(), {});
         EXPECT_EQ(test::readFile(file), text);
-        // The next real append replaces it with the new messages alone.
         ConversationStore::append(tmp.path(), numbered(0, 1));
+        EXPECT_EQ(test::readFile(tmp.path() / "ai-conversations.json.unreadable"), text);
         auto loaded = ConversationStore::load(tmp.path());
-        ASSERT_EQ(loaded.size(), 1u) << text;
+        ASSERT_EQ(loaded.size(), 1u);
         EXPECT_EQ(loaded[0].text, "m0");
     }
-    // A deeply nested file does not exhaust the stack.
+    {
+        // A deeply nested file is read without exhausting the stack; it holds no message.
+        test::TempDir tmp;
+        writeText(tmp.path() / "ai-conversations.json", std::string(1000000, '[') + std::string(1000000, ']'));
+        EXPECT_TRUE(ConversationStore::load(tmp.path()).empty());
+    }
+    // Clearing keeps an unreadable file aside too.
     test::TempDir tmp;
-    writeText(tmp.path() / "ai-conversations.json", std::string(1000000, '[') + std::string(1000000, ']'));
-    EXPECT_TRUE(ConversationStore::load(tmp.path()).empty());
+    writeText(tmp.path() / "ai-conversations.json", "{broken");
+    ConversationStore::clear(tmp.path());
+    EXPECT_EQ(test::readFile(tmp.path() / "ai-conversations.json.unreadable"), "{broken");
+    EXPECT_EQ(test::readFile(tmp.path() / "ai-conversations.json"), "[]");
+}
+
+// The store never writes a file it would refuse to read: the oldest messages give way.
+TEST(ConversationStore, WritesStayWithinWhatItReads)
+{
+    test::TempDir tmp;
+    const std::size_t half = ConversationStore::maxFileBytes / 2 + 1000;
+    ConversationStore::append(tmp.path(), numbered(0, 3));
+    ConversationStore::append(tmp.path(), {PersistedMessage(Role::assistant, std::string(half, 'a'), "t")});
+    ConversationStore::append(tmp.path(), {PersistedMessage(Role::assistant, std::string(half, 'b'), "t")});
+    const fs::path file = tmp.path() / "ai-conversations.json";
+    EXPECT_LE(fs::file_size(file), ConversationStore::maxFileBytes);
+    auto loaded = ConversationStore::load(tmp.path());
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].text.size(), half);
+    EXPECT_EQ(loaded[0].text[0], 'b');
+    ConversationStore::append(tmp.path(), numbered(3, 1));
+    EXPECT_EQ(ConversationStore::load(tmp.path()).size(), 2u);
+
+    // One message larger than the file may be: kept with its text cut.
+    ConversationStore::append(tmp.path(), {PersistedMessage(Role::user, std::string(
+                                                                            ConversationStore::maxFileBytes, 'e'),
+                                                                        "t")});
+    EXPECT_LE(fs::file_size(file), ConversationStore::maxFileBytes);
+    loaded = ConversationStore::load(tmp.path());
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_FALSE(loaded[0].text.empty());
+    EXPECT_EQ(loaded[0].text.find_first_not_of('e'), std::string::npos);
+}
+
+// Temporary files a killed write left beside the store go at the next load; a fresh one
+// (a write in progress) stays.
+TEST(ConversationStore, StaleTemporariesGoAtTheNextLoad)
+{
+    test::TempDir tmp;
+    const fs::path stale = tmp.path() / ".norv-0123456789ab.tmp";
+    const fs::path fresh = tmp.path() / ".norv-ba9876543210.tmp";
+    writeText(stale, "half");
+    writeText(fresh, "half");
+    fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    ConversationStore::load(tmp.path());
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(fresh));
 }
 
 TEST(ConversationStore, ClearWritesAnEmptyArray)

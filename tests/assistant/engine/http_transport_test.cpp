@@ -153,6 +153,34 @@ TEST(CurlHTTPTransportTest, SilentServerTimesOut)
     }
 }
 
+// A stream of short lines that never ends is capped like a whole reply: past the cap the
+// stream fails, after handing out only what arrived below it.
+TEST(CurlHTTPTransportTest, AStreamLargerThanTheReplyCapFails)
+{
+    LoopbackServer server([](const ReceivedRequest&, Connection& c) {
+        c.startChunked(200);
+        const std::string line = "data: " + std::string(1018, 'x') + "\n"; // 1 KiB a line
+        std::string piece;
+        for (int i = 0; i < 1024; ++i)
+            piece += line; // 1 MiB a chunk
+        for (std::size_t sent = 0; sent <= CurlHTTPTransport::kMaxBodyBytes + piece.size(); sent += piece.size())
+            c.chunk(piece);
+        c.endChunks();
+    });
+    CurlHTTPTransport transport;
+    auto stream = transport.streamLines(post(server.url(), std::chrono::seconds(30)));
+    std::size_t bytes = 0;
+    try {
+        while (auto line = stream.next())
+            bytes += line->size() + 1;
+        FAIL() << "the stream ended normally after " << bytes << " bytes";
+    } catch (const AINetworkError& e) {
+        EXPECT_EQ(e.code(), AINetworkError::Code::tooLarge);
+        EXPECT_EQ(e.description(), "The server sent a response that is too large.");
+    }
+    EXPECT_LE(bytes, CurlHTTPTransport::kMaxBodyBytes);
+}
+
 TEST(CurlHTTPTransportTest, ConsumerCancelsAStalledStream)
 {
     LoopbackServer server([](const ReceivedRequest&, Connection& c) {

@@ -149,6 +149,21 @@ TEST_F(ApplyRun, OutputFolderThatCannotBeMadeEndsTheRun)
     EXPECT_EQ(readFile(out), "a file where the folder should go");
 }
 
+// An output folder that is already a link (to anywhere) receives nothing.
+TEST_F(ApplyRun, AnOutputFolderThatIsALinkEndsTheRunBeforeWriting)
+{
+    put(root / "one.svg", kIcon);
+    const fs::path elsewhere = dir.path() / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::create_directory_symlink(elsewhere, out);
+    const ApplyToFolder::Result result = runAll();
+    EXPECT_EQ(result.ending, ApplyToFolder::Result::Ending::outputFolderIsLink);
+    EXPECT_EQ(result.counters.written, 0);
+    EXPECT_EQ(ApplyToFolder::resultToast(result),
+              "Batch failed: output Icons-norv is a link to another folder; nothing was written");
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
 TEST_F(ApplyRun, UnwritableOutputFileIsSkipped)
 {
     put(root / "a.svg", kIcon);

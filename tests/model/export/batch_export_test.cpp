@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -142,6 +143,40 @@ TEST_F(BatchExportRun, PerFileFailuresAreReportedAndOthersStillWritten)
     for (const auto& item : fs::directory_iterator(dir.path()))
         top.push_back(item.path().filename().string());
     EXPECT_EQ(top, (std::vector<std::string>{"out"}));
+}
+
+// A per-file folder that is a link out of the chosen folder receives nothing: that file
+// fails with a clear line, the others are written.
+TEST_F(BatchExportRun, PerFileFoldersLinkedOutOfTheChosenFolderAreRefused)
+{
+    const fs::path elsewhere = dir.path() / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::create_directories(chosen);
+    fs::create_directory_symlink("../elsewhere", chosen / "b");
+    ExportPreset imageSet = pngPreset();
+    imageSet.manifest = ManifestKind::iOSImageSet;
+    for (const ExportPreset& preset : {pngPreset(), imageSet}) {
+        const BatchPresetExport::Result result = runWith(preset);
+        ASSERT_EQ(result.entries.size(), 3u);
+        EXPECT_EQ(result.entries[0].outcome, Outcome::ok);
+        EXPECT_EQ(result.entries[1].outcome, Outcome::failed);
+        ASSERT_TRUE(result.entries[1].errorText);
+        EXPECT_TRUE(result.entries[1].errorText->startsWith("A symbolic link leads outside the chosen folder: "))
+            << result.entries[1].errorText->toStdString();
+        EXPECT_EQ(result.entries[2].outcome, Outcome::ok);
+        EXPECT_TRUE(fs::is_empty(elsewhere)) << "wrote through the link";
+    }
+}
+
+// Temporaries of our naming that a killed run left in a per-file folder go at the next run.
+TEST_F(BatchExportRun, StaleTemporariesInAFolderGoAtTheNextRun)
+{
+    fs::create_directories(chosen / "a");
+    const fs::path stale = chosen / "a" / ".norv-0123456789ab.tmp";
+    std::ofstream(stale) << "half";
+    fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    runWith(pngPreset());
+    EXPECT_FALSE(fs::exists(stale));
 }
 
 TEST_F(BatchExportRun, WebpOnlyPresetSkipsEveryFile)

@@ -1,0 +1,30 @@
+#pragma once
+// Keeping writes inside a chosen folder when symbolic links lie along the way: a path is
+// compared with the folder after every link along both is resolved.
+#include <filesystem>
+
+namespace norv {
+
+class FolderBoundary {
+public:
+    // The folder with every link along it resolved (a part that does not exist yet is taken
+    // as written).
+    explicit FolderBoundary(const std::filesystem::path& folder);
+
+    // Whether the path, with its links resolved the same way, is the folder or lies below
+    // it. False when the path cannot be resolved.
+    bool contains(const std::filesystem::path& path) const;
+    // Whether the path lies strictly below the folder (a file to write in it).
+    bool containsBelow(const std::filesystem::path& path) const;
+
+    const std::filesystem::path& resolved() const { return resolved_; }
+
+private:
+    std::filesystem::path resolved_;
+    bool valid_ = false;
+};
+
+// FolderBoundary(folder).contains(path).
+bool staysInside(const std::filesystem::path& path, const std::filesystem::path& folder);
+
+} // namespace norv

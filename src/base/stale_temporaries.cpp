@@ -1,0 +1,64 @@
+#include "base/stale_temporaries.h"
+
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace norv {
+
+namespace {
+
+// Taken while the program starts (static initialisation, before main).
+const fs::file_time_type kProcessStart = fs::file_time_type::clock::now();
+
+bool isLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+bool isAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+} // namespace
+
+bool isOwnTemporaryName(std::string_view name)
+{
+    constexpr std::string_view norvPrefix = ".norv-", norvSuffix = ".tmp";
+    if (name.size() == norvPrefix.size() + 12 + norvSuffix.size() && name.starts_with(norvPrefix) &&
+        name.ends_with(norvSuffix)) {
+        const std::string_view digits = name.substr(norvPrefix.size(), 12);
+        for (char c : digits)
+            if (!isLowerHex(c))
+                return false;
+        return true;
+    }
+    constexpr std::string_view presetsPrefix = ".presets.json.tmp-";
+    if (name.size() > presetsPrefix.size() && name.starts_with(presetsPrefix)) {
+        for (char c : name.substr(presetsPrefix.size()))
+            if (!isAlnum(c))
+                return false;
+        return true;
+    }
+    return false;
+}
+
+fs::file_time_type processStartTime() { return kProcessStart; }
+
+std::size_t removeStaleTemporaries(const fs::path& folder)
+{
+    std::size_t removed = 0;
+    std::error_code ec;
+    fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+        const fs::path& path = it->path();
+        if (!isOwnTemporaryName(path.filename().native()))
+            continue;
+        std::error_code fileError;
+        // The entry itself: a link with our name is not ours to follow.
+        if (!fs::is_regular_file(fs::symlink_status(path, fileError)) || fileError)
+            continue;
+        const auto modified = fs::last_write_time(path, fileError);
+        if (fileError || modified >= kProcessStart)
+            continue;
+        if (fs::remove(path, fileError) && !fileError)
+            ++removed;
+    }
+    return removed;
+}
+
+} // namespace norv

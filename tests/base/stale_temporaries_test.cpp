@@ -1,0 +1,78 @@
+#include "base/stale_temporaries.h"
+
+#include "test_data.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+
+namespace norv {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(StaleTemporaries, OnlyOurExactNames)
+{
+    struct Case {
+        const char* name;
+        bool ours;
+    };
+    const Case cases[] = {
+        {".norv-0123456789ab.tmp", true},
+        {".norv-ffffffffffff.tmp", true},
+        {".presets.json.tmp-AbC123", true},
+        {".norv-0123456789AB.tmp", false},  // upper-case hex is not ours
+        {".norv-0123456789a.tmp", false},   // eleven digits
+        {".norv-0123456789abc.tmp", false}, // thirteen digits
+        {"norv-0123456789ab.tmp", false},
+        {".norv-0123456789ab.tmp~", false},
+        {".norv-0123456789ab.txt", false},
+        {".presets.json.tmp-", false},
+        {".presets.json.tmp-a/b", false},
+        {".presets.json.tmp-a.b", false},
+        {"presets.json", false},
+        {"icon.svg", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isOwnTemporaryName(c.name), c.ours) << c.name;
+}
+
+// Only our stale files go: not a file of ours written since this process started (a write
+// in progress), not a file of another name, not a link, not a folder, nothing below.
+TEST(StaleTemporaries, RemovesOnlyOursAndOnlyStale)
+{
+    test::TempDir tmp;
+    const fs::path dir = tmp.path();
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    auto make = [&](const fs::path& p, bool stale) {
+        std::ofstream(p) << "partial";
+        if (stale)
+            fs::last_write_time(p, old);
+    };
+    make(dir / ".norv-0123456789ab.tmp", true);
+    make(dir / ".presets.json.tmp-x1Y2", true);
+    make(dir / ".norv-aaaaaaaaaaaa.tmp", false);
+    make(dir / "keep.tmp", true);
+    make(dir / ".norv-0123456789AB.tmp", true);
+    fs::create_directory(dir / "sub");
+    make(dir / "sub" / ".norv-bbbbbbbbbbbb.tmp", true);
+    fs::create_directory(dir / ".norv-cccccccccccc.tmp");
+    make(dir / "target.txt", true);
+    fs::create_symlink(dir / "target.txt", dir / ".norv-dddddddddddd.tmp");
+
+    EXPECT_EQ(removeStaleTemporaries(dir), 2u);
+    EXPECT_FALSE(fs::exists(dir / ".norv-0123456789ab.tmp"));
+    EXPECT_FALSE(fs::exists(dir / ".presets.json.tmp-x1Y2"));
+    for (const char* kept : {".norv-aaaaaaaaaaaa.tmp", "keep.tmp", ".norv-0123456789AB.tmp",
+                             "sub/.norv-bbbbbbbbbbbb.tmp", ".norv-cccccccccccc.tmp", "target.txt"})
+        EXPECT_TRUE(fs::exists(dir / kept)) << kept;
+    EXPECT_TRUE(fs::is_symlink(dir / ".norv-dddddddddddd.tmp"));
+    EXPECT_LT(processStartTime(), fs::file_time_type::clock::now());
+
+    // A missing folder is no error.
+    EXPECT_EQ(removeStaleTemporaries(dir / "missing"), 0u);
+}
+
+} // namespace
+} // namespace norv
