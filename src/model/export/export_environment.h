@@ -66,6 +66,8 @@ struct ExportEnvironment {
     // description. nullptr: the canvas text cannot be read.
     using TextDone = std::function<void(std::optional<QString> text, QString error)>;
     std::function<void(TextDone done)> readCanvasSVG;
+    // Shows the folder in the desktop's file manager; nullptr: nothing is shown.
+    std::function<void(const QUrl& folder)> revealInFileManager;
 
 };
 
