@@ -903,7 +903,14 @@ void walk(const SVGElement& element, const InheritedStyle& inherited,
         } else if (isSkipped(e.name)) {
             continue;
         } else {
-            if (auto outline = ShapeSynthesizer::commands(e); style->visible && outline && !outline->empty()) {
+            std::optional<std::vector<PathCommand>> outline;
+            if (style->visible)
+                outline = ShapeSynthesizer::commands(e);
+            if (outline && !outline->empty()) {
+                // Reading an outline is work whether or not it ends up drawn: it counts.
+                commands += outline->size();
+                if (commands > kMaxOutputCommands)
+                    throw WalkError(WalkError::Kind::tooManyCommands);
                 Paint fill = inRootSpace(style->fill, transform, *outline);
                 Paint stroke = inRootSpace(style->stroke, transform, *outline);
                 // Lengths of the stroke follow the outline into root units. Under a
@@ -916,20 +923,20 @@ void walk(const SVGElement& element, const InheritedStyle& inherited,
                 if (!transform.isIdentity())
                     *outline = transform.apply(*outline);
                 // An outline out of a double's range draws nothing anyone can see.
-                if (!isFinite(*outline))
-                    continue;
-                if (into.size() >= kMaxShapes)
-                    throw WalkError(WalkError::Kind::tooManyShapes);
-                commands += outline->size() + stopCount(fill) + stopCount(stroke);
-                if (commands > kMaxOutputCommands)
-                    throw WalkError(WalkError::Kind::tooManyCommands);
-                DrawableShape shape{std::move(*outline), std::move(fill), std::move(stroke),
-                                    style->strokeWidth * scale, style->fillOpacity * style->groupOpacity,
-                                    style->strokeOpacity * style->groupOpacity, style->fillRule,
-                                    style->strokeLineCap, style->strokeLineJoin,
-                                    style->strokeMiterLimit, std::move(dashes)};
-                makeFinite(shape);
-                into.push_back(std::move(shape));
+                if (isFinite(*outline)) {
+                    if (into.size() >= kMaxShapes)
+                        throw WalkError(WalkError::Kind::tooManyShapes);
+                    commands += stopCount(fill) + stopCount(stroke);
+                    if (commands > kMaxOutputCommands)
+                        throw WalkError(WalkError::Kind::tooManyCommands);
+                    DrawableShape shape{std::move(*outline), std::move(fill), std::move(stroke),
+                                        style->strokeWidth * scale, style->fillOpacity * style->groupOpacity,
+                                        style->strokeOpacity * style->groupOpacity, style->fillRule,
+                                        style->strokeLineCap, style->strokeLineJoin,
+                                        style->strokeMiterLimit, std::move(dashes)};
+                    makeFinite(shape);
+                    into.push_back(std::move(shape));
+                }
             }
             pushChildren(e, style, transform, item.useDepth);
         }

@@ -151,12 +151,17 @@ TEST(ShapeWalker, SelfReferencingBombEndsWithAnError)
     std::string d = "M0 0";
     for (int i = 0; i < 20000; ++i)
         d += " L1 1";
-    std::string lines = "<g id='c'><path d='" + d + "'/><use href='#c'/><use href='#c'/></g>";
-    try {
-        walk(lines);
-        FAIL();
-    } catch (const ShapeWalker::WalkError& e) {
-        EXPECT_EQ(e.kind, ShapeWalker::WalkError::Kind::tooManyCommands);
+    for (const std::string& attrs : {std::string(), std::string(" transform='scale(1e300) scale(1e300)'"),
+                                     std::string(" transform='scale(1e200)' d2='x'")}) {
+        // Also when the outline is read but overflows and draws nothing.
+        const std::string lines = "<g id='c'><path" + attrs + " d='" + d + (attrs.empty() ? "" : " L1e300 1e300") +
+                                  "'/><use href='#c'/><use href='#c'/></g>";
+        try {
+            walk(lines);
+            FAIL() << attrs;
+        } catch (const ShapeWalker::WalkError& e) {
+            EXPECT_EQ(e.kind, ShapeWalker::WalkError::Kind::tooManyCommands) << attrs;
+        }
     }
 }
 
