@@ -24,6 +24,7 @@
 #include "ui/export/code_platform.h"
 #include "ui/export/code_preview.h"
 #include "ui/main/elided_label.h"
+#include "ui/main/glass.h"
 
 using namespace norv;
 using namespace norv::test;
@@ -270,7 +271,11 @@ TEST_F(CodeModeTest, PreviewListsFilesAgainstTheDestinationAndShowsCode)
         counts << badge->text();
     EXPECT_EQ(counts, (QStringList{"0", "0", "1", "4"}));
 
-    state->setCodePreviewMode(true);
+    CodePreviewSwitch toggle(*state);
+    EXPECT_TRUE(toggle.filesButton()->isChecked());
+    toggle.codeButton()->click();
+    EXPECT_TRUE(state->codePreviewMode());
+    EXPECT_FALSE(toggle.filesButton()->isChecked());
     preview.rebuild();
     EXPECT_EQ(preview.currentPage(), preview.codePage());
     EXPECT_EQ(preview.codePath()->text(), QStringLiteral("react/Star.tsx"));
@@ -308,8 +313,15 @@ TEST_F(CodeModeTest, ShownTogether)
     auto* controls = new CodeModeControls(*state, &window);
     controls->setFixedWidth(280);
     row->addWidget(controls);
+    auto* pane = new QVBoxLayout;
+    auto* header = new QHBoxLayout;
+    header->addWidget(secondaryLabel(QStringLiteral("Generated files"), 11, &window));
+    header->addStretch();
+    header->addWidget(new CodePreviewSwitch(*state, &window));
+    pane->addLayout(header);
     auto* preview = new CodePreview(*state, &window);
-    row->addWidget(preview, 1);
+    pane->addWidget(preview, 1);
+    row->addLayout(pane, 1);
     window.resize(720, 560);
     window.show();
     drainEvents();
