@@ -9,6 +9,7 @@
 
 #include "app/appearance.h"
 #include "app/command_line.h"
+#include "app/file_manager.h"
 #include "app/live_canvas.h"
 #include "app/single_instance.h"
 #include "app/windows.h"
@@ -89,6 +90,7 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     model_->setPrompts(prompts_);
     // The SVG export saves what the page holds (its live attribute patches included).
     auto exportEnvironment = makeStandardExportEnvironment();
+    exportEnvironment->revealInFileManager = revealInFileManager;
     exportEnvironment->readCanvasSVG = [page = std::weak_ptr<SVGCanvas>(liveCanvas_)](ExportEnvironment::TextDone done) {
         readCanvasMarkup(page, std::move(done));
     };
@@ -109,19 +111,19 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     commandServices.pasteFromClipboard = [this] { commands_->pasteFromClipboard(); };
     commandServices.save = [this] { commands_->save(); };
     commandServices.saveAs = [this] { commands_->saveAs(); };
+    commandServices.runQuickExport = [this] { model_->runQuickExport(); };
     commandServices.quit = [this] { mainWindow_->close(); };
     commandServices.checkForUpdates = [this] { updateChecker_->checkInteractively(); };
     commandTable_ = std::make_unique<CommandTable>(*model_, std::move(commandServices));
 
     mainWindow_ = std::make_unique<MainWindow>(*model_, *commands_);
-    quickExportPrefs_ = std::make_unique<QuickExportPrefs>(*defaults_);
     ToolbarHooks toolbarHooks;
     toolbarHooks.openWindow = [this](const QString& id) { openWindow(id); };
     toolbarHooks.runCommand = [this](CommandID id) {
         if (QAction* action = commandTable_->action(id))
             action->trigger();
     };
-    mainWindow_->content()->setToolbar(new TopToolbar(*model_, *commands_, *quickExportPrefs_, std::move(toolbarHooks)));
+    mainWindow_->content()->setToolbar(new TopToolbar(*model_, *commands_, model_->quickExportPrefs(), std::move(toolbarHooks)));
     installBatchGrid(*mainWindow_->content()->canvasArea(),
                      new BatchGridView(*model_, [thumbnailCanvas](const QString& svg, QSizeF points, auto done) {
                          SVGThumbnail::render(thumbnailCanvas, svg, points, std::move(done));
@@ -222,6 +224,8 @@ QWidget* NorvApp::openWindow(const QString& id)
         window = new AuxiliaryWindow(*description);
         if (id == kAssistantWindowID)
             window->setContent(new AISheet(*model_));
+        if (id == kExportWindowID)
+            installExportContent(*window, *model_, quickExportPrefs_.get());
         if (!description->followsAppearance)
             appearance_->exemptWindow(window);
         if (id == kSettingsWindowID) {

@@ -49,7 +49,8 @@ AppModel::AppModel(AppModelEnvironment environment, QObject* parent)
       codegen_(std::make_unique<CodegenCoordinator>()),
       ai_(std::make_unique<AICoordinator>(
           AICoordinator::Services{defaults_, environment.keychain, supportFolder_, environment.onDeviceModel})),
-      makeThumbnailCanvas_(std::move(environment.makeThumbnailCanvas))
+      makeThumbnailCanvas_(std::move(environment.makeThumbnailCanvas)),
+      largeTextChars_(environment.largeTextChars)
 {
     canvas_->setShowsCheckerboard(true);
     codegen_->app = this;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/error_text.h"
 #include "document/canon_hex.h"
 #include "document/color_math.h"
 #include "document/svg_parser.h"
@@ -93,16 +94,19 @@ std::optional<ExportPreset> AppModel::selectedPreset() const
     return availablePresets_.front();
 }
 
-void AppModel::savePreset(const ExportPreset& preset)
+std::optional<QString> AppModel::savePreset(const ExportPreset& preset)
 {
     if (!presetStore_)
-        return;
+        return QStringLiteral("Presets cannot be saved: the support folder is not available.");
+    std::optional<QString> failure;
     try {
         presetStore_->save(preset);
-    } catch (const std::exception&) {
-        // The list below shows whatever the store holds.
+    } catch (...) {
+        failure = QStringLiteral("The preset was not saved: ") + QString::fromStdString(errorText(std::current_exception()));
     }
+    // The list shows whatever the store holds.
     setAvailablePresets(presetStore_->all());
+    return failure;
 }
 
 void AppModel::deletePreset(const Uuid& id)
