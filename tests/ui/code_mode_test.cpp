@@ -21,6 +21,8 @@
 #include "codegen_fakes.h"
 #include "panel_fixture.h"
 #include "ui/export/code_mode_controls.h"
+#include "ui/export/code_mode_install.h"
+#include "ui/export/export_window.h"
 #include "ui/export/code_platform.h"
 #include "ui/export/code_preview.h"
 #include "ui/main/elided_label.h"
@@ -319,7 +321,7 @@ TEST_F(CodeModeTest, ShownTogether)
     header->addStretch();
     header->addWidget(new CodePreviewSwitch(*state, &window));
     pane->addLayout(header);
-    auto* preview = new CodePreview(*state, &window);
+    auto* preview = new CodePreview(*state, CodePreview::View::followState, &window);
     pane->addWidget(preview, 1);
     row->addLayout(pane, 1);
     window.resize(720, 560);
@@ -356,4 +358,24 @@ TEST(DesktopCodegenServices, RevealFallsBackToTheFolderWhenNoFileManagerAnswers)
         EXPECT_EQ(shown, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/out/Icons.zip"))});
         EXPECT_EQ(opened, answered ? QList<QUrl>{} : QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/out"))});
     }
+}
+
+TEST_F(CodeModeTest, InstalledInTheExportWindowGenerateRunsTheChosenPreset)
+{
+    PanelModel& m = withDocument();
+    ExportWindow window(m);
+    installCodeMode(window, m);
+    EXPECT_TRUE(window.findChild<CodeModeControls*>());
+    EXPECT_EQ(window.findChildren<CodePreview*>().size(), 2);
+    EXPECT_EQ(window.selectedCodegenPreset(), CodegenPreset::builtinWeb());
+    m.codegen().setSelectedPresetID(CodegenPreset::builtinVue().id);
+    EXPECT_EQ(window.selectedCodegenPreset(), CodegenPreset::builtinVue());
+
+    window.state().mode = ExportMode::code;
+    window.refresh();
+    services->folderAnswer = QUrl::fromLocalFile(qpath(dir.path() / "vue-out"));
+    window.primaryButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !m.codegen().isBusy(); }, 20000));
+    EXPECT_TRUE(m.toast().value_or(QString()).startsWith(QStringLiteral("Generated "))) << m.toast()->toStdString();
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "vue-out" / "vue"));
 }
