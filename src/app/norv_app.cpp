@@ -26,6 +26,7 @@
 #include "ui/canvas/canvas_area.h"
 #include "ui/canvas/handle_overlay.h"
 #include "ui/commands/command_table.h"
+#include "ui/export/code_platform.h"
 #include "ui/settings/settings_view.h"
 #include "ui/main/content_view.h"
 #include "ui/main/document_commands.h"
@@ -70,6 +71,7 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
             return active;
         return mainWindow_.get();
     };
+    const bool realPanels = !services.panels;
     panels_ = services.panels ? std::move(services.panels) : std::make_unique<QtFilePanels>(parentWindow);
     clipboard_ = services.clipboard ? std::move(services.clipboard) : std::make_unique<QtClipboard>();
     prompts_ = services.prompts ? std::move(services.prompts) : std::make_shared<DialogDocumentPrompts>(parentWindow);
@@ -93,6 +95,9 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
         readCanvasMarkup(page, std::move(done));
     };
     model_->setExportEnvironment(std::move(exportEnvironment));
+    // Code generation asks through real dialogs unless the panels are a test's.
+    if (realPanels)
+        model_->codegen().setServices(std::make_shared<DesktopCodegenServices>());
     commands_ = std::make_unique<DocumentCommands>(*model_, *panels_, *clipboard_,
                                                    [shell](const std::optional<QUrl>& url) { shell->setSourceURL(url); });
     model_->setSaveHandler([this] { return commands_->save(); });
@@ -219,6 +224,8 @@ QWidget* NorvApp::openWindow(const QString& id)
         window = new AuxiliaryWindow(*description);
         if (id == kAssistantWindowID)
             window->setContent(new AISheet(*model_));
+        if (id == kExportWindowID)
+            installExportContent(*window, *model_, &model_->quickExportPrefs());
         if (!description->followsAppearance)
             appearance_->exemptWindow(window);
         if (id == kSettingsWindowID) {
