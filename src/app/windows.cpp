@@ -3,6 +3,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "model/app_model.h"
+#include "ui/export/code_mode_controls.h"
+#include "ui/export/code_mode_state.h"
+#include "ui/export/code_preview.h"
 #include "ui/export/export_window.h"
 #include "ui/export/quick_export_section.h"
 #include "ui/main/glass.h"
@@ -66,6 +70,27 @@ ExportWindow* installExportContent(AuxiliaryWindow& window, AppModel& model, Qui
 {
     auto* content = new ExportWindow(model, quickExport);
     content->setQuickExportSection(new QuickExportSection(model));
+
+    // The code mode's controls and preview share one state; the frame's Files/Code picker
+    // and its Generate button follow it.
+    auto* code = new CodeModeState(model, content);
+    content->setCodeModeControls(new CodeModeControls(*code));
+    content->setCodePreviewList(new CodePreview(*code));
+    QObject::connect(content, &ExportWindow::stateChanged, code,
+                     [content, code] { code->setCodePreviewMode(content->state().codePreviewMode); });
+    QObject::connect(code, &CodeModeState::codePreviewModeChanged, content, [content, code] {
+        if (content->state().codePreviewMode == code->codePreviewMode())
+            return;
+        content->state().codePreviewMode = code->codePreviewMode();
+        content->refresh();
+    });
+    QObject::connect(code, &CodeModeState::selectedCodegenPresetChanged, content,
+                     [content, code] { content->setSelectedCodegenPreset(code->selectedCodegenPreset()); });
+    content->setSelectedCodegenPreset(code->selectedCodegenPreset());
+    content->setGenerateHook([&model](const CodegenPreset& preset, const std::vector<AppTheme>& themes) {
+        model.codegen().runExport(preset, themes);
+    });
+
     window.setContent(content);
     return content;
 }
