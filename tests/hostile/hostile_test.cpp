@@ -458,19 +458,9 @@ std::vector<Case> cases()
         {"Tier A", tierAEntry},        {"export plan", exportPlanEntry}, {"shape walker", walkerEntry},
         {"code generation", codegenEntry}, {"assistant tools", dispatcherEntry},
     };
-    // Known faults still being mended elsewhere, by input and entry point.
-    const std::map<std::pair<std::string, std::string>, std::string> known = {
-        {{"use bomb (10^12)", "shape walker"}, "the walker's limits count visits, not emitted shapes"},
-        {{"use bomb (10^12)", "code generation"}, "the walker's limits count visits, not emitted shapes"},
-        {{"5,000 style rules", "shape walker"}, "style rules are matched again at every visit"},
-        {{"5,000 style rules", "code generation"}, "style rules are matched again at every visit"},
-        {{"non-finite numbers", "shape walker"}, "huge transforms and opacities yield NaN or infinity"},
-        {{"non-finite numbers", "code generation"}, "huge transforms and opacities yield NaN or infinity"},
-        // Code generation of every target over a walk this large takes over a minute and
-        // about 2 GB; the walker's cap on emitted shapes and commands is to refuse it.
-        {{"50 MB of elements", "code generation"}, "the walker's limits count visits, not emitted shapes"},
-        {{"50 MB path data", "code generation"}, "the walker's limits count visits, not emitted shapes"},
-    };
+    // Known faults still being mended elsewhere, by input and entry point, with the reason
+    // (a case listed here is reported as xfail or xpass and does not fail the suite).
+    const std::map<std::pair<std::string, std::string>, std::string> known = {};
     for (const auto& input : svgInputs())
         for (const auto& [entry, run] : svgEntries) {
             auto it = known.find({input.name, entry});
@@ -485,7 +475,7 @@ std::vector<Case> cases()
     out.push_back({"path-like token names", "code generation names", codegenNamesEntry, ""});
     out.push_back({"-", "preset path escapes", presetEscapesEntry, ""});
     out.push_back({"retry_after 1e9", "assistant stream", retryAfterEntry, ""});
-    out.push_back({"-", "100 MB streamed reply", hugeStreamEntry, "a streamed reply has no total cap"});
+    out.push_back({"-", "100 MB streamed reply", hugeStreamEntry, ""});
     return out;
 }
 
