@@ -5,6 +5,7 @@
 #include "hostile_inputs.h"
 
 #include "../assistant/engine/fake_transport.h"
+#include "../assistant/engine/loopback_server.h"
 #include "assistant/engine/chat_client.h"
 #include "assistant/engine/dispatcher.h"
 #include "assistant/engine/json_value.h"
@@ -177,9 +178,12 @@ Outcome codegenEntry(const std::string& text)
     for (const auto& o : outputs) {
         bytes += o.contents.size();
         static const std::regex nonFinite(R"((^|[^A-Za-z_])-?(nan|inf)([^A-Za-z_]|$))", std::regex::icase);
-        // SVG outputs carry the source's own attribute text; the drawing targets must not.
-        const bool svgCopy = o.relativePath.size() > 4 && o.relativePath.ends_with(".svg");
-        if (!svgCopy && std::regex_search(o.contents, nonFinite))
+        // Markup targets (SVG, JSX, Vue) carry the source's attribute text as written; the
+        // drawing targets' numbers come from the walker and must all be finite.
+        const auto& path = o.relativePath;
+        const bool drawn = path.ends_with(".kt") || path.ends_with(".swift") || path.ends_with(".dart")
+            || path.ends_with(".xml");
+        if (drawn && std::regex_search(o.contents, nonFinite))
             return wrong(o.relativePath + " holds a number that is not finite");
         if (o.contents.find("root:") != std::string::npos)
             return wrong("an external entity was read");
@@ -329,24 +333,34 @@ Outcome retryAfterEntry(const std::string& text)
     return result("waited " + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(waits[0]).count()) + " s");
 }
 
-// A streamed reply of 100 MB: refused like a whole reply over its cap.
+// A streamed reply of 100 MB from a server on this machine: refused like a whole reply
+// over its cap, having held no more than the cap.
 Outcome hugeStreamEntry(const std::string&)
 {
-    auto transport = std::make_shared<test::FakeTransport>(true);
-    test::FakeTransport::StreamScript script;
-    const std::string line = R"(data: {"choices":[{"delta":{"content":")" + std::string(1024 * 1024, 'x') + "\"}}]}";
-    script.lines.assign(100, line);
-    script.lines.push_back("data: [DONE]");
-    transport->queueStream(std::move(script));
-    OpenAICompatClient client(testProvider(), "k", transport);
+    const std::string line = R"(data: {"choices":[{"delta":{"content":")" + std::string(1024 * 1024, 'x') + "\"}}]}\n\n";
+    test::LoopbackServer server([&line](const test::ReceivedRequest&, test::Connection& c) {
+        c.startChunked(200);
+        for (int i = 0; i < 100; ++i)
+            c.chunk(line);
+        c.chunk("data: [DONE]\n\n");
+        c.endChunks();
+    });
+    AIProvider provider = testProvider();
+    provider.endpoint = server.url("/v1");
+    OpenAICompatClient client(provider, "k", std::make_shared<CurlHTTPTransport>());
     auto stream = client.stream({AIMessage{AIRole::user, "hi"}}, {});
     std::size_t received = 0;
-    while (auto e = stream.next())
-        if (auto* d = std::get_if<AIStreamEvents::ContentDelta>(&*e))
-            received += d->text.size();
-    if (received > CurlHTTPTransport::kMaxBodyBytes)
+    std::string ending = "finished";
+    try {
+        while (auto e = stream.next())
+            if (auto* d = std::get_if<AIStreamEvents::ContentDelta>(&*e))
+                received += d->text.size();
+    } catch (const DescribedError& e) {
+        ending = "error: " + e.userText();
+    }
+    if (received > CurlHTTPTransport::kMaxBodyBytes || ending == "finished")
         return wrong(std::to_string(received >> 20) + " MiB accepted");
-    return result(std::to_string(received >> 20) + " MiB");
+    return {Outcome::Kind::error, std::to_string(received >> 20) + " MiB, then " + ending};
 }
 
 // ---- the table -------------------------------------------------------------------------
