@@ -2,7 +2,9 @@
 // software OpenGL), opens a generated document the way a user does, and the benchmark
 // reports the longest time the GUI thread was blocked from the open until the window has
 // everything it shows (status line, palette, tree), and the application's peak memory (its
-// own process; the web engine's renderer is a process of its own and not counted).
+// own process; the web engine's renderer is a process of its own and not counted). Then it
+// changes a palette colour, edits an element's attribute and undoes that, and reports the
+// longest block over those edits and how long they took to land.
 //
 //   build/bench/window_load_bench                      runs every case, each in a process of
 //                                                      its own under xvfb-run
@@ -76,30 +78,64 @@ int runWindow(const QString& file)
             auto longest = std::make_shared<qint64>(0);
             auto readyAt = std::make_shared<qint64>(-1);
             const double baseMB = memoryMB("VmRSS");
-            QObject::connect(beat, &QTimer::timeout, &app, [&, beat, clock, last, longest, readyAt, baseMB] {
+            // After the load: a palette change, an attribute edit and its undo, each as a
+            // user makes them, while the GUI thread keeps being watched.
+            auto editStart = std::make_shared<qint64>(-1);
+            auto editLongest = std::make_shared<qint64>(0);
+            auto editsDoneAt = std::make_shared<qint64>(-1);
+            auto step = std::make_shared<int>(0);
+            auto stepAt = std::make_shared<qint64>(0);
+            QObject::connect(beat, &QTimer::timeout, &app,
+                             [&, beat, clock, last, longest, readyAt, baseMB, editStart, editLongest, editsDoneAt, step, stepAt] {
                 const qint64 now = clock->elapsed();
                 const qint64 blocked = now - *last - beat->interval();
                 if (blocked > 100)
                     std::fprintf(stderr, "blocked %lld ms at %lld ms\n", static_cast<long long>(blocked),
                                  static_cast<long long>(*last));
-                *longest = std::max(*longest, blocked);
+                if (*editStart >= 0)
+                    *editLongest = std::max(*editLongest, blocked);
+                else
+                    *longest = std::max(*longest, blocked);
                 *last = now;
-                const QString line = app.model().status();
+                norv::AppModel& model = app.model();
+                const QString line = model.status();
                 // The window has the document once the model holds its text and what is
                 // derived from it (the page may take longer: what it is handed is another matter).
-                if (*readyAt < 0 && app.model().loadedSVG() && app.model().elementCount() > 0)
+                if (*readyAt < 0 && model.loadedSVG() && model.elementCount() > 0)
                     *readyAt = now;
-                // A few seconds more after that: late work on the GUI thread counts too.
-                if ((*readyAt >= 0 && now - *readyAt > 6000) || now > 180000) {
+                const bool idle = !model.isDocumentWorkPending() && !model.isBackgroundWorkRunning();
+                if (*readyAt >= 0 && *editStart < 0 && now - *readyAt > 6000 && !model.entries().empty()) {
+                    *editStart = now;
+                    std::fprintf(stderr, "palette change at %lld ms\n", static_cast<long long>(now));
+                    model.setTarget(model.entries().front().id, QStringLiteral("#123456"));
+                    *step = 1;
+                } else if (*step == 1 && now - *editStart > 2000 && idle) {
+                    std::fprintf(stderr, "attribute edit at %lld ms\n", static_cast<long long>(now));
+                    model.selectTreeNode(norv::SVGSourceNode("path", {}, 1000, {}, 0, 0));
+                    model.setSelectedAttribute(QStringLiteral("fill"), QStringLiteral("#654321"));
+                    *step = 2;
+                    *stepAt = now;
+                } else if (*step == 2 && idle && (model.undoManager().canUndo() || now - *stepAt > 8000)) {
+                    std::fprintf(stderr, "undo at %lld ms\n", static_cast<long long>(now));
+                    model.undo();
+                    *step = 3;
+                } else if (*step == 3 && idle) {
+                    *editsDoneAt = now;
+                    *step = 4;
+                }
+                const bool finished = (*step == 4 && now - *editsDoneAt > 4000) || now > 240000;
+                if (finished) {
                     beat->stop();
                     std::printf("status %s\n", qPrintable(line.left(120)));
                     std::printf("ready-ms %lld\n", static_cast<long long>(*readyAt));
                     std::printf("longest-block-ms %lld\n", static_cast<long long>(*longest));
+                    std::printf("edit-longest-block-ms %lld\n", static_cast<long long>(*editLongest));
+                    std::printf("edits-ms %lld\n", static_cast<long long>(*editsDoneAt - *editStart));
                     std::printf("base-rss-mb %.0f\n", baseMB);
                     std::printf("peak-rss-mb %.0f\n", memoryMB("VmHWM"));
                     std::printf("end-rss-mb %.0f\n", memoryMB("VmRSS"));
                     std::fflush(stdout);
-                    status = *readyAt >= 0 ? 0 : 3;
+                    status = *step == 4 ? 0 : 3;
                     QApplication::exit(status);
                 }
             });
@@ -172,10 +208,12 @@ void runCase(benchmark::State& state, void (*write)(const fs::path&), const char
             return;
         }
         char line[256];
-        double ready = -1, block = -1, peak = 0, base = 0, end = 0;
+        double ready = -1, block = -1, editBlock = -1, edits = -1, peak = 0, base = 0, end = 0;
         while (std::fgets(line, sizeof line, pipe)) {
             std::sscanf(line, "ready-ms %lf", &ready);
             std::sscanf(line, "longest-block-ms %lf", &block);
+            std::sscanf(line, "edit-longest-block-ms %lf", &editBlock);
+            std::sscanf(line, "edits-ms %lf", &edits);
             std::sscanf(line, "peak-rss-mb %lf", &peak);
             std::sscanf(line, "base-rss-mb %lf", &base);
             std::sscanf(line, "end-rss-mb %lf", &end);
@@ -190,6 +228,8 @@ void runCase(benchmark::State& state, void (*write)(const fs::path&), const char
         state.counters["document_MB"] = double(fs::file_size(file)) / 1e6;
         state.counters["ready_s"] = ready / 1000.0;
         state.counters["longest_gui_block_ms"] = block;
+        state.counters["edits_longest_gui_block_ms"] = editBlock;
+        state.counters["edits_s"] = edits / 1000.0;
         state.counters["rss_before_MB"] = base;
         state.counters["peak_rss_MB"] = peak;
         state.counters["rss_after_MB"] = end;

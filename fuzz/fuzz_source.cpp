@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (first.root)
         collect(*first.root, nodes);
     for (std::size_t i = 0; i < nodes.size() && i < 16; ++i)
-        checkAddress(text, first.errors.empty(), nodes[i]->name, nodes[i]->occurrence);
+        checkAddress(text, first.errors.empty(), nodes[i]->name(), nodes[i]->occurrence);
     for (std::string_view name : {"svg", "g", "rect"})
         for (std::int64_t occurrence = 0; occurrence <= 3; ++occurrence)
             checkAddress(text, first.errors.empty(), name, occurrence);

@@ -33,7 +33,7 @@ bool captureScreen(const QString& path)
 
 std::optional<norv::SVGSourceNode> firstNamed(const norv::SVGSourceNode& node, const std::string& name)
 {
-    if (node.name == name)
+    if (node.name() == name)
         return node;
     for (const auto& child : node.children)
         if (auto found = firstNamed(child, name))

@@ -49,7 +49,8 @@ AppModel::AppModel(AppModelEnvironment environment, QObject* parent)
       codegen_(std::make_unique<CodegenCoordinator>()),
       ai_(std::make_unique<AICoordinator>(
           AICoordinator::Services{defaults_, environment.keychain, supportFolder_, environment.onDeviceModel})),
-      makeThumbnailCanvas_(std::move(environment.makeThumbnailCanvas))
+      makeThumbnailCanvas_(std::move(environment.makeThumbnailCanvas)),
+      largeTextChars_(environment.largeTextChars)
 {
     canvas_->setShowsCheckerboard(true);
     codegen_->app = this;
@@ -261,6 +262,17 @@ void AppModel::setCodegenDestination(std::optional<QUrl> destination)
     codegen_->setDestination(std::move(destination));
 }
 void AppModel::clearCodegenDestination() { codegen_->setDestination(std::nullopt); }
+void AppModel::setTokenName(const QString& entryID, const std::optional<QString>& name)
+{
+    codegen_->setTokenName(entryID, name);
+}
+void AppModel::importDTCGTokens() { codegen_->importDTCGTokens(); }
+void AppModel::pickCodegenDestination() { codegen_->pickDestination(); }
+std::map<QString, QString> AppModel::currentCodegenTokenMap() const { return codegen_->currentTokenMap(); }
+void AppModel::runCodegenExport(const CodegenPreset& preset, const std::vector<AppTheme>& themeVariants)
+{
+    codegen_->runExport(preset, themeVariants);
+}
 
 // ---- Canvas view transform -------------------------------------------------------------
 

@@ -15,7 +15,9 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <atomic>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,6 +51,7 @@ struct RootDimensions;
 struct IngestDerived;
 
 class DocumentPrompts;
+class QuickExportPrefs;
 class UserDefaults;
 struct ExportEnvironment;
 struct ExportTaskState;
@@ -68,6 +71,9 @@ struct AppModelEnvironment {
     KeychainStore* keychain = nullptr;
     // The assistant's on-device model runtime; nullptr: the system's (none on Linux).
     std::shared_ptr<OnDeviceLanguageModel> onDeviceModel;
+    // Texts of at least this many characters are worked on off the GUI thread: ingest,
+    // remapping, element edits (tests move the line to run both ways over one text).
+    qsizetype largeTextChars = 512 * 1024;
 };
 
 class AppModel : public QObject {
@@ -218,6 +224,12 @@ public:
     std::optional<QUrl> codegenDestination() const;
     void setCodegenDestination(std::optional<QUrl> destination);
     void clearCodegenDestination();
+    // Code generation actions, forwarded to the coordinator.
+    void setTokenName(const QString& entryID, const std::optional<QString>& name);
+    void importDTCGTokens();
+    void pickCodegenDestination();
+    std::map<QString, QString> currentCodegenTokenMap() const;
+    void runCodegenExport(const CodegenPreset& preset, const std::vector<AppTheme>& themeVariants);
 
     // ---- Canvas view transform ---------------------------------------------------------
     // Each operation ends by pushing zoom and pan to the canvas page, changed or not.
@@ -290,7 +302,7 @@ public:
 
     // ---- Element selection and source edits --------------------------------------------
     using AttributeChanges = std::vector<std::pair<QString, std::optional<QString>>>;
-    // The selected node resolved against the current tree.
+    // The selected node resolved against the current tree, without its children.
     std::optional<SVGSourceNode> treeSelectedNode() const;
     void selectTreeNode(const std::optional<SVGSourceNode>& node);
     // Sets (or, for none or "", removes) one attribute of the selected element: one undo
@@ -345,8 +357,9 @@ public:
     static QString themeFolderName(const QString& name);
     // The preset chosen in the export window, or the first available one.
     std::optional<ExportPreset> selectedPreset() const;
-    // Stores a custom preset and refreshes availablePresets; store errors are ignored.
-    void savePreset(const ExportPreset& preset);
+    // Stores a custom preset and refreshes availablePresets; the user's line of what went
+    // wrong when it could not be stored (no store, refused preset, unwritable file).
+    std::optional<QString> savePreset(const ExportPreset& preset);
     // Deletes a custom preset and refreshes availablePresets, moving a selection of it.
     void deletePreset(const Uuid& id);
     // The document text for code generation: mapped, optimized when the preference says so,
@@ -373,9 +386,28 @@ public:
     bool isExportRunning() const;
     // True while any of the model's background jobs (exports, estimates) has not finished.
     bool isBackgroundWorkRunning() const { return worker_.running() > 0; }
+    // True while an edit of a large document is being made or waits for one before it.
+    bool isDocumentWorkPending() const { return documentJobRunning_ || !documentOps_.empty(); }
     // Panels, alerts and the renderer the export actions use (tests inject fakes).
     void setExportEnvironment(std::shared_ptr<ExportEnvironment> environment);
     ExportEnvironment& exportEnvironment();
+
+    // ---- Quick Export (implemented in src/model/export/app_model_quick_export.cpp) ----
+    // The saved Quick Export configuration over the model's preferences; every reader and
+    // writer in the application shares this one, so a save is seen everywhere at once.
+    QuickExportPrefs& quickExportPrefs();
+    // The presets of the saved ids in saved order; ids of deleted presets are left out.
+    std::vector<ExportPreset> quickExportResolvedPresets();
+    // Stores the folder and the ids when the folder is an existing folder that can be
+    // written; otherwise the toast "Quick Export folder not writable — pick another", false,
+    // and the previous configuration stays.
+    bool setQuickExportConfig(const QUrl& folder, const QList<QUuid>& presetIDs);
+    // Removes the saved folder and stores an empty id list.
+    void clearQuickExportConfig();
+    // Exports the document (or, in batch mode, every batch file) by each saved preset into
+    // its own subfolder of the saved folder, as the model's one export task, asking nothing.
+    // Returns once the task has started; the outcome is one toast.
+    void runQuickExport();
 
     // ---- Recent files ------------------------------------------------------------------
     // Puts the file first among the recent files (its thumbnail drawn from `svg`) and saves.
@@ -389,6 +421,10 @@ public:
     void checkAndOfferRecovery();
     // Registers one whole-text undo step unless an undo or redo is re-ingesting a snapshot.
     void registerUndo(const QString& before, const QString& after, const QString& name);
+    // Undoes (redoes) one step, after every edit already asked for has landed, so a step is
+    // never undone in place of an edit that is still being made.
+    void undo();
+    void redo();
 
     // ---- Saved state and recovery ------------------------------------------------------
     // Writes recents, bookmarks, themes and token names under "norv.state.v1"; never reports.
@@ -440,6 +476,8 @@ signals:
     void colorBlindModeChanged();
     void contrastReferenceHexChanged();
     void isDirtyChanged();
+    // The saved Quick Export folder or presets changed.
+    void quickExportConfigChanged();
 
 protected:
     // Setters of the document-derived state, for the model's own operations.
@@ -502,9 +540,34 @@ private:
     void loadText(const QUrl& url, const QString& text);
     void showIngestedOnCanvas(const QString& mapped, const QString& originName, qint64 byteCount,
                               qint64 colorCount, QElapsedTimer started, quint64 generation);
-    void startSavingsEstimate(std::string text, qint64 byteCount);
+    void startSavingsEstimate(std::shared_ptr<const std::string> text, qint64 byteCount);
     // Sets the tree, freeing the previous one off the GUI thread.
     void replaceTreeRoot(std::optional<SVGSourceNode> tree);
+    // The selected node inside the tree, or nullptr.
+    const SVGSourceNode* selectedNodeInTree() const;
+
+    // ---- Work on large documents, in order -------------------------------------------
+    // Large texts are edited and remapped on the worker. Edits (and ingests and undo steps
+    // asked for meanwhile) wait in a queue and run in the order asked, each on the text the
+    // one before left; remaps follow the newest text and palette, older results drop.
+    bool isLargeText() const { return loadedSVG_ && loadedSVG_->size() >= largeTextChars_; }
+    // Runs op now, or after the document work asked for before it.
+    void runDocumentOp(std::function<void()> op);
+    bool defersDocumentOps() const { return !inDocumentOp_ && isDocumentWorkPending(); }
+    void runQueuedDocumentOps();
+    // Holds the queue until work (on the worker) returns what to do on the GUI thread.
+    void startDocumentJob(std::function<std::function<void()>()> work);
+    // Forgets the queued and running edits: the document they belong to is being replaced.
+    void dropDocumentWork();
+    // The mapped text and its tree made on the worker; the page reloads when asked by this
+    // or by a request it overtook; `then` runs once the newest remap is in place.
+    void remapLarge(bool reloadCanvas, std::function<void()> then);
+    void showMappedOnCanvas(const QString& mapped, std::function<void()> then);
+    // Makes the text with new inner markup the document (one undo step) and selects the
+    // element again once its tree is there.
+    void commitInnerEdit(const QString& before, const QString& afterText, const QString& name, qint64 occurrence);
+    void startLargeAttributeEdit(const std::string& name, qint64 occurrence, const AttributeChanges& changes,
+                                 const QString& undoName);
     // Dirty flag, recovery snapshot and the canvas work of a palette change.
     void finishPaletteChange(PaletteCanvasWork work);
     void commitAttributeEdit(const QString& before, const QString& after, const SVGSourceNode& node,
@@ -517,6 +580,8 @@ private:
     // Loads the batch file's mapped text into the page, re-applies mode and hidden colours,
     // and resets zoom and pan.
     void showBatchFileOnCanvas(const BatchFile& file);
+    // Quick Export over every file of the open batch (runQuickExport in batch mode).
+    void runBatchQuickExport();
 
     // Declaration order is initialisation order: the canvas comes first.
     UserDefaults* defaults_;
@@ -582,11 +647,21 @@ private:
     std::shared_ptr<DocumentPrompts> prompts_;
     std::shared_ptr<ExportEnvironment> exportEnvironment_;
     std::shared_ptr<ExportTaskState> exportTask_;
+    std::shared_ptr<QuickExportPrefs> quickExportPrefs_; // made on first use
     std::function<bool()> saveHandler_;
     // Guards against late results: only the newest ingest writes the status line and the
     // savings label.
     quint64 ingestGeneration_ = 0;
     quint64 savingsGeneration_ = 0;
+    qsizetype largeTextChars_;
+    std::deque<std::function<void()>> documentOps_;
+    bool documentJobRunning_ = false;
+    bool inDocumentOp_ = false;
+    quint64 documentGeneration_ = 0;
+    quint64 remapGeneration_ = 0;
+    std::shared_ptr<std::atomic<quint64>> latestRemap_ = std::make_shared<std::atomic<quint64>>(0);
+    bool remapReloadsCanvas_ = false;
+    std::vector<std::function<void()>> remapThens_;
     // Background work (exports, savings estimates); declared last so that it is stopped and
     // joined before anything else of the model goes.
     OwnedWorker worker_;

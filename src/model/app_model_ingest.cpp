@@ -75,11 +75,11 @@ std::optional<QString> estimateSavings(const std::string& text, qint64 byteCount
     }
 }
 
-// Work proportional to the document leaves the GUI thread from these sizes on: reading the
-// file, and scanning, mapping and outlining its text. Below them it is done at once (a few
-// milliseconds), so small documents are complete as soon as the call returns.
+// Work proportional to the document leaves the GUI thread from this size on: reading the
+// file (scanning, mapping and outlining the text follow the model's large-text line). Below
+// it the work is done at once (a few milliseconds), so small documents are complete as soon
+// as the call returns.
 constexpr qint64 kBackgroundReadBytes = 2 * 1024 * 1024;
-constexpr qsizetype kBackgroundIngestChars = 512 * 1024;
 // The savings estimate parses the whole document into a tree of objects; above this size
 // that costs far more memory than the hint is worth, and it is left out.
 constexpr qint64 kMaxEstimateBytes = 16 * 1024 * 1024;
@@ -113,24 +113,25 @@ struct IngestDerived {
 
 namespace {
 
-// Everything ingest derives from the text; pure, so it may run on any thread.
+// Everything ingest derives from the text; pure, so it may run on any thread. The tree keeps
+// the text it outlines (the mapped one, or the text itself), so no second copy is made.
 IngestDerived deriveFromText(const QString& svg, const std::vector<PaletteEntry>& previous,
                                        bool groupSimilar, double threshold, const TokenNameMap& tokens,
-                                       std::string* utf8Out)
+                                       std::shared_ptr<const std::string>* utf8Out)
 {
     IngestDerived derived;
-    std::string text = svg.toStdString();
-    derived.byteCount = static_cast<qint64>(text.size());
-    derived.palette = SVGPaletteScanner::scan(text);
-    derived.dimensions = SVGSourceOps::rootDimensions(text);
+    auto text = std::make_shared<const std::string>(svg.toStdString());
+    derived.byteCount = static_cast<qint64>(text->size());
+    derived.palette = SVGPaletteScanner::scan(*text);
+    derived.dimensions = SVGSourceOps::rootDimensions(*text);
     derived.table =
         PaletteLogic::remapTable(PaletteLogic::rebuildEntries(previous, derived.palette, groupSimilar, threshold, tokens));
     derived.mapped = svg;
     if (!derived.table.empty()) {
         try {
-            const std::string mapped = processSVG(text, SVGProcessing{derived.table});
-            derived.tree = SVGTreeBuilder().build(mapped).root;
-            derived.mapped = QString::fromStdString(mapped);
+            auto mapped = std::make_shared<const std::string>(processSVG(*text, SVGProcessing{derived.table}));
+            derived.mapped = QString::fromStdString(*mapped);
+            derived.tree = SVGTreeBuilder().build(std::move(mapped)).root;
         } catch (const SVGParseError& error) {
             derived.mappingError = QString::fromStdString(error.description());
         }
@@ -203,6 +204,8 @@ bool AppModel::confirmReplacingDocument()
 {
     if (!askBeforeLosingChanges())
         return false;
+    // Edits still being made belong to the document that goes.
+    dropDocumentWork();
     // A document that replaces a batch file is a single document: left in batch mode it
     // could be neither saved nor told apart from the set's files.
     endBatchSession();
@@ -239,6 +242,12 @@ void AppModel::ingest(const QString& svg, const QString& originName)
 
 void AppModel::ingestThen(const QString& svg, const QString& originName, std::function<void()> then)
 {
+    if (defersDocumentOps()) {
+        // After the edits asked for before it; the text is unsaved work from now on.
+        setDirty(true);
+        runDocumentOp([this, svg, originName, then] { ingestThen(svg, originName, then); });
+        return;
+    }
     QElapsedTimer started;
     started.start();
     setLoadedSVG(svg);
@@ -248,9 +257,13 @@ void AppModel::ingestThen(const QString& svg, const QString& originName, std::fu
     // Each ingest's late steps (derived state, canvas report) apply only while it is the newest.
     const quint64 generation = ++ingestGeneration_;
     const quint64 savingsGeneration = ++savingsGeneration_;
+    // The ingest outlines and loads the page itself: remaps still on their way are overtaken.
+    ++remapGeneration_;
+    remapReloadsCanvas_ = false;
+    remapThens_.clear();
 
-    if (svg.size() < kBackgroundIngestChars) {
-        std::string text;
+    if (svg.size() < largeTextChars_) {
+        std::shared_ptr<const std::string> text;
         IngestDerived derived =
             deriveFromText(svg, entries_, groupSimilar_, clusterDeltaE_, codegen_->persistedTokens, &text);
         startSavingsEstimate(std::move(text), derived.byteCount);
@@ -268,13 +281,14 @@ void AppModel::ingestThen(const QString& svg, const QString& originName, std::fu
     QPointer<AppModel> weak(this);
     // The estimate follows on the same worker, from the same bytes, once the derived state
     // is on its way; it reports on its own.
-    auto text = std::make_shared<std::string>();
+    auto text = std::make_shared<std::shared_ptr<const std::string>>();
     auto bytes = std::make_shared<qint64>(0);
     offGUIThread<IngestDerived>(
         worker_, this,
         [svg, previous = entries_, group = groupSimilar_, threshold = clusterDeltaE_,
          tokens = codegen_->persistedTokens, text, bytes] {
-            IngestDerived derived = deriveFromText(svg, previous, group, threshold, tokens, text.get());
+            IngestDerived derived = deriveFromText(svg, previous, group, threshold, tokens,
+                                                   svg.size() <= kMaxEstimateBytes ? text.get() : nullptr);
             *bytes = derived.byteCount;
             return derived;
         },
@@ -282,9 +296,9 @@ void AppModel::ingestThen(const QString& svg, const QString& originName, std::fu
             finishIngest(std::move(derived), svg, originName, started, generation, then);
         },
         [weak, text, bytes, precision, savingsGeneration] {
-            if (*bytes > kMaxEstimateBytes)
+            if (*bytes > kMaxEstimateBytes || !*text)
                 return;
-            std::optional<QString> label = estimateSavings(*text, *bytes, precision);
+            std::optional<QString> label = estimateSavings(**text, *bytes, precision);
             if (!label)
                 return;
             postTo(weak, [label, savingsGeneration](AppModel& model) {
@@ -311,16 +325,24 @@ void AppModel::finishIngest(IngestDerived derived, const QString& svg, const QSt
                                             codegen_->persistedTokens));
     QString mapped = std::move(derived.mapped);
     std::optional<SVGSourceNode> tree = std::move(derived.tree);
+    bool remapAfter = false;
     if (PaletteLogic::remapTable(entries_) != derived.table) {
-        // The targets changed while the text was prepared: map it again with today's.
-        mapped = applyMappings(svg);
-        tree = sourceTreeOf(mapped);
+        // The targets changed while the text was prepared: map it again with today's (a
+        // large text on the worker, its page and tree following).
+        if (svg.size() >= largeTextChars_) {
+            remapAfter = true;
+        } else {
+            mapped = applyMappings(svg);
+            tree = sourceTreeOf(mapped);
+        }
     } else if (derived.mappingError) {
         setToast(QStringLiteral("SVG parse failed: ") + *derived.mappingError);
     }
     replaceTreeRoot(std::move(tree));
 
     showIngestedOnCanvas(mapped, originName, derived.byteCount, colorCount, started, generation);
+    if (remapAfter)
+        remapLarge(true, {});
     if (then)
         then();
 }
@@ -385,14 +407,14 @@ void AppModel::showIngestedOnCanvas(const QString& mapped, const QString& origin
     });
 }
 
-void AppModel::startSavingsEstimate(std::string text, qint64 byteCount)
+void AppModel::startSavingsEstimate(std::shared_ptr<const std::string> text, qint64 byteCount)
 {
     // A newer ingest's estimate wins; an older one finishing later is dropped.
     const quint64 generation = savingsGeneration_;
     const int precision = decimalPrecisionPreference(*defaults_);
     QPointer<AppModel> weak(this);
     worker_.start([weak, text = std::move(text), byteCount, precision, generation](std::stop_token) {
-        std::optional<QString> label = estimateSavings(text, byteCount, precision);
+        std::optional<QString> label = estimateSavings(*text, byteCount, precision);
         if (!label)
             return;
         postTo(weak, [label, generation](AppModel& model) {
@@ -400,6 +422,130 @@ void AppModel::startSavingsEstimate(std::string text, qint64 byteCount)
                 model.setOptimizerSavingsLabel(label);
         });
     });
+}
+
+// ---- Work on large documents ------------------------------------------------------------
+
+void AppModel::runDocumentOp(std::function<void()> op)
+{
+    if (!defersDocumentOps()) {
+        const bool nested = inDocumentOp_;
+        inDocumentOp_ = true;
+        op();
+        inDocumentOp_ = nested;
+        return;
+    }
+    documentOps_.push_back(std::move(op));
+}
+
+void AppModel::runQueuedDocumentOps()
+{
+    while (!documentJobRunning_ && !documentOps_.empty()) {
+        std::function<void()> op = std::move(documentOps_.front());
+        documentOps_.pop_front();
+        inDocumentOp_ = true;
+        op();
+        inDocumentOp_ = false;
+    }
+}
+
+void AppModel::startDocumentJob(std::function<std::function<void()>()> work)
+{
+    documentJobRunning_ = true;
+    const quint64 generation = documentGeneration_;
+    offGUIThread<std::function<void()>>(worker_, this, std::move(work), [this, generation](std::function<void()> apply) {
+        if (generation != documentGeneration_)
+            return; // its document was replaced meanwhile
+        documentJobRunning_ = false;
+        if (apply) {
+            inDocumentOp_ = true;
+            apply();
+            inDocumentOp_ = false;
+        }
+        runQueuedDocumentOps();
+    });
+}
+
+void AppModel::dropDocumentWork()
+{
+    ++documentGeneration_;
+    documentOps_.clear();
+    documentJobRunning_ = false;
+}
+
+void AppModel::undo()
+{
+    runDocumentOp([this] { undoManager_.undo(); });
+}
+
+void AppModel::redo()
+{
+    runDocumentOp([this] { undoManager_.redo(); });
+}
+
+namespace {
+
+struct Remapped {
+    bool stale = false;
+    QString mapped;
+    std::optional<SVGSourceNode> tree;
+    std::optional<QString> error;
+};
+
+} // namespace
+
+void AppModel::remapLarge(bool reloadCanvas, std::function<void()> then)
+{
+    if (!loadedSVG_) {
+        if (then)
+            then();
+        return;
+    }
+    remapReloadsCanvas_ = remapReloadsCanvas_ || reloadCanvas;
+    if (then)
+        remapThens_.push_back(std::move(then));
+    const quint64 generation = ++remapGeneration_;
+    latestRemap_->store(generation);
+    const QString text = *loadedSVG_;
+    offGUIThread<Remapped>(
+        worker_, this,
+        [text, table = PaletteLogic::remapTable(entries_), latest = latestRemap_, generation] {
+            Remapped out;
+            auto stale = [&] { return latest->load() != generation; };
+            auto utf8 = std::make_shared<std::string>(text.toStdString());
+            out.mapped = text;
+            if (!table.empty() && !stale()) {
+                try {
+                    *utf8 = processSVG(*utf8, SVGProcessing{table});
+                    out.mapped = QString::fromStdString(*utf8);
+                } catch (const SVGParseError& error) {
+                    // Shown unmapped, as a small document is.
+                    out.error = QString::fromStdString(error.description());
+                }
+            }
+            if (stale()) {
+                out.stale = true;
+                return out;
+            }
+            out.tree = SVGTreeBuilder().build(std::shared_ptr<const std::string>(std::move(utf8))).root;
+            return out;
+        },
+        [this, generation, text](Remapped out) {
+            if (out.stale || generation != remapGeneration_ || !loadedSVG_ || loadedSVG_->constData() != text.constData())
+                return;
+            if (out.error)
+                setToast(QStringLiteral("SVG parse failed: ") + *out.error);
+            replaceTreeRoot(std::move(out.tree));
+            std::vector<std::function<void()>> thens = std::exchange(remapThens_, {});
+            auto runThens = [thens] {
+                for (const auto& then : thens)
+                    then();
+            };
+            if (std::exchange(remapReloadsCanvas_, false))
+                showMappedOnCanvas(out.mapped, runThens);
+            else
+                runThens();
+        });
 }
 
 } // namespace norv

@@ -24,6 +24,8 @@ void AppModel::rebuildEntries(bool reloadCanvas)
                                             codegen_->persistedTokens));
     if (reloadCanvas) {
         QMetaObject::invokeMethod(this, [this] { applyMappingToCanvas(); }, Qt::QueuedConnection);
+    } else if (loadedSVG_ && (isLargeText() || defersDocumentOps())) {
+        runDocumentOp([this] { remapLarge(false, {}); });
     } else if (loadedSVG_) {
         replaceTreeRoot(sourceTreeOf(applyMappings(*loadedSVG_)));
     }
@@ -50,8 +52,18 @@ void AppModel::applyMappingToCanvas(std::function<void()> then)
             then();
         return;
     }
+    if (isLargeText() || defersDocumentOps()) {
+        // On the worker, after the edits asked for before it, on the text they leave.
+        runDocumentOp([this, then] { remapLarge(true, then); });
+        return;
+    }
     const QString mapped = applyMappings(*loadedSVG_);
     replaceTreeRoot(sourceTreeOf(mapped));
+    showMappedOnCanvas(mapped, std::move(then));
+}
+
+void AppModel::showMappedOnCanvas(const QString& mapped, std::function<void()> then)
+{
     QPointer<AppModel> weak(this);
     canvas_->load(mapped, [weak, then](std::optional<QString>) {
         if (!weak)

@@ -12,6 +12,7 @@
 
 #include "document/palette_scanner.h"
 #include "document/source_ops.h"
+#include "model/palette_logic.h"
 
 namespace norv {
 
@@ -55,13 +56,29 @@ std::optional<std::string_view> optionalView(const std::optional<std::string>& v
     return std::string_view(*value);
 }
 
+// The node with that id ("name#occurrence"), compared without building every node's id.
+const SVGSourceNode* findNodeByID(const SVGSourceNode& root, const QString& id)
+{
+    const qsizetype hash = id.lastIndexOf(u'#');
+    if (hash < 0)
+        return nullptr;
+    bool ok = false;
+    const qint64 occurrence = id.mid(hash + 1).toLongLong(&ok);
+    if (!ok)
+        return nullptr;
+    const std::string name = id.left(hash).toStdString();
+    const std::string whole = id.toStdString();
+    return findNode(root, [&](const SVGSourceNode& n) {
+        return n.occurrence == occurrence && n.name() == name && n.id() == whole;
+    });
+}
+
 } // namespace
 
 std::optional<SVGSourceNode> AppModel::findInTree(const SVGSourceNode& root, const QString& id)
 {
-    const std::string key = id.toStdString();
-    const SVGSourceNode* node = findNode(root, [&](const SVGSourceNode& n) { return n.id == key; });
-    return node ? std::optional<SVGSourceNode>(*node) : std::nullopt;
+    const SVGSourceNode* node = findNodeByID(root, id);
+    return node ? std::optional<SVGSourceNode>(node->withoutChildren()) : std::nullopt;
 }
 
 std::optional<SVGSourceNode> AppModel::findByNameOccurrence(const SVGSourceNode& root, const QString& name,
@@ -69,8 +86,15 @@ std::optional<SVGSourceNode> AppModel::findByNameOccurrence(const SVGSourceNode&
 {
     const std::string key = name.toStdString();
     const SVGSourceNode* node = findNode(
-        root, [&](const SVGSourceNode& n) { return n.name == key && n.occurrence == occurrence; });
-    return node ? std::optional<SVGSourceNode>(*node) : std::nullopt;
+        root, [&](const SVGSourceNode& n) { return n.occurrence == occurrence && n.name() == key; });
+    return node ? std::optional<SVGSourceNode>(node->withoutChildren()) : std::nullopt;
+}
+
+const SVGSourceNode* AppModel::selectedNodeInTree() const
+{
+    if (!treeSelectedID_ || !treeRoot_)
+        return nullptr;
+    return findNodeByID(*treeRoot_, *treeSelectedID_);
 }
 
 std::optional<SVGSourceNode> AppModel::treeSelectedNode() const
@@ -87,8 +111,8 @@ void AppModel::selectTreeNode(const std::optional<SVGSourceNode>& node)
         canvas_->selectOccurrence(std::nullopt, 0, [](std::optional<QString>) {});
         return;
     }
-    setTreeSelectedID(QString::fromStdString(node->id));
-    canvas_->selectOccurrence(QString::fromStdString(node->name), node->occurrence, [](std::optional<QString>) {});
+    setTreeSelectedID(QString::fromStdString(node->id()));
+    canvas_->selectOccurrence(QString::fromStdString(node->name()), node->occurrence, [](std::optional<QString>) {});
 }
 
 void AppModel::selectByCanvasClick(const QString& name, qint64 occurrence)
@@ -98,7 +122,7 @@ void AppModel::selectByCanvasClick(const QString& name, qint64 occurrence)
     const std::optional<SVGSourceNode> node = findByNameOccurrence(*treeRoot_, name, occurrence);
     if (!node)
         return;
-    setTreeSelectedID(QString::fromStdString(node->id));
+    setTreeSelectedID(QString::fromStdString(node->id()));
     canvas_->selectOccurrence(name, occurrence, [](std::optional<QString>) {});
 }
 
@@ -109,8 +133,12 @@ void AppModel::setSelectedAttribute(const QString& attribute, const std::optiona
     const std::optional<SVGSourceNode> node = treeSelectedNode();
     if (!node)
         return;
+    if (isLargeText() || defersDocumentOps()) {
+        setSelectedAttributes({{attribute, value}}, QStringLiteral("Edit ") + attribute);
+        return;
+    }
     const std::string before = loadedSVG_->toStdString();
-    const auto tag = SVGSourceOps::startTagRange(node->name, node->occurrence, before);
+    const auto tag = SVGSourceOps::startTagRange(node->name(), node->occurrence, before);
     if (!tag)
         return;
     const std::optional<std::string> utf8Value = value ? std::optional(value->toStdString()) : std::nullopt;
@@ -130,11 +158,19 @@ void AppModel::setSelectedAttributes(const AttributeChanges& changes, const QStr
     const std::optional<SVGSourceNode> node = treeSelectedNode();
     if (!node)
         return;
+    if (isLargeText() || defersDocumentOps()) {
+        // Made on the worker, after the edits asked for before it; unsaved work from now on.
+        setDirty(true);
+        runDocumentOp([this, name = node->name(), occurrence = node->occurrence, changes, undoLabel] {
+            startLargeAttributeEdit(name, occurrence, changes, undoLabel);
+        });
+        return;
+    }
     const std::string before = loadedSVG_->toStdString();
     std::string text = before;
     for (const auto& [attribute, value] : changes) {
         // Each rewrite moves the end of the tag: find it again.
-        const auto tag = SVGSourceOps::startTagRange(node->name, node->occurrence, text);
+        const auto tag = SVGSourceOps::startTagRange(node->name(), node->occurrence, text);
         if (!tag)
             return;
         const std::optional<std::string> utf8Value = value ? std::optional(value->toStdString()) : std::nullopt;
@@ -166,16 +202,63 @@ void AppModel::commitAttributeEdit(const QString& before, const QString& after, 
     }
 
     // The page gets the raw values just written (targets are not applied to them).
-    const QString name = QString::fromStdString(node.name);
+    const QString name = QString::fromStdString(node.name());
     const qint64 occurrence = node.occurrence;
     for (const auto& [attribute, value] : changes)
         canvas_->setAttributeByOccurrence(name, occurrence, attribute, value, [](std::optional<bool>) {});
 
-    const QString nodeID = QString::fromStdString(node.id);
+    const QString nodeID = QString::fromStdString(node.id());
     std::optional<SVGSourceNode> same = treeRoot_ ? findByNameOccurrence(*treeRoot_, name, occurrence) : std::nullopt;
-    setTreeSelectedID(same ? QString::fromStdString(same->id) : nodeID);
+    setTreeSelectedID(same ? QString::fromStdString(same->id()) : nodeID);
 
     registerUndo(before, after, undoName);
+}
+
+void AppModel::startLargeAttributeEdit(const std::string& name, qint64 occurrence, const AttributeChanges& changes,
+                                       const QString& undoName)
+{
+    if (!loadedSVG_)
+        return;
+    const QString before = *loadedSVG_;
+    const bool paintChanged = std::any_of(changes.begin(), changes.end(),
+                                          [](const auto& change) { return isPaintAttribute(change.first); });
+    startDocumentJob([this, before, name, occurrence, changes, undoName, paintChanged]() -> std::function<void()> {
+        const std::string original = before.toStdString();
+        std::string text = original;
+        for (const auto& [attribute, value] : changes) {
+            const auto tag = SVGSourceOps::startTagRange(name, occurrence, text);
+            if (!tag)
+                return {};
+            const std::optional<std::string> utf8Value = value ? std::optional(value->toStdString()) : std::nullopt;
+            text = SVGSourceOps::setAttribute(text, *tag, attribute.toStdString(), optionalView(utf8Value));
+        }
+        if (text == original)
+            return {};
+        std::optional<std::vector<PaletteRaw>> palette;
+        if (paintChanged)
+            palette = SVGPaletteScanner::scan(text);
+        QString after = QString::fromStdString(text);
+        // Runs on the GUI thread, while the model lives.
+        return [this, before, after = std::move(after), palette = std::move(palette), name, occurrence, changes,
+                undoName]() mutable {
+            setDirty(true);
+            scheduleAutosave();
+            setLoadedSVG(after);
+            if (palette) {
+                setElementCount(std::accumulate(palette->begin(), palette->end(), qint64(0),
+                                                [](qint64 sum, const PaletteRaw& item) { return sum + item.count; }));
+                setRawPalette(std::move(*palette));
+                setEntries(PaletteLogic::rebuildEntries(entries_, rawPalette_, groupSimilar_, clusterDeltaE_,
+                                                        codegen_->persistedTokens));
+            }
+            // The page gets the raw values just written; the tree of the mapped text follows.
+            const QString qName = QString::fromStdString(name);
+            for (const auto& [attribute, value] : changes)
+                canvas_->setAttributeByOccurrence(qName, occurrence, attribute, value, [](std::optional<bool>) {});
+            registerUndo(before, after, undoName);
+            remapLarge(false, {});
+        };
+    });
 }
 
 std::optional<QString> AppModel::selectedInner() const
@@ -185,7 +268,7 @@ std::optional<QString> AppModel::selectedInner() const
     const std::optional<SVGSourceNode> node = treeSelectedNode();
     if (!node)
         return std::nullopt;
-    const auto inner = SVGSourceOps::getInner(node->name, node->occurrence, loadedSVG_->toStdString());
+    const auto inner = SVGSourceOps::getInner(node->name(), node->occurrence, loadedSVG_->toStdString());
     return inner ? std::optional(QString::fromStdString(*inner)) : std::nullopt;
 }
 
@@ -196,20 +279,39 @@ void AppModel::setSelectedInner(const QString& inner)
     const std::optional<SVGSourceNode> node = treeSelectedNode();
     if (!node)
         return;
+    if (isLargeText() || defersDocumentOps()) {
+        setDirty(true);
+        runDocumentOp([this, name = node->name(), occurrence = node->occurrence, inner] {
+            if (!loadedSVG_)
+                return;
+            startDocumentJob([this, before = *loadedSVG_, name, occurrence, inner]() -> std::function<void()> {
+                const std::string beforeUtf8 = before.toStdString();
+                const auto after = SVGSourceOps::setInner(name, occurrence, beforeUtf8, inner.toStdString());
+                if (!after || *after == beforeUtf8)
+                    return {};
+                return [this, before, afterText = QString::fromStdString(*after), name, occurrence] {
+                    commitInnerEdit(before, afterText, QString::fromStdString(name), occurrence);
+                };
+            });
+        });
+        return;
+    }
     const QString before = *loadedSVG_;
     const std::string beforeUtf8 = before.toStdString();
-    const auto after = SVGSourceOps::setInner(node->name, node->occurrence, beforeUtf8, inner.toStdString());
+    const auto after = SVGSourceOps::setInner(node->name(), node->occurrence, beforeUtf8, inner.toStdString());
     if (!after || *after == beforeUtf8)
         return;
-    const QString afterText = QString::fromStdString(*after);
-    const QString name = QString::fromStdString(node->name);
-    const qint64 occurrence = node->occurrence;
+    commitInnerEdit(before, QString::fromStdString(*after), QString::fromStdString(node->name()), node->occurrence);
+}
+
+void AppModel::commitInnerEdit(const QString& before, const QString& afterText, const QString& name, qint64 occurrence)
+{
     // The element is selected again in the new tree (a large text's tree comes later).
     ingestThen(afterText, undoOriginName(), [this, name, occurrence] {
         if (!treeRoot_)
             return;
         if (auto same = findByNameOccurrence(*treeRoot_, name, occurrence)) {
-            setTreeSelectedID(QString::fromStdString(same->id));
+            setTreeSelectedID(QString::fromStdString(same->id()));
             canvas_->selectOccurrence(name, occurrence, [](std::optional<QString>) {});
         }
     });
@@ -223,8 +325,26 @@ void AppModel::removeSelected()
     const std::optional<SVGSourceNode> node = treeSelectedNode();
     if (!node)
         return;
+    if (isLargeText() || defersDocumentOps()) {
+        setDirty(true);
+        setTreeSelectedID(std::nullopt);
+        runDocumentOp([this, name = node->name(), occurrence = node->occurrence] {
+            if (!loadedSVG_)
+                return;
+            startDocumentJob([this, before = *loadedSVG_, name, occurrence]() -> std::function<void()> {
+                const auto after = SVGSourceOps::removeElement(name, occurrence, before.toStdString());
+                if (!after)
+                    return {};
+                return [this, before, afterText = QString::fromStdString(*after)] {
+                    ingest(afterText, undoOriginName());
+                    registerUndo(before, afterText, QStringLiteral("Remove Element"));
+                };
+            });
+        });
+        return;
+    }
     const QString before = *loadedSVG_;
-    const auto after = SVGSourceOps::removeElement(node->name, node->occurrence, before.toStdString());
+    const auto after = SVGSourceOps::removeElement(node->name(), node->occurrence, before.toStdString());
     if (!after)
         return;
     setTreeSelectedID(std::nullopt);
@@ -235,19 +355,19 @@ void AppModel::removeSelected()
 
 void AppModel::removeNode(const SVGSourceNode& node)
 {
-    setTreeSelectedID(QString::fromStdString(node.id));
+    setTreeSelectedID(QString::fromStdString(node.id()));
     removeSelected();
 }
 
 void AppModel::toggleNodeVisibility(const SVGSourceNode& node)
 {
     const std::optional<QString> previous = treeSelectedID_;
-    const QString nodeID = QString::fromStdString(node.id);
+    const QString nodeID = QString::fromStdString(node.id());
     setTreeSelectedID(nodeID);
-    auto it = node.attributes.find("visibility");
-    const bool hidden = it != node.attributes.end() && it->second == "hidden";
-    auto display = node.attributes.find("display");
-    if (display != node.attributes.end() && display->second == "none") {
+    auto it = node.attributes().find("visibility");
+    const bool hidden = it != node.attributes().end() && it->second == "hidden";
+    auto display = node.attributes().find("display");
+    if (display != node.attributes().end() && display->second == "none") {
         // Hidden by display: showing it removes that, and a hidden visibility with it, so the
         // element really shows; setting visibility on top would hide it further.
         AttributeChanges changes{{QStringLiteral("display"), std::nullopt}};

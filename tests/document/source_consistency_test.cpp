@@ -36,7 +36,7 @@ std::size_t countNodes(const SVGSourceNode& root)
 // Same names and attributes all the way down (occurrences and positions may differ).
 bool sameShape(const SVGSourceNode& a, const SVGSourceNode& b)
 {
-    if (a.name != b.name || a.attributes != b.attributes || a.children.size() != b.children.size())
+    if (a.name() != b.name() || a.attributes() != b.attributes() || a.children.size() != b.children.size())
         return false;
     for (std::size_t i = 0; i < a.children.size(); ++i)
         if (!sameShape(a.children[i], b.children[i]))
@@ -85,12 +85,12 @@ TEST_F(RealIcons, TreeNumberingEqualsTheStartTagScanner)
         ASSERT_TRUE(tree.root);
         std::map<std::string, std::int64_t> highest;
         forEachNode(*tree.root, [&](const SVGSourceNode& node) {
-            highest[node.name] = std::max(highest[node.name], node.occurrence);
-            auto range = SVGSourceOps::startTagRange(node.name, node.occurrence, text);
-            ASSERT_TRUE(range) << node.id;
+            highest[node.name()] = std::max(highest[node.name()], node.occurrence);
+            auto range = SVGSourceOps::startTagRange(node.name(), node.occurrence, text);
+            ASSERT_TRUE(range) << node.id();
             // The scanner's tag is the one expat reported for this node.
             EXPECT_EQ(lineColumn(text, range->location), std::make_pair(node.parserLine, node.parserColumn))
-                << node.id;
+                << node.id();
         });
         // And the scanner finds no further tag of any name.
         for (const auto& [name, count] : highest)
@@ -108,8 +108,8 @@ TEST_F(RealIcons, SettingThenRemovingAnAttributeRestoresTheText)
         ASSERT_TRUE(tree.root);
         std::size_t checkedByParse = 0;
         forEachNode(*tree.root, [&](const SVGSourceNode& node) {
-            auto range = SVGSourceOps::startTagRange(node.name, node.occurrence, text);
-            ASSERT_TRUE(range) << node.id;
+            auto range = SVGSourceOps::startTagRange(node.name(), node.occurrence, text);
+            ASSERT_TRUE(range) << node.id();
             std::string edited = SVGSourceOps::setAttribute(text, *range, "data-norv-probe", value);
             ASSERT_NE(edited, text);
             // Every byte outside the tag is untouched.
@@ -120,21 +120,21 @@ TEST_F(RealIcons, SettingThenRemovingAnAttributeRestoresTheText)
             // since each check rebuilds the whole tree).
             if (checkedByParse++ < 25) {
                 SVGTreeResult again = SVGTreeBuilder().build(edited);
-                ASSERT_TRUE(again.errors.empty()) << node.id;
+                ASSERT_TRUE(again.errors.empty()) << node.id();
                 bool found = false;
                 forEachNode(*again.root, [&](const SVGSourceNode& n) {
-                    if (n.id == node.id) {
+                    if (n.id() == node.id()) {
                         found = true;
-                        EXPECT_EQ(n.attributes.at("data-norv-probe"), value);
-                        EXPECT_EQ(n.attributes.size(), node.attributes.size() + 1);
+                        EXPECT_EQ(n.attributes().at("data-norv-probe"), value);
+                        EXPECT_EQ(n.attributes().size(), node.attributes().size() + 1);
                     }
                 });
-                EXPECT_TRUE(found) << node.id;
+                EXPECT_TRUE(found) << node.id();
             }
-            auto rangeAfter = SVGSourceOps::startTagRange(node.name, node.occurrence, edited);
-            ASSERT_TRUE(rangeAfter) << node.id;
+            auto rangeAfter = SVGSourceOps::startTagRange(node.name(), node.occurrence, edited);
+            ASSERT_TRUE(rangeAfter) << node.id();
             EXPECT_EQ(SVGSourceOps::setAttribute(edited, *rangeAfter, "data-norv-probe", std::nullopt), text)
-                << node.id;
+                << node.id();
         });
     }
 }
@@ -149,29 +149,29 @@ TEST_F(RealIcons, ElementRangesMatchTheTree)
         const std::size_t total = countNodes(*tree.root);
         std::size_t removalsChecked = 0;
         forEachNode(*tree.root, [&](const SVGSourceNode& node) {
-            auto range = SVGSourceOps::elementRange(node.name, node.occurrence, text);
-            ASSERT_TRUE(range) << node.id;
+            auto range = SVGSourceOps::elementRange(node.name(), node.occurrence, text);
+            ASSERT_TRUE(range) << node.id();
             // The stretch is the element: on its own it builds to the same subtree.
             SVGTreeResult fragment = SVGTreeBuilder().build(std::string_view(text).substr(range->location, range->length));
-            ASSERT_TRUE(fragment.root) << node.id;
-            EXPECT_TRUE(fragment.errors.empty()) << node.id;
-            EXPECT_TRUE(sameShape(*fragment.root, node)) << node.id;
+            ASSERT_TRUE(fragment.root) << node.id();
+            EXPECT_TRUE(fragment.errors.empty()) << node.id();
+            EXPECT_TRUE(sameShape(*fragment.root, node)) << node.id();
 
             // Replacing the inner text with itself changes nothing.
-            if (auto inner = SVGSourceOps::getInner(node.name, node.occurrence, text)) {
-                EXPECT_EQ(SVGSourceOps::setInner(node.name, node.occurrence, text, *inner), text) << node.id;
+            if (auto inner = SVGSourceOps::getInner(node.name(), node.occurrence, text)) {
+                EXPECT_EQ(SVGSourceOps::setInner(node.name(), node.occurrence, text, *inner), text) << node.id();
             } else {
-                EXPECT_TRUE(node.children.empty()) << node.id; // only self-closing tags lack one
+                EXPECT_TRUE(node.children.empty()) << node.id(); // only self-closing tags lack one
             }
 
             // Removing the element removes exactly its subtree (a sample per icon).
-            if (node.id != tree.root->id && removalsChecked++ < 25) {
-                auto removed = SVGSourceOps::removeElement(node.name, node.occurrence, text);
-                ASSERT_TRUE(removed) << node.id;
+            if (node.id() != tree.root->id() && removalsChecked++ < 25) {
+                auto removed = SVGSourceOps::removeElement(node.name(), node.occurrence, text);
+                ASSERT_TRUE(removed) << node.id();
                 SVGTreeResult after = SVGTreeBuilder().build(*removed);
-                ASSERT_TRUE(after.root) << node.id;
-                EXPECT_TRUE(after.errors.empty()) << node.id;
-                EXPECT_EQ(countNodes(*after.root), total - countNodes(node)) << node.id;
+                ASSERT_TRUE(after.root) << node.id();
+                EXPECT_TRUE(after.errors.empty()) << node.id();
+                EXPECT_EQ(countNodes(*after.root), total - countNodes(node)) << node.id();
             }
         });
     }
@@ -208,12 +208,12 @@ TEST_F(RealIcons, PaletteColoursAreCanonicalAndCoverTheAttributes)
         std::int64_t attributeUses = 0;
         forEachNode(*tree.root, [&](const SVGSourceNode& node) {
             for (const char* name : {"fill", "stroke", "stop-color"}) {
-                auto it = node.attributes.find(name);
-                if (it == node.attributes.end())
+                auto it = node.attributes().find(name);
+                if (it == node.attributes().end())
                     continue;
                 if (auto c = CanonHex::canonical(it->second)) {
                     ++attributeUses;
-                    EXPECT_TRUE(colours.count(*c)) << node.id << " " << name << "=" << it->second;
+                    EXPECT_TRUE(colours.count(*c)) << node.id() << " " << name << "=" << it->second;
                 }
             }
         });

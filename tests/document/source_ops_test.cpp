@@ -343,9 +343,9 @@ TEST(SVGSourceOps, NumberingAgreesWithTheSourceTree)
         ASSERT_TRUE(tree.root);
         ASSERT_TRUE(tree.errors.empty());
         std::function<void(const SVGSourceNode&)> check = [&](const SVGSourceNode& n) {
-            auto range = SVGSourceOps::startTagRange(n.name, n.occurrence, text);
-            ASSERT_TRUE(range) << n.id;
-            EXPECT_EQ(std::string_view(text).substr(range->location + 1, n.name.size()), n.name);
+            auto range = SVGSourceOps::startTagRange(n.name(), n.occurrence, text);
+            ASSERT_TRUE(range) << n.id();
+            EXPECT_EQ(std::string_view(text).substr(range->location + 1, n.name().size()), n.name());
             for (const auto& c : n.children)
                 check(c);
         };

@@ -17,7 +17,7 @@ std::vector<std::string> idsInOrder(const SVGSourceNode& root)
 {
     std::vector<std::string> out;
     std::function<void(const SVGSourceNode&)> visit = [&](const SVGSourceNode& n) {
-        out.push_back(n.id);
+        out.push_back(n.id());
         for (const auto& c : n.children)
             visit(c);
     };
@@ -66,14 +66,14 @@ TEST(SVGTreeBuilder, NodeCarriesNameOccurrenceAttributesAndChildren)
     SVGTreeResult r = build(R"(<svg viewBox="0 0 4 4"><g id="a"><rect x="1" fill="a&amp;b&#x41;"/></g></svg>)");
     ASSERT_TRUE(r.root);
     const SVGSourceNode& rect = r.root->children.at(0).children.at(0);
-    EXPECT_EQ(rect.name, "rect");
+    EXPECT_EQ(rect.name(), "rect");
     EXPECT_EQ(rect.occurrence, 1);
-    EXPECT_EQ(rect.id, "rect#1");
+    EXPECT_EQ(rect.id(), "rect#1");
     // References are decoded in values.
-    EXPECT_EQ(rect.attributes.at("fill"), "a&bA");
-    EXPECT_EQ(rect.attributes.at("x"), "1");
+    EXPECT_EQ(rect.attributes().at("fill"), "a&bA");
+    EXPECT_EQ(rect.attributes().at("x"), "1");
     EXPECT_TRUE(rect.children.empty());
-    EXPECT_EQ(r.root->attributes.at("viewBox"), "0 0 4 4");
+    EXPECT_EQ(r.root->attributes().at("viewBox"), "0 0 4 4");
 }
 
 TEST(SVGTreeBuilder, AttributeDisplayOrder)
@@ -99,8 +99,8 @@ TEST(SVGTreeBuilder, AttributeDisplayOrder)
         SCOPED_TRACE(c.tag);
         SVGTreeResult r = build(c.tag);
         ASSERT_TRUE(r.root);
-        EXPECT_EQ(r.root->attributeOrder, c.order);
-        EXPECT_EQ(r.root->attributeOrder.size(), r.root->attributes.size());
+        EXPECT_EQ(r.root->attributeOrder(), c.order);
+        EXPECT_EQ(r.root->attributeOrder().size(), r.root->attributes().size());
     }
 }
 
@@ -292,7 +292,7 @@ TEST(SVGTreeBuilder, InternalSubsetEntitiesExpandExternalOnesAreRefused)
     auto ok = build(doctype + R"(<svg xmlns="&ns_svg;"><rect id="r"/></svg>)");
     EXPECT_TRUE(ok.errors.empty());
     ASSERT_TRUE(ok.root);
-    EXPECT_EQ(ok.root->attributes.at("xmlns"), "http://www.w3.org/2000/svg");
+    EXPECT_EQ(ok.root->attributes().at("xmlns"), "http://www.w3.org/2000/svg");
     ASSERT_EQ(ok.root->children.size(), 1u);
 
     for (const std::string body : {"<svg>&x;</svg>", "<svg>&nope;</svg>"}) {

@@ -135,7 +135,7 @@ TEST_F(AITurnTest, FinalTextReplacesTheDocumentKeepingViewSelectionAndStatus)
     EXPECT_EQ(m.elementCount(), 2);
     ASSERT_EQ(m.entries().size(), 2u);
     EXPECT_EQ(entry(m, "#ff0000").target, QStringLiteral("#abcdef")) << "targets follow their colour";
-    EXPECT_EQ(m.treeRoot()->children[0].attributes.at("fill"), "#abcdef") << "the tree of the mapped text";
+    EXPECT_EQ(m.treeRoot()->children[0].attributes().at("fill"), "#abcdef") << "the tree of the mapped text";
     EXPECT_EQ(m.toast(), QString::fromUtf8("AI \u00B7 1 palette entry \u00B7 document"));
     EXPECT_EQ(m.status(), status);
     EXPECT_EQ(m.zoom(), 2);

@@ -131,7 +131,7 @@ TEST_F(BatchTest, TargetsAndTokenNamesCarryOverByColourAndShapeTheFirstFilesTree
     EXPECT_EQ(m.entries()[1].source, QStringLiteral("#ff0000"));
     EXPECT_EQ(m.entries()[1].target, QStringLiteral("#abcdef"));
     EXPECT_EQ(m.loadedSVG(), QString::fromUtf8(kGreenRed)) << "the document text is the file as read";
-    EXPECT_EQ(m.treeRoot()->children[1].attributes.at("fill"), "#abcdef") << "the tree shows the mapped file";
+    EXPECT_EQ(m.treeRoot()->children[1].attributes().at("fill"), "#abcdef") << "the tree shows the mapped file";
     EXPECT_EQ(m.intrinsicSize(), QSizeF(10, 20));
     EXPECT_FALSE(m.viewBox());
     settle();
@@ -258,7 +258,7 @@ TEST_F(BatchTest, SelectingAFileShowsItMappedAndResetsTheViewOnly)
     m.selectBatchFile(b);
     EXPECT_EQ(m.selectedBatchFileID(), b);
     EXPECT_EQ(m.loadedSVG(), QString::fromUtf8(kGreenRed));
-    EXPECT_EQ(m.treeRoot()->children[1].attributes.at("fill"), "#abcdef");
+    EXPECT_EQ(m.treeRoot()->children[1].attributes().at("fill"), "#abcdef");
     EXPECT_EQ(m.intrinsicSize(), QSizeF(10, 20));
     EXPECT_FALSE(m.viewBox());
     EXPECT_EQ(m.entries(), entries);

@@ -73,7 +73,7 @@ TEST_F(PaletteTest, SetTargetNormalisesAndReloadsTheMappedPage)
     EXPECT_TRUE(pageLoads().last().contains(QStringLiteral("fill=\"#aabbcc\"")));
     EXPECT_EQ(canvas->calls.mid(1, 2), (QStringList{"mode 0", "transform 1 0 0"}));
     // The tree shows the mapped colours.
-    EXPECT_EQ(m.treeRoot()->children[0].attributes.at("fill"), "#aabbcc");
+    EXPECT_EQ(m.treeRoot()->children[0].attributes().at("fill"), "#aabbcc");
 
     for (const char* clearing : {"#FF0000", "red", ""}) {
         m.setTarget(QStringLiteral("#ff0000"), QStringLiteral("#123456"));

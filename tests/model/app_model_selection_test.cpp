@@ -39,7 +39,7 @@ protected:
     {
         std::function<std::optional<SVGSourceNode>(const SVGSourceNode&)> search =
             [&](const SVGSourceNode& node) -> std::optional<SVGSourceNode> {
-            if (QString::fromStdString(node.id) == id)
+            if (QString::fromStdString(node.id()) == id)
                 return node;
             for (const SVGSourceNode& child : node.children)
                 if (auto found = search(child))
@@ -65,7 +65,7 @@ TEST_F(SelectionTest, SelectingFromTheTreeOutlinesOnThePage)
     m.selectTreeNode(findNode(m, QStringLiteral("rect#3")));
     EXPECT_EQ(m.treeSelectedID(), QStringLiteral("rect#3"));
     ASSERT_TRUE(m.treeSelectedNode());
-    EXPECT_EQ(m.treeSelectedNode()->attributes.at("x"), "1");
+    EXPECT_EQ(m.treeSelectedNode()->attributes().at("x"), "1");
     settle();
     EXPECT_EQ(canvas->calls, QStringList{"select rect 3"});
 

@@ -46,7 +46,7 @@ protected:
         ASSERT_TRUE(root);
         std::function<std::optional<SVGSourceNode>(const SVGSourceNode&)> find =
             [&](const SVGSourceNode& n) -> std::optional<SVGSourceNode> {
-            if (QString::fromStdString(n.id) == id)
+            if (QString::fromStdString(n.id()) == id)
                 return n;
             for (const auto& c : n.children)
                 if (auto f = find(c))

@@ -90,7 +90,7 @@ void HandleOverlay::runFetch()
     auto node = model_.treeSelectedNode();
     if (!node || !page_)
         return;
-    const QString name = QString::fromStdString(node->name);
+    const QString name = QString::fromStdString(node->name());
     const int occurrence = static_cast<int>(std::min<std::int64_t>(node->occurrence, INT32_MAX));
     const quint64 generation = fetchGeneration_;
     QPointer<HandleOverlay> self(this);
@@ -317,7 +317,7 @@ void HandleOverlay::dragChanged(QPointF location)
         if (!node || !bounds_)
             return;
         std::vector<HandleRect> siblings = siblings_;
-        dragSession_ = startDragSession(press_->handle, *bounds_, node->name, static_cast<int>(node->occurrence), std::move(siblings));
+        dragSession_ = startDragSession(press_->handle, *bounds_, node->name(), static_cast<int>(node->occurrence), std::move(siblings));
         updateHitArea();
     }
     const QPointF moved = location - press_->start;
@@ -353,7 +353,7 @@ void HandleOverlay::rotationChanged(QPointF location)
         if (!node || !bounds_)
             return;
         const auto& r = bounds_->rect;
-        rotationSession_ = startRotationSession(*bounds_, {r.x + r.width / 2, r.y + r.height / 2}, fromQt(press_->start), node->name,
+        rotationSession_ = startRotationSession(*bounds_, {r.x + r.width / 2, r.y + r.height / 2}, fromQt(press_->start), node->name(),
                                                 static_cast<int>(node->occurrence));
         updateHitArea();
     }

@@ -219,7 +219,7 @@ CommandTable::CommandTable(AppModel& model, CommandServices services, QObject* p
     for (auto signal : {&AppModel::loadedSVGChanged, &AppModel::batchModeChanged, &AppModel::recentsChanged,
                         &AppModel::inspectorOpenChanged, &AppModel::treeOpenChanged, &AppModel::editorOpenChanged,
                         &AppModel::colorBlindModeChanged, &AppModel::lastUsedPresetChanged,
-                        &AppModel::availablePresetsChanged})
+                        &AppModel::availablePresetsChanged, &AppModel::quickExportConfigChanged})
         connect(&model_, signal, this, refresh);
     QUndoStack& undo = model_.undoManager();
     connect(&undo, &QUndoStack::canUndoChanged, this, refresh);
@@ -408,8 +408,8 @@ void CommandTable::trigger(CommandID id)
         return;
     }
     switch (id) {
-    case CommandID::undo: model_.undoManager().undo(); break;
-    case CommandID::redo: model_.undoManager().redo(); break;
+    case CommandID::undo: model_.undo(); break;
+    case CommandID::redo: model_.redo(); break;
     case CommandID::openSVG: call(services_.openPanel); break;
     case CommandID::openBatchFolder: model_.openBatchFolder(); break;
     case CommandID::closeBatch: model_.closeBatch(); break;

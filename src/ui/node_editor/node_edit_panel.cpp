@@ -64,10 +64,11 @@ QFrame* divider(QWidget* parent)
 
 std::optional<QString> attributeOf(const SVGSourceNode& node, const QString& name)
 {
-    const auto it = node.attributes.find(name.toStdString());
-    if (it == node.attributes.end())
+    const SVGSourceAttributes attributes = node.attributes();
+    const auto it = attributes.find(name.toStdString());
+    if (it == attributes.end())
         return std::nullopt;
-    return QString::fromStdString(it->second);
+    return QString::fromUtf8(it->second.data(), qsizetype(it->second.size()));
 }
 
 // The selected node inside the model's tree, found without copying it (selecting the root
@@ -83,7 +84,7 @@ const SVGSourceNode* selectedNodeOf(const AppModel& model)
     while (!stack.empty()) {
         const SVGSourceNode* node = stack.back();
         stack.pop_back();
-        if (node->id == wanted)
+        if (node->id() == wanted)
             return node;
         for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
             stack.push_back(&*it);
@@ -97,7 +98,7 @@ constexpr qsizetype kMaxInnerEditLength = 512 * 1024;
 
 QString addressOf(const SVGSourceNode& node)
 {
-    return QString::fromStdString(node.name) + u'#' + QString::number(node.occurrence);
+    return QString::fromStdString(node.name()) + u'#' + QString::number(node.occurrence);
 }
 
 // Sets a field's text unless it already writes that value (the user may be typing blanks).
@@ -478,7 +479,7 @@ void NodeEditPanel::build(const SVGSourceNode& node)
     for (int i = 0; i < 4; ++i)
         viewBox_[i] = nullptr;
     fit_ = nullptr;
-    const QStringList geometry = geometryAttributes(QString::fromStdString(node.name));
+    const QStringList geometry = geometryAttributes(QString::fromStdString(node.name()));
     if (!geometry.isEmpty()) {
         column->addWidget(divider(editor_));
         geometry_ = new QWidget(editor_);
@@ -550,7 +551,7 @@ void NodeEditPanel::refreshValues(const SVGSourceNode& node)
                 viewBox_[i]->setText(pieces[std::size_t(i)]);
         }
         const auto& size = model_.intrinsicSize();
-        const bool fit = fitAvailable(QString::fromStdString(node.name), size);
+        const bool fit = fitAvailable(QString::fromStdString(node.name()), size);
         fit_->setVisible(fit);
         if (fit)
             fit_->setText(fitLabel(*size));

@@ -107,9 +107,9 @@ QVariant SourceTreeModel::data(const QModelIndex& index, int role) const
     case DepthRole:
         return depth(index);
     case HiddenRole:
-        return TreeLogic::hiddenAttr(n->attributes);
+        return TreeLogic::hiddenAttr(n->attributes());
     case IDRole:
-        return QString::fromStdString(n->id);
+        return QString::fromStdString(n->id());
     default:
         return QVariant();
     }
@@ -121,7 +121,7 @@ QModelIndex SourceTreeModel::indexOfID(const std::string& id) const
         return QModelIndex();
     // Depth-first with an explicit stack of child positions: no recursion on deep documents.
     std::vector<std::pair<const SVGSourceNode*, std::size_t>> path{{root_, 0}};
-    if (root_->id == id)
+    if (root_->id() == id)
         return index(0, 0);
     while (!path.empty()) {
         auto& [owner, next] = path.back();
@@ -130,7 +130,7 @@ QModelIndex SourceTreeModel::indexOfID(const std::string& id) const
             continue;
         }
         const SVGSourceNode* child = &owner->children[next++];
-        if (child->id == id) {
+        if (child->id() == id) {
             QModelIndex at = index(0, 0);
             for (std::size_t level = 1; level < path.size(); ++level)
                 at = index(int(path[level - 1].second - 1), 0, at);

@@ -7,13 +7,28 @@ int leadingInset(int depth)
     return depth * kIndentStep + 4;
 }
 
-bool hiddenAttr(const std::map<std::string, std::string>& attributes)
+namespace {
+
+template <class Attributes>
+bool hiddenIn(const Attributes& attributes)
 {
     const auto visibility = attributes.find("visibility");
     if (visibility != attributes.end() && visibility->second == "hidden")
         return true;
     const auto display = attributes.find("display");
     return display != attributes.end() && display->second == "none";
+}
+
+} // namespace
+
+bool hiddenAttr(const std::map<std::string, std::string>& attributes)
+{
+    return hiddenIn(attributes);
+}
+
+bool hiddenAttr(const SVGSourceAttributes& attributes)
+{
+    return hiddenIn(attributes);
 }
 
 std::array<RowButtonSpec, 2> rowButtons(bool hidden, bool hovered)

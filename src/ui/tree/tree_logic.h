@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "document/source_tree.h"
+
 namespace norv::TreeLogic {
 
 inline constexpr int kChevronWidth = 12;
@@ -21,6 +23,7 @@ int leadingInset(int depth);
 
 // visibility="hidden" or display="none", compared whole and case-sensitively.
 bool hiddenAttr(const std::map<std::string, std::string>& attributes);
+bool hiddenAttr(const SVGSourceAttributes& attributes);
 
 enum class RowButton { visibility, remove };
 struct RowButtonSpec {

@@ -25,21 +25,6 @@ using namespace TreeLogic;
 
 namespace {
 
-// The node without its children: the model's element actions read only its address and
-// attributes, and a deep copy of the root would copy the whole document's tree.
-SVGSourceNode withoutChildren(const SVGSourceNode& node)
-{
-    SVGSourceNode copy;
-    copy.id = node.id;
-    copy.name = node.name;
-    copy.attributes = node.attributes;
-    copy.attributeOrder = node.attributeOrder;
-    copy.occurrence = node.occurrence;
-    copy.parserLine = node.parserLine;
-    copy.parserColumn = node.parserColumn;
-    return copy;
-}
-
 // Every row line is the same height: 16 points of content and 2 above and below.
 class RowDelegate : public QStyledItemDelegate {
 public:
@@ -78,14 +63,14 @@ ElementTreeView::ElementTreeView(AppModel& model, QWidget* parent) : QTreeView(p
     connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
         if (restoring_)
             return;
-        const std::string id = source_->node(index)->id;
+        const std::string id = source_->node(index)->id();
         folded_.insert(id);
         unfolded_.erase(id);
     });
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
         if (restoring_)
             return;
-        const std::string id = source_->node(index)->id;
+        const std::string id = source_->node(index)->id();
         folded_.erase(id);
         unfolded_.insert(id);
     });
@@ -119,10 +104,10 @@ void ElementTreeView::unfoldWithinBudget()
         const QModelIndex index = queue.front();
         queue.pop_front();
         const SVGSourceNode* node = source_->node(index);
-        if (node->children.empty() || folded_.count(node->id))
+        if (node->children.empty() || folded_.count(node->id()))
             continue;
         const qsizetype more = qsizetype(node->children.size());
-        if (shown + more > kUnfoldBudget && !unfolded_.count(node->id))
+        if (shown + more > kUnfoldBudget && !unfolded_.count(node->id()))
             continue;
         shown += more;
         expand(index);
@@ -167,7 +152,7 @@ QRect ElementTreeView::buttonRect(const QModelIndex& index, RowButton button) co
 std::array<RowButtonSpec, 2> ElementTreeView::buttonsOf(const QModelIndex& index) const
 {
     const SVGSourceNode* node = source_->node(index);
-    const bool hidden = node && hiddenAttr(node->attributes);
+    const bool hidden = node && hiddenAttr(node->attributes());
     return rowButtons(hidden, hovered_.isValid() && QModelIndex(hovered_) == index);
 }
 
@@ -196,8 +181,9 @@ void ElementTreeView::pressButton(const QModelIndex& index, RowButton button)
     const SVGSourceNode* found = source_->node(index);
     if (!found)
         return;
-    // The model rebuilds the tree, which frees this node: act on a copy.
-    const SVGSourceNode node = withoutChildren(*found);
+    // The model rebuilds the tree, which frees this node: act on a copy without children (a
+    // deep copy of the root would copy the whole document's tree).
+    const SVGSourceNode node = found->withoutChildren();
     if (button == RowButton::visibility)
         model_.toggleNodeVisibility(node);
     else
@@ -226,7 +212,7 @@ void ElementTreeView::mousePressEvent(QMouseEvent* event)
         return;
     }
     // A click anywhere else on the line selects; it never folds.
-    model_.selectTreeNode(withoutChildren(*node));
+    model_.selectTreeNode(node->withoutChildren());
 }
 
 void ElementTreeView::mouseReleaseEvent(QMouseEvent* event)
@@ -245,16 +231,24 @@ void ElementTreeView::contextMenuEvent(QContextMenuEvent* event)
     if (!index.isValid())
         return;
     QMenu menu(this);
+    fillContextMenu(menu);
+    menu.exec(event->globalPos());
+}
+
+void ElementTreeView::fillContextMenu(QMenu& menu)
+{
     QMenu* copyAs = menu.addMenu(QStringLiteral("Copy as"));
     for (const SnippetKind& kind : snippetKinds()) {
         QAction* action = copyAs->addAction(kind.label);
-        action->setEnabled(bool(copySnippet));
-        connect(action, &QAction::triggered, this, [this, raw = kind.raw] {
-            if (copySnippet)
-                copySnippet(raw);
-        });
+        connect(action, &QAction::triggered, this, [this, raw = kind.raw] { copySnippet(raw); });
     }
-    menu.exec(event->globalPos());
+}
+
+void ElementTreeView::copySnippet(const QString& rawKind)
+{
+    // The whole document is generated, whichever row the menu was opened on.
+    if (const auto kind = codegenTargetKindFromRaw(rawKind.toStdString()))
+        model_.codegen().copySnippetToClipboard(*kind);
 }
 
 void ElementTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -266,7 +260,7 @@ void ElementTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect line = QRect(0, option.rect.top(), viewport()->width(), option.rect.height());
     const auto& selectedID = model_.treeSelectedID();
-    const bool selected = selectedID && selectedID->toStdString() == node->id;
+    const bool selected = selectedID && selectedID->toStdString() == node->id();
     const QColor accent = palette().color(QPalette::Highlight);
     if (selected) {
         QPainterPath path;
@@ -280,7 +274,7 @@ void ElementTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& opt
         const QPixmap glyph = panelSymbol(chevron, selected ? QColor(Qt::white) : secondary, 9, devicePixelRatioF());
         painter->drawPixmap(QPointF(x + 1.5, line.top() + (line.height() - 9) / 2.0), glyph);
     }
-    const bool hidden = hiddenAttr(node->attributes);
+    const bool hidden = hiddenAttr(node->attributes());
     const auto buttons = buttonsOf(index);
     const int labelLeft = x + kChevronWidth + 4;
     const int labelRight = viewport()->width() - 4 - 2 * kButtonWidth - 2 - 4;
