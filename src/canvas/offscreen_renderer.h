@@ -121,8 +121,10 @@ private:
     CanvasError closedError() const;
     // Loads the text as a new page, then prepares the drawing.
     QFuture<void> navigate(const QString& svg);
-    // Runs the drawing's preparation in the page, first putting text in when given.
-    QFuture<void> adopt(const std::optional<QString>& text);
+    // Once the canvas has put a document in (a page load or a swap), prepares the drawing.
+    QFuture<void> prepareAfter(QFuture<void> inserted);
+    // Runs the drawing's preparation in the page.
+    QFuture<void> adopt();
     // Puts the drawing's colour-scheme conditions in the state a raster (true) or a PDF
     // (false) needs to render in the light scheme.
     QFuture<void> schemesFor(bool raster);
