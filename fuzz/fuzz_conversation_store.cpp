@@ -1,11 +1,12 @@
 // Any bytes as "ai-conversations.json": loading never throws and gives at most the last
 // 50 messages; appending then keeps those messages and adds the new ones at the end,
-// also when a new message's text is not UTF-8.
+// also when a new message's text is not UTF-8; a file that cannot be read is kept aside.
 #include "fuzz_support.h"
 #include "assistant/engine/conversation_store.h"
 
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(folder / ConversationStore::fileName, std::ios::binary);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
+    const auto file = folder / ConversationStore::fileName;
+    const bool readable = ConversationStore::readable(file);
     const auto loaded = ConversationStore::load(folder);
     NORV_REQUIRE(loaded.size() <= ConversationStore::maxMessages);
+    NORV_REQUIRE(readable || loaded.empty());
 
     const PersistedMessage plain(PersistedMessage::Role::assistant, "fuzz", "2026-01-31T09:05:00Z");
     const PersistedMessage raw(PersistedMessage::Role::user,
@@ -44,5 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             NORV_REQUIRE(reloaded[i].text == expected[i].text);
     }
     NORV_REQUIRE(reloaded.back() == plain);
+    // A file the store could not read is kept aside byte for byte, never overwritten.
+    if (!readable) {
+        std::ifstream in(folder / (std::string(ConversationStore::fileName) + ".unreadable"), std::ios::binary);
+        const std::string kept{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        NORV_REQUIRE(kept == std::string_view(reinterpret_cast<const char*>(data), size));
+    }
     return 0;
 }

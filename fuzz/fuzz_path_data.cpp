@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto commands = PathParser::parse(text);
     for (const auto& c : commands)
-        NORV_REQUIRE(!fuzz::kCheckFinite || fuzz::finite(c));
+        NORV_REQUIRE(fuzz::finite(c));
     const std::string once = PathSerializer::serialize(commands);
     const auto again = PathParser::parse(once);
     NORV_REQUIRE(again.size() == commands.size());

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t commands = 0;
     for (const auto& shape : result.shapes) {
         NORV_REQUIRE(!shape.commands.empty());
-        NORV_REQUIRE(!fuzz::kCheckFinite || fuzz::finite(shape));
+        NORV_REQUIRE(fuzz::finite(shape));
         commands += shape.commands.size();
     }
     NORV_REQUIRE(commands <= ShapeWalker::kMaxOutputCommands);

@@ -21,10 +21,6 @@
 
 namespace norv::fuzz {
 
-// Whether drawable geometry is checked for NaN and infinity. Off while transform lists
-// such as "scale(1e999)" or "rotate(1e308)" still yield matrices that are not finite.
-inline constexpr bool kCheckFinite = false;
-
 inline bool finite(const PathCommand& c)
 {
     for (double v : c.v)

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     const Affine2D m = TransformParser::parse(text);
-    NORV_REQUIRE(!fuzz::kCheckFinite || fuzz::finite(m));
+    NORV_REQUIRE(fuzz::finite(m));
     // A list read twice is the same matrix (the reader keeps no state).
     NORV_REQUIRE(!fuzz::finite(m) || TransformParser::parse(text) == m);
     return 0;

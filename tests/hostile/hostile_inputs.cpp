@@ -62,7 +62,7 @@ std::string manyElements()
 std::string invalidUTF8()
 {
     return kOpen + "<title>\xff\xfe\xc0\xaf\xed\xa0\x80</title><path id=\"\xc3\x28\" class=\"\xe2\x82\" d=\"M0 0h4v4z\" "
-                   "fill=\"#f\xffff\"/><text>\x80\x81</text></svg>";
+                   "fill=\"#f\xff" "ff\"/><text>\x80\x81</text></svg>";
 }
 
 std::string utf16()

@@ -5,6 +5,7 @@
 #include "hostile_inputs.h"
 
 #include "../assistant/engine/fake_transport.h"
+#include "../assistant/engine/loopback_server.h"
 #include "assistant/engine/chat_client.h"
 #include "assistant/engine/dispatcher.h"
 #include "assistant/engine/json_value.h"
@@ -177,9 +178,12 @@ Outcome codegenEntry(const std::string& text)
     for (const auto& o : outputs) {
         bytes += o.contents.size();
         static const std::regex nonFinite(R"((^|[^A-Za-z_])-?(nan|inf)([^A-Za-z_]|$))", std::regex::icase);
-        // SVG outputs carry the source's own attribute text; the drawing targets must not.
-        const bool svgCopy = o.relativePath.size() > 4 && o.relativePath.ends_with(".svg");
-        if (!svgCopy && std::regex_search(o.contents, nonFinite))
+        // Markup targets (SVG, JSX, Vue) carry the source's attribute text as written; the
+        // drawing targets' numbers come from the walker and must all be finite.
+        const auto& path = o.relativePath;
+        const bool drawn = path.ends_with(".kt") || path.ends_with(".swift") || path.ends_with(".dart")
+            || path.ends_with(".xml");
+        if (drawn && std::regex_search(o.contents, nonFinite))
             return wrong(o.relativePath + " holds a number that is not finite");
         if (o.contents.find("root:") != std::string::npos)
             return wrong("an external entity was read");
@@ -329,24 +333,34 @@ Outcome retryAfterEntry(const std::string& text)
     return result("waited " + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(waits[0]).count()) + " s");
 }
 
-// A streamed reply of 100 MB: refused like a whole reply over its cap.
+// A streamed reply of 100 MB from a server on this machine: refused like a whole reply
+// over its cap, having held no more than the cap.
 Outcome hugeStreamEntry(const std::string&)
 {
-    auto transport = std::make_shared<test::FakeTransport>(true);
-    test::FakeTransport::StreamScript script;
-    const std::string line = R"(data: {"choices":[{"delta":{"content":")" + std::string(1024 * 1024, 'x') + "\"}}]}";
-    script.lines.assign(100, line);
-    script.lines.push_back("data: [DONE]");
-    transport->queueStream(std::move(script));
-    OpenAICompatClient client(testProvider(), "k", transport);
+    const std::string line = R"(data: {"choices":[{"delta":{"content":")" + std::string(1024 * 1024, 'x') + "\"}}]}\n\n";
+    test::LoopbackServer server([&line](const test::ReceivedRequest&, test::Connection& c) {
+        c.startChunked(200);
+        for (int i = 0; i < 100; ++i)
+            c.chunk(line);
+        c.chunk("data: [DONE]\n\n");
+        c.endChunks();
+    });
+    AIProvider provider = testProvider();
+    provider.endpoint = server.url("/v1");
+    OpenAICompatClient client(provider, "k", std::make_shared<CurlHTTPTransport>());
     auto stream = client.stream({AIMessage{AIRole::user, "hi"}}, {});
     std::size_t received = 0;
-    while (auto e = stream.next())
-        if (auto* d = std::get_if<AIStreamEvents::ContentDelta>(&*e))
-            received += d->text.size();
-    if (received > CurlHTTPTransport::kMaxBodyBytes)
+    std::string ending = "finished";
+    try {
+        while (auto e = stream.next())
+            if (auto* d = std::get_if<AIStreamEvents::ContentDelta>(&*e))
+                received += d->text.size();
+    } catch (const DescribedError& e) {
+        ending = "error: " + e.userText();
+    }
+    if (received > CurlHTTPTransport::kMaxBodyBytes || ending == "finished")
         return wrong(std::to_string(received >> 20) + " MiB accepted");
-    return result(std::to_string(received >> 20) + " MiB");
+    return {Outcome::Kind::error, std::to_string(received >> 20) + " MiB, then " + ending};
 }
 
 // ---- the table -------------------------------------------------------------------------
@@ -458,19 +472,9 @@ std::vector<Case> cases()
         {"Tier A", tierAEntry},        {"export plan", exportPlanEntry}, {"shape walker", walkerEntry},
         {"code generation", codegenEntry}, {"assistant tools", dispatcherEntry},
     };
-    // Known faults still being mended elsewhere, by input and entry point.
-    const std::map<std::pair<std::string, std::string>, std::string> known = {
-        {{"use bomb (10^12)", "shape walker"}, "the walker's limits count visits, not emitted shapes"},
-        {{"use bomb (10^12)", "code generation"}, "the walker's limits count visits, not emitted shapes"},
-        {{"5,000 style rules", "shape walker"}, "style rules are matched again at every visit"},
-        {{"5,000 style rules", "code generation"}, "style rules are matched again at every visit"},
-        {{"non-finite numbers", "shape walker"}, "huge transforms and opacities yield NaN or infinity"},
-        {{"non-finite numbers", "code generation"}, "huge transforms and opacities yield NaN or infinity"},
-        // Code generation of every target over a walk this large takes over a minute and
-        // about 2 GB; the walker's cap on emitted shapes and commands is to refuse it.
-        {{"50 MB of elements", "code generation"}, "the walker's limits count visits, not emitted shapes"},
-        {{"50 MB path data", "code generation"}, "the walker's limits count visits, not emitted shapes"},
-    };
+    // Known faults still being mended elsewhere, by input and entry point, with the reason
+    // (a case listed here is reported as xfail or xpass and does not fail the suite).
+    const std::map<std::pair<std::string, std::string>, std::string> known = {};
     for (const auto& input : svgInputs())
         for (const auto& [entry, run] : svgEntries) {
             auto it = known.find({input.name, entry});
@@ -485,7 +489,7 @@ std::vector<Case> cases()
     out.push_back({"path-like token names", "code generation names", codegenNamesEntry, ""});
     out.push_back({"-", "preset path escapes", presetEscapesEntry, ""});
     out.push_back({"retry_after 1e9", "assistant stream", retryAfterEntry, ""});
-    out.push_back({"-", "100 MB streamed reply", hugeStreamEntry, "a streamed reply has no total cap"});
+    out.push_back({"-", "100 MB streamed reply", hugeStreamEntry, ""});
     return out;
 }
 
