@@ -116,9 +116,11 @@ int main(int argc, char** argv)
                 QApplication::exit(1);
                 return;
             }
-            // The model reports "Loaded …" once the page holds the document and its transform.
+            // The model reports "Loaded …" once the page holds the document and its transform,
+            // "Load failed: …" once the page shows why it does not draw it.
             if (*loadedAt < 0) {
-                if (!app.model().status().startsWith(QLatin1String("Loaded ")))
+                const QString status = app.model().status();
+                if (!status.startsWith(QLatin1String("Loaded ")) && !status.startsWith(QLatin1String("Load failed: ")))
                     return;
                 *loadedAt = sinceStart.elapsed();
             }

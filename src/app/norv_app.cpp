@@ -9,6 +9,7 @@
 
 #include "app/appearance.h"
 #include "app/command_line.h"
+#include "app/file_manager.h"
 #include "app/live_canvas.h"
 #include "app/single_instance.h"
 #include "app/windows.h"
@@ -25,6 +26,7 @@
 #include "ui/canvas/canvas_area.h"
 #include "ui/canvas/handle_overlay.h"
 #include "ui/commands/command_table.h"
+#include "ui/export/code_platform.h"
 #include "ui/settings/settings_view.h"
 #include "ui/main/content_view.h"
 #include "ui/main/document_commands.h"
@@ -69,6 +71,7 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
             return active;
         return mainWindow_.get();
     };
+    const bool realPanels = !services.panels;
     panels_ = services.panels ? std::move(services.panels) : std::make_unique<QtFilePanels>(parentWindow);
     clipboard_ = services.clipboard ? std::move(services.clipboard) : std::make_unique<QtClipboard>();
     prompts_ = services.prompts ? std::move(services.prompts) : std::make_shared<DialogDocumentPrompts>(parentWindow);
@@ -87,10 +90,14 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     model_->setPrompts(prompts_);
     // The SVG export saves what the page holds (its live attribute patches included).
     auto exportEnvironment = makeStandardExportEnvironment();
+    exportEnvironment->revealInFileManager = revealInFileManager;
     exportEnvironment->readCanvasSVG = [page = std::weak_ptr<SVGCanvas>(liveCanvas_)](ExportEnvironment::TextDone done) {
         readCanvasMarkup(page, std::move(done));
     };
     model_->setExportEnvironment(std::move(exportEnvironment));
+    // Code generation asks through real dialogs unless the panels are a test's.
+    if (realPanels)
+        model_->codegen().setServices(std::make_shared<DesktopCodegenServices>());
     commands_ = std::make_unique<DocumentCommands>(*model_, *panels_, *clipboard_,
                                                    [shell](const std::optional<QUrl>& url) { shell->setSourceURL(url); });
     model_->setSaveHandler([this] { return commands_->save(); });
@@ -104,19 +111,19 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     commandServices.pasteFromClipboard = [this] { commands_->pasteFromClipboard(); };
     commandServices.save = [this] { commands_->save(); };
     commandServices.saveAs = [this] { commands_->saveAs(); };
+    commandServices.runQuickExport = [this] { model_->runQuickExport(); };
     commandServices.quit = [this] { mainWindow_->close(); };
     commandServices.checkForUpdates = [this] { updateChecker_->checkInteractively(); };
     commandTable_ = std::make_unique<CommandTable>(*model_, std::move(commandServices));
 
     mainWindow_ = std::make_unique<MainWindow>(*model_, *commands_);
-    quickExportPrefs_ = std::make_unique<QuickExportPrefs>(*defaults_);
     ToolbarHooks toolbarHooks;
     toolbarHooks.openWindow = [this](const QString& id) { openWindow(id); };
     toolbarHooks.runCommand = [this](CommandID id) {
         if (QAction* action = commandTable_->action(id))
             action->trigger();
     };
-    mainWindow_->content()->setToolbar(new TopToolbar(*model_, *commands_, *quickExportPrefs_, std::move(toolbarHooks)));
+    mainWindow_->content()->setToolbar(new TopToolbar(*model_, *commands_, model_->quickExportPrefs(), std::move(toolbarHooks)));
     installBatchGrid(*mainWindow_->content()->canvasArea(),
                      new BatchGridView(*model_, [thumbnailCanvas](const QString& svg, QSizeF points, auto done) {
                          SVGThumbnail::render(thumbnailCanvas, svg, points, std::move(done));
@@ -217,6 +224,8 @@ QWidget* NorvApp::openWindow(const QString& id)
         window = new AuxiliaryWindow(*description);
         if (id == kAssistantWindowID)
             window->setContent(new AISheet(*model_));
+        if (id == kExportWindowID)
+            installExportContent(*window, *model_, quickExportPrefs_.get());
         if (!description->followsAppearance)
             appearance_->exemptWindow(window);
         if (id == kSettingsWindowID) {

@@ -26,7 +26,6 @@ class CommandTable;
 class DocumentCommands;
 class DocumentPrompts;
 class MainWindow;
-class QuickExportPrefs;
 class SingleInstance;
 class SVGCanvas;
 class UserDefaults;
@@ -108,7 +107,6 @@ private:
     std::unique_ptr<DocumentCommands> commands_;
     std::unique_ptr<CommandTable> commandTable_;
     std::unique_ptr<UpdateChecker> updateChecker_;
-    std::unique_ptr<QuickExportPrefs> quickExportPrefs_;
     std::unique_ptr<MainWindow> mainWindow_;
     QHash<QString, QPointer<AuxiliaryWindow>> windows_;
     NorvAppDelegate delegate_;

@@ -6,9 +6,11 @@
 #include <QFuture>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <thread>
 
 #include "canvas/canvas_error.h"
 #include "canvas/offscreen_renderer.h"
@@ -54,7 +56,10 @@ public:
                     OffscreenSVGRenderer::create(svg, 0).then(
                         context, [handoff](QFuture<std::shared_ptr<OffscreenSVGRenderer>> made) {
                             try {
-                                handoff->settle(made.result(), nullptr);
+                                std::shared_ptr<OffscreenSVGRenderer> renderer = made.result();
+                                // Runs sync their files once at their end.
+                                renderer->setFileSync(FileSync::atRunEnd);
+                                handoff->settle(std::move(renderer), nullptr);
                             } catch (...) {
                                 handoff->settle(nullptr, std::current_exception());
                             }
@@ -103,6 +108,15 @@ private:
 
 } // namespace
 
+int batchPageCount()
+{
+    // Each page draws in an engine process of its own while the GUI thread only relays and
+    // workers encode and write: all but two cores keep the pages busy and leave room for
+    // the relaying and the encoding (at most six: each page costs its process's memory).
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores - 2, 1, 6);
+}
+
 std::unique_ptr<ExportRunRenderer> makeOffscreenRunRenderer()
 {
     return std::make_unique<OffscreenRunRenderer>();
@@ -115,6 +129,7 @@ std::shared_ptr<ExportEnvironment> makeStandardExportEnvironment()
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
         environment->prompts = std::make_shared<DialogExportPrompts>();
     environment->makeRenderer = makeOffscreenRunRenderer;
+    environment->batchPages = batchPageCount();
     environment->rasterizeOnce = [](const QString& svg, QSize pixels, ExportEnvironment::RasterDone done) {
         QObject* context = QCoreApplication::instance();
         OffscreenSVGRenderer::create(svg, 0).then(

@@ -8,6 +8,9 @@
 
 namespace norv {
 
+// How many off-screen pages a batch export renders on at once, from the machine's cores.
+int batchPageCount();
+
 // The off-screen web page as an export run's renderer.
 std::unique_ptr<ExportRunRenderer> makeOffscreenRunRenderer();
 

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/export/export_window.h"
 #include "ui/main/glass.h"
 
 namespace norv {
@@ -10,7 +11,7 @@ namespace norv {
 std::optional<WindowDescription> windowDescription(const QString& id)
 {
     if (id == kExportWindowID)
-        return WindowDescription{id, QStringLiteral("Export"), QSize(720, 560), QSize(), true};
+        return WindowDescription{id, QStringLiteral("Export"), QSize(720, 560), QSize(620, 420), true};
     if (id == kAssistantWindowID)
         return WindowDescription{id, QStringLiteral("AI Assistant"), QSize(640, 600), QSize(480, 400), true};
     if (id == kSettingsWindowID)
@@ -58,6 +59,13 @@ void AuxiliaryWindow::setContent(QWidget* content)
     layout()->addWidget(content_);
     // The window can never be smaller than what its content needs.
     setMinimumSize(description_.minimumSize.expandedTo(content_->minimumSizeHint()));
+}
+
+ExportWindow* installExportContent(AuxiliaryWindow& window, AppModel& model, QuickExportPrefs* quickExport)
+{
+    auto* content = new ExportWindow(model, quickExport);
+    window.setContent(content);
+    return content;
 }
 
 } // namespace norv

@@ -26,6 +26,10 @@ struct WindowDescription {
 // window is made by the application itself).
 std::optional<WindowDescription> windowDescription(const QString& id);
 
+class AppModel;
+class ExportWindow;
+class QuickExportPrefs;
+
 class AuxiliaryWindow : public QWidget {
     Q_OBJECT
 public:
@@ -40,5 +44,8 @@ private:
     WindowDescription description_;
     QWidget* content_ = nullptr;
 };
+
+// Puts the export window's own content into the window "export" and gives it back.
+ExportWindow* installExportContent(AuxiliaryWindow& window, AppModel& model, QuickExportPrefs* quickExport);
 
 } // namespace norv

@@ -1,5 +1,6 @@
 #include "base/stale_temporaries.h"
 
+#include <chrono>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -10,6 +11,9 @@ namespace {
 
 // Taken while the program starts (static initialisation, before main).
 const fs::file_time_type kProcessStart = fs::file_time_type::clock::now();
+// File times come from a coarser clock than now(), and another copy of the program may be
+// writing into the same folder: only what is clearly older than this process is stale.
+constexpr auto kMargin = std::chrono::minutes(1);
 
 bool isLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 bool isAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -53,7 +57,7 @@ std::size_t removeStaleTemporaries(const fs::path& folder)
         if (!fs::is_regular_file(fs::symlink_status(path, fileError)) || fileError)
             continue;
         const auto modified = fs::last_write_time(path, fileError);
-        if (fileError || modified >= kProcessStart)
+        if (fileError || modified >= kProcessStart - kMargin)
             continue;
         if (fs::remove(path, fileError) && !fileError)
             ++removed;

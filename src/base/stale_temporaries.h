@@ -17,8 +17,9 @@ bool isOwnTemporaryName(std::string_view name);
 std::filesystem::file_time_type processStartTime();
 
 // Removes from the folder itself (not below it) every regular file with one of our
-// temporary names that was last modified before this process started, so a temporary of a
-// write in progress is never touched. Follows no link; ignores every failure. Returns how
+// temporary names that was last modified a minute or more before this process started, so
+// a temporary of a write in progress is never touched — also one of another copy of the
+// program, and also when the file system stamps times more coarsely than the clock. Follows no link; ignores every failure. Returns how
 // many files were removed.
 std::size_t removeStaleTemporaries(const std::filesystem::path& folder);
 

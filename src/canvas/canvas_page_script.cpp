@@ -98,8 +98,10 @@ constexpr std::string_view kPageScript = R"JS((function () {
     var note = document.createElement('div');
     note.id = 'norv-problem';
     note.setAttribute('role', 'alert');
-    note.style.cssText = 'max-width:80%;padding:14px 18px;border-radius:10px;background:rgba(128,128,128,0.16);' +
-      'color:#8a8a90;font:13px/1.45 system-ui,sans-serif;text-align:center;white-space:pre-wrap;overflow-wrap:anywhere';
+    var dark = window.matchMedia && window.matchMedia('(prefers-color-scheme: dark)').matches;
+    note.style.cssText = 'max-width:80%;padding:14px 18px;border-radius:10px;font:13px/1.45 system-ui,sans-serif;' +
+      'text-align:center;white-space:pre-wrap;overflow-wrap:anywhere;' +
+      (dark ? 'background:rgba(44,44,48,0.92);color:#e5e5ea' : 'background:rgba(255,255,255,0.92);color:#3a3a3c');
     note.textContent = String(text);
     wrap.appendChild(note);
   }

@@ -1,15 +1,18 @@
 #include "canvas/offscreen_renderer.h"
 
+#include "canvas/canvas_bridge_script.h"
 #include "canvas/svg_canvas.h"
-#include "base/atomic_file_writer.h"
 #include "export/image_writer.h"
 
 #include <QCoreApplication>
+#include <QImageReader>
 #include <QMetaObject>
 #include <QPointer>
 #include <QPromise>
 #include <QThread>
 #include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWidget>
 
 #include <algorithm>
@@ -109,10 +112,124 @@ void settleFrom(QFuture<T> future, QObject* context, const std::shared_ptr<Offsc
         });
 }
 
+// The future `next()` gives once `first` has finished well; first's failure otherwise.
+template <class T, class Next>
+QFuture<T> after(QFuture<void> first, QObject* context, Next next)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    const auto settle = [promise](QFuture<T> done) {
+        try {
+            promise->addResult(done.result());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    };
+    first
+        .then(context,
+              [promise, next, settle, context](QFuture<void> done) {
+                  try {
+                      done.waitForFinished();
+                  } catch (...) {
+                      promise->setException(std::current_exception());
+                      promise->finish();
+                      return;
+                  }
+                  next().then(context, settle).onCanceled(context, [promise] {
+                      promise->setException(std::make_exception_ptr(
+                          CanvasError(CanvasError::kDomain, CanvasError::kPageReplaced,
+                                      QStringLiteral("The off-screen page went away before the work finished"))));
+                      promise->finish();
+                  });
+              })
+        .onCanceled(context, [promise] {
+            promise->setException(std::make_exception_ptr(
+                CanvasError(CanvasError::kDomain, CanvasError::kPageReplaced,
+                            QStringLiteral("The off-screen page went away before the work finished"))));
+            promise->finish();
+        });
+    return future;
+}
+
 bool onGUIThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
+}
+
+// What the page does with each document before anything is drawn from it, in the page's
+// isolated world: put the text in (when one is given) with the page's own insertion rules,
+// then make the drawing render as an export should:
+// - a print style that makes a PDF page hold the drawing filling the page;
+// - a view box from the root's absolute width and height when it has none, so the drawing
+//   scales to the asked size like the same document with a view box;
+// It answers 2 when the engine shows pages the dark scheme, else 1 (0: no drawing).
+constexpr std::string_view kAdoptScript = R"JS((function (text) {
+  var wrap = document.getElementById('wrap');
+  if (!wrap) throw new Error('the page has no drawing area');
+  if (text !== null) wrap.innerHTML = text;
+  if (!document.getElementById('norv-export-print')) {
+    var print = document.createElement('style');
+    print.id = 'norv-export-print';
+    print.textContent = '@page{margin:0}@media print{html,body{width:100%;height:100%;overflow:hidden}' +
+      '#stage,#wrap{width:100%;height:100%}#wrap>svg{width:100%!important;height:100%!important;' +
+      'max-width:none!important;max-height:none!important}}';
+    document.head.appendChild(print);
+  }
+  var svg = wrap.querySelector('svg');
+  if (!svg) return 0;
+  if (!svg.hasAttribute('viewBox') && svg.hasAttribute('width') && svg.hasAttribute('height')) {
+    try {
+      var w = svg.width.baseVal, h = svg.height.baseVal;
+      if (w.unitType !== 2 && h.unitType !== 2 && w.value > 0 && h.value > 0 && isFinite(w.value) && isFinite(h.value))
+        svg.setAttribute('viewBox', '0 0 ' + w.value + ' ' + h.value);
+    } catch (e) { /* no measurable size: drawn as it is */ }
+  }
+  return window.matchMedia('(prefers-color-scheme: dark)').matches ? 2 : 1;
+})()JS";
+
+// Turns the drawing's colour-scheme media conditions around (dark reads as light and light
+// as dark; doing it twice gives the text back). In an engine forced into dark mode the
+// image a raster is drawn from sees the dark scheme, so the conditions are turned for
+// rasters; printing sees the light scheme on its own, so they are turned back for a PDF.
+constexpr std::string_view kTurnSchemesScript = R"JS((function () {
+  var wrap = document.getElementById('wrap'), svg = wrap ? wrap.querySelector('svg') : null;
+  if (!svg) return 0;
+  var turn = function (t) {
+    return t.replace(/(prefers-color-scheme\s*:\s*)(dark|light)/gi, function (m, p, v) {
+      return p + (v.toLowerCase() === 'dark' ? 'light' : 'dark');
+    });
+  };
+  var styles = svg.querySelectorAll('style');
+  for (var i = 0; i < styles.length; i++) {
+    var before = styles[i].textContent, after = turn(before);
+    if (after !== before) styles[i].textContent = after;
+    var media = styles[i].getAttribute('media');
+    if (media !== null) styles[i].setAttribute('media', turn(media));
+  }
+  return 1;
+})())JS";
+
+// The statement that prepares the page, with the text to put in first (or null).
+std::string adoptStatement(const std::optional<QString>& text)
+{
+    std::string statement(kAdoptScript);
+    statement += text ? bridge::quote(text->toStdString()) : std::string("null");
+    statement += ")";
+    return statement;
+}
+
+// Qt refuses to decode images above its allocation limit (128 MB by default), less than a
+// raster at the export limits takes; raise it (never lower it) to what those need.
+void allowExportSizedImages()
+{
+    constexpr std::int64_t bytes = kMaxExportPixelArea * 4;
+    constexpr int needed = static_cast<int>((bytes + (1 << 20) - 1) >> 20) + 16;
+    const int current = QImageReader::allocationLimit();
+    if (current != 0 && current < needed)
+        QImageReader::setAllocationLimit(needed);
 }
 
 int clampedMilliseconds(std::uint64_t nanoseconds)
@@ -150,6 +267,8 @@ OffscreenSVGRenderer::OffscreenSVGRenderer(std::uint64_t settleNanoseconds)
     canvas_->webView()->setParent(window_.get());
     canvas_->webView()->setGeometry(frame);
     window_->show();
+    allowExportSizedImages();
+    connect(canvas_->page(), &QWebEnginePage::renderProcessTerminated, this, [this] { onPageGone(); });
 }
 
 OffscreenSVGRenderer::~OffscreenSVGRenderer()
@@ -172,7 +291,7 @@ QFuture<std::shared_ptr<OffscreenSVGRenderer>> OffscreenSVGRenderer::create(cons
         promise->setException(std::move(error));
         promise->finish();
     };
-    renderer->canvas_->load(svg)
+    renderer->navigate(svg)
         .then(context,
               [renderer, promise, failWith](QFuture<void> loaded) mutable {
                   try {
@@ -198,7 +317,126 @@ QFuture<void> OffscreenSVGRenderer::loadSVG(const QString& svg)
     ++loadGeneration_;
     if (isClosed())
         return failedFuture<void>(closedError());
-    return canvas_->load(svg);
+    if (needsFreshPage_ || svg.size() > kSwapLimit)
+        return navigate(svg);
+    ++swaps_;
+    return adopt(svg);
+}
+
+QFuture<void> OffscreenSVGRenderer::navigate(const QString& svg)
+{
+    ++pageLoads_;
+    needsFreshPage_ = true; // until the page has loaded and taken the drawing
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    const auto failWith = [promise](std::exception_ptr error) {
+        promise->setException(std::move(error));
+        promise->finish();
+    };
+    QPointer<OffscreenSVGRenderer> self(this);
+    canvas_->load(svg)
+        .then(this,
+              [self, promise, failWith](QFuture<void> loaded) {
+                  try {
+                      loaded.waitForFinished();
+                  } catch (...) {
+                      failWith(std::current_exception());
+                      return;
+                  }
+                  if (!self) {
+                      failWith(std::make_exception_ptr(
+                          CanvasError(kDomain, kClosed, QStringLiteral("The off-screen renderer was closed"))));
+                      return;
+                  }
+                  self->adopt(std::nullopt)
+                      .then(self.data(),
+                            [self, promise, failWith](QFuture<void> adopted) {
+                                try {
+                                    adopted.waitForFinished();
+                                } catch (...) {
+                                    failWith(std::current_exception());
+                                    return;
+                                }
+                                if (self)
+                                    self->needsFreshPage_ = false;
+                                promise->finish();
+                            })
+                      .onCanceled(self.data(), [failWith] {
+                          failWith(std::make_exception_ptr(CanvasError(
+                              CanvasError::kDomain, CanvasError::kPageReplaced,
+                              QStringLiteral("The off-screen page went away before the drawing was ready"))));
+                      });
+              })
+        .onCanceled(this, [failWith] {
+            failWith(std::make_exception_ptr(CanvasError(CanvasError::kDomain, CanvasError::kPageReplaced,
+                                                         QStringLiteral("The off-screen page stopped loading"))));
+        });
+    return future;
+}
+
+QFuture<void> OffscreenSVGRenderer::adopt(const std::optional<QString>& text)
+{
+    schemesTurned_ = false;
+    QPointer<OffscreenSVGRenderer> self(this);
+    return runScript(adoptStatement(text)).then(this, [self](QVariant answer) {
+        if (self)
+            self->engineDark_ = answer.toInt() == 2;
+    });
+}
+
+QFuture<void> OffscreenSVGRenderer::schemesFor(bool raster)
+{
+    // Only an engine in dark mode needs the turn, and only when the drawing is not already
+    // in the state asked for.
+    if (!engineDark_ || schemesTurned_ == raster)
+        return QtFuture::makeReadyFuture();
+    schemesTurned_ = raster;
+    return runScript(std::string(kTurnSchemesScript)).then([](QVariant) {});
+}
+
+QFuture<QVariant> OffscreenSVGRenderer::runScript(const std::string& statement)
+{
+    auto promise = std::make_shared<QPromise<QVariant>>();
+    QFuture<QVariant> future = promise->future();
+    promise->start();
+    const std::uint64_t id = ++scriptSeq_;
+    pendingScripts_.emplace(id, promise);
+    QPointer<OffscreenSVGRenderer> self(this);
+    canvas_->page()->runJavaScript(QString::fromStdString(bridge::guarded(statement)),
+                                   QWebEngineScript::ApplicationWorld, [self, id](const QVariant& answer) {
+                                       if (!self)
+                                           return;
+                                       auto node = self->pendingScripts_.extract(id);
+                                       if (node.empty())
+                                           return;
+                                       const auto& done = node.mapped();
+                                       auto outcome = bridge::unwrapGuarded(answer);
+                                       if (auto* error = std::get_if<CanvasError>(&outcome)) {
+                                           // The page is in doubt: the next document gets a fresh one.
+                                           self->needsFreshPage_ = true;
+                                           done->setException(std::make_exception_ptr(*error));
+                                       } else {
+                                           done->addResult(std::get<QVariant>(outcome));
+                                       }
+                                       done->finish();
+                                   });
+    return future;
+}
+
+void OffscreenSVGRenderer::onPageGone()
+{
+    // A dead page answers nothing: what waits on it fails now, and the next document
+    // gets a fresh page.
+    needsFreshPage_ = true;
+    primary_.reset();
+    auto pending = std::exchange(pendingScripts_, {});
+    for (auto& [id, promise] : pending) {
+        promise->setException(std::make_exception_ptr(
+            CanvasError(CanvasError::kDomain, CanvasError::kRendererGone,
+                        QStringLiteral("The off-screen page stopped running"))));
+        promise->finish();
+    }
 }
 
 QFuture<QImage> OffscreenSVGRenderer::rasterImage(int width, int height)
@@ -207,6 +445,8 @@ QFuture<QImage> OffscreenSVGRenderer::rasterImage(int width, int height)
         return failedFuture<QImage>(closedError());
     if (primary_ && primary_->width >= width && primary_->height >= height)
         return QtFuture::makeReadyFuture(SVGCanvas::resample(primary_->image, width, height));
+    if (engineDark_ && !schemesTurned_)
+        return after<QImage>(schemesFor(true), this, [this, width, height] { return rasterImage(width, height); });
     ++pageRasters_;
     const std::uint64_t generation = loadGeneration_;
     return canvas_->rasterPNG(width, height).then(this, [this, width, height, generation](QImage image) {
@@ -226,6 +466,8 @@ std::optional<QSize> OffscreenSVGRenderer::cachedRasterSize() const
 
 QFuture<QByteArray> OffscreenSVGRenderer::pdfAt(const QSize& points)
 {
+    if (engineDark_ && schemesTurned_)
+        return after<QByteArray>(schemesFor(false), this, [this, points] { return pdfAt(points); });
     // The page stays at this size afterwards; the raster cache does not depend on it.
     canvas_->resize(points);
     window_->resize(points);
@@ -270,6 +512,7 @@ void OffscreenSVGRenderer::render(const ExportJob& job, std::stop_token stop)
     // Everything below is used without touching the renderer again once its page work is
     // handed over: a renderer closed meanwhile only fails the wait.
     const std::shared_ptr<detail::OffscreenShared> shared = shared_;
+    const FileSync sync = fileSync_;
     const auto awaitPage = [&](auto request) {
         auto handoff = std::make_shared<OffscreenHandoff>();
         {
@@ -318,8 +561,8 @@ void OffscreenSVGRenderer::render(const ExportJob& job, std::stop_token stop)
         if (job.format == RasterFormat::pdf) {
             auto value = awaitPage([width, height](OffscreenSVGRenderer& r) { return r.pdfAt(QSize(width, height)); });
             const QByteArray& pdf = std::get<QByteArray>(value);
-            writeFileAtomically(job.outputURL,
-                                std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
+            writeExportFile(job.outputURL, std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())),
+                            sync);
             return;
         }
 
@@ -327,14 +570,14 @@ void OffscreenSVGRenderer::render(const ExportJob& job, std::stop_token stop)
         const Bitmap bitmap = toBitmap(std::get<QImage>(value));
         switch (job.format) {
         case RasterFormat::png:
-            PNGWriter::write(bitmap, job.outputURL);
+            PNGWriter::write(bitmap, job.outputURL, sync);
             break;
         case RasterFormat::jpg:
-            JPGWriter::write(JPGWriter::flatten(bitmap, job.jpgBackgroundHex), job.outputURL, job.jpgQuality);
+            JPGWriter::write(JPGWriter::flatten(bitmap, job.jpgBackgroundHex), job.outputURL, job.jpgQuality, sync);
             break;
         case RasterFormat::avif:
             // AVIF takes the job's JPEG quality.
-            AVIFWriter::write(bitmap, job.outputURL, job.jpgQuality);
+            AVIFWriter::write(bitmap, job.outputURL, job.jpgQuality, sync);
             break;
         case RasterFormat::pdf:
         case RasterFormat::webp:

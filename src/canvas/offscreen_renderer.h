@@ -1,8 +1,15 @@
 #pragma once
 // Renders SVG text without touching the interactive canvas: a canvas page of its own,
 // hosted in a window that is never shown on screen, draws every export job, thumbnail and
-// drag-out image. One renderer serves one export run (reloaded between its documents)
-// and is closed at the end of it.
+// drag-out image. One renderer serves one export run and is closed at the end of it.
+// Between documents the new drawing is swapped into the loaded page (no navigation); the
+// page is loaded afresh only when the previous load or swap failed, the page's renderer
+// died, or the text is too large to hand over in one script.
+//
+// Exports look the same whatever the application's appearance: the page renders in the
+// light colour scheme even when the engine runs in forced dark mode, a drawing with only a
+// width and height scales like one with a view box, and a PDF page holds the drawing
+// filling the page as the PNG of the same size does.
 //
 // Threads: the renderer, its page and its window belong to the GUI thread; create,
 // loadSVG, rasterImage and close run there. render(job) is the export runner's call and
@@ -12,16 +19,21 @@
 #include "canvas/canvas_error.h"
 #include "export/batch_exporter.h"
 #include "export/bitmap.h"
+#include "export/run_file_writer.h"
 
 #include <QFuture>
 #include <QImage>
 #include <QObject>
+#include <QVariant>
+#include <QPromise>
 #include <QSize>
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <stop_token>
 
 class QWidget;
@@ -53,8 +65,13 @@ public:
                                                                 std::uint64_t settleNanoseconds = 0);
     ~OffscreenSVGRenderer() override;
 
-    // Replaces the document in the same page; drops the raster cache first. GUI thread.
+    // Replaces the document in the same page (swapped in, or a fresh page when the last
+    // one failed or died); drops the raster cache first. GUI thread.
     QFuture<void> loadSVG(const QString& svg);
+
+    // Whether each written file is synced on its own (the default) or left for one sync at
+    // the end of the run (the run then calls syncRunFiles). Set before rendering jobs.
+    void setFileSync(FileSync sync) { fileSync_ = sync; }
 
     // The loaded document at exactly width × height pixels with its transparency. Served
     // by resampling the cached raster when that is at least as large on both sides (the
@@ -82,7 +99,12 @@ public:
     // tests and benchmarks).
     std::uint64_t pageRasterCount() const { return pageRasters_; }
     std::optional<QSize> cachedRasterSize() const;
+    // How many documents went into the page by a navigation (page loads) and by a swap.
+    std::uint64_t pageLoadCount() const { return pageLoads_; }
+    std::uint64_t swapCount() const { return swaps_; }
 
+    // Texts above this many UTF-16 code units go in by a page load, not a script.
+    static constexpr qsizetype kSwapLimit = 8 * 1024 * 1024;
     // A bitmap image as the export writers take it: 8-bit RGBA, straight alpha.
     static Bitmap toBitmap(const QImage& image);
 
@@ -97,6 +119,16 @@ private:
     // The PDF of the page laid out at this size in points, after the settle pause.
     QFuture<QByteArray> pdfAt(const QSize& points);
     CanvasError closedError() const;
+    // Loads the text as a new page, then prepares the drawing.
+    QFuture<void> navigate(const QString& svg);
+    // Runs the drawing's preparation in the page, first putting text in when given.
+    QFuture<void> adopt(const std::optional<QString>& text);
+    // Puts the drawing's colour-scheme conditions in the state a raster (true) or a PDF
+    // (false) needs to render in the light scheme.
+    QFuture<void> schemesFor(bool raster);
+    // Evaluates a statement in the page's isolated world; fails with the page's error.
+    QFuture<QVariant> runScript(const std::string& statement);
+    void onPageGone();
 
     std::unique_ptr<QWidget> window_;   // declared first: the page goes before its window
     std::unique_ptr<SVGCanvas> canvas_;
@@ -104,6 +136,16 @@ private:
     std::optional<Primary> primary_;
     std::uint64_t loadGeneration_ = 0;
     std::uint64_t pageRasters_ = 0;
+    std::uint64_t pageLoads_ = 0;
+    std::uint64_t swaps_ = 0;
+    std::uint64_t scriptSeq_ = 0;
+    bool engineDark_ = false;     // the engine shows pages the dark scheme
+    bool schemesTurned_ = false;  // the drawing's scheme conditions are turned around
+    // Set when a load or swap failed or the page's renderer died: the next document gets a
+    // fresh page.
+    bool needsFreshPage_ = false;
+    FileSync fileSync_ = FileSync::eachFile;
+    std::map<std::uint64_t, std::shared_ptr<QPromise<QVariant>>> pendingScripts_;
     std::shared_ptr<detail::OffscreenShared> shared_;
 };
 

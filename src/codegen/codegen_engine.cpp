@@ -252,7 +252,9 @@ std::vector<CodegenOutput> CodegenEngine::preview(const std::vector<CodegenJob>&
         CodegenOutput readme{"README.md",
                              ReadmeEmitter::emit(*preset, static_cast<int>(jobs.size()),
                                                  static_cast<int>(tokenNames.size())),
-                             false};
+                             // Guarded like every generated file: a user's own README.md in
+                             // the folder is a hand-written file, never replaced.
+                             true};
         if (auto it = byPath.find(readme.relativePath); it != byPath.end())
             merged[it->second] = std::move(readme);
         else

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -57,19 +59,95 @@ std::string sanitizeIdentifier(std::string_view path)
 
 namespace {
 
-// The last non-empty part of a dotted text; empty when it has none.
-std::string_view lastNonEmptyPart(std::string_view text)
-{
-    while (!text.empty() && text.back() == '.')
-        text.remove_suffix(1);
-    const std::size_t dot = text.rfind('.');
-    return dot == std::string_view::npos ? text : text.substr(dot + 1);
-}
-
 const nlohmann::json* member(const nlohmann::json& object, const char* key)
 {
     auto it = object.find(key);
     return it == object.end() ? nullptr : &*it;
+}
+
+// Control characters, line and paragraph separators and text-direction formatting change how
+// a name reads or is laid out wherever it is shown or written; such tokens are not taken.
+bool hasRefusedCharacters(std::string_view text)
+{
+    const auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    for (int32_t i = 0; i < unicode.length(); i = unicode.moveIndex32(i, 1)) {
+        const UChar32 c = unicode.char32At(i);
+        const auto type = u_charType(c);
+        if (type == U_CONTROL_CHAR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR || c == 0x061C ||
+            c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069))
+            return true;
+    }
+    return false;
+}
+
+// One member on the way from the walk's start to a token: its key and the member above it.
+// Tokens keep their node instead of their whole dotted path, so the walk stays linear in the
+// nesting depth.
+struct Node {
+    std::string_view key;
+    std::size_t parent = npos;
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+};
+
+struct Token {
+    std::string hex;
+    std::size_t node = Node::npos;
+    std::size_t depth = 1;  // how many trailing path parts the name uses
+    bool exhausted = false; // the path has no more parts to add
+};
+
+// The name from the token's last `depth` non-empty dotted parts (each cleaned, empty ones
+// left out, joined with "-"); with depth 1 exactly the last part, cleaned.
+std::string nameOf(const std::vector<Node>& nodes, Token& token)
+{
+    std::vector<std::string_view> parts;
+    for (std::size_t n = token.node; n != Node::npos && parts.size() < token.depth; n = nodes[n].parent) {
+        std::string_view key = nodes[n].key;
+        while (!key.empty() && parts.size() < token.depth) {
+            const std::size_t dot = key.rfind('.');
+            const std::string_view part = dot == std::string_view::npos ? key : key.substr(dot + 1);
+            if (!part.empty())
+                parts.push_back(part);
+            key = dot == std::string_view::npos ? std::string_view() : key.substr(0, dot);
+        }
+    }
+    token.exhausted = parts.size() < token.depth;
+    if (token.depth == 1)
+        return parts.empty() ? std::string() : sanitizeIdentifier(parts.front());
+    std::string name;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+        const std::string part = sanitizeIdentifier(*it);
+        if (!part.empty())
+            name += (name.empty() ? "" : "-") + part;
+    }
+    return name;
+}
+
+// Tokens named alike ("red.500" and "blue.500" both "500") take in as many of their groups
+// as it takes to tell them apart ("red-500", "blue-500").
+std::vector<std::string> distinctNames(const std::vector<Node>& nodes, std::vector<Token>& tokens)
+{
+    std::vector<std::string> names(tokens.size());
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+        names[i] = nameOf(nodes, tokens[i]);
+    for (bool changed = true; changed;) {
+        changed = false;
+        std::map<std::string, std::vector<std::size_t>> byName;
+        for (std::size_t i = 0; i < tokens.size(); ++i)
+            byName[names[i]].push_back(i);
+        for (const auto& [name, members] : byName) {
+            if (members.size() < 2)
+                continue;
+            for (std::size_t i : members) {
+                if (tokens[i].exhausted)
+                    continue;
+                ++tokens[i].depth;
+                names[i] = nameOf(nodes, tokens[i]);
+                changed = true;
+            }
+        }
+    }
+    return names;
 }
 
 } // namespace
@@ -90,21 +168,19 @@ CodegenTokenMap parse(std::string_view text)
         start = color;
 
     // An explicit stack instead of recursion: a token file may nest groups arbitrarily deep.
-    // A token's name depends only on the last non-empty part of its dotted path, so each
-    // level carries that part instead of the whole path: the work stays linear in the depth.
-    CodegenTokenMap result;
-    std::vector<std::pair<const nlohmann::json*, std::string_view>> pending{{start, std::string_view()}};
+    std::vector<Node> nodes;
+    std::vector<Token> tokens;
+    std::vector<std::pair<const nlohmann::json*, std::size_t>> pending{{start, Node::npos}};
     while (!pending.empty()) {
-        auto [object, lastPart] = pending.back();
+        auto [object, parent] = pending.back();
         pending.pop_back();
         for (const auto& [key, value] : object->items()) {
             if (!key.empty() && key.front() == '$')
                 continue;
-            if (!value.is_object())
+            if (!value.is_object() || hasRefusedCharacters(key))
                 continue;
-            std::string_view memberLast = lastNonEmptyPart(key);
-            if (memberLast.empty())
-                memberLast = lastPart;
+            nodes.push_back({key, parent});
+            const std::size_t node = nodes.size() - 1;
             const nlohmann::json* raw = member(value, "$value");
             if (!raw)
                 raw = member(value, "value");
@@ -115,12 +191,16 @@ CodegenTokenMap parse(std::string_view text)
                 if (type && type->is_string() && type->get_ref<const std::string&>() != "color")
                     continue;
                 if (auto hex = CanonHex::canonical(raw->get_ref<const std::string&>()))
-                    result[*hex] = sanitizeIdentifier(memberLast);
+                    tokens.push_back({*hex, node});
                 continue;
             }
-            pending.emplace_back(&value, memberLast);
+            pending.emplace_back(&value, node);
         }
     }
+    const std::vector<std::string> names = distinctNames(nodes, tokens);
+    CodegenTokenMap result;
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+        result[tokens[i].hex] = names[i];
     return result;
 }
 

@@ -24,7 +24,10 @@ struct ImportError : std::exception, DescribedError {
 };
 
 // Canonical colour to token name for every colour token of the file (the "color" group
-// when there is one, else the whole file). Throws ImportError (invalidJSON) when the text is
+// when there is one, else the whole file). A token is named by its last key, and by as many
+// of its groups as it takes to tell apart tokens whose last keys are equal ("red.500" and
+// "blue.500" give "red-500" and "blue-500"). Tokens whose path holds control characters or
+// text-direction formatting are left out. Throws ImportError (invalidJSON) when the text is
 // not JSON or its top level is not an object.
 CodegenTokenMap parse(std::string_view text);
 

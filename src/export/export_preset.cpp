@@ -217,6 +217,18 @@ std::vector<std::string> ExportPreset::problems() const
         if (s.folderName)
             if (std::string why = pathPartProblem(*s.folderName, true); !why.empty())
                 out.push_back(which + "the folder name " + why + ".");
+        // Each part may be fine alone and still make a bad name together: "{scaleLabel}"
+        // with an empty label, or "{scaleLabel}.." with one.
+        if (pathPartProblem(nameTemplate.pattern, false).empty() && pathPartProblem(s.label, true).empty()) {
+            for (RasterFormat format : formats) {
+                const std::string file = nameTemplate.render("icon", format, s, 1);
+                if (!isSafePathComponent(file)) {
+                    out.push_back(which + "the file-name template makes the name " + quotedName(file) +
+                                  ", which cannot be a file name.");
+                    break;
+                }
+            }
+        }
         if (!std::isfinite(s.factor) || s.factor <= 0 || s.factor > static_cast<double>(kMaxExportPixelSide)) {
             out.push_back(which + "the factor " + numberText(s.factor) + " must be above 0 and at most " +
                           std::to_string(kMaxExportPixelSide) + ".");

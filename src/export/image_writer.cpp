@@ -36,11 +36,45 @@ double clampQuality(double quality)
     return std::min(1.0, std::max(0.0, quality));
 }
 
-void writeEncodedImage(const char* domain, const fs::path& url, const ImageEncoder& encode)
+namespace {
+
+// The target's writer for either kind of sync, with one interface.
+class EncodedTarget {
+public:
+    EncodedTarget(const fs::path& url, FileSync sync)
+    {
+        if (sync == FileSync::eachFile)
+            synced_.emplace(url);
+        else
+            deferred_.emplace(url);
+    }
+    void write(const std::uint8_t* data, std::size_t size)
+    {
+        if (synced_)
+            synced_->write(data, size);
+        else
+            deferred_->write(data, size);
+    }
+    void commit()
+    {
+        if (synced_)
+            synced_->commit();
+        else
+            deferred_->commit();
+    }
+
+private:
+    std::optional<AtomicFileWriter> synced_;
+    std::optional<RunFileWriter> deferred_;
+};
+
+} // namespace
+
+void writeEncodedImage(const char* domain, const fs::path& url, const ImageEncoder& encode, FileSync sync)
 {
-    std::optional<AtomicFileWriter> out;
+    std::optional<EncodedTarget> out;
     try {
-        out.emplace(url);
+        out.emplace(url, sync);
     } catch (const fs::filesystem_error& e) {
         throw ImageWriterError(domain, 1, url, e.code());
     }

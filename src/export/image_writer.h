@@ -2,8 +2,10 @@
 // The PNG, JPEG and AVIF file writers of export jobs. Stateless; every call may run on any
 // thread. A writer creates no folders, and never leaves a half-written file at the target:
 // the image is encoded into a temporary file beside it that replaces the target only when
-// complete.
+// complete. With FileSync::atRunEnd the file is not synced on its own: the export run
+// syncs once at its end (syncRunFiles).
 #include "export/bitmap.h"
+#include "export/run_file_writer.h"
 
 #include <cstdint>
 #include <exception>
@@ -39,7 +41,7 @@ struct ImageWriterError : std::exception, DescribedError {
 struct PNGWriter {
     PNGWriter() = delete;
     // Writes the bitmap as an 8-bit RGBA PNG; throws ImageWriterError.
-    static void write(const Bitmap& image, const std::filesystem::path& url);
+    static void write(const Bitmap& image, const std::filesystem::path& url, FileSync sync = FileSync::eachFile);
     // The PNG file bytes of a bitmap; throws ImageWriterError (code 2, empty path).
     static std::vector<std::uint8_t> encode(const Bitmap& image);
 };
@@ -48,7 +50,8 @@ struct JPGWriter {
     JPGWriter() = delete;
     // Writes the bitmap as a baseline JPEG, ignoring alpha; quality is held to 0...1 (NaN
     // counts as 1); throws ImageWriterError.
-    static void write(const Bitmap& image, const std::filesystem::path& url, double quality);
+    static void write(const Bitmap& image, const std::filesystem::path& url, double quality,
+                      FileSync sync = FileSync::eachFile);
     // The image composited onto an opaque background colour ("#" optional, 3, 4, 6 or 8 hex
     // digits, alpha digits ignored; white when unreadable). Never fails.
     static Bitmap flatten(const Bitmap& image, std::string_view backgroundHex);
@@ -61,7 +64,8 @@ struct AVIFWriter {
     // Writes the bitmap as an 8-bit 4:4:4 AVIF still image (alpha kept unless opaque);
     // quality 0 is the smallest file, 1 the best; values outside are held to 0...1 and NaN
     // counts as 1; throws ImageWriterError.
-    static void write(const Bitmap& image, const std::filesystem::path& url, double quality);
+    static void write(const Bitmap& image, const std::filesystem::path& url, double quality,
+                      FileSync sync = FileSync::eachFile);
     // The AV1 quantizer (0 best ... 63 worst) a quality encodes with.
     static int quantizer(double quality);
 };

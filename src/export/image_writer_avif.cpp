@@ -101,12 +101,12 @@ int AVIFWriter::quantizer(double quality)
     return static_cast<int>(std::lround((1.0 - q) * AVIF_QUANTIZER_WORST_QUALITY));
 }
 
-void AVIFWriter::write(const Bitmap& image, const std::filesystem::path& url, double quality)
+void AVIFWriter::write(const Bitmap& image, const std::filesystem::path& url, double quality, FileSync sync)
 {
     const int q = quantizer(quality);
     detail::writeEncodedImage("AVIFWriter", url, [&](std::vector<std::uint8_t>& out, std::string& error) {
         return encodeAVIF(image, q, out, error);
-    });
+    }, sync);
 }
 
 } // namespace norv

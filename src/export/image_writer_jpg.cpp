@@ -118,7 +118,7 @@ Bitmap JPGWriter::flatten(const Bitmap& image, std::string_view backgroundHex)
     return out;
 }
 
-void JPGWriter::write(const Bitmap& image, const std::filesystem::path& url, double quality)
+void JPGWriter::write(const Bitmap& image, const std::filesystem::path& url, double quality, FileSync sync)
 {
     detail::writeEncodedImage("JPGWriter", url, [&](std::vector<std::uint8_t>& out, std::string& error) {
         std::unique_ptr<JpegState, JpegBufferFree> state(new JpegState);
@@ -128,7 +128,7 @@ void JPGWriter::write(const Bitmap& image, const std::filesystem::path& url, dou
         }
         out.assign(state->buffer, state->buffer + state->size);
         return true;
-    });
+    }, sync);
 }
 
 } // namespace norv

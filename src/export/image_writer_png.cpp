@@ -87,7 +87,7 @@ std::vector<std::uint8_t> PNGWriter::encode(const Bitmap& image)
     return out;
 }
 
-void PNGWriter::write(const Bitmap& image, const std::filesystem::path& url)
+void PNGWriter::write(const Bitmap& image, const std::filesystem::path& url, FileSync sync)
 {
     detail::writeEncodedImage("PNGWriter", url, [&](std::vector<std::uint8_t>& out, std::string& error) {
         PngState state;
@@ -95,7 +95,7 @@ void PNGWriter::write(const Bitmap& image, const std::filesystem::path& url)
         const bool ok = encodePNG(image, state);
         error = state.error;
         return ok;
-    });
+    }, sync);
 }
 
 } // namespace norv

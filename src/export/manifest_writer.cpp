@@ -90,26 +90,41 @@ std::optional<std::vector<std::uint8_t>> readBack(const fs::path& path)
     return bytes;
 }
 
-std::string faviconReadme(std::string_view basename)
+// The README's link lines name only files this export wrote: the ICO when one was made,
+// and each PNG link with the file's own name and pixel size.
+std::string faviconReadme(std::string_view basename, const ExportPlan& plan, bool wroteICO)
 {
-    const std::string lines[] = {
+    auto pngJob = [&plan](std::string_view label) -> const ExportJob* {
+        for (const ExportJob& job : plan.jobs)
+            if (job.format == RasterFormat::png && job.scale.label == label)
+                return &job;
+        return nullptr;
+    };
+    auto href = [&plan](const ExportJob& job) {
+        return "/" + job.outputURL.lexically_relative(plan.destination).generic_string();
+    };
+    std::vector<std::string> lines = {
         "# " + std::string(basename) + " favicon bundle",
         "",
         "Drop these files at the site root, then paste into <head>:",
         "",
         "```html",
-        "<link rel=\"icon\" href=\"/favicon.ico\" sizes=\"any\">",
-        "<link rel=\"icon\" type=\"image/png\" sizes=\"16x16\" href=\"/favicon-16.png\">",
-        "<link rel=\"icon\" type=\"image/png\" sizes=\"32x32\" href=\"/favicon-32.png\">",
-        "<link rel=\"apple-touch-icon\" sizes=\"180x180\" href=\"/favicon-180.png\">",
-        "<link rel=\"manifest\" href=\"/manifest.webmanifest\">",
-        "```",
     };
+    if (wroteICO)
+        lines.push_back("<link rel=\"icon\" href=\"/favicon.ico\" sizes=\"any\">");
+    for (const char* label : {"16", "32"})
+        if (const ExportJob* job = pngJob(label))
+            lines.push_back("<link rel=\"icon\" type=\"image/png\" sizes=\"" + pixelSize(*job) + "\" href=\"" +
+                            href(*job) + "\">");
+    if (const ExportJob* job = pngJob("180"))
+        lines.push_back("<link rel=\"apple-touch-icon\" sizes=\"" + pixelSize(*job) + "\" href=\"" + href(*job) + "\">");
+    lines.push_back("<link rel=\"manifest\" href=\"/manifest.webmanifest\">");
+    lines.push_back("```");
     std::string text;
-    for (const std::string& line : lines) {
-        if (&line != &lines[0])
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
             text += '\n';
-        text += line;
+        text += lines[i];
     }
     return text;
 }
@@ -133,12 +148,14 @@ void emitWebFavicon(const ExportPlan& plan, std::string_view basename)
             break; // only the first matching job counts, readable or not
         }
     }
-    if (!images.empty()) {
+    // A non-square icon has no square frames, so there is no ICO, and nothing may link one.
+    const bool wroteICO = !images.empty();
+    if (wroteICO) {
         const auto ico = ICOEncoder::encode(images);
         writeFileAtomically(plan.destination / "favicon.ico",
                             std::string_view(reinterpret_cast<const char*>(ico.data()), ico.size()));
     }
-    writeFileAtomically(plan.destination / "README.md", faviconReadme(basename));
+    writeFileAtomically(plan.destination / "README.md", faviconReadme(basename, plan, wroteICO));
 }
 
 void emitAndroidAdaptive(const ExportPlan& plan, std::string_view backgroundHex)

@@ -1,4 +1,5 @@
 #include "export/preset_store.h"
+#include "base/stale_temporaries.h"
 
 #include "base/atomic_file_writer.h"
 #include "export/export_json.h"
@@ -87,6 +88,8 @@ ExportPresetStore::ExportPresetStore(const fs::path& supportFolder)
     : fileURL_(supportFolder / "presets.json")
 {
     fs::create_directories(supportFolder);
+    // Temporaries a killed save left in the support folder go at start.
+    removeStaleTemporaries(supportFolder);
 }
 
 PresetLoadResult ExportPresetStore::load()

@@ -153,7 +153,10 @@ std::vector<HandlePosition> LineAdapter::layout(const HandleBoundsPayload& paylo
 
 HandleChanges LineAdapter::applyDrag(HandleID handle, const HandleAttrs& startAttrs, HandleDelta docDelta, bool snap) const
 {
-    auto [dx, dy] = snapped(docDelta, snap);
+    // Plain variables: lambdas capture them on every compiler (clang before 16 cannot
+    // capture structured bindings).
+    const auto [sdx, sdy] = snapped(docDelta, snap);
+    const double dx = sdx, dy = sdy;
     HandleChanges changes;
     auto move = [&](const char* xName, const char* yName) {
         changes[xName] = fmtCoord(num(startAttrs, xName) + dx);
@@ -229,7 +232,10 @@ std::vector<HandlePosition> PathAdapter::layout(const HandleBoundsPayload& paylo
 
 HandleChanges PathAdapter::applyDrag(HandleID handle, const HandleAttrs& startAttrs, HandleDelta docDelta, bool snap) const
 {
-    auto [dx, dy] = snapped(docDelta, snap);
+    // Plain variables: lambdas capture them on every compiler (clang before 16 cannot
+    // capture structured bindings).
+    const auto [sdx, sdy] = snapped(docDelta, snap);
+    const double dx = sdx, dy = sdy;
     auto it = startAttrs.find("d");
     auto commands = PathParser::parse(it == startAttrs.end() ? std::string_view() : std::string_view(it->second));
     // Moves the point stored at payload slots (slot, slot + 1).

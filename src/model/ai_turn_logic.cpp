@@ -1,4 +1,5 @@
 #include "model/ai_turn_logic.h"
+#include "model/codegen/token_names.h"
 
 #include <QHash>
 
@@ -23,8 +24,10 @@ bool applyPaletteMutations(std::vector<PaletteEntry>& entries, const std::vector
             continue;
         PaletteEntry& entry = entries[*found];
         entry.target = mutation.targetHex ? std::optional<QString>(QString::fromStdString(*mutation.targetHex)) : std::nullopt;
-        if (mutation.tokenName && !mutation.tokenName->empty()) {
-            const QString token = QString::fromStdString(*mutation.tokenName);
+        // The assistant's name is kept as given (code generation derives valid identifiers
+        // from it), except one that would change how the text reads: that one is not taken.
+        const QString token = mutation.tokenName ? QString::fromStdString(*mutation.tokenName).trimmed() : QString();
+        if (!token.isEmpty() && !TokenNames::hasRefusedCharacters(token)) {
             entry.tokenName = token;
             tokens.insert(key, token);
         }

@@ -263,6 +263,17 @@ void AppModel::setCodegenDestination(std::optional<QUrl> destination)
     codegen_->setDestination(std::move(destination));
 }
 void AppModel::clearCodegenDestination() { codegen_->setDestination(std::nullopt); }
+void AppModel::setTokenName(const QString& entryID, const std::optional<QString>& name)
+{
+    codegen_->setTokenName(entryID, name);
+}
+void AppModel::importDTCGTokens() { codegen_->importDTCGTokens(); }
+void AppModel::pickCodegenDestination() { codegen_->pickDestination(); }
+std::map<QString, QString> AppModel::currentCodegenTokenMap() const { return codegen_->currentTokenMap(); }
+void AppModel::runCodegenExport(const CodegenPreset& preset, const std::vector<AppTheme>& themeVariants)
+{
+    codegen_->runExport(preset, themeVariants);
+}
 
 // ---- Canvas view transform -------------------------------------------------------------
 

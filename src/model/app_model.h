@@ -51,6 +51,7 @@ struct RootDimensions;
 struct IngestDerived;
 
 class DocumentPrompts;
+class QuickExportPrefs;
 class UserDefaults;
 struct ExportEnvironment;
 struct ExportTaskState;
@@ -223,6 +224,12 @@ public:
     std::optional<QUrl> codegenDestination() const;
     void setCodegenDestination(std::optional<QUrl> destination);
     void clearCodegenDestination();
+    // Code generation actions, forwarded to the coordinator.
+    void setTokenName(const QString& entryID, const std::optional<QString>& name);
+    void importDTCGTokens();
+    void pickCodegenDestination();
+    std::map<QString, QString> currentCodegenTokenMap() const;
+    void runCodegenExport(const CodegenPreset& preset, const std::vector<AppTheme>& themeVariants);
 
     // ---- Canvas view transform ---------------------------------------------------------
     // Each operation ends by pushing zoom and pan to the canvas page, changed or not.
@@ -350,8 +357,9 @@ public:
     static QString themeFolderName(const QString& name);
     // The preset chosen in the export window, or the first available one.
     std::optional<ExportPreset> selectedPreset() const;
-    // Stores a custom preset and refreshes availablePresets; store errors are ignored.
-    void savePreset(const ExportPreset& preset);
+    // Stores a custom preset and refreshes availablePresets; the user's line of what went
+    // wrong when it could not be stored (no store, refused preset, unwritable file).
+    std::optional<QString> savePreset(const ExportPreset& preset);
     // Deletes a custom preset and refreshes availablePresets, moving a selection of it.
     void deletePreset(const Uuid& id);
     // The document text for code generation: mapped, optimized when the preference says so,
@@ -383,6 +391,23 @@ public:
     // Panels, alerts and the renderer the export actions use (tests inject fakes).
     void setExportEnvironment(std::shared_ptr<ExportEnvironment> environment);
     ExportEnvironment& exportEnvironment();
+
+    // ---- Quick Export (implemented in src/model/export/app_model_quick_export.cpp) ----
+    // The saved Quick Export configuration over the model's preferences; every reader and
+    // writer in the application shares this one, so a save is seen everywhere at once.
+    QuickExportPrefs& quickExportPrefs();
+    // The presets of the saved ids in saved order; ids of deleted presets are left out.
+    std::vector<ExportPreset> quickExportResolvedPresets();
+    // Stores the folder and the ids when the folder is an existing folder that can be
+    // written; otherwise the toast "Quick Export folder not writable — pick another", false,
+    // and the previous configuration stays.
+    bool setQuickExportConfig(const QUrl& folder, const QList<QUuid>& presetIDs);
+    // Removes the saved folder and stores an empty id list.
+    void clearQuickExportConfig();
+    // Exports the document (or, in batch mode, every batch file) by each saved preset into
+    // its own subfolder of the saved folder, as the model's one export task, asking nothing.
+    // Returns once the task has started; the outcome is one toast.
+    void runQuickExport();
 
     // ---- Recent files ------------------------------------------------------------------
     // Puts the file first among the recent files (its thumbnail drawn from `svg`) and saves.
@@ -451,6 +476,8 @@ signals:
     void colorBlindModeChanged();
     void contrastReferenceHexChanged();
     void isDirtyChanged();
+    // The saved Quick Export folder or presets changed.
+    void quickExportConfigChanged();
 
 protected:
     // Setters of the document-derived state, for the model's own operations.
@@ -559,6 +586,8 @@ private:
     // Loads the batch file's mapped text into the page, re-applies mode and hidden colours,
     // and resets zoom and pan.
     void showBatchFileOnCanvas(const BatchFile& file);
+    // Quick Export over every file of the open batch (runQuickExport in batch mode).
+    void runBatchQuickExport();
 
     // Declaration order is initialisation order: the canvas comes first.
     UserDefaults* defaults_;
@@ -624,6 +653,7 @@ private:
     std::shared_ptr<DocumentPrompts> prompts_;
     std::shared_ptr<ExportEnvironment> exportEnvironment_;
     std::shared_ptr<ExportTaskState> exportTask_;
+    std::shared_ptr<QuickExportPrefs> quickExportPrefs_; // made on first use
     std::function<bool()> saveHandler_;
     // Guards against late results: only the newest ingest writes the status line and the
     // savings label.

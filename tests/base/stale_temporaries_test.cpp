@@ -38,8 +38,8 @@ TEST(StaleTemporaries, OnlyOurExactNames)
         EXPECT_EQ(isOwnTemporaryName(c.name), c.ours) << c.name;
 }
 
-// Only our stale files go: not a file of ours written since this process started (a write
-// in progress), not a file of another name, not a link, not a folder, nothing below.
+// Only our stale files go: not a file of ours written since shortly before this process
+// started (a write in progress), not a file of another name, not a link, not a folder, nothing below.
 TEST(StaleTemporaries, RemovesOnlyOursAndOnlyStale)
 {
     test::TempDir tmp;
@@ -53,6 +53,9 @@ TEST(StaleTemporaries, RemovesOnlyOursAndOnlyStale)
     make(dir / ".norv-0123456789ab.tmp", true);
     make(dir / ".presets.json.tmp-x1Y2", true);
     make(dir / ".norv-aaaaaaaaaaaa.tmp", false);
+    // Older than this process but only just: perhaps another copy's write in progress.
+    std::ofstream(dir / ".norv-eeeeeeeeeeee.tmp") << "partial";
+    fs::last_write_time(dir / ".norv-eeeeeeeeeeee.tmp", processStartTime() - std::chrono::seconds(20));
     make(dir / "keep.tmp", true);
     make(dir / ".norv-0123456789AB.tmp", true);
     fs::create_directory(dir / "sub");
@@ -64,7 +67,7 @@ TEST(StaleTemporaries, RemovesOnlyOursAndOnlyStale)
     EXPECT_EQ(removeStaleTemporaries(dir), 2u);
     EXPECT_FALSE(fs::exists(dir / ".norv-0123456789ab.tmp"));
     EXPECT_FALSE(fs::exists(dir / ".presets.json.tmp-x1Y2"));
-    for (const char* kept : {".norv-aaaaaaaaaaaa.tmp", "keep.tmp", ".norv-0123456789AB.tmp",
+    for (const char* kept : {".norv-aaaaaaaaaaaa.tmp", ".norv-eeeeeeeeeeee.tmp", "keep.tmp", ".norv-0123456789AB.tmp",
                              "sub/.norv-bbbbbbbbbbbb.tmp", ".norv-cccccccccccc.tmp", "target.txt"})
         EXPECT_TRUE(fs::exists(dir / kept)) << kept;
     EXPECT_TRUE(fs::is_symlink(dir / ".norv-dddddddddddd.tmp"));

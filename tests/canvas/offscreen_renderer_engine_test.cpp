@@ -11,11 +11,13 @@
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -201,6 +203,39 @@ TEST(OffscreenRenderer, LoadDropsTheCacheAndDrawsTheNewDocument)
     const QImage image = await(renderer->rasterImage(64, 64));
     EXPECT_EQ(renderer->pageRasterCount(), 2u);
     expectColor(colorAt(image, 0.75, 0.75), 0, 255, 0, 255, "new document");
+    renderer->close();
+}
+
+// Documents after the first go into the loaded page without a navigation; a page whose
+// renderer died, or a swap that failed, gives the next document a fresh page.
+TEST(OffscreenRenderer, LaterDocumentsAreSwappedInAndADeadPageIsReplaced)
+{
+    auto renderer = makeRenderer(kQuarters);
+    EXPECT_EQ(renderer->pageLoadCount(), 1u);
+    for (int round = 0; round < 3; ++round) {
+        await(renderer->loadSVG(round % 2 == 0 ? kGreen : kQuarters));
+        const QImage image = await(renderer->rasterImage(64, 64));
+        if (round % 2 == 0)
+            expectColor(colorAt(image, 0.75, 0.75), 0, 255, 0, 255, "swapped green");
+        else
+            expectQuarters(image, "swapped quarters");
+    }
+    EXPECT_EQ(renderer->pageLoadCount(), 1u);
+    EXPECT_EQ(renderer->swapCount(), 3u);
+
+    bool terminated = false;
+    QObject::connect(renderer->canvas().page(), &QWebEnginePage::renderProcessTerminated, [&] { terminated = true; });
+    const qint64 pid = renderer->canvas().page()->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+    ASSERT_TRUE(spinUntil([&] { return terminated; }, 10000));
+
+    await(renderer->loadSVG(kGreen));
+    EXPECT_EQ(renderer->pageLoadCount(), 2u);
+    expectColor(colorAt(await(renderer->rasterImage(32, 32)), 0.5, 0.5), 0, 255, 0, 255, "fresh page");
+    await(renderer->loadSVG(kQuarters));
+    EXPECT_EQ(renderer->pageLoadCount(), 2u);
+    expectQuarters(await(renderer->rasterImage(32, 32)), "swapped after the fresh page");
     renderer->close();
 }
 

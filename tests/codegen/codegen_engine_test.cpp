@@ -159,7 +159,7 @@ TEST(CodegenEngine, PreviewMergesRepeatedKindsAndAddsReadme)
     options.tokenMap = {{"#000000", "ink"}, {"#111111", "ink"}, {"#0a84ff", "accent"}};
     const auto withReadme = engine.preview(jobs({"home", "star"}), kWeb, options, CodegenPreset::builtinWeb(), true);
     ASSERT_EQ(withReadme.size(), 7u);
-    EXPECT_EQ(withReadme.back(), (CodegenOutput{"README.md", ReadmeEmitter::emit(CodegenPreset::builtinWeb(), 2, 2), false}));
+    EXPECT_EQ(withReadme.back(), (CodegenOutput{"README.md", ReadmeEmitter::emit(CodegenPreset::builtinWeb(), 2, 2), true}));
     EXPECT_NE(withReadme.back().contents.find("Token-bound. 2 named"), std::string::npos);
 }
 
@@ -190,7 +190,6 @@ TEST(CodegenEngine, RerunReplacesMarkedFilesAndLeavesNoTemporaries)
     options.colorMode = CodegenColorMode::singleTint;
     // The marker in the last line, not the first, still marks the file.
     put(dir.path() / "svg/home.txt", "edited by a tool\n" + std::string(CodegenBanner::marker));
-    put(dir.path() / "README.md", "my own notes");
     engine.run(jobs({"home"}), kWeb, options, dir.path(), CodegenPreset::builtinWeb(), true);
     const auto files = tree(dir.path());
     EXPECT_EQ(files.size(), 5u);
@@ -198,6 +197,27 @@ TEST(CodegenEngine, RerunReplacesMarkedFilesAndLeavesNoTemporaries)
     EXPECT_EQ(files.at("README.md"), ReadmeEmitter::emit(CodegenPreset::builtinWeb(), 1, 1));
     for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
         EXPECT_NE(entry.path().filename().string().rfind(".norv-", 0), 0u) << entry.path();
+}
+
+TEST(CodegenEngine, UsersOwnReadmeIsAHandWrittenFile)
+{
+    test::TempDir dir;
+    put(dir.path() / "README.md", "my own notes");
+    try {
+        fakeEngine().run(jobs({"home"}), kWeb, kOptions, dir.path(), CodegenPreset::builtinWeb(), true);
+        ADD_FAILURE() << "the user's README was replaced";
+    } catch (const CodegenError& e) {
+        EXPECT_EQ(e.kind(), CodegenError::Kind::overwriteConflict);
+        EXPECT_EQ(e.paths(), std::vector<std::string>{"README.md"});
+    }
+    EXPECT_EQ(tree(dir.path()), (std::map<std::string, std::string>{{"README.md", "my own notes"}}));
+
+    // The README of an earlier run carries the marker and is replaced.
+    fs::remove(dir.path() / "README.md");
+    fakeEngine().run(jobs({"home"}), kWeb, kOptions, dir.path(), CodegenPreset::builtinWeb(), true);
+    EXPECT_NO_THROW(
+        fakeEngine().run(jobs({"home", "star"}), kWeb, kOptions, dir.path(), CodegenPreset::builtinWeb(), true));
+    EXPECT_EQ(tree(dir.path()).at("README.md"), ReadmeEmitter::emit(CodegenPreset::builtinWeb(), 2, 1));
 }
 
 TEST(CodegenEngine, HandWrittenFilesBlockTheWholeRun)

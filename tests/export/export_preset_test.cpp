@@ -273,6 +273,19 @@ TEST(ExportPresetProblems, PathEscapesAndHugeSizesAreReported)
         {"NaN factor", [](ExportPreset& p) { p.scales[0].factor = std::nan(""); }},
         {"fixed × factor too wide", [](ExportPreset& p) { p.scales[1].factor = 300; }}, // 64 × 300
         {"too many files", [](ExportPreset& p) { p.scales.assign(2049, ExportScale::x1()); }},
+        // Parts that pass alone but render a name that is empty, "." or "..".
+        {"label alone, empty label", [](ExportPreset& p) {
+             p.nameTemplate.pattern = "{scaleLabel}";
+             p.scales[0].label = "";
+         }},
+        {"label then dots, empty label", [](ExportPreset& p) {
+             p.nameTemplate.pattern = "{scaleLabel}..";
+             p.scales[0].label = "";
+         }},
+        {"dot then label, empty label", [](ExportPreset& p) {
+             p.nameTemplate.pattern = ".{scaleLabel}";
+             p.scales[1].label = "";
+         }},
     };
     EXPECT_TRUE(userPreset().problems().empty());
     for (const auto& c : cases) {

@@ -224,6 +224,10 @@ std::vector<WriterCase> allWriters()
         {"PNGWriter", [](const Bitmap& b, const fs::path& p) { PNGWriter::write(b, p); }},
         {"JPGWriter", [](const Bitmap& b, const fs::path& p) { JPGWriter::write(b, p, 0.9); }},
         {"AVIFWriter", [](const Bitmap& b, const fs::path& p) { AVIFWriter::write(b, p, 0.9); }},
+        // The same writers as an export run uses them: renamed at once, synced at its end.
+        {"PNGWriter", [](const Bitmap& b, const fs::path& p) { PNGWriter::write(b, p, FileSync::atRunEnd); }},
+        {"JPGWriter", [](const Bitmap& b, const fs::path& p) { JPGWriter::write(b, p, 0.9, FileSync::atRunEnd); }},
+        {"AVIFWriter", [](const Bitmap& b, const fs::path& p) { AVIFWriter::write(b, p, 0.9, FileSync::atRunEnd); }},
     };
 }
 
@@ -341,3 +345,33 @@ TEST(ImageWriters, ReplaceASymbolicLinkInsteadOfWritingThroughIt)
     EXPECT_EQ(readFile(elsewhere), "keep me");
     EXPECT_EQ(identifyFrames(link), std::vector<std::string>{"4x4"});
 }
+
+namespace {
+
+// A run file replaces its target only when committed, and a dropped one leaves nothing;
+// the bytes arrive whole, and the run's one sync reports success on a real folder.
+TEST(RunFileWriter, TargetChangesOnlyOnCommit)
+{
+    TempDir dir;
+    const fs::path target = dir.path() / "image.png";
+    std::ofstream(target) << "old";
+    {
+        RunFileWriter out(target);
+        out.write("new bytes", 9);
+        EXPECT_EQ(readFile(target), "old");
+        EXPECT_TRUE(fs::exists(out.temporaryPath()));
+    }
+    EXPECT_EQ(readFile(target), "old");
+    EXPECT_TRUE(temporaryLeftovers(dir.path()).empty());
+
+    std::string big(3 << 20, 'x');
+    big[12345] = 'y';
+    writeRunFile(target, big);
+    EXPECT_EQ(readFile(target), big);
+    EXPECT_TRUE(temporaryLeftovers(dir.path()).empty());
+    EXPECT_FALSE(syncRunFiles(dir.path()));
+    EXPECT_TRUE(syncRunFiles(dir.path() / "missing"));
+    EXPECT_THROW(writeRunFile(dir.path() / "missing" / "x.png", "x"), fs::filesystem_error);
+}
+
+} // namespace

@@ -246,6 +246,44 @@ TEST(PostExportManifest, FaviconWithoutSmallSizesWritesNoIcon)
               (std::vector<std::string>{"README.md", "favicon-180.png", "favicon-512.png", "manifest.webmanifest"}));
 }
 
+// A wide icon has no square frames: no favicon.ico is written, and the README links neither
+// it nor a stale one left in the folder by an earlier export; its PNG links carry the real
+// pixel sizes.
+TEST(PostExportManifest, NonSquareFaviconLinksOnlyFilesItWrote)
+{
+    TempDir dir;
+    std::ofstream(dir.path() / "favicon.ico", std::ios::binary) << "stale icon from an earlier run";
+    const ExportPreset& preset = ExportPreset::builtinWebFavicon();
+    const ExportPlan plan = ExportPlanner::plan("wide", {640, 320}, preset, dir.path(), [](std::string_view) {});
+    renderPlan(plan);
+    PostExportManifest::emit(preset, plan, "wide");
+
+    EXPECT_EQ(readFile(dir.path() / "favicon.ico"), "stale icon from an earlier run");
+    EXPECT_EQ(readFile(dir.path() / "README.md"),
+              "# wide favicon bundle\n"
+              "\n"
+              "Drop these files at the site root, then paste into <head>:\n"
+              "\n"
+              "```html\n"
+              "<link rel=\"icon\" type=\"image/png\" sizes=\"16x8\" href=\"/favicon-16.png\">\n"
+              "<link rel=\"icon\" type=\"image/png\" sizes=\"32x16\" href=\"/favicon-32.png\">\n"
+              "<link rel=\"apple-touch-icon\" sizes=\"180x90\" href=\"/favicon-180.png\">\n"
+              "<link rel=\"manifest\" href=\"/manifest.webmanifest\">\n"
+              "```");
+
+    // Without the small sizes the README names only what exists.
+    TempDir large;
+    const ExportPreset big =
+        presetWith(ExportPreset::builtinWebFavicon(), {RasterFormat::png}, scalesOf({{512, "512"}}));
+    const ExportPlan bigPlan = ExportPlanner::plan("logo", {24, 24}, big, large.path(), [](std::string_view) {});
+    renderPlan(bigPlan);
+    PostExportManifest::emit(big, bigPlan, "logo");
+    const std::string readme = readFile(large.path() / "README.md");
+    EXPECT_EQ(readme.find("favicon.ico"), std::string::npos) << readme;
+    EXPECT_EQ(readme.find("favicon-16.png"), std::string::npos) << readme;
+    EXPECT_NE(readme.find("/manifest.webmanifest"), std::string::npos) << readme;
+}
+
 TEST(PostExportManifest, FaviconStopsAtTheFirstFailedFile)
 {
     const ExportPreset& preset = ExportPreset::builtinWebFavicon();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <clocale>
 #include <fstream>
 
@@ -72,6 +74,22 @@ TEST(ExportPresetStore, NoFileGivesTheBuiltinsAndCreatesNothing)
     EXPECT_EQ(r.presets, ExportPreset::builtins());
     EXPECT_TRUE(r.errors.empty());
     EXPECT_FALSE(fs::exists(store.fileURL()));
+}
+
+// Temporaries a killed save left behind (ours by exact name, older than this process) go
+// when the store opens; anything else stays.
+TEST(ExportPresetStore, StaleTemporariesOfAKilledSaveGoAtStart)
+{
+    test::TempDir tmp;
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const char* name : {".norv-0123456789ab.tmp", ".presets.json.tmp-Ab12", "presets.json.tmp-keep"}) {
+        writeText(tmp.path() / name, "{\"half");
+        fs::last_write_time(tmp.path() / name, old);
+    }
+    ExportPresetStore store(tmp.path());
+    EXPECT_FALSE(fs::exists(tmp.path() / ".norv-0123456789ab.tmp"));
+    EXPECT_FALSE(fs::exists(tmp.path() / ".presets.json.tmp-Ab12"));
+    EXPECT_TRUE(fs::exists(tmp.path() / "presets.json.tmp-keep"));
 }
 
 TEST(ExportPresetStore, ConstructionFailsWhenTheFolderCannotBeMade)

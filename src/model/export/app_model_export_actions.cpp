@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "base/error_text.h"
 #include "document/canon_hex.h"
 #include "document/color_math.h"
 #include "document/svg_parser.h"
 #include "document/svg_processing.h"
+#include "model/codegen/codegen_run.h"
 #include "model/palette_logic.h"
 #include "model/preferences.h"
 #include "model/user_defaults.h"
@@ -32,19 +34,7 @@ std::vector<std::string> themeColors(const AppTheme& theme)
 
 std::optional<QString> AppModel::themedSVG(const QString& svg, const AppTheme& theme) const
 {
-    if (theme.colors.isEmpty())
-        return std::nullopt;
-    const std::vector<std::string> candidates = themeColors(theme);
-    RemapTable table;
-    for (const PaletteEntry& entry : entries_) {
-        const auto nearest = ColorMath::nearest(entry.source.toStdString(), candidates);
-        if (!nearest)
-            continue;
-        const QStringList colors = entry.clusterMembers.isEmpty() ? QStringList{entry.source} : entry.clusterMembers;
-        for (const QString& color : colors)
-            if (const auto key = CanonHex::canonical(color.toStdString()))
-                table[*key] = *nearest;
-    }
+    RemapTable table = CodegenRun::themeRemapTable(entries_, theme.colors);
     if (table.empty())
         return std::nullopt;
     try {
@@ -104,16 +94,19 @@ std::optional<ExportPreset> AppModel::selectedPreset() const
     return availablePresets_.front();
 }
 
-void AppModel::savePreset(const ExportPreset& preset)
+std::optional<QString> AppModel::savePreset(const ExportPreset& preset)
 {
     if (!presetStore_)
-        return;
+        return QStringLiteral("Presets cannot be saved: the support folder is not available.");
+    std::optional<QString> failure;
     try {
         presetStore_->save(preset);
-    } catch (const std::exception&) {
-        // The list below shows whatever the store holds.
+    } catch (...) {
+        failure = QStringLiteral("The preset was not saved: ") + QString::fromStdString(errorText(std::current_exception()));
     }
+    // The list shows whatever the store holds.
     setAvailablePresets(presetStore_->all());
+    return failure;
 }
 
 void AppModel::deletePreset(const Uuid& id)

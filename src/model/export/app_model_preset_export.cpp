@@ -22,6 +22,7 @@
 #include "model/export/export_task_state.h"
 #include "export/batch_exporter.h"
 #include "export/export_planner.h"
+#include "export/run_file_writer.h"
 #include "model/export/manifest_bridge.h"
 
 namespace norv {
@@ -226,6 +227,8 @@ void AppModel::runPresetExport(const ExportPreset& preset, const std::vector<App
         } catch (...) {
             failure = std::current_exception();
         }
+        // The run's files were renamed into place unsynced: one sync makes them durable.
+        (void)syncRunFiles(destination);
 
         QString toast;
         if (failure) {
@@ -236,9 +239,7 @@ void AppModel::runPresetExport(const ExportPreset& preset, const std::vector<App
                 toast += QStringLiteral(" \u00b7 %1 theme variants").arg(themeCount);
         }
         postToGUI([state, weak, toast] {
-            if (state->renderer)
-                state->renderer->close();
-            state->renderer.reset();
+            state->closeRenderers();
             state->ended = true;
             if (!weak)
                 return;

@@ -1,12 +1,17 @@
 #include "model/export/batch_export.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <system_error>
+#include <thread>
 
 #include "base/error_text.h"
 #include "base/path_containment.h"
 #include "base/stale_temporaries.h"
 #include "export/export_planner.h"
+#include "export/run_file_writer.h"
 #include "model/export/batch_export_manifest.h"
 
 namespace norv::BatchPresetExport {
@@ -47,9 +52,92 @@ QString describe(const std::exception_ptr& error)
     return QString::fromStdString(errorText(error));
 }
 
+namespace {
+
+// What one file came to, applied to the run's counters in list order.
+struct FileOutcome {
+    BatchFileStatus entry;
+    bool ok = false;
+    int outputs = 0;
+    int replaced = 0;
+};
+
+FileOutcome failedFile(const BatchFile& file, BatchFileStatus::Outcome outcome, const QString& text)
+{
+    return FileOutcome{entry(file.id, outcome, text), false, 0, 0};
+}
+
+// One file on one page: its text prepared (unless given), planned, loaded into the host
+// (unless the page already holds it), rendered and its manifests written.
+FileOutcome exportFile(const BatchFile& file, const std::string* prepared, const ExportPreset& copy,
+                       const std::filesystem::path& chosen, const BatchRunSettings& settings,
+                       BatchRendererHost& host, std::stop_token stop)
+{
+    const std::string text =
+        prepared ? *prepared : BatchProcessing::processForExport(file.sourceSVG.toStdString(), settings);
+    const std::string base = BatchProcessing::baseName(file.url).toStdString();
+    if (!isPlainName(base))
+        return failedFile(file, BatchFileStatus::Outcome::failed,
+                          QStringLiteral("File name cannot name an output folder"));
+    const std::filesystem::path dest = destination(chosen, base, copy.manifest);
+    if (copy.formats.empty())
+        return failedFile(file, BatchFileStatus::Outcome::skipped, QStringLiteral("No supported formats in preset"));
+    ExportPlan plan;
+    try {
+        plan = ExportPlanner::plan(base, BatchProcessing::planningSize(text), copy, dest);
+    } catch (...) {
+        return failedFile(file, BatchFileStatus::Outcome::failed, describe(std::current_exception()));
+    }
+    if (!prepared) {
+        try {
+            host.load(text, stop);
+        } catch (...) {
+            return failedFile(file, BatchFileStatus::Outcome::failed,
+                              QStringLiteral("Renderer load failed: ") + describe(std::current_exception()));
+        }
+    }
+    // A per-file folder (or one on its way) that is a link out of the chosen folder
+    // carries nothing out of it: refused before anything is made.
+    if (!FolderBoundary(chosen).contains(dest))
+        return failedFile(file, BatchFileStatus::Outcome::failed,
+                          QStringLiteral("A symbolic link leads outside the chosen folder: ") +
+                              QString::fromStdString(dest.string()));
+    std::error_code made;
+    std::filesystem::create_directories(dest, made);
+    if (made)
+        return failedFile(file, BatchFileStatus::Outcome::failed,
+                          QString::fromStdString(made.message() + ": " + dest.string()));
+    removeStaleTemporaries(dest);
+    int existing = 0;
+    for (const ExportJob& job : plan.jobs) {
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(job.outputURL, ignored))
+            ++existing;
+    }
+    FileOutcome outcome;
+    outcome.replaced = existing;
+    try {
+        BatchExporter::run(plan, host.renderer(), [](const ExportProgress&) {}, stop);
+    } catch (...) {
+        outcome.entry = entry(file.id, BatchFileStatus::Outcome::failed, describe(std::current_exception()));
+        return outcome;
+    }
+    try {
+        writeManifests(copy, plan, base);
+    } catch (...) {
+        // A missing manifest does not undo the images.
+    }
+    outcome.ok = true;
+    outcome.outputs = static_cast<int>(plan.jobs.size());
+    outcome.entry = entry(file.id, BatchFileStatus::Outcome::ok);
+    return outcome;
+}
+
+} // namespace
+
 Result run(const std::vector<BatchFile>& files, const ExportPreset& preset, const std::filesystem::path& chosen,
            const BatchRunSettings& settings, BatchRendererHost& host, std::stop_token stop,
-           const Progress& progress)
+           const Progress& progress, const std::vector<BatchRendererHost*>& moreHosts)
 {
     Result result;
     result.total = static_cast<int>(files.size());
@@ -67,92 +155,107 @@ Result run(const std::vector<BatchFile>& files, const ExportPreset& preset, cons
     ExportPreset copy = preset;
     copy.formats.erase(std::remove(copy.formats.begin(), copy.formats.end(), RasterFormat::webp), copy.formats.end());
 
+    // Each slot is one page with at most one file on it at a time.
+    std::vector<BatchRendererHost*> pageHosts{&host};
+    for (BatchRendererHost* more : moreHosts)
+        if (more)
+            pageHosts.push_back(more);
+    const int n = result.total;
+    std::vector<std::string> folderKey(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        folderKey[static_cast<std::size_t>(i)] = BatchProcessing::baseName(files[static_cast<std::size_t>(i)].url).toStdString();
+
+    std::mutex mutex;
+    std::condition_variable settled;
+    std::vector<std::optional<FileOutcome>> done(static_cast<std::size_t>(n));
+    std::vector<int> onSlot(pageHosts.size(), -1); // the file each slot works on, -1 when free
+    std::vector<std::jthread> workers(pageHosts.size());
+    int next = 0;      // the next file to start
+    int committed = 0; // files applied to the result, in list order
+    bool cancelled = false;
     std::vector<BatchFileStatus> entries;
-    for (int i = 0; i < result.total; ++i) {
-        const BatchFile& file = files[static_cast<std::size_t>(i)];
-        if (stop.stop_requested()) {
-            host.close();
-            result.ending = Result::Ending::cancelled;
-            return result; // the entries gathered so far are dropped
-        }
-        if (progress)
-            progress(i, result.total);
-        const std::string text =
-            i == 0 ? first : BatchProcessing::processForExport(file.sourceSVG.toStdString(), settings);
-        const std::string base = BatchProcessing::baseName(file.url).toStdString();
-        if (!isPlainName(base)) {
-            entries.push_back(entry(file.id, BatchFileStatus::Outcome::failed,
-                                    QStringLiteral("File name cannot name an output folder")));
-            ++result.skipped;
-            continue;
-        }
-        const std::filesystem::path dest = destination(chosen, base, copy.manifest);
-        if (copy.formats.empty()) {
-            entries.push_back(entry(file.id, BatchFileStatus::Outcome::skipped,
-                                    QStringLiteral("No supported formats in preset")));
-            ++result.skipped;
-            continue;
-        }
-        ExportPlan plan;
-        try {
-            plan = ExportPlanner::plan(base, BatchProcessing::planningSize(text), copy, dest);
-        } catch (...) {
-            entries.push_back(entry(file.id, BatchFileStatus::Outcome::failed, describe(std::current_exception())));
-            ++result.skipped;
-            continue;
-        }
-        if (i > 0) {
-            try {
-                host.load(text, stop);
-            } catch (...) {
-                entries.push_back(entry(file.id, BatchFileStatus::Outcome::failed,
-                                        QStringLiteral("Renderer load failed: ") + describe(std::current_exception())));
-                ++result.skipped;
-                continue;
+
+    // A free slot for file i, or -1 while none is free or a file of the same folder runs.
+    const auto slotFor = [&](int i) {
+        int free = -1;
+        for (std::size_t k = 0; k < onSlot.size(); ++k) {
+            if (onSlot[k] < 0) {
+                if (free < 0)
+                    free = static_cast<int>(k);
+            } else if (folderKey[static_cast<std::size_t>(onSlot[k])] == folderKey[static_cast<std::size_t>(i)]) {
+                return -1;
             }
         }
-        // A per-file folder (or one on its way) that is a link out of the chosen folder
-        // carries nothing out of it: refused before anything is made.
-        if (!FolderBoundary(chosen).contains(dest)) {
-            entries.push_back(entry(file.id, BatchFileStatus::Outcome::failed,
-                                    QStringLiteral("A symbolic link leads outside the chosen folder: ") +
-                                        QString::fromStdString(dest.string())));
-            ++result.skipped;
+        return free;
+    };
+    const auto busy = [&] {
+        return std::any_of(onSlot.begin(), onSlot.end(), [](int f) { return f >= 0; });
+    };
+
+    if (progress)
+        progress(0, n);
+    std::unique_lock lock(mutex);
+    for (;;) {
+        // Apply what finished, in list order; report the next file as the one worked on.
+        while (committed < n && done[static_cast<std::size_t>(committed)]) {
+            FileOutcome outcome = std::move(*done[static_cast<std::size_t>(committed)]);
+            ++committed;
+            result.replaced += outcome.replaced;
+            if (outcome.ok) {
+                ++result.ok;
+                result.outputs += outcome.outputs;
+            } else {
+                ++result.skipped;
+            }
+            entries.push_back(std::move(outcome.entry));
+            if (committed < n && !cancelled && progress) {
+                lock.unlock();
+                progress(committed, n);
+                lock.lock();
+            }
+        }
+        if (committed == n || (cancelled && !busy()))
+            break;
+        const int slot = (!cancelled && next < n) ? slotFor(next) : -1;
+        if (slot < 0) {
+            settled.wait(lock);
             continue;
         }
-        std::error_code made;
-        std::filesystem::create_directories(dest, made);
-        if (made) {
-            entries.push_back(entry(file.id, BatchFileStatus::Outcome::failed,
-                                    QString::fromStdString(made.message() + ": " + dest.string())));
-            ++result.skipped;
+        // Files are started in order, and none once cancellation is asked for.
+        if (stop.stop_requested()) {
+            cancelled = true;
             continue;
         }
-        removeStaleTemporaries(dest);
-        int existing = 0;
-        for (const ExportJob& job : plan.jobs) {
-            std::error_code ignored;
-            if (std::filesystem::is_regular_file(job.outputURL, ignored))
-                ++existing;
-        }
-        result.replaced += existing;
-        try {
-            BatchExporter::run(plan, host.renderer(), [](const ExportProgress&) {}, stop);
-        } catch (...) {
-            entries.push_back(entry(file.id, BatchFileStatus::Outcome::failed, describe(std::current_exception())));
-            ++result.skipped;
-            continue;
-        }
-        try {
-            writeManifests(copy, plan, base);
-        } catch (...) {
-            // A missing manifest does not undo the images.
-        }
-        result.outputs += static_cast<int>(plan.jobs.size());
-        ++result.ok;
-        entries.push_back(entry(file.id, BatchFileStatus::Outcome::ok));
+        const int i = next++;
+        onSlot[static_cast<std::size_t>(slot)] = i;
+        const std::string* prepared = i == 0 ? &first : nullptr;
+        BatchRendererHost* page = pageHosts[static_cast<std::size_t>(slot)];
+        workers[static_cast<std::size_t>(slot)] = std::jthread([&, i, slot, prepared, page] {
+            FileOutcome outcome;
+            try {
+                outcome = exportFile(files[static_cast<std::size_t>(i)], prepared, copy, chosen, settings, *page, stop);
+            } catch (...) {
+                outcome = failedFile(files[static_cast<std::size_t>(i)], BatchFileStatus::Outcome::failed,
+                                     describe(std::current_exception()));
+            }
+            std::lock_guard guard(mutex);
+            done[static_cast<std::size_t>(i)] = std::move(outcome);
+            onSlot[static_cast<std::size_t>(slot)] = -1;
+            settled.notify_all();
+        });
     }
+    lock.unlock();
+    for (std::jthread& worker : workers)
+        if (worker.joinable())
+            worker.join();
+
+    // One sync for every file the run wrote; a failure here loses nothing already renamed.
+    (void)syncRunFiles(chosen);
     host.close();
+    if (cancelled) {
+        result.ending = Result::Ending::cancelled;
+        return result; // the entries gathered so far are dropped
+    }
     result.entries = std::move(entries);
     return result;
 }

@@ -55,11 +55,15 @@ using Progress = std::function<void(int index, int total)>;
 std::filesystem::path destination(const std::filesystem::path& chosen, const std::string& baseName,
                                   ManifestKind manifest);
 
-// Runs the whole batch (see the header comment); looks for stop before each file and
-// between jobs. Files already written stay. Blocks: call from a worker.
+// Runs the whole batch (see the header comment); looks for stop before each file is
+// started and between jobs. `host` makes the first page; each of `moreHosts` serves files
+// in parallel from its first load on. Files start in list order and are reported in it;
+// two files with the same base name never run at once (the later one replaces the
+// earlier one's outputs). Files already written stay; the written files are synced once
+// at the end. Blocks: call from a worker.
 Result run(const std::vector<BatchFile>& files, const ExportPreset& preset, const std::filesystem::path& chosen,
            const BatchRunSettings& settings, BatchRendererHost& host, std::stop_token stop = {},
-           const Progress& progress = {});
+           const Progress& progress = {}, const std::vector<BatchRendererHost*>& moreHosts = {});
 
 // The usage record format of a run: the preset's first format, "png" when it has none.
 QString usageFormat(const ExportPreset& preset);

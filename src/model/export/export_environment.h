@@ -54,6 +54,9 @@ public:
 struct ExportEnvironment {
     std::shared_ptr<ExportPrompts> prompts;  // nullptr: every panel counts as cancelled
     std::function<std::unique_ptr<ExportRunRenderer>()> makeRenderer;
+    // How many renderers (pages) a batch run may use at once; each is made with
+    // makeRenderer. 1: one file after another.
+    int batchPages = 1;
 
     // One raster of svg at exactly that pixel size, for the single-image export: done gets
     // the image, or nothing and the error's description. GUI thread, asynchronous.
@@ -63,6 +66,8 @@ struct ExportEnvironment {
     // description. nullptr: the canvas text cannot be read.
     using TextDone = std::function<void(std::optional<QString> text, QString error)>;
     std::function<void(TextDone done)> readCanvasSVG;
+    // Shows the folder in the desktop's file manager; nullptr: nothing is shown.
+    std::function<void(const QUrl& folder)> revealInFileManager;
 
 };
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <stop_token>
+#include <vector>
 
 namespace norv {
 
@@ -15,6 +16,20 @@ struct ExportTaskState {
     std::stop_source stop;
     std::atomic<bool> ended{false};
     std::unique_ptr<ExportRunRenderer> renderer;
+    // The further renderers of a batch run that renders several files at once.
+    std::vector<std::unique_ptr<ExportRunRenderer>> moreRenderers;
+
+    // Closes every renderer of the run. GUI thread, once the worker is done with them.
+    void closeRenderers()
+    {
+        if (renderer)
+            renderer->close();
+        renderer.reset();
+        for (auto& more : moreRenderers)
+            if (more)
+                more->close();
+        moreRenderers.clear();
+    }
 };
 
 } // namespace norv

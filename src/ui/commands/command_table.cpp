@@ -219,7 +219,7 @@ CommandTable::CommandTable(AppModel& model, CommandServices services, QObject* p
     for (auto signal : {&AppModel::loadedSVGChanged, &AppModel::batchModeChanged, &AppModel::recentsChanged,
                         &AppModel::inspectorOpenChanged, &AppModel::treeOpenChanged, &AppModel::editorOpenChanged,
                         &AppModel::colorBlindModeChanged, &AppModel::lastUsedPresetChanged,
-                        &AppModel::availablePresetsChanged})
+                        &AppModel::availablePresetsChanged, &AppModel::quickExportConfigChanged})
         connect(&model_, signal, this, refresh);
     QUndoStack& undo = model_.undoManager();
     connect(&undo, &QUndoStack::canUndoChanged, this, refresh);

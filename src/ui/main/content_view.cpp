@@ -20,6 +20,8 @@
 #include "ui/themes/theme_sheet.h"
 #include "ui/tree/tree_view.h"
 #include "ui/empty_state/empty_state_view.h"
+#include "ui/export/progress_logic.h"
+#include "ui/export/progress_sheet.h"
 #include "ui/help/help_overlay.h"
 #include "ui/main/animation.h"
 #include "ui/main/document_commands.h"
@@ -375,35 +377,21 @@ void ContentView::presentSheets()
     }
 
     if (model_.showProgressSheet() && !progressSheet_) {
-        auto* content = new QWidget;
-        auto* column = new QVBoxLayout(content);
-        auto* label = new QLabel(content);
-        label->setObjectName(QStringLiteral("ProgressText"));
-        auto* bar = new QProgressBar(content);
-        bar->setObjectName(QStringLiteral("ProgressBar"));
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, content);
-        column->addWidget(label);
-        column->addWidget(bar);
-        column->addWidget(buttons);
+        auto* content = new ExportProgressSheet;
         progressSheet_ = makeSheet(QStringLiteral("Exporting"), content, "progress");
-        progressSheet_->setMinimumWidth(360);
-        connect(buttons, &QDialogButtonBox::rejected, progressSheet_, &QDialog::reject);
+        progressSheet_->layout()->setContentsMargins(0, 0, 0, 0);
+        // Cancel (and Escape, and closing the sheet) stops the export before its next job.
+        connect(content, &ExportProgressSheet::cancelRequested, progressSheet_, &QDialog::reject);
+        connect(progressSheet_, &QDialog::rejected, this, [this] { model_.cancelExport(); });
         progressSheet_->open();
     } else if (!model_.showProgressSheet() && progressSheet_) {
+        // The export ended by itself: closing the sheet now cancels nothing.
+        disconnect(progressSheet_, &QDialog::rejected, this, nullptr);
         progressSheet_->close();
     }
-    if (progressSheet_) {
-        // Without progress yet the sheet reads 0 of 1.
-        const auto& progress = model_.exportProgress();
-        const int completed = progress ? int(progress->completed) : 0;
-        const int total = progress ? int(progress->total) : 1;
-        if (auto* bar = progressSheet_->findChild<QProgressBar*>(QStringLiteral("ProgressBar"))) {
-            bar->setRange(0, qMax(1, total));
-            bar->setValue(completed);
-        }
-        if (auto* label = progressSheet_->findChild<QLabel*>(QStringLiteral("ProgressText")))
-            label->setText(QStringLiteral("%1 of %2").arg(completed).arg(total));
-    }
+    if (progressSheet_)
+        if (auto* content = progressSheet_->findChild<ExportProgressSheet*>())
+            content->setProgress(presentedProgress(model_.exportProgress()));
 }
 
 } // namespace norv

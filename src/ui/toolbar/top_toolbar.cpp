@@ -196,7 +196,7 @@ TopToolbar::TopToolbar(AppModel& model, DocumentCommands& commands, QuickExportP
     for (auto signal : {&AppModel::sourceURLChanged, &AppModel::loadedSVGChanged, &AppModel::isDirtyChanged,
                         &AppModel::batchModeChanged, &AppModel::zoomChanged, &AppModel::treeOpenChanged,
                         &AppModel::editorOpenChanged, &AppModel::inspectorOpenChanged,
-                        &AppModel::availablePresetsChanged})
+                        &AppModel::availablePresetsChanged, &AppModel::quickExportConfigChanged})
         connect(&model_, signal, this, &TopToolbar::refresh);
     refresh();
 }

@@ -231,16 +231,24 @@ void ElementTreeView::contextMenuEvent(QContextMenuEvent* event)
     if (!index.isValid())
         return;
     QMenu menu(this);
+    fillContextMenu(menu);
+    menu.exec(event->globalPos());
+}
+
+void ElementTreeView::fillContextMenu(QMenu& menu)
+{
     QMenu* copyAs = menu.addMenu(QStringLiteral("Copy as"));
     for (const SnippetKind& kind : snippetKinds()) {
         QAction* action = copyAs->addAction(kind.label);
-        action->setEnabled(bool(copySnippet));
-        connect(action, &QAction::triggered, this, [this, raw = kind.raw] {
-            if (copySnippet)
-                copySnippet(raw);
-        });
+        connect(action, &QAction::triggered, this, [this, raw = kind.raw] { copySnippet(raw); });
     }
-    menu.exec(event->globalPos());
+}
+
+void ElementTreeView::copySnippet(const QString& rawKind)
+{
+    // The whole document is generated, whichever row the menu was opened on.
+    if (const auto kind = codegenTargetKindFromRaw(rawKind.toStdString()))
+        model_.codegen().copySnippetToClipboard(*kind);
 }
 
 void ElementTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -13,6 +13,7 @@
 #include "ui/tree/tree_logic.h"
 
 class QLabel;
+class QMenu;
 class QStackedLayout;
 
 namespace norv {
@@ -38,8 +39,10 @@ public:
     QRect buttonRect(const QModelIndex& index, TreeLogic::RowButton button) const;
     // The buttons of a row as they show now.
     std::array<TreeLogic::RowButtonSpec, 2> buttonsOf(const QModelIndex& index) const;
-    // Runs "Copy as" with a raw target kind name; unset: the menu entries are disabled.
-    std::function<void(const QString& kind)> copySnippet;
+    // The row menu: "Copy as" with one entry per snippet target.
+    void fillContextMenu(QMenu& menu);
+    // "Copy as" with a raw target kind name: the document's code for it on the clipboard.
+    void copySnippet(const QString& rawKind);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <thread>
 #include <fstream>
 #include <set>
 
@@ -249,6 +252,139 @@ TEST_F(BatchExportRun, ImageSetPresetWritesItsManifestPerFile)
     const BatchPresetExport::Result result = runWith(ExportPreset::builtinIOSImageSet());
     EXPECT_EQ(result.ok, 1);
     EXPECT_TRUE(fs::exists(chosen / "a" / "a.imageset" / "Contents.json"));
+}
+
+
+// A page of a parallel run: holds the text it was last given, writes it into each job's
+// file after a pause that differs per file (so files finish out of order), and counts how
+// many pages work at once.
+class PoolPage final : public BatchRendererHost, public ExportRenderer {
+public:
+    explicit PoolPage(std::atomic<int>& working, std::atomic<int>& mostAtOnce)
+        : working_(working), mostAtOnce_(mostAtOnce)
+    {
+    }
+    std::function<void(const ExportJob&)> onRender;
+    std::string current;
+
+    void create(const std::string& svg, std::stop_token) override { current = svg; }
+    void load(const std::string& svg, std::stop_token) override
+    {
+        if (svg.find("unloadable") != std::string::npos)
+            throw std::runtime_error("page said no");
+        current = svg;
+    }
+    ExportRenderer& renderer() override { return *this; }
+    void close() override {}
+
+    void render(const ExportJob& job, std::stop_token stop) override
+    {
+        const int now = ++working_;
+        int most = mostAtOnce_.load();
+        while (now > most && !mostAtOnce_.compare_exchange_weak(most, now)) {
+        }
+        if (onRender)
+            onRender(job);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 * (std::hash<std::string>{}(current) % 5)));
+        --working_;
+        if (stop.stop_requested())
+            throw ExportError::cancelled();
+        std::ofstream(job.outputURL, std::ios::binary) << current;
+    }
+
+private:
+    std::atomic<int>& working_;
+    std::atomic<int>& mostAtOnce_;
+};
+
+// Several pages at once give the report, counters, progress and files of a run that takes
+// the files one after another: same-named files still replace in list order.
+TEST(BatchExportPool, ParallelPagesKeepTheOrderOfAOneByOneRun)
+{
+    std::vector<BatchFile> files;
+    for (int i = 0; i < 14; ++i)
+        files.push_back(file("/in/f" + std::to_string(i) + ".svg", icon(("#0000" + std::to_string(10 + i)).c_str())));
+    files.push_back(file("/in/one/x.svg", icon("#111111")));
+    files.push_back(file("/in/two/x.svg", icon("#222222")));
+    files.push_back(file("/in/bad.svg", icon("#333333") + "<!--unloadable-->"));
+    files.push_back(file("/in/three/x.svg", icon("#444444")));
+    const BatchRunSettings settings{{}, false, 3};
+
+    for (const int pages : {1, 2, 4}) {
+        SCOPED_TRACE("pages " + std::to_string(pages));
+        TempDir dir;
+        const fs::path chosen = dir.path() / "out";
+        fs::create_directories(chosen);
+        std::atomic<int> working{0}, mostAtOnce{0};
+        std::vector<std::unique_ptr<PoolPage>> pool;
+        for (int k = 0; k < pages; ++k)
+            pool.push_back(std::make_unique<PoolPage>(working, mostAtOnce));
+        std::vector<BatchRendererHost*> more;
+        for (int k = 1; k < pages; ++k)
+            more.push_back(pool[static_cast<std::size_t>(k)].get());
+        std::vector<int> reported;
+        const BatchPresetExport::Result result = BatchPresetExport::run(
+            files, pngPreset(), chosen, settings, *pool.front(), {}, [&](int index, int) { reported.push_back(index); },
+            more);
+
+        EXPECT_EQ(result.ending, BatchPresetExport::Result::Ending::done);
+        ASSERT_EQ(result.entries.size(), files.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            EXPECT_EQ(result.entries[i].id, files[i].id);
+            EXPECT_EQ(result.entries[i].outcome, files[i].id == "/in/bad.svg" ? Outcome::failed : Outcome::ok);
+        }
+        std::vector<int> expected;
+        for (int i = 0; i < static_cast<int>(files.size()); ++i)
+            expected.push_back(i);
+        EXPECT_EQ(reported, expected);
+        EXPECT_EQ(result.ok, 17);
+        EXPECT_EQ(result.outputs, 34);
+        EXPECT_EQ(result.skipped, 1);
+        EXPECT_EQ(result.replaced, 4); // the second and third x.svg each replace two files
+        // The last file of that name wins, as in a one-by-one run.
+        EXPECT_NE(readFile(chosen / "x" / "x@1x.png").find("#444444"), std::string::npos);
+        EXPECT_NE(readFile(chosen / "f13" / "f13@2x.png").find("#000023"), std::string::npos);
+        if (pages > 1)
+            EXPECT_GT(mostAtOnce.load(), 1);
+        else
+            EXPECT_EQ(mostAtOnce.load(), 1);
+    }
+}
+
+// Cancelling while several files are on their pages: no file starts after it, the files
+// already on a page end, and the run ends cancelled counting the finished ones.
+TEST(BatchExportPool, CancellingStartsNoFurtherFile)
+{
+    std::vector<BatchFile> files;
+    for (int i = 0; i < 20; ++i)
+        files.push_back(file("/in/f" + std::to_string(i) + ".svg", icon("#123456")));
+    TempDir dir;
+    const fs::path chosen = dir.path() / "out";
+    fs::create_directories(chosen);
+    std::atomic<int> working{0}, mostAtOnce{0}, rendered{0};
+    std::stop_source stop;
+    std::vector<std::unique_ptr<PoolPage>> pool;
+    for (int k = 0; k < 3; ++k) {
+        pool.push_back(std::make_unique<PoolPage>(working, mostAtOnce));
+        pool.back()->onRender = [&](const ExportJob&) {
+            if (++rendered == 5)
+                stop.request_stop();
+        };
+    }
+    const BatchPresetExport::Result result = BatchPresetExport::run(
+        files, pngPreset(), chosen, BatchRunSettings{{}, false, 3}, *pool[0], stop.get_token(), {},
+        {pool[1].get(), pool[2].get()});
+    EXPECT_EQ(result.ending, BatchPresetExport::Result::Ending::cancelled);
+    EXPECT_TRUE(result.entries.empty());
+    EXPECT_LE(result.ok, 3);
+    // Each job renders at most once more on each of the three pages after the cut.
+    EXPECT_LE(rendered.load(), 5 + 3);
+    int folders = 0;
+    for (const auto& entry : fs::directory_iterator(chosen)) {
+        (void)entry;
+        ++folders;
+    }
+    EXPECT_LE(folders, 5);
 }
 
 } // namespace

@@ -62,6 +62,7 @@ struct RenderLog {
     std::optional<std::size_t> failAtJob;  // this render (0-based, over the run) fails
     bool holdJobs = false;                  // jobs wait until stop is requested
     bool loadFails = false;
+    int rendering = 0;                      // render calls not yet returned
 
     QStringList loadedCopy()
     {
@@ -92,6 +93,11 @@ public:
     void render(const ExportJob& job, std::stop_token stop) override
     {
         std::unique_lock lock(log_->mutex);
+        ++log_->rendering;
+        struct Leave {
+            RenderLog& log;
+            ~Leave() { --log.rendering; }
+        } leave{*log_};
         if (log_->holdJobs) {
             log_->changed.notify_all();
             log_->changed.wait(lock, stop, [] { return false; });
@@ -413,6 +419,42 @@ TEST_F(ExportActionsTest, FailuresAndCancellationEndTheTask)
     EXPECT_FALSE(m.showProgressSheet());
     m.cancelExport();  // after the end: no effect
     EXPECT_EQ(m.toast(), QStringLiteral("Export cancelled"));
+}
+
+// Quitting during an export: the model going away stops the run and waits for its worker,
+// so nothing of the run outlives the model.
+TEST_F(ExportActionsTest, QuittingDuringAnExportStopsAndJoinsItsWorker)
+{
+    TestModel& m = exportModel();
+    log->holdJobs = true;
+    m.runPresetExport(twoFilePreset());
+    ASSERT_TRUE(m.isExportRunning());
+    {
+        std::unique_lock lock(log->mutex);
+        ASSERT_TRUE(log->changed.wait_for(lock, std::chrono::seconds(5), [&] { return log->rendering == 1; }));
+    }
+    model.reset();
+    std::lock_guard lock(log->mutex);
+    EXPECT_EQ(log->rendering, 0) << "the worker still runs after the model went";
+    EXPECT_TRUE(log->rendered.empty());
+}
+
+// The variant folder of an export (an image set) that is a link out of the chosen folder
+// receives nothing: the run fails before writing.
+TEST_F(ExportActionsTest, AVariantFolderLinkedOutOfTheChosenFolderIsRefused)
+{
+    TestModel& m = exportModel();
+    const fs::path elsewhere = dir.path() / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::create_directory_symlink(elsewhere, out / "logo.imageset");
+    m.runPresetExport(twoFilePreset(ManifestKind::iOSImageSet));
+    ASSERT_TRUE(finished(m));
+    ASSERT_TRUE(m.toast());
+    EXPECT_TRUE(m.toast()->startsWith(QStringLiteral("Export failed: ")));
+    EXPECT_TRUE(m.toast()->contains(QStringLiteral("a symbolic link leads outside the export folder")))
+        << m.toast()->toStdString();
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_EQ(log->renderedCount(), 0u);
 }
 
 TEST_F(ExportActionsTest, NewExportCancelsTheRunningOneAndKeepsItsSheet)

@@ -4,12 +4,15 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QImage>
+#include <QImageReader>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/live_canvas.h"
 #include "canvas/svg_canvas.h"
@@ -73,6 +76,68 @@ TEST(BatchExportEngineTest, RealIconsOfABatchWriteReadableImages)
     EXPECT_LT(bd.pixelColor(20, 20).red(), 30);
     EXPECT_GT(dk.pixelColor(20, 20).red(), 170);
     EXPECT_LT(dk.pixelColor(20, 20).green(), 40);
+}
+
+
+// Cancelling a batch while several pages are busy: the run ends cancelled, and every file
+// in the output folder is a whole image (no temporary or cut-off file is left behind).
+TEST(BatchExportEngineTest, CancellingMidBatchLeavesOnlyWholeFiles)
+{
+    const std::vector<std::filesystem::path> icons = test::sharedIcons();
+    if (icons.size() < 40)
+        GTEST_SKIP() << "shared icons not found";
+    test::TempDir dir;
+    const std::filesystem::path batch = dir.path() / "Icons";
+    std::filesystem::create_directories(batch);
+    for (std::size_t i = 0; i < 60; ++i)
+        std::filesystem::copy_file(icons[i * 7 % icons.size()], batch / ("icon" + std::to_string(i) + ".svg"));
+
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::openFile(test::qpath(dir.path() / "Norv.json"));
+    std::shared_ptr<SVGCanvas> page;
+    AppModelEnvironment environment;
+    environment.makeCanvas = liveCanvasFactory(&page);
+    environment.defaults = defaults.get();
+    environment.supportFolder = test::qpath(dir.path() / "support");
+    AppModel model(std::move(environment));
+    model.ingestBatchFolder(QUrl::fromLocalFile(test::qpath(batch)));
+    ASSERT_TRUE(test::spinUntil([&] { return model.batchMode() && model.batchSession().size() == 60; }));
+
+    const std::filesystem::path out = dir.path() / "out";
+    std::filesystem::create_directories(out);
+    auto prompts = std::make_shared<test::FixedFolderPrompts>();
+    prompts->folder = QUrl::fromLocalFile(test::qpath(out));
+    auto exportEnvironment = makeStandardExportEnvironment();
+    exportEnvironment->prompts = prompts;
+    exportEnvironment->batchPages = 3;
+    model.setExportEnvironment(exportEnvironment);
+
+    // Large files, so that cancelling lands while images are drawn and written.
+    ExportPreset preset = ExportPreset::builtinWeb();
+    preset.formats = {RasterFormat::png, RasterFormat::jpg};
+    preset.scales = {ExportScale::x1()};
+    preset.baseSize = BaseSize::fixed(1536);
+    model.runBatchPresetExport(preset);
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return model.exportProgress() && model.exportProgress()->completed >= 3; }, 180000));
+    model.cancelExport();
+    ASSERT_TRUE(test::spinUntil([&] { return !model.isExportRunning(); }, 180000));
+    ASSERT_TRUE(model.toast());
+    EXPECT_TRUE(model.toast()->startsWith(QStringLiteral("Batch cancelled"))) << model.toast()->toStdString();
+
+    int images = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(out)) {
+        if (!entry.is_regular_file())
+            continue;
+        const std::string name = entry.path().filename().string();
+        EXPECT_NE(name.rfind(".norv-", 0), 0u) << "temporary file left: " << entry.path();
+        QImageReader reader(test::qpath(entry.path()));
+        const QImage image = reader.read();
+        EXPECT_FALSE(image.isNull()) << entry.path() << ": " << reader.errorString().toStdString();
+        EXPECT_EQ(image.width(), 1536) << entry.path();
+        ++images;
+    }
+    EXPECT_GE(images, 6);
+    EXPECT_LT(images, 120);
 }
 
 } // namespace

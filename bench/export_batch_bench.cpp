@@ -1,0 +1,300 @@
+// Batch PNG export at 256 px wide over the shared icons, through the application's own
+// batch path (the icons opened as a batch, "Export preset" over every file, the standard
+// export environment with its pool of off-screen pages, real writers), against resvg-js
+// rendering and writing the same files in the same run. Prints files per second of both,
+// their ratio, the machine's load, and the time of each step for one page working alone
+// (swap the document in, raster in the page, transfer, decode, PNG encode, write).
+//
+// resvg-js comes from bench/resvg (pinned by its package-lock) and is installed with npm
+// into build/bench-resvg on first use; without it only our figures are printed.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "app/live_canvas.h"
+#include "app/run_renderer.h"
+#include "canvas/offscreen_renderer.h"
+#include "canvas/svg_canvas.h"
+#include "export/image_writer.h"
+#include "export/run_file_writer.h"
+#include "model/app_model.h"
+#include "model/user_defaults.h"
+#include "test_data.h"
+#include "web_engine_env.h"
+
+namespace fs = std::filesystem;
+using namespace norv;
+
+namespace {
+
+constexpr int kWidth = 256;
+
+const fs::path& workDir()
+{
+    static const fs::path dir = [] {
+        const char* base = std::getenv("NORV_BENCH_DIR");
+        const fs::path d = (base && *base ? fs::path(base) : fs::temp_directory_path()) /
+                           ("norv-export-bench-" + std::to_string(::getpid()));
+        fs::create_directories(d / "in");
+        for (const auto& icon : test::sharedIcons())
+            fs::copy_file(icon, d / "in" / (icon.parent_path().filename().string() + "-" + icon.filename().string()),
+                          fs::copy_options::overwrite_existing);
+        return d;
+    }();
+    return dir;
+}
+
+int corpusSize()
+{
+    return static_cast<int>(std::distance(fs::directory_iterator(workDir() / "in"), fs::directory_iterator()));
+}
+
+void spinUntil(const std::function<bool()>& done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+}
+
+// The icons opened as a batch in a model with the application's export environment.
+struct BatchApp {
+    std::unique_ptr<UserDefaults> defaults;
+    std::shared_ptr<SVGCanvas> page;
+    std::unique_ptr<AppModel> model;
+    std::shared_ptr<ExportEnvironment> environment;
+
+    class Prompts final : public ExportPrompts {
+    public:
+        QUrl folder;
+        std::optional<QUrl> chooseExportFolder(const QString&, const QString&) override { return folder; }
+        bool confirmReplace(const QString&, const QString&) override { return true; }
+    };
+    std::shared_ptr<Prompts> prompts = std::make_shared<Prompts>();
+
+    BatchApp()
+    {
+        defaults = UserDefaults::openFile(QString::fromStdString((workDir() / "Norv.json").string()));
+        AppModelEnvironment env;
+        env.makeCanvas = liveCanvasFactory(&page);
+        env.defaults = defaults.get();
+        env.supportFolder = QString::fromStdString((workDir() / "support").string());
+        model = std::make_unique<AppModel>(std::move(env));
+        model->ingestBatchFolder(QUrl::fromLocalFile(QString::fromStdString((workDir() / "in").string())));
+        spinUntil([&] { return model->batchMode() && static_cast<int>(model->batchSession().size()) == corpusSize(); });
+        environment = makeStandardExportEnvironment();
+        environment->prompts = prompts;
+        model->setExportEnvironment(environment);
+    }
+};
+
+// Made at first use, released before the application object goes.
+std::unique_ptr<BatchApp> gApp;
+
+BatchApp& app()
+{
+    if (!gApp)
+        gApp = std::make_unique<BatchApp>();
+    return *gApp;
+}
+
+ExportPreset png256()
+{
+    ExportPreset preset = ExportPreset::builtinWeb();
+    preset.formats = {RasterFormat::png};
+    preset.scales = {ExportScale::x1()};
+    preset.baseSize = BaseSize::fixed(kWidth);
+    preset.manifest = ManifestKind::none;
+    return preset;
+}
+
+double gNorvRate = 0;
+double gResvgRate = 0;
+int gPages = 0;
+
+// The whole batch through AppModel::runBatchPresetExport, with `pages` off-screen pages.
+void BM_NorvBatchPNG256(benchmark::State& state)
+{
+    if (corpusSize() == 0) {
+        state.SkipWithError("no shared icons");
+        return;
+    }
+    BatchApp& a = app();
+    const int pages = state.range(0) > 0 ? static_cast<int>(state.range(0)) : batchPageCount();
+    a.environment->batchPages = pages;
+    const ExportPreset preset = png256();
+    int run = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path out = workDir() / ("norv-out-" + std::to_string(pages) + "-" + std::to_string(run++));
+        fs::create_directories(out);
+        a.prompts->folder = QUrl::fromLocalFile(QString::fromStdString(out.string()));
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        a.model->runBatchPresetExport(preset);
+        spinUntil([&] { return !a.model->isExportRunning(); });
+        seconds += static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        if (!a.model->toast() || !a.model->toast()->startsWith(QStringLiteral("Batch preset done"))) {
+            state.SkipWithError("the batch did not finish");
+            return;
+        }
+    }
+    const double files = static_cast<double>(corpusSize()) * static_cast<double>(state.iterations());
+    state.counters["files/s"] = files / seconds;
+    state.counters["pages"] = pages;
+    if (state.range(0) == 0) {
+        gNorvRate = files / seconds;
+        gPages = pages;
+    }
+}
+BENCHMARK(BM_NorvBatchPNG256)->Arg(1)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+fs::path resvgDir()
+{
+    const fs::path dir = NORV_RESVG_DIR;
+    const fs::path module = dir / "node_modules" / "@resvg" / "resvg-js";
+    if (fs::exists(module))
+        return dir;
+    fs::create_directories(dir);
+    for (const char* name : {"package.json", "package-lock.json", ".npmrc", "render.cjs"})
+        fs::copy_file(fs::path(NORV_RESVG_SRC) / name, dir / name, fs::copy_options::overwrite_existing);
+    const std::string cmd = "cd '" + dir.string() + "' && npm ci --no-audit --no-fund >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0 || !fs::exists(module))
+        return {};
+    return dir;
+}
+
+// resvg-js over the same files: read, render, encode and write each, in one node process.
+void BM_ResvgJsPNG256(benchmark::State& state)
+{
+    const fs::path dir = resvgDir();
+    if (dir.empty()) {
+        state.SkipWithError("resvg-js is not installed and npm could not install it");
+        return;
+    }
+    fs::copy_file(fs::path(NORV_RESVG_SRC) / "render.cjs", dir / "render.cjs", fs::copy_options::overwrite_existing);
+    int run = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path out = workDir() / ("resvg-out-" + std::to_string(run++));
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        const std::string cmd = "node '" + (dir / "render.cjs").string() + "' '" + (workDir() / "in").string() +
+                                "' '" + out.string() + "' " + std::to_string(kWidth) + " >/dev/null";
+        if (std::system(cmd.c_str()) != 0) {
+            state.SkipWithError("resvg-js failed");
+            return;
+        }
+        seconds += static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    }
+    const double files = static_cast<double>(corpusSize()) * static_cast<double>(state.iterations());
+    state.counters["files/s"] = files / seconds;
+    gResvgRate = files / seconds;
+}
+BENCHMARK(BM_ResvgJsPNG256)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Where the time of one file goes when one page works alone, in milliseconds per file.
+struct Steps {
+    double swap = 0, page = 0, transfer = 0, decode = 0, encode = 0, write = 0;
+};
+Steps gSteps;
+
+void BM_StepsOnePage(benchmark::State& state)
+{
+    std::vector<std::string> texts;
+    for (const auto& e : fs::directory_iterator(workDir() / "in"))
+        texts.push_back(test::readFile(e.path()));
+    if (texts.empty()) {
+        state.SkipWithError("no shared icons");
+        return;
+    }
+    const fs::path out = workDir() / "steps-out";
+    fs::create_directories(out);
+    const auto wait = [](auto future) {
+        spinUntil([&] { return future.isFinished(); });
+        return future;
+    };
+    std::shared_ptr<OffscreenSVGRenderer> renderer =
+        wait(OffscreenSVGRenderer::create(QString::fromStdString(texts.front()))).result();
+    Steps sum;
+    std::int64_t count = 0;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            QElapsedTimer t;
+            t.start();
+            wait(renderer->loadSVG(QString::fromStdString(texts[i]))).waitForFinished();
+            sum.swap += static_cast<double>(t.nsecsElapsed()) / 1e6;
+            const ExportSize size = BaseSize::fixed(kWidth).resolve({kWidth, kWidth});
+            const QImage image = wait(renderer->rasterImage(static_cast<int>(size.width), static_cast<int>(size.height)))
+                                     .result();
+            const SVGCanvas::RasterTiming timing = renderer->canvas().lastRasterTiming();
+            sum.page += timing.pageMilliseconds;
+            sum.transfer += timing.transferMilliseconds;
+            sum.decode += timing.decodeMilliseconds;
+            t.restart();
+            const std::vector<std::uint8_t> png = PNGWriter::encode(OffscreenSVGRenderer::toBitmap(image));
+            sum.encode += static_cast<double>(t.nsecsElapsed()) / 1e6;
+            t.restart();
+            writeRunFile(out / ("f" + std::to_string(i) + ".png"),
+                         std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+            sum.write += static_cast<double>(t.nsecsElapsed()) / 1e6;
+            ++count;
+        }
+    }
+    renderer->close();
+    const double n = static_cast<double>(count);
+    gSteps = {sum.swap / n, sum.page / n, sum.transfer / n, sum.decode / n, sum.encode / n, sum.write / n};
+    state.counters["files/s"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StepsOnePage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+double loadAverage()
+{
+    double one = 0;
+    std::ifstream("/proc/loadavg") >> one;
+    return one;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    test::prepareHeadlessWebEngine();
+    QApplication application(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    benchmark::Initialize(&argc, argv);
+    const double loadBefore = loadAverage();
+    benchmark::RunSpecifiedBenchmarks();
+    const double loadAfter = loadAverage();
+    benchmark::Shutdown();
+    std::printf("\nBatch PNG export, %d px wide, %d shared icons, %u cores (load average %.1f before, %.1f after):\n",
+                kWidth, corpusSize(), std::thread::hardware_concurrency(), loadBefore, loadAfter);
+    std::printf("  Norv (batch path, %d pages) %.1f files/s; resvg-js %.1f files/s", gPages, gNorvRate, gResvgRate);
+    if (gResvgRate > 0 && gNorvRate > 0)
+        std::printf("; ratio %.2f (goal >= 0.75)\n", gNorvRate / gResvgRate);
+    else
+        std::printf(" (ratio not measured)\n");
+    std::printf("  one page alone, ms per file: swap %.2f, raster in page %.2f, transfer %.2f, decode %.2f, "
+                "PNG encode %.2f, write %.2f\n",
+                gSteps.swap, gSteps.page, gSteps.transfer, gSteps.decode, gSteps.encode, gSteps.write);
+    gApp.reset();
+    std::error_code ec;
+    fs::remove_all(workDir(), ec);
+    return 0;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Files of an export run written without a sync each: the bytes go to a hidden temporary
+// file beside the target, which is renamed over it when complete, so a run that is killed
+// leaves every target old or whole. The run makes them durable with one file-system sync
+// at its end (syncRunFiles) instead of one per file.
+#include <cstddef>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace norv {
+
+// How an export file reaches the disk: synced on its own before the rename, or renamed at
+// once and synced with the rest of its run.
+enum class FileSync { eachFile, atRunEnd };
+
+class RunFileWriter {
+public:
+    // Opens a new hidden temporary file beside the target; throws
+    // std::filesystem::filesystem_error (missing or unwritable folder, bad name).
+    explicit RunFileWriter(std::filesystem::path target);
+    // Removes the temporary file unless commit() succeeded.
+    ~RunFileWriter();
+    RunFileWriter(const RunFileWriter&) = delete;
+    RunFileWriter& operator=(const RunFileWriter&) = delete;
+
+    // Appends bytes; throws filesystem_error on a failed write (disk full...).
+    void write(const void* data, std::size_t size);
+    // Closes the temporary file and renames it over the target; throws filesystem_error.
+    void commit();
+
+    const std::filesystem::path& temporaryPath() const { return temp_; }
+
+private:
+    [[noreturn]] void fail(const char* what, int error);
+
+    std::filesystem::path target_;
+    std::filesystem::path temp_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+// Writes a whole file through RunFileWriter; throws filesystem_error.
+void writeRunFile(const std::filesystem::path& target, std::string_view bytes);
+
+// Writes the file the way `sync` says: AtomicFileWriter (synced) or RunFileWriter.
+void writeExportFile(const std::filesystem::path& target, std::string_view bytes, FileSync sync);
+
+// One sync of the file system holding the folder, so every file a run renamed into it is
+// on disk; the error of the sync, or none.
+std::error_code syncRunFiles(const std::filesystem::path& folder);
+
+} // namespace norv

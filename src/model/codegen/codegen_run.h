@@ -1,0 +1,70 @@
+#pragma once
+// One code generation run from the application, as plain data in and one outcome out, so
+// it runs on a worker thread: the sources are processed (mappings, optimizer), parsed into
+// jobs, split into job sets (plain, or one per theme variant), generated and written set
+// after set under the hand-written file guard. The outcome carries the user's line.
+#include <QStringList>
+
+#include <filesystem>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+// The engine's target interface has a member named "emit", which Qt's keyword macro would
+// rewrite; the macro is lifted while the engine's headers are read.
+#pragma push_macro("emit")
+#undef emit
+#include "codegen/codegen_engine.h"
+#pragma pop_macro("emit")
+#include "document/svg_processing.h"
+#include "geometry/shape_walker.h"
+#include "model/palette_logic.h"
+#include "model/value_types.h"
+
+namespace norv::CodegenRun {
+
+// One icon to generate: its base name and its SVG text as the user has it.
+struct Source {
+    std::string basename;
+    std::string svg;
+};
+
+// One theme variant: its name, its sub-folder, how its colours replace the palette's (empty:
+// the text stays as it is) and the token map of its colours.
+struct ThemeSet {
+    std::string label;
+    std::string folderName;
+    RemapTable table;
+    CodegenTokenMap tokenMap;
+};
+
+struct Request {
+    CodegenPreset preset;
+    std::vector<Source> sources;
+    SVGProcessing processing;   // applied to every source first
+    CodegenTokenMap tokenMap;   // the palette's token names
+    std::vector<ThemeSet> themes; // empty: one plain set into the destination itself
+    std::filesystem::path destination;
+};
+
+struct Outcome {
+    std::string toast;
+    bool succeeded = false;   // every set was written
+    int filesWritten = 0;
+    int skipped = 0;
+    int sets = 0;
+    std::vector<ShapeWalker::WalkWarning> warnings; // what drawing targets leave out
+};
+
+// Runs the request. Never throws: every failure is the outcome's toast. A stop request is
+// honoured between sets (the outcome then says nothing was finished).
+Outcome run(const Request& request, std::stop_token stop = {});
+
+// The kinds whose output is drawn from the shape walk (they drop clip paths, masks, filters).
+bool drawsWalkedShapes(CodegenTargetKind kind);
+
+// The theme colour nearest each palette row's source, for every colour of the row; empty
+// when the theme has no colours or none of them is comparable.
+RemapTable themeRemapTable(const std::vector<PaletteEntry>& entries, const QStringList& themeColors);
+
+} // namespace norv::CodegenRun

@@ -1,0 +1,394 @@
+#include "model/export/quick_export.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <system_error>
+
+#include <unistd.h>
+
+#include "base/error_text.h"
+#include "base/path_containment.h"
+#include "base/stale_temporaries.h"
+#include "export/batch_exporter.h"
+#include "export/export_planner.h"
+#include "model/export/manifest_bridge.h"
+
+namespace norv::QuickExport {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Uuid toUuid(const QUuid& id)
+{
+    return Uuid::parse(id.toString(QUuid::WithoutBraces).toStdString()).value_or(Uuid{});
+}
+
+QUuid toQUuid(const Uuid& id)
+{
+    return QUuid::fromString(QString::fromStdString(id.string()));
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// A base name that names one folder right under its parent and nothing else.
+bool isPlainName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+std::int64_t existingOutputs(const ExportPlan& plan)
+{
+    std::int64_t existing = 0;
+    for (const ExportJob& job : plan.jobs) {
+        std::error_code ignored;
+        if (fs::is_regular_file(job.outputURL, ignored))
+            ++existing;
+    }
+    return existing;
+}
+
+bool isCancellation(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ExportError& e) {
+        return e.kind() == ExportError::Kind::cancelled;
+    } catch (...) {
+        return false;
+    }
+}
+
+QString describe(const std::exception_ptr& error)
+{
+    return QString::fromStdString(errorText(error));
+}
+
+BatchFileStatus statusOf(const QString& fileID, std::int64_t successes, std::int64_t failures,
+                         const std::optional<QString>& lastError)
+{
+    BatchFileStatus status(fileID, BatchFileStatus::Outcome::ok);
+    status.id = fileID;
+    if (failures >= 1 && successes == 0) {
+        status.outcome = BatchFileStatus::Outcome::failed;
+        status.errorText = lastError;
+    } else if (failures >= 1) {
+        status.errorText = QString::number(failures) + QStringLiteral(" preset(s) failed");
+    }
+    return status;
+}
+
+} // namespace
+
+std::vector<ExportPreset> resolvePresets(const QList<QUuid>& ids, const std::vector<ExportPreset>& available)
+{
+    std::vector<ExportPreset> resolved;
+    for (const QUuid& id : ids) {
+        const Uuid wanted = toUuid(id);
+        const auto found = std::find_if(available.begin(), available.end(),
+                                        [&](const ExportPreset& preset) { return preset.id == wanted; });
+        if (found != available.end())
+            resolved.push_back(*found);
+    }
+    return resolved;
+}
+
+std::vector<ExportPreset> usablePresets(const std::vector<ExportPreset>& resolved)
+{
+    std::vector<ExportPreset> usable;
+    for (ExportPreset preset : resolved) {
+        std::erase(preset.formats, RasterFormat::webp);
+        if (!preset.formats.empty())
+            usable.push_back(std::move(preset));
+    }
+    return usable;
+}
+
+QList<QUuid> orderedPickedIDs(const std::vector<ExportPreset>& available, const QList<QUuid>& picked)
+{
+    QList<QUuid> ordered;
+    for (const ExportPreset& preset : available) {
+        const QUuid id = toQUuid(preset.id);
+        if (picked.contains(id) && !ordered.contains(id))
+            ordered.append(id);
+    }
+    return ordered;
+}
+
+std::string presetFolderName(const std::string& presetName)
+{
+    std::string name = presetName;
+    std::replace(name.begin(), name.end(), '/', '-');
+    std::replace(name.begin(), name.end(), ':', '-');
+    const auto first = std::find_if_not(name.begin(), name.end(), isBlank);
+    const auto last = std::find_if_not(name.rbegin(), name.rend(), isBlank).base();
+    name = first < last ? std::string(first, last) : std::string();
+    // "." and ".." would put the files into the Quick Export folder itself or beside it.
+    if (!isPlainName(name))
+        return "preset";
+    return name;
+}
+
+fs::path documentDestination(const fs::path& presetFolder, const std::string& baseName, ManifestKind manifest)
+{
+    switch (manifest) {
+    case ManifestKind::iOSImageSet:
+        return presetFolder / (baseName + ".imageset");
+    case ManifestKind::iOSAppIcon:
+        return presetFolder / "AppIcon.appiconset";
+    case ManifestKind::none:
+    case ManifestKind::webFavicon:
+    case ManifestKind::androidAdaptive:
+        break;
+    }
+    return presetFolder;
+}
+
+fs::path batchDestination(const fs::path& presetFolder, const std::string& baseName, ManifestKind manifest)
+{
+    return BatchPresetExport::destination(presetFolder, baseName, manifest);
+}
+
+bool isWritableFolder(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QByteArray local = QFile::encodeName(path);
+    std::error_code error;
+    if (!fs::is_directory(fs::path(local.toStdString()), error))
+        return false;
+    return ::access(local.constData(), W_OK | X_OK) == 0;
+}
+
+std::vector<Entry> planDocument(const fs::path& folder, const std::string& baseName, ExportSize size,
+                                const std::vector<ExportPreset>& usable)
+{
+    std::vector<Entry> entries;
+    for (const ExportPreset& preset : usable) {
+        const fs::path presetFolder = folder / presetFolderName(preset.name);
+        fs::path dest = documentDestination(presetFolder, baseName, preset.manifest);
+        ExportPlan plan = ExportPlanner::plan(baseName, size, preset, dest);
+        if (!plan.jobs.empty())
+            entries.push_back({preset, std::move(plan), std::move(dest)});
+    }
+    return entries;
+}
+
+DocumentResult runDocument(const std::vector<Entry>& entries, const fs::path& folder, const QString& mappedSVG,
+                           const std::string& baseName, ExportRunRenderer& renderer, std::stop_token stop,
+                           const DocumentRunHooks& hooks)
+{
+    DocumentResult result;
+    for (const Entry& entry : entries)
+        result.total += static_cast<std::int64_t>(entry.plan.jobs.size());
+    try {
+        // A preset folder that is a link out of the Quick Export folder carries nothing out
+        // of it: every destination is checked before anything is made or written.
+        const FolderBoundary boundary(folder);
+        for (const Entry& entry : entries)
+            if (!boundary.contains(entry.dest))
+                throw ExportError::writeFailed(entry.dest, "a symbolic link leads outside the Quick Export folder " +
+                                                               folder.string());
+        fs::create_directories(folder);
+        renderer.load(mappedSVG, stop);
+        std::int64_t offset = 0;
+        for (const Entry& entry : entries) {
+            if (stop.stop_requested())
+                throw ExportError::cancelled();
+            fs::create_directories(entry.dest);
+            removeStaleTemporaries(entry.dest);
+            result.replaced += existingOutputs(entry.plan);
+            const std::int64_t total = result.total;
+            BatchExporter::run(
+                entry.plan, renderer,
+                [&hooks, offset, total](const ExportProgress& progress) {
+                    if (hooks.progress)
+                        hooks.progress(ExportProgress{offset + progress.completed, total, progress.currentJob});
+                },
+                stop);
+            writeExportManifests(entry.preset, entry.plan, baseName);
+            if (hooks.entryDone) {
+                std::vector<std::pair<QString, double>> jobs;
+                for (const ExportJob& job : entry.plan.jobs)
+                    jobs.emplace_back(QString::fromUtf8(rawValue(job.format).data()), job.scale.factor);
+                hooks.entryDone(jobs);
+            }
+            offset += static_cast<std::int64_t>(entry.plan.jobs.size());
+        }
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (isCancellation(error)) {
+            result.ending = DocumentResult::Ending::cancelled;
+        } else {
+            result.ending = DocumentResult::Ending::failed;
+            result.error = describe(error);
+        }
+    }
+    return result;
+}
+
+QString documentToast(const DocumentResult& result, const QString& folderName)
+{
+    switch (result.ending) {
+    case DocumentResult::Ending::cancelled:
+        return QStringLiteral("Quick Export cancelled");
+    case DocumentResult::Ending::failed:
+        return QStringLiteral("Quick Export failed: ") + result.error;
+    case DocumentResult::Ending::done:
+        break;
+    }
+    QString toast = QStringLiteral("Quick Export \u00b7 ") + QString::number(result.total) +
+                    QStringLiteral(" files to ") + folderName;
+    if (result.replaced >= 1)
+        toast += QStringLiteral(" \u00b7 ") + QString::number(result.replaced) + QStringLiteral(" replaced");
+    return toast;
+}
+
+BatchResult runBatch(const std::vector<BatchFile>& files, const std::vector<ExportPreset>& presets,
+                     const fs::path& folder, const BatchRunSettings& settings, BatchRendererHost& host,
+                     std::stop_token stop, const BatchProgress& progress)
+{
+    BatchResult result;
+    result.fileCount = static_cast<std::int64_t>(files.size());
+    const auto presetCount = static_cast<std::int64_t>(presets.size());
+    const std::int64_t pairTotal = result.fileCount * presetCount;
+    if (files.empty())
+        return result;
+
+    std::error_code made;
+    fs::create_directories(folder, made);
+    if (made) {
+        result.ending = BatchResult::Ending::folderFailed;
+        result.folderError = QString::fromStdString(made.message() + ": " + folder.string());
+        return result;
+    }
+    const std::string first = BatchProcessing::processForExport(files.front().sourceSVG.toStdString(), settings);
+    try {
+        host.create(first, stop);
+    } catch (...) {
+        result.ending = BatchResult::Ending::rendererFailed;
+        return result;
+    }
+
+    const FolderBoundary boundary(folder);
+    std::int64_t pairsDone = 0;
+    std::vector<BatchFileStatus> report;
+    auto reportProgress = [&] {
+        if (progress)
+            progress(pairsDone, pairTotal);
+    };
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const BatchFile& file = files[i];
+        if (stop.stop_requested()) {
+            host.close();
+            result.ending = BatchResult::Ending::cancelled;
+            return result; // the tally gathered so far is dropped
+        }
+        std::string text = i == 0 ? first : BatchProcessing::processForExport(file.sourceSVG.toStdString(), settings);
+        if (i > 0) {
+            try {
+                host.load(text, stop);
+            } catch (...) {
+                report.push_back(statusOf(file.id, 0, presetCount,
+                                          QStringLiteral("Renderer load failed: ") + describe(std::current_exception())));
+                result.skipped += presetCount;
+                pairsDone += presetCount;
+                reportProgress();
+                continue;
+            }
+        }
+        const std::string base = BatchProcessing::baseName(file.url).toStdString();
+        const ExportSize size = BatchProcessing::planningSize(text);
+        std::int64_t successes = 0;
+        std::int64_t failures = 0;
+        std::optional<QString> lastError;
+        auto failPair = [&](const QString& error) {
+            ++failures;
+            ++result.skipped;
+            ++pairsDone;
+            lastError = error;
+            reportProgress();
+        };
+        for (const ExportPreset& preset : presets) {
+            if (stop.stop_requested())
+                break;
+            if (!isPlainName(base)) {
+                failPair(QStringLiteral("File name cannot name an output folder"));
+                continue;
+            }
+            const fs::path dest = batchDestination(folder / presetFolderName(preset.name), base, preset.manifest);
+            if (!boundary.contains(dest)) {
+                failPair(QStringLiteral("A symbolic link leads outside the Quick Export folder: ") +
+                         QString::fromStdString(dest.string()));
+                continue;
+            }
+            std::error_code destMade;
+            fs::create_directories(dest, destMade);
+            if (destMade) {
+                failPair(QString::fromStdString(destMade.message() + ": " + dest.string()));
+                continue;
+            }
+            removeStaleTemporaries(dest);
+            const ExportPlan plan = ExportPlanner::plan(base, size, preset, dest);
+            result.replaced += existingOutputs(plan);
+            try {
+                BatchExporter::run(plan, host.renderer(), [](const ExportProgress&) {}, stop);
+            } catch (...) {
+                failPair(describe(std::current_exception()));
+                continue;
+            }
+            try {
+                writeExportManifests(preset, plan, base);
+            } catch (...) {
+                ++result.skipped; // the images stay and count
+            }
+            result.outputs += static_cast<std::int64_t>(plan.jobs.size());
+            ++successes;
+            ++pairsDone;
+            reportProgress();
+        }
+        report.push_back(statusOf(file.id, successes, failures, lastError));
+        ++result.filesDone;
+    }
+    host.close();
+    result.report = std::move(report);
+    return result;
+}
+
+QString batchToast(const BatchResult& result)
+{
+    switch (result.ending) {
+    case BatchResult::Ending::folderFailed:
+        return QStringLiteral("Quick Export failed: ") + result.folderError;
+    case BatchResult::Ending::rendererFailed:
+        return QStringLiteral("Quick Export failed: renderer init");
+    case BatchResult::Ending::cancelled:
+        return QStringLiteral("Quick Export cancelled \u00b7 ") + QString::number(result.filesDone) + u'/' +
+               QString::number(result.fileCount) + QStringLiteral(" files");
+    case BatchResult::Ending::done:
+        break;
+    }
+    QString toast = QStringLiteral("Quick Export \u00b7 ") + QString::number(result.filesDone) + u'/' +
+                    QString::number(result.fileCount) + QStringLiteral(" files, ") + QString::number(result.outputs) +
+                    QStringLiteral(" outputs");
+    if (result.replaced >= 1)
+        toast += QStringLiteral(" \u00b7 ") + QString::number(result.replaced) + QStringLiteral(" replaced");
+    if (result.skipped >= 1)
+        toast += QStringLiteral(" \u00b7 ") + QString::number(result.skipped) + QStringLiteral(" skipped");
+    return toast;
+}
+
+QString folderDisplayName(const fs::path& folder)
+{
+    fs::path trimmed = folder;
+    if (!trimmed.has_filename() && trimmed.has_parent_path())
+        trimmed = trimmed.parent_path();
+    return QString::fromStdString(trimmed.filename().string());
+}
+
+} // namespace norv::QuickExport

@@ -1,0 +1,208 @@
+#include "ui/export/code_mode_controls.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "ui/inspector/panel_symbols.h"
+#include "ui/main/elided_label.h"
+#include "ui/main/glass.h"
+
+namespace norv {
+
+namespace {
+
+QString qtext(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+QLabel* summaryLine(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(10);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, tertiaryTextColor(palette));
+    label->setPalette(palette);
+    label->setWordWrap(true);
+    return label;
+}
+
+QPushButton* smallButton(const QString& text, const QString& symbol, const QString& help, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    if (hasPanelSymbol(symbol))
+        button->setIcon(panelIcon(symbol, secondaryTextColor(button->palette()), 12));
+    button->setToolTip(help);
+    QFont font = button->font();
+    font.setPixelSize(11);
+    button->setFont(font);
+    return button;
+}
+
+} // namespace
+
+const std::array<CodegenTargetKind, 8>& CodeModeControls::snippetCandidateTargets()
+{
+    using K = CodegenTargetKind;
+    static const std::array<CodegenTargetKind, 8> kinds{K::reactTSX, K::reactNative, K::vueSFC, K::swiftUIPath,
+                                                        K::compose,  K::androidVD,   K::flutter, K::cssVarSVG};
+    return kinds;
+}
+
+CodeModeControls::CodeModeControls(CodeModeState& state, QWidget* parent) : QWidget(parent), state_(state)
+{
+    CodegenCoordinator& codegen = state.model().codegen();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    auto* heading = secondaryLabel(QStringLiteral("Preset"), 11, this);
+    QFont headingFont = heading->font();
+    headingFont.setWeight(QFont::Medium);
+    heading->setFont(headingFont);
+    column->addWidget(heading);
+
+    picker_ = new QComboBox(this);
+    picker_->setAccessibleName(QStringLiteral("Codegen preset"));
+    column->addWidget(picker_);
+    connect(picker_, &QComboBox::activated, this, [this](int index) {
+        const auto& presets = state_.model().codegen().presets();
+        if (index >= 0 && std::size_t(index) < presets.size())
+            state_.model().codegen().setSelectedPresetID(presets[std::size_t(index)].id);
+    });
+
+    summary_ = new QWidget(this);
+    auto* summary = new QVBoxLayout(summary_);
+    summary->setContentsMargins(0, 0, 0, 0);
+    summary->setSpacing(4);
+    targets_ = summaryLine(summary_);
+    colorMode_ = summaryLine(summary_);
+    tokens_ = summaryLine(summary_);
+    summary->addWidget(targets_);
+    summary->addWidget(colorMode_);
+    summary->addWidget(tokens_);
+    column->addWidget(summary_);
+
+    auto* tokenRow = new QHBoxLayout;
+    tokenRow->setSpacing(6);
+    import_ = smallButton(QStringLiteral("Import tokens.json\u2026"), QStringLiteral("tag"),
+                          QStringLiteral("Read a Design Tokens Community Group JSON file and prefill matching palette tokens."),
+                          this);
+    connect(import_, &QPushButton::clicked, this, [this] { state_.model().codegen().importDTCGTokens(); });
+    snippet_ = new QToolButton(this);
+    snippet_->setText(QStringLiteral("Copy snippet\u2026"));
+    snippet_->setIcon(panelIcon(QStringLiteral("doc.on.clipboard"), secondaryTextColor(palette()), 12));
+    snippet_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    snippet_->setPopupMode(QToolButton::InstantPopup);
+    snippet_->setAutoRaise(true);
+    snippet_->setFixedWidth(130);
+    snippet_->setToolTip(QStringLiteral("Copy a single icon's generated code to the clipboard for handoff."));
+    auto* menu = new QMenu(snippet_);
+    for (CodegenTargetKind kind : snippetCandidateTargets())
+        connect(menu->addAction(qtext(displayName(kind))), &QAction::triggered, this,
+                [this, kind] { state_.model().codegen().copySnippetToClipboard(kind); });
+    snippet_->setMenu(menu);
+    tokenRow->addWidget(import_);
+    tokenRow->addWidget(snippet_);
+    tokenRow->addStretch();
+    column->addLayout(tokenRow);
+
+    auto* zipRow = new QHBoxLayout;
+    zip_ = smallButton(QStringLiteral("Zip && reveal\u2026"), QStringLiteral("doc"),
+                       QStringLiteral("Compress destination folder for handoff and reveal the .zip in the file manager."),
+                       this);
+    connect(zip_, &QPushButton::clicked, this, [this] { state_.model().codegen().zipBundleAndReveal(); });
+    zipRow->addWidget(zip_);
+    zipRow->addStretch();
+    column->addLayout(zipRow);
+
+    auto* destinationBlock = new QVBoxLayout;
+    destinationBlock->setSpacing(4);
+    auto* destinationRow = new QHBoxLayout;
+    destinationRow->setSpacing(6);
+    destination_ = smallButton(QString(), QStringLiteral("folder"), QString(), this);
+    connect(destination_, &QPushButton::clicked, this, [this] { state_.model().codegen().pickDestination(); });
+    clear_ = new QToolButton(this);
+    clear_->setIcon(panelIcon(QStringLiteral("xmark.circle.fill"), secondaryTextColor(palette()), 12));
+    clear_->setAutoRaise(true);
+    clear_->setToolTip(QStringLiteral("Clear sticky destination"));
+    connect(clear_, &QToolButton::clicked, this, [this] { state_.model().codegen().setDestination(std::nullopt); });
+    destinationRow->addWidget(destination_);
+    destinationRow->addWidget(clear_);
+    destinationRow->addStretch();
+    destinationBlock->addLayout(destinationRow);
+    folder_ = new ElidedLabel(this);
+    QFont folderFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    folderFont.setPixelSize(10);
+    folder_->setFont(folderFont);
+    folder_->setColor(tertiaryTextColor(palette()));
+    destinationBlock->addWidget(folder_);
+    column->addLayout(destinationBlock);
+
+    auto* caption = secondaryLabel(QStringLiteral("Add token names to palette rows in the inspector (e.g. \"primary\") "
+                                                  "for token-bound output. Unlabeled colors fall back to inline hex."),
+                                   10, this);
+    caption->setWordWrap(true);
+    caption->setMaximumWidth(260);
+    column->addWidget(caption);
+    column->addStretch();
+
+    connect(&state, &CodeModeState::selectedCodegenPresetChanged, this, &CodeModeControls::refresh);
+    connect(&codegen, &CodegenCoordinator::destinationChanged, this, &CodeModeControls::refresh);
+    connect(&state.model(), &AppModel::entriesChanged, this, &CodeModeControls::refresh);
+    refresh();
+}
+
+void CodeModeControls::refresh()
+{
+    if (refreshing_)
+        return;
+    refreshing_ = true;
+    CodegenCoordinator& codegen = state_.model().codegen();
+    picker_->clear();
+    for (const CodegenPreset& preset : codegen.presets())
+        picker_->addItem(QString::fromStdString(preset.name));
+    const auto selected = state_.selectedCodegenPreset();
+    if (selected) {
+        const auto& presets = codegen.presets();
+        const auto it = std::find_if(presets.begin(), presets.end(),
+                                     [&](const CodegenPreset& p) { return p.id == selected->id; });
+        picker_->setCurrentIndex(int(it - presets.begin()));
+    }
+
+    summary_->setVisible(selected.has_value());
+    if (selected) {
+        QStringList names;
+        for (CodegenTargetKind kind : selected->targets)
+            names << qtext(displayName(kind));
+        targets_->setText(QStringLiteral("Targets: ") + names.join(QStringLiteral(", ")));
+        colorMode_->setText(QStringLiteral("Color mode: ") + qtext(displayName(selected->colorMode)));
+        const auto& entries = state_.model().entries();
+        const auto labelled = std::count_if(entries.begin(), entries.end(), [](const PaletteEntry& e) {
+            return e.tokenName && !e.tokenName->isEmpty();
+        });
+        tokens_->setText(QStringLiteral("Tokens labelled: %1").arg(labelled));
+        tokens_->setVisible(selected->colorMode == CodegenColorMode::tokenBound);
+    }
+
+    const auto& destination = codegen.destination();
+    zip_->setEnabled(destination.has_value());
+    destination_->setText(destination ? QStringLiteral("Change destination\u2026") : QStringLiteral("Pick destination\u2026"));
+    clear_->setVisible(destination.has_value());
+    folder_->setVisible(destination.has_value());
+    if (destination) {
+        QString path = destination->toLocalFile();
+        while (path.size() > 1 && path.endsWith(u'/'))
+            path.chop(1);
+        folder_->setText(QFileInfo(path).fileName());
+    }
+    refreshing_ = false;
+}
+
+} // namespace norv

@@ -1,0 +1,68 @@
+#include "ui/export/code_platform.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace norv {
+
+std::optional<QUrl> DesktopCodegenServices::chooseFolder(const QString& title, const QString& confirmLabel)
+{
+    QFileDialog panel(QApplication::activeWindow(), title);
+    panel.setFileMode(QFileDialog::Directory);
+    panel.setOption(QFileDialog::ShowDirsOnly, true);
+    panel.setLabelText(QFileDialog::Accept, confirmLabel);
+    panel.setSupportedSchemes({QStringLiteral("file")});
+    if (panel.exec() != QDialog::Accepted || panel.selectedUrls().isEmpty() || !panel.selectedUrls()[0].isLocalFile())
+        return std::nullopt;
+    return panel.selectedUrls().constFirst();
+}
+
+std::optional<QUrl> DesktopCodegenServices::chooseJSONFile(const QString& title)
+{
+    const QUrl url = QFileDialog::getOpenFileUrl(QApplication::activeWindow(), title, QUrl(),
+                                                 QStringLiteral("JSON (*.json)"), nullptr, QFileDialog::Options(),
+                                                 {QStringLiteral("file")});
+    if (url.isEmpty() || !url.isLocalFile())
+        return std::nullopt;
+    return url;
+}
+
+void DesktopCodegenServices::setClipboardText(const QString& text)
+{
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+}
+
+bool DesktopCodegenServices::showItemsOnSessionBus(const QUrl& file)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{file.toString()} << QString();
+    // A short wait: without a file manager on the bus the answer is an error at once.
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 3000);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+void DesktopCodegenServices::revealInFileManager(const QString& path)
+{
+    const QUrl file = QUrl::fromLocalFile(path);
+    if (showItems && showItems(file))
+        return;
+    const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+    if (openFolder)
+        openFolder(folder);
+    else
+        QDesktopServices::openUrl(folder);
+}
+
+} // namespace norv

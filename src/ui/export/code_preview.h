@@ -1,0 +1,67 @@
+#pragma once
+// The code mode's preview pane content: the files the chosen preset would generate for the
+// previewed icon, marked new, changed or unchanged against the destination folder with the
+// generated files there it would no longer make ("Files"), or the code of one file with a
+// copy button ("Code"). Nothing is written; it is rebuilt whenever what it shows changes.
+#include <QWidget>
+
+#include <vector>
+
+#include "ui/export/code_mode_state.h"
+#include "ui/export/code_preview_logic.h"
+
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QStackedWidget;
+class QToolButton;
+
+namespace norv {
+
+class ElidedLabel;
+
+class CodePreview : public QWidget {
+    Q_OBJECT
+public:
+    CodePreview(CodeModeState& state, QWidget* parent = nullptr);
+
+    // Rebuilds at once (otherwise it happens on the next turn after a change).
+    void rebuild();
+
+    // The parts, for tests.
+    QLabel* placeholderLabel() const { return placeholder_; }
+    QWidget* diffHeader() const { return diffHeader_; }
+    const std::array<QLabel*, 4>& badges() const { return badges_; }
+    QListWidget* fileList() const { return list_; }
+    ElidedLabel* codePath() const { return codePath_; }
+    QLabel* lineCountLabel() const { return lines_; }
+    QToolButton* copyButton() const { return copy_; }
+    QPlainTextEdit* codeText() const { return code_; }
+    // The page shown: the placeholder, the file list or the code view.
+    QWidget* currentPage() const;
+    QWidget* listPage() const { return listPage_; }
+    QWidget* codePage() const { return codePage_; }
+
+private:
+    void scheduleRebuild();
+    void showPlaceholder(const QString& text);
+
+    CodeModeState& state_;
+    QStackedWidget* pages_;
+    QWidget* placeholderPage_;
+    QLabel* placeholder_;
+    QWidget* listPage_;
+    QWidget* diffHeader_;
+    std::array<QLabel*, 4> badges_{};
+    QListWidget* list_;
+    QWidget* codePage_;
+    ElidedLabel* codePath_;
+    QLabel* lines_;
+    QToolButton* copy_;
+    QPlainTextEdit* code_;
+    std::vector<CodegenOutput> outputs_;
+    std::optional<std::size_t> shown_;
+    bool scheduled_ = false;
+};
+
+} // namespace norv

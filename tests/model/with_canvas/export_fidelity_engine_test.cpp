@@ -1,0 +1,382 @@
+// Exported files against an independent renderer: the PNG and the PDF (rasterised by
+// pdftoppm) of a document must show what rsvg-convert draws of it, whatever the
+// application's appearance, at every size the export limits allow. Rendered through the
+// application's run renderer from worker threads, several pages at once.
+#include <QApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/run_renderer.h"
+#include "canvas/svg_canvas.h"
+#include "export/batch_exporter.h"
+#include "live_test_support.h"
+#include "model/app_model.h"
+#include "model/export/batch_processing.h"
+#include "model/user_defaults.h"
+#include "test_data.h"
+
+namespace norv {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool haveTool(const char* name)
+{
+    return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
+}
+
+// Runs a tool to completion; its error output when it fails, else empty text.
+std::string runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return program.toStdString() + " failed: " + process.readAllStandardError().toStdString();
+    return {};
+}
+
+ExportJob jobFor(const fs::path& folder, const std::string& name, RasterFormat format, int w, int h)
+{
+    ExportJob job;
+    job.basename = name;
+    job.format = format;
+    job.scale = ExportScale::x1();
+    job.pixelWidth = w;
+    job.pixelHeight = h;
+    job.jpgBackgroundHex = "#ffffff";
+    job.jpgQuality = 0.9;
+    job.outputURL = folder / (name + "." + std::string(fileExtension(format)));
+    return job;
+}
+
+// The pixel size a document exports at when its longer side is `side`.
+QSize exportSize(const std::string& svg, int side)
+{
+    const ExportSize planned = BatchProcessing::planningSize(svg);
+    const double scale = side / std::max(planned.width, planned.height);
+    return QSize(std::max(1, static_cast<int>(std::lround(planned.width * scale))),
+                 std::max(1, static_cast<int>(std::lround(planned.height * scale))));
+}
+
+// The image composited on white, as 8-bit RGB values.
+QImage onWhite(const QImage& image)
+{
+    QImage out(image.size(), QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter painter(&out);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return out;
+}
+
+// How far two renders of one drawing differ: the share of pixels whose colour (on white)
+// differs by more than a quarter of the range in some channel from the reference's pixel
+// at the same place and from each of its eight neighbours. Edges that two renderers place
+// up to a pixel apart, and their anti-aliasing, do not count.
+struct Difference {
+    double share = 1;
+    std::string note;
+};
+
+int channelDistance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+Difference compare(const QImage& ours, const QImage& reference, int border = 0)
+{
+    if (ours.isNull() || reference.isNull())
+        return {1, "an image could not be read"};
+    if (ours.size() != reference.size()) {
+        std::ostringstream note;
+        note << "size " << ours.width() << "x" << ours.height() << " against " << reference.width() << "x"
+             << reference.height();
+        return {1, note.str()};
+    }
+    const QImage a = onWhite(ours), b = onWhite(reference);
+    std::int64_t off = 0;
+    for (int y = border; y < a.height() - border; ++y) {
+        for (int x = border; x < a.width() - border; ++x) {
+            const QRgb mine = a.pixel(x, y);
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx >= 0 && ny >= 0 && nx < b.width() && ny < b.height())
+                        near = channelDistance(mine, b.pixel(nx, ny)) <= 64;
+                }
+            if (!near)
+                ++off;
+        }
+    }
+    return {static_cast<double>(off) / (static_cast<double>(a.width()) * a.height()), {}};
+}
+
+// At most this share of pixels may differ beyond anti-aliasing. A PDF is drawn by a second
+// rasteriser (poppler), whose anti-aliasing of stripes about a pixel thin (the flag of
+// Aruba comes closest) and of seams between shapes
+// differs more; and the print layout may leave up to a quarter point at the page's edge,
+// so the outermost pixels of a PDF are not compared.
+constexpr double kAllowedShare = 0.005;
+constexpr double kAllowedPDFShare = 0.03;
+
+struct Case {
+    std::string name;
+    std::string svg;
+};
+
+struct CaseResult {
+    std::string name;
+    Difference png;
+    Difference pdf;
+    std::string error;
+};
+
+// Exports every case as PNG and PDF with `pages` run renderers on as many worker threads,
+// and compares both with rsvg-convert's render at the same size.
+std::vector<CaseResult> exportAndCompare(const std::vector<Case>& cases, int side, int pages, const fs::path& folder)
+{
+    std::vector<CaseResult> results(cases.size());
+    std::vector<std::unique_ptr<ExportRunRenderer>> renderers;
+    for (int k = 0; k < pages; ++k)
+        renderers.push_back(makeOffscreenRunRenderer());
+    std::atomic<int> finished{0};
+    std::vector<std::jthread> workers;
+    for (int k = 0; k < pages; ++k) {
+        workers.emplace_back([&, k] {
+            ExportRunRenderer& renderer = *renderers[static_cast<std::size_t>(k)];
+            for (std::size_t i = static_cast<std::size_t>(k); i < cases.size(); i += static_cast<std::size_t>(pages)) {
+                const Case& c = cases[i];
+                CaseResult& result = results[i];
+                result.name = c.name;
+                const std::string stem = "case" + std::to_string(i);
+                const QSize size = exportSize(c.svg, side);
+                try {
+                    const fs::path source = folder / (stem + ".svg");
+                    std::ofstream(source, std::ios::binary) << c.svg;
+                    renderer.load(QString::fromStdString(c.svg), {});
+                    const ExportJob png = jobFor(folder, stem, RasterFormat::png, size.width(), size.height());
+                    const ExportJob pdf = jobFor(folder, stem, RasterFormat::pdf, size.width(), size.height());
+                    renderer.render(png, {});
+                    renderer.render(pdf, {});
+                    const QString reference = test::qpath(folder / (stem + "-rsvg.png"));
+                    const QString printed = test::qpath(folder / (stem + "-pdf"));
+                    result.error = runTool(QStringLiteral("rsvg-convert"),
+                                           {QStringLiteral("-w"), QString::number(size.width()), QStringLiteral("-h"),
+                                            QString::number(size.height()), QStringLiteral("-o"), reference,
+                                            test::qpath(source)});
+                    // The PDF is rasterised at four times the size and scaled down, so that
+                    // poppler's widening of hairlines to a whole pixel does not count.
+                    if (result.error.empty())
+                        result.error = runTool(QStringLiteral("pdftoppm"),
+                                               {QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                                QStringLiteral("-scale-to-x"), QString::number(4 * size.width()),
+                                                QStringLiteral("-scale-to-y"), QString::number(4 * size.height()),
+                                                test::qpath(pdf.outputURL), printed});
+                    if (result.error.empty()) {
+                        const QImage expected(reference);
+                        result.png = compare(QImage(test::qpath(png.outputURL)), expected);
+                        result.pdf = compare(QImage(printed + QStringLiteral(".png"))
+                                                 .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                                             expected, 1);
+                    }
+                } catch (const std::exception& e) {
+                    result.error = e.what();
+                } catch (...) {
+                    result.error = "unknown failure";
+                }
+            }
+            ++finished;
+        });
+    }
+    EXPECT_TRUE(test::spinUntil([&] { return finished.load() == pages; }, 900000));
+    workers.clear();
+    for (auto& renderer : renderers)
+        renderer->close();
+    // For a look at the files when a case fails: NORV_KEEP_EXPORTS=<folder>.
+    if (const QString keep = qEnvironmentVariable("NORV_KEEP_EXPORTS"); !keep.isEmpty())
+        fs::copy(folder, keep.toStdString(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    return results;
+}
+
+void expectAllMatch(const std::vector<CaseResult>& results)
+{
+    for (const CaseResult& r : results) {
+        EXPECT_TRUE(r.error.empty()) << r.name << ": " << r.error;
+        if (!r.error.empty())
+            continue;
+        EXPECT_LE(r.png.share, kAllowedShare) << r.name << " PNG differs from rsvg-convert on " << r.png.share * 100
+                                              << " % of pixels " << r.png.note;
+        EXPECT_LE(r.pdf.share, kAllowedPDFShare) << r.name << " PDF differs from rsvg-convert on " << r.pdf.share * 100
+                                              << " % of pixels " << r.pdf.note;
+    }
+}
+
+bool toolsPresent()
+{
+    return haveTool("rsvg-convert") && haveTool("pdftoppm");
+}
+
+// An engine started in forced dark mode (as the application starts it in a dark
+// appearance) shows its pages the dark scheme.
+bool engineIsDark()
+{
+    return qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QStringLiteral("--force-dark-mode"));
+}
+
+const char* kDarkProbe =
+    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 40 20'>"
+    "<style>.a{fill:#00ff00}.b{fill:#0000ff}"
+    "@media (prefers-color-scheme: dark){.a{fill:#ff00ff}}"
+    "@media (prefers-color-scheme:light){.b{fill:#00ffff}}</style>"
+    "<style media='(prefers-color-scheme: dark)'>.c{fill:#ff0000}</style>"
+    "<rect class='a' width='20' height='20'/><rect class='b c' x='20' width='20' height='20'/></svg>";
+
+// The edge cases: how a document gives its size, a shape that is not square, and styles
+// that ask for the dark scheme.
+TEST(ExportFidelity, HandPickedDocumentsMatchAnIndependentRenderer)
+{
+    if (!toolsPresent())
+        GTEST_SKIP() << "rsvg-convert or pdftoppm is not installed";
+    const std::vector<Case> cases = {
+        {"view box only", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><circle cx='12' cy='12' "
+                          "r='9' fill='#d12' stroke='#113' stroke-width='2'/></svg>"},
+        {"width and height only", "<svg xmlns='http://www.w3.org/2000/svg' width='24' height='24'><rect x='2' "
+                                  "y='2' width='20' height='12' fill='#06c'/><circle cx='12' cy='18' r='5' "
+                                  "fill='#fa0'/></svg>"},
+        {"width and height in pixels, not square", "<svg xmlns='http://www.w3.org/2000/svg' width='40px' "
+                                                   "height='20px'><rect width='40' height='20' fill='#393'/><circle "
+                                                   "cx='10' cy='10' r='8' fill='#c0c'/></svg>"},
+        {"non-square view box", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 40 20'><rect width='40' "
+                                "height='20' fill='#eee'/><circle cx='10' cy='10' r='8' fill='#236'/><rect "
+                                "x='24' y='4' width='12' height='12' fill='#e40'/></svg>"},
+        {"view box and a size of its own", "<svg xmlns='http://www.w3.org/2000/svg' width='60' height='20' "
+                                           "viewBox='0 0 30 10'><rect width='30' height='10' fill='#0a7'/><rect "
+                                           "x='10' width='10' height='10' fill='#fff'/></svg>"},
+        // (rsvg-convert honours a dark-scheme query but neither light-scheme queries nor
+        // the media attribute of a style element: the probe test below checks those.)
+        {"dark-scheme media query", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 40 20'><style>"
+                                    ".a{fill:#00ff00}@media (prefers-color-scheme: dark){.a{fill:#ff00ff}}"
+                                    "</style><rect class='a' width='20' height='20'/><rect x='20' width='20' "
+                                    "height='20' fill='#00f'/></svg>"},
+    };
+    test::TempDir dir;
+    expectAllMatch(exportAndCompare(cases, 200, 2, dir.path()));
+}
+
+// The media query probe pixel by pixel: the light colours, in the PNG and in the PDF, also
+// when the engine runs in the dark scheme (run again by ctest with a forced dark mode).
+TEST(ExportFidelity, ExportsRenderInTheLightSchemeWhateverTheAppearance)
+{
+    if (!toolsPresent())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    if (engineIsDark()) {
+        // The condition this run is about: pages of this engine do see the dark scheme.
+        SVGCanvas canvas;
+        test::await(canvas.load(QString::fromLatin1(kDarkProbe)));
+        ASSERT_TRUE(test::pageEval(canvas, QStringLiteral("matchMedia('(prefers-color-scheme: dark)').matches"))
+                        .toBool());
+    }
+    test::TempDir dir;
+    std::unique_ptr<ExportRunRenderer> renderer = makeOffscreenRunRenderer();
+    std::atomic<bool> done{false};
+    std::string error;
+    std::jthread worker([&] {
+        try {
+            renderer->load(QString::fromLatin1(kDarkProbe), {});
+            renderer->render(jobFor(dir.path(), "probe", RasterFormat::png, 80, 40), {});
+            renderer->render(jobFor(dir.path(), "probe", RasterFormat::pdf, 80, 40), {});
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        done = true;
+    });
+    ASSERT_TRUE(test::spinUntil([&] { return done.load(); }, 120000));
+    worker.join();
+    renderer->close();
+    ASSERT_TRUE(error.empty()) << error;
+    ASSERT_EQ(runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                                   QStringLiteral("-scale-to-x"), QStringLiteral("80"),
+                                                   QStringLiteral("-scale-to-y"), QStringLiteral("40"),
+                                                   test::qpath(dir.path() / "probe.pdf"),
+                                                   test::qpath(dir.path() / "printed")}),
+              "");
+    for (const char* file : {"probe.png", "printed.png"}) {
+        const QImage image(test::qpath(dir.path() / file));
+        ASSERT_FALSE(image.isNull()) << file;
+        EXPECT_EQ(image.pixelColor(20, 20), QColor(0x00, 0xff, 0x00)) << file;
+        EXPECT_EQ(image.pixelColor(60, 20), QColor(0x00, 0xff, 0xff)) << file;
+    }
+}
+
+// The largest side the limits allow, as a long strip: the page draws it, the raster comes
+// back whole and the PNG holds every pixel.
+TEST(ExportFidelity, LargestAllowedSidePNGExports)
+{
+    test::TempDir dir;
+    std::unique_ptr<ExportRunRenderer> renderer = makeOffscreenRunRenderer();
+    std::atomic<bool> done{false};
+    std::string error;
+    const ExportJob job = jobFor(dir.path(), "strip", RasterFormat::png, kMaxExportPixelSide, 4096);
+    std::jthread worker([&] {
+        try {
+            renderer->load(QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 4 1'>"
+                                          "<rect width='2' height='1' fill='#c00'/>"
+                                          "<rect x='2' width='2' height='1' fill='#00c'/></svg>"),
+                           {});
+            renderer->render(job, {});
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        done = true;
+    });
+    ASSERT_TRUE(test::spinUntil([&] { return done.load(); }, 300000));
+    worker.join();
+    renderer->close();
+    ASSERT_TRUE(error.empty()) << error;
+    QImageReader reader(test::qpath(job.outputURL));
+    ASSERT_EQ(reader.size(), QSize(kMaxExportPixelSide, 4096));
+    const QImage image = reader.read();
+    ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
+    EXPECT_EQ(image.pixelColor(10, 10), QColor(0xcc, 0x00, 0x00));
+    EXPECT_EQ(image.pixelColor(kMaxExportPixelSide - 10, 4086), QColor(0x00, 0x00, 0xcc));
+}
+
+// Every shared icon, as PNG and as PDF, at 128 px on its longer side.
+TEST(ExportFidelity, EverySharedIconMatchesAnIndependentRenderer)
+{
+    if (!toolsPresent())
+        GTEST_SKIP() << "rsvg-convert or pdftoppm is not installed";
+    const std::vector<fs::path> icons = test::sharedIcons();
+    if (icons.empty())
+        GTEST_SKIP() << "no shared icons";
+    std::vector<Case> cases;
+    const auto& texts = test::sharedIconTexts();
+    for (std::size_t i = 0; i < icons.size(); ++i)
+        cases.push_back({fs::relative(icons[i], test::sharedDir()).string(), texts[i]});
+    test::TempDir dir;
+    const int pages = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 2, 4);
+    expectAllMatch(exportAndCompare(cases, 128, pages, dir.path()));
+}
+
+} // namespace
+} // namespace norv

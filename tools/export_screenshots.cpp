@@ -1,0 +1,170 @@
+// Runs the real application on one file under a virtual display and captures the X
+// server's framebuffer (what a user sees, not a widget grab) of the export window in each
+// of its modes, the preset editor, and the progress sheet of a running export.
+//
+//   export_screenshots FILE OUTPUT_FOLDER
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "app/norv_app.h"
+#include "app/windows.h"
+#include "model/app_model.h"
+#include "model/export/export_environment.h"
+#include "model/preferences.h"
+#include "model/user_defaults.h"
+#include "ui/export/export_style.h"
+#include "ui/export/export_window.h"
+#include "ui/export/preset_editor.h"
+#include "ui/export/raster_preset_mode.h"
+#include "ui/export/theme_variants.h"
+#include "ui/main/main_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+
+namespace {
+
+// The screen, cut to one window's frame.
+bool capture(const QString& path, QWidget* window)
+{
+    const QRect frame = window->frameGeometry();
+    const QString crop = QStringLiteral("%1x%2+%3+%4").arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y());
+    const int code = QProcess::execute(QStringLiteral("import"),
+                                       {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"), crop,
+                                        QStringLiteral("+repage"), path});
+    if (code != 0)
+        std::fprintf(stderr, "export_screenshots: import failed for %s\n", qPrintable(path));
+    return code == 0;
+}
+
+class FolderPrompts final : public norv::ExportPrompts {
+public:
+    QUrl folder;
+    std::optional<QUrl> chooseExportFolder(const QString&, const QString&) override { return folder; }
+    bool confirmReplace(const QString&, const QString&) override { return true; }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: export_screenshots FILE OUTPUT_FOLDER\n");
+        return 2;
+    }
+    const QString file = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    QDir().mkpath(folder);
+    auto scratch = std::make_shared<QTemporaryDir>();
+    std::unique_ptr<norv::UserDefaults> defaults;
+    int status = 0;
+
+    norv::LaunchOptions options;
+    options.singleInstance = false;
+    options.files = QList<QUrl>{QUrl::fromLocalFile(file)};
+    options.services = [&] {
+        defaults = norv::UserDefaults::openFile(scratch->filePath(QStringLiteral("prefs.json")));
+        defaults->set(norv::PrefKey::appearance, QStringLiteral("dark"));
+        norv::NorvAppServices services;
+        services.defaults = defaults.get();
+        services.supportFolder = scratch->filePath(QStringLiteral("support"));
+        return services;
+    };
+    options.started = [&](norv::NorvApp& app) {
+        auto* poll = new QTimer(&app);
+        poll->setInterval(50);
+        auto waited = std::make_shared<QElapsedTimer>();
+        waited->start();
+        QObject::connect(poll, &QTimer::timeout, &app, [&, poll, waited] {
+            if (waited->elapsed() > 60000) {
+                std::fprintf(stderr, "export_screenshots: the document did not load within 60 s\n");
+                QApplication::exit(1);
+                return;
+            }
+            norv::AppModel& model = app.model();
+            if (!model.status().startsWith(QLatin1String("Loaded ")))
+                return;
+            poll->stop();
+            // Two saved themes to choose from.
+            std::vector<norv::PaletteEntry> entries = model.entries();
+            if (!entries.empty()) {
+                model.setTarget(entries[0].id, QStringLiteral("#e63946"));
+                model.saveCurrentAsTheme(QStringLiteral("Brand Light"));
+                model.setTarget(entries[0].id, QStringLiteral("#1d3557"));
+                model.saveCurrentAsTheme(QStringLiteral("Brand Dark"));
+                model.resetAll();
+            }
+            auto* aux = static_cast<norv::AuxiliaryWindow*>(app.openWindow(norv::kExportWindowID));
+            auto* window = qobject_cast<norv::ExportWindow*>(aux->content());
+            aux->move(40, 40);
+            auto steps = std::make_shared<std::vector<std::function<void()>>>();
+            auto shot = [&status, folder](const QString& name, QWidget* w) {
+                if (!capture(folder + QLatin1Char('/') + name, w))
+                    status = 1;
+            };
+            steps->push_back([=] { shot(QStringLiteral("export-single.png"), aux); });
+            steps->push_back([=] {
+                window->modePicker()->segment(1)->click();
+                if (!window->presetThemeVariants()->checkboxes().isEmpty())
+                    window->presetThemeVariants()->checkboxes().front()->click();
+            });
+            steps->push_back([=] { shot(QStringLiteral("export-preset.png"), aux); });
+            steps->push_back([=] { window->presetControls()->duplicateButton()->click(); });
+            steps->push_back([=] {
+                if (auto* editor = window->presetEditor()) {
+                    editor->move(120, 60);
+                    shot(QStringLiteral("export-preset-editor.png"), editor);
+                    editor->reject();
+                }
+            });
+            steps->push_back([=] { window->modePicker()->segment(2)->click(); });
+            steps->push_back([=] { shot(QStringLiteral("export-code.png"), aux); });
+            steps->push_back([=, &app] {
+                // A long export whose progress sheet shows over the main window.
+                auto prompts = std::make_shared<FolderPrompts>();
+                QDir().mkpath(scratch->filePath(QStringLiteral("out")));
+                prompts->folder = QUrl::fromLocalFile(scratch->filePath(QStringLiteral("out")));
+                app.model().exportEnvironment().prompts = prompts;
+                norv::ExportPreset preset = norv::ExportPreset::builtinWeb();
+                preset.id = norv::Uuid::random();
+                preset.isBuiltin = false;
+                preset.name = "Large";
+                preset.scales.clear();
+                for (int i = 0; i < 40; ++i)
+                    preset.scales.push_back({16 + i * 0.5, "s" + std::to_string(i), std::nullopt});
+                app.model().savePreset(preset);
+                app.model().setSelectedPresetID(preset.id);
+                window->modePicker()->segment(1)->click();
+                window->primaryButton()->click();
+            });
+            steps->push_back([=, &app] {
+                shot(QStringLiteral("export-progress.png"), &app.mainWindow());
+                app.model().cancelExport();
+            });
+            auto next = std::make_shared<std::function<void(std::size_t)>>();
+            *next = [=, &app](std::size_t i) {
+                if (i >= steps->size()) {
+                    QTimer::singleShot(1500, &app, [&] { QApplication::exit(status); });
+                    return;
+                }
+                (*steps)[i]();
+                QTimer::singleShot(1500, &app, [next, i] { (*next)(i + 1); });
+            };
+            QTimer::singleShot(1500, &app, [next] { (*next)(0); });
+        });
+        poll->start();
+    };
+    const int result = norv::runNorvApp(1, argv, options);
+    return result != 0 ? result : status;
+}
