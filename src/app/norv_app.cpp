@@ -225,7 +225,7 @@ QWidget* NorvApp::openWindow(const QString& id)
         if (id == kAssistantWindowID)
             window->setContent(new AISheet(*model_));
         if (id == kExportWindowID)
-            installExportContent(*window, *model_, quickExportPrefs_.get());
+            installExportContent(*window, *model_, &model_->quickExportPrefs());
         if (!description->followsAppearance)
             appearance_->exemptWindow(window);
         if (id == kSettingsWindowID) {

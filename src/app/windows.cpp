@@ -3,7 +3,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "model/app_model.h"
+#include "ui/export/code_mode_install.h"
 #include "ui/export/export_window.h"
+#include "ui/export/quick_export_section.h"
 #include "ui/main/glass.h"
 
 namespace norv {
@@ -64,6 +67,10 @@ void AuxiliaryWindow::setContent(QWidget* content)
 ExportWindow* installExportContent(AuxiliaryWindow& window, AppModel& model, QuickExportPrefs* quickExport)
 {
     auto* content = new ExportWindow(model, quickExport);
+    content->setQuickExportSection(new QuickExportSection(model));
+
+    installCodeMode(*content, model);
+
     window.setContent(content);
     return content;
 }

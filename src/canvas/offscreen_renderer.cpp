@@ -159,17 +159,15 @@ bool onGUIThread()
     return app && QThread::currentThread() == app->thread();
 }
 
-// What the page does with each document before anything is drawn from it, in the page's
-// isolated world: put the text in (when one is given) with the page's own insertion rules,
-// then make the drawing render as an export should:
+// What the page does with each document the canvas has put in, before anything is drawn
+// from it, in the page's isolated world: make the drawing render as an export should:
 // - a print style that makes a PDF page hold the drawing filling the page;
 // - a view box from the root's absolute width and height when it has none, so the drawing
-//   scales to the asked size like the same document with a view box;
+//   scales to the asked size like the same document with a view box.
 // It answers 2 when the engine shows pages the dark scheme, else 1 (0: no drawing).
-constexpr std::string_view kAdoptScript = R"JS((function (text) {
+constexpr std::string_view kAdoptScript = R"JS((function () {
   var wrap = document.getElementById('wrap');
   if (!wrap) throw new Error('the page has no drawing area');
-  if (text !== null) wrap.innerHTML = text;
   if (!document.getElementById('norv-export-print')) {
     var print = document.createElement('style');
     print.id = 'norv-export-print';
@@ -188,7 +186,7 @@ constexpr std::string_view kAdoptScript = R"JS((function (text) {
     } catch (e) { /* no measurable size: drawn as it is */ }
   }
   return window.matchMedia('(prefers-color-scheme: dark)').matches ? 2 : 1;
-})()JS";
+})())JS";
 
 // Turns the drawing's colour-scheme media conditions around (dark reads as light and light
 // as dark; doing it twice gives the text back). In an engine forced into dark mode the
@@ -211,15 +209,6 @@ constexpr std::string_view kTurnSchemesScript = R"JS((function () {
   }
   return 1;
 })())JS";
-
-// The statement that prepares the page, with the text to put in first (or null).
-std::string adoptStatement(const std::optional<QString>& text)
-{
-    std::string statement(kAdoptScript);
-    statement += text ? bridge::quote(text->toStdString()) : std::string("null");
-    statement += ")";
-    return statement;
-}
 
 // Qt refuses to decode images above its allocation limit (128 MB by default), less than a
 // raster at the export limits takes; raise it (never lower it) to what those need.
@@ -317,16 +306,23 @@ QFuture<void> OffscreenSVGRenderer::loadSVG(const QString& svg)
     ++loadGeneration_;
     if (isClosed())
         return failedFuture<void>(closedError());
-    if (needsFreshPage_ || svg.size() > kSwapLimit)
-        return navigate(svg);
-    ++swaps_;
-    return adopt(svg);
+    const bool fresh = needsFreshPage_;
+    if (fresh)
+        ++pageLoads_;
+    else
+        ++swaps_;
+    return place(fresh ? canvas_->load(svg) : canvas_->replaceDocument(svg));
 }
 
 QFuture<void> OffscreenSVGRenderer::navigate(const QString& svg)
 {
     ++pageLoads_;
-    needsFreshPage_ = true; // until the page has loaded and taken the drawing
+    return place(canvas_->load(svg));
+}
+
+QFuture<void> OffscreenSVGRenderer::place(QFuture<void> inserted)
+{
+    needsFreshPage_ = true; // until the page has taken the drawing
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> future = promise->future();
     promise->start();
@@ -335,11 +331,17 @@ QFuture<void> OffscreenSVGRenderer::navigate(const QString& svg)
         promise->finish();
     };
     QPointer<OffscreenSVGRenderer> self(this);
-    canvas_->load(svg)
+    inserted
         .then(this,
               [self, promise, failWith](QFuture<void> loaded) {
                   try {
                       loaded.waitForFinished();
+                  } catch (const CanvasError& error) {
+                      // A document the page refuses leaves the page as good as before.
+                      if (self && error.code == CanvasError::kCannotDisplay)
+                          self->needsFreshPage_ = false;
+                      failWith(std::current_exception());
+                      return;
                   } catch (...) {
                       failWith(std::current_exception());
                       return;
@@ -349,7 +351,7 @@ QFuture<void> OffscreenSVGRenderer::navigate(const QString& svg)
                           CanvasError(kDomain, kClosed, QStringLiteral("The off-screen renderer was closed"))));
                       return;
                   }
-                  self->adopt(std::nullopt)
+                  self->adopt()
                       .then(self.data(),
                             [self, promise, failWith](QFuture<void> adopted) {
                                 try {
@@ -375,11 +377,11 @@ QFuture<void> OffscreenSVGRenderer::navigate(const QString& svg)
     return future;
 }
 
-QFuture<void> OffscreenSVGRenderer::adopt(const std::optional<QString>& text)
+QFuture<void> OffscreenSVGRenderer::adopt()
 {
     schemesTurned_ = false;
     QPointer<OffscreenSVGRenderer> self(this);
-    return runScript(adoptStatement(text)).then(this, [self](QVariant answer) {
+    return runScript(std::string(kAdoptScript)).then(this, [self](QVariant answer) {
         if (self)
             self->engineDark_ = answer.toInt() == 2;
     });

@@ -2,9 +2,9 @@
 // Renders SVG text without touching the interactive canvas: a canvas page of its own,
 // hosted in a window that is never shown on screen, draws every export job, thumbnail and
 // drag-out image. One renderer serves one export run and is closed at the end of it.
-// Between documents the new drawing is swapped into the loaded page (no navigation); the
-// page is loaded afresh only when the previous load or swap failed, the page's renderer
-// died, or the text is too large to hand over in one script.
+// Between documents the new drawing is swapped into the loaded page (no navigation, the
+// canvas's own XML-rules insertion and size guard); the page is loaded afresh only when
+// the previous load or swap failed or the page's renderer died.
 //
 // Exports look the same whatever the application's appearance: the page renders in the
 // light colour scheme even when the engine runs in forced dark mode, a drawing with only a
@@ -103,8 +103,6 @@ public:
     std::uint64_t pageLoadCount() const { return pageLoads_; }
     std::uint64_t swapCount() const { return swaps_; }
 
-    // Texts above this many UTF-16 code units go in by a page load, not a script.
-    static constexpr qsizetype kSwapLimit = 8 * 1024 * 1024;
     // A bitmap image as the export writers take it: 8-bit RGBA, straight alpha.
     static Bitmap toBitmap(const QImage& image);
 
@@ -121,8 +119,11 @@ private:
     CanvasError closedError() const;
     // Loads the text as a new page, then prepares the drawing.
     QFuture<void> navigate(const QString& svg);
-    // Runs the drawing's preparation in the page, first putting text in when given.
-    QFuture<void> adopt(const std::optional<QString>& text);
+    // Once the canvas has put a document in (a load or a swap), prepares its drawing;
+    // settles with the first failure.
+    QFuture<void> place(QFuture<void> inserted);
+    // Runs the drawing's preparation in the page.
+    QFuture<void> adopt();
     // Puts the drawing's colour-scheme conditions in the state a raster (true) or a PDF
     // (false) needs to render in the light scheme.
     QFuture<void> schemesFor(bool raster);

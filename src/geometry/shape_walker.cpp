@@ -13,6 +13,7 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <unordered_set>
 
 namespace norv::ShapeWalker {
 
@@ -120,27 +121,51 @@ std::vector<GradientStop> readDirectStops(const SVGElement& e)
     return out;
 }
 
-// Reference chains may loop: each gradient is looked at once.
-std::vector<GradientStop> readStops(const SVGElement& e, const GradientElements& map)
+// For every gradient, the first one along its reference chain (itself included) that
+// `has` what is looked for, or none. Chains may loop and may be long: each gradient is
+// looked at once over all of them, and every gradient on a walked part of a chain gets its
+// answer at once.
+template <typename Has>
+std::unordered_map<const SVGElement*, const SVGElement*> firstAlongChains(const GradientElements& map, Has&& has)
 {
-    std::set<const SVGElement*> seen;
-    for (const SVGElement* g = &e; g && seen.insert(g).second; g = referenced(*g, map)) {
-        auto stops = readDirectStops(*g);
-        if (!stops.empty())
-            return stops;
+    std::unordered_map<const SVGElement*, const SVGElement*> answer;
+    std::vector<const SVGElement*> path;
+    std::unordered_set<const SVGElement*> onPath;
+    for (const auto& [id, start] : map) {
+        path.clear();
+        onPath.clear();
+        const SVGElement* found = nullptr;
+        for (const SVGElement* g = start; g; g = referenced(*g, map)) {
+            if (auto it = answer.find(g); it != answer.end()) {
+                found = it->second;
+                break;
+            }
+            if (!onPath.insert(g).second)
+                break; // a loop without an answer
+            path.push_back(g);
+            if (has(*g)) {
+                found = g;
+                break;
+            }
+        }
+        for (const SVGElement* g : path)
+            answer.emplace(g, found);
     }
-    return {};
+    return answer;
 }
 
-Affine2D readGradientTransform(const SVGElement& e, const GradientElements& map)
+bool hasStops(const SVGElement& e)
 {
-    std::set<const SVGElement*> seen;
-    for (const SVGElement* g = &e; g && seen.insert(g).second; g = referenced(*g, map)) {
-        const std::string* t = g->findAttr("gradientTransform");
-        if (t && !t->empty())
-            return TransformParser::parse(*t);
-    }
-    return Affine2D::identity();
+    for (const SVGNode& n : e.children)
+        if (const SVGElement* child = n.asElement(); child && child->name == "stop")
+            return true;
+    return false;
+}
+
+bool hasGradientTransform(const SVGElement& e)
+{
+    const std::string* t = e.findAttr("gradientTransform");
+    return t && !t->empty();
 }
 
 std::optional<double> coordinate(const SVGElement* e, std::string_view name)
@@ -606,11 +631,19 @@ void noteEffects(const Declared& d, std::array<std::size_t, 3>& counts)
         }
 }
 
+std::size_t stopCount(const Paint& paint)
+{
+    return paint.kind == Paint::Kind::linearGradient   ? paint.linear.stops.size()
+           : paint.kind == Paint::Kind::radialGradient ? paint.radial.stops.size()
+                                                       : 0;
+}
+
+// The output a walk counts against its limit: path commands and gradient stops.
 std::size_t commandCount(const std::vector<DrawableShape>& shapes)
 {
     std::size_t n = 0;
     for (const auto& s : shapes)
-        n += s.commands.size();
+        n += s.commands.size() + stopCount(s.fill) + stopCount(s.stroke);
     return n;
 }
 
@@ -709,11 +742,28 @@ GradientRegistry collectGradients(const SVGElement& root)
         if (const std::string* id = e.findAttr("id"))
             map[*id] = &e;
     });
+    const auto stopsFrom = firstAlongChains(map, hasStops);
+    const auto transformFrom = firstAlongChains(map, hasGradientTransform);
+    std::unordered_map<const SVGElement*, std::vector<GradientStop>> stopsOf;
     GradientRegistry registry;
+    std::size_t heldStops = 0;
     for (const auto& [id, e] : map) {
         const SVGElement* ref = referenced(*e, map);
-        auto stops = readStops(*e, map);
-        const Affine2D transform = readGradientTransform(*e, map);
+        std::vector<GradientStop> stops;
+        if (const SVGElement* from = stopsFrom.at(e)) {
+            auto it = stopsOf.find(from);
+            if (it == stopsOf.end())
+                it = stopsOf.emplace(from, readDirectStops(*from)).first;
+            stops = it->second;
+        }
+        // Gradients carry their stops by value: many gradients sharing a long list of stops
+        // must not multiply it without bound.
+        heldStops += stops.size();
+        if (heldStops > kMaxOutputCommands)
+            throw WalkError(WalkError::Kind::tooManyCommands);
+        const SVGElement* transformAt = transformFrom.at(e);
+        const Affine2D transform =
+            transformAt ? TransformParser::parse(*transformAt->findAttr("gradientTransform")) : Affine2D::identity();
         const bool userSpace = inUserSpace(*e, ref);
         if (e->name == "linearGradient") {
             registry.linear[id] = LinearGradient{coordinate(*e, ref, "x1", 0), coordinate(*e, ref, "y1", 0),
@@ -853,7 +903,14 @@ void walk(const SVGElement& element, const InheritedStyle& inherited,
         } else if (isSkipped(e.name)) {
             continue;
         } else {
-            if (auto outline = ShapeSynthesizer::commands(e); style->visible && outline && !outline->empty()) {
+            std::optional<std::vector<PathCommand>> outline;
+            if (style->visible)
+                outline = ShapeSynthesizer::commands(e);
+            if (outline && !outline->empty()) {
+                // Reading an outline is work whether or not it ends up drawn: it counts.
+                commands += outline->size();
+                if (commands > kMaxOutputCommands)
+                    throw WalkError(WalkError::Kind::tooManyCommands);
                 Paint fill = inRootSpace(style->fill, transform, *outline);
                 Paint stroke = inRootSpace(style->stroke, transform, *outline);
                 // Lengths of the stroke follow the outline into root units. Under a
@@ -866,20 +923,20 @@ void walk(const SVGElement& element, const InheritedStyle& inherited,
                 if (!transform.isIdentity())
                     *outline = transform.apply(*outline);
                 // An outline out of a double's range draws nothing anyone can see.
-                if (!isFinite(*outline))
-                    continue;
-                if (into.size() >= kMaxShapes)
-                    throw WalkError(WalkError::Kind::tooManyShapes);
-                commands += outline->size();
-                if (commands > kMaxOutputCommands)
-                    throw WalkError(WalkError::Kind::tooManyCommands);
-                DrawableShape shape{std::move(*outline), std::move(fill), std::move(stroke),
-                                    style->strokeWidth * scale, style->fillOpacity * style->groupOpacity,
-                                    style->strokeOpacity * style->groupOpacity, style->fillRule,
-                                    style->strokeLineCap, style->strokeLineJoin,
-                                    style->strokeMiterLimit, std::move(dashes)};
-                makeFinite(shape);
-                into.push_back(std::move(shape));
+                if (isFinite(*outline)) {
+                    if (into.size() >= kMaxShapes)
+                        throw WalkError(WalkError::Kind::tooManyShapes);
+                    commands += stopCount(fill) + stopCount(stroke);
+                    if (commands > kMaxOutputCommands)
+                        throw WalkError(WalkError::Kind::tooManyCommands);
+                    DrawableShape shape{std::move(*outline), std::move(fill), std::move(stroke),
+                                        style->strokeWidth * scale, style->fillOpacity * style->groupOpacity,
+                                        style->strokeOpacity * style->groupOpacity, style->fillRule,
+                                        style->strokeLineCap, style->strokeLineJoin,
+                                        style->strokeMiterLimit, std::move(dashes)};
+                    makeFinite(shape);
+                    into.push_back(std::move(shape));
+                }
             }
             pushChildren(e, style, transform, item.useDepth);
         }
@@ -915,8 +972,8 @@ std::string WalkError::describe(Kind k)
     case Kind::tooManyShapes:
         return "the drawing is too complex: it has more than " + std::to_string(kMaxShapes) + " shapes";
     case Kind::tooManyCommands:
-        return "the drawing is too complex: its outlines have more than " + std::to_string(kMaxOutputCommands) +
-               " path commands";
+        return "the drawing is too complex: its outlines and gradients have more than " +
+               std::to_string(kMaxOutputCommands) + " path commands and stops";
     }
     return "the drawing is too complex";
 }

@@ -66,7 +66,7 @@ using Referenceables = std::unordered_map<std::string, const SVGElement*>;
 // A walk that would pass one stops with WalkError.
 inline constexpr std::size_t kMaxVisitedElements = 1'000'000;
 inline constexpr std::size_t kMaxShapes = 100'000;
-inline constexpr std::size_t kMaxOutputCommands = 1'000'000;
+inline constexpr std::size_t kMaxOutputCommands = 1'000'000; // path commands and gradient stops
 
 // A document whose walk would pass one of the limits above.
 struct WalkError : std::exception, DescribedError {
@@ -93,7 +93,8 @@ private:
 std::vector<DrawableShape> shapes(const SVGDocument& document);
 // The same shapes, with the clip paths, masks and filters they leave out.
 WalkResult shapesWithWarnings(const SVGDocument& document);
-// Every linear and radial gradient with an id, stops, transform and geometry resolved.
+// Every linear and radial gradient with an id, stops, transform and geometry resolved;
+// throws WalkError when they hold more stops in all than kMaxOutputCommands.
 GradientRegistry collectGradients(const SVGElement& root);
 // Every element with an id, the later of two equal ids winning.
 Referenceables collectReferenceables(const SVGElement& root);

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -588,6 +589,11 @@ private:
     void showBatchFileOnCanvas(const BatchFile& file);
     // Quick Export over every file of the open batch (runQuickExport in batch mode).
     void runBatchQuickExport();
+    // The GUI-thread ending of a Quick Export run: page closed, usage record, and, while it
+    // is still the model's export task, the report, the sheet, the toast and the folder shown.
+    void finishQuickExport(ExportTaskState& state, bool done, int presetCount, const QString& toast,
+                           const std::filesystem::path& folder,
+                           const std::optional<std::vector<BatchFileStatus>>& report);
 
     // Declaration order is initialisation order: the canvas comes first.
     UserDefaults* defaults_;

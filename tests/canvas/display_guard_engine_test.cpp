@@ -94,7 +94,9 @@ TEST(DisplayGuard, TheOffscreenRendererRefusesTheSameDocuments)
     EXPECT_TRUE(error.message.startsWith(QStringLiteral("too large to display: "))) << error.message.toStdString();
 
     auto renderer = await(OffscreenSVGRenderer::create(kGreen));
+    const std::uint64_t swapsBefore = renderer->swapCount();
     EXPECT_EQ(awaitError(renderer->loadSVG(useBomb())).code, CanvasError::kCannotDisplay);
+    EXPECT_EQ(renderer->swapCount(), swapsBefore + 1) << "refused on the swap path";
     await(renderer->loadSVG(kGreen));
     EXPECT_EQ(await(renderer->rasterImage(4, 4)).pixelColor(2, 2), QColor(0, 255, 0));
     renderer->close();

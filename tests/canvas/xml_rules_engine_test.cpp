@@ -126,6 +126,8 @@ TEST(XMLRules, TrickyValidSVGsDrawAsAnSVGRendererDrawsThem)
         GTEST_SKIP() << "rsvg-convert is not installed";
     TempDir dir;
     SVGCanvas canvas(QRect(0, 0, 320, 320));
+    // Exports load each document into a fresh page, or swap it into a page already loaded.
+    auto swapping = await(OffscreenSVGRenderer::create(QString::fromUtf8(kTricky[0].svg)));
     for (const Tricky& t : kTricky) {
         SCOPED_TRACE(t.name);
         const QString svg = QString::fromUtf8(t.svg);
@@ -142,12 +144,17 @@ TEST(XMLRules, TrickyValidSVGsDrawAsAnSVGRendererDrawsThem)
         renderer->close();
         ASSERT_EQ(png.size(), QSize(kSize, kSize));
         EXPECT_LE(pixelsOff(pixelsOf(png), *reference), kVisiblePixels) << "PNG export";
+        await(swapping->loadSVG(svg));
+        EXPECT_LE(pixelsOff(pixelsOf(exportedPNG(*swapping, dir.path())), *reference), kVisiblePixels)
+            << "PNG export from a swapped page";
 
         const std::string markup = await(canvas.currentSVG()).toStdString();
         const std::optional<Pixels> again = renderWithRsvg(markup, kSize, dir.path());
         ASSERT_TRUE(again.has_value()) << markup;
         EXPECT_LE(pixelsOff(*again, *reference), kVisiblePixels) << "exported markup: " << markup;
     }
+    EXPECT_GE(swapping->swapCount(), std::size(kTricky) - 1);
+    swapping->close();
 }
 
 TEST(XMLRules, NamesAndTextKeepTheirXMLMeaning)

@@ -151,12 +151,17 @@ TEST(ShapeWalker, SelfReferencingBombEndsWithAnError)
     std::string d = "M0 0";
     for (int i = 0; i < 20000; ++i)
         d += " L1 1";
-    std::string lines = "<g id='c'><path d='" + d + "'/><use href='#c'/><use href='#c'/></g>";
-    try {
-        walk(lines);
-        FAIL();
-    } catch (const ShapeWalker::WalkError& e) {
-        EXPECT_EQ(e.kind, ShapeWalker::WalkError::Kind::tooManyCommands);
+    for (const std::string& attrs : {std::string(), std::string(" transform='scale(1e300) scale(1e300)'"),
+                                     std::string(" transform='scale(1e200)' d2='x'")}) {
+        // Also when the outline is read but overflows and draws nothing.
+        const std::string lines = "<g id='c'><path" + attrs + " d='" + d + (attrs.empty() ? "" : " L1e300 1e300") +
+                                  "'/><use href='#c'/><use href='#c'/></g>";
+        try {
+            walk(lines);
+            FAIL() << attrs;
+        } catch (const ShapeWalker::WalkError& e) {
+            EXPECT_EQ(e.kind, ShapeWalker::WalkError::Kind::tooManyCommands) << attrs;
+        }
     }
 }
 
@@ -205,6 +210,50 @@ TEST(ShapeWalker, StyleSheetRulesApplyInSheetOrder)
     ASSERT_EQ(shapes.size(), 2u);
     EXPECT_EQ(shapes[0].strokeWidth, 2507);
     EXPECT_EQ(shapes[1].strokeWidth, 4999);
+}
+
+// Long reference chains between gradients resolve in one pass; stops shared by many
+// gradients and shapes count against the output limit.
+TEST(ShapeWalker, GradientChainsAndSharedStopsStayBounded)
+{
+    constexpr int n = 20000;
+    std::string defs = "<defs>";
+    for (int i = 0; i < n; ++i)
+        defs += "<linearGradient id='g" + std::to_string(i) + "' href='#g" + std::to_string(i + 1) + "'/>";
+    defs += "<linearGradient id='g" + std::to_string(n) +
+            "' gradientTransform='scale(2)'><stop stop-color='red'/><stop offset='1' stop-color='blue'/>"
+            "</linearGradient><linearGradient id='loopA' href='#loopB'/><linearGradient id='loopB' href='#loopA'/>"
+            "</defs>";
+    auto shapes = walk(defs + "<path fill='url(#g0)' " + std::string(kSquare) + "/><path fill='url(#g" +
+                       std::to_string(n / 2) + ")' " + kSquare + "/>");
+    ASSERT_EQ(shapes.size(), 2u);
+    for (const auto& shape : shapes) {
+        ASSERT_EQ(shape.fill.kind, Paint::Kind::linearGradient);
+        ASSERT_EQ(shape.fill.linear.stops.size(), 2u);
+        EXPECT_EQ(shape.fill.linear.stops[1].hex, "#0000ff");
+    }
+
+    // One gradient of 2,000 stops that 1,000 gradients refer to.
+    std::string many = "<defs><linearGradient id='s'>";
+    for (int i = 0; i < 2000; ++i)
+        many += "<stop offset='0.5' stop-color='red'/>";
+    many += "</linearGradient>";
+    for (int i = 0; i < 1000; ++i)
+        many += "<linearGradient id='r" + std::to_string(i) + "' href='#s'/>";
+    many += "</defs>";
+    try {
+        walk(many + "<path fill='url(#r1)' " + std::string(kSquare) + "/>");
+        FAIL();
+    } catch (const ShapeWalker::WalkError& e) {
+        EXPECT_EQ(e.kind, ShapeWalker::WalkError::Kind::tooManyCommands);
+    }
+    // Few gradients, many shapes painted with a long one.
+    std::string painted = "<defs><linearGradient id='s'>";
+    for (int i = 0; i < 2000; ++i)
+        painted += "<stop offset='0.5' stop-color='red'/>";
+    painted += "</linearGradient></defs><g id='a'><path fill='url(#s)' " + std::string(kSquare) +
+               "/><use href='#a'/><use href='#a'/></g>";
+    EXPECT_THROW(walk(painted), ShapeWalker::WalkError);
 }
 
 bool allFinite(const Paint& p)

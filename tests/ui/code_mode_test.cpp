@@ -21,9 +21,12 @@
 #include "codegen_fakes.h"
 #include "panel_fixture.h"
 #include "ui/export/code_mode_controls.h"
+#include "ui/export/code_mode_install.h"
+#include "ui/export/export_window.h"
 #include "ui/export/code_platform.h"
 #include "ui/export/code_preview.h"
 #include "ui/main/elided_label.h"
+#include "ui/main/glass.h"
 
 using namespace norv;
 using namespace norv::test;
@@ -270,7 +273,11 @@ TEST_F(CodeModeTest, PreviewListsFilesAgainstTheDestinationAndShowsCode)
         counts << badge->text();
     EXPECT_EQ(counts, (QStringList{"0", "0", "1", "4"}));
 
-    state->setCodePreviewMode(true);
+    CodePreviewSwitch toggle(*state);
+    EXPECT_TRUE(toggle.filesButton()->isChecked());
+    toggle.codeButton()->click();
+    EXPECT_TRUE(state->codePreviewMode());
+    EXPECT_FALSE(toggle.filesButton()->isChecked());
     preview.rebuild();
     EXPECT_EQ(preview.currentPage(), preview.codePage());
     EXPECT_EQ(preview.codePath()->text(), QStringLiteral("react/Star.tsx"));
@@ -308,8 +315,15 @@ TEST_F(CodeModeTest, ShownTogether)
     auto* controls = new CodeModeControls(*state, &window);
     controls->setFixedWidth(280);
     row->addWidget(controls);
-    auto* preview = new CodePreview(*state, &window);
-    row->addWidget(preview, 1);
+    auto* pane = new QVBoxLayout;
+    auto* header = new QHBoxLayout;
+    header->addWidget(secondaryLabel(QStringLiteral("Generated files"), 11, &window));
+    header->addStretch();
+    header->addWidget(new CodePreviewSwitch(*state, &window));
+    pane->addLayout(header);
+    auto* preview = new CodePreview(*state, CodePreview::View::followState, &window);
+    pane->addWidget(preview, 1);
+    row->addLayout(pane, 1);
     window.resize(720, 560);
     window.show();
     drainEvents();
@@ -344,4 +358,24 @@ TEST(DesktopCodegenServices, RevealFallsBackToTheFolderWhenNoFileManagerAnswers)
         EXPECT_EQ(shown, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/out/Icons.zip"))});
         EXPECT_EQ(opened, answered ? QList<QUrl>{} : QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/out"))});
     }
+}
+
+TEST_F(CodeModeTest, InstalledInTheExportWindowGenerateRunsTheChosenPreset)
+{
+    PanelModel& m = withDocument();
+    ExportWindow window(m);
+    installCodeMode(window, m);
+    EXPECT_TRUE(window.findChild<CodeModeControls*>());
+    EXPECT_EQ(window.findChildren<CodePreview*>().size(), 2);
+    EXPECT_EQ(window.selectedCodegenPreset(), CodegenPreset::builtinWeb());
+    m.codegen().setSelectedPresetID(CodegenPreset::builtinVue().id);
+    EXPECT_EQ(window.selectedCodegenPreset(), CodegenPreset::builtinVue());
+
+    window.state().mode = ExportMode::code;
+    window.refresh();
+    services->folderAnswer = QUrl::fromLocalFile(qpath(dir.path() / "vue-out"));
+    window.primaryButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !m.codegen().isBusy(); }, 20000));
+    EXPECT_TRUE(m.toast().value_or(QString()).startsWith(QStringLiteral("Generated "))) << m.toast()->toStdString();
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "vue-out" / "vue"));
 }

@@ -54,9 +54,14 @@ std::vector<ShapeWalker::WalkWarning> walkWarnings(const CodegenPreset& preset, 
     if (std::none_of(preset.targets.begin(), preset.targets.end(), drawsWalkedShapes))
         return {};
     std::array<std::size_t, 3> counts{};
-    for (const CodegenJob& job : jobs)
-        for (const auto& warning : ShapeWalker::shapesWithWarnings(*job.document).warnings)
-            counts[static_cast<std::size_t>(warning.kind)] += warning.elements;
+    for (const CodegenJob& job : jobs) {
+        try {
+            for (const auto& warning : ShapeWalker::shapesWithWarnings(*job.document).warnings)
+                counts[static_cast<std::size_t>(warning.kind)] += warning.elements;
+        } catch (const std::exception&) {
+            // A drawing past the walker's limits already failed the run with its own message.
+        }
+    }
     std::vector<ShapeWalker::WalkWarning> warnings;
     for (std::size_t k = 0; k < counts.size(); ++k)
         if (counts[k] > 0)

@@ -47,7 +47,35 @@ fs::path localPath(const QUrl& folder)
     return path;
 }
 
+// The run's own ending on the GUI thread, whatever became of the model: the page closed.
+void closeRun(ExportTaskState& state)
+{
+    if (state.renderer)
+        state.renderer->close();
+    state.renderer.reset();
+    state.ended = true;
+}
+
 } // namespace
+
+void AppModel::finishQuickExport(ExportTaskState& state, bool done, int presetCount, const QString& toast,
+                                 const std::filesystem::path& folder,
+                                 const std::optional<std::vector<BatchFileStatus>>& report)
+{
+    closeRun(state);
+    if (done)
+        telemetry().recordExport(QStringLiteral("quick-bundle"), presetCount, 1);
+    // A run that a newer export replaced leaves that export's sheet and outcome alone.
+    if (exportTask_.get() != &state)
+        return;
+    if (report)
+        setBatchExportReport(*report);
+    setShowProgressSheet(false);
+    setExportProgress(std::nullopt);
+    setToast(toast);
+    if (done && exportEnvironment().revealInFileManager)
+        exportEnvironment().revealInFileManager(QUrl::fromLocalFile(QFile::decodeName(folder.c_str())));
+}
 
 QuickExportPrefs& AppModel::quickExportPrefs()
 {
@@ -149,24 +177,12 @@ void AppModel::runQuickExport()
         const QuickExport::DocumentResult result =
             QuickExport::runDocument(entries, folder, mapped, stem, *state->renderer, state->stop.get_token(), hooks);
         const QString toast = QuickExport::documentToast(result, QuickExport::folderDisplayName(folder));
-        postToGUI([state, weak, result, toast, folder, presetCount] {
-            if (state->renderer)
-                state->renderer->close();
-            state->renderer.reset();
-            state->ended = true;
-            if (!weak)
-                return;
-            const bool done = result.ending == QuickExport::DocumentResult::Ending::done;
-            if (done)
-                weak->telemetry().recordExport(QStringLiteral("quick-bundle"), presetCount, 1);
-            // A run that a newer export replaced leaves that export's sheet and outcome alone.
-            if (weak->exportTask_ != state)
-                return;
-            weak->setShowProgressSheet(false);
-            weak->setExportProgress(std::nullopt);
-            weak->setToast(toast);
-            if (done && weak->exportEnvironment().revealInFileManager)
-                weak->exportEnvironment().revealInFileManager(QUrl::fromLocalFile(QFile::decodeName(folder.c_str())));
+        const bool done = result.ending == QuickExport::DocumentResult::Ending::done;
+        postToGUI([state, weak, done, toast, folder, presetCount] {
+            if (weak)
+                weak->finishQuickExport(*state, done, presetCount, toast, folder, std::nullopt);
+            else
+                closeRun(*state);
         });
     });
 }
@@ -217,26 +233,13 @@ void AppModel::runBatchQuickExport()
                 });
             });
         const int presetCount = static_cast<int>(presets.size());
-        postToGUI([state, weak, result, folder, presetCount] {
-            if (state->renderer)
-                state->renderer->close();
-            state->renderer.reset();
-            state->ended = true;
-            if (!weak)
-                return;
-            const bool done = result.ending == QuickExport::BatchResult::Ending::done;
-            if (done)
-                weak->telemetry().recordExport(QStringLiteral("quick-bundle"), presetCount, 1);
-            // A run that a newer export replaced leaves that export's sheet and outcome alone.
-            if (weak->exportTask_ != state)
-                return;
-            if (done)
-                weak->setBatchExportReport(result.report);
-            weak->setShowProgressSheet(false);
-            weak->setExportProgress(std::nullopt);
-            weak->setToast(QuickExport::batchToast(result));
-            if (done && weak->exportEnvironment().revealInFileManager)
-                weak->exportEnvironment().revealInFileManager(QUrl::fromLocalFile(QFile::decodeName(folder.c_str())));
+        const bool done = result.ending == QuickExport::BatchResult::Ending::done;
+        postToGUI([state, weak, result, done, folder, presetCount] {
+            if (weak)
+                weak->finishQuickExport(*state, done, presetCount, QuickExport::batchToast(result), folder,
+                                        done ? std::optional(result.report) : std::nullopt);
+            else
+                closeRun(*state);
         });
     });
 }

@@ -12,6 +12,7 @@
 #include "base/stale_temporaries.h"
 #include "export/batch_exporter.h"
 #include "export/export_planner.h"
+#include "export/run_file_writer.h"
 #include "model/export/manifest_bridge.h"
 
 namespace norv::QuickExport {
@@ -229,6 +230,8 @@ DocumentResult runDocument(const std::vector<Entry>& entries, const fs::path& fo
             result.error = describe(error);
         }
     }
+    // The run's files were renamed into place unsynced: one sync makes them durable.
+    (void)syncRunFiles(folder);
     return result;
 }
 
@@ -285,6 +288,7 @@ BatchResult runBatch(const std::vector<BatchFile>& files, const std::vector<Expo
     for (std::size_t i = 0; i < files.size(); ++i) {
         const BatchFile& file = files[i];
         if (stop.stop_requested()) {
+            (void)syncRunFiles(folder);
             host.close();
             result.ending = BatchResult::Ending::cancelled;
             return result; // the tally gathered so far is dropped
@@ -355,6 +359,7 @@ BatchResult runBatch(const std::vector<BatchFile>& files, const std::vector<Expo
         report.push_back(statusOf(file.id, successes, failures, lastError));
         ++result.filesDone;
     }
+    (void)syncRunFiles(folder);
     host.close();
     result.report = std::move(report);
     return result;

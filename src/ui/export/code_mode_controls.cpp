@@ -1,5 +1,6 @@
 #include "ui/export/code_mode_controls.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -165,9 +166,16 @@ void CodeModeControls::refresh()
         return;
     refreshing_ = true;
     CodegenCoordinator& codegen = state_.model().codegen();
-    picker_->clear();
+    QStringList names;
     for (const CodegenPreset& preset : codegen.presets())
-        picker_->addItem(QString::fromStdString(preset.name));
+        names << QString::fromStdString(preset.name);
+    QStringList shown;
+    for (int i = 0; i < picker_->count(); ++i)
+        shown << picker_->itemText(i);
+    if (shown != names) {
+        picker_->clear();
+        picker_->addItems(names);
+    }
     const auto selected = state_.selectedCodegenPreset();
     if (selected) {
         const auto& presets = codegen.presets();
@@ -178,10 +186,10 @@ void CodeModeControls::refresh()
 
     summary_->setVisible(selected.has_value());
     if (selected) {
-        QStringList names;
+        QStringList targetNames;
         for (CodegenTargetKind kind : selected->targets)
-            names << qtext(displayName(kind));
-        targets_->setText(QStringLiteral("Targets: ") + names.join(QStringLiteral(", ")));
+            targetNames << qtext(displayName(kind));
+        targets_->setText(QStringLiteral("Targets: ") + targetNames.join(QStringLiteral(", ")));
         colorMode_->setText(QStringLiteral("Color mode: ") + qtext(displayName(selected->colorMode)));
         const auto& entries = state_.model().entries();
         const auto labelled = std::count_if(entries.begin(), entries.end(), [](const PaletteEntry& e) {
@@ -203,6 +211,34 @@ void CodeModeControls::refresh()
         folder_->setText(QFileInfo(path).fileName());
     }
     refreshing_ = false;
+}
+
+CodePreviewSwitch::CodePreviewSwitch(CodeModeState& state, QWidget* parent) : QWidget(parent)
+{
+    setAccessibleName(QStringLiteral("Preview"));
+    setFixedWidth(100);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    files_ = new QPushButton(QStringLiteral("Files"), this);
+    code_ = new QPushButton(QStringLiteral("Code"), this);
+    auto* group = new QButtonGroup(this);
+    for (QPushButton* button : {files_, code_}) {
+        button->setCheckable(true);
+        QFont font = button->font();
+        font.setPixelSize(11);
+        button->setFont(font);
+        group->addButton(button);
+        row->addWidget(button);
+    }
+    const auto show = [this, &state] {
+        files_->setChecked(!state.codePreviewMode());
+        code_->setChecked(state.codePreviewMode());
+    };
+    show();
+    connect(&state, &CodeModeState::codePreviewModeChanged, this, show);
+    connect(files_, &QPushButton::clicked, this, [&state] { state.setCodePreviewMode(false); });
+    connect(code_, &QPushButton::clicked, this, [&state] { state.setCodePreviewMode(true); });
 }
 
 } // namespace norv

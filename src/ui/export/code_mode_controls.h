@@ -8,6 +8,7 @@
 
 #include "ui/export/code_mode_state.h"
 
+class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -53,6 +54,20 @@ private:
     QToolButton* clear_;
     ElidedLabel* folder_;
     bool refreshing_ = false;
+};
+
+// The preview switch the window puts in its preview header in code mode: "Files" and
+// "Code", 100 pixels wide, bound to the state's codePreviewMode.
+class CodePreviewSwitch : public QWidget {
+    Q_OBJECT
+public:
+    CodePreviewSwitch(CodeModeState& state, QWidget* parent = nullptr);
+    QPushButton* filesButton() const { return files_; }
+    QPushButton* codeButton() const { return code_; }
+
+private:
+    QPushButton* files_;
+    QPushButton* code_;
 };
 
 } // namespace norv

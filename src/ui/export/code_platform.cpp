@@ -8,18 +8,17 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "ui/main/export_prompt_dialogs.h"
+
 namespace norv {
 
 std::optional<QUrl> DesktopCodegenServices::chooseFolder(const QString& title, const QString& confirmLabel)
 {
-    QFileDialog panel(QApplication::activeWindow(), title);
-    panel.setFileMode(QFileDialog::Directory);
-    panel.setOption(QFileDialog::ShowDirsOnly, true);
-    panel.setLabelText(QFileDialog::Accept, confirmLabel);
-    panel.setSupportedSchemes({QStringLiteral("file")});
-    if (panel.exec() != QDialog::Accepted || panel.selectedUrls().isEmpty() || !panel.selectedUrls()[0].isLocalFile())
+    // The export actions' folder panel: the same question, the same dialog.
+    const auto folder = DialogExportPrompts().chooseExportFolder(title, confirmLabel);
+    if (!folder || !folder->isLocalFile())
         return std::nullopt;
-    return panel.selectedUrls().constFirst();
+    return folder;
 }
 
 std::optional<QUrl> DesktopCodegenServices::chooseJSONFile(const QString& title)

@@ -118,7 +118,7 @@ private:
 
 } // namespace
 
-CodePreview::CodePreview(CodeModeState& state, QWidget* parent) : QWidget(parent), state_(state)
+CodePreview::CodePreview(CodeModeState& state, View view, QWidget* parent) : QWidget(parent), state_(state), view_(view)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -236,8 +236,25 @@ CodePreview::CodePreview(CodeModeState& state, QWidget* parent) : QWidget(parent
 
 QWidget* CodePreview::currentPage() const { return pages_->currentWidget(); }
 
+bool CodePreview::showsCode() const
+{
+    return view_ == View::followState ? state_.codePreviewMode() : view_ == View::code;
+}
+
+void CodePreview::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (stale_)
+        rebuild();
+}
+
 void CodePreview::scheduleRebuild()
 {
+    // A hidden preview (the other view, another mode) waits until it is shown.
+    if (!isVisible() && testAttribute(Qt::WA_WState_Created)) {
+        stale_ = true;
+        return;
+    }
     if (scheduled_)
         return;
     scheduled_ = true;
@@ -256,6 +273,7 @@ void CodePreview::showPlaceholder(const QString& text)
 void CodePreview::rebuild()
 {
     scheduled_ = false;
+    stale_ = false;
     AppModel& model = state_.model();
     const auto preset = state_.selectedCodegenPreset();
     if (const auto text = CodePreviewLogic::placeholder(preset.has_value(), model.loadedSVG().has_value(),
@@ -287,7 +305,7 @@ void CodePreview::rebuild()
         outputs_ = CodePreviewLogic::previewOutputs(*source, *preset, tokens);
     }
 
-    if (state_.codePreviewMode()) {
+    if (showsCode()) {
         shown_ = CodePreviewLogic::snippetIndex(outputs_);
         if (!shown_) {
             showPlaceholder(QStringLiteral("No output files"));

@@ -23,7 +23,10 @@ class ElidedLabel;
 class CodePreview : public QWidget {
     Q_OBJECT
 public:
-    CodePreview(CodeModeState& state, QWidget* parent = nullptr);
+    // Which view it shows: the one the state's codePreviewMode chooses, or always one.
+    enum class View { followState, files, code };
+
+    CodePreview(CodeModeState& state, View view = View::followState, QWidget* parent = nullptr);
 
     // Rebuilds at once (otherwise it happens on the next turn after a change).
     void rebuild();
@@ -42,11 +45,17 @@ public:
     QWidget* listPage() const { return listPage_; }
     QWidget* codePage() const { return codePage_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    bool showsCode() const;
     void scheduleRebuild();
     void showPlaceholder(const QString& text);
 
     CodeModeState& state_;
+    View view_;
+    bool stale_ = false; // a change came while hidden: rebuilt when shown
     QStackedWidget* pages_;
     QWidget* placeholderPage_;
     QLabel* placeholder_;

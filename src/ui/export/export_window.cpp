@@ -265,7 +265,8 @@ void ExportWindow::refresh()
     previewTitle_->setText(previewPaneTitle(state_.mode, batch));
     codePreviewPicker_->setVisible(state_.mode == ExportMode::code);
     codePreviewPicker_->setCurrent(state_.codePreviewMode ? 1 : 0);
-    codePreviews_->setCurrentIndex(state_.codePreviewMode ? 1 : 0);
+    // One preview piece may show both the list and the code: then it stays in place.
+    codePreviews_->setCurrentIndex(state_.codePreviewMode && codeSnippetSlot_->count() > 0 ? 1 : 0);
     const auto countText = previewHeaderCount(state_.mode, batch, count);
     previewCount_->setVisible(countText.has_value());
     previewCount_->setText(countText.value_or(QString()));
@@ -304,21 +305,25 @@ void ExportWindow::placeInSlot(QVBoxLayout* slot, QWidget* piece)
 void ExportWindow::setQuickExportSection(QWidget* section)
 {
     placeInSlot(quickExportSlot_, section);
+    refresh();
 }
 
 void ExportWindow::setCodeModeControls(QWidget* controls)
 {
     placeInSlot(codeControlsSlot_, controls);
+    refresh();
 }
 
 void ExportWindow::setCodePreviewList(QWidget* list)
 {
     placeInSlot(codeListSlot_, list);
+    refresh();
 }
 
 void ExportWindow::setCodeSnippetPreview(QWidget* preview)
 {
     placeInSlot(codeSnippetSlot_, preview);
+    refresh();
 }
 
 void ExportWindow::setSelectedCodegenPreset(std::optional<CodegenPreset> preset)

@@ -103,6 +103,12 @@ TEST_F(ExportWindowEndToEnd, WebPresetWritesTheIconAtOneAndTwoTimes)
     ASSERT_TRUE(window);
     ASSERT_TRUE(window->isVisible());
 
+    // Every mode's pieces are in place: the code mode has a preset and may generate.
+    window->modePicker()->segment(2)->click();
+    EXPECT_TRUE(window->selectedCodegenPreset().has_value());
+    EXPECT_TRUE(window->primaryButton()->isEnabled());
+    EXPECT_EQ(window->primaryButton()->text(), QStringLiteral("Generate\u2026"));
+
     window->modePicker()->segment(1)->click();
     QComboBox* picker = window->presetControls()->picker();
     const int web = picker->findText(QStringLiteral("    Web"));
