@@ -85,8 +85,9 @@ int runWindow(const QString& file)
             auto editsDoneAt = std::make_shared<qint64>(-1);
             auto step = std::make_shared<int>(0);
             auto stepAt = std::make_shared<qint64>(0);
+            auto loadPeak = std::make_shared<double>(0);
             QObject::connect(beat, &QTimer::timeout, &app,
-                             [&, beat, clock, last, longest, readyAt, baseMB, editStart, editLongest, editsDoneAt, step, stepAt] {
+                             [&, beat, clock, last, longest, readyAt, baseMB, editStart, editLongest, editsDoneAt, step, stepAt, loadPeak] {
                 const qint64 now = clock->elapsed();
                 const qint64 blocked = now - *last - beat->interval();
                 if (blocked > 100)
@@ -106,6 +107,7 @@ int runWindow(const QString& file)
                 const bool idle = !model.isDocumentWorkPending() && !model.isBackgroundWorkRunning();
                 if (*readyAt >= 0 && *editStart < 0 && now - *readyAt > 6000 && !model.entries().empty()) {
                     *editStart = now;
+                    *loadPeak = memoryMB("VmHWM");
                     std::fprintf(stderr, "palette change at %lld ms\n", static_cast<long long>(now));
                     model.setTarget(model.entries().front().id, QStringLiteral("#123456"));
                     *step = 1;
@@ -132,6 +134,7 @@ int runWindow(const QString& file)
                     std::printf("edit-longest-block-ms %lld\n", static_cast<long long>(*editLongest));
                     std::printf("edits-ms %lld\n", static_cast<long long>(*editsDoneAt - *editStart));
                     std::printf("base-rss-mb %.0f\n", baseMB);
+                    std::printf("load-peak-rss-mb %.0f\n", *loadPeak);
                     std::printf("peak-rss-mb %.0f\n", memoryMB("VmHWM"));
                     std::printf("end-rss-mb %.0f\n", memoryMB("VmRSS"));
                     std::fflush(stdout);
@@ -208,13 +211,14 @@ void runCase(benchmark::State& state, void (*write)(const fs::path&), const char
             return;
         }
         char line[256];
-        double ready = -1, block = -1, editBlock = -1, edits = -1, peak = 0, base = 0, end = 0;
+        double ready = -1, block = -1, editBlock = -1, edits = -1, loadPeak = 0, peak = 0, base = 0, end = 0;
         while (std::fgets(line, sizeof line, pipe)) {
             std::sscanf(line, "ready-ms %lf", &ready);
             std::sscanf(line, "longest-block-ms %lf", &block);
             std::sscanf(line, "edit-longest-block-ms %lf", &editBlock);
             std::sscanf(line, "edits-ms %lf", &edits);
             std::sscanf(line, "peak-rss-mb %lf", &peak);
+            std::sscanf(line, "load-peak-rss-mb %lf", &loadPeak);
             std::sscanf(line, "base-rss-mb %lf", &base);
             std::sscanf(line, "end-rss-mb %lf", &end);
             if (std::strncmp(line, "status ", 7) == 0)
@@ -231,6 +235,7 @@ void runCase(benchmark::State& state, void (*write)(const fs::path&), const char
         state.counters["edits_longest_gui_block_ms"] = editBlock;
         state.counters["edits_s"] = edits / 1000.0;
         state.counters["rss_before_MB"] = base;
+        state.counters["load_peak_rss_MB"] = loadPeak;
         state.counters["peak_rss_MB"] = peak;
         state.counters["rss_after_MB"] = end;
     }

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
 
 #include "model/persisted_state.h"
@@ -418,7 +419,56 @@ void AppModel::writeSnapshotIfDirty()
     QDateTime now = now_().toUTC();
     now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
     snapshot.timestamp = now;
-    recovery_.save(snapshot);
+    if (isLargeText() || recoveryWritesBusy())
+        queueRecoveryWrite(std::move(snapshot));
+    else
+        recovery_.save(snapshot);
+}
+
+struct AppModel::RecoveryWrites {
+    std::mutex mutex;
+    std::optional<std::optional<SessionSnapshot>> waiting; // inner nullopt: clear the file
+    bool running = false;
+};
+
+void AppModel::queueRecoveryWrite(std::optional<SessionSnapshot> snapshot)
+{
+    if (!recoveryWrites_)
+        recoveryWrites_ = std::make_shared<RecoveryWrites>();
+    const std::shared_ptr<RecoveryWrites> writes = recoveryWrites_;
+    {
+        const std::lock_guard lock(writes->mutex);
+        writes->waiting = std::move(snapshot);
+        if (writes->running)
+            return;
+        writes->running = true;
+    }
+    worker_.start([writes, recovery = recovery_](std::stop_token) {
+        for (;;) {
+            std::optional<SessionSnapshot> next;
+            {
+                const std::lock_guard lock(writes->mutex);
+                if (!writes->waiting) {
+                    writes->running = false;
+                    return;
+                }
+                next = std::move(*writes->waiting);
+                writes->waiting.reset();
+            }
+            if (next)
+                recovery.save(*next);
+            else
+                recovery.clear();
+        }
+    });
+}
+
+bool AppModel::recoveryWritesBusy() const
+{
+    if (!recoveryWrites_)
+        return false;
+    const std::lock_guard lock(recoveryWrites_->mutex);
+    return recoveryWrites_->running || recoveryWrites_->waiting.has_value();
 }
 
 void AppModel::markCleanAndClearRecovery()
@@ -428,7 +478,10 @@ void AppModel::markCleanAndClearRecovery()
         autosaveTask_->cancel();
         autosaveTask_.reset();
     }
-    recovery_.clear();
+    if (recoveryWritesBusy())
+        queueRecoveryWrite(std::nullopt);
+    else
+        recovery_.clear();
 }
 
 } // namespace norv

@@ -544,6 +544,12 @@ private:
     void startSavingsEstimate(std::shared_ptr<const std::string> text, qint64 byteCount);
     // Sets the tree, freeing the previous one off the GUI thread.
     void replaceTreeRoot(std::optional<SVGSourceNode> tree);
+    // Recovery file writes of large texts go to the worker (encoding megabytes of JSON would
+    // hold the window still); while one is on its way, later writes and clears follow it in
+    // order, each replacing any still waiting.
+    struct RecoveryWrites;
+    void queueRecoveryWrite(std::optional<SessionSnapshot> snapshot);
+    bool recoveryWritesBusy() const;
     // The selected node inside the tree, or nullptr.
     const SVGSourceNode* selectedNodeInTree() const;
 
@@ -660,6 +666,14 @@ private:
     quint64 ingestGeneration_ = 0;
     quint64 savingsGeneration_ = 0;
     qsizetype largeTextChars_;
+    std::shared_ptr<RecoveryWrites> recoveryWrites_;
+    struct SelectedInnerCache {
+        QString text; // the text it was read from (shared, not copied)
+        std::string name;
+        qint64 occurrence = 0;
+        std::optional<QString> inner;
+    };
+    mutable SelectedInnerCache selectedInnerCache_;
     std::deque<std::function<void()>> documentOps_;
     bool documentJobRunning_ = false;
     bool inDocumentOp_ = false;

@@ -58,12 +58,13 @@ void AppModel::ingestBatchFolder(const QUrl& folder)
     // A batch file shown as read from disk has nothing to lose; anything else with unsaved
     // changes is the user's work and is only replaced when they agree.
     const bool showsUntouchedBatchFile =
-        batchMode_ && selectedBatchFileID_ && loadedSVG_ &&
+        batchMode_ && selectedBatchFileID_ && loadedSVG_ && !isDocumentWorkPending() &&
         std::any_of(batchSession_.begin(), batchSession_.end(), [&](const BatchFile& file) {
             return file.id == *selectedBatchFileID_ && file.sourceSVG == *loadedSVG_;
         });
     if (!showsUntouchedBatchFile && !confirmReplacingDocument())
         return;
+    dropDocumentWork();
     if (treeSelectedID_)
         selectTreeNode(std::nullopt);
 
@@ -106,9 +107,11 @@ void AppModel::selectBatchFile(const QString& fileID)
     const auto current = std::find_if(batchSession_.begin(), batchSession_.end(), [&](const BatchFile& f) {
         return selectedBatchFileID_ && f.id == *selectedBatchFileID_;
     });
-    const bool edited = loadedSVG_ && (current == batchSession_.end() || current->sourceSVG != *loadedSVG_);
+    const bool edited = loadedSVG_ && (current == batchSession_.end() || current->sourceSVG != *loadedSVG_ ||
+                                       isDocumentWorkPending());
     if (edited && !askBeforeLosingChanges())
         return;
+    dropDocumentWork();
     if (treeSelectedID_)
         selectTreeNode(std::nullopt);
     // A document still being prepared no longer applies.
@@ -144,6 +147,7 @@ void AppModel::closeBatch()
 {
     if (!askBeforeLosingChanges())
         return;
+    dropDocumentWork();
     ++ingestGeneration_;
     ++savingsGeneration_;
     endBatchSession();

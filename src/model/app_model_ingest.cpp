@@ -229,7 +229,12 @@ bool AppModel::askBeforeLosingChanges()
     case DocumentPrompts::UnsavedChoice::cancel:
         return false;
     case DocumentPrompts::UnsavedChoice::save:
-        // A save that fails or is cancelled keeps the document.
+        // A save that fails or is cancelled keeps the document; so does one asked for while
+        // edits of a large document are still being made (they would not be in the file).
+        if (isDocumentWorkPending()) {
+            setToast(QStringLiteral("Edits are still being made; save again once they are in."));
+            return false;
+        }
         return saveHandler_ && saveHandler_() && !isDirty_;
     }
     return false;

@@ -265,11 +265,19 @@ std::optional<QString> AppModel::selectedInner() const
 {
     if (!loadedSVG_)
         return std::nullopt;
-    const std::optional<SVGSourceNode> node = treeSelectedNode();
+    const SVGSourceNode* node = selectedNodeInTree();
     if (!node)
         return std::nullopt;
+    // Views ask on every refresh; a large text is converted and scanned once per text and
+    // element, not each time.
+    SelectedInnerCache& cache = selectedInnerCache_;
+    if (cache.text.constData() == loadedSVG_->constData() && cache.text.size() == loadedSVG_->size()
+        && cache.name == node->name() && cache.occurrence == node->occurrence)
+        return cache.inner;
     const auto inner = SVGSourceOps::getInner(node->name(), node->occurrence, loadedSVG_->toStdString());
-    return inner ? std::optional(QString::fromStdString(*inner)) : std::nullopt;
+    cache = {*loadedSVG_, node->name(), node->occurrence,
+             inner ? std::optional(QString::fromStdString(*inner)) : std::nullopt};
+    return cache.inner;
 }
 
 void AppModel::setSelectedInner(const QString& inner)
