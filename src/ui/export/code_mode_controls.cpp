@@ -71,6 +71,9 @@ CodeModeControls::CodeModeControls(CodeModeState& state, QWidget* parent) : QWid
 
     picker_ = new QComboBox(this);
     picker_->setAccessibleName(QStringLiteral("Codegen preset"));
+    // Long preset names are elided rather than widening the fixed settings column.
+    picker_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    picker_->setMinimumContentsLength(16);
     column->addWidget(picker_);
     connect(picker_, &QComboBox::activated, this, [this](int index) {
         const auto& presets = state_.model().codegen().presets();
