@@ -1,4 +1,5 @@
 #include "base/atomic_file_writer.h"
+#include "base/stale_temporaries.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,19 +19,6 @@ namespace norv {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
-
-std::string randomSuffix()
-{
-    thread_local std::mt19937_64 rng{std::random_device{}()};
-    static constexpr char digits[] = "0123456789abcdef";
-    std::uint64_t value = rng();
-    std::string out(12, '0');
-    for (auto& c : out) {
-        c = digits[value & 15];
-        value >>= 4;
-    }
-    return out;
-}
 
 fs::path folderOf(const fs::path& target)
 {
@@ -78,7 +66,7 @@ AtomicFileWriter::AtomicFileWriter(fs::path target, const AtomicWriteOptions& op
     }
     const fs::path dir = folderOf(target_);
     for (int attempt = 0; attempt < 64; ++attempt) {
-        fs::path candidate = dir / (".norv-" + randomSuffix() + ".tmp");
+        fs::path candidate = dir / newTemporaryName();
         // The umask decides the final permissions from the mode, as for any new file.
         int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {

@@ -1,6 +1,10 @@
 #include "base/stale_temporaries.h"
 
 #include <chrono>
+#include <cstdint>
+#include <random>
+
+#include <unistd.h>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -39,6 +43,25 @@ bool isOwnTemporaryName(std::string_view name)
         return true;
     }
     return false;
+}
+
+std::string newTemporaryName()
+{
+    // Seeded again in a forked child, which would otherwise repeat its parent's names.
+    thread_local std::mt19937_64 rng{std::random_device{}()};
+    thread_local pid_t seededIn = ::getpid();
+    if (const pid_t now = ::getpid(); now != seededIn) {
+        rng.seed(std::random_device{}());
+        seededIn = now;
+    }
+    static constexpr char digits[] = "0123456789abcdef";
+    std::uint64_t value = rng();
+    std::string out = ".norv-000000000000.tmp";
+    for (std::size_t i = 6; i < 18; ++i) {
+        out[i] = digits[value & 15];
+        value >>= 4;
+    }
+    return out;
 }
 
 fs::file_time_type processStartTime() { return kProcessStart; }

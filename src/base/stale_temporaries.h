@@ -4,6 +4,7 @@
 // removed at the next run that writes into the same folder.
 #include <cstddef>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace norv {
@@ -12,6 +13,10 @@ namespace norv {
 // writes, code generation staging) or ".presets.json.tmp-" + letters and digits (the
 // preset store's writes of earlier versions).
 bool isOwnTemporaryName(std::string_view name);
+
+// A fresh temporary file name of ours: ".norv-" + 12 random lower-case hex digits + ".tmp".
+// A forked child draws other names than its parent.
+std::string newTemporaryName();
 
 // The moment this process started, on the file system's clock.
 std::filesystem::file_time_type processStartTime();

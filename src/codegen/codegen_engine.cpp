@@ -142,19 +142,6 @@ bool isSafeRelativePath(std::string_view rel)
     return true;
 }
 
-std::string randomSuffix()
-{
-    thread_local std::mt19937_64 rng{std::random_device{}()};
-    static constexpr char digits[] = "0123456789abcdef";
-    std::uint64_t value = rng();
-    std::string out(12, '0');
-    for (auto& c : out) {
-        c = digits[value & 15];
-        value >>= 4;
-    }
-    return out;
-}
-
 // Writes the bytes to a new hidden temporary file beside the target and returns its path.
 // Nothing is synced here: the run syncs once for all its files before any is renamed.
 std::error_code writeTemporary(const fs::path& target, std::string_view bytes, fs::path& temp)
@@ -162,7 +149,7 @@ std::error_code writeTemporary(const fs::path& target, std::string_view bytes, f
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     int fd = -1;
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-        temp = folder / (".norv-" + randomSuffix() + ".tmp");
+        temp = folder / newTemporaryName();
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             return std::error_code(errno, std::generic_category());

@@ -1,6 +1,7 @@
 #include "export/run_file_writer.h"
 
 #include "base/atomic_file_writer.h"
+#include "base/stale_temporaries.h"
 
 #include <cerrno>
 #include <random>
@@ -13,23 +14,6 @@ namespace fs = std::filesystem;
 
 namespace norv {
 
-namespace {
-
-std::string randomSuffix()
-{
-    thread_local std::mt19937_64 rng{std::random_device{}()};
-    static constexpr char digits[] = "0123456789abcdef";
-    std::uint64_t value = rng();
-    std::string out(12, '0');
-    for (auto& c : out) {
-        c = digits[value & 15];
-        value >>= 4;
-    }
-    return out;
-}
-
-} // namespace
-
 RunFileWriter::RunFileWriter(fs::path target) : target_(std::move(target))
 {
     if (const int bad = checkFileName(target_))
@@ -39,7 +23,7 @@ RunFileWriter::RunFileWriter(fs::path target) : target_(std::move(target))
         fail("cannot create file", EISDIR);
     const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
     for (int attempt = 0; attempt < 8 && fd_ < 0; ++attempt) {
-        temp_ = folder / (".norv-" + randomSuffix() + ".tmp");
+        temp_ = folder / newTemporaryName();
         fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && errno != EEXIST)
             fail("cannot create file", errno);

@@ -7,6 +7,9 @@
 #include <chrono>
 #include <fstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace norv {
 namespace {
 
@@ -75,6 +78,33 @@ TEST(StaleTemporaries, RemovesOnlyOursAndOnlyStale)
 
     // A missing folder is no error.
     EXPECT_EQ(removeStaleTemporaries(dir / "missing"), 0u);
+}
+
+
+// Fresh names are ours, and a forked child does not repeat its parent's next names (a
+// killed and re-forked writer would otherwise meet its own leftovers).
+TEST(StaleTemporaries, FreshNamesAreOursAndDifferAcrossFork)
+{
+    const std::string first = newTemporaryName();
+    EXPECT_TRUE(isOwnTemporaryName(first)) << first;
+    EXPECT_NE(first, newTemporaryName());
+
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string name = newTemporaryName();
+        [[maybe_unused]] auto n = ::write(pipeEnds[1], name.data(), name.size());
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    char buffer[64] = {};
+    const auto got = ::read(pipeEnds[0], buffer, sizeof buffer);
+    ::close(pipeEnds[0]);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_GT(got, 0);
+    EXPECT_NE(std::string(buffer, std::size_t(got)), newTemporaryName());
 }
 
 } // namespace
