@@ -5,9 +5,7 @@
 //   export_screenshots FILE OUTPUT_FOLDER
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -17,11 +15,10 @@
 #include <memory>
 
 #include "app/norv_app.h"
+#include "capture_tool.h"
 #include "app/windows.h"
 #include "model/app_model.h"
 #include "model/export/export_environment.h"
-#include "model/preferences.h"
-#include "model/user_defaults.h"
 #include "ui/export/export_style.h"
 #include "ui/export/export_window.h"
 #include "ui/export/preset_editor.h"
@@ -34,19 +31,6 @@
 #include <QPushButton>
 
 namespace {
-
-// The screen, cut to one window's frame.
-bool capture(const QString& path, QWidget* window)
-{
-    const QRect frame = window->frameGeometry();
-    const QString crop = QStringLiteral("%1x%2+%3+%4").arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y());
-    const int code = QProcess::execute(QStringLiteral("import"),
-                                       {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"), crop,
-                                        QStringLiteral("+repage"), path});
-    if (code != 0)
-        std::fprintf(stderr, "export_screenshots: import failed for %s\n", qPrintable(path));
-    return code == 0;
-}
 
 class FolderPrompts final : public norv::ExportPrompts {
 public:
@@ -66,36 +50,12 @@ int main(int argc, char** argv)
     const QString file = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     const QString folder = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(folder);
+    // Where the progress capture's long export writes.
     auto scratch = std::make_shared<QTemporaryDir>();
-    std::unique_ptr<norv::UserDefaults> defaults;
     int status = 0;
 
-    norv::LaunchOptions options;
-    options.singleInstance = false;
-    options.files = QList<QUrl>{QUrl::fromLocalFile(file)};
-    options.services = [&] {
-        defaults = norv::UserDefaults::openFile(scratch->filePath(QStringLiteral("prefs.json")));
-        defaults->set(norv::PrefKey::appearance, QStringLiteral("dark"));
-        norv::NorvAppServices services;
-        services.defaults = defaults.get();
-        services.supportFolder = scratch->filePath(QStringLiteral("support"));
-        return services;
-    };
-    options.started = [&](norv::NorvApp& app) {
-        auto* poll = new QTimer(&app);
-        poll->setInterval(50);
-        auto waited = std::make_shared<QElapsedTimer>();
-        waited->start();
-        QObject::connect(poll, &QTimer::timeout, &app, [&, poll, waited] {
-            if (waited->elapsed() > 60000) {
-                std::fprintf(stderr, "export_screenshots: the document did not load within 60 s\n");
-                QApplication::exit(1);
-                return;
-            }
+    const int result = norv::tools::runOnLoadedDocument("export_screenshots", argv[0], file, [&](norv::NorvApp& app) {
             norv::AppModel& model = app.model();
-            if (!model.status().startsWith(QLatin1String("Loaded ")))
-                return;
-            poll->stop();
             // Two saved themes to choose from.
             std::vector<norv::PaletteEntry> entries = model.entries();
             if (!entries.empty()) {
@@ -110,7 +70,7 @@ int main(int argc, char** argv)
             aux->move(40, 40);
             auto steps = std::make_shared<std::vector<std::function<void()>>>();
             auto shot = [&status, folder](const QString& name, QWidget* w) {
-                if (!capture(folder + QLatin1Char('/') + name, w))
+                if (!norv::tools::captureScreen("export_screenshots", folder + QLatin1Char('/') + name, w->frameGeometry()))
                     status = 1;
             };
             steps->push_back([=] { shot(QStringLiteral("export-single.png"), aux); });
@@ -162,9 +122,6 @@ int main(int argc, char** argv)
                 QTimer::singleShot(1500, &app, [next, i] { (*next)(i + 1); });
             };
             QTimer::singleShot(1500, &app, [next] { (*next)(0); });
-        });
-        poll->start();
-    };
-    const int result = norv::runNorvApp(1, argv, options);
+    });
     return result != 0 ? result : status;
 }

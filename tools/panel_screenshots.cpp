@@ -6,10 +6,7 @@
 //   panel_screenshots FILE OUTPUT_FOLDER
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -17,19 +14,12 @@
 #include <memory>
 
 #include "app/norv_app.h"
+#include "capture_tool.h"
 #include "model/app_model.h"
-#include "model/preferences.h"
-#include "model/user_defaults.h"
 
 namespace {
 
-bool captureScreen(const QString& path)
-{
-    const int code = QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path});
-    if (code != 0)
-        std::fprintf(stderr, "panel_screenshots: import failed for %s\n", qPrintable(path));
-    return code == 0;
-}
+bool captureShot(const QString& path) { return norv::tools::captureScreen("panel_screenshots", path); }
 
 std::optional<norv::SVGSourceNode> firstNamed(const norv::SVGSourceNode& node, const std::string& name)
 {
@@ -52,36 +42,10 @@ int main(int argc, char** argv)
     const QString file = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     const QString folder = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(folder);
-    auto scratch = std::make_shared<QTemporaryDir>();
-    std::unique_ptr<norv::UserDefaults> defaults;
     int status = 1;
 
-    norv::LaunchOptions options;
-    options.singleInstance = false;
-    options.files = QList<QUrl>{QUrl::fromLocalFile(file)};
-    options.services = [&] {
-        defaults = norv::UserDefaults::openFile(scratch->filePath(QStringLiteral("prefs.json")));
-        defaults->set(norv::PrefKey::appearance, QStringLiteral("dark"));
-        norv::NorvAppServices services;
-        services.defaults = defaults.get();
-        services.supportFolder = scratch->filePath(QStringLiteral("support"));
-        return services;
-    };
-    options.started = [&](norv::NorvApp& app) {
-        auto* poll = new QTimer(&app);
-        poll->setInterval(50);
-        auto waited = std::make_shared<QElapsedTimer>();
-        waited->start();
-        QObject::connect(poll, &QTimer::timeout, &app, [&, poll, waited] {
-            if (waited->elapsed() > 60000) {
-                std::fprintf(stderr, "panel_screenshots: the document did not load within 60 s\n");
-                QApplication::exit(1);
-                return;
-            }
+    const int result = norv::tools::runOnLoadedDocument("panel_screenshots", argv[0], file, [&](norv::NorvApp& app) {
             norv::AppModel& model = app.model();
-            if (!model.status().startsWith(QLatin1String("Loaded ")))
-                return;
-            poll->stop();
             model.setZoom(10);
             // Remap the two most used colours and name one as a token.
             std::vector<norv::PaletteEntry> entries = model.entries();
@@ -93,7 +57,7 @@ int main(int argc, char** argv)
             if (entries.size() > 2)
                 model.codegen().setTokenName(entries[2].id, QStringLiteral("accent"));
             QTimer::singleShot(2500, &app, [&] {
-                bool ok = captureScreen(folder + QStringLiteral("/inspector.png"));
+                bool ok = captureShot(folder + QStringLiteral("/inspector.png"));
                 norv::AppModel& model = app.model();
                 if (const auto& root = model.treeRoot()) {
                     auto node = firstNamed(*root, "path");
@@ -102,17 +66,14 @@ int main(int argc, char** argv)
                     model.selectTreeNode(node ? node : root);
                 }
                 QTimer::singleShot(1500, &app, [&, ok] {
-                    bool ok2 = ok && captureScreen(folder + QStringLiteral("/node-editor.png"));
+                    bool ok2 = ok && captureShot(folder + QStringLiteral("/node-editor.png"));
                     app.model().setShowThemeSheet(true);
                     QTimer::singleShot(1500, &app, [&, ok2] {
-                        status = ok2 && captureScreen(folder + QStringLiteral("/theme-sheet.png")) ? 0 : 1;
+                        status = ok2 && captureShot(folder + QStringLiteral("/theme-sheet.png")) ? 0 : 1;
                         QApplication::exit(status);
                     });
                 });
             });
-        });
-        poll->start();
-    };
-    const int result = norv::runNorvApp(1, argv, options);
+    });
     return result != 0 ? result : status;
 }

@@ -1,0 +1,79 @@
+#pragma once
+// What the capture tools share: the real application started on one file with private
+// preferences in the dark appearance, a step once the document has loaded, and captures
+// of the X server's framebuffer (what a user sees, never a widget grab).
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRect>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "app/norv_app.h"
+#include "model/app_model.h"
+#include "model/preferences.h"
+#include "model/user_defaults.h"
+
+namespace norv::tools {
+
+// The X screen, cut to `frame` unless it is empty, written to `path` by ImageMagick's import.
+inline bool captureScreen(const char* tool, const QString& path, const QRect& frame = {})
+{
+    QStringList arguments{QStringLiteral("-window"), QStringLiteral("root")};
+    if (!frame.isEmpty())
+        arguments << QStringLiteral("-crop")
+                  << QStringLiteral("%1x%2+%3+%4").arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y())
+                  << QStringLiteral("+repage");
+    arguments << path;
+    const int code = QProcess::execute(QStringLiteral("import"), arguments);
+    if (code != 0)
+        std::fprintf(stderr, "%s: import failed for %s\n", tool, qPrintable(path));
+    return code == 0;
+}
+
+// Runs the application on `file` and calls `loaded` once its status says the document has
+// loaded (exits with 1 after 60 s without). Returns the application's exit status.
+inline int runOnLoadedDocument(const char* tool, char* program, const QString& file,
+                               std::function<void(NorvApp&)> loaded)
+{
+    auto scratch = std::make_shared<QTemporaryDir>();
+    std::unique_ptr<UserDefaults> defaults;
+    LaunchOptions options;
+    options.singleInstance = false;
+    options.files = QList<QUrl>{QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath())};
+    options.services = [&] {
+        defaults = UserDefaults::openFile(scratch->filePath(QStringLiteral("prefs.json")));
+        defaults->set(PrefKey::appearance, QStringLiteral("dark"));
+        NorvAppServices services;
+        services.defaults = defaults.get();
+        services.supportFolder = scratch->filePath(QStringLiteral("support"));
+        return services;
+    };
+    options.started = [&](NorvApp& app) {
+        auto* poll = new QTimer(&app);
+        poll->setInterval(50);
+        auto waited = std::make_shared<QElapsedTimer>();
+        waited->start();
+        QObject::connect(poll, &QTimer::timeout, &app, [&, poll, waited] {
+            if (waited->elapsed() > 60000) {
+                std::fprintf(stderr, "%s: the document did not load within 60 s\n", tool);
+                QApplication::exit(1);
+                return;
+            }
+            if (!app.model().status().startsWith(QLatin1String("Loaded ")))
+                return;
+            poll->stop();
+            loaded(app);
+        });
+        poll->start();
+    };
+    char* args[] = {program, nullptr};
+    return runNorvApp(1, args, options);
+}
+
+} // namespace norv::tools
