@@ -21,23 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The run's renderer as a batch host: its first load makes the page; closing is left to
-// the run's ending on the GUI thread.
-class QuickRendererHost final : public BatchRendererHost {
-public:
-    explicit QuickRendererHost(ExportRunRenderer& renderer) : renderer_(renderer) {}
-    void create(const std::string& svg, std::stop_token stop) override { load(svg, stop); }
-    void load(const std::string& svg, std::stop_token stop) override
-    {
-        renderer_.load(QString::fromStdString(svg), stop);
-    }
-    ExportRenderer& renderer() override { return renderer_; }
-    void close() override {}
-
-private:
-    ExportRunRenderer& renderer_;
-};
-
 // The folder's path without a trailing separator, so that it names the folder itself.
 fs::path localPath(const QUrl& folder)
 {
@@ -223,7 +206,7 @@ void AppModel::runBatchQuickExport()
                    settings](std::stop_token modelGone) {
         // A model that goes away stops its run as cancelling does.
         const std::stop_callback stopWithModel(modelGone, [state] { state->stop.request_stop(); });
-        QuickRendererHost host(*state->renderer);
+        RunRendererHost host(*state->renderer);
         const QuickExport::BatchResult result = QuickExport::runBatch(
             files, presets, folder, settings, host, state->stop.get_token(),
             [state, weak](std::int64_t pairsDone, std::int64_t pairTotal) {

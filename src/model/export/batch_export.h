@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/export/batch_processing.h"
+#include "model/export/export_environment.h"
 #include "export/batch_exporter.h"
 #include "export/export_preset.h"
 #include "model/value_types.h"
@@ -32,6 +33,23 @@ public:
     virtual ExportRenderer& renderer() = 0;
     // Ends the renderer; the run calls it once at its end (never after a failed create).
     virtual void close() = 0;
+};
+
+// The export environment's run renderer as a batch run's renderer host: its first load
+// makes the page; closing is left to the run's ending on the GUI thread.
+class RunRendererHost final : public BatchRendererHost {
+public:
+    explicit RunRendererHost(ExportRunRenderer& renderer) : renderer_(renderer) {}
+    void create(const std::string& svg, std::stop_token stop) override { load(svg, stop); }
+    void load(const std::string& svg, std::stop_token stop) override
+    {
+        renderer_.load(QString::fromStdString(svg), stop);
+    }
+    ExportRenderer& renderer() override { return renderer_; }
+    void close() override {}
+
+private:
+    ExportRunRenderer& renderer_;
 };
 
 namespace BatchPresetExport {

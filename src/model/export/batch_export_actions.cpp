@@ -25,30 +25,6 @@
 
 namespace norv {
 
-namespace {
-
-// The environment's run renderer as a batch run's renderer host: its first load makes the
-// page; closing is left to the run's ending on the GUI thread.
-class RunRendererHost final : public BatchRendererHost {
-public:
-    explicit RunRendererHost(ExportRunRenderer& renderer) : renderer_(renderer) {}
-    void create(const std::string& svg, std::stop_token stop) override
-    {
-        renderer_.load(QString::fromStdString(svg), stop);
-    }
-    void load(const std::string& svg, std::stop_token stop) override
-    {
-        renderer_.load(QString::fromStdString(svg), stop);
-    }
-    ExportRenderer& renderer() override { return renderer_; }
-    void close() override {}
-
-private:
-    ExportRunRenderer& renderer_;
-};
-
-} // namespace
-
 void AppModel::runBatchPresetExport(const ExportPreset& preset)
 {
     if (!batchMode_ || batchSession_.empty())
