@@ -263,6 +263,9 @@ OffscreenSVGRenderer::OffscreenSVGRenderer(std::uint64_t settleNanoseconds)
 OffscreenSVGRenderer::~OffscreenSVGRenderer()
 {
     close();
+    // A page that goes answers its pending scripts, and those answers look up this
+    // renderer's members: the page goes first, while every member still stands.
+    canvas_.reset();
 }
 
 QFuture<std::shared_ptr<OffscreenSVGRenderer>> OffscreenSVGRenderer::create(const QString& svg,
