@@ -36,28 +36,27 @@ FolderBoundary::FolderBoundary(const fs::path& folder)
     valid_ = !ec && !folder.empty();
 }
 
-bool FolderBoundary::contains(const fs::path& path) const
+// Whether the path, links resolved, lies in the folder; `below` says it is not the folder itself.
+static bool within(bool valid, const fs::path& folder, const fs::path& path, bool& below)
 {
-    if (!valid_)
+    below = false;
+    if (!valid)
         return false;
     std::error_code ec;
     const fs::path resolved = fs::weakly_canonical(fs::absolute(path, ec), ec);
-    if (ec)
-        return false;
-    bool longer = false;
-    return prefixLength(resolved_, resolved, longer) >= 0;
+    return !ec && prefixLength(folder, resolved, below) >= 0;
+}
+
+bool FolderBoundary::contains(const fs::path& path) const
+{
+    bool below = false;
+    return within(valid_, resolved_, path, below);
 }
 
 bool FolderBoundary::containsBelow(const fs::path& path) const
 {
-    if (!valid_)
-        return false;
-    std::error_code ec;
-    const fs::path resolved = fs::weakly_canonical(fs::absolute(path, ec), ec);
-    if (ec)
-        return false;
-    bool longer = false;
-    return prefixLength(resolved_, resolved, longer) >= 0 && longer;
+    bool below = false;
+    return within(valid_, resolved_, path, below) && below;
 }
 
 bool staysInside(const fs::path& path, const fs::path& folder) { return FolderBoundary(folder).contains(path); }

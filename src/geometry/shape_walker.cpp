@@ -52,6 +52,26 @@ void forEachElement(const SVGElement& root, Fn&& fn)
     }
 }
 
+// Calls visit(name, value), both trimmed, for each "name: value" declaration of a style
+// attribute in order, until visit returns true.
+template <typename Visit>
+void forEachDeclaration(std::string_view s, Visit&& visit)
+{
+    std::size_t start = 0;
+    while (start < s.size()) {
+        std::size_t semi = s.find(';', start);
+        if (semi == std::string_view::npos)
+            semi = s.size();
+        const std::string_view piece = s.substr(start, semi - start);
+        start = semi + 1;
+        const std::size_t colon = piece.find(':');
+        if (colon == std::string_view::npos)
+            continue;
+        if (visit(trimSpacesTabs(piece.substr(0, colon)), trimSpacesTabs(piece.substr(colon + 1))))
+            return;
+    }
+}
+
 // A colour as renderers read it: the canonical forms, else any SVG colour keyword.
 std::optional<std::string> paintColor(std::string_view text)
 {
@@ -346,23 +366,12 @@ Declared declared(const SVGElement& e, const StyleIndex& index)
     std::array<Value, kPropCount> style{};
     if (const std::string* text = e.findAttr("style")) {
         // The first declaration of a property counts.
-        std::string_view s = *text;
-        std::size_t start = 0;
-        while (start < s.size()) {
-            std::size_t semi = s.find(';', start);
-            if (semi == std::string_view::npos)
-                semi = s.size();
-            std::string_view piece = s.substr(start, semi - start);
-            start = semi + 1;
-            const std::size_t colon = piece.find(':');
-            if (colon == std::string_view::npos)
-                continue;
-            const std::string_view name = trimSpacesTabs(piece.substr(0, colon));
-            if (name.size() > 17)
-                continue;
-            if (int k = propIndex(lowered(name)); k >= 0 && !present(style[static_cast<std::size_t>(k)]))
-                style[static_cast<std::size_t>(k)] = trimSpacesTabs(piece.substr(colon + 1));
-        }
+        forEachDeclaration(*text, [&](std::string_view name, std::string_view value) {
+            if (name.size() <= 17)
+                if (int k = propIndex(lowered(name)); k >= 0 && !present(style[static_cast<std::size_t>(k)]))
+                    style[static_cast<std::size_t>(k)] = value;
+            return false;
+        });
     }
     std::array<Value, kPropCount> css{};
     index.match(e, css);
@@ -688,21 +697,14 @@ std::optional<std::string> styleProp(const std::string* style, std::string_view 
 {
     if (!style)
         return std::nullopt;
-    std::string_view s = *style;
-    std::size_t start = 0;
-    while (start < s.size()) {
-        std::size_t semi = s.find(';', start);
-        if (semi == std::string_view::npos)
-            semi = s.size();
-        std::string_view piece = s.substr(start, semi - start);
-        start = semi + 1;
-        const std::size_t colon = piece.find(':');
-        if (colon == std::string_view::npos)
-            continue;
-        if (lowered(trimSpacesTabs(piece.substr(0, colon))) == name)
-            return std::string(trimSpacesTabs(piece.substr(colon + 1)));
-    }
-    return std::nullopt;
+    std::optional<std::string> found;
+    forEachDeclaration(*style, [&](std::string_view declared, std::string_view value) {
+        if (lowered(declared) != name)
+            return false;
+        found = std::string(value);
+        return true;
+    });
+    return found;
 }
 
 std::optional<std::string> pickString(const SVGElement& e, std::string_view name,
