@@ -85,7 +85,9 @@ bool waitFor(const bool& flag)
 
 } // namespace
 
-TEST(ScreenColorPicker, ThePortalsColourComesBackAndACancelGivesNothing)
+// One test on purpose: the fake portal takes a well-known name on the session bus that
+// every test process shares, so a second test asking meanwhile would reach it.
+TEST(ScreenColorPicker, WithoutAPortalThePickIsUnavailableWithOneItsColourComesBackAndACancelGivesNothing)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
@@ -94,6 +96,18 @@ TEST(ScreenColorPicker, ThePortalsColourComesBackAndACancelGivesNothing)
     const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
     if (bus.interface()->isServiceRegistered(service))
         GTEST_SKIP() << "a real desktop portal owns the name on this bus";
+
+    // No portal answers: the pick says so.
+    bool done = false;
+    ScreenColorPicker::Result result;
+    makePortalColorPicker()->pickColor([&](const ScreenColorPicker::Result& r) {
+        result = r;
+        done = true;
+    });
+    ASSERT_TRUE(waitFor(done));
+    EXPECT_TRUE(result.unavailable);
+    EXPECT_FALSE(result.color);
+
     FakePortal portal(bus);
     ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
                                    QDBusConnection::ExportAllSlots));
@@ -101,8 +115,7 @@ TEST(ScreenColorPicker, ThePortalsColourComesBackAndACancelGivesNothing)
 
     auto picker = makePortalColorPicker();
     portal.color = PickedColor{1.0, 0.5, 0.0};
-    bool done = false;
-    ScreenColorPicker::Result result;
+    done = false;
     picker->pickColor([&](const ScreenColorPicker::Result& r) {
         result = r;
         done = true;
@@ -126,22 +139,6 @@ TEST(ScreenColorPicker, ThePortalsColourComesBackAndACancelGivesNothing)
 
     bus.unregisterService(service);
     bus.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
-}
-
-TEST(ScreenColorPicker, WithoutAPortalThePickIsUnavailable)
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected() && bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.portal.Desktop")))
-        GTEST_SKIP() << "a desktop portal is running";
-    bool done = false;
-    ScreenColorPicker::Result result;
-    makePortalColorPicker()->pickColor([&](const ScreenColorPicker::Result& r) {
-        result = r;
-        done = true;
-    });
-    ASSERT_TRUE(waitFor(done));
-    EXPECT_TRUE(result.unavailable);
-    EXPECT_FALSE(result.color);
 }
 
 #include "screen_color_picker_test.moc"
