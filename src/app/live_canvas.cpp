@@ -2,12 +2,12 @@
 
 #include <QCoreApplication>
 #include <QFuture>
-#include <QTimer>
 
 #include <climits>
 #include <exception>
 
 #include "canvas/offscreen_renderer.h"
+#include "canvas/page_release.h"
 #include "canvas/svg_canvas.h"
 
 namespace norv {
@@ -73,10 +73,9 @@ LiveCanvas::~LiveCanvas()
     // The page may outlive this service: its picks must not reach it any more.
     canvas_->onColorPicked = nullptr;
     canvas_->onElementPicked = nullptr;
-    // A page can only be torn down while the application object exists; one that outlives
-    // it (held by work still queued at exit) is left to the end of the process.
+    // A page can only be torn down while the web engine runs: at exit it goes before it.
     if (!QCoreApplication::instance() || QCoreApplication::closingDown())
-        new std::shared_ptr<SVGCanvas>(std::move(canvas_));
+        releasePageLater(std::move(canvas_));
 }
 
 void LiveCanvas::setShowsCheckerboard(bool on)
@@ -231,17 +230,13 @@ private:
     static QString unsupported() { return QStringLiteral("A thumbnail page only loads and rasterises"); }
 
     // Closes a renderer and lets it go on a later turn of the event loop, never inside one
-    // of its own callbacks; as for live pages, one that outlives the application object is
-    // left to the end of the process.
+    // of its own callbacks.
     static void release(std::shared_ptr<OffscreenSVGRenderer> renderer)
     {
         if (!renderer)
             return;
         renderer->close();
-        if (!QCoreApplication::instance() || QCoreApplication::closingDown())
-            new std::shared_ptr<OffscreenSVGRenderer>(std::move(renderer));
-        else
-            QTimer::singleShot(0, [keep = std::move(renderer)] {});
+        releasePageLater(std::move(renderer));
     }
 
     std::shared_ptr<Slot> slot_;

@@ -1,6 +1,7 @@
 #include "canvas/offscreen_renderer.h"
 
 #include "canvas/canvas_bridge_script.h"
+#include "canvas/page_release.h"
 #include "canvas/svg_canvas.h"
 #include "export/image_writer.h"
 
@@ -278,8 +279,7 @@ QFuture<std::shared_ptr<OffscreenSVGRenderer>> OffscreenSVGRenderer::create(cons
     QObject* context = renderer.get();
     const auto failWith = [promise](std::shared_ptr<OffscreenSVGRenderer> made, std::exception_ptr error) {
         made->close();
-        // Released on a later turn of the event loop, never inside one of its page's callbacks.
-        QTimer::singleShot(0, [keep = std::move(made)] {});
+        releasePageLater(std::move(made));
         promise->setException(std::move(error));
         promise->finish();
     };
