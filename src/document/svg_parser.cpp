@@ -217,13 +217,14 @@ bool isValidUtf8(std::string_view bytes)
 
 namespace {
 
-// Turns expat's events into the tree. One instance per parse.
-struct TreeBuilder {
+// Turns expat's events into whole nodes for a sink: text gathered into one piece per node
+// (text before the root dropped), CDATA gathered, a doctype's subset skipped, nesting
+// bounded. One instance per parse.
+struct EventReader {
     XML_Parser xml = nullptr;
-    std::vector<SVGElement*> stack;
-    SVGElementPtr root;
-    std::vector<SVGNode> prolog;
-    std::vector<SVGNode> epilog;
+    SVGParseSink* sink = nullptr;
+    std::size_t depth = 0;
+    bool rootSeen = false;
     std::string pendingText;
     bool inCData = false;
     bool inDoctype = false;
@@ -234,28 +235,16 @@ struct TreeBuilder {
         int index;
     };
     std::vector<Ranked> order;
-
-    void attach(SVGNode node)
-    {
-        if (!stack.empty())
-            stack.back()->children.push_back(std::move(node));
-        else if (root)
-            epilog.push_back(std::move(node));
-        else
-            prolog.push_back(std::move(node));
-    }
+    std::vector<SVGAttribute> attributes;
 
     void flushText()
     {
         if (pendingText.empty())
             return;
-        std::string taken = std::move(pendingText);
-        pendingText.clear();
-        if (!stack.empty())
-            stack.back()->children.push_back(SVGNode::makeText(std::move(taken)));
-        else if (root)
-            epilog.push_back(SVGNode::makeText(std::move(taken)));
         // Text before the root is dropped.
+        if (depth > 0 || rootSeen)
+            sink->text(pendingText);
+        pendingText.clear();
     }
 
     void fail(std::string message)
@@ -268,13 +257,13 @@ struct TreeBuilder {
     // Undeclared entity next to an external subset: the text would silently lose it.
     static void onSkippedEntity(void* ud, const XML_Char* name, int /*isParameter*/)
     {
-        static_cast<TreeBuilder*>(ud)->fail(std::string("undefined entity \"") + name + "\"");
+        static_cast<EventReader*>(ud)->fail(std::string("undefined entity \"") + name + "\"");
     }
 
     static void onStart(void* ud, const XML_Char* name, const XML_Char** atts)
     {
-        auto* self = static_cast<TreeBuilder*>(ud);
-        if (self->stack.size() >= kMaxElementDepth) {
+        auto* self = static_cast<EventReader*>(ud);
+        if (self->depth >= kMaxElementDepth) {
             self->fail("element nesting deeper than " + std::to_string(kMaxElementDepth) + " levels");
             return;
         }
@@ -289,30 +278,29 @@ struct TreeBuilder {
                 return static_cast<unsigned>(a.rank) < static_cast<unsigned>(b.rank); // -1 last
             return a.rank >= 0 ? false : std::strcmp(atts[a.index], atts[b.index]) < 0;
         });
-        std::vector<SVGAttribute> attributes;
+        auto& attributes = self->attributes;
+        attributes.clear();
         attributes.reserve(order.size());
         for (const Ranked& r : order)
             attributes.push_back({atts[r.index], atts[r.index + 1]});
-        auto element = std::make_shared<SVGElement>(name, std::move(attributes));
-        SVGElement* raw = element.get();
-        if (self->stack.empty() && !self->root)
-            self->root = std::move(element);
-        else
-            self->attach(SVGNode::makeElement(std::move(element)));
-        self->stack.push_back(raw);
+        self->rootSeen = true;
+        ++self->depth;
+        self->sink->startElement(name, attributes);
     }
 
     static void onEnd(void* ud, const XML_Char*)
     {
-        auto* self = static_cast<TreeBuilder*>(ud);
+        auto* self = static_cast<EventReader*>(ud);
         self->flushText();
-        if (!self->stack.empty())
-            self->stack.pop_back();
+        if (self->depth > 0) {
+            --self->depth;
+            self->sink->endElement();
+        }
     }
 
     static void onChars(void* ud, const XML_Char* s, int len)
     {
-        auto* self = static_cast<TreeBuilder*>(ud);
+        auto* self = static_cast<EventReader*>(ud);
         if (self->inCData)
             self->cdata.append(s, static_cast<std::size_t>(len));
         else
@@ -322,22 +310,22 @@ struct TreeBuilder {
     // The doctype is kept verbatim: comments and instructions inside its subset are not nodes.
     static void onDoctypeStart(void* ud, const XML_Char*, const XML_Char*, const XML_Char*, int)
     {
-        static_cast<TreeBuilder*>(ud)->inDoctype = true;
+        static_cast<EventReader*>(ud)->inDoctype = true;
     }
-    static void onDoctypeEnd(void* ud) { static_cast<TreeBuilder*>(ud)->inDoctype = false; }
+    static void onDoctypeEnd(void* ud) { static_cast<EventReader*>(ud)->inDoctype = false; }
 
     static void onComment(void* ud, const XML_Char* data)
     {
-        auto* self = static_cast<TreeBuilder*>(ud);
+        auto* self = static_cast<EventReader*>(ud);
         if (self->inDoctype)
             return;
         self->flushText();
-        self->attach(SVGNode::makeComment(data));
+        self->sink->comment(data);
     }
 
     static void onCDataStart(void* ud)
     {
-        auto* self = static_cast<TreeBuilder*>(ud);
+        auto* self = static_cast<EventReader*>(ud);
         self->flushText();
         self->inCData = true;
         self->cdata.clear();
@@ -345,19 +333,61 @@ struct TreeBuilder {
 
     static void onCDataEnd(void* ud)
     {
-        auto* self = static_cast<TreeBuilder*>(ud);
+        auto* self = static_cast<EventReader*>(ud);
         self->inCData = false;
-        self->attach(SVGNode::makeCData(std::move(self->cdata)));
+        self->sink->cdata(self->cdata);
         self->cdata.clear();
     }
 
     static void onPI(void* ud, const XML_Char* target, const XML_Char* data)
     {
-        auto* self = static_cast<TreeBuilder*>(ud);
+        auto* self = static_cast<EventReader*>(ud);
         if (self->inDoctype)
             return;
         self->flushText();
-        self->attach(SVGNode::makePI(target, data ? data : ""));
+        self->sink->processingInstruction(target, data ? data : "");
+    }
+};
+
+// Builds the tree from a reader's nodes.
+struct TreeSink final : SVGParseSink {
+    SVGDocument document;
+    std::vector<SVGElement*> stack;
+
+    void attach(SVGNode node)
+    {
+        if (!stack.empty())
+            stack.back()->children.push_back(std::move(node));
+        else if (document.root)
+            document.epilog.push_back(std::move(node));
+        else
+            document.prolog.push_back(std::move(node));
+    }
+
+    void prologue(const std::optional<std::string>& xmlDeclaration, const std::optional<std::string>& doctype) override
+    {
+        document.xmlDeclaration = xmlDeclaration;
+        document.doctype = doctype;
+    }
+
+    void startElement(std::string_view name, std::vector<SVGAttribute>& attributes) override
+    {
+        auto element = std::make_shared<SVGElement>(std::string(name), std::move(attributes));
+        SVGElement* raw = element.get();
+        if (stack.empty() && !document.root)
+            document.root = std::move(element);
+        else
+            attach(SVGNode::makeElement(std::move(element)));
+        stack.push_back(raw);
+    }
+
+    void endElement() override { stack.pop_back(); }
+    void text(std::string_view text) override { attach(SVGNode::makeText(std::string(text))); }
+    void cdata(std::string_view text) override { attach(SVGNode::makeCData(std::string(text))); }
+    void comment(std::string_view text) override { attach(SVGNode::makeComment(std::string(text))); }
+    void processingInstruction(std::string_view target, std::string_view data) override
+    {
+        attach(SVGNode::makePI(std::string(target), std::string(data)));
     }
 };
 
@@ -372,23 +402,36 @@ int XMLCALL refuseExternalEntity(XML_Parser, const XML_Char*, const XML_Char*, c
 
 } // namespace
 
-SVGDocument SVGParser::parse(std::string_view svg)
+void SVGParser::stream(std::string_view svg, SVGParseSink& sink)
 {
-    std::string text(svg);
-    SVGDocument doc;
-    if (auto [at, len] = findXmlDeclaration(text); len > 0) {
-        doc.xmlDeclaration = text.substr(at, len);
-        text.erase(at, len);
+    // The reader sees the text without the declaration and a plain doctype. Both are cut at
+    // '<' and '>', so the pieces are fed as they stand and the text is not copied (unless a
+    // declaration stands after the start, where the doctype search must see the joined text).
+    std::optional<std::string> xmlDeclaration;
+    std::optional<std::string> doctype;
+    std::string joined;
+    std::string_view rest = svg;
+    if (auto [at, len] = findXmlDeclaration(svg); len > 0) {
+        xmlDeclaration = std::string(svg.substr(at, len));
+        if (at == 0) {
+            rest = svg.substr(len);
+        } else {
+            joined.reserve(svg.size() - len);
+            joined.append(svg.substr(0, at)).append(svg.substr(at + len));
+            rest = joined;
+        }
     }
-    if (auto [at, len] = findDoctype(text); len > 0) {
-        doc.doctype = text.substr(at, len);
+    std::vector<std::string_view> pieces{rest};
+    if (auto [at, len] = findDoctype(rest); len > 0) {
+        doctype = std::string(rest.substr(at, len));
         // An internal subset may declare entities the document uses, so the reader needs
-        // it; a plain doctype is cut out as before.
-        if (!doctypeHasInternalSubset(*doc.doctype))
-            text.erase(at, len);
+        // it; a plain doctype is cut out.
+        if (!doctypeHasInternalSubset(*doctype))
+            pieces = {rest.substr(0, at), rest.substr(at + len)};
     }
-    if (!isValidUtf8(text))
-        throw SVGParseError(0, 0, "input not utf-8");
+    for (std::string_view piece : pieces)
+        if (!isValidUtf8(piece))
+            throw SVGParseError(0, 0, "input not utf-8");
 
     // Namespace processing off: qualified names and xmlns declarations arrive as written.
     // Internal general entities are expanded; an external one is refused by the handler
@@ -397,32 +440,38 @@ SVGDocument SVGParser::parse(std::string_view svg)
     std::unique_ptr<XML_ParserStruct, ExpatDeleter> xml(XML_ParserCreate("UTF-8"));
     if (!xml)
         throw SVGParseError(0, 0, "out of memory");
-    TreeBuilder b;
+    EventReader b;
     b.xml = xml.get();
+    b.sink = &sink;
     XML_SetUserData(xml.get(), &b);
-    XML_SetElementHandler(xml.get(), &TreeBuilder::onStart, &TreeBuilder::onEnd);
-    XML_SetCharacterDataHandler(xml.get(), &TreeBuilder::onChars);
-    XML_SetCommentHandler(xml.get(), &TreeBuilder::onComment);
-    XML_SetCdataSectionHandler(xml.get(), &TreeBuilder::onCDataStart, &TreeBuilder::onCDataEnd);
-    XML_SetProcessingInstructionHandler(xml.get(), &TreeBuilder::onPI);
-    XML_SetDoctypeDeclHandler(xml.get(), &TreeBuilder::onDoctypeStart, &TreeBuilder::onDoctypeEnd);
+    XML_SetElementHandler(xml.get(), &EventReader::onStart, &EventReader::onEnd);
+    XML_SetCharacterDataHandler(xml.get(), &EventReader::onChars);
+    XML_SetCommentHandler(xml.get(), &EventReader::onComment);
+    XML_SetCdataSectionHandler(xml.get(), &EventReader::onCDataStart, &EventReader::onCDataEnd);
+    XML_SetProcessingInstructionHandler(xml.get(), &EventReader::onPI);
+    XML_SetDoctypeDeclHandler(xml.get(), &EventReader::onDoctypeStart, &EventReader::onDoctypeEnd);
     XML_SetParamEntityParsing(xml.get(), XML_PARAM_ENTITY_PARSING_NEVER);
     XML_SetExternalEntityRefHandler(xml.get(), &refuseExternalEntity);
-    XML_SetSkippedEntityHandler(xml.get(), &TreeBuilder::onSkippedEntity);
+    XML_SetSkippedEntityHandler(xml.get(), &EventReader::onSkippedEntity);
+    sink.prologue(xmlDeclaration, doctype);
 
-    // Feed in slices: expat takes an int length.
+    // Feed in slices: expat takes an int length. The last slice is marked final (an empty
+    // text is fed once, empty and final).
     constexpr std::size_t kSlice = std::size_t{1} << 24;
+    std::vector<std::string_view> slices;
+    for (std::string_view piece : pieces)
+        for (std::size_t offset = 0; offset < piece.size(); offset += kSlice)
+            slices.push_back(piece.substr(offset, kSlice));
+    if (slices.empty())
+        slices.push_back(std::string_view(""));
     bool ok = true;
-    std::size_t offset = 0;
-    do {
-        std::size_t n = std::min(kSlice, text.size() - offset);
-        bool last = offset + n == text.size();
-        if (XML_Parse(xml.get(), text.data() + offset, static_cast<int>(n), last) != XML_STATUS_OK) {
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        const bool last = i + 1 == slices.size();
+        if (XML_Parse(xml.get(), slices[i].data(), static_cast<int>(slices[i].size()), last) != XML_STATUS_OK) {
             ok = false;
             break;
         }
-        offset += n;
-    } while (offset < text.size());
+    }
 
     if (!ok) {
         if (b.errors.empty()) {
@@ -433,12 +482,15 @@ SVGDocument SVGParser::parse(std::string_view svg)
         }
         throw b.errors.front();
     }
-    if (!b.root)
+    if (!b.rootSeen)
         throw SVGParseError(0, 0, "no root element found");
-    doc.prolog = std::move(b.prolog);
-    doc.root = std::move(b.root);
-    doc.epilog = std::move(b.epilog);
-    return doc;
+}
+
+SVGDocument SVGParser::parse(std::string_view svg)
+{
+    TreeSink sink;
+    stream(svg, sink);
+    return std::move(sink.document);
 }
 
 } // namespace norv

@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,11 +36,31 @@ private:
     std::string what_;
 };
 
+// Receives one parse's content in document order. Text is whole (one call per text node),
+// text before the root is not reported, and comments and instructions inside a doctype's
+// internal subset are not reported either: exactly the nodes SVGParser::parse keeps.
+class SVGParseSink {
+public:
+    virtual ~SVGParseSink() = default;
+    // Called once, before any node: the declaration and doctype, lifted out verbatim.
+    virtual void prologue(const std::optional<std::string>& xmlDeclaration, const std::optional<std::string>& doctype) = 0;
+    // An element starts; its attributes come in the stored order and may be changed in place.
+    virtual void startElement(std::string_view name, std::vector<SVGAttribute>& attributes) = 0;
+    virtual void endElement() = 0;
+    virtual void text(std::string_view text) = 0;
+    virtual void cdata(std::string_view text) = 0;
+    virtual void comment(std::string_view text) = 0;
+    virtual void processingInstruction(std::string_view target, std::string_view data) = 0;
+};
+
 class SVGParser {
 public:
     // Parses one complete SVG text; throws SVGParseError on malformed XML, invalid UTF-8,
     // nesting deeper than kMaxElementDepth or no root element.
     SVGDocument parse(std::string_view svg);
+    // Reads the same text as parse, handing each node to sink instead of building a tree
+    // (memory stays proportional to the nesting, not the document); throws as parse does.
+    void stream(std::string_view svg, SVGParseSink& sink);
 
     // The stored order of one element's attributes: preferred names first in their
     // order, then the rest ascending by code point.

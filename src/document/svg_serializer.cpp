@@ -153,6 +153,19 @@ bool writeLeaf(const SVGNode& n, std::string& out, int depth, const SVGSerialize
 
 } // namespace
 
+void SVGSerializer::writeOpenTag(std::string_view name, const std::vector<SVGAttribute>& attributes, std::string& out)
+{
+    out += '<';
+    out += name;
+    for (const auto& a : attributes) {
+        out += ' ';
+        out += a.name;
+        out += "=\"";
+        XMLEscape::appendAttribute(out, a.value);
+        out += '"';
+    }
+}
+
 void SVGSerializer::writeElement(const SVGElement& element, std::string& out, int depth,
                                  const SVGSerializerOptions& o)
 {
@@ -167,15 +180,7 @@ void SVGSerializer::writeElement(const SVGElement& element, std::string& out, in
     auto open = [&](const SVGElement& e, int d) {
         if (o.pretty)
             appendIndent(out, d, o);
-        out += '<';
-        out += e.name;
-        for (const auto& a : e.attributes) {
-            out += ' ';
-            out += a.name;
-            out += "=\"";
-            XMLEscape::appendAttribute(out, a.value);
-            out += '"';
-        }
+        writeOpenTag(e.name, e.attributes, out);
         if (e.children.empty()) {
             out += "/>";
             if (o.pretty)

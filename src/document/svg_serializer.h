@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace norv {
 
@@ -22,6 +23,9 @@ std::string serialize(const SVGDocument& document,
 // Writes one element and its subtree at the given depth onto out.
 void writeElement(const SVGElement& element, std::string& out, int depth,
                   const SVGSerializerOptions& options);
+// Writes "<name" and the attributes (escaped, in the order given) onto out; the tag is left
+// open for "/>" or ">".
+void writeOpenTag(std::string_view name, const std::vector<SVGAttribute>& attributes, std::string& out);
 } // namespace SVGSerializer
 
 namespace XMLEscape {

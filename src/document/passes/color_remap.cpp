@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "base/text_trim.h"
@@ -78,49 +79,62 @@ ColorRemapPass::ColorRemapPass(Table table)
 {
 }
 
+std::optional<std::string> ColorRemapPass::replacementFor(std::string_view value) const
+{
+    auto c = CanonHex::canonical(value);
+    if (!c)
+        return std::nullopt;
+    auto it = table_.find(*c);
+    if (it == table_.end())
+        return std::nullopt;
+    // A translucent target, or a translucent value being replaced, keeps its alpha: the
+    // replacement is written as rgba(), which every SVG renderer reads; opaque mappings
+    // are written as stored.
+    const double alpha = alphaOf(value) * alphaOf(it->second);
+    if (alpha >= 1)
+        return it->second;
+    auto target = CanonHex::canonical(it->second);
+    if (!target) {
+        // "#rgba" and "#rrggbbaa" have no canonical colour of their own.
+        auto rgb = ColorMath::parseHex(it->second);
+        if (!rgb)
+            return it->second;
+        target = ColorMath::toHex(*rgb);
+    }
+    return rgbaText(*target, alpha);
+}
+
+void ColorRemapPass::remapAttributes(std::vector<SVGAttribute>& attributes) const
+{
+    if (table_.empty())
+        return;
+    static const std::vector<std::string_view> names(paintAttrs.begin(), paintAttrs.end());
+    auto lookup = [this](std::string_view value) { return replacementFor(value); };
+    // Only the first attribute of each name is read and rewritten (a parsed element has one).
+    bool seen[paintAttrs.size() + 1] = {};
+    for (SVGAttribute& attribute : attributes) {
+        const auto paint = std::find(paintAttrs.begin(), paintAttrs.end(), attribute.name);
+        const std::size_t slot = static_cast<std::size_t>(paint - paintAttrs.begin());
+        if (paint == paintAttrs.end() && attribute.name != "style")
+            continue;
+        if (std::exchange(seen[slot], true))
+            continue;
+        if (paint != paintAttrs.end()) {
+            if (auto replacement = lookup(attribute.value))
+                attribute.value = std::move(*replacement);
+        } else if (!attribute.value.empty()) {
+            std::string rewritten = StyleRewriter::rewriteDeclarations(attribute.value, names, lookup);
+            if (rewritten != attribute.value)
+                attribute.value = std::move(rewritten);
+        }
+    }
+}
+
 void ColorRemapPass::run(SVGDocument& document) const
 {
     if (table_.empty() || !document.root)
         return;
-    static const std::vector<std::string_view> names(paintAttrs.begin(), paintAttrs.end());
-    auto lookup = [this](std::string_view value) -> std::optional<std::string> {
-        auto c = CanonHex::canonical(value);
-        if (!c)
-            return std::nullopt;
-        auto it = table_.find(*c);
-        if (it == table_.end())
-            return std::nullopt;
-        // A translucent target, or a translucent value being replaced, keeps its alpha: the
-        // replacement is written as rgba(), which every SVG renderer reads; opaque mappings
-        // are written as stored.
-        const double alpha = alphaOf(value) * alphaOf(it->second);
-        if (alpha >= 1)
-            return it->second;
-        auto target = CanonHex::canonical(it->second);
-        if (!target) {
-            // "#rgba" and "#rrggbbaa" have no canonical colour of their own.
-            auto rgb = ColorMath::parseHex(it->second);
-            if (!rgb)
-                return it->second;
-            target = ColorMath::toHex(*rgb);
-        }
-        return rgbaText(*target, alpha);
-    };
-    document.root->walkElements([&](SVGElement& e) {
-        for (std::string_view name : paintAttrs) {
-            const std::string* value = e.findAttr(name);
-            if (!value)
-                continue;
-            if (auto replacement = lookup(*value))
-                e.setAttr(name, std::move(*replacement));
-        }
-        const std::string* style = e.findAttr("style");
-        if (style && !style->empty()) {
-            std::string rewritten = StyleRewriter::rewriteDeclarations(*style, names, lookup);
-            if (rewritten != *style)
-                e.setAttr("style", std::move(rewritten));
-        }
-    });
+    document.root->walkElements([&](SVGElement& e) { remapAttributes(e.attributes); });
 }
 
 } // namespace norv

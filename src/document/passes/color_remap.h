@@ -3,9 +3,11 @@
 #include "document/svg_pass.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace norv {
 
@@ -30,8 +32,14 @@ public:
     std::string_view description() const override { return kDescription; }
     bool isLossy() const override { return false; }
     void run(SVGDocument& document) const override;
+    // The same rewrite of one element's attributes, in place (for readers that see one
+    // element at a time).
+    void remapAttributes(std::vector<SVGAttribute>& attributes) const;
 
 private:
+    // The text that replaces a paint value, when its colour is mapped.
+    std::optional<std::string> replacementFor(std::string_view value) const;
+
     Table table_;
 };
 
