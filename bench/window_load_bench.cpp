@@ -86,8 +86,10 @@ int runWindow(const QString& file)
             auto step = std::make_shared<int>(0);
             auto stepAt = std::make_shared<qint64>(0);
             auto loadPeak = std::make_shared<double>(0);
+            auto remapDoneAt = std::make_shared<qint64>(-1);
+            auto remapPeak = std::make_shared<double>(0);
             QObject::connect(beat, &QTimer::timeout, &app,
-                             [&, beat, clock, last, longest, readyAt, baseMB, editStart, editLongest, editsDoneAt, step, stepAt, loadPeak] {
+                             [&, beat, clock, last, longest, readyAt, baseMB, editStart, editLongest, editsDoneAt, step, stepAt, loadPeak, remapDoneAt, remapPeak] {
                 const qint64 now = clock->elapsed();
                 const qint64 blocked = now - *last - beat->interval();
                 if (blocked > 100)
@@ -111,6 +113,10 @@ int runWindow(const QString& file)
                     std::fprintf(stderr, "palette change at %lld ms\n", static_cast<long long>(now));
                     model.setTarget(model.entries().front().id, QStringLiteral("#123456"));
                     *step = 1;
+                } else if (*step == 1 && *remapDoneAt < 0 && now - *editStart > 200 && idle) {
+                    // The remap and its tree are in: its own peak, before the edits add theirs.
+                    *remapDoneAt = now;
+                    *remapPeak = memoryMB("VmHWM");
                 } else if (*step == 1 && now - *editStart > 2000 && idle) {
                     std::fprintf(stderr, "attribute edit at %lld ms\n", static_cast<long long>(now));
                     model.selectTreeNode(norv::SVGSourceNode("path", {}, 1000, {}, 0, 0));
@@ -135,6 +141,8 @@ int runWindow(const QString& file)
                     std::printf("edits-ms %lld\n", static_cast<long long>(*editsDoneAt - *editStart));
                     std::printf("base-rss-mb %.0f\n", baseMB);
                     std::printf("load-peak-rss-mb %.0f\n", *loadPeak);
+                    std::printf("remap-ms %lld\n", static_cast<long long>(*remapDoneAt - *editStart));
+                    std::printf("remap-peak-rss-mb %.0f\n", *remapPeak);
                     std::printf("peak-rss-mb %.0f\n", memoryMB("VmHWM"));
                     std::printf("end-rss-mb %.0f\n", memoryMB("VmRSS"));
                     std::fflush(stdout);
@@ -211,7 +219,7 @@ void runCase(benchmark::State& state, void (*write)(const fs::path&), const char
             return;
         }
         char line[256];
-        double ready = -1, block = -1, editBlock = -1, edits = -1, loadPeak = 0, peak = 0, base = 0, end = 0;
+        double ready = -1, block = -1, editBlock = -1, edits = -1, loadPeak = 0, peak = 0, base = 0, end = 0, remap = -1, remapPeak = 0;
         while (std::fgets(line, sizeof line, pipe)) {
             std::sscanf(line, "ready-ms %lf", &ready);
             std::sscanf(line, "longest-block-ms %lf", &block);
@@ -220,6 +228,8 @@ void runCase(benchmark::State& state, void (*write)(const fs::path&), const char
             std::sscanf(line, "peak-rss-mb %lf", &peak);
             std::sscanf(line, "load-peak-rss-mb %lf", &loadPeak);
             std::sscanf(line, "base-rss-mb %lf", &base);
+            std::sscanf(line, "remap-ms %lf", &remap);
+            std::sscanf(line, "remap-peak-rss-mb %lf", &remapPeak);
             std::sscanf(line, "end-rss-mb %lf", &end);
             if (std::strncmp(line, "status ", 7) == 0)
                 std::fprintf(stderr, "[%s] %s", name, line);
@@ -236,6 +246,8 @@ void runCase(benchmark::State& state, void (*write)(const fs::path&), const char
         state.counters["edits_s"] = edits / 1000.0;
         state.counters["rss_before_MB"] = base;
         state.counters["load_peak_rss_MB"] = loadPeak;
+        state.counters["remap_s"] = remap / 1000.0;
+        state.counters["remap_peak_rss_MB"] = remapPeak;
         state.counters["peak_rss_MB"] = peak;
         state.counters["rss_after_MB"] = end;
     }

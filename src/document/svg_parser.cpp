@@ -402,8 +402,18 @@ int XMLCALL refuseExternalEntity(XML_Parser, const XML_Char*, const XML_Char*, c
 
 } // namespace
 
+namespace {
+thread_local std::size_t textsRead = 0;
+} // namespace
+
+std::size_t SVGParser::textsReadOnThisThread()
+{
+    return textsRead;
+}
+
 void SVGParser::stream(std::string_view svg, SVGParseSink& sink)
 {
+    ++textsRead;
     // The reader sees the text without the declaration and a plain doctype. Both are cut at
     // '<' and '>', so the pieces are fed as they stand and the text is not copied (unless a
     // declaration stands after the start, where the doctype search must see the joined text).

@@ -61,6 +61,9 @@ public:
     // Reads the same text as parse, handing each node to sink instead of building a tree
     // (memory stays proportional to the nesting, not the document); throws as parse does.
     void stream(std::string_view svg, SVGParseSink& sink);
+    // How many texts the calling thread has read (parsed or streamed): lets a check see that
+    // a thread, the GUI thread above all, never reads a whole document.
+    static std::size_t textsReadOnThisThread();
 
     // The stored order of one element's attributes: preferred names first in their
     // order, then the rest ascending by code point.

@@ -569,11 +569,13 @@ void AICoordinator::submit()
     auto run = std::make_unique<RunThread>();
     run->id = runID;
     run->thread = std::jthread([mailbox = mailbox_, runID, provider = *provider, key = key.toStdString(),
-                                svg = toStd(originalSVG), originalSVG, palette = std::move(palette), batchMode,
+                                originalSVG, palette = std::move(palette), batchMode,
                                 promptText = text, prior = std::move(prior),
                                 onDevice = services_.onDeviceModel](std::stop_token stop) {
         AISessionOutcome outcome;
         {
+            // Converted here: a large text costs the GUI thread nothing.
+            const std::optional<std::string> svg = toStd(originalSVG);
             std::optional<SVGDocument> document;
             if (svg) {
                 try {
@@ -595,9 +597,9 @@ void AICoordinator::submit()
                 outcome = session.run(prompt, prior, onProgress, stop);
             }
         }
-        mailbox->post([runID, outcome = std::move(outcome), originalSVG, promptText](AICoordinator& self) {
-            self.finishRun(runID, outcome, originalSVG, promptText);
-        });
+        std::optional<QString> finalSVG = toQString(outcome.finalSVG);
+        mailbox->post([runID, outcome = std::move(outcome), finalSVG = std::move(finalSVG), originalSVG,
+                       promptText](AICoordinator& self) { self.finishRun(runID, outcome, finalSVG, originalSVG, promptText); });
     });
     runs_.push_back(std::move(run));
 }
@@ -635,27 +637,28 @@ void AICoordinator::handleProgress(std::uint64_t runID, const AISessionProgress&
 }
 
 void AICoordinator::finishRun(std::uint64_t runID, const AISessionOutcome& outcome,
-                              const std::optional<QString>& originalSVG, const QString& userPrompt)
+                              const std::optional<QString>& finalSVG, const std::optional<QString>& originalSVG,
+                              const QString& userPrompt)
 {
     // The thread has posted its last work: join it now.
     std::erase_if(runs_, [runID](const std::unique_ptr<RunThread>& run) { return run->id == runID; });
     if (currentRunID_ != runID)
         return; // cancelled or superseded: nothing applied, recorded or reset
-    apply(outcome, originalSVG, userPrompt);
+    apply(outcome, finalSVG, originalSVG, userPrompt);
     setLiveAssistantText(QString());
     setLiveToolStatus(std::nullopt);
     currentRunID_.reset();
     setRunning(false);
 }
 
-void AICoordinator::apply(const AISessionOutcome& outcome, const std::optional<QString>& originalSVG,
-                          const QString& userPrompt)
+void AICoordinator::apply(const AISessionOutcome& outcome, const std::optional<QString>& finalSVG,
+                          const std::optional<QString>& originalSVG, const QString& userPrompt)
 {
     if (!app)
         return;
     lastStats_ = outcome.stats;
     emit lastStatsChanged();
-    app->applyAITurn(outcome.paletteMutations, toQString(outcome.finalSVG), originalSVG);
+    app->applyAITurn(outcome.paletteMutations, finalSVG, originalSVG);
 
     std::vector<PersistedMessage> record;
     record.emplace_back(PersistedMessage::Role::user, userPrompt.toStdString());

@@ -179,9 +179,11 @@ private:
     void setLiveToolStatus(const std::optional<QString>& status);
     void setRunning(bool running);
     void handleProgress(std::uint64_t runID, const AISessionProgress& event);
-    void finishRun(std::uint64_t runID, const AISessionOutcome& outcome, const std::optional<QString>& originalSVG,
-                   const QString& userPrompt);
-    void apply(const AISessionOutcome& outcome, const std::optional<QString>& originalSVG, const QString& userPrompt);
+    // finalSVG is the outcome's final text, converted on the run's thread.
+    void finishRun(std::uint64_t runID, const AISessionOutcome& outcome, const std::optional<QString>& finalSVG,
+                   const std::optional<QString>& originalSVG, const QString& userPrompt);
+    void apply(const AISessionOutcome& outcome, const std::optional<QString>& finalSVG,
+               const std::optional<QString>& originalSVG, const QString& userPrompt);
     void reapRuns();
     std::string conversationFolder() const;
 

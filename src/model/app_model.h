@@ -575,6 +575,12 @@ private:
     void commitInnerEdit(const QString& before, const QString& afterText, const QString& name, qint64 occurrence);
     void startLargeAttributeEdit(const std::string& name, qint64 occurrence, const AttributeChanges& changes,
                                  const QString& undoName);
+    // An assistant turn on a large text, at its place in the queue: the palette mutations at
+    // once, the comparisons, scan, mappings and tree on the worker.
+    void startLargeAITurn(const std::vector<PaletteMutation>& paletteMutations, const std::optional<QString>& finalSVG,
+                          const std::optional<QString>& originalSVG);
+    // The dirty flag, recovery snapshot, state, undo step and toast of an applied turn.
+    void finishAITurn(const QString& before, const QString& after, std::size_t mutationCount, bool replacedText);
     // Dirty flag, recovery snapshot and the canvas work of a palette change.
     void finishPaletteChange(PaletteCanvasWork work);
     void commitAttributeEdit(const QString& before, const QString& after, const SVGSourceNode& node,

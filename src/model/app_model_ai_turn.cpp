@@ -5,6 +5,10 @@
 #include <QPointer>
 
 #include "document/palette_scanner.h"
+#include "document/source_ops.h"
+#include "document/source_tree.h"
+#include "document/svg_parser.h"
+#include "document/svg_processing.h"
 #include "model/ai_turn_logic.h"
 #include "model/batch_logic.h"
 #include "model/palette_logic.h"
@@ -14,6 +18,19 @@ namespace norv {
 void AppModel::applyAITurn(const std::vector<PaletteMutation>& paletteMutations, const std::optional<QString>& finalSVG,
                            const std::optional<QString>& originalSVG)
 {
+    if (isLargeText() || defersDocumentOps() || (finalSVG && finalSVG->size() >= largeTextChars_)) {
+        if (paletteMutations.empty() && !finalSVG)
+            return;
+        // After the edits asked for before it, on the text they leave; a new text is unsaved
+        // work from now on.
+        if (finalSVG && !batchMode_)
+            setDirty(true);
+        runDocumentOp([this, paletteMutations, finalSVG, originalSVG] {
+            startLargeAITurn(paletteMutations, finalSVG, originalSVG);
+        });
+        return;
+    }
+
     // The mapped text as the user saw it before the turn: the undo step's before text.
     const QString before = applyMappings(loadedSVG_.value_or(QString()));
 
@@ -45,9 +62,6 @@ void AppModel::applyAITurn(const std::vector<PaletteMutation>& paletteMutations,
     if (!paletteChanged && !replaceDocument)
         return;
 
-    setDirty(true);
-    scheduleAutosave();
-    persist();
     const QString after = applyMappings(loadedSVG_.value_or(QString()));
     const double zoom = zoom_;
     const QSizeF pan = pan_;
@@ -75,8 +89,111 @@ void AppModel::applyAITurn(const std::vector<PaletteMutation>& paletteMutations,
             });
         },
         Qt::QueuedConnection);
+    finishAITurn(before, after, paletteMutations.size(), finalSVG && !batchMode_);
+}
+
+void AppModel::finishAITurn(const QString& before, const QString& after, std::size_t mutationCount, bool replacedText)
+{
+    setDirty(true);
+    scheduleAutosave();
+    persist();
     undoCoordinator_.registerStep(before, after, QStringLiteral("AI Edit"));
-    setToast(AITurnLogic::toast(paletteMutations.size(), finalSVG && !batchMode_));
+    setToast(AITurnLogic::toast(mutationCount, replacedText));
+}
+
+namespace {
+
+// The text with a table's mappings, as applyMappings makes it: the text itself when nothing
+// is mapped or it does not parse.
+std::string mappedText(const std::string& text, const RemapTable& table)
+{
+    if (table.empty())
+        return text;
+    try {
+        return processSVG(text, SVGProcessing{table});
+    } catch (const SVGParseError&) {
+        return text;
+    }
+}
+
+// What a turn on a large text leaves, prepared on the worker.
+struct LargeTurn {
+    bool replace = false;
+    QString before;   // the mapped text before the turn
+    QString after;    // the mapped text after it
+    RemapTable table; // the mappings `after` was made with
+    std::optional<SVGSourceNode> tree;
+    std::vector<PaletteRaw> palette;
+    RootDimensions dimensions;
+};
+
+} // namespace
+
+void AppModel::startLargeAITurn(const std::vector<PaletteMutation>& paletteMutations,
+                                const std::optional<QString>& finalSVG, const std::optional<QString>& originalSVG)
+{
+    // The mutations are small and touch the stored token names: made here, in order.
+    const RemapTable tableBefore = PaletteLogic::remapTable(entries_);
+    bool paletteChanged = false;
+    if (!paletteMutations.empty()) {
+        auto entries = entries_;
+        paletteChanged = AITurnLogic::applyPaletteMutations(entries, paletteMutations, codegen_->persistedTokens);
+        if (paletteChanged)
+            setEntries(std::move(entries));
+    }
+    const bool mayReplace = finalSVG && !batchMode_;
+    if (!paletteChanged && !mayReplace)
+        return;
+    startDocumentJob([this, current = loadedSVG_, finalSVG, originalSVG, mayReplace, paletteChanged, tableBefore,
+                      entries = entries_, group = groupSimilar_, threshold = clusterDeltaE_,
+                      tokens = codegen_->persistedTokens, mutationCount = paletteMutations.size()]() -> std::function<void()> {
+        auto turn = std::make_shared<LargeTurn>();
+        turn->replace = mayReplace && (!originalSVG || *originalSVG != *finalSVG) && (!current || *current != *finalSVG);
+        if (!paletteChanged && !turn->replace)
+            return {};
+        const std::string currentUtf8 = current.value_or(QString()).toStdString();
+        turn->before = QString::fromStdString(mappedText(currentUtf8, tableBefore));
+        std::vector<PaletteEntry> entriesAfter = entries;
+        std::string afterUtf8;
+        if (turn->replace) {
+            afterUtf8 = finalSVG->toStdString();
+            turn->palette = SVGPaletteScanner::scan(afterUtf8);
+            turn->dimensions = SVGSourceOps::rootDimensions(afterUtf8);
+            entriesAfter = PaletteLogic::rebuildEntries(entries, turn->palette, group, threshold, tokens);
+        } else {
+            afterUtf8 = currentUtf8;
+        }
+        turn->table = PaletteLogic::remapTable(entriesAfter);
+        auto mapped = std::make_shared<const std::string>(mappedText(afterUtf8, turn->table));
+        turn->after = QString::fromStdString(*mapped);
+        turn->tree = SVGTreeBuilder().build(std::move(mapped)).root;
+        // Runs on the GUI thread, while the model lives and the document is the same.
+        return [this, turn, finalSVG, mutationCount, replacedText = mayReplace] {
+            if (turn->replace) {
+                setLoadedSVG(*finalSVG);
+                setElementCount(BatchLogic::elementCount(turn->palette));
+                setRawPalette(std::move(turn->palette));
+                setRootDimensions(turn->dimensions);
+                setEntries(PaletteLogic::rebuildEntries(entries_, rawPalette_, groupSimilar_, clusterDeltaE_,
+                                                        codegen_->persistedTokens));
+            }
+            if (PaletteLogic::remapTable(entries_) == turn->table) {
+                // Remaps still on their way were made with older mappings or text: overtaken.
+                latestRemap_->store(++remapGeneration_);
+                remapReloadsCanvas_ = false;
+                std::vector<std::function<void()>> thens = std::exchange(remapThens_, {});
+                replaceTreeRoot(std::move(turn->tree));
+                showMappedOnCanvas(turn->after, [thens] {
+                    for (const auto& then : thens)
+                        then();
+                });
+            } else {
+                // The targets changed meanwhile: mapped again with today's.
+                remapLarge(true, {});
+            }
+            finishAITurn(turn->before, turn->after, mutationCount, replacedText);
+        };
+    });
 }
 
 } // namespace norv

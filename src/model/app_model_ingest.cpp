@@ -245,17 +245,20 @@ void AppModel::ingest(const QString& svg, const QString& originName)
     ingestThen(svg, originName, {});
 }
 
-void AppModel::ingestThen(const QString& svg, const QString& originName, std::function<void()> then)
+void AppModel::ingestThen(const QString& given, const QString& originName, std::function<void()> then)
 {
     if (defersDocumentOps()) {
         // After the edits asked for before it; the text is unsaved work from now on.
         setDirty(true);
-        runDocumentOp([this, svg, originName, then] { ingestThen(svg, originName, then); });
+        runDocumentOp([this, given, originName, then] { ingestThen(given, originName, then); });
         return;
     }
     QElapsedTimer started;
     started.start();
-    setLoadedSVG(svg);
+    setLoadedSVG(given);
+    // The text as stored: an equal text keeps the one already there, and the late steps know
+    // their text by its storage.
+    const QString svg = *loadedSVG_;
     setDirty(true);
     scheduleAutosave();
     setOptimizerSavingsLabel(std::nullopt);

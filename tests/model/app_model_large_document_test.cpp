@@ -4,6 +4,7 @@
 // reach the page or the tree.
 #include <functional>
 
+#include "document/svg_parser.h"
 #include "feature_fixture.h"
 
 namespace norv {
@@ -29,6 +30,16 @@ Step set(const char* attribute, std::optional<const char*> value)
                                value ? std::optional<QString>(QString::fromUtf8(*value)) : std::nullopt);
     };
 }
+
+// An assistant turn that ran on kDoc: its palette mutations and final text.
+Step assistantTurn(std::vector<PaletteMutation> mutations, std::optional<QString> finalSVG)
+{
+    return [mutations, finalSVG](TestModel& m) { m.applyAITurn(mutations, finalSVG, kDoc); };
+}
+
+const QString kAssistantText = QStringLiteral(
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><g id="a"><rect fill="#123456" x="0" width="1" height="1"/>)"
+    R"(<circle fill="#00ff00" r="2"/></g><rect fill="#0000ff" width="2" height="2"/></svg>)");
 
 Step undo = [](TestModel& m) { m.undo(); };
 Step redo = [](TestModel& m) { m.redo(); };
@@ -128,6 +139,14 @@ TEST_F(LargeDocumentTest, EditsAndUndoLeaveWhatTheSmallDocumentPathLeaves)
           set("y", "2"), [](TestModel& m) { m.setTarget(QStringLiteral("#0000ff"), QStringLiteral("#111111")); },
           [](TestModel& m) { m.resetEntry(QStringLiteral("#ff0000")); }}},
         {"an edit of no element changes nothing", {select("rect", 7), set("x", "1"), undo}},
+        {"an assistant turn after an edit, then undone",
+         {select("rect", 2), set("x", "4"),
+          assistantTurn({PaletteMutation{"#00ff00", "#aa00aa", std::nullopt}}, kAssistantText), undo, redo}},
+        {"an assistant turn that only recolours, then an edit and undo of both",
+         {assistantTurn({PaletteMutation{"#0000ff", "#bbbbbb", "brand"}}, std::nullopt), select("rect", 1),
+          set("y", "1"), undo, undo}},
+        {"an assistant turn whose text is the current one changes the palette only",
+         {assistantTurn({PaletteMutation{"#ff0000", "#cccccc", std::nullopt}}, kDoc), select("rect", 1), set("y", "1")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -203,6 +222,66 @@ TEST_F(LargeDocumentTest, OvertakenRemapsNeverReachThePageOrTheTree)
     EXPECT_FALSE(after.last().contains(QStringLiteral("circle")));
     ASSERT_TRUE(m.treeRoot());
     EXPECT_EQ(m.treeRoot()->children.size(), 1u);
+}
+
+TEST_F(LargeDocumentTest, TheGUIThreadNeverReadsALargeText)
+{
+    TestModel& m = loaded(Mode::largeOneByOne);
+    const std::size_t before = SVGParser::textsReadOnThisThread();
+    const std::vector<Step> steps = {
+        [](TestModel& m) { m.setTarget(QStringLiteral("#ff0000"), QStringLiteral("#00ffff")); },
+        select("rect", 1), set("x", "5"),
+        assistantTurn({PaletteMutation{"#00ff00", "#aa00aa", std::nullopt}}, kAssistantText),
+        undo, redo, undo, undo,
+        [](TestModel& m) { m.resetAll(); },
+    };
+    for (const Step& step : steps)
+        step(m);
+    finishAllWork(m);
+    EXPECT_EQ(SVGParser::textsReadOnThisThread(), before);
+    EXPECT_EQ(m.loadedSVG(), kDoc);
+    EXPECT_EQ(m.undoManager().count(), 2);
+}
+
+TEST_F(LargeDocumentTest, AnAssistantTurnWaitsForTheEditsBeforeItAndIsDroppedWithItsDocument)
+{
+    TestModel& m = loaded(Mode::largeOneByOne);
+    select("rect", 1)(m);
+    set("x", "5")(m);
+    assistantTurn({}, kAssistantText)(m);
+    ASSERT_TRUE(m.isDocumentWorkPending());
+    EXPECT_EQ(m.loadedSVG(), kDoc) << "both are made on the worker, in order";
+    finishAllWork(m);
+    EXPECT_EQ(m.loadedSVG(), kAssistantText) << "the turn's text replaces the edit made while it ran";
+    ASSERT_EQ(m.undoManager().count(), 2);
+    EXPECT_EQ(m.undoManager().undoText(), QStringLiteral("AI Edit"));
+    EXPECT_EQ(m.toast(), QStringLiteral("AI \u00B7 document"));
+    ASSERT_FALSE(pageLoads().isEmpty());
+    EXPECT_TRUE(pageLoads().last().contains(QStringLiteral("#123456")));
+    ASSERT_TRUE(m.treeRoot());
+    EXPECT_EQ(m.treeRoot()->children.at(0).children.at(0).attributes().at("fill"), "#123456");
+
+    // A turn still waiting when another document comes in never reaches it.
+    select("rect", 1)(m);
+    set("x", "6")(m);
+    assistantTurn({}, kDoc)(m);
+    prompts->unsavedAnswer = DocumentPrompts::UnsavedChoice::discard;
+    const QByteArray other = R"(<svg xmlns="http://www.w3.org/2000/svg"><rect fill="#0000ff" x="0"/></svg>)";
+    m.load(writeFile(QStringLiteral("other.svg"), other));
+    finishAllWork(m);
+    EXPECT_EQ(m.loadedSVG(), QString::fromUtf8(other));
+    EXPECT_EQ(m.undoManager().count(), 0);
+}
+
+TEST_F(LargeDocumentTest, AnEqualTextIngestedAgainGetsItsTreeAndStatus)
+{
+    TestModel& m = loaded(Mode::largeOneByOne);
+    // Equal, but another copy (as an undo step's text is).
+    m.ingest(QString(kDoc.constData(), kDoc.size()), QStringLiteral("again.svg"));
+    finishAllWork(m);
+    ASSERT_TRUE(m.treeRoot());
+    EXPECT_EQ(m.treeRoot()->children.size(), 2u);
+    EXPECT_TRUE(m.status().contains(QStringLiteral("again.svg"))) << m.status().toStdString();
 }
 
 TEST_F(LargeDocumentTest, EditsOfADocumentThatIsReplacedAreDropped)

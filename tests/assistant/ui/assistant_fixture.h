@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,9 +81,13 @@ protected:
 
     ~AssistantFixture() override { model.reset(); }
 
-    TestModel& makeAssistantModel()
+    // largeTextChars: from which size a text is edited on the model's worker (the default's
+    // when none is given).
+    TestModel& makeAssistantModel(std::optional<qsizetype> largeTextChars = std::nullopt)
     {
         AppModelEnvironment environment = fakeEnvironment();
+        if (largeTextChars)
+            environment.largeTextChars = *largeTextChars;
         environment.makeThumbnailCanvas = [this](const QRect&) { return std::make_unique<FakeRasterCanvas>(thumbnails); };
         environment.keychain = &keychain;
         model = std::make_unique<TestModel>(std::move(environment));

@@ -7,6 +7,7 @@
 #include "assistant/engine/ai_client.h"
 #include "assistant/engine/conversation_store.h"
 #include "assistant_fixture.h"
+#include "document/svg_parser.h"
 
 namespace norv {
 namespace {
@@ -160,6 +161,71 @@ TEST_F(CoordinatorRunTest, ToolRoundsEditTheDocumentAsOneUndoStepAndCountRoundsC
     model->undoManager().undo();
     settle();
     EXPECT_EQ(model->loadedSVG(), kDoc);
+}
+
+TEST_F(CoordinatorRunTest, OnALargeDocumentTheTurnIsMadeOnTheWorkerAfterTheEditsAskedForBeforeIt)
+{
+    // Every text of more than 64 characters counts as large here.
+    test::TestModel& m = makeAssistantModel(64);
+    auto idle = [&m] { return !m.isDocumentWorkPending() && !m.isBackgroundWorkRunning(); };
+    m.ingest(kDoc, QStringLiteral("doc.svg"));
+    ASSERT_TRUE(test::waitUntil(idle, 20000));
+    // A mapping: the texts before and after the turn are the mapped ones, made by reading the text.
+    m.setTarget(QStringLiteral("#00ff00"), QStringLiteral("#0000aa"));
+    ASSERT_TRUE(test::waitUntil(idle, 20000));
+    settle();
+    m.markCleanAndClearRecovery();
+    m.undoManager().clear();
+    ScriptedChatServer server({
+        ScriptedChatServer::stream({
+            SSE::toolCall(0, "c1", "set_attributes", {{"node_id", "n1"}, {"attributes", {{"fill", "#123456"}}}}),
+            SSE::done,
+        }),
+        ScriptedChatServer::stream({SSE::content("Done."), SSE::done}),
+    });
+    addProvider(server.baseURL());
+    const std::size_t reads = SVGParser::textsReadOnThisThread();
+    bool madeOnTheWorker = false;
+    QObject::connect(&ai(), &AICoordinator::isRunningChanged, [&] {
+        if (!ai().isRunning())
+            madeOnTheWorker = m.isDocumentWorkPending() && m.loadedSVG() != std::nullopt &&
+                              !m.loadedSVG()->contains(QStringLiteral("#123456"));
+    });
+
+    ai().setPrompt(QStringLiteral("recolour the square"));
+    ai().submit();
+    // Asked for while the run goes: made first, then replaced by the turn's text.
+    m.selectTreeNode(SVGSourceNode("circle", {}, 1, {}, 0, 0));
+    m.setSelectedAttribute(QStringLiteral("r"), QStringLiteral("3"));
+    ASSERT_TRUE(test::waitUntil([&] { return !ai().isRunning() && idle(); }, 20000));
+    settle();
+
+    EXPECT_TRUE(madeOnTheWorker) << "the turn was handed to the model's worker";
+    EXPECT_EQ(SVGParser::textsReadOnThisThread(), reads) << "the GUI thread read no text";
+    ASSERT_TRUE(m.loadedSVG());
+    EXPECT_THAT(m.loadedSVG()->toStdString(), HasSubstr(R"(fill="#123456")"));
+    EXPECT_THAT(m.loadedSVG()->toStdString(), Not(HasSubstr(R"(r="3")")));
+    EXPECT_EQ(m.toast(), QStringLiteral("AI \u00B7 document"));
+    ASSERT_TRUE(m.treeRoot());
+    EXPECT_EQ(m.treeRoot()->children.at(0).attributes().at("fill"), "#123456");
+    EXPECT_EQ(m.treeRoot()->children.at(1).attributes().at("fill"), "#0000aa") << "the tree of the mapped text";
+    ASSERT_EQ(m.undoManager().count(), 2);
+    EXPECT_EQ(m.undoManager().undoText(), QStringLiteral("AI Edit"));
+
+    // Undone on the worker too, step by step back to the text the run started from.
+    m.undo();
+    ASSERT_TRUE(test::waitUntil(idle, 20000));
+    settle();
+    ASSERT_TRUE(m.loadedSVG());
+    EXPECT_THAT(m.loadedSVG()->toStdString(), HasSubstr(R"(r="3")"));
+    EXPECT_THAT(m.loadedSVG()->toStdString(), Not(HasSubstr("#123456")));
+    m.undo();
+    ASSERT_TRUE(test::waitUntil(idle, 20000));
+    settle();
+    EXPECT_EQ(m.loadedSVG(), kDoc);
+    ASSERT_TRUE(m.treeRoot());
+    EXPECT_EQ(m.treeRoot()->children.at(0).attributes().at("fill"), "#ff0000");
+    EXPECT_EQ(SVGParser::textsReadOnThisThread(), reads);
 }
 
 TEST_F(CoordinatorRunTest, AFailedRequestEndsWithTheErrorLineAndNoNoChangesEntry)
