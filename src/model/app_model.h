@@ -543,7 +543,10 @@ private:
                               qint64 colorCount, QElapsedTimer started, quint64 generation);
     void startSavingsEstimate(std::shared_ptr<const std::string> text, qint64 byteCount);
     // Sets the tree, freeing the previous one off the GUI thread.
-    void replaceTreeRoot(std::optional<SVGSourceNode> tree);
+    // Installs tree; the old one is freed on the worker. oldFreed runs on the GUI thread once
+    // it is (at once when there was none), so large allocations that follow need not stack
+    // on top of it.
+    void replaceTreeRoot(std::optional<SVGSourceNode> tree, std::function<void()> oldFreed = {});
     // Recovery file writes of large texts go to the worker (encoding megabytes of JSON would
     // hold the window still); while one is on its way, later writes and clears follow it in
     // order, each replacing any still waiting.

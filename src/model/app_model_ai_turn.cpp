@@ -164,9 +164,10 @@ void AppModel::startLargeAITurn(const std::vector<PaletteMutation>& paletteMutat
             afterUtf8 = currentUtf8;
         }
         turn->table = PaletteLogic::remapTable(entriesAfter);
-        auto mapped = std::make_shared<const std::string>(mappedText(afterUtf8, turn->table));
+        afterUtf8 = mappedText(afterUtf8, turn->table);
+        auto mapped = std::make_shared<const std::string>(std::move(afterUtf8));
+        turn->tree = SVGTreeBuilder().build(mapped).root;
         turn->after = QString::fromStdString(*mapped);
-        turn->tree = SVGTreeBuilder().build(std::move(mapped)).root;
         // Runs on the GUI thread, while the model lives and the document is the same.
         return [this, turn, finalSVG, mutationCount, replacedText = mayReplace] {
             if (turn->replace) {
@@ -182,10 +183,15 @@ void AppModel::startLargeAITurn(const std::vector<PaletteMutation>& paletteMutat
                 latestRemap_->store(++remapGeneration_);
                 remapReloadsCanvas_ = false;
                 std::vector<std::function<void()>> thens = std::exchange(remapThens_, {});
-                replaceTreeRoot(std::move(turn->tree));
-                showMappedOnCanvas(turn->after, [thens] {
-                    for (const auto& then : thens)
-                        then();
+                // The page gets its copy once the old tree is gone, unless newer work came.
+                QPointer<AppModel> weak(this);
+                replaceTreeRoot(std::move(turn->tree), [weak, turn, thens, generation = remapGeneration_] {
+                    if (!weak || generation != weak->remapGeneration_)
+                        return;
+                    weak->showMappedOnCanvas(turn->after, [thens] {
+                        for (const auto& then : thens)
+                            then();
+                    });
                 });
             } else {
                 // The targets changed meanwhile: mapped again with today's.

@@ -2,6 +2,10 @@
 // ingest (paste, sample, recovery, structural edits, undo and redo, the raw editor).
 #include "model/app_model.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
@@ -376,13 +380,28 @@ void AppModel::setRootDimensions(const RootDimensions& dimensions)
         setIntrinsicSize(std::nullopt);
 }
 
-void AppModel::replaceTreeRoot(std::optional<SVGSourceNode> tree)
+void AppModel::replaceTreeRoot(std::optional<SVGSourceNode> tree, std::function<void()> oldFreed)
 {
     // Freeing a large tree takes a while; the GUI thread need not wait for it.
     std::optional<SVGSourceNode> old = std::exchange(treeRoot_, std::nullopt);
     setTreeRoot(std::move(tree));
-    if (old && !old->children.empty())
-        worker_.start([discarded = std::make_shared<SVGSourceNode>(std::move(*old))](std::stop_token) {});
+    if (!old || old->children.empty()) {
+        if (oldFreed)
+            oldFreed();
+        return;
+    }
+    QPointer<AppModel> weak(this);
+    worker_.start([discarded = std::make_shared<SVGSourceNode>(std::move(*old)), weak,
+                   oldFreed = std::move(oldFreed)](std::stop_token) mutable {
+        discarded.reset();
+#ifdef __GLIBC__
+        // Hands the freed pages back: a thread's arena keeps them otherwise, and the next
+        // large allocation elsewhere would come on top.
+        malloc_trim(0);
+#endif
+        if (oldFreed)
+            postTo(weak, [oldFreed = std::move(oldFreed)](AppModel&) { oldFreed(); });
+    });
 }
 
 void AppModel::showIngestedOnCanvas(const QString& mapped, const QString& originName, qint64 byteCount,
@@ -495,7 +514,8 @@ namespace {
 
 struct Remapped {
     bool stale = false;
-    QString mapped;
+    // The mapped text; none when it is the text itself (nothing mapped, or it did not parse).
+    std::shared_ptr<const std::string> mapped;
     std::optional<SVGSourceNode> tree;
     std::optional<QString> error;
 };
@@ -521,11 +541,9 @@ void AppModel::remapLarge(bool reloadCanvas, std::function<void()> then)
             Remapped out;
             auto stale = [&] { return latest->load() != generation; };
             auto utf8 = std::make_shared<std::string>(text.toStdString());
-            out.mapped = text;
             if (!table.empty() && !stale()) {
                 try {
                     *utf8 = processSVG(*utf8, SVGProcessing{table});
-                    out.mapped = QString::fromStdString(*utf8);
                 } catch (const SVGParseError& error) {
                     // Shown unmapped, as a small document is.
                     out.error = QString::fromStdString(error.description());
@@ -535,7 +553,9 @@ void AppModel::remapLarge(bool reloadCanvas, std::function<void()> then)
                 out.stale = true;
                 return out;
             }
-            out.tree = SVGTreeBuilder().build(std::shared_ptr<const std::string>(std::move(utf8))).root;
+            out.tree = SVGTreeBuilder().build(std::shared_ptr<const std::string>(utf8)).root;
+            if (!table.empty() && !out.error)
+                out.mapped = utf8;
             return out;
         },
         [this, generation, text](Remapped out) {
@@ -543,16 +563,35 @@ void AppModel::remapLarge(bool reloadCanvas, std::function<void()> then)
                 return;
             if (out.error)
                 setToast(QStringLiteral("SVG parse failed: ") + *out.error);
-            replaceTreeRoot(std::move(out.tree));
             std::vector<std::function<void()>> thens = std::exchange(remapThens_, {});
             auto runThens = [thens] {
                 for (const auto& then : thens)
                     then();
             };
-            if (std::exchange(remapReloadsCanvas_, false))
-                showMappedOnCanvas(out.mapped, runThens);
-            else
+            if (!std::exchange(remapReloadsCanvas_, false)) {
+                replaceTreeRoot(std::move(out.tree));
                 runThens();
+                return;
+            }
+            // The page's copy of the mapped text is made once the old tree is gone (on the
+            // worker: the new tree shares the bytes), so the two never stack on each other.
+            auto current = [this, generation, text] {
+                return generation == remapGeneration_ && loadedSVG_ && loadedSVG_->constData() == text.constData();
+            };
+            replaceTreeRoot(std::move(out.tree), [this, current, text, mapped = std::move(out.mapped), runThens] {
+                if (!current())
+                    return;
+                if (!mapped) {
+                    showMappedOnCanvas(text, runThens);
+                    return;
+                }
+                offGUIThread<QString>(
+                    worker_, this, [mapped] { return QString::fromStdString(*mapped); },
+                    [this, current, runThens](QString mappedText) {
+                        if (current())
+                            showMappedOnCanvas(mappedText, runThens);
+                    });
+            });
         });
 }
 

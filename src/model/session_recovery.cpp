@@ -32,6 +32,35 @@ int digits(QStringView text, qsizetype pos, int count)
     return value;
 }
 
+// Appends UTF-8 text as the inside of a JSON string, escaped as QJsonDocument escapes it.
+void appendJsonEscaped(QByteArray& out, const QByteArray& text)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(text.constData() + run, i - run);
+        run = i + 1;
+        out.append('\\');
+        switch (c) {
+        case '"': out.append('"'); break;
+        case '\\': out.append('\\'); break;
+        case '\b': out.append('b'); break;
+        case '\f': out.append('f'); break;
+        case '\n': out.append('n'); break;
+        case '\r': out.append('r'); break;
+        case '\t': out.append('t'); break;
+        default:
+            out.append("u00", 3);
+            out.append(hex[c >> 4]);
+            out.append(hex[c & 0xf]);
+        }
+    }
+    out.append(text.constData() + run, text.size() - run);
+}
+
 } // namespace
 
 QString formatTimestamp(const QDateTime& time)
@@ -73,10 +102,25 @@ QByteArray encodeSnapshot(const SessionSnapshot& snapshot)
         root.insert(QStringLiteral("sourceBookmark"), QString::fromLatin1(snapshot.sourceBookmark->toBase64()));
     if (snapshot.sourceURLPath)
         root.insert(QStringLiteral("sourceURLPath"), *snapshot.sourceURLPath);
-    root.insert(QStringLiteral("svgText"), snapshot.svgText);
+    // The text goes in last, escaped straight into the output: a JSON value of a document of
+    // many megabytes would cost several copies of it at once.
+    root.insert(QStringLiteral("svgText"), QString());
     root.insert(QStringLiteral("timestamp"), formatTimestamp(snapshot.timestamp));
     // QJsonObject keeps its keys sorted, so the indented output is in key order.
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    const QByteArray frame = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    // A top-level key stands at the start of a line; values never hold a raw line break.
+    const QByteArray slot = QByteArrayLiteral("\n    \"svgText\": \"\"");
+    const qsizetype at = frame.indexOf(slot);
+    if (at < 0)
+        return frame;
+    const QByteArray text = snapshot.svgText.toUtf8();
+    const qsizetype valueAt = at + slot.size() - 1; // between the quotes
+    QByteArray out;
+    out.reserve(frame.size() + text.size() + text.size() / 16);
+    out.append(frame.constData(), valueAt);
+    appendJsonEscaped(out, text);
+    out.append(frame.constData() + valueAt, frame.size() - valueAt);
+    return out;
 }
 
 std::optional<SessionSnapshot> decodeSnapshot(const QByteArray& json)

@@ -83,6 +83,38 @@ TEST(SnapshotCodingTest, PrettyPrintedWithSortedKeys)
     EXPECT_EQ(decodeSnapshot(json), s);
 }
 
+TEST(SnapshotCodingTest, TheTextIsWrittenAsTheJSONWriterWritesIt)
+{
+    // Everything a text escapes, a path that looks like the text's key, and no source at all.
+    const QString texts[] = {
+        QString(),
+        QStringLiteral("<svg>\"quoted\" back\\slash /solidus\n\r\t\b\f</svg>"),
+        QStringLiteral("controls ") + QChar(1) + QChar(0x1f) + QChar(0x7f) + QStringLiteral(" and \u00e9\u263a\U0001F600"),
+    };
+    for (const QString& text : texts) {
+        for (bool withSource : {true, false}) {
+            SessionSnapshot s = sampleSnapshot();
+            s.svgText = text;
+            if (withSource)
+                s.sourceURLPath = QStringLiteral("/tmp/\n    \"svgText\": \"\".svg");
+            else
+                s.sourceURLPath.reset();
+            QJsonObject root;
+            QJsonObject mappings;
+            for (auto it = s.paletteMappings.cbegin(); it != s.paletteMappings.cend(); ++it)
+                mappings.insert(it.key(), it.value());
+            root.insert(QStringLiteral("paletteMappings"), mappings);
+            if (s.sourceURLPath)
+                root.insert(QStringLiteral("sourceURLPath"), *s.sourceURLPath);
+            root.insert(QStringLiteral("svgText"), s.svgText);
+            root.insert(QStringLiteral("timestamp"), formatTimestamp(s.timestamp));
+            const QByteArray json = encodeSnapshot(s);
+            EXPECT_EQ(json, QJsonDocument(root).toJson(QJsonDocument::Indented)) << json.constData();
+            EXPECT_EQ(decodeSnapshot(json), s);
+        }
+    }
+}
+
 TEST(SnapshotCodingTest, AbsentSourceLeavesBothKeysOut)
 {
     SessionSnapshot s = sampleSnapshot();
