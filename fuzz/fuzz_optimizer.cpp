@@ -1,5 +1,6 @@
 // Any bytes: what parses goes through Tier A and the colour remap without failing, and
-// the optimised text parses again. The text scanners also see the raw bytes.
+// the optimised text parses again; the remap written while reading gives the very text the
+// remapped tree gives (or the same error). The text scanners also see the raw bytes.
 #include "document/canon_hex.h"
 #include "document/color_math.h"
 #include "document/passes/cleanup_numeric_values.h"
@@ -9,6 +10,7 @@
 #include "document/style_rewriter.h"
 #include "document/svg_parser.h"
 #include "document/svg_pipeline.h"
+#include "document/svg_processing.h"
 #include "document/svg_serializer.h"
 
 #include <cstdint>
@@ -30,9 +32,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     norv::RemoveUselessDefsPass::collectURLReferences(text, ids);
     (void)norv::StyleRewriter::rewriteDeclarations(text, {"fill", "stroke"},
                                                    norv::ConvertColorsPass::shorten);
+    const norv::ColorRemapPass::Table table{{"#000000", "#ffffff"}, {"#ff0000", "url(#x)"}, {"#0000ff", "#12345680"}};
+    std::string streamed;
+    std::string streamError;
+    try {
+        streamed = norv::processSVG(text, norv::SVGProcessing{table});
+    } catch (const norv::SVGParseError& error) {
+        streamError = error.description();
+    }
     try {
         norv::SVGDocument doc = norv::SVGParser().parse(text);
-        norv::ColorRemapPass({{"#000000", "#ffffff"}, {"#ff0000", "url(#x)"}}).run(doc);
+        norv::ColorRemapPass(table).run(doc);
+        if (!streamError.empty() || streamed != norv::SVGSerializer::serialize(doc))
+            std::abort(); // the two ways of remapping differ
         norv::SVGPipeline::tierA(3).run(doc);
         std::string out = norv::SVGSerializer::serialize(doc);
         try {
@@ -40,7 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const norv::SVGParseError&) {
             std::abort(); // the optimiser wrote text that no longer parses
         }
-    } catch (const norv::SVGParseError&) {
+    } catch (const norv::SVGParseError& error) {
+        if (streamError != error.description())
+            std::abort(); // one way read the text, the other did not (or failed elsewhere)
     }
     return 0;
 }
