@@ -582,6 +582,8 @@ private:
     // once, the comparisons, scan, mappings and tree on the worker.
     void startLargeAITurn(const std::vector<PaletteMutation>& paletteMutations, const std::optional<QString>& finalSVG,
                           const std::optional<QString>& originalSVG);
+    // Sets the targets and token names a turn asked for; whether any row changed.
+    bool applyAIPaletteMutations(const std::vector<PaletteMutation>& paletteMutations);
     // The dirty flag, recovery snapshot, state, undo step and toast of an applied turn.
     void finishAITurn(const QString& before, const QString& after, std::size_t mutationCount, bool replacedText);
     // Dirty flag, recovery snapshot and the canvas work of a palette change.

@@ -34,13 +34,7 @@ void AppModel::applyAITurn(const std::vector<PaletteMutation>& paletteMutations,
     // The mapped text as the user saw it before the turn: the undo step's before text.
     const QString before = applyMappings(loadedSVG_.value_or(QString()));
 
-    bool paletteChanged = false;
-    if (!paletteMutations.empty()) {
-        auto entries = entries_;
-        paletteChanged = AITurnLogic::applyPaletteMutations(entries, paletteMutations, codegen_->persistedTokens);
-        if (paletteChanged)
-            setEntries(std::move(entries));
-    }
+    const bool paletteChanged = applyAIPaletteMutations(paletteMutations);
 
     // The final text is compared with the run's starting text and with the current text,
     // never those two with each other: edits made while the run went are replaced too.
@@ -92,6 +86,17 @@ void AppModel::applyAITurn(const std::vector<PaletteMutation>& paletteMutations,
     finishAITurn(before, after, paletteMutations.size(), finalSVG && !batchMode_);
 }
 
+bool AppModel::applyAIPaletteMutations(const std::vector<PaletteMutation>& paletteMutations)
+{
+    if (paletteMutations.empty())
+        return false;
+    auto entries = entries_;
+    if (!AITurnLogic::applyPaletteMutations(entries, paletteMutations, codegen_->persistedTokens))
+        return false;
+    setEntries(std::move(entries));
+    return true;
+}
+
 void AppModel::finishAITurn(const QString& before, const QString& after, std::size_t mutationCount, bool replacedText)
 {
     setDirty(true);
@@ -134,13 +139,7 @@ void AppModel::startLargeAITurn(const std::vector<PaletteMutation>& paletteMutat
 {
     // The mutations are small and touch the stored token names: made here, in order.
     const RemapTable tableBefore = PaletteLogic::remapTable(entries_);
-    bool paletteChanged = false;
-    if (!paletteMutations.empty()) {
-        auto entries = entries_;
-        paletteChanged = AITurnLogic::applyPaletteMutations(entries, paletteMutations, codegen_->persistedTokens);
-        if (paletteChanged)
-            setEntries(std::move(entries));
-    }
+    const bool paletteChanged = applyAIPaletteMutations(paletteMutations);
     const bool mayReplace = finalSVG && !batchMode_;
     if (!paletteChanged && !mayReplace)
         return;
