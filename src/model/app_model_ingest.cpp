@@ -391,13 +391,14 @@ void AppModel::replaceTreeRoot(std::optional<SVGSourceNode> tree, std::function<
         return;
     }
     QPointer<AppModel> weak(this);
-    worker_.start([discarded = std::make_shared<SVGSourceNode>(std::move(*old)), weak,
+    worker_.start([discarded = std::make_shared<SVGSourceNode>(std::move(*old)), weak, trim = isLargeText(),
                    oldFreed = std::move(oldFreed)](std::stop_token) mutable {
         discarded.reset();
 #ifdef __GLIBC__
-        // Hands the freed pages back: a thread's arena keeps them otherwise, and the next
-        // large allocation elsewhere would come on top.
-        malloc_trim(0);
+        // Hands the freed pages of a large tree back: a thread's arena keeps them otherwise,
+        // and the next large allocation elsewhere would come on top.
+        if (trim)
+            malloc_trim(0);
 #endif
         if (oldFreed)
             postTo(weak, [oldFreed = std::move(oldFreed)](AppModel&) { oldFreed(); });
