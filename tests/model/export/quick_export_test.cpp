@@ -584,6 +584,50 @@ TEST_F(QuickExportTest, BatchCancelledDuringTheFirstFile)
     EXPECT_TRUE(revealed.isEmpty());
 }
 
+TEST_F(QuickExportTest, BatchOnSeveralPagesReportsInListOrderAndClosesEveryPage)
+{
+    TestModel& m = quickModel();
+    ExportEnvironment& environment = m.exportEnvironment();
+    environment.batchPages = 3;
+    configure(m, {ExportPreset::builtinWeb(), ExportPreset::builtinIOS()});
+    const QString unloadable = QStringLiteral(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 8 8\"><rect fill=\"#123456\" width=\"8\" height=\"8\"/></svg>");
+    const std::vector<BatchFile> files = batchOf({{"a.svg", QString::fromUtf8(kIcon)},
+                                                  {"b.svg", unloadable},
+                                                  {"c.svg", QString::fromUtf8(kIcon)},
+                                                  {"d.svg", QString::fromUtf8(kIcon)},
+                                                  {"e.svg", QString::fromUtf8(kIcon)}});
+    script->failOn = "/c/c";
+    m.setBatchSession(files);
+    m.setBatchMode(true);
+    std::vector<std::int64_t> progress;
+    QObject::connect(&m, &AppModel::exportProgressChanged, [&] {
+        if (m.exportProgress())
+            progress.push_back(m.exportProgress()->completed);
+    });
+    m.runQuickExport();
+    ASSERT_TRUE(finished(m));
+    EXPECT_EQ(progress, (std::vector<std::int64_t>{0, 1, 2, 4, 5, 6, 7, 8, 9, 10}));
+    const std::vector<BatchFileStatus>& report = m.batchExportReport();
+    ASSERT_EQ(report.size(), 5u);
+    const std::vector<BatchFileStatus::Outcome> outcomes{BatchFileStatus::Outcome::ok, BatchFileStatus::Outcome::failed,
+                                                         BatchFileStatus::Outcome::failed, BatchFileStatus::Outcome::ok,
+                                                         BatchFileStatus::Outcome::ok};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(report[i].id, files[i].id);
+        EXPECT_EQ(report[i].outcome, outcomes[i]) << i;
+    }
+    EXPECT_TRUE(report[1].errorText->startsWith(QStringLiteral("Renderer load failed: ")));
+    EXPECT_TRUE(report[2].errorText->contains(QStringLiteral("disk full")));
+    const std::int64_t iosJobs = ExportPlanner::plan("a", {8, 8}, ExportPreset::builtinIOS(), "/x").jobs.size();
+    EXPECT_EQ(m.toast(), QStringLiteral("Quick Export · 4/5 files, %1 outputs · 4 skipped").arg(3 * (2 + iosJobs)));
+    EXPECT_EQ(script->loads, 5) << "each file loaded once, on one of the pages";
+    EXPECT_TRUE(test::waitUntil([&] {
+        std::lock_guard lock(script->mutex);
+        return script->closed == 3;
+    })) << "every page of the run is closed";
+}
+
 TEST_F(QuickExportTest, ANewerExportKeepsItsSheet)
 {
     TestModel& m = documentModel();
