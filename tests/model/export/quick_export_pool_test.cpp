@@ -32,7 +32,7 @@ struct PoolScript {
     std::atomic<int> mostAtOnce{0};
     std::atomic<int> rendered{0};
     std::set<std::string> failingParts;
-    std::function<void()> onRender;
+    std::function<void(int renders)> onRender; // with the number of renders so far
     std::mutex mutex;
     std::set<std::string> started; // texts loaded (or created with)
 };
@@ -62,9 +62,9 @@ public:
         int most = script_.mostAtOnce.load();
         while (now > most && !script_.mostAtOnce.compare_exchange_weak(most, now)) {
         }
-        ++script_.rendered;
+        const int renders = ++script_.rendered;
         if (script_.onRender)
-            script_.onRender();
+            script_.onRender(renders);
         std::this_thread::sleep_for(std::chrono::milliseconds(2 * (std::hash<std::string>{}(current) % 4)));
         --script_.working;
         if (stop.stop_requested())
@@ -210,8 +210,8 @@ TEST(QuickExportPool, CancellingStartsNoFurtherFile)
     const fs::path folder = dir.path() / "Quick";
     PoolScript script;
     std::stop_source stop;
-    script.onRender = [&] {
-        if (script.rendered.load() == 7)
+    script.onRender = [&](int renders) {
+        if (renders == 7)
             stop.request_stop();
     };
     std::vector<std::unique_ptr<PoolPage>> pool;
