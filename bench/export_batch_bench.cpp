@@ -3,7 +3,8 @@
 // export environment with its pool of off-screen pages, real writers), against resvg-js
 // rendering and writing the same files in the same run. Prints files per second of both,
 // their ratio, the machine's load, and the time of each step for one page working alone
-// (swap the document in, raster in the page, transfer, decode, PNG encode, write).
+// (swap the document in, raster in the page, transfer, decode, PNG encode, write). The
+// same batch through Quick Export, on one page and on the pool, gives its files per second.
 //
 // resvg-js comes from bench/resvg (pinned by its package-lock) and is installed with npm
 // into build/bench-resvg on first use; without it only our figures are printed.
@@ -163,6 +164,58 @@ void BM_NorvBatchPNG256(benchmark::State& state)
 }
 BENCHMARK(BM_NorvBatchPNG256)->Arg(1)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+double gQuickOnePage = 0;
+double gQuickPool = 0;
+
+// The whole batch through Quick Export (one saved preset, PNG at 256 px) with `pages`
+// off-screen pages (0: the application's pool), each run into a fresh Quick Export folder.
+void BM_NorvQuickExportPNG256(benchmark::State& state)
+{
+    if (corpusSize() == 0) {
+        state.SkipWithError("no shared icons");
+        return;
+    }
+    BatchApp& a = app();
+    const int pages = state.range(0) > 0 ? static_cast<int>(state.range(0)) : batchPageCount();
+    a.environment->batchPages = pages;
+    ExportPreset preset = png256();
+    preset.id = Uuid::random();
+    preset.name = "PNG 256";
+    preset.isBuiltin = false;
+    if (const std::optional<QString> failure = a.model->savePreset(preset)) {
+        state.SkipWithError(failure->toStdString().c_str());
+        return;
+    }
+    const QUuid id = QUuid::fromString(QString::fromStdString(preset.id.string()));
+    int run = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path out = workDir() / ("quick-out-" + std::to_string(pages) + "-" + std::to_string(run++));
+        fs::create_directories(out);
+        if (!a.model->setQuickExportConfig(QUrl::fromLocalFile(QString::fromStdString(out.string())), {id})) {
+            state.SkipWithError("the Quick Export folder was refused");
+            return;
+        }
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        a.model->runQuickExport();
+        spinUntil([&] { return !a.model->isExportRunning(); });
+        seconds += static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        const QString expected = QStringLiteral("Quick Export \u00b7 %1/%1 files").arg(corpusSize());
+        if (!a.model->toast() || !a.model->toast()->startsWith(expected)) {
+            state.SkipWithError("the Quick Export did not finish");
+            return;
+        }
+    }
+    const double files = static_cast<double>(corpusSize()) * static_cast<double>(state.iterations());
+    state.counters["files/s"] = files / seconds;
+    state.counters["pages"] = pages;
+    (state.range(0) == 1 ? gQuickOnePage : gQuickPool) = files / seconds;
+}
+BENCHMARK(BM_NorvQuickExportPNG256)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 fs::path resvgDir()
 {
     const fs::path dir = NORV_RESVG_DIR;
@@ -290,6 +343,9 @@ int main(int argc, char** argv)
         std::printf("; ratio %.2f (goal >= 0.75)\n", gNorvRate / gResvgRate);
     else
         std::printf(" (ratio not measured)\n");
+    if (gQuickOnePage > 0 || gQuickPool > 0)
+        std::printf("  Quick Export of the batch (one preset): one page %.1f files/s, %d pages %.1f files/s\n",
+                    gQuickOnePage, batchPageCount(), gQuickPool);
     std::printf("  one page alone, ms per file: swap %.2f, raster in page %.2f, transfer %.2f, decode %.2f, "
                 "PNG encode %.2f, write %.2f\n",
                 gSteps.swap, gSteps.page, gSteps.transfer, gSteps.decode, gSteps.encode, gSteps.write);
