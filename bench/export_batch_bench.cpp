@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -125,41 +126,63 @@ double gNorvRate = 0;
 double gResvgRate = 0;
 int gPages = 0;
 
-// The whole batch through AppModel::runBatchPresetExport, with `pages` off-screen pages.
-void BM_NorvBatchPNG256(benchmark::State& state)
+// Runs the whole batch once per iteration with `pages` off-screen pages (0: the
+// application's pool): prepare(out) points the run at a fresh folder, start() starts it, and
+// the run must end with a toast beginning with doneToast. Returns files per second, 0 when
+// it was skipped.
+double timeBatchRuns(benchmark::State& state, const std::string& name,
+                     const std::function<bool(const fs::path& out)>& prepare, const std::function<void()>& start,
+                     const QString& doneToast)
 {
     if (corpusSize() == 0) {
         state.SkipWithError("no shared icons");
-        return;
+        return 0;
     }
     BatchApp& a = app();
     const int pages = state.range(0) > 0 ? static_cast<int>(state.range(0)) : batchPageCount();
     a.environment->batchPages = pages;
-    const ExportPreset preset = png256();
     int run = 0;
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const fs::path out = workDir() / ("norv-out-" + std::to_string(pages) + "-" + std::to_string(run++));
+        const fs::path out = workDir() / (name + "-out-" + std::to_string(pages) + "-" + std::to_string(run++));
         fs::create_directories(out);
-        a.prompts->folder = QUrl::fromLocalFile(QString::fromStdString(out.string()));
+        if (!prepare(out)) {
+            state.SkipWithError("the run could not be prepared");
+            return 0;
+        }
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        a.model->runBatchPresetExport(preset);
+        start();
         spinUntil([&] { return !a.model->isExportRunning(); });
         seconds += static_cast<double>(timer.nsecsElapsed()) / 1e9;
-        if (!a.model->toast() || !a.model->toast()->startsWith(QStringLiteral("Batch preset done"))) {
+        if (!a.model->toast() || !a.model->toast()->startsWith(doneToast)) {
             state.SkipWithError("the batch did not finish");
-            return;
+            return 0;
         }
     }
     const double files = static_cast<double>(corpusSize()) * static_cast<double>(state.iterations());
     state.counters["files/s"] = files / seconds;
     state.counters["pages"] = pages;
+    return files / seconds;
+}
+
+// The whole batch through AppModel::runBatchPresetExport.
+void BM_NorvBatchPNG256(benchmark::State& state)
+{
+    BatchApp& a = app();
+    const ExportPreset preset = png256();
+    const double rate = timeBatchRuns(
+        state, "norv",
+        [&](const fs::path& out) {
+            a.prompts->folder = QUrl::fromLocalFile(QString::fromStdString(out.string()));
+            return true;
+        },
+        [&] { a.model->runBatchPresetExport(preset); }, QStringLiteral("Batch preset done"));
     if (state.range(0) == 0) {
-        gNorvRate = files / seconds;
-        gPages = pages;
+        gNorvRate = rate;
+        gPages = batchPageCount();
     }
 }
 BENCHMARK(BM_NorvBatchPNG256)->Arg(1)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -167,17 +190,11 @@ BENCHMARK(BM_NorvBatchPNG256)->Arg(1)->Arg(4)->Arg(0)->Unit(benchmark::kMillisec
 double gQuickOnePage = 0;
 double gQuickPool = 0;
 
-// The whole batch through Quick Export (one saved preset, PNG at 256 px) with `pages`
-// off-screen pages (0: the application's pool), each run into a fresh Quick Export folder.
+// The whole batch through Quick Export, one saved preset (PNG at 256 px), each run into a
+// fresh Quick Export folder.
 void BM_NorvQuickExportPNG256(benchmark::State& state)
 {
-    if (corpusSize() == 0) {
-        state.SkipWithError("no shared icons");
-        return;
-    }
     BatchApp& a = app();
-    const int pages = state.range(0) > 0 ? static_cast<int>(state.range(0)) : batchPageCount();
-    a.environment->batchPages = pages;
     ExportPreset preset = png256();
     preset.id = Uuid::random();
     preset.name = "PNG 256";
@@ -187,32 +204,13 @@ void BM_NorvQuickExportPNG256(benchmark::State& state)
         return;
     }
     const QUuid id = QUuid::fromString(QString::fromStdString(preset.id.string()));
-    int run = 0;
-    double seconds = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const fs::path out = workDir() / ("quick-out-" + std::to_string(pages) + "-" + std::to_string(run++));
-        fs::create_directories(out);
-        if (!a.model->setQuickExportConfig(QUrl::fromLocalFile(QString::fromStdString(out.string())), {id})) {
-            state.SkipWithError("the Quick Export folder was refused");
-            return;
-        }
-        state.ResumeTiming();
-        QElapsedTimer timer;
-        timer.start();
-        a.model->runQuickExport();
-        spinUntil([&] { return !a.model->isExportRunning(); });
-        seconds += static_cast<double>(timer.nsecsElapsed()) / 1e9;
-        const QString expected = QStringLiteral("Quick Export \u00b7 %1/%1 files").arg(corpusSize());
-        if (!a.model->toast() || !a.model->toast()->startsWith(expected)) {
-            state.SkipWithError("the Quick Export did not finish");
-            return;
-        }
-    }
-    const double files = static_cast<double>(corpusSize()) * static_cast<double>(state.iterations());
-    state.counters["files/s"] = files / seconds;
-    state.counters["pages"] = pages;
-    (state.range(0) == 1 ? gQuickOnePage : gQuickPool) = files / seconds;
+    const double rate = timeBatchRuns(
+        state, "quick",
+        [&](const fs::path& out) {
+            return a.model->setQuickExportConfig(QUrl::fromLocalFile(QString::fromStdString(out.string())), {id});
+        },
+        [&] { a.model->runQuickExport(); }, QStringLiteral("Quick Export \u00b7 %1/%1 files").arg(corpusSize()));
+    (state.range(0) == 1 ? gQuickOnePage : gQuickPool) = rate;
 }
 BENCHMARK(BM_NorvQuickExportPNG256)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -3,18 +3,14 @@
 // cancelling starts no further file and counts the files that were on a page.
 #include "model/export/quick_export.h"
 
+#include "pool_page.h"
 #include "test_data.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <mutex>
 #include <set>
-#include <thread>
 
 namespace norv {
 namespace {
@@ -24,60 +20,8 @@ using test::TempDir;
 namespace fs = std::filesystem;
 using Outcome = BatchFileStatus::Outcome;
 
-// Pages of one run: each holds the text it was last given and writes it into each job's
-// file after a pause that differs per text (so files finish out of order); texts holding
-// "unloadable" fail to load, jobs whose path holds a failing part fail to write.
-struct PoolScript {
-    std::atomic<int> working{0};
-    std::atomic<int> mostAtOnce{0};
-    std::atomic<int> rendered{0};
-    std::set<std::string> failingParts;
-    std::function<void(int renders)> onRender; // with the number of renders so far
-    std::mutex mutex;
-    std::set<std::string> started; // texts loaded (or created with)
-};
-
-class PoolPage final : public BatchRendererHost, public ExportRenderer {
-public:
-    explicit PoolPage(PoolScript& script) : script_(script) {}
-    std::string current;
-
-    void create(const std::string& svg, std::stop_token stop) override { load(svg, stop); }
-    void load(const std::string& svg, std::stop_token) override
-    {
-        {
-            std::lock_guard lock(script_.mutex);
-            script_.started.insert(svg);
-        }
-        if (svg.find("unloadable") != std::string::npos)
-            throw std::runtime_error("page said no");
-        current = svg;
-    }
-    ExportRenderer& renderer() override { return *this; }
-    void close() override {}
-
-    void render(const ExportJob& job, std::stop_token stop) override
-    {
-        const int now = ++script_.working;
-        int most = script_.mostAtOnce.load();
-        while (now > most && !script_.mostAtOnce.compare_exchange_weak(most, now)) {
-        }
-        const int renders = ++script_.rendered;
-        if (script_.onRender)
-            script_.onRender(renders);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2 * (std::hash<std::string>{}(current) % 4)));
-        --script_.working;
-        if (stop.stop_requested())
-            throw ExportError::cancelled();
-        for (const std::string& part : script_.failingParts)
-            if (job.outputURL.string().find(part) != std::string::npos)
-                throw ExportError::writeFailed(job.outputURL, "disk full");
-        std::ofstream(job.outputURL, std::ios::binary) << current;
-    }
-
-private:
-    PoolScript& script_;
-};
+using test::FakePool;
+using test::PoolScript;
 
 BatchFile file(const std::string& path, std::string svg)
 {
@@ -113,26 +57,20 @@ struct PoolRun {
 PoolRun runOn(int pages, const std::vector<BatchFile>& files, const std::vector<ExportPreset>& presets,
           const std::set<std::string>& failingParts, const fs::path& folder)
 {
-    PoolScript script;
-    script.failingParts = failingParts;
-    std::vector<std::unique_ptr<PoolPage>> pool;
-    for (int k = 0; k < pages; ++k)
-        pool.push_back(std::make_unique<PoolPage>(script));
-    std::vector<BatchRendererHost*> more;
-    for (int k = 1; k < pages; ++k)
-        more.push_back(pool[static_cast<std::size_t>(k)].get());
+    FakePool pool(pages);
+    pool.script.failingParts = failingParts;
     PoolRun run;
     run.result = QuickExport::runBatch(
-        files, presets, folder, BatchRunSettings{{}, false, 3}, *pool.front(), {},
+        files, presets, folder, BatchRunSettings{{}, false, 3}, pool.first(), {},
         [&](std::int64_t done, std::int64_t total) {
             EXPECT_EQ(total, static_cast<std::int64_t>(files.size() * presets.size()));
             run.progress.push_back(done);
         },
-        more);
+        pool.more());
     for (const auto& entry : fs::recursive_directory_iterator(folder))
         if (entry.is_regular_file())
             run.tree[fs::relative(entry.path(), folder).string()] = readFile(entry.path());
-    run.mostAtOnce = script.mostAtOnce.load();
+    run.mostAtOnce = pool.script.mostAtOnce.load();
     return run;
 }
 
@@ -208,19 +146,14 @@ TEST(QuickExportPool, CancellingStartsNoFurtherFile)
     const std::vector<ExportPreset> presets{preset("Web", ManifestKind::none), preset("More", ManifestKind::none)};
     TempDir dir;
     const fs::path folder = dir.path() / "Quick";
-    PoolScript script;
+    FakePool pool(3);
+    const PoolScript& script = pool.script;
     std::stop_source stop;
-    script.onRender = [&](int renders) {
-        if (renders == 7)
-            stop.request_stop();
-    };
-    std::vector<std::unique_ptr<PoolPage>> pool;
-    for (int k = 0; k < 3; ++k)
-        pool.push_back(std::make_unique<PoolPage>(script));
+    pool.stopAt(7, stop);
     std::vector<std::int64_t> progress;
     const QuickExport::BatchResult result = QuickExport::runBatch(
-        files, presets, folder, BatchRunSettings{{}, false, 3}, *pool[0], stop.get_token(),
-        [&](std::int64_t done, std::int64_t) { progress.push_back(done); }, {pool[1].get(), pool[2].get()});
+        files, presets, folder, BatchRunSettings{{}, false, 3}, pool.first(), stop.get_token(),
+        [&](std::int64_t done, std::int64_t) { progress.push_back(done); }, pool.more());
 
     EXPECT_EQ(result.ending, QuickExport::BatchResult::Ending::cancelled);
     EXPECT_TRUE(result.report.empty());
