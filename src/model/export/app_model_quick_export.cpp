@@ -7,9 +7,7 @@
 
 #include <QFile>
 
-#include <algorithm>
 #include <filesystem>
-#include <memory>
 #include <stop_token>
 
 #include "model/export/export_environment.h"
@@ -199,12 +197,7 @@ void AppModel::runBatchQuickExport()
     ExportEnvironment& environment = exportEnvironment();
     auto state = std::make_shared<ExportTaskState>();
     state->renderer = environment.makeRenderer ? environment.makeRenderer() : makeUnavailableRunRenderer();
-    // More pages only help with more files; each is made at its first document.
-    const std::size_t pages =
-        std::min<std::size_t>(static_cast<std::size_t>(std::max(1, environment.batchPages)), files.size());
-    if (environment.makeRenderer)
-        for (std::size_t k = 1; k < pages; ++k)
-            state->moreRenderers.push_back(environment.makeRenderer());
+    state->addBatchRenderers(environment, files.size());
     exportTask_ = state;
     QPointer<AppModel> weak(this);
 
@@ -212,22 +205,16 @@ void AppModel::runBatchQuickExport()
                    settings](std::stop_token modelGone) {
         // A model that goes away stops its run as cancelling does.
         const std::stop_callback stopWithModel(modelGone, [state] { state->stop.request_stop(); });
-        RunRendererHost host(*state->renderer);
-        std::vector<std::unique_ptr<RunRendererHost>> moreHosts;
-        std::vector<BatchRendererHost*> more;
-        for (const auto& renderer : state->moreRenderers) {
-            moreHosts.push_back(std::make_unique<RunRendererHost>(*renderer));
-            more.push_back(moreHosts.back().get());
-        }
+        RunRendererHosts hosts(*state->renderer, state->moreRenderers);
         const QuickExport::BatchResult result = QuickExport::runBatch(
-            files, presets, folder, settings, host, state->stop.get_token(),
+            files, presets, folder, settings, hosts.first(), state->stop.get_token(),
             [state, weak](std::int64_t pairsDone, std::int64_t pairTotal) {
                 postToGUI([state, weak, pairsDone, pairTotal] {
                     if (weak && weak->exportTask_ == state)
                         weak->setExportProgress(ExportProgress{pairsDone, pairTotal, std::nullopt});
                 });
             },
-            more);
+            hosts.more());
         const int presetCount = static_cast<int>(presets.size());
         const bool done = result.ending == QuickExport::BatchResult::Ending::done;
         postToGUI([state, weak, result, done, folder, presetCount] {

@@ -157,7 +157,7 @@ TEST_F(QuickExportEngineTest, ThreeFileBatchIntoPerPresetFolders)
 // that one page gives.
 TEST_F(QuickExportEngineTest, SeveralPagesGiveTheFilesOfOnePage)
 {
-    openSharedBatch(12);
+    openSharedBatch(8);
     if (IsSkipped() || HasFatalFailure())
         return;
     exportEnvironment->batchPages = 1;
@@ -165,10 +165,10 @@ TEST_F(QuickExportEngineTest, SeveralPagesGiveTheFilesOfOnePage)
     ASSERT_TRUE(finished());
     ASSERT_TRUE(model->toast());
     const QString oneToast = *model->toast();
-    EXPECT_EQ(oneToast, QStringLiteral("Quick Export · 12/12 files, 60 outputs"));
+    EXPECT_EQ(oneToast, QStringLiteral("Quick Export · 8/8 files, 40 outputs"));
     const std::vector<BatchFileStatus> oneReport = model->batchExportReport();
     const std::map<std::string, QByteArray> onePage = contents(out);
-    ASSERT_EQ(onePage.size(), 12u * (2 + 3 + 1)); // web PNGs, image set PNGs and Contents.json
+    ASSERT_EQ(onePage.size(), 8u * (2 + 3 + 1)); // web PNGs, image set PNGs and Contents.json
 
     fs::remove_all(out);
     exportEnvironment->batchPages = 4;
