@@ -214,6 +214,51 @@ void BM_NorvQuickExportPNG256(benchmark::State& state)
 }
 BENCHMARK(BM_NorvQuickExportPNG256)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// One document (a shared flag, 640 × 480) through Quick Export by every built-in preset:
+// all its sizes and formats on the one page of a single-document run.
+void BM_NorvQuickExportDocument(benchmark::State& state)
+{
+    const fs::path icon = test::sharedDir() / "data" / "icons" / "flag-icons" / "dk.svg";
+    if (!fs::exists(icon)) {
+        state.SkipWithError("shared icons not found");
+        return;
+    }
+    auto defaults = UserDefaults::openFile(QString::fromStdString((workDir() / "Document.json").string()));
+    std::shared_ptr<SVGCanvas> page;
+    AppModelEnvironment env;
+    env.makeCanvas = liveCanvasFactory(&page);
+    env.defaults = defaults.get();
+    env.supportFolder = QString::fromStdString((workDir() / "document-support").string());
+    AppModel model(std::move(env));
+    model.setExportEnvironment(makeStandardExportEnvironment());
+    model.load(QUrl::fromLocalFile(QString::fromStdString(icon.string())));
+    spinUntil([&] { return model.loadedSVG().has_value(); });
+    QList<QUuid> ids;
+    for (const ExportPreset& preset : ExportPreset::builtins())
+        ids << QUuid::fromString(QString::fromStdString(preset.id.string()));
+    int run = 0;
+    std::int64_t files = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path out = workDir() / ("document-out-" + std::to_string(run++));
+        fs::create_directories(out);
+        if (!model.setQuickExportConfig(QUrl::fromLocalFile(QString::fromStdString(out.string())), ids)) {
+            state.SkipWithError("the Quick Export folder was refused");
+            return;
+        }
+        state.ResumeTiming();
+        model.runQuickExport();
+        spinUntil([&] { return !model.isExportRunning(); });
+        if (!model.toast() || !model.toast()->startsWith(QStringLiteral("Quick Export \u00b7 "))) {
+            state.SkipWithError("the Quick Export did not finish");
+            return;
+        }
+        files += model.toast()->section(u' ', 3, 3).toLongLong();
+    }
+    state.counters["files"] = static_cast<double>(files) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_NorvQuickExportDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 fs::path resvgDir()
 {
     const fs::path dir = NORV_RESVG_DIR;
