@@ -4,6 +4,7 @@
 
 #include "codegen/codegen_format.h"
 #include "codegen/identifier.h"
+#include "codegen/targets/native_support.h"
 #include "codegen/targets/web_support.h"
 #include "geometry/gradient_resolver.h"
 
@@ -32,6 +33,10 @@ const WordSet& dartReserved()
 
 // Types of dart:core, dart:ui and Flutter's material library: a class of that name would
 // clash wherever the icon is used beside them.
+// Dart takes ASCII names only, and a leading "_" would make a class or a named parameter
+// private to its file, so unusable by the app.
+constexpr NativeSupport::NameRules kDartNames{Identifier::Charset::ascii, true};
+
 const WordSet& flutterTypes()
 {
     static const WordSet set{"Color",    "Colors",        "Path",          "Paint",      "Canvas",     "Size",
@@ -234,39 +239,13 @@ std::vector<std::string> FlutterTarget::fileNames(const std::vector<CodegenJob>&
 
 std::vector<std::string> FlutterTarget::classNames(const std::vector<CodegenJob>& jobs)
 {
-    std::vector<std::string> names;
-    for (const auto& job : jobs) {
-        std::string name = Identifier::codePascalCase(job.basename, Identifier::Charset::ascii);
-        // A leading "_" would make the class private to its file, so unusable by the app.
-        while (!name.empty() && name[0] == '_')
-            name.erase(0, 1);
-        if (name.empty() || (name[0] >= '0' && name[0] <= '9'))
-            name = "Icon" + name;
-        names.push_back(Identifier::sanitizedAll(name, {&dartReserved(), &flutterTypes()}));
-    }
-    return Identifier::uniquedIgnoringCase(names);
+    return NativeSupport::typeNames(jobs, kDartNames, {&dartReserved(), &flutterTypes()});
 }
 
 std::map<std::string, std::string> FlutterTarget::tokenIdentifiers(const CodegenTokenMap& tokenMap)
 {
-    std::set<std::string> distinct;
-    for (const auto& [hex, name] : tokenMap)
-        distinct.insert(name);
-    std::vector<std::string> names(distinct.begin(), distinct.end()), ids;
-    for (const auto& n : names) {
-        std::string id = Identifier::codeCamelCase(n, Identifier::Charset::ascii);
-        // Named parameters may not be private, so no leading "_".
-        while (!id.empty() && id[0] == '_')
-            id.erase(0, 1);
-        if (id.empty() || (id[0] >= '0' && id[0] <= '9'))
-            id = "color" + id;
-        ids.push_back(Identifier::sanitizedAll(id, {&dartReserved(), &flutterTypes(), &memberNames()}));
-    }
-    ids = Identifier::uniqued(ids);
-    std::map<std::string, std::string> out;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        out[names[i]] = ids[i];
-    return out;
+    return NativeSupport::tokenIdentifiers(tokenMap, kDartNames, "color",
+                                           {&dartReserved(), &flutterTypes(), &memberNames()});
 }
 
 std::vector<CodegenOutput> FlutterTarget::emit(const std::vector<CodegenJob>& jobs, const CodegenOptions& options) const

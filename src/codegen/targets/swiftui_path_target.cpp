@@ -193,34 +193,13 @@ std::string emitIcon(const CodegenJob& job, const std::string& N, const CodegenO
 
 std::vector<std::string> SwiftUIPathTarget::viewNames(const std::vector<CodegenJob>& jobs)
 {
-    std::vector<std::string> names;
-    names.reserve(jobs.size());
-    for (const auto& job : jobs) {
-        std::string name = Identifier::codePascalCase(job.basename);
-        if (name.find_first_not_of('_') == std::string::npos)
-            name = "Icon" + name;
-        names.push_back(Identifier::sanitizedAll(name, {&Identifier::swiftReserved(), &usedTypes()}));
-    }
-    return Identifier::uniquedIgnoringCase(names);
+    return NativeSupport::typeNames(jobs, {}, {&Identifier::swiftReserved(), &usedTypes()});
 }
 
 std::map<std::string, std::string> SwiftUIPathTarget::tokenIdentifiers(const CodegenTokenMap& tokenMap)
 {
-    std::set<std::string> distinct;
-    for (const auto& [hex, name] : tokenMap)
-        distinct.insert(name);
-    std::vector<std::string> names(distinct.begin(), distinct.end()), ids;
-    for (const auto& n : names) {
-        std::string id = Identifier::codeCamelCase(n);
-        if (id.find_first_not_of('_') == std::string::npos)
-            id = "token" + id;
-        ids.push_back(Identifier::sanitizedAll(id, {&Identifier::swiftReserved(), &usedTypes(), &viewMembers()}));
-    }
-    ids = Identifier::uniqued(ids);
-    std::map<std::string, std::string> out;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        out[names[i]] = ids[i];
-    return out;
+    return NativeSupport::tokenIdentifiers(tokenMap, {}, "token",
+                                           {&Identifier::swiftReserved(), &usedTypes(), &viewMembers()});
 }
 
 std::vector<CodegenOutput> SwiftUIPathTarget::emit(const std::vector<CodegenJob>& jobs,
