@@ -18,8 +18,6 @@
 #include "codegen/targets/swiftui_asset_target.h"
 #include "codegen/targets/swiftui_path_target.h"
 #include "document/svg_parser.h"
-#include "document/svg_serializer.h"
-#include "codegen/codegen_format.h"
 #include "geometry/shape_walker.h"
 
 #include <gtest/gtest.h>
@@ -32,9 +30,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
 #include <regex>
-#include <thread>
 #include <set>
 #include <sstream>
 
@@ -43,7 +39,7 @@ namespace fs = std::filesystem;
 namespace norv {
 namespace {
 
-const fs::path kGolden = fs::path(NORV_CODEGEN_TEST_DIR) / "golden";
+const fs::path kGolden = test::goldenDir();
 
 std::shared_ptr<SVGDocument> parse(const std::string& text)
 {
@@ -52,44 +48,21 @@ std::shared_ptr<SVGDocument> parse(const std::string& text)
 
 std::vector<CodegenJob> fixtureJobs()
 {
-    const std::pair<const char*, const char*> list[] = {
+    return test::goldenFixtureJobs({
         {"arrow-left", "solid"}, {"Arrow Left", "gradient"}, {"2fa", "sized"},        {"class", "solid"},
         {"\xF0\x9F\x98\x80", "gradient"}, {"x\xC2\xB2", "sized"}, {"Path", "solid"}, {"caf\xC3\xA9", "sized"},
-    };
-    std::vector<CodegenJob> jobs;
-    for (const auto& [name, fixture] : list)
-        jobs.push_back({name, parse(test::readFile(kGolden / "fixtures" / (std::string(fixture) + ".svg")))});
-    return jobs;
+    });
 }
 
-CodegenOptions optionsFor(CodegenColorMode mode)
-{
-    return CodegenOptions{mode,
-                          {{"#ff0000", "brand"},
-                           {"#0000ff", "brand accent"},
-                           {"#00ff00", "class"},
-                           {"#abcdef", "say \"hi\" <x>.y"}},
-                          "--icon-",
-                          IdentifierStyle::automatic,
-                          true,
-                          "Icons.xcassets"};
-}
-
-class NativeTargetsGolden : public ::testing::TestWithParam<std::tuple<CodegenTargetKind, CodegenColorMode>> {};
+class NativeTargetsGolden : public ::testing::TestWithParam<test::GoldenCase> {};
 
 TEST_P(NativeTargetsGolden, MatchesTheGoldenFile)
 {
-    const auto [kind, mode] = GetParam();
-    const auto target = makeCodegenTarget(kind);
-    ASSERT_NE(target, nullptr);
-    const std::string actual = test::goldenBundleText(target->emit(fixtureJobs(), optionsFor(mode)));
-    test::expectMatchesGoldenFile(
-        actual, kGolden / "expected" / (std::string(rawValue(kind)) + "-" + std::string(rawValue(mode)) + ".txt"));
-}
-
-std::string caseName(const ::testing::TestParamInfo<NativeTargetsGolden::ParamType>& info)
-{
-    return std::string(rawValue(std::get<0>(info.param))) + "_" + std::string(rawValue(std::get<1>(info.param)));
+    test::expectTargetMatchesGolden(GetParam(), fixtureJobs(),
+                                    {{"#ff0000", "brand"},
+                                     {"#0000ff", "brand accent"},
+                                     {"#00ff00", "class"},
+                                     {"#abcdef", "say \"hi\" <x>.y"}});
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModes, NativeTargetsGolden,
@@ -99,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(AllModes, NativeTargetsGolden,
                                                               CodegenTargetKind::sfSymbol),
                                             ::testing::Values(CodegenColorMode::frozen, CodegenColorMode::tokenBound,
                                                               CodegenColorMode::singleTint)),
-                         caseName);
+                         test::goldenCaseName);
 
 // ---- DTCG tokens -------------------------------------------------------------------------
 
@@ -954,18 +927,6 @@ std::optional<std::string> drawableLimit(const SVGDocument& document)
     return std::nullopt;
 }
 
-std::string squareSVG(const SVGDocument& document)
-{
-    const auto box = document.resolvedViewBox();
-    SVGDocument copy = SVGParser().parse(SVGSerializer::serialize(document));
-    if (box && !copy.root->findAttr("viewBox"))
-        copy.root->setAttr("viewBox", CodegenFormat::number(box->x) + " " + CodegenFormat::number(box->y) + " " +
-                                          CodegenFormat::number(box->width) + " " + CodegenFormat::number(box->height));
-    copy.root->setAttr("width", std::string("48"));
-    copy.root->setAttr("height", std::string("48"));
-    return SVGSerializer::serialize(copy);
-}
-
 TEST(AndroidVDTarget, EverySharedIconRendersLikeItsSourceWhenConvertedBack)
 {
     const auto& jobs = test::sharedIconJobs();
@@ -973,7 +934,7 @@ TEST(AndroidVDTarget, EverySharedIconRendersLikeItsSourceWhenConvertedBack)
     const auto outputs = AndroidVDTarget().emit(jobs, CodegenOptions{});
     test::TempDir dir;
     std::string args;
-    std::vector<std::size_t> checked;
+    std::vector<test::RenderCheck> checks;
     std::map<std::string, int> leftOut;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         if (const auto limit = drawableLimit(*jobs[i].document)) {
@@ -982,59 +943,26 @@ TEST(AndroidVDTarget, EverySharedIconRendersLikeItsSourceWhenConvertedBack)
         }
         const auto n = std::to_string(i);
         std::ofstream(dir.path() / ("vd" + n + ".xml"), std::ios::binary) << outputs[i].contents;
-        std::ofstream(dir.path() / ("src" + n + ".svg"), std::ios::binary) << squareSVG(*jobs[i].document);
+        std::ofstream(dir.path() / ("src" + n + ".svg"), std::ios::binary) << test::squareSVG(*jobs[i].document);
         args += " " + test::shellQuote((dir.path() / ("vd" + n + ".xml")).string()) + " " +
                 test::shellQuote((dir.path() / ("back" + n + ".svg")).string());
-        checked.push_back(i);
+        checks.push_back({jobs[i].basename, dir.path() / ("src" + n + ".svg"), dir.path() / ("back" + n + ".svg")});
     }
     const auto converted = test::runCommand(
         "python3 " + test::shellQuote((fs::path(NORV_CODEGEN_TEST_DIR) / "tools" / "vector_drawable_to_svg.py").string()) +
         args);
     ASSERT_EQ(converted.status, 0) << converted.output.substr(0, 4000);
 
-    std::mutex mutex;
-    std::vector<std::string> failures;
-    std::size_t next = 0;
-    auto worker = [&](int id) {
-        const fs::path own = dir.path() / ("w" + std::to_string(id));
-        fs::create_directories(own);
-        for (;;) {
-            std::size_t i;
-            {
-                std::lock_guard lock(mutex);
-                if (next >= checked.size())
-                    return;
-                i = checked[next++];
-            }
-            const auto n = std::to_string(i);
-            const auto d = test::compareRenders(dir.path() / ("src" + n + ".svg"), dir.path() / ("back" + n + ".svg"),
-                                                own, 48);
-            std::string failure;
-            if (!d)
-                failure = jobs[i].basename + ": not rendered";
-            else if (d->badShare > 0.01)
-                failure = jobs[i].basename + ": " + std::to_string(d->badShare * 100) + "% of pixels differ";
-            if (!failure.empty()) {
-                std::lock_guard lock(mutex);
-                failures.push_back(failure);
-            }
-        }
-    };
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back(worker, t);
-    for (auto& t : threads)
-        t.join();
-    std::sort(failures.begin(), failures.end());
+    const auto failures = test::renderMismatches(checks, dir.path(), 48, 0.01);
     std::string list;
     for (const auto& f : failures)
         list += "\n  " + f;
     std::string skipped;
     for (const auto& [why, count] : leftOut)
         skipped += " " + why + ": " + std::to_string(count) + ";";
-    EXPECT_TRUE(failures.empty()) << failures.size() << " of " << checked.size()
+    EXPECT_TRUE(failures.empty()) << failures.size() << " of " << checks.size()
                                   << " drawables render unlike their source:" << list;
-    std::cout << "drawables checked: " << checked.size() << ", left out:" << skipped << "\n";
+    std::cout << "drawables checked: " << checks.size() << ", left out:" << skipped << "\n";
 }
 
 } // namespace
