@@ -167,13 +167,20 @@ std::vector<std::string> barrelNames(const fs::path& index)
     return names;
 }
 
+// Renders the bundle's components of one framework ("react" or "vue") to SVG files in `out`
+// with the framework's own server renderer.
+test::CommandResult renderComponents(const Bundle& bundle, const std::string& framework, const fs::path& out)
+{
+    return runCommand("cd " + shellQuote(bundle.toolchain.string()) + " && NODE_PATH=node_modules node " +
+                      shellQuote(NORV_WEB_TOOLCHAIN_SRC "/web_check.cjs") + " render-" + framework + " " +
+                      shellQuote(bundle.root.string()) + " " + shellQuote(out.string()));
+}
+
 TEST(WebToolchain, ReactComponentsRenderLikeTheirSources)
 {
     REQUIRE_BUNDLE();
     const fs::path out = B.root / "rendered-react";
-    const auto r = runCommand("cd " + shellQuote(B.toolchain.string()) + " && NODE_PATH=node_modules node " +
-                              shellQuote(NORV_WEB_TOOLCHAIN_SRC "/web_check.cjs") + " render-react " +
-                              shellQuote(B.root.string()) + " " + shellQuote(out.string()));
+    const auto r = renderComponents(B, "react", out);
     ASSERT_EQ(r.status, 0) << r.output.substr(0, 20000);
     const auto names = barrelNames(B.root / "react/index.ts");
     ASSERT_EQ(names.size(), test::sharedIconJobs().size());
@@ -184,9 +191,7 @@ TEST(WebToolchain, VueComponentsCompileAndRenderLikeTheirSources)
 {
     REQUIRE_BUNDLE();
     const fs::path out = B.root / "rendered-vue";
-    const auto r = runCommand("cd " + shellQuote(B.toolchain.string()) + " && NODE_PATH=node_modules node " +
-                              shellQuote(NORV_WEB_TOOLCHAIN_SRC "/web_check.cjs") + " render-vue " +
-                              shellQuote(B.root.string()) + " " + shellQuote(out.string()));
+    const auto r = renderComponents(B, "vue", out);
     ASSERT_EQ(r.status, 0) << r.output.substr(0, 20000);
     const auto names = barrelNames(B.root / "vue/index.ts");
     ASSERT_EQ(names.size(), test::sharedIconJobs().size());
