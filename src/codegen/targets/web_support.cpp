@@ -19,6 +19,30 @@ const WordSet& deviceNames()
     return set;
 }
 
+bool startsWithNoCase(std::string_view text, std::string_view lowerPrefix)
+{
+    if (text.size() < lowerPrefix.size())
+        return false;
+    for (std::size_t i = 0; i < lowerPrefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != lowerPrefix[i])
+            return false;
+    }
+    return true;
+}
+
+bool isScriptURL(std::string_view value)
+{
+    std::string compact;
+    for (char c : value)
+        if (static_cast<unsigned char>(c) > 0x20)
+            compact += c;
+    return startsWithNoCase(compact, "javascript:") || startsWithNoCase(compact, "vbscript:") ||
+           startsWithNoCase(compact, "data:text/html");
+}
+
 std::vector<std::string> componentIdentifiers(const std::vector<CodegenJob>& jobs, const WordSet& clashes)
 {
     std::vector<std::string> names;

@@ -37,6 +37,13 @@ std::map<std::string, std::string> tokenIdentifiers(const CodegenTokenMap& token
 // U+2028 and U+2029 escaped); valid as a JSX attribute expression inside braces too.
 std::string jsString(std::string_view text);
 
+// Whether the text starts with the lower-case ASCII prefix, ASCII letters compared without case.
+bool startsWithNoCase(std::string_view text, std::string_view lowerPrefix);
+
+// Whether a link would run script when followed (javascript:, vbscript:, data:text/html),
+// spaces and control characters inside the scheme ignored as browsers do.
+bool isScriptURL(std::string_view value);
+
 // Base names Windows reserves for devices (in the forms the casings produce).
 const WordSet& deviceNames();
 
