@@ -168,13 +168,9 @@ std::vector<CodegenOutput> ComposeTarget::emit(const std::vector<CodegenJob>& jo
         const SVGViewBox box = job.document ? WebSupport::viewBoxOr24(*job.document) : SVGViewBox{0, 0, 24, 24};
         const bool grouped = box.x != 0 || box.y != 0;
 
-        if (options.colorMode == CodegenColorMode::tokenBound)
-            for (const auto& shape : shapes)
-                for (const Paint* paint : {&shape.fill, &shape.stroke})
-                    if (paint->kind == Paint::Kind::hex)
-                        if (auto t = options.tokenMap.find(paint->hex); t != options.tokenMap.end())
-                            if (seenTokens.insert(t->second).second)
-                                usedTokens.emplace_back(tokenIds.at(t->second), paint->hex);
+        for (auto& [id, hex] : WebSupport::usedTokens(shapes, options, tokenIds))
+            if (seenTokens.insert(id).second)
+                usedTokens.emplace_back(id, hex);
 
         std::string text = header(packageName_);
         text += "import androidx.compose.ui.geometry.Offset\n"
