@@ -201,6 +201,23 @@ std::string matrixText(const Affine2D& m)
            " " + number(m.f) + ")";
 }
 
+UserSpaceGradient userSpaceGradient(const Paint& paint, const DrawableShape& shape)
+{
+    // A stretched or skewed gradient keeps its own coordinates under its exact matrix.
+    const auto matrix = gradientMatrix(paint, shape);
+    UserSpaceGradient g;
+    g.tagEnd = "\" gradientUnits=\"userSpaceOnUse\"" +
+               (matrix ? " gradientTransform=\"" + matrixText(*matrix) + "\"" : "") + ">\n";
+    if (paint.kind == Paint::Kind::linearGradient)
+        g.linear = matrix ? ResolvedLinear{paint.linear.x1, paint.linear.y1, paint.linear.x2, paint.linear.y2}
+                          : GradientResolver::resolveLinear(paint.linear, shape);
+    else if (paint.kind == Paint::Kind::radialGradient)
+        g.radial = matrix ? ResolvedRadial{paint.radial.cx, paint.radial.cy, paint.radial.r, paint.radial.fx,
+                                           paint.radial.fy}
+                          : GradientResolver::resolveRadial(paint.radial, shape);
+    return g;
+}
+
 std::string number(double value)
 {
     return std::isfinite(value) ? CodegenFormat::number(value) : std::string("0");
