@@ -42,7 +42,7 @@ std::string jsString(std::string_view text);
 bool startsWithNoCase(std::string_view text, std::string_view lowerPrefix);
 
 // Whether a link would run script when followed (javascript:, vbscript:, data:text/html),
-// spaces and control characters inside the scheme ignored as browsers do.
+// with spaces and control characters anywhere in it ignored.
 bool isScriptURL(std::string_view value);
 
 // Base names Windows reserves for devices (in the forms the casings produce).
