@@ -15,7 +15,6 @@
 #include "canvas/svg_canvas.h"
 #include "model/app_model.h"
 #include "model/preferences.h"
-#include "model/user_defaults.h"
 #include "test_data.h"
 #include "live_test_support.h"
 
@@ -51,9 +50,7 @@ std::vector<std::string> brokenFiles(const fs::path& root)
 class QuickExportEngineTest : public ::testing::Test {
 protected:
     test::TempDir dir;
-    std::unique_ptr<UserDefaults> defaults = UserDefaults::openFile(test::qpath(dir.path() / "Norv.json"));
-    std::shared_ptr<SVGCanvas> page;
-    std::unique_ptr<AppModel> model;
+    test::LiveModel model{dir.path()};
     QList<QUrl> revealed;
     std::shared_ptr<ExportEnvironment> exportEnvironment;
     const fs::path flags = test::sharedDir() / "data" / "icons" / "flag-icons";
@@ -64,11 +61,6 @@ protected:
         for (const char* name : {"bd.svg", "bg.svg", "dk.svg"})
             if (!fs::exists(flags / name))
                 GTEST_SKIP() << "shared icons not found at " << flags;
-        AppModelEnvironment environment;
-        environment.makeCanvas = liveCanvasFactory(&page);
-        environment.defaults = defaults.get();
-        environment.supportFolder = test::qpath(dir.path() / "support");
-        model = std::make_unique<AppModel>(std::move(environment));
         exportEnvironment = makeStandardExportEnvironment();
         exportEnvironment->revealInFileManager = [this](const QUrl& url) { revealed << url; };
         model->setExportEnvironment(exportEnvironment);
