@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +77,83 @@ TEST_F(TreeViewTest, TheItemModelIsConsistentAndMakesRowsOnDemand)
     EXPECT_FALSE(source.indexOfID("path#9").isValid());
     source.setRoot(nullptr);
     EXPECT_EQ(source.rowCount(), 0);
+}
+
+// An outline whose root holds `count` rects and, after them, a group with a circle.
+QString manyRects(int count)
+{
+    QString svg = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg">)");
+    svg += QStringLiteral(R"(<rect width="1" height="1"/>)").repeated(count);
+    return svg + QStringLiteral(R"(<g><circle r="1"/></g></svg>)");
+}
+
+TEST_F(TreeViewTest, AParentOfManyElementsOffersItsRowsInRuns)
+{
+    constexpr int kRun = SourceTreeModel::kRowRun;
+    SVGTreeBuilder builder;
+    auto result = builder.build(manyRects(5 * kRun).toStdString());
+    ASSERT_TRUE(result.root);
+    SourceTreeModel source;
+    source.setRoot(&*result.root);
+    QAbstractItemModelTester tester(&source, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QSignalSpy inserted(&source, &QAbstractItemModel::rowsInserted);
+    const QModelIndex root = source.index(0, 0);
+    EXPECT_EQ(source.rowCount(root), kRun);
+    EXPECT_TRUE(source.hasMoreRows(root));
+    EXPECT_FALSE(source.index(kRun, 0, root).isValid());
+
+    // An element beyond the first run is found with the rows down to it offered, in whole
+    // runs, with one announcement.
+    const QModelIndex circle = source.indexOfID("circle#1");
+    ASSERT_TRUE(circle.isValid());
+    EXPECT_EQ(source.node(circle)->name(), "circle");
+    EXPECT_EQ(source.depth(circle), 2);
+    EXPECT_EQ(source.parent(circle).row(), 5 * kRun);
+    EXPECT_EQ(source.parent(source.parent(circle)), root);
+    EXPECT_EQ(source.rowCount(root), 5 * kRun + 1);
+    EXPECT_FALSE(source.hasMoreRows(root));
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), kRun);
+    EXPECT_EQ(inserted[0][2].toInt(), 5 * kRun);
+    const QModelIndex rect = source.indexOfID("rect#" + std::to_string(3 * kRun + 7));
+    EXPECT_EQ(rect.row(), 3 * kRun + 6);
+    EXPECT_EQ(source.parent(rect), root);
+
+    // A new tree starts with the first run again; showMore adds one run at a time.
+    source.setRoot(&*result.root);
+    const QModelIndex again = source.index(0, 0);
+    EXPECT_EQ(source.rowCount(again), kRun);
+    int runs = 1;
+    while (source.showMore(again))
+        ++runs;
+    EXPECT_EQ(runs, 6);
+    EXPECT_EQ(source.rowCount(again), 5 * kRun + 1);
+    EXPECT_FALSE(source.indexOfID("circle#2").isValid());
+    EXPECT_FALSE(source.indexOfID("circle").isValid());
+    EXPECT_FALSE(source.indexOfID("circle#1x").isValid());
+}
+
+TEST_F(TreeViewTest, SelectingAnElementFarDownAHugeParentShowsItsRow)
+{
+    constexpr int kRun = SourceTreeModel::kRowRun;
+    makeTree(manyRects(15 * kRun));
+    const QModelIndex root = indexOf("svg#1");
+    EXPECT_TRUE(tree().isExpanded(root));
+    EXPECT_EQ(tree().model()->rowCount(root), kRun);
+
+    model->selectTreeNode(SVGSourceNode("rect", {}, 12 * kRun + 5, {}, 0, 0));
+    drainEvents();
+    const int offered = tree().model()->rowCount(root);
+    EXPECT_GT(offered, 12 * kRun + 4);
+    EXPECT_LT(offered, 14 * kRun);
+    const QModelIndex selected = tree().model()->index(12 * kRun + 4, 0, root);
+    EXPECT_EQ(tree().sourceModel()->node(selected)->id(), "rect#" + std::to_string(12 * kRun + 5));
+    EXPECT_TRUE(tree().viewport()->rect().intersects(tree().visualRect(selected)));
+
+    // Scrolled to the end, the next run follows.
+    tree().verticalScrollBar()->setValue(tree().verticalScrollBar()->maximum());
+    drainEvents();
+    EXPECT_EQ(tree().model()->rowCount(root), offered + kRun);
 }
 
 TEST_F(TreeViewTest, EmptyStateWithoutADocument)

@@ -1,5 +1,7 @@
 #include "ui/tree/source_tree_model.h"
 
+#include <algorithm>
+#include <charconv>
 #include <vector>
 
 #include "ui/tree/tree_logic.h"
@@ -13,6 +15,7 @@ void SourceTreeModel::setRoot(const SVGSourceNode* root)
     beginResetModel();
     root_ = root;
     links_.clear();
+    offered_.clear();
     lastRemembered_ = nullptr;
     endResetModel();
 }
@@ -56,7 +59,7 @@ QModelIndex SourceTreeModel::index(int row, int column, const QModelIndex& paren
     if (!parent.isValid())
         return row == 0 ? createIndex(0, 0, nullptr) : QModelIndex();
     const SVGSourceNode* owner = node(parent);
-    if (!owner || std::size_t(row) >= owner->children.size())
+    if (!owner || row >= offered(owner))
         return QModelIndex();
     remember(owner, parent);
     return createIndex(row, 0, owner);
@@ -83,7 +86,7 @@ int SourceTreeModel::rowCount(const QModelIndex& parent) const
     if (!parent.isValid())
         return 1;
     const SVGSourceNode* owner = node(parent);
-    return owner ? int(owner->children.size()) : 0;
+    return owner ? offered(owner) : 0;
 }
 
 int SourceTreeModel::columnCount(const QModelIndex&) const
@@ -93,7 +96,10 @@ int SourceTreeModel::columnCount(const QModelIndex&) const
 
 bool SourceTreeModel::hasChildren(const QModelIndex& parent) const
 {
-    return rowCount(parent) > 0;
+    if (!parent.isValid())
+        return root_ != nullptr;
+    const SVGSourceNode* owner = node(parent);
+    return owner && !owner->children.empty();
 }
 
 QVariant SourceTreeModel::data(const QModelIndex& index, int role) const
@@ -115,31 +121,91 @@ QVariant SourceTreeModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QModelIndex SourceTreeModel::indexOfID(const std::string& id) const
+QModelIndex SourceTreeModel::indexOfID(std::string_view id)
+{
+    const std::size_t hash = id.rfind('#');
+    if (hash == std::string_view::npos)
+        return QModelIndex();
+    std::int64_t occurrence = 0;
+    const char* last = id.data() + id.size();
+    const auto [end, error] = std::from_chars(id.data() + hash + 1, last, occurrence);
+    if (error != std::errc() || end != last)
+        return QModelIndex();
+    return indexOf(id.substr(0, hash), occurrence);
+}
+
+QModelIndex SourceTreeModel::indexOf(std::string_view name, std::int64_t occurrence)
 {
     if (!root_)
         return QModelIndex();
-    // Depth-first with an explicit stack of child positions: no recursion on deep documents.
-    std::vector<std::pair<const SVGSourceNode*, std::size_t>> path{{root_, 0}};
-    if (root_->id() == id)
-        return index(0, 0);
-    while (!path.empty()) {
-        auto& [owner, next] = path.back();
-        if (next >= owner->children.size()) {
-            path.pop_back();
-            continue;
+    // The occurrence decides nearly every comparison, so a walk of millions of elements
+    // costs milliseconds. Depth-first with an explicit stack of child positions, which
+    // ends as the path of rows down to the element.
+    const auto matches = [&](const SVGSourceNode& n) { return n.occurrence == occurrence && n.name() == name; };
+    std::vector<std::pair<const SVGSourceNode*, std::size_t>> path;
+    if (!matches(*root_)) {
+        path.emplace_back(root_, 0);
+        bool found = false;
+        while (!path.empty() && !found) {
+            auto& [owner, next] = path.back();
+            if (next >= owner->children.size()) {
+                path.pop_back();
+                continue;
+            }
+            const SVGSourceNode& child = owner->children[next++];
+            if (matches(child))
+                found = true;
+            else if (!child.children.empty())
+                path.emplace_back(&child, 0);
         }
-        const SVGSourceNode* child = &owner->children[next++];
-        if (child->id() == id) {
-            QModelIndex at = index(0, 0);
-            for (std::size_t level = 1; level < path.size(); ++level)
-                at = index(int(path[level - 1].second - 1), 0, at);
-            return index(int(path.back().second - 1), 0, at);
-        }
-        if (!child->children.empty())
-            path.emplace_back(child, 0);
+        if (!found)
+            return QModelIndex();
     }
-    return QModelIndex();
+    QModelIndex at = index(0, 0);
+    for (const auto& [owner, next] : path) {
+        const int row = int(next - 1);
+        offer(at, row + 1);
+        at = index(row, 0, at);
+    }
+    return at;
+}
+
+int SourceTreeModel::offered(const SVGSourceNode* node) const
+{
+    const int all = int(node->children.size());
+    if (all <= kRowRun)
+        return all;
+    return offered_.value(node, kRowRun);
+}
+
+void SourceTreeModel::offer(const QModelIndex& parent, int rows)
+{
+    const SVGSourceNode* owner = node(parent);
+    if (!owner)
+        return;
+    const int all = int(owner->children.size());
+    const int have = offered(owner);
+    // Whole runs, so the rows below the one asked for show too.
+    const int want = std::min(all, (rows + kRowRun - 1) / kRowRun * kRowRun);
+    if (want <= have)
+        return;
+    beginInsertRows(parent, have, want - 1);
+    offered_.insert(owner, want);
+    endInsertRows();
+}
+
+bool SourceTreeModel::hasMoreRows(const QModelIndex& parent) const
+{
+    const SVGSourceNode* owner = node(parent);
+    return owner && offered(owner) < int(owner->children.size());
+}
+
+bool SourceTreeModel::showMore(const QModelIndex& parent)
+{
+    if (!hasMoreRows(parent))
+        return false;
+    offer(parent, offered(node(parent)) + kRowRun);
+    return true;
 }
 
 } // namespace norv

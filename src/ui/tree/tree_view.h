@@ -58,6 +58,8 @@ private:
     void reloadTree();
     void followSelection();
     void unfoldWithinBudget();
+    // Scrolled to the end: the rows that follow are offered.
+    void showMoreAtTheEnd();
     void setHovered(const QModelIndex& index);
     void pressButton(const QModelIndex& index, TreeLogic::RowButton button);
 
