@@ -15,7 +15,7 @@ void SourceTreeModel::setRoot(const SVGSourceNode* root)
     beginResetModel();
     root_ = root;
     links_.clear();
-    offered_.clear();
+    windows_.clear();
     lastRemembered_ = nullptr;
     endResetModel();
 }
@@ -27,7 +27,7 @@ const SVGSourceNode* SourceTreeModel::node(const QModelIndex& index) const
     const auto* parent = static_cast<const SVGSourceNode*>(index.internalPointer());
     if (!parent)
         return root_;
-    return &parent->children[std::size_t(index.row())];
+    return &parent->children[std::size_t(window(parent).first + index.row())];
 }
 
 void SourceTreeModel::remember(const SVGSourceNode* node, const QModelIndex& index) const
@@ -59,7 +59,10 @@ QModelIndex SourceTreeModel::index(int row, int column, const QModelIndex& paren
     if (!parent.isValid())
         return row == 0 ? createIndex(0, 0, nullptr) : QModelIndex();
     const SVGSourceNode* owner = node(parent);
-    if (!owner || row >= offered(owner))
+    if (!owner)
+        return QModelIndex();
+    const Window offered = window(owner);
+    if (row >= offered.end - offered.first)
         return QModelIndex();
     remember(owner, parent);
     return createIndex(row, 0, owner);
@@ -76,7 +79,7 @@ QModelIndex SourceTreeModel::parent(const QModelIndex& child) const
     if (link == links_.constEnd() || !link->parent)
         return createIndex(0, 0, nullptr);
     const SVGSourceNode* grand = link->parent;
-    return createIndex(int(owner - grand->children.data()), 0, grand);
+    return createIndex(int(owner - grand->children.data()) - window(grand).first, 0, grand);
 }
 
 int SourceTreeModel::rowCount(const QModelIndex& parent) const
@@ -86,7 +89,10 @@ int SourceTreeModel::rowCount(const QModelIndex& parent) const
     if (!parent.isValid())
         return 1;
     const SVGSourceNode* owner = node(parent);
-    return owner ? offered(owner) : 0;
+    if (!owner)
+        return 0;
+    const Window offered = window(owner);
+    return offered.end - offered.first;
 }
 
 int SourceTreeModel::columnCount(const QModelIndex&) const
@@ -163,48 +169,111 @@ QModelIndex SourceTreeModel::indexOf(std::string_view name, std::int64_t occurre
     }
     QModelIndex at = index(0, 0);
     for (const auto& [owner, next] : path) {
-        const int row = int(next - 1);
-        offer(at, row + 1);
-        at = index(row, 0, at);
+        const int child = int(next - 1);
+        reveal(at, child);
+        at = index(child - window(owner).first, 0, at);
     }
     return at;
 }
 
-int SourceTreeModel::offered(const SVGSourceNode* node) const
+int SourceTreeModel::position(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return 0;
+    const auto* parent = static_cast<const SVGSourceNode*>(index.internalPointer());
+    return parent ? window(parent).first + index.row() : 0;
+}
+
+SourceTreeModel::Window SourceTreeModel::window(const SVGSourceNode* node) const
 {
     const int all = int(node->children.size());
     if (all <= kRowRun)
-        return all;
-    return offered_.value(node, kRowRun);
+        return {0, all};
+    return windows_.value(node, Window{0, kRowRun});
 }
 
-void SourceTreeModel::offer(const QModelIndex& parent, int rows)
+void SourceTreeModel::setWindow(const QModelIndex& parent, Window to)
+{
+    const SVGSourceNode* owner = node(parent);
+    const Window from = window(owner);
+    const auto store = [&](Window w) {
+        if (w.first == 0 && w.end == std::min(int(owner->children.size()), kRowRun))
+            windows_.remove(owner);
+        else
+            windows_.insert(owner, w);
+    };
+    if (to.first > from.end || to.end < from.first) {
+        // Apart from what is offered: the rows offered go and the new ones come.
+        beginRemoveRows(parent, 0, from.end - from.first - 1);
+        store(Window{from.first, from.first});
+        endRemoveRows();
+        beginInsertRows(parent, 0, to.end - to.first - 1);
+        store(to);
+        endInsertRows();
+        return;
+    }
+    // Touching or overlapping: grown at either end, never shrunk.
+    if (to.first < from.first) {
+        beginInsertRows(parent, 0, from.first - to.first - 1);
+        store(Window{to.first, from.end});
+        endInsertRows();
+    }
+    const Window now = window(owner);
+    if (to.end > now.end) {
+        beginInsertRows(parent, now.end - now.first, to.end - now.first - 1);
+        store(Window{now.first, to.end});
+        endInsertRows();
+    }
+}
+
+void SourceTreeModel::reveal(const QModelIndex& parent, int position)
 {
     const SVGSourceNode* owner = node(parent);
     if (!owner)
         return;
     const int all = int(owner->children.size());
-    const int have = offered(owner);
-    // Whole runs, so the rows below the one asked for show too.
-    const int want = std::min(all, (rows + kRowRun - 1) / kRowRun * kRowRun);
-    if (want <= have)
+    const Window offered = window(owner);
+    if (position >= offered.first && position < offered.end)
         return;
-    beginInsertRows(parent, have, want - 1);
-    offered_.insert(owner, want);
-    endInsertRows();
+    // Close below what is offered: the rows grow down to it in whole runs. Elsewhere: a run
+    // around it, so its row shows with its neighbours whatever its position.
+    if (position >= offered.end && position < offered.end + 2 * kRowRun) {
+        const int end = std::min(all, offered.first + (position - offered.first) / kRowRun * kRowRun + kRowRun);
+        setWindow(parent, Window{offered.first, std::max(end, position + 1)});
+        return;
+    }
+    const int first = std::max(0, position - kRowRun / 2);
+    setWindow(parent, Window{first, std::min(all, first + kRowRun)});
 }
 
 bool SourceTreeModel::hasMoreRows(const QModelIndex& parent) const
 {
     const SVGSourceNode* owner = node(parent);
-    return owner && offered(owner) < int(owner->children.size());
+    return owner && window(owner).end < int(owner->children.size());
+}
+
+bool SourceTreeModel::hasEarlierRows(const QModelIndex& parent) const
+{
+    const SVGSourceNode* owner = node(parent);
+    return owner && window(owner).first > 0;
 }
 
 bool SourceTreeModel::showMore(const QModelIndex& parent)
 {
     if (!hasMoreRows(parent))
         return false;
-    offer(parent, offered(node(parent)) + kRowRun);
+    const SVGSourceNode* owner = node(parent);
+    const Window offered = window(owner);
+    setWindow(parent, Window{offered.first, std::min(int(owner->children.size()), offered.end + kRowRun)});
+    return true;
+}
+
+bool SourceTreeModel::showEarlier(const QModelIndex& parent)
+{
+    if (!hasEarlierRows(parent))
+        return false;
+    const Window offered = window(node(parent));
+    setWindow(parent, Window{std::max(0, offered.first - kRowRun), offered.end});
     return true;
 }
 

@@ -74,10 +74,7 @@ ElementTreeView::ElementTreeView(AppModel& model, QWidget* parent) : QTreeView(p
         folded_.erase(id);
         unfolded_.insert(id);
     });
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value >= verticalScrollBar()->maximum())
-            showMoreAtTheEnd();
-    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ElementTreeView::offerRowsInView);
     connect(&model_, &AppModel::treeRootChanged, this, &ElementTreeView::reloadTree);
     connect(&model_, &AppModel::treeSelectedIDChanged, this, &ElementTreeView::followSelection);
     connect(&model_, &AppModel::sourceURLChanged, this, [this] {
@@ -125,15 +122,32 @@ void ElementTreeView::unfoldWithinBudget()
     restoring_ = false;
 }
 
-void ElementTreeView::showMoreAtTheEnd()
+void ElementTreeView::offerRowsInView()
 {
-    // The last row shown: the deepest unfolded parent above it with rows still to offer
-    // offers its next run.
-    const QModelIndex last = indexAt(QPoint(viewport()->width() / 2, viewport()->height() - 1));
-    for (QModelIndex up = last.parent(); up.isValid(); up = up.parent()) {
-        if (isExpanded(up) && source_->showMore(up))
-            return;
+    if (offering_)
+        return;
+    offering_ = true;
+    // A row in view that is the first (last) one its parent offers while the parent has more
+    // before (after) it: the parent offers the next run that way. The rows in view stay put.
+    for (int y = 0; y < viewport()->height(); y += kRowHeight) {
+        const QModelIndex at = indexAt(QPoint(viewport()->width() / 2, y));
+        if (!at.isValid())
+            break;
+        const QModelIndex parent = at.parent();
+        const bool first = at.row() == 0 && source_->hasEarlierRows(parent);
+        const bool last = at.row() == source_->rowCount(parent) - 1 && source_->hasMoreRows(parent);
+        if (!first && !last)
+            continue;
+        const QPersistentModelIndex top = indexAt(QPoint(viewport()->width() / 2, 0));
+        if (first)
+            source_->showEarlier(parent);
+        else
+            source_->showMore(parent);
+        if (top.isValid())
+            scrollTo(top, QAbstractItemView::PositionAtTop);
+        break;
     }
+    offering_ = false;
 }
 
 void ElementTreeView::followSelection()
