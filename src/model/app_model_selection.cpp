@@ -105,9 +105,8 @@ const SVGSourceNode* AppModel::selectedNodeInTree() const
 
 std::optional<SVGSourceNode> AppModel::treeSelectedNode() const
 {
-    if (!treeSelectedID_ || !treeRoot_)
-        return std::nullopt;
-    return findInTree(*treeRoot_, *treeSelectedID_);
+    const SVGSourceNode* node = selectedNodeInTree();
+    return node ? std::optional<SVGSourceNode>(node->withoutChildren()) : std::nullopt;
 }
 
 void AppModel::selectTreeNode(const std::optional<SVGSourceNode>& node)
