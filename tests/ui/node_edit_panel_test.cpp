@@ -245,7 +245,7 @@ TEST_F(NodeEditPanelTest, HugeInnerMarkupIsLeftToTheSourceEditor)
     svg += QStringLiteral("</g></svg>");
     makePanel(svg);
     select(QStringLiteral("g#1"));
-    ASSERT_TRUE(waitFor([this] { return !model->selectedInnerPending(); }, 30000));
+    ASSERT_TRUE(waitUntil([this] { return !model->selectedInnerPending(); }, 30000));
     drainEvents();
     EXPECT_FALSE(panel->innerEditor()->isVisibleTo(panel.get()));
     EXPECT_FALSE(panel->applyButton()->isVisibleTo(panel.get()));
@@ -275,7 +275,7 @@ TEST_F(NodeEditPanelTest, InnerMarkupOfALargeDocumentIsReadOffTheWindowsThread)
     EXPECT_FALSE(inner());
     EXPECT_TRUE(panel->selfClosingLabel()->isVisibleTo(panel.get()));
     EXPECT_TRUE(panel->selfClosingLabel()->text().startsWith(QStringLiteral("Reading inner content")));
-    ASSERT_TRUE(waitFor([this] { return !model->selectedInnerPending(); }, 30000));
+    ASSERT_TRUE(waitUntil([this] { return !model->selectedInnerPending(); }, 30000));
     EXPECT_TRUE(inner());
     EXPECT_FALSE(panel->selfClosingLabel()->isVisibleTo(panel.get()));
     EXPECT_EQ(panel->innerEditor()->toPlainText(), QStringLiteral("<title>Hello</title>"));
@@ -285,8 +285,8 @@ TEST_F(NodeEditPanelTest, InnerMarkupOfALargeDocumentIsReadOffTheWindowsThread)
     model->selectTreeNode(SVGSourceNode("g", {}, 2, {}, 0, 0));
     model->selectTreeNode(SVGSourceNode("path", {}, 5, {}, 0, 0));
     model->selectTreeNode(SVGSourceNode("g", {}, 2, {}, 0, 0));
-    ASSERT_TRUE(waitFor([this] { return !model->selectedInnerPending(); }, 30000));
-    ASSERT_TRUE(waitFor([this] { return !model->isBackgroundWorkRunning(); }, 30000));
+    ASSERT_TRUE(waitUntil([this] { return !model->selectedInnerPending(); }, 30000));
+    ASSERT_TRUE(waitUntil([this] { return !model->isBackgroundWorkRunning(); }, 30000));
     drainEvents();
     EXPECT_EQ(panel->innerEditor()->toPlainText(), QStringLiteral("<desc>Other</desc>"));
 
@@ -294,9 +294,9 @@ TEST_F(NodeEditPanelTest, InnerMarkupOfALargeDocumentIsReadOffTheWindowsThread)
     // element's markup.
     panel->innerEditor()->setPlainText(QStringLiteral("<desc>New</desc>"));
     panel->applyButton()->click();
-    ASSERT_TRUE(waitFor([this] { return text().contains(QStringLiteral("<desc>New</desc>")); }, 30000));
+    ASSERT_TRUE(waitUntil([this] { return text().contains(QStringLiteral("<desc>New</desc>")); }, 30000));
     EXPECT_EQ(panel->innerEditor()->toPlainText(), QStringLiteral("<desc>New</desc>"));
-    ASSERT_TRUE(waitFor([this] { return model->selectedInner() && !model->selectedInnerPending(); }, 30000));
+    ASSERT_TRUE(waitUntil([this] { return model->selectedInner() && !model->selectedInnerPending(); }, 30000));
     drainEvents();
     EXPECT_EQ(model->selectedInner(), QStringLiteral("<desc>New</desc>"));
     EXPECT_TRUE(inner());
