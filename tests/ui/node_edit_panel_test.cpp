@@ -302,4 +302,16 @@ TEST_F(NodeEditPanelTest, InnerMarkupOfALargeDocumentIsReadOffTheWindowsThread)
     EXPECT_TRUE(inner());
     EXPECT_TRUE(panel->applyButton()->isEnabled());
     EXPECT_FALSE(panel->reloadButton()->isVisibleTo(panel.get()));
+
+    // An edit of the element shown keeps what its section says while the new text is read.
+    model->selectTreeNode(SVGSourceNode("path", {}, 5, {}, 0, 0));
+    ASSERT_TRUE(waitUntil([this] { return !model->selectedInnerPending(); }, 30000));
+    EXPECT_TRUE(panel->selfClosingLabel()->text().startsWith(QStringLiteral("Self-closing")));
+    QStringList said;
+    QObject watcher;
+    QObject::connect(model.get(), &AppModel::loadedSVGChanged, &watcher,
+                     [&] { said << panel->selfClosingLabel()->text(); });
+    QTest::keyClicks(panel->field(QStringLiteral("stroke-width")), QStringLiteral("3"));
+    ASSERT_TRUE(waitUntil([&] { return !said.isEmpty(); }, 30000));
+    EXPECT_TRUE(said.first().startsWith(QStringLiteral("Self-closing"))) << said.first().toStdString();
 }

@@ -544,14 +544,15 @@ void NodeEditPanel::refreshValues(const SVGSourceNode& node)
 
     const std::optional<QString> inner = model_.selectedInner();
     if (model_.selectedInnerPending()) {
-        // The draft of this element stays in view as it was, Apply waits for the markup; a
-        // newly selected element says it is being read.
-        const bool drafting = draft_.key == addressOf(node) && inner_->isVisibleTo(this);
-        inner_->setVisible(drafting);
-        apply_->setVisible(drafting);
+        // The element shown before keeps its section as it was (its draft, or what it said)
+        // and Apply waits for the markup; a newly selected element says it is being read.
         apply_->setEnabled(false);
         reload_->setVisible(false);
-        selfClosing_->setVisible(!drafting);
+        if (draft_.key == addressOf(node))
+            return;
+        inner_->setVisible(false);
+        apply_->setVisible(false);
+        selfClosing_->setVisible(true);
         selfClosing_->setText(QStringLiteral("Reading inner content\u2026"));
         return;
     }
