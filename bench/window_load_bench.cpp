@@ -9,7 +9,13 @@
 //   build/bench/window_load_bench                      runs every case, each in a process of
 //                                                      its own under xvfb-run
 //   build/bench/window_load_bench --window FILE        one run on the current display
+//
+// With NORV_TRACE_SLICES=MS set, each turn of the GUI thread's event loop longer than MS
+// milliseconds is written to standard error with the events it delivered and how long
+// each held the thread (until the next event began), to find what a long block is.
 #include <QApplication>
+#include <QEvent>
+#include <QMetaEnum>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -24,6 +30,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/norv_app.h"
 #include "model/app_model.h"
@@ -49,6 +56,75 @@ double memoryMB(const char* field)
     return 0;
 }
 
+// ---- What a long turn of the event loop was made of -----------------------------------------
+
+class SliceTracer : public QObject {
+public:
+    explicit SliceTracer(qint64 thresholdMs) : threshold_(thresholdMs * 1000000)
+    {
+        clock_.start();
+        qApp->installEventFilter(this);
+        // A beat of its own: whatever ran between two beats further apart than the threshold
+        // held the thread.
+        beat_.setTimerType(Qt::PreciseTimer);
+        beat_.setInterval(2);
+        connect(&beat_, &QTimer::timeout, this, [this] { end(); });
+        beat_.start();
+        begin();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != &beat_ && entries_.size() < 20000)
+            entries_.push_back({clock_.nsecsElapsed(), event->type(), watched->metaObject()->className()});
+        return false;
+    }
+
+private:
+    struct Entry {
+        qint64 at;
+        QEvent::Type type;
+        const char* receiver;
+    };
+
+    void begin()
+    {
+        start_ = clock_.nsecsElapsed();
+        entries_.clear();
+    }
+
+    void end()
+    {
+        const qint64 now = clock_.nsecsElapsed();
+        if (now - start_ >= threshold_) {
+            // Also on the monotonic clock, to match a profiler's samples to the slice.
+            std::fprintf(stderr, "slice %.0f ms at %.0f ms (monotonic %.3f s), %zu events\n", (now - start_) / 1e6,
+                         start_ / 1e6, (clock_.msecsSinceReference() + start_ / 1e6) / 1e3, entries_.size());
+            const QMetaEnum types = QMetaEnum::fromType<QEvent::Type>();
+            qint64 previous = start_;
+            for (std::size_t i = 0; i < entries_.size(); ++i) {
+                const Entry& e = entries_[i];
+                const qint64 until = i + 1 < entries_.size() ? entries_[i + 1].at : now;
+                if (i == 0 && e.at - previous >= 5000000)
+                    std::fprintf(stderr, "   %7.1f ms before any event\n", (e.at - previous) / 1e6);
+                if (until - e.at >= 5000000) {
+                    const char* name = types.valueToKey(e.type);
+                    std::fprintf(stderr, "   %7.1f ms  %s (%d) to %s\n", (until - e.at) / 1e6, name ? name : "?",
+                                 int(e.type), e.receiver);
+                }
+                previous = e.at;
+            }
+        }
+        begin();
+    }
+
+    QElapsedTimer clock_;
+    QTimer beat_;
+    qint64 threshold_;
+    qint64 start_ = 0;
+    std::vector<Entry> entries_;
+};
+
 // ---- One run in the real window --------------------------------------------------------------
 
 int runWindow(const QString& file)
@@ -67,6 +143,8 @@ int runWindow(const QString& file)
     };
     int status = 1;
     options.started = [&](norv::NorvApp& app) {
+        if (const int threshold = qEnvironmentVariableIntValue("NORV_TRACE_SLICES"); threshold > 0)
+            (new SliceTracer(threshold))->setParent(&app);
         // The window settles first; then the open, as a drop or a second launch makes it.
         QTimer::singleShot(3000, &app, [&] {
             auto* clock = new QElapsedTimer;

@@ -116,6 +116,11 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     commandServices.checkForUpdates = [this] { updateChecker_->checkInteractively(); };
     commandTable_ = std::make_unique<CommandTable>(*model_, std::move(commandServices));
 
+    // The page's engine side first: its view's drawing surface decides how the main window
+    // is drawn, so the window is made that way from the start instead of being remade when
+    // the first document shows.
+    if (liveCanvas_)
+        liveCanvas_->startPage();
     mainWindow_ = std::make_unique<MainWindow>(*model_, *commands_);
     ToolbarHooks toolbarHooks;
     toolbarHooks.openWindow = [this](const QString& id) { openWindow(id); };
