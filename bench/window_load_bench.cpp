@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -76,13 +77,23 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched != &beat_ && entries_.size() < 20000)
-            entries_.push_back({clock_.nsecsElapsed(), event->type(), watched->metaObject()->className()});
+            entries_.push_back({clock_.nsecsElapsed(), threadCpu(), event->type(), watched->metaObject()->className()});
         return false;
     }
 
 private:
+    // This thread's processor time: a turn that took long with little of it waited (on a lock,
+    // the disk, the X server) or was not given a processor.
+    static qint64 threadCpu()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
+
     struct Entry {
         qint64 at;
+        qint64 cpu;
         QEvent::Type type;
         const char* receiver;
     };
@@ -90,27 +101,32 @@ private:
     void begin()
     {
         start_ = clock_.nsecsElapsed();
+        startCpu_ = threadCpu();
         entries_.clear();
     }
 
     void end()
     {
         const qint64 now = clock_.nsecsElapsed();
+        const qint64 nowCpu = threadCpu();
         if (now - start_ >= threshold_) {
             // Also on the monotonic clock, to match a profiler's samples to the slice.
-            std::fprintf(stderr, "slice %.0f ms at %.0f ms (monotonic %.3f s), %zu events\n", (now - start_) / 1e6,
-                         start_ / 1e6, (clock_.msecsSinceReference() + start_ / 1e6) / 1e3, entries_.size());
+            std::fprintf(stderr, "slice %.0f ms (processor %.0f ms) at %.0f ms (monotonic %.3f s), %zu events\n",
+                         (now - start_) / 1e6, (nowCpu - startCpu_) / 1e6, start_ / 1e6,
+                         (clock_.msecsSinceReference() + start_ / 1e6) / 1e3, entries_.size());
             const QMetaEnum types = QMetaEnum::fromType<QEvent::Type>();
             qint64 previous = start_;
             for (std::size_t i = 0; i < entries_.size(); ++i) {
                 const Entry& e = entries_[i];
                 const qint64 until = i + 1 < entries_.size() ? entries_[i + 1].at : now;
+                const qint64 untilCpu = i + 1 < entries_.size() ? entries_[i + 1].cpu : nowCpu;
                 if (i == 0 && e.at - previous >= 5000000)
-                    std::fprintf(stderr, "   %7.1f ms before any event\n", (e.at - previous) / 1e6);
+                    std::fprintf(stderr, "   %7.1f ms (%5.1f) before any event\n", (e.at - previous) / 1e6,
+                                 (e.cpu - startCpu_) / 1e6);
                 if (until - e.at >= 5000000) {
                     const char* name = types.valueToKey(e.type);
-                    std::fprintf(stderr, "   %7.1f ms  %s (%d) to %s\n", (until - e.at) / 1e6, name ? name : "?",
-                                 int(e.type), e.receiver);
+                    std::fprintf(stderr, "   %7.1f ms (%5.1f)  %s (%d) to %s\n", (until - e.at) / 1e6,
+                                 (untilCpu - e.cpu) / 1e6, name ? name : "?", int(e.type), e.receiver);
                 }
                 previous = e.at;
             }
@@ -122,6 +138,7 @@ private:
     QTimer beat_;
     qint64 threshold_;
     qint64 start_ = 0;
+    qint64 startCpu_ = 0;
     std::vector<Entry> entries_;
 };
 

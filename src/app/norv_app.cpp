@@ -17,6 +17,7 @@
 #include "assistant/ui/ai_sheet.h"
 #include "canvas/svg_canvas.h"
 #include "app/run_renderer.h"
+#include "app/scene_graph.h"
 #include "model/app_model.h"
 #include "model/crash_reporter.h"
 #include "model/preferences.h"
@@ -311,6 +312,8 @@ int runNorvApp(int argc, char** argv, const LaunchOptions& options)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     QApplication app(argc, argv);
+    // Before the first web view or web profile: both read how Qt Quick draws.
+    chooseSceneGraph();
     initAppResources();
     QGuiApplication::setDesktopFileName(QStringLiteral("norv"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Norv"));

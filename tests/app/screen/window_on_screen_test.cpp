@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QPlatformSurfaceEvent>
 #include <QProcess>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -96,6 +97,17 @@ protected:
     }
 };
 
+// How the web view's Qt Quick scene is drawn (its window is one of the application's).
+QSGRendererInterface::GraphicsApi webViewSceneGraph()
+{
+    for (QWindow* window : QGuiApplication::allWindows()) {
+        auto* quick = qobject_cast<QQuickWindow*>(window);
+        if (quick && quick->rendererInterface())
+            return quick->rendererInterface()->graphicsApi();
+    }
+    return QSGRendererInterface::Unknown;
+}
+
 struct Findings {
     bool loaded = false;
     int statusInk = 0;
@@ -105,6 +117,7 @@ struct Findings {
     int greenSwatch = 0;
     int pinkSwatch = 0;
     int windowTeardowns = 0;
+    QSGRendererInterface::GraphicsApi sceneGraph = QSGRendererInterface::Unknown;
     QString savedCapture;
 
     bool complete() const
@@ -171,8 +184,10 @@ TEST(WindowOnScreen, PanelsToolbarStatusBarZoomRowAndToastAreDrawnByTheDisplay)
             if (found.complete() || deadline->elapsed() > 40000) {
                 poll->stop();
                 found.windowTeardowns = teardowns.count;
+                found.sceneGraph = webViewSceneGraph();
                 // Kept for whoever looks into a failure.
-                const QString backend = qEnvironmentVariable("QT_QUICK_BACKEND", QStringLiteral("default"));
+                const QString backend = qEnvironmentVariable(
+                    "QT_QUICK_BACKEND", qEnvironmentVariable("QSG_RHI_BACKEND", QStringLiteral("default")));
                 const QString keep =
                     QFileInfo(QStringLiteral("window-on-screen-%1.png").arg(backend)).absoluteFilePath();
                 if (screen.save(keep))
@@ -197,4 +212,12 @@ TEST(WindowOnScreen, PanelsToolbarStatusBarZoomRowAndToastAreDrawnByTheDisplay)
     // The window is made once, in the way the canvas needs: showing the first document must
     // not make it again (under software OpenGL that stalls the window for a noticeable time).
     EXPECT_EQ(found.windowTeardowns, 0) << "the main window's native surface was made again for the first document";
+    // How the web view was drawn: the application's own choice for a software rasteriser,
+    // or the path the environment forced.
+    const QString expected = qEnvironmentVariable("NORV_EXPECT_SCENE_GRAPH");
+    if (expected == QLatin1String("software")) {
+        EXPECT_EQ(found.sceneGraph, QSGRendererInterface::Software);
+    } else if (expected == QLatin1String("opengl")) {
+        EXPECT_EQ(found.sceneGraph, QSGRendererInterface::OpenGL);
+    }
 }
