@@ -6,6 +6,10 @@
 // changes a palette colour, edits an element's attribute and undoes that, and reports the
 // longest block over those edits and how long they took to land.
 //
+// OpenGL is a software rasteriser there, so the application draws its web view with Qt
+// Quick's software renderer, as it does on such a display for a user; with
+// QSG_RHI_BACKEND=opengl in the environment the benchmark measures the OpenGL path instead.
+//
 //   build/bench/window_load_bench                      runs every case, each in a process of
 //                                                      its own under xvfb-run
 //   build/bench/window_load_bench --window FILE        one run on the current display
