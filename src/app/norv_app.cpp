@@ -312,8 +312,6 @@ int runNorvApp(int argc, char** argv, const LaunchOptions& options)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     QApplication app(argc, argv);
-    // Before the first web view or web profile: both read how Qt Quick draws.
-    chooseSceneGraph();
     initAppResources();
     QGuiApplication::setDesktopFileName(QStringLiteral("norv"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Norv"));
@@ -343,6 +341,9 @@ int runNorvApp(int argc, char** argv, const LaunchOptions& options)
         }
     }
 
+    // Before the first web view or web profile (both read how Qt Quick draws), and only in
+    // the copy that shows a window.
+    chooseSceneGraph();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     int result = 0;
     {
