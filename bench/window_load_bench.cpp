@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -298,8 +299,12 @@ void runCase(benchmark::State& state, void (*write)(const fs::path&), const char
     const fs::path folder = fs::temp_directory_path() / "norv-window-load-bench";
     fs::create_directories(folder);
     const fs::path file = folder / name;
-    if (!fs::exists(file))
-        write(file);
+    if (!fs::exists(file)) {
+        // Written aside and renamed: another run may be reading the folder meanwhile.
+        const fs::path aside = folder / (std::string(name) + ".part-" + std::to_string(getpid()));
+        write(aside);
+        fs::rename(aside, file);
+    }
     const std::string command = "QTWEBENGINE_DISABLE_SANDBOX=1 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb "
                                 "xvfb-run -a -s '-screen 0 1440x900x24' "
                                 + shellQuoted(self) + " --window " + shellQuoted(file.string()) + " 2>" + shellQuoted(file.string() + ".log");
