@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -63,10 +64,15 @@ int corpusSize()
     return static_cast<int>(std::distance(fs::directory_iterator(workDir() / "in"), fs::directory_iterator()));
 }
 
+// Runs the GUI event loop until done() holds, sleeping between events as the application's
+// own loop does (the timed processEvents overload never sleeps: it would keep a core busy
+// that the pages need). The tick wakes the loop should done() change without an event.
 void spinUntil(const std::function<bool()>& done)
 {
+    QTimer tick;
+    tick.start(20);
     while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 // The icons opened as a batch in a model with the application's export environment.

@@ -6,7 +6,6 @@
 #include "export/image_writer.h"
 
 #include <QCoreApplication>
-#include <QImageReader>
 #include <QMetaObject>
 #include <QPointer>
 #include <QPromise>
@@ -162,7 +161,9 @@ bool onGUIThread()
 
 // What the page does with each document the canvas has put in, before anything is drawn
 // from it, in the page's isolated world: make the drawing render as an export should:
-// - a print style that makes a PDF page hold the drawing filling the page;
+// - a print style that makes a PDF page hold the drawing filling the page, while on screen
+//   the drawing is not shown at all (nobody sees this page; rasters are drawn from the
+//   document's text, so laying out and painting it for the screen is wasted work);
 // - a view box from the root's absolute width and height when it has none, so the drawing
 //   scales to the asked size like the same document with a view box.
 // It answers 2 when the engine shows pages the dark scheme, else 1 (0: no drawing).
@@ -172,7 +173,8 @@ constexpr std::string_view kAdoptScript = R"JS((function () {
   if (!document.getElementById('norv-export-print')) {
     var print = document.createElement('style');
     print.id = 'norv-export-print';
-    print.textContent = '@page{margin:0}@media print{html,body{width:100%;height:100%;overflow:hidden}' +
+    print.textContent = '@media screen{#stage{display:none}}' +
+      '@page{margin:0}@media print{html,body{width:100%;height:100%;overflow:hidden}' +
       '#stage,#wrap{width:100%;height:100%}#wrap>svg{width:100%!important;height:100%!important;' +
       'max-width:none!important;max-height:none!important}}';
     document.head.appendChild(print);
@@ -211,17 +213,6 @@ constexpr std::string_view kTurnSchemesScript = R"JS((function () {
   return 1;
 })())JS";
 
-// Qt refuses to decode images above its allocation limit (128 MB by default), less than a
-// raster at the export limits takes; raise it (never lower it) to what those need.
-void allowExportSizedImages()
-{
-    constexpr std::int64_t bytes = kMaxExportPixelArea * 4;
-    constexpr int needed = static_cast<int>((bytes + (1 << 20) - 1) >> 20) + 16;
-    const int current = QImageReader::allocationLimit();
-    if (current != 0 && current < needed)
-        QImageReader::setAllocationLimit(needed);
-}
-
 int clampedMilliseconds(std::uint64_t nanoseconds)
 {
     const std::uint64_t ms = nanoseconds / 1000000 + (nanoseconds % 1000000 != 0 ? 1 : 0);
@@ -257,7 +248,6 @@ OffscreenSVGRenderer::OffscreenSVGRenderer(std::uint64_t settleNanoseconds)
     canvas_->webView()->setParent(window_.get());
     canvas_->webView()->setGeometry(frame);
     window_->show();
-    allowExportSizedImages();
     connect(canvas_->page(), &QWebEnginePage::renderProcessTerminated, this, [this] { onPageGone(); });
 }
 

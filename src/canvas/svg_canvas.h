@@ -51,6 +51,10 @@ class SVGCanvas;
 // The phases of a magnification (pinch) gesture.
 enum class MagnifyGestureState { began, changed, ended, cancelled };
 
+namespace bridge {
+class RasterAssembly;
+} // namespace bridge
+
 namespace detail {
 class CanvasPage;
 class CanvasSchemeHandler;
@@ -110,8 +114,8 @@ class SVGCanvas : public QObject {
 public:
     using GestureState = MagnifyGestureState;
 
-    // Time spent on the last raster: in the page (draw and encode), on the way back,
-    // and decoding the PNG.
+    // Time spent on the last raster: in the page (draw and read back), taking its pixels
+    // from the page (the report included), and putting them into the image.
     struct RasterTiming {
         double pageMilliseconds = 0;
         double transferMilliseconds = 0;
@@ -209,6 +213,12 @@ private:
     struct PendingRaster {
         std::shared_ptr<QPromise<QImage>> promise;
         QElapsedTimer started;
+        int width = 0;
+        int height = 0;
+        // Set once the page has drawn it: its pixels are being taken from the page.
+        std::shared_ptr<bridge::RasterAssembly> assembly;
+        double pageMilliseconds = 0;
+        double copyMilliseconds = 0;
     };
 
     // A document made ready for the page: the guarded insertion script, or why it is refused.
@@ -236,6 +246,9 @@ private:
     void runGuarded(const QString& script, EvalDone done);
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
     void onRasterResult(std::uint64_t id, bool ok, const QString& value, double pageMilliseconds);
+    // Takes the next piece of raster id's pixels from the page, and settles the raster once
+    // it has them all or a piece fails.
+    void takeRasterPiece(std::uint64_t id);
     void onPick(const QJsonValue& body);
     void onRendererGone();
     bool isOwnLoad(const QUrl& url) const;
