@@ -753,7 +753,7 @@ QFuture<QImage> SVGCanvas::rasterPNG(int width, int height)
     auto promise = startedPromise<QImage>();
     QFuture<QImage> future = promise->future();
     if (width < 1 || height < 1) {
-        fail(promise, CanvasError::noDecodablePNGError());
+        fail(promise, CanvasError::noRasterImageError());
         return future;
     }
     const std::uint64_t id = ++rasterSeq_;
@@ -775,12 +775,14 @@ QFuture<QImage> SVGCanvas::rasterPNG(int width, int height)
 void SVGCanvas::onRasterResult(std::uint64_t id, bool ok, const QString& value, double pageMilliseconds)
 {
     const auto found = pendingRasters_.find(id);
-    if (found == pendingRasters_.end() || found->second.assembly) {
+    if (found == pendingRasters_.end()) {
         // Nobody waits for it (any more): the page need not hold it.
         if (ok)
             evaluate(bridge::dropRasterScript(id), [](Outcome) {});
         return;
     }
+    if (found->second.assembly)
+        return; // its pixels are being taken already
     PendingRaster& raster = found->second;
     if (!ok) {
         auto node = pendingRasters_.extract(found);
@@ -792,7 +794,7 @@ void SVGCanvas::onRasterResult(std::uint64_t id, bool ok, const QString& value, 
     if (raster.assembly->failed() || value != QString::number(raster.assembly->total())) {
         evaluate(bridge::dropRasterScript(id), [](Outcome) {});
         auto node = pendingRasters_.extract(found);
-        fail(node.mapped().promise, CanvasError::noDecodablePNGError());
+        fail(node.mapped().promise, CanvasError::noRasterImageError());
         return;
     }
     takeRasterPiece(id);
@@ -821,7 +823,7 @@ void SVGCanvas::takeRasterPiece(std::uint64_t id)
         if (!appended) {
             self->evaluate(bridge::dropRasterScript(id), [](Outcome) {});
             auto node = self->pendingRasters_.extract(found);
-            fail(node.mapped().promise, error ? *error : CanvasError::noDecodablePNGError());
+            fail(node.mapped().promise, error ? *error : CanvasError::noRasterImageError());
             return;
         }
         raster.copyMilliseconds += copyMilliseconds;

@@ -102,7 +102,8 @@ public:
 
     // A click on the drawing: {fill, stroke, name, occurrence}.
     Q_INVOKABLE void pick(const QJsonValue& body);
-    // The outcome of raster `id`: a PNG data URL, or the error text when !ok.
+    // The outcome of raster `id`: the byte length of its pixels (held by the page until
+    // taken), or the error text when !ok.
     Q_INVOKABLE void rasterResult(double id, bool ok, const QString& value, double pageMilliseconds);
 
 private:
@@ -184,7 +185,8 @@ public:
     QFuture<std::optional<HandleBoundsPayload>> bounds(const QString& name, int occurrence);
     // The rectangles of the other shapes (for snapping); empty when unreadable.
     QFuture<QList<QRectF>> siblingBounds(const QString& excludeName, int excludeOccurrence);
-    // The drawing rasterised to exactly width × height pixels with true alpha.
+    // The drawing rasterised to exactly width × height pixels with true alpha: 8-bit RGBA,
+    // straight alpha, sRGB, the page's pixels as they are (no image codec on the way).
     QFuture<QImage> rasterPNG(int width, int height);
     // A PDF of the view's current frame, one page of exactly its size in points.
     QFuture<QByteArray> pdf();

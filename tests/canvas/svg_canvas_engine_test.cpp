@@ -100,8 +100,8 @@ TEST(CanvasRaster, FailuresCarryTheirCause)
     await(canvas.load(kQuarters));
     const CanvasError empty = awaitError(canvas.rasterPNG(0, 0));
     EXPECT_EQ(empty.domain, CanvasError::kDomain);
-    EXPECT_EQ(empty.code, CanvasError::kNoDecodablePNG);
-    EXPECT_EQ(empty.description(), "In-page raster returned no decodable PNG");
+    EXPECT_EQ(empty.code, CanvasError::kNoRasterImage);
+    EXPECT_EQ(empty.description(), "The page gave no raster of the size asked for");
 
     // A raster still running when a new page replaces the old one fails at once.
     QFuture<QImage> orphan = canvas.rasterPNG(512, 512);
