@@ -7,13 +7,25 @@ namespace norv {
 
 namespace {
 
-struct KindInfo {
-    CodegenTargetKind kind;
+// An enumerator with its stored text and the name shown to users; tables list them in
+// enumerator order, so an enumerator's value is its index.
+template <typename Enum>
+struct EnumNames {
+    Enum value;
     std::string_view raw;
     std::string_view display;
 };
 
-constexpr std::array<KindInfo, 11> kKinds{{
+template <typename Enum, std::size_t N>
+std::optional<Enum> fromRaw(const std::array<EnumNames<Enum>, N>& table, std::string_view raw)
+{
+    for (const auto& entry : table)
+        if (entry.raw == raw)
+            return entry.value;
+    return std::nullopt;
+}
+
+constexpr std::array<EnumNames<CodegenTargetKind>, 11> kKinds{{
     {CodegenTargetKind::cssVarSVG, "cssVarSVG", "CSS-var SVG"},
     {CodegenTargetKind::reactTSX, "reactTSX", "React (TSX)"},
     {CodegenTargetKind::reactNative, "reactNative", "React Native SVG"},
@@ -27,13 +39,7 @@ constexpr std::array<KindInfo, 11> kKinds{{
     {CodegenTargetKind::dtcgTokens, "dtcgTokens", "DTCG tokens.json"},
 }};
 
-struct ModeInfo {
-    CodegenColorMode mode;
-    std::string_view raw;
-    std::string_view display;
-};
-
-constexpr std::array<ModeInfo, 3> kModes{{
+constexpr std::array<EnumNames<CodegenColorMode>, 3> kModes{{
     {CodegenColorMode::frozen, "frozen", "Frozen (inline hex)"},
     {CodegenColorMode::tokenBound, "tokenBound", "Token-bound (per-color prop)"},
     {CodegenColorMode::singleTint, "singleTint", "Single tint (monochrome)"},
@@ -94,7 +100,7 @@ const std::array<CodegenTargetKind, 11>& allCodegenTargetKinds()
     static const std::array<CodegenTargetKind, 11> all = [] {
         std::array<CodegenTargetKind, 11> a{};
         for (std::size_t i = 0; i < kKinds.size(); ++i)
-            a[i] = kKinds[i].kind;
+            a[i] = kKinds[i].value;
         return a;
     }();
     return all;
@@ -121,21 +127,9 @@ std::string_view rawValue(IdentifierStyle style) { return kStyles[static_cast<st
 std::string_view displayName(CodegenTargetKind kind) { return kKinds[static_cast<std::size_t>(kind)].display; }
 std::string_view displayName(CodegenColorMode mode) { return kModes[static_cast<std::size_t>(mode)].display; }
 
-std::optional<CodegenTargetKind> codegenTargetKindFromRaw(std::string_view raw)
-{
-    for (const auto& k : kKinds)
-        if (k.raw == raw)
-            return k.kind;
-    return std::nullopt;
-}
+std::optional<CodegenTargetKind> codegenTargetKindFromRaw(std::string_view raw) { return fromRaw(kKinds, raw); }
 
-std::optional<CodegenColorMode> codegenColorModeFromRaw(std::string_view raw)
-{
-    for (const auto& m : kModes)
-        if (m.raw == raw)
-            return m.mode;
-    return std::nullopt;
-}
+std::optional<CodegenColorMode> codegenColorModeFromRaw(std::string_view raw) { return fromRaw(kModes, raw); }
 
 std::optional<IdentifierStyle> identifierStyleFromRaw(std::string_view raw)
 {

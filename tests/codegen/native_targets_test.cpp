@@ -18,8 +18,6 @@
 #include "codegen/targets/swiftui_asset_target.h"
 #include "codegen/targets/swiftui_path_target.h"
 #include "document/svg_parser.h"
-#include "document/svg_serializer.h"
-#include "codegen/codegen_format.h"
 #include "geometry/shape_walker.h"
 
 #include <gtest/gtest.h>
@@ -32,10 +30,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
 #include <regex>
-#include <thread>
 #include <set>
+#include <span>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -43,53 +40,62 @@ namespace fs = std::filesystem;
 namespace norv {
 namespace {
 
-const fs::path kGolden = fs::path(NORV_CODEGEN_TEST_DIR) / "golden";
+const fs::path kGolden = test::goldenDir();
 
 std::shared_ptr<SVGDocument> parse(const std::string& text)
 {
     return std::make_shared<SVGDocument>(SVGParser().parse(text));
 }
 
+// The outputs of one icon named `basename` through the target, in the colour mode with the tokens.
+std::vector<CodegenOutput> emitOne(const CodegenTarget& target, const std::string& basename, const std::string& svg,
+                                   CodegenColorMode mode, CodegenTokenMap map)
+{
+    CodegenOptions options;
+    options.colorMode = mode;
+    options.tokenMap = std::move(map);
+    return target.emit({{basename, parse(svg)}}, options);
+}
+
+// An icon, and the texts its generated code must and must not contain.
+struct TextCase {
+    const char* name;
+    std::string svg;
+    CodegenColorMode mode;
+    CodegenTokenMap map;
+    std::vector<std::string> present, absent;
+};
+
+// Generates each case's code with `codeOf` and checks the texts it must and must not hold.
+template <typename CodeOf>
+void expectTexts(std::span<const TextCase> cases, CodeOf codeOf)
+{
+    for (const auto& c : cases) {
+        const std::string text = codeOf(c.svg, c.mode, c.map);
+        for (const auto& p : c.present)
+            EXPECT_NE(text.find(p), std::string::npos) << c.name << ": no " << p << "\n" << text;
+        for (const auto& a : c.absent)
+            EXPECT_EQ(text.find(a), std::string::npos) << c.name << ": has " << a << "\n" << text;
+    }
+}
+
 std::vector<CodegenJob> fixtureJobs()
 {
-    const std::pair<const char*, const char*> list[] = {
+    return test::goldenFixtureJobs({
         {"arrow-left", "solid"}, {"Arrow Left", "gradient"}, {"2fa", "sized"},        {"class", "solid"},
         {"\xF0\x9F\x98\x80", "gradient"}, {"x\xC2\xB2", "sized"}, {"Path", "solid"}, {"caf\xC3\xA9", "sized"},
-    };
-    std::vector<CodegenJob> jobs;
-    for (const auto& [name, fixture] : list)
-        jobs.push_back({name, parse(test::readFile(kGolden / "fixtures" / (std::string(fixture) + ".svg")))});
-    return jobs;
+    });
 }
 
-CodegenOptions optionsFor(CodegenColorMode mode)
-{
-    return CodegenOptions{mode,
-                          {{"#ff0000", "brand"},
-                           {"#0000ff", "brand accent"},
-                           {"#00ff00", "class"},
-                           {"#abcdef", "say \"hi\" <x>.y"}},
-                          "--icon-",
-                          IdentifierStyle::automatic,
-                          true,
-                          "Icons.xcassets"};
-}
-
-class NativeTargetsGolden : public ::testing::TestWithParam<std::tuple<CodegenTargetKind, CodegenColorMode>> {};
+class NativeTargetsGolden : public ::testing::TestWithParam<test::GoldenCase> {};
 
 TEST_P(NativeTargetsGolden, MatchesTheGoldenFile)
 {
-    const auto [kind, mode] = GetParam();
-    const auto target = makeCodegenTarget(kind);
-    ASSERT_NE(target, nullptr);
-    const std::string actual = test::goldenBundleText(target->emit(fixtureJobs(), optionsFor(mode)));
-    test::expectMatchesGoldenFile(
-        actual, kGolden / "expected" / (std::string(rawValue(kind)) + "-" + std::string(rawValue(mode)) + ".txt"));
-}
-
-std::string caseName(const ::testing::TestParamInfo<NativeTargetsGolden::ParamType>& info)
-{
-    return std::string(rawValue(std::get<0>(info.param))) + "_" + std::string(rawValue(std::get<1>(info.param)));
+    test::expectTargetMatchesGolden(GetParam(), fixtureJobs(),
+                                    {{"#ff0000", "brand"},
+                                     {"#0000ff", "brand accent"},
+                                     {"#00ff00", "class"},
+                                     {"#abcdef", "say \"hi\" <x>.y"}});
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModes, NativeTargetsGolden,
@@ -99,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(AllModes, NativeTargetsGolden,
                                                               CodegenTargetKind::sfSymbol),
                                             ::testing::Values(CodegenColorMode::frozen, CodegenColorMode::tokenBound,
                                                               CodegenColorMode::singleTint)),
-                         caseName);
+                         test::goldenCaseName);
 
 // ---- DTCG tokens -------------------------------------------------------------------------
 
@@ -255,11 +261,7 @@ TEST(DTCGTokensTarget, AnyTokenNameGivesValidJSONAndResourceNames)
 std::string drawableOf(const std::string& svg, CodegenColorMode mode = CodegenColorMode::frozen,
                        CodegenTokenMap map = {})
 {
-    CodegenOptions options;
-    options.colorMode = mode;
-    options.tokenMap = std::move(map);
-    const auto outputs = AndroidVDTarget().emit({{"icon", parse(svg)}}, options);
-    return outputs.at(0).contents;
+    return emitOne(AndroidVDTarget(), "icon", svg, mode, std::move(map)).at(0).contents;
 }
 
 const std::string kHeader24 = "<!-- @generated by Norv \xE2\x80\x94 do not edit -->\n"
@@ -454,6 +456,21 @@ void expectSameCommands(const std::vector<std::vector<PathCommand>>& read, const
     }
 }
 
+// Every shared icon through the target: the path calls of each output read back to the
+// walker's shapes of its icon.
+void expectPathCallsReadBack(const CodegenTarget& target, const std::string& blockStart,
+                             const std::map<std::string, PathCommand::Kind>& calls,
+                             const std::map<PathCommand::Kind, std::array<int, 6>>& order = {})
+{
+    const auto& jobs = test::sharedIconJobs();
+    ASSERT_FALSE(jobs.empty());
+    const auto outputs = target.emit(jobs, CodegenOptions{});
+    ASSERT_EQ(outputs.size(), jobs.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        expectSameCommands(readPathCalls(outputs[i].contents, blockStart, calls, order), *jobs[i].document,
+                           outputs[i].relativePath);
+}
+
 // ---- Jetpack Compose ---------------------------------------------------------------------------
 
 const std::map<std::string, PathCommand::Kind> kComposeCalls{{"moveTo", PathCommand::Kind::moveTo},
@@ -464,38 +481,21 @@ const std::map<std::string, PathCommand::Kind> kComposeCalls{{"moveTo", PathComm
 
 TEST(ComposeTarget, PathCallsReadBackToTheWalkersShapesForEverySharedIcon)
 {
-    const auto& jobs = test::sharedIconJobs();
-    ASSERT_FALSE(jobs.empty());
-    CodegenOptions options;
-    const auto outputs = ComposeTarget().emit(jobs, options);
-    ASSERT_EQ(outputs.size(), jobs.size());
-    for (std::size_t i = 0; i < jobs.size(); ++i)
-        expectSameCommands(readPathCalls(outputs[i].contents, "    path(", kComposeCalls), *jobs[i].document,
-                           outputs[i].relativePath);
+    expectPathCallsReadBack(ComposeTarget(), "    path(", kComposeCalls);
 }
 
 std::string composeOf(const std::string& svg, CodegenColorMode mode = CodegenColorMode::frozen,
                       CodegenTokenMap map = {})
 {
-    CodegenOptions options;
-    options.colorMode = mode;
-    options.tokenMap = std::move(map);
-    const auto outputs = ComposeTarget().emit({{"icon", parse(svg)}}, options);
     std::string all;
-    for (const auto& o : outputs)
+    for (const auto& o : emitOne(ComposeTarget(), "icon", svg, mode, std::move(map)))
         all += "=== " + o.relativePath + "\n" + o.contents + "\n";
     return all;
 }
 
 TEST(ComposeTarget, EdgeCases)
 {
-    const struct {
-        const char* name;
-        std::string svg;
-        CodegenColorMode mode;
-        CodegenTokenMap map;
-        std::vector<std::string> present, absent;
-    } cases[] = {
+    const TextCase cases[] = {
         {"no size at all", "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1'/></svg>",
          CodegenColorMode::frozen, {},
          {"defaultWidth = 24.dp,", "viewportHeight = 24f\n"}, {"group"}},
@@ -524,13 +524,7 @@ TEST(ComposeTarget, EdgeCases)
          CodegenColorMode::frozen, {}, {"strokeLineCap = StrokeCap.Round, strokeLineJoin = StrokeJoin.Bevel) {"},
          {"strokeLineMiter"}},
     };
-    for (const auto& c : cases) {
-        const auto text = composeOf(c.svg, c.mode, c.map);
-        for (const auto& p : c.present)
-            EXPECT_NE(text.find(p), std::string::npos) << c.name << ": no " << p << "\n" << text;
-        for (const auto& a : c.absent)
-            EXPECT_EQ(text.find(a), std::string::npos) << c.name << ": has " << a << "\n" << text;
-    }
+    expectTexts(cases, composeOf);
 }
 
 TEST(ComposeTarget, IconNamesAreKotlinIdentifiersDistinctAsFileNames)
@@ -563,8 +557,6 @@ TEST(ComposeTarget, IconNamesAreKotlinIdentifiersDistinctAsFileNames)
 
 TEST(SwiftUIPathTarget, PathCallsReadBackToTheWalkersShapesForEverySharedIcon)
 {
-    const auto& jobs = test::sharedIconJobs();
-    ASSERT_FALSE(jobs.empty());
     const std::map<std::string, PathCommand::Kind> calls{{"move", PathCommand::Kind::moveTo},
                                                          {"addLine", PathCommand::Kind::lineTo},
                                                          {"addCurve", PathCommand::Kind::curveTo},
@@ -573,30 +565,17 @@ TEST(SwiftUIPathTarget, PathCallsReadBackToTheWalkersShapesForEverySharedIcon)
     // The end point is written first: to, control1, control2 / to, control.
     const std::map<PathCommand::Kind, std::array<int, 6>> order{{PathCommand::Kind::curveTo, {2, 3, 4, 5, 0, 1}},
                                                                 {PathCommand::Kind::quadTo, {2, 3, 0, 1, 4, 5}}};
-    const auto outputs = SwiftUIPathTarget().emit(jobs, CodegenOptions{});
-    ASSERT_EQ(outputs.size(), jobs.size());
-    for (std::size_t i = 0; i < jobs.size(); ++i)
-        expectSameCommands(readPathCalls(outputs[i].contents, " = Path()", calls, order), *jobs[i].document,
-                           outputs[i].relativePath);
+    expectPathCallsReadBack(SwiftUIPathTarget(), " = Path()", calls, order);
 }
 
 std::string swiftOf(const std::string& svg, CodegenColorMode mode = CodegenColorMode::frozen, CodegenTokenMap map = {})
 {
-    CodegenOptions options;
-    options.colorMode = mode;
-    options.tokenMap = std::move(map);
-    return SwiftUIPathTarget().emit({{"icon", parse(svg)}}, options).at(0).contents;
+    return emitOne(SwiftUIPathTarget(), "icon", svg, mode, std::move(map)).at(0).contents;
 }
 
 TEST(SwiftUIPathTarget, EdgeCases)
 {
-    const struct {
-        const char* name;
-        std::string svg;
-        CodegenColorMode mode;
-        CodegenTokenMap map;
-        std::vector<std::string> present, absent;
-    } cases[] = {
+    const TextCase cases[] = {
         {"no view box", "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1'/></svg>", CodegenColorMode::frozen,
          {}, {"size: CGFloat = 24", "let viewBoxW: CGFloat = 24\n"}, {"translateBy"}},
         {"frozen red", "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1' fill='red'/></svg>",
@@ -628,13 +607,7 @@ TEST(SwiftUIPathTarget, EdgeCases)
         {"two shapes", "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1'/><path d='M0 0L2 2'/></svg>",
          CodegenColorMode::frozen, {}, {"\n\n            var p0 = Path()\n", "\n\n            var p1 = Path()\n"}, {}},
     };
-    for (const auto& c : cases) {
-        const auto text = swiftOf(c.svg, c.mode, c.map);
-        for (const auto& p : c.present)
-            EXPECT_NE(text.find(p), std::string::npos) << c.name << ": no " << p << "\n" << text;
-        for (const auto& a : c.absent)
-            EXPECT_EQ(text.find(a), std::string::npos) << c.name << ": has " << a << "\n" << text;
-    }
+    expectTexts(cases, swiftOf);
 }
 
 TEST(SwiftUIPathTarget, ViewAndFactoryNames)
@@ -668,37 +641,22 @@ TEST(SwiftUIPathTarget, ViewAndFactoryNames)
 
 TEST(FlutterTarget, PathCallsReadBackToTheWalkersShapesForEverySharedIcon)
 {
-    const auto& jobs = test::sharedIconJobs();
-    ASSERT_FALSE(jobs.empty());
     const std::map<std::string, PathCommand::Kind> calls{{"moveTo", PathCommand::Kind::moveTo},
                                                          {"lineTo", PathCommand::Kind::lineTo},
                                                          {"cubicTo", PathCommand::Kind::curveTo},
                                                          {"quadraticBezierTo", PathCommand::Kind::quadTo},
                                                          {"close", PathCommand::Kind::close}};
-    const auto outputs = FlutterTarget().emit(jobs, CodegenOptions{});
-    ASSERT_EQ(outputs.size(), jobs.size());
-    for (std::size_t i = 0; i < jobs.size(); ++i)
-        expectSameCommands(readPathCalls(outputs[i].contents, " = Path();", calls), *jobs[i].document,
-                           outputs[i].relativePath);
+    expectPathCallsReadBack(FlutterTarget(), " = Path();", calls);
 }
 
 std::string dartOf(const std::string& svg, CodegenColorMode mode = CodegenColorMode::frozen, CodegenTokenMap map = {})
 {
-    CodegenOptions options;
-    options.colorMode = mode;
-    options.tokenMap = std::move(map);
-    return FlutterTarget().emit({{"glyph", parse(svg)}}, options).at(0).contents;
+    return emitOne(FlutterTarget(), "glyph", svg, mode, std::move(map)).at(0).contents;
 }
 
 TEST(FlutterTarget, EdgeCases)
 {
-    const struct {
-        const char* name;
-        std::string svg;
-        CodegenColorMode mode;
-        CodegenTokenMap map;
-        std::vector<std::string> present, absent;
-    } cases[] = {
+    const TextCase cases[] = {
         {"no view box", "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1'/></svg>", CodegenColorMode::frozen,
          {}, {"this.size = 24", "canvas.scale(size.width / 24, size.height / 24);\n\n"}, {"translate"}},
         {"offset view box", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='-2 -2 28 28'><path d='M0 0L1 1'/></svg>",
@@ -733,13 +691,7 @@ TEST(FlutterTarget, EdgeCases)
          "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1' fill='currentColor'/></svg>",
          CodegenColorMode::frozen, {}, {"Paint()..color = const Color(0xFF000000)"}, {"tint"}},
     };
-    for (const auto& c : cases) {
-        const auto text = dartOf(c.svg, c.mode, c.map);
-        for (const auto& p : c.present)
-            EXPECT_NE(text.find(p), std::string::npos) << c.name << ": no " << p << "\n" << text;
-        for (const auto& a : c.absent)
-            EXPECT_EQ(text.find(a), std::string::npos) << c.name << ": has " << a << "\n" << text;
-    }
+    expectTexts(cases, dartOf);
 }
 
 TEST(FlutterTarget, FileAndClassNames)
@@ -954,18 +906,6 @@ std::optional<std::string> drawableLimit(const SVGDocument& document)
     return std::nullopt;
 }
 
-std::string squareSVG(const SVGDocument& document)
-{
-    const auto box = document.resolvedViewBox();
-    SVGDocument copy = SVGParser().parse(SVGSerializer::serialize(document));
-    if (box && !copy.root->findAttr("viewBox"))
-        copy.root->setAttr("viewBox", CodegenFormat::number(box->x) + " " + CodegenFormat::number(box->y) + " " +
-                                          CodegenFormat::number(box->width) + " " + CodegenFormat::number(box->height));
-    copy.root->setAttr("width", std::string("48"));
-    copy.root->setAttr("height", std::string("48"));
-    return SVGSerializer::serialize(copy);
-}
-
 TEST(AndroidVDTarget, EverySharedIconRendersLikeItsSourceWhenConvertedBack)
 {
     const auto& jobs = test::sharedIconJobs();
@@ -973,7 +913,7 @@ TEST(AndroidVDTarget, EverySharedIconRendersLikeItsSourceWhenConvertedBack)
     const auto outputs = AndroidVDTarget().emit(jobs, CodegenOptions{});
     test::TempDir dir;
     std::string args;
-    std::vector<std::size_t> checked;
+    std::vector<test::RenderCheck> checks;
     std::map<std::string, int> leftOut;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         if (const auto limit = drawableLimit(*jobs[i].document)) {
@@ -982,59 +922,26 @@ TEST(AndroidVDTarget, EverySharedIconRendersLikeItsSourceWhenConvertedBack)
         }
         const auto n = std::to_string(i);
         std::ofstream(dir.path() / ("vd" + n + ".xml"), std::ios::binary) << outputs[i].contents;
-        std::ofstream(dir.path() / ("src" + n + ".svg"), std::ios::binary) << squareSVG(*jobs[i].document);
+        std::ofstream(dir.path() / ("src" + n + ".svg"), std::ios::binary) << test::squareSVG(*jobs[i].document);
         args += " " + test::shellQuote((dir.path() / ("vd" + n + ".xml")).string()) + " " +
                 test::shellQuote((dir.path() / ("back" + n + ".svg")).string());
-        checked.push_back(i);
+        checks.push_back({jobs[i].basename, dir.path() / ("src" + n + ".svg"), dir.path() / ("back" + n + ".svg")});
     }
     const auto converted = test::runCommand(
         "python3 " + test::shellQuote((fs::path(NORV_CODEGEN_TEST_DIR) / "tools" / "vector_drawable_to_svg.py").string()) +
         args);
     ASSERT_EQ(converted.status, 0) << converted.output.substr(0, 4000);
 
-    std::mutex mutex;
-    std::vector<std::string> failures;
-    std::size_t next = 0;
-    auto worker = [&](int id) {
-        const fs::path own = dir.path() / ("w" + std::to_string(id));
-        fs::create_directories(own);
-        for (;;) {
-            std::size_t i;
-            {
-                std::lock_guard lock(mutex);
-                if (next >= checked.size())
-                    return;
-                i = checked[next++];
-            }
-            const auto n = std::to_string(i);
-            const auto d = test::compareRenders(dir.path() / ("src" + n + ".svg"), dir.path() / ("back" + n + ".svg"),
-                                                own, 48);
-            std::string failure;
-            if (!d)
-                failure = jobs[i].basename + ": not rendered";
-            else if (d->badShare > 0.01)
-                failure = jobs[i].basename + ": " + std::to_string(d->badShare * 100) + "% of pixels differ";
-            if (!failure.empty()) {
-                std::lock_guard lock(mutex);
-                failures.push_back(failure);
-            }
-        }
-    };
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back(worker, t);
-    for (auto& t : threads)
-        t.join();
-    std::sort(failures.begin(), failures.end());
+    const auto failures = test::renderMismatches(checks, dir.path(), 48, 0.01);
     std::string list;
     for (const auto& f : failures)
         list += "\n  " + f;
     std::string skipped;
     for (const auto& [why, count] : leftOut)
         skipped += " " + why + ": " + std::to_string(count) + ";";
-    EXPECT_TRUE(failures.empty()) << failures.size() << " of " << checked.size()
+    EXPECT_TRUE(failures.empty()) << failures.size() << " of " << checks.size()
                                   << " drawables render unlike their source:" << list;
-    std::cout << "drawables checked: " << checked.size() << ", left out:" << skipped << "\n";
+    std::cout << "drawables checked: " << checks.size() << ", left out:" << skipped << "\n";
 }
 
 } // namespace

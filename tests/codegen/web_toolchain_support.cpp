@@ -2,8 +2,10 @@
 
 #include "test_data.h"
 
+#include "codegen/codegen_format.h"
 #include "document/canon_hex.h"
 #include "document/svg_parser.h"
+#include "document/svg_serializer.h"
 
 #include <algorithm>
 #include <array>
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -224,6 +227,57 @@ std::optional<RenderDifference> compareRenders(const fs::path& a, const fs::path
     }
     d.badShare = static_cast<double>(bad) / static_cast<double>(frame / 4);
     return d;
+}
+
+std::string squareSVG(const SVGDocument& document)
+{
+    const auto box = document.resolvedViewBox();
+    SVGDocument copy = SVGParser().parse(SVGSerializer::serialize(document));
+    if (box && !copy.root->findAttr("viewBox"))
+        copy.root->setAttr("viewBox", CodegenFormat::number(box->x) + " " + CodegenFormat::number(box->y) + " " +
+                                          CodegenFormat::number(box->width) + " " + CodegenFormat::number(box->height));
+    copy.root->setAttr("width", std::string("48"));
+    copy.root->setAttr("height", std::string("48"));
+    return SVGSerializer::serialize(copy);
+}
+
+std::vector<std::string> renderMismatches(const std::vector<RenderCheck>& checks, const fs::path& scratch, int size,
+                                          double maxBadShare)
+{
+    std::mutex mutex;
+    std::vector<std::string> failures;
+    std::size_t next = 0;
+    auto worker = [&](int id) {
+        const fs::path own = scratch / ("w" + std::to_string(id));
+        fs::create_directories(own);
+        for (;;) {
+            std::size_t i;
+            {
+                std::lock_guard lock(mutex);
+                if (next >= checks.size())
+                    return;
+                i = next++;
+            }
+            const RenderCheck& check = checks[i];
+            const auto d = compareRenders(check.expected, check.actual, own, size);
+            std::string failure;
+            if (!d)
+                failure = check.name + ": not rendered";
+            else if (d->badShare > maxBadShare)
+                failure = check.name + ": " + std::to_string(d->badShare * 100) + "% of pixels differ";
+            if (!failure.empty()) {
+                std::lock_guard lock(mutex);
+                failures.push_back(failure);
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(worker, t);
+    for (auto& t : threads)
+        t.join();
+    std::sort(failures.begin(), failures.end());
+    return failures;
 }
 
 } // namespace norv::test

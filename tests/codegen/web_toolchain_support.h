@@ -3,6 +3,7 @@
 // file into the build folder, shared by every test process (a file lock guards the
 // install), and reported as missing with the reason when npm cannot install them.
 #include "codegen/codegen_model.h"
+#include "document/svg_document.h"
 
 #include <filesystem>
 #include <optional>
@@ -43,5 +44,21 @@ struct RenderDifference {
 // when either cannot be rendered.
 std::optional<RenderDifference> compareRenders(const std::filesystem::path& a, const std::filesystem::path& b,
                                                const std::filesystem::path& scratch, int size);
+
+// The document as a square 48 × 48 image shows it: its view box (or the box of its width
+// and height) fitted into the square.
+std::string squareSVG(const SVGDocument& document);
+
+// Two SVG files that should look alike, and the name a failure gives.
+struct RenderCheck {
+    std::string name;
+    std::filesystem::path expected;
+    std::filesystem::path actual;
+};
+// Compares every check's files with compareRenders() at size × size, on four threads; the
+// failures ("<name>: not rendered", or the share of pixels that differ when above
+// maxBadShare), sorted.
+std::vector<std::string> renderMismatches(const std::vector<RenderCheck>& checks, const std::filesystem::path& scratch,
+                                          int size, double maxBadShare);
 
 } // namespace norv::test

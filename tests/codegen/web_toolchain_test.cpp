@@ -8,9 +8,6 @@
 #include "test_data.h"
 
 #include "codegen/codegen_engine.h"
-#include "codegen/codegen_format.h"
-#include "document/svg_parser.h"
-#include "document/svg_serializer.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +16,6 @@
 #include <algorithm>
 #include <map>
 #include <fstream>
-#include <mutex>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -130,20 +125,6 @@ TEST(WebToolchain, ReactNativeComponentsTypeCheck)
     EXPECT_EQ(r.status, 0) << r.output.substr(0, 20000);
 }
 
-// The source as a component shows it: in a square viewport, its view box (or the box of
-// its width and height) fitted into it.
-std::string squareSource(const SVGDocument& document)
-{
-    const auto box = document.resolvedViewBox();
-    SVGDocument copy = SVGParser().parse(SVGSerializer::serialize(document));
-    if (box && !copy.root->findAttr("viewBox"))
-        copy.root->setAttr("viewBox", CodegenFormat::number(box->x) + " " + CodegenFormat::number(box->y) + " " +
-                                          CodegenFormat::number(box->width) + " " + CodegenFormat::number(box->height));
-    copy.root->setAttr("width", std::string("48"));
-    copy.root->setAttr("height", std::string("48"));
-    return SVGSerializer::serialize(copy);
-}
-
 // Rasterises each rendered component beside its source icon and reports the ones that
 // differ by more than anti-aliasing.
 void expectRendersLikeSources(const fs::path& rendered, const std::vector<std::string>& names,
@@ -152,44 +133,14 @@ void expectRendersLikeSources(const fs::path& rendered, const std::vector<std::s
 {
     const auto& jobs = test::sharedIconJobs();
     test::TempDir scratch;
-    for (std::size_t i = 0; i < jobs.size(); ++i)
-        writeText(scratch.path() / ("src-" + std::to_string(i) + ".svg"), squareSource(*jobs[i].document));
-
-    std::mutex mutex;
-    std::vector<std::string> failures;
-    std::size_t next = 0;
-    auto worker = [&](int id) {
-        const fs::path own = scratch.path() / ("w" + std::to_string(id));
-        fs::create_directories(own);
-        for (;;) {
-            std::size_t i;
-            {
-                std::lock_guard lock(mutex);
-                if (next >= names.size())
-                    return;
-                i = next++;
-            }
-            const fs::path out = rendered / (names[i] + ".svg");
-            const auto d = test::compareRenders(scratch.path() / ("src-" + std::to_string(i) + ".svg"), out, own, 48);
-            std::string failure;
-            if (knownLimits.count(jobs[i].basename))
-                continue;
-            if (!d)
-                failure = names[i] + ": not rendered";
-            else if (d->badShare > maxBadShare)
-                failure = names[i] + ": " + std::to_string(d->badShare * 100) + "% of pixels differ";
-            if (!failure.empty()) {
-                std::lock_guard lock(mutex);
-                failures.push_back(failure);
-            }
-        }
-    };
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back(worker, t);
-    for (auto& t : threads)
-        t.join();
-    std::sort(failures.begin(), failures.end());
+    std::vector<test::RenderCheck> checks;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const fs::path source = scratch.path() / ("src-" + std::to_string(i) + ".svg");
+        writeText(source, test::squareSVG(*jobs[i].document));
+        if (i < names.size() && !knownLimits.count(jobs[i].basename))
+            checks.push_back({names[i], source, rendered / (names[i] + ".svg")});
+    }
+    const auto failures = test::renderMismatches(checks, scratch.path(), 48, maxBadShare);
     std::string list;
     for (const auto& f : failures)
         list += "\n  " + f;
@@ -216,13 +167,20 @@ std::vector<std::string> barrelNames(const fs::path& index)
     return names;
 }
 
+// Renders the bundle's components of one framework ("react" or "vue") to SVG files in `out`
+// with the framework's own server renderer.
+test::CommandResult renderComponents(const Bundle& bundle, const std::string& framework, const fs::path& out)
+{
+    return runCommand("cd " + shellQuote(bundle.toolchain.string()) + " && NODE_PATH=node_modules node " +
+                      shellQuote(NORV_WEB_TOOLCHAIN_SRC "/web_check.cjs") + " render-" + framework + " " +
+                      shellQuote(bundle.root.string()) + " " + shellQuote(out.string()));
+}
+
 TEST(WebToolchain, ReactComponentsRenderLikeTheirSources)
 {
     REQUIRE_BUNDLE();
     const fs::path out = B.root / "rendered-react";
-    const auto r = runCommand("cd " + shellQuote(B.toolchain.string()) + " && NODE_PATH=node_modules node " +
-                              shellQuote(NORV_WEB_TOOLCHAIN_SRC "/web_check.cjs") + " render-react " +
-                              shellQuote(B.root.string()) + " " + shellQuote(out.string()));
+    const auto r = renderComponents(B, "react", out);
     ASSERT_EQ(r.status, 0) << r.output.substr(0, 20000);
     const auto names = barrelNames(B.root / "react/index.ts");
     ASSERT_EQ(names.size(), test::sharedIconJobs().size());
@@ -233,9 +191,7 @@ TEST(WebToolchain, VueComponentsCompileAndRenderLikeTheirSources)
 {
     REQUIRE_BUNDLE();
     const fs::path out = B.root / "rendered-vue";
-    const auto r = runCommand("cd " + shellQuote(B.toolchain.string()) + " && NODE_PATH=node_modules node " +
-                              shellQuote(NORV_WEB_TOOLCHAIN_SRC "/web_check.cjs") + " render-vue " +
-                              shellQuote(B.root.string()) + " " + shellQuote(out.string()));
+    const auto r = renderComponents(B, "vue", out);
     ASSERT_EQ(r.status, 0) << r.output.substr(0, 20000);
     const auto names = barrelNames(B.root / "vue/index.ts");
     ASSERT_EQ(names.size(), test::sharedIconJobs().size());

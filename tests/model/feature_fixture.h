@@ -2,7 +2,6 @@
 // A model over the fakes, plus what the document features need: files on disk, prompts that
 // answer as told, off-screen thumbnail pages that rasterise (or fail) as told, and helpers
 // to let the fake canvas finish its work.
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QImage>
 #include <QTimer>
@@ -10,6 +9,7 @@
 #include <deque>
 #include <functional>
 
+#include "event_wait.h"
 #include "model/document_prompts.h"
 #include "model_fakes.h"
 
@@ -99,18 +99,6 @@ public:
 private:
     Config& config_;
 };
-
-// Runs the event loop until the condition holds (or the time is up); true when it holds.
-inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 class FeatureFixture : public ModelFixture {
 protected:

@@ -6,8 +6,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include <QDeadlineTimer>
-
+#include "event_wait.h"
 #include "ui_fakes.h"
 
 // Readable failure messages for Qt texts.
@@ -19,18 +18,6 @@ inline void PrintTo(const QString& text, std::ostream* out)
 QT_END_NAMESPACE
 
 namespace norv::test {
-
-// Runs the event loop until the condition holds or the time is up; true when it holds.
-inline bool waitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 class PanelModel : public TestModel {
 public:
@@ -54,7 +41,7 @@ protected:
     void showLargeDocument(const QString& svg)
     {
         model->ingest(svg, QStringLiteral("Pasted SVG"));
-        ASSERT_TRUE(waitFor([this] { return model->treeRoot().has_value(); }, 60000));
+        ASSERT_TRUE(waitUntil([this] { return model->treeRoot().has_value(); }, 60000));
         canvas->finishAll();
         drainEvents();
     }

@@ -144,34 +144,12 @@ const std::set<std::string, std::less<>>& ComposeTarget::kotlinReserved()
 
 std::vector<std::string> ComposeTarget::iconNames(const std::vector<CodegenJob>& jobs)
 {
-    std::vector<std::string> names;
-    names.reserve(jobs.size());
-    for (const auto& job : jobs) {
-        std::string name = Identifier::codePascalCase(job.basename);
-        if (name.find_first_not_of('_') == std::string::npos)
-            name = "Icon" + name;
-        names.push_back(Identifier::sanitizedAll(name, {&kotlinReserved(), &importedTypes()}));
-    }
-    return Identifier::uniquedIgnoringCase(names);
+    return NativeSupport::typeNames(jobs, {}, {&kotlinReserved(), &importedTypes()});
 }
 
 std::map<std::string, std::string> ComposeTarget::tokenIdentifiers(const CodegenTokenMap& tokenMap)
 {
-    std::set<std::string> distinct;
-    for (const auto& [hex, name] : tokenMap)
-        distinct.insert(name);
-    std::vector<std::string> names(distinct.begin(), distinct.end()), ids;
-    for (const auto& n : names) {
-        std::string id = Identifier::codeCamelCase(n);
-        if (id.find_first_not_of('_') == std::string::npos)
-            id = "token" + id;
-        ids.push_back(Identifier::sanitizedAll(id, {&kotlinReserved(), &importedTypes()}));
-    }
-    ids = Identifier::uniqued(ids);
-    std::map<std::string, std::string> out;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        out[names[i]] = ids[i];
-    return out;
+    return NativeSupport::tokenIdentifiers(tokenMap, {}, "token", {&kotlinReserved(), &importedTypes()});
 }
 
 std::vector<CodegenOutput> ComposeTarget::emit(const std::vector<CodegenJob>& jobs,
@@ -190,13 +168,9 @@ std::vector<CodegenOutput> ComposeTarget::emit(const std::vector<CodegenJob>& jo
         const SVGViewBox box = job.document ? WebSupport::viewBoxOr24(*job.document) : SVGViewBox{0, 0, 24, 24};
         const bool grouped = box.x != 0 || box.y != 0;
 
-        if (options.colorMode == CodegenColorMode::tokenBound)
-            for (const auto& shape : shapes)
-                for (const Paint* paint : {&shape.fill, &shape.stroke})
-                    if (paint->kind == Paint::Kind::hex)
-                        if (auto t = options.tokenMap.find(paint->hex); t != options.tokenMap.end())
-                            if (seenTokens.insert(t->second).second)
-                                usedTokens.emplace_back(tokenIds.at(t->second), paint->hex);
+        for (auto& [id, hex] : WebSupport::usedTokens(shapes, options, tokenIds))
+            if (seenTokens.insert(id).second)
+                usedTokens.emplace_back(id, hex);
 
         std::string text = header(packageName_);
         text += "import androidx.compose.ui.geometry.Offset\n"

@@ -14,6 +14,9 @@ namespace norv {
 
 namespace {
 
+using WebSupport::isScriptURL;
+using WebSupport::startsWithNoCase;
+
 std::string_view trimBlanks(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -46,22 +49,6 @@ std::string tokenVar(const CodegenOptions& options, const std::string& token, co
     const auto it = names.find(token);
     return "var(" + WebSupport::cssCustomProperty(options.cssVarPrefix, it == names.end() ? token : it->second) +
            ", " + hex + ")";
-}
-
-bool startsWithNoCase(std::string_view s, std::string_view lowerPrefix)
-{
-    return s.size() >= lowerPrefix.size() && unicodeLower(s.substr(0, lowerPrefix.size())) == lowerPrefix;
-}
-
-// A link that runs script when followed.
-bool isScriptURL(std::string_view value)
-{
-    std::string compact;
-    for (char c : value)
-        if (static_cast<unsigned char>(c) > 0x20)
-            compact += c;
-    return startsWithNoCase(compact, "javascript:") || startsWithNoCase(compact, "vbscript:") ||
-           startsWithNoCase(compact, "data:text/html");
 }
 
 bool isScriptElement(const std::string& name)

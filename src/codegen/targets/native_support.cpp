@@ -12,12 +12,66 @@
 
 namespace norv::NativeSupport {
 
-std::map<std::string, std::string> androidTokenResourceNames(const CodegenTokenMap& tokenMap)
+namespace {
+
+// The distinct token names of the map, sorted, so every file of a run agrees on them.
+std::vector<std::string> distinctTokenNames(const CodegenTokenMap& tokenMap)
 {
     std::set<std::string> distinct;
     for (const auto& [hex, name] : tokenMap)
         distinct.insert(name);
-    std::vector<std::string> names(distinct.begin(), distinct.end());
+    return {distinct.begin(), distinct.end()};
+}
+
+std::map<std::string, std::string> zipped(const std::vector<std::string>& keys, const std::vector<std::string>& values)
+{
+    std::map<std::string, std::string> out;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        out[keys[i]] = values[i];
+    return out;
+}
+
+// The cased name with `prefix` in front where the language would not take it as it is.
+std::string withPrefixWhereNeeded(std::string name, std::string_view prefix, NameRules rules)
+{
+    if (rules.noLeadingUnderscore) {
+        while (!name.empty() && name[0] == '_')
+            name.erase(0, 1);
+        if (name.empty() || (name[0] >= '0' && name[0] <= '9'))
+            name.insert(0, prefix);
+    } else if (name.find_first_not_of('_') == std::string::npos) {
+        name.insert(0, prefix);
+    }
+    return name;
+}
+
+} // namespace
+
+std::vector<std::string> typeNames(const std::vector<CodegenJob>& jobs, NameRules rules, WordSets reserved)
+{
+    std::vector<std::string> names;
+    names.reserve(jobs.size());
+    for (const auto& job : jobs)
+        names.push_back(Identifier::sanitizedAll(
+            withPrefixWhereNeeded(Identifier::codePascalCase(job.basename, rules.charset), "Icon", rules), reserved));
+    return Identifier::uniquedIgnoringCase(names);
+}
+
+std::map<std::string, std::string> tokenIdentifiers(const CodegenTokenMap& tokenMap, NameRules rules,
+                                                    std::string_view prefix, WordSets reserved)
+{
+    const std::vector<std::string> names = distinctTokenNames(tokenMap);
+    std::vector<std::string> ids;
+    ids.reserve(names.size());
+    for (const auto& n : names)
+        ids.push_back(Identifier::sanitizedAll(
+            withPrefixWhereNeeded(Identifier::codeCamelCase(n, rules.charset), prefix, rules), reserved));
+    return zipped(names, Identifier::uniqued(ids));
+}
+
+std::map<std::string, std::string> androidTokenResourceNames(const CodegenTokenMap& tokenMap)
+{
+    const std::vector<std::string> names = distinctTokenNames(tokenMap);
     std::vector<std::string> snake;
     snake.reserve(names.size());
     for (const auto& n : names) {
@@ -28,11 +82,7 @@ std::map<std::string, std::string> androidTokenResourceNames(const CodegenTokenM
                 c = ' ';
         snake.push_back("icon_" + Identifier::codeSnakeCase(spaced, Identifier::Charset::ascii));
     }
-    const auto unique = Identifier::uniqued(snake);
-    std::map<std::string, std::string> out;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        out[names[i]] = unique[i];
-    return out;
+    return zipped(names, Identifier::uniqued(snake));
 }
 
 std::string androidResourceName(std::string_view basename)

@@ -2,12 +2,37 @@
 // Names and escapes shared by the native targets (Android, Compose, Flutter, SwiftUI) and
 // the token files they refer to.
 #include "codegen/codegen_model.h"
+#include "codegen/identifier.h"
 
+#include <initializer_list>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace norv::NativeSupport {
+
+// Word sets a name must stay out of (reserved words, names the generated file imports).
+using WordSets = std::initializer_list<const std::set<std::string, std::less<>>*>;
+
+// How a target's language takes a name: its characters, and whether a leading "_" must go
+// (in Dart it makes a name private to its file).
+struct NameRules {
+    Identifier::Charset charset = Identifier::Charset::unicode;
+    bool noLeadingUnderscore = false;
+};
+
+// The type name of every job's base name, in job order: Pascal case under `rules`, "Icon"
+// in front when the name has no word (or, with noLeadingUnderscore, would start with a
+// digit), "_" appended while it is in `reserved`; distinct even under case folding.
+std::vector<std::string> typeNames(const std::vector<CodegenJob>& jobs, NameRules rules, WordSets reserved);
+
+// The property name of every token name of the map: camel case under `rules`, `prefix` in
+// front when the name has no word (or, with noLeadingUnderscore, would start with a digit),
+// "_" appended while it is in `reserved`; distinct tokens stay distinct.
+std::map<std::string, std::string> tokenIdentifiers(const CodegenTokenMap& tokenMap, NameRules rules,
+                                                    std::string_view prefix, WordSets reserved);
 
 // Android resource name of every token name of the map: "icon_" and the name's ASCII
 // snake-case words, so only [a-z0-9_] and never a leading digit; distinct names stay distinct.

@@ -43,14 +43,10 @@ std::optional<ReactNativeTarget::GradientSlot> ReactNativeTarget::makeGradientSl
                                                                                    const DrawableShape& shape,
                                                                                    const std::string& id)
 {
-    // A stretched or skewed gradient keeps its own coordinates under its exact matrix.
-    const auto matrix = WebSupport::gradientMatrix(paint, shape);
-    const std::string units = "\" gradientUnits=\"userSpaceOnUse\"" +
-                              (matrix ? " gradientTransform=\"" + WebSupport::matrixText(*matrix) + "\"" : "") + ">\n";
+    const auto userSpace = WebSupport::userSpaceGradient(paint, shape);
+    const std::string& units = userSpace.tagEnd;
     if (paint.kind == Paint::Kind::linearGradient) {
-        ResolvedLinear g{paint.linear.x1, paint.linear.y1, paint.linear.x2, paint.linear.y2};
-        if (!matrix)
-            g = GradientResolver::resolveLinear(paint.linear, shape);
+        const ResolvedLinear& g = userSpace.linear;
         return GradientSlot{id,
                             "      <LinearGradient id=\"" + id + "\" x1=\"" + number(g.x1) + "\" y1=\"" + number(g.y1) +
                                 "\" x2=\"" + number(g.x2) + "\" y2=\"" + number(g.y2) + units +
@@ -58,9 +54,7 @@ std::optional<ReactNativeTarget::GradientSlot> ReactNativeTarget::makeGradientSl
                             std::string("LinearGradient")};
     }
     if (paint.kind == Paint::Kind::radialGradient) {
-        ResolvedRadial g{paint.radial.cx, paint.radial.cy, paint.radial.r, paint.radial.fx, paint.radial.fy};
-        if (!matrix)
-            g = GradientResolver::resolveRadial(paint.radial, shape);
+        const ResolvedRadial& g = userSpace.radial;
         return GradientSlot{id,
                             "      <RadialGradient id=\"" + id + "\" cx=\"" + number(g.cx) + "\" cy=\"" + number(g.cy) +
                                 "\" rx=\"" + number(g.r) + "\" ry=\"" + number(g.r) + "\" fx=\"" + number(g.fx) +

@@ -17,6 +17,9 @@ namespace norv {
 
 namespace {
 
+using WebSupport::isScriptURL;
+using WebSupport::startsWithNoCase;
+
 using WordSet = WebSupport::WordSet;
 
 constexpr std::array<std::string_view, 3> kPaintAttrs{"fill", "stroke", "stop-color"};
@@ -169,31 +172,6 @@ std::string camelFromHyphens(std::string_view name)
         upper = false;
     }
     return out;
-}
-
-bool startsWithNoCase(std::string_view s, std::string_view prefix)
-{
-    if (s.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = s[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
-}
-
-// A link that would run script when followed.
-bool isScriptURL(std::string_view value)
-{
-    std::string compact;
-    for (char c : value)
-        if (static_cast<unsigned char>(c) > 0x20)
-            compact += c;
-    return startsWithNoCase(compact, "javascript:") || startsWithNoCase(compact, "vbscript:") ||
-           startsWithNoCase(compact, "data:text/html");
 }
 
 // A style attribute as a React style object: declarations in order, property names in

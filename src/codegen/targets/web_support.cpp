@@ -19,6 +19,30 @@ const WordSet& deviceNames()
     return set;
 }
 
+bool startsWithNoCase(std::string_view text, std::string_view lowerPrefix)
+{
+    if (text.size() < lowerPrefix.size())
+        return false;
+    for (std::size_t i = 0; i < lowerPrefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != lowerPrefix[i])
+            return false;
+    }
+    return true;
+}
+
+bool isScriptURL(std::string_view value)
+{
+    std::string compact;
+    for (char c : value)
+        if (static_cast<unsigned char>(c) > 0x20)
+            compact += c;
+    return startsWithNoCase(compact, "javascript:") || startsWithNoCase(compact, "vbscript:") ||
+           startsWithNoCase(compact, "data:text/html");
+}
+
 std::vector<std::string> componentIdentifiers(const std::vector<CodegenJob>& jobs, const WordSet& clashes)
 {
     std::vector<std::string> names;
@@ -175,6 +199,23 @@ std::string matrixText(const Affine2D& m)
 {
     return "matrix(" + number(m.a) + " " + number(m.b) + " " + number(m.c) + " " + number(m.d) + " " + number(m.e) +
            " " + number(m.f) + ")";
+}
+
+UserSpaceGradient userSpaceGradient(const Paint& paint, const DrawableShape& shape)
+{
+    // A stretched or skewed gradient keeps its own coordinates under its exact matrix.
+    const auto matrix = gradientMatrix(paint, shape);
+    UserSpaceGradient g;
+    g.tagEnd = "\" gradientUnits=\"userSpaceOnUse\"" +
+               (matrix ? " gradientTransform=\"" + matrixText(*matrix) + "\"" : "") + ">\n";
+    if (paint.kind == Paint::Kind::linearGradient)
+        g.linear = matrix ? ResolvedLinear{paint.linear.x1, paint.linear.y1, paint.linear.x2, paint.linear.y2}
+                          : GradientResolver::resolveLinear(paint.linear, shape);
+    else if (paint.kind == Paint::Kind::radialGradient)
+        g.radial = matrix ? ResolvedRadial{paint.radial.cx, paint.radial.cy, paint.radial.r, paint.radial.fx,
+                                           paint.radial.fy}
+                          : GradientResolver::resolveRadial(paint.radial, shape);
+    return g;
 }
 
 std::string number(double value)

@@ -4,6 +4,7 @@
 // drawable shapes with every number finite.
 #include "codegen/codegen_model.h"
 #include "geometry/drawable_shape.h"
+#include "geometry/gradient_resolver.h"
 #include "document/svg_document.h"
 
 #include <functional>
@@ -37,6 +38,13 @@ std::map<std::string, std::string> tokenIdentifiers(const CodegenTokenMap& token
 // U+2028 and U+2029 escaped); valid as a JSX attribute expression inside braces too.
 std::string jsString(std::string_view text);
 
+// Whether the text starts with the lower-case ASCII prefix, ASCII letters compared without case.
+bool startsWithNoCase(std::string_view text, std::string_view lowerPrefix);
+
+// Whether a link would run script when followed (javascript:, vbscript:, data:text/html),
+// with spaces and control characters anywhere in it ignored.
+bool isScriptURL(std::string_view value);
+
 // Base names Windows reserves for devices (in the forms the casings produce).
 const WordSet& deviceNames();
 
@@ -56,6 +64,17 @@ std::map<std::string, std::string> cssTokenNames(const CodegenTokenMap& tokenMap
 std::optional<Affine2D> gradientMatrix(const Paint& paint, const DrawableShape& shape);
 // "matrix(a b c d e f)" for a gradientTransform.
 std::string matrixText(const Affine2D& m);
+
+// A gradient paint as a component's defs write it in user space: its own coordinates under
+// gradientMatrix() where the resolved form would not be exact, else resolved to the shape.
+struct UserSpaceGradient {
+    ResolvedLinear linear{}; // a linear gradient's end points
+    ResolvedRadial radial{}; // a radial gradient's centre, radius and focus
+    // Closes the attribute before it and the start tag: the units, then the matrix when
+    // there is one.
+    std::string tagEnd;
+};
+UserSpaceGradient userSpaceGradient(const Paint& paint, const DrawableShape& shape);
 
 // A number for generated code: CodegenFormat::number, with non-finite values as "0".
 std::string number(double value);

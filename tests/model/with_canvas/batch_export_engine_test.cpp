@@ -14,11 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/live_canvas.h"
-#include "canvas/svg_canvas.h"
-#include "app/run_renderer.h"
 #include "model/app_model.h"
-#include "model/user_defaults.h"
 #include "test_data.h"
 #include "live_test_support.h"
 
@@ -38,23 +34,14 @@ TEST(BatchExportEngineTest, RealIconsOfABatchWriteReadableImages)
     for (const char* name : names)
         std::filesystem::copy_file(flags / name, batch / name);
 
-    std::unique_ptr<UserDefaults> defaults = UserDefaults::openFile(test::qpath(dir.path() / "Norv.json"));
-    std::shared_ptr<SVGCanvas> page;
-    AppModelEnvironment environment;
-    environment.makeCanvas = liveCanvasFactory(&page);
-    environment.defaults = defaults.get();
-    environment.supportFolder = test::qpath(dir.path() / "support");
-    AppModel model(std::move(environment));
+    test::LiveModel live(dir.path());
+    AppModel& model = *live;
     model.ingestBatchFolder(QUrl::fromLocalFile(test::qpath(batch)));
     ASSERT_TRUE(test::spinUntil([&] { return model.batchMode() && model.batchSession().size() == 3; }));
 
     const std::filesystem::path out = dir.path() / "out";
     std::filesystem::create_directories(out);
-    auto prompts = std::make_shared<test::FixedFolderPrompts>();
-    prompts->folder = QUrl::fromLocalFile(test::qpath(out));
-    auto exportEnvironment = makeStandardExportEnvironment();
-    exportEnvironment->prompts = prompts;
-    model.setExportEnvironment(exportEnvironment);
+    model.setExportEnvironment(test::exportEnvironmentInto(out));
 
     model.runBatchPresetExport(ExportPreset::builtinWeb());
     ASSERT_TRUE(model.showProgressSheet());
@@ -92,22 +79,14 @@ TEST(BatchExportEngineTest, CancellingMidBatchLeavesOnlyWholeFiles)
     for (std::size_t i = 0; i < 60; ++i)
         std::filesystem::copy_file(icons[i * 7 % icons.size()], batch / ("icon" + std::to_string(i) + ".svg"));
 
-    std::unique_ptr<UserDefaults> defaults = UserDefaults::openFile(test::qpath(dir.path() / "Norv.json"));
-    std::shared_ptr<SVGCanvas> page;
-    AppModelEnvironment environment;
-    environment.makeCanvas = liveCanvasFactory(&page);
-    environment.defaults = defaults.get();
-    environment.supportFolder = test::qpath(dir.path() / "support");
-    AppModel model(std::move(environment));
+    test::LiveModel live(dir.path());
+    AppModel& model = *live;
     model.ingestBatchFolder(QUrl::fromLocalFile(test::qpath(batch)));
     ASSERT_TRUE(test::spinUntil([&] { return model.batchMode() && model.batchSession().size() == 60; }));
 
     const std::filesystem::path out = dir.path() / "out";
     std::filesystem::create_directories(out);
-    auto prompts = std::make_shared<test::FixedFolderPrompts>();
-    prompts->folder = QUrl::fromLocalFile(test::qpath(out));
-    auto exportEnvironment = makeStandardExportEnvironment();
-    exportEnvironment->prompts = prompts;
+    auto exportEnvironment = test::exportEnvironmentInto(out);
     exportEnvironment->batchPages = 3;
     model.setExportEnvironment(exportEnvironment);
 

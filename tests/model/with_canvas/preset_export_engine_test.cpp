@@ -12,11 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/live_canvas.h"
-#include "canvas/svg_canvas.h"
-#include "app/run_renderer.h"
 #include "model/app_model.h"
-#include "model/user_defaults.h"
 #include "test_data.h"
 #include "live_test_support.h"
 
@@ -30,22 +26,13 @@ TEST(PresetExportEngineTest, RealIconWritesReadableImagesAndManifest)
     if (!std::filesystem::exists(icon))
         GTEST_SKIP() << "shared icons not found at " << icon;
     test::TempDir dir;
-    std::unique_ptr<UserDefaults> defaults = UserDefaults::openFile(test::qpath(dir.path() / "Norv.json"));
-    std::shared_ptr<SVGCanvas> page;
-    AppModelEnvironment environment;
-    environment.makeCanvas = liveCanvasFactory(&page);
-    environment.defaults = defaults.get();
-    environment.supportFolder = test::qpath(dir.path() / "support");
-    AppModel model(std::move(environment));
+    test::LiveModel live(dir.path());
+    AppModel& model = *live;
 
     model.load(QUrl::fromLocalFile(test::qpath(icon)));
     ASSERT_TRUE(test::spinUntil([&] { return model.loadedSVG().has_value(); }));
 
-    auto prompts = std::make_shared<test::FixedFolderPrompts>();
-    prompts->folder = QUrl::fromLocalFile(test::qpath(dir.path()));
-    auto exportEnvironment = makeStandardExportEnvironment();
-    exportEnvironment->prompts = prompts;
-    model.setExportEnvironment(exportEnvironment);
+    model.setExportEnvironment(test::exportEnvironmentInto(dir.path()));
 
     ExportPreset preset = ExportPreset::builtinWeb();
     preset.id = Uuid::random();
