@@ -7,6 +7,7 @@
 #include "test_data.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QColor>
 #include <QImage>
 #include <QPointer>
@@ -329,6 +330,44 @@ TEST(OffscreenRenderer, DocumentFontsReachThePDFAndTheRaster)
     const QString listed = QString::fromUtf8(fonts.readAllStandardOutput());
     EXPECT_TRUE(listed.contains(QStringLiteral("DejaVuSansMono-BoldOblique"))) << listed.toStdString();
     EXPECT_NE(withFont, plain) << "the raster draws the text in the document's font";
+}
+
+// A picture embedded in the document is in its PDF, the PDF taken at once after the
+// document was swapped in.
+TEST(OffscreenRenderer, EmbeddedPicturesReachThePDF)
+{
+    if (QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-v")}) < 0)
+        GTEST_SKIP() << "pdftoppm is not installed";
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(QColor(0x00, 0xc0, 0x40));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    const QString svg = QStringLiteral(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 40 40">)"
+        R"(<image x="0" y="0" width="40" height="40" href="data:image/png;base64,%1"/></svg>)")
+                            .arg(QString::fromLatin1(png.toBase64()));
+
+    TempDir dir;
+    auto renderer = makeRenderer(kQuarters);
+    await(renderer->loadSVG(svg));
+    ExportPlan plan;
+    plan.destination = dir.path();
+    plan.jobs = {job(dir.path(), "picture", RasterFormat::pdf, 40, 40)};
+    const RunOutcome outcome = runOnWorker(plan, *renderer);
+    ASSERT_FALSE(outcome.error) << errorText(outcome.error);
+    renderer->close();
+
+    const QString printed = QString::fromStdString((dir.path() / "printed").string());
+    ASSERT_EQ(QProcess::execute(QStringLiteral("pdftoppm"),
+                                {QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-r"),
+                                 QStringLiteral("72"), QString::fromStdString(plan.jobs[0].outputURL.string()),
+                                 printed}),
+              0);
+    const QImage page(printed + QStringLiteral(".png"));
+    ASSERT_FALSE(page.isNull());
+    expectColor(page.pixelColor(page.width() / 2, page.height() / 2), 0x00, 0xc0, 0x40, 255, "picture in the PDF");
 }
 
 TEST(OffscreenRenderer, OneRendererServesSeveralPlansAndDocuments)
