@@ -5,7 +5,8 @@
 // resvg-js, Norv, ...) so that a machine whose load changes during the run weighs on both
 // alike. Prints files per second of both, their ratio (over the whole run and per pair), the
 // machine's load, and the time of each step for one page working alone (swap the document
-// in, raster in the page, transfer, copy, PNG encode, write).
+// in, raster in the page, transfer, copy, PNG encode, write). The same batch through Quick
+// Export, on one page and on the pool, gives its files per second.
 //
 // resvg-js comes from bench/resvg (pinned by its package-lock) and is installed with npm
 // into build/bench-resvg on first use; without it only our figures are printed.
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -148,29 +150,135 @@ double norvBatchSeconds(int pages, const std::string& tag)
     return seconds;
 }
 
-// The whole batch with a given number of pages, alone (how the pool scales).
-void BM_NorvBatchPNG256(benchmark::State& state)
+// Runs the whole batch once per iteration with `pages` off-screen pages (0: the
+// application's pool): prepare(out) points the run at a fresh folder, start() starts it, and
+// the run must end with a toast beginning with doneToast. Returns files per second, 0 when
+// it was skipped.
+double timeBatchRuns(benchmark::State& state, const std::string& name,
+                     const std::function<bool(const fs::path& out)>& prepare, const std::function<void()>& start,
+                     const QString& doneToast)
 {
     if (corpusSize() == 0) {
         state.SkipWithError("no shared icons");
-        return;
+        return 0;
     }
-    const int pages = static_cast<int>(state.range(0));
+    BatchApp& a = app();
+    const int pages = state.range(0) > 0 ? static_cast<int>(state.range(0)) : batchPageCount();
+    a.environment->batchPages = pages;
     int run = 0;
     double seconds = 0;
     for (auto _ : state) {
-        const double s = norvBatchSeconds(pages, std::to_string(pages) + "-" + std::to_string(run++));
-        if (s < 0) {
-            state.SkipWithError("the batch did not finish");
-            return;
+        state.PauseTiming();
+        const fs::path out = workDir() / (name + "-out-" + std::to_string(pages) + "-" + std::to_string(run++));
+        fs::create_directories(out);
+        if (!prepare(out)) {
+            state.SkipWithError("the run could not be prepared");
+            return 0;
         }
-        seconds += s;
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        start();
+        spinUntil([&] { return !a.model->isExportRunning(); });
+        seconds += static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        if (!a.model->toast() || !a.model->toast()->startsWith(doneToast)) {
+            state.SkipWithError("the batch did not finish");
+            return 0;
+        }
     }
     const double files = static_cast<double>(corpusSize()) * static_cast<double>(state.iterations());
     state.counters["files/s"] = files / seconds;
     state.counters["pages"] = pages;
+    return files / seconds;
+}
+
+// The whole batch through AppModel::runBatchPresetExport with a given number of pages,
+// alone (how the pool scales; the default pool is measured against resvg-js below).
+void BM_NorvBatchPNG256(benchmark::State& state)
+{
+    BatchApp& a = app();
+    const ExportPreset preset = png256();
+    timeBatchRuns(
+        state, "norv",
+        [&](const fs::path& out) {
+            a.prompts->folder = QUrl::fromLocalFile(QString::fromStdString(out.string()));
+            return true;
+        },
+        [&] { a.model->runBatchPresetExport(preset); }, QStringLiteral("Batch preset done"));
 }
 BENCHMARK(BM_NorvBatchPNG256)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+double gQuickOnePage = 0;
+double gQuickPool = 0;
+
+// The whole batch through Quick Export, one saved preset (PNG at 256 px), each run into a
+// fresh Quick Export folder.
+void BM_NorvQuickExportPNG256(benchmark::State& state)
+{
+    BatchApp& a = app();
+    ExportPreset preset = png256();
+    preset.id = Uuid::random();
+    preset.name = "PNG 256";
+    preset.isBuiltin = false;
+    if (const std::optional<QString> failure = a.model->savePreset(preset)) {
+        state.SkipWithError(failure->toStdString().c_str());
+        return;
+    }
+    const QUuid id = QUuid::fromString(QString::fromStdString(preset.id.string()));
+    const double rate = timeBatchRuns(
+        state, "quick",
+        [&](const fs::path& out) {
+            return a.model->setQuickExportConfig(QUrl::fromLocalFile(QString::fromStdString(out.string())), {id});
+        },
+        [&] { a.model->runQuickExport(); }, QStringLiteral("Quick Export \u00b7 %1/%1 files").arg(corpusSize()));
+    (state.range(0) == 1 ? gQuickOnePage : gQuickPool) = rate;
+}
+BENCHMARK(BM_NorvQuickExportPNG256)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// One document (a shared flag, 640 × 480) through Quick Export by every built-in preset:
+// all its sizes and formats on the one page of a single-document run.
+void BM_NorvQuickExportDocument(benchmark::State& state)
+{
+    const fs::path icon = test::sharedDir() / "data" / "icons" / "flag-icons" / "dk.svg";
+    if (!fs::exists(icon)) {
+        state.SkipWithError("shared icons not found");
+        return;
+    }
+    auto defaults = UserDefaults::openFile(QString::fromStdString((workDir() / "Document.json").string()));
+    std::shared_ptr<SVGCanvas> page;
+    AppModelEnvironment env;
+    env.makeCanvas = liveCanvasFactory(&page);
+    env.defaults = defaults.get();
+    env.supportFolder = QString::fromStdString((workDir() / "document-support").string());
+    AppModel model(std::move(env));
+    model.setExportEnvironment(makeStandardExportEnvironment());
+    model.load(QUrl::fromLocalFile(QString::fromStdString(icon.string())));
+    spinUntil([&] { return model.loadedSVG().has_value(); });
+    QList<QUuid> ids;
+    for (const ExportPreset& preset : ExportPreset::builtins())
+        ids << QUuid::fromString(QString::fromStdString(preset.id.string()));
+    int run = 0;
+    std::int64_t files = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path out = workDir() / ("document-out-" + std::to_string(run++));
+        fs::create_directories(out);
+        if (!model.setQuickExportConfig(QUrl::fromLocalFile(QString::fromStdString(out.string())), ids)) {
+            state.SkipWithError("the Quick Export folder was refused");
+            return;
+        }
+        state.ResumeTiming();
+        model.runQuickExport();
+        spinUntil([&] { return !model.isExportRunning(); });
+        if (!model.toast() || !model.toast()->startsWith(QStringLiteral("Quick Export \u00b7 "))) {
+            state.SkipWithError("the Quick Export did not finish");
+            return;
+        }
+        files += model.toast()->section(u' ', 3, 3).toLongLong();
+    }
+    state.counters["files"] = static_cast<double>(files) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_NorvQuickExportDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 fs::path resvgDir()
 {
@@ -355,6 +463,9 @@ int main(int argc, char** argv)
     } else {
         report += "  ratio not measured\n";
     }
+    if (gQuickOnePage > 0 || gQuickPool > 0)
+        report += "  Quick Export of the batch (one preset): one page " + fixed1(gQuickOnePage) + " files/s, " +
+                  std::to_string(batchPageCount()) + " pages " + fixed1(gQuickPool) + " files/s\n";
     report += "  one page alone, ms per file: swap " + fixed2(gSteps.swap) + ", raster in page " + fixed2(gSteps.page) +
               ", transfer " + fixed2(gSteps.transfer) + ", copy " + fixed2(gSteps.decode) + ", PNG encode " +
               fixed2(gSteps.encode) + ", write " + fixed2(gSteps.write) + "\n";
