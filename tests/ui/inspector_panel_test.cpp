@@ -336,3 +336,28 @@ TEST_F(InspectorPanelTest, BulkChipCaptionsFitTheirChips)
         EXPECT_GE(chip->width(), chip->sizeHint().width()) << chip->text().toStdString();
     }
 }
+
+TEST_F(InspectorPanelTest, SortRowKeepsTheSwitchWholeBesideTheSegmentsAndShowsTheChosenSort)
+{
+    makePanel();
+    QCheckBox* group = panel->groupToggle();
+    QAbstractButton* last = panel->sortButton(2);
+    const QRect groupRect(group->mapTo(panel.get(), QPoint(0, 0)), group->size());
+    const QRect lastRect(last->mapTo(panel.get(), QPoint(0, 0)), last->size());
+    EXPECT_GE(group->width(), group->sizeHint().width()); // caption not cut
+    EXPECT_FALSE(groupRect.intersects(lastRect));
+    EXPECT_LE(groupRect.right(), panel->width() - 12);
+
+    // The chosen segment is drawn in another colour than the others.
+    panel->sortButton(1)->click();
+    drainEvents();
+    auto centre = [](QAbstractButton* b) {
+        const QImage image = b->grab().toImage();
+        return image.pixelColor(image.width() / 10, image.height() / 2);
+    };
+    const QColor chosen = centre(panel->sortButton(1));
+    const QColor other = centre(panel->sortButton(0));
+    const int difference = std::abs(chosen.red() - other.red()) + std::abs(chosen.green() - other.green())
+                           + std::abs(chosen.blue() - other.blue());
+    EXPECT_GT(difference, 90);
+}

@@ -135,3 +135,18 @@ TEST_F(ThemeSheetTest, TheWindowPresentsAFreshSheetAndEscapeClosesIt)
     drainEvents();
     EXPECT_FALSE(model->showThemeSheet());
 }
+
+TEST_F(ThemeSheetTest, ALongNameNeverPushesApplyPastTheSheetsEdge)
+{
+    makeSheet({theme(QStringLiteral("A theme with a rather long name to see how it fits in the sheet"), 12),
+               theme(QStringLiteral("Short"), 3)});
+    for (ThemeRow* row : sheet->rows()) {
+        QPushButton* apply = row->applyButton();
+        const QRect onSheet(apply->mapTo(sheet.get(), QPoint(0, 0)), apply->size());
+        EXPECT_TRUE(sheet->rect().contains(onSheet)) << row->theme().name.toStdString();
+        EXPECT_TRUE(apply->visibleRegion().boundingRect() == apply->rect()) << row->theme().name.toStdString();
+        auto* name = row->findChild<QLabel*>(QStringLiteral("ThemeName"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->toolTip(), row->theme().name); // the whole name, when cut short
+    }
+}

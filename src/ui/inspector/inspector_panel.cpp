@@ -1,5 +1,7 @@
 #include "ui/inspector/inspector_panel.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -58,6 +60,44 @@ public:
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setStyleSheet(QStringLiteral("QToolButton { background: rgba(255,255,255,15); border-radius: 7px; "
                                      "padding: 0 1px; } QToolButton:hover { background: rgba(255,255,255,28); }"));
+    }
+};
+
+// A small on/off switch with its caption after it: a rounded track, accent-filled when on,
+// and a round knob at the end the state points to. The style's plain check box square is
+// nearly invisible on the dark glass and does not read as a switch.
+class SwitchToggle : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+    static constexpr int kTrackWidth = 26;
+    static constexpr int kTrackHeight = 14;
+
+    QSize sizeHint() const override
+    {
+        return QSize(kTrackWidth + 6 + fontMetrics().horizontalAdvance(text()) + 2,
+                     std::max(kTrackHeight + 2, fontMetrics().height() + 2));
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF track(0.5, (height() - kTrackHeight) / 2.0, kTrackWidth, kTrackHeight);
+        const QColor accent = palette().color(QPalette::Highlight);
+        p.setPen(isChecked() ? Qt::NoPen : QPen(QColor(255, 255, 255, 70), 1));
+        p.setBrush(isChecked() ? accent : QColor(255, 255, 255, 40));
+        p.drawRoundedRect(track, kTrackHeight / 2.0, kTrackHeight / 2.0);
+        const double knob = kTrackHeight - 4;
+        const double x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
+        p.setPen(Qt::NoPen);
+        p.setBrush(isEnabled() ? QColor(Qt::white) : QColor(200, 200, 200));
+        p.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(QRectF(kTrackWidth + 6, 0, width() - kTrackWidth - 6, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   text());
     }
 };
 
@@ -224,8 +264,21 @@ InspectorPanel::InspectorPanel(AppModel& model, std::shared_ptr<ScreenColorPicke
 
     auto* sortRow = new QHBoxLayout;
     auto* segments = new QFrame(this);
-    segments->setFixedWidth(200);
+    // 200 wide where the row has room; on a narrow panel with a wide system font it gives
+    // way so the "Group similar" switch keeps its whole caption beside it.
+    segments->setMaximumWidth(200);
+    segments->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     segments->setAccessibleName(QStringLiteral("Sort"));
+    segments->setObjectName(QStringLiteral("SortSegments"));
+    // Joined segments with the chosen one in the accent colour; the style's own checked tool
+    // button is hardly told apart from the others on the dark panel.
+    segments->setStyleSheet(QStringLiteral(
+        "#SortSegments QToolButton { border: 1px solid rgba(255,255,255,40); background: rgba(255,255,255,15);"
+        " color: palette(window-text); padding: 2px 4px; }"
+        "#SortSegments QToolButton:checked { background: palette(highlight); color: palette(highlighted-text);"
+        " border-color: palette(highlight); }"
+        "#SortSegments QToolButton#first { border-top-left-radius: 5px; border-bottom-left-radius: 5px; }"
+        "#SortSegments QToolButton#last { border-top-right-radius: 5px; border-bottom-right-radius: 5px; }"));
     auto* segmentRow = new QHBoxLayout(segments);
     segmentRow->setContentsMargins(0, 0, 0, 0);
     segmentRow->setSpacing(0);
@@ -235,6 +288,10 @@ InspectorPanel::InspectorPanel(AppModel& model, std::shared_ptr<ScreenColorPicke
         auto* button = new QToolButton(segments);
         button->setText(label(kAllPaletteSorts[i]));
         button->setCheckable(true);
+        if (i == 0)
+            button->setObjectName(QStringLiteral("first"));
+        else if (i + 1 == kAllPaletteSorts.size())
+            button->setObjectName(QStringLiteral("last"));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         button->setFont(sized(11));
         sort_->addButton(button, int(i));
@@ -242,11 +299,12 @@ InspectorPanel::InspectorPanel(AppModel& model, std::shared_ptr<ScreenColorPicke
     }
     connect(sort_, &QButtonGroup::idClicked, this,
             [this](int id) { model_.setSort(kAllPaletteSorts[std::size_t(id)]); });
-    group_ = new QCheckBox(QStringLiteral("Group similar"), this);
+    group_ = new SwitchToggle(QStringLiteral("Group similar"), this);
+    group_->setObjectName(QStringLiteral("GroupSimilar"));
     group_->setFont(sized(11));
     // The switch flips the model's own flag, whatever state the box thinks it has.
     connect(group_, &QCheckBox::clicked, this, [this] { model_.toggleGroupSimilar(); refreshGrouping(); });
-    sortRow->addWidget(segments);
+    sortRow->addWidget(segments, 100);
     sortRow->addStretch(1);
     sortRow->addWidget(group_);
     block->addLayout(sortRow);

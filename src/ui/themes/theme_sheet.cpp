@@ -52,6 +52,26 @@ private:
     QColor color_;
 };
 
+// A one-line label that gives up width to its neighbours and ends a name that does not fit
+// with an ellipsis instead of pushing the row past the sheet's edge.
+class ElidedLabel : public QLabel {
+public:
+    ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
+    {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(foregroundRole()));
+        const QRect area = contentsRect();
+        p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+};
+
 } // namespace
 
 ThemeRow::ThemeRow(const AppTheme& theme, std::function<void()> apply, std::function<void()> remove, QWidget* parent)
@@ -71,7 +91,9 @@ ThemeRow::ThemeRow(const AppTheme& theme, std::function<void()> apply, std::func
     line->addLayout(swatches);
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
-    auto* name = new QLabel(theme_.name, this);
+    auto* name = new ElidedLabel(theme_.name, this);
+    name->setObjectName(QStringLiteral("ThemeName"));
+    name->setToolTip(theme_.name);
     QFont nameFont;
     nameFont.setPixelSize(13);
     nameFont.setWeight(QFont::Medium);
@@ -164,6 +186,8 @@ ThemeSheet::ThemeSheet(AppModel& model, QWidget* parent) : QWidget(parent), mode
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    // Rows fit the sheet's width (long names are elided), so nothing scrolls sideways.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setMaximumHeight(320);
     list_ = new QWidget;
