@@ -148,5 +148,7 @@ TEST_F(ThemeSheetTest, ALongNameNeverPushesApplyPastTheSheetsEdge)
         auto* name = row->findChild<QLabel*>(QStringLiteral("ThemeName"));
         ASSERT_NE(name, nullptr);
         EXPECT_EQ(name->toolTip(), row->theme().name); // the whole name, when cut short
+        if (row->theme().name == QStringLiteral("Short"))
+            EXPECT_GE(name->contentsRect().width(), name->fontMetrics().horizontalAdvance(name->text()));
     }
 }

@@ -108,8 +108,8 @@ ThemeRow::ThemeRow(const AppTheme& theme, std::function<void()> apply, std::func
     count_->setPalette(p);
     text->addWidget(name);
     text->addWidget(count_);
-    line->addLayout(text);
-    line->addStretch(1);
+    // The text column takes the free width, so a name is cut only when the row is full.
+    line->addLayout(text, 1);
     delete_ = new QToolButton(this);
     delete_->setAutoRaise(true);
     delete_->setIcon(panelIcon(QStringLiteral("trash"), secondaryTextColor(palette()), 13));
