@@ -136,6 +136,15 @@ TEST_F(ThemeSheetTest, TheWindowPresentsAFreshSheetAndEscapeClosesIt)
     EXPECT_FALSE(model->showThemeSheet());
 }
 
+TEST_F(ThemeSheetTest, TheNameFieldAndSaveButtonStandApart)
+{
+    makeSheet({});
+    const QRect field(sheet->nameField()->mapTo(sheet.get(), QPoint(0, 0)), sheet->nameField()->size());
+    const QRect save(sheet->saveButton()->mapTo(sheet.get(), QPoint(0, 0)), sheet->saveButton()->size());
+    EXPECT_GE(save.left() - field.right() - 1, 6);
+    EXPECT_TRUE(sheet->rect().contains(save));
+}
+
 TEST_F(ThemeSheetTest, ALongNameNeverPushesApplyPastTheSheetsEdge)
 {
     makeSheet({theme(QStringLiteral("A theme with a rather long name to see how it fits in the sheet"), 12),

@@ -201,8 +201,14 @@ ThemeSheet::ThemeSheet(AppModel& model, QWidget* parent) : QWidget(parent), mode
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(18, 12, 18, 12);
+    // The sheet's column has no spacing, and a nested row would inherit that.
+    footer->setSpacing(8);
     name_ = new QLineEdit(this);
+    name_->setObjectName(QStringLiteral("ThemeNameField"));
     name_->setPlaceholderText(QStringLiteral("Name this set of mappings"));
+    // A rounded, bordered field: the bare field is lost on the glass.
+    name_->setStyleSheet(QStringLiteral("#ThemeNameField { border: 1px solid palette(mid); border-radius: 6px;"
+                                        " padding: 3px 6px; background: palette(base); }"));
     save_ = new QPushButton(QStringLiteral("Save Current as Theme"), this);
     save_->setAutoDefault(false);
     footer->addWidget(name_, 1);
