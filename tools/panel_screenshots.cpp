@@ -5,7 +5,7 @@
 // themes, the keyboard help, the source editor with the document and with broken text, and
 // each page of the settings window.
 //
-//   panel_screenshots FILE OUTPUT_FOLDER
+//   panel_screenshots FILE OUTPUT_FOLDER [dark|light]
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -50,11 +50,12 @@ struct Shot {
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: panel_screenshots FILE OUTPUT_FOLDER\n");
+        std::fprintf(stderr, "usage: panel_screenshots FILE OUTPUT_FOLDER [dark|light]\n");
         return 2;
     }
     const QString file = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     const QString folder = QString::fromLocal8Bit(argv[2]);
+    const QString appearance = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("dark");
     QDir().mkpath(folder);
     int status = 0;
 
@@ -160,6 +161,6 @@ int main(int argc, char** argv)
         });
     };
     const int result = norv::tools::runOnLoadedDocument("panel_screenshots", argv[0], file,
-                                                         [&](norv::NorvApp& app) { (*next)(app, 0); });
+                                                         [&](norv::NorvApp& app) { (*next)(app, 0); }, appearance);
     return result != 0 ? result : status;
 }

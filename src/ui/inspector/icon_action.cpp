@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
+#include "ui/inspector/inspector_logic.h"
 #include "ui/inspector/panel_symbols.h"
 #include "ui/main/animation.h"
 #include "ui/main/glass.h"
@@ -58,7 +59,7 @@ void IconAction::paintEvent(QPaintEvent*)
     if (background_ && shown_) {
         QPainterPath path;
         path.addRoundedRect(frame, 5, 5);
-        painter.fillPath(path, QColor(255, 255, 255, isDown() ? 40 : underMouse() ? 26 : 15));
+        painter.fillPath(path, InspectorLogic::panelTint(palette(), isDown() ? 40 : underMouse() ? 26 : 15));
     }
     const QColor color = tint_ ? *tint_ : secondaryTextColor(palette());
     const QPixmap pixmap = panelSymbol(symbol_, color, glyph_, devicePixelRatioF());

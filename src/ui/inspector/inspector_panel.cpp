@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,6 +28,12 @@ namespace norv {
 namespace {
 
 using namespace InspectorLogic;
+
+// A colour as a style sheet's rgba().
+QString cssColor(const QColor& c)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
 
 QFont sized(int pixels, QFont::Weight weight = QFont::Normal)
 {
@@ -58,8 +65,14 @@ public:
         setFixedHeight(26);
         setAutoRaise(true);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        setStyleSheet(QStringLiteral("QToolButton { background: rgba(255,255,255,15); border-radius: 7px; "
-                                     "padding: 0 1px; } QToolButton:hover { background: rgba(255,255,255,28); }"));
+        restyle();
+    }
+    // The chip's fill in the panel's current appearance.
+    void restyle()
+    {
+        setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 7px; padding: 0 1px; }"
+                                     " QToolButton:hover { background: %2; }")
+                          .arg(cssColor(panelTint(palette(), 15)), cssColor(panelTint(palette(), 28))));
     }
 };
 
@@ -87,13 +100,15 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF track(0.5, (height() - kTrackHeight) / 2.0, kTrackWidth, kTrackHeight);
         const QColor accent = palette().color(QPalette::Highlight);
-        p.setPen(isChecked() ? Qt::NoPen : QPen(QColor(255, 255, 255, 70), 1));
-        p.setBrush(isChecked() ? accent : QColor(255, 255, 255, 40));
+        p.setPen(isChecked() ? Qt::NoPen : QPen(panelTint(palette(), 90), 1));
+        p.setBrush(isChecked() ? accent : panelTint(palette(), 60));
         p.drawRoundedRect(track, kTrackHeight / 2.0, kTrackHeight / 2.0);
         const double knob = kTrackHeight - 4;
         const double x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
         p.setPen(Qt::NoPen);
         p.setBrush(isEnabled() ? QColor(Qt::white) : QColor(200, 200, 200));
+        if (!isChecked() && isLightPanel(palette()))
+            p.setPen(QPen(panelTint(palette(), 90), 1));
         p.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
         p.setPen(palette().color(QPalette::WindowText));
         p.drawText(QRectF(kTrackWidth + 6, 0, width() - kTrackWidth - 6, height()), Qt::AlignVCenter | Qt::AlignLeft,
@@ -134,7 +149,7 @@ protected:
             p.setPen(QPen(accent, 1));
             p.drawPath(shape);
         } else {
-            p.fillPath(shape, QColor(255, 255, 255, 13));
+            p.fillPath(shape, panelTint(palette(), 13));
         }
         QPainterPath swatch;
         const QRectF square(6.5, (height() - 12) / 2.0, 12, 12);
@@ -239,7 +254,7 @@ InspectorPanel::InspectorPanel(AppModel& model, std::shared_ptr<ScreenColorPicke
     block->setSpacing(8);
     auto* searchBox = new QFrame(this);
     searchBox->setObjectName(QStringLiteral("SearchRow"));
-    searchBox->setStyleSheet(QStringLiteral("#SearchRow { background: rgba(255,255,255,13); border-radius: 7px; }"));
+    searchBox_ = searchBox;
     auto* searchRow = new QHBoxLayout(searchBox);
     searchRow->setContentsMargins(8, 5, 8, 5);
     searchRow->setSpacing(6);
@@ -272,13 +287,7 @@ InspectorPanel::InspectorPanel(AppModel& model, std::shared_ptr<ScreenColorPicke
     segments->setObjectName(QStringLiteral("SortSegments"));
     // Joined segments with the chosen one in the accent colour; the style's own checked tool
     // button is hardly told apart from the others on the dark panel.
-    segments->setStyleSheet(QStringLiteral(
-        "#SortSegments QToolButton { border: 1px solid rgba(255,255,255,40); background: rgba(255,255,255,15);"
-        " color: palette(window-text); padding: 2px 4px; }"
-        "#SortSegments QToolButton:checked { background: palette(highlight); color: palette(highlighted-text);"
-        " border-color: palette(highlight); }"
-        "#SortSegments QToolButton#first { border-top-left-radius: 5px; border-bottom-left-radius: 5px; }"
-        "#SortSegments QToolButton#last { border-top-right-radius: 5px; border-bottom-right-radius: 5px; }"));
+    segments_ = segments;
     auto* segmentRow = new QHBoxLayout(segments);
     segmentRow->setContentsMargins(0, 0, 0, 0);
     segmentRow->setSpacing(0);
@@ -378,6 +387,32 @@ InspectorPanel::InspectorPanel(AppModel& model, std::shared_ptr<ScreenColorPicke
     refreshSort();
     refreshGrouping();
     refreshReference();
+    applyTints();
+}
+
+void InspectorPanel::applyTints()
+{
+    const QPalette p = palette();
+    searchBox_->setStyleSheet(QStringLiteral("#SearchRow { background: %1; border-radius: 7px; }").arg(cssColor(panelTint(p, 13))));
+    // Joined segments with the chosen one in the accent colour; the style's own checked tool
+    // button is hardly told apart from the others on the panel.
+    segments_->setStyleSheet(
+        QStringLiteral("#SortSegments QToolButton { border: 1px solid %1; background: %2; color: palette(window-text);"
+                       " padding: 2px 4px; }"
+                       "#SortSegments QToolButton:checked { background: palette(highlight); color: palette(highlighted-text);"
+                       " border-color: palette(highlight); }"
+                       "#SortSegments QToolButton#first { border-top-left-radius: 5px; border-bottom-left-radius: 5px; }"
+                       "#SortSegments QToolButton#last { border-top-right-radius: 5px; border-bottom-right-radius: 5px; }")
+            .arg(cssColor(panelTint(p, 50)), cssColor(panelTint(p, 15))));
+    for (QAbstractButton* chip : bulk_)
+        static_cast<BulkChip*>(chip)->restyle();
+}
+
+void InspectorPanel::changeEvent(QEvent* event)
+{
+    GlassPanel::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyTints();
 }
 
 QAbstractButton* InspectorPanel::sortButton(int index) const
