@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "model/app_model.h"
+#include "ui/inspector/inspector_logic.h"
 #include "ui/main/glass.h"
 #include "ui/main/symbols.h"
 
@@ -75,8 +76,14 @@ HelpOverlay::HelpOverlay(AppModel& model, std::vector<HelpRow> rows, QWidget* pa
         auto* keys = new QLabel(rows_[std::size_t(i)].keys, card_);
         keys->setObjectName(QStringLiteral("HelpKeys"));
         keys->setFont(mono);
-        keys->setStyleSheet(QStringLiteral("QLabel { background: rgba(255,255,255,0.08); border-radius: 5px;"
-                                           " padding: 2px 6px; }"));
+        // White over the dark card, black over the light one: the pill shows in both.
+        const QColor pill = InspectorLogic::panelTint(palette(), 20);
+        keys->setStyleSheet(QStringLiteral("QLabel { background: rgba(%1,%2,%3,%4); border-radius: 5px;"
+                                           " padding: 2px 6px; }")
+                                .arg(pill.red())
+                                .arg(pill.green())
+                                .arg(pill.blue())
+                                .arg(pill.alpha()));
         keys->ensurePolished();
         // Key texts spelled out with Ctrl and Shift are longer than symbol glyphs: the column
         // grows to the widest pill rather than cutting one off.

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "model/app_model.h"
+#include "ui/inspector/inspector_logic.h"
 #include "ui/inspector/panel_symbols.h"
 #include "ui/main/glass.h"
 #include "ui/themes/theme_logic.h"
@@ -44,7 +45,7 @@ protected:
         QPainterPath path;
         path.addRoundedRect(QRectF(0.5, 0.5, 21, 21), 4, 4);
         p.fillPath(path, color_);
-        p.setPen(QPen(QColor(255, 255, 255, 51), 1));
+        p.setPen(QPen(InspectorLogic::panelTint(palette(), 51), 1));
         p.drawPath(path);
     }
 
@@ -152,7 +153,7 @@ void ThemeRow::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 9, 9);
-    p.fillPath(path, QColor(255, 255, 255, hovered_ ? 15 : 8));
+    p.fillPath(path, InspectorLogic::panelTint(palette(), hovered_ ? 15 : 8));
 }
 
 ThemeSheet::ThemeSheet(AppModel& model, QWidget* parent) : QWidget(parent), model_(model)
