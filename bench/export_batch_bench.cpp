@@ -3,7 +3,8 @@
 // export environment with its pool of off-screen pages, real writers), against resvg-js
 // rendering and writing the same files in the same run. Prints files per second of both,
 // their ratio, the machine's load, and the time of each step for one page working alone
-// (swap the document in, raster in the page, transfer, decode, PNG encode, write).
+// (swap the document in, raster in the page, transfer, decode, PNG encode, write). The
+// same batch through Quick Export, on one page and on the pool, gives its files per second.
 //
 // resvg-js comes from bench/resvg (pinned by its package-lock) and is installed with npm
 // into build/bench-resvg on first use; without it only our figures are printed.
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -124,44 +126,138 @@ double gNorvRate = 0;
 double gResvgRate = 0;
 int gPages = 0;
 
-// The whole batch through AppModel::runBatchPresetExport, with `pages` off-screen pages.
-void BM_NorvBatchPNG256(benchmark::State& state)
+// Runs the whole batch once per iteration with `pages` off-screen pages (0: the
+// application's pool): prepare(out) points the run at a fresh folder, start() starts it, and
+// the run must end with a toast beginning with doneToast. Returns files per second, 0 when
+// it was skipped.
+double timeBatchRuns(benchmark::State& state, const std::string& name,
+                     const std::function<bool(const fs::path& out)>& prepare, const std::function<void()>& start,
+                     const QString& doneToast)
 {
     if (corpusSize() == 0) {
         state.SkipWithError("no shared icons");
-        return;
+        return 0;
     }
     BatchApp& a = app();
     const int pages = state.range(0) > 0 ? static_cast<int>(state.range(0)) : batchPageCount();
     a.environment->batchPages = pages;
-    const ExportPreset preset = png256();
     int run = 0;
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const fs::path out = workDir() / ("norv-out-" + std::to_string(pages) + "-" + std::to_string(run++));
+        const fs::path out = workDir() / (name + "-out-" + std::to_string(pages) + "-" + std::to_string(run++));
         fs::create_directories(out);
-        a.prompts->folder = QUrl::fromLocalFile(QString::fromStdString(out.string()));
+        if (!prepare(out)) {
+            state.SkipWithError("the run could not be prepared");
+            return 0;
+        }
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        a.model->runBatchPresetExport(preset);
+        start();
         spinUntil([&] { return !a.model->isExportRunning(); });
         seconds += static_cast<double>(timer.nsecsElapsed()) / 1e9;
-        if (!a.model->toast() || !a.model->toast()->startsWith(QStringLiteral("Batch preset done"))) {
+        if (!a.model->toast() || !a.model->toast()->startsWith(doneToast)) {
             state.SkipWithError("the batch did not finish");
-            return;
+            return 0;
         }
     }
     const double files = static_cast<double>(corpusSize()) * static_cast<double>(state.iterations());
     state.counters["files/s"] = files / seconds;
     state.counters["pages"] = pages;
+    return files / seconds;
+}
+
+// The whole batch through AppModel::runBatchPresetExport.
+void BM_NorvBatchPNG256(benchmark::State& state)
+{
+    BatchApp& a = app();
+    const ExportPreset preset = png256();
+    const double rate = timeBatchRuns(
+        state, "norv",
+        [&](const fs::path& out) {
+            a.prompts->folder = QUrl::fromLocalFile(QString::fromStdString(out.string()));
+            return true;
+        },
+        [&] { a.model->runBatchPresetExport(preset); }, QStringLiteral("Batch preset done"));
     if (state.range(0) == 0) {
-        gNorvRate = files / seconds;
-        gPages = pages;
+        gNorvRate = rate;
+        gPages = batchPageCount();
     }
 }
 BENCHMARK(BM_NorvBatchPNG256)->Arg(1)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+double gQuickOnePage = 0;
+double gQuickPool = 0;
+
+// The whole batch through Quick Export, one saved preset (PNG at 256 px), each run into a
+// fresh Quick Export folder.
+void BM_NorvQuickExportPNG256(benchmark::State& state)
+{
+    BatchApp& a = app();
+    ExportPreset preset = png256();
+    preset.id = Uuid::random();
+    preset.name = "PNG 256";
+    preset.isBuiltin = false;
+    if (const std::optional<QString> failure = a.model->savePreset(preset)) {
+        state.SkipWithError(failure->toStdString().c_str());
+        return;
+    }
+    const QUuid id = QUuid::fromString(QString::fromStdString(preset.id.string()));
+    const double rate = timeBatchRuns(
+        state, "quick",
+        [&](const fs::path& out) {
+            return a.model->setQuickExportConfig(QUrl::fromLocalFile(QString::fromStdString(out.string())), {id});
+        },
+        [&] { a.model->runQuickExport(); }, QStringLiteral("Quick Export \u00b7 %1/%1 files").arg(corpusSize()));
+    (state.range(0) == 1 ? gQuickOnePage : gQuickPool) = rate;
+}
+BENCHMARK(BM_NorvQuickExportPNG256)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// One document (a shared flag, 640 × 480) through Quick Export by every built-in preset:
+// all its sizes and formats on the one page of a single-document run.
+void BM_NorvQuickExportDocument(benchmark::State& state)
+{
+    const fs::path icon = test::sharedDir() / "data" / "icons" / "flag-icons" / "dk.svg";
+    if (!fs::exists(icon)) {
+        state.SkipWithError("shared icons not found");
+        return;
+    }
+    auto defaults = UserDefaults::openFile(QString::fromStdString((workDir() / "Document.json").string()));
+    std::shared_ptr<SVGCanvas> page;
+    AppModelEnvironment env;
+    env.makeCanvas = liveCanvasFactory(&page);
+    env.defaults = defaults.get();
+    env.supportFolder = QString::fromStdString((workDir() / "document-support").string());
+    AppModel model(std::move(env));
+    model.setExportEnvironment(makeStandardExportEnvironment());
+    model.load(QUrl::fromLocalFile(QString::fromStdString(icon.string())));
+    spinUntil([&] { return model.loadedSVG().has_value(); });
+    QList<QUuid> ids;
+    for (const ExportPreset& preset : ExportPreset::builtins())
+        ids << QUuid::fromString(QString::fromStdString(preset.id.string()));
+    int run = 0;
+    std::int64_t files = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path out = workDir() / ("document-out-" + std::to_string(run++));
+        fs::create_directories(out);
+        if (!model.setQuickExportConfig(QUrl::fromLocalFile(QString::fromStdString(out.string())), ids)) {
+            state.SkipWithError("the Quick Export folder was refused");
+            return;
+        }
+        state.ResumeTiming();
+        model.runQuickExport();
+        spinUntil([&] { return !model.isExportRunning(); });
+        if (!model.toast() || !model.toast()->startsWith(QStringLiteral("Quick Export \u00b7 "))) {
+            state.SkipWithError("the Quick Export did not finish");
+            return;
+        }
+        files += model.toast()->section(u' ', 3, 3).toLongLong();
+    }
+    state.counters["files"] = static_cast<double>(files) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_NorvQuickExportDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 fs::path resvgDir()
 {
@@ -290,6 +386,9 @@ int main(int argc, char** argv)
         std::printf("; ratio %.2f (goal >= 0.75)\n", gNorvRate / gResvgRate);
     else
         std::printf(" (ratio not measured)\n");
+    if (gQuickOnePage > 0 || gQuickPool > 0)
+        std::printf("  Quick Export of the batch (one preset): one page %.1f files/s, %d pages %.1f files/s\n",
+                    gQuickOnePage, batchPageCount(), gQuickPool);
     std::printf("  one page alone, ms per file: swap %.2f, raster in page %.2f, transfer %.2f, decode %.2f, "
                 "PNG encode %.2f, write %.2f\n",
                 gSteps.swap, gSteps.page, gSteps.transfer, gSteps.decode, gSteps.encode, gSteps.write);

@@ -33,9 +33,7 @@ fs::path localPath(const QUrl& folder)
 // The run's own ending on the GUI thread, whatever became of the model: the page closed.
 void closeRun(ExportTaskState& state)
 {
-    if (state.renderer)
-        state.renderer->close();
-    state.renderer.reset();
+    state.closeRenderers();
     state.ended = true;
 }
 
@@ -199,6 +197,7 @@ void AppModel::runBatchQuickExport()
     ExportEnvironment& environment = exportEnvironment();
     auto state = std::make_shared<ExportTaskState>();
     state->renderer = environment.makeRenderer ? environment.makeRenderer() : makeUnavailableRunRenderer();
+    state->addBatchRenderers(environment, files.size());
     exportTask_ = state;
     QPointer<AppModel> weak(this);
 
@@ -206,15 +205,16 @@ void AppModel::runBatchQuickExport()
                    settings](std::stop_token modelGone) {
         // A model that goes away stops its run as cancelling does.
         const std::stop_callback stopWithModel(modelGone, [state] { state->stop.request_stop(); });
-        RunRendererHost host(*state->renderer);
+        RunRendererHosts hosts(*state->renderer, state->moreRenderers);
         const QuickExport::BatchResult result = QuickExport::runBatch(
-            files, presets, folder, settings, host, state->stop.get_token(),
+            files, presets, folder, settings, hosts.first(), state->stop.get_token(),
             [state, weak](std::int64_t pairsDone, std::int64_t pairTotal) {
                 postToGUI([state, weak, pairsDone, pairTotal] {
                     if (weak && weak->exportTask_ == state)
                         weak->setExportProgress(ExportProgress{pairsDone, pairTotal, std::nullopt});
                 });
-            });
+            },
+            hosts.more());
         const int presetCount = static_cast<int>(presets.size());
         const bool done = result.ending == QuickExport::BatchResult::Ending::done;
         postToGUI([state, weak, result, done, folder, presetCount] {

@@ -1,11 +1,8 @@
 #include "model/export/batch_export.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 #include <system_error>
-#include <thread>
 
 #include "base/error_text.h"
 #include "base/path_containment.h"
@@ -13,6 +10,7 @@
 #include "export/export_planner.h"
 #include "export/run_file_writer.h"
 #include "model/export/batch_export_manifest.h"
+#include "model/export/page_pool.h"
 
 namespace norv::BatchPresetExport {
 namespace {
@@ -155,51 +153,31 @@ Result run(const std::vector<BatchFile>& files, const ExportPreset& preset, cons
     ExportPreset copy = preset;
     copy.formats.erase(std::remove(copy.formats.begin(), copy.formats.end(), RasterFormat::webp), copy.formats.end());
 
-    // Each slot is one page with at most one file on it at a time.
-    std::vector<BatchRendererHost*> pageHosts{&host};
+    std::vector<BatchRendererHost*> pages{&host};
     for (BatchRendererHost* more : moreHosts)
         if (more)
-            pageHosts.push_back(more);
+            pages.push_back(more);
     const int n = result.total;
-    std::vector<std::string> folderKey(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-        folderKey[static_cast<std::size_t>(i)] = BatchProcessing::baseName(files[static_cast<std::size_t>(i)].url).toStdString();
+    std::vector<std::string> folderKey;
+    folderKey.reserve(files.size());
+    for (const BatchFile& file : files)
+        folderKey.push_back(BatchProcessing::baseName(file.url).toStdString());
 
-    std::mutex mutex;
-    std::condition_variable settled;
-    std::vector<std::optional<FileOutcome>> done(static_cast<std::size_t>(n));
-    std::vector<int> onSlot(pageHosts.size(), -1); // the file each slot works on, -1 when free
-    std::vector<std::jthread> workers(pageHosts.size());
-    int next = 0;      // the next file to start
-    int committed = 0; // files applied to the result, in list order
-    bool cancelled = false;
+    std::vector<FileOutcome> outcomes(files.size());
     std::vector<BatchFileStatus> entries;
-
-    // A free slot for file i, or -1 while none is free or a file of the same folder runs.
-    const auto slotFor = [&](int i) {
-        int free = -1;
-        for (std::size_t k = 0; k < onSlot.size(); ++k) {
-            if (onSlot[k] < 0) {
-                if (free < 0)
-                    free = static_cast<int>(k);
-            } else if (folderKey[static_cast<std::size_t>(onSlot[k])] == folderKey[static_cast<std::size_t>(i)]) {
-                return -1;
-            }
-        }
-        return free;
-    };
-    const auto busy = [&] {
-        return std::any_of(onSlot.begin(), onSlot.end(), [](int f) { return f >= 0; });
-    };
-
     if (progress)
         progress(0, n);
-    std::unique_lock lock(mutex);
-    for (;;) {
-        // Apply what finished, in list order; report the next file as the one worked on.
-        while (committed < n && done[static_cast<std::size_t>(committed)]) {
-            FileOutcome outcome = std::move(*done[static_cast<std::size_t>(committed)]);
-            ++committed;
+    const bool cancelled = PagePool::run(
+        folderKey, static_cast<int>(pages.size()), stop,
+        [&](int i, int page) {
+            const auto index = static_cast<std::size_t>(i);
+            outcomes[index] = exportFile(files[index], i == 0 ? &first : nullptr, copy, chosen, settings,
+                                         *pages[static_cast<std::size_t>(page)], stop);
+        },
+        [&](int i, std::exception_ptr error) {
+            const auto index = static_cast<std::size_t>(i);
+            FileOutcome outcome = error ? failedFile(files[index], BatchFileStatus::Outcome::failed, describe(error))
+                                        : std::move(outcomes[index]);
             result.replaced += outcome.replaced;
             if (outcome.ok) {
                 ++result.ok;
@@ -208,46 +186,10 @@ Result run(const std::vector<BatchFile>& files, const ExportPreset& preset, cons
                 ++result.skipped;
             }
             entries.push_back(std::move(outcome.entry));
-            if (committed < n && !cancelled && progress) {
-                lock.unlock();
-                progress(committed, n);
-                lock.lock();
-            }
-        }
-        if (committed == n || (cancelled && !busy()))
-            break;
-        const int slot = (!cancelled && next < n) ? slotFor(next) : -1;
-        if (slot < 0) {
-            settled.wait(lock);
-            continue;
-        }
-        // Files are started in order, and none once cancellation is asked for.
-        if (stop.stop_requested()) {
-            cancelled = true;
-            continue;
-        }
-        const int i = next++;
-        onSlot[static_cast<std::size_t>(slot)] = i;
-        const std::string* prepared = i == 0 ? &first : nullptr;
-        BatchRendererHost* page = pageHosts[static_cast<std::size_t>(slot)];
-        workers[static_cast<std::size_t>(slot)] = std::jthread([&, i, slot, prepared, page] {
-            FileOutcome outcome;
-            try {
-                outcome = exportFile(files[static_cast<std::size_t>(i)], prepared, copy, chosen, settings, *page, stop);
-            } catch (...) {
-                outcome = failedFile(files[static_cast<std::size_t>(i)], BatchFileStatus::Outcome::failed,
-                                     describe(std::current_exception()));
-            }
-            std::lock_guard guard(mutex);
-            done[static_cast<std::size_t>(i)] = std::move(outcome);
-            onSlot[static_cast<std::size_t>(slot)] = -1;
-            settled.notify_all();
+            // The next file is reported as the one worked on.
+            if (i + 1 < n && !stop.stop_requested() && progress)
+                progress(i + 1, n);
         });
-    }
-    lock.unlock();
-    for (std::jthread& worker : workers)
-        if (worker.joinable())
-            worker.join();
 
     // One sync for every file the run wrote; a failure here loses nothing already renamed.
     (void)syncRunFiles(chosen);

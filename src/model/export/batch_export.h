@@ -9,6 +9,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -50,6 +51,26 @@ public:
 
 private:
     ExportRunRenderer& renderer_;
+};
+
+// The renderers of a batch run as its hosts: the first, and one for each further renderer.
+class RunRendererHosts {
+public:
+    RunRendererHosts(ExportRunRenderer& first, const std::vector<std::unique_ptr<ExportRunRenderer>>& more)
+        : first_(first)
+    {
+        for (const auto& renderer : more) {
+            further_.push_back(std::make_unique<RunRendererHost>(*renderer));
+            more_.push_back(further_.back().get());
+        }
+    }
+    BatchRendererHost& first() { return first_; }
+    const std::vector<BatchRendererHost*>& more() const { return more_; }
+
+private:
+    RunRendererHost first_;
+    std::vector<std::unique_ptr<RunRendererHost>> further_;
+    std::vector<BatchRendererHost*> more_;
 };
 
 namespace BatchPresetExport {

@@ -48,12 +48,7 @@ void AppModel::runBatchPresetExport(const ExportPreset& preset)
 
     auto state = std::make_shared<ExportTaskState>();
     state->renderer = environment.makeRenderer ? environment.makeRenderer() : makeUnavailableRunRenderer();
-    // More pages only help with more files; each is made at its first document.
-    const std::size_t pages =
-        std::min<std::size_t>(static_cast<std::size_t>(std::max(1, environment.batchPages)), files.size());
-    if (environment.makeRenderer)
-        for (std::size_t k = 1; k < pages; ++k)
-            state->moreRenderers.push_back(environment.makeRenderer());
+    state->addBatchRenderers(environment, files.size());
     exportTask_ = state;
     QPointer<AppModel> weak(this);
     const std::filesystem::path root(chosen->toLocalFile().toStdString());
@@ -62,22 +57,16 @@ void AppModel::runBatchPresetExport(const ExportPreset& preset)
         // A model that goes away stops its run as cancelling does.
         const std::stop_callback stopWithModel(modelGone, [state] { state->stop.request_stop(); });
         const std::stop_token stop = state->stop.get_token();
-        RunRendererHost host(*state->renderer);
-        std::vector<std::unique_ptr<RunRendererHost>> moreHosts;
-        std::vector<BatchRendererHost*> more;
-        for (const auto& renderer : state->moreRenderers) {
-            moreHosts.push_back(std::make_unique<RunRendererHost>(*renderer));
-            more.push_back(moreHosts.back().get());
-        }
+        RunRendererHosts hosts(*state->renderer, state->moreRenderers);
         const BatchPresetExport::Result result = BatchPresetExport::run(
-            files, preset, root, settings, host, stop,
+            files, preset, root, settings, hosts.first(), stop,
             [state, weak, total](int index, int) {
                 postToGUI([state, weak, index, total] {
                     if (weak && weak->exportTask_ == state)
                         weak->setExportProgress(ExportProgress{index, total, std::nullopt});
                 });
             },
-            more);
+            hosts.more());
         postToGUI([state, weak, result, preset] {
             state->closeRenderers();
             state->ended = true;

@@ -3,7 +3,9 @@
 #include "model/export/export_environment.h"
 #include "model/owned_worker.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <stop_token>
 #include <vector>
@@ -18,6 +20,18 @@ struct ExportTaskState {
     std::unique_ptr<ExportRunRenderer> renderer;
     // The further renderers of a batch run that renders several files at once.
     std::vector<std::unique_ptr<ExportRunRenderer>> moreRenderers;
+
+    // Makes the further renderers of a batch run over `files` files: as many as the
+    // environment's pages allow, never more than the files (each page is made at its first
+    // document); none when the environment makes no renderers. GUI thread.
+    void addBatchRenderers(const ExportEnvironment& environment, std::size_t files)
+    {
+        if (!environment.makeRenderer)
+            return;
+        const std::size_t pages = std::min<std::size_t>(static_cast<std::size_t>(std::max(1, environment.batchPages)), files);
+        for (std::size_t k = 1; k < pages; ++k)
+            moreRenderers.push_back(environment.makeRenderer());
+    }
 
     // Closes every renderer of the run. GUI thread, once the worker is done with them.
     void closeRenderers()

@@ -14,6 +14,7 @@
 #include "export/export_planner.h"
 #include "export/run_file_writer.h"
 #include "model/export/manifest_bridge.h"
+#include "model/export/page_pool.h"
 
 namespace norv::QuickExport {
 
@@ -252,9 +253,93 @@ QString documentToast(const DocumentResult& result, const QString& folderName)
     return toast;
 }
 
+namespace {
+
+// What one file of a batch came to, applied to the run's counters in list order.
+struct FileOutcome {
+    bool loaded = true;             // false: the page could not load the file
+    std::int64_t successes = 0;     // pairs that rendered
+    std::int64_t failures = 0;      // pairs that failed
+    std::int64_t pairsFinished = 0; // pairs finished in any way, in preset order
+    std::int64_t outputs = 0;
+    std::int64_t replaced = 0;
+    std::int64_t manifestFailures = 0;
+    std::optional<QString> lastError;
+};
+
+// One file by every preset on one page: its text prepared (unless given) and loaded into
+// the page (unless it already holds it), then pair by pair planned, rendered and its
+// manifests written. Looks for stop before each pair.
+FileOutcome exportFile(const BatchFile& file, const std::string* prepared, const std::vector<ExportPreset>& presets,
+                       const fs::path& folder, const FolderBoundary& boundary, const BatchRunSettings& settings,
+                       BatchRendererHost& host, std::stop_token stop)
+{
+    FileOutcome outcome;
+    const std::string text =
+        prepared ? *prepared : BatchProcessing::processForExport(file.sourceSVG.toStdString(), settings);
+    if (!prepared) {
+        try {
+            host.load(text, stop);
+        } catch (...) {
+            outcome.loaded = false;
+            outcome.failures = static_cast<std::int64_t>(presets.size());
+            outcome.lastError = QStringLiteral("Renderer load failed: ") + describe(std::current_exception());
+            return outcome;
+        }
+    }
+    const std::string base = BatchProcessing::baseName(file.url).toStdString();
+    const ExportSize size = BatchProcessing::planningSize(text);
+    auto failPair = [&](const QString& error) {
+        ++outcome.failures;
+        ++outcome.pairsFinished;
+        outcome.lastError = error;
+    };
+    for (const ExportPreset& preset : presets) {
+        if (stop.stop_requested())
+            break;
+        if (!isPlainName(base)) {
+            failPair(QStringLiteral("File name cannot name an output folder"));
+            continue;
+        }
+        const fs::path dest = batchDestination(folder / presetFolderName(preset.name), base, preset.manifest);
+        if (!boundary.contains(dest)) {
+            failPair(QStringLiteral("A symbolic link leads outside the Quick Export folder: ") +
+                     QString::fromStdString(dest.string()));
+            continue;
+        }
+        std::error_code destMade;
+        fs::create_directories(dest, destMade);
+        if (destMade) {
+            failPair(QString::fromStdString(destMade.message() + ": " + dest.string()));
+            continue;
+        }
+        removeStaleTemporaries(dest);
+        const ExportPlan plan = ExportPlanner::plan(base, size, preset, dest);
+        outcome.replaced += existingOutputs(plan);
+        try {
+            BatchExporter::run(plan, host.renderer(), [](const ExportProgress&) {}, stop);
+        } catch (...) {
+            failPair(describe(std::current_exception()));
+            continue;
+        }
+        try {
+            writeExportManifests(preset, plan, base);
+        } catch (...) {
+            ++outcome.manifestFailures; // the images stay and count
+        }
+        outcome.outputs += static_cast<std::int64_t>(plan.jobs.size());
+        ++outcome.successes;
+        ++outcome.pairsFinished;
+    }
+    return outcome;
+}
+
+} // namespace
+
 BatchResult runBatch(const std::vector<BatchFile>& files, const std::vector<ExportPreset>& presets,
                      const fs::path& folder, const BatchRunSettings& settings, BatchRendererHost& host,
-                     std::stop_token stop, const BatchProgress& progress)
+                     std::stop_token stop, const BatchProgress& progress,
+                     const std::vector<BatchRendererHost*>& moreHosts)
 {
     BatchResult result;
     result.fileCount = static_cast<std::int64_t>(files.size());
@@ -278,89 +363,62 @@ BatchResult runBatch(const std::vector<BatchFile>& files, const std::vector<Expo
         return result;
     }
 
+    std::vector<BatchRendererHost*> pages{&host};
+    for (BatchRendererHost* more : moreHosts)
+        if (more)
+            pages.push_back(more);
+    // Files of one base name share their folders: they never run at once, the later one
+    // replaces the earlier one's files as it would one after the other.
+    std::vector<std::string> keys;
+    keys.reserve(files.size());
+    for (const BatchFile& file : files)
+        keys.push_back(BatchProcessing::baseName(file.url).toStdString());
+
     const FolderBoundary boundary(folder);
+    std::vector<FileOutcome> outcomes(files.size());
     std::int64_t pairsDone = 0;
     std::vector<BatchFileStatus> report;
     auto reportProgress = [&] {
         if (progress)
             progress(pairsDone, pairTotal);
     };
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const BatchFile& file = files[i];
-        if (stop.stop_requested()) {
-            (void)syncRunFiles(folder);
-            host.close();
-            result.ending = BatchResult::Ending::cancelled;
-            return result; // the tally gathered so far is dropped
-        }
-        std::string text = i == 0 ? first : BatchProcessing::processForExport(file.sourceSVG.toStdString(), settings);
-        if (i > 0) {
-            try {
-                host.load(text, stop);
-            } catch (...) {
-                report.push_back(statusOf(file.id, 0, presetCount,
-                                          QStringLiteral("Renderer load failed: ") + describe(std::current_exception())));
-                result.skipped += presetCount;
+    const bool stopped = PagePool::run(
+        keys, static_cast<int>(pages.size()), stop,
+        [&](int i, int page) {
+            const auto index = static_cast<std::size_t>(i);
+            outcomes[index] = exportFile(files[index], i == 0 ? &first : nullptr, presets, folder, boundary, settings,
+                                         *pages[static_cast<std::size_t>(page)], stop);
+        },
+        [&](int i, std::exception_ptr error) {
+            const auto index = static_cast<std::size_t>(i);
+            FileOutcome& outcome = outcomes[index];
+            if (error) { // nothing of the file is known: every pair counts as failed
+                outcome = FileOutcome{};
+                outcome.failures = presetCount;
+                outcome.pairsFinished = presetCount;
+                outcome.lastError = describe(error);
+            }
+            result.outputs += outcome.outputs;
+            result.replaced += outcome.replaced;
+            result.skipped += outcome.failures + outcome.manifestFailures;
+            report.push_back(statusOf(files[index].id, outcome.successes, outcome.failures, outcome.lastError));
+            if (!outcome.loaded) {
                 pairsDone += presetCount;
                 reportProgress();
-                continue;
+                return;
             }
-        }
-        const std::string base = BatchProcessing::baseName(file.url).toStdString();
-        const ExportSize size = BatchProcessing::planningSize(text);
-        std::int64_t successes = 0;
-        std::int64_t failures = 0;
-        std::optional<QString> lastError;
-        auto failPair = [&](const QString& error) {
-            ++failures;
-            ++result.skipped;
-            ++pairsDone;
-            lastError = error;
-            reportProgress();
-        };
-        for (const ExportPreset& preset : presets) {
-            if (stop.stop_requested())
-                break;
-            if (!isPlainName(base)) {
-                failPair(QStringLiteral("File name cannot name an output folder"));
-                continue;
+            for (std::int64_t k = 0; k < outcome.pairsFinished; ++k) {
+                ++pairsDone;
+                reportProgress();
             }
-            const fs::path dest = batchDestination(folder / presetFolderName(preset.name), base, preset.manifest);
-            if (!boundary.contains(dest)) {
-                failPair(QStringLiteral("A symbolic link leads outside the Quick Export folder: ") +
-                         QString::fromStdString(dest.string()));
-                continue;
-            }
-            std::error_code destMade;
-            fs::create_directories(dest, destMade);
-            if (destMade) {
-                failPair(QString::fromStdString(destMade.message() + ": " + dest.string()));
-                continue;
-            }
-            removeStaleTemporaries(dest);
-            const ExportPlan plan = ExportPlanner::plan(base, size, preset, dest);
-            result.replaced += existingOutputs(plan);
-            try {
-                BatchExporter::run(plan, host.renderer(), [](const ExportProgress&) {}, stop);
-            } catch (...) {
-                failPair(describe(std::current_exception()));
-                continue;
-            }
-            try {
-                writeExportManifests(preset, plan, base);
-            } catch (...) {
-                ++result.skipped; // the images stay and count
-            }
-            result.outputs += static_cast<std::int64_t>(plan.jobs.size());
-            ++successes;
-            ++pairsDone;
-            reportProgress();
-        }
-        report.push_back(statusOf(file.id, successes, failures, lastError));
-        ++result.filesDone;
-    }
+            ++result.filesDone;
+        });
     (void)syncRunFiles(folder);
     host.close();
+    if (stopped) {
+        result.ending = BatchResult::Ending::cancelled;
+        return result; // the tally gathered so far is dropped
+    }
     result.report = std::move(report);
     return result;
 }

@@ -117,11 +117,15 @@ struct BatchResult {
 // the pairs finished so far and the pair total.
 using BatchProgress = std::function<void(std::int64_t pairsDone, std::int64_t pairTotal)>;
 
-// Every file of the batch by every preset (already usable), pair by pair, one renderer for
-// the run. Blocks: call from a worker.
+// Every file of the batch by every preset (already usable), pair by pair. `host` makes the
+// first page; each of `moreHosts` serves further files at once from its first load on.
+// Files start in list order and are counted, reported and shown as progress in it; stop is
+// looked for before each file starts, before each pair and between jobs. The written files
+// are synced once at the end. Blocks: call from a worker.
 BatchResult runBatch(const std::vector<BatchFile>& files, const std::vector<ExportPreset>& presets,
                      const std::filesystem::path& folder, const BatchRunSettings& settings, BatchRendererHost& host,
-                     std::stop_token stop, const BatchProgress& progress = {});
+                     std::stop_token stop, const BatchProgress& progress = {},
+                     const std::vector<BatchRendererHost*>& moreHosts = {});
 
 // The outcome line of a batch run.
 QString batchToast(const BatchResult& result);

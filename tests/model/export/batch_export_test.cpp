@@ -1,5 +1,6 @@
 #include "model/export/batch_export.h"
 
+#include "pool_page.h"
 #include "test_data.h"
 
 #include <gtest/gtest.h>
@@ -255,47 +256,8 @@ TEST_F(BatchExportRun, ImageSetPresetWritesItsManifestPerFile)
 }
 
 
-// A page of a parallel run: holds the text it was last given, writes it into each job's
-// file after a pause that differs per file (so files finish out of order), and counts how
-// many pages work at once.
-class PoolPage final : public BatchRendererHost, public ExportRenderer {
-public:
-    explicit PoolPage(std::atomic<int>& working, std::atomic<int>& mostAtOnce)
-        : working_(working), mostAtOnce_(mostAtOnce)
-    {
-    }
-    std::function<void(const ExportJob&)> onRender;
-    std::string current;
-
-    void create(const std::string& svg, std::stop_token) override { current = svg; }
-    void load(const std::string& svg, std::stop_token) override
-    {
-        if (svg.find("unloadable") != std::string::npos)
-            throw std::runtime_error("page said no");
-        current = svg;
-    }
-    ExportRenderer& renderer() override { return *this; }
-    void close() override {}
-
-    void render(const ExportJob& job, std::stop_token stop) override
-    {
-        const int now = ++working_;
-        int most = mostAtOnce_.load();
-        while (now > most && !mostAtOnce_.compare_exchange_weak(most, now)) {
-        }
-        if (onRender)
-            onRender(job);
-        std::this_thread::sleep_for(std::chrono::milliseconds(3 * (std::hash<std::string>{}(current) % 5)));
-        --working_;
-        if (stop.stop_requested())
-            throw ExportError::cancelled();
-        std::ofstream(job.outputURL, std::ios::binary) << current;
-    }
-
-private:
-    std::atomic<int>& working_;
-    std::atomic<int>& mostAtOnce_;
-};
+using test::FakePool;
+using test::PoolScript;
 
 // Several pages at once give the report, counters, progress and files of a run that takes
 // the files one after another: same-named files still replace in list order.
@@ -315,17 +277,12 @@ TEST(BatchExportPool, ParallelPagesKeepTheOrderOfAOneByOneRun)
         TempDir dir;
         const fs::path chosen = dir.path() / "out";
         fs::create_directories(chosen);
-        std::atomic<int> working{0}, mostAtOnce{0};
-        std::vector<std::unique_ptr<PoolPage>> pool;
-        for (int k = 0; k < pages; ++k)
-            pool.push_back(std::make_unique<PoolPage>(working, mostAtOnce));
-        std::vector<BatchRendererHost*> more;
-        for (int k = 1; k < pages; ++k)
-            more.push_back(pool[static_cast<std::size_t>(k)].get());
+        FakePool pool(pages);
+        const PoolScript& script = pool.script;
         std::vector<int> reported;
         const BatchPresetExport::Result result = BatchPresetExport::run(
-            files, pngPreset(), chosen, settings, *pool.front(), {}, [&](int index, int) { reported.push_back(index); },
-            more);
+            files, pngPreset(), chosen, settings, pool.first(), {}, [&](int index, int) { reported.push_back(index); },
+            pool.more());
 
         EXPECT_EQ(result.ending, BatchPresetExport::Result::Ending::done);
         ASSERT_EQ(result.entries.size(), files.size());
@@ -345,9 +302,9 @@ TEST(BatchExportPool, ParallelPagesKeepTheOrderOfAOneByOneRun)
         EXPECT_NE(readFile(chosen / "x" / "x@1x.png").find("#444444"), std::string::npos);
         EXPECT_NE(readFile(chosen / "f13" / "f13@2x.png").find("#000023"), std::string::npos);
         if (pages > 1)
-            EXPECT_GT(mostAtOnce.load(), 1);
+            EXPECT_GT(script.mostAtOnce.load(), 1);
         else
-            EXPECT_EQ(mostAtOnce.load(), 1);
+            EXPECT_EQ(script.mostAtOnce.load(), 1);
     }
 }
 
@@ -361,24 +318,18 @@ TEST(BatchExportPool, CancellingStartsNoFurtherFile)
     TempDir dir;
     const fs::path chosen = dir.path() / "out";
     fs::create_directories(chosen);
-    std::atomic<int> working{0}, mostAtOnce{0}, rendered{0};
+    FakePool pool(3);
+    const PoolScript& script = pool.script;
     std::stop_source stop;
-    std::vector<std::unique_ptr<PoolPage>> pool;
-    for (int k = 0; k < 3; ++k) {
-        pool.push_back(std::make_unique<PoolPage>(working, mostAtOnce));
-        pool.back()->onRender = [&](const ExportJob&) {
-            if (++rendered == 5)
-                stop.request_stop();
-        };
-    }
+    pool.stopAt(5, stop);
     const BatchPresetExport::Result result = BatchPresetExport::run(
-        files, pngPreset(), chosen, BatchRunSettings{{}, false, 3}, *pool[0], stop.get_token(), {},
-        {pool[1].get(), pool[2].get()});
+        files, pngPreset(), chosen, BatchRunSettings{{}, false, 3}, pool.first(), stop.get_token(), {},
+        pool.more());
     EXPECT_EQ(result.ending, BatchPresetExport::Result::Ending::cancelled);
     EXPECT_TRUE(result.entries.empty());
     EXPECT_LE(result.ok, 3);
     // Each job renders at most once more on each of the three pages after the cut.
-    EXPECT_LE(rendered.load(), 5 + 3);
+    EXPECT_LE(script.rendered.load(), 5 + 3);
     int folders = 0;
     for (const auto& entry : fs::directory_iterator(chosen)) {
         (void)entry;

@@ -97,6 +97,9 @@ private:
 
 const char* const kIcon = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 8 8\">"
                           "<rect fill=\"#ff0000\" width=\"8\" height=\"8\"/></svg>";
+// The scripted pages refuse to load this one.
+const char* const kUnloadable = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 8 8\">"
+                                "<rect fill=\"#123456\" width=\"8\" height=\"8\"/></svg>";
 
 // ---- Pure rules ----------------------------------------------------------------------------
 
@@ -270,6 +273,17 @@ protected:
         return files;
     }
     bool finished(TestModel& m) { return test::waitUntil([&] { return !m.isExportRunning(); }); }
+    // Opens the files as the batch and keeps every completed count the sheet is given.
+    void openBatch(TestModel& m, const std::vector<BatchFile>& files)
+    {
+        m.setBatchSession(files);
+        m.setBatchMode(true);
+        QObject::connect(&m, &AppModel::exportProgressChanged, [this, &m] {
+            if (m.exportProgress())
+                progress.push_back(m.exportProgress()->completed);
+        });
+    }
+    std::vector<std::int64_t> progress;
     std::vector<QByteArray> usageLines(TestModel&)
     {
         const QString logPath = *model->telemetry().logPath();
@@ -472,13 +486,7 @@ TEST_F(QuickExportTest, BatchGoesPresetThenFile)
     configure(m, {ExportPreset::builtinWeb(), ExportPreset::builtinIOSAppIcon()});
     const std::vector<BatchFile> files =
         batchOf({{"a.svg", QString::fromUtf8(kIcon)}, {"b.svg", QString::fromUtf8(kIcon)}, {"c.svg", QString::fromUtf8(kIcon)}});
-    m.setBatchSession(files);
-    m.setBatchMode(true);
-    std::vector<std::int64_t> progress;
-    QObject::connect(&m, &AppModel::exportProgressChanged, [&] {
-        if (m.exportProgress())
-            progress.push_back(m.exportProgress()->completed);
-    });
+    openBatch(m, files);
 
     m.runQuickExport();
     EXPECT_TRUE(m.showProgressSheet());
@@ -520,10 +528,8 @@ TEST_F(QuickExportTest, BatchTalliesFailuresPerFile)
 {
     TestModel& m = quickModel();
     configure(m, {ExportPreset::builtinWeb(), ExportPreset::builtinIOS()});
-    const QString unloadable = QStringLiteral(
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 8 8\"><rect fill=\"#123456\" width=\"8\" height=\"8\"/></svg>");
     const std::vector<BatchFile> files = batchOf({{"a.svg", QString::fromUtf8(kIcon)},
-                                                  {"b.svg", unloadable},
+                                                  {"b.svg", QString::fromUtf8(kUnloadable)},
                                                   {"c.svg", QString::fromUtf8(kIcon)},
                                                   {"d.svg", QString::fromUtf8(kIcon)}});
     // b cannot be loaded; every file of c fails to be written.
@@ -582,6 +588,42 @@ TEST_F(QuickExportTest, BatchCancelledDuringTheFirstFile)
     EXPECT_FALSE(fs::exists(folder / ExportPreset::builtinIOS().name / "a")) << "the first file's other presets are not tried";
     EXPECT_FALSE(fs::exists(folder / ExportPreset::builtinWeb().name / "b"));
     EXPECT_TRUE(revealed.isEmpty());
+}
+
+TEST_F(QuickExportTest, BatchOnSeveralPagesReportsInListOrderAndClosesEveryPage)
+{
+    TestModel& m = quickModel();
+    ExportEnvironment& environment = m.exportEnvironment();
+    environment.batchPages = 3;
+    configure(m, {ExportPreset::builtinWeb(), ExportPreset::builtinIOS()});
+    const std::vector<BatchFile> files = batchOf({{"a.svg", QString::fromUtf8(kIcon)},
+                                                  {"b.svg", QString::fromUtf8(kUnloadable)},
+                                                  {"c.svg", QString::fromUtf8(kIcon)},
+                                                  {"d.svg", QString::fromUtf8(kIcon)},
+                                                  {"e.svg", QString::fromUtf8(kIcon)}});
+    script->failOn = "/c/c";
+    openBatch(m, files);
+    m.runQuickExport();
+    ASSERT_TRUE(finished(m));
+    EXPECT_EQ(progress, (std::vector<std::int64_t>{0, 1, 2, 4, 5, 6, 7, 8, 9, 10}));
+    const std::vector<BatchFileStatus>& report = m.batchExportReport();
+    ASSERT_EQ(report.size(), 5u);
+    const std::vector<BatchFileStatus::Outcome> outcomes{BatchFileStatus::Outcome::ok, BatchFileStatus::Outcome::failed,
+                                                         BatchFileStatus::Outcome::failed, BatchFileStatus::Outcome::ok,
+                                                         BatchFileStatus::Outcome::ok};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(report[i].id, files[i].id);
+        EXPECT_EQ(report[i].outcome, outcomes[i]) << i;
+    }
+    EXPECT_TRUE(report[1].errorText->startsWith(QStringLiteral("Renderer load failed: ")));
+    EXPECT_TRUE(report[2].errorText->contains(QStringLiteral("disk full")));
+    const std::int64_t iosJobs = ExportPlanner::plan("a", {8, 8}, ExportPreset::builtinIOS(), "/x").jobs.size();
+    EXPECT_EQ(m.toast(), QStringLiteral("Quick Export · 4/5 files, %1 outputs · 4 skipped").arg(3 * (2 + iosJobs)));
+    EXPECT_EQ(script->loads, 5) << "each file loaded once, on one of the pages";
+    EXPECT_TRUE(test::waitUntil([&] {
+        std::lock_guard lock(script->mutex);
+        return script->closed == 3;
+    })) << "every page of the run is closed";
 }
 
 TEST_F(QuickExportTest, ANewerExportKeepsItsSheet)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "app/live_canvas.h"
@@ -14,7 +15,6 @@
 #include "canvas/svg_canvas.h"
 #include "model/app_model.h"
 #include "model/preferences.h"
-#include "model/user_defaults.h"
 #include "test_data.h"
 #include "live_test_support.h"
 
@@ -50,10 +50,9 @@ std::vector<std::string> brokenFiles(const fs::path& root)
 class QuickExportEngineTest : public ::testing::Test {
 protected:
     test::TempDir dir;
-    std::unique_ptr<UserDefaults> defaults = UserDefaults::openFile(test::qpath(dir.path() / "Norv.json"));
-    std::shared_ptr<SVGCanvas> page;
-    std::unique_ptr<AppModel> model;
+    test::LiveModel model{dir.path()};
     QList<QUrl> revealed;
+    std::shared_ptr<ExportEnvironment> exportEnvironment;
     const fs::path flags = test::sharedDir() / "data" / "icons" / "flag-icons";
     const fs::path out = dir.path() / "Quick";
 
@@ -62,12 +61,7 @@ protected:
         for (const char* name : {"bd.svg", "bg.svg", "dk.svg"})
             if (!fs::exists(flags / name))
                 GTEST_SKIP() << "shared icons not found at " << flags;
-        AppModelEnvironment environment;
-        environment.makeCanvas = liveCanvasFactory(&page);
-        environment.defaults = defaults.get();
-        environment.supportFolder = test::qpath(dir.path() / "support");
-        model = std::make_unique<AppModel>(std::move(environment));
-        auto exportEnvironment = makeStandardExportEnvironment();
+        exportEnvironment = makeStandardExportEnvironment();
         exportEnvironment->revealInFileManager = [this](const QUrl& url) { revealed << url; };
         model->setExportEnvironment(exportEnvironment);
         fs::create_directories(out);
@@ -76,7 +70,40 @@ protected:
             {qid(ExportPreset::builtinWeb()), qid(ExportPreset::builtinIOSImageSet())}));
     }
     bool finished() { return test::spinUntil([&] { return !model->isExportRunning(); }, 180000); }
+
+    // `count` shared icons of every set opened as a batch.
+    void openSharedBatch(std::size_t count)
+    {
+        const std::vector<fs::path> icons = test::sharedIcons();
+        if (icons.size() < count)
+            GTEST_SKIP() << "shared icons not found";
+        const fs::path batch = dir.path() / "Batch";
+        fs::create_directories(batch);
+        for (std::size_t i = 0; i < count; ++i)
+            fs::copy_file(icons[i * 37 % icons.size()], batch / ("icon" + std::to_string(i) + ".svg"));
+        model->ingestBatchFolder(QUrl::fromLocalFile(test::qpath(batch)));
+        ASSERT_TRUE(test::spinUntil([&] { return model->batchMode() && model->batchSession().size() == count; }));
+    }
 };
+
+// Every file below root by relative path: images as pixels, other files as bytes.
+std::map<std::string, QByteArray> contents(const fs::path& root)
+{
+    std::map<std::string, QByteArray> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file())
+            continue;
+        const std::string name = fs::relative(entry.path(), root).string();
+        if (entry.path().extension() == ".png") {
+            const QImage image = QImage(test::qpath(entry.path())).convertToFormat(QImage::Format_ARGB32);
+            files[name] = QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()) +
+                          QByteArray::number(image.width()) + 'x' + QByteArray::number(image.height());
+        } else {
+            files[name] = QByteArray::fromStdString(test::readFile(entry.path()));
+        }
+    }
+    return files;
+}
 
 TEST_F(QuickExportEngineTest, ThreeFileBatchIntoPerPresetFolders)
 {
@@ -116,6 +143,74 @@ TEST_F(QuickExportEngineTest, ThreeFileBatchIntoPerPresetFolders)
     EXPECT_LT(dk.pixelColor(20, 20).green(), 40);
     EXPECT_TRUE(brokenFiles(out).empty());
     EXPECT_EQ(revealed, QList<QUrl>{QUrl::fromLocalFile(test::qpath(out))});
+}
+
+// A batch of shared icons on several pages gives the images, manifests, report and toast
+// that one page gives.
+TEST_F(QuickExportEngineTest, SeveralPagesGiveTheFilesOfOnePage)
+{
+    openSharedBatch(8);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    exportEnvironment->batchPages = 1;
+    model->runQuickExport();
+    ASSERT_TRUE(finished());
+    ASSERT_TRUE(model->toast());
+    const QString oneToast = *model->toast();
+    EXPECT_EQ(oneToast, QStringLiteral("Quick Export · 8/8 files, 40 outputs"));
+    const std::vector<BatchFileStatus> oneReport = model->batchExportReport();
+    const std::map<std::string, QByteArray> onePage = contents(out);
+    ASSERT_EQ(onePage.size(), 8u * (2 + 3 + 1)); // web PNGs, image set PNGs and Contents.json
+
+    fs::remove_all(out);
+    exportEnvironment->batchPages = 4;
+    model->runQuickExport();
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(model->toast(), oneToast);
+    ASSERT_EQ(model->batchExportReport().size(), oneReport.size());
+    for (std::size_t i = 0; i < oneReport.size(); ++i) {
+        EXPECT_EQ(model->batchExportReport()[i].id, oneReport[i].id);
+        EXPECT_EQ(model->batchExportReport()[i].outcome, oneReport[i].outcome);
+    }
+    const std::map<std::string, QByteArray> pages = contents(out);
+    ASSERT_EQ(pages.size(), onePage.size());
+    for (const auto& [name, bytes] : onePage) {
+        ASSERT_TRUE(pages.count(name)) << name;
+        EXPECT_TRUE(pages.at(name) == bytes) << name << " differs";
+    }
+}
+
+// Cancelled while several pages are busy: no file starts after it, the count is of the files
+// that started, and every file left is whole.
+TEST_F(QuickExportEngineTest, CancelledOnSeveralPagesLeavesWholeFilesAndACount)
+{
+    openSharedBatch(30);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    exportEnvironment->batchPages = 3;
+    model->runQuickExport();
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return model->exportProgress() && model->exportProgress()->completed >= 4; }, 180000));
+    model->cancelExport();
+    ASSERT_TRUE(finished());
+    ASSERT_TRUE(model->toast());
+    const QString toast = *model->toast();
+    ASSERT_TRUE(toast.startsWith(QStringLiteral("Quick Export cancelled · ")) && toast.endsWith(QStringLiteral("/30 files")))
+        << toast.toStdString();
+    const int counted = toast.section(QStringLiteral("· "), 1).section(u'/', 0, 0).toInt();
+    EXPECT_TRUE(model->batchExportReport().empty());
+    EXPECT_FALSE(model->showProgressSheet());
+    EXPECT_TRUE(brokenFiles(out).empty());
+    // A file that started has its web folder unless the cut came before its first preset.
+    int folders = 0;
+    for (const auto& entry : fs::directory_iterator(out / ExportPreset::builtinWeb().name)) {
+        (void)entry;
+        ++folders;
+    }
+    EXPECT_GE(counted, 2);
+    EXPECT_LT(counted, 30);
+    EXPECT_LE(folders, counted);
+    EXPECT_GE(folders, counted - 3);
 }
 
 TEST_F(QuickExportEngineTest, OpenDocumentWithItsMappingsAndACancelledRun)
