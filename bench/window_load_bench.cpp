@@ -6,10 +6,20 @@
 // changes a palette colour, edits an element's attribute and undoes that, and reports the
 // longest block over those edits and how long they took to land.
 //
+// OpenGL is a software rasteriser there, so the application draws its web view with Qt
+// Quick's software renderer, as it does on such a display for a user; with
+// QSG_RHI_BACKEND=opengl in the environment the benchmark measures the OpenGL path instead.
+//
 //   build/bench/window_load_bench                      runs every case, each in a process of
 //                                                      its own under xvfb-run
 //   build/bench/window_load_bench --window FILE        one run on the current display
+//
+// With NORV_TRACE_SLICES=MS set, each turn of the GUI thread's event loop longer than MS
+// milliseconds is written to standard error with the events it delivered and how long
+// each held the thread (until the next event began), to find what a long block is.
 #include <QApplication>
+#include <QEvent>
+#include <QMetaEnum>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,10 +30,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/norv_app.h"
 #include "model/app_model.h"
@@ -49,6 +62,91 @@ double memoryMB(const char* field)
     return 0;
 }
 
+// ---- What a long turn of the event loop was made of -----------------------------------------
+
+class SliceTracer : public QObject {
+public:
+    explicit SliceTracer(qint64 thresholdMs) : threshold_(thresholdMs * 1000000)
+    {
+        clock_.start();
+        qApp->installEventFilter(this);
+        // A beat of its own: whatever ran between two beats further apart than the threshold
+        // held the thread.
+        beat_.setTimerType(Qt::PreciseTimer);
+        beat_.setInterval(2);
+        connect(&beat_, &QTimer::timeout, this, [this] { end(); });
+        beat_.start();
+        begin();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != &beat_ && entries_.size() < 20000)
+            entries_.push_back({clock_.nsecsElapsed(), threadCpu(), event->type(), watched->metaObject()->className()});
+        return false;
+    }
+
+private:
+    // This thread's processor time: a turn that took long with little of it waited (on a lock,
+    // the disk, the X server) or was not given a processor.
+    static qint64 threadCpu()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
+
+    struct Entry {
+        qint64 at;
+        qint64 cpu;
+        QEvent::Type type;
+        const char* receiver;
+    };
+
+    void begin()
+    {
+        start_ = clock_.nsecsElapsed();
+        startCpu_ = threadCpu();
+        entries_.clear();
+    }
+
+    void end()
+    {
+        const qint64 now = clock_.nsecsElapsed();
+        const qint64 nowCpu = threadCpu();
+        if (now - start_ >= threshold_) {
+            // Also on the monotonic clock, to match a profiler's samples to the slice.
+            std::fprintf(stderr, "slice %.0f ms (processor %.0f ms) at %.0f ms (monotonic %.3f s), %zu events\n",
+                         (now - start_) / 1e6, (nowCpu - startCpu_) / 1e6, start_ / 1e6,
+                         (clock_.msecsSinceReference() + start_ / 1e6) / 1e3, entries_.size());
+            const QMetaEnum types = QMetaEnum::fromType<QEvent::Type>();
+            qint64 previous = start_;
+            for (std::size_t i = 0; i < entries_.size(); ++i) {
+                const Entry& e = entries_[i];
+                const qint64 until = i + 1 < entries_.size() ? entries_[i + 1].at : now;
+                const qint64 untilCpu = i + 1 < entries_.size() ? entries_[i + 1].cpu : nowCpu;
+                if (i == 0 && e.at - previous >= 5000000)
+                    std::fprintf(stderr, "   %7.1f ms (%5.1f) before any event\n", (e.at - previous) / 1e6,
+                                 (e.cpu - startCpu_) / 1e6);
+                if (until - e.at >= 5000000) {
+                    const char* name = types.valueToKey(e.type);
+                    std::fprintf(stderr, "   %7.1f ms (%5.1f)  %s (%d) to %s\n", (until - e.at) / 1e6,
+                                 (untilCpu - e.cpu) / 1e6, name ? name : "?", int(e.type), e.receiver);
+                }
+                previous = e.at;
+            }
+        }
+        begin();
+    }
+
+    QElapsedTimer clock_;
+    QTimer beat_;
+    qint64 threshold_;
+    qint64 start_ = 0;
+    qint64 startCpu_ = 0;
+    std::vector<Entry> entries_;
+};
+
 // ---- One run in the real window --------------------------------------------------------------
 
 int runWindow(const QString& file)
@@ -67,6 +165,8 @@ int runWindow(const QString& file)
     };
     int status = 1;
     options.started = [&](norv::NorvApp& app) {
+        if (const int threshold = qEnvironmentVariableIntValue("NORV_TRACE_SLICES"); threshold > 0)
+            (new SliceTracer(threshold))->setParent(&app);
         // The window settles first; then the open, as a drop or a second launch makes it.
         QTimer::singleShot(3000, &app, [&] {
             auto* clock = new QElapsedTimer;
@@ -199,8 +299,12 @@ void runCase(benchmark::State& state, void (*write)(const fs::path&), const char
     const fs::path folder = fs::temp_directory_path() / "norv-window-load-bench";
     fs::create_directories(folder);
     const fs::path file = folder / name;
-    if (!fs::exists(file))
-        write(file);
+    if (!fs::exists(file)) {
+        // Written aside and renamed: another run may be reading the folder meanwhile.
+        const fs::path aside = folder / (std::string(name) + ".part-" + std::to_string(getpid()));
+        write(aside);
+        fs::rename(aside, file);
+    }
     const std::string command = "QTWEBENGINE_DISABLE_SANDBOX=1 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb "
                                 "xvfb-run -a -s '-screen 0 1440x900x24' "
                                 + shellQuoted(self) + " --window " + shellQuoted(file.string()) + " 2>" + shellQuoted(file.string() + ".log");

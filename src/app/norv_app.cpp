@@ -17,6 +17,7 @@
 #include "assistant/ui/ai_sheet.h"
 #include "canvas/svg_canvas.h"
 #include "app/run_renderer.h"
+#include "app/scene_graph.h"
 #include "model/app_model.h"
 #include "model/crash_reporter.h"
 #include "model/preferences.h"
@@ -116,6 +117,11 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     commandServices.checkForUpdates = [this] { updateChecker_->checkInteractively(); };
     commandTable_ = std::make_unique<CommandTable>(*model_, std::move(commandServices));
 
+    // The page's engine side first: its view's drawing surface decides how the main window
+    // is drawn, so the window is made that way from the start instead of being remade when
+    // the first document shows.
+    if (liveCanvas_)
+        liveCanvas_->startPage();
     mainWindow_ = std::make_unique<MainWindow>(*model_, *commands_);
     ToolbarHooks toolbarHooks;
     toolbarHooks.openWindow = [this](const QString& id) { openWindow(id); };
@@ -335,6 +341,9 @@ int runNorvApp(int argc, char** argv, const LaunchOptions& options)
         }
     }
 
+    // Before the first web view or web profile (both read how Qt Quick draws), and only in
+    // the copy that shows a window.
+    chooseSceneGraph();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     int result = 0;
     {

@@ -407,6 +407,17 @@ SVGCanvas::~SVGCanvas()
     profile_ = nullptr;
 }
 
+void SVGCanvas::startPage()
+{
+    if (pageStarted_ || loadSeq_ > 0)
+        return;
+    pageStarted_ = true;
+    // Any call that needs the engine side makes it at once, with the view's drawing surface
+    // (a child the web view creates): a script with no effect on the empty document is the
+    // cheapest such call.
+    page_->runJavaScript(QString(), QWebEngineScript::ApplicationWorld);
+}
+
 QWebEnginePage* SVGCanvas::page() const
 {
     return page_;

@@ -127,6 +127,11 @@ public:
     explicit SVGCanvas(const QRect& frame = QRect(0, 0, 1024, 1024), QObject* parent = nullptr);
     ~SVGCanvas() override;
 
+    // Starts the page's engine side now, on an empty document: its renderer and the view's
+    // drawing surface exist before the window first shows, so neither the window's first
+    // appearance nor the first load has to make them while the user waits. Idempotent.
+    void startPage();
+
     // The view to show; owned by the canvas unless a parent widget took it.
     NorvWebView* webView() const { return view_; }
     QWebEnginePage* page() const;
@@ -251,6 +256,7 @@ private:
     NorvMessageRouter* router_ = nullptr;
 
     bool showsCheckerboard_ = false;
+    bool pageStarted_ = false;
     double lastRecognizerMagnification_ = 0;
     std::uint64_t loadSeq_ = 0;
     std::uint64_t evalSeq_ = 0;

@@ -15,6 +15,7 @@
 #include "app/app_delegate.h"
 #include "app/appearance.h"
 #include "app/command_line.h"
+#include "app/scene_graph.h"
 #include "app/single_instance.h"
 #include "ui/main/app_info.h"
 
@@ -292,6 +293,40 @@ TEST(Appearance, PortalValues)
     EXPECT_EQ(schemeFromPortalValue(2), ColorScheme::light);
     EXPECT_EQ(schemeFromPortalValue(0), std::nullopt);
     EXPECT_EQ(schemeFromPortalValue(7), std::nullopt);
+}
+
+// ---- How the web view is drawn ----------------------------------------------------------------
+
+TEST(SceneGraph, SoftwareRasterisersAreToldFromGraphicsProcessors)
+{
+    struct Case {
+        const char* renderer;
+        bool software;
+    };
+    const Case cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"Mesa DRI swrast", true},
+        {"D3D12 (Microsoft Basic Render Driver)", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+        {"AMD Radeon RX 6700 XT (navi22, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
+        {"virgl (Apple M1)", false},
+        {"SVGA3D; build: RELEASE;  LLVM;", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isSoftwareRenderer(c.renderer), c.software) << c.renderer;
+}
+
+TEST(SceneGraph, AUsersChoiceStandsAndMissingOpenGLDrawsInSoftware)
+{
+    EXPECT_EQ(sceneGraphFor(true, QByteArray("llvmpipe")), SceneGraphChoice::kept);
+    EXPECT_EQ(sceneGraphFor(true, std::nullopt), SceneGraphChoice::kept);
+    EXPECT_EQ(sceneGraphFor(false, std::nullopt), SceneGraphChoice::software);
+    EXPECT_EQ(sceneGraphFor(false, QByteArray()), SceneGraphChoice::software);
+    EXPECT_EQ(sceneGraphFor(false, QByteArray("llvmpipe (LLVM 15.0.6, 256 bits)")), SceneGraphChoice::software);
+    EXPECT_EQ(sceneGraphFor(false, QByteArray("Mesa Intel(R) Xe Graphics (TGL GT2)")), SceneGraphChoice::hardware);
 }
 
 // ---- Application information ---------------------------------------------------------------

@@ -8,7 +8,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPlatformSurfaceEvent>
 #include <QProcess>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -21,6 +23,7 @@
 #include "model/app_model.h"
 #include "model/preferences.h"
 #include "model/user_defaults.h"
+#include "ui/main/document_commands.h"
 #include "ui/canvas/zoom_hud.h"
 #include "ui/main/content_view.h"
 #include "ui/main/main_window.h"
@@ -77,6 +80,34 @@ QRect onScreen(const QWidget* widget)
     return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
 }
 
+// Counts the native window being torn down under a widget: a window remade while the user
+// waits (its whole surface made again, then exposed and painted again).
+class SurfaceTeardowns : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::PlatformSurface &&
+            static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+                QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// How the web view's Qt Quick scene is drawn (its window is one of the application's).
+QSGRendererInterface::GraphicsApi webViewSceneGraph()
+{
+    for (QWindow* window : QGuiApplication::allWindows()) {
+        auto* quick = qobject_cast<QQuickWindow*>(window);
+        if (quick && quick->rendererInterface())
+            return quick->rendererInterface()->graphicsApi();
+    }
+    return QSGRendererInterface::Unknown;
+}
+
 struct Findings {
     bool loaded = false;
     int statusInk = 0;
@@ -85,6 +116,8 @@ struct Findings {
     int toastInk = 0;
     int greenSwatch = 0;
     int pinkSwatch = 0;
+    int windowTeardowns = 0;
+    QSGRendererInterface::GraphicsApi sceneGraph = QSGRendererInterface::Unknown;
     QString savedCapture;
 
     bool complete() const
@@ -112,7 +145,8 @@ TEST(WindowOnScreen, PanelsToolbarStatusBarZoomRowAndToastAreDrawnByTheDisplay)
     Findings found;
     LaunchOptions options;
     options.singleInstance = false;
-    options.files = QList<QUrl>{QUrl::fromLocalFile(iconPath)};
+    // Opened once the window has been on screen a moment, as a drop or a second launch opens it.
+    options.files = QList<QUrl>{};
     options.services = [&] {
         defaults = UserDefaults::openFile(scratch.filePath(QStringLiteral("prefs.json")));
         defaults->set(PrefKey::appearance, QStringLiteral("light"));
@@ -121,7 +155,10 @@ TEST(WindowOnScreen, PanelsToolbarStatusBarZoomRowAndToastAreDrawnByTheDisplay)
         services.supportFolder = scratch.filePath(QStringLiteral("support"));
         return services;
     };
+    SurfaceTeardowns teardowns;
     options.started = [&](NorvApp& app) {
+        app.mainWindow().installEventFilter(&teardowns);
+        QTimer::singleShot(1000, &app, [&app, iconPath] { app.commands().openExternal({QUrl::fromLocalFile(iconPath)}); });
         auto* poll = new QTimer(&app);
         poll->setInterval(250);
         auto deadline = std::make_shared<QElapsedTimer>();
@@ -146,8 +183,11 @@ TEST(WindowOnScreen, PanelsToolbarStatusBarZoomRowAndToastAreDrawnByTheDisplay)
             found.pinkSwatch = countPixels(screen, inspector, [](QColor c) { return near(c, QColor(0xd6, 0x2a, 0x8f)); });
             if (found.complete() || deadline->elapsed() > 40000) {
                 poll->stop();
+                found.windowTeardowns = teardowns.count;
+                found.sceneGraph = webViewSceneGraph();
                 // Kept for whoever looks into a failure.
-                const QString backend = qEnvironmentVariable("QT_QUICK_BACKEND", QStringLiteral("default"));
+                const QString backend = qEnvironmentVariable(
+                    "QT_QUICK_BACKEND", qEnvironmentVariable("QSG_RHI_BACKEND", QStringLiteral("default")));
                 const QString keep =
                     QFileInfo(QStringLiteral("window-on-screen-%1.png").arg(backend)).absoluteFilePath();
                 if (screen.save(keep))
@@ -169,4 +209,15 @@ TEST(WindowOnScreen, PanelsToolbarStatusBarZoomRowAndToastAreDrawnByTheDisplay)
     EXPECT_GE(found.toastInk, 20) << "toast not on screen";
     EXPECT_GE(found.greenSwatch, 40) << "palette swatch #12ab34 not on screen";
     EXPECT_GE(found.pinkSwatch, 40) << "palette swatch #d62a8f not on screen";
+    // The window is made once, in the way the canvas needs: showing the first document must
+    // not make it again (under software OpenGL that stalls the window for a noticeable time).
+    EXPECT_EQ(found.windowTeardowns, 0) << "the main window's native surface was made again for the first document";
+    // How the web view was drawn: the application's own choice for a software rasteriser,
+    // or the path the environment forced.
+    const QString expected = qEnvironmentVariable("NORV_EXPECT_SCENE_GRAPH");
+    if (expected == QLatin1String("software")) {
+        EXPECT_EQ(found.sceneGraph, QSGRendererInterface::Software);
+    } else if (expected == QLatin1String("opengl")) {
+        EXPECT_EQ(found.sceneGraph, QSGRendererInterface::OpenGL);
+    }
 }
