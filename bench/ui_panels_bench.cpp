@@ -89,6 +89,21 @@ const SVGSourceNode& hugeTree()
     return root;
 }
 
+// 1.5 million paths side by side under the root, as a flat drawing has them.
+const SVGSourceNode& flatTree()
+{
+    static const SVGSourceNode root = [] {
+        std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100">)";
+        svg.reserve(52u << 20);
+        for (int p = 0; p < 1500000; ++p)
+            svg += R"(<path fill="#3a7bd5" d="M0 0h9v9z"/>)";
+        svg += "</svg>";
+        auto result = SVGTreeBuilder().build(svg);
+        return *result.root;
+    }();
+    return root;
+}
+
 // 200 chains of 1,000 nested groups.
 const SVGSourceNode& deepTree()
 {
@@ -210,6 +225,42 @@ void BM_TreeUnfoldGroup_1_5M_Elements(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TreeUnfoldGroup_1_5M_Elements)->Unit(benchmark::kMillisecond);
+
+// Selecting elements far apart among 1.5 million siblings: the view follows each one (a
+// run of rows around it, unfolded, scrolled to) and paints.
+void BM_TreeFollowSelection_FlatParent_1_5M(benchmark::State& state)
+{
+    auto model = makeModel();
+    model->setTreeRoot(flatTree());
+    ElementTreeView view(*model);
+    view.resize(280, 600);
+    view.show();
+    QApplication::processEvents();
+    qint64 step = 0;
+    for (auto _ : state) {
+        const qint64 occurrence = 1 + (++step * 700001) % 1500000;
+        model->selectTreeNode(SVGSourceNode("path", {}, occurrence, {}, 0, 0));
+        view.viewport()->repaint();
+    }
+}
+BENCHMARK(BM_TreeFollowSelection_FlatParent_1_5M)->Unit(benchmark::kMillisecond);
+
+// The same after an edit: a new outline, the selection followed again.
+void BM_TreeRefreshWithSelection_FlatParent_1_5M(benchmark::State& state)
+{
+    auto model = makeModel();
+    model->setTreeRoot(flatTree());
+    ElementTreeView view(*model);
+    view.resize(280, 600);
+    view.show();
+    model->selectTreeNode(SVGSourceNode("path", {}, 1400000, {}, 0, 0));
+    QApplication::processEvents();
+    for (auto _ : state) {
+        emit model->treeRootChanged();
+        view.viewport()->repaint();
+    }
+}
+BENCHMARK(BM_TreeRefreshWithSelection_FlatParent_1_5M)->Unit(benchmark::kMillisecond);
 
 // Selecting the last element from the canvas: found depth-first and scrolled to.
 void BM_TreeFollowCanvasSelection_1_5M_Elements(benchmark::State& state)

@@ -198,6 +198,7 @@ void AppModel::setEntries(std::vector<PaletteEntry> entries)
 void AppModel::setTreeRoot(std::optional<SVGSourceNode> root)
 {
     treeRoot_ = std::move(root);
+    ++treeGeneration_;
     emit treeRootChanged();
 }
 void AppModel::setRecents(std::vector<RecentFile> recents)

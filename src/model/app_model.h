@@ -311,8 +311,14 @@ public:
     void setSelectedAttribute(const QString& attribute, const std::optional<QString>& value);
     // Several attributes of the selected element as one undo step named `undoLabel`.
     void setSelectedAttributes(const AttributeChanges& changes, const QString& undoLabel);
+    // The selected node inside the tree (not a copy), or nullptr. Found once per tree and
+    // selection.
+    const SVGSourceNode* selectedNodeInTree() const;
     // The selected element's inner markup; none without one or for a self-closing element.
-    std::optional<QString> selectedInner() const;
+    // In a large text it is read on the worker: none while selectedInnerPending(), then
+    // selectedInnerChanged.
+    std::optional<QString> selectedInner();
+    bool selectedInnerPending() const;
     // Replaces the selected element's inner markup: one undo step "Edit Inner".
     void setSelectedInner(const QString& inner);
     // Removes the selected element: one undo step "Remove Element".
@@ -455,6 +461,8 @@ signals:
     void hoverColorChanged();
     void treeRootChanged();
     void treeSelectedIDChanged();
+    // The selected element's inner markup of a large text has been read.
+    void selectedInnerChanged();
     void exportSheetInitialTabChanged();
     void showThemeSheetChanged();
     void showHelpChanged();
@@ -550,8 +558,6 @@ private:
     struct RecoveryWrites;
     void queueRecoveryWrite(std::optional<SessionSnapshot> snapshot);
     bool recoveryWritesBusy() const;
-    // The selected node inside the tree, or nullptr.
-    const SVGSourceNode* selectedNodeInTree() const;
 
     // ---- Work on large documents, in order -------------------------------------------
     // Large texts are edited and remapped on the worker. Edits (and ingests and undo steps
@@ -672,8 +678,17 @@ private:
         std::string name;
         qint64 occurrence = 0;
         std::optional<QString> inner;
+        bool ready = true; // false while the worker reads it
     };
-    mutable SelectedInnerCache selectedInnerCache_;
+    SelectedInnerCache selectedInnerCache_;
+    // Counts the trees set, so a node found in one is never taken for one of the next.
+    quint64 treeGeneration_ = 0;
+    struct SelectedNodeCache {
+        quint64 treeGeneration = 0;
+        QString id;
+        const SVGSourceNode* node = nullptr;
+    };
+    mutable std::optional<SelectedNodeCache> selectedNodeCache_;
     std::deque<std::function<void()>> documentOps_;
     bool documentJobRunning_ = false;
     bool inDocumentOp_ = false;

@@ -94,14 +94,19 @@ const SVGSourceNode* AppModel::selectedNodeInTree() const
 {
     if (!treeSelectedID_ || !treeRoot_)
         return nullptr;
-    return findNodeByID(*treeRoot_, *treeSelectedID_);
+    // Every view asks after each change; a walk of a huge tree is made once per tree and id.
+    if (selectedNodeCache_ && selectedNodeCache_->treeGeneration == treeGeneration_
+        && selectedNodeCache_->id == *treeSelectedID_)
+        return selectedNodeCache_->node;
+    const SVGSourceNode* node = findNodeByID(*treeRoot_, *treeSelectedID_);
+    selectedNodeCache_ = SelectedNodeCache{treeGeneration_, *treeSelectedID_, node};
+    return node;
 }
 
 std::optional<SVGSourceNode> AppModel::treeSelectedNode() const
 {
-    if (!treeSelectedID_ || !treeRoot_)
-        return std::nullopt;
-    return findInTree(*treeRoot_, *treeSelectedID_);
+    const SVGSourceNode* node = selectedNodeInTree();
+    return node ? std::optional<SVGSourceNode>(node->withoutChildren()) : std::nullopt;
 }
 
 void AppModel::selectTreeNode(const std::optional<SVGSourceNode>& node)
@@ -261,23 +266,54 @@ void AppModel::startLargeAttributeEdit(const std::string& name, qint64 occurrenc
     });
 }
 
-std::optional<QString> AppModel::selectedInner() const
+std::optional<QString> AppModel::selectedInner()
 {
     if (!loadedSVG_)
         return std::nullopt;
     const SVGSourceNode* node = selectedNodeInTree();
     if (!node)
         return std::nullopt;
-    // Views ask on every refresh; a large text is converted and scanned once per text and
-    // element, not each time.
+    // Views ask on every refresh; a text is converted and scanned once per text and element,
+    // not each time.
     SelectedInnerCache& cache = selectedInnerCache_;
     if (cache.text.constData() == loadedSVG_->constData() && cache.text.size() == loadedSVG_->size()
         && cache.name == node->name() && cache.occurrence == node->occurrence)
         return cache.inner;
-    const auto inner = SVGSourceOps::getInner(node->name(), node->occurrence, loadedSVG_->toStdString());
-    cache = {*loadedSVG_, node->name(), node->occurrence,
-             inner ? std::optional(QString::fromStdString(*inner)) : std::nullopt};
-    return cache.inner;
+    if (!isLargeText()) {
+        const auto inner = SVGSourceOps::getInner(node->name(), node->occurrence, loadedSVG_->toStdString());
+        cache = {*loadedSVG_, node->name(), node->occurrence,
+                 inner ? std::optional(QString::fromStdString(*inner)) : std::nullopt, true};
+        return cache.inner;
+    }
+    // Converting and scanning tens of megabytes would hold the window still: the worker
+    // reads it, and the newest read asked for is the one kept.
+    cache = {*loadedSVG_, node->name(), node->occurrence, std::nullopt, false};
+    QPointer<AppModel> weak(this);
+    worker_.start([weak, text = *loadedSVG_, name = node->name(), occurrence = node->occurrence](std::stop_token stop) {
+        const auto inner = SVGSourceOps::getInner(name, occurrence, text.toStdString());
+        if (stop.stop_requested())
+            return;
+        std::optional<QString> read = inner ? std::optional(QString::fromStdString(*inner)) : std::nullopt;
+        postTo(weak, [text, name, occurrence, read = std::move(read)](AppModel& model) mutable {
+            SelectedInnerCache& cache = model.selectedInnerCache_;
+            if (cache.ready || cache.text.constData() != text.constData() || cache.text.size() != text.size()
+                || cache.name != name || cache.occurrence != occurrence)
+                return;
+            cache.inner = std::move(read);
+            cache.ready = true;
+            emit model.selectedInnerChanged();
+        });
+    });
+    return std::nullopt;
+}
+
+bool AppModel::selectedInnerPending() const
+{
+    const SelectedInnerCache& cache = selectedInnerCache_;
+    const SVGSourceNode* node = selectedNodeInTree();
+    return loadedSVG_ && node && !cache.ready && cache.text.constData() == loadedSVG_->constData()
+           && cache.text.size() == loadedSVG_->size() && cache.name == node->name()
+           && cache.occurrence == node->occurrence;
 }
 
 void AppModel::setSelectedInner(const QString& inner)

@@ -2,6 +2,8 @@
 // leave the same text, tree, palette and history as on a small document, also when they are
 // asked for while earlier ones are still being made; results overtaken by newer work never
 // reach the page or the tree.
+#include <QSignalSpy>
+
 #include <functional>
 
 #include "feature_fixture.h"
@@ -220,6 +222,51 @@ TEST_F(LargeDocumentTest, EditsOfADocumentThatIsReplacedAreDropped)
     EXPECT_EQ(m.loadedSVG(), QString::fromUtf8(other));
     EXPECT_EQ(m.undoManager().count(), 0);
     EXPECT_FALSE(m.isDirty());
+}
+
+TEST_F(LargeDocumentTest, TheSelectedInnerMarkupIsReadOnTheWorkerAndTheNewestReadWins)
+{
+    const QString groupInner = QStringLiteral(R"(<rect fill="#ff0000" x="0" width="1" height="1"/><circle fill="#00ff00" r="2"/>)");
+    for (Mode mode : {Mode::small, Mode::largeOneByOne}) {
+        SCOPED_TRACE(mode == Mode::small ? "small" : "large");
+        TestModel& m = loaded(mode);
+        QSignalSpy read(&m, &AppModel::selectedInnerChanged);
+        select("g", 1)(m);
+        const std::optional<QString> first = m.selectedInner();
+        if (mode == Mode::small) {
+            EXPECT_EQ(first, groupInner);
+            EXPECT_FALSE(m.selectedInnerPending());
+            continue;
+        }
+        EXPECT_FALSE(first);
+        EXPECT_TRUE(m.selectedInnerPending());
+        finishAllWork(m);
+        EXPECT_FALSE(m.selectedInnerPending());
+        EXPECT_EQ(m.selectedInner(), groupInner);
+        EXPECT_EQ(read.count(), 1);
+
+        // Reads asked for one after another: only the newest lands, and a self-closing
+        // element has none.
+        EXPECT_EQ(m.selectedInner(), groupInner) << "read once per text and element";
+        select("rect", 2)(m);
+        EXPECT_FALSE(m.selectedInner());
+        EXPECT_TRUE(m.selectedInnerPending());
+        select("circle", 1)(m);
+        EXPECT_FALSE(m.selectedInner());
+        EXPECT_TRUE(m.selectedInnerPending());
+        finishAllWork(m);
+        EXPECT_FALSE(m.selectedInnerPending());
+        EXPECT_FALSE(m.selectedInner());
+        EXPECT_EQ(read.count(), 2);
+
+        // A changed text is read again.
+        select("g", 1)(m);
+        m.setSelectedInner(QStringLiteral("<title>t</title>"));
+        finishAllWork(m);
+        EXPECT_FALSE(m.selectedInner());
+        finishAllWork(m);
+        EXPECT_EQ(m.selectedInner(), QStringLiteral("<title>t</title>"));
+    }
 }
 
 } // namespace

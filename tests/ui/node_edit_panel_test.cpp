@@ -245,6 +245,8 @@ TEST_F(NodeEditPanelTest, HugeInnerMarkupIsLeftToTheSourceEditor)
     svg += QStringLiteral("</g></svg>");
     makePanel(svg);
     select(QStringLiteral("g#1"));
+    ASSERT_TRUE(waitUntil([this] { return !model->selectedInnerPending(); }, 30000));
+    drainEvents();
     EXPECT_FALSE(panel->innerEditor()->isVisibleTo(panel.get()));
     EXPECT_FALSE(panel->applyButton()->isVisibleTo(panel.get()));
     EXPECT_TRUE(panel->selfClosingLabel()->text().contains(QStringLiteral("too large")));
@@ -256,4 +258,60 @@ TEST_F(NodeEditPanelTest, HugeInnerMarkupIsLeftToTheSourceEditor)
     while (!text().contains(QStringLiteral(R"(<g stroke-width="2">)")) && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(text().contains(QStringLiteral(R"(<g stroke-width="2">)")));
+}
+
+TEST_F(NodeEditPanelTest, InnerMarkupOfALargeDocumentIsReadOffTheWindowsThread)
+{
+    QString svg = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg">)");
+    svg += QStringLiteral(R"(<path d="M0 0h9v9z"/>)").repeated(40000);
+    svg += QStringLiteral("<g><title>Hello</title></g><g><desc>Other</desc></g></svg>");
+    makePanel(svg);
+    const auto inner = [this] { return panel->innerEditor()->isVisibleTo(panel.get()); };
+
+    // The editor shows at once and says the markup is being read.
+    model->selectTreeNode(SVGSourceNode("g", {}, 1, {}, 0, 0));
+    EXPECT_EQ(panel->showing(), NodeEditPanel::Showing::editor);
+    EXPECT_TRUE(model->selectedInnerPending());
+    EXPECT_FALSE(inner());
+    EXPECT_TRUE(panel->selfClosingLabel()->isVisibleTo(panel.get()));
+    EXPECT_TRUE(panel->selfClosingLabel()->text().startsWith(QStringLiteral("Reading inner content")));
+    ASSERT_TRUE(waitUntil([this] { return !model->selectedInnerPending(); }, 30000));
+    EXPECT_TRUE(inner());
+    EXPECT_FALSE(panel->selfClosingLabel()->isVisibleTo(panel.get()));
+    EXPECT_EQ(panel->innerEditor()->toPlainText(), QStringLiteral("<title>Hello</title>"));
+
+    // A read overtaken by another selection never shows: the newest element's markup does.
+    model->selectTreeNode(SVGSourceNode("g", {}, 1, {}, 0, 0));
+    model->selectTreeNode(SVGSourceNode("g", {}, 2, {}, 0, 0));
+    model->selectTreeNode(SVGSourceNode("path", {}, 5, {}, 0, 0));
+    model->selectTreeNode(SVGSourceNode("g", {}, 2, {}, 0, 0));
+    ASSERT_TRUE(waitUntil([this] { return !model->selectedInnerPending(); }, 30000));
+    ASSERT_TRUE(waitUntil([this] { return !model->isBackgroundWorkRunning(); }, 30000));
+    drainEvents();
+    EXPECT_EQ(panel->innerEditor()->toPlainText(), QStringLiteral("<desc>Other</desc>"));
+
+    // An applied draft stays in view while the changed text is read again, then is the
+    // element's markup.
+    panel->innerEditor()->setPlainText(QStringLiteral("<desc>New</desc>"));
+    panel->applyButton()->click();
+    ASSERT_TRUE(waitUntil([this] { return text().contains(QStringLiteral("<desc>New</desc>")); }, 30000));
+    EXPECT_EQ(panel->innerEditor()->toPlainText(), QStringLiteral("<desc>New</desc>"));
+    ASSERT_TRUE(waitUntil([this] { return model->selectedInner() && !model->selectedInnerPending(); }, 30000));
+    drainEvents();
+    EXPECT_EQ(model->selectedInner(), QStringLiteral("<desc>New</desc>"));
+    EXPECT_TRUE(inner());
+    EXPECT_TRUE(panel->applyButton()->isEnabled());
+    EXPECT_FALSE(panel->reloadButton()->isVisibleTo(panel.get()));
+
+    // An edit of the element shown keeps what its section says while the new text is read.
+    model->selectTreeNode(SVGSourceNode("path", {}, 5, {}, 0, 0));
+    ASSERT_TRUE(waitUntil([this] { return !model->selectedInnerPending(); }, 30000));
+    EXPECT_TRUE(panel->selfClosingLabel()->text().startsWith(QStringLiteral("Self-closing")));
+    QStringList said;
+    QObject watcher;
+    QObject::connect(model.get(), &AppModel::loadedSVGChanged, &watcher,
+                     [&] { said << panel->selfClosingLabel()->text(); });
+    QTest::keyClicks(panel->field(QStringLiteral("stroke-width")), QStringLiteral("3"));
+    ASSERT_TRUE(waitUntil([&] { return !said.isEmpty(); }, 30000));
+    EXPECT_TRUE(said.first().startsWith(QStringLiteral("Self-closing"))) << said.first().toStdString();
 }

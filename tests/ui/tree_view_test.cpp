@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +77,125 @@ TEST_F(TreeViewTest, TheItemModelIsConsistentAndMakesRowsOnDemand)
     EXPECT_FALSE(source.indexOfID("path#9").isValid());
     source.setRoot(nullptr);
     EXPECT_EQ(source.rowCount(), 0);
+}
+
+// An outline whose root holds `count` rects and, after them, a group with a circle.
+QString manyRects(int count)
+{
+    QString svg = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg">)");
+    svg += QStringLiteral(R"(<rect width="1" height="1"/>)").repeated(count);
+    return svg + QStringLiteral(R"(<g><circle r="1"/></g></svg>)");
+}
+
+TEST_F(TreeViewTest, AParentOfManyElementsOffersAWindowOfItsRows)
+{
+    constexpr int kRun = SourceTreeModel::kRowRun;
+    SVGTreeBuilder builder;
+    auto result = builder.build(manyRects(5 * kRun).toStdString());
+    ASSERT_TRUE(result.root);
+    SourceTreeModel source;
+    source.setRoot(&*result.root);
+    QAbstractItemModelTester tester(&source, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QSignalSpy inserted(&source, &QAbstractItemModel::rowsInserted);
+    const QModelIndex root = source.index(0, 0);
+    EXPECT_EQ(source.rowCount(root), kRun);
+    EXPECT_TRUE(source.hasMoreRows(root));
+    EXPECT_FALSE(source.hasEarlierRows(root));
+    EXPECT_FALSE(source.index(kRun, 0, root).isValid());
+
+    // An element a little below what is offered: the rows grow down to it in whole runs.
+    const QModelIndex near = source.indexOfID("rect#" + std::to_string(kRun + 10));
+    ASSERT_TRUE(near.isValid());
+    EXPECT_EQ(near.row(), kRun + 9);
+    EXPECT_EQ(source.rowCount(root), 2 * kRun);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), kRun);
+    EXPECT_EQ(inserted[0][2].toInt(), 2 * kRun - 1);
+
+    // One far down: a run around it, whatever its position, instead of every row above it.
+    const QModelIndex circle = source.indexOfID("circle#1");
+    ASSERT_TRUE(circle.isValid());
+    EXPECT_EQ(source.node(circle)->name(), "circle");
+    EXPECT_EQ(source.depth(circle), 2);
+    const QModelIndex group = source.parent(circle);
+    EXPECT_EQ(source.position(group), 5 * kRun);
+    EXPECT_EQ(source.node(group)->name(), "g");
+    EXPECT_EQ(source.parent(group), root);
+    EXPECT_LE(source.rowCount(root), kRun);
+    EXPECT_TRUE(source.hasEarlierRows(root));
+    EXPECT_FALSE(source.hasMoreRows(root));
+
+    // Back up: another window; the run before it, then the one after it, join on.
+    const QModelIndex rect = source.indexOfID("rect#" + std::to_string(3 * kRun + 7));
+    ASSERT_TRUE(rect.isValid());
+    EXPECT_EQ(source.position(rect), 3 * kRun + 6);
+    EXPECT_EQ(source.node(rect)->id(), "rect#" + std::to_string(3 * kRun + 7));
+    EXPECT_EQ(source.rowCount(root), kRun);
+    const QPersistentModelIndex kept(rect);
+    EXPECT_TRUE(source.showEarlier(root));
+    EXPECT_EQ(source.rowCount(root), 2 * kRun);
+    EXPECT_EQ(source.node(kept)->id(), "rect#" + std::to_string(3 * kRun + 7)) << "rows before it moved it down";
+    EXPECT_EQ(kept.row(), rect.row() + kRun);
+    EXPECT_TRUE(source.showMore(root));
+    EXPECT_EQ(source.rowCount(root), 3 * kRun);
+    for (int row : {0, kRun, 3 * kRun - 1}) {
+        const QModelIndex at = source.index(row, 0, root);
+        EXPECT_EQ(source.node(at), &result.root->children[std::size_t(source.position(at))]);
+    }
+
+    // A new tree starts with the first run again; runs join on until all are offered.
+    source.setRoot(&*result.root);
+    const QModelIndex again = source.index(0, 0);
+    EXPECT_EQ(source.rowCount(again), kRun);
+    int runs = 1;
+    while (source.showMore(again))
+        ++runs;
+    EXPECT_EQ(runs, 6);
+    EXPECT_EQ(source.rowCount(again), 5 * kRun + 1);
+    EXPECT_FALSE(source.indexOfID("circle#2").isValid());
+    EXPECT_FALSE(source.indexOfID("circle").isValid());
+    EXPECT_FALSE(source.indexOfID("circle#1x").isValid());
+}
+
+TEST_F(TreeViewTest, SelectingAnElementFarDownAHugeParentShowsItsRow)
+{
+    constexpr int kRun = SourceTreeModel::kRowRun;
+    makeTree(manyRects(15 * kRun));
+    const QModelIndex root = indexOf("svg#1");
+    EXPECT_TRUE(tree().isExpanded(root));
+    EXPECT_EQ(tree().model()->rowCount(root), kRun);
+
+    const std::string id = "rect#" + std::to_string(12 * kRun + 5);
+    model->selectTreeNode(SVGSourceNode("rect", {}, 12 * kRun + 5, {}, 0, 0));
+    drainEvents();
+    EXPECT_TRUE(tree().isExpanded(root));
+    EXPECT_LE(tree().model()->rowCount(root), 2 * kRun);
+    const auto inView = [&](const QModelIndex& index) {
+        return tree().viewport()->rect().intersects(tree().visualRect(index));
+    };
+    const auto rowOf = [&](const std::string& wanted) {
+        for (int row = 0; row < tree().model()->rowCount(root); ++row) {
+            const QModelIndex at = tree().model()->index(row, 0, root);
+            if (tree().sourceModel()->node(at)->id() == wanted)
+                return at;
+        }
+        return QModelIndex();
+    };
+    const QModelIndex selected = rowOf(id);
+    ASSERT_TRUE(selected.isValid());
+    EXPECT_TRUE(inView(selected));
+
+    // Scrolled to the end of what is offered, the next run follows; scrolled to its start,
+    // the run before it comes in above, and the rows in view stay where they were.
+    const int offered = tree().model()->rowCount(root);
+    tree().verticalScrollBar()->setValue(tree().verticalScrollBar()->maximum());
+    drainEvents();
+    EXPECT_EQ(tree().model()->rowCount(root), offered + kRun);
+    const std::string firstOffered = tree().sourceModel()->node(tree().model()->index(0, 0, root))->id();
+    tree().verticalScrollBar()->setValue(1); // the root's line just above the view
+    drainEvents();
+    EXPECT_EQ(tree().model()->rowCount(root), offered + 2 * kRun);
+    EXPECT_EQ(tree().sourceModel()->node(tree().indexAt(QPoint(10, 2)))->id(), firstOffered);
 }
 
 TEST_F(TreeViewTest, EmptyStateWithoutADocument)

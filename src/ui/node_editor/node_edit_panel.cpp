@@ -71,27 +71,6 @@ std::optional<QString> attributeOf(const SVGSourceNode& node, const QString& nam
     return QString::fromUtf8(it->second.data(), qsizetype(it->second.size()));
 }
 
-// The selected node inside the model's tree, found without copying it (selecting the root
-// would otherwise copy the whole document's tree on every refresh).
-const SVGSourceNode* selectedNodeOf(const AppModel& model)
-{
-    const auto& id = model.treeSelectedID();
-    const auto& root = model.treeRoot();
-    if (!id || !root)
-        return nullptr;
-    const std::string wanted = id->toStdString();
-    std::vector<const SVGSourceNode*> stack{&*root};
-    while (!stack.empty()) {
-        const SVGSourceNode* node = stack.back();
-        stack.pop_back();
-        if (node->id() == wanted)
-            return node;
-        for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
-            stack.push_back(&*it);
-    }
-    return nullptr;
-}
-
 // Inner markup beyond this many characters is left to the source editor: a plain text
 // editor holding megabytes would stall every keystroke.
 constexpr qsizetype kMaxInnerEditLength = 512 * 1024;
@@ -192,7 +171,7 @@ NodeEditPanel::NodeEditPanel(AppModel& model, ColorChooser chooser, QWidget* par
     stack_->addWidget(scroll_);
 
     for (auto signal : {&AppModel::batchModeChanged, &AppModel::treeRootChanged, &AppModel::treeSelectedIDChanged,
-                        &AppModel::loadedSVGChanged, &AppModel::intrinsicSizeChanged})
+                        &AppModel::loadedSVGChanged, &AppModel::intrinsicSizeChanged, &AppModel::selectedInnerChanged})
         connect(&model_, signal, this, &NodeEditPanel::refresh);
     refresh();
 }
@@ -204,7 +183,7 @@ void NodeEditPanel::refresh()
         stack_->setCurrentWidget(batchNotice_);
         return;
     }
-    const SVGSourceNode* node = selectedNodeOf(model_);
+    const SVGSourceNode* node = model_.selectedNodeInTree();
     if (!node) {
         showing_ = Showing::nothingSelected;
         stack_->setCurrentWidget(empty_);
@@ -213,8 +192,13 @@ void NodeEditPanel::refresh()
     showing_ = Showing::editor;
     const QString address = addressOf(*node);
     // The draft follows the selected address, and reloads an untouched draft whose markup
-    // changed underneath it.
-    syncInnerDraft(draft_, address, model_.selectedInner());
+    // changed underneath it. While the markup of a large text is being read, a draft of
+    // another element goes and this element's draft waits for it.
+    const std::optional<QString> inner = model_.selectedInner();
+    if (!model_.selectedInnerPending())
+        syncInnerDraft(draft_, address, inner);
+    else if (draft_.key != address)
+        draft_ = InnerDraft{};
     if (!editor_ || address != builtFor_)
         build(*node);
     refreshValues(*node);
@@ -332,7 +316,7 @@ QWidget* NodeEditPanel::visibilityRow(QWidget* parent)
         connect(segments_[i], &QPushButton::clicked, this, [this, i] {
             write(QStringLiteral("visibility"), segmentWrite(i));
             // The model's value decides which segment shows, also when the write changed nothing.
-            if (const SVGSourceNode* node = selectedNodeOf(model_))
+            if (const SVGSourceNode* node = model_.selectedNodeInTree())
                 refreshValues(*node);
         });
     }
@@ -362,7 +346,7 @@ QWidget* NodeEditPanel::viewBoxRow(QWidget* parent)
         viewBox_[i]->setFont(monospace(11));
         fields->addWidget(viewBox_[i]);
         connect(viewBox_[i], &QLineEdit::textEdited, this, [this, i](const QString& text) {
-            const SVGSourceNode* node = selectedNodeOf(model_);
+            const SVGSourceNode* node = model_.selectedNodeInTree();
             if (!node)
                 return;
             const auto pieces = viewBoxSlots(attributeOf(*node, QStringLiteral("viewBox")).value_or(QString()));
@@ -417,7 +401,8 @@ QWidget* NodeEditPanel::innerSection(QWidget* parent)
     column->addWidget(selfClosing_);
     connect(inner_, &QPlainTextEdit::textChanged, this, [this] {
         draft_.text = inner_->toPlainText();
-        reload_->setVisible(draftStale(draft_, model_.selectedInner()));
+        const auto inner = model_.selectedInner();
+        reload_->setVisible(!model_.selectedInnerPending() && draftStale(draft_, inner));
     });
     connect(apply_, &QPushButton::clicked, this, &NodeEditPanel::applyInner);
     connect(reload_, &QPushButton::clicked, this, [this] {
@@ -432,7 +417,7 @@ QWidget* NodeEditPanel::innerSection(QWidget* parent)
 void NodeEditPanel::applyInner()
 {
     const auto inner = model_.selectedInner();
-    if (!inner)
+    if (!inner || model_.selectedInnerPending())
         return;
     // A draft loaded from older markup must not overwrite what changed since.
     if (draftStale(draft_, inner)) {
@@ -558,6 +543,20 @@ void NodeEditPanel::refreshValues(const SVGSourceNode& node)
     }
 
     const std::optional<QString> inner = model_.selectedInner();
+    if (model_.selectedInnerPending()) {
+        // The element shown before keeps its section as it was (its draft, or what it said)
+        // and Apply waits for the markup; a newly selected element says it is being read.
+        apply_->setEnabled(false);
+        reload_->setVisible(false);
+        if (draft_.key == addressOf(node))
+            return;
+        inner_->setVisible(false);
+        apply_->setVisible(false);
+        selfClosing_->setVisible(true);
+        selfClosing_->setText(QStringLiteral("Reading inner content\u2026"));
+        return;
+    }
+    apply_->setEnabled(true);
     const bool tooLarge = inner && inner->size() > kMaxInnerEditLength;
     const bool editable = inner && !tooLarge;
     inner_->setVisible(editable);
@@ -576,7 +575,7 @@ void NodeEditPanel::refreshValues(const SVGSourceNode& node)
         const QSignalBlocker block(inner_);
         inner_->setPlainText(draft_.text);
     }
-    reload_->setVisible(inner.has_value() && draftStale(draft_, inner));
+    reload_->setVisible(draftStale(draft_, inner));
 }
 
 QLineEdit* NodeEditPanel::field(const QString& attribute) const

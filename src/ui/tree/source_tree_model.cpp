@@ -1,5 +1,7 @@
 #include "ui/tree/source_tree_model.h"
 
+#include <algorithm>
+#include <charconv>
 #include <vector>
 
 #include "ui/tree/tree_logic.h"
@@ -13,6 +15,7 @@ void SourceTreeModel::setRoot(const SVGSourceNode* root)
     beginResetModel();
     root_ = root;
     links_.clear();
+    windows_.clear();
     lastRemembered_ = nullptr;
     endResetModel();
 }
@@ -24,7 +27,7 @@ const SVGSourceNode* SourceTreeModel::node(const QModelIndex& index) const
     const auto* parent = static_cast<const SVGSourceNode*>(index.internalPointer());
     if (!parent)
         return root_;
-    return &parent->children[std::size_t(index.row())];
+    return &parent->children[std::size_t(window(parent).first + index.row())];
 }
 
 void SourceTreeModel::remember(const SVGSourceNode* node, const QModelIndex& index) const
@@ -56,7 +59,10 @@ QModelIndex SourceTreeModel::index(int row, int column, const QModelIndex& paren
     if (!parent.isValid())
         return row == 0 ? createIndex(0, 0, nullptr) : QModelIndex();
     const SVGSourceNode* owner = node(parent);
-    if (!owner || std::size_t(row) >= owner->children.size())
+    if (!owner)
+        return QModelIndex();
+    const Window offered = window(owner);
+    if (row >= offered.end - offered.first)
         return QModelIndex();
     remember(owner, parent);
     return createIndex(row, 0, owner);
@@ -73,7 +79,7 @@ QModelIndex SourceTreeModel::parent(const QModelIndex& child) const
     if (link == links_.constEnd() || !link->parent)
         return createIndex(0, 0, nullptr);
     const SVGSourceNode* grand = link->parent;
-    return createIndex(int(owner - grand->children.data()), 0, grand);
+    return createIndex(int(owner - grand->children.data()) - window(grand).first, 0, grand);
 }
 
 int SourceTreeModel::rowCount(const QModelIndex& parent) const
@@ -83,7 +89,10 @@ int SourceTreeModel::rowCount(const QModelIndex& parent) const
     if (!parent.isValid())
         return 1;
     const SVGSourceNode* owner = node(parent);
-    return owner ? int(owner->children.size()) : 0;
+    if (!owner)
+        return 0;
+    const Window offered = window(owner);
+    return offered.end - offered.first;
 }
 
 int SourceTreeModel::columnCount(const QModelIndex&) const
@@ -93,7 +102,10 @@ int SourceTreeModel::columnCount(const QModelIndex&) const
 
 bool SourceTreeModel::hasChildren(const QModelIndex& parent) const
 {
-    return rowCount(parent) > 0;
+    if (!parent.isValid())
+        return root_ != nullptr;
+    const SVGSourceNode* owner = node(parent);
+    return owner && !owner->children.empty();
 }
 
 QVariant SourceTreeModel::data(const QModelIndex& index, int role) const
@@ -115,31 +127,154 @@ QVariant SourceTreeModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QModelIndex SourceTreeModel::indexOfID(const std::string& id) const
+QModelIndex SourceTreeModel::indexOfID(std::string_view id)
+{
+    const std::size_t hash = id.rfind('#');
+    if (hash == std::string_view::npos)
+        return QModelIndex();
+    std::int64_t occurrence = 0;
+    const char* last = id.data() + id.size();
+    const auto [end, error] = std::from_chars(id.data() + hash + 1, last, occurrence);
+    if (error != std::errc() || end != last)
+        return QModelIndex();
+    return indexOf(id.substr(0, hash), occurrence);
+}
+
+QModelIndex SourceTreeModel::indexOf(std::string_view name, std::int64_t occurrence)
 {
     if (!root_)
         return QModelIndex();
-    // Depth-first with an explicit stack of child positions: no recursion on deep documents.
-    std::vector<std::pair<const SVGSourceNode*, std::size_t>> path{{root_, 0}};
-    if (root_->id() == id)
-        return index(0, 0);
-    while (!path.empty()) {
-        auto& [owner, next] = path.back();
-        if (next >= owner->children.size()) {
-            path.pop_back();
-            continue;
+    // The occurrence decides nearly every comparison, so a walk of millions of elements
+    // costs milliseconds. Depth-first with an explicit stack of child positions, which
+    // ends as the path of rows down to the element.
+    const auto matches = [&](const SVGSourceNode& n) { return n.occurrence == occurrence && n.name() == name; };
+    std::vector<std::pair<const SVGSourceNode*, std::size_t>> path;
+    if (!matches(*root_)) {
+        path.emplace_back(root_, 0);
+        bool found = false;
+        while (!path.empty() && !found) {
+            auto& [owner, next] = path.back();
+            if (next >= owner->children.size()) {
+                path.pop_back();
+                continue;
+            }
+            const SVGSourceNode& child = owner->children[next++];
+            if (matches(child))
+                found = true;
+            else if (!child.children.empty())
+                path.emplace_back(&child, 0);
         }
-        const SVGSourceNode* child = &owner->children[next++];
-        if (child->id() == id) {
-            QModelIndex at = index(0, 0);
-            for (std::size_t level = 1; level < path.size(); ++level)
-                at = index(int(path[level - 1].second - 1), 0, at);
-            return index(int(path.back().second - 1), 0, at);
-        }
-        if (!child->children.empty())
-            path.emplace_back(child, 0);
+        if (!found)
+            return QModelIndex();
     }
-    return QModelIndex();
+    QModelIndex at = index(0, 0);
+    for (const auto& [owner, next] : path) {
+        const int child = int(next - 1);
+        reveal(at, child);
+        at = index(child - window(owner).first, 0, at);
+    }
+    return at;
+}
+
+int SourceTreeModel::position(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return 0;
+    const auto* parent = static_cast<const SVGSourceNode*>(index.internalPointer());
+    return parent ? window(parent).first + index.row() : 0;
+}
+
+SourceTreeModel::Window SourceTreeModel::window(const SVGSourceNode* node) const
+{
+    const int all = int(node->children.size());
+    if (all <= kRowRun)
+        return {0, all};
+    return windows_.value(node, Window{0, kRowRun});
+}
+
+void SourceTreeModel::setWindow(const QModelIndex& parent, Window to)
+{
+    const SVGSourceNode* owner = node(parent);
+    const Window from = window(owner);
+    const auto store = [&](Window w) {
+        if (w.first == 0 && w.end == std::min(int(owner->children.size()), kRowRun))
+            windows_.remove(owner);
+        else
+            windows_.insert(owner, w);
+    };
+    if (to.first > from.end || to.end < from.first) {
+        // Apart from what is offered: the rows offered go and the new ones come.
+        beginRemoveRows(parent, 0, from.end - from.first - 1);
+        store(Window{from.first, from.first});
+        endRemoveRows();
+        beginInsertRows(parent, 0, to.end - to.first - 1);
+        store(to);
+        endInsertRows();
+        return;
+    }
+    // Touching or overlapping: grown at either end, never shrunk.
+    if (to.first < from.first) {
+        beginInsertRows(parent, 0, from.first - to.first - 1);
+        store(Window{to.first, from.end});
+        endInsertRows();
+    }
+    const Window now = window(owner);
+    if (to.end > now.end) {
+        beginInsertRows(parent, now.end - now.first, to.end - now.first - 1);
+        store(Window{now.first, to.end});
+        endInsertRows();
+    }
+}
+
+void SourceTreeModel::reveal(const QModelIndex& parent, int position)
+{
+    const SVGSourceNode* owner = node(parent);
+    if (!owner)
+        return;
+    const int all = int(owner->children.size());
+    const Window offered = window(owner);
+    if (position >= offered.first && position < offered.end)
+        return;
+    // Close below what is offered: the rows grow down to it in whole runs. Elsewhere: a run
+    // around it, so its row shows with its neighbours whatever its position.
+    if (position >= offered.end && position < offered.end + 2 * kRowRun) {
+        const int end = std::min(all, offered.first + (position - offered.first) / kRowRun * kRowRun + kRowRun);
+        setWindow(parent, Window{offered.first, std::max(end, position + 1)});
+        return;
+    }
+    const int first = std::max(0, position - kRowRun / 2);
+    setWindow(parent, Window{first, std::min(all, first + kRowRun)});
+}
+
+bool SourceTreeModel::hasMoreRows(const QModelIndex& parent) const
+{
+    const SVGSourceNode* owner = node(parent);
+    return owner && window(owner).end < int(owner->children.size());
+}
+
+bool SourceTreeModel::hasEarlierRows(const QModelIndex& parent) const
+{
+    const SVGSourceNode* owner = node(parent);
+    return owner && window(owner).first > 0;
+}
+
+bool SourceTreeModel::showMore(const QModelIndex& parent)
+{
+    if (!hasMoreRows(parent))
+        return false;
+    const SVGSourceNode* owner = node(parent);
+    const Window offered = window(owner);
+    setWindow(parent, Window{offered.first, std::min(int(owner->children.size()), offered.end + kRowRun)});
+    return true;
+}
+
+bool SourceTreeModel::showEarlier(const QModelIndex& parent)
+{
+    if (!hasEarlierRows(parent))
+        return false;
+    const Window offered = window(node(parent));
+    setWindow(parent, Window{std::max(0, offered.first - kRowRun), offered.end});
+    return true;
 }
 
 } // namespace norv

@@ -74,6 +74,7 @@ ElementTreeView::ElementTreeView(AppModel& model, QWidget* parent) : QTreeView(p
         folded_.erase(id);
         unfolded_.insert(id);
     });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ElementTreeView::offerRowsInView);
     connect(&model_, &AppModel::treeRootChanged, this, &ElementTreeView::reloadTree);
     connect(&model_, &AppModel::treeSelectedIDChanged, this, &ElementTreeView::followSelection);
     connect(&model_, &AppModel::sourceURLChanged, this, [this] {
@@ -97,7 +98,9 @@ void ElementTreeView::unfoldWithinBudget()
     if (!source_->root())
         return;
     restoring_ = true;
-    // Breadth-first, so the upper levels of a huge document show first.
+    // Breadth-first, so the upper levels of a huge document show first. What counts is the
+    // rows a parent offers (a parent of a million elements offers its first run), and only
+    // parents are queued: the walk stays within the rows the view will show.
     std::deque<QModelIndex> queue{source_->index(0, 0)};
     qsizetype shown = 1;
     while (!queue.empty()) {
@@ -106,15 +109,45 @@ void ElementTreeView::unfoldWithinBudget()
         const SVGSourceNode* node = source_->node(index);
         if (node->children.empty() || folded_.count(node->id()))
             continue;
-        const qsizetype more = qsizetype(node->children.size());
-        if (shown + more > kUnfoldBudget && !unfolded_.count(node->id()))
+        const int rows = source_->rowCount(index);
+        if (shown + rows > kUnfoldBudget && !unfolded_.count(node->id()))
             continue;
-        shown += more;
+        shown += rows;
         expand(index);
-        for (int row = 0; row < int(more); ++row)
-            queue.push_back(source_->index(row, 0, index));
+        for (int row = 0; row < rows; ++row) {
+            if (!node->children[std::size_t(row)].children.empty())
+                queue.push_back(source_->index(row, 0, index));
+        }
     }
     restoring_ = false;
+}
+
+void ElementTreeView::offerRowsInView()
+{
+    if (offering_)
+        return;
+    offering_ = true;
+    // A row in view that is the first (last) one its parent offers while the parent has more
+    // before (after) it: the parent offers the next run that way. The rows in view stay put.
+    for (int y = 0; y < viewport()->height(); y += kRowHeight) {
+        const QModelIndex at = indexAt(QPoint(viewport()->width() / 2, y));
+        if (!at.isValid())
+            break;
+        const QModelIndex parent = at.parent();
+        const bool first = at.row() == 0 && source_->hasEarlierRows(parent);
+        const bool last = at.row() == source_->rowCount(parent) - 1 && source_->hasMoreRows(parent);
+        if (!first && !last)
+            continue;
+        const QPersistentModelIndex top = indexAt(QPoint(viewport()->width() / 2, 0));
+        if (first)
+            source_->showEarlier(parent);
+        else
+            source_->showMore(parent);
+        if (top.isValid())
+            scrollTo(top, QAbstractItemView::PositionAtTop);
+        break;
+    }
+    offering_ = false;
 }
 
 void ElementTreeView::followSelection()
@@ -123,6 +156,7 @@ void ElementTreeView::followSelection()
     const auto& id = model_.treeSelectedID();
     if (!id)
         return;
+    // Offers the rows down to the element, however far down its parents' rows it sits.
     const QModelIndex index = source_->indexOfID(id->toStdString());
     if (!index.isValid())
         return;

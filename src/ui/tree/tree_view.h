@@ -58,6 +58,8 @@ private:
     void reloadTree();
     void followSelection();
     void unfoldWithinBudget();
+    // Rows scrolled into view at the end of what a parent offers bring its next run.
+    void offerRowsInView();
     void setHovered(const QModelIndex& index);
     void pressButton(const QModelIndex& index, TreeLogic::RowButton button);
 
@@ -69,6 +71,7 @@ private:
     std::unordered_set<std::string> folded_;
     std::unordered_set<std::string> unfolded_;
     bool restoring_ = false;
+    bool offering_ = false;
 };
 
 // The tree with its empty state ("No SVG loaded").
