@@ -1,20 +1,24 @@
 // Batch PNG export at 256 px wide over the shared icons, through the application's own
 // batch path (the icons opened as a batch, "Export preset" over every file, the standard
 // export environment with its pool of off-screen pages, real writers), against resvg-js
-// rendering and writing the same files in the same run. Prints files per second of both,
-// their ratio, the machine's load, and the time of each step for one page working alone
-// (swap the document in, raster in the page, transfer, decode, PNG encode, write). The
-// same batch through Quick Export, on one page and on the pool, gives its files per second.
+// rendering and writing the same files. The two take turns in one benchmark (Norv, resvg-js,
+// resvg-js, Norv, ...) so that a machine whose load changes during the run weighs on both
+// alike. Prints files per second of both, their ratio (over the whole run and per pair), the
+// machine's load, and the time of each step for one page working alone (swap the document
+// in, raster in the page, transfer, copy, PNG encode, write). The same batch through Quick
+// Export, on one page and on the pool, gives its files per second.
 //
 // resvg-js comes from bench/resvg (pinned by its package-lock) and is installed with npm
 // into build/bench-resvg on first use; without it only our figures are printed.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -65,10 +69,15 @@ int corpusSize()
     return static_cast<int>(std::distance(fs::directory_iterator(workDir() / "in"), fs::directory_iterator()));
 }
 
+// Runs the GUI event loop until done() holds, sleeping between events as the application's
+// own loop does (the timed processEvents overload never sleeps: it would keep a core busy
+// that the pages need). The tick wakes the loop should done() change without an event.
 void spinUntil(const std::function<bool()>& done)
 {
+    QTimer tick;
+    tick.start(20);
     while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 // The icons opened as a batch in a model with the application's export environment.
@@ -122,9 +131,24 @@ ExportPreset png256()
     return preset;
 }
 
-double gNorvRate = 0;
-double gResvgRate = 0;
-int gPages = 0;
+// Seconds one whole batch takes through AppModel::runBatchPresetExport with `pages`
+// off-screen pages; negative when the batch did not finish.
+double norvBatchSeconds(int pages, const std::string& tag)
+{
+    BatchApp& a = app();
+    a.environment->batchPages = pages;
+    const fs::path out = workDir() / ("norv-out-" + tag);
+    fs::create_directories(out);
+    a.prompts->folder = QUrl::fromLocalFile(QString::fromStdString(out.string()));
+    QElapsedTimer timer;
+    timer.start();
+    a.model->runBatchPresetExport(png256());
+    spinUntil([&] { return !a.model->isExportRunning(); });
+    const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    if (!a.model->toast() || !a.model->toast()->startsWith(QStringLiteral("Batch preset done")))
+        return -1;
+    return seconds;
+}
 
 // Runs the whole batch once per iteration with `pages` off-screen pages (0: the
 // application's pool): prepare(out) points the run at a fresh folder, start() starts it, and
@@ -168,24 +192,21 @@ double timeBatchRuns(benchmark::State& state, const std::string& name,
     return files / seconds;
 }
 
-// The whole batch through AppModel::runBatchPresetExport.
+// The whole batch through AppModel::runBatchPresetExport with a given number of pages,
+// alone (how the pool scales; the default pool is measured against resvg-js below).
 void BM_NorvBatchPNG256(benchmark::State& state)
 {
     BatchApp& a = app();
     const ExportPreset preset = png256();
-    const double rate = timeBatchRuns(
+    timeBatchRuns(
         state, "norv",
         [&](const fs::path& out) {
             a.prompts->folder = QUrl::fromLocalFile(QString::fromStdString(out.string()));
             return true;
         },
         [&] { a.model->runBatchPresetExport(preset); }, QStringLiteral("Batch preset done"));
-    if (state.range(0) == 0) {
-        gNorvRate = rate;
-        gPages = batchPageCount();
-    }
 }
-BENCHMARK(BM_NorvBatchPNG256)->Arg(1)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_NorvBatchPNG256)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 double gQuickOnePage = 0;
 double gQuickPool = 0;
@@ -274,36 +295,71 @@ fs::path resvgDir()
     return dir;
 }
 
-// resvg-js over the same files: read, render, encode and write each, in one node process.
-void BM_ResvgJsPNG256(benchmark::State& state)
+// Seconds resvg-js takes over the same files (read, render, encode and write each, in one
+// node process); negative when it failed.
+double resvgSeconds(const fs::path& dir, const std::string& tag)
 {
+    const fs::path out = workDir() / ("resvg-out-" + tag);
+    QElapsedTimer timer;
+    timer.start();
+    const std::string cmd = "node '" + (dir / "render.cjs").string() + "' '" + (workDir() / "in").string() + "' '" +
+                            out.string() + "' " + std::to_string(kWidth) + " >/dev/null";
+    if (std::system(cmd.c_str()) != 0)
+        return -1;
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
+struct Versus {
+    int pages = 0;
+    double norvRate = 0, resvgRate = 0;
+    std::vector<double> pairRatios;
+};
+Versus gVersus;
+
+// Norv's batch with the default pool and resvg-js in turns, each iteration one pair (the
+// order alternates); files per second of each over all pairs.
+void BM_NorvVersusResvgJs(benchmark::State& state)
+{
+    if (corpusSize() == 0) {
+        state.SkipWithError("no shared icons");
+        return;
+    }
     const fs::path dir = resvgDir();
     if (dir.empty()) {
         state.SkipWithError("resvg-js is not installed and npm could not install it");
         return;
     }
     fs::copy_file(fs::path(NORV_RESVG_SRC) / "render.cjs", dir / "render.cjs", fs::copy_options::overwrite_existing);
+    const int pages = batchPageCount();
     int run = 0;
-    double seconds = 0;
+    double norv = 0, resvg = 0;
+    std::vector<double> ratios;
     for (auto _ : state) {
-        state.PauseTiming();
-        const fs::path out = workDir() / ("resvg-out-" + std::to_string(run++));
-        state.ResumeTiming();
-        QElapsedTimer timer;
-        timer.start();
-        const std::string cmd = "node '" + (dir / "render.cjs").string() + "' '" + (workDir() / "in").string() +
-                                "' '" + out.string() + "' " + std::to_string(kWidth) + " >/dev/null";
-        if (std::system(cmd.c_str()) != 0) {
-            state.SkipWithError("resvg-js failed");
+        const std::string tag = "versus-" + std::to_string(run);
+        double n = 0, r = 0;
+        if (run++ % 2 == 0) {
+            n = norvBatchSeconds(pages, tag);
+            r = resvgSeconds(dir, tag);
+        } else {
+            r = resvgSeconds(dir, tag);
+            n = norvBatchSeconds(pages, tag);
+        }
+        if (n < 0 || r < 0) {
+            state.SkipWithError(n < 0 ? "the batch did not finish" : "resvg-js failed");
             return;
         }
-        seconds += static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        norv += n;
+        resvg += r;
+        ratios.push_back(r / n);
     }
     const double files = static_cast<double>(corpusSize()) * static_cast<double>(state.iterations());
-    state.counters["files/s"] = files / seconds;
-    gResvgRate = files / seconds;
+    gVersus = {pages, files / norv, files / resvg, ratios};
+    state.counters["norv files/s"] = gVersus.norvRate;
+    state.counters["resvg-js files/s"] = gVersus.resvgRate;
+    state.counters["ratio"] = gVersus.norvRate / gVersus.resvgRate;
+    state.counters["pages"] = pages;
 }
-BENCHMARK(BM_ResvgJsPNG256)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_NorvVersusResvgJs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
 
 // Where the time of one file goes when one page works alone, in milliseconds per file.
 struct Steps {
@@ -367,6 +423,21 @@ double loadAverage()
     return one;
 }
 
+// A number with one decimal, whatever the process locale.
+std::string fixed1(double value)
+{
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
+    return ec == std::errc() ? std::string(text, end) : std::string("?");
+}
+
+std::string fixed2(double value)
+{
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
+    return ec == std::errc() ? std::string(text, end) : std::string("?");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -379,19 +450,26 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     const double loadAfter = loadAverage();
     benchmark::Shutdown();
-    std::printf("\nBatch PNG export, %d px wide, %d shared icons, %u cores (load average %.1f before, %.1f after):\n",
-                kWidth, corpusSize(), std::thread::hardware_concurrency(), loadBefore, loadAfter);
-    std::printf("  Norv (batch path, %d pages) %.1f files/s; resvg-js %.1f files/s", gPages, gNorvRate, gResvgRate);
-    if (gResvgRate > 0 && gNorvRate > 0)
-        std::printf("; ratio %.2f (goal >= 0.75)\n", gNorvRate / gResvgRate);
-    else
-        std::printf(" (ratio not measured)\n");
+    std::string report = "\nBatch PNG export, " + std::to_string(kWidth) + " px wide, " + std::to_string(corpusSize()) +
+                         " shared icons, " + std::to_string(std::thread::hardware_concurrency()) +
+                         " cores (load average " + fixed1(loadBefore) + " before, " + fixed1(loadAfter) + " after):\n";
+    if (gVersus.norvRate > 0 && gVersus.resvgRate > 0) {
+        std::vector<double> ratios = gVersus.pairRatios;
+        std::sort(ratios.begin(), ratios.end());
+        report += "  Norv (batch path, " + std::to_string(gVersus.pages) + " pages) " + fixed1(gVersus.norvRate) +
+                  " files/s; resvg-js " + fixed1(gVersus.resvgRate) + " files/s; ratio " +
+                  fixed2(gVersus.norvRate / gVersus.resvgRate) + " (goal >= 0.75); per pair " + fixed2(ratios.front()) +
+                  " to " + fixed2(ratios.back()) + ", median " + fixed2(ratios[ratios.size() / 2]) + "\n";
+    } else {
+        report += "  ratio not measured\n";
+    }
     if (gQuickOnePage > 0 || gQuickPool > 0)
-        std::printf("  Quick Export of the batch (one preset): one page %.1f files/s, %d pages %.1f files/s\n",
-                    gQuickOnePage, batchPageCount(), gQuickPool);
-    std::printf("  one page alone, ms per file: swap %.2f, raster in page %.2f, transfer %.2f, decode %.2f, "
-                "PNG encode %.2f, write %.2f\n",
-                gSteps.swap, gSteps.page, gSteps.transfer, gSteps.decode, gSteps.encode, gSteps.write);
+        report += "  Quick Export of the batch (one preset): one page " + fixed1(gQuickOnePage) + " files/s, " +
+                  std::to_string(batchPageCount()) + " pages " + fixed1(gQuickPool) + " files/s\n";
+    report += "  one page alone, ms per file: swap " + fixed2(gSteps.swap) + ", raster in page " + fixed2(gSteps.page) +
+              ", transfer " + fixed2(gSteps.transfer) + ", copy " + fixed2(gSteps.decode) + ", PNG encode " +
+              fixed2(gSteps.encode) + ", write " + fixed2(gSteps.write) + "\n";
+    std::fputs(report.c_str(), stdout);
     gApp.reset();
     std::error_code ec;
     fs::remove_all(workDir(), ec);

@@ -1,6 +1,6 @@
 #pragma once
 // What the capture tools share: the real application started on one file with private
-// preferences in the dark appearance, a step once the document has loaded, and captures
+// preferences in the dark (or a given) appearance, a step once the document has loaded, and captures
 // of the X server's framebuffer (what a user sees, never a widget grab).
 #include <QApplication>
 #include <QElapsedTimer>
@@ -36,10 +36,12 @@ inline bool captureScreen(const char* tool, const QString& path, const QRect& fr
     return code == 0;
 }
 
-// Runs the application on `file` and calls `loaded` once its status says the document has
-// loaded (exits with 1 after 60 s without). Returns the application's exit status.
+// Runs the application on `file` in `appearance` ("dark", "light" or "system") and calls
+// `loaded` once its status says the document has loaded (exits with 1 after 60 s without).
+// Returns the application's exit status.
 inline int runOnLoadedDocument(const char* tool, char* program, const QString& file,
-                               std::function<void(NorvApp&)> loaded)
+                               std::function<void(NorvApp&)> loaded,
+                               const QString& appearance = QStringLiteral("dark"))
 {
     auto scratch = std::make_shared<QTemporaryDir>();
     std::unique_ptr<UserDefaults> defaults;
@@ -48,7 +50,7 @@ inline int runOnLoadedDocument(const char* tool, char* program, const QString& f
     options.files = QList<QUrl>{QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath())};
     options.services = [&] {
         defaults = UserDefaults::openFile(scratch->filePath(QStringLiteral("prefs.json")));
-        defaults->set(PrefKey::appearance, QStringLiteral("dark"));
+        defaults->set(PrefKey::appearance, appearance);
         NorvAppServices services;
         services.defaults = defaults.get();
         services.supportFolder = scratch->filePath(QStringLiteral("support"));

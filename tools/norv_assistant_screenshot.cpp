@@ -3,6 +3,8 @@
 //
 //   norv_assistant_screenshot setup OUTPUT.png        the provider set-up card
 //   norv_assistant_screenshot settings OUTPUT.png     the AI page of the settings window
+//   norv_assistant_screenshot privacy OUTPUT.png      the data notice of a configured provider
+//   norv_assistant_screenshot examples OUTPUT.png     an empty conversation with its examples
 //   norv_assistant_screenshot run FILE OUTPUT.png     a finished run against a scripted chat
 //                                                      server on 127.0.0.1 that recolours FILE
 //
@@ -63,7 +65,7 @@ void stream(norv::test::Connection& c, const std::vector<std::string>& pieces)
 
 int usageText()
 {
-    std::fprintf(stderr, "usage: norv_assistant_screenshot setup|settings OUTPUT.png\n"
+    std::fprintf(stderr, "usage: norv_assistant_screenshot setup|settings|privacy|examples OUTPUT.png\n"
                          "       norv_assistant_screenshot run FILE OUTPUT.png\n");
     return 2;
 }
@@ -136,6 +138,13 @@ int main(int argc, char** argv)
                 QTimer::singleShot(1500, &app, capture);
             });
             return;
+        }
+        if (mode == QLatin1String("privacy") || mode == QLatin1String("examples")) {
+            ai.addProvider({norv::AIProviderID::random(), "OpenAI", norv::AIProviderKind::openAICompat,
+                            "https://api.openai.com/v1", "gpt-4.1", norv::AIProvider::makeKeychainAccount()},
+                           QStringLiteral("sk-screenshot"));
+            if (mode == QLatin1String("examples"))
+                ai.acknowledgePrivacy();
         }
         if (run) {
             norv::AIProvider provider{norv::AIProviderID::random(), "Local test server",

@@ -1,11 +1,14 @@
 #include "canvas/canvas_bridge_script.h"
 
 #include <QByteArray>
+#include <QColorSpace>
 #include <QJsonObject>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace norv::bridge {
@@ -104,6 +107,17 @@ std::string rasterRelayScript(std::uint64_t id, int width, int height)
 {
     return "window.__norvRelayRaster(" + integer(static_cast<long long>(id)) + ", " + integer(width) + ", " +
            integer(height) + ");";
+}
+
+std::string takeRasterScript(std::uint64_t id, std::int64_t start, std::int64_t end)
+{
+    return "window.__norvTakeRaster(" + integer(static_cast<long long>(id)) + ", " + integer(start) + ", " +
+           integer(end) + ");";
+}
+
+std::string dropRasterScript(std::uint64_t id)
+{
+    return "window.__norvDropRaster(" + integer(static_cast<long long>(id)) + ");";
 }
 
 std::string insertDocumentScript(std::string_view svg)
@@ -216,21 +230,46 @@ QList<QRectF> toSiblingRects(const QVariant& value)
     return out;
 }
 
-std::optional<QImage> decodeImageDataURL(const QString& url)
+RasterAssembly::RasterAssembly(int width, int height)
 {
-    const qsizetype comma = url.indexOf(QLatin1Char(','));
-    if (comma < 0)
-        return std::nullopt;
-    const QByteArray base64 = QStringView(url).mid(comma + 1).toLatin1();
-    if (base64.isEmpty())
-        return std::nullopt;
-    auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
-    QImage image;
-    if (!image.loadFromData(*decoded) || image.isNull())
-        return std::nullopt;
-    return image;
+    if (width < 1 || height < 1)
+        return;
+    image_ = QImage(width, height, QImage::Format_RGBA8888);
+    // Rows of 32-bit pixels are never padded: the page's bytes map onto the image as they are.
+    if (!image_.isNull() && image_.bytesPerLine() != static_cast<qsizetype>(width) * 4)
+        image_ = QImage();
+}
+
+std::int64_t RasterAssembly::total() const
+{
+    return failed() ? 0 : static_cast<std::int64_t>(image_.sizeInBytes());
+}
+
+std::pair<std::int64_t, std::int64_t> RasterAssembly::nextRange() const
+{
+    return {taken_, std::min(total(), taken_ + kRasterPieceBytes)};
+}
+
+bool RasterAssembly::append(const QVariant& piece)
+{
+    if (failed() || piece.typeId() != QMetaType::QByteArray)
+        return false;
+    const QByteArray bytes = piece.toByteArray();
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    if (size == 0 || size > total() - taken_)
+        return false;
+    std::memcpy(image_.bits() + taken_, bytes.constData(), static_cast<std::size_t>(size));
+    taken_ += size;
+    return true;
+}
+
+QImage RasterAssembly::image() const
+{
+    if (!complete())
+        return {};
+    QImage out = image_;
+    out.setColorSpace(QColorSpace::SRgb);
+    return out;
 }
 
 LoadSettlement settleLoads(const std::vector<std::uint64_t>& waiting, std::uint64_t page, NavigationOutcome outcome)

@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <utility>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,8 +42,14 @@ std::string colorBlindModeScript(ColorBlindMode mode);
 std::string boundsScript(std::string_view name, long long occurrence);
 std::string siblingBoundsScript(std::string_view excludeName, long long excludeOccurrence);
 std::string currentSVGScript();
-// Starts raster `id`; its outcome comes back over the message channel.
+// Starts raster `id`; its outcome comes back over the message channel, and its pixels stay
+// in the page until taken.
 std::string rasterRelayScript(std::uint64_t id, int width, int height);
+// Bytes [start, end) of raster `id`'s pixels, answered as binary; the page lets the raster
+// go once its last byte is taken.
+std::string takeRasterScript(std::uint64_t id, std::int64_t start, std::int64_t end);
+// Lets raster `id` go without taking the rest of it.
+std::string dropRasterScript(std::uint64_t id);
 // Puts a document's text into the page's drawing area, read as XML; answers '' when it is
 // drawn, else the reason it is not (which the page then shows).
 std::string insertDocumentScript(std::string_view svg);
@@ -68,9 +75,34 @@ std::optional<HandleBoundsPayload> toBounds(const QVariant& value);
 // Rectangles from a JSON text result; empty for non-text or bad JSON.
 QList<QRectF> toSiblingRects(const QVariant& value);
 
-// The image of a "data:…;base64,…" URL: Base64 after the first comma, decoded as an
-// image; nothing when any step fails.
-std::optional<QImage> decodeImageDataURL(const QString& url);
+// The largest piece of a raster's pixels taken from the page in one call (the engine's
+// messages have a size limit; rasters at the export limits are 256 MB).
+inline constexpr std::int64_t kRasterPieceBytes = std::int64_t{16} << 20;
+
+// A raster's pixels taken from the page piece by piece into an image: 8-bit RGBA with
+// straight alpha in sRGB, rows one after the other, exactly as the page hands them over.
+class RasterAssembly {
+public:
+    // An image of width x height pixels to fill; failed() when it cannot be made.
+    RasterAssembly(int width, int height);
+
+    bool failed() const { return image_.isNull(); }
+    bool complete() const { return !failed() && taken_ == total(); }
+    // The bytes taken so far, and all the image needs.
+    std::int64_t taken() const { return taken_; }
+    std::int64_t total() const;
+    // The next range to take, [taken, taken + at most kRasterPieceBytes).
+    std::pair<std::int64_t, std::int64_t> nextRange() const;
+    // Adds the next piece: false (nothing changed) when the value is not bytes, is empty or
+    // would run past the image.
+    bool append(const QVariant& piece);
+    // The image once every byte is in; a null image before.
+    QImage image() const;
+
+private:
+    QImage image_;
+    std::int64_t taken_ = 0;
+};
 
 // What one navigation outcome does to the loads waiting for their pages (by load
 // number). A page that finishes settles its own load and every older one (their pages

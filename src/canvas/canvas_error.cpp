@@ -9,9 +9,9 @@ CanvasError::CanvasError(QString domain_, int code_, QString message_)
 {
 }
 
-CanvasError CanvasError::noDecodablePNGError()
+CanvasError CanvasError::noRasterImageError()
 {
-    return {kDomain, kNoDecodablePNG, QStringLiteral("In-page raster returned no decodable PNG")};
+    return {kDomain, kNoRasterImage, QStringLiteral("The page gave no raster of the size asked for")};
 }
 
 CanvasError CanvasError::scriptError(const QString& thrown)

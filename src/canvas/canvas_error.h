@@ -21,7 +21,7 @@ struct CanvasError : std::exception, DescribedError {
     // Codes of the "SVGCanvas" domain.
     static constexpr int kSchemeNotRegistered = 1; // the page scheme was not registered at start-up
     static constexpr int kPageReplaced = 2;        // a new page replaced the one still working
-    static constexpr int kNoDecodablePNG = 3;      // the raster result was not a PNG data URL
+    static constexpr int kNoRasterImage = 3;       // the raster gave no image of the size asked for
     static constexpr int kPDFFailed = 4;           // the engine produced no PDF
     static constexpr int kRendererGone = 5;        // the page's renderer process died; a load brings it back
     static constexpr int kCannotDisplay = 6;       // the page refused the document (not XML, not SVG, too large)
@@ -40,7 +40,7 @@ struct CanvasError : std::exception, DescribedError {
     std::string userText() const override { return message.toStdString(); }
     const char* what() const noexcept override { return what_.c_str(); }
 
-    static CanvasError noDecodablePNGError();
+    static CanvasError noRasterImageError();
     static CanvasError scriptError(const QString& thrown);
 
 private:

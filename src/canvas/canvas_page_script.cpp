@@ -442,7 +442,9 @@ constexpr std::string_view kPageScript = R"JS((function () {
     return new XMLSerializer().serializeToString(clone);
   };
 
-  window.norvRasterPNG = function (w, h) {
+  // The drawing rasterised to w x h pixels: a promise of its RGBA bytes (straight alpha,
+  // sRGB), row after row. The canvas is let go at once (rasters can be large).
+  window.__norvRaster = function (w, h) {
     return new Promise(function (resolve, reject) {
       var svg = drawing();
       if (!svg) { reject(new Error('no svg')); return; }
@@ -452,14 +454,18 @@ constexpr std::string_view kPageScript = R"JS((function () {
       var xml = new XMLSerializer().serializeToString(clone);
       var img = new Image();
       img.onload = function () {
+        var canvas = document.createElement('canvas');
         try {
-          var canvas = document.createElement('canvas');
           canvas.width = w;
           canvas.height = h;
-          canvas.getContext('2d').drawImage(img, 0, 0, w, h);
-          resolve(canvas.toDataURL('image/png'));
+          var context = canvas.getContext('2d');
+          context.drawImage(img, 0, 0, w, h);
+          resolve(context.getImageData(0, 0, w, h).data);
         } catch (e) {
           reject(e);
+        } finally {
+          canvas.width = 0;
+          canvas.height = 0;
         }
       };
       img.onerror = function () { reject(new Error('svg image decode failed')); };
@@ -514,18 +520,45 @@ constexpr std::string_view kChannelScript = R"JS((function () {
 
   function thrownText(e) { return String(e); }
 
+  // Rasters drawn and not yet taken, by id.
+  var rasters = {};
+
   // Starts the raster and reports its outcome (with the in-page time in milliseconds)
-  // through the channel: the engine cannot hand a promise's value back to the caller.
+  // through the channel: the engine cannot hand a promise's value back to the caller. The
+  // pixels stay here until taken.
   window.__norvRelayRaster = function (id, w, h) {
     var t0 = performance.now();
     var report = function (ok, value) {
       window.__norvChannel.then(function (bridge) {
         bridge.rasterResult(id, ok, value, performance.now() - t0);
-      }, function () {});
+      }, function () { delete rasters[id]; });
     };
     var p;
-    try { p = window.norvRasterPNG(w, h); } catch (e) { report(false, thrownText(e)); return true; }
-    p.then(function (url) { report(true, String(url)); }, function (e) { report(false, thrownText(e)); });
+    try { p = window.__norvRaster(w, h); } catch (e) { report(false, thrownText(e)); return true; }
+    p.then(function (pixels) {
+      rasters[id] = pixels;
+      report(true, String(pixels.length));
+    }, function (e) { report(false, thrownText(e)); });
+    return true;
+  };
+
+  // Bytes [start, end) of raster id's pixels, as an ArrayBuffer; the raster is let go once
+  // its last byte is taken.
+  window.__norvTakeRaster = function (id, start, end) {
+    var pixels = rasters[id];
+    if (!pixels) throw new Error('raster ' + id + ' is not held');
+    if (start === 0 && end >= pixels.length) {
+      delete rasters[id];
+      return pixels.buffer;
+    }
+    var part = pixels.buffer.slice(start, Math.min(end, pixels.length));
+    if (end >= pixels.length) delete rasters[id];
+    return part;
+  };
+
+  // Lets raster id go without taking it.
+  window.__norvDropRaster = function (id) {
+    delete rasters[id];
     return true;
   };
 })();

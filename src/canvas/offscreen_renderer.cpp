@@ -6,7 +6,7 @@
 #include "export/image_writer.h"
 
 #include <QCoreApplication>
-#include <QImageReader>
+#include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QPointer>
 #include <QPromise>
@@ -163,6 +163,9 @@ bool onGUIThread()
 // What the page does with each document the canvas has put in, before anything is drawn
 // from it, in the page's isolated world: make the drawing render as an export should:
 // - a print style that makes a PDF page hold the drawing filling the page;
+// - the drawing left out of the screen's layout until a PDF needs it: nobody sees this
+//   page and rasters are drawn from the document's text, so laying the drawing out and
+//   painting it for each document would be wasted work;
 // - a view box from the root's absolute width and height when it has none, so the drawing
 //   scales to the asked size like the same document with a view box.
 // It answers 2 when the engine shows pages the dark scheme, else 1 (0: no drawing).
@@ -172,11 +175,14 @@ constexpr std::string_view kAdoptScript = R"JS((function () {
   if (!document.getElementById('norv-export-print')) {
     var print = document.createElement('style');
     print.id = 'norv-export-print';
-    print.textContent = '@page{margin:0}@media print{html,body{width:100%;height:100%;overflow:hidden}' +
+    print.textContent = '@media screen{#stage:not(.norv-print){display:none}}' +
+      '@page{margin:0}@media print{html,body{width:100%;height:100%;overflow:hidden}' +
       '#stage,#wrap{width:100%;height:100%}#wrap>svg{width:100%!important;height:100%!important;' +
       'max-width:none!important;max-height:none!important}}';
     document.head.appendChild(print);
   }
+  var stage = document.getElementById('stage');
+  if (stage) stage.classList.remove('norv-print');
   var svg = wrap.querySelector('svg');
   if (!svg) return 0;
   if (!svg.hasAttribute('viewBox') && svg.hasAttribute('width') && svg.hasAttribute('height')) {
@@ -188,6 +194,22 @@ constexpr std::string_view kAdoptScript = R"JS((function () {
   }
   return window.matchMedia('(prefers-color-scheme: dark)').matches ? 2 : 1;
 })())JS";
+
+// Lays the drawing out for a PDF (the fonts it uses start loading) and answers whether its
+// fonts are still loading ('loading') or not.
+constexpr std::string_view kShowForPrintScript = R"JS((function () {
+  var stage = document.getElementById('stage');
+  if (stage) stage.classList.add('norv-print');
+  void document.body.getBoundingClientRect();
+  return document.fonts.status;
+})())JS";
+
+constexpr std::string_view kFontStatusScript = "document.fonts.status";
+
+// How long a PDF waits for the drawing's fonts; one that has not come by then is printed
+// with the fallback font, as a browser would show it.
+constexpr int kFontWaitMilliseconds = 5000;
+constexpr int kFontPollMilliseconds = 5;
 
 // Turns the drawing's colour-scheme media conditions around (dark reads as light and light
 // as dark; doing it twice gives the text back). In an engine forced into dark mode the
@@ -210,17 +232,6 @@ constexpr std::string_view kTurnSchemesScript = R"JS((function () {
   }
   return 1;
 })())JS";
-
-// Qt refuses to decode images above its allocation limit (128 MB by default), less than a
-// raster at the export limits takes; raise it (never lower it) to what those need.
-void allowExportSizedImages()
-{
-    constexpr std::int64_t bytes = kMaxExportPixelArea * 4;
-    constexpr int needed = static_cast<int>((bytes + (1 << 20) - 1) >> 20) + 16;
-    const int current = QImageReader::allocationLimit();
-    if (current != 0 && current < needed)
-        QImageReader::setAllocationLimit(needed);
-}
 
 int clampedMilliseconds(std::uint64_t nanoseconds)
 {
@@ -257,7 +268,6 @@ OffscreenSVGRenderer::OffscreenSVGRenderer(std::uint64_t settleNanoseconds)
     canvas_->webView()->setParent(window_.get());
     canvas_->webView()->setGeometry(frame);
     window_->show();
-    allowExportSizedImages();
     connect(canvas_->page(), &QWebEnginePage::renderProcessTerminated, this, [this] { onPageGone(); });
 }
 
@@ -383,6 +393,7 @@ QFuture<void> OffscreenSVGRenderer::place(QFuture<void> inserted)
 QFuture<void> OffscreenSVGRenderer::adopt()
 {
     schemesTurned_ = false;
+    shownForPrint_ = false;
     QPointer<OffscreenSVGRenderer> self(this);
     return runScript(std::string(kAdoptScript)).then(this, [self](QVariant answer) {
         if (self)
@@ -398,6 +409,49 @@ QFuture<void> OffscreenSVGRenderer::schemesFor(bool raster)
         return QtFuture::makeReadyFuture();
     schemesTurned_ = raster;
     return runScript(std::string(kTurnSchemesScript)).then([](QVariant) {});
+}
+
+QFuture<void> OffscreenSVGRenderer::showForPrint()
+{
+    shownForPrint_ = true;
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    pollFonts(kShowForPrintScript, promise, QDeadlineTimer(kFontWaitMilliseconds));
+    return future;
+}
+
+void OffscreenSVGRenderer::pollFonts(std::string_view script, std::shared_ptr<QPromise<void>> promise,
+                                     QDeadlineTimer deadline)
+{
+    QPointer<OffscreenSVGRenderer> self(this);
+    runScript(std::string(script))
+        .then(this,
+              [self, promise, deadline](QFuture<QVariant> answered) {
+                  QVariant status;
+                  try {
+                      status = answered.result();
+                  } catch (...) {
+                      promise->setException(std::current_exception());
+                      promise->finish();
+                      return;
+                  }
+                  if (!self || status.toString() != QLatin1String("loading") || deadline.hasExpired()) {
+                      promise->finish();
+                      return;
+                  }
+                  // A renderer that goes meanwhile drops the timer and with it the promise:
+                  // the PDF waiting on it fails.
+                  QTimer::singleShot(kFontPollMilliseconds, self.data(), [self, promise, deadline] {
+                      self->pollFonts(kFontStatusScript, promise, deadline);
+                  });
+              })
+        .onCanceled(this, [promise] {
+            promise->setException(std::make_exception_ptr(
+                CanvasError(CanvasError::kDomain, CanvasError::kPageReplaced,
+                            QStringLiteral("The off-screen page went away before the PDF was made"))));
+            promise->finish();
+        });
 }
 
 QFuture<QVariant> OffscreenSVGRenderer::runScript(const std::string& statement)
@@ -473,6 +527,8 @@ QFuture<QByteArray> OffscreenSVGRenderer::pdfAt(const QSize& points)
 {
     if (engineDark_ && schemesTurned_)
         return after<QByteArray>(schemesFor(false), this, [this, points] { return pdfAt(points); });
+    if (!shownForPrint_)
+        return after<QByteArray>(showForPrint(), this, [this, points] { return pdfAt(points); });
     // The page stays at this size afterwards; the raster cache does not depend on it.
     canvas_->resize(points);
     window_->resize(points);

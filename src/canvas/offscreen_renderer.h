@@ -21,6 +21,7 @@
 #include "export/bitmap.h"
 #include "export/run_file_writer.h"
 
+#include <QDeadlineTimer>
 #include <QFuture>
 #include <QImage>
 #include <QObject>
@@ -34,6 +35,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <stop_token>
 
 class QWidget;
@@ -127,6 +129,12 @@ private:
     // Puts the drawing's colour-scheme conditions in the state a raster (true) or a PDF
     // (false) needs to render in the light scheme.
     QFuture<void> schemesFor(bool raster);
+    // Lays the drawing out for printing (the page leaves it out otherwise) and settles once
+    // the fonts it uses have loaded, or after a bounded wait.
+    QFuture<void> showForPrint();
+    // Runs the script (it answers the fonts' status) and again the status after a pause
+    // while the fonts are loading, until the deadline; then settles the promise.
+    void pollFonts(std::string_view script, std::shared_ptr<QPromise<void>> promise, QDeadlineTimer deadline);
     // Evaluates a statement in the page's isolated world; fails with the page's error.
     QFuture<QVariant> runScript(const std::string& statement);
     void onPageGone();
@@ -142,6 +150,7 @@ private:
     std::uint64_t scriptSeq_ = 0;
     bool engineDark_ = false;     // the engine shows pages the dark scheme
     bool schemesTurned_ = false;  // the drawing's scheme conditions are turned around
+    bool shownForPrint_ = false;  // the drawing is laid out for printing
     // Set when a load or swap failed or the page's renderer died: the next document gets a
     // fresh page.
     bool needsFreshPage_ = false;

@@ -763,8 +763,12 @@ QFuture<QImage> SVGCanvas::rasterPNG(int width, int height)
 {
     auto promise = startedPromise<QImage>();
     QFuture<QImage> future = promise->future();
+    if (width < 1 || height < 1) {
+        fail(promise, CanvasError::noRasterImageError());
+        return future;
+    }
     const std::uint64_t id = ++rasterSeq_;
-    PendingRaster raster{promise, {}};
+    PendingRaster raster{promise, {}, width, height, nullptr, 0, 0};
     raster.started.start();
     pendingRasters_.emplace(id, std::move(raster));
     QPointer<SVGCanvas> self(this);
@@ -781,27 +785,72 @@ QFuture<QImage> SVGCanvas::rasterPNG(int width, int height)
 
 void SVGCanvas::onRasterResult(std::uint64_t id, bool ok, const QString& value, double pageMilliseconds)
 {
-    auto node = pendingRasters_.extract(id);
-    if (node.empty())
+    const auto found = pendingRasters_.find(id);
+    if (found == pendingRasters_.end()) {
+        // Nobody waits for it (any more): the page need not hold it.
+        if (ok)
+            evaluate(bridge::dropRasterScript(id), [](Outcome) {});
         return;
-    PendingRaster& raster = node.mapped();
-    const double roundTrip = static_cast<double>(raster.started.nsecsElapsed()) / 1e6;
+    }
+    if (found->second.assembly)
+        return; // its pixels are being taken already
+    PendingRaster& raster = found->second;
     if (!ok) {
-        fail(raster.promise, CanvasError::scriptError(value));
+        auto node = pendingRasters_.extract(found);
+        fail(node.mapped().promise, CanvasError::scriptError(value));
         return;
     }
-    QElapsedTimer decodeTimer;
-    decodeTimer.start();
-    std::optional<QImage> image = bridge::decodeImageDataURL(value);
-    lastRasterTiming_.pageMilliseconds = pageMilliseconds;
-    lastRasterTiming_.transferMilliseconds = std::max(0.0, roundTrip - pageMilliseconds);
-    lastRasterTiming_.decodeMilliseconds = static_cast<double>(decodeTimer.nsecsElapsed()) / 1e6;
-    if (!image) {
-        fail(raster.promise, CanvasError::noDecodablePNGError());
+    raster.pageMilliseconds = pageMilliseconds;
+    raster.assembly = std::make_shared<bridge::RasterAssembly>(raster.width, raster.height);
+    if (raster.assembly->failed() || value != QString::number(raster.assembly->total())) {
+        evaluate(bridge::dropRasterScript(id), [](Outcome) {});
+        auto node = pendingRasters_.extract(found);
+        fail(node.mapped().promise, CanvasError::noRasterImageError());
         return;
     }
-    raster.promise->addResult(std::move(*image));
-    raster.promise->finish();
+    takeRasterPiece(id);
+}
+
+void SVGCanvas::takeRasterPiece(std::uint64_t id)
+{
+    const auto found = pendingRasters_.find(id);
+    if (found == pendingRasters_.end())
+        return;
+    const auto [start, end] = found->second.assembly->nextRange();
+    QPointer<SVGCanvas> self(this);
+    evaluate(bridge::takeRasterScript(id, start, end), [self, id](Outcome outcome) {
+        if (!self)
+            return;
+        // A raster failed meanwhile (the page was replaced or died) is settled already.
+        const auto found = self->pendingRasters_.find(id);
+        if (found == self->pendingRasters_.end())
+            return;
+        PendingRaster& raster = found->second;
+        QElapsedTimer copyTimer;
+        copyTimer.start();
+        const auto* error = std::get_if<CanvasError>(&outcome);
+        const bool appended = !error && raster.assembly->append(std::get<QVariant>(outcome));
+        const double copyMilliseconds = static_cast<double>(copyTimer.nsecsElapsed()) / 1e6;
+        if (!appended) {
+            self->evaluate(bridge::dropRasterScript(id), [](Outcome) {});
+            auto node = self->pendingRasters_.extract(found);
+            fail(node.mapped().promise, error ? *error : CanvasError::noRasterImageError());
+            return;
+        }
+        raster.copyMilliseconds += copyMilliseconds;
+        if (!raster.assembly->complete()) {
+            self->takeRasterPiece(id);
+            return;
+        }
+        auto node = self->pendingRasters_.extract(found);
+        PendingRaster& done = node.mapped();
+        const double roundTrip = static_cast<double>(done.started.nsecsElapsed()) / 1e6;
+        self->lastRasterTiming_ = {done.pageMilliseconds,
+                                   std::max(0.0, roundTrip - done.pageMilliseconds - done.copyMilliseconds),
+                                   done.copyMilliseconds};
+        done.promise->addResult(done.assembly->image());
+        done.promise->finish();
+    });
 }
 
 void SVGCanvas::onPick(const QJsonValue& body)

@@ -51,6 +51,10 @@ class SVGCanvas;
 // The phases of a magnification (pinch) gesture.
 enum class MagnifyGestureState { began, changed, ended, cancelled };
 
+namespace bridge {
+class RasterAssembly;
+} // namespace bridge
+
 namespace detail {
 class CanvasPage;
 class CanvasSchemeHandler;
@@ -98,7 +102,8 @@ public:
 
     // A click on the drawing: {fill, stroke, name, occurrence}.
     Q_INVOKABLE void pick(const QJsonValue& body);
-    // The outcome of raster `id`: a PNG data URL, or the error text when !ok.
+    // The outcome of raster `id`: the byte length of its pixels (held by the page until
+    // taken), or the error text when !ok.
     Q_INVOKABLE void rasterResult(double id, bool ok, const QString& value, double pageMilliseconds);
 
 private:
@@ -110,8 +115,8 @@ class SVGCanvas : public QObject {
 public:
     using GestureState = MagnifyGestureState;
 
-    // Time spent on the last raster: in the page (draw and encode), on the way back,
-    // and decoding the PNG.
+    // Time spent on the last raster: in the page (draw and read back), taking its pixels
+    // from the page (the report included), and putting them into the image.
     struct RasterTiming {
         double pageMilliseconds = 0;
         double transferMilliseconds = 0;
@@ -185,7 +190,8 @@ public:
     QFuture<std::optional<HandleBoundsPayload>> bounds(const QString& name, int occurrence);
     // The rectangles of the other shapes (for snapping); empty when unreadable.
     QFuture<QList<QRectF>> siblingBounds(const QString& excludeName, int excludeOccurrence);
-    // The drawing rasterised to exactly width × height pixels with true alpha.
+    // The drawing rasterised to exactly width × height pixels with true alpha: 8-bit RGBA,
+    // straight alpha, sRGB, the page's pixels as they are (no image codec on the way).
     QFuture<QImage> rasterPNG(int width, int height);
     // A PDF of the view's current frame, one page of exactly its size in points.
     QFuture<QByteArray> pdf();
@@ -214,6 +220,12 @@ private:
     struct PendingRaster {
         std::shared_ptr<QPromise<QImage>> promise;
         QElapsedTimer started;
+        int width = 0;
+        int height = 0;
+        // Set once the page has drawn it: its pixels are being taken from the page.
+        std::shared_ptr<bridge::RasterAssembly> assembly;
+        double pageMilliseconds = 0;
+        double copyMilliseconds = 0;
     };
 
     // A document made ready for the page: the guarded insertion script, or why it is refused.
@@ -241,6 +253,9 @@ private:
     void runGuarded(const QString& script, EvalDone done);
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
     void onRasterResult(std::uint64_t id, bool ok, const QString& value, double pageMilliseconds);
+    // Takes the next piece of raster id's pixels from the page, and settles the raster once
+    // it has them all or a piece fails.
+    void takeRasterPiece(std::uint64_t id);
     void onPick(const QJsonValue& body);
     void onRendererGone();
     bool isOwnLoad(const QUrl& url) const;

@@ -2,7 +2,7 @@
 // result conversion, data URLs and pick messages.
 #include "canvas/canvas_bridge_script.h"
 
-#include <QBuffer>
+#include <QColorSpace>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QVariantMap>
@@ -172,31 +172,53 @@ TEST(BridgeResult, BoundsAndSiblingRectsNeverFailOnBadInput)
     EXPECT_TRUE(bridge::toSiblingRects(QVariant(7)).isEmpty());
 }
 
-TEST(BridgeResult, ImageDataURLDecoding)
+TEST(BridgeRaster, PiecesFillTheImageInOrder)
 {
-    QImage source(5, 3, QImage::Format_ARGB32);
-    source.fill(QColor(10, 20, 30, 128));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(source.save(&buffer, "PNG"));
-    const QString url = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    // 3 x 2 pixels, straight alpha: a half-transparent pixel keeps its colour as given.
+    bridge::RasterAssembly assembly(3, 2);
+    ASSERT_FALSE(assembly.failed());
+    EXPECT_EQ(assembly.total(), 24);
+    EXPECT_EQ(assembly.nextRange(), (std::pair<std::int64_t, std::int64_t>(0, 24)));
+    EXPECT_TRUE(assembly.image().isNull()) << "nothing before every byte is in";
 
-    auto image = bridge::decodeImageDataURL(url);
-    ASSERT_TRUE(image.has_value());
-    EXPECT_EQ(image->size(), QSize(5, 3));
-    EXPECT_EQ(image->pixelColor(1, 1).alpha(), 128);
+    QByteArray first(10, '\0');
+    first[4] = char(200), first[5] = char(100), first[6] = char(50), first[7] = char(128);
+    ASSERT_TRUE(assembly.append(QVariant(first)));
+    EXPECT_EQ(assembly.nextRange(), (std::pair<std::int64_t, std::int64_t>(10, 24)));
+    EXPECT_FALSE(assembly.complete());
+    EXPECT_FALSE(assembly.append(QVariant(QByteArray(15, 'x')))) << "runs past the image";
+    EXPECT_FALSE(assembly.append(QVariant(QByteArray()))) << "empty";
+    EXPECT_FALSE(assembly.append(QVariant(QStringLiteral("0123456789abcd")))) << "text, not bytes";
+    EXPECT_EQ(assembly.taken(), 10) << "a refused piece changes nothing";
+    ASSERT_TRUE(assembly.append(QVariant(QByteArray(14, char(255)))));
+    ASSERT_TRUE(assembly.complete());
 
-    const QString bad[] = {
-        QString(),
-        QStringLiteral("data:,"),                                        // a canvas too large gives this
-        QStringLiteral("no comma at all"),
-        QStringLiteral("data:image/png;base64,@@@not-base64@@@"),
-        QStringLiteral("data:image/png;base64,") + QString::fromLatin1(QByteArray("plain text").toBase64()),
-        QStringLiteral("data:image/png;base64,\u00e9\u00e9"),
-    };
-    for (const QString& b : bad)
-        EXPECT_FALSE(bridge::decodeImageDataURL(b).has_value()) << b.toStdString();
+    const QImage image = assembly.image();
+    ASSERT_EQ(image.size(), QSize(3, 2));
+    EXPECT_EQ(image.format(), QImage::Format_RGBA8888);
+    EXPECT_EQ(image.colorSpace(), QColorSpace(QColorSpace::SRgb));
+    EXPECT_EQ(image.pixelColor(1, 0), QColor(200, 100, 50, 128));
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(0, 0, 0, 0));
+    EXPECT_EQ(image.pixelColor(2, 0).alpha(), 255) << "the second piece starts mid-pixel";
+    EXPECT_EQ(image.pixelColor(2, 1), QColor(255, 255, 255, 255));
+}
+
+TEST(BridgeRaster, LargeRastersComeInBoundedPieces)
+{
+    // 16,384 x 4,096 pixels (the largest export) is 256 MB: sixteen pieces.
+    bridge::RasterAssembly assembly(16384, 4096);
+    ASSERT_FALSE(assembly.failed());
+    EXPECT_EQ(assembly.total(), std::int64_t{16384} * 4096 * 4);
+    EXPECT_EQ(assembly.nextRange().second, bridge::kRasterPieceBytes);
+
+    for (const QSize& bad : {QSize(0, 4), QSize(4, 0), QSize(-1, -1)}) {
+        const bridge::RasterAssembly none(bad.width(), bad.height());
+        EXPECT_TRUE(none.failed());
+        EXPECT_EQ(none.total(), 0);
+        EXPECT_TRUE(none.image().isNull());
+    }
+    EXPECT_EQ(bridge::takeRasterScript(7, 0, 1024), "window.__norvTakeRaster(7, 0, 1024);");
+    EXPECT_EQ(bridge::dropRasterScript(7), "window.__norvDropRaster(7);");
 }
 
 TEST(BridgePick, ParsingAndRouting)

@@ -7,9 +7,11 @@
 #include "test_data.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QColor>
 #include <QImage>
 #include <QPointer>
+#include <QProcess>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWidget>
@@ -290,6 +292,82 @@ TEST(OffscreenRenderer, PlanWritesEveryFormatAtItsSize)
     for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
         EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
     renderer->close();
+}
+
+// A document's own web font (carried in the document) is in its PDF and its raster, the
+// page being swapped from a document without it: nothing it draws waits on the screen.
+TEST(OffscreenRenderer, DocumentFontsReachThePDFAndTheRaster)
+{
+    const fs::path fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-BoldOblique.ttf";
+    if (!fs::exists(fontFile) || QProcess::execute(QStringLiteral("pdffonts"), {QStringLiteral("-v")}) < 0)
+        GTEST_SKIP() << "the probe font or pdffonts is not installed";
+    const QString font = QString::fromLatin1(fileBytes(fontFile).toBase64());
+    const QString svg = QStringLiteral(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 120 40"><style>)"
+        R"(@font-face{font-family:Probe;src:url(data:font/ttf;base64,%1)})"
+        R"(</style><text x="4" y="30" font-family="Probe" font-size="28">Wij</text></svg>)")
+                            .arg(font);
+    const QString fallback = QStringLiteral(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 120 40">)"
+        R"(<text x="4" y="30" font-family="NoSuchFont" font-size="28">Wij</text></svg>)");
+
+    TempDir dir;
+    auto renderer = makeRenderer(kGreen);
+    await(renderer->loadSVG(fallback));
+    const QImage plain = await(renderer->rasterImage(240, 80)).convertToFormat(QImage::Format_RGBA8888);
+    await(renderer->loadSVG(svg));
+    ExportPlan plan;
+    plan.destination = dir.path();
+    plan.jobs = {job(dir.path(), "font", RasterFormat::pdf, 120, 40)};
+    const RunOutcome outcome = runOnWorker(plan, *renderer);
+    ASSERT_FALSE(outcome.error) << errorText(outcome.error);
+    const QImage withFont = await(renderer->rasterImage(240, 80)).convertToFormat(QImage::Format_RGBA8888);
+    renderer->close();
+
+    QProcess fonts;
+    fonts.start(QStringLiteral("pdffonts"), {QString::fromStdString(plan.jobs[0].outputURL.string())});
+    ASSERT_TRUE(fonts.waitForFinished(60000));
+    const QString listed = QString::fromUtf8(fonts.readAllStandardOutput());
+    EXPECT_TRUE(listed.contains(QStringLiteral("DejaVuSansMono-BoldOblique"))) << listed.toStdString();
+    EXPECT_NE(withFont, plain) << "the raster draws the text in the document's font";
+}
+
+// A picture embedded in the document is in its PDF, the PDF taken at once after the
+// document was swapped in.
+TEST(OffscreenRenderer, EmbeddedPicturesReachThePDF)
+{
+    if (QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-v")}) < 0)
+        GTEST_SKIP() << "pdftoppm is not installed";
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(QColor(0x00, 0xc0, 0x40));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    const QString svg = QStringLiteral(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 40 40">)"
+        R"(<image x="0" y="0" width="40" height="40" href="data:image/png;base64,%1"/></svg>)")
+                            .arg(QString::fromLatin1(png.toBase64()));
+
+    TempDir dir;
+    auto renderer = makeRenderer(kQuarters);
+    await(renderer->loadSVG(svg));
+    ExportPlan plan;
+    plan.destination = dir.path();
+    plan.jobs = {job(dir.path(), "picture", RasterFormat::pdf, 40, 40)};
+    const RunOutcome outcome = runOnWorker(plan, *renderer);
+    ASSERT_FALSE(outcome.error) << errorText(outcome.error);
+    renderer->close();
+
+    const QString printed = QString::fromStdString((dir.path() / "printed").string());
+    ASSERT_EQ(QProcess::execute(QStringLiteral("pdftoppm"),
+                                {QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-r"),
+                                 QStringLiteral("72"), QString::fromStdString(plan.jobs[0].outputURL.string()),
+                                 printed}),
+              0);
+    const QImage page(printed + QStringLiteral(".png"));
+    ASSERT_FALSE(page.isNull());
+    expectColor(page.pixelColor(page.width() / 2, page.height() / 2), 0x00, 0xc0, 0x40, 255, "picture in the PDF");
 }
 
 TEST(OffscreenRenderer, OneRendererServesSeveralPlansAndDocuments)

@@ -1,5 +1,6 @@
 // The canvas bridge against the real engine: loads, raster, PDF, picks, zoom input.
 #include "canvas_test_support.h"
+#include "test_data.h"
 
 #include <QColor>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -98,8 +100,8 @@ TEST(CanvasRaster, FailuresCarryTheirCause)
     await(canvas.load(kQuarters));
     const CanvasError empty = awaitError(canvas.rasterPNG(0, 0));
     EXPECT_EQ(empty.domain, CanvasError::kDomain);
-    EXPECT_EQ(empty.code, CanvasError::kNoDecodablePNG);
-    EXPECT_EQ(empty.description(), "In-page raster returned no decodable PNG");
+    EXPECT_EQ(empty.code, CanvasError::kNoRasterImage);
+    EXPECT_EQ(empty.description(), "The page gave no raster of the size asked for");
 
     // A raster still running when a new page replaces the old one fails at once.
     QFuture<QImage> orphan = canvas.rasterPNG(512, 512);
@@ -108,6 +110,87 @@ TEST(CanvasRaster, FailuresCarryTheirCause)
     EXPECT_EQ(replaced.code, CanvasError::kPageReplaced);
     await(next);
     EXPECT_EQ(await(canvas.rasterPNG(3, 3)).size(), QSize(3, 3));
+}
+
+// The engine's own PNG of the drawing at this size (its canvas encoded in the page, as
+// rasters once came back), decoded: the reference for colours and alpha.
+QImage enginePNG(SVGCanvas& canvas, int width, int height)
+{
+    pageEval(canvas, QStringLiteral(R"JS(
+      window.__testPNG = null;
+      (function (w, h) {
+        var clone = document.getElementById('wrap').querySelector('svg').cloneNode(true);
+        clone.setAttribute('width', String(w));
+        clone.setAttribute('height', String(h));
+        var img = new Image();
+        img.onload = function () {
+          var c = document.createElement('canvas');
+          c.width = w; c.height = h;
+          c.getContext('2d').drawImage(img, 0, 0, w, h);
+          window.__testPNG = c.toDataURL('image/png');
+        };
+        img.onerror = function () { window.__testPNG = 'failed'; };
+        img.src = 'data:image/svg+xml;charset=utf-8,' +
+          encodeURIComponent(new XMLSerializer().serializeToString(clone));
+      })(%1, %2);
+      1)JS")
+                         .arg(width)
+                         .arg(height));
+    QString url;
+    spinUntil([&] {
+        url = pageEval(canvas, QStringLiteral("window.__testPNG")).toString();
+        return !url.isEmpty();
+    });
+    const qsizetype comma = url.indexOf(QLatin1Char(','));
+    QImage image;
+    image.loadFromData(QByteArray::fromBase64(url.mid(comma + 1).toLatin1()));
+    return image.convertToFormat(QImage::Format_RGBA8888);
+}
+
+// The pixels come from the page as they are, not through the page's PNG, and are the same
+// to the last bit as the engine's own PNG of the drawing: the same straight alpha, the same
+// rounding back from premultiplied pixels, over semi-transparent fills, groups, gradients
+// to transparent, anti-aliased edges, text and real icons.
+TEST(CanvasRaster, PixelsMatchTheEnginesOwnPNG)
+{
+    std::vector<QString> documents = {
+        kQuarters,
+        QStringLiteral(
+            R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 40 40">)"
+            R"(<defs><linearGradient id="g"><stop offset="0" stop-color="#ff8000"/>)"
+            R"(<stop offset="1" stop-color="#0080ff" stop-opacity="0"/></linearGradient></defs>)"
+            R"S(<rect x="1" y="1" width="38" height="14" fill="url(#g)"/>)S"
+            R"(<circle cx="12" cy="27" r="9.3" fill="#20a060" fill-opacity="0.37"/>)"
+            R"(<g opacity="0.61"><path d="M22 18 L39 39 L21 37 Z" fill="#c03090"/>)"
+            R"(<circle cx="30" cy="26" r="5" fill="#f0f0f0" stroke="#101010" stroke-width="0.7"/></g>)"
+            R"(<text x="2" y="38" font-size="5" fill="#0000ff" fill-opacity="0.8">Ag</text></svg>)"),
+    };
+    const auto& icons = test::sharedIconTexts();
+    for (std::size_t i = 0; i < icons.size() && documents.size() < 8; i += 97)
+        documents.push_back(QString::fromStdString(icons[i]));
+
+    SVGCanvas canvas;
+    for (std::size_t d = 0; d < documents.size(); ++d) {
+        await(canvas.load(documents[d]));
+        for (const QSize size : {QSize(97, 61), QSize(256, 256)}) {
+            const QImage raster = await(canvas.rasterPNG(size.width(), size.height()));
+            const QImage reference = enginePNG(canvas, size.width(), size.height());
+            ASSERT_EQ(raster.size(), size);
+            ASSERT_EQ(reference.size(), size) << "document " << d;
+            int partial = 0, differing = 0;
+            for (int y = 0; y < size.height(); ++y) {
+                const auto* a = reinterpret_cast<const std::uint8_t*>(raster.constScanLine(y));
+                const auto* b = reinterpret_cast<const std::uint8_t*>(reference.constScanLine(y));
+                for (int x = 0; x < size.width() * 4; x += 4) {
+                    partial += b[x + 3] > 0 && b[x + 3] < 255;
+                    differing += std::memcmp(a + x, b + x, 4) != 0;
+                }
+            }
+            EXPECT_EQ(differing, 0) << "document " << d << " at " << size.width() << "x" << size.height();
+            if (d < 2)
+                EXPECT_GT(partial, 1000) << "the case has semi-transparent pixels to compare";
+        }
+    }
 }
 
 TEST(CanvasRenderer, DeathFailsCallsAtOnceUntilTheNextLoad)

@@ -108,6 +108,10 @@ TEST_F(EmptyStateTest, RecentTilesReopenTheirFiles)
     const auto tiles = view.recentTileButtons();
     ASSERT_EQ(tiles.size(), 2);
     EXPECT_EQ(tiles[0]->toolTip(), second.toLocalFile());
+    // The strip paints no band of its own behind the tiles: everything between the tiles
+    // and the row is see-through down to the work area.
+    for (QWidget* w = tiles[0]->parentWidget(); w && w != view.recentRow(); w = w->parentWidget())
+        EXPECT_FALSE(w->autoFillBackground()) << w->metaObject()->className();
     tiles[1]->click();
     settle();
     EXPECT_EQ(model->sourceURL(), first);

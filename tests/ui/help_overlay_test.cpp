@@ -1,5 +1,6 @@
 // The keyboard help card: its rows come from the menu commands' shortcuts, and it closes
 // on a click outside the card, on its close button or on Escape.
+#include <QLabel>
 #include <QTest>
 #include <QToolButton>
 
@@ -101,3 +102,17 @@ TEST_F(HelpOverlayTest, ClickInsideTheCardKeepsItOutsideClosesIt)
 }
 
 } // namespace
+
+TEST_F(HelpOverlayTest, EveryKeyPillShowsItsWholeText)
+{
+    // "Ctrl++ / Ctrl+−" is wider than the symbol forms the card was laid out for.
+    HelpOverlay& overlay = open();
+    const auto pills = overlay.card()->findChildren<QLabel*>(QStringLiteral("HelpKeys"));
+    ASSERT_EQ(pills.size(), 16);
+    for (QLabel* pill : pills) {
+        const int needed = pill->fontMetrics().horizontalAdvance(pill->text());
+        EXPECT_GE(pill->contentsRect().width(), needed) << pill->text().toStdString();
+        EXPECT_TRUE(overlay.card()->rect().contains(QRect(pill->mapTo(overlay.card(), QPoint(0, 0)), pill->size())))
+            << pill->text().toStdString();
+    }
+}

@@ -10,6 +10,9 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "panel_fixture.h"
@@ -251,7 +254,9 @@ TEST_F(InspectorPanelTest, ContrastReferenceFromChipsAndTheWell)
     EXPECT_EQ(red->levelLabel()->text(), QStringLiteral("AA Large"));
     // Drawn in the level's colour, whatever role the list gives its labels' text.
     const QColor drawn = red->ratioLabel()->palette().color(red->ratioLabel()->foregroundRole());
-    EXPECT_EQ(drawn, InspectorLogic::contrastBadge(QStringLiteral("#ff0000"), QStringLiteral("#ffffff"))->color);
+    EXPECT_EQ(drawn, InspectorLogic::contrastBadge(QStringLiteral("#ff0000"), QStringLiteral("#ffffff"),
+                                                   InspectorLogic::isLightPanel(red->palette()))
+                         ->color);
     EXPECT_EQ(red->ratioLabel()->parentWidget()->toolTip(), QStringLiteral("Contrast vs #FFFFFF"));
 
     panel->contrastChip(2)->click();
@@ -334,5 +339,61 @@ TEST_F(InspectorPanelTest, BulkChipCaptionsFitTheirChips)
     for (int i = 0; i < 4; ++i) {
         QAbstractButton* chip = panel->bulkChip(i);
         EXPECT_GE(chip->width(), chip->sizeHint().width()) << chip->text().toStdString();
+    }
+}
+
+TEST_F(InspectorPanelTest, SortRowKeepsTheSwitchWholeBesideTheSegmentsAndShowsTheChosenSort)
+{
+    makePanel();
+    QCheckBox* group = panel->groupToggle();
+    QAbstractButton* last = panel->sortButton(2);
+    const QRect groupRect(group->mapTo(panel.get(), QPoint(0, 0)), group->size());
+    const QRect lastRect(last->mapTo(panel.get(), QPoint(0, 0)), last->size());
+    EXPECT_GE(group->width(), group->sizeHint().width()); // caption not cut
+    EXPECT_FALSE(groupRect.intersects(lastRect));
+    EXPECT_LE(groupRect.right(), panel->width() - 12);
+
+    // The chosen segment is drawn in another colour than the others.
+    panel->sortButton(1)->click();
+    drainEvents();
+    auto centre = [](QAbstractButton* b) {
+        const QImage image = b->grab().toImage();
+        return image.pixelColor(image.width() / 10, image.height() / 2);
+    };
+    const QColor chosen = centre(panel->sortButton(1));
+    const QColor other = centre(panel->sortButton(0));
+    const int difference = std::abs(chosen.red() - other.red()) + std::abs(chosen.green() - other.green())
+                           + std::abs(chosen.blue() - other.blue());
+    EXPECT_GT(difference, 90);
+}
+
+TEST_F(InspectorPanelTest, BadgesAndTheGroupSwitchReadOnLightAndDarkPanels)
+{
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    auto contrast = [&](const QColor& a, const QColor& b) {
+        const double l1 = luminance(a), l2 = luminance(b);
+        return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05);
+    };
+    makePanel();
+    for (const QColor window : {QColor(0xF2, 0xF2, 0xF4), QColor(0x1E, 0x1E, 0x20)}) {
+        QPalette palette = panel->palette();
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::WindowText, window.lightness() > 128 ? Qt::black : Qt::white);
+        panel->setPalette(palette);
+        drainEvents();
+        // Red, green and blue against white: "AA Large", "Fail" and "AAA".
+        for (const QString& source : {QStringLiteral("#ff0000"), QStringLiteral("#00ff00"), QStringLiteral("#0000ff")}) {
+            ASSERT_NE(row(source), nullptr);
+            EXPECT_GE(contrast(row(source)->ratioLabel()->palette().color(QPalette::WindowText), window), 3.0)
+                << source.toStdString() << " on " << window.name().toStdString();
+        }
+        // The switch's track, off, stands out from the panel.
+        const QImage drawn = panel->groupToggle()->grab().toImage();
+        const QColor track = drawn.pixelColor(20, drawn.height() / 2); // right of the off knob
+        EXPECT_GT(std::abs(track.lightness() - window.lightness()), 20)
+            << window.name().toStdString() << " " << track.name().toStdString();
     }
 }

@@ -135,3 +135,29 @@ TEST_F(ThemeSheetTest, TheWindowPresentsAFreshSheetAndEscapeClosesIt)
     drainEvents();
     EXPECT_FALSE(model->showThemeSheet());
 }
+
+TEST_F(ThemeSheetTest, TheNameFieldAndSaveButtonStandApart)
+{
+    makeSheet({});
+    const QRect field(sheet->nameField()->mapTo(sheet.get(), QPoint(0, 0)), sheet->nameField()->size());
+    const QRect save(sheet->saveButton()->mapTo(sheet.get(), QPoint(0, 0)), sheet->saveButton()->size());
+    EXPECT_GE(save.left() - field.right() - 1, 6);
+    EXPECT_TRUE(sheet->rect().contains(save));
+}
+
+TEST_F(ThemeSheetTest, ALongNameNeverPushesApplyPastTheSheetsEdge)
+{
+    makeSheet({theme(QStringLiteral("A theme with a rather long name to see how it fits in the sheet"), 12),
+               theme(QStringLiteral("Short"), 3)});
+    for (ThemeRow* row : sheet->rows()) {
+        QPushButton* apply = row->applyButton();
+        const QRect onSheet(apply->mapTo(sheet.get(), QPoint(0, 0)), apply->size());
+        EXPECT_TRUE(sheet->rect().contains(onSheet)) << row->theme().name.toStdString();
+        EXPECT_TRUE(apply->visibleRegion().boundingRect() == apply->rect()) << row->theme().name.toStdString();
+        auto* name = row->findChild<QLabel*>(QStringLiteral("ThemeName"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->toolTip(), row->theme().name); // the whole name, when cut short
+        if (row->theme().name == QStringLiteral("Short"))
+            EXPECT_GE(name->contentsRect().width(), name->fontMetrics().horizontalAdvance(name->text()));
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,6 +27,13 @@ QString trimmedSpaces(const QString& text) { return trimmedBlanks(text); }
 
 // A caption in the dimmed text colour of whatever palette the window has (the settings
 // window keeps its own appearance), or in a fixed colour for warnings.
+// The red of destructive actions and problems, dark enough to read on a light window and
+// bright enough on a dark one (the settings window follows the desktop's appearance).
+QColor destructiveRed(const QPalette& palette)
+{
+    return palette.color(QPalette::Window).lightness() > 128 ? QColor(0xC4, 0x1E, 0x1E) : QColor(0xFF, 0x8A, 0x80);
+}
+
 QLabel* caption(const QString& text, QWidget* parent, std::optional<QColor> color = std::nullopt)
 {
     auto* label = new QLabel(text, parent);
@@ -116,7 +124,7 @@ AIProviderRow::AIProviderRow(const AIProvider& provider, AICoordinator& ai, QWid
                                                    : QStringLiteral("No key is stored."),
                         editor_);
     form->addRow(QString(), keyState_);
-    problem_ = caption(QString(), editor_, QColor(0xFF, 0x6B, 0x5E));
+    problem_ = caption(QString(), editor_, destructiveRed(palette()));
     problem_->setVisible(false);
     form->addRow(QString(), problem_);
     auto* buttons = new QHBoxLayout;
@@ -125,12 +133,15 @@ AIProviderRow::AIProviderRow(const AIProvider& provider, AICoordinator& ai, QWid
     buttons->addWidget(save_);
     buttons->addStretch(1);
     delete_ = new QPushButton(QStringLiteral("Delete"), editor_);
-    delete_->setStyleSheet(QStringLiteral("color: #ff453a;"));
+    // Only the caption is red: a style sheet here would swap the button's own look for a
+    // dark box that does not belong in a light window.
+    delete_->setObjectName(QStringLiteral("DeleteProvider"));
     buttons->addWidget(delete_);
     form->addRow(buttons);
     column->addWidget(editor_);
     editor_->setVisible(false);
 
+    applyDestructiveColors();
     connect(disclosure_, &QToolButton::toggled, this, &AIProviderRow::setExpanded);
     connect(save_, &QPushButton::clicked, this, &AIProviderRow::saveChanges);
     for (QLineEdit* field : {name_, endpoint_, model_, apiKey_})
@@ -147,6 +158,24 @@ void AIProviderRow::setProvider(const AIProvider& provider)
     header_->setText(QString::fromStdString(provider.name));
     kind_->setText(QString::fromUtf8(providerKindDisplayName(provider.kind)));
     modelLabel_->setText(QString::fromStdString(provider.model));
+}
+
+void AIProviderRow::applyDestructiveColors()
+{
+    const QColor red = destructiveRed(palette());
+    QPalette button = delete_->palette();
+    button.setColor(QPalette::ButtonText, red);
+    delete_->setPalette(button);
+    QPalette text = problem_->palette();
+    text.setColor(QPalette::WindowText, red);
+    problem_->setPalette(text);
+}
+
+void AIProviderRow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyDestructiveColors();
 }
 
 void AIProviderRow::setExpanded(bool expanded)

@@ -48,8 +48,13 @@ public:
     QPushButton* saveButton() const { return save_; }
     QPushButton* deleteButton() const { return delete_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void refreshLabels();
+    // Delete's caption and the problem text in a red that reads on the window's colour.
+    void applyDestructiveColors();
 
     AICoordinator& ai_;
     std::string id_;

@@ -198,11 +198,12 @@ EmptyStateView::EmptyStateView(AppModel& model, DocumentCommands& commands, QWid
     recentScroll_->setWidgetResizable(true);
     recentScroll_->viewport()->setAutoFillBackground(false);
     tiles_ = new QWidget;
-    tiles_->setAutoFillBackground(false);
     tileRow_ = new QHBoxLayout(tiles_);
     tileRow_->setContentsMargins(0, 0, 0, 0);
     tileRow_->setSpacing(10);
     recentScroll_->setWidget(tiles_);
+    // The scroll area turns its widget's background fill on; the strip lies on the work area.
+    tiles_->setAutoFillBackground(false);
     recentColumn->addWidget(recentScroll_);
     auto* recentCentre = new QHBoxLayout;
     recentCentre->addWidget(recentRow_);

@@ -1,5 +1,7 @@
 #include "ui/help/help_overlay.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -11,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "model/app_model.h"
+#include "ui/inspector/inspector_logic.h"
 #include "ui/main/glass.h"
 #include "ui/main/symbols.h"
 
@@ -63,30 +66,45 @@ HelpOverlay::HelpOverlay(AppModel& model, std::vector<HelpRow> rows, QWidget* pa
 
     auto* grid = new QGridLayout;
     grid->setVerticalSpacing(8);
-    grid->setColumnMinimumWidth(0, 110);
     grid->setColumnStretch(1, 1);
     QFont mono = pixelFont(font(), 11);
     mono.setFamily(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::Monospace);
+    std::vector<QLabel*> keyLabels;
+    int keyColumn = 110;
     for (int i = 0; i < int(rows_.size()); ++i) {
         auto* keys = new QLabel(rows_[std::size_t(i)].keys, card_);
         keys->setObjectName(QStringLiteral("HelpKeys"));
         keys->setFont(mono);
-        keys->setStyleSheet(QStringLiteral("QLabel { background: rgba(255,255,255,0.08); border-radius: 5px;"
-                                           " padding: 2px 6px; }"));
-        auto* keysCell = new QWidget(card_);
-        keysCell->setFixedWidth(110);
-        auto* keysRow = new QHBoxLayout(keysCell);
-        keysRow->setContentsMargins(0, 0, 0, 0);
-        keysRow->addWidget(keys);
-        keysRow->addStretch(1);
+        // White over the dark card, black over the light one: the pill shows in both.
+        const QColor pill = InspectorLogic::panelTint(palette(), 20);
+        keys->setStyleSheet(QStringLiteral("QLabel { background: rgba(%1,%2,%3,%4); border-radius: 5px;"
+                                           " padding: 2px 6px; }")
+                                .arg(pill.red())
+                                .arg(pill.green())
+                                .arg(pill.blue())
+                                .arg(pill.alpha()));
+        keys->ensurePolished();
+        // Key texts spelled out with Ctrl and Shift are longer than symbol glyphs: the column
+        // grows to the widest pill rather than cutting one off.
+        keyColumn = std::max(keyColumn, keys->sizeHint().width());
+        keyLabels.push_back(keys);
         auto* description = new QLabel(rows_[std::size_t(i)].description, card_);
         description->setObjectName(QStringLiteral("HelpDescription"));
         description->setFont(pixelFont(font(), 12));
         description->setForegroundRole(QPalette::PlaceholderText);
         description->setMinimumWidth(10);
-        grid->addWidget(keysCell, i, 0, Qt::AlignLeft | Qt::AlignVCenter);
         grid->addWidget(description, i, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    grid->setColumnMinimumWidth(0, keyColumn);
+    for (int i = 0; i < int(keyLabels.size()); ++i) {
+        auto* keysCell = new QWidget(card_);
+        keysCell->setFixedWidth(keyColumn);
+        auto* keysRow = new QHBoxLayout(keysCell);
+        keysRow->setContentsMargins(0, 0, 0, 0);
+        keysRow->addWidget(keyLabels[std::size_t(i)]);
+        keysRow->addStretch(1);
+        grid->addWidget(keysCell, i, 0, Qt::AlignLeft | Qt::AlignVCenter);
     }
     column->addLayout(grid);
     refreshSymbols();

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
+#include "ui/inspector/inspector_logic.h"
 #include "ui/inspector/panel_symbols.h"
 #include "ui/main/animation.h"
 #include "ui/main/glass.h"
@@ -58,9 +59,12 @@ void IconAction::paintEvent(QPaintEvent*)
     if (background_ && shown_) {
         QPainterPath path;
         path.addRoundedRect(frame, 5, 5);
-        painter.fillPath(path, QColor(255, 255, 255, isDown() ? 40 : underMouse() ? 26 : 15));
+        painter.fillPath(path, InspectorLogic::panelTint(palette(), isDown() ? 40 : underMouse() ? 26 : 15));
     }
-    const QColor color = tint_ ? *tint_ : secondaryTextColor(palette());
+    QColor color = tint_ ? *tint_ : secondaryTextColor(palette());
+    // A bright tint (the hidden colour's yellow) is lost on a light panel: draw it darker there.
+    if (tint_ && InspectorLogic::isLightPanel(palette()) && color.lightness() > 110)
+        color = color.darker(170);
     const QPixmap pixmap = panelSymbol(symbol_, color, glyph_, devicePixelRatioF());
     const QPointF at((width() - glyph_) / 2.0, (height() - glyph_) / 2.0);
     painter.drawPixmap(at, pixmap);

@@ -100,7 +100,17 @@ QString deltaELabel(double value)
     return QString::number(qint64(truncated));
 }
 
-std::optional<ContrastBadge> contrastBadge(const QString& shownColor, const QString& referenceHex)
+bool isLightPanel(const QPalette& palette)
+{
+    return palette.color(QPalette::Window).lightness() > 128;
+}
+
+QColor panelTint(const QPalette& palette, int alpha)
+{
+    return isLightPanel(palette) ? QColor(0, 0, 0, alpha) : QColor(255, 255, 255, alpha);
+}
+
+std::optional<ContrastBadge> contrastBadge(const QString& shownColor, const QString& referenceHex, bool lightBackground)
 {
     auto shown = ColorMath::parseHex(utf8(shownColor));
     auto reference = ColorMath::parseHex(utf8(referenceHex));
@@ -113,16 +123,16 @@ std::optional<ContrastBadge> contrastBadge(const QString& shownColor, const QStr
     badge.levelText = QString::fromUtf8(ColorMath::rawValue(level));
     switch (level) {
     case ColorMath::WCAGLevel::aaa:
-        badge.color = QColor(0x30, 0xd1, 0x58);
+        badge.color = lightBackground ? QColor(0x24, 0x8a, 0x3d) : QColor(0x30, 0xd1, 0x58);
         break;
     case ColorMath::WCAGLevel::aa:
-        badge.color = QColor(0x63, 0xe6, 0xe2);
+        badge.color = lightBackground ? QColor(0x0c, 0x7c, 0x78) : QColor(0x63, 0xe6, 0xe2);
         break;
     case ColorMath::WCAGLevel::aaLarge:
-        badge.color = QColor(0xff, 0x9f, 0x0a);
+        badge.color = lightBackground ? QColor(0xb2, 0x50, 0x00) : QColor(0xff, 0x9f, 0x0a);
         break;
     case ColorMath::WCAGLevel::fail:
-        badge.color = QColor(0xff, 0x45, 0x3a);
+        badge.color = lightBackground ? QColor(0xc8, 0x1e, 0x1e) : QColor(0xff, 0x45, 0x3a);
         break;
     }
     badge.tooltip = QStringLiteral("Contrast vs ") + referenceHex.toUpper();

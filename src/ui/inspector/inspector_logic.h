@@ -3,6 +3,7 @@
 // the header, the chip tables, the contrast badge, the usage label, the hover actions, the
 // colour-to-hex rules and the commit rule of the target field. The widgets only draw these.
 #include <QColor>
+#include <QPalette>
 #include <QString>
 
 #include <array>
@@ -52,7 +53,15 @@ struct ContrastBadge {
     QColor color;        // green, mint, orange or red
     QString tooltip;     // "Contrast vs " + the reference in upper case
 };
-std::optional<ContrastBadge> contrastBadge(const QString& shownColor, const QString& referenceHex);
+// `lightBackground` picks the darker shades that stay readable on a light panel.
+std::optional<ContrastBadge> contrastBadge(const QString& shownColor, const QString& referenceHex,
+                                           bool lightBackground = false);
+
+// True when the palette's window colour is light (the light appearance).
+bool isLightPanel(const QPalette& palette);
+// The faint fill or line of the panel's controls: white over a dark panel, black over a
+// light one, at `alpha` (0-255), so the controls show in both appearances.
+QColor panelTint(const QPalette& palette, int alpha);
 
 // "3f 2g": fill, stroke and gradient-stop counts greater than 0, joined by one space.
 QString usageLabel(qint64 fillCount, qint64 strokeCount, qint64 stopCount);

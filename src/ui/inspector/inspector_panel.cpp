@@ -1,8 +1,11 @@
 #include "ui/inspector/inspector_panel.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,6 +28,12 @@ namespace norv {
 namespace {
 
 using namespace InspectorLogic;
+
+// A colour as a style sheet's rgba().
+QString cssColor(const QColor& c)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
 
 QFont sized(int pixels, QFont::Weight weight = QFont::Normal)
 {
@@ -56,8 +65,54 @@ public:
         setFixedHeight(26);
         setAutoRaise(true);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        setStyleSheet(QStringLiteral("QToolButton { background: rgba(255,255,255,15); border-radius: 7px; "
-                                     "padding: 0 1px; } QToolButton:hover { background: rgba(255,255,255,28); }"));
+        restyle();
+    }
+    // The chip's fill in the panel's current appearance.
+    void restyle()
+    {
+        setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 7px; padding: 0 1px; }"
+                                     " QToolButton:hover { background: %2; }")
+                          .arg(cssColor(panelTint(palette(), 15)), cssColor(panelTint(palette(), 28))));
+    }
+};
+
+// A small on/off switch with its caption after it: a rounded track, accent-filled when on,
+// and a round knob at the end the state points to. The style's plain check box square is
+// nearly invisible on the dark glass and does not read as a switch.
+class SwitchToggle : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+    static constexpr int kTrackWidth = 26;
+    static constexpr int kTrackHeight = 14;
+
+    QSize sizeHint() const override
+    {
+        return QSize(kTrackWidth + 6 + fontMetrics().horizontalAdvance(text()) + 2,
+                     std::max(kTrackHeight + 2, fontMetrics().height() + 2));
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF track(0.5, (height() - kTrackHeight) / 2.0, kTrackWidth, kTrackHeight);
+        const QColor accent = palette().color(QPalette::Highlight);
+        p.setPen(isChecked() ? Qt::NoPen : QPen(panelTint(palette(), 90), 1));
+        p.setBrush(isChecked() ? accent : panelTint(palette(), 60));
+        p.drawRoundedRect(track, kTrackHeight / 2.0, kTrackHeight / 2.0);
+        const double knob = kTrackHeight - 4;
+        const double x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
+        p.setPen(Qt::NoPen);
+        p.setBrush(isEnabled() ? QColor(Qt::white) : QColor(200, 200, 200));
+        if (!isChecked() && isLightPanel(palette()))
+            p.setPen(QPen(panelTint(palette(), 90), 1));
+        p.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(QRectF(kTrackWidth + 6, 0, width() - kTrackWidth - 6, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   text());
     }
 };
 
@@ -94,7 +149,7 @@ protected:
             p.setPen(QPen(accent, 1));
             p.drawPath(shape);
         } else {
-            p.fillPath(shape, QColor(255, 255, 255, 13));
+            p.fillPath(shape, panelTint(palette(), 13));
         }
         QPainterPath swatch;
         const QRectF square(6.5, (height() - 12) / 2.0, 12, 12);
@@ -199,7 +254,7 @@ InspectorPanel::InspectorPanel(AppModel& model, std::shared_ptr<ScreenColorPicke
     block->setSpacing(8);
     auto* searchBox = new QFrame(this);
     searchBox->setObjectName(QStringLiteral("SearchRow"));
-    searchBox->setStyleSheet(QStringLiteral("#SearchRow { background: rgba(255,255,255,13); border-radius: 7px; }"));
+    searchBox_ = searchBox;
     auto* searchRow = new QHBoxLayout(searchBox);
     searchRow->setContentsMargins(8, 5, 8, 5);
     searchRow->setSpacing(6);
@@ -224,8 +279,15 @@ InspectorPanel::InspectorPanel(AppModel& model, std::shared_ptr<ScreenColorPicke
 
     auto* sortRow = new QHBoxLayout;
     auto* segments = new QFrame(this);
-    segments->setFixedWidth(200);
+    // 200 wide where the row has room; on a narrow panel with a wide system font it gives
+    // way so the "Group similar" switch keeps its whole caption beside it.
+    segments->setMaximumWidth(200);
+    segments->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     segments->setAccessibleName(QStringLiteral("Sort"));
+    segments->setObjectName(QStringLiteral("SortSegments"));
+    // Joined segments with the chosen one in the accent colour; the style's own checked tool
+    // button is hardly told apart from the others on the dark panel.
+    segments_ = segments;
     auto* segmentRow = new QHBoxLayout(segments);
     segmentRow->setContentsMargins(0, 0, 0, 0);
     segmentRow->setSpacing(0);
@@ -235,6 +297,10 @@ InspectorPanel::InspectorPanel(AppModel& model, std::shared_ptr<ScreenColorPicke
         auto* button = new QToolButton(segments);
         button->setText(label(kAllPaletteSorts[i]));
         button->setCheckable(true);
+        if (i == 0)
+            button->setObjectName(QStringLiteral("first"));
+        else if (i + 1 == kAllPaletteSorts.size())
+            button->setObjectName(QStringLiteral("last"));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         button->setFont(sized(11));
         sort_->addButton(button, int(i));
@@ -242,11 +308,12 @@ InspectorPanel::InspectorPanel(AppModel& model, std::shared_ptr<ScreenColorPicke
     }
     connect(sort_, &QButtonGroup::idClicked, this,
             [this](int id) { model_.setSort(kAllPaletteSorts[std::size_t(id)]); });
-    group_ = new QCheckBox(QStringLiteral("Group similar"), this);
+    group_ = new SwitchToggle(QStringLiteral("Group similar"), this);
+    group_->setObjectName(QStringLiteral("GroupSimilar"));
     group_->setFont(sized(11));
     // The switch flips the model's own flag, whatever state the box thinks it has.
     connect(group_, &QCheckBox::clicked, this, [this] { model_.toggleGroupSimilar(); refreshGrouping(); });
-    sortRow->addWidget(segments);
+    sortRow->addWidget(segments, 100);
     sortRow->addStretch(1);
     sortRow->addWidget(group_);
     block->addLayout(sortRow);
@@ -320,6 +387,32 @@ InspectorPanel::InspectorPanel(AppModel& model, std::shared_ptr<ScreenColorPicke
     refreshSort();
     refreshGrouping();
     refreshReference();
+    applyTints();
+}
+
+void InspectorPanel::applyTints()
+{
+    const QPalette p = palette();
+    searchBox_->setStyleSheet(QStringLiteral("#SearchRow { background: %1; border-radius: 7px; }").arg(cssColor(panelTint(p, 13))));
+    // Joined segments with the chosen one in the accent colour; the style's own checked tool
+    // button is hardly told apart from the others on the panel.
+    segments_->setStyleSheet(
+        QStringLiteral("#SortSegments QToolButton { border: 1px solid %1; background: %2; color: palette(window-text);"
+                       " padding: 2px 4px; }"
+                       "#SortSegments QToolButton:checked { background: palette(highlight); color: palette(highlighted-text);"
+                       " border-color: palette(highlight); }"
+                       "#SortSegments QToolButton#first { border-top-left-radius: 5px; border-bottom-left-radius: 5px; }"
+                       "#SortSegments QToolButton#last { border-top-right-radius: 5px; border-bottom-right-radius: 5px; }")
+            .arg(cssColor(panelTint(p, 50)), cssColor(panelTint(p, 15))));
+    for (QAbstractButton* chip : bulk_)
+        static_cast<BulkChip*>(chip)->restyle();
+}
+
+void InspectorPanel::changeEvent(QEvent* event)
+{
+    GlassPanel::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyTints();
 }
 
 QAbstractButton* InspectorPanel::sortButton(int index) const

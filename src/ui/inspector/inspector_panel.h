@@ -48,7 +48,13 @@ public:
     QToolButton* referenceWell() const { return well_; }
     PaletteList* list() const { return list_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // The faint fills and lines of the search row, sort segments and bulk chips, for the
+    // panel's current appearance.
+    void applyTints();
     void refreshHeader();
     void refreshSearch();
     void refreshSort();
@@ -60,6 +66,8 @@ private:
     ColorChooser chooser_;
     QLabel* count_;
     QAbstractButton* bulk_[4];
+    QWidget* searchBox_ = nullptr;
+    QWidget* segments_ = nullptr;
     QLineEdit* search_;
     QToolButton* clear_;
     QButtonGroup* sort_;

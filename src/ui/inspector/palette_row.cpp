@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QColorDialog>
 #include <QEnterEvent>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -103,7 +104,7 @@ QLineEdit* fieldFor(const QString& placeholder, int width, const QFont& font, QW
     field->setTextMargins(4, 2, 4, 2);
     // A faint fill through the palette: style sheets per row cost a frame when scrolling.
     QPalette p = field->palette();
-    p.setColor(QPalette::Base, QColor(255, 255, 255, 13));
+    p.setColor(QPalette::Base, panelTint(p, 13));
     field->setPalette(p);
     return field;
 }
@@ -258,9 +259,23 @@ void PaletteRowView::rebind(const PaletteEntry& entry)
     setEntry(entry);
 }
 
+void PaletteRowView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange)
+        return;
+    // Another appearance: the field fills and the badge shades follow the new panel colour.
+    for (QLineEdit* field : {target_, token_}) {
+        QPalette p = field->palette();
+        p.setColor(QPalette::Base, panelTint(palette(), 13));
+        field->setPalette(p);
+    }
+    refreshDecoration();
+}
+
 void PaletteRowView::refreshDecoration()
 {
-    const auto badge = contrastBadge(shownColor(entry_), model_.contrastReferenceHex());
+    const auto badge = contrastBadge(shownColor(entry_), model_.contrastReferenceHex(), isLightPanel(palette()));
     contrast_->setVisible(badge.has_value());
     if (badge) {
         ratio_->setText(badge->ratioText);

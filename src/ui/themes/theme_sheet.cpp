@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "model/app_model.h"
+#include "ui/inspector/inspector_logic.h"
 #include "ui/inspector/panel_symbols.h"
 #include "ui/main/glass.h"
 #include "ui/themes/theme_logic.h"
@@ -44,12 +45,32 @@ protected:
         QPainterPath path;
         path.addRoundedRect(QRectF(0.5, 0.5, 21, 21), 4, 4);
         p.fillPath(path, color_);
-        p.setPen(QPen(QColor(255, 255, 255, 51), 1));
+        p.setPen(QPen(InspectorLogic::panelTint(palette(), 51), 1));
         p.drawPath(path);
     }
 
 private:
     QColor color_;
+};
+
+// A one-line label that gives up width to its neighbours and ends a name that does not fit
+// with an ellipsis instead of pushing the row past the sheet's edge.
+class ElidedLabel : public QLabel {
+public:
+    ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
+    {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(foregroundRole()));
+        const QRect area = contentsRect();
+        p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
 };
 
 } // namespace
@@ -71,7 +92,9 @@ ThemeRow::ThemeRow(const AppTheme& theme, std::function<void()> apply, std::func
     line->addLayout(swatches);
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
-    auto* name = new QLabel(theme_.name, this);
+    auto* name = new ElidedLabel(theme_.name, this);
+    name->setObjectName(QStringLiteral("ThemeName"));
+    name->setToolTip(theme_.name);
     QFont nameFont;
     nameFont.setPixelSize(13);
     nameFont.setWeight(QFont::Medium);
@@ -86,8 +109,8 @@ ThemeRow::ThemeRow(const AppTheme& theme, std::function<void()> apply, std::func
     count_->setPalette(p);
     text->addWidget(name);
     text->addWidget(count_);
-    line->addLayout(text);
-    line->addStretch(1);
+    // The text column takes the free width, so a name is cut only when the row is full.
+    line->addLayout(text, 1);
     delete_ = new QToolButton(this);
     delete_->setAutoRaise(true);
     delete_->setIcon(panelIcon(QStringLiteral("trash"), secondaryTextColor(palette()), 13));
@@ -130,7 +153,7 @@ void ThemeRow::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 9, 9);
-    p.fillPath(path, QColor(255, 255, 255, hovered_ ? 15 : 8));
+    p.fillPath(path, InspectorLogic::panelTint(palette(), hovered_ ? 15 : 8));
 }
 
 ThemeSheet::ThemeSheet(AppModel& model, QWidget* parent) : QWidget(parent), model_(model)
@@ -164,6 +187,8 @@ ThemeSheet::ThemeSheet(AppModel& model, QWidget* parent) : QWidget(parent), mode
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    // Rows fit the sheet's width (long names are elided), so nothing scrolls sideways.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setMaximumHeight(320);
     list_ = new QWidget;
@@ -177,8 +202,14 @@ ThemeSheet::ThemeSheet(AppModel& model, QWidget* parent) : QWidget(parent), mode
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(18, 12, 18, 12);
+    // The sheet's column has no spacing, and a nested row would inherit that.
+    footer->setSpacing(8);
     name_ = new QLineEdit(this);
+    name_->setObjectName(QStringLiteral("ThemeNameField"));
     name_->setPlaceholderText(QStringLiteral("Name this set of mappings"));
+    // A rounded, bordered field: the bare field is lost on the glass.
+    name_->setStyleSheet(QStringLiteral("#ThemeNameField { border: 1px solid palette(mid); border-radius: 6px;"
+                                        " padding: 3px 6px; background: palette(base); }"));
     save_ = new QPushButton(QStringLiteral("Save Current as Theme"), this);
     save_->setAutoDefault(false);
     footer->addWidget(name_, 1);

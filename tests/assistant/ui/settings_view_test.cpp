@@ -1,11 +1,15 @@
 // The AI settings tab: the picker, rows that never show a stored key, the add form and the
 // data-notice toggle.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
 
 #include <gmock/gmock.h>
 
@@ -118,6 +122,49 @@ TEST_F(SettingsViewTest, ThePrivacyToggleFollowsAndSetsTheFlag)
     view.privacyToggle()->setChecked(false);
     EXPECT_FALSE(ai().privacyAcknowledged());
     EXPECT_EQ(reopenDefaults()->boolean(AIProviderPersistence::kPrivacyKey), false);
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double l1 = luminance(a), l2 = luminance(b);
+    return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05);
+}
+
+TEST_F(SettingsViewTest, DeleteIsAnOrdinaryButtonWithARedCaptionThatReadsInLightAndDarkWindows)
+{
+    makeAssistantModel();
+    ai().addProvider({AIProviderID::random(), "Hosted", AIProviderKind::openAICompat, "https://api.example.com/v1",
+                      "m", AIProvider::makeKeychainAccount()},
+                     QStringLiteral("sk"));
+    AISettingsView view(*model);
+    for (const QColor window : {QColor(0xEC, 0xEC, 0xEC), QColor(0x26, 0x26, 0x28)}) {
+        QPalette palette = view.palette();
+        const bool light = window.lightness() > 128;
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::Button, light ? QColor(0xF6, 0xF6, 0xF6) : QColor(0x3A, 0x3A, 0x3C));
+        view.setPalette(palette);
+        view.show();
+        ASSERT_EQ(view.rows().size(), 1u);
+        AIProviderRow* row = view.rows()[0];
+        row->setExpanded(true);
+        QApplication::processEvents();
+        QPushButton* remove = row->deleteButton();
+        // Drawn like any plain button, not as a styled box of its own.
+        EXPECT_TRUE(remove->styleSheet().isEmpty());
+        const QImage drawn = remove->grab().toImage();
+        QPushButton plain(QStringLiteral("Plain"), remove->parentWidget());
+        plain.resize(remove->size());
+        const QImage neighbour = plain.grab().toImage();
+        EXPECT_EQ(drawn.pixelColor(6, drawn.height() / 2), neighbour.pixelColor(6, neighbour.height() / 2));
+        const QColor caption = remove->palette().color(QPalette::ButtonText);
+        EXPECT_GT(caption.red(), caption.green() + 80);
+        EXPECT_GE(contrast(caption, remove->palette().color(QPalette::Button)), 4.5) << light;
+        EXPECT_GE(contrast(row->problemLabel()->palette().color(QPalette::WindowText), window), 4.5) << light;
+    }
 }
 
 } // namespace

@@ -353,6 +353,8 @@ TEST(ExportFidelity, LargestAllowedSidePNGExports)
     worker.join();
     renderer->close();
     ASSERT_TRUE(error.empty()) << error;
+    // Reading the file back takes more than Qt's default image allocation limit.
+    QImageReader::setAllocationLimit(0);
     QImageReader reader(test::qpath(job.outputURL));
     ASSERT_EQ(reader.size(), QSize(kMaxExportPixelSide, 4096));
     const QImage image = reader.read();
