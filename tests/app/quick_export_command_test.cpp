@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "app/norv_app.h"
+#include "event_wait.h"
 #include "model/export/export_environment.h"
 #include "model/preferences.h"
 #include "ui/commands/command_table.h"
@@ -61,16 +62,7 @@ protected:
         return *app;
     }
     bool finished() { return waitFor([&] { return !app->model().isExportRunning(); }); }
-    static bool waitFor(const std::function<bool()>& condition)
-    {
-        QDeadlineTimer deadline(10000);
-        while (!condition()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return true;
-    }
+    static bool waitFor(const std::function<bool()>& condition) { return test::waitUntil(condition); }
 };
 
 TEST_F(QuickExportCommandTest, CtrlEAndTheToolbarRunTheSavedConfiguration)

@@ -1,7 +1,6 @@
 // The node editor against a model over a fake canvas: every text field writes on every
 // keystroke, the well, slider and segments write at once, the view box writes only four
 // numbers, and the inner markup waits for Apply and never overwrites newer markup.
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -254,10 +253,7 @@ TEST_F(NodeEditPanelTest, HugeInnerMarkupIsLeftToTheSourceEditor)
     // The rest of the editor works as for any element.
     QTest::keyClicks(panel->field(QStringLiteral("stroke-width")), QStringLiteral("2"));
     // A document this large is edited on the model's worker: the text changes shortly after.
-    QDeadlineTimer deadline(30000);
-    while (!text().contains(QStringLiteral(R"(<g stroke-width="2">)")) && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_TRUE(text().contains(QStringLiteral(R"(<g stroke-width="2">)")));
+    EXPECT_TRUE(waitUntil([this] { return text().contains(QStringLiteral(R"(<g stroke-width="2">)")); }, 30000));
 }
 
 TEST_F(NodeEditPanelTest, InnerMarkupOfALargeDocumentIsReadOffTheWindowsThread)

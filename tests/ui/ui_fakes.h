@@ -1,6 +1,5 @@
 #pragma once
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 // Fakes for the views' neighbours: file panels and a clipboard that answer from scripts, and
 // a fixture with a model over a fake canvas plus the document commands on top.
 #include <QDir>
@@ -13,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "event_wait.h"
 #include "model/document_prompts.h"
 #include "model_fakes.h"
 #include "ui/main/document_commands.h"
@@ -133,9 +133,7 @@ protected:
             model->setSourceURL(url);
         model->ingest(svg, url ? url->fileName() : QStringLiteral("Pasted SVG"));
         // A large text is prepared on a worker: wait for its tree before the canvas answers.
-        QDeadlineTimer deadline(60000);
-        while (!model->treeRoot() && svg.size() > 64 * 1024 && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        waitUntil([&] { return model->treeRoot() || svg.size() <= 64 * 1024; }, 60000);
         canvas->finishAll();
         drainEvents();
     }
