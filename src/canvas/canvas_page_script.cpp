@@ -99,7 +99,7 @@ constexpr std::string_view kPageScript = R"JS((function () {
     note.id = 'norv-problem';
     note.setAttribute('role', 'alert');
     var dark = window.matchMedia && window.matchMedia('(prefers-color-scheme: dark)').matches;
-    note.style.cssText = 'max-width:80%;padding:14px 18px;border-radius:10px;font:13px/1.45 system-ui,sans-serif;' +
+    note.style.cssText = 'max-width:min(80%,440px);padding:14px 18px;border-radius:10px;font:13px/1.45 system-ui,sans-serif;' +
       'text-align:center;white-space:pre-wrap;overflow-wrap:anywhere;' +
       (dark ? 'background:rgba(44,44,48,0.92);color:#e5e5ea' : 'background:rgba(255,255,255,0.92);color:#3a3a3c');
     note.textContent = String(text);
