@@ -149,19 +149,8 @@ std::map<std::string, std::string> CSSStylesheet::declarations(const SVGElement&
     if (rules.empty())
         return out;
     std::vector<std::string_view> classes;
-    if (const std::string* cls = element.findAttr("class")) {
-        std::string_view s = *cls;
-        std::size_t i = 0;
-        while (i < s.size()) {
-            while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
-                ++i;
-            const std::size_t start = i;
-            while (i < s.size() && s[i] != ' ' && s[i] != '\t')
-                ++i;
-            if (i > start)
-                classes.push_back(s.substr(start, i - start));
-        }
-    }
+    if (const std::string* cls = element.findAttr("class"))
+        forEachClass(*cls, [&](std::string_view name) { classes.push_back(name); });
     const std::string* id = element.findAttr("id");
     const std::string tag = lowered(element.name);
     for (const Rule& rule : rules) {

@@ -35,7 +35,23 @@ struct CSSStylesheet {
     static CSSStylesheet parse(std::string_view text);
     // The declarations that apply to element; for each property the last applying rule wins.
     std::map<std::string, std::string> declarations(const SVGElement& element) const;
+    // Calls each with every class name of a class attribute, in order (space or tab separated).
+    template <typename Each> static void forEachClass(std::string_view classes, Each&& each);
 };
+
+template <typename Each> void CSSStylesheet::forEachClass(std::string_view s, Each&& each)
+{
+    std::size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+            ++i;
+        const std::size_t start = i;
+        while (i < s.size() && s[i] != ' ' && s[i] != '\t')
+            ++i;
+        if (i > start)
+            each(s.substr(start, i - start));
+    }
+}
 
 } // namespace norv
 

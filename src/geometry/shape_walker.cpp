@@ -326,19 +326,8 @@ public:
         take(byTag_, lowered(e.name));
         if (const std::string* id = e.findAttr("id"))
             take(byId_, *id);
-        if (const std::string* cls = e.findAttr("class"); cls && !byClass_.empty()) {
-            std::string_view s = *cls;
-            std::size_t i = 0;
-            while (i < s.size()) {
-                while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
-                    ++i;
-                const std::size_t start = i;
-                while (i < s.size() && s[i] != ' ' && s[i] != '\t')
-                    ++i;
-                if (i > start)
-                    take(byClass_, s.substr(start, i - start));
-            }
-        }
+        if (const std::string* cls = e.findAttr("class"); cls && !byClass_.empty())
+            CSSStylesheet::forEachClass(*cls, [&](std::string_view name) { take(byClass_, name); });
     }
 
 private:
