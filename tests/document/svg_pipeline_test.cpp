@@ -159,7 +159,7 @@ TEST(TierA, CleansATypicalEditorExport)
 <!DOCTYPE svg PUBLIC "-//W3C//DTD SVG 1.1//EN" "http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd">
 <svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd" width="24.0000" height="24" viewBox="0 0 24 24" sodipodi:docname="icon.svg"><metadata><rdf/></metadata><sodipodi:namedview inkscape:zoom="2"/><defs><linearGradient id="unused"><stop offset="0" stop-color="#FFFFFF"/></linearGradient><linearGradient id="used"><stop offset="0.50000" stop-color="RED"/></linearGradient></defs><g inkscape:label="Layer 1" inkscape:groupmode="layer" class=""><path d="M 2.00001,2   L 22.4996,22.5" fill="url(#used)" stroke="rgb(0, 0, 0)" stroke-width="2.0"/><g></g></g></svg>)~";
     const char* out =
-        R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" width="24" height="24"><defs><linearGradient id="used"><stop offset=".5" stop-color="#f00"/></linearGradient></defs><g><path d="M 2,2 L 22.5,22.5" fill="url(#used)" stroke="#000" stroke-width="2"/></g></svg>)~";
+        R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" width="24" height="24"><defs><linearGradient id="used"><stop offset=".5" stop-color="RED"/></linearGradient></defs><g><path d="M 2,2 L 22.5,22.5" fill="url(#used)" stroke="#000" stroke-width="2"/></g></svg>)~";
     SVGDocument doc = SVGParser().parse(in);
     SVGPipeline::tierA(3).run(doc);
     EXPECT_EQ(SVGSerializer::serialize(doc), out);

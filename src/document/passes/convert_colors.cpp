@@ -82,6 +82,19 @@ std::optional<std::string> ConvertColorsPass::shorten(std::string_view value)
     return c;
 }
 
+namespace {
+
+// The short form when it is no longer than the value as written ("red" stays "red").
+std::optional<std::string> shorter(std::string_view value)
+{
+    std::optional<std::string> s = ConvertColorsPass::shorten(value);
+    if (s && s->size() > value.size())
+        return std::nullopt;
+    return s;
+}
+
+} // namespace
+
 void ConvertColorsPass::run(SVGDocument& document) const
 {
     if (!document.root)
@@ -95,14 +108,14 @@ void ConvertColorsPass::run(SVGDocument& document) const
                 isPaint = isPaint || a.name == n;
             if (!isPaint || e.findAttr(a.name) != &a.value)
                 continue;
-            if (auto shortened = shorten(a.value))
+            if (auto shortened = shorter(a.value))
                 a.value = std::move(*shortened);
         }
         for (SVGAttribute& a : e.attributes) {
             if (a.name != "style")
                 continue;
             if (!a.value.empty()) {
-                std::string rewritten = StyleRewriter::rewriteDeclarations(a.value, names, shorten);
+                std::string rewritten = StyleRewriter::rewriteDeclarations(a.value, names, shorter);
                 if (rewritten != a.value)
                     a.value = std::move(rewritten);
             }

@@ -59,10 +59,13 @@ TEST(ConvertColors, AttributesAndStyle)
     const Case cases[] = {
         {R"~(<svg fill="#FFFFFF" stroke="none" flood-color="#11aa33"/>)~",
          R"~(<svg fill="#fff" stroke="none" flood-color="#1a3"/>)~"},
-        {R"~(<svg color="red" lighting-color="rgb(0,0,255)" stop-color="#ABCDEF" stop-opacity="1"/>)~",
-         R"~(<svg color="#f00" lighting-color="#00f" stop-color="#abcdef" stop-opacity="1"/>)~"},
+        {R"~(<svg color="white" lighting-color="rgb(0,0,255)" stop-color="#ABCDEF" stop-opacity="1"/>)~",
+         R"~(<svg color="#fff" lighting-color="#00f" stop-color="#abcdef" stop-opacity="1"/>)~"},
         {R"~(<svg style="fill: #FF0000 ; stroke:blue"/>)~", R"~(<svg style="fill: #f00; stroke:#00f"/>)~"},
-        {R"~(<svg style="FILL:Red"/>)~", R"~(<svg style="FILL:#f00"/>)~"},
+        {R"~(<svg style="FILL:Yellow"/>)~", R"~(<svg style="FILL:#ff0"/>)~"},
+        // A name shorter than its hex form stays as written: a clean-up never lengthens a value.
+        {R"~(<svg color="red" fill="tan" stroke="Red" stop-color="#F00" style="fill:red;stroke: tan"/>)~",
+         R"~(<svg fill="tan" stroke="Red" style="fill:red;stroke: tan" color="red" stop-color="#f00"/>)~"},
         {R"~(<svg style="opacity:.5;fill:#aabbcc;"/>)~", R"~(<svg style="opacity:.5;fill:#abc;"/>)~"},
         {R"~(<svg style="fill"/>)~", R"~(<svg style="fill"/>)~"},
         {R"~(<svg style="fill:url(#a)"/>)~", R"~(<svg style="fill:url(#a)"/>)~"},
