@@ -195,21 +195,11 @@ double roundTo(double v, int decimals)
 
 // Three points along an elliptical arc (a quarter, half and three quarters of its sweep),
 // following the endpoint-to-centre conversion renderers use, radii scaled up when too
-// small for the chord. Empty when the arc draws nothing (same end points).
+// small for the chord, and the directions at its ends.
 struct ArcShape {
     std::array<Point, 3> samples;
     double startAngle = 0, endAngle = 0; // directions of travel at the two ends, in radians
 };
-
-ArcShape arcShape(Point p0, double rx, double ry, double phiDeg, bool large, bool sweep, Point p1);
-
-std::optional<std::array<Point, 3>> arcSamples(Point p0, double rx, double ry, double phiDeg, bool large, bool sweep,
-                                               Point p1)
-{
-    if (p0.x == p1.x && p0.y == p1.y)
-        return std::nullopt;
-    return arcShape(p0, rx, ry, phiDeg, large, sweep, p1).samples;
-}
 
 ArcShape arcShape(Point p0, double rx, double ry, double phiDeg, bool large, bool sweep, Point p1)
 {
@@ -304,6 +294,9 @@ std::string roundPathData(std::string_view d, int precision)
         int count = 0;
     };
     std::vector<Point> src;
+    // The slot whose rounding gives each coordinate of a slot: its own, except the
+    // coordinate "H" or "V" carries over from the current point without writing it.
+    std::vector<int> xFrom, yFrom;
     std::vector<SegSlots> segSlots(segs.size());
     {
         int current = -1, subpathStart = -1;
@@ -324,12 +317,25 @@ std::string roundPathData(std::string_view d, int precision)
             }
             auto v = [&](int a) { return nums[seg.first + static_cast<std::size_t>(a)].value; };
             auto addPoint = [&](double x, double y) {
+                const int slot = static_cast<int>(src.size());
                 src.push_back({rel ? cur.x + x : x, rel ? cur.y + y : y});
-                ss.points[ss.count++] = static_cast<int>(src.size() - 1);
+                xFrom.push_back(slot);
+                yFrom.push_back(slot);
+                ss.points[ss.count++] = slot;
             };
+            // Before any drawn point (a path must start with "M") the current point is 0,0.
+            auto carried = [&](const std::vector<int>& from, int slot) { return current >= 0 ? from[static_cast<std::size_t>(current)] : slot; };
             switch (up) {
-            case 'H': src.push_back({rel ? cur.x + v(0) : v(0), cur.y}); ss.points[ss.count++] = static_cast<int>(src.size() - 1); break;
-            case 'V': src.push_back({cur.x, rel ? cur.y + v(0) : v(0)}); ss.points[ss.count++] = static_cast<int>(src.size() - 1); break;
+            case 'H':
+                addPoint(v(0), 0);
+                src.back().y = cur.y;
+                yFrom.back() = carried(yFrom, yFrom.back());
+                break;
+            case 'V':
+                addPoint(0, v(0));
+                src.back().x = cur.x;
+                xFrom.back() = carried(xFrom, xFrom.back());
+                break;
             case 'A': addPoint(v(5), v(6)); break;
             default:
                 for (int a = 0; a < argCount(up); a += 2)
@@ -344,15 +350,25 @@ std::string roundPathData(std::string_view d, int precision)
 
     std::vector<int> dec(src.size(), precision);
     bool raised = false;
+    // Raises the decimals of both coordinates of a slot, wherever they are written.
     auto raise = [&](int slot, int decimals) {
         if (slot < 0)
             return;
-        int& d = dec[static_cast<std::size_t>(slot)];
         const int want = std::min(decimals, kMaxDecimals);
-        if (want > d) {
-            d = want;
-            raised = true;
+        for (int owner : {xFrom[static_cast<std::size_t>(slot)], yFrom[static_cast<std::size_t>(slot)]}) {
+            int& d = dec[static_cast<std::size_t>(owner)];
+            if (want > d) {
+                d = want;
+                raised = true;
+            }
         }
+    };
+    // Where a slot ends up in the output: each coordinate rounded as it is written.
+    auto roundedAt = [&](int slot, int atLeast) {
+        const std::size_t i = static_cast<std::size_t>(slot);
+        const Point p = src[i];
+        return Point{roundTo(p.x, std::max(atLeast, dec[static_cast<std::size_t>(xFrom[i])])),
+                     roundTo(p.y, std::max(atLeast, dec[static_cast<std::size_t>(yFrom[i])]))};
     };
     auto pointAt = [&](int slot) { return slot >= 0 ? src[static_cast<std::size_t>(slot)] : Point{}; };
 
@@ -499,71 +515,88 @@ std::string roundPathData(std::string_view d, int precision)
         }
     }
 
+    // Points that coincide in the source must round alike: both coordinates of every one
+    // of them get the most decimals any of them has. Raising a carried coordinate can
+    // raise another group's, so this runs until nothing changes.
+    std::vector<std::size_t> sameAs; // for each slot, the first slot at its place
+    auto unify = [&] {
+        if (!raised)
+            return;
+        if (sameAs.empty()) {
+            auto key = [](Point p) { return std::pair{std::llround(p.x * 1e9), std::llround(p.y * 1e9)}; };
+            struct Hash {
+                std::size_t operator()(const std::pair<long long, long long>& p) const
+                {
+                    return std::hash<long long>()(p.first) * 31 + std::hash<long long>()(p.second);
+                }
+            };
+            std::unordered_map<std::pair<long long, long long>, std::size_t, Hash> first;
+            first.reserve(src.size());
+            sameAs.resize(src.size());
+            for (std::size_t i = 0; i < src.size(); ++i)
+                sameAs[i] = first.try_emplace(key(src[i]), i).first->second;
+        }
+        std::vector<int> most(src.size(), 0);
+        while (raised) {
+            raised = false;
+            std::fill(most.begin(), most.end(), 0);
+            for (std::size_t i = 0; i < src.size(); ++i)
+                most[sameAs[i]] = std::max({most[sameAs[i]], dec[static_cast<std::size_t>(xFrom[i])],
+                                            dec[static_cast<std::size_t>(yFrom[i])]});
+            for (std::size_t i = 0; i < src.size(); ++i)
+                raise(static_cast<int>(i), most[sameAs[i]]);
+        }
+    };
+    unify();
+
     // Arcs whose shape changes more than their end points move when rounded keep more
-    // decimals: near a half circle the radius decides between a scaled-up half circle
-    // and a real arc, and a tiny change flips one into the other.
+    // decimals: near a half circle the radius and the chord together decide between a
+    // scaled-up half circle and a real arc, and a tiny change flips one into the other.
+    // Each arc is judged by where its rounded curve goes, from its end points as they
+    // will be written (a coordinate carried through "H" or "V" included), and judged
+    // again whenever other points' decimals rise.
     std::vector<int> arcDec(segs.size(), precision);
     const double tolerance = 2 * std::pow(10.0, -precision);
-    for (std::size_t k = 0; k < segs.size(); ++k) {
-        if ((segs[k].cmd & ~0x20) != 'A')
-            continue;
+    auto turned = [](double a, double b) {
+        double d = std::fabs(a - b);
+        return std::min(d, 2 * kPi - d);
+    };
+    auto arcHolds = [&](std::size_t k, int dd) {
         const SegSlots& ss = segSlots[k];
         auto v = [&](int a) { return nums[segs[k].first + static_cast<std::size_t>(a)].value; };
         const bool large = v(3) != 0, sweep = v(4) != 0;
-        Point p0 = pointAt(ss.start), p1 = pointAt(ss.points[0]);
-        auto source = arcSamples(p0, v(0), v(1), v(2), large, sweep, p1);
-        const ArcShape sourceShape = arcShape(p0, v(0), v(1), v(2), large, sweep, p1);
-        auto turned = [](double a, double b) {
-            double d = std::fabs(a - b);
-            return std::min(d, 2 * kPi - d);
-        };
-        bool ok = false;
-        for (int dd = precision; dd <= kMaxDecimals && !ok; ++dd) {
-            int d0 = std::max(dd, ss.start >= 0 ? dec[static_cast<std::size_t>(ss.start)] : dd);
-            int d1 = std::max(dd, dec[static_cast<std::size_t>(ss.points[0])]);
-            Point q0{roundTo(p0.x, d0), roundTo(p0.y, d0)}, q1{roundTo(p1.x, d1), roundTo(p1.y, d1)};
-            auto rounded = arcSamples(q0, roundTo(v(0), dd), roundTo(v(1), dd), roundTo(v(2), dd), large, sweep, q1);
-            if (source.has_value() != rounded.has_value())
+        const Point p0 = pointAt(ss.start), p1 = pointAt(ss.points[0]);
+        const Point q0 = ss.start >= 0 ? roundedAt(ss.start, dd) : Point{}, q1 = roundedAt(ss.points[0], dd);
+        const double rx = roundTo(v(0), dd), ry = roundTo(v(1), dd), phi = roundTo(v(2), dd);
+        const bool sourceDraws = p0.x != p1.x || p0.y != p1.y, roundedDraws = q0.x != q1.x || q0.y != q1.y;
+        if (sourceDraws != roundedDraws)
+            return false;
+        if (!sourceDraws)
+            return true;
+        const ArcShape source = arcShape(p0, v(0), v(1), v(2), large, sweep, p1);
+        const ArcShape rounded = arcShape(q0, rx, ry, phi, large, sweep, q1);
+        for (int i = 0; i < 3; ++i)
+            if (std::hypot(source.samples[i].x - rounded.samples[i].x, source.samples[i].y - rounded.samples[i].y) > tolerance)
+                return false;
+        return arcTurn[k] >= 1e9 || (turned(rounded.startAngle, source.startAngle) <= arcTurn[k] &&
+                                     turned(rounded.endAngle, source.endAngle) <= arcTurn[k]);
+    };
+    for (bool again = true; again;) {
+        again = false;
+        for (std::size_t k = 0; k < segs.size(); ++k) {
+            if ((segs[k].cmd & ~0x20) != 'A' || arcHolds(k, arcDec[k]))
                 continue;
-            ok = true;
-            if (source) {
-                for (int i = 0; i < 3; ++i)
-                    ok = ok && std::hypot((*source)[i].x - (*rounded)[i].x, (*source)[i].y - (*rounded)[i].y) <= tolerance;
-                if (ok && arcTurn[k] < 1e9) {
-                    const ArcShape r = arcShape(q0, roundTo(v(0), dd), roundTo(v(1), dd), roundTo(v(2), dd), large, sweep, q1);
-                    ok = turned(r.startAngle, sourceShape.startAngle) <= arcTurn[k] &&
-                         turned(r.endAngle, sourceShape.endAngle) <= arcTurn[k];
-                }
-            }
-            if (ok) {
-                arcDec[k] = dd;
-                raise(ss.start, dd);
-                raise(ss.points[0], dd);
-            }
+            int dd = arcDec[k] + 1;
+            while (dd <= kMaxDecimals && !arcHolds(k, dd))
+                ++dd;
+            if (dd > kMaxDecimals)
+                return std::string(d); // no rounding keeps this arc's shape
+            arcDec[k] = dd;
+            raise(segSlots[k].start, dd);
+            raise(segSlots[k].points[0], dd);
+            again = true;
         }
-        if (!ok)
-            return std::string(d); // no rounding keeps this arc's shape
-    }
-
-    // Points that coincide in the source must round alike: give them the same decimals.
-    if (raised) {
-        auto key = [](Point p) {
-            return std::pair{std::llround(p.x * 1e9), std::llround(p.y * 1e9)};
-        };
-        struct Hash {
-            std::size_t operator()(const std::pair<long long, long long>& p) const
-            {
-                return std::hash<long long>()(p.first) * 31 + std::hash<long long>()(p.second);
-            }
-        };
-        std::unordered_map<std::pair<long long, long long>, int, Hash> most;
-        most.reserve(src.size());
-        for (std::size_t i = 0; i < src.size(); ++i) {
-            int& m = most[key(src[i])];
-            m = std::max(m, dec[i]);
-        }
-        for (std::size_t i = 0; i < src.size(); ++i)
-            dec[i] = most[key(src[i])];
+        unify();
     }
 
     // The text of every number: absolute ones are the rounded point, relative ones the

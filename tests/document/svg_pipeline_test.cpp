@@ -128,7 +128,9 @@ TEST(TierA, PrecisionIsClamped)
         SVGPipeline::tierA(precision).run(doc);
         return SVGSerializer::serialize(doc);
     };
-    EXPECT_EQ(run(-2), R"(<svg viewBox="0 0 24 24"><rect x="0"/></svg>)");
+    SVGDocument large = SVGParser().parse(R"(<svg viewBox="0 0 24000 24000"><rect x="1.23456789"/></svg>)");
+    SVGPipeline::tierA(-2).run(large);
+    EXPECT_EQ(SVGSerializer::serialize(large), R"(<svg viewBox="0 0 24000 24000"><rect x="1"/></svg>)");
     EXPECT_EQ(run(12), R"(<svg viewBox="0 0 24 24"><rect x=".12345679"/></svg>)");
     EXPECT_EQ(run(3), R"(<svg viewBox="0 0 24 24"><rect x=".123"/></svg>)");
 }

@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -22,10 +24,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string optimize(std::string_view svg)
+std::string optimize(std::string_view svg, int precision = 3)
 {
     SVGDocument doc = SVGParser().parse(svg);
-    SVGPipeline::tierA(3).run(doc);
+    SVGPipeline::tierA(precision).run(doc);
     return SVGSerializer::serialize(doc);
 }
 
@@ -52,7 +54,7 @@ TEST(TierAIcons, OutputParsesAndASecondRunChangesNothing)
 std::string optimizeKeepingNumbers(std::string_view svg)
 {
     SVGDocument doc = SVGParser().parse(svg);
-    SVGPipeline tierA = SVGPipeline::tierA(3);
+    SVGPipeline tierA = SVGPipeline::tierA(3); // the precision is unused without the rounding
     std::erase_if(tierA.passes, [](const SVGPassPtr& p) { return p->id() == "cleanupNumericValues"; });
     tierA.run(doc);
     return SVGSerializer::serialize(doc);
@@ -60,19 +62,23 @@ std::string optimizeKeepingNumbers(std::string_view svg)
 
 const std::vector<int> kAllSizes = {64, 256, 1024};
 
-// "" when `after` draws like `before` at every size, else what differs.
+// "" when `after` draws like `before` at every size, else what differs. `counts`, when
+// given, receives "size:pixels off" for every size.
 std::string renderDifference(std::string_view before, std::string_view after, const fs::path& scratch,
-                             const std::vector<int>& sizes = kAllSizes)
+                             const std::vector<int>& sizes = kAllSizes, std::string* counts = nullptr)
 {
     std::ostringstream msg;
     for (int size : sizes) {
         auto a = norv::test::renderWithRsvg(before, size, scratch);
-        auto b = norv::test::renderWithRsvg(after, size, scratch);
+        auto b = before == after ? a : norv::test::renderWithRsvg(after, size, scratch);
         if (!a || !b) {
             msg << " rendering failed at " << size << ";";
             continue;
         }
-        if (std::size_t off = norv::test::pixelsOff(*a, *b); off > norv::test::kVisiblePixels)
+        const std::size_t off = norv::test::pixelsOff(*a, *b);
+        if (counts)
+            *counts += (counts->empty() ? "" : " ") + std::to_string(size) + ":" + std::to_string(off);
+        if (off > norv::test::kVisiblePixels)
             msg << " " << off << " pixels off at " << size << ";";
     }
     return msg.str();
@@ -113,6 +119,59 @@ TEST(TierAIcons, RendersTheSameBeforeAndAfter)
         ADD_FAILURE() << f;
 }
 
+// The precisions the settings offer below the default keep every icon's picture at 64 and
+// 256 px. Each distinct output is drawn once; the source once per size.
+TEST(TierAIcons, RendersTheSameAtLowerPrecisions)
+{
+    auto icons = norv::test::sharedIcons();
+    if (icons.empty())
+        GTEST_SKIP() << "no shared icons";
+    ASSERT_TRUE(norv::test::rsvgAvailable()) << "rsvg-convert (librsvg2-bin) is needed";
+
+    norv::test::TempDir tmp;
+    std::mutex mutex;
+    std::vector<std::string> failures;
+    norv::test::parallelFor(icons.size(), [&](std::size_t i, int worker) {
+        const fs::path dir = tmp.path() / std::to_string(worker);
+        fs::create_directories(dir);
+        const std::string before = norv::test::readFile(icons[i]);
+        std::vector<std::string> outputs;
+        try {
+            outputs.push_back(optimizeKeepingNumbers(before));
+            outputs.push_back(optimize(before, 3));
+        } catch (const SVGParseError& e) {
+            return; // reported by the default-precision test
+        }
+        std::string message;
+        for (int size : {64, 256}) {
+            std::optional<norv::test::Pixels> source;
+            for (int precision : {1, 2}) {
+                const std::string after = optimize(before, precision);
+                if (std::find(outputs.begin(), outputs.end(), after) != outputs.end())
+                    continue; // drawn like the source already (the default's own test)
+                if (!source)
+                    source = norv::test::renderWithRsvg(before, size, dir);
+                auto drawn = norv::test::renderWithRsvg(after, size, dir);
+                if (!source || !drawn) {
+                    message += " rendering failed at " + std::to_string(size) + ";";
+                    continue;
+                }
+                if (std::size_t off = norv::test::pixelsOff(*source, *drawn); off > norv::test::kVisiblePixels)
+                    message += " precision " + std::to_string(precision) + ": " + std::to_string(off) + " pixels off at " +
+                               std::to_string(size) + ";";
+            }
+        }
+        if (!message.empty()) {
+            std::lock_guard lock(mutex);
+            failures.push_back(icons[i].string() + ":" + message);
+        }
+    });
+    std::sort(failures.begin(), failures.end());
+    EXPECT_TRUE(failures.empty()) << failures.size() << " of " << icons.size() << " icons change";
+    for (const std::string& f : failures)
+        ADD_FAILURE() << f;
+}
+
 struct Fixture {
     const char* name;
     const char* svg;
@@ -124,6 +183,7 @@ void PrintTo(const Fixture& f, std::ostream* os)
 }
 
 #define NORV_ICON24 R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">)"
+#define NORV_ICON72 R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 72 72">)"
 
 // Small drawings that an unguarded pass draws differently, each the smallest case of a
 // fault found in real icons (or of a construct they hold).
@@ -165,21 +225,41 @@ const Fixture kFixtures[] = {
      "<?xml-stylesheet type=\"text/css\" href=\"data:text/css,rect%7Bfill:red%7D\"?>\n" NORV_ICON24 R"~(<rect width="20" height="20"/></svg>)~"},
     {"editor element hiding its content",
      R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" viewBox="0 0 24 24"><inkscape:clipboard><rect width="20" height="20" fill="red"/></inkscape:clipboard><circle cx="12" cy="12" r="4"/></svg>)~"},
+    // The radius is 0.00005 longer than half the chord: the arc's centre sits 0.04 off the
+    // chord. The arc's start takes its x from the moveto through "V", so a radius and
+    // chord judged one by one turn it into a half circle.
+    {"near half circle after a vertical line",
+     NORV_ICON72 R"~(<path fill="none" stroke="#000" stroke-width="2" d="M19.5124,26.2944V36.766a16.5724,16.5724,0,0,0,33.1447,0V26.2944Z"/></svg>)~"},
+    // The curve's first control point is its start, whose x comes from "h50" through "v":
+    // rounded apart they make a short arm that turns the start tangent round.
+    {"control point on an anchor reached through h and v",
+     NORV_ICON72 R"~(<path fill="none" stroke="#000" stroke-width="3" d="M11.0074,34.2178v9.4286h50v-9.4286C61.0074,34.2178,38.0074,36.313,11.0074,34.2178z"/></svg>)~"},
+    // Many decimals in a mid-sized view box, the case lower precisions round away.
+    {"curves and arcs at two decimals",
+     NORV_ICON72 R"~(<path d="M8.0467 36.0422c0-15.4512 12.5253-27.9766 27.9766-27.9766s27.9766 12.5254 27.9766 27.9766-12.5254 27.9766-27.9766 27.9766A27.9766 27.9766 0 0 1 8.0467 36.0422z" fill="#3b88c3"/><path d="M24.3 30.12l7.47 7.47 16.44-16.44 3.58 3.58-20.02 20.02-11.05-11.05z" fill="#fff"/></svg>)~"},
 };
 
-class TierAFixtures : public testing::TestWithParam<Fixture> {};
+// Every fixture at each precision the settings offer below the default, and at the
+// default: the precision bounds the digits only where they do not show.
+class TierAFixtures : public testing::TestWithParam<std::tuple<Fixture, int>> {};
 
 TEST_P(TierAFixtures, RenderTheSame)
 {
     ASSERT_TRUE(norv::test::rsvgAvailable()) << "rsvg-convert (librsvg2-bin) is needed";
     norv::test::TempDir tmp;
-    const std::string svg = GetParam().svg;
-    const std::string after = optimize(svg);
-    EXPECT_EQ(renderDifference(svg, after, tmp.path()), "") << svg << "\n" << after;
+    const auto& [fixture, precision] = GetParam();
+    const std::string svg = fixture.svg;
+    const std::string after = optimize(svg, precision);
+    std::string counts;
+    EXPECT_EQ(renderDifference(svg, after, tmp.path(), kAllSizes, &counts), "")
+        << "precision " << precision << "\n" << svg << "\n" << after;
+    RecordProperty("pixels_off", counts);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lossless, TierAFixtures, testing::ValuesIn(kFixtures),
-                         [](const auto& info) { return std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Lossless, TierAFixtures, testing::Combine(testing::ValuesIn(kFixtures), testing::Values(1, 2, 3)),
+                         [](const auto& info) {
+                             return std::to_string(info.index / 3) + "_precision" + std::to_string(std::get<1>(info.param));
+                         });
 
 // Stroked paths with miter joins amplify every rounding error: a corner's tip swings with
 // the square of its sharpness, and an arc near a half circle can flip. Seeded random paths

@@ -78,6 +78,9 @@ bool isPathCommand(char c)
 
 constexpr double kPowersOfTen[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
 
+// The decimals a drawing ten units across keeps whatever precision is asked.
+constexpr int kVisibleDecimals = 3;
+
 enum class Mode { plain, length, pathData, transform };
 
 // Decimals kept for one number of a transform: at least `precision`, and enough for
@@ -254,12 +257,16 @@ namespace {
 // Decimals for numbers in a coordinate system in which the drawing spans `extent` units:
 // the asked precision for a drawing of ten units or more, one more decimal for each
 // tenfold shrink, so that a tiny view box or a large scale keeps its visible precision.
+// Fewer decimals are asked only where they do not show: never fewer than three give a
+// drawing ten units across (a step of a ten-thousandth of its size, a tenth of a pixel at
+// 1024 px), so a low precision shortens large drawings and leaves small ones as drawn.
 int decimalsFor(double extent, int precision)
 {
     if (!(extent > 0) || !std::isfinite(extent))
-        return precision;
-    int extra = static_cast<int>(std::ceil(std::log10(10.0 / extent) - 1e-9));
-    return std::clamp(precision + std::max(0, extra), precision, 8);
+        extent = 24;
+    const int extra = static_cast<int>(std::ceil(std::log10(10.0 / extent) - 1e-9));
+    const int visible = kVisibleDecimals + extra;
+    return std::clamp(std::max(precision + std::max(0, extra), visible), precision, 8);
 }
 
 // The numbers of a list ("0 0 24 24", "2 0 0 2 5 5"), as far as they read.
@@ -347,6 +354,12 @@ bool isLengthAttr(std::string_view name)
     return name == "width" || name == "height" || name == "r" || name == "rx" || name == "ry" || name == "stroke-width";
 }
 
+// Ratios whose meaning does not depend on the drawing's size.
+bool isUnitFree(std::string_view name)
+{
+    return name == "opacity" || name == "fill-opacity" || name == "stroke-opacity" || name == "stroke-miterlimit";
+}
+
 bool hasValue(const SVGElement& e, std::string_view name, std::string_view value)
 {
     const std::string* v = e.findAttr(name);
@@ -386,14 +399,20 @@ void roundElement(SVGElement& e, double extent, int precision)
     for (SVGAttribute& a : e.attributes) {
         if (!CleanupNumericValuesPass::isNumericAttr(a.name))
             continue;
+        std::string rounded;
         if (a.name == "d")
-            a.value = CleanupNumericValuesPass::roundPathNumbers(a.value, ownDecimals);
+            rounded = CleanupNumericValuesPass::roundPathNumbers(a.value, ownDecimals);
         else if (a.name == "transform")
-            a.value = CleanupNumericValuesPass::roundTransformNumbers(a.value, placement);
+            rounded = CleanupNumericValuesPass::roundTransformNumbers(a.value, placement);
         else if (a.name == "viewBox")
-            a.value = roundText(a.value, decimalsFor(box > 0 ? box : own, precision), Mode::plain);
+            rounded = roundText(a.value, decimalsFor(box > 0 ? box : own, precision), Mode::plain);
+        else if (isUnitFree(a.name))
+            rounded = roundText(a.value, std::max(ownDecimals, kVisibleDecimals), Mode::plain);
         else
-            a.value = roundText(a.value, ownDecimals, isLengthAttr(a.name) ? Mode::length : Mode::plain);
+            rounded = roundText(a.value, ownDecimals, isLengthAttr(a.name) ? Mode::length : Mode::plain);
+        // A clean-up never lengthens a value: the text as written draws the same.
+        if (rounded.size() <= a.value.size())
+            a.value = std::move(rounded);
     }
     for (SVGNode& n : e.children)
         if (SVGElement* child = n.asElement())

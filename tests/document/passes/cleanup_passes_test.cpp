@@ -266,12 +266,41 @@ TEST(CleanupNumericValues, PrecisionFollowsTheDrawingsScale)
         EXPECT_EQ(runPass(CleanupNumericValuesPass(3), c.before), c.after) << c.before;
 }
 
+// A low precision shortens only what does not show: a drawing keeps the decimals its size
+// needs (three for ten units across, one fewer for each tenfold growth), opacities keep
+// three, and no value comes out longer than it was written.
+TEST(CleanupNumericValues, LowPrecisionKeepsWhatShows)
+{
+    struct Case {
+        int precision;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {1, R"~(<svg viewBox="0 0 24 24"><path d="M1.23456 .1" opacity=".12345"/></svg>)~",
+         R"~(<svg viewBox="0 0 24 24"><path d="M1.235 .1" opacity=".123"/></svg>)~"},
+        {2, R"~(<svg viewBox="0 0 100 100"><rect x="1.23456" fill-opacity=".12345"/></svg>)~",
+         R"~(<svg viewBox="0 0 100 100"><rect x="1.23" fill-opacity=".123"/></svg>)~"},
+        {1, R"~(<svg viewBox="0 0 1000 1000"><rect x="1.23456"/><g transform="scale(10)"><rect x="1.23456"/></g></svg>)~",
+         R"~(<svg viewBox="0 0 1000 1000"><rect x="1.2"/><g transform="scale(10)"><rect x="1.23"/></g></svg>)~"},
+        {0, R"~(<svg viewBox="0 0 1000 1000"><rect x="1.23456"/></svg>)~", R"~(<svg viewBox="0 0 1000 1000"><rect x="1.2"/></svg>)~"},
+        {5, R"~(<svg viewBox="0 0 1000 1000"><rect x="1.23456789"/></svg>)~",
+         R"~(<svg viewBox="0 0 1000 1000"><rect x="1.23457"/></svg>)~"},
+        // Rounded, these would be longer than as written.
+        {3, R"~(<svg viewBox="0 0 24 24"><rect width="1e-5"/><path d="M0 0l10 0 .0004 .0003 10 0"/></svg>)~",
+         R"~(<svg viewBox="0 0 24 24"><rect width="1e-5"/><path d="M0 0l10 0 .0004 .0003 10 0"/></svg>)~"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(runPass(CleanupNumericValuesPass(c.precision), c.before), c.after) << c.precision << " " << c.before;
+}
+
 TEST(CleanupNumericValues, PrecisionIsClamped)
 {
     EXPECT_EQ(CleanupNumericValuesPass(9).precision(), 8);
     EXPECT_EQ(CleanupNumericValuesPass(-1).precision(), 0);
     EXPECT_EQ(CleanupNumericValuesPass(3).precision(), 3);
-    EXPECT_EQ(runPass(CleanupNumericValuesPass(-1), R"(<svg x="2.5"/>)"), R"(<svg x="3"/>)");
+    EXPECT_EQ(runPass(CleanupNumericValuesPass(-1), R"(<svg viewBox="0 0 24000 24000" x="2.5"/>)"),
+              R"(<svg viewBox="0 0 24000 24000" x="3"/>)");
     EXPECT_EQ(runPass(CleanupNumericValuesPass(12), R"(<svg x="0.123456789"/>)"), R"(<svg x=".12345679"/>)");
 }
 
