@@ -1,16 +1,51 @@
 #!/usr/bin/env bash
-# Tier A against SVGO 4 on the same files, both single-threaded, in one run.
+# Tier A against SVGO on the same files, both single-threaded, in pairs that take turns.
 #
-#   bench/compare-optimizer.sh [build-dir]
+#   bench/compare-optimizer.sh [build-dir] [all|twemoji|twemoji-detailed] [pairs]
 #
-# Installs SVGO 4 from npm into a temporary folder (removed afterwards), builds the
-# optimizer benchmark if needed, optimises every SVG under $NORV_SHARED_DIR/data/icons
-# (default ../shared) with both, and prints throughput, bytes saved and the ratio.
+# Installs the pinned SVGO of bench/svgo into <build-dir>/bench-svgo (once), builds the
+# optimizer benchmark if needed, and optimises every SVG under
+# $NORV_SHARED_DIR/data/icons (default ../shared), or only its twemoji folder (as it is, or
+# with more decimals), with both.
+# Each pair runs Tier A and SVGO for about two seconds each, the order alternating from
+# pair to pair so that a load changing during the run weighs on both; the load average is
+# printed with every pair. Prints throughput per pair, bytes saved and the ratios.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
+library="${2:-all}"
+pairs="${3:-6}"
 export NORV_SHARED_DIR="${NORV_SHARED_DIR:-$(cd .. && pwd)/shared}"
 icons="$NORV_SHARED_DIR/data/icons"
+case "$library" in
+  all) benchmark='^TierA_AllIcons$' ;;
+  twemoji) benchmark='^TierA_Twemoji$'; icons="$icons/twemoji" ;;
+  twemoji-detailed)
+    # The shared emoji with two more decimals on every fractional number of their path
+    # data, as icon libraries exported with four or five decimals are written: every
+    # path then goes through the rounding (the shared ones are mostly at three already).
+    benchmark='^TierA_Folder$'
+    detailed="$(mktemp -d)"
+    python3 - "$icons/twemoji" "$detailed" <<'PY'
+import hashlib, os, re, sys
+src, dst = sys.argv[1], sys.argv[2]
+number = re.compile(r'(?<![#\w])(-?\d*\.\d+)')
+for name in sorted(os.listdir(src)):
+    if not name.endswith('.svg'):
+        continue
+    text = open(os.path.join(src, name), encoding='utf-8').read()
+    count = [0]
+    def more(m):
+        count[0] += 1
+        extra = int(hashlib.md5(f"{name}{count[0]}".encode()).hexdigest()[:4], 16) % 100
+        return f"{m.group(1)}{extra:02d}"
+    text = re.sub(r'( d=")([^"]*)(")', lambda m: m.group(1) + number.sub(more, m.group(2)) + m.group(3), text)
+    open(os.path.join(dst, name), 'w', encoding='utf-8').write(text)
+PY
+    icons="$detailed"
+    export NORV_BENCH_ICONS="$detailed" ;;
+  *) echo "library must be all, twemoji or twemoji-detailed" >&2; exit 1 ;;
+esac
 [ -d "$icons" ] || { echo "no icons under $icons" >&2; exit 1; }
 command -v node >/dev/null && command -v npm >/dev/null || { echo "node and npm are needed" >&2; exit 1; }
 
@@ -19,19 +54,21 @@ if [ ! -x "$build/bench/optimizer_bench" ]; then
   cmake --build "$build" -j 3 --target optimizer_bench >/dev/null
 fi
 
+peer="$build/bench-svgo"
+if ! cmp -s bench/svgo/package-lock.json "$peer/package-lock.json" || [ ! -d "$peer/node_modules/svgo" ]; then
+  echo "[compare] installing the pinned svgo into $peer"
+  mkdir -p "$peer"
+  cp bench/svgo/package.json bench/svgo/package-lock.json "$peer/"
+  (cd "$peer" && npm ci --no-audit --no-fund --silent >/dev/null)
+fi
+echo "[compare] svgo $(node -p "require('$(realpath "$peer")/node_modules/svgo/package.json').version"), node $(node --version)"
+
 tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-echo "[compare] installing svgo@4 into $tmp"
-npm install --prefix "$tmp" --no-audit --no-fund --silent svgo@4 >/dev/null
-echo "[compare] svgo $(node -p "require('$tmp/node_modules/svgo/package.json').version"), node $(node --version)"
+trap 'rm -rf "$tmp" ${detailed:+"$detailed"}' EXIT
 
-# Tier A: Google Benchmark, JSON out (one thread, the whole corpus per iteration).
-"$build/bench/optimizer_bench" --benchmark_filter='^TierA_AllIcons$' --benchmark_min_time=3 \
-  --benchmark_format=json >"$tmp/tiera.json" 2>/dev/null
-
-# SVGO: every file read once, then optimise the whole corpus repeatedly for about 3 s
-# after one warm-up round; node runs JavaScript on one thread.
-cat >"$tmp/svgo-run.mjs" <<'JS'
+# SVGO: every file read once, one warm-up round, then the whole corpus again and again for
+# about 2 s; node runs JavaScript on one thread.
+cat >"$peer/svgo-run.mjs" <<'JS'
 import { optimize } from 'svgo';
 import { readFileSync, readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
@@ -50,27 +87,48 @@ const bytesOut = round();
 let rounds = 0;
 const start = process.hrtime.bigint();
 let elapsed = 0;
-while (elapsed < 3) {
+while (elapsed < 2) {
   round();
   rounds++;
   elapsed = Number(process.hrtime.bigint() - start) / 1e9;
 }
 console.log(JSON.stringify({ files: files.length, bytesIn, bytesOut, seconds: elapsed / rounds }));
 JS
-(cd "$tmp" && node svgo-run.mjs "$icons") >"$tmp/svgo.json"
 
-python3 - "$tmp/tiera.json" "$tmp/svgo.json" <<'PY'
-import json, sys
-bench = json.load(open(sys.argv[1]))["benchmarks"][0]
-svgo = json.load(open(sys.argv[2]))
+tier_a() {
+  "$build/bench/optimizer_bench" --benchmark_filter="$benchmark" --benchmark_min_time=2 \
+    --benchmark_format=json 2>/dev/null >"$tmp/tiera-$1.json"
+}
+svgo() {
+  (cd "$peer" && node svgo-run.mjs "$icons") >"$tmp/svgo-$1.json"
+}
+load() { cut -d' ' -f1 /proc/loadavg; }
+
+for ((i = 1; i <= pairs; i++)); do
+  before=$(load)
+  if ((i % 2)); then tier_a "$i"; svgo "$i"; else svgo "$i"; tier_a "$i"; fi
+  echo "$before $(load)" >"$tmp/load-$i"
+done
+
+python3 - "$tmp" "$pairs" "$library" <<'PY'
+import json, statistics, sys
+tmp, pairs, library = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 mb = 1e6
-tier_rate = bench["bytes_per_second"] / mb
-bytes_in = bench["bytes_in"]
-tier_out = bench["bytes_out"]
-svgo_rate = svgo["bytesIn"] / svgo["seconds"] / mb
+ratios, tier_rates, svgo_rates = [], [], []
+print(f"pair | load before -> after | Tier A MB/s | SVGO MB/s | ratio")
+for i in range(1, pairs + 1):
+    bench = json.load(open(f"{tmp}/tiera-{i}.json"))["benchmarks"][0]
+    svgo = json.load(open(f"{tmp}/svgo-{i}.json"))
+    load = open(f"{tmp}/load-{i}").read().split()
+    t = bench["bytes_per_second"] / mb
+    s = svgo["bytesIn"] / svgo["seconds"] / mb
+    tier_rates.append(t); svgo_rates.append(s); ratios.append(t / s)
+    first = "Tier A" if i % 2 else "SVGO"
+    print(f"{i:4d} | {load[0]:>6} -> {load[1]:<6} | {t:11.2f} | {s:9.2f} | {t / s:5.1f}x  ({first} first)")
+bytes_in, tier_out = bench["bytes_in"], bench["bytes_out"]
 def saved(a, b): return 100.0 * (a - b) / a
-print(f"files: {int(bench['files'])}, input: {bytes_in / mb:.2f} MB")
-print(f"Tier A : {tier_rate:8.2f} MB/s, saved {bytes_in - tier_out:9.0f} bytes ({saved(bytes_in, tier_out):.2f} %)")
-print(f"SVGO 4 : {svgo_rate:8.2f} MB/s, saved {svgo['bytesIn'] - svgo['bytesOut']:9.0f} bytes ({saved(svgo['bytesIn'], svgo['bytesOut']):.2f} %)")
-print(f"Tier A throughput / SVGO throughput: {tier_rate / svgo_rate:.1f}x (goal: at least 10x)")
+print(f"library: {library}, files: {int(bench['files'])}, input: {bytes_in / mb:.2f} MB")
+print(f"Tier A : median {statistics.median(tier_rates):8.2f} MB/s, saved {bytes_in - tier_out:9.0f} bytes ({saved(bytes_in, tier_out):.2f} %)")
+print(f"SVGO   : median {statistics.median(svgo_rates):8.2f} MB/s, saved {svgo['bytesIn'] - svgo['bytesOut']:9.0f} bytes ({saved(svgo['bytesIn'], svgo['bytesOut']):.2f} %)")
+print(f"Tier A throughput / SVGO throughput: median {statistics.median(ratios):.1f}x, pairs {min(ratios):.1f}-{max(ratios):.1f}x")
 PY

@@ -6,7 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -16,11 +20,47 @@ struct Corpus {
     std::size_t bytes = 0;
 };
 
+// The shared icons, or those of one library (a folder under the icons).
+Corpus readCorpus(std::string_view library)
+{
+    Corpus out;
+    for (const auto& path : norv::test::sharedIcons()) {
+        if (!library.empty() && path.parent_path().filename() != library)
+            continue;
+        out.files.push_back(norv::test::readFile(path));
+        out.bytes += out.files.back().size();
+    }
+    return out;
+}
+
 const Corpus& corpus()
+{
+    static const Corpus c = readCorpus("");
+    return c;
+}
+
+// Colour emoji: many decimals and arcs, where path rounding costs most.
+const Corpus& twemoji()
+{
+    static const Corpus c = readCorpus("twemoji");
+    return c;
+}
+
+// Every SVG under the folder $NORV_BENCH_ICONS (for instance a library with more decimals
+// than the shared ones, written by bench/compare-optimizer.sh); empty when unset.
+const Corpus& folder()
 {
     static const Corpus c = [] {
         Corpus out;
-        for (const auto& path : norv::test::sharedIcons()) {
+        const char* dir = std::getenv("NORV_BENCH_ICONS");
+        if (!dir)
+            return out;
+        std::vector<std::filesystem::path> paths;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+            if (entry.is_regular_file() && entry.path().extension() == ".svg")
+                paths.push_back(entry.path());
+        std::sort(paths.begin(), paths.end());
+        for (const auto& path : paths) {
             out.files.push_back(norv::test::readFile(path));
             out.bytes += out.files.back().size();
         }
@@ -30,9 +70,8 @@ const Corpus& corpus()
 }
 
 // Parse, Tier A at the default precision of 3, serialise: what an export does per file.
-void TierA_AllIcons(benchmark::State& state)
+void runTierA(benchmark::State& state, const Corpus& c)
 {
-    const Corpus& c = corpus();
     if (c.files.empty()) {
         state.SkipWithError("no shared icons");
         return;
@@ -55,7 +94,24 @@ void TierA_AllIcons(benchmark::State& state)
     state.counters["bytes_out"] = static_cast<double>(outBytes);
     state.counters["saved_pct"] = 100.0 * static_cast<double>(c.bytes - outBytes) / static_cast<double>(c.bytes);
 }
+
+void TierA_AllIcons(benchmark::State& state)
+{
+    runTierA(state, corpus());
+}
 BENCHMARK(TierA_AllIcons)->Unit(benchmark::kMillisecond);
+
+void TierA_Twemoji(benchmark::State& state)
+{
+    runTierA(state, twemoji());
+}
+BENCHMARK(TierA_Twemoji)->Unit(benchmark::kMillisecond);
+
+void TierA_Folder(benchmark::State& state)
+{
+    runTierA(state, folder());
+}
+BENCHMARK(TierA_Folder)->Unit(benchmark::kMillisecond);
 
 // The parse and compact write alone, for comparison with the passes' share.
 void ParseSerialize_AllIcons(benchmark::State& state)

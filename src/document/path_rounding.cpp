@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace norv {
@@ -523,18 +522,24 @@ std::string roundPathData(std::string_view d, int precision)
         if (!raised)
             return;
         if (sameAs.empty()) {
-            auto key = [](Point p) { return std::pair{std::llround(p.x * 1e9), std::llround(p.y * 1e9)}; };
-            struct Hash {
-                std::size_t operator()(const std::pair<long long, long long>& p) const
-                {
-                    return std::hash<long long>()(p.first) * 31 + std::hash<long long>()(p.second);
-                }
-            };
-            std::unordered_map<std::pair<long long, long long>, std::size_t, Hash> first;
-            first.reserve(src.size());
+            // An open-addressing table of the places seen, twice as large as needed.
+            std::size_t size = 16;
+            while (size < 2 * src.size())
+                size *= 2;
+            std::vector<std::size_t> table(size, SIZE_MAX);
+            std::vector<std::pair<long long, long long>> keys(src.size());
             sameAs.resize(src.size());
-            for (std::size_t i = 0; i < src.size(); ++i)
-                sameAs[i] = first.try_emplace(key(src[i]), i).first->second;
+            for (std::size_t i = 0; i < src.size(); ++i) {
+                keys[i] = {std::llround(src[i].x * 1e9), std::llround(src[i].y * 1e9)};
+                const auto hash = static_cast<std::uint64_t>(keys[i].first) * 0x9E3779B97F4A7C15ull ^
+                                  static_cast<std::uint64_t>(keys[i].second) * 0xC2B2AE3D27D4EB4Full;
+                std::size_t h = static_cast<std::size_t>(hash >> 20) & (size - 1);
+                while (table[h] != SIZE_MAX && keys[table[h]] != keys[i])
+                    h = (h + 1) & (size - 1);
+                if (table[h] == SIZE_MAX)
+                    table[h] = i;
+                sameAs[i] = table[h];
+            }
         }
         std::vector<int> most(src.size(), 0);
         while (raised) {

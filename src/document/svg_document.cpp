@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace norv {
@@ -233,6 +234,31 @@ std::optional<double> parseCNumber(std::string_view s)
         return std::nullopt;
     if (s[i] == '.' && (i + 1 >= s.size() || !isAsciiDigit(s[i + 1])))
         return std::nullopt;
+    // Plain decimals of up to 15 digits (nearly every number of path data) are an exact
+    // integer divided by an exact power of ten: one correctly rounded division gives
+    // the same double as the general conversion, many times faster.
+    {
+        static constexpr double powers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        std::uint64_t mantissa = 0;
+        int digits = 0, fraction = -1;
+        std::size_t k = i;
+        for (; k < s.size() && digits <= 15; ++k) {
+            const char c = s[k];
+            if (isAsciiDigit(c)) {
+                mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+                digits += mantissa > 0; // leading zeros do not count
+                fraction += fraction >= 0;
+            } else if (c == '.' && fraction < 0) {
+                fraction = 0;
+            } else {
+                break;
+            }
+        }
+        if (k == s.size() && digits <= 15 && fraction <= 15) {
+            const double value = static_cast<double>(mantissa) / powers[std::max(fraction, 0)];
+            return negative ? -value : value;
+        }
+    }
     double value = 0;
     const char* first = s.data() + i;
     const char* last = s.data() + s.size();

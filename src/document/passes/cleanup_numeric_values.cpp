@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -235,7 +236,32 @@ std::string CleanupNumericValuesPass::formatNumber(double x, int precision)
         return "0";
     precision = std::clamp(precision, 0, 8);
     double scale = kPowersOfTen[precision];
-    double v = std::round(x * scale) / scale; // halves away from zero
+    const double scaled = std::round(x * scale); // halves away from zero
+    // Below 2^53 the rounded value is an exact integer n, and printing n / scale to
+    // `precision` decimals writes n's digits with the point put back: done here directly.
+    if (std::fabs(scaled) < 9e15) {
+        char buf[32];
+        char* end = buf + sizeof buf;
+        char* p = end;
+        std::uint64_t n = static_cast<std::uint64_t>(std::fabs(scaled));
+        int decimals = precision;
+        while (decimals > 0 && n % 10 == 0) { // trailing zeros of the fraction go
+            n /= 10;
+            --decimals;
+        }
+        for (int k = 0; k < decimals; ++k, n /= 10)
+            *--p = static_cast<char>('0' + n % 10);
+        if (decimals > 0)
+            *--p = '.';
+        if (n > 0 || decimals == 0) // no "0" before the point
+            do
+                *--p = static_cast<char>('0' + n % 10);
+            while (n /= 10);
+        if (scaled < 0 || (scaled == 0 && std::signbit(x)))
+            *--p = '-';
+        return std::string(p, end);
+    }
+    double v = scaled / scale;
     char buf[400];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, precision);
     std::string text(buf, ec == std::errc() ? end : buf);

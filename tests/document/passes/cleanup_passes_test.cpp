@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <optional>
 #include <clocale>
 #include <cmath>
 #include <locale>
@@ -368,6 +372,54 @@ TEST(CleanupNumericValues, FormatNumber)
                    Case{10, 0, "10"}, Case{-1e-9, 8, "-0"}, Case{1e-9, 8, "0"}, Case{123.456, 1, "123.5"},
                    Case{1e20, 8, "100000000000000000000"}})
         EXPECT_EQ(CleanupNumericValuesPass::formatNumber(c.x, c.n), c.text) << c.x << " at " << c.n;
+}
+
+// Numbers are read and written by short integer routes where they can be; both must give
+// exactly what the general conversions give: the double the text means, and the text
+// that double prints at n decimals, halves away from zero.
+TEST(CleanupNumericValues, NumbersReadAndWriteLikeTheGeneralConversions)
+{
+    std::mt19937_64 random(11);
+    auto reference = [](double x, int n) {
+        if (x == 0)
+            return std::string("0");
+        const double scale = std::pow(10.0, n);
+        char buf[400];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::round(x * scale) / scale, std::chars_format::fixed, n);
+        std::string t(buf, end);
+        if (t.find('.') != std::string::npos) {
+            while (t.back() == '0')
+                t.pop_back();
+            if (t.back() == '.')
+                t.pop_back();
+        }
+        if (t.starts_with("0."))
+            t.erase(0, 1);
+        else if (t.starts_with("-0."))
+            t.erase(1, 1);
+        return t;
+    };
+    for (int k = 0; k < 200000; ++k) {
+        // Decimal texts of 1 to 17 digits with the point anywhere, some with a sign.
+        std::string text = (k % 3 == 0) ? "-" : "";
+        const int digits = 1 + static_cast<int>(random() % 17);
+        const int point = static_cast<int>(random() % (digits + 1));
+        for (int i = 0; i < digits; ++i) {
+            if (i == point)
+                text += '.';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        double expected = 0;
+        const char* first = text.data() + (text[0] == '-');
+        std::from_chars(first, text.data() + text.size(), expected);
+        if (text[0] == '-')
+            expected = -expected;
+        const std::optional<double> read = parseCNumber(text);
+        ASSERT_TRUE(read) << text;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(*read), std::bit_cast<std::uint64_t>(expected)) << text;
+        const int n = static_cast<int>(random() % 9);
+        ASSERT_EQ(CleanupNumericValuesPass::formatNumber(expected, n), reference(expected, n)) << text << " at " << n;
+    }
 }
 
 } // namespace
