@@ -47,6 +47,9 @@ TEST(TierAIcons, OutputParsesAndASecondRunChangesNothing)
         std::string twice;
         ASSERT_NO_THROW(twice = optimize(once)) << icon;
         EXPECT_EQ(twice, once) << icon;
+        // No clean-up lengthens a value, so no icon grows past its plain compact form.
+        const std::string plain = SVGSerializer::serialize(SVGParser().parse(norv::test::readFile(icon)));
+        EXPECT_LE(once.size(), plain.size()) << icon;
     }
 }
 
