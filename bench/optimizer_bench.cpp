@@ -20,17 +20,22 @@ struct Corpus {
     std::size_t bytes = 0;
 };
 
-// The shared icons, or those of one library (a folder under the icons).
-Corpus readCorpus(std::string_view library)
+Corpus readFiles(const std::vector<std::filesystem::path>& paths)
 {
     Corpus out;
-    for (const auto& path : norv::test::sharedIcons()) {
-        if (!library.empty() && path.parent_path().filename() != library)
-            continue;
+    for (const auto& path : paths) {
         out.files.push_back(norv::test::readFile(path));
         out.bytes += out.files.back().size();
     }
     return out;
+}
+
+// The shared icons, or those of one library (a folder under the icons).
+Corpus readCorpus(std::string_view library)
+{
+    std::vector<std::filesystem::path> paths = norv::test::sharedIcons();
+    std::erase_if(paths, [&](const auto& p) { return !library.empty() && p.parent_path().filename() != library; });
+    return readFiles(paths);
 }
 
 const Corpus& corpus()
@@ -51,20 +56,15 @@ const Corpus& twemoji()
 const Corpus& folder()
 {
     static const Corpus c = [] {
-        Corpus out;
         const char* dir = std::getenv("NORV_BENCH_ICONS");
         if (!dir)
-            return out;
+            return Corpus{};
         std::vector<std::filesystem::path> paths;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
             if (entry.is_regular_file() && entry.path().extension() == ".svg")
                 paths.push_back(entry.path());
         std::sort(paths.begin(), paths.end());
-        for (const auto& path : paths) {
-            out.files.push_back(norv::test::readFile(path));
-            out.bytes += out.files.back().size();
-        }
-        return out;
+        return readFiles(paths);
     }();
     return c;
 }
