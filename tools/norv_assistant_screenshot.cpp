@@ -23,7 +23,7 @@
 
 #include "app/norv_app.h"
 #include "app/windows.h"
-#include "assistant/ui/ai_settings_view.h"
+#include "ui/assistant/ai_settings_view.h"
 #include "ui/settings/settings_view.h"
 #include "loopback_server.h"
 #include "model/ai_coordinator.h"

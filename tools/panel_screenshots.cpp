@@ -19,7 +19,7 @@
 
 #include "app/norv_app.h"
 #include "app/windows.h"
-#include "assistant/ui/ai_settings_view.h"
+#include "ui/assistant/ai_settings_view.h"
 #include "capture_tool.h"
 #include "model/app_model.h"
 #include "ui/main/main_window.h"

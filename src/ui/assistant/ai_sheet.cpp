@@ -1,4 +1,4 @@
-#include "assistant/ui/ai_sheet.h"
+#include "ui/assistant/ai_sheet.h"
 
 #include <QFontDatabase>
 #include <QFrame>
@@ -18,8 +18,8 @@
 
 #include <algorithm>
 
-#include "assistant/ui/ai_cards.h"
-#include "assistant/ui/ai_symbols.h"
+#include "ui/assistant/ai_cards.h"
+#include "ui/assistant/ai_symbols.h"
 #include "model/ai_coordinator.h"
 #include "model/app_model.h"
 #include "ui/main/elided_label.h"

@@ -1,4 +1,4 @@
-#include "assistant/ui/ai_cards.h"
+#include "ui/assistant/ai_cards.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -9,8 +9,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "assistant/ui/ai_symbols.h"
-#include "assistant/ui/provider_editor.h"
+#include "ui/assistant/ai_symbols.h"
+#include "ui/assistant/provider_editor.h"
 #include "model/ai_coordinator.h"
 #include "ui/main/glass.h"
 

@@ -13,8 +13,8 @@
 
 #include <gmock/gmock.h>
 
-#include "assistant/ui/ai_settings_view.h"
-#include "assistant/ui/provider_editor.h"
+#include "ui/assistant/ai_settings_view.h"
+#include "ui/assistant/provider_editor.h"
 #include "assistant_fixture.h"
 
 namespace norv {

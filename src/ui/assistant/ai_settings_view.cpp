@@ -1,4 +1,4 @@
-#include "assistant/ui/ai_settings_view.h"
+#include "ui/assistant/ai_settings_view.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,7 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "assistant/ui/provider_editor.h"
+#include "ui/assistant/provider_editor.h"
 #include "model/ai_coordinator.h"
 #include "model/app_model.h"
 #include "ui/main/glass.h"

@@ -8,9 +8,9 @@
 
 #include <gmock/gmock.h>
 
-#include "assistant/ui/ai_cards.h"
-#include "assistant/ui/ai_sheet.h"
-#include "assistant/ui/provider_editor.h"
+#include "ui/assistant/ai_cards.h"
+#include "ui/assistant/ai_sheet.h"
+#include "ui/assistant/provider_editor.h"
 #include "assistant_fixture.h"
 #include "ui/main/elided_label.h"
 

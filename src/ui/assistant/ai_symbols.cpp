@@ -1,4 +1,4 @@
-#include "assistant/ui/ai_symbols.h"
+#include "ui/assistant/ai_symbols.h"
 
 #include <QPainter>
 #include <QPainterPath>

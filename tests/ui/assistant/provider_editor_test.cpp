@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "assistant/ui/provider_editor.h"
+#include "ui/assistant/provider_editor.h"
 
 namespace norv {
 namespace {

@@ -1,4 +1,4 @@
-#include "assistant/ui/provider_editor.h"
+#include "ui/assistant/provider_editor.h"
 
 #include <QComboBox>
 #include <QFormLayout>
