@@ -331,6 +331,30 @@ TEST(AndroidVDTarget, GradientsNeedTheAaptNamespaceOnlyWhenPresent)
     EXPECT_EQ(drawableOf(test::readFile(kGolden / "fixtures" / "solid.svg")).find("aapt"), std::string::npos);
 }
 
+TEST(AndroidVDTarget, StopAndStrokeOpacitiesAreWritten)
+{
+    const std::string gradient = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><linearGradient id='g'>"
+                                 "<stop offset='0' stop-color='#ff8000'/><stop offset='.5' stop-color='#0000ff' "
+                                 "stop-opacity='.5'/><stop offset='1' stop-color='#00ff00' stop-opacity='0'/>"
+                                 "</linearGradient>";
+    const TextCase cases[] = {
+        {"stop opacity as the colour's alpha",
+         gradient + "<path d='M0 0H9V9z' fill='url(#g)'/></svg>", CodegenColorMode::frozen, {},
+         {"android:offset=\"0\" android:color=\"#FF8000\"", "android:offset=\"0.500\" android:color=\"#800000FF\"",
+          "android:offset=\"1\" android:color=\"#0000FF00\""},
+         {}},
+        {"gradient stroke keeps its alpha, cap and join",
+         gradient + "<path d='M0 0H9' fill='none' stroke='url(#g)' stroke-opacity='.25' stroke-linecap='round' "
+                    "stroke-linejoin='bevel'/></svg>",
+         CodegenColorMode::frozen, {},
+         {"android:strokeAlpha=\"0.250\"", "android:strokeLineCap=\"round\"", "android:strokeLineJoin=\"bevel\""},
+         {}},
+    };
+    expectTexts(cases, [](const std::string& svg, CodegenColorMode mode, const CodegenTokenMap& map) {
+        return drawableOf(svg, mode, map);
+    });
+}
+
 TEST(AndroidVDTarget, ResourceNamesAreValidAndDistinct)
 {
     std::vector<CodegenJob> jobs;
@@ -518,6 +542,26 @@ TEST(ComposeTarget, EdgeCases)
          {}},
         {"single tint keeps gradient stops literal", test::readFile(kGolden / "fixtures" / "gradient.svg"),
          CodegenColorMode::singleTint, {}, {"0f to Color(0xFFFF0000)"}, {"Tokens"}},
+        // A named vararg takes an array only through the spread operator.
+        {"gradient stops are spread into the vararg", test::readFile(kGolden / "fixtures" / "gradient.svg"),
+         CodegenColorMode::frozen, {},
+         {"Brush.linearGradient(colorStops = *arrayOf(0f to Color(0xFFFF0000), 1f to "
+          "Color(0xFF0000FF).copy(alpha = 0.250f)), start",
+          "Brush.radialGradient(colorStops = *arrayOf("},
+         {"colorStops = arrayOf("}},
+        // An Icon's tint keeps the drawn alpha: the tinted paints must be opaque.
+        {"current colour is opaque black in frozen mode",
+         "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1' fill='none' stroke='currentColor'/></svg>",
+         CodegenColorMode::frozen, {}, {"path(stroke = SolidColor(Color.Black), strokeLineWidth = 1f)"},
+         {"Unspecified"}},
+        {"current colour is opaque black in token-bound mode",
+         "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1' fill='currentColor' stroke='#00f'/></svg>",
+         CodegenColorMode::tokenBound, {{"#0000ff", "brand"}},
+         {"path(fill = SolidColor(Color.Black), stroke = SolidColor(Tokens.brand)"}, {"Unspecified"}},
+        {"single tint draws opaque black for the tint to recolour",
+         "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1' fill='#123456' stroke='currentColor'/></svg>",
+         CodegenColorMode::singleTint, {},
+         {"path(fill = SolidColor(Color.Black), stroke = SolidColor(Color.Black)"}, {"Unspecified", "123456"}},
         {"round cap, bevel join, default miter",
          "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1' stroke='#000' stroke-linecap='round' "
          "stroke-linejoin='bevel'/></svg>",
@@ -687,6 +731,18 @@ TEST(FlutterTarget, EdgeCases)
         {"default miter limit", "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1' stroke='#000'/></svg>",
          CodegenColorMode::frozen, {}, {"..strokeCap = StrokeCap.butt..strokeJoin = StrokeJoin.miter);"},
          {"strokeMiterLimit"}},
+        {"stop opacity and paint opacity reach the stops",
+         "<svg xmlns='http://www.w3.org/2000/svg'><linearGradient id='g'><stop offset='0' stop-color='#ff8000'/>"
+         "<stop offset='1' stop-color='#0000ff' stop-opacity='.5'/></linearGradient>"
+         "<path d='M0 0H9V9z' fill='url(#g)' fill-opacity='.5'/></svg>",
+         CodegenColorMode::frozen, {},
+         {"[Color.fromARGB(128, 255, 128, 0), Color.fromARGB(64, 0, 0, 255)], [0, 1])"}, {"withOpacity"}},
+        {"opaque stops stay literals",
+         "<svg xmlns='http://www.w3.org/2000/svg'><radialGradient id='g'><stop offset='0' stop-color='#ff8000'/>"
+         "<stop offset='1' stop-color='#0000ff' stop-opacity='2'/></radialGradient>"
+         "<path d='M0 0H9V9z' fill='none' stroke='url(#g)'/></svg>",
+         CodegenColorMode::frozen, {}, {"[const Color(0xFFFF8000), const Color(0xFF0000FF)], [0, 1])"},
+         {"fromARGB"}},
         {"current colour outside single tint is black",
          "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1' fill='currentColor'/></svg>",
          CodegenColorMode::frozen, {}, {"Paint()..color = const Color(0xFF000000)"}, {"tint"}},
@@ -824,6 +880,27 @@ TEST(SwiftUIAssetTarget, EdgeCases)
 }
 
 // ---- SF Symbols ----------------------------------------------------------------------------------
+
+TEST(SFSymbolTarget, ShapesThatPaintNothingAreLeftOut)
+{
+    const struct {
+        const char* name;
+        const char* shape;
+    } invisible[] = {
+        {"no fill, no stroke", "<rect width='24' height='24' fill='none' stroke='none'/>"},
+        {"no fill, stroke without width", "<rect width='24' height='24' fill='none' stroke='#000' stroke-width='0'/>"},
+        {"transparent fill, no stroke", "<rect width='24' height='24' fill='#000' fill-opacity='0'/>"},
+        {"hidden by the group's opacity", "<g opacity='0'><rect width='24' height='24' stroke='#000'/></g>"},
+    };
+    for (const auto& c : invisible) {
+        const auto outputs = SFSymbolTarget().emit(
+            {{"icon", parse(std::string("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'>") + c.shape +
+                            "<path d='M4 4h8' fill='none' stroke='currentColor'/></svg>")}},
+            {});
+        EXPECT_NE(outputs.at(0).contents.find("<path d=\"M4,4 L12,4\"/>"), std::string::npos)
+            << c.name << "\n" << outputs[0].contents;
+    }
+}
 
 TEST(SFSymbolTarget, EdgeCases)
 {

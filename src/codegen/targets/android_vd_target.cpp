@@ -42,6 +42,18 @@ std::string colourValue(const Paint& paint, const CodegenOptions& options,
     return NativeSupport::xmlEscaped(CodegenColors::androidColorLiteral(paint.hex));
 }
 
+// "#RRGGBB", or "#AARRGGBB" for a stop that is not opaque.
+std::string stopColour(const GradientStop& stop)
+{
+    std::string colour = CodegenColors::androidColorLiteral(stop.hex);
+    const int alpha = NativeSupport::alphaByte(stop.opacity);
+    if (alpha < 255 && colour.size() == 7) {
+        static const char* const digits = "0123456789ABCDEF";
+        colour.insert(colour.begin() + 1, {digits[alpha >> 4], digits[alpha & 15]});
+    }
+    return colour;
+}
+
 std::string gradientBlock(const Paint& paint, const DrawableShape& shape, const std::string& role)
 {
     std::string out = "    <aapt:attr name=\"android:" + role + "\">\n";
@@ -64,7 +76,7 @@ std::string gradientBlock(const Paint& paint, const DrawableShape& shape, const 
     }
     for (const auto& stop : *stops)
         out += "        <item android:offset=\"" + number(stop.offset) + "\" android:color=\"" +
-               NativeSupport::xmlEscaped(CodegenColors::androidColorLiteral(stop.hex)) + "\"/>\n";
+               NativeSupport::xmlEscaped(stopColour(stop)) + "\"/>\n";
     out += "      </gradient>\n    </aapt:attr>";
     return out;
 }
@@ -79,12 +91,11 @@ std::string pathElement(const DrawableShape& shape, const CodegenOptions& option
         attrs.push_back("android:fillAlpha=\"" + number(shape.fillOpacity) + "\"");
     if (shape.fillRule == FillRule::evenOdd)
         attrs.push_back("android:fillType=\"evenOdd\"");
-    const bool colourStroke = isColour(shape.stroke);
-    if (colourStroke)
+    if (isColour(shape.stroke))
         attrs.push_back("android:strokeColor=\"" + colourValue(shape.stroke, options, tokenResources) + "\"");
-    if (colourStroke || isGradient(shape.stroke))
+    // A gradient stroke takes its alpha, caps and joins from the path like a colour does.
+    if (isColour(shape.stroke) || isGradient(shape.stroke)) {
         attrs.push_back("android:strokeWidth=\"" + number(shape.strokeWidth) + "\"");
-    if (colourStroke) {
         if (shape.strokeOpacity < 1)
             attrs.push_back("android:strokeAlpha=\"" + number(shape.strokeOpacity) + "\"");
         if (shape.strokeLineCap != LineCap::butt)

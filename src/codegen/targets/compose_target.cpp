@@ -73,22 +73,25 @@ std::optional<std::string> brush(const Paint& paint, const CodegenOptions& optio
 {
     switch (paint.kind) {
     case Paint::Kind::none: return std::nullopt;
-    case Paint::Kind::currentColor: return std::string("SolidColor(Color.Unspecified)");
+    // An Icon's tint replaces every drawn colour while keeping its alpha, so the tinted
+    // paints are drawn opaque black: visible untinted, and recoloured by any tint
+    // (Color.Unspecified is transparent, which no tint brings back).
+    case Paint::Kind::currentColor: return std::string("SolidColor(Color.Black)");
     case Paint::Kind::hex:
         if (options.colorMode == CodegenColorMode::singleTint)
-            return std::string("SolidColor(Color.Unspecified)");
+            return std::string("SolidColor(Color.Black)");
         if (options.colorMode == CodegenColorMode::tokenBound)
             if (auto t = options.tokenMap.find(paint.hex); t != options.tokenMap.end())
                 return "SolidColor(Tokens." + tokenIds.at(t->second) + ")";
         return "SolidColor(" + literal(paint.hex) + ")";
     case Paint::Kind::linearGradient: {
         const auto g = GradientResolver::resolveLinear(paint.linear, shape);
-        return "Brush.linearGradient(colorStops = arrayOf(" + stops(paint.linear.stops) + "), start = Offset(" +
+        return "Brush.linearGradient(colorStops = *arrayOf(" + stops(paint.linear.stops) + "), start = Offset(" +
                f(g.x1) + ", " + f(g.y1) + "), end = Offset(" + f(g.x2) + ", " + f(g.y2) + "))";
     }
     case Paint::Kind::radialGradient: {
         const auto g = GradientResolver::resolveRadial(paint.radial, shape);
-        return "Brush.radialGradient(colorStops = arrayOf(" + stops(paint.radial.stops) + "), center = Offset(" +
+        return "Brush.radialGradient(colorStops = *arrayOf(" + stops(paint.radial.stops) + "), center = Offset(" +
                f(g.cx) + ", " + f(g.cy) + "), radius = " + f(g.r) + ")";
     }
     }

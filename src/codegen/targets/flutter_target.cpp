@@ -8,6 +8,7 @@
 #include "codegen/targets/web_support.h"
 #include "geometry/gradient_resolver.h"
 
+#include <cstdlib>
 #include <set>
 
 namespace norv {
@@ -74,11 +75,24 @@ std::string offset(double x, double y)
     return "Offset(" + number(x) + ", " + number(y) + ")";
 }
 
-std::string stopLists(const std::vector<GradientStop>& stops)
+// A stop's colour with its opacity times the paint's: a gradient shader ignores the
+// paint colour, so the paint's opacity has to reach the stops.
+std::string stopColour(const GradientStop& stop, double alpha)
+{
+    const int a = NativeSupport::alphaByte(stop.opacity * alpha);
+    if (a == 255 || stop.hex.size() != 7)
+        return literal(stop.hex);
+    const auto channel = [&](std::size_t at) {
+        return std::to_string(std::strtol(stop.hex.substr(at, 2).c_str(), nullptr, 16));
+    };
+    return "Color.fromARGB(" + std::to_string(a) + ", " + channel(1) + ", " + channel(3) + ", " + channel(5) + ")";
+}
+
+std::string stopLists(const std::vector<GradientStop>& stops, double alpha)
 {
     std::string colours, offsets;
     for (std::size_t i = 0; i < stops.size(); ++i) {
-        colours += (i ? ", " : "") + literal(stops[i].hex);
+        colours += (i ? ", " : "") + stopColour(stops[i], alpha);
         offsets += (i ? ", " : "") + number(stops[i].offset);
     }
     return "[" + colours + "], [" + offsets + "]";
@@ -112,12 +126,12 @@ std::optional<std::string> flutterPaint(const Paint& paint, const CodegenOptions
     case Paint::Kind::linearGradient: {
         const auto g = GradientResolver::resolveLinear(paint.linear, shape);
         return "Paint()..shader = ui.Gradient.linear(" + offset(g.x1, g.y1) + ", " + offset(g.x2, g.y2) + ", " +
-               stopLists(paint.linear.stops) + ")" + suffix;
+               stopLists(paint.linear.stops, alpha) + ")" + suffix;
     }
     case Paint::Kind::radialGradient: {
         const auto g = GradientResolver::resolveRadial(paint.radial, shape);
         return "Paint()..shader = ui.Gradient.radial(" + offset(g.cx, g.cy) + ", " + number(g.r) + ", " +
-               stopLists(paint.radial.stops) + ")" + suffix;
+               stopLists(paint.radial.stops, alpha) + ")" + suffix;
     }
     }
     if (alpha < 1)

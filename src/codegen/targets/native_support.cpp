@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -113,6 +114,15 @@ std::string xmlEscaped(std::string_view text)
         }
     }
     return out;
+}
+
+int alphaByte(double opacity)
+{
+    if (!(opacity < 1))
+        return 255;
+    if (!(opacity > 0))
+        return 0;
+    return static_cast<int>(std::lround(opacity * 255));
 }
 
 std::string lowerFirst(std::string_view text)

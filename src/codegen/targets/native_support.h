@@ -46,6 +46,9 @@ std::string androidResourceName(std::string_view basename);
 // tab and line breaks are dropped.
 std::string xmlEscaped(std::string_view text);
 
+// An opacity as an 8-bit alpha, 0...255 (clamped; NaN is opaque).
+int alphaByte(double opacity);
+
 // The text with its first character (a whole UTF-8 sequence) in lower case.
 std::string lowerFirst(std::string_view text);
 
