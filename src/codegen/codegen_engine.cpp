@@ -10,6 +10,7 @@
 #include <thread>
 #include <cerrno>
 #include <random>
+#include <map>
 #include <set>
 #include <system_error>
 #include <unordered_map>
@@ -217,13 +218,59 @@ std::vector<CodegenOutput> CodegenEngine::preview(const std::vector<CodegenJob>&
                                                   const CodegenOptions& options,
                                                   const std::optional<CodegenPreset>& preset, bool emitReadme) const
 {
+    return mergedOutputs(jobs, targets, options, preset, emitReadme, nullptr);
+}
+
+CodegenEngine::Preview CodegenEngine::previewEach(const std::vector<CodegenJob>& jobs,
+                                                  const std::vector<CodegenTargetKind>& targets,
+                                                  const CodegenOptions& options,
+                                                  const std::optional<CodegenPreset>& preset, bool emitReadme) const
+{
+    Preview result;
+    result.outputs = mergedOutputs(jobs, targets, options, preset, emitReadme, &result.failures);
+    return result;
+}
+
+std::vector<CodegenOutput> CodegenEngine::mergedOutputs(const std::vector<CodegenJob>& jobs,
+                                                 const std::vector<CodegenTargetKind>& targets,
+                                                 const CodegenOptions& options,
+                                                 const std::optional<CodegenPreset>& preset, bool emitReadme,
+                                                 std::vector<CodegenError>* failures) const
+{
+    // Errors by job index, so an icon refused by several targets is reported once.
+    std::map<std::size_t, CodegenError> refused;
+    const auto emitted = [&](const CodegenTarget& t) {
+        if (!failures)
+            return t.emit(jobs, options);
+        std::vector<std::size_t> kept(jobs.size());
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            kept[i] = i;
+        // Each pass leaves out one more icon, so there are at most jobs.size() + 1 of them.
+        for (;;) {
+            std::vector<CodegenJob> subset;
+            subset.reserve(kept.size());
+            for (std::size_t i : kept)
+                subset.push_back(jobs[i]);
+            try {
+                return t.emit(subset, options);
+            } catch (const CodegenError& error) {
+                const auto failed = std::find_if(kept.begin(), kept.end(), [&](std::size_t i) {
+                    return jobs[i].basename == error.file();
+                });
+                if (error.kind() != CodegenError::Kind::parseFailed || failed == kept.end())
+                    throw;
+                refused.emplace(*failed, error);
+                kept.erase(failed);
+            }
+        }
+    };
     std::vector<CodegenOutput> merged;
     std::unordered_map<std::string, std::size_t> byPath;
     for (auto kind : targets) {
         auto t = target(kind);
         if (!t)
             continue;
-        for (auto& output : t->emit(jobs, options)) {
+        for (auto& output : emitted(*t)) {
             // A path already stored keeps its first output: the same file from a kind
             // listed twice, or (a target fault) different contents for one path.
             if (byPath.count(output.relativePath))
@@ -247,6 +294,9 @@ std::vector<CodegenOutput> CodegenEngine::preview(const std::vector<CodegenJob>&
         else
             merged.push_back(std::move(readme));
     }
+    if (failures)
+        for (auto& [index, error] : refused)
+            failures->push_back(std::move(error));
     return merged;
 }
 

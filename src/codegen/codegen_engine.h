@@ -62,6 +62,19 @@ public:
                                        const std::vector<CodegenTargetKind>& targets, const CodegenOptions& options,
                                        const std::optional<CodegenPreset>& preset, bool emitReadme) const;
 
+    // What previewEach() gives: the outputs, and the icons left out with their errors.
+    struct Preview {
+        std::vector<CodegenOutput> outputs;
+        std::vector<CodegenError> failures; // one parseFailed per refused icon, in job order
+    };
+
+    // Like preview(), but an icon a target refuses (a drawing past the shape walker's
+    // limits) does not end the walk: that target runs again without it, and the icon's
+    // error is reported once. Throws what preview() throws for anything else.
+    Preview previewEach(const std::vector<CodegenJob>& jobs, const std::vector<CodegenTargetKind>& targets,
+                        const CodegenOptions& options, const std::optional<CodegenPreset>& preset,
+                        bool emitReadme) const;
+
     // The preview written into the destination; throws what write() throws.
     CodegenReport run(const std::vector<CodegenJob>& jobs, const std::vector<CodegenTargetKind>& targets,
                       const CodegenOptions& options, const std::filesystem::path& destination,
@@ -82,6 +95,11 @@ public:
     static DiffReport diff(const std::filesystem::path& destination, const std::vector<CodegenOutput>& outputs);
 
 private:
+    // preview(), or previewEach() when `failures` collects the refused icons.
+    std::vector<CodegenOutput> mergedOutputs(const std::vector<CodegenJob>& jobs, const std::vector<CodegenTargetKind>& targets,
+                                      const CodegenOptions& options, const std::optional<CodegenPreset>& preset,
+                                      bool emitReadme, std::vector<CodegenError>* failures) const;
+
     CodegenTargetFactory factory_;
 };
 

@@ -270,6 +270,15 @@ CodegenError CodegenError::fileWriteFailed(std::string path, std::string underly
     return CodegenError(Kind::fileWriteFailed, std::move(path), std::move(underlying), {});
 }
 
+std::string CodegenError::userText() const
+{
+    static constexpr std::string_view prefix = "codegen: ";
+    std::string text = description();
+    if (text.rfind(prefix, 0) == 0)
+        text.erase(0, prefix.size());
+    return text;
+}
+
 std::string CodegenError::description() const
 {
     switch (kind_) {

@@ -179,9 +179,11 @@ public:
     // The conflicting relative paths in the order found (overwriteConflict).
     const std::vector<std::string>& paths() const { return paths_; }
 
-    // One line for the user.
+    // One line: "codegen: " and what failed.
     std::string description() const;
-    std::string userText() const override { return description(); }
+    // The description without its "codegen: " prefix, for lines that name the action
+    // themselves ("Codegen failed: parse failed for …", "Copy failed: …").
+    std::string userText() const override;
     const char* what() const noexcept override { return what_.c_str(); }
 
 private:

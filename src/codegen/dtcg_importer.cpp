@@ -1,6 +1,7 @@
 #include "codegen/dtcg_importer.h"
 
 #include "codegen/codegen_format.h"
+#include "codegen/identifier.h"
 #include "document/canon_hex.h"
 
 #include <unicode/locid.h>
@@ -150,6 +151,31 @@ std::vector<std::string> distinctNames(const std::vector<Node>& nodes, std::vect
     return names;
 }
 
+// The token's own key (its last non-empty dotted part, else the whole key).
+std::string_view ownKey(const std::vector<Node>& nodes, const Token& token)
+{
+    std::string_view key = nodes[token.node].key;
+    while (!key.empty() && key.back() == '.')
+        key.remove_suffix(1);
+    const std::size_t dot = key.rfind('.');
+    return dot == std::string_view::npos ? key : key.substr(dot + 1);
+}
+
+// Every name non-empty and distinct: a name that cleaning emptied (a key of emoji or
+// symbols only) takes the words of its characters' Unicode names ("😀" gives
+// "grinning-face"), else "token"; names still alike take "_2", "_3"….
+std::vector<std::string> namedAndDistinct(const std::vector<Node>& nodes, const std::vector<Token>& tokens,
+                                          std::vector<std::string> names)
+{
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!names[i].empty())
+            continue;
+        std::string words = Identifier::codeKebabCase(ownKey(nodes, tokens[i]));
+        names[i] = words.find_first_not_of('_') == std::string::npos ? std::string("token") : std::move(words);
+    }
+    return Identifier::uniqued(names);
+}
+
 } // namespace
 
 CodegenTokenMap parse(std::string_view text)
@@ -197,7 +223,7 @@ CodegenTokenMap parse(std::string_view text)
             pending.emplace_back(&value, node);
         }
     }
-    const std::vector<std::string> names = distinctNames(nodes, tokens);
+    const std::vector<std::string> names = namedAndDistinct(nodes, tokens, distinctNames(nodes, tokens));
     CodegenTokenMap result;
     for (std::size_t i = 0; i < tokens.size(); ++i)
         result[tokens[i].hex] = names[i];

@@ -26,7 +26,9 @@ struct ImportError : std::exception, DescribedError {
 // Canonical colour to token name for every colour token of the file (the "color" group
 // when there is one, else the whole file). A token is named by its last key, and by as many
 // of its groups as it takes to tell apart tokens whose last keys are equal ("red.500" and
-// "blue.500" give "red-500" and "blue-500"). Tokens whose path holds control characters or
+// "blue.500" give "red-500" and "blue-500"). A key that cleaning leaves empty (emoji or
+// symbols only) is named by its characters' Unicode names, else "token"; names still alike
+// take "_2", "_3"…, so no two tokens share a name. Tokens whose path holds control characters or
 // text-direction formatting are left out. Throws ImportError (invalidJSON) when the text is
 // not JSON or its top level is not an object.
 CodegenTokenMap parse(std::string_view text);

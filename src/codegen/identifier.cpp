@@ -135,7 +135,10 @@ const std::set<std::string, std::less<>>& swiftReserved()
         "rethrows", "static", "struct", "subscript", "typealias", "var", "break", "case", "catch", "continue",
         "default", "defer", "do", "else", "fallthrough", "for", "guard", "if", "in", "repeat", "return",
         "throw", "switch", "where", "while", "Any", "as", "false", "is", "nil", "self", "Self", "super",
-        "throws", "true", "try"};
+        "throws", "true", "try",
+        // Contextual keywords: "self.await = await" or "let x = some" do not parse.
+        "actor", "any", "async", "await", "borrowing", "consume", "consuming", "copy", "discard", "each",
+        "isolated", "macro", "nonisolated", "package", "some", "Protocol", "Type"};
     return words;
 }
 
@@ -356,16 +359,28 @@ bool isIDContinue(UChar32 c)
     return c == '$' || c == 0x200C || c == 0x200D || u_hasBinaryProperty(c, UCHAR_ID_CONTINUE);
 }
 
+bool isLetterOrDigit(UChar32 c)
+{
+    return c == '_' || (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_ND_MASK)) != 0;
+}
+
+// Combining marks and format characters (joiners): a language whose names take letters and
+// digits only refuses them.
+bool isMarkOrFormat(UChar32 c)
+{
+    return (U_GET_GC_MASK(c) & (U_GC_M_MASK | U_GC_CF_MASK)) != 0;
+}
+
 // The word without the code points that cannot continue an identifier (emoji modifiers,
 // enclosing marks and the like that rode along in a letter's grapheme cluster).
-std::string identifierPart(const std::string& word)
+std::string identifierPart(const std::string& word, Charset charset)
 {
     const auto text = fromUTF8(word);
     icu::UnicodeString out;
     for (int32_t i = 0; i < text.length();) {
         const UChar32 c = text.char32At(i);
         i = text.moveIndex32(i, 1);
-        if (isIDContinue(c))
+        if (charset == Charset::letters ? isLetterOrDigit(c) : isIDContinue(c))
             out.append(c);
     }
     return toUTF8(out);
@@ -375,7 +390,7 @@ std::string codeCased(std::string_view name, Charset charset, bool capitalizeFir
 {
     std::vector<std::string> words;
     for (const auto& w : codeTokens(name, charset))
-        if (auto part = identifierPart(w); !part.empty())
+        if (auto part = identifierPart(w, charset); !part.empty())
             words.push_back(std::move(part));
     if (words.empty())
         return "_";
@@ -392,7 +407,7 @@ std::string codeJoined(std::string_view name, Charset charset, std::string_view 
 {
     std::vector<std::string> words;
     for (const auto& w : codeTokens(name, charset))
-        if (auto part = identifierPart(w); !part.empty())
+        if (auto part = identifierPart(w, charset); !part.empty())
             words.push_back(std::move(part));
     return toUTF8(nfc(fromUTF8(joined(words, separator))));
 }
@@ -401,9 +416,22 @@ std::string codeJoined(std::string_view name, Charset charset, std::string_view 
 
 std::vector<std::string> codeTokens(std::string_view name, Charset charset)
 {
-    if (auto dot = name.rfind('.'); dot != std::string_view::npos)
-        name = name.substr(0, dot);
+    // Base names come without their extension already; only an SVG one is dropped, so a
+    // dotted name such as "arrow.left" keeps its last word.
+    for (std::string_view extension : {".svg", ".svgz"})
+        if (name.size() > extension.size() &&
+            unicodeLower(name.substr(name.size() - extension.size())) == extension) {
+            name.remove_suffix(extension.size());
+            break;
+        }
     const auto text = nfc(fromUTF8(name));
+    if (charset == Charset::letters) {
+        bool marked = false;
+        for (int32_t i = 0; i < text.length() && !marked; i = text.moveIndex32(i, 1))
+            marked = isMarkOrFormat(text.char32At(i));
+        if (marked)
+            charset = Charset::ascii;
+    }
     auto words = tokens(prepareForCode(text, charset));
     if (words.empty())
         words = symbolWords(text, charset);
@@ -474,6 +502,23 @@ std::string foldedKey(std::string_view name)
     icu::UnicodeString text = nfc(fromUTF8(name));
     text.foldCase();
     return toUTF8(nfc(text));
+}
+
+bool isWindowsDeviceName(std::string_view fileName)
+{
+    const std::string stem = unicodeLower(fileName.substr(0, fileName.find('.')));
+    if (stem == "con" || stem == "prn" || stem == "aux" || stem == "nul")
+        return true;
+    return stem.size() == 4 && (stem.rfind("com", 0) == 0 || stem.rfind("lpt", 0) == 0) && stem[3] >= '0' &&
+           stem[3] <= '9';
+}
+
+std::string deviceSafe(std::string_view name)
+{
+    std::string out(name);
+    if (isWindowsDeviceName(out))
+        out += '_';
+    return out;
 }
 
 std::vector<std::string> uniquedIgnoringCase(const std::vector<std::string>& names)

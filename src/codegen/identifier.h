@@ -10,7 +10,8 @@
 
 namespace norv::Identifier {
 
-// Swift keywords that cannot be bare identifiers (54 words, case-sensitive).
+// Swift keywords that cannot be bare identifiers, and the contextual keywords of current
+// Swift (await, async, some, any, consume…) that break a name in expressions (case-sensitive).
 const std::set<std::string, std::less<>>& swiftReserved();
 // TypeScript keywords and reserved type names (59 words, case-sensitive).
 const std::set<std::string, std::less<>>& tsReserved();
@@ -40,16 +41,19 @@ std::vector<std::string> uniqued(const std::vector<std::string>& names);
 
 // Which characters a language or platform accepts in a name.
 enum class Charset : unsigned char {
-    unicode, // letters and digits of any script (JavaScript, TypeScript, Swift, Kotlin)
+    unicode, // letters, digits and combining marks of any script (JavaScript, TypeScript, Swift)
+    letters, // letters and decimal digits of any script, no marks or format characters (Kotlin)
     ascii,   // ASCII letters and digits only (Dart, Android resource names)
 };
 
-// The words of a name for code: the name NFC-normalised, numeral characters turned into
+// The words of a name for code: a ".svg" or ".svgz" extension dropped (other dots separate
+// words: "arrow.left" gives arrow, left), the name NFC-normalised, numeral characters turned into
 // ASCII digits (² → 2, ₂ → 2, ① → 1, fullwidth digits too), then split as tokens() does. A
 // name without words but with symbols (an emoji-only name) takes the words of the
 // symbols' Unicode names (😀 → grinning, face; a flag → flag and its region letters).
 // With Charset::ascii, letters are transliterated (café → cafe, Straße → strasse) and whatever has
-// no ASCII form is dropped.
+// no ASCII form is dropped; with Charset::letters a name holding a combining mark or a format
+// character (a joiner) is transliterated that way, others keep their letters.
 std::vector<std::string> codeTokens(std::string_view name, Charset charset = Charset::unicode);
 
 // The four casings over codeTokens(); "_" for a name without words, camel and Pascal case
@@ -84,5 +88,13 @@ std::vector<std::string> uniquedIgnoringCase(const std::vector<std::string>& nam
 
 // The key under which uniquedIgnoringCase() compares names: NFC, then full case folding.
 std::string foldedKey(std::string_view name);
+
+// Whether Windows reserves the file name for a device: its part before the first dot is, in
+// any case, CON, PRN, AUX, NUL, COM0–COM9 or LPT0–LPT9 ("con", "Nul.swift", "lpt1.txt").
+bool isWindowsDeviceName(std::string_view fileName);
+
+// The name with "_" appended when Windows reserves it for a device, so it can name a file on
+// every platform ("con" gives "con_", "Icon" stays).
+std::string deviceSafe(std::string_view name);
 
 } // namespace norv::Identifier

@@ -43,7 +43,8 @@ TEST(DTCGImporter, ParseTable)
          {{"#010101", "ok"}}},
         {"name cleaned, groups dropped", R"j({"color":{"brand":{"Primary Blue!":{"$value":"rgb(10,132,255)"}}}})j",
          {{"#0a84ff", "primaryblue"}}},
-        {"only dropped characters", R"j({"color":{"+++":{"$value":"#abc"}}})j", {{"#aabbcc", ""}}},
+        {"only dropped characters: named by the symbol", R"j({"color":{"+++":{"$value":"#abc"}}})j",
+         {{"#aabbcc", "plus-sign"}}},
         {"object value is a group",
          R"j({"color":{"g":{"$value":{"r":1},"inner":{"$value":"#010203"}},"n":{"$value":5}}})j",
          {{"#010203", "inner"}}},
@@ -56,7 +57,7 @@ TEST(DTCGImporter, ParseTable)
         {"empty key: the group's name", R"j({"color":{"a":{"":{"$value":"#111"}}}})j", {{"#111111", "a"}}},
         {"trailing dot", R"j({"color":{"a":{"b.":{"$value":"#222"}}}})j", {{"#222222", "b"}}},
         {"dots only, deep", R"j({"color":{"x":{"..":{".":{"$value":"#333"}}}}})j", {{"#333333", "x"}}},
-        {"dots only at the top", R"j({"...":{"$value":"#444"}})j", {{"#444444", ""}}},
+        {"dots only at the top: a name of its own", R"j({"...":{"$value":"#444"}})j", {{"#444444", "token"}}},
         {"unicode name", "{\"color\":{\"Gr\xC3\xBCn \xC3\x84pfel\":{\"$value\":\"#00ff00\"}}}",
          {{"#00ff00", "gr\xC3\xBCn\xC3\xA4pfel"}}},
     };

@@ -69,7 +69,8 @@ TEST(Identifier, Casings)
 
 TEST(Identifier, ReservedWords)
 {
-    EXPECT_EQ(Identifier::swiftReserved().size(), 54u);
+    EXPECT_EQ(Identifier::swiftReserved().size(), 71u);
+    EXPECT_EQ(Identifier::sanitized("await", Identifier::swiftReserved()), "await_");
     EXPECT_EQ(Identifier::tsReserved().size(), 59u);
     EXPECT_EQ(Identifier::sanitized("class", Identifier::swiftReserved()), "class_");
     EXPECT_EQ(Identifier::sanitized("Class", Identifier::swiftReserved()), "Class");

@@ -674,7 +674,7 @@ TEST(SwiftUIPathTarget, ViewAndFactoryNames)
     options.emitBarrel = true;
     const auto outputs = SwiftUIPathTarget().emit(jobs, options);
     ASSERT_EQ(outputs.back().relativePath, "swiftui-path/Icons.swift");
-    EXPECT_NE(outputs.back().contents.find("    public static func class_() -> Class { Class() }\n"), std::string::npos)
+    EXPECT_NE(outputs.back().contents.find("    public static func class_() -> Class { .init() }\n"), std::string::npos)
         << outputs.back().contents;
     EXPECT_NE(outputs.back().contents.find("public static func \xC3\xA9" "clair() -> \xC3\x89" "clair"),
               std::string::npos)

@@ -278,8 +278,8 @@ TEST(VueSFCTarget, PaintsByMode)
     const std::string frozen = emitOne(CodegenTargetKind::vueSFC, kShapes, opts(CodegenColorMode::frozen));
     EXPECT_TRUE(has(frozen, "interface Props { size?: number | string }\nconst { size = 24 } = defineProps<Props>();"));
     EXPECT_TRUE(has(frozen, "fill=\"#ff0000\"/>"));
-    EXPECT_TRUE(has(frozen, "fill=\"url(#g0Fill)\""));
-    EXPECT_TRUE(has(frozen, "fill=\"none\" stroke=\"url(#g2Stroke)\" stroke-width=\"3\""));
+    EXPECT_TRUE(has(frozen, ":fill=\"'url(#' + uid + '-g0Fill)'\""));
+    EXPECT_TRUE(has(frozen, "fill=\"none\" :stroke=\"'url(#' + uid + '-g2Stroke)'\" stroke-width=\"3\""));
     EXPECT_TRUE(has(frozen, "stop-opacity=\"0.250\""));
     EXPECT_FALSE(has(frozen, "stop-color=\"#ffffff\" stop-opacity"));
 
@@ -321,9 +321,9 @@ TEST(WebTargets, GradientsStretchedByTheirShapeKeepTheirExactMatrix)
         R"~(<rect x="4" y="4" width="40" height="10" fill="url(#r)"/><rect x="4" y="4" width="40" height="10" fill="url(#h)"/>)~"
         R"~(<rect x="4" y="4" width="40" height="10" fill="url(#d)"/></svg>)~";
     const std::string vue = emitOne(CodegenTargetKind::vueSFC, svg, opts(CodegenColorMode::frozen));
-    EXPECT_TRUE(has(vue, R"~(<radialGradient id="g0Fill" cx="0.500" cy="0.500" r="0.500" fx="0.500" fy="0.500" gradientUnits="userSpaceOnUse" gradientTransform="matrix(40 0 0 10 4 4)">)~")) << vue;
-    EXPECT_TRUE(has(vue, R"~(<linearGradient id="g1Fill" x1="4" y1="4" x2="44" y2="4" gradientUnits="userSpaceOnUse">)~")) << vue;
-    EXPECT_TRUE(has(vue, R"~(<linearGradient id="g2Fill" x1="0" y1="0" x2="1" y2="1" gradientUnits="userSpaceOnUse" gradientTransform="matrix(40 0 0 10 4 4)">)~")) << vue;
+    EXPECT_TRUE(has(vue, R"~(<radialGradient :id="uid + '-g0Fill'" cx="0.500" cy="0.500" r="0.500" fx="0.500" fy="0.500" gradientUnits="userSpaceOnUse" gradientTransform="matrix(40 0 0 10 4 4)">)~")) << vue;
+    EXPECT_TRUE(has(vue, R"~(<linearGradient :id="uid + '-g1Fill'" x1="4" y1="4" x2="44" y2="4" gradientUnits="userSpaceOnUse">)~")) << vue;
+    EXPECT_TRUE(has(vue, R"~(<linearGradient :id="uid + '-g2Fill'" x1="0" y1="0" x2="1" y2="1" gradientUnits="userSpaceOnUse" gradientTransform="matrix(40 0 0 10 4 4)">)~")) << vue;
     const std::string rn = emitOne(CodegenTargetKind::reactNative, svg, opts(CodegenColorMode::frozen));
     EXPECT_TRUE(has(rn, R"~(rx="0.500" ry="0.500" fx="0.500" fy="0.500" gradientUnits="userSpaceOnUse" gradientTransform="matrix(40 0 0 10 4 4)">)~")) << rn;
 }
@@ -386,6 +386,8 @@ TEST(WebTargets, ADrawingPastTheWalkLimitsFailsNamingTheIcon)
         } catch (const CodegenError& e) {
             EXPECT_EQ(e.kind(), CodegenError::Kind::parseFailed);
             EXPECT_EQ(e.userText(),
+                      "parse failed for bomb: the drawing is too complex: it has more than 100000 shapes");
+            EXPECT_EQ(e.description(),
                       "codegen: parse failed for bomb: the drawing is too complex: it has more than 100000 shapes");
         }
     }

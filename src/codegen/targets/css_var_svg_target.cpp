@@ -218,7 +218,7 @@ std::vector<CodegenOutput> CSSVarSVGTarget::emit(const std::vector<CodegenJob>& 
     std::vector<std::string> names;
     names.reserve(jobs.size());
     for (const auto& job : jobs)
-        names.push_back(Identifier::sanitizedAll(Identifier::codeKebabCase(job.basename), {&WebSupport::deviceNames()}));
+        names.push_back(Identifier::deviceSafe(Identifier::codeKebabCase(job.basename)));
     names = Identifier::uniquedIgnoringCase(names);
 
     std::vector<CodegenOutput> outputs;

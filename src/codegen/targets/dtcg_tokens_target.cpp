@@ -6,7 +6,10 @@
 #include "codegen/targets/native_support.h"
 #include "document/canon_hex.h"
 
-#include <cctype>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
 #include <map>
 #include <set>
 
@@ -17,7 +20,8 @@ namespace {
 constexpr const char* kPaintAttrs[] = {"fill", "stroke", "stop-color"};
 
 // A token name as a DTCG group member: "." "{" "}" are path and alias syntax, and a
-// leading "$" marks a property, so they become "_".
+// leading "$" marks a property, so they become "_". "__proto__" gets "_" appended: token
+// tools copy members by assignment, where that key sets the prototype and the token is lost.
 std::string dtcgName(const std::string& name)
 {
     std::string out = name;
@@ -26,21 +30,28 @@ std::string dtcgName(const std::string& name)
             c = '_';
     if (!out.empty() && out[0] == '$')
         out[0] = '_';
+    if (out == "__proto__")
+        out += '_';
     return out.empty() ? "_" : out;
 }
 
-// How token pipelines name a member: they split words at spaces, punctuation and case
-// changes and join them again in one case, so "Brand Primary", "brand-primary" and
-// "brandPrimary" all become one variable. Keys equal under this fold must not meet.
+// How token pipelines name a member: they split words at everything that is neither a
+// letter (of any script) nor an ASCII digit, and at case changes, and join the words again
+// in one case, so "Brand Primary", "brand-primary" and "brandPrimary" become one variable,
+// and so do names of symbols, emoji or marks only ("-", "Ⅻ", "😀" all give no word). Keys
+// equal under this fold must not meet.
 std::string pipelineFold(const std::string& key)
 {
-    std::string out;
-    for (unsigned char c : key) {
-        if (c >= 0x80)
-            out += static_cast<char>(c);
-        else if (std::isalnum(c))
-            out += static_cast<char>(std::tolower(c));
+    const auto text = icu::UnicodeString::fromUTF8(icu::StringPiece(key.data(), static_cast<int32_t>(key.size())));
+    icu::UnicodeString kept;
+    for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+        const UChar32 c = text.char32At(i);
+        if ((c >= '0' && c <= '9') || (U_GET_GC_MASK(c) & U_GC_L_MASK) != 0)
+            kept.append(c);
     }
+    kept.toLower(icu::Locale::getRoot());
+    std::string out;
+    kept.toUTF8String(out);
     return out;
 }
 

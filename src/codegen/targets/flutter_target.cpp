@@ -48,7 +48,31 @@ const WordSet& flutterTypes()
                              "Set",      "Gradient",      "Shader",        "Rect",       "Radius",     "Border",
                              "Material", "Theme",         "Scaffold",      "Null",       "Never",      "Type",
                              "Symbol",   "Record",        "Future",        "Stream",     "Iterable",   "Duration",
-                             "DateTime", "Uri",           "Error",         "Exception",  "Enum",       "Function"};
+                             "DateTime", "Uri",           "Error",         "Exception",  "Enum",       "Function",
+                             // More of dart:core
+                             "BigInt", "Comparable", "Deprecated", "Expando", "Finalizer", "Invocation", "Iterator",
+                             "Match", "Pattern", "RegExp", "Runes", "Sink", "StackTrace", "Stopwatch", "StringBuffer",
+                             "WeakReference",
+                             // Widgets and Material widgets that apps use beside the icons
+                             "AboutDialog", "ActionChip", "Align", "AlertDialog", "AnimatedContainer", "AppBar",
+                             "AspectRatio", "Autocomplete", "BackButton", "Badge", "Banner", "BottomAppBar",
+                             "BottomNavigationBar", "BottomSheet", "Builder", "ButtonBar", "Card", "Center",
+                             "Checkbox", "CheckboxListTile", "Chip", "ChoiceChip", "CircleAvatar",
+                             "CircularProgressIndicator", "ClipOval", "ClipPath", "ClipRRect", "ClipRect", "CloseButton",
+                             "Column", "ConstrainedBox", "DataTable", "DecoratedBox", "Dialog", "Directionality",
+                             "Dismissible", "Divider", "Draggable", "Drawer", "DropdownButton", "DropdownMenu",
+                             "ElevatedButton", "Expanded", "ExpansionTile", "FilledButton", "FilterChip", "FittedBox",
+                             "Flex", "Flexible", "FloatingActionButton", "Flow", "FocusScope", "Form", "FormField",
+                             "GestureDetector", "GridTile", "GridView", "Hero", "IconButton", "IgnorePointer", "Ink",
+                             "InkWell", "InputChip", "LinearProgressIndicator", "ListBody", "ListTile", "ListView",
+                             "MaterialApp", "MenuAnchor", "MenuBar", "Navigator", "NavigationBar", "NavigationDrawer",
+                             "NavigationRail", "Offstage", "Opacity", "OutlinedButton", "Overlay", "Padding", "Page",
+                             "PageView", "Placeholder", "PopupMenuButton", "Positioned", "Radio", "RadioListTile",
+                             "RefreshIndicator", "RichText", "Route", "Row", "SafeArea", "Scrollbar", "SearchBar",
+                             "SegmentedButton", "SelectableText", "SimpleDialog", "Slider", "SnackBar", "Spacer",
+                             "Stack", "Step", "Stepper", "Switch", "SwitchListTile", "Tab", "TabBar", "TabBarView",
+                             "Table", "TableRow", "TextButton", "TextField", "TextFormField", "TextSpan", "Title",
+                             "ToggleButtons", "Tooltip", "Transform", "Visibility", "Wrap"};
     return set;
 }
 
@@ -56,9 +80,16 @@ const WordSet& flutterTypes()
 // parameters its methods see.
 const WordSet& memberNames()
 {
-    static const WordSet set{"size",  "tint",   "key",     "build",         "paint",  "canvas", "old",
-                             "context", "child", "hashCode", "runtimeType", "shouldRepaint", "toString",
-                             "int", "double", "num", "bool"};
+    static const WordSet set{"size", "tint", "key", "build", "paint", "canvas", "old", "context", "child", "int",
+                             "double", "num", "bool",
+                             // Object's members
+                             "hashCode", "runtimeType", "toString", "noSuchMethod",
+                             // StatelessWidget's (Widget, DiagnosticableTree) members
+                             "createElement", "debugDescribeChildren", "debugFillProperties", "toDiagnosticsNode",
+                             "toStringDeep", "toStringShallow", "toStringShort",
+                             // CustomPainter's (Listenable) members
+                             "addListener", "removeListener", "hitTest", "semanticsBuilder",
+                             "shouldRebuildSemantics", "shouldRepaint"};
     return set;
 }
 
@@ -237,7 +268,7 @@ std::vector<std::string> FlutterTarget::fileNames(const std::vector<CodegenJob>&
             name = "icon" + name;
         if (name == "icons")
             name += "_";
-        names.push_back(std::move(name));
+        names.push_back(Identifier::deviceSafe(name));
     }
     return Identifier::uniqued(names);
 }

@@ -83,9 +83,12 @@ std::optional<std::string> ReactNativeTarget::paintExpr(const Paint& paint, cons
 
 std::map<std::string, std::string> ReactNativeTarget::tokenIdentifiers(const CodegenOptions& options)
 {
-    return WebSupport::tokenIdentifiers(options.tokenMap, [](const std::string& id) {
-        return id == "size" || id == "tint" || importedNames().count(id) > 0;
-    });
+    static const WebSupport::TokenClashes clashes = [] {
+        WebSupport::TokenClashes c{importedNames(), false, false};
+        c.words.insert({"size", "tint"});
+        return c;
+    }();
+    return WebSupport::tokenIdentifiers(options.tokenMap, clashes);
 }
 
 std::string ReactNativeTarget::emitIcon(const CodegenJob& job, const std::string& identifier,
@@ -183,7 +186,12 @@ std::string ReactNativeTarget::emitIcon(const CodegenJob& job, const std::string
 std::vector<CodegenOutput> ReactNativeTarget::emit(const std::vector<CodegenJob>& jobs,
                                                    const CodegenOptions& options) const
 {
-    const auto ids = WebSupport::componentIdentifiers(jobs, importedNames());
+    static const WebSupport::WordSet componentClashes = [] {
+        WebSupport::WordSet s = WebSupport::ecmaGlobals();
+        s.insert(importedNames().begin(), importedNames().end());
+        return s;
+    }();
+    const auto ids = WebSupport::componentIdentifiers(jobs, componentClashes);
     const auto tokenIds = tokenIdentifiers(options);
     std::vector<CodegenOutput> outputs;
     outputs.reserve(jobs.size() + 1);

@@ -391,7 +391,11 @@ TokenProps collectTokens(const SVGDocument& document, const CodegenOptions& opti
 // Names a component file declares or imports itself.
 const WordSet& componentClashes()
 {
-    static const WordSet set{"React"};
+    static const WordSet set = [] {
+        WordSet s = WebSupport::ecmaGlobals();
+        s.insert("React");
+        return s;
+    }();
     return set;
 }
 
@@ -466,13 +470,13 @@ std::string ReactTSXTarget::jsxText(std::string_view text)
 
 std::map<std::string, std::string> ReactTSXTarget::tokenIdentifiers(const CodegenOptions& options)
 {
-    return WebSupport::tokenIdentifiers(options.tokenMap, [](const std::string& id) {
-        static const WordSet own{"size", "rest", "React", "tint"};
-        // Event handler props (onClick…) take functions; with "_" appended a name is none.
-        const bool handler =
-            id.size() > 2 && id[0] == 'o' && id[1] == 'n' && id[2] >= 'A' && id[2] <= 'Z' && id.back() != '_';
-        return handler || own.count(id) > 0 || nonStringProps().count(id) > 0;
-    });
+    // Event handler props (onClick…) take functions; with "_" appended a name is none.
+    static const WebSupport::TokenClashes clashes = [] {
+        WebSupport::TokenClashes c{nonStringProps(), true, false};
+        c.words.insert({"size", "rest", "React", "tint"});
+        return c;
+    }();
+    return WebSupport::tokenIdentifiers(options.tokenMap, clashes);
 }
 
 std::string ReactTSXTarget::emitFile(const CodegenJob& job, const std::string& identifier, const CodegenOptions& options,

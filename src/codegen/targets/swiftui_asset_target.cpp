@@ -39,7 +39,7 @@ std::vector<std::string> SwiftUIAssetTarget::assetNames(const std::vector<Codege
 {
     std::vector<std::string> names;
     for (const auto& job : jobs)
-        names.push_back(Identifier::codeKebabCase(job.basename));
+        names.push_back(Identifier::deviceSafe(Identifier::codeKebabCase(job.basename)));
     return Identifier::uniquedIgnoringCase(names);
 }
 

@@ -19,7 +19,8 @@ public:
     // The text of one component file; `tokenIds` maps token names to prop identifiers.
     static std::string emitIcon(const CodegenJob& job, const CodegenOptions& options,
                                 const std::map<std::string, std::string>& tokenIds);
-    // The id and definition text of a gradient paint, nullopt for any other paint.
+    // The id (which the template prefixes with the instance's useId()) and definition text
+    // of a gradient paint, nullopt for any other paint.
     static std::optional<std::pair<std::string, std::string>> vueGradient(const Paint& paint,
                                                                           const DrawableShape& shape,
                                                                           const std::string& id);

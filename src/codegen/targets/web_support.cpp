@@ -11,11 +11,23 @@
 
 namespace norv::WebSupport {
 
-const WordSet& deviceNames()
+const WordSet& ecmaGlobals()
 {
-    static const WordSet set{"Con",  "Prn",  "Aux",  "Nul",  "Com1", "Com2", "Com3", "Com4", "Com5", "Com6", "Com7",
-                             "Com8", "Com9", "Lpt1", "Lpt2", "Lpt3", "Lpt4", "Lpt5", "Lpt6", "Lpt7", "Lpt8", "Lpt9",
-                             "con",  "prn",  "aux",  "nul"};
+    static const WordSet set{
+        "AggregateError", "Array", "ArrayBuffer", "Atomics", "BigInt", "BigInt64Array", "BigUint64Array", "Boolean",
+        "DataView", "Date", "Error", "EvalError", "FinalizationRegistry", "Float32Array", "Float64Array", "Function",
+        "Int16Array", "Int32Array", "Int8Array", "Intl", "Iterator", "JSON", "Map", "Math", "Number", "Object",
+        "Promise", "Proxy", "RangeError", "ReferenceError", "Reflect", "RegExp", "Set", "SharedArrayBuffer", "String",
+        "Symbol", "SyntaxError", "TypeError", "URIError", "Uint16Array", "Uint32Array", "Uint8Array",
+        "Uint8ClampedArray", "WeakMap", "WeakRef", "WeakSet", "globalThis"};
+    return set;
+}
+
+const WordSet& objectPrototypeMembers()
+{
+    static const WordSet set{"__proto__",        "__defineGetter__", "__defineSetter__", "__lookupGetter__",
+                             "__lookupSetter__", "constructor",      "hasOwnProperty",   "isPrototypeOf",
+                             "propertyIsEnumerable", "toLocaleString", "toString",       "valueOf"};
     return set;
 }
 
@@ -48,13 +60,12 @@ std::vector<std::string> componentIdentifiers(const std::vector<CodegenJob>& job
     std::vector<std::string> names;
     names.reserve(jobs.size());
     for (const auto& job : jobs)
-        names.push_back(Identifier::sanitizedAll(Identifier::codePascalCase(job.basename),
-                                                 {&Identifier::ecmaReserved(), &clashes, &deviceNames()}));
+        names.push_back(Identifier::deviceSafe(
+            Identifier::sanitizedAll(Identifier::codePascalCase(job.basename), {&Identifier::ecmaReserved(), &clashes})));
     return Identifier::uniquedIgnoringCase(names);
 }
 
-std::map<std::string, std::string> tokenIdentifiers(const CodegenTokenMap& tokenMap,
-                                                    const std::function<bool(const std::string&)>& clashes)
+std::map<std::string, std::string> tokenIdentifiers(const CodegenTokenMap& tokenMap, const TokenClashes& clashes)
 {
     // Distinct token names in a fixed order, so every icon of a run and every run with the
     // same tokens agrees on the identifiers.
@@ -71,9 +82,16 @@ std::map<std::string, std::string> tokenIdentifiers(const CodegenTokenMap& token
     std::vector<std::string> ids;
     ids.reserve(ordered.size());
     for (const auto& token : ordered) {
+        // Each rule is applied once, in this order, and none undoes an earlier one: the
+        // camel-case form holds no "$", a name ending in "_" is no listener, and appending
+        // "_" leaves a finite word set after a bounded number of steps.
         std::string id = Identifier::ecmaIdentifier(token, Identifier::ecmaReserved());
-        while (clashes && clashes(id))
+        if (clashes.dollarPrefix && id.front() == '$')
+            id = Identifier::ecmaIdentifier(Identifier::codeCamelCase(id), Identifier::ecmaReserved());
+        if (clashes.handlerPrefix && id.size() > 2 && id[0] == 'o' && id[1] == 'n' && id[2] >= 'A' && id[2] <= 'Z' &&
+            id.back() != '_')
             id += '_';
+        id = Identifier::sanitizedAll(id, {&Identifier::ecmaReserved(), &objectPrototypeMembers(), &clashes.words});
         ids.push_back(std::move(id));
     }
     // Identifiers are case-sensitive in JavaScript: exact uniqueness is enough here.

@@ -27,12 +27,26 @@ using WordSet = std::set<std::string, std::less<>>;
 // such as Con or Nul, get "_" too).
 std::vector<std::string> componentIdentifiers(const std::vector<CodegenJob>& jobs, const WordSet& clashes);
 
+// Names the module scope of a generated file must not declare: the ECMAScript global
+// objects (Object, Array, Symbol, Promise…) that compiled code and bundler helpers use.
+const WordSet& ecmaGlobals();
+
+// Names every object inherits from Object.prototype ("toString", "__proto__"…): a prop
+// named so is read from the prototype when the caller leaves it out, never its default.
+const WordSet& objectPrototypeMembers();
+
+// What a target cannot call a token prop, as fixed rules so that escaping always ends.
+struct TokenClashes {
+    WordSet words;              // names the file declares and props the framework takes
+    bool handlerPrefix = false; // "on" and an upper-case letter: an event listener prop
+    bool dollarPrefix = false;  // a leading "$" (props the framework reserves)
+};
+
 // The identifier of every token name of the map for a run: the token itself when it is an
-// ECMAScript identifier outside the reserved words and `clashes`, else its camel-case form
-// escaped; distinct tokens always get distinct identifiers.
-// `clashes` tells which identifiers the target cannot use for a token.
-std::map<std::string, std::string> tokenIdentifiers(const CodegenTokenMap& tokenMap,
-                                                    const std::function<bool(const std::string&)>& clashes);
+// ECMAScript identifier outside the reserved words, Object.prototype's members and
+// `clashes`, else escaped: a reserved "$" start gives the camel-case form, a listener name
+// and a clashing word get "_" appended. Distinct tokens always get distinct identifiers.
+std::map<std::string, std::string> tokenIdentifiers(const CodegenTokenMap& tokenMap, const TokenClashes& clashes);
 
 // A double-quoted JavaScript string literal of the text ("\\", "\"", control characters,
 // U+2028 and U+2029 escaped); valid as a JSX attribute expression inside braces too.
@@ -44,9 +58,6 @@ bool startsWithNoCase(std::string_view text, std::string_view lowerPrefix);
 // Whether a link would run script when followed (javascript:, vbscript:, data:text/html),
 // with spaces and control characters anywhere in it ignored.
 bool isScriptURL(std::string_view value);
-
-// Base names Windows reserves for devices (in the forms the casings produce).
-const WordSet& deviceNames();
 
 // A CSS custom property name: the prefix (given "--" when it lacks it) and the token, each
 // character that may not stand in a CSS identifier replaced by "-".
