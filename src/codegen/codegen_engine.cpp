@@ -346,14 +346,26 @@ void CodegenEngine::write(const std::vector<CodegenOutput>& outputs, const fs::p
     }
 
     fs::create_directories(destination);
+    // A file that already holds these exact bytes is left alone: rewriting it would only
+    // give it a new modification time, and build tools watching the folder would rebuild.
+    std::vector<std::size_t> pending;
+    pending.reserve(outputs.size());
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const auto existing = readUTF8File(destination / outputs[i].relativePath);
+        if (!existing || *existing != outputs[i].contents)
+            pending.push_back(i);
+    }
+    if (pending.empty())
+        return;
+
     // Stage every file as a temporary beside its target, sync once, then rename in list
     // order. A failure while staging writes nothing; a failed rename stops there.
     // Folders first, in order, so their errors come in list order too. Temporaries a
     // killed run left there go first.
     {
         std::unordered_set<std::string> made;
-        for (const auto& output : outputs) {
-            const fs::path folder = (destination / output.relativePath).parent_path();
+        for (const std::size_t i : pending) {
+            const fs::path folder = (destination / outputs[i].relativePath).parent_path();
             if (made.insert(folder.string()).second) {
                 fs::create_directories(folder);
                 removeStaleTemporaries(folder);
@@ -361,19 +373,20 @@ void CodegenEngine::write(const std::vector<CodegenOutput>& outputs, const fs::p
         }
     }
     // Creating files is what costs (a new inode each); a few workers overlap that waiting.
-    std::vector<fs::path> temps(outputs.size());
-    std::vector<std::error_code> errors(outputs.size());
+    std::vector<fs::path> temps(pending.size());
+    std::vector<std::error_code> errors(pending.size());
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
     auto stage = [&] {
-        for (std::size_t i; !failed.load(std::memory_order_relaxed) && (i = next.fetch_add(1)) < outputs.size();) {
-            if ((errors[i] = writeTemporary(destination / outputs[i].relativePath, outputs[i].contents, temps[i]))) {
+        for (std::size_t i; !failed.load(std::memory_order_relaxed) && (i = next.fetch_add(1)) < pending.size();) {
+            const CodegenOutput& output = outputs[pending[i]];
+            if ((errors[i] = writeTemporary(destination / output.relativePath, output.contents, temps[i]))) {
                 temps[i].clear();
                 failed = true;
             }
         }
     };
-    const std::size_t workers = std::min<std::size_t>(4, (outputs.size() + 63) / 64);
+    const std::size_t workers = std::min<std::size_t>(4, (pending.size() + 63) / 64);
     {
         std::vector<std::thread> threads;
         for (std::size_t t = 1; t < workers; ++t)
@@ -389,22 +402,21 @@ void CodegenEngine::write(const std::vector<CodegenOutput>& outputs, const fs::p
     };
     if (failed) {
         discardFrom(0);
-        for (std::size_t i = 0; i < outputs.size(); ++i)
+        for (std::size_t i = 0; i < pending.size(); ++i)
             if (errors[i])
-                throw CodegenError::fileWriteFailed(outputs[i].relativePath, errors[i].message());
+                throw CodegenError::fileWriteFailed(outputs[pending[i]].relativePath, errors[i].message());
     }
-    if (!outputs.empty()) {
-        if (auto ec = syncFileSystem(destination)) {
-            discardFrom(0);
-            throw CodegenError::fileWriteFailed(outputs.front().relativePath, ec.message());
-        }
+    if (auto ec = syncFileSystem(destination)) {
+        discardFrom(0);
+        throw CodegenError::fileWriteFailed(outputs[pending.front()].relativePath, ec.message());
     }
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        const fs::path path = destination / outputs[i].relativePath;
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        const CodegenOutput& output = outputs[pending[i]];
+        const fs::path path = destination / output.relativePath;
         if (::rename(temps[i].c_str(), path.c_str()) != 0) {
             const std::error_code ec(errno, std::generic_category());
             discardFrom(i);
-            throw CodegenError::fileWriteFailed(outputs[i].relativePath, ec.message());
+            throw CodegenError::fileWriteFailed(output.relativePath, ec.message());
         }
     }
 }

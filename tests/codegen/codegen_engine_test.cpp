@@ -394,6 +394,44 @@ TEST(CodegenEngine, DiffAfterRenameAndEdits)
     EXPECT_EQ(report.unchanged, (std::vector<std::string>{"README.md", "react/same.txt"}));
 }
 
+TEST(CodegenEngine, FilesHoldingTheSameBytesAreNotRewritten)
+{
+    test::TempDir dir;
+    const auto engine = fakeEngine();
+    const auto first = engine.run(jobs({"home"}), kWeb, kOptions, dir.path(), CodegenPreset::builtinWeb(), true);
+    ASSERT_EQ(first.filesWritten, 5);
+    const auto written = tree(dir.path());
+    // Every file is aged, so a rewrite shows as a new time (and a rename as a new inode).
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    std::map<std::string, std::pair<fs::file_time_type, ino_t>> before;
+    for (const auto& [path, text] : tree(dir.path())) {
+        fs::last_write_time(dir.path() / path, old);
+        struct stat st {};
+        ASSERT_EQ(::stat((dir.path() / path).c_str(), &st), 0);
+        before[path] = {old, st.st_ino};
+    }
+    auto unchangedOnDisk = [&](const std::string& path) {
+        struct stat st {};
+        return ::stat((dir.path() / path).c_str(), &st) == 0 && st.st_ino == before.at(path).second &&
+               fs::last_write_time(dir.path() / path) == before.at(path).first;
+    };
+
+    engine.run(jobs({"home"}), kWeb, kOptions, dir.path(), CodegenPreset::builtinWeb(), true);
+    for (const auto& [path, stamp] : before)
+        EXPECT_TRUE(unchangedOnDisk(path)) << path << " was rewritten with the same bytes";
+
+    // One file edited by hand (marker kept): only it is written again.
+    put(dir.path() / "svg/home.txt", kHeader + "edited\n");
+    fs::last_write_time(dir.path() / "svg/home.txt", old);
+    engine.run(jobs({"home"}), kWeb, kOptions, dir.path(), CodegenPreset::builtinWeb(), true);
+    EXPECT_EQ(tree(dir.path()), written);
+    for (const auto& [path, stamp] : before) {
+        if (path != "svg/home.txt") {
+            EXPECT_TRUE(unchangedOnDisk(path)) << path;
+        }
+    }
+}
+
 TEST(CodegenEngine, BuiltInFactoryGivesNothingForMissingTargets)
 {
     // Kinds without a target type contribute no files; the README still comes.
