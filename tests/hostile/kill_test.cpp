@@ -6,6 +6,9 @@
 #include "export/bitmap.h"
 #include "export/image_writer.h"
 #include "export/preset_store.h"
+#ifdef NORV_KILL_FOLDER_RUN
+#include "model/export/apply_to_folder.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -246,6 +249,59 @@ TEST(KilledWriters, CodeGenerationLeavesEachFileWholeOrOld)
     std::printf("[kill] code generation: %d kills during runs, %zu temporary files left\n", midway,
                 leftovers(folder.path, {"Icon.tsx", "index.ts", "ic_icon.xml", "README.md"}));
 }
+
+#ifdef NORV_KILL_FOLDER_RUN
+// A folder run on its pool of workers, killed midway: every output is the old file or one
+// of the two runs' whole texts, never a cut one.
+TEST(KilledWriters, FolderRunLeavesEachOutputWholeOrOld)
+{
+    Folder folder;
+    const fs::path chosen = folder.path / "Icons";
+    const BatchRunSettings settings{{{"#ff0000", "#1a2b3d"}}, true, 3};
+    // Two versions of every source, each large enough that a kill often lands in a write.
+    const auto icon = [](int i, char version) {
+        std::string path;
+        for (int k = 0; k < 4000; ++k)
+            path += "M" + std::to_string(k % 97) + "." + std::to_string(i) + " " + std::to_string(k % 89) + "." + version +
+                    "h3v3z";
+        return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\"><path fill=\"#FF0000\" d=\"" + path +
+               "\"/></svg>";
+    };
+    constexpr int kFiles = 48;
+    QStringList a, b;
+    std::vector<std::string> wholeA, wholeB;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = "icon" + std::to_string(i) + ".svg";
+        for (const char version : {'1', '2'}) {
+            const fs::path source = folder.path / (version == '1' ? "a" : "b") / name;
+            fs::create_directories(source.parent_path());
+            writeFile(source, icon(i, version));
+            (version == '1' ? a : b).append(QString::fromStdString(source.string()));
+            (version == '1' ? wholeA : wholeB).push_back(*BatchProcessing::process(icon(i, version), settings).text);
+        }
+        fs::create_directories(chosen.string() + "-norv");
+        writeFile(chosen.string() + "-norv/" + name, "old");
+    }
+
+    const auto writeForever = [&] {
+        for (int i = 0;; ++i)
+            (void)ApplyToFolder::run(i % 2 ? a : b, QString::fromStdString(chosen.string()), settings, {}, {}, 4);
+    };
+    const auto check = [&]() -> std::string {
+        for (int i = 0; i < kFiles; ++i) {
+            const std::string name = "icon" + std::to_string(i) + ".svg";
+            const std::string bytes = readFile(chosen.string() + "-norv/" + name);
+            const auto k = static_cast<std::size_t>(i);
+            if (bytes != "old" && bytes != wholeA[k] && bytes != wholeB[k])
+                return name + " is neither version (" + std::to_string(bytes.size()) + " bytes)";
+        }
+        return "";
+    };
+    const int midway = killRepeatedly(writeForever, check, std::chrono::milliseconds(400));
+    EXPECT_GT(midway, 0);
+    std::printf("[kill] folder run: %d kills during runs\n", midway);
+}
+#endif
 
 } // namespace
 } // namespace norv

@@ -10,9 +10,11 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
-#include "base/atomic_file_writer.h"
 #include "base/stale_temporaries.h"
+#include "model/export/page_pool.h"
 
 namespace norv::ApplyToFolder {
 namespace {
@@ -75,8 +77,35 @@ QString outputFolder(const QString& chosenFolder)
     return QDir(info.path()).filePath(info.fileName() + QStringLiteral("-norv"));
 }
 
+FileOutcome processFile(const QString& file, const std::filesystem::path& outputFolder,
+                        const BatchRunSettings& settings, FileSync sync)
+{
+    // Only the last path component: never a path that could lead out of the folder.
+    const std::filesystem::path name = fsPath(QFileInfo(file).fileName()).filename();
+    if (name.empty() || name == "." || name == "..")
+        return {};
+    const std::optional<std::string> text = readUtf8(file);
+    if (!text)
+        return {};
+    BatchProcessing::Processed processed = BatchProcessing::process(*text, settings);
+    if (!processed.text)
+        return {};
+    try {
+        writeExportFile(outputFolder / name, *processed.text, sync);
+    } catch (const std::exception&) {
+        return {};
+    }
+    return FileOutcome{true, static_cast<std::int64_t>(text->size()),
+                       static_cast<std::int64_t>(processed.text->size())};
+}
+
+int workerCount()
+{
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
+
 Result run(const QStringList& files, const QString& chosenFolder, const BatchRunSettings& settings,
-           std::stop_token stop, const Progress& progress)
+           std::stop_token stop, const Progress& progress, int workers)
 {
     Result result;
     result.total = static_cast<int>(files.size());
@@ -94,41 +123,39 @@ Result run(const QStringList& files, const QString& chosenFolder, const BatchRun
         return result;
     }
     removeStaleTemporaries(out);
-    for (int i = 0; i < result.total; ++i) {
-        if (stop.stop_requested()) {
-            result.ending = Result::Ending::cancelled;
-            return result;
-        }
-        if (progress)
-            progress(i, result.total);
-        const std::optional<std::string> text = readUtf8(files[i]);
-        if (!text) {
-            ++result.counters.skipped;
-            continue;
-        }
-        BatchProcessing::Processed processed = BatchProcessing::process(*text, settings);
-        if (!processed.text) {
-            ++result.counters.skipped;
-            continue;
-        }
-        // Only the last path component: never a path that could lead out of the folder.
-        const std::filesystem::path name = fsPath(QFileInfo(files[i]).fileName()).filename();
-        if (name.empty() || name == "." || name == "..") {
-            ++result.counters.skipped;
-            continue;
-        }
-        try {
-            AtomicFileWriter writer(out / name);
-            writer.write(*processed.text);
-            writer.commit();
-        } catch (const std::exception&) {
-            ++result.counters.skipped;
-            continue;
-        }
-        result.counters.bytesIn += static_cast<std::int64_t>(text->size());
-        result.counters.bytesOut += static_cast<std::int64_t>(processed.text->size());
-        ++result.counters.written;
-    }
+
+    // Files of the same name write the same output: the pool never runs two at once, and
+    // starts them in list order, so the later one wins.
+    std::vector<std::string> keys;
+    keys.reserve(static_cast<std::size_t>(files.size()));
+    for (const QString& file : files)
+        keys.push_back(QFileInfo(file).fileName().toStdString());
+    std::vector<FileOutcome> outcomes(keys.size());
+    const bool cancelled = PagePool::run(
+        keys, workers, stop,
+        [&](int i, int) {
+            outcomes[static_cast<std::size_t>(i)] =
+                processFile(files[i], out, settings, FileSync::atRunEnd);
+        },
+        [&](int i, std::exception_ptr) {
+            const FileOutcome& outcome = outcomes[static_cast<std::size_t>(i)];
+            if (!outcome.written) {
+                ++result.counters.skipped;
+                return;
+            }
+            result.counters.bytesIn += outcome.bytesIn;
+            result.counters.bytesOut += outcome.bytesOut;
+            ++result.counters.written;
+        },
+        [&](int i) {
+            if (progress)
+                progress(i, result.total);
+        });
+    // One sync for every file the run renamed into the folder; a failure here loses nothing
+    // already written.
+    (void)syncRunFiles(out);
+    if (cancelled)
+        result.ending = Result::Ending::cancelled;
     return result;
 }
 

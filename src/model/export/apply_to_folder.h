@@ -1,16 +1,19 @@
 #pragma once
 // Applying the palette mappings (and the optimizer when switched on) to every SVG file of
 // a folder, written as SVG text into the sibling folder "<name>-norv". The listing, the
-// run and the outcome texts are plain functions; the run itself blocks and is meant for a
-// worker thread, reporting progress through a callback and stopping when asked.
+// run, one file's work and the outcome texts are plain functions; the run itself blocks and
+// is meant for a worker thread, doing files on a few threads of its own, reporting progress
+// through a callback and stopping when asked.
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <stop_token>
 
+#include "export/run_file_writer.h"
 #include "model/export/batch_processing.h"
 
 namespace norv {
@@ -41,15 +44,34 @@ struct Result {
     QString outputFolder;
 };
 
-// Called before each file with its 0-based index and the number of files.
+// Called before each file starts with its 0-based index and the number of files, in order.
 using Progress = std::function<void(int index, int total)>;
 
-// Creates the output folder, then reads, processes strictly and writes each file in order
-// (atomically, replacing a file of the same name; subfolders are not reproduced, so a later
-// file of the same name wins). Looks for stop before each file; files already written stay.
-// Nothing is written outside the output folder. Blocks: call from a worker.
+// What one file came to.
+struct FileOutcome {
+    bool written = false;
+    std::int64_t bytesIn = 0;  // UTF-8 length of the text read (when written)
+    std::int64_t bytesOut = 0; // UTF-8 length of the text written
+};
+
+// Reads the file, processes it strictly and writes the result into the output folder under
+// the file's own name (only its last path component), through a temporary file renamed
+// over any file of that name, synced on its own or left for its run's one sync as `sync`
+// says. Unreadable, not UTF-8, not parseable or not writable: nothing written. Never throws.
+FileOutcome processFile(const QString& file, const std::filesystem::path& outputFolder,
+                        const BatchRunSettings& settings, FileSync sync);
+
+// How many files a folder run works on at once: one per core, at most 8.
+int workerCount();
+
+// Creates the output folder, then reads, processes strictly and writes every file (each
+// whole or not at all, replacing a file of the same name; subfolders are not reproduced,
+// so a later file of the same name wins) on `workers` threads, files started and counted in
+// list order. Looks for stop before starting each file; files already written stay. Every
+// written file is on disk (one file-system sync) when it returns. Nothing is written
+// outside the output folder. Blocks: call from a worker.
 Result run(const QStringList& files, const QString& chosenFolder, const BatchRunSettings& settings,
-           std::stop_token stop = {}, const Progress& progress = {});
+           std::stop_token stop = {}, const Progress& progress = {}, int workers = workerCount());
 
 // " · -P%" for a saving P (rounded half away from zero) of at least 1 %, else empty.
 QString savingPart(std::int64_t bytesIn, std::int64_t bytesOut);

@@ -6,21 +6,24 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace norv::PagePool {
 
-bool run(const std::vector<std::string>& keys, int pages, std::stop_token stop, const Work& work, const Take& take)
+bool run(const std::vector<std::string>& keys, int pages, std::stop_token stop, const Work& work, const Take& take,
+         const Starting& starting)
 {
     const auto n = static_cast<int>(keys.size());
-    const auto pageCount = static_cast<std::size_t>(std::max(1, pages));
+    const auto pageCount = static_cast<std::size_t>(std::max(1, std::min(pages, std::max(1, n))));
     std::mutex mutex;
-    std::condition_variable settled;
+    std::condition_variable settled;  // an item finished (the coordinator waits)
+    std::condition_variable assigned; // an item was given to a page, or the run ends
     std::vector<std::optional<std::exception_ptr>> done(static_cast<std::size_t>(n));
     std::vector<int> onPage(pageCount, -1); // the item each page works on, -1 when free
-    std::vector<std::jthread> threads(pageCount);
     int next = 0;  // the next item to start
     int taken = 0; // items taken, in list order
     bool stopped = false;
+    bool ending = false;
 
     // A free page for item i, or -1 while none is free or an item with its key runs.
     const auto pageFor = [&](int i) {
@@ -36,6 +39,33 @@ bool run(const std::vector<std::string>& keys, int pages, std::stop_token stop, 
         return free;
     };
     const auto busy = [&] { return std::any_of(onPage.begin(), onPage.end(), [](int item) { return item >= 0; }); };
+
+    // One thread per page for the whole run: each waits for the item given to its page, so
+    // a run of many small items does not pay for a thread per item.
+    std::vector<int> given(pageCount, -1); // set by the coordinator, cleared by the page
+    std::vector<std::jthread> threads;
+    threads.reserve(pageCount);
+    for (std::size_t k = 0; k < pageCount; ++k)
+        threads.emplace_back([&, k] {
+            std::unique_lock lock(mutex);
+            for (;;) {
+                assigned.wait(lock, [&] { return ending || given[k] >= 0; });
+                if (given[k] < 0)
+                    return;
+                const int item = std::exchange(given[k], -1);
+                lock.unlock();
+                std::exception_ptr error;
+                try {
+                    work(item, static_cast<int>(k));
+                } catch (...) {
+                    error = std::current_exception();
+                }
+                lock.lock();
+                done[static_cast<std::size_t>(item)] = error;
+                onPage[k] = -1;
+                settled.notify_all();
+            }
+        });
 
     std::unique_lock lock(mutex);
     for (;;) {
@@ -59,29 +89,19 @@ bool run(const std::vector<std::string>& keys, int pages, std::stop_token stop, 
         }
         const int item = next++;
         onPage[static_cast<std::size_t>(page)] = item;
-        // The page's previous thread has reported and is about to end; it is joined here.
-        std::jthread& thread = threads[static_cast<std::size_t>(page)];
-        lock.unlock();
-        if (thread.joinable())
-            thread.join();
-        thread = std::jthread([&, item, page] {
-            std::exception_ptr error;
-            try {
-                work(item, page);
-            } catch (...) {
-                error = std::current_exception();
-            }
-            std::lock_guard guard(mutex);
-            done[static_cast<std::size_t>(item)] = error;
-            onPage[static_cast<std::size_t>(page)] = -1;
-            settled.notify_all();
-        });
-        lock.lock();
+        if (starting) {
+            lock.unlock();
+            starting(item);
+            lock.lock();
+        }
+        given[static_cast<std::size_t>(page)] = item;
+        assigned.notify_all();
     }
+    ending = true;
+    assigned.notify_all();
     lock.unlock();
     for (std::jthread& thread : threads)
-        if (thread.joinable())
-            thread.join();
+        thread.join();
     return stopped;
 }
 

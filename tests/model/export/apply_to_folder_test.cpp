@@ -177,6 +177,55 @@ TEST_F(ApplyRun, UnwritableOutputFileIsSkipped)
     EXPECT_EQ(names(out), (std::vector<std::string>{"a.svg", "b.svg"})); // no temporary left
 }
 
+// Many workers, files of one name in many subfolders: started and counted in list order,
+// the last of each name wins, every output whole and no temporary left.
+TEST_F(ApplyRun, PooledRunKeepsListOrderAndTheLastOfEachName)
+{
+    constexpr int kFolders = 12, kNames = 9;
+    for (int f = 0; f < kFolders; ++f)
+        for (int n = 0; n < kNames; ++n)
+            put(root / ("d" + std::to_string(10 + f)) / ("n" + std::to_string(n) + ".svg"),
+                "<svg xmlns=\"http://www.w3.org/2000/svg\"><title>" + std::to_string(f) + "</title><rect/></svg>");
+    put(root / "d15" / "broken.svg", "<svg><g></svg>");
+    std::vector<int> seen;
+    const ApplyToFolder::Result result =
+        ApplyToFolder::run(*ApplyToFolder::listSvgFiles(q(root)), q(root), settings, {},
+                           [&](int i, int) { seen.push_back(i); }, 4);
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(kFolders * kNames + 1));
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], static_cast<int>(i));
+    EXPECT_EQ(result.ending, ApplyToFolder::Result::Ending::done);
+    EXPECT_EQ(result.counters.written, kFolders * kNames);
+    EXPECT_EQ(result.counters.skipped, 1);
+    std::vector<std::string> expected;
+    for (int n = 0; n < kNames; ++n)
+        expected.push_back("n" + std::to_string(n) + ".svg");
+    EXPECT_EQ(names(out), expected);
+    for (const std::string& name : expected)
+        EXPECT_NE(readFile(out / name).find("<title>" + std::to_string(kFolders - 1) + "</title>"), std::string::npos)
+            << name << ": " << readFile(out / name);
+}
+
+// One file's work, as a batch Save writes a changed file: the processed text under the
+// file's own name, or nothing at all.
+TEST_F(ApplyRun, OneFileIsWrittenWholeOrNotAtAll)
+{
+    fs::create_directories(out);
+    put(root / "good.svg", kIcon);
+    put(root / "broken.svg", "<svg><g></svg>");
+    for (const FileSync sync : {FileSync::eachFile, FileSync::atRunEnd}) {
+        const ApplyToFolder::FileOutcome good = ApplyToFolder::processFile(q(root / "good.svg"), out, settings, sync);
+        EXPECT_TRUE(good.written);
+        EXPECT_EQ(good.bytesIn, static_cast<std::int64_t>(std::string_view(kIcon).size()));
+        EXPECT_EQ(readFile(out / "good.svg"), *BatchProcessing::process(kIcon, settings).text);
+        EXPECT_EQ(good.bytesOut, static_cast<std::int64_t>(readFile(out / "good.svg").size()));
+        EXPECT_FALSE(ApplyToFolder::processFile(q(root / "broken.svg"), out, settings, sync).written);
+        EXPECT_FALSE(ApplyToFolder::processFile(q(root / "missing.svg"), out, settings, sync).written);
+        EXPECT_FALSE(ApplyToFolder::processFile(q(root / "good.svg"), out / "gone", settings, sync).written);
+    }
+    EXPECT_EQ(names(out), (std::vector<std::string>{"good.svg"}));
+}
+
 TEST(ApplyToFolder, SavingPart)
 {
     struct Case {
