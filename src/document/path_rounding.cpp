@@ -406,6 +406,8 @@ std::string roundPathData(std::string_view d, int precision)
 
     // How far each arc's end directions may turn when rounded (sharp corners narrow it).
     std::vector<double> arcTurn(segs.size(), 1e9);
+    // The source shape of every arc that draws, computed once.
+    std::vector<ArcShape> sourceArcs(segs.size());
     // Sharp corners: a miter join's tip lies far out along the bisector, and a small turn
     // of either arm swings it by the square of its length ratio. The points that set the
     // two directions keep enough decimals that the tip moves no more than a rounding step
@@ -429,7 +431,7 @@ std::string roundPathData(std::string_view d, int precision)
             if (up == 'A' && ss.start >= 0 && distinct(ss.start, ss.points[0])) {
                 auto v = [&](int a) { return nums[segs[k].first + static_cast<std::size_t>(a)].value; };
                 Point p0 = pointAt(ss.start), p1 = pointAt(ss.points[0]);
-                ArcShape arc = arcShape(p0, v(0), v(1), v(2), v(3) != 0, v(4) != 0, p1);
+                const ArcShape& arc = sourceArcs[k] = arcShape(p0, v(0), v(1), v(2), v(3) != 0, v(4) != 0, p1);
                 const double chord = std::hypot(p1.x - p0.x, p1.y - p0.y);
                 tangents[k] = {{ss.start, ss.points[0], static_cast<int>(k), arc.startAngle, chord},
                                {ss.start, ss.points[0], static_cast<int>(k), arc.endAngle, chord}};
@@ -576,9 +578,10 @@ std::string roundPathData(std::string_view d, int precision)
         const bool sourceDraws = p0.x != p1.x || p0.y != p1.y, roundedDraws = q0.x != q1.x || q0.y != q1.y;
         if (sourceDraws != roundedDraws)
             return false;
-        if (!sourceDraws)
+        // Nothing rounds away (numbers already this short): the very same arc.
+        if (!sourceDraws || (q0.x == p0.x && q0.y == p0.y && q1.x == p1.x && q1.y == p1.y && rx == v(0) && ry == v(1) && phi == v(2)))
             return true;
-        const ArcShape source = arcShape(p0, v(0), v(1), v(2), large, sweep, p1);
+        const ArcShape& source = sourceArcs[k];
         const ArcShape rounded = arcShape(q0, rx, ry, phi, large, sweep, q1);
         for (int i = 0; i < 3; ++i)
             if (std::hypot(source.samples[i].x - rounded.samples[i].x, source.samples[i].y - rounded.samples[i].y) > tolerance)
