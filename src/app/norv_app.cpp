@@ -13,6 +13,7 @@
 #include "app/live_canvas.h"
 #include "app/single_instance.h"
 #include "app/windows.h"
+#include "ui/main/plain_text_policy.h"
 #include "ui/assistant/ai_settings_view.h"
 #include "ui/assistant/ai_sheet.h"
 #include "canvas/svg_canvas.h"
@@ -62,6 +63,7 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     DefaultPreferences::registerDefaults(*defaults_);
     supportFolder_ = services.supportFolder ? *services.supportFolder : defaultSupportFolder();
     CrashHandler::install(*defaults_, supportFolder_);
+    installPlainTextPolicy(app_);
 
     appearance_ = std::make_unique<AppearanceController>(app_);
     refreshAppearance();

@@ -1,5 +1,7 @@
 #include "export/batch_exporter.h"
 
+#include "base/path_containment.h"
+
 #include <algorithm>
 #include <string>
 #include <system_error>
@@ -61,16 +63,7 @@ std::optional<ExportError> BatchExporter::checkJob(const ExportJob& job, const f
 
     // Through the file system: a symbolic link inside the destination (a subfolder or the
     // file itself) must not lead out of it.
-    std::error_code ec;
-    const fs::path realDest = fs::weakly_canonical(destination, ec);
-    if (ec)
-        return ExportError::writeFailed(job.outputURL, ec.message());
-    const fs::path realOut = fs::weakly_canonical(job.outputURL, ec);
-    if (ec)
-        return ExportError::writeFailed(job.outputURL, ec.message());
-    const auto realDestParts = components(realDest);
-    const auto realOutParts = components(realOut);
-    if (!startsWith(realOutParts, realDestParts) || realOutParts.size() == realDestParts.size())
+    if (!FolderBoundary(destination).containsBelow(job.outputURL))
         return outside();
     return std::nullopt;
 }

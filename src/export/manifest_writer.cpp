@@ -1,6 +1,7 @@
 #include "export/manifest_writer.h"
 
 #include "base/atomic_file_writer.h"
+#include "base/path_containment.h"
 #include "export/ico_encoder.h"
 
 #include <nlohmann/json.hpp>
@@ -42,6 +43,18 @@ std::string scaleText(double factor)
 
 std::string fileName(const ExportJob& job) { return job.outputURL.filename().string(); }
 
+// Where a manifest file of the plan goes: checked against the plan's folder (a link on the
+// way, or at the file itself, must not lead out of it) before its folders are made.
+fs::path inside(const ExportPlan& plan, const fs::path& relative)
+{
+    const fs::path target = plan.destination / relative;
+    if (!FolderBoundary(plan.destination).containsBelow(target))
+        throw ExportError::writeFailed(target, "a symbolic link leads outside the export folder " +
+                                                   plan.destination.string());
+    fs::create_directories(target.parent_path());
+    return target;
+}
+
 // Pretty-printed with sorted keys (nlohmann's objects keep keys in order).
 void writeJSON(const fs::path& target, const nlohmann::json& value)
 {
@@ -63,7 +76,7 @@ void emitIOSImageSet(const ExportPlan& plan)
     for (const ExportJob& job : plan.jobs)
         if (job.format == RasterFormat::png)
             images.push_back({{"filename", fileName(job)}, {"idiom", "universal"}, {"scale", scaleText(job.scale.factor)}});
-    writeJSON(plan.destination / "Contents.json", {{"images", images}, {"info", info()}});
+    writeJSON(inside(plan, "Contents.json"), {{"images", images}, {"info", info()}});
 }
 
 void emitIOSAppIcon(const ExportPlan& plan)
@@ -73,7 +86,7 @@ void emitIOSAppIcon(const ExportPlan& plan)
             continue;
         nlohmann::json image = {
             {"filename", fileName(job)}, {"idiom", "universal"}, {"platform", "ios"}, {"size", pixelSize(job)}};
-        writeJSON(plan.destination / "Contents.json", {{"images", nlohmann::json::array({image})}, {"info", info()}});
+        writeJSON(inside(plan, "Contents.json"), {{"images", nlohmann::json::array({image})}, {"info", info()}});
         return;
     }
 }
@@ -135,7 +148,7 @@ void emitWebFavicon(const ExportPlan& plan, std::string_view basename)
     for (const ExportJob& job : plan.jobs)
         if (job.format == RasterFormat::png)
             icons.push_back({{"src", fileName(job)}, {"sizes", pixelSize(job)}, {"type", "image/png"}});
-    writeJSON(plan.destination / "manifest.webmanifest",
+    writeJSON(inside(plan, "manifest.webmanifest"),
               {{"icons", icons}, {"name", basename}, {"short_name", basename}});
 
     std::vector<ICOEncoder::Image> images;
@@ -152,10 +165,10 @@ void emitWebFavicon(const ExportPlan& plan, std::string_view basename)
     const bool wroteICO = !images.empty();
     if (wroteICO) {
         const auto ico = ICOEncoder::encode(images);
-        writeFileAtomically(plan.destination / "favicon.ico",
+        writeFileAtomically(inside(plan, "favicon.ico"),
                             std::string_view(reinterpret_cast<const char*>(ico.data()), ico.size()));
     }
-    writeFileAtomically(plan.destination / "README.md", faviconReadme(basename, plan, wroteICO));
+    writeFileAtomically(inside(plan, "README.md"), faviconReadme(basename, plan, wroteICO));
 }
 
 void emitAndroidAdaptive(const ExportPlan& plan, std::string_view backgroundHex)
@@ -166,17 +179,16 @@ void emitAndroidAdaptive(const ExportPlan& plan, std::string_view backgroundHex)
         throw ManifestError(ManifestError::Kind::invalidAdaptiveIconBackground,
                             "Invalid adaptive icon background colour \"" + std::string(backgroundHex) +
                                 "\": use #RRGGBB or #AARRGGBB");
-    const fs::path mipmap = plan.destination / "mipmap-anydpi-v26";
-    fs::create_directories(mipmap);
-    writeFileAtomically(mipmap / "ic_launcher.xml",
+    // Both places are checked before either file is written.
+    const fs::path launcher = inside(plan, fs::path("mipmap-anydpi-v26") / "ic_launcher.xml");
+    const fs::path background = inside(plan, fs::path("values") / "ic_launcher_background.xml");
+    writeFileAtomically(launcher,
                         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                         "<adaptive-icon xmlns:android=\"" + std::string(kAndroidNamespace) + "\">\n"
                         "    <background android:drawable=\"@color/ic_launcher_background\"/>\n"
                         "    <foreground android:drawable=\"@mipmap/ic_launcher_foreground\"/>\n"
                         "</adaptive-icon>");
-    const fs::path values = plan.destination / "values";
-    fs::create_directories(values);
-    writeFileAtomically(values / "ic_launcher_background.xml",
+    writeFileAtomically(background,
                         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                         "<resources>\n"
                         "    <color name=\"ic_launcher_background\">" + std::string(backgroundHex) + "</color>\n"

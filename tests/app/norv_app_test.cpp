@@ -1,8 +1,15 @@
 // The application entry over a fake canvas: its windows, the queue of files handed over
 // before the main window exists, the recovery offer after the window appears, the
 // appearance of each window, and closing with unsaved changes.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QHelpEvent>
+#include <QImage>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+#include <QToolTip>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -10,13 +17,19 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "app/appearance.h"
 #include "app/norv_app.h"
 #include "app/windows.h"
 #include "model/preferences.h"
 #include "model/session_recovery.h"
+#include "ui/export/export_style.h"
+#include "ui/export/export_window.h"
 #include "ui/main/content_view.h"
 #include "ui/main/main_window.h"
+#include "ui/main/plain_text_policy.h"
+#include "ui/main/prompt_dialogs.h"
 #include "ui_fakes.h"
 
 using namespace norv;
@@ -303,3 +316,82 @@ TEST_F(NorvAppTest, ClosingAfterDiscardingDropsTheRecoveryFile)
 }
 
 } // namespace
+
+namespace {
+
+// The visible labels of every shown window whose text holds `piece`, with where they are.
+std::vector<QLabel*> labelsShowing(const QString& piece)
+{
+    std::vector<QLabel*> out;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            for (QLabel* label : top->findChildren<QLabel*>())
+                if (label->isVisible() && label->text().contains(piece))
+                    out.push_back(label);
+    return out;
+}
+
+} // namespace
+
+// A file whose name looks like markup shows as its characters wherever the name appears:
+// no picture, no file read for one, no label sized by one.
+TEST_F(NorvAppTest, AFileNameThatLooksLikeMarkupIsShownAsText)
+{
+    const QString name = QStringLiteral("<img src=probe.png width=20000>x.svg");
+    // The picture it names is there, so a label that read the name as markup would show it.
+    QImage probe(40, 40, QImage::Format_RGB32);
+    probe.fill(Qt::red);
+    ASSERT_TRUE(probe.save(qpath(dir.path() / "probe.png")));
+    QDir::setCurrent(qpath(dir.path()));
+
+    NorvApp& norv = makeApp();
+    norv.showMainWindow();
+    settle();
+    norv.delegate().open({writeFile(name, kIcon)});
+    settle();
+    norv.openWindow(QStringLiteral("export"));
+    settle();
+
+    // Every mode of the export window in turn: the list of files to write is in one of them.
+    auto* exportWindow = norv.window(QStringLiteral("export"))->findChild<ExportWindow*>();
+    ASSERT_NE(exportWindow, nullptr);
+    const auto modes = exportWindow->modePicker()->findChildren<QAbstractButton*>();
+    ASSERT_FALSE(modes.empty());
+    std::set<std::string> places;
+    for (QAbstractButton* mode : modes) {
+        mode->click();
+        settle();
+        for (QLabel* label : labelsShowing(QStringLiteral("<img src=probe"))) {
+            const std::string where = std::string(label->parentWidget()->metaObject()->className()) + " / " +
+                                      label->text().toStdString();
+            places.insert(where);
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << where;
+            EXPECT_LT(label->sizeHint().width(), 1000) << where;
+        }
+    }
+    // The toolbar's title and the export window's list of files to write, at least.
+    EXPECT_GE(places.size(), 3u);
+    QLabel* named = labelsShowing(QStringLiteral("<img src=probe")).front();
+
+    // A tooltip naming the file shows its characters too.
+    named->setToolTip(name);
+    QHelpEvent help(QEvent::ToolTip, QPoint(1, 1), named->mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(named, &help);
+    EXPECT_EQ(QToolTip::text(), plainToolTip(name));
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("&lt;img src=probe.png width=20000&gt;x.svg")));
+    QToolTip::hideText();
+
+    // The unsaved-changes dialog names the document in its question.
+    std::vector<std::pair<Qt::TextFormat, QString>> asked;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        for (QLabel* label : box->findChildren<QLabel*>())
+            if (label->text().contains(name))
+                asked.emplace_back(label->textFormat(), label->text());
+        box->reject();
+    });
+    DialogDocumentPrompts([&] { return static_cast<QWidget*>(&norv.mainWindow()); }).askToSaveChanges(name);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked.front().first, Qt::PlainText) << asked.front().second.toStdString();
+}

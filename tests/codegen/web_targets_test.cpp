@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 
 namespace norv {
@@ -100,9 +101,10 @@ TEST(CSSVarSVGTarget, ScriptNeverReachesTheGeneratedFile)
                             R"~(<script>alert(1)</script><a xlink:href=" javascript:alert(2)"><path d="M0 0h1v1z" onClick="y()"/></a>)~"
                             R"~(<a href="https://example.org/"><path d="M0 0h1v1z"/></a></svg>)~";
     const std::string out = emitOne(CodegenTargetKind::cssVarSVG, svg, opts(CodegenColorMode::frozen));
-    for (const char* banned : {"script", "alert", "onload", "onClick", "x()"})
+    for (const char* banned : {"script", "alert", "onload", "onClick", "x()", "https://example.org/"})
         EXPECT_FALSE(has(out, banned)) << banned << " in\n" << out;
-    EXPECT_TRUE(has(out, "https://example.org/"));
+    // The links go, the drawings inside them stay.
+    EXPECT_TRUE(has(out, "\n  <path d=\"M0 0h1v1z\"/>\n  <path d=\"M0 0h1v1z\"/>\n</svg>")) << out;
 }
 
 // --- React TSX --------------------------------------------------------------------
@@ -192,7 +194,8 @@ TEST(ReactTSXTarget, StyleAttributeBecomesAStyleObject)
 {
     const std::string svg = R"~(<svg xmlns="http://www.w3.org/2000/svg"><path d="M0 0h1v1z" style="fill:red; stroke-width : 2;--x:1;-webkit-mask:none;;bad"/></svg>)~";
     const std::string out = emitOne(CodegenTargetKind::reactTSX, svg, opts(CodegenColorMode::frozen));
-    EXPECT_TRUE(has(out, R"~(style={{ fill: "red", strokeWidth: "2", "--x": "1", WebkitMask: "none" }})~")) << out;
+    // A vendor property is no presentation content of the icon: the allow-list leaves it out.
+    EXPECT_TRUE(has(out, R"~(style={{ fill: "red", strokeWidth: "2", "--x": "1" }})~")) << out;
 }
 
 TEST(ReactTSXTarget, UnsafeAndForeignMarkupIsLeftOut)
@@ -202,23 +205,23 @@ TEST(ReactTSXTarget, UnsafeAndForeignMarkupIsLeftOut)
         R"~(<sodipodi:namedview id="n"/><script>alert(1)</script><a xlink:href="javascript:alert(2)"><path d="M0 0h1v1z" onclick="x()"/></a>)~"
         R"~(<path d="M0 0h1v1z" fill-rule="EvenOdd" stroke-linecap="wobbly" tabindex="0" data-x="1"/><flowRoot/></svg>)~";
     const std::string out = emitOne(CodegenTargetKind::reactTSX, svg, opts(CodegenColorMode::frozen));
-    for (const char* banned : {"sodipodi", "script", "alert", "onclick", "x()", "flowRoot", "wobbly"})
+    // Focus and data attributes are no presentation content either.
+    for (const char* banned : {"sodipodi", "script", "alert", "onclick", "x()", "flowRoot", "wobbly", "tabIndex", "data-x"})
         EXPECT_FALSE(has(out, banned)) << banned << " in\n" << out;
     EXPECT_TRUE(has(out, "fillRule=\"evenodd\""));
-    EXPECT_TRUE(has(out, "tabIndex={0}"));
-    EXPECT_TRUE(has(out, "data-x=\"1\""));
     // Width and height give way to size; their box stays as the view box.
     EXPECT_TRUE(has(out, "viewBox=\"0 0 10 5\" width={size} height={size}"));
 }
 
 TEST(ReactTSXTarget, AttributesReactDoesNotDeclareTravelInASpread)
 {
-    const std::string svg = R"~(<svg xmlns="http://www.w3.org/2000/svg"><mask id="m" mask-type="alpha" x1="2"/>)~"
-                            R"~(<a href="#x" xlink:href="#y" xmlns:xlink="http://www.w3.org/1999/xlink"><path d="M0 0h1v1z" foo="a&quot;b"/></a></svg>)~";
+    const std::string svg = R"~(<svg xmlns="http://www.w3.org/2000/svg"><mask id="m" mask-type="alpha" x="2"/>)~"
+                            R"~(<use href="#x" xlink:href="#y" xmlns:xlink="http://www.w3.org/1999/xlink"/>)~"
+                            R"~(<path d="M0 0h1v1z" isolation="a&quot;b" foo="c"/></svg>)~";
     const std::string out = emitOne(CodegenTargetKind::reactTSX, svg, opts(CodegenColorMode::frozen));
-    EXPECT_TRUE(has(out, R"~(<mask id="m" x1="2" {...{ "mask-type": "alpha" }} />)~")) << out;
-    EXPECT_TRUE(has(out, R"~(<a href="#x" {...{ "xmlns:xlink": "http://www.w3.org/1999/xlink", "xlink:href": "#y" }}>)~")) << out;
-    EXPECT_TRUE(has(out, R"~(<path d="M0 0h1v1z" {...{ "foo": "a\"b" }} />)~")) << out;
+    EXPECT_TRUE(has(out, R"~(<mask id="m" x="2" {...{ "mask-type": "alpha" }} />)~")) << out;
+    EXPECT_TRUE(has(out, R"~(<use href="#x" xlinkHref="#y" />)~")) << out;
+    EXPECT_TRUE(has(out, R"~(<path d="M0 0h1v1z" {...{ "isolation": "a\"b" }} />)~")) << out;
 }
 
 TEST(ReactTSXTarget, SingleTintBindsEveryColourToTint)

@@ -5,6 +5,7 @@
 #include "codegen/codegen_engine.h"
 #include "codegen/codegen_format.h"
 #include "codegen/identifier.h"
+#include "codegen/svg_sanitizer.h"
 #include "codegen/targets/web_support.h"
 #include "document/canon_hex.h"
 #include "document/svg_parser.h"
@@ -13,9 +14,6 @@
 namespace norv {
 
 namespace {
-
-using WebSupport::isScriptURL;
-using WebSupport::startsWithNoCase;
 
 std::string_view trimBlanks(std::string_view s)
 {
@@ -49,78 +47,6 @@ std::string tokenVar(const CodegenOptions& options, const std::string& token, co
     const auto it = names.find(token);
     return "var(" + WebSupport::cssCustomProperty(options.cssVarPrefix, it == names.end() ? token : it->second) +
            ", " + hex + ")";
-}
-
-bool isScriptElement(const std::string& name)
-{
-    const auto colon = name.find(':');
-    return unicodeLower(colon == std::string::npos ? name : name.substr(colon + 1)) == "script";
-}
-
-// Elements whose white space is content (text layout, style sheets, descriptions).
-bool keepsWhiteSpace(const std::string& name)
-{
-    static const char* names[] = {"text", "tspan", "textPath", "a", "title", "desc", "style", "foreignObject"};
-    for (const char* n : names)
-        if (name == n)
-            return true;
-    return false;
-}
-
-bool isBlank(const std::string& text)
-{
-    return text.find_first_not_of(" \t\r\n") == std::string::npos;
-}
-
-// A deep copy of one node (elements are shared references otherwise). Script never
-// reaches a page through a generated icon: script elements, event handler attributes and
-// script links are left out. White space between elements is dropped, since the indented
-// writer puts every element on a line of its own anyway.
-SVGNode copyNode(const SVGNode& node);
-
-SVGElementPtr copyElement(const SVGElement& element)
-{
-    std::vector<SVGAttribute> attributes;
-    attributes.reserve(element.attributes.size());
-    for (const auto& a : element.attributes) {
-        if (startsWithNoCase(a.name, "on"))
-            continue;
-        if ((a.name == "href" || a.name == "xlink:href") && isScriptURL(a.value))
-            continue;
-        attributes.push_back(a);
-    }
-    auto out = SVGElement::make(element.name, std::move(attributes));
-    out->children.reserve(element.children.size());
-    const bool keepBlank = keepsWhiteSpace(element.name);
-    for (const auto& child : element.children) {
-        if (child.kind == SVGNode::Kind::element && child.element && isScriptElement(child.element->name))
-            continue;
-        if (child.kind == SVGNode::Kind::text && !keepBlank && isBlank(child.text))
-            continue;
-        out->children.push_back(copyNode(child));
-    }
-    return out;
-}
-
-SVGNode copyNode(const SVGNode& node)
-{
-    if (node.kind == SVGNode::Kind::element && node.element)
-        return SVGNode::makeElement(copyElement(*node.element));
-    return node;
-}
-
-SVGDocument copyDocument(const SVGDocument& document)
-{
-    SVGDocument copy;
-    copy.xmlDeclaration = document.xmlDeclaration;
-    copy.doctype = document.doctype;
-    for (const auto& n : document.prolog)
-        copy.prolog.push_back(copyNode(n));
-    if (document.root)
-        copy.root = copyElement(*document.root);
-    for (const auto& n : document.epilog)
-        copy.epilog.push_back(copyNode(n));
-    return copy;
 }
 
 } // namespace
@@ -181,7 +107,8 @@ std::string CSSVarSVGTarget::rewriteStyle(std::string_view style, const CodegenO
 
 SVGDocument CSSVarSVGTarget::rewrite(const SVGDocument& document, const CodegenOptions& options)
 {
-    SVGDocument copy = copyDocument(document);
+    // The copy holds presentation content only: a page that inlines the file runs nothing.
+    SVGDocument copy = SVGSanitizer::sanitized(document);
     if (!copy.root)
         return copy;
     copy.root->walkElements([&](SVGElement& element) {

@@ -5,6 +5,7 @@
 #include "codegen/codegen_engine.h"
 #include "codegen/codegen_format.h"
 #include "codegen/identifier.h"
+#include "codegen/svg_sanitizer.h"
 #include "codegen/targets/web_support.h"
 #include "document/canon_hex.h"
 
@@ -486,12 +487,12 @@ std::string ReactTSXTarget::emitFile(const CodegenJob& job, const std::string& i
     Writer writer{options, tokenIds, std::nullopt, {}};
     TokenProps tokens;
     if (job.document) {
-        if (auto box = job.document->resolvedViewBox(); box && std::isfinite(box->x) && std::isfinite(box->y) &&
+        const SVGDocument document = SVGSanitizer::sanitized(*job.document);
+        if (auto box = document.resolvedViewBox(); box && std::isfinite(box->x) && std::isfinite(box->y) &&
                                                         std::isfinite(box->width) && std::isfinite(box->height))
             writer.viewBox = box;
-        tokens = collectTokens(*job.document, options, tokenIds);
-        if (job.document->root)
-            writer.element(*job.document->root, 1, true);
+        tokens = collectTokens(document, options, tokenIds);
+        writer.element(*document.root, 1, true);
     }
     if (writer.out.empty())
         writer.out = "  <svg width={size} height={size} {...rest} />\n";

@@ -1,0 +1,102 @@
+// Any document: the sanitised copy every code target starts from, and the SVG files of the
+// targets that write document content, hold the allow-list only (names resolved by
+// namespace URI, no script link, nothing fetched); sanitising twice changes nothing.
+#include "codegen/codegen_engine.h"
+#include "codegen/svg_sanitizer.h"
+#include "document/svg_parser.h"
+#include "document/svg_schema.h"
+#include "document/svg_serializer.h"
+#include "fuzz_support.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using namespace norv;
+
+void checkElement(const SVGElement& e, std::map<std::string, std::string> ns, bool root)
+{
+    for (const auto& a : e.attributes) {
+        if (a.name == "xmlns" || a.name.rfind("xmlns:", 0) == 0) {
+            NORV_REQUIRE(root);
+            NORV_REQUIRE(a.value == SVGSanitizer::kSVGNamespace || a.value == SVGSanitizer::kXLinkNamespace);
+            ns[a.name == "xmlns" ? "" : a.name.substr(6)] = a.value;
+        }
+    }
+    const auto colon = e.name.find(':');
+    const std::string prefix = colon == std::string::npos ? "" : e.name.substr(0, colon);
+    const std::string local = colon == std::string::npos ? e.name : e.name.substr(colon + 1);
+    NORV_REQUIRE(ns[prefix] == SVGSanitizer::kSVGNamespace);
+    const auto& known = SVGSchema::elements();
+    NORV_REQUIRE(std::find(known.begin(), known.end(), local) != known.end());
+    for (const auto& a : e.attributes) {
+        if (a.name == "xmlns" || a.name.rfind("xmlns:", 0) == 0)
+            continue;
+        std::string name = a.name;
+        if (const auto c = a.name.find(':'); c != std::string::npos && a.name.compare(0, c, "xml") != 0) {
+            NORV_REQUIRE(ns[a.name.substr(0, c)] == SVGSanitizer::kXLinkNamespace);
+            name = "xlink:" + a.name.substr(c + 1);
+        }
+        NORV_REQUIRE(SVGSanitizer::allowsAttribute(local, name));
+        NORV_REQUIRE(!SVGSanitizer::holdsScriptURL(a.value));
+        NORV_REQUIRE(SVGSanitizer::fetchesNothing(a.value));
+    }
+    for (const auto& child : e.children) {
+        if (child.element)
+            checkElement(*child.element, ns, false);
+        else
+            NORV_REQUIRE(!SVGSanitizer::holdsScriptURL(child.text));
+    }
+}
+
+void checkSVG(const std::string& text)
+{
+    SVGDocument doc;
+    try {
+        doc = SVGParser().parse(text);
+    } catch (const SVGParseError&) {
+        NORV_REQUIRE(!"a sanitised output that does not parse");
+    }
+    NORV_REQUIRE(!doc.doctype);
+    NORV_REQUIRE(doc.root);
+    checkElement(*doc.root, {{"", ""}}, true);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::shared_ptr<SVGDocument> document;
+    try {
+        document = std::make_shared<SVGDocument>(SVGParser().parse(text));
+    } catch (const SVGParseError&) {
+        return 0;
+    }
+    const SVGDocument once = SVGSanitizer::sanitized(*document);
+    const std::string onceText = SVGSerializer::serialize(once, SVGSerializerOptions::defaults());
+    checkSVG(onceText);
+    NORV_REQUIRE(SVGSerializer::serialize(SVGSanitizer::sanitized(once), SVGSerializerOptions::defaults()) ==
+                 onceText);
+
+    const CodegenOptions options{CodegenColorMode::tokenBound, {{"#ff0000", "brand"}}, "--icon-",
+                                 IdentifierStyle::automatic, true, "Icons.xcassets"};
+    for (auto kind : {CodegenTargetKind::cssVarSVG, CodegenTargetKind::swiftUIAsset, CodegenTargetKind::reactTSX}) {
+        std::vector<CodegenOutput> outputs;
+        try {
+            outputs = makeCodegenTarget(kind)->emit({CodegenJob{"icon", document}}, options);
+        } catch (const CodegenError&) {
+            continue;
+        }
+        for (const auto& out : outputs) {
+            const std::string& path = out.relativePath;
+            if (path.size() > 4 && path.compare(path.size() - 4, 4, ".svg") == 0)
+                checkSVG(out.contents);
+        }
+    }
+    return 0;
+}
