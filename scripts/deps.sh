@@ -12,6 +12,8 @@ NORV_PACKAGES=(
   xvfb xauth dbus dbus-x11 gnome-keyring
   librsvg2-bin libavif-bin imagemagick pngcheck unzip python3 locales libxml2-utils nodejs
   poppler-utils
+  # kotlinc for the check of the generated Jetpack Compose code (tests skip it when absent)
+  kotlin
 )
 
 norv_sudo() {

@@ -571,6 +571,40 @@ TEST(ComposeTarget, EdgeCases)
     expectTexts(cases, composeOf);
 }
 
+// A JVM method holds at most 64 KB of code, and path blocks are inlined: the paths of a
+// large icon (here 7 shapes of 300 commands: 3 parts) are spread over functions of at most 1,000
+// commands; a small icon keeps them in the builder.
+TEST(ComposeTarget, LargeIconsAreSplitIntoFunctionsTheJvmTakes)
+{
+    std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='-1 0 24 24'>";
+    for (int shape = 0; shape < 7; ++shape) {
+        svg += "<path d='M0 " + std::to_string(shape);
+        for (int c = 1; c < 300; ++c)
+            svg += c % 2 ? " h1" : " v1";
+        svg += "'/>";
+    }
+    const std::string text = composeOf(svg + "</svg>");
+    EXPECT_NE(text.find(").apply {\n    group(translationX = 1f, translationY = 0f) {\n    paths0()\n    paths1()\n"
+                        "    paths2()\n    }\n}.build()\n\nprivate fun ImageVector.Builder.paths0() {\n"
+                        "    path(fill = SolidColor(Color(0xFF000000))) {\n        moveTo(0f, 0f)\n"),
+              std::string::npos)
+        << text.substr(0, 3000);
+    std::size_t parts = 0;
+    for (std::size_t at = text.find("private fun ImageVector.Builder.paths"); at != std::string::npos;
+         at = text.find("private fun ImageVector.Builder.paths", at + 1)) {
+        const std::size_t end = text.find("\n}", at);
+        std::size_t commands = 0;
+        for (std::size_t c = text.find("\n        ", at); c < end; c = text.find("\n        ", c + 1))
+            ++commands;
+        EXPECT_LE(commands, 1000u) << "part " << parts;
+        ++parts;
+    }
+    EXPECT_EQ(parts, 3u);
+    EXPECT_EQ(composeOf("<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0h1'/><path d='M0 1h1'/></svg>")
+                  .find("paths"),
+              std::string::npos);
+}
+
 TEST(ComposeTarget, IconNamesAreKotlinIdentifiersDistinctAsFileNames)
 {
     std::vector<CodegenJob> jobs;
@@ -949,11 +983,10 @@ TEST(SFSymbolTarget, EdgeCases)
     }
 }
 
-// ---- Android drawables rendered back ------------------------------------------------------------
+// ---- Drawables rendered back -------------------------------------------------------------------
 
-// What a vector drawable cannot say, so an icon using it is left out of the render check:
-// clip paths and masks, dash arrays, stop opacities, a stroke gradient's opacity, an
-// off-centre radial focus.
+// What neither a vector drawable nor an ImageVector can say, so an icon using it is left
+// out of the render checks: clip paths and masks, dash arrays, an off-centre radial focus.
 std::optional<std::string> drawableLimit(const SVGDocument& document)
 {
     bool clipped = false;
@@ -965,29 +998,58 @@ std::optional<std::string> drawableLimit(const SVGDocument& document)
     for (const auto& s : ShapeWalker::shapes(document)) {
         if (s.stroke.kind != Paint::Kind::none && s.strokeDashArray && *s.strokeDashArray != "none")
             return "dash array";
-        for (const Paint* p : {&s.fill, &s.stroke}) {
-            const auto* stops = p->kind == Paint::Kind::linearGradient   ? &p->linear.stops
-                                : p->kind == Paint::Kind::radialGradient ? &p->radial.stops
-                                                                         : nullptr;
-            if (!stops)
-                continue;
-            for (const auto& stop : *stops)
-                if (stop.opacity < 1)
-                    return "stop opacity";
-            if (p == &s.stroke && s.strokeOpacity < 1)
-                return "gradient stroke opacity";
+        for (const Paint* p : {&s.fill, &s.stroke})
             if (p->kind == Paint::Kind::radialGradient && (p->radial.fx != p->radial.cx || p->radial.fy != p->radial.cy))
                 return "radial focus";
-        }
     }
     return std::nullopt;
 }
 
-TEST(AndroidVDTarget, EverySharedIconRendersLikeItsSourceWhenConvertedBack)
+// Small icons with what the shared icons lack: translucent gradient stops under fill,
+// stroke and group opacities, gradient strokes, stroked outlines in the current colour
+// around an invisible bounding square, an offset view box.
+const char* const kPaintIcons[] = {
+    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><linearGradient id='a' x2='1'>"
+    "<stop offset='0' stop-color='#e53935'/><stop offset='1' stop-color='#1e88e5' stop-opacity='.3'/>"
+    "</linearGradient><rect x='2' y='2' width='20' height='20' rx='3' fill='url(#a)'/></svg>",
+    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><radialGradient id='r' cx='12' cy='12' r='10' "
+    "gradientUnits='userSpaceOnUse'><stop offset='.2' stop-color='#ffeb3b' stop-opacity='.9'/>"
+    "<stop offset='1' stop-color='#ff00ff' stop-opacity='0'/></radialGradient>"
+    "<circle cx='12' cy='12' r='11' fill='url(#r)' fill-opacity='.7'/></svg>",
+    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><linearGradient id='s' y2='1'>"
+    "<stop offset='0' stop-color='#00897b'/><stop offset='1' stop-color='#3949ab' stop-opacity='.5'/>"
+    "</linearGradient><path d='M4 20L12 4L20 20' fill='none' stroke='url(#s)' stroke-width='3' "
+    "stroke-opacity='.6' stroke-linecap='round' stroke-linejoin='round'/></svg>",
+    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><linearGradient id='b'>"
+    "<stop offset='0' stop-color='#6d4c41' stop-opacity='.8'/><stop offset='1' stop-color='#fdd835'/>"
+    "</linearGradient><g opacity='.5'><rect x='1' y='6' width='22' height='12' fill='url(#b)'/></g>"
+    "<circle cx='12' cy='12' r='3' fill='#43a047'/></svg>",
+    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' fill='none' stroke='currentColor' "
+    "stroke-width='2' stroke-linecap='round' stroke-linejoin='round'><path stroke='none' d='M0 0h24v24H0z' "
+    "fill='none'/><path d='M5 12h14M12 5l7 7-7 7'/><circle cx='12' cy='12' r='10' stroke-opacity='.4'/></svg>",
+    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='-4 -4 32 32'><linearGradient id='o' x1='0' y1='0' x2='0' "
+    "y2='1'><stop offset='0' stop-color='#000' stop-opacity='.1'/><stop offset='.5' stop-color='#f4511e'/>"
+    "<stop offset='1' stop-color='#000' stop-opacity='.6'/></linearGradient>"
+    "<path d='M-2 -2H26V26H-2z' fill='url(#o)' fill-rule='evenodd'/></svg>",
+};
+
+// Every shared icon and the paint icons as jobs.
+std::vector<CodegenJob> renderJobs()
 {
-    const auto& jobs = test::sharedIconJobs();
-    ASSERT_FALSE(jobs.empty());
-    const auto outputs = AndroidVDTarget().emit(jobs, CodegenOptions{});
+    std::vector<CodegenJob> jobs = test::sharedIconJobs();
+    for (std::size_t i = 0; i < std::size(kPaintIcons); ++i)
+        jobs.push_back({"paint-" + std::to_string(i), parse(kPaintIcons[i])});
+    return jobs;
+}
+
+// Every job's output (outputs[i] for jobs[i]) converted back to SVG by the test tool
+// `converter` (given `converterOptions` first) and rendered beside its source; fails with
+// the icons that render unlike their sources and prints how many were checked.
+void expectRendersLikeSources(const std::vector<CodegenJob>& jobs, const std::vector<CodegenOutput>& outputs,
+                              const std::string& converter, const std::string& converterOptions,
+                              const std::string& label)
+{
+    ASSERT_GE(outputs.size(), jobs.size());
     test::TempDir dir;
     std::string args;
     std::vector<test::RenderCheck> checks;
@@ -998,16 +1060,16 @@ TEST(AndroidVDTarget, EverySharedIconRendersLikeItsSourceWhenConvertedBack)
             continue;
         }
         const auto n = std::to_string(i);
-        std::ofstream(dir.path() / ("vd" + n + ".xml"), std::ios::binary) << outputs[i].contents;
+        std::ofstream(dir.path() / ("out" + n), std::ios::binary) << outputs[i].contents;
         std::ofstream(dir.path() / ("src" + n + ".svg"), std::ios::binary) << test::squareSVG(*jobs[i].document);
-        args += " " + test::shellQuote((dir.path() / ("vd" + n + ".xml")).string()) + " " +
+        args += " " + test::shellQuote((dir.path() / ("out" + n)).string()) + " " +
                 test::shellQuote((dir.path() / ("back" + n + ".svg")).string());
         checks.push_back({jobs[i].basename, dir.path() / ("src" + n + ".svg"), dir.path() / ("back" + n + ".svg")});
     }
     const auto converted = test::runCommand(
-        "python3 " + test::shellQuote((fs::path(NORV_CODEGEN_TEST_DIR) / "tools" / "vector_drawable_to_svg.py").string()) +
-        args);
-    ASSERT_EQ(converted.status, 0) << converted.output.substr(0, 4000);
+        "python3 " + test::shellQuote((fs::path(NORV_CODEGEN_TEST_DIR) / "tools" / converter).string()) + " " +
+        converterOptions + args);
+    ASSERT_EQ(converted.status, 0) << label << "\n" << converted.output.substr(0, 4000);
 
     const auto failures = test::renderMismatches(checks, dir.path(), 48, 0.01);
     std::string list;
@@ -1016,9 +1078,59 @@ TEST(AndroidVDTarget, EverySharedIconRendersLikeItsSourceWhenConvertedBack)
     std::string skipped;
     for (const auto& [why, count] : leftOut)
         skipped += " " + why + ": " + std::to_string(count) + ";";
-    EXPECT_TRUE(failures.empty()) << failures.size() << " of " << checks.size()
-                                  << " drawables render unlike their source:" << list;
-    std::cout << "drawables checked: " << checks.size() << ", left out:" << skipped << "\n";
+    EXPECT_TRUE(failures.empty()) << label << ": " << failures.size() << " of " << checks.size()
+                                  << " render unlike their source:" << list;
+    std::cout << label << " checked: " << checks.size() << ", left out:" << skipped << "\n";
+}
+
+TEST(AndroidVDTarget, EverySharedIconRendersLikeItsSourceWhenConvertedBack)
+{
+    const auto jobs = renderJobs();
+    expectRendersLikeSources(jobs, AndroidVDTarget().emit(jobs, CodegenOptions{}), "vector_drawable_to_svg.py", "",
+                             "drawables");
+}
+
+TEST(ComposeTarget, EverySharedIconRendersLikeItsSourceWhenConvertedBack)
+{
+    const auto jobs = renderJobs();
+    expectRendersLikeSources(jobs, ComposeTarget().emit(jobs, CodegenOptions{}), "compose_to_svg.py", "",
+                             "image vectors");
+}
+
+// Token-bound icons, read with their Tokens object, convert back to exactly what the frozen
+// icons do: the same paints, current colour included.
+TEST(ComposeTarget, TokenBoundIconsDrawLikeFrozenOnes)
+{
+    const auto jobs = renderJobs();
+    CodegenOptions bound;
+    bound.colorMode = CodegenColorMode::tokenBound;
+    bound.tokenMap = test::awkwardTokenMap();
+    const auto frozenOutputs = ComposeTarget().emit(jobs, CodegenOptions{});
+    const auto boundOutputs = ComposeTarget().emit(jobs, bound);
+    ASSERT_EQ(boundOutputs.back().relativePath, "compose/Tokens.kt");
+    test::TempDir dir;
+    std::ofstream(dir.path() / "Tokens.kt", std::ios::binary) << boundOutputs.back().contents;
+    std::string frozenArgs, boundArgs;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const auto n = std::to_string(i);
+        std::ofstream(dir.path() / ("f" + n + ".kt"), std::ios::binary) << frozenOutputs[i].contents;
+        std::ofstream(dir.path() / ("b" + n + ".kt"), std::ios::binary) << boundOutputs[i].contents;
+        for (const char* kind : {"f", "b"})
+            (*kind == 'f' ? frozenArgs : boundArgs) += " " + test::shellQuote((dir.path() / (kind + n + ".kt")).string()) +
+                                                       " " + test::shellQuote((dir.path() / (kind + n + ".svg")).string());
+    }
+    const std::string tool =
+        "python3 " + test::shellQuote((fs::path(NORV_CODEGEN_TEST_DIR) / "tools" / "compose_to_svg.py").string());
+    const auto frozen = test::runCommand(tool + frozenArgs);
+    ASSERT_EQ(frozen.status, 0) << frozen.output.substr(0, 4000);
+    const auto converted =
+        test::runCommand(tool + " --tokens " + test::shellQuote((dir.path() / "Tokens.kt").string()) + boundArgs);
+    ASSERT_EQ(converted.status, 0) << converted.output.substr(0, 4000);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const auto n = std::to_string(i);
+        EXPECT_EQ(test::readFile(dir.path() / ("b" + n + ".svg")), test::readFile(dir.path() / ("f" + n + ".svg")))
+            << jobs[i].basename << " draws otherwise when bound to tokens";
+    }
 }
 
 } // namespace

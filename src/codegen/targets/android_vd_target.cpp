@@ -2,6 +2,7 @@
 // shapes, gradients inline as aapt attributes, colours bound to the run's colour mode.
 #include "codegen/targets/android_vd_target.h"
 
+#include "base/parallel_for.h"
 #include "codegen/codegen_format.h"
 #include "codegen/identifier.h"
 #include "codegen/targets/native_support.h"
@@ -165,11 +166,11 @@ std::vector<CodegenOutput> AndroidVDTarget::emit(const std::vector<CodegenJob>& 
 {
     const auto names = resourceNames(jobs);
     const auto tokenResources = NativeSupport::androidTokenResourceNames(options.tokenMap);
-    std::vector<CodegenOutput> outputs;
-    outputs.reserve(jobs.size());
-    for (std::size_t i = 0; i < jobs.size(); ++i)
-        outputs.push_back({"android/res/drawable/" + names[i] + ".xml", emitIcon(jobs[i], options, tokenResources),
-                           false});
+    // Icons are independent: they are walked and written on several cores.
+    std::vector<CodegenOutput> outputs(jobs.size());
+    parallelFor(jobs.size(), [&](std::size_t i) {
+        outputs[i] = {"android/res/drawable/" + names[i] + ".xml", emitIcon(jobs[i], options, tokenResources), false};
+    });
     return outputs;
 }
 

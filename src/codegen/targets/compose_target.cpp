@@ -15,6 +15,10 @@ namespace {
 
 using WebSupport::number;
 
+// Path commands of one builder function: far below the JVM's 64 KB method limit at about a
+// dozen bytes of code per command.
+constexpr std::size_t kCommandsPerPart = 1000;
+
 std::string f(double v)
 {
     return number(v) + "f";
@@ -198,13 +202,36 @@ std::vector<CodegenOutput> ComposeTarget::emit(const std::vector<CodegenJob>& jo
         text += "    defaultHeight = " + number(box.height) + ".dp,\n";
         text += "    viewportWidth = " + f(box.width) + ",\n";
         text += "    viewportHeight = " + f(box.height) + "\n).apply {\n";
+        // The path blocks, in parts of at most kCommandsPerPart commands (a part's first
+        // shape may have more); one part stays in the builder's body.
+        std::vector<std::string> parts;
+        std::size_t partCommands = 0;
+        for (std::size_t s = 0; s < shapes.size(); ++s) {
+            if (parts.empty() || partCommands + shapes[s].commands.size() > kCommandsPerPart) {
+                parts.emplace_back();
+                partCommands = 0;
+            } else {
+                parts.back() += "\n";
+            }
+            parts.back() += pathBlock(shapes[s], options, tokenIds);
+            partCommands += shapes[s].commands.size();
+        }
         std::string body;
-        for (std::size_t s = 0; s < shapes.size(); ++s)
-            body += (s ? "\n" : "") + pathBlock(shapes[s], options, tokenIds);
+        if (parts.size() <= 1) {
+            body = parts.empty() ? std::string() : parts[0];
+        } else {
+            for (std::size_t p = 0; p < parts.size(); ++p)
+                body += (p ? "\n" : "") + std::string("    paths") + std::to_string(p) + "()";
+        }
         if (grouped)
             body = "    group(translationX = " + f(-box.x) + ", translationY = " + f(-box.y) + ") {\n" + body +
                    "\n    }";
         text += body + "\n}.build()";
+        // A JVM method holds at most 64 KB of code, and path() inlines its block: a large
+        // icon's parts are functions of their own (private, so every file can use the names).
+        if (parts.size() > 1)
+            for (std::size_t p = 0; p < parts.size(); ++p)
+                text += "\n\nprivate fun ImageVector.Builder.paths" + std::to_string(p) + "() {\n" + parts[p] + "\n}";
         outputs.push_back({"compose/" + names[i] + ".kt", std::move(text), true});
     }
 

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <optional>
 
 #include "base/error_text.h"
+#include "base/parallel_for.h"
 #include "document/canon_hex.h"
 #include "document/color_math.h"
 #include "document/svg_parser.h"
@@ -53,15 +55,15 @@ std::vector<ShapeWalker::WalkWarning> walkWarnings(const CodegenPreset& preset, 
 {
     if (std::none_of(preset.targets.begin(), preset.targets.end(), drawsWalkedShapes))
         return {};
-    std::array<std::size_t, 3> counts{};
-    for (const CodegenJob& job : jobs) {
+    std::array<std::atomic<std::size_t>, 3> counts{};
+    parallelFor(jobs.size(), [&](std::size_t i) {
         try {
-            for (const auto& warning : ShapeWalker::shapesWithWarnings(*job.document).warnings)
+            for (const auto& warning : ShapeWalker::shapesWithWarnings(*jobs[i].document).warnings)
                 counts[static_cast<std::size_t>(warning.kind)] += warning.elements;
         } catch (const std::exception&) {
             // A drawing past the walker's limits already failed the run with its own message.
         }
-    }
+    });
     std::vector<ShapeWalker::WalkWarning> warnings;
     for (std::size_t k = 0; k < counts.size(); ++k)
         if (counts[k] > 0)
@@ -139,14 +141,23 @@ RemapTable themeRemapTable(const std::vector<PaletteEntry>& entries, const QStri
 Outcome run(const Request& request, std::stop_token stop)
 {
     Outcome outcome;
-    std::vector<std::string> texts;
-    std::vector<CodegenJob> jobs;
-    for (const Source& source : request.sources) {
+    // Each source is processed and parsed on its own, on several cores; jobs keep the
+    // sources' order.
+    const std::size_t count = request.sources.size();
+    std::vector<std::string> texts(count);
+    std::vector<std::optional<std::shared_ptr<SVGDocument>>> documents(count);
+    parallelFor(count, [&](std::size_t i) {
         if (stop.stop_requested())
-            return outcome;
-        texts.push_back(processed(source.svg, request.processing));
-        if (auto document = parsed(texts.back()))
-            jobs.push_back({source.basename, std::move(*document)});
+            return;
+        texts[i] = processed(request.sources[i].svg, request.processing);
+        documents[i] = parsed(texts[i]);
+    });
+    if (stop.stop_requested())
+        return outcome;
+    std::vector<CodegenJob> jobs;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (documents[i])
+            jobs.push_back({request.sources[i].basename, std::move(*documents[i])});
         else
             ++outcome.skipped;
     }

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Converts an Android vector drawable back into SVG (paths, fills, strokes, alphas, fill
-types, groups with translations, inline aapt gradients), so tests can render it beside its
+types, groups with translations, inline aapt gradients, #AARRGGBB colours), so tests can render it beside its
 source. Usage: vector_drawable_to_svg.py IN.xml OUT.svg [IN.xml OUT.svg ...]"""
 import sys
 import xml.etree.ElementTree as ET
@@ -11,9 +11,12 @@ AAPT = "{http://schemas.android.com/aapt}"
 
 
 def colour(value):
+    """(#rrggbb, alpha) of a colour attribute."""
     if value is None or not value.startswith("#"):
-        return "#000000"  # ?attr/ and @color/ resolve to a theme; black stands in
-    return value
+        return "#000000", 1.0  # ?attr/ and @color/ resolve to a theme; black stands in
+    if len(value) == 9:
+        return "#" + value[3:], int(value[1:3], 16) / 255
+    return value, 1.0
 
 
 def convert(root):
@@ -27,9 +30,11 @@ def convert(root):
             g = attr.find("gradient")
             counter[0] += 1
             gid = "g%d" % counter[0]
-            stops = "".join('<stop offset=%s stop-color=%s/>' % (quoteattr(i.get(A + "offset")),
-                                                                  quoteattr(colour(i.get(A + "color"))))
-                            for i in g.findall("item"))
+            stops = ""
+            for item in g.findall("item"):
+                hex_, alpha = colour(item.get(A + "color"))
+                stops += '<stop offset=%s stop-color=%s stop-opacity="%r"/>' % (quoteattr(item.get(A + "offset")),
+                                                                              quoteattr(hex_), alpha)
             if g.get(A + "type") == "radial":
                 defs.append('<radialGradient id="%s" gradientUnits="userSpaceOnUse" cx=%s cy=%s r=%s>%s</radialGradient>'
                             % (gid, quoteattr(g.get(A + "centerX")), quoteattr(g.get(A + "centerY")),
@@ -49,11 +54,15 @@ def convert(root):
                 out.append('<g transform="translate(%s %s)">%s</g>' % (child.get(A + "translateX", "0"),
                                                                      child.get(A + "translateY", "0"), "".join(inner)))
             elif child.tag == "path":
-                fill = gradient(child, "fillColor") or (colour(child.get(A + "fillColor")) if child.get(A + "fillColor") else "none")
-                stroke = gradient(child, "strokeColor") or (colour(child.get(A + "strokeColor")) if child.get(A + "strokeColor") else "none")
-                attrs = {"d": child.get(A + "pathData"), "fill": fill, "stroke": stroke,
-                         "fill-opacity": child.get(A + "fillAlpha", "1"),
-                         "stroke-opacity": child.get(A + "strokeAlpha", "1"),
+                paints = {}
+                for role in ("fill", "stroke"):
+                    value, alpha = gradient(child, role + "Color"), 1.0
+                    if value is None:
+                        value, alpha = colour(child.get(A + role + "Color")) if child.get(A + role + "Color") else ("none", 1.0)
+                    paints[role] = value, alpha * float(child.get(A + role + "Alpha", "1"))
+                attrs = {"d": child.get(A + "pathData"), "fill": paints["fill"][0], "stroke": paints["stroke"][0],
+                         "fill-opacity": repr(paints["fill"][1]),
+                         "stroke-opacity": repr(paints["stroke"][1]),
                          "fill-rule": "evenodd" if child.get(A + "fillType") == "evenOdd" else "nonzero",
                          "stroke-width": child.get(A + "strokeWidth", "0"),
                          "stroke-linecap": child.get(A + "strokeLineCap", "butt"),

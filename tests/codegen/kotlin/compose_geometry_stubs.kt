@@ -1,0 +1,14 @@
+@file:Suppress("UNUSED_PARAMETER", "unused")
+
+package androidx.compose.ui.geometry
+
+// The real Offset is a value class over a packed Long, made through this factory.
+class Offset internal constructor(val packedValue: Long, private val tag: Unit) {
+    companion object {
+        val Zero = Offset(0f, 0f)
+        val Infinite = Offset(Float.POSITIVE_INFINITY, Float.POSITIVE_INFINITY)
+        val Unspecified = Offset(Float.NaN, Float.NaN)
+    }
+}
+
+fun Offset(x: Float, y: Float): Offset = Offset(0L, Unit)
