@@ -256,6 +256,13 @@ public:
     // session, if one is open, has ended and the selection is cleared (the new document is a
     // single one and has its own elements); false keeps everything as it is.
     bool confirmReplacingDocument();
+    // Before the document goes with nothing in its place (quitting): the same question;
+    // true when it may go.
+    bool confirmClosingDocument();
+    // True while the question about unsaved changes is open: every request to replace the
+    // document meanwhile is refused with a toast, so one question is asked at a time and
+    // its answer acts on the document it asked about.
+    bool isAskingAboutChanges() const { return askingAboutChanges_; }
     // Who answers the model's questions (the window's dialogs; fakes in tests).
     void setPrompts(std::shared_ptr<DocumentPrompts> prompts) { prompts_ = std::move(prompts); }
     // Saves the document when the user answers "Save"; true when it was written.
@@ -344,6 +351,12 @@ public:
     // The shown batch file was written to disk with `text` as its source: the session keeps
     // that text for it, so showing the file again shows what was saved.
     void recordSavedBatchFile(const QString& fileID, const QString& text);
+    // Saves the batch: every file whose colours the palette's targets change, or whose text
+    // was edited, is written in place (each atomically) with the targets applied; files
+    // that would get the bytes they hold are left alone. Per-file outcomes go to
+    // batchExportReport, the summary to the toast. True when nothing failed (the batch is
+    // then clean); false outside batch mode or when any file could not be written.
+    bool saveBatch();
 
     // ---- Assistant turns ---------------------------------------------------------------
     // Applies a finished assistant run: palette mutations by colour (targets, token names),
@@ -529,8 +542,22 @@ private:
 
     void loadPersisted();
     void writeSnapshotIfDirty();
-    // The question about unsaved changes alone (true: they may go).
+    // The question about unsaved changes alone (true: they may go). Discarded changes take
+    // the palette decisions (targets, hidden flags, token names) with them, so none reach
+    // the next document; saved ones in batch mode save the batch.
     bool askBeforeLosingChanges();
+    enum class LossAnswer { nothingToLose, saved, discarded, kept };
+    LossAnswer askAboutChanges();
+    // Refuses a replacing request while the question is open; true when refused.
+    bool refusedWhileAsking(const QString& what);
+    // Forgets the targets, hidden flags and token names of the rows.
+    void dropPaletteDecisions();
+    // Another document (or none) takes the place of the current one: the search of the
+    // last one goes, and the decisions that carry over are counted once the new rows exist.
+    void beginNewDocument();
+    // Decisions carried over that recolour the new document make it differ from its file:
+    // it is marked edited (and the status line tells it), so a save writes nothing unseen.
+    void markCarriedRemaps();
     // Ends a batch session without touching the document fields.
     void endBatchSession();
     QString undoOriginName() const;
@@ -678,6 +705,13 @@ private:
     std::shared_ptr<ExportTaskState> exportTask_;
     std::shared_ptr<QuickExportPrefs> quickExportPrefs_; // made on first use
     std::function<bool()> saveHandler_;
+    bool askingAboutChanges_ = false;
+    // Counts documents shown (opened, pasted, batches, closes): an answer given about one
+    // never acts on the next.
+    quint64 documentIdentity_ = 0;
+    // The first ingest of a new document counts the targets carried over into it.
+    bool newDocumentPending_ = false;
+    int carriedRemaps_ = 0;
     // Guards against late results: only the newest ingest writes the status line and the
     // savings label.
     quint64 ingestGeneration_ = 0;

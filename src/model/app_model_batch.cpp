@@ -3,12 +3,18 @@
 #include "model/app_model.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 
 #include <algorithm>
 
+#include "base/atomic_file_writer.h"
+#include "base/error_text.h"
+#include "document/svg_parser.h"
+#include "document/svg_processing.h"
 #include "model/batch_logic.h"
+#include "model/model_texts.h"
 #include "model/document_prompts.h"
 #include "model/palette_logic.h"
 #include "model/recent_files.h"
@@ -37,6 +43,8 @@ void AppModel::openBatchFolder()
 void AppModel::ingestBatchFolder(const QUrl& folder)
 {
     const QString path = RecentFiles::pathOf(folder);
+    if (refusedWhileAsking(QStringLiteral("\u201C%1\u201D was not opened").arg(folderName(path))))
+        return;
     BatchFolderRead read = BatchLogic::readFolder(path);
     switch (read.outcome) {
     case BatchFolderRead::Outcome::notAFolder:
@@ -64,6 +72,8 @@ void AppModel::ingestBatchFolder(const QUrl& folder)
         });
     if (!showsUntouchedBatchFile && !confirmReplacingDocument())
         return;
+    if (showsUntouchedBatchFile)
+        beginNewDocument();
     dropDocumentWork();
     if (treeSelectedID_)
         selectTreeNode(std::nullopt);
@@ -92,7 +102,10 @@ void AppModel::ingestBatchFolder(const QUrl& folder)
 
     undoCoordinator_.reset();
     markCleanAndClearRecovery();
-    setStatus(BatchLogic::statusLine(fileCount, colorCount));
+    newDocumentPending_ = false;
+    carriedRemaps_ = mappedCount();
+    markCarriedRemaps();
+    setStatus(BatchLogic::statusLine(fileCount, colorCount) + ModelTexts::carriedRemapsNote(carriedRemaps_));
     setToast(BatchLogic::loadedToast(fileCount, folderName(path), read.skipped.size()));
 }
 
@@ -102,6 +115,8 @@ void AppModel::selectBatchFile(const QString& fileID)
                                    [&](const BatchFile& f) { return f.id == fileID; });
     if (file == batchSession_.end())
         return;
+    if (refusedWhileAsking(QStringLiteral("The file was not switched")))
+        return;
     const BatchFile shown = *file;
     // Edits to the file on show would go with it (palette targets stay: they belong to the set).
     const auto current = std::find_if(batchSession_.begin(), batchSession_.end(), [&](const BatchFile& f) {
@@ -109,8 +124,12 @@ void AppModel::selectBatchFile(const QString& fileID)
     });
     const bool edited = loadedSVG_ && (current == batchSession_.end() || current->sourceSVG != *loadedSVG_ ||
                                        isDocumentWorkPending());
-    if (edited && !askBeforeLosingChanges())
+    const LossAnswer answer = edited ? askAboutChanges() : LossAnswer::nothingToLose;
+    if (answer == LossAnswer::kept)
         return;
+    // Discarded: the set is as it is on disk again (the targets went with the answer).
+    if (answer == LossAnswer::discarded)
+        markCleanAndClearRecovery();
     dropDocumentWork();
     if (treeSelectedID_)
         selectTreeNode(std::nullopt);
@@ -133,6 +152,76 @@ void AppModel::recordSavedBatchFile(const QString& fileID, const QString& text)
     setBatchSession(std::move(files));
 }
 
+bool AppModel::saveBatch()
+{
+    if (!batchMode_ || batchSession_.empty())
+        return false;
+    if (isDocumentWorkPending()) {
+        setToast(QStringLiteral("Edits are still being made; save again once they are in."));
+        return false;
+    }
+    const RemapTable table = PaletteLogic::remapTable(entries_);
+    std::vector<BatchFileStatus> report;
+    std::vector<std::pair<QString, QString>> savedTexts; // id, source text now on disk
+    QStringList written;
+    int unchanged = 0;
+    QString firstFailure;
+    int failed = 0;
+    for (const BatchFile& file : batchSession_) {
+        const bool shown = selectedBatchFileID_ == file.id && loadedSVG_;
+        const QString text = shown ? *loadedSVG_ : file.sourceSVG;
+        const bool edited = text != file.sourceSVG;
+        const bool recoloured = std::any_of(file.paletteRaw.begin(), file.paletteRaw.end(), [&](const PaletteRaw& raw) {
+            return table.count(raw.color) > 0;
+        });
+        auto fail = [&](const QString& reason) {
+            report.emplace_back(file.id, BatchFileStatus::Outcome::failed, reason);
+            if (failed++ == 0)
+                firstFailure = file.url.fileName() + QStringLiteral(": ") + reason;
+        };
+        if (!edited && !recoloured) {
+            report.emplace_back(file.id, BatchFileStatus::Outcome::skipped);
+            ++unchanged;
+            continue;
+        }
+        std::string bytes = text.toStdString();
+        if (!table.empty()) {
+            try {
+                bytes = processSVG(bytes, SVGProcessing{table});
+            } catch (const SVGParseError& error) {
+                fail(QStringLiteral("SVG parse failed: ") + QString::fromStdString(error.description()));
+                continue;
+            }
+        }
+        const QString path = RecentFiles::pathOf(file.url);
+        if (QFile current(path); current.open(QIODevice::ReadOnly) && current.readAll() == QByteArray::fromStdString(bytes)) {
+            report.emplace_back(file.id, BatchFileStatus::Outcome::skipped);
+            ++unchanged;
+            continue;
+        }
+        try {
+            writeFileAtomically(std::filesystem::path(path.toStdString()), bytes);
+        } catch (const std::exception&) {
+            fail(QString::fromStdString(errorText(std::current_exception())));
+            continue;
+        }
+        report.emplace_back(file.id, BatchFileStatus::Outcome::ok);
+        written << file.url.fileName();
+        if (edited)
+            savedTexts.emplace_back(file.id, text);
+    }
+    for (const auto& [id, text] : savedTexts)
+        recordSavedBatchFile(id, text);
+    setBatchExportReport(std::move(report));
+    if (!written.isEmpty())
+        telemetry().recordExport(QStringLiteral("svg"), 1, static_cast<int>(written.size()));
+    setToast(BatchLogic::savedToast(written, unchanged, failed, firstFailure));
+    if (failed > 0)
+        return false;
+    markCleanAndClearRecovery();
+    return true;
+}
+
 void AppModel::endBatchSession()
 {
     if (!batchMode_ && batchSession_.empty())
@@ -147,6 +236,7 @@ void AppModel::closeBatch()
 {
     if (!askBeforeLosingChanges())
         return;
+    beginNewDocument();
     dropDocumentWork();
     ++ingestGeneration_;
     ++savingsGeneration_;

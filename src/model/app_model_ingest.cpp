@@ -7,6 +7,7 @@
 #endif
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
@@ -152,6 +153,8 @@ IngestDerived deriveFromText(const QString& svg, const std::vector<PaletteEntry>
 void AppModel::load(const QUrl& url)
 {
     const QString path = RecentFiles::pathOf(url);
+    if (refusedWhileAsking(QStringLiteral("\u201C%1\u201D was not opened").arg(QFileInfo(path).fileName())))
+        return;
     auto failed = [this, path](const ReadFailure& failure) {
         setStatus(ModelTexts::readFailedStatus(failure.description));
         // The status line belongs to the document on show; the toast tells which open failed.
@@ -202,12 +205,14 @@ void AppModel::loadText(const QUrl& url, const QString& text)
     pushTransform();
     undoCoordinator_.reset();
     markCleanAndClearRecovery();
+    markCarriedRemaps();
 }
 
 bool AppModel::confirmReplacingDocument()
 {
     if (!askBeforeLosingChanges())
         return false;
+    beginNewDocument();
     // Edits still being made belong to the document that goes.
     dropDocumentWork();
     // A document that replaces a batch file is a single document: left in batch mode it
@@ -218,30 +223,94 @@ bool AppModel::confirmReplacingDocument()
     return true;
 }
 
+bool AppModel::confirmClosingDocument()
+{
+    return askBeforeLosingChanges();
+}
+
 bool AppModel::askBeforeLosingChanges()
 {
+    const LossAnswer answer = askAboutChanges();
+    return answer != LossAnswer::kept;
+}
+
+bool AppModel::refusedWhileAsking(const QString& what)
+{
+    if (!askingAboutChanges_)
+        return false;
+    setToast(what + QStringLiteral(": answer the open question about unsaved changes first"));
+    return true;
+}
+
+AppModel::LossAnswer AppModel::askAboutChanges()
+{
+    if (refusedWhileAsking(QStringLiteral("Nothing was replaced")))
+        return LossAnswer::kept;
     if (!isDirty_ || !loadedSVG_)
-        return true;
+        return LossAnswer::nothingToLose;
     if (!prompts_) {
         // Nobody can be asked: the unsaved work stays (and so does its recovery file).
         qWarning().noquote() << "[Norv] unsaved changes kept: no one to ask before replacing the document";
-        return false;
+        return LossAnswer::kept;
     }
-    switch (prompts_->askToSaveChanges(undoOriginName())) {
+    // A batch is named by its folder: Save writes the set, not the file on show.
+    const QString name = batchMode_ && sourceURL_ ? QDir(RecentFiles::pathOf(*sourceURL_)).dirName() : undoOriginName();
+    const quint64 askedAbout = documentIdentity_;
+    askingAboutChanges_ = true;
+    const DocumentPrompts::UnsavedChoice choice = prompts_->askToSaveChanges(name);
+    askingAboutChanges_ = false;
+    // The answer belongs to the document asked about; if another took its place meanwhile,
+    // nothing is saved or dropped.
+    if (askedAbout != documentIdentity_)
+        return LossAnswer::kept;
+    switch (choice) {
     case DocumentPrompts::UnsavedChoice::discard:
-        return true;
+        dropPaletteDecisions();
+        return LossAnswer::discarded;
     case DocumentPrompts::UnsavedChoice::cancel:
-        return false;
+        return LossAnswer::kept;
     case DocumentPrompts::UnsavedChoice::save:
         // A save that fails or is cancelled keeps the document; so does one asked for while
         // edits of a large document are still being made (they would not be in the file).
         if (isDocumentWorkPending()) {
             setToast(QStringLiteral("Edits are still being made; save again once they are in."));
-            return false;
+            return LossAnswer::kept;
         }
-        return saveHandler_ && saveHandler_() && !isDirty_;
+        if (batchMode_)
+            return saveBatch() ? LossAnswer::saved : LossAnswer::kept;
+        return saveHandler_ && saveHandler_() && !isDirty_ ? LossAnswer::saved : LossAnswer::kept;
     }
-    return false;
+    return LossAnswer::kept;
+}
+
+void AppModel::dropPaletteDecisions()
+{
+    std::vector<PaletteEntry> entries = entries_;
+    bool changed = false;
+    for (PaletteEntry& entry : entries) {
+        changed = changed || entry.target || entry.hidden || entry.tokenName;
+        entry.target.reset();
+        entry.hidden = false;
+        entry.tokenName.reset();
+    }
+    if (changed)
+        setEntries(std::move(entries));
+}
+
+void AppModel::beginNewDocument()
+{
+    ++documentIdentity_;
+    setSearch(QString());
+    newDocumentPending_ = true;
+    carriedRemaps_ = 0;
+}
+
+void AppModel::markCarriedRemaps()
+{
+    if (carriedRemaps_ > 0 && !isDirty_) {
+        setDirty(true);
+        scheduleAutosave();
+    }
 }
 
 void AppModel::ingest(const QString& svg, const QString& originName)
@@ -352,6 +421,10 @@ void AppModel::finishIngest(IngestDerived derived, const QString& svg, const QSt
     }
     replaceTreeRoot(std::move(tree));
 
+    if (std::exchange(newDocumentPending_, false)) {
+        carriedRemaps_ = mappedCount();
+        markCarriedRemaps();
+    }
     showIngestedOnCanvas(mapped, originName, derived.byteCount, colorCount, started, generation);
     if (remapAfter)
         remapLarge(true, {});
@@ -429,7 +502,8 @@ void AppModel::showIngestedOnCanvas(const QString& mapped, const QString& origin
                     weak->canvas_->setHiddenColors(hidden, [](std::optional<int>) {});
                 if (generation == weak->ingestGeneration_)
                     weak->setStatus(ModelTexts::loadedStatus(originName, byteCount, colorCount,
-                                                             static_cast<double>(started.nsecsElapsed()) / 1e6));
+                                                             static_cast<double>(started.nsecsElapsed()) / 1e6) +
+                                    ModelTexts::carriedRemapsNote(weak->carriedRemaps_));
             });
         });
     });

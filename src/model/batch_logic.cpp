@@ -205,4 +205,16 @@ QString noFilesToast(std::size_t skippedCount)
     return QStringLiteral("No SVG files found in folder") + skippedSuffix(skippedCount);
 }
 
+QString savedToast(const QStringList& written, int unchanged, int failed, const QString& firstFailure)
+{
+    if (written.size() == 1 && failed == 0)
+        return QStringLiteral("Saved ") + written.first();
+    QString toast = QStringLiteral("Saved %1 %2").arg(written.size()).arg(written.size() == 1 ? "file" : "files");
+    if (unchanged > 0)
+        toast += QStringLiteral(" \u00B7 %1 unchanged").arg(unchanged);
+    if (failed > 0)
+        toast += QStringLiteral(" \u00B7 %1 failed (%2)").arg(failed).arg(firstFailure);
+    return toast;
+}
+
 } // namespace norv::BatchLogic

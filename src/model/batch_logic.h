@@ -3,6 +3,7 @@
 // the set, reading and scanning them, their order, the merged palette of the whole set and
 // the texts that report the outcome. AppModel adds the state changes and the canvas.
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <cstdint>
@@ -59,6 +60,10 @@ QString loadedToast(std::size_t fileCount, const QString& folderName, std::size_
 
 // "No SVG files found in folder", and what was left out when something was.
 QString noFilesToast(std::size_t skippedCount);
+
+// The outcome of saving a batch: "Saved a.svg" when one file was written and none failed,
+// else "Saved 3 files" with " · 2 unchanged" and " · 1 failed (b.svg: reason)".
+QString savedToast(const QStringList& written, int unchanged, int failed, const QString& firstFailure);
 
 // " · 1 unreadable file left out" / " · N unreadable files left out"; empty for none.
 QString skippedSuffix(std::size_t skippedCount);

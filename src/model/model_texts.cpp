@@ -47,6 +47,15 @@ QString loadedStatus(const QString& originName, std::int64_t byteCount, std::int
            + QStringLiteral("ms");
 }
 
+QString carriedRemapsNote(int remappedColors)
+{
+    if (remappedColors <= 0)
+        return {};
+    return kDot + QStringLiteral("shown remapped: ") + count(remappedColors) +
+           (remappedColors == 1 ? QStringLiteral(" color") : QStringLiteral(" colors")) +
+           QStringLiteral(" carried over");
+}
+
 QString loadFailedStatus(const QString& description)
 {
     return QStringLiteral("Load failed: ") + description;

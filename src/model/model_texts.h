@@ -17,6 +17,10 @@ QString initialStatus();
 QString loadedStatus(const QString& originName, std::int64_t byteCount, std::int64_t colorCount,
                      double elapsedMilliseconds);
 
+// What follows the loaded status when targets chosen for the previous document recolour
+// this one: " · shown remapped: 2 colors carried over"; empty for none.
+QString carriedRemapsNote(int remappedColors);
+
 // "Load failed: " and the canvas error's description.
 QString loadFailedStatus(const QString& description);
 

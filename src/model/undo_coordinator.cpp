@@ -2,18 +2,35 @@
 
 #include <QUndoCommand>
 
+#include <atomic>
+
 namespace norv {
 
 // One whole-text step. QUndoStack::push runs redo() at once, but the edit has already
 // happened by then, so the first redo only arms the command.
 class UndoSnapshotCommand final : public QUndoCommand {
 public:
-    UndoSnapshotCommand(UndoCoordinator* owner, QString before, QString after, const QString& name)
-        : QUndoCommand(name), owner_(owner), before_(std::move(before)), after_(std::move(after))
+    UndoSnapshotCommand(UndoCoordinator* owner, QString before, QString after, const QString& name,
+                        std::optional<quint64> mergeKey)
+        : QUndoCommand(name), owner_(owner), before_(std::move(before)), after_(std::move(after)), mergeKey_(mergeKey)
     {
     }
 
     void undo() override { owner_->apply(before_); }
+
+    // Steps that may merge share one id; the key decides whether they belong together.
+    int id() const override { return mergeKey_ ? 1 : -1; }
+
+    bool mergeWith(const QUndoCommand* other) override
+    {
+        const auto* next = dynamic_cast<const UndoSnapshotCommand*>(other);
+        if (!next || !mergeKey_ || next->mergeKey_ != mergeKey_ || next->before_ != after_)
+            return false;
+        after_ = next->after_;
+        // Typed back to where it began: no step at all.
+        setObsolete(before_ == after_);
+        return true;
+    }
 
     void redo() override
     {
@@ -28,6 +45,7 @@ private:
     UndoCoordinator* owner_;
     QString before_;
     QString after_;
+    std::optional<quint64> mergeKey_;
     bool pushed_ = false;
 };
 
@@ -35,7 +53,13 @@ void UndoCoordinator::registerStep(const QString& before, const QString& after, 
 {
     if (!stack_ || before == after)
         return;
-    stack_->push(new UndoSnapshotCommand(this, before, after, name));
+    stack_->push(new UndoSnapshotCommand(this, before, after, name, mergeKey_));
+}
+
+quint64 UndoCoordinator::newMergeKey()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
 }
 
 void UndoCoordinator::reset()

@@ -6,6 +6,7 @@
 #include <QUndoStack>
 
 #include <functional>
+#include <optional>
 
 namespace norv {
 
@@ -21,7 +22,13 @@ public:
     std::function<void(const QString&)> applyState;
 
     // Registers one step named `name`; does nothing when the texts are equal or no stack is set.
+    // While a merge key is set, a step merges into the newest one when that was registered
+    // under the same key (a step that ends where the merged one began goes away).
     void registerStep(const QString& before, const QString& after, const QString& name);
+    // Steps registered from now on carry this key; none: they stand alone.
+    void setMergeKey(std::optional<quint64> key) { mergeKey_ = key; }
+    // A key no other caller has had, for one run of edits that is to undo as one step.
+    static quint64 newMergeKey();
     // Clears the undo and redo history.
     void reset();
 
@@ -30,6 +37,7 @@ private:
     void apply(const QString& text);
 
     QPointer<QUndoStack> stack_;
+    std::optional<quint64> mergeKey_;
 };
 
 } // namespace norv

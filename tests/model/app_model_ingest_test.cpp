@@ -204,7 +204,7 @@ TEST_F(IngestTest, SecondDocumentKeepsTheTargetOfASharedColour)
     m.load(writeFile(QStringLiteral("logo.svg"), kLogo));
     m.setTarget(QStringLiteral("#ff0000"), QStringLiteral("#00FF00"));
     m.setTarget(QStringLiteral("#0000ff"), QStringLiteral("#ffffff"));
-    prompts->unsavedAnswer = Choice::discard;
+    m.markCleanAndClearRecovery(); // as after a save: no question, nothing discarded
     m.load(writeFile(QStringLiteral("other.svg"), kOther));
     settle();
     ASSERT_EQ(m.entries().size(), 2u);

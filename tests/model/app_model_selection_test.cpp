@@ -148,6 +148,47 @@ TEST_F(SelectionTest, AttributeEditIsOneNamedStepAndPatchesThePage)
     EXPECT_EQ(m.undoManager().count(), 1);
 }
 
+TEST_F(SelectionTest, EditsUnderOneMergeKeyAreOneStepUntilTheKeyChanges)
+{
+    TestModel& m = loaded();
+    select(m, QStringLiteral("rect#2"));
+    UndoCoordinator& undo = m.undoCoordinator();
+    // One field edit: every value typed on the way lands in the same step.
+    const quint64 typing = UndoCoordinator::newMergeKey();
+    for (const char* value : {"#f", "#ff8", "#ff88", "#ff8800"}) {
+        undo.setMergeKey(typing);
+        m.setSelectedAttribute(QStringLiteral("fill"), QString::fromLatin1(value));
+        undo.setMergeKey(std::nullopt);
+    }
+    EXPECT_EQ(m.undoManager().count(), 1);
+    EXPECT_EQ(m.undoManager().undoText(), QStringLiteral("Edit fill"));
+    const QString typed = *m.loadedSVG();
+
+    // The next edit (another key, or none) is a step of its own.
+    undo.setMergeKey(UndoCoordinator::newMergeKey());
+    m.setSelectedAttribute(QStringLiteral("fill"), QStringLiteral("#000000"));
+    undo.setMergeKey(std::nullopt);
+    m.setSelectedAttribute(QStringLiteral("visibility"), QStringLiteral("hidden"));
+    EXPECT_EQ(m.undoManager().count(), 3);
+
+    m.undo();
+    m.undo();
+    EXPECT_EQ(m.loadedSVG(), typed);
+    m.undo();
+    EXPECT_EQ(m.loadedSVG(), kDoc) << "one undo takes the whole typed value back";
+
+    // Typed back to where it began: no step is left.
+    m.undoCoordinator().reset();
+    const quint64 back = UndoCoordinator::newMergeKey();
+    for (const char* value : {"#00ff00", "#ff0000"}) {
+        undo.setMergeKey(back);
+        m.setSelectedAttribute(QStringLiteral("fill"), QString::fromLatin1(value));
+        undo.setMergeKey(std::nullopt);
+    }
+    EXPECT_EQ(m.loadedSVG(), kDoc);
+    EXPECT_EQ(m.undoManager().count(), 0);
+}
+
 TEST_F(SelectionTest, WhichAttributesRescanThePalette)
 {
     // The scanner reads fill='…' wherever it stands (but not in an attribute it reads

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <set>
@@ -142,9 +143,15 @@ TEST_F(CodegenCoordinatorTest, SharedIconIntoARealFolderAndASecondRunChangesNoth
     EXPECT_TRUE(diff.removed.empty());
     EXPECT_EQ(diff.unchanged.size(), first.size());
 
+    // The second run leaves every file as it was (same bytes, same time) and says so.
+    const auto aged = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const auto& [path, text] : first)
+        fs::last_write_time(out("Icons") / path, aged);
     run(CodegenPreset::builtinWeb());
     EXPECT_EQ(filesUnder(out("Icons")), first);
-    EXPECT_EQ(toast(), QStringLiteral("Generated %1 files \u2192 Icons").arg(first.size()));
+    for (const auto& [path, text] : first)
+        EXPECT_EQ(fs::last_write_time(out("Icons") / path), aged) << path << " was rewritten";
+    EXPECT_EQ(toast(), QStringLiteral("Generated 0 files \u2192 Icons \u00b7 %1 unchanged").arg(first.size()));
 }
 
 TEST_F(CodegenCoordinatorTest, BatchSkipsWhatDoesNotParseAndIgnoresThemes)
@@ -189,9 +196,11 @@ TEST_F(CodegenCoordinatorTest, ThemeVariantsGoIntoTheirOwnFolders)
     EXPECT_NE(written.at("brand-light/svg/star.svg").find("#eeeeff"), std::string::npos);
     EXPECT_TRUE(written.count("print-mono/README.md"));
 
-    // One variant: no themes part.
+    // One variant: no themes part; its files are the same as the first run's, so none is
+    // written again.
     run(CodegenPreset::builtinWeb(), {themes[0]});
-    EXPECT_EQ(toast(), QStringLiteral("Generated %1 files \u2192 out").arg(filesUnder(out() / "brand-light").size()));
+    EXPECT_EQ(toast(), QStringLiteral("Generated 0 files \u2192 out \u00b7 %1 unchanged")
+                           .arg(filesUnder(out() / "brand-light").size()));
 }
 
 TEST_F(CodegenCoordinatorTest, HandWrittenFilesRefuseTheRun)

@@ -30,9 +30,14 @@ public:
     QStringList unsavedAsked;   // document names
     QStringList restoreAsked;   // "title|informative text"
 
+    // Runs while the question is on screen (as events arriving during a modal dialog do).
+    std::function<void()> whileAsking;
+
     UnsavedChoice askToSaveChanges(const QString& documentName) override
     {
         unsavedAsked << documentName;
+        if (whileAsking)
+            whileAsking();
         return unsavedAnswer;
     }
     bool askToRestoreSession(const QString& message, const QString& informativeText) override

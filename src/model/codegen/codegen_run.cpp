@@ -170,12 +170,18 @@ Outcome run(const Request& request, std::stop_token stop)
     if (request.themes.empty()) {
         sets.push_back({jobs, request.tokenMap, request.destination});
     } else {
+        // A variant recolours the palette's own colours, not the user's targets: the theme
+        // goes onto the source text (optimized as asked), as the image exports of the variant
+        // do. A theme that changes nothing leaves the text as the user mapped it.
+        std::vector<std::string> unmapped;
+        for (const Source& source : request.sources)
+            unmapped.push_back(processed(
+                source.svg, SVGProcessing{{}, request.processing.optimize, request.processing.decimalPrecision}));
         for (const ThemeSet& theme : request.themes) {
             JobSet set{{}, theme.tokenMap, request.destination / theme.folderName};
             for (std::size_t i = 0; i < texts.size(); ++i) {
-                const std::string themed = theme.table.empty()
-                                               ? texts[i]
-                                               : processed(texts[i], SVGProcessing{theme.table, false, 3});
+                const std::string themed =
+                    theme.table.empty() ? texts[i] : processed(unmapped[i], SVGProcessing{theme.table, false, 3});
                 if (auto document = parsed(themed))
                     set.jobs.push_back({request.sources[i].basename, std::move(*document)});
             }
@@ -185,14 +191,20 @@ Outcome run(const Request& request, std::stop_token stop)
     }
 
     const CodegenEngine engine;
+    int unchanged = 0;
     for (const JobSet& set : sets) {
         if (stop.stop_requested())
             return outcome;
         try {
-            const CodegenReport report = engine.run(set.jobs, request.preset.targets,
-                                                    request.preset.options(set.tokenMap), set.folder,
-                                                    request.preset, true);
-            outcome.filesWritten += report.filesWritten;
+            const auto outputs =
+                engine.preview(set.jobs, request.preset.targets, request.preset.options(set.tokenMap),
+                               request.preset, true);
+            // Files that already hold these bytes are left alone by the write; they are
+            // counted apart so the toast says what changed.
+            const int same = static_cast<int>(CodegenEngine::diff(set.folder, outputs).unchanged.size());
+            CodegenEngine::write(outputs, set.folder);
+            outcome.filesWritten += static_cast<int>(outputs.size()) - same;
+            unchanged += same;
         } catch (const CodegenError& error) {
             outcome.toast = error.kind() == CodegenError::Kind::overwriteConflict
                                 ? conflictToast(error)
@@ -208,6 +220,8 @@ Outcome run(const Request& request, std::stop_token stop)
     outcome.warnings = walkWarnings(request.preset, jobs);
     outcome.toast = "Generated " + std::to_string(outcome.filesWritten) + " files \xE2\x86\x92 " +
                     folderName(request.destination);
+    if (unchanged > 0)
+        outcome.toast += " \xC2\xB7 " + std::to_string(unchanged) + " unchanged";
     if (outcome.skipped > 0)
         outcome.toast += " \xC2\xB7 " + std::to_string(outcome.skipped) + " skipped";
     if (outcome.sets >= 2)

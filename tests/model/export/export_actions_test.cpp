@@ -7,11 +7,13 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QRegularExpression>
 
 #include <condition_variable>
 #include <mutex>
 
 #include "model/export/export_environment.h"
+#include "codegen_fakes.h"
 #include "feature_fixture.h"
 #include "document/svg_parser.h"
 #include "document/svg_pipeline.h"
@@ -345,6 +347,45 @@ TEST_F(ExportActionsTest, ThemeVariantsGoToTheirOwnFolders)
     ASSERT_EQ(loaded.size(), 2);
     EXPECT_TRUE(loaded[0].contains("#111111") && !loaded[0].contains("#ff0000"));
     EXPECT_EQ(loaded[1], m.applyMappings(kDoc)) << "an empty theme exports the mapped document";
+}
+
+// The distinct hex colours written in a text, lower-cased and sorted.
+QStringList coloursIn(const QString& text)
+{
+    QStringList colours;
+    static const QRegularExpression hex(QStringLiteral("#[0-9a-fA-F]{6}\\b"));
+    for (auto it = hex.globalMatch(text); it.hasNext();)
+        colours << it.next().captured(0).toLower();
+    colours.removeDuplicates();
+    colours.sort();
+    return colours;
+}
+
+TEST_F(ExportActionsTest, AThemeVariantHasTheSameColoursInImagesAndCode)
+{
+    // The user remapped red to purple; the variant recolours the palette's own colours, so
+    // the images and the generated code both show the theme's cream, never the purple.
+    TestModel& m = exportModel(QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16">)"
+                                              R"(<circle cx="8" cy="8" r="6" fill="#dd2e44"/></svg>)"));
+    m.setTarget(QStringLiteral("#dd2e44"), QStringLiteral("#800080"));
+    const AppTheme brandDark{QUuid::createUuid(), "Brand Dark", {"#fff5e1"}};
+
+    m.runPresetExport(twoFilePreset(), {brandDark});
+    ASSERT_TRUE(finished(m));
+    const QStringList loaded = log->loadedCopy();
+    ASSERT_EQ(loaded.size(), 1);
+    const QStringList imageFills = coloursIn(loaded[0]);
+
+    auto services = std::make_shared<test::FakeCodegenServices>();
+    services->folderAnswer = QUrl::fromLocalFile(qpath(dir.path() / "code"));
+    m.codegen().setServices(services);
+    m.runCodegenExport(CodegenPreset::builtinWeb(), {brandDark});
+    ASSERT_TRUE(test::waitUntil([&] { return !m.codegen().isBusy(); }));
+    const QString code = QString::fromStdString(test::readFile(dir.path() / "code" / "brand-dark" / "svg" / "logo.svg"));
+    ASSERT_FALSE(code.isEmpty()) << m.toast().value_or(QString()).toStdString();
+
+    EXPECT_EQ(imageFills, QStringList{"#fff5e1"}) << loaded[0].toStdString();
+    EXPECT_EQ(coloursIn(code), imageFills) << code.toStdString();
 }
 
 TEST_F(ExportActionsTest, ExistingFilesAreConfirmedFirst)
