@@ -1,80 +1,128 @@
-// PNGWriter: 8-bit RGBA PNG through libpng.
+// PNGWriter: 8-bit RGBA PNG, the image data deflated by libdeflate in one call.
 #include "export/image_writer_detail.h"
 
-#include <png.h>
+#include <libdeflate.h>
 
-#include <csetjmp>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace norv {
 
 namespace {
 
-struct PngState {
-    std::vector<std::uint8_t>* out = nullptr;
-    std::string error;
+// libdeflate level 6: on 256 px renders of real icons about three times the speed of
+// zlib's level 4 (the writer's earlier setting), with files a few percent smaller.
+constexpr int kDeflateLevel = 6;
+
+struct CompressorDeleter {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 
-void onPngError(png_structp png, png_const_charp message)
+// One compressor per thread: making one costs more than deflating a small icon.
+libdeflate_compressor* compressor()
 {
-    auto* state = static_cast<PngState*>(png_get_error_ptr(png));
-    state->error = message ? message : "libpng error";
-    png_longjmp(png, 1);
+    thread_local std::unique_ptr<libdeflate_compressor, CompressorDeleter> mine(
+        libdeflate_alloc_compressor(kDeflateLevel));
+    return mine.get();
 }
 
-void onPngWarning(png_structp, png_const_charp) {}
-
-void onPngWrite(png_structp png, png_bytep data, png_size_t length)
+void putBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value)
 {
-    auto* state = static_cast<PngState*>(png_get_io_ptr(png));
-    try {
-        state->out->insert(state->out->end(), data, data + length);
-    } catch (...) {
-        png_error(png, "out of memory");
-    }
+    out.push_back(static_cast<std::uint8_t>(value >> 24));
+    out.push_back(static_cast<std::uint8_t>(value >> 16));
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+    out.push_back(static_cast<std::uint8_t>(value));
 }
 
-void onPngFlush(png_structp) {}
-
-// No C++ object lives in this frame after setjmp, so the longjmp of an error skips no
-// destructor.
-bool encodePNG(const Bitmap& image, PngState& state)
+// Appends a chunk whose data is already at the end of `out`, after its length and type.
+void closeChunk(std::vector<std::uint8_t>& out, std::size_t typeAt)
 {
-    if (!image.isValid()) {
-        state.error = "pixel buffer does not match the image size";
+    const std::uint32_t crc = libdeflate_crc32(0, out.data() + typeAt, out.size() - typeAt);
+    putBigEndian(out, crc);
+}
+
+std::size_t openChunk(std::vector<std::uint8_t>& out, std::uint32_t length, const char type[4])
+{
+    putBigEndian(out, length);
+    const std::size_t at = out.size();
+    out.insert(out.end(), type, type + 4);
+    return at;
+}
+
+// The rows each behind its filter byte: None or Up, whichever leaves the smaller sum of
+// bytes read as signed (libpng's measure), so flat areas and repeated rows deflate well.
+std::vector<std::uint8_t> filteredRows(const Bitmap& image)
+{
+    const std::size_t row = image.rowBytes();
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(image.height) * (row + 1));
+    std::uint8_t* out = data.data();
+    const auto weight = [](std::uint8_t b) { return b < 128 ? b : 256u - b; };
+    for (std::int32_t y = 0; y < image.height; ++y, out += row + 1) {
+        const std::uint8_t* cur = image.pixel(0, y);
+        const std::uint8_t* up = y > 0 ? image.pixel(0, y - 1) : nullptr;
+        std::uint64_t none = 0, diff = 0;
+        if (up)
+            for (std::size_t i = 0; i < row; ++i) {
+                none += weight(cur[i]);
+                diff += weight(static_cast<std::uint8_t>(cur[i] - up[i]));
+            }
+        if (up && diff < none) {
+            out[0] = 2;
+            for (std::size_t i = 0; i < row; ++i)
+                out[1 + i] = static_cast<std::uint8_t>(cur[i] - up[i]);
+        } else {
+            out[0] = 0;
+            std::memcpy(out + 1, cur, row);
+        }
+    }
+    return data;
+}
+
+bool encodePNG(const Bitmap& image, std::vector<std::uint8_t>& out, std::string& error)
+{
+    if (!image.isValid() || image.width < 1 || image.height < 1) {
+        error = "pixel buffer does not match the image size";
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, onPngError, onPngWarning);
-    if (!png) {
-        state.error = "cannot create the PNG encoder";
+    libdeflate_compressor* deflater = compressor();
+    if (!deflater) {
+        error = "cannot create the PNG encoder";
         return false;
     }
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        state.error = "cannot create the PNG encoder";
+    const std::vector<std::uint8_t> rows = filteredRows(image);
+    const std::size_t bound = libdeflate_zlib_compress_bound(deflater, rows.size());
+    if (bound > 0x7fffffffu) {
+        error = "image too large for one PNG data chunk";
         return false;
     }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
+    static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    out.clear();
+    out.reserve(8 + 25 + 12 + bound + 12);
+    out.insert(out.end(), std::begin(kSignature), std::end(kSignature));
+
+    std::size_t at = openChunk(out, 13, "IHDR");
+    putBigEndian(out, static_cast<std::uint32_t>(image.width));
+    putBigEndian(out, static_cast<std::uint32_t>(image.height));
+    out.insert(out.end(), {8, 6, 0, 0, 0}); // 8 bits, RGBA, deflate, adaptive filters, no interlace
+    closeChunk(out, at);
+
+    const std::size_t lengthAt = out.size();
+    at = openChunk(out, 0, "IDAT");
+    const std::size_t dataAt = out.size();
+    out.resize(dataAt + bound);
+    const std::size_t size = libdeflate_zlib_compress(deflater, rows.data(), rows.size(), out.data() + dataAt, bound);
+    if (size == 0) {
+        error = "deflate failed";
         return false;
     }
-    png_set_write_fn(png, &state, onPngWrite, onPngFlush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    // Row filters None and Up only, instead of libpng's trial of all five per row: icon
-    // rasters (flat colours, empty space, some gradients) encode in a bit over half the
-    // time, with files within a few percent of the default's, gradients included.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE | PNG_FILTER_UP);
-    // zlib level 4 instead of 6: on 256 px renders of real icons the files come out 0.6 %
-    // larger and deflate takes a quarter less time (the largest part of a batch's encode).
-    png_set_compression_level(png, 4);
-    png_write_info(png, info);
-    for (std::int32_t y = 0; y < image.height; ++y)
-        png_write_row(png, const_cast<png_bytep>(image.pixel(0, y)));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
+    out.resize(dataAt + size);
+    for (int i = 0; i < 4; ++i)
+        out[lengthAt + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(size >> (24 - 8 * i));
+    closeChunk(out, at);
+
+    at = openChunk(out, 0, "IEND");
+    closeChunk(out, at);
     return true;
 }
 
@@ -83,22 +131,17 @@ bool encodePNG(const Bitmap& image, PngState& state)
 std::vector<std::uint8_t> PNGWriter::encode(const Bitmap& image)
 {
     std::vector<std::uint8_t> out;
-    PngState state;
-    state.out = &out;
-    if (!encodePNG(image, state))
-        throw ImageWriterError("PNGWriter", 2, {}, {}, state.error);
+    std::string error;
+    if (!encodePNG(image, out, error))
+        throw ImageWriterError("PNGWriter", 2, {}, {}, error);
     return out;
 }
 
 void PNGWriter::write(const Bitmap& image, const std::filesystem::path& url, FileSync sync)
 {
-    detail::writeEncodedImage("PNGWriter", url, [&](std::vector<std::uint8_t>& out, std::string& error) {
-        PngState state;
-        state.out = &out;
-        const bool ok = encodePNG(image, state);
-        error = state.error;
-        return ok;
-    }, sync);
+    detail::writeEncodedImage(
+        "PNGWriter", url, [&](std::vector<std::uint8_t>& out, std::string& error) { return encodePNG(image, out, error); },
+        sync);
 }
 
 } // namespace norv
