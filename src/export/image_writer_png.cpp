@@ -11,8 +11,8 @@ namespace norv {
 
 namespace {
 
-// libdeflate level 6: on 256 px renders of real icons about three times the speed of
-// zlib's level 4 (the writer's earlier setting), with files a few percent smaller.
+// libdeflate level 6: on 1024 px renders of real icons about three times the speed of
+// libpng's defaults with files about 5 % smaller (level 3: no faster, files larger).
 constexpr int kDeflateLevel = 6;
 
 struct CompressorDeleter {
@@ -50,13 +50,40 @@ std::size_t openChunk(std::vector<std::uint8_t>& out, std::uint32_t length, cons
     return at;
 }
 
-// The rows each behind its filter byte: None or Up, whichever leaves the smaller sum of
-// bytes read as signed (libpng's measure), so flat areas and repeated rows deflate well.
-std::vector<std::uint8_t> filteredRows(const Bitmap& image)
+// Memory the encoder reuses on its thread: fresh buffers of an image's size cost more in
+// zero-filling and page faults than deflating does. Buffers above kKeptBytes are let go
+// after each image.
+constexpr std::size_t kKeptBytes = std::size_t(16) << 20;
+
+class Scratch {
+public:
+    std::uint8_t* get(std::size_t size)
+    {
+        if (size > size_) {
+            data_.reset(new std::uint8_t[size]); // left uninitialised: every byte is written
+            size_ = size;
+        }
+        return data_.get();
+    }
+    void trim()
+    {
+        if (size_ > kKeptBytes) {
+            data_.reset();
+            size_ = 0;
+        }
+    }
+
+private:
+    std::unique_ptr<std::uint8_t[]> data_;
+    std::size_t size_ = 0;
+};
+
+// The rows each behind its filter byte, into `out`: None or Up, whichever leaves the
+// smaller sum of bytes read as signed (libpng's measure), so flat areas and repeated rows
+// deflate well.
+void filterRows(const Bitmap& image, std::uint8_t* out)
 {
     const std::size_t row = image.rowBytes();
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(image.height) * (row + 1));
-    std::uint8_t* out = data.data();
     const auto weight = [](std::uint8_t b) { return b < 128 ? b : 256u - b; };
     for (std::int32_t y = 0; y < image.height; ++y, out += row + 1) {
         const std::uint8_t* cur = image.pixel(0, y);
@@ -76,7 +103,6 @@ std::vector<std::uint8_t> filteredRows(const Bitmap& image)
             std::memcpy(out + 1, cur, row);
         }
     }
-    return data;
 }
 
 bool encodePNG(const Bitmap& image, std::vector<std::uint8_t>& out, std::string& error)
@@ -90,15 +116,22 @@ bool encodePNG(const Bitmap& image, std::vector<std::uint8_t>& out, std::string&
         error = "cannot create the PNG encoder";
         return false;
     }
-    const std::vector<std::uint8_t> rows = filteredRows(image);
-    const std::size_t bound = libdeflate_zlib_compress_bound(deflater, rows.size());
-    if (bound > 0x7fffffffu) {
-        error = "image too large for one PNG data chunk";
+    thread_local Scratch rowsScratch, packedScratch;
+    const std::size_t rowsSize = static_cast<std::size_t>(image.height) * (image.rowBytes() + 1);
+    std::uint8_t* rows = rowsScratch.get(rowsSize);
+    filterRows(image, rows);
+    const std::size_t bound = libdeflate_zlib_compress_bound(deflater, rowsSize);
+    std::uint8_t* packed = packedScratch.get(bound);
+    const std::size_t size = libdeflate_zlib_compress(deflater, rows, rowsSize, packed, bound);
+    rowsScratch.trim();
+    if (size == 0 || size > 0x7fffffffu) {
+        packedScratch.trim();
+        error = "deflate failed";
         return false;
     }
     static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     out.clear();
-    out.reserve(8 + 25 + 12 + bound + 12);
+    out.reserve(8 + 25 + 12 + size + 12);
     out.insert(out.end(), std::begin(kSignature), std::end(kSignature));
 
     std::size_t at = openChunk(out, 13, "IHDR");
@@ -107,18 +140,9 @@ bool encodePNG(const Bitmap& image, std::vector<std::uint8_t>& out, std::string&
     out.insert(out.end(), {8, 6, 0, 0, 0}); // 8 bits, RGBA, deflate, adaptive filters, no interlace
     closeChunk(out, at);
 
-    const std::size_t lengthAt = out.size();
-    at = openChunk(out, 0, "IDAT");
-    const std::size_t dataAt = out.size();
-    out.resize(dataAt + bound);
-    const std::size_t size = libdeflate_zlib_compress(deflater, rows.data(), rows.size(), out.data() + dataAt, bound);
-    if (size == 0) {
-        error = "deflate failed";
-        return false;
-    }
-    out.resize(dataAt + size);
-    for (int i = 0; i < 4; ++i)
-        out[lengthAt + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(size >> (24 - 8 * i));
+    at = openChunk(out, static_cast<std::uint32_t>(size), "IDAT");
+    out.insert(out.end(), packed, packed + size);
+    packedScratch.trim();
     closeChunk(out, at);
 
     at = openChunk(out, 0, "IEND");
