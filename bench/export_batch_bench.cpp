@@ -3,8 +3,9 @@
 // export environment with its pool of off-screen pages, real writers), against resvg-js
 // rendering and writing the same files. The two take turns in one benchmark (Norv, resvg-js,
 // resvg-js, Norv, ...) so that a machine whose load changes during the run weighs on both
-// alike. Prints files per second of both, their ratio (over the whole run and per pair), the
-// machine's load, and the time of each step for one page working alone (swap the document
+// alike. Prints files per second and CPU milliseconds per file (every process: the app and
+// the web engine's for Norv, node for resvg-js) of both, their ratio (over the whole run and
+// per pair), the machine's load, and the time of each step for one page working alone (swap the document
 // in, raster in the page, transfer, copy, PNG encode, write). The same batch through Quick
 // Export, on one page and on the pool, gives its files per second.
 //
@@ -24,11 +25,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "app/live_canvas.h"
@@ -131,20 +136,74 @@ ExportPreset png256()
     return preset;
 }
 
+// CPU seconds used so far by this process and every process below it (the web engine's
+// page, GPU and utility processes), read from /proc; reaped children included.
+double treeCpuSeconds()
+{
+    struct Proc {
+        int parent = 0;
+        double seconds = 0;
+    };
+    std::map<int, Proc> procs;
+    const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string state;
+        long long ppid = 0, skip = 0, utime = 0, stime = 0, cutime = 0, cstime = 0;
+        fields >> state >> ppid;
+        for (int i = 0; i < 9; ++i)
+            fields >> skip;
+        fields >> utime >> stime >> cutime >> cstime;
+        procs[std::stoi(name)] = {static_cast<int>(ppid), static_cast<double>(utime + stime + cutime + cstime) / tick};
+    }
+    const int self = static_cast<int>(::getpid());
+    double total = 0;
+    for (const auto& [pid, proc] : procs) {
+        int at = pid;
+        for (int depth = 0; depth < 16 && at > 1 && at != self; ++depth) {
+            const auto it = procs.find(at);
+            at = it == procs.end() ? 0 : it->second.parent;
+        }
+        if (at == self)
+            total += proc.seconds;
+    }
+    return total;
+}
+
+double childCpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 // Seconds one whole batch takes through AppModel::runBatchPresetExport with `pages`
-// off-screen pages; negative when the batch did not finish.
-double norvBatchSeconds(int pages, const std::string& tag)
+// off-screen pages, and the CPU seconds all processes spent on it; negative when the batch
+// did not finish.
+double norvBatchSeconds(int pages, const std::string& tag, double* cpu = nullptr)
 {
     BatchApp& a = app();
     a.environment->batchPages = pages;
     const fs::path out = workDir() / ("norv-out-" + tag);
     fs::create_directories(out);
     a.prompts->folder = QUrl::fromLocalFile(QString::fromStdString(out.string()));
+    const double cpu0 = treeCpuSeconds();
     QElapsedTimer timer;
     timer.start();
     a.model->runBatchPresetExport(png256());
     spinUntil([&] { return !a.model->isExportRunning(); });
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    if (cpu)
+        *cpu = treeCpuSeconds() - cpu0;
     if (!a.model->toast() || !a.model->toast()->startsWith(QStringLiteral("Batch preset done")))
         return -1;
     return seconds;
@@ -166,7 +225,7 @@ double timeBatchRuns(benchmark::State& state, const std::string& name,
     const int pages = state.range(0) > 0 ? static_cast<int>(state.range(0)) : batchPageCount();
     a.environment->batchPages = pages;
     int run = 0;
-    double seconds = 0;
+    double seconds = 0, cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const fs::path out = workDir() / (name + "-out-" + std::to_string(pages) + "-" + std::to_string(run++));
@@ -176,11 +235,13 @@ double timeBatchRuns(benchmark::State& state, const std::string& name,
             return 0;
         }
         state.ResumeTiming();
+        const double cpu0 = treeCpuSeconds();
         QElapsedTimer timer;
         timer.start();
         start();
         spinUntil([&] { return !a.model->isExportRunning(); });
         seconds += static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        cpu += treeCpuSeconds() - cpu0;
         if (!a.model->toast() || !a.model->toast()->startsWith(doneToast)) {
             state.SkipWithError("the batch did not finish");
             return 0;
@@ -188,6 +249,7 @@ double timeBatchRuns(benchmark::State& state, const std::string& name,
     }
     const double files = static_cast<double>(corpusSize()) * static_cast<double>(state.iterations());
     state.counters["files/s"] = files / seconds;
+    state.counters["CPU ms/file"] = cpu * 1000 / files;
     state.counters["pages"] = pages;
     return files / seconds;
 }
@@ -296,22 +358,27 @@ fs::path resvgDir()
 }
 
 // Seconds resvg-js takes over the same files (read, render, encode and write each, in one
-// node process); negative when it failed.
-double resvgSeconds(const fs::path& dir, const std::string& tag)
+// node process), and its CPU seconds; negative when it failed.
+double resvgSeconds(const fs::path& dir, const std::string& tag, double* cpu = nullptr)
 {
     const fs::path out = workDir() / ("resvg-out-" + tag);
+    const double cpu0 = childCpuSeconds();
     QElapsedTimer timer;
     timer.start();
     const std::string cmd = "node '" + (dir / "render.cjs").string() + "' '" + (workDir() / "in").string() + "' '" +
                             out.string() + "' " + std::to_string(kWidth) + " >/dev/null";
     if (std::system(cmd.c_str()) != 0)
         return -1;
-    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    if (cpu)
+        *cpu = childCpuSeconds() - cpu0;
+    return seconds;
 }
 
 struct Versus {
     int pages = 0;
     double norvRate = 0, resvgRate = 0;
+    double norvCpuMs = 0, resvgCpuMs = 0; // CPU milliseconds per file, all processes
     std::vector<double> pairRatios;
 };
 Versus gVersus;
@@ -332,17 +399,17 @@ void BM_NorvVersusResvgJs(benchmark::State& state)
     fs::copy_file(fs::path(NORV_RESVG_SRC) / "render.cjs", dir / "render.cjs", fs::copy_options::overwrite_existing);
     const int pages = batchPageCount();
     int run = 0;
-    double norv = 0, resvg = 0;
+    double norv = 0, resvg = 0, norvCpu = 0, resvgCpu = 0;
     std::vector<double> ratios;
     for (auto _ : state) {
         const std::string tag = "versus-" + std::to_string(run);
-        double n = 0, r = 0;
+        double n = 0, r = 0, nc = 0, rc = 0;
         if (run++ % 2 == 0) {
-            n = norvBatchSeconds(pages, tag);
-            r = resvgSeconds(dir, tag);
+            n = norvBatchSeconds(pages, tag, &nc);
+            r = resvgSeconds(dir, tag, &rc);
         } else {
-            r = resvgSeconds(dir, tag);
-            n = norvBatchSeconds(pages, tag);
+            r = resvgSeconds(dir, tag, &rc);
+            n = norvBatchSeconds(pages, tag, &nc);
         }
         if (n < 0 || r < 0) {
             state.SkipWithError(n < 0 ? "the batch did not finish" : "resvg-js failed");
@@ -350,13 +417,17 @@ void BM_NorvVersusResvgJs(benchmark::State& state)
         }
         norv += n;
         resvg += r;
+        norvCpu += nc;
+        resvgCpu += rc;
         ratios.push_back(r / n);
     }
     const double files = static_cast<double>(corpusSize()) * static_cast<double>(state.iterations());
-    gVersus = {pages, files / norv, files / resvg, ratios};
+    gVersus = {pages, files / norv, files / resvg, norvCpu * 1000 / files, resvgCpu * 1000 / files, ratios};
     state.counters["norv files/s"] = gVersus.norvRate;
     state.counters["resvg-js files/s"] = gVersus.resvgRate;
     state.counters["ratio"] = gVersus.norvRate / gVersus.resvgRate;
+    state.counters["norv CPU ms/file"] = gVersus.norvCpuMs;
+    state.counters["resvg-js CPU ms/file"] = gVersus.resvgCpuMs;
     state.counters["pages"] = pages;
 }
 BENCHMARK(BM_NorvVersusResvgJs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
@@ -457,7 +528,8 @@ int main(int argc, char** argv)
         std::vector<double> ratios = gVersus.pairRatios;
         std::sort(ratios.begin(), ratios.end());
         report += "  Norv (batch path, " + std::to_string(gVersus.pages) + " pages) " + fixed1(gVersus.norvRate) +
-                  " files/s; resvg-js " + fixed1(gVersus.resvgRate) + " files/s; ratio " +
+                  " files/s, " + fixed2(gVersus.norvCpuMs) + " CPU ms/file (all processes); resvg-js " +
+                  fixed1(gVersus.resvgRate) + " files/s, " + fixed2(gVersus.resvgCpuMs) + " CPU ms/file; ratio " +
                   fixed2(gVersus.norvRate / gVersus.resvgRate) + " (goal >= 0.75); per pair " + fixed2(ratios.front()) +
                   " to " + fixed2(ratios.back()) + ", median " + fixed2(ratios[ratios.size() / 2]) + "\n";
     } else {

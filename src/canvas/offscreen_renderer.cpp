@@ -4,8 +4,10 @@
 #include "canvas/page_release.h"
 #include "canvas/svg_canvas.h"
 #include "export/image_writer.h"
+#include "export/pdf_page_box.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QPointer>
@@ -162,7 +164,8 @@ bool onGUIThread()
 
 // What the page does with each document the canvas has put in, before anything is drawn
 // from it, in the page's isolated world: make the drawing render as an export should:
-// - a print style that makes a PDF page hold the drawing filling the page;
+// - a print style that puts the drawing at the size a PDF asks for in the page's
+//   bottom-left corner (the page is printed a little larger, then cut to that size);
 // - the drawing left out of the screen's layout until a PDF needs it: nobody sees this
 //   page and rasters are drawn from the document's text, so laying the drawing out and
 //   painting it for each document would be wasted work;
@@ -177,7 +180,8 @@ constexpr std::string_view kAdoptScript = R"JS((function () {
     print.id = 'norv-export-print';
     print.textContent = '@media screen{#stage:not(.norv-print){display:none}}' +
       '@page{margin:0}@media print{html,body{width:100%;height:100%;overflow:hidden}' +
-      '#stage,#wrap{width:100%;height:100%}#wrap>svg{width:100%!important;height:100%!important;' +
+      '#stage,#wrap{width:100%;height:100%;align-items:flex-end!important;justify-content:flex-start!important}' +
+      '#wrap>svg{width:var(--norv-print-w,100%)!important;height:var(--norv-print-h,100%)!important;' +
       'max-width:none!important;max-height:none!important}}';
     document.head.appendChild(print);
   }
@@ -206,32 +210,49 @@ constexpr std::string_view kShowForPrintScript = R"JS((function () {
 
 constexpr std::string_view kFontStatusScript = "document.fonts.status";
 
+// The size in points a PDF lays the drawing out at.
+std::string printSizeScript(const QSize& points)
+{
+    return "(function () { var s = document.documentElement.style;"
+           " s.setProperty('--norv-print-w', '" + std::to_string(points.width()) + "pt');"
+           " s.setProperty('--norv-print-h', '" + std::to_string(points.height()) + "pt'); return 1; })()";
+}
+
+// How much larger than asked, in points, a PDF page is printed: more than the engine's page
+// grid (1/300 inch) rounds off, so the drawing is whole on the page before it is cut.
+constexpr int kPrintOversize = 1;
+
 // How long a PDF waits for the drawing's fonts; one that has not come by then is printed
 // with the fallback font, as a browser would show it.
 constexpr int kFontWaitMilliseconds = 5000;
 constexpr int kFontPollMilliseconds = 5;
 
-// Turns the drawing's colour-scheme media conditions around (dark reads as light and light
-// as dark; doing it twice gives the text back). In an engine forced into dark mode the
-// image a raster is drawn from sees the dark scheme, so the conditions are turned for
-// rasters; printing sees the light scheme on its own, so they are turned back for a PDF.
-constexpr std::string_view kTurnSchemesScript = R"JS((function () {
-  var wrap = document.getElementById('wrap'), svg = wrap ? wrap.querySelector('svg') : null;
-  if (!svg) return 0;
-  var turn = function (t) {
-    return t.replace(/(prefers-color-scheme\s*:\s*)(dark|light)/gi, function (m, p, v) {
-      return p + (v.toLowerCase() === 'dark' ? 'light' : 'dark');
-    });
-  };
-  var styles = svg.querySelectorAll('style');
-  for (var i = 0; i < styles.length; i++) {
-    var before = styles[i].textContent, after = turn(before);
-    if (after !== before) styles[i].textContent = after;
-    var media = styles[i].getAttribute('media');
-    if (media !== null) styles[i].setAttribute('media', turn(media));
-  }
+// The engine's own media emulation, sent by the page's developer-tools front end: the page
+// (and every picture it decodes, the drawing's raster among them) sees the light scheme
+// whatever the engine's default. Answers 0 while the front end is not up yet.
+constexpr std::string_view kPreferLightScript = R"JS((function () {
+  if (typeof DevToolsHost === 'undefined' || !DevToolsHost.sendMessageToEmbedder) return 0;
+  var command = JSON.stringify({id: 1, method: 'Emulation.setEmulatedMedia',
+    params: {features: [{name: 'prefers-color-scheme', value: 'light'}]}});
+  DevToolsHost.sendMessageToEmbedder(JSON.stringify({id: 1, method: 'dispatchProtocolMessage', params: [command]}));
   return 1;
 })())JS";
+
+constexpr std::string_view kSchemeScript = "window.matchMedia('(prefers-color-scheme: dark)').matches ? 2 : 1";
+
+// How long a page waits for the light scheme before it renders in the engine's own.
+constexpr int kLightWaitMilliseconds = 15000;
+constexpr int kLightPollMilliseconds = 10;
+
+// The developer-tools front end of an off-screen page: only its channel to the engine is
+// used, so what its own scripts print is dropped.
+class QuietDevToolsPage final : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+};
 
 int clampedMilliseconds(std::uint64_t nanoseconds)
 {
@@ -275,7 +296,9 @@ OffscreenSVGRenderer::~OffscreenSVGRenderer()
 {
     close();
     // A page that goes answers its pending scripts, and those answers look up this
-    // renderer's members: the page goes first, while every member still stands.
+    // renderer's members: the page goes first (its developer tools before it), while every
+    // member still stands.
+    devTools_.reset();
     canvas_.reset();
 }
 
@@ -392,23 +415,79 @@ QFuture<void> OffscreenSVGRenderer::place(QFuture<void> inserted)
 
 QFuture<void> OffscreenSVGRenderer::adopt()
 {
-    schemesTurned_ = false;
     shownForPrint_ = false;
+    printSize_.reset();
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
     QPointer<OffscreenSVGRenderer> self(this);
-    return runScript(std::string(kAdoptScript)).then(this, [self](QVariant answer) {
-        if (self)
-            self->engineDark_ = answer.toInt() == 2;
-    });
+    runScript(std::string(kAdoptScript))
+        .then(this,
+              [self, promise](QFuture<QVariant> answered) {
+                  int answer = 0;
+                  try {
+                      answer = answered.result().toInt();
+                  } catch (...) {
+                      promise->setException(std::current_exception());
+                      promise->finish();
+                      return;
+                  }
+                  if (!self || answer != 2) {
+                      promise->finish();
+                      return;
+                  }
+                  self->preferLight(promise, QDeadlineTimer(kLightWaitMilliseconds));
+              })
+        .onCanceled(this, [promise] {
+            promise->setException(std::make_exception_ptr(
+                CanvasError(CanvasError::kDomain, CanvasError::kPageReplaced,
+                            QStringLiteral("The off-screen page went away before the drawing was ready"))));
+            promise->finish();
+        });
+    return future;
 }
 
-QFuture<void> OffscreenSVGRenderer::schemesFor(bool raster)
+void OffscreenSVGRenderer::preferLight(std::shared_ptr<QPromise<void>> promise, QDeadlineTimer deadline)
 {
-    // Only an engine in dark mode needs the turn, and only when the drawing is not already
-    // in the state asked for.
-    if (!engineDark_ || schemesTurned_ == raster)
-        return QtFuture::makeReadyFuture();
-    schemesTurned_ = raster;
-    return runScript(std::string(kTurnSchemesScript)).then([](QVariant) {});
+    if (!devTools_) {
+        devTools_ = std::make_unique<QuietDevToolsPage>(canvas_->page()->profile());
+        canvas_->page()->setDevToolsPage(devTools_.get());
+    }
+    // Asked again on every turn until the page answers light: the front end takes the
+    // command only once it is up, and the engine applies it a moment later.
+    devTools_->runJavaScript(QString::fromLatin1(kPreferLightScript.data(), static_cast<qsizetype>(kPreferLightScript.size())),
+                             QWebEngineScript::MainWorld, [](const QVariant&) {});
+    QPointer<OffscreenSVGRenderer> self(this);
+    runScript(std::string(kSchemeScript))
+        .then(this,
+              [self, promise, deadline](QFuture<QVariant> answered) {
+                  int scheme = 0;
+                  try {
+                      scheme = answered.result().toInt();
+                  } catch (...) {
+                      promise->setException(std::current_exception());
+                      promise->finish();
+                      return;
+                  }
+                  if (!self || scheme != 2) {
+                      promise->finish();
+                      return;
+                  }
+                  if (deadline.hasExpired()) {
+                      qWarning().noquote() << "[Norv] the off-screen page could not be shown the light scheme; "
+                                              "exports follow the engine's";
+                      promise->finish();
+                      return;
+                  }
+                  QTimer::singleShot(kLightPollMilliseconds, self.data(),
+                                     [self, promise, deadline] { self->preferLight(promise, deadline); });
+              })
+        .onCanceled(this, [promise] {
+            promise->setException(std::make_exception_ptr(
+                CanvasError(CanvasError::kDomain, CanvasError::kPageReplaced,
+                            QStringLiteral("The off-screen page went away before the drawing was ready"))));
+            promise->finish();
+        });
 }
 
 QFuture<void> OffscreenSVGRenderer::showForPrint()
@@ -504,8 +583,6 @@ QFuture<QImage> OffscreenSVGRenderer::rasterImage(int width, int height)
         return failedFuture<QImage>(closedError());
     if (primary_ && primary_->width >= width && primary_->height >= height)
         return QtFuture::makeReadyFuture(SVGCanvas::resample(primary_->image, width, height));
-    if (engineDark_ && !schemesTurned_)
-        return after<QImage>(schemesFor(true), this, [this, width, height] { return rasterImage(width, height); });
     ++pageRasters_;
     const std::uint64_t generation = loadGeneration_;
     return canvas_->rasterPNG(width, height).then(this, [this, width, height, generation](QImage image) {
@@ -525,13 +602,17 @@ std::optional<QSize> OffscreenSVGRenderer::cachedRasterSize() const
 
 QFuture<QByteArray> OffscreenSVGRenderer::pdfAt(const QSize& points)
 {
-    if (engineDark_ && schemesTurned_)
-        return after<QByteArray>(schemesFor(false), this, [this, points] { return pdfAt(points); });
     if (!shownForPrint_)
         return after<QByteArray>(showForPrint(), this, [this, points] { return pdfAt(points); });
+    if (printSize_ != points) {
+        printSize_ = points;
+        return after<QByteArray>(runScript(printSizeScript(points)).then([](QVariant) {}), this,
+                                 [this, points] { return pdfAt(points); });
+    }
     // The page stays at this size afterwards; the raster cache does not depend on it.
-    canvas_->resize(points);
-    window_->resize(points);
+    const QSize page = points + QSize(kPrintOversize, kPrintOversize);
+    canvas_->resize(page);
+    window_->resize(page);
     if (settleNanoseconds_ == 0)
         return canvas_->pdf();
     auto promise = std::make_shared<QPromise<QByteArray>>();
@@ -621,9 +702,12 @@ void OffscreenSVGRenderer::render(const ExportJob& job, std::stop_token stop)
 
         if (job.format == RasterFormat::pdf) {
             auto value = awaitPage([width, height](OffscreenSVGRenderer& r) { return r.pdfAt(QSize(width, height)); });
-            const QByteArray& pdf = std::get<QByteArray>(value);
-            writeExportFile(job.outputURL, std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())),
-                            sync);
+            const QByteArray& printed = std::get<QByteArray>(value);
+            std::string pdf(printed.constData(), static_cast<std::size_t>(printed.size()));
+            if (!cutPDFPageTo(pdf, width, height))
+                throw CanvasError(CanvasError::kDomain, CanvasError::kPDFFailed,
+                                  QStringLiteral("The printed page could not be cut to the size asked"));
+            writeExportFile(job.outputURL, pdf, sync);
             return;
         }
 

@@ -6,10 +6,11 @@
 // canvas's own XML-rules insertion and size guard); the page is loaded afresh only when
 // the previous load or swap failed or the page's renderer died.
 //
-// Exports look the same whatever the application's appearance: the page renders in the
-// light colour scheme even when the engine runs in forced dark mode, a drawing with only a
-// width and height scales like one with a view box, and a PDF page holds the drawing
-// filling the page as the PNG of the same size does.
+// Exports look the same whatever the application's appearance: the page, and the pictures
+// it decodes, see the light colour scheme even when the engine runs in forced dark mode
+// (the engine's own media emulation, asked through the page's developer tools), a drawing
+// with only a width and height scales like one with a view box, and a PDF page is exactly
+// the size asked, holding the drawing filling the page as the PNG of the same size does.
 //
 // Threads: the renderer, its page and its window belong to the GUI thread; create,
 // loadSVG, rasterImage and close run there. render(job) is the export runner's call and
@@ -38,6 +39,7 @@
 #include <string_view>
 #include <stop_token>
 
+class QWebEnginePage;
 class QWidget;
 
 namespace norv {
@@ -82,7 +84,7 @@ public:
     QFuture<QImage> rasterImage(int width, int height);
 
     // Writes one export job's file: png, jpg and avif from rasterImage, pdf from the page
-    // resized to the job's size in points (written atomically). Call from a worker, never
+    // printed with the drawing at the job's size in points and cut to exactly that size. Call from a worker, never
     // the GUI thread. Throws ExportError: unsupportedFormat for webp (nothing written),
     // cancelled when stop is requested while it waits for the page, and writeFailed at the
     // job's output location carrying any other failure (page raster or PDF, a closed
@@ -116,7 +118,8 @@ private:
     };
 
     explicit OffscreenSVGRenderer(std::uint64_t settleNanoseconds);
-    // The PDF of the page laid out at this size in points, after the settle pause.
+    // The PDF of the page with the drawing laid out at this size in points in its
+    // bottom-left corner, printed a little larger, after the settle pause.
     QFuture<QByteArray> pdfAt(const QSize& points);
     CanvasError closedError() const;
     // Loads the text as a new page, then prepares the drawing.
@@ -124,11 +127,14 @@ private:
     // Once the canvas has put a document in (a load or a swap), prepares its drawing;
     // settles with the first failure.
     QFuture<void> place(QFuture<void> inserted);
-    // Runs the drawing's preparation in the page.
+    // Runs the drawing's preparation in the page; in an engine whose pages see the dark
+    // scheme, settles once the page sees the light one (preferLight).
     QFuture<void> adopt();
-    // Puts the drawing's colour-scheme conditions in the state a raster (true) or a PDF
-    // (false) needs to render in the light scheme.
-    QFuture<void> schemesFor(bool raster);
+    // Has the page's developer tools ask the engine to show the page the light scheme (its
+    // media emulation, which the pictures the page decodes follow too), again until the
+    // page sees it or the deadline passes (then it stays as it is, with a warning); settles
+    // the promise.
+    void preferLight(std::shared_ptr<QPromise<void>> promise, QDeadlineTimer deadline);
     // Lays the drawing out for printing (the page leaves it out otherwise) and settles once
     // the fonts it uses have loaded, or after a bounded wait.
     QFuture<void> showForPrint();
@@ -141,6 +147,7 @@ private:
 
     std::unique_ptr<QWidget> window_;   // declared first: the page goes before its window
     std::unique_ptr<SVGCanvas> canvas_;
+    std::unique_ptr<QWebEnginePage> devTools_; // made when the engine shows pages the dark scheme
     std::uint64_t settleNanoseconds_ = 0;
     std::optional<Primary> primary_;
     std::uint64_t loadGeneration_ = 0;
@@ -148,9 +155,8 @@ private:
     std::uint64_t pageLoads_ = 0;
     std::uint64_t swaps_ = 0;
     std::uint64_t scriptSeq_ = 0;
-    bool engineDark_ = false;     // the engine shows pages the dark scheme
-    bool schemesTurned_ = false;  // the drawing's scheme conditions are turned around
     bool shownForPrint_ = false;  // the drawing is laid out for printing
+    std::optional<QSize> printSize_; // the size in points the print style lays the drawing out at
     // Set when a load or swap failed or the page's renderer died: the next document gets a
     // fresh page.
     bool needsFreshPage_ = false;

@@ -296,6 +296,48 @@ TEST(OffscreenRenderer, PlanWritesEveryFormatAtItsSize)
 
 // A document's own web font (carried in the document) is in its PDF and its raster, the
 // page being swapped from a document without it: nothing it draws waits on the screen.
+// The engine prints pages on a grid of 1/300 inch (256 pt would come out 256.08 pt): a PDF
+// job's page is exactly its size, and the drawing still fills it.
+TEST(OffscreenRenderer, PDFPagesAreExactlyTheSizeAskedAndFilled)
+{
+    TempDir dir;
+    auto renderer = makeRenderer(kQuarters);
+    ExportPlan plan;
+    plan.destination = dir.path();
+    const std::vector<QSize> sizes = {{256, 256}, {17, 9}, {100, 37}, {180, 90}};
+    for (const QSize& size : sizes)
+        plan.jobs.push_back(job(dir.path(), "p" + std::to_string(size.width()) + "x" + std::to_string(size.height()),
+                                RasterFormat::pdf, size.width(), size.height()));
+    const RunOutcome outcome = runOnWorker(plan, *renderer);
+    ASSERT_FALSE(outcome.error) << errorText(outcome.error);
+    const bool canRasterise = QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-v")}) >= 0;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const fs::path pdf = plan.jobs[i].outputURL;
+        EXPECT_EQ(mediaBox(fileBytes(pdf)), (std::vector<double>{0, 0, static_cast<double>(sizes[i].width()),
+                                                                  static_cast<double>(sizes[i].height())}))
+            << pdf.filename();
+        if (!canRasterise)
+            continue;
+        // At 4 pixels per point the quarters are where the PNG has them, edges included.
+        const int w = sizes[i].width() * 4, h = sizes[i].height() * 4;
+        const fs::path png = dir.path() / ("r" + std::to_string(i));
+        ASSERT_EQ(QProcess::execute(QStringLiteral("pdftoppm"),
+                                    {QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-r"),
+                                     QStringLiteral("288"), QString::fromStdString(pdf.string()),
+                                     QString::fromStdString(png.string())}),
+                  0);
+        const QImage image(QString::fromStdString(png.string() + ".png"));
+        ASSERT_EQ(image.size(), QSize(w, h)) << pdf.filename();
+        const std::string what = pdf.filename().string();
+        expectColor(image.pixelColor(1, h / 2), 255, 0, 0, 255, what + " left edge");
+        expectColor(image.pixelColor(w / 2 - 3, h - 2), 255, 0, 0, 255, what + " bottom left");
+        expectColor(image.pixelColor(w / 2 + 3, 1), 127, 127, 255, 255, what + " top right edge");
+        expectColor(image.pixelColor(w - 2, h / 2 - 3), 127, 127, 255, 255, what + " right edge");
+        expectColor(image.pixelColor(w - 2, h - 2), 255, 255, 255, 255, what + " bottom right");
+    }
+    renderer->close();
+}
+
 TEST(OffscreenRenderer, DocumentFontsReachThePDFAndTheRaster)
 {
     const fs::path fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-BoldOblique.ttf";

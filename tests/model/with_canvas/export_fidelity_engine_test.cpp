@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -325,6 +326,78 @@ TEST(ExportFidelity, ExportsRenderInTheLightSchemeWhateverTheAppearance)
         ASSERT_FALSE(image.isNull()) << file;
         EXPECT_EQ(image.pixelColor(20, 20), QColor(0x00, 0xff, 0x00)) << file;
         EXPECT_EQ(image.pixelColor(60, 20), QColor(0x00, 0xff, 0xff)) << file;
+    }
+}
+
+// Styles that reach the dark scheme past any reading of the style text: a comment inside
+// the query, an escaped keyword, a picture whose own document asks, and system colours
+// under `color-scheme: light dark`. Each document paints its left half with what the light
+// scheme gives (the right half is a fixed blue mark), in the PNG and in the PDF.
+TEST(ExportFidelity, ExportsRenderLeakingDarkStylesLight)
+{
+    if (!toolsPresent())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    const std::string picture = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'><style>rect{fill:#00ff00}"
+                                "@media (prefers-color-scheme: dark){rect{fill:#ff00ff}}</style>"
+                                "<rect width='10' height='10'/></svg>";
+    const auto document = [](const std::string& style, const std::string& left) {
+        return "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 40 20'><style>" + style + "</style>" + left +
+               "<rect x='20' width='20' height='20' fill='#0000ff'/></svg>";
+    };
+    struct Case {
+        const char* name;
+        std::string svg;
+        QColor light;
+    };
+    const std::vector<Case> cases = {
+        {"comment", document(".a{fill:#00ff00}@media (prefers-color-scheme:/**/dark){.a{fill:#ff00ff}}",
+                             "<rect class='a' width='20' height='20'/>"),
+         QColor(0x00, 0xff, 0x00)},
+        {"escaped", document(".a{fill:#00ff00}@media (prefers-color-scheme: d\\61rk){.a{fill:#ff00ff}}",
+                             "<rect class='a' width='20' height='20'/>"),
+         QColor(0x00, 0xff, 0x00)},
+        {"picture", document("", "<image width='20' height='20' href='data:image/svg+xml," +
+                                     QUrl::toPercentEncoding(QString::fromStdString(picture)).toStdString() + "'/>"),
+         QColor(0x00, 0xff, 0x00)},
+        {"system", document(".a{color-scheme:light dark;fill:CanvasText}.b{color-scheme:light dark;fill:Canvas}",
+                            "<rect class='a' width='20' height='10'/><rect class='b' y='10' width='20' height='10'/>"),
+         QColor(0x00, 0x00, 0x00)},
+    };
+    test::TempDir dir;
+    std::unique_ptr<ExportRunRenderer> renderer = makeOffscreenRunRenderer();
+    std::atomic<bool> done{false};
+    std::string error;
+    std::jthread worker([&] {
+        try {
+            for (const Case& c : cases) {
+                renderer->load(QString::fromStdString(c.svg), {});
+                renderer->render(jobFor(dir.path(), c.name, RasterFormat::png, 80, 40), {});
+                renderer->render(jobFor(dir.path(), c.name, RasterFormat::pdf, 80, 40), {});
+            }
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        done = true;
+    });
+    ASSERT_TRUE(test::spinUntil([&] { return done.load(); }, 120000));
+    worker.join();
+    renderer->close();
+    ASSERT_TRUE(error.empty()) << error;
+    for (const Case& c : cases) {
+        const std::string printed = std::string(c.name) + "-printed";
+        ASSERT_EQ(runTool(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-scale-to-x"),
+                           QStringLiteral("80"), QStringLiteral("-scale-to-y"), QStringLiteral("40"),
+                           test::qpath(dir.path() / (std::string(c.name) + ".pdf")), test::qpath(dir.path() / printed)}),
+                  "");
+        for (const std::string file : {std::string(c.name) + ".png", printed + ".png"}) {
+            const QImage image(test::qpath(dir.path() / file));
+            ASSERT_FALSE(image.isNull()) << file;
+            EXPECT_EQ(image.pixelColor(20, 10), c.light) << file;
+            EXPECT_EQ(image.pixelColor(60, 20), QColor(0x00, 0x00, 0xff)) << file;
+            if (std::string(c.name) == "system") // Canvas is white in the light scheme
+                EXPECT_EQ(image.pixelColor(20, 30), QColor(0xff, 0xff, 0xff)) << file;
+        }
     }
 }
 
