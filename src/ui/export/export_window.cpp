@@ -277,7 +277,8 @@ bool ExportWindow::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        const QWidget* focus = QApplication::focusWidget();
+        // The window's own focus child (the same as the application's while it is active).
+        const QWidget* focus = keyWindow_->focusWidget();
         if (qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus)
             || qobject_cast<const QTextEdit*>(focus) || qobject_cast<const QPlainTextEdit*>(focus))
             return false;

@@ -382,8 +382,10 @@ void PaletteRowView::openPopover()
     popoverWell_->setCurrentColor(wellColor(shownColor(entry_), Qt::white));
     popover_->adjustSize();
     // A popup is never moved back by the window manager: it must open wholly on the screen.
+    // The colour well settles its size as it is shown, so the place is checked again then.
     popover_->move(popupPosition(targetSwatch_, popover_->size()));
     popover_->show();
+    popover_->move(popupPosition(targetSwatch_, popover_->size()));
 }
 
 void PaletteRowView::popoverDone()
