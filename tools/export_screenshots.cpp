@@ -1,6 +1,7 @@
 // Runs the real application on one file under a virtual display and captures the X
 // server's framebuffer (what a user sees, not a widget grab) of the export window in each
-// of its modes, the preset editor, and the progress sheet of a running export.
+// of its modes (the raster preset mode also with its Quick Export bundle open), the preset
+// editor, and the progress sheet of a running export.
 //
 //   export_screenshots FILE OUTPUT_FOLDER
 #include <QApplication>
@@ -29,6 +30,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QUuid>
 
 namespace {
 
@@ -65,6 +70,13 @@ int main(int argc, char** argv)
                 model.saveCurrentAsTheme(QStringLiteral("Brand Dark"));
                 model.resetAll();
             }
+            // A saved Quick Export bundle (Web and iOS into a folder), so its section shows
+            // "configured" and "Clear".
+            const QString quickFolder = scratch->filePath(QStringLiteral("Icons"));
+            QDir().mkpath(quickFolder);
+            model.setQuickExportConfig(QUrl::fromLocalFile(quickFolder),
+                                       {QUuid::fromString(QString::fromStdString(norv::ExportPreset::builtinWeb().id.string())),
+                                        QUuid::fromString(QString::fromStdString(norv::ExportPreset::builtinIOSAppIcon().id.string()))});
             auto* aux = static_cast<norv::AuxiliaryWindow*>(app.openWindow(norv::kExportWindowID));
             auto* window = qobject_cast<norv::ExportWindow*>(aux->content());
             aux->move(40, 40);
@@ -80,6 +92,18 @@ int main(int argc, char** argv)
                     window->presetThemeVariants()->checkboxes().front()->click();
             });
             steps->push_back([=] { shot(QStringLiteral("export-preset.png"), aux); });
+            steps->push_back([=] {
+                if (auto* disclosure = window->findChild<QToolButton*>(QStringLiteral("QuickExportDisclosure")))
+                    disclosure->click();
+            });
+            steps->push_back([=] {
+                // The open section scrolled into view inside the settings column.
+                auto* section = window->findChild<QWidget*>(QStringLiteral("QuickExportSection"));
+                for (auto* area : window->findChildren<QScrollArea*>())
+                    if (section && area->widget() && area->widget()->isAncestorOf(section))
+                        area->verticalScrollBar()->setValue(section->mapTo(area->widget(), QPoint(0, 0)).y() - 12);
+            });
+            steps->push_back([=] { shot(QStringLiteral("export-quick-export.png"), aux); });
             steps->push_back([=] { window->presetControls()->duplicateButton()->click(); });
             steps->push_back([=] {
                 if (auto* editor = window->presetEditor()) {

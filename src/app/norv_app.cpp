@@ -31,6 +31,7 @@
 #include "ui/export/code_platform.h"
 #include "ui/settings/settings_view.h"
 #include "ui/main/content_view.h"
+#include "ui/main/dialog_folders.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/file_panels.h"
 #include "ui/main/main_window.h"
@@ -104,6 +105,8 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     commands_ = std::make_unique<DocumentCommands>(*model_, *panels_, *clipboard_,
                                                    [shell](const std::optional<QUrl>& url) { shell->setSourceURL(url); });
     model_->setSaveHandler([this] { return commands_->save(); });
+    // File dialogs start beside the open document.
+    DialogFolders::setDocumentSource([this] { return model_->sourceURL(); });
     setAISettingsPageFactory([this] { return makeAISettingsTab(*model_); });
 
     updateChecker_ = std::make_unique<UpdateChecker>(
@@ -165,6 +168,7 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
 
 NorvApp::~NorvApp()
 {
+    DialogFolders::setDocumentSource({});
     for (const auto& window : std::as_const(windows_))
         delete window.data();
     // Views first (they read the model), then the model, then the page it drove.

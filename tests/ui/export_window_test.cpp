@@ -3,11 +3,16 @@
 // theme variants shared by two modes, the preset controls and editor, the slots for the
 // Quick Export and code pieces, and the progress sheet widget.
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +22,7 @@
 #include "ui/export/export_window.h"
 #include "ui/export/preset_editor.h"
 #include "ui/export/progress_sheet.h"
+#include "ui/export/quick_export_section.h"
 #include "ui/export/raster_preset_mode.h"
 #include "ui/export/single_image_mode.h"
 #include "ui/export/theme_variants.h"
@@ -195,6 +201,109 @@ TEST_F(ExportWindowTest, ExportClosesTheWindowBeforeTheFolderPanel)
     QApplication::setActiveWindow(&window);
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(ExportWindowTest, KeysInAnOpenDropdownStayInTheDropdown)
+{
+    PanelModel& m = openDocument();
+    ExportWindow window(m);
+    auto prompts = std::make_shared<RecordingPrompts>();
+    auto environment = std::make_shared<ExportEnvironment>();
+    environment->prompts = prompts;
+    m.setExportEnvironment(environment);
+    window.show();
+    window.modePicker()->segment(1)->click();
+    QComboBox* picker = window.presetControls()->picker();
+    QApplication::setActiveWindow(&window);
+    picker->setFocus();
+
+    // Escape closes the open list only.
+    picker->showPopup();
+    ASSERT_TRUE(picker->view()->isVisible());
+    QTest::keyClick(picker->view(), Qt::Key_Escape);
+    EXPECT_FALSE(picker->view()->isVisible());
+    EXPECT_TRUE(window.isVisible());
+
+    // Down and Return pick the next item and start nothing.
+    const int before = picker->currentIndex();
+    picker->showPopup();
+    ASSERT_TRUE(picker->view()->isVisible());
+    QTest::keyClick(picker->view(), Qt::Key_Down);
+    QTest::keyClick(picker->view(), Qt::Key_Return);
+    EXPECT_FALSE(picker->view()->isVisible());
+    EXPECT_NE(picker->currentIndex(), before);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(prompts->asked.isEmpty());
+
+    // With the list closed, the keys are the window's again.
+    QTest::keyClick(picker, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(ExportWindowTest, EachModeAndEachShowingStartsTheColumnAtTheTop)
+{
+    PanelModel& m = openDocument();
+    ExportWindow window(m);
+    // Two long columns: the preset mode with its Quick Export section open, and code
+    // controls taller than the window.
+    auto* section = new QuickExportSection(m);
+    window.setQuickExportSection(section);
+    auto* tall = new QWidget;
+    tall->setMinimumHeight(900);
+    window.setCodeModeControls(tall);
+    window.resize(620, 420);
+    window.show();
+    window.modePicker()->segment(1)->click();
+    section->setExpanded(true);
+    drainEvents();
+    QScrollArea* column = window.findChild<QScrollArea*>();
+    ASSERT_TRUE(column);
+    QScrollBar* bar = column->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+
+    bar->setValue(bar->maximum());
+    window.modePicker()->segment(2)->click();
+    drainEvents();
+    EXPECT_EQ(bar->value(), 0);
+    ASSERT_GT(bar->maximum(), 0);
+
+    // Reopened in code mode (Open Codegen…) after scrolling down: at the top again.
+    bar->setValue(bar->maximum());
+    window.hide();
+    m.setExportSheetInitialTab(QStringLiteral("code"));
+    window.show();
+    drainEvents();
+    EXPECT_EQ(bar->value(), 0);
+}
+
+TEST_F(ExportWindowTest, AnOpenQuickExportSectionLeavesTheOtherModesColumnsAsTheyWere)
+{
+    PanelModel& m = openDocument();
+    ExportWindow window(m);
+    auto* section = new QuickExportSection(m);
+    window.setQuickExportSection(section);
+    window.resize(720, 560);
+    window.show();
+    QScrollArea* column = window.findChild<QScrollArea*>();
+    ASSERT_TRUE(column);
+    for (int mode : {0, 1, 2}) {
+        window.modePicker()->segment(mode)->click();
+        section->setExpanded(mode == 1);
+        drainEvents();
+        EXPECT_LE(column->widget()->width(), column->viewport()->width()) << "mode " << mode;
+    }
+    // The section itself fits the column, its "Clear" button in view.
+    ASSERT_TRUE(m.setQuickExportConfig(QUrl::fromLocalFile(QDir::tempPath()), {QUuid::fromString(
+        QString::fromStdString(ExportPreset::builtinWeb().id.string()))}));
+    window.hide();
+    window.show();
+    window.modePicker()->segment(1)->click();
+    section->setExpanded(true);
+    drainEvents();
+    ASSERT_TRUE(section->clearButton()->isVisible());
+    const QRect clear(section->clearButton()->mapTo(column->viewport(), QPoint(0, 0)), section->clearButton()->size());
+    EXPECT_LE(clear.right(), column->viewport()->rect().right());
+    EXPECT_LE(column->widget()->width(), column->viewport()->width());
 }
 
 TEST_F(ExportWindowTest, ThemeVariantsAreSharedByPresetAndCodeModes)

@@ -1,6 +1,7 @@
 // The keyboard help card: its rows come from the menu commands' shortcuts, and it closes
 // on a click outside the card, on its close button or on Escape.
 #include <QLabel>
+#include <QMenuBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -62,6 +63,7 @@ protected:
     {
         makeModelAndCommands();
         window = std::make_unique<MainWindow>(*model, *commands);
+        window->menuBar()->addMenu(QStringLiteral("File"));
         window->show();
         drainEvents();
         model->setShowHelp(true);
@@ -76,7 +78,9 @@ TEST_F(HelpOverlayTest, CoversTheWindowWithACentredCard)
 {
     HelpOverlay& overlay = open();
     EXPECT_TRUE(overlay.isVisible());
-    EXPECT_EQ(overlay.geometry(), window->content()->rect());
+    // The dim covers the menu bar too.
+    EXPECT_EQ(QRect(overlay.mapTo(window.get(), QPoint(0, 0)), overlay.size()), window->rect());
+    EXPECT_GT(window->menuBar()->height(), 0);
     EXPECT_EQ(overlay.card()->width(), HelpOverlay::kCardWidth);
     EXPECT_NEAR(overlay.card()->geometry().center().x(), overlay.width() / 2, 2);
     EXPECT_EQ(overlay.rows().size(), 16u);

@@ -6,6 +6,7 @@
 #include <QColorDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
 #include <QToolButton>
@@ -228,6 +229,25 @@ TEST_F(InspectorPanelTest, PopoverSendsNothingUntilDone)
     red->popoverDone();
     EXPECT_EQ(entry(QStringLiteral("#ff0000")).target, QStringLiteral("#7f00ff"));
     EXPECT_FALSE(red->popover()->isVisible());
+}
+
+TEST_F(InspectorPanelTest, PopoverOpensWhollyOnTheScreenOfItsWindow)
+{
+    makePanel();
+    const QRect screen = panel->screen()->availableGeometry();
+    // The panel against the screen's right edge: right of the swatch there is no room for
+    // the colour picker.
+    panel->move(screen.right() - panel->width() + 1, screen.top());
+    drainEvents();
+    for (const QString& hex : {QStringLiteral("#ff0000"), QStringLiteral("#0000ff")}) {
+        PaletteRowView* swatchRow = row(hex);
+        static_cast<QAbstractButton*>(swatchRow->targetSwatch())->click();
+        ASSERT_TRUE(swatchRow->popover() && swatchRow->popover()->isVisible());
+        const QRect placed = swatchRow->popover()->frameGeometry();
+        EXPECT_TRUE(screen.contains(placed)) << hex.toStdString() << ": " << placed.x() << "," << placed.y() << " "
+                                             << placed.width() << "x" << placed.height();
+        swatchRow->popoverDone();
+    }
 }
 
 TEST_F(InspectorPanelTest, BulkChipsReachTheirModelActions)

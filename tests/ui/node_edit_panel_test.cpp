@@ -7,6 +7,9 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include <cmath>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "panel_fixture.h"
@@ -132,6 +135,29 @@ TEST_F(NodeEditPanelTest, OpacitySliderAndVisibilitySegments)
     EXPECT_TRUE(panel->visibilitySegment(1)->isChecked());
     panel->visibilitySegment(0)->click();
     EXPECT_FALSE(text().contains(QStringLiteral("visibility")));
+}
+
+TEST_F(NodeEditPanelTest, TheChosenVisibilitySegmentStandsOut)
+{
+    makePanel();
+    select(QStringLiteral("path#1"));
+    // The face of a segment, away from its caption and its edges.
+    auto face = [](QPushButton* segment) {
+        const QImage image = segment->grab().toImage();
+        return QColor(image.pixel(6, image.height() / 2));
+    };
+    auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    for (int chosen : {0, 1, 2}) {
+        panel->visibilitySegment(chosen)->click();
+        drainEvents();
+        ASSERT_TRUE(panel->visibilitySegment(chosen)->isChecked());
+        const QColor on = face(panel->visibilitySegment(chosen));
+        for (int other : {0, 1, 2})
+            if (other != chosen)
+                EXPECT_GT(distance(on, face(panel->visibilitySegment(other))), 90) << chosen << " vs " << other;
+    }
 }
 
 TEST_F(NodeEditPanelTest, GeometryRowsByElementKind)

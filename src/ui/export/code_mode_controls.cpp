@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ui/export/export_style.h"
 #include "ui/inspector/panel_symbols.h"
 #include "ui/main/elided_label.h"
 #include "ui/main/glass.h"
@@ -43,6 +44,10 @@ QPushButton* smallButton(const QString& text, const QString& symbol, const QStri
     QFont font = button->font();
     font.setPixelSize(11);
     button->setFont(font);
+    // As wide as its text and its 12-pixel symbol: the import button and the fixed-width
+    // snippet menu share one row of the settings column.
+    button->setIconSize(QSize(12, 12));
+    makeCompact(button, 12);
     return button;
 }
 
@@ -205,6 +210,7 @@ void CodeModeControls::refresh()
     const auto& destination = codegen.destination();
     zip_->setEnabled(destination.has_value());
     destination_->setText(destination ? QStringLiteral("Change destination\u2026") : QStringLiteral("Pick destination\u2026"));
+    makeCompact(destination_, 12);
     clear_->setVisible(destination.has_value());
     folder_->setVisible(destination.has_value());
     if (destination) {

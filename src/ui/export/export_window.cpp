@@ -1,13 +1,21 @@
 #include "ui/export/export_window.h"
 
+#include <algorithm>
+
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "model/app_model.h"
@@ -47,6 +55,26 @@ protected:
     }
 };
 
+// A stack as large as the page it shows: a wide or tall page of one mode (the Quick Export
+// section open) leaves the other modes' columns as they are.
+class CurrentPageStack : public QStackedWidget {
+public:
+    explicit CurrentPageStack(QWidget* parent) : QStackedWidget(parent)
+    {
+        connect(this, &QStackedWidget::currentChanged, this, [this] { updateGeometry(); });
+    }
+    QSize sizeHint() const override { return currentWidget() ? currentWidget()->sizeHint() : QSize(); }
+    QSize minimumSizeHint() const override
+    {
+        return currentWidget() ? currentWidget()->minimumSizeHint() : QSize();
+    }
+    bool hasHeightForWidth() const override { return currentWidget() && currentWidget()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override
+    {
+        return currentWidget() ? currentWidget()->heightForWidth(width) : -1;
+    }
+};
+
 QVBoxLayout* slotLayout(QWidget* holder)
 {
     auto* layout = new QVBoxLayout(holder);
@@ -69,14 +97,17 @@ ExportWindow::ExportWindow(AppModel& model, QuickExportPrefs* quickExport, QWidg
     row->setSpacing(0);
 
     // Settings column.
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = settingsScroll_ = new QScrollArea(this);
     scroll->setFixedWidth(316);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* column = new QWidget;
-    auto* columnLayout = new QVBoxLayout(column);
+    auto* columnLayout = columnLayout_ = new QVBoxLayout(column);
     columnLayout->setContentsMargins(18, 18, 18, 18);
+    // The scroll bar takes its width from the column's right padding (where overlay scroll
+    // indicators would be drawn), not from the sections.
+    scroll->verticalScrollBar()->installEventFilter(this);
     columnLayout->setSpacing(14);
     QStringList modeLabels;
     for (ExportMode mode : kAllExportModes)
@@ -89,7 +120,7 @@ ExportWindow::ExportWindow(AppModel& model, QuickExportPrefs* quickExport, QWidg
     });
     columnLayout->addWidget(modePicker_);
 
-    sections_ = new QStackedWidget(column);
+    sections_ = new CurrentPageStack(column);
     auto onChange = [this] { changed(); };
     singleSettings_ = new SingleImageSettings(state_, model_, onChange);
     sections_->addWidget(singleSettings_);
@@ -188,17 +219,6 @@ ExportWindow::ExportWindow(AppModel& model, QuickExportPrefs* quickExport, QWidg
     bar->addWidget(primary_);
     outer->addLayout(bar);
 
-    // Escape cancels, Return (or Enter) presses the primary button while it is enabled.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &ExportWindow::closeWindow);
-    for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), this);
-        connect(shortcut, &QShortcut::activated, this, [this] {
-            if (primary_->isEnabled())
-                primary_->click();
-        });
-    }
-
     setMinimumSize(620, 420);
 
     for (auto signal : {&AppModel::loadedSVGChanged, &AppModel::batchModeChanged, &AppModel::batchSessionChanged,
@@ -224,7 +244,49 @@ PresetEditorSheet* ExportWindow::presetEditor() const
 void ExportWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Key presses no widget accepted travel up to the window; the view may have been moved
+    // into another window since it was made.
+    if (keyWindow_ != window()) {
+        if (keyWindow_)
+            keyWindow_->removeEventFilter(this);
+        keyWindow_ = window();
+        keyWindow_->installEventFilter(this);
+    }
     appear();
+}
+
+bool ExportWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == settingsScroll_->verticalScrollBar()
+        && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        const QScrollBar* bar = settingsScroll_->verticalScrollBar();
+        const int right = bar->isVisibleTo(settingsScroll_) ? std::max(4, 18 - bar->sizeHint().width()) : 18;
+        columnLayout_->setContentsMargins(18, 18, right, 18);
+        return false;
+    }
+    if (watched != keyWindow_ || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    // Keys pressed in an open dropdown or menu stay there; so does Return in a text field.
+    // (Window-wide shortcuts fired after a dropdown had already used the key: Escape closed
+    // the window along with the list, Return started the export along with picking.)
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || QApplication::activePopupWidget())
+        return false;
+    if (key->key() == Qt::Key_Escape) {
+        closeWindow();
+        return true;
+    }
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        // The window's own focus child (the same as the application's while it is active).
+        const QWidget* focus = keyWindow_->focusWidget();
+        if (qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus)
+            || qobject_cast<const QTextEdit*>(focus) || qobject_cast<const QPlainTextEdit*>(focus))
+            return false;
+        if (primary_->isEnabled())
+            primary_->click();
+        return true;
+    }
+    return false;
 }
 
 void ExportWindow::appear()
@@ -238,6 +300,8 @@ void ExportWindow::appear()
     }
     if (applyAppearance(state_, inputs))
         model_.setExportSheetInitialTab(std::nullopt);
+    // Each showing starts with the column at its top.
+    shownMode_.reset();
     changed();
 }
 
@@ -252,6 +316,10 @@ void ExportWindow::refresh()
     const int modeIndex = static_cast<int>(state_.mode);
     modePicker_->setCurrent(modeIndex);
     sections_->setCurrentIndex(modeIndex);
+    if (shownMode_ != state_.mode) {
+        shownMode_ = state_.mode;
+        settingsScroll_->verticalScrollBar()->setValue(0);
+    }
     previews_->setCurrentIndex(modeIndex);
     singleSettings_->refresh();
     singlePreview_->update();

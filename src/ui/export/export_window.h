@@ -87,6 +87,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Escape and Return that reach the window (no popup or editor took them).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void changed();
@@ -107,6 +109,12 @@ private:
 
     SegmentedPicker* modePicker_;
     QStackedWidget* sections_;
+    QScrollArea* settingsScroll_;
+    QVBoxLayout* columnLayout_;
+    // The window whose unclaimed Escape and Return this view answers.
+    QPointer<QWidget> keyWindow_;
+    // The mode whose sections the column showed last: a new mode starts at the top.
+    std::optional<ExportMode> shownMode_;
     SingleImageSettings* singleSettings_;
     PresetControls* presetControls_;
     ThemeVariantControls* presetThemes_;

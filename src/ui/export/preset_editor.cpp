@@ -20,6 +20,7 @@
 #include "ui/export/export_style.h"
 #include "ui/export/raster_preset_logic.h"
 #include "ui/main/glass.h"
+#include "ui/main/screen_placement.h"
 #include "ui/main/symbols.h"
 
 namespace norv {
@@ -53,6 +54,7 @@ PresetEditorSheet::PresetEditorSheet(ExportPreset preset, bool isExisting, AppMo
     setWindowTitle(editor_.title());
     setModal(true);
     resize(560, 620);
+    keepOnScreenWhenShown(this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

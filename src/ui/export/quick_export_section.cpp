@@ -12,6 +12,7 @@
 #include "model/app_model.h"
 #include "model/export/quick_export.h"
 #include "model/preferences.h"
+#include "ui/export/export_style.h"
 #include "ui/main/elided_label.h"
 #include "ui/main/export_prompt_dialogs.h"
 #include "ui/main/glass.h"
@@ -28,16 +29,17 @@ QUuid qid(const Uuid& id)
     return QUuid::fromString(QString::fromStdString(id.string()));
 }
 
-QFont sized(QFont font, qreal points, QFont::Weight weight = QFont::Normal)
+// Sizes in pixels, like the rest of the export window (points would come out a third larger).
+QFont sized(QFont font, int pixels, QFont::Weight weight = QFont::Normal)
 {
-    font.setPointSizeF(points);
+    font.setPixelSize(pixels);
     font.setWeight(weight);
     return font;
 }
 
-QFont monospaced(qreal points)
+QFont monospaced(int pixels)
 {
-    return sized(QFontDatabase::systemFont(QFontDatabase::FixedFont), points);
+    return sized(QFontDatabase::systemFont(QFontDatabase::FixedFont), pixels);
 }
 
 void tint(QWidget* widget, const QColor& color)
@@ -145,13 +147,14 @@ QuickExportSection::QuickExportSection(AppModel& model, QuickExportSectionHooks 
 
     auto* header = new QHBoxLayout;
     hint_ = new QLabel(QStringLiteral("Pick presets to fire together with one click."), body_);
+    // The settings column is narrow: the hint wraps rather than pushing "Clear" out of view.
+    hint_->setWordWrap(true);
     clearButton_ = new QPushButton(QStringLiteral("Clear"), body_);
     clearButton_->setObjectName(QStringLiteral("QuickExportClear"));
     clearButton_->setFlat(true);
     connect(clearButton_, &QPushButton::clicked, this, &QuickExportSection::clearSaved);
-    header->addWidget(hint_);
-    header->addStretch(1);
-    header->addWidget(clearButton_);
+    header->addWidget(hint_, 1);
+    header->addWidget(clearButton_, 0, Qt::AlignTop);
     body->addLayout(header);
 
     presetsBox_ = new QWidget(body_);
@@ -349,6 +352,7 @@ void QuickExportSection::refresh()
     folderPath_->setText(path);
     saveButton_->setEnabled(look.saveEnabled);
     saveButton_->setIcon(symbolIcon(QStringLiteral("bolt.fill"), kGreen, tertiaryTextColor(pal), 14));
+    compactButtons();
     disclosure_->setArrowType(expanded_ ? Qt::DownArrow : Qt::RightArrow);
 }
 
@@ -368,6 +372,13 @@ void QuickExportSection::styleFonts()
     folderPath_->setColor(tertiaryTextColor(pal));
     saveButton_->setFont(sized(font(), 10));
     tint(saveButton_, kGreen);
+    compactButtons();
+}
+
+void QuickExportSection::compactButtons()
+{
+    for (QPushButton* button : {clearButton_, folderButton_, saveButton_})
+        makeCompact(button);
 }
 
 void QuickExportSection::changeEvent(QEvent* event)

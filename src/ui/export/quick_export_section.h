@@ -117,6 +117,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Buttons as wide as their text (and symbol), so the group fits the settings column.
+    void compactButtons();
     void watchWindow();
 
     void rebuildPresetRows();

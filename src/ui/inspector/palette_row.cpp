@@ -19,6 +19,7 @@
 #include "ui/inspector/panel_symbols.h"
 #include "ui/inspector/screen_color_picker.h"
 #include "ui/main/glass.h"
+#include "ui/main/screen_placement.h"
 
 namespace norv {
 
@@ -380,8 +381,11 @@ void PaletteRowView::openPopover()
     }
     popoverWell_->setCurrentColor(wellColor(shownColor(entry_), Qt::white));
     popover_->adjustSize();
-    popover_->move(targetSwatch_->mapToGlobal(QPoint(0, targetSwatch_->height() + 4)));
+    // A popup is never moved back by the window manager: it must open wholly on the screen.
+    // The colour well settles its size as it is shown, so the place is checked again then.
+    popover_->move(popupPosition(targetSwatch_, popover_->size()));
     popover_->show();
+    popover_->move(popupPosition(targetSwatch_, popover_->size()));
 }
 
 void PaletteRowView::popoverDone()

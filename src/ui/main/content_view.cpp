@@ -27,6 +27,7 @@
 #include "ui/main/document_commands.h"
 #include "ui/main/draggable_divider.h"
 #include "ui/main/glass.h"
+#include "ui/main/screen_placement.h"
 #include "ui/main/status_bar.h"
 #include "ui/main/toast_view.h"
 #include "ui/source_editor/raw_editor_drawer.h"
@@ -150,7 +151,11 @@ ContentView::ContentView(AppModel& model, DocumentCommands& commands, QWidget* p
     setAnimationsEnabled(animations);
 }
 
-ContentView::~ContentView() = default;
+ContentView::~ContentView()
+{
+    if (helpOverlay_ && helpOverlay_->parentWidget() != this)
+        delete helpOverlay_;
+}
 
 QWidget* ContentView::leadingPanel() const
 {
@@ -322,7 +327,13 @@ void ContentView::placeOverlays()
         grid->setBottomInset(statusBar_->height());
     statusBar_->raise();
     if (helpOverlay_) {
-        helpOverlay_->setGeometry(rect());
+        // The dim covers the whole window, its menu bar included.
+        QWidget* host = window();
+        if (helpOverlay_->parentWidget() != host) {
+            helpOverlay_->setParent(host);
+            helpOverlay_->setVisible(model_.showHelp());
+        }
+        helpOverlay_->setGeometry(host->rect());
         helpOverlay_->raise();
     }
 }
@@ -348,6 +359,7 @@ QDialog* ContentView::makeSheet(const QString& title, QWidget* content, const ch
 {
     auto* sheet = new QDialog(window());
     sheet->setWindowTitle(title);
+    keepOnScreenWhenShown(sheet);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     auto* column = new QVBoxLayout(sheet);

@@ -101,7 +101,8 @@ private:
     QWidget* drawer_;
     QWidget* toolbar_;
     StatusBar* statusBar_;
-    QWidget* helpOverlay_ = nullptr;
+    // Lives in the window (over its menu bar too) while the view is in one.
+    QPointer<QWidget> helpOverlay_;
     QPointer<QDialog> themeSheet_;
     QPointer<QDialog> progressSheet_;
     bool shownOnce_ = false;

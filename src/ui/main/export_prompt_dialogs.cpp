@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "ui/main/dialog_folders.h"
+
 namespace norv {
 
 std::optional<QUrl> DialogExportPrompts::chooseExportFolder(const QString& title, const QString& confirmLabel)
@@ -14,8 +16,10 @@ std::optional<QUrl> DialogExportPrompts::chooseExportFolder(const QString& title
     panel.setFileMode(QFileDialog::Directory);
     panel.setOption(QFileDialog::ShowDirsOnly, true);
     panel.setLabelText(QFileDialog::Accept, confirmLabel);
+    panel.setDirectory(DialogFolders::startFolder(DialogFolders::Prefer::lastUsed));
     if (panel.exec() != QDialog::Accepted || panel.selectedUrls().isEmpty())
         return std::nullopt;
+    DialogFolders::remember(panel.selectedUrls().constFirst(), true);
     return panel.selectedUrls().constFirst();
 }
 
@@ -25,9 +29,11 @@ std::optional<QUrl> DialogExportPrompts::chooseSaveFile(const QString& suggested
     panel.setAcceptMode(QFileDialog::AcceptSave);
     panel.setNameFilter(extension.toUpper() + QStringLiteral(" (*.") + extension + u')');
     panel.setDefaultSuffix(extension);
+    panel.setDirectory(DialogFolders::startFolder(DialogFolders::Prefer::document));
     panel.selectFile(suggestedName);
     if (panel.exec() != QDialog::Accepted || panel.selectedUrls().isEmpty())
         return std::nullopt;
+    DialogFolders::remember(panel.selectedUrls().constFirst(), false);
     return panel.selectedUrls().constFirst();
 }
 

@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include "ui/main/dialog_folders.h"
+
 namespace norv {
 
 namespace {
@@ -26,10 +28,12 @@ QString filterFor(FilePanels::Kind kind)
 std::optional<QUrl> QtFilePanels::pickFile(Kind kind, const std::optional<QString>& title)
 {
     QWidget* parent = parent_ ? parent_() : nullptr;
-    const QUrl url = QFileDialog::getOpenFileUrl(parent, title.value_or(QString()), QUrl(), filterFor(kind), nullptr,
+    const QUrl start = QUrl::fromLocalFile(DialogFolders::startFolder(DialogFolders::Prefer::lastUsed));
+    const QUrl url = QFileDialog::getOpenFileUrl(parent, title.value_or(QString()), start, filterFor(kind), nullptr,
                                                  QFileDialog::Options(), {QStringLiteral("file")});
     if (url.isEmpty())
         return std::nullopt;
+    DialogFolders::remember(url, false);
     return url;
 }
 
@@ -41,13 +45,14 @@ std::optional<QUrl> QtFilePanels::chooseSaveLocation(const QString& suggestedNam
     dialog.setNameFilter(filterFor(Kind::svg));
     dialog.setDefaultSuffix(QStringLiteral("svg"));
     dialog.setSupportedSchemes({QStringLiteral("file")});
-    // No starting folder is imposed: the dialog's own default holds the proposed name.
+    dialog.setDirectory(DialogFolders::startFolder(DialogFolders::Prefer::document));
     dialog.selectFile(suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
         return std::nullopt;
     const QUrl url = dialog.selectedUrls().first();
     if (!url.isLocalFile())
         return std::nullopt;
+    DialogFolders::remember(url, false);
     return url;
 }
 

@@ -6,6 +6,7 @@
 
 #include "model/app_model.h"
 #include "ui/main/content_view.h"
+#include "ui/main/screen_placement.h"
 
 namespace norv {
 
@@ -34,8 +35,11 @@ void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     // A restore from the task bar is the platform's doing, not a new appearance.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        // The default size may not fit a small screen (or one with panels).
+        keepOnScreen(this);
         emit appeared();
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "ui/main/dialog_folders.h"
+
 namespace norv {
 
 DocumentPrompts::UnsavedChoice DialogDocumentPrompts::askToSaveChanges(const QString& documentName)
@@ -48,11 +50,13 @@ std::optional<QUrl> DialogDocumentPrompts::chooseFolder(const QString& title, co
     dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::ReadOnly);
     dialog.setLabelText(QFileDialog::Accept, confirmLabel);
     dialog.setSupportedSchemes({QStringLiteral("file")});
+    dialog.setDirectory(DialogFolders::startFolder(DialogFolders::Prefer::lastUsed));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
         return std::nullopt;
     const QUrl url = dialog.selectedUrls().first();
     if (!url.isLocalFile())
         return std::nullopt;
+    DialogFolders::remember(url, true);
     return url;
 }
 

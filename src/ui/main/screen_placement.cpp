@@ -1,0 +1,91 @@
+#include "ui/main/screen_placement.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace norv {
+
+QRect keptInside(QRect rect, const QRect& available)
+{
+    if (available.isEmpty())
+        return rect;
+    rect.setWidth(std::min(rect.width(), available.width()));
+    rect.setHeight(std::min(rect.height(), available.height()));
+    if (rect.right() > available.right())
+        rect.moveRight(available.right());
+    if (rect.bottom() > available.bottom())
+        rect.moveBottom(available.bottom());
+    if (rect.left() < available.left())
+        rect.moveLeft(available.left());
+    if (rect.top() < available.top())
+        rect.moveTop(available.top());
+    return rect;
+}
+
+QRect availableScreenGeometry(const QWidget* widget)
+{
+    QScreen* screen = nullptr;
+    if (widget) {
+        const QWidget* window = widget->window();
+        // The screen under the window's middle: a window may straddle two.
+        screen = QGuiApplication::screenAt(window->frameGeometry().center());
+        if (!screen)
+            screen = window->screen();
+    }
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QPoint popupPosition(const QWidget* anchor, QSize size, int gap)
+{
+    const QRect available = availableScreenGeometry(anchor);
+    const QPoint below = anchor->mapToGlobal(QPoint(0, anchor->height() + gap));
+    QRect rect(below, size);
+    const int above = anchor->mapToGlobal(QPoint(0, 0)).y() - gap - size.height();
+    if (rect.bottom() > available.bottom() && above >= available.top())
+        rect.moveTop(above);
+    return keptInside(rect, available).topLeft();
+}
+
+void keepOnScreen(QWidget* window, const QWidget* owner)
+{
+    const QRect available = availableScreenGeometry(owner ? owner : window);
+    const QRect frame = window->frameGeometry();
+    const QRect kept = keptInside(frame, available);
+    if (kept == frame)
+        return;
+    // The frame's decorations stay around the content.
+    const QSize decorations = frame.size() - window->size();
+    if (kept.size() != frame.size())
+        window->resize(kept.size() - decorations);
+    window->move(kept.topLeft());
+}
+
+namespace {
+
+class ScreenKeeper : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto* window = static_cast<QWidget*>(watched);
+            keepOnScreen(window, window->parentWidget());
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void keepOnScreenWhenShown(QWidget* window)
+{
+    window->installEventFilter(new ScreenKeeper(window));
+}
+
+} // namespace norv

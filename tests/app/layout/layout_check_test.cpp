@@ -1,0 +1,300 @@
+// The layout check: every window of the application in each of its modes and states, at its
+// default and its minimum size, in the light and the dark appearance, probed for controls
+// that are clipped, off-screen, overlapping or whose text does not fit (layout_probe.h).
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <cstdio>
+#include <functional>
+
+#include "app/norv_app.h"
+#include "app/windows.h"
+#include "layout_probe.h"
+#include "model/app_model.h"
+#include "model/preferences.h"
+#include "model/user_defaults.h"
+#include "test_data.h"
+#include "ui/export/export_style.h"
+#include "ui/export/export_window.h"
+#include "ui/export/preset_editor.h"
+#include "ui/export/raster_preset_mode.h"
+#include "ui/export/single_image_mode.h"
+#include "ui/main/content_view.h"
+#include "ui/main/main_window.h"
+#include "ui/settings/settings_view.h"
+#include "ui_fakes.h"
+
+namespace norv {
+namespace {
+
+namespace fs = std::filesystem;
+
+QString qpath(const fs::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
+// Three colours, a group and a text, so the palette, the tree and the node editor have rows.
+const char* const kIcon =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\">"
+    "<g id=\"badge\"><circle cx=\"12\" cy=\"12\" r=\"10\" fill=\"#e63946\"/>"
+    "<rect x=\"6\" y=\"6\" width=\"12\" height=\"12\" fill=\"#1d3557\" stroke=\"#a8dadc\"/></g>"
+    "<text x=\"2\" y=\"22\" fill=\"#457b9d\">N</text></svg>";
+
+// Faults of the canvas side's floating pieces (zoom HUD, drag-out chip, toast), tracked as
+// their own fault and reported, not failed, here; remove an entry once its fix lands.
+const QList<QStringList> kKnownCanvasFaults{
+    {QStringLiteral("#DragOutChip"), QStringLiteral("outside its parent")},
+    {QStringLiteral("#DragOutChip"), QStringLiteral("overlap")},
+};
+
+void settle()
+{
+    for (int i = 0; i < 6; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+class LayoutCheck : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::openFile(qpath(dir.path() / "Norv.json"));
+    std::unique_ptr<NorvApp> app;
+    QStringList faults;
+
+    void SetUp() override
+    {
+        NorvAppServices services;
+        services.makeCanvas = [](const QRect& frame) { return std::make_unique<test::FakeCanvas>(frame); };
+        services.defaults = defaults.get();
+        services.supportFolder = qpath(dir.path() / "support");
+        services.panels = std::make_unique<test::FakePanels>();
+        services.clipboard = std::make_unique<test::FakeClipboard>();
+        services.prompts = std::make_shared<test::FakePrompts>();
+        app = std::make_unique<NorvApp>(*qApp, std::move(services));
+        app->showMainWindow();
+        settle();
+    }
+    void TearDown() override
+    {
+        app.reset();
+        settle();
+    }
+
+    AppModel& model() { return app->model(); }
+    ContentView& content() { return *static_cast<ContentView*>(app->mainWindow().centralWidget()); }
+
+    void loadDocument()
+    {
+        const fs::path file = dir.path() / "badge.svg";
+        std::ofstream(file) << kIcon;
+        model().load(QUrl::fromLocalFile(qpath(file)));
+        ASSERT_TRUE(test::waitUntil([&] { return model().loadedSVG().has_value(); }));
+        settle();
+    }
+
+    void setAppearance(const QString& appearance)
+    {
+        defaults->set(PrefKey::appearance, appearance);
+        app->refreshAppearance();
+        settle();
+    }
+
+    static QRect screen() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+    // Probes `window` and records its faults under `where`.
+    void probe(QWidget* window, const QString& where, const QList<QPointer<QWidget>>& layers = {})
+    {
+        ASSERT_TRUE(window);
+        settle();
+        test::LayoutProbeOptions options;
+        options.screen = screen();
+        options.modalLayers = layers;
+        QStringList found;
+        for (const QString& fault : test::layoutFaults(window, options))
+            found << where + QStringLiteral(": ") + fault;
+        QStringList known;
+        faults << test::unknownFaults(found, kKnownCanvasFaults, &known);
+        for (const QString& fault : known)
+            std::printf("known, fixed elsewhere: %s\n", qPrintable(fault));
+    }
+
+    // Runs `check` in each appearance with `window` at its default size and at its minimum.
+    void eachLook(QWidget* window, const std::function<void(const QString&)>& check)
+    {
+        const QSize defaultSize = window->size();
+        for (const QString& appearance : {QStringLiteral("light"), QStringLiteral("dark")}) {
+            setAppearance(appearance);
+            const QSize minimum = window->minimumSize().expandedTo(window->minimumSizeHint());
+            for (const auto& [label, size] : {std::pair{QStringLiteral("default"), defaultSize},
+                                              std::pair{QStringLiteral("minimum"), minimum}}) {
+                window->resize(size);
+                settle();
+                check(appearance + QLatin1Char(' ') + label);
+            }
+            window->resize(defaultSize);
+        }
+    }
+
+    ExportWindow* openExportWindow()
+    {
+        auto* window = static_cast<AuxiliaryWindow*>(app->openWindow(kExportWindowID));
+        window->move(40, 40);
+        settle();
+        return qobject_cast<ExportWindow*>(window->content());
+    }
+
+    void expectNoFaults() { EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString(); }
+};
+
+TEST_F(LayoutCheck, MainWindowInEachState)
+{
+    MainWindow& main = app->mainWindow();
+    main.move(0, 0);
+    const QList<QPointer<QWidget>> help{content().helpOverlay()};
+    eachLook(&main, [&](const QString& look) { probe(&main, look + QStringLiteral(", empty")); });
+
+    loadDocument();
+    struct State {
+        const char* name;
+        bool inspector, tree, editor;
+    };
+    for (const State& state : {State{"inspector and tree", true, true, false}, State{"raw editor", true, true, true},
+                               State{"no side panels", false, false, false},
+                               State{"raw editor without panels", false, false, true}}) {
+        model().setInspectorOpen(state.inspector);
+        model().setTreeOpen(state.tree);
+        model().setEditorOpen(state.editor);
+        // The node editor shows the circle inside the group.
+        if (state.tree && model().treeRoot() && !model().treeRoot()->children.empty()
+            && !model().treeRoot()->children.front().children.empty())
+            model().selectTreeNode(model().treeRoot()->children.front().children.front());
+        eachLook(&main, [&](const QString& look) {
+            probe(&main, look + QStringLiteral(", ") + QString::fromLatin1(state.name));
+        });
+    }
+
+    model().setShowHelp(true);
+    eachLook(&main, [&](const QString& look) { probe(&main, look + QStringLiteral(", help"), help); });
+    model().setShowHelp(false);
+    expectNoFaults();
+}
+
+TEST_F(LayoutCheck, MainWindowSheets)
+{
+    loadDocument();
+    MainWindow& main = app->mainWindow();
+    main.move(0, 0);
+    model().setShowThemeSheet(true);
+    settle();
+    QDialog* theme = content().themeSheet();
+    ASSERT_TRUE(theme);
+    eachLook(theme, [&](const QString& look) { probe(theme, look + QStringLiteral(", theme sheet")); });
+    theme->reject();
+    settle();
+
+    model().setShowProgressSheet(true);
+    settle();
+    QDialog* progress = content().progressSheet();
+    ASSERT_TRUE(progress);
+    eachLook(progress, [&](const QString& look) { probe(progress, look + QStringLiteral(", progress sheet")); });
+    model().setShowProgressSheet(false);
+    expectNoFaults();
+}
+
+TEST_F(LayoutCheck, ExportWindowInEveryModeWithQuickExportOpen)
+{
+    loadDocument();
+    // A saved bundle: the section shows "configured" and "Clear".
+    const fs::path folder = dir.path() / "quick";
+    fs::create_directories(folder);
+    QList<QUuid> ids;
+    for (const ExportPreset& preset : ExportPreset::builtins())
+        ids << QUuid::fromString(QString::fromStdString(preset.id.string()));
+    ASSERT_TRUE(model().setQuickExportConfig(QUrl::fromLocalFile(qpath(folder)), ids));
+
+    ExportWindow* exportWindow = openExportWindow();
+    ASSERT_TRUE(exportWindow);
+    QWidget* window = exportWindow->window();
+    exportWindow->modePicker()->segment(1)->click();
+    auto* disclosure = exportWindow->findChild<QToolButton*>(QStringLiteral("QuickExportDisclosure"));
+    ASSERT_TRUE(disclosure);
+    disclosure->click();
+    settle();
+
+    const auto modes = std::vector<std::pair<QString, std::function<void()>>>{
+        {QStringLiteral("single PNG"),
+         [&] {
+             exportWindow->modePicker()->segment(0)->click();
+             exportWindow->singleSettings()->formatPicker()->segment(0)->click();
+         }},
+        {QStringLiteral("single SVG"), [&] { exportWindow->singleSettings()->formatPicker()->segment(1)->click(); }},
+        {QStringLiteral("raster preset, Quick Export open"), [&] { exportWindow->modePicker()->segment(1)->click(); }},
+        {QStringLiteral("code, files"),
+         [&] {
+             exportWindow->modePicker()->segment(2)->click();
+             exportWindow->codePreviewPicker()->segment(0)->click();
+         }},
+        {QStringLiteral("code, code preview"), [&] { exportWindow->codePreviewPicker()->segment(1)->click(); }},
+    };
+    for (const auto& [name, enter] : modes) {
+        enter();
+        eachLook(window, [&](const QString& look) { probe(window, look + QStringLiteral(", ") + name); });
+    }
+
+    // Reopened, the column still fits every mode.
+    window->close();
+    settle();
+    exportWindow = openExportWindow();
+    for (const auto& [name, enter] : modes) {
+        enter();
+        probe(window, QStringLiteral("reopened, ") + name);
+    }
+
+    exportWindow->modePicker()->segment(1)->click();
+    exportWindow->presetControls()->duplicateButton()->click();
+    settle();
+    QDialog* editor = exportWindow->presetEditor();
+    ASSERT_TRUE(editor);
+    eachLook(editor, [&](const QString& look) { probe(editor, look + QStringLiteral(", preset editor")); });
+    editor->reject();
+    expectNoFaults();
+}
+
+TEST_F(LayoutCheck, AssistantWindow)
+{
+    loadDocument();
+    QWidget* window = app->openWindow(kAssistantWindowID);
+    ASSERT_TRUE(window);
+    window->move(40, 40);
+    eachLook(window, [&](const QString& look) { probe(window, look + QStringLiteral(", assistant")); });
+    expectNoFaults();
+}
+
+TEST_F(LayoutCheck, SettingsPages)
+{
+    QWidget* window = app->openWindow(kSettingsWindowID);
+    ASSERT_TRUE(window);
+    window->move(40, 40);
+    auto* view = qobject_cast<SettingsView*>(static_cast<AuxiliaryWindow*>(window)->content());
+    ASSERT_TRUE(view);
+    for (SettingsCategory category : kAllSettingsCategories) {
+        view->select(category);
+        eachLook(window, [&](const QString& look) { probe(window, look + QStringLiteral(", settings ") + title(category)); });
+    }
+    expectNoFaults();
+}
+
+} // namespace
+} // namespace norv
