@@ -23,6 +23,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -421,29 +422,13 @@ QFuture<void> OffscreenSVGRenderer::adopt()
     QFuture<void> future = promise->future();
     promise->start();
     QPointer<OffscreenSVGRenderer> self(this);
-    runScript(std::string(kAdoptScript))
-        .then(this,
-              [self, promise](QFuture<QVariant> answered) {
-                  int answer = 0;
-                  try {
-                      answer = answered.result().toInt();
-                  } catch (...) {
-                      promise->setException(std::current_exception());
-                      promise->finish();
-                      return;
-                  }
-                  if (!self || answer != 2) {
-                      promise->finish();
-                      return;
-                  }
-                  self->preferLight(promise, QDeadlineTimer(kLightWaitMilliseconds));
-              })
-        .onCanceled(this, [promise] {
-            promise->setException(std::make_exception_ptr(
-                CanvasError(CanvasError::kDomain, CanvasError::kPageReplaced,
-                            QStringLiteral("The off-screen page went away before the drawing was ready"))));
+    answerThen(std::string(kAdoptScript), promise, [self, promise](int answer) {
+        if (!self || answer != 2) {
             promise->finish();
-        });
+            return;
+        }
+        self->preferLight(promise, QDeadlineTimer(kLightWaitMilliseconds));
+    });
     return future;
 }
 
@@ -455,32 +440,41 @@ void OffscreenSVGRenderer::preferLight(std::shared_ptr<QPromise<void>> promise, 
     }
     // Asked again on every turn until the page answers light: the front end takes the
     // command only once it is up, and the engine applies it a moment later.
-    devTools_->runJavaScript(QString::fromLatin1(kPreferLightScript.data(), static_cast<qsizetype>(kPreferLightScript.size())),
-                             QWebEngineScript::MainWorld, [](const QVariant&) {});
+    devTools_->runJavaScript(
+        QString::fromLatin1(kPreferLightScript.data(), static_cast<qsizetype>(kPreferLightScript.size())),
+        QWebEngineScript::MainWorld, [](const QVariant&) {});
     QPointer<OffscreenSVGRenderer> self(this);
-    runScript(std::string(kSchemeScript))
+    answerThen(std::string(kSchemeScript), promise, [self, promise, deadline](int scheme) {
+        if (!self || scheme != 2) {
+            promise->finish();
+            return;
+        }
+        if (deadline.hasExpired()) {
+            qWarning().noquote() << "[Norv] the off-screen page could not be shown the light scheme; "
+                                    "exports follow the engine's";
+            promise->finish();
+            return;
+        }
+        QTimer::singleShot(kLightPollMilliseconds, self.data(),
+                           [self, promise, deadline] { self->preferLight(promise, deadline); });
+    });
+}
+
+void OffscreenSVGRenderer::answerThen(const std::string& statement, std::shared_ptr<QPromise<void>> promise,
+                                      std::function<void(int)> next)
+{
+    runScript(statement)
         .then(this,
-              [self, promise, deadline](QFuture<QVariant> answered) {
-                  int scheme = 0;
+              [promise, next = std::move(next)](QFuture<QVariant> answered) {
+                  int answer = 0;
                   try {
-                      scheme = answered.result().toInt();
+                      answer = answered.result().toInt();
                   } catch (...) {
                       promise->setException(std::current_exception());
                       promise->finish();
                       return;
                   }
-                  if (!self || scheme != 2) {
-                      promise->finish();
-                      return;
-                  }
-                  if (deadline.hasExpired()) {
-                      qWarning().noquote() << "[Norv] the off-screen page could not be shown the light scheme; "
-                                              "exports follow the engine's";
-                      promise->finish();
-                      return;
-                  }
-                  QTimer::singleShot(kLightPollMilliseconds, self.data(),
-                                     [self, promise, deadline] { self->preferLight(promise, deadline); });
+                  next(answer);
               })
         .onCanceled(this, [promise] {
             promise->setException(std::make_exception_ptr(

@@ -32,6 +32,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -135,6 +136,10 @@ private:
     // page sees it or the deadline passes (then it stays as it is, with a warning); settles
     // the promise.
     void preferLight(std::shared_ptr<QPromise<void>> promise, QDeadlineTimer deadline);
+    // Runs the statement in the page's isolated world and hands its answer, as a number,
+    // to `next`; a failed script or a page that goes settles the promise with the error.
+    void answerThen(const std::string& statement, std::shared_ptr<QPromise<void>> promise,
+                    std::function<void(int)> next);
     // Lays the drawing out for printing (the page leaves it out otherwise) and settles once
     // the fonts it uses have loaded, or after a bounded wait.
     QFuture<void> showForPrint();

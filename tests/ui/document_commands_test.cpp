@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "ui/main/sample_icon.h"
 #include "ui_fakes.h"
 
@@ -404,6 +407,27 @@ TEST(WriteTextAtomically, ReplacesTheWholeFileAndLeavesNoTemporaryBehind)
     EXPECT_EQ(QDir(qpath(dir.path())).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.svg")});
     EXPECT_FALSE(writeTextAtomically(qpath(dir.path() / "missing" / "out.svg"), QStringLiteral("x"), error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A full disk: the save names the system's reason, and the old file stays whole.
+TEST(WriteTextAtomically, AFullDiskGivesTheSystemsReason)
+{
+    TempDir dir;
+    const std::string small = (dir.path() / "small").string();
+    std::filesystem::create_directories(small);
+    // A 16 KiB file system of its own; where mounting is not allowed there is no full disk to make.
+    if (std::system(("mount -t tmpfs -o size=16k tmpfs '" + small + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    const QString path = QString::fromStdString(small + "/doc.svg");
+    QString error;
+    EXPECT_TRUE(writeTextAtomically(path, QStringLiteral("old"), error)) << error.toStdString();
+    EXPECT_FALSE(writeTextAtomically(path, QString(64 * 1024, QLatin1Char('x')), error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("No space left on device"))) << error.toStdString();
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("old"));
+    file.close();
+    EXPECT_EQ(std::system(("umount '" + small + "'").c_str()), 0);
 }
 
 } // namespace

@@ -1,15 +1,17 @@
-// The widget tests run under one QApplication (offscreen unless the caller chose otherwise).
+// The widget tests run under one QApplication (offscreen unless the caller chose otherwise),
+// on a screen large enough for the main window's default size.
 #include <QApplication>
-#include <QtGlobal>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "offscreen_screen.h"
 #include "ui/main/animation.h"
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir scratch;
+    norv::test::useOffscreenScreen(scratch.path(), 1920, 1200);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));

@@ -2,13 +2,14 @@
 
 #include <QDebug>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <exception>
 
 #include "document/svg_parser.h"
 #include "model/app_model.h"
 #include "model/palette_logic.h"
+#include "base/atomic_file_writer.h"
+#include "base/error_text.h"
 #include "ui/main/file_panels.h"
 #include "ui/main/sample_icon.h"
 
@@ -16,19 +17,22 @@ namespace norv {
 
 bool writeTextAtomically(const QString& path, const QString& text, QString& error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        error = file.errorString();
+    // The base writer reports the system's reason ("No space left on device: …"), where
+    // QSaveFile gives "Unknown error" for a failed write or sync.
+    try {
+        // A link is saved through to its file, which keeps its permissions.
+        const QFileInfo info(path);
+        const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
+        AtomicWriteOptions options;
+        std::error_code ec;
+        const auto status = std::filesystem::status(target.toStdString(), ec);
+        if (!ec && std::filesystem::is_regular_file(status))
+            options.mode = static_cast<unsigned>(status.permissions() & std::filesystem::perms::mask);
+        const QByteArray bytes = text.toUtf8();
+        writeFileAtomically(std::filesystem::path(target.toStdString()),
+                            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), options);
+    } catch (...) {
+        error = QString::fromStdString(errorText(std::current_exception()));
         return false;
     }
     return true;

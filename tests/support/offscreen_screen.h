@@ -1,0 +1,34 @@
+#pragma once
+// Headless Qt tests on one off-screen screen of a chosen size (the platform's own is 800 × 600,
+// smaller than the main window's default size).
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QtGlobal>
+
+namespace norv::test {
+
+// Chooses the off-screen platform with one `width` × `height` screen at 96 dpi, unless the
+// caller chose another platform; the configuration is written into `folder`. Call before the
+// application object exists.
+inline void useOffscreenScreen(const QString& folder, int width, int height)
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && platform != "offscreen")
+        return;
+    const QString config = folder + QStringLiteral("/screens.json");
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return;
+    }
+    file.write(QStringLiteral(R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": %1, "height": %2,
+                                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                   .arg(width)
+                   .arg(height)
+                   .toUtf8());
+    file.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
+}
+
+} // namespace norv::test
