@@ -253,19 +253,13 @@ QWidget* NorvApp::openWindow(const QString& id)
 
 bool NorvApp::confirmClose()
 {
-    if (!model_->isDirty() || !model_->loadedSVG())
-        return true;
-    switch (prompts_->askToSaveChanges(model_->sourceURL() ? model_->sourceURL()->fileName()
-                                                            : QStringLiteral("Untitled"))) {
-    case DocumentPrompts::UnsavedChoice::save:
-        return commands_->save();
-    case DocumentPrompts::UnsavedChoice::discard:
-        model_->markCleanAndClearRecovery();
-        return true;
-    case DocumentPrompts::UnsavedChoice::cancel:
+    // The model's question: one at a time, and Save over a batch saves the batch.
+    const bool dirty = model_->isDirty() && model_->loadedSVG();
+    if (!model_->confirmClosingDocument())
         return false;
-    }
-    return false;
+    if (dirty)
+        model_->markCleanAndClearRecovery();
+    return true;
 }
 
 QWidget* NorvApp::makeSettingsView()

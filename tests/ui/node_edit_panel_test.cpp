@@ -84,11 +84,13 @@ TEST_F(NodeEditPanelTest, TextFieldsWriteOnEveryKeystrokeAndClearingRemoves)
     select(QStringLiteral("rect#1"));
     QLineEdit* width = panel->field(QStringLiteral("stroke-width"));
     ASSERT_TRUE(width);
-    QTest::keyClicks(width, QStringLiteral("12"));
-    EXPECT_EQ(undoSteps(), 2); // one edit per keystroke
+    QTest::keyClicks(width, QStringLiteral("1"));
+    EXPECT_TRUE(text().contains(QStringLiteral(R"(stroke-width="1")"))) << "written on every keystroke";
+    QTest::keyClicks(width, QStringLiteral("2"));
+    EXPECT_EQ(undoSteps(), 1); // one field edit, one undo step
     EXPECT_TRUE(text().contains(QStringLiteral(R"(stroke-width="12")")));
     QTest::keyClicks(width, QStringLiteral(" "));
-    EXPECT_EQ(undoSteps(), 2); // a trailing blank writes the same value
+    EXPECT_EQ(undoSteps(), 1); // a trailing blank writes the same value
     EXPECT_EQ(width->text(), QStringLiteral("12 "));
     width->selectAll();
     QTest::keyClick(width, Qt::Key_Backspace);
@@ -117,6 +119,67 @@ TEST_F(NodeEditPanelTest, ColourRowsShowTheWellAndWriteSixDigitHex)
     panel->removeButton(QStringLiteral("fill"))->click();
     EXPECT_FALSE(text().contains(QStringLiteral("#ff8000")));
     EXPECT_EQ(model->undoManager().undoText(), QStringLiteral("Edit fill"));
+}
+
+TEST_F(NodeEditPanelTest, TypingAPaintIsOneStepAndWritesOnlyPaints)
+{
+    makePanel();
+    select(QStringLiteral("rect#1"));
+    canvas->calls.clear();
+    QLineEdit* fill = panel->field(QStringLiteral("fill"));
+    fill->selectAll();
+    QTest::keyClicks(fill, QStringLiteral("#ff8800"));
+    EXPECT_TRUE(text().contains(QStringLiteral(R"(fill="#ff8800")")));
+    EXPECT_EQ(undoSteps(), 1) << "one field edit is one undo step";
+    EXPECT_EQ(model->undoManager().undoText(), QStringLiteral("Edit fill"));
+    // "#", "#f", "#ff" and "#ff880" do not parse as paints: never written, so the shape
+    // never turns black on the way.
+    QStringList painted;
+    for (const QString& call : canvas->calls)
+        if (call.startsWith(QStringLiteral("attr rect 1 fill ")))
+            painted << call.mid(17);
+    EXPECT_EQ(painted, (QStringList{"#ff8", "#ff88", "#ff8800"}));
+    EXPECT_FALSE(fill->property("invalid").toBool());
+
+    // Half a colour: shown as invalid, the document keeps the last paint.
+    QTest::keyClick(fill, Qt::Key_Backspace);
+    EXPECT_EQ(fill->text(), QStringLiteral("#ff880"));
+    EXPECT_TRUE(fill->property("invalid").toBool());
+    EXPECT_TRUE(text().contains(QStringLiteral(R"(fill="#ff8800")")));
+    EXPECT_EQ(undoSteps(), 1);
+
+    // Return ends the edit: the field shows the document's value again, and the next
+    // typing is a step of its own.
+    QTest::keyClick(fill, Qt::Key_Return);
+    EXPECT_FALSE(fill->property("invalid").toBool());
+    EXPECT_EQ(fill->text(), QStringLiteral("#ff8800"));
+    fill->selectAll();
+    QTest::keyClicks(fill, QStringLiteral("none"));
+    EXPECT_TRUE(text().contains(QStringLiteral(R"(fill="none")")));
+    EXPECT_EQ(undoSteps(), 2);
+}
+
+TEST_F(NodeEditPanelTest, CtrlZInAFieldUndoesTheDocumentAndWritesNothing)
+{
+    makePanel();
+    select(QStringLiteral("rect#1"));
+    QLineEdit* fill = panel->field(QStringLiteral("fill"));
+    fill->selectAll();
+    QTest::keyClicks(fill, QStringLiteral("#ff8800"));
+    QTest::keyClick(fill, Qt::Key_Backspace); // "#ff880", not written
+    ASSERT_EQ(undoSteps(), 1);
+
+    QTest::keySequence(fill, QKeySequence(QKeySequence::Undo)); // Ctrl+Z
+    EXPECT_EQ(text(), kDoc) << "the typed colour is undone as one step";
+    EXPECT_EQ(model->undoManager().index(), 0);
+    EXPECT_EQ(undoSteps(), 1) << "no new step: the field's own undo did not write";
+    EXPECT_EQ(fill->text(), QStringLiteral("#ABC"));
+    EXPECT_FALSE(fill->property("invalid").toBool());
+
+    QTest::keySequence(fill, QKeySequence(QKeySequence::Redo));
+    EXPECT_TRUE(text().contains(QStringLiteral(R"(fill="#ff8800")")));
+    EXPECT_EQ(fill->text(), QStringLiteral("#ff8800"));
+    EXPECT_EQ(undoSteps(), 1);
 }
 
 TEST_F(NodeEditPanelTest, OpacitySliderAndVisibilitySegments)

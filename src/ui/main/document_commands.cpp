@@ -119,33 +119,23 @@ bool DocumentCommands::save()
 {
     if (!model_.loadedSVG())
         return false;
-    // In a batch the document is one file of the folder: that file is written, never the folder.
-    std::optional<BatchFile> batchFile;
-    if (model_.batchMode()) {
-        for (const BatchFile& file : model_.batchSession()) {
-            if (model_.selectedBatchFileID() == file.id)
-                batchFile = file;
-        }
-        if (!batchFile) {
-            model_.setToast(QStringLiteral("Save failed: no batch file is shown"));
-            return false;
-        }
-    } else if (!model_.sourceURL()) {
+    // In a batch the decisions belong to the set: saving writes every file they change,
+    // never the folder and never just the file on show.
+    if (model_.batchMode())
+        return model_.saveBatch();
+    if (!model_.sourceURL())
         return saveAs();
-    }
     const MappedText mapped = mappedDocument();
     if (!mapped.text) {
         model_.setToast(QStringLiteral("Save failed: ") + mapped.error);
         return false;
     }
-    const QUrl url = batchFile ? batchFile->url : *model_.sourceURL();
+    const QUrl url = *model_.sourceURL();
     QString error;
     if (!writeTextAtomically(url.toLocalFile(), *mapped.text, error)) {
         model_.setToast(QStringLiteral("Save failed: ") + error);
         return false;
     }
-    if (batchFile)
-        model_.recordSavedBatchFile(batchFile->id, *model_.loadedSVG());
     model_.telemetry().recordExport(QStringLiteral("svg"), 1, 1);
     model_.markCleanAndClearRecovery();
     model_.setToast(QStringLiteral("Saved ") + url.fileName());

@@ -44,8 +44,8 @@ public:
     void pasteFromClipboard();
     // Opens the built-in sample as a new, untitled document.
     void loadSampleIcon();
-    // Writes the mapped document to its file, or asks for one (saveAs) when it has none.
-    // True when the document was written.
+    // Writes the mapped document to its file, or asks for one (saveAs) when it has none;
+    // in batch mode saves the batch (AppModel::saveBatch). True when it was written.
     bool save();
     // Asks for a file and writes the mapped document there; true when written.
     bool saveAs();

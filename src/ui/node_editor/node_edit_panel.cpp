@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -16,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/app_model.h"
@@ -80,11 +82,25 @@ QString addressOf(const SVGSourceNode& node)
     return QString::fromStdString(node.name()) + u'#' + QString::number(node.occurrence);
 }
 
-// Sets a field's text unless it already writes that value (the user may be typing blanks).
+// Sets a field's text unless it already writes that value (the user may be typing blanks)
+// or holds a value still being typed that is not written yet.
 void showValue(QLineEdit* field, const QString& value)
 {
-    if (!(field->hasFocus() && fieldKeepsText(field->text(), value)) && field->text() != value)
+    if (field->hasFocus() && (fieldKeepsText(field->text(), value) || field->property("invalid").toBool()))
+        return;
+    if (field->text() != value)
         field->setText(value);
+}
+
+// Marks a paint field whose text is no paint (and so is not written), or clears the mark.
+void markInvalid(QLineEdit* field, bool invalid)
+{
+    if (field->property("invalid").toBool() == invalid)
+        return;
+    field->setProperty("invalid", invalid);
+    field->setToolTip(invalid ? QStringLiteral("Not a colour — not written until it is one") : QString());
+    field->setStyleSheet(invalid ? QStringLiteral("QLineEdit { border: 1px solid #d93a30; border-radius: 3px; }")
+                                 : QString());
 }
 
 // A colour well: the colour in a rounded box, a transparent checker when there is none.
@@ -207,7 +223,75 @@ void NodeEditPanel::refresh()
 
 void NodeEditPanel::write(const QString& attribute, const std::optional<QString>& value)
 {
+    endFieldEdit();
     model_.setSelectedAttribute(attribute, value);
+}
+
+void NodeEditPanel::writeFromField(QLineEdit* field, const QString& attribute, const std::optional<QString>& value)
+{
+    if (editingField_ != field) {
+        editingField_ = field;
+        editKey_ = UndoCoordinator::newMergeKey();
+    }
+    UndoCoordinator& undo = model_.undoCoordinator();
+    undo.setMergeKey(editKey_);
+    model_.setSelectedAttribute(attribute, value);
+    undo.setMergeKey(std::nullopt);
+}
+
+void NodeEditPanel::endFieldEdit()
+{
+    editingField_ = nullptr;
+}
+
+void NodeEditPanel::watchField(QLineEdit* field)
+{
+    field->installEventFilter(this);
+    connect(field, &QLineEdit::editingFinished, this, [this, field] {
+        endFieldEdit();
+        // A paint left unfinished goes back to what the document holds.
+        if (field->property("invalid").toBool()) {
+            markInvalid(field, false);
+            if (const SVGSourceNode* node = model_.selectedNodeInTree())
+                refreshValues(*node);
+        }
+    });
+}
+
+bool NodeEditPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* field = qobject_cast<QLineEdit*>(watched);
+    if (!field || (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress))
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool undo = key->matches(QKeySequence::Undo);
+    const bool redo = key->matches(QKeySequence::Redo);
+    if (!undo && !redo)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The key comes to the field (not a window shortcut), and is handled below.
+        event->accept();
+        return true;
+    }
+    // The field's own history would write its earlier texts as new steps; the document's
+    // history is what the user means.
+    endFieldEdit();
+    markInvalid(field, false);
+    if (undo)
+        model_.undo();
+    else
+        model_.redo();
+    // The field shows the document's value again, whatever was typed into it.
+    if (const SVGSourceNode* node = model_.selectedNodeInTree()) {
+        const auto slot = std::find(std::begin(viewBox_), std::end(viewBox_), field);
+        if (slot != std::end(viewBox_))
+            field->setText(viewBoxSlots(attributeOf(*node, QStringLiteral("viewBox")).value_or(QString()))
+                               [std::size_t(slot - std::begin(viewBox_))]);
+        else
+            field->setText(QString());
+        refreshValues(*node);
+    }
+    return true;
 }
 
 QToolButton* NodeEditPanel::makeRemoveButton(const QString& attribute, QWidget* parent)
@@ -245,7 +329,15 @@ QWidget* NodeEditPanel::colorRow(const AttributeRow& spec, QWidget* parent)
         if (picked)
             write(attribute, hexString(*picked));
     });
-    connect(field, &QLineEdit::textEdited, this, [this, attribute](const QString& text) { write(attribute, writtenValue(text)); });
+    connect(field, &QLineEdit::textEdited, this, [this, field, attribute](const QString& text) {
+        // A paint still being typed ("#", "#ff880") would turn the shape black: written
+        // only once it is a paint.
+        const bool writable = paintWritable(text);
+        markInvalid(field, !writable);
+        if (writable)
+            writeFromField(field, attribute, writtenValue(text));
+    });
+    watchField(field);
     rows_.push_back(ValueRow{attribute, ValueRow::Kind::color, field, well, nullptr, nullptr, remove});
     return row;
 }
@@ -267,7 +359,9 @@ QWidget* NodeEditPanel::textRow(const QString& captionText, const QString& attri
     line->addWidget(field, 1);
     line->addWidget(remove);
     column->addLayout(line);
-    connect(field, &QLineEdit::textEdited, this, [this, attribute](const QString& text) { write(attribute, writtenValue(text)); });
+    connect(field, &QLineEdit::textEdited, this,
+            [this, field, attribute](const QString& text) { writeFromField(field, attribute, writtenValue(text)); });
+    watchField(field);
     rows_.push_back(ValueRow{attribute, ValueRow::Kind::text, field, nullptr, nullptr, nullptr, remove});
     return row;
 }
@@ -366,10 +460,11 @@ QWidget* NodeEditPanel::viewBoxRow(QWidget* parent)
             const ViewBoxWrite outcome = viewBoxWrite(pieces, i, text);
             // A field left empty or holding no number writes nothing until all four are numbers.
             if (outcome.kind == ViewBoxWrite::Kind::remove)
-                write(QStringLiteral("viewBox"), std::nullopt);
+                writeFromField(viewBox_[i], QStringLiteral("viewBox"), std::nullopt);
             else if (outcome.kind == ViewBoxWrite::Kind::write)
-                write(QStringLiteral("viewBox"), outcome.text);
+                writeFromField(viewBox_[i], QStringLiteral("viewBox"), outcome.text);
         });
+        watchField(viewBox_[i]);
     }
     fields->addStretch(1);
     column->addLayout(fields);
@@ -444,6 +539,7 @@ void NodeEditPanel::applyInner()
 
 void NodeEditPanel::build(const SVGSourceNode& node)
 {
+    endFieldEdit();
     delete editor_;
     rows_.clear();
     builtFor_ = addressOf(node);

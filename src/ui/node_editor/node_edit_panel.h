@@ -71,6 +71,13 @@ private:
     void build(const SVGSourceNode& node);
     void refreshValues(const SVGSourceNode& node);
     void write(const QString& attribute, const std::optional<QString>& value);
+    // A write typed into a field: the field's consecutive writes, until it loses focus or
+    // Return is pressed, undo as one step.
+    void writeFromField(QLineEdit* field, const QString& attribute, const std::optional<QString>& value);
+    void endFieldEdit();
+    // Undo and redo keys in a field go to the document's history, never the field's own.
+    void watchField(QLineEdit* field);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QWidget* colorRow(const NodeEditorLogic::AttributeRow& spec, QWidget* parent);
     QWidget* textRow(const QString& caption, const QString& attribute, const QString& placeholder, QWidget* parent);
     QWidget* opacityRow(const NodeEditorLogic::AttributeRow& spec, QWidget* parent);
@@ -103,6 +110,8 @@ private:
     QLabel* selfClosing_ = nullptr;
     QPushButton* removeElement_ = nullptr;
     NodeEditorLogic::InnerDraft draft_;
+    QLineEdit* editingField_ = nullptr; // the field whose writes are being merged
+    quint64 editKey_ = 0;
 };
 
 } // namespace norv

@@ -1,6 +1,7 @@
 #include "ui/node_editor/node_editor_logic.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <charconv>
@@ -9,6 +10,8 @@
 #include <string>
 
 #include "base/text_trim.h"
+#include "document/canon_hex.h"
+#include "geometry/color_keywords.h"
 
 namespace norv::NodeEditorLogic {
 
@@ -88,6 +91,31 @@ std::optional<QString> writtenValue(const QString& text)
     if (t.isEmpty())
         return std::nullopt;
     return t;
+}
+
+bool paintWritable(const QString& text)
+{
+    const std::optional<QString> value = writtenValue(text);
+    if (!value)
+        return true;
+    const QString lower = value->toLower();
+    for (const char* keyword : {"none", "transparent", "currentcolor", "inherit"})
+        if (lower == QLatin1String(keyword))
+            return true;
+    const std::string bytes = value->toStdString();
+    if (CanonHex::canonical(bytes) || svgColorKeyword(bytes))
+        return true;
+    // Hex of four or eight digits (with alpha) and hsl()/hsla(), whole (the canonical
+    // colours take rgb() and rgba()).
+    static const QRegularExpression colour(
+        QStringLiteral("^(#[0-9a-f]{4}|#[0-9a-f]{8}|hsla?\\(\\s*[-+.\\d]+(deg)?\\s*[, ]\\s*[-+.\\d]+%\\s*[, ]\\s*"
+                       "[-+.\\d]+%(\\s*[,/]\\s*[-+.\\d]+%?)?\\s*\\))$"));
+    if (colour.match(lower).hasMatch())
+        return true;
+    // A reference, optionally followed by a fallback paint.
+    static const QRegularExpression reference(QStringLiteral("^url\\([^()]+\\)(\\s+(\\S.*))?$"));
+    const QRegularExpressionMatch match = reference.match(*value);
+    return match.hasMatch() && (match.captured(2).isEmpty() || paintWritable(match.captured(2)));
 }
 
 bool fieldKeepsText(const QString& fieldText, const QString& modelValue)
