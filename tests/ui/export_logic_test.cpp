@@ -156,9 +156,12 @@ TEST(SingleImageLogic, ScaleButtonsOutputLineAndFileName)
     EXPECT_EQ(scaleButtonLabel(2), QStringLiteral("2\u00d7"));
     EXPECT_EQ(outputSizeLine(QSizeF(15, 15), 1.5), QStringLiteral("Output: 22 \u00d7 22 px"));
     EXPECT_EQ(outputSizeLine(std::nullopt, 2), std::nullopt);
-    // Saturates rather than overflowing for an absurd size.
-    EXPECT_EQ(outputSizeLine(QSizeF(1e300, 1), 16384),
-              QStringLiteral("Output: 9223372036854775807 \u00d7 16384 px"));
+    // A size past the export limits (width="1e308", a 309-digit view box) says so.
+    for (const QSizeF size : {QSizeF(1e300, 1), QSizeF(1, 1e308), QSizeF(16385, 1),
+                              QSizeF(std::numeric_limits<double>::infinity(), 1), QSizeF(std::nan(""), 1)})
+        EXPECT_EQ(outputSizeLine(size, 1), QStringLiteral("Output: beyond the export limits (at most 16384 px a side)"))
+            << size.width() << " x " << size.height();
+    EXPECT_EQ(outputSizeLine(QSizeF(8192, 8192), 2), QStringLiteral("Output: 16384 \u00d7 16384 px"));
     EXPECT_EQ(proposedPNGName(QStringLiteral("logo"), 1.5), QStringLiteral("logo@1x.png"));
     EXPECT_EQ(proposedPNGName(std::nullopt, 3), QStringLiteral("norv-export@3x.png"));
     ExportSettings settings;

@@ -1,5 +1,7 @@
 #include "ui/export/single_image_logic.h"
 
+#include "export/export_types.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -58,6 +60,11 @@ std::optional<QString> outputSizeLine(const std::optional<QSizeF>& intrinsicSize
 {
     if (!intrinsicSize)
         return std::nullopt;
+    // A side past what an export can write is said so, not printed as a huge number.
+    const double w = intrinsicSize->width() * scale, h = intrinsicSize->height() * scale;
+    const auto limit = static_cast<double>(kMaxExportPixelSide);
+    if (!(w <= limit) || !(h <= limit))
+        return QStringLiteral("Output: beyond the export limits (at most %1 px a side)").arg(kMaxExportPixelSide);
     return QStringLiteral("Output: ") + QString::number(truncatedWhole(intrinsicSize->width() * scale)) +
            QStringLiteral(" \u00d7 ") + QString::number(truncatedWhole(intrinsicSize->height() * scale)) +
            QStringLiteral(" px");
