@@ -7,8 +7,9 @@
 // first launch records the settled canvas; a frame counts as "the icon on screen" when at
 // least 98 % of the drawing's pixels in that record match and no more than 2 % extra
 // pixels (a drawing shown larger first) are drawn where the record has the checkerboard.
-// Frames that show the drawing but not yet at its final size are counted as
-// `wrong_size_frames` (they should be none).
+// Frames read before that which already show something in the open canvas, but not the
+// settled picture (a drawing at another size, or a side panel sliding past), are counted as
+// `unsettled_frames`.
 //
 //   build/bench/app_startup_bench         runs under xvfb-run unless DISPLAY is set
 #include "test_data.h"
@@ -183,7 +184,7 @@ struct Launch {
     bool ok = false;
     double iconMilliseconds = 0;   // launch → the drawing at its final zoom on the X screen
     double loadedMilliseconds = 0; // from the tool's main() to the model's "Loaded …"
-    int wrongSizeFrames = 0;
+    int unsettledFrames = 0;
     int frames = 0;
 };
 
@@ -221,9 +222,9 @@ Launch timedLaunch(Display* display, const fs::path& icon, const Reference& ref)
             result.ok = true;
             return result;
         }
-        // Something of the drawing shows, but not as it settles.
+        // Something shows in the open canvas, but not as it settles.
         if (drawn + extra > ref.drawingCount / 10)
-            ++result.wrongSizeFrames;
+            ++result.unsettledFrames;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return result;
@@ -251,7 +252,7 @@ void runStartup(benchmark::State& state, const fs::path& icon)
         return;
     }
     double loaded = 0;
-    int wrongSize = 0, frames = 0;
+    int unsettled = 0, frames = 0;
     for (auto _ : state) {
         const Launch run = timedLaunch(display, icon, *ref);
         if (!run.ok) {
@@ -260,12 +261,12 @@ void runStartup(benchmark::State& state, const fs::path& icon)
         }
         state.SetIterationTime(run.iconMilliseconds / 1000.0);
         loaded += run.loadedMilliseconds;
-        wrongSize += run.wrongSizeFrames;
+        unsettled += run.unsettledFrames;
         frames += run.frames;
     }
     XCloseDisplay(display);
     state.counters["loaded_ms_in_process"] = benchmark::Counter(loaded, benchmark::Counter::kAvgIterations);
-    state.counters["wrong_size_frames"] = benchmark::Counter(double(wrongSize), benchmark::Counter::kAvgIterations);
+    state.counters["unsettled_frames"] = benchmark::Counter(double(unsettled), benchmark::Counter::kAvgIterations);
     state.counters["frames_read"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
     state.counters["drawing_px"] = double(ref->drawingCount);
     state.counters["bytes"] = double(fs::file_size(icon));
