@@ -1,11 +1,16 @@
 // Runs the real application on one file with private preferences and support folder, waits
 // until the canvas has painted the document, then either writes a PNG of the main window or
-// reports how long the start took. The picture is what the display shows (the window's
+// stays up for a start-up measurement. The picture is what the display shows (the window's
 // pixels read back from the X server), never the widgets painted again off screen: those
 // would show panels the display does not.
 //
 //   norv_screenshot FILE OUTPUT.png [light|dark|system] [ZOOM]
-//   norv_screenshot --first-paint FILE
+//   norv_screenshot --startup FILE
+//
+// --startup (dark appearance) prints "loaded-ms N" when the model has the document, then,
+// once it has settled, "open-rect X Y W H" (the part of the canvas no panel or overlay
+// covers, in screen pixels) and "settled", and keeps running until it is ended (at most
+// 60 s): whoever started it judges the start from the X screen itself.
 //
 // FILE "-" opens nothing: the picture shows the empty window.
 #include <QApplication>
@@ -25,6 +30,9 @@
 #include "model/app_model.h"
 #include "model/preferences.h"
 #include "model/user_defaults.h"
+#include "ui/canvas/canvas_area.h"
+#include "ui/canvas/zoom_hud.h"
+#include "ui/main/content_view.h"
 #include "ui/main/main_window.h"
 
 namespace {
@@ -61,10 +69,31 @@ QImage shownOnScreen(QWidget* window, QWidget* part)
     return whole.copy(QRect(part->mapTo(window, QPoint(0, 0)), part->size()));
 }
 
+// The canvas between the side panels and above the zoom row and the drag-out chip, in
+// screen pixels: where only the page (checkerboard and drawing) shows.
+QRect openCanvasRect(norv::NorvApp& app)
+{
+    norv::ContentView* content = app.mainWindow().content();
+    auto global = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    const QRect canvas = global(content->canvasArea());
+    int left = canvas.left(), right = canvas.right();
+    if (content->leadingPanel()->isVisible())
+        left = global(content->leadingPanel()).right() + 1;
+    if (content->inspector()->isVisible())
+        right = global(content->inspector()).left() - 1;
+    int bottom = canvas.bottom();
+    const std::initializer_list<const QWidget*> overlays{content->zoomHUD(), content->canvasArea()->dragOutChip()};
+    for (const QWidget* overlay : overlays) {
+        if (overlay && overlay->isVisible())
+            bottom = qMin(bottom, global(overlay).top() - 4);
+    }
+    return QRect(QPoint(left + 4, canvas.top() + norv::ContentView::kPanelTop), QPoint(right - 4, bottom));
+}
+
 int usage()
 {
     std::fprintf(stderr, "usage: norv_screenshot FILE OUTPUT.png [light|dark|system] [ZOOM]\n"
-                         "       norv_screenshot --first-paint FILE\n");
+                         "       norv_screenshot --startup FILE\n");
     return 2;
 }
 
@@ -76,11 +105,11 @@ int main(int argc, char** argv)
     sinceStart.start();
     if (argc < 3)
         return usage();
-    const bool firstPaint = QByteArray(argv[1]) == "--first-paint";
-    const QString file = QString::fromLocal8Bit(firstPaint ? argv[2] : argv[1]);
-    const QString output = firstPaint ? QString() : QString::fromLocal8Bit(argv[2]);
-    const QString appearance = (!firstPaint && argc > 3) ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("dark");
-    const double zoom = (!firstPaint && argc > 4) ? QByteArray(argv[4]).toDouble() : 1;
+    const bool startup = QByteArray(argv[1]) == "--startup";
+    const QString file = QString::fromLocal8Bit(startup ? argv[2] : argv[1]);
+    const QString output = startup ? QString() : QString::fromLocal8Bit(argv[2]);
+    const QString appearance = (!startup && argc > 3) ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("dark");
+    const double zoom = (!startup && argc > 4) ? QByteArray(argv[4]).toDouble() : 1;
 
     auto scratch = std::make_shared<QTemporaryDir>();
     std::unique_ptr<norv::UserDefaults> defaults;
@@ -124,16 +153,21 @@ int main(int argc, char** argv)
                     return;
                 *loadedAt = sinceStart.elapsed();
             }
+            // A measured start is judged from outside: no reading back of the window here.
             QWidget* view = app.liveCanvas() ? app.liveCanvas()->webView() : nullptr;
-            if (!view || !hasContent(shownOnScreen(&app.mainWindow(), view)))
+            if (!startup && (!view || !hasContent(shownOnScreen(&app.mainWindow(), view))))
                 return;
             poll->stop();
-            if (firstPaint) {
-                std::printf("first-paint-ms %lld\nloaded-ms %lld\n", static_cast<long long>(sinceStart.elapsed()),
-                            static_cast<long long>(*loadedAt));
+            if (startup) {
+                std::printf("loaded-ms %lld\n", static_cast<long long>(*loadedAt));
                 std::fflush(stdout);
-                status = 0;
-                QApplication::exit(0);
+                QTimer::singleShot(1000, &app, [&] {
+                    const QRect open = openCanvasRect(app);
+                    std::printf("open-rect %d %d %d %d\nsettled\n", open.x(), open.y(), open.width(), open.height());
+                    std::fflush(stdout);
+                    status = 0;
+                    QTimer::singleShot(60000, &app, [] { QApplication::exit(0); });
+                });
                 return;
             }
             // Let the floating panels and the page settle for a few frames, then take the picture.

@@ -91,6 +91,17 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     auto model = std::make_unique<ShellModel>(std::move(environment));
     ShellModel* shell = model.get();
     model_ = std::move(model);
+    // The page's engine took its colour scheme at start; the window's appearance can change
+    // later, so the canvas page is told the scheme in effect now and at every change.
+    if (liveCanvas_) {
+        // The model lays every document out at its zoom right after loading it.
+        liveCanvas_->setHoldsDrawingUntilTransform(true);
+        liveCanvas_->setDarkAppearance(appearance_->effectiveScheme() == ColorScheme::dark);
+        connect(appearance_.get(), &AppearanceController::schemeChanged, this, [this](ColorScheme scheme) {
+            if (liveCanvas_)
+                liveCanvas_->setDarkAppearance(scheme == ColorScheme::dark);
+        });
+    }
     model_->setPrompts(prompts_);
     // The SVG export saves what the page holds (its live attribute patches included).
     auto exportEnvironment = makeStandardExportEnvironment();
@@ -150,6 +161,12 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
         liveCanvas_->setOnZoomKey([area = QPointer<CanvasArea>(area)](const QString& key) {
             if (area)
                 area->handleZoomKey(key);
+        });
+        ContentView* content = mainWindow_->content();
+        liveCanvas_->setCoveredEdges(content->coveredLeading(), content->coveredTrailing());
+        connect(content, &ContentView::canvasCoveredEdgesChanged, this, [this](int leading, int trailing) {
+            if (liveCanvas_)
+                liveCanvas_->setCoveredEdges(leading, trailing);
         });
     }
     buildMenus();

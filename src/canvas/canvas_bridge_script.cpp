@@ -88,6 +88,16 @@ std::string colorBlindModeScript(ColorBlindMode mode)
     return "window.__norvSetCBMode(" + quote(rawValue(mode)) + ");";
 }
 
+std::string pageSchemeScript(bool dark)
+{
+    return dark ? "window.__norvSetScheme(true);" : "window.__norvSetScheme(false);";
+}
+
+std::string coveredEdgesScript(int leading, int trailing)
+{
+    return "window.__norvSetCovered(" + integer(leading) + ", " + integer(trailing) + ");";
+}
+
 std::string boundsScript(std::string_view name, long long occurrence)
 {
     return "JSON.stringify(window.__norvBounds(" + quote(name) + ", " + integer(occurrence) + "))";

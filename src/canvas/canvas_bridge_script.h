@@ -39,6 +39,10 @@ std::string setAttributeScript(std::string_view name, long long occurrence, std:
 std::string hiddenColorsScript(const std::vector<std::string>& colors);
 std::string transformScript(double zoom, double panX, double panY);
 std::string colorBlindModeScript(ColorBlindMode mode);
+// Pins the page's checkerboard and note colours to the light or dark appearance.
+std::string pageSchemeScript(bool dark);
+// Tells the page how many pixels of its left and right edges the window's panels cover.
+std::string coveredEdgesScript(int leading, int trailing);
 std::string boundsScript(std::string_view name, long long occurrence);
 std::string siblingBoundsScript(std::string_view excludeName, long long excludeOccurrence);
 std::string currentSVGScript();

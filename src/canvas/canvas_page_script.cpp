@@ -93,18 +93,52 @@ constexpr std::string_view kPageScript = R"JS((function () {
     viewOriginals = {};
   }
 
+  // The appearance the window asked for (see __norvSetScheme), else the engine's own.
+  function pageIsDark() {
+    var asked = document.documentElement.dataset.norvScheme;
+    if (asked) return asked === 'dark';
+    return !!(window.matchMedia && window.matchMedia('(prefers-color-scheme: dark)').matches);
+  }
+
+  // The note sits in the part of the page the window's side panels leave uncovered
+  // (__norvSetCovered): its margins shift its centre there and bound its width.
+  function styleProblem(note) {
+    var l = 'var(--norv-covered-l,0px)', r = 'var(--norv-covered-r,0px)';
+    note.style.cssText = 'box-sizing:border-box;max-width:min(80%,440px,calc(100% - ' + l + ' - ' + r + ' - 24px));' +
+      'margin:0 ' + r + ' 0 ' + l + ';padding:14px 18px;border-radius:10px;font:13px/1.45 system-ui,sans-serif;' +
+      'text-align:center;white-space:pre-wrap;overflow-wrap:anywhere;' +
+      (pageIsDark() ? 'background:rgba(44,44,48,0.92);color:#e5e5ea' : 'background:rgba(255,255,255,0.92);color:#3a3a3c');
+  }
+
   // Shows one line of text in place of the drawing.
   function showProblem(wrap, text) {
     var note = document.createElement('div');
     note.id = 'norv-problem';
     note.setAttribute('role', 'alert');
-    var dark = window.matchMedia && window.matchMedia('(prefers-color-scheme: dark)').matches;
-    note.style.cssText = 'max-width:min(80%,440px);padding:14px 18px;border-radius:10px;font:13px/1.45 system-ui,sans-serif;' +
-      'text-align:center;white-space:pre-wrap;overflow-wrap:anywhere;' +
-      (dark ? 'background:rgba(44,44,48,0.92);color:#e5e5ea' : 'background:rgba(255,255,255,0.92);color:#3a3a3c');
+    styleProblem(note);
     note.textContent = String(text);
     wrap.appendChild(note);
   }
+
+  // How many CSS pixels of the page's left and right edges the window's panels cover.
+  window.__norvSetCovered = function (left, right) {
+    var root = document.documentElement;
+    root.style.setProperty('--norv-covered-l', Math.max(0, Number(left) || 0) + 'px');
+    root.style.setProperty('--norv-covered-r', Math.max(0, Number(right) || 0) + 'px');
+    return true;
+  };
+
+  // The engine's preferred scheme is fixed when it starts; the window's appearance can
+  // change at any time. Pins the checkerboard and the note to the given scheme.
+  window.__norvSetScheme = function (dark) {
+    var root = document.documentElement;
+    root.dataset.norvScheme = dark ? 'dark' : 'light';
+    root.style.setProperty('--norv-check-a', dark ? '#1e1e23' : '#f0f0f2');
+    root.style.setProperty('--norv-check-b', dark ? '#29292f' : '#e2e2e7');
+    var note = document.getElementById('norv-problem');
+    if (note) styleProblem(note);
+    return true;
+  };
 
   // The XML parser's reason when it refused the text, else null. Blink reports a refusal
   // as an XHTML parsererror element inside the parsed document.
@@ -154,8 +188,25 @@ constexpr std::string_view kPageScript = R"JS((function () {
       return problem;
     }
     wrap.appendChild(document.adoptNode(root));
+    if (window.__norvHoldUntilTransform) holdDrawing(wrap);
     return '';
   };
+
+  // The window's canvas lays a new drawing out at its zoom right after inserting it; until
+  // then the drawing would show at the page's own size, so it stays hidden (never longer
+  // than a moment, should no transform follow).
+  var holdTimer = null;
+  function holdDrawing(wrap) {
+    wrap.style.visibility = 'hidden';
+    if (holdTimer !== null) clearTimeout(holdTimer);
+    holdTimer = setTimeout(releaseDrawing, 1000);
+  }
+  function releaseDrawing() {
+    if (holdTimer !== null) clearTimeout(holdTimer);
+    holdTimer = null;
+    var wrap = wrapEl();
+    if (wrap) wrap.style.removeProperty('visibility');
+  }
 
   // Shows a reason in place of any drawing (a document the canvas refuses to draw).
   window.__norvShowProblem = function (text) {
@@ -416,6 +467,7 @@ constexpr std::string_view kPageScript = R"JS((function () {
     svg.setAttribute('height', String(baseH * zoom));
     afterViewWrite(svg, 'height');
     wrap.style.transform = 'translate(' + px + 'px,' + py + 'px)';
+    releaseDrawing();
     return 1;
   };
 

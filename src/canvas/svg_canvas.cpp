@@ -412,10 +412,48 @@ void SVGCanvas::startPage()
     if (pageStarted_ || loadSeq_ > 0)
         return;
     pageStarted_ = true;
-    // Any call that needs the engine side makes it at once, with the view's drawing surface
-    // (a child the web view creates): a script with no effect on the empty document is the
-    // cheapest such call.
-    page_->runJavaScript(QString(), QWebEngineScript::ApplicationWorld);
+    if (!schemeRegistered()) {
+        // Any call that needs the engine side makes it at once, with the view's drawing
+        // surface (a child the web view creates).
+        page_->runJavaScript(QString(), QWebEngineScript::ApplicationWorld);
+        return;
+    }
+    rendererGone_ = false;
+    pageReady_ = false;
+    navigationPending_ = true;
+    const std::uint64_t seq = ++loadSeq_;
+    pristineSeq_ = seq;
+    pristineChecker_ = showsCheckerboard_;
+    const std::string page = HTMLWrap::page(showsCheckerboard_);
+    schemeHandler_->setPage(seq, QByteArray(page.data(), static_cast<qsizetype>(page.size())));
+    page_->load(pageUrl(seq));
+}
+
+void SVGCanvas::setDarkAppearance(bool dark)
+{
+    darkAppearance_ = dark;
+    if (pageReady_ && !navigationPending_ && !rendererGone_)
+        evaluate(bridge::pageSchemeScript(dark), [](Outcome) {});
+}
+
+void SVGCanvas::setCoveredEdges(int leading, int trailing)
+{
+    if (coveredEdges_ == std::pair(leading, trailing))
+        return;
+    coveredEdges_ = {leading, trailing};
+    if (pageReady_ && !navigationPending_ && !rendererGone_)
+        evaluate(bridge::coveredEdgesScript(leading, trailing), [](Outcome) {});
+}
+
+void SVGCanvas::applyPageSettings()
+{
+    // Queued ahead of the document's insertion, so its first frame has them.
+    if (darkAppearance_)
+        evaluate(bridge::pageSchemeScript(*darkAppearance_), [](Outcome) {});
+    if (coveredEdges_ != std::pair(0, 0))
+        evaluate(bridge::coveredEdgesScript(coveredEdges_.first, coveredEdges_.second), [](Outcome) {});
+    if (holdsDrawing_)
+        evaluate("window.__norvHoldUntilTransform = true", [](Outcome) {});
 }
 
 QWebEnginePage* SVGCanvas::page() const
@@ -439,6 +477,9 @@ bool SVGCanvas::isOwnLoad(const QUrl& url) const
     const std::uint64_t seq = pageSeq(url);
     if (seq == 0)
         return false;
+    // The empty page startPage() asked for has no caller waiting on it.
+    if (seq == pristineSeq_ && seq == loadSeq_)
+        return true;
     for (const PendingLoad& load : loadContinuations_)
         if (load.seq == seq)
             return true;
@@ -499,8 +540,20 @@ void SVGCanvas::onPrepared(std::uint64_t seq, PreparedDocument doc)
 
 QFuture<void> SVGCanvas::load(const QString& svg)
 {
+    // The empty page startPage() loaded is as good as a fresh one: the document goes into it
+    // (once it has finished loading, when it is still on its way).
+    const bool pristine = pristineSeq_ != 0 && pristineSeq_ == loadSeq_ && pristineChecker_ == showsCheckerboard_ &&
+                          !rendererGone_ && (pageReady_ || navigationPending_);
+    pristineSeq_ = 0;
+    if (pristine && pageReady_ && !navigationPending_)
+        return replaceDocument(svg);
     auto promise = startedPromise<void>();
     QFuture<void> future = promise->future();
+    if (pristine) {
+        loadContinuations_.push_back({loadSeq_, promise});
+        prepareFor(loadSeq_, svg);
+        return future;
+    }
     if (!schemeRegistered()) {
         fail(promise, CanvasError(CanvasError::kDomain, CanvasError::kSchemeNotRegistered,
                                   QStringLiteral("The canvas page scheme was not registered at start-up")));
@@ -530,6 +583,7 @@ QFuture<void> SVGCanvas::replaceDocument(const QString& svg)
 {
     if (!pageReady_ || navigationPending_ || rendererGone_)
         return load(svg);
+    pristineSeq_ = 0;
     auto promise = startedPromise<void>();
     QFuture<void> future = promise->future();
     const std::uint64_t seq = ++loadSeq_;
@@ -600,6 +654,7 @@ void SVGCanvas::onLoadingChanged(const QWebEngineLoadingInfo& info)
         schemeHandler_->dropThrough(seq);
         navigationPending_ = false;
         pageReady_ = true;
+        applyPageSettings();
         if (prepared_)
             insertPrepared(seq);
         return;

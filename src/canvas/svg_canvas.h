@@ -132,9 +132,10 @@ public:
     explicit SVGCanvas(const QRect& frame = QRect(0, 0, 1024, 1024), QObject* parent = nullptr);
     ~SVGCanvas() override;
 
-    // Starts the page's engine side now, on an empty document: its renderer and the view's
-    // drawing surface exist before the window first shows, so neither the window's first
-    // appearance nor the first load has to make them while the user waits. Idempotent.
+    // Starts the page's engine side now, loading the canvas page with no document in it: its
+    // renderer, the view's drawing surface and the page itself exist before the window first
+    // shows, so the first load puts its document straight into that page instead of waiting
+    // for a navigation. Idempotent.
     void startPage();
 
     // The view to show; owned by the canvas unless a parent widget took it.
@@ -158,6 +159,17 @@ public:
     // Read at every load: pages built while true carry the checkerboard.
     bool showsCheckerboard() const { return showsCheckerboard_; }
     void setShowsCheckerboard(bool on) { showsCheckerboard_ = on; }
+    // The appearance the page draws its checkerboard and notes in: applied to the page now
+    // and to every page loaded later. Until set, the engine's own preferred scheme decides.
+    void setDarkAppearance(bool dark);
+    // When on, a drawing put into a page stays hidden until the next setTransform lays it
+    // out (at most a moment), so it is never seen at the page's own size first. For the
+    // window's canvas, whose owner always sets the transform after a load.
+    void setHoldsDrawingUntilTransform(bool on) { holdsDrawing_ = on; }
+    // How much of the view's left and right edges the window's panels cover; the page's
+    // notes stay in the rest. Applied now and to every page loaded later.
+    void setCoveredEdges(int leading, int trailing);
+    std::optional<bool> darkAppearance() const { return darkAppearance_; }
 
     // Replaces the page with a fresh one and puts this SVG text into it, read with XML
     // rules; finishes when the drawing is in place. Fails (kCannotDisplay, the page then
@@ -252,6 +264,8 @@ private:
     // Evaluates a script already wrapped by bridge::guarded.
     void runGuarded(const QString& script, EvalDone done);
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
+    // Gives a freshly loaded page the appearance, covered edges and hold the owner set.
+    void applyPageSettings();
     void onRasterResult(std::uint64_t id, bool ok, const QString& value, double pageMilliseconds);
     // Takes the next piece of raster id's pixels from the page, and settles the raster once
     // it has them all or a piece fails.
@@ -271,7 +285,14 @@ private:
     NorvMessageRouter* router_ = nullptr;
 
     bool showsCheckerboard_ = false;
+    std::optional<bool> darkAppearance_;
+    bool holdsDrawing_ = false;
+    std::pair<int, int> coveredEdges_{0, 0};
     bool pageStarted_ = false;
+    // The page startPage() loaded with no document (0: none, or a document went in since),
+    // and whether it carries the checkerboard.
+    std::uint64_t pristineSeq_ = 0;
+    bool pristineChecker_ = false;
     double lastRecognizerMagnification_ = 0;
     std::uint64_t loadSeq_ = 0;
     std::uint64_t evalSeq_ = 0;

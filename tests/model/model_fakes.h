@@ -153,6 +153,7 @@ public:
     using AppModel::setDirty;
     using AppModel::setEntries;
     using AppModel::setLoadedSVG;
+    using AppModel::setStatus;
     using AppModel::setRecents;
     using AppModel::setSourceURL;
     using AppModel::setThemes;

@@ -112,6 +112,26 @@ TEST_F(HandleOverlayTest, FetchesOncePerBurstAndClearsWithoutSelection)
     EXPECT_EQ(page->requests.size(), 2);
 }
 
+TEST_F(HandleOverlayTest, MeasuresAgainWhenTheCanvasResizesOrThePageTakesANewDocument)
+{
+    select(QStringLiteral("rect"), 1);
+    waitForFetch();
+    ASSERT_TRUE(overlay->bounds());
+    // A narrower canvas centres the drawing further left.
+    page->payload->rect = {-40, 10, 100, 50};
+    overlay->resize(300, 400);
+    waitForFetch();
+    ASSERT_TRUE(overlay->bounds());
+    EXPECT_EQ(overlay->bounds()->rect.x, -40);
+
+    // Broken text replaced the document: the page shows why, with no element to outline.
+    page->payload.reset();
+    model->setStatus(QStringLiteral("Load failed: cannot display: the document is not well-formed XML"));
+    waitForFetch();
+    EXPECT_FALSE(overlay->bounds());
+    EXPECT_TRUE(overlay->dotPositions().empty());
+}
+
 TEST_F(HandleOverlayTest, DragPreviewsOnThePageAndCommitsOnceAtTheEnd)
 {
     select(QStringLiteral("rect"), 1);

@@ -345,4 +345,55 @@ TEST_F(MainWindowTest, ToastSitsAboveTheZoomRowClearOfIt)
     EXPECT_GT(toast.left(), 0);
 }
 
+TEST_F(MainWindowTest, CanvasOverlaysStayClearOfEachOtherWithTheRawEditorOpen)
+{
+    makeWindow();
+    model->setLoadedSVG(kIcon);
+    model->setTreeOpen(true);
+    model->setInspectorOpen(true);
+    model->setEditorOpen(true);
+    drainEvents();
+    QWidget* chip = content().canvasArea()->dragOutChip();
+    ASSERT_TRUE(chip && chip->isVisible());
+    const QRect hud = content().zoomHUD()->geometry();
+    EXPECT_FALSE(chip->geometry().intersects(hud)) << "the zoom row covers the drag-out chip";
+    // A long toast (an assistant run's "AI · …") over the bottom row.
+    for (const QString& text : {QStringLiteral("Saved as palette.svg"),
+                                QStringLiteral("AI \u00B7 document \u00B7 3 palette entries \u00B7 2 attributes")}) {
+        model->setToast(text);
+        drainEvents();
+        const QRect toast = content().toast()->geometry();
+        EXPECT_FALSE(toast.intersects(hud)) << text.toStdString();
+        EXPECT_FALSE(toast.intersects(chip->geometry())) << text.toStdString();
+        EXPECT_GE(toast.top(), 0);
+    }
+    // The page's notes keep clear of both side panels.
+    EXPECT_EQ(content().coveredLeading(), content().leadingPanel()->geometry().right() + 1);
+    EXPECT_EQ(content().coveredTrailing(), content().canvasSide()->width() - content().inspector()->geometry().left());
+
+    // Closing the editor widens the canvas: the chip goes back to its corner when it can.
+    model->setEditorOpen(false);
+    drainEvents();
+    EXPECT_FALSE(chip->geometry().intersects(content().zoomHUD()->geometry()));
+    EXPECT_EQ(chip->geometry().bottom() + 1, content().canvasArea()->height() - CanvasArea::kChipBottom);
+}
+
+TEST_F(MainWindowTest, CoveredEdgesFollowThePanels)
+{
+    makeWindow();
+    model->setLoadedSVG(kIcon);
+    drainEvents();
+    QList<std::pair<int, int>> reported;
+    QObject::connect(&content(), &ContentView::canvasCoveredEdgesChanged,
+                     [&](int leading, int trailing) { reported.append({leading, trailing}); });
+    model->setTreeOpen(false);
+    drainEvents();
+    model->setInspectorOpen(false);
+    drainEvents();
+    ASSERT_FALSE(reported.isEmpty());
+    EXPECT_EQ(reported.last(), std::make_pair(0, 0));
+    EXPECT_EQ(content().coveredLeading(), 0);
+    EXPECT_EQ(content().coveredTrailing(), 0);
+}
+
 } // namespace

@@ -269,3 +269,74 @@ TEST_F(ToolbarTest, FileMenuListsRecentsAndClearsThem)
 }
 
 } // namespace
+
+namespace {
+
+// The dark look's colours that matter here: bright text, dim disabled text.
+QPalette darkToolbarPalette()
+{
+    // Every shade derived from the dark button and window colours, then the text roles.
+    QPalette p(QColor(0x33, 0x33, 0x38), QColor(0x1f, 0x1f, 0x22));
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Window, QColor(0x1f, 0x1f, 0x22));
+        p.setColor(group, QPalette::WindowText, QColor(0xe9, 0xe9, 0xec));
+        p.setColor(group, QPalette::ButtonText, QColor(0xe9, 0xe9, 0xec));
+        p.setColor(group, QPalette::Button, QColor(0x33, 0x33, 0x38));
+        p.setColor(group, QPalette::PlaceholderText, QColor(0x8c, 0x8c, 0x93));
+    }
+    p.setColor(QPalette::Disabled, QPalette::Window, QColor(0x1f, 0x1f, 0x22));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x74, 0x74, 0x7a));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x74, 0x74, 0x7a));
+    p.setColor(QPalette::Disabled, QPalette::Button, QColor(0x2a, 0x2a, 0x2e));
+    return p;
+}
+
+// Pixels drawn at full contrast inside a widget's frame (bright text or symbol on the dark
+// background); a dim, disabled label has none.
+int brightPixels(QWidget* widget)
+{
+    // Over the toolbar's dark glass: the grab leaves what the button does not paint clear.
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(0x1f, 0x1f, 0x22));
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    int count = 0;
+    for (int y = 4; y < image.height() - 4; ++y)
+        for (int x = 4; x < image.width() - 4; ++x)
+            count += qGray(image.pixel(x, y)) > 190 ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+TEST_F(ToolbarTest, DisabledButtonsLookDisabledWhateverTheirTint)
+{
+    // The whole application dark, as the window is; the light look comes back afterwards.
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(darkToolbarPalette());
+    struct Restore {
+        QPalette palette;
+        ~Restore() { QApplication::setPalette(palette); }
+    } restore{before};
+    TopToolbar& t = makeToolbar();
+    drainEvents();
+    // The plain disabled Code button has no full-contrast pixel; the filled (Export), tinted
+    // (Quick Export, a filled bolt) and prominent Save buttons must have none either.
+    QPushButton* code = t.actionButton(QStringLiteral("code"));
+    ASSERT_FALSE(code->isEnabled());
+    EXPECT_LE(brightPixels(code), 3);
+    for (QPushButton* button : {t.actionButton(QStringLiteral("export")), t.quickExportButton(), t.saveButton()}) {
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+        EXPECT_LE(brightPixels(button), 3) << button->objectName().toStdString();
+    }
+
+    // A batch with a remapped file: Save is disabled, looks it and does not promise a save.
+    showDocument(kIcon, QUrl::fromLocalFile(QStringLiteral("/tmp/logo.svg")));
+    model->setBatchMode(true);
+    model->setDirty(true);
+    drainEvents();
+    EXPECT_FALSE(t.saveButton()->isEnabled());
+    EXPECT_LE(brightPixels(t.saveButton()), 3);
+    EXPECT_FALSE(t.saveButton()->toolTip().startsWith(QStringLiteral("Save unsaved changes")));
+    EXPECT_TRUE(t.actionButton(QStringLiteral("export"))->isEnabled());
+    EXPECT_GE(brightPixels(t.actionButton(QStringLiteral("export"))), 20);
+}

@@ -254,7 +254,20 @@ QPoint CanvasArea::chipPosition() const
     const int trailing = model_.inspectorOpen() ? kChipTrailingWithInspector : kChipTrailing;
     const QRect canvas = canvasRect();
     const QSize size = dragOutChip_ ? dragOutChip_->size() : QSize();
-    return QPoint(canvas.right() + 1 - trailing - size.width(), canvas.bottom() + 1 - kChipBottom - size.height());
+    QRect chip(QPoint(canvas.right() + 1 - trailing - size.width(), canvas.bottom() + 1 - kChipBottom - size.height()),
+               size);
+    if (!chipKeepClear_.isEmpty() && chip.intersects(chipKeepClear_))
+        chip.moveBottom(chipKeepClear_.top() - kOverlayGap);
+    return chip.topLeft();
+}
+
+void CanvasArea::setChipKeepClear(const QRect& rect)
+{
+    if (rect == chipKeepClear_)
+        return;
+    chipKeepClear_ = rect;
+    if (dragOutChip_)
+        dragOutChip_->move(chipPosition());
 }
 
 void CanvasArea::refuseDropsIn(QWidget* widget)

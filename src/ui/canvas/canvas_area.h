@@ -75,10 +75,16 @@ public:
     bool batchStripExpanded() const { return batchStripExpanded_; }
     void setBatchStripExpanded(bool expanded);
 
+    // Another overlay the chip must not cover (the zoom row): when the chip's corner place
+    // meets it, the chip rises above it.
+    void setChipKeepClear(const QRect& rect);
+
     // Where the drag-out chip sits from the area's trailing and bottom edges.
     static constexpr int kChipTrailingWithInspector = 340;
     static constexpr int kChipTrailing = 14;
     static constexpr int kChipBottom = 44;
+    // The space kept between two overlays that would otherwise meet.
+    static constexpr int kOverlayGap = 8;
 
     // Opens dropped files; default: the model's openExternal.
     std::function<void(const QList<QUrl>&)> openURLs;
@@ -122,6 +128,7 @@ private:
     QWidget* emptyState_ = nullptr;
     QWidget* handleOverlay_ = nullptr;
     QWidget* dragOutChip_ = nullptr;
+    QRect chipKeepClear_;
     QWidget* batchStrip_ = nullptr;
     QWidget* stripDivider_;
     bool batchStripExpanded_ = true;

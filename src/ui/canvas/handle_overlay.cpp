@@ -66,6 +66,12 @@ HandleOverlay::HandleOverlay(AppModel& model, std::unique_ptr<HandlePage> page, 
     connect(&model_, &AppModel::zoomChanged, this, &HandleOverlay::scheduleFetch);
     connect(&model_, &AppModel::panChanged, this, &HandleOverlay::scheduleFetch);
     connect(&model_, &AppModel::loadedSVGChanged, this, &HandleOverlay::scheduleFetch);
+    // The status line changes when the page has taken (or refused) a new document: the
+    // element is measured again there, not in the page the document replaced.
+    connect(&model_, &AppModel::statusChanged, this, [this] {
+        if (!gestureRunning())
+            scheduleFetch();
+    });
     updateHitArea();
 }
 
@@ -428,6 +434,9 @@ void HandleOverlay::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     updateHitArea();
+    // The page centres the drawing in the view: a new size moves every element.
+    if (!gestureRunning())
+        scheduleFetch();
 }
 
 } // namespace norv

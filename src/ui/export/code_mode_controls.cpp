@@ -100,7 +100,7 @@ CodeModeControls::CodeModeControls(CodeModeState& state, QWidget* parent) : QWid
 
     auto* tokenRow = new QHBoxLayout;
     tokenRow->setSpacing(6);
-    import_ = smallButton(QStringLiteral("Import tokens.json\u2026"), QStringLiteral("tag"),
+    import_ = smallButton(QStringLiteral("Import tokens.json\u2026"), QStringLiteral("tag.fill"),
                           QStringLiteral("Read a Design Tokens Community Group JSON file and prefill matching palette tokens."),
                           this);
     connect(import_, &QPushButton::clicked, this, [this] { state_.model().codegen().importDTCGTokens(); });
@@ -123,7 +123,7 @@ CodeModeControls::CodeModeControls(CodeModeState& state, QWidget* parent) : QWid
     column->addLayout(tokenRow);
 
     auto* zipRow = new QHBoxLayout;
-    zip_ = smallButton(QStringLiteral("Zip && reveal\u2026"), QStringLiteral("doc"),
+    zip_ = smallButton(QStringLiteral("Zip && reveal\u2026"), QStringLiteral("doc.zipper"),
                        QStringLiteral("Compress destination folder for handoff and reveal the .zip in the file manager."),
                        this);
     connect(zip_, &QPushButton::clicked, this, [this] { state_.model().codegen().zipBundleAndReveal(); });

@@ -22,18 +22,13 @@
 #include "ui/inspector/panel_symbols.h"
 #include "ui/inspector/screen_color_picker.h"
 #include "ui/main/glass.h"
+#include "ui/main/symbols.h"
 
 namespace norv {
 
 namespace {
 
 using namespace InspectorLogic;
-
-// A colour as a style sheet's rgba().
-QString cssColor(const QColor& c)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
 
 QFont sized(int pixels, QFont::Weight weight = QFont::Normal)
 {
@@ -56,8 +51,11 @@ class BulkChip : public QToolButton {
 public:
     BulkChip(const BulkChipSpec& spec, QWidget* parent) : QToolButton(parent)
     {
+        setObjectName(QStringLiteral("BulkChip"));
         setText(spec.title);
-        setIcon(panelIcon(spec.symbol, palette().color(QPalette::ButtonText), 12));
+        drawWithPalette(this, [this, symbol = spec.symbol] {
+            setIcon(panelIcon(symbol, palette().color(QPalette::ButtonText), 12));
+        });
         setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         // Four captions share 300 pixels: a tighter face than the row's keeps them whole.
         setFont(sized(10, QFont::Medium));
@@ -259,8 +257,10 @@ InspectorPanel::InspectorPanel(AppModel& model, std::shared_ptr<ScreenColorPicke
     searchRow->setContentsMargins(8, 5, 8, 5);
     searchRow->setSpacing(6);
     auto* glass = new QLabel(searchBox);
-    glass->setPixmap(panelSymbol(QStringLiteral("magnifyingglass"), secondaryTextColor(palette()), 12,
-                                 devicePixelRatioF()));
+    drawWithPalette(glass, [glass] {
+        glass->setPixmap(panelSymbol(QStringLiteral("magnifyingglass"), secondaryTextColor(glass->palette()), 12,
+                                     glass->devicePixelRatioF()));
+    });
     search_ = new QLineEdit(searchBox);
     search_->setObjectName(QStringLiteral("SearchField"));
     search_->setPlaceholderText(QStringLiteral("Search hex"));
@@ -268,7 +268,9 @@ InspectorPanel::InspectorPanel(AppModel& model, std::shared_ptr<ScreenColorPicke
     search_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     clear_ = new QToolButton(searchBox);
     clear_->setAutoRaise(true);
-    clear_->setIcon(panelIcon(QStringLiteral("xmark.circle.fill"), secondaryTextColor(palette()), 12));
+    drawWithPalette(clear_, [button = clear_] {
+        button->setIcon(panelIcon(QStringLiteral("xmark.circle.fill"), secondaryTextColor(button->palette()), 12));
+    });
     clear_->setToolTip(QStringLiteral("Clear search"));
     searchRow->addWidget(glass);
     searchRow->addWidget(search_, 1);

@@ -132,8 +132,9 @@ PaletteRowView::PaletteRowView(AppModel& model, const PaletteEntry& entry, std::
     column->addLayout(bottom);
 
     sourceSwatch_ = new SourceSwatch(this);
-    auto* arrow = new QLabel(this);
-    arrow->setPixmap(panelSymbol(QStringLiteral("arrow.right"), tertiaryTextColor(palette()), 10, devicePixelRatioF()));
+    arrow_ = new QLabel(this);
+    arrow_->setObjectName(QStringLiteral("RowArrow"));
+    auto* arrow = arrow_;
     auto* swatch = new TargetSwatch(this);
     targetSwatch_ = swatch;
     connect(swatch, &QAbstractButton::clicked, this, &PaletteRowView::openPopover);
@@ -166,6 +167,7 @@ PaletteRowView::PaletteRowView(AppModel& model, const PaletteEntry& entry, std::
     top->addWidget(actionBox, 0, Qt::AlignTop);
 
     tag_ = new QLabel(this);
+    tag_->setObjectName(QStringLiteral("TokenTag"));
     token_ = fieldFor(QStringLiteral("token"), 72, QFont(), this);
     QFont tokenFont = token_->font();
     tokenFont.setPixelSize(11);
@@ -240,10 +242,7 @@ void PaletteRowView::setEntry(const PaletteEntry& entry)
     swatch->hex = shownColor(entry_);
     swatch->unmapped = !entry_.target.has_value();
     swatch->update();
-    const bool named = entry_.tokenName && !entry_.tokenName->isEmpty();
-    tag_->setPixmap(panelSymbol(QStringLiteral("tag"),
-                                named ? palette().color(QPalette::Highlight) : tertiaryTextColor(palette()), 9,
-                                devicePixelRatioF()));
+    refreshSymbols();
     count_->setText(QString::number(entry_.count));
     usage_->setText(InspectorLogic::usageLabel(entry_.fillCount, entry_.strokeCount, entry_.stopCount));
     refreshActions();
@@ -271,7 +270,18 @@ void PaletteRowView::changeEvent(QEvent* event)
         p.setColor(QPalette::Base, panelTint(palette(), 13));
         field->setPalette(p);
     }
+    refreshSymbols();
     refreshDecoration();
+}
+
+void PaletteRowView::refreshSymbols()
+{
+    // Drawn into pixmaps, so drawn again whenever the palette changes.
+    arrow_->setPixmap(panelSymbol(QStringLiteral("arrow.right"), tertiaryTextColor(palette()), 10, devicePixelRatioF()));
+    const bool named = entry_.tokenName && !entry_.tokenName->isEmpty();
+    tag_->setPixmap(panelSymbol(QStringLiteral("tag"),
+                                named ? palette().color(QPalette::Highlight) : tertiaryTextColor(palette()), 9,
+                                devicePixelRatioF()));
 }
 
 void PaletteRowView::refreshDecoration()

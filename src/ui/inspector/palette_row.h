@@ -36,6 +36,8 @@ public:
     const PaletteEntry& entry() const { return entry_; }
     // Redraws what depends on the model's highlight and contrast reference.
     void refreshDecoration();
+    // Redraws the arrow and tag symbols in the current palette.
+    void refreshSymbols();
 
     bool hovered() const { return hovered_; }
     QLineEdit* targetField() const { return target_; }
@@ -74,6 +76,7 @@ private:
     QWidget* targetSwatch_;
     QLineEdit* target_;
     QLabel* tag_;
+    QLabel* arrow_;
     QLineEdit* token_;
     QWidget* contrast_;
     QLabel* ratio_;

@@ -245,8 +245,22 @@ QPoint ContentView::toastPosition() const
 {
     // Centred over the canvas: at the leading edge it would touch the window's edge and, with
     // the tree panel closed, cover the zoom controls.
-    return QPoint(qMax(0, (canvasSide_->width() - toast_->width()) / 2),
-                  canvasSide_->height() - kToastBottom - toast_->height());
+    QRect toast(QPoint(qMax(0, (canvasSide_->width() - toast_->width()) / 2),
+                       canvasSide_->height() - kToastBottom - toast_->height()),
+                toast_->size());
+    // Above the zoom row and the drag-out chip wherever it would meet them.
+    QList<QRect> below;
+    if (hud_->isVisibleTo(canvasSide_))
+        below << QRect(zoomRowPosition(), hud_->size());
+    if (QWidget* chip = canvasArea_->dragOutChip(); chip && chip->isVisibleTo(canvasArea_))
+        below << chip->geometry();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const QRect& other : std::as_const(below)) {
+            if (toast.intersects(other))
+                toast.moveBottom(other.top() - CanvasArea::kOverlayGap);
+        }
+    }
+    return toast.topLeft();
 }
 
 void ContentView::refresh()
@@ -302,6 +316,23 @@ void ContentView::placeZoomRow(bool animated)
         animateMove(hud_, zoomRowPosition(), kSpringMilliseconds);
     else
         hud_->move(zoomRowPosition());
+    // Where the row is going, not where it is on the way: the chip and the toast make room.
+    canvasArea_->setChipKeepClear(hud_->isVisibleTo(canvasSide_) ? QRect(zoomRowPosition(), hud_->size()) : QRect());
+    if (toast_->isVisibleTo(canvasSide_))
+        toast_->move(toastPosition());
+    emitCoveredEdges();
+}
+
+void ContentView::emitCoveredEdges()
+{
+    const bool hasWork = model_.loadedSVG().has_value() || model_.batchMode();
+    const int leading = model_.treeOpen() && hasWork ? leadingRect().right() + 1 : 0;
+    const int trailing = model_.inspectorOpen() && hasWork ? canvasSide_->width() - inspectorRect().left() : 0;
+    if (leading == coveredLeading_ && trailing == coveredTrailing_)
+        return;
+    coveredLeading_ = leading;
+    coveredTrailing_ = trailing;
+    emit canvasCoveredEdgesChanged(leading, trailing);
 }
 
 void ContentView::placeToast()

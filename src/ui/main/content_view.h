@@ -66,7 +66,16 @@ public:
     // Where the zoom row sits from the canvas side's leading edge.
     int zoomRowInset() const;
 
+    // How far the tree panel and the inspector reach into the canvas from its left and
+    // right edges (0 for a closed panel).
+    int coveredLeading() const { return coveredLeading_; }
+    int coveredTrailing() const { return coveredTrailing_; }
+
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    // The side panels now cover these widths of the canvas (notes the page shows avoid them).
+    void canvasCoveredEdgesChanged(int leading, int trailing);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -78,6 +87,7 @@ private:
     void placeEditPanel();
     void placeZoomRow(bool animated);
     void placeToast();
+    void emitCoveredEdges();
     QRect leadingRect() const;
     QRect inspectorRect() const;
     QPoint zoomRowPosition() const;
@@ -106,6 +116,8 @@ private:
     QPointer<QDialog> themeSheet_;
     QPointer<QDialog> progressSheet_;
     bool shownOnce_ = false;
+    int coveredLeading_ = 0;
+    int coveredTrailing_ = 0;
 };
 
 } // namespace norv

@@ -50,6 +50,11 @@ QLabel* secondaryLabel(const QString& text, int pixels, QWidget* parent)
     return label;
 }
 
+QString cssColor(const QColor& color)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
+}
+
 QColor tertiaryTextColor(const QPalette& palette)
 {
     QColor c = palette.color(QPalette::WindowText);

@@ -18,6 +18,8 @@ QColor materialFill(const QPalette& palette, Material material);
 // Secondary label colour (the palette's placeholder text) and the fainter tertiary one.
 QColor secondaryTextColor(const QPalette& palette);
 QColor tertiaryTextColor(const QPalette& palette);
+// A colour as a style sheet's rgba(), alpha kept (a translucent tint stays translucent).
+QString cssColor(const QColor& color);
 // A label in the secondary text colour, its font `pixels` high.
 QLabel* secondaryLabel(const QString& text, int pixels, QWidget* parent);
 

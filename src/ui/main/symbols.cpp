@@ -1,8 +1,10 @@
 #include "ui/main/symbols.h"
 
+#include <QEvent>
 #include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QWidget>
 
 namespace norv {
 
@@ -73,6 +75,28 @@ const QHash<QString, QString>& bodies()
                         R"(<path d="M14 2.5V7h4.5"/><path d="M9 16.5l2.2-2.8 1.6 1.8 1.4-1.5 1.8 2.5z" fill="currentColor"/>)"
                         R"(<circle cx="10.5" cy="10.5" r="1.2" fill="currentColor"/>)")},
         {QStringLiteral("chevron.right"), QStringLiteral(R"(<path d="M10 7l5 5-5 5"/>)")},
+        // Export window: preset actions, preset categories, code bundle.
+        {QStringLiteral("pencil"),
+         QStringLiteral(R"(<path d="M4.5 19.5l1-4.3L15.6 5.1a2 2 0 0 1 2.8 0l.5.5a2 2 0 0 1 0 2.8L8.8 18.5z"/><path d="M14 6.7l3.3 3.3"/>)")},
+        {QStringLiteral("doc.on.doc"),
+         QStringLiteral(R"(<path d="M9.5 7.5h6l3.5 3.5v9.5H9.5z"/><path d="M15.5 7.5V11H19"/><path d="M6.5 16.5H5V3.5h6l2 2"/>)")},
+        {QStringLiteral("globe"),
+         QStringLiteral(R"(<circle cx="12" cy="12" r="8.5"/><ellipse cx="12" cy="12" rx="3.7" ry="8.5"/>)"
+                        R"(<path d="M3.5 12h17M5.2 7.5h13.6M5.2 16.5h13.6"/>)")},
+        // The iOS category: the platform's trademark logo is not ours to draw, so a rounded
+        // app-icon square stands in for it.
+        {QStringLiteral("applelogo"),
+         QStringLiteral(R"(<rect x="4.5" y="4.5" width="15" height="15" rx="4.5"/><circle cx="12" cy="12" r="3"/>)")},
+        {QStringLiteral("smartphone"),
+         QStringLiteral(R"(<rect x="6.5" y="3" width="11" height="18" rx="2.3"/><path d="M11 18h2"/>)")},
+        {QStringLiteral("wrench.and.screwdriver"),
+         QStringLiteral(R"(<path d="M19.6 7.4a3.8 3.8 0 0 1-5 3.5l-7.4 7.4a1.7 1.7 0 0 1-2.4-2.4l7.4-7.4a3.8 3.8 0 0 1 3.5-5l-1.9 1.9.5 2.1 2.1.5z"/>)"
+                        R"(<path d="M4 5.5 5.5 4l5.7 5.7M13 13l1.2 1.2"/><path d="M14.6 14.6l4.6 4.6" stroke-width="3"/>)")},
+        {QStringLiteral("tag.fill"),
+         QStringLiteral(R"(<path d="M3.5 12.5V4.5a1 1 0 0 1 1-1h8l8 8-9 9z" fill="currentColor"/><circle cx="8" cy="8" r="1.4" stroke="none" fill="#000" fill-opacity=".45"/>)")},
+        {QStringLiteral("doc.zipper"),
+         QStringLiteral(R"(<path d="M7 3.5h6.5L18 8v12.5H7z"/><path d="M13.5 3.5V8H18"/>)"
+                        R"(<path d="M11 3.5V5M11 7v1.5M11 10.5V12M10 14h2v3.2h-2z"/>)")},
         {QStringLiteral("cursorarrow.and.square.on.square.dashed"),
          QStringLiteral(R"(<rect x="3.5" y="3.5" width="11" height="11" rx="2" stroke-dasharray="2 2"/>)"
                         R"(<path d="M11 11l8.5 3.2-3.7 1.4-1.4 3.7z" fill="currentColor"/>)")},
@@ -80,7 +104,33 @@ const QHash<QString, QString>& bodies()
     return table;
 }
 
+// Repeats a drawing step on each palette change of the widget it watches (and is owned by).
+class PaletteFollower : public QObject {
+public:
+    PaletteFollower(QWidget* widget, std::function<void()> draw) : QObject(widget), draw_(std::move(draw))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::PaletteChange && watched == parent())
+            draw_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> draw_;
+};
+
 } // namespace
+
+void drawWithPalette(QWidget* widget, std::function<void()> draw)
+{
+    draw();
+    new PaletteFollower(widget, std::move(draw));
+}
 
 bool hasSymbol(const QString& name)
 {
@@ -92,10 +142,12 @@ QPixmap symbolPixmap(const QString& name, const QColor& color, int size, qreal d
     const auto it = bodies().constFind(name);
     if (it == bodies().constEnd() || size <= 0)
         return QPixmap();
+    // Drawn opaque and then faded as a whole, so strokes, fills and their overlaps all take
+    // the colour's alpha (a disabled tint is a translucent one).
     const QString svg = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" color="%1" )"
-                                       R"(stroke="%1" stroke-opacity="%2" stroke-width="1.7" stroke-linecap="round" )"
-                                       R"(stroke-linejoin="round">%3</svg>)")
-                            .arg(color.name(QColor::HexRgb), QString::number(color.alphaF(), 'f', 3), *it);
+                                       R"(stroke="%1" stroke-width="1.7" stroke-linecap="round" )"
+                                       R"(stroke-linejoin="round">%2</svg>)")
+                            .arg(color.name(QColor::HexRgb), *it);
     QSvgRenderer renderer(svg.toUtf8());
     const int pixels = qMax(1, qRound(size * devicePixelRatio));
     QPixmap pixmap(pixels, pixels);
@@ -104,6 +156,8 @@ QPixmap symbolPixmap(const QString& name, const QColor& color, int size, qreal d
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
         renderer.render(&p);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        p.fillRect(pixmap.rect(), QColor(0, 0, 0, color.alpha()));
     }
     pixmap.setDevicePixelRatio(devicePixelRatio);
     return pixmap;

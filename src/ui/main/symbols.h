@@ -6,16 +6,23 @@
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
+
+class QWidget;
+
 namespace norv {
 
-// True for a name the set holds: "minus", "plus", "arrow.up.left.and.arrow.down.right",
-// "1.square", "doc", "scissors", "folder", "doc.on.clipboard", "sparkles", "arrow.down.doc",
-// "square.and.arrow.down", "chevron.down".
+// True for a name the set holds (the window's controls, the export window's preset actions
+// and categories; "applelogo" is drawn as a stand-in app-icon square).
 bool hasSymbol(const QString& name);
 
 // The symbol at `size` logical pixels in `color`, for a screen of `devicePixelRatio`;
 // an unknown name gives a null pixmap.
 QPixmap symbolPixmap(const QString& name, const QColor& color, int size, qreal devicePixelRatio = 1);
+
+// Runs `draw` now and again whenever the widget's palette changes (another appearance), for
+// a symbol drawn into a pixmap or icon in one of the palette's colours.
+void drawWithPalette(QWidget* widget, std::function<void()> draw);
 
 // An icon whose normal and disabled modes use the given colours.
 QIcon symbolIcon(const QString& name, const QColor& color, const QColor& disabledColor, int size);

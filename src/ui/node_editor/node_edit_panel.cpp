@@ -23,6 +23,7 @@
 #include "model/app_model.h"
 #include "ui/inspector/panel_symbols.h"
 #include "ui/main/glass.h"
+#include "ui/main/symbols.h"
 
 namespace norv {
 
@@ -149,7 +150,9 @@ NodeEditPanel::NodeEditPanel(AppModel& model, ColorChooser chooser, QWidget* par
     notice->setSpacing(8);
     notice->addStretch(1);
     auto* grid = new QLabel(batchNotice_);
-    grid->setPixmap(panelSymbol(QStringLiteral("square.grid.2x2"), secondaryTextColor(palette()), 20, 2));
+    drawWithPalette(grid, [grid] {
+        grid->setPixmap(panelSymbol(QStringLiteral("square.grid.2x2"), secondaryTextColor(grid->palette()), 20, 2));
+    });
     grid->setAlignment(Qt::AlignCenter);
     notice->addWidget(grid);
     auto* title = caption(QStringLiteral("Per-node editing is single-file only"), batchNotice_, QFont::DemiBold);
@@ -298,7 +301,9 @@ QToolButton* NodeEditPanel::makeRemoveButton(const QString& attribute, QWidget* 
 {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
-    button->setIcon(panelIcon(QStringLiteral("xmark.circle"), secondaryTextColor(palette()), 12));
+    drawWithPalette(button, [button] {
+        button->setIcon(panelIcon(QStringLiteral("xmark.circle"), secondaryTextColor(button->palette()), 12));
+    });
     button->setToolTip(QStringLiteral("Remove ") + attribute);
     connect(button, &QToolButton::clicked, this, [this, attribute] { write(attribute, std::nullopt); });
     return button;

@@ -17,6 +17,7 @@
 #include "ui/inspector/inspector_logic.h"
 #include "ui/inspector/panel_symbols.h"
 #include "ui/main/glass.h"
+#include "ui/main/symbols.h"
 #include "ui/themes/theme_logic.h"
 
 namespace norv {
@@ -113,7 +114,9 @@ ThemeRow::ThemeRow(const AppTheme& theme, std::function<void()> apply, std::func
     line->addLayout(text, 1);
     delete_ = new QToolButton(this);
     delete_->setAutoRaise(true);
-    delete_->setIcon(panelIcon(QStringLiteral("trash"), secondaryTextColor(palette()), 13));
+    drawWithPalette(delete_, [button = delete_] {
+        button->setIcon(panelIcon(QStringLiteral("trash"), secondaryTextColor(button->palette()), 13));
+    });
     delete_->setToolTip(QStringLiteral("Delete theme"));
     delete_->setVisible(false);
     // Keep the row's width when the delete button comes and goes.
@@ -173,7 +176,9 @@ ThemeSheet::ThemeSheet(AppModel& model, QWidget* parent) : QWidget(parent), mode
     title->setFont(titleFont);
     close_ = new QToolButton(this);
     close_->setAutoRaise(true);
-    close_->setIcon(panelIcon(QStringLiteral("xmark.circle.fill"), secondaryTextColor(palette()), 16));
+    drawWithPalette(close_, [button = close_] {
+        button->setIcon(panelIcon(QStringLiteral("xmark.circle.fill"), secondaryTextColor(button->palette()), 16));
+    });
     close_->setToolTip(QStringLiteral("Close"));
     connect(close_, &QToolButton::clicked, this, &ThemeSheet::dismissRequested);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);

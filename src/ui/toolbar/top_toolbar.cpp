@@ -46,7 +46,7 @@ void styleButton(QPushButton* button, const QString& symbol, const std::optional
                                              "QPushButton:hover { background: %3; }"
                                              "QPushButton:disabled { background: %4; color: %5; border-color: %4; }")
                                   .arg(fill.name(), fill.darker(115).name(), fill.lighter(110).name(),
-                                       palette.color(QPalette::Button).name(), disabled.name()));
+                                       palette.color(QPalette::Disabled, QPalette::Button).name(), cssColor(disabled)));
         return;
     }
     const QColor color = tint.value_or(text);
@@ -76,7 +76,6 @@ TopToolbar::TopToolbar(AppModel& model, DocumentCommands& commands, QuickExportP
     file_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     file_->setPopupMode(QToolButton::InstantPopup);
     file_->setAutoRaise(true);
-    file_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto* menu = new QMenu(file_);
     connect(menu, &QMenu::aboutToShow, this, &TopToolbar::fillFileMenu);
     file_->setMenu(menu);
@@ -289,6 +288,11 @@ void TopToolbar::refresh()
     const ToolbarEnablement enabled = toolbarEnablement(hasDocument, model_.batchMode());
 
     file_->setIcon(symbolIcon(QStringLiteral("folder"), text, disabled, 16));
+    // A styled button keeps the text colour it was polished with: name it on every change.
+    const QString fileStyle =
+        QStringLiteral("QToolButton { color: %1; } QToolButton::menu-indicator { image: none; width: 0; }").arg(cssColor(text));
+    if (file_->styleSheet() != fileStyle)
+        file_->setStyleSheet(fileStyle);
     zoomGroup_->setEnabled(enabled.zoom);
     for (const auto& [button, symbol] : std::as_const(zoomButtons_))
         button->setIcon(symbolIcon(symbol, text, disabled, 16));
@@ -316,7 +320,9 @@ void TopToolbar::refresh()
 
     const SaveButtonLook look = saveButtonLook(model_.isDirty(), model_.sourceURL());
     save_->setEnabled(enabled.save);
-    save_->setToolTip(look.help);
+    // A disabled button still shows its help: in a batch it must not promise a save.
+    save_->setToolTip(model_.batchMode() && !enabled.save ? QStringLiteral("Save is not available while a folder batch is open")
+                                                           : look.help);
     save_->setProperty("prominent", look.prominent);
     styleButton(save_, QStringLiteral("square.and.arrow.down"), look.prominent ? std::optional(kOrange) : std::nullopt,
                 look.prominent, pal);

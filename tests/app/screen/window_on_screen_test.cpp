@@ -6,23 +6,18 @@
 // since the web engine starts once.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QPlatformSurfaceEvent>
-#include <QProcess>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 #include "app/norv_app.h"
 #include "model/app_model.h"
-#include "model/preferences.h"
-#include "model/user_defaults.h"
+#include "screen_test_support.h"
 #include "ui/main/document_commands.h"
 #include "ui/canvas/zoom_hud.h"
 #include "ui/main/content_view.h"
@@ -31,6 +26,7 @@
 #include "ui/main/toast_view.h"
 
 using namespace norv;
+using namespace norv::test;
 
 namespace {
 
@@ -39,45 +35,10 @@ const char* kIcon = R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height
                     R"(<rect width="64" height="64" fill="#12ab34"/><circle cx="32" cy="32" r="20" fill="#d62a8f"/>)"
                     R"(</svg>)";
 
-// The whole X screen as the server shows it.
-QImage captureScreen()
-{
-    QProcess import;
-    import.start(QStringLiteral("import"), {QStringLiteral("-silent"), QStringLiteral("-window"),
-                                            QStringLiteral("root"), QStringLiteral("png:-")});
-    if (!import.waitForFinished(20000) || import.exitCode() != 0)
-        return {};
-    return QImage::fromData(import.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
-}
-
-// Pixels of `image` inside `rect` (screen coordinates) that satisfy `match`.
-int countPixels(const QImage& image, const QRect& rect, const std::function<bool(QColor)>& match)
-{
-    const QRect inside = rect.intersected(image.rect());
-    int count = 0;
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            if (match(QColor(image.pixel(x, y))))
-                ++count;
-        }
-    }
-    return count;
-}
-
-bool near(QColor a, QColor b)
-{
-    return qAbs(a.red() - b.red()) <= 6 && qAbs(a.green() - b.green()) <= 6 && qAbs(a.blue() - b.blue()) <= 6;
-}
-
 // Text in the light appearance: dark pixels, which the light checkerboard never has.
 bool isInk(QColor c)
 {
     return c.lightness() < 110;
-}
-
-QRect onScreen(const QWidget* widget)
-{
-    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
 }
 
 // Counts the native window being torn down under a widget: a window remade while the user
@@ -132,29 +93,12 @@ struct Findings {
 TEST(WindowOnScreen, PanelsToolbarStatusBarZoomRowAndToastAreDrawnByTheDisplay)
 {
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs an X server (run through ctest)";
-    QTemporaryDir scratch;
-    ASSERT_TRUE(scratch.isValid());
-    const QString iconPath = scratch.filePath(QStringLiteral("icon.svg"));
-    {
-        QFile file(iconPath);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(kIcon);
-    }
-
-    std::unique_ptr<UserDefaults> defaults;
-    Findings found;
-    LaunchOptions options;
-    options.singleInstance = false;
     // Opened once the window has been on screen a moment, as a drop or a second launch opens it.
-    options.files = QList<QUrl>{};
-    options.services = [&] {
-        defaults = UserDefaults::openFile(scratch.filePath(QStringLiteral("prefs.json")));
-        defaults->set(PrefKey::appearance, QStringLiteral("light"));
-        NorvAppServices services;
-        services.defaults = defaults.get();
-        services.supportFolder = scratch.filePath(QStringLiteral("support"));
-        return services;
-    };
+    ScreenLaunch launch(QStringLiteral("light"));
+    ASSERT_TRUE(launch.scratch.isValid());
+    const QString iconPath = launch.writeFile(QStringLiteral("icon.svg"), kIcon);
+    LaunchOptions& options = launch.options;
+    Findings found;
     SurfaceTeardowns teardowns;
     options.started = [&](NorvApp& app) {
         app.mainWindow().installEventFilter(&teardowns);
@@ -197,9 +141,7 @@ TEST(WindowOnScreen, PanelsToolbarStatusBarZoomRowAndToastAreDrawnByTheDisplay)
         });
         poll->start();
     };
-    char name[] = "norv";
-    char* argv[] = {name, nullptr};
-    ASSERT_EQ(runNorvApp(1, argv, options), 0) << "the document never loaded";
+    ASSERT_EQ(launch.run(), 0) << "the document never loaded";
 
     SCOPED_TRACE(("screen capture: " + found.savedCapture).toStdString());
     EXPECT_TRUE(found.loaded);

@@ -1,0 +1,153 @@
+// Switching Light/Dark while the window is up, judged from the X server's framebuffer (read
+// with ImageMagick's `import`, never from the widgets' own painting): the canvas page's
+// checkerboard takes the new appearance and the symbols drawn in palette colours (the
+// toolbar's File label, the palette rows' arrows and tag icons, the inspector's action
+// chips) stay visible on the new background. A cold start in each appearance already
+// draws correctly; the faults only show after a switch.
+//
+// Runs under its own X server (see tests/app/CMakeLists.txt); one application per process.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "model/app_model.h"
+#include "screen_test_support.h"
+#include "ui/canvas/canvas_area.h"
+#include "ui/main/content_view.h"
+#include "ui/main/main_window.h"
+
+using namespace norv;
+using namespace norv::test;
+
+namespace {
+
+// Small and centred, so most of the canvas shows the checkerboard.
+const char* kIcon = R"(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48" viewBox="0 0 48 48">)"
+                    R"(<circle cx="24" cy="24" r="20" fill="#12ab34"/><rect x="14" y="14" width="20" height="20" fill="#d62a8f"/>)"
+                    R"(</svg>)";
+
+// Pixels standing out from a region's background: brighter than it on a dark window,
+// darker on a light one, by a margin a reader sees.
+int inkIn(const QImage& image, const QRect& rect, bool dark)
+{
+    // The region's most common lightness is its background.
+    const QRect inside = rect.intersected(image.rect());
+    int histogram[256] = {};
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++histogram[QColor(image.pixel(x, y)).lightness()];
+    int background = 0;
+    for (int i = 1; i < 256; ++i)
+        background = histogram[i] > histogram[background] ? i : background;
+    return countPixels(image, rect, [&](QColor c) {
+        return dark ? c.lightness() >= background + 40 : c.lightness() <= background - 40;
+    });
+}
+
+struct Look {
+    int darkChecker = 0;
+    int lightChecker = 0;
+    int fileLabel = 0;
+    int rowArrows = 0;
+    int tagIcons = 0;
+    int chipIcons = 0;
+};
+
+// What the screen shows now, with `dark` the appearance it should be in.
+Look lookAt(NorvApp& app, bool dark, const QString& keep)
+{
+    const QImage screen = captureScreen();
+    if (!keep.isEmpty())
+        screen.save(keep);
+    Look look;
+    ContentView* content = app.mainWindow().content();
+    // The canvas between the side panels: the page's checkerboard around the small icon.
+    const QRect canvas = onScreen(content->canvasArea());
+    const QRect tree = onScreen(content->leadingPanel());
+    const QRect inspector = onScreen(content->inspector());
+    const QRect open(tree.right() + 20, canvas.top() + 80, inspector.left() - tree.right() - 40, canvas.height() - 200);
+    look.darkChecker = countPixels(screen, open, [](QColor c) {
+        return near(c, QColor(0x1e, 0x1e, 0x23)) || near(c, QColor(0x29, 0x29, 0x2f));
+    });
+    look.lightChecker = countPixels(screen, open, [](QColor c) {
+        return near(c, QColor(0xf0, 0xf0, 0xf2)) || near(c, QColor(0xe2, 0xe2, 0xe7));
+    });
+    QWidget& window = app.mainWindow();
+    // The word "File", after its folder symbol.
+    if (auto* file = window.findChild<QToolButton*>(QStringLiteral("FileMenu"))) {
+        const QRect r = onScreen(file);
+        look.fileLabel = inkIn(screen, QRect(r.left() + 24, r.top(), r.width() - 24, r.height()), dark);
+    }
+    for (QLabel* arrow : window.findChildren<QLabel*>(QStringLiteral("RowArrow")))
+        look.rowArrows += arrow->isVisible() ? inkIn(screen, onScreen(arrow), dark) : 0;
+    for (QLabel* tag : window.findChildren<QLabel*>(QStringLiteral("TokenTag")))
+        look.tagIcons += tag->isVisible() ? inkIn(screen, onScreen(tag), dark) : 0;
+    // A chip's symbol sits at its leading end, before the caption.
+    for (QToolButton* chip : window.findChildren<QToolButton*>(QStringLiteral("BulkChip"))) {
+        const QRect r = onScreen(chip);
+        look.chipIcons += chip->isVisible() ? inkIn(screen, QRect(r.left(), r.top(), 15, r.height()), dark) : 0;
+    }
+    return look;
+}
+
+} // namespace
+
+TEST(AppearanceSwitch, CheckerboardAndTintedSymbolsFollowASwitchAtRunTime)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs an X server (run through ctest)";
+    ScreenLaunch launch(QStringLiteral("light"));
+    ASSERT_TRUE(launch.scratch.isValid());
+    launch.options.files = {QUrl::fromLocalFile(launch.writeFile(QStringLiteral("icon.svg"), kIcon))};
+    LaunchOptions& options = launch.options;
+    std::unique_ptr<UserDefaults>& defaults = launch.defaults;
+    bool loaded = false;
+    Look toDark, backToLight;
+    options.started = [&](NorvApp& app) {
+        auto* poll = new QTimer(&app);
+        poll->setInterval(100);
+        auto waited = std::make_shared<QElapsedTimer>();
+        waited->start();
+        QObject::connect(poll, &QTimer::timeout, &app, [&, poll, waited] {
+            if (!app.model().status().startsWith(QLatin1String("Loaded ")))
+                return waited->elapsed() > 60000 ? QApplication::exit(1) : void();
+            poll->stop();
+            loaded = true;
+            // Started light; switched to dark, then back, as the settings window does.
+            QTimer::singleShot(800, &app, [&] {
+                defaults->set(PrefKey::appearance, QStringLiteral("dark"));
+                app.refreshAppearance();
+                QTimer::singleShot(1200, &app, [&] {
+                    toDark = lookAt(app, true, QFileInfo(QStringLiteral("appearance-switch-dark.png")).absoluteFilePath());
+                    defaults->set(PrefKey::appearance, QStringLiteral("light"));
+                    app.refreshAppearance();
+                    QTimer::singleShot(1200, &app, [&] {
+                        backToLight = lookAt(app, false,
+                                             QFileInfo(QStringLiteral("appearance-switch-light.png")).absoluteFilePath());
+                        QApplication::exit(0);
+                    });
+                });
+            });
+        });
+        poll->start();
+    };
+    ASSERT_EQ(launch.run(), 0) << "the document never loaded";
+    ASSERT_TRUE(loaded);
+
+    SCOPED_TRACE("captures: appearance-switch-dark.png, appearance-switch-light.png in the test's folder");
+    EXPECT_GE(toDark.darkChecker, 2000) << "the canvas checkerboard did not turn dark";
+    EXPECT_LE(toDark.lightChecker, 50) << "the canvas checkerboard kept its light squares";
+    EXPECT_GE(backToLight.lightChecker, 2000) << "the canvas checkerboard did not turn light again";
+    EXPECT_LE(backToLight.darkChecker, 50) << "the canvas checkerboard kept its dark squares";
+    for (const Look* look : {&toDark, &backToLight}) {
+        const char* which = look == &toDark ? "after the switch to dark" : "after the switch back to light";
+        EXPECT_GE(look->fileLabel, 15) << "the toolbar's File label is not visible " << which;
+        EXPECT_GE(look->rowArrows, 2 * 2) << "the palette rows' arrows are not visible " << which;
+        EXPECT_GE(look->tagIcons, 2 * 3) << "the palette rows' tag icons are not visible " << which;
+        EXPECT_GE(look->chipIcons, 4 * 8) << "the inspector's action chip symbols are not visible " << which;
+    }
+}

@@ -1,0 +1,121 @@
+// What the window's canvas tells its page beside the document, against the real engine: the
+// appearance (checkerboard and note colours, at run time and for later pages), the widths
+// its side panels cover (a refusal note stays in the rest), the hold that keeps a new
+// drawing hidden until its zoom is laid on it, and the empty page started ahead of the
+// first document.
+#include "canvas_test_support.h"
+
+#include <QWebEngineLoadingInfo>
+
+#include <gtest/gtest.h>
+
+using namespace norv;
+using namespace norv::test;
+
+namespace {
+
+const QString kIcon =
+    QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"><rect width="40" height="20"/></svg>)");
+
+QString checkerColour(SVGCanvas& canvas)
+{
+    return pageEval(canvas, QStringLiteral("getComputedStyle(document.documentElement)"
+                                           ".getPropertyValue('--norv-check-a').trim()"))
+        .toString();
+}
+
+} // namespace
+
+TEST(CanvasPageSettings, TheAppearanceReachesThisPageAndTheNext)
+{
+    SVGCanvas canvas;
+    canvas.setShowsCheckerboard(true);
+    canvas.setDarkAppearance(true);
+    await(canvas.load(kIcon));
+    EXPECT_EQ(checkerColour(canvas), QStringLiteral("#1e1e23"));
+    canvas.setDarkAppearance(false);
+    EXPECT_EQ(checkerColour(canvas), QStringLiteral("#f0f0f2"));
+    await(canvas.load(kIcon));
+    EXPECT_EQ(checkerColour(canvas), QStringLiteral("#f0f0f2"));
+    canvas.setDarkAppearance(true);
+    // A refusal note drawn now takes the dark colours.
+    awaitError(canvas.load(QStringLiteral("<svg")));
+    EXPECT_EQ(pageEval(canvas, QStringLiteral("getComputedStyle(document.getElementById('norv-problem')).color"))
+                  .toString(),
+              QStringLiteral("rgb(229, 229, 234)"));
+}
+
+TEST(CanvasPageSettings, ARefusalNoteStaysClearOfTheCoveredEdges)
+{
+    SVGCanvas canvas(QRect(0, 0, 900, 600));
+    canvas.setCoveredEdges(292, 332);
+    awaitError(canvas.load(QStringLiteral("<svg><g></svg>")));
+    const double width = pageEval(canvas, QStringLiteral("window.innerWidth")).toDouble();
+    ASSERT_EQ(width, 900);
+    const QVariantList box =
+        pageEval(canvas, QStringLiteral("(function(){var r=document.getElementById('norv-problem').getBoundingClientRect();"
+                                        "return [r.left, r.right, r.width];})()"))
+            .toList();
+    ASSERT_EQ(box.size(), 3);
+    EXPECT_GE(box[0].toDouble(), 292);
+    EXPECT_LE(box[1].toDouble(), width - 332);
+    EXPECT_GT(box[2].toDouble(), 150) << "the note should use the room it has";
+
+    // Panels closed: the note is centred in the whole view again.
+    canvas.setCoveredEdges(0, 0);
+    const QVariantList wide =
+        pageEval(canvas, QStringLiteral("(function(){var r=document.getElementById('norv-problem').getBoundingClientRect();"
+                                        "return [r.left, r.right];})()"))
+            .toList();
+    ASSERT_EQ(wide.size(), 2);
+    EXPECT_NEAR(wide[0].toDouble() + wide[1].toDouble(), width, 2);
+}
+
+TEST(CanvasPageSettings, AHeldDrawingShowsOnlyOnceItsZoomIsLaid)
+{
+    const QString visibility = QStringLiteral("document.getElementById('wrap').style.visibility");
+    SVGCanvas plain;
+    await(plain.load(kIcon));
+    EXPECT_EQ(pageEval(plain, visibility).toString(), QString()) << "a canvas without the hold shows at once";
+
+    SVGCanvas canvas;
+    canvas.setHoldsDrawingUntilTransform(true);
+    await(canvas.load(kIcon));
+    EXPECT_EQ(pageEval(canvas, visibility).toString(), QStringLiteral("hidden"));
+    await(canvas.setTransform(2, QSizeF(0, 0)));
+    EXPECT_EQ(pageEval(canvas, visibility).toString(), QString());
+    EXPECT_EQ(pageEval(canvas, QStringLiteral("document.querySelector('#wrap svg').getAttribute('width')")).toString(),
+              QStringLiteral("80"));
+    // A replaced document is held again.
+    await(canvas.replaceDocument(kIcon));
+    EXPECT_EQ(pageEval(canvas, visibility).toString(), QStringLiteral("hidden"));
+}
+
+TEST(CanvasPageSettings, TheFirstDocumentGoesIntoThePageStartedAhead)
+{
+    SVGCanvas canvas;
+    canvas.setShowsCheckerboard(true);
+    int navigations = 0;
+    QObject::connect(canvas.page(), &QWebEnginePage::loadingChanged, [&](const QWebEngineLoadingInfo& info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+            ++navigations;
+    });
+    canvas.startPage();
+    const bool started = spinUntil([&] { return pageEval(canvas, QStringLiteral("!!document.getElementById('wrap')")).toBool(); }, 8000);
+    ASSERT_TRUE(started) << navigations << " " << canvas.page()->url().toString().toStdString() << " "
+                         << pageEval(canvas, QStringLiteral("document.documentElement.outerHTML.slice(0,200)")).toString().toStdString();
+    EXPECT_EQ(navigations, 1);
+    await(canvas.load(kIcon));
+    EXPECT_EQ(navigations, 1) << "the first document made a navigation of its own";
+    EXPECT_EQ(await(canvas.currentSVG()), kIcon);
+    EXPECT_TRUE(pageEval(canvas, QStringLiteral("document.body.className")).toString().contains("norv-checker"));
+    // Later loads start a fresh page as before.
+    await(canvas.load(kIcon));
+    EXPECT_EQ(navigations, 2);
+
+    // A document asked for while the page started ahead is still on its way waits for it.
+    SVGCanvas early;
+    early.startPage();
+    await(early.load(kIcon));
+    EXPECT_EQ(await(early.currentSVG()), kIcon);
+}
