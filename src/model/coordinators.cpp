@@ -362,9 +362,17 @@ void CodegenCoordinator::copySnippetToClipboard(CodegenTargetKind kind)
     const CodegenEngine engine;
     const auto target = engine.target(kind);
     const QString label = QString::fromUtf8(displayName(kind).data(), qsizetype(displayName(kind).size()));
-    const std::vector<CodegenOutput> outputs =
-        target ? target->emit({CodegenJob{basename.toStdString(), document}}, preset.options(toTokenMap(currentTokenMap())))
-               : std::vector<CodegenOutput>{};
+    std::vector<CodegenOutput> outputs;
+    try {
+        if (target)
+            outputs = target->emit({CodegenJob{basename.toStdString(), document}},
+                                   preset.options(toTokenMap(currentTokenMap())));
+    } catch (...) {
+        // A drawing past the shape walker's limits, or any other refusal: the action
+        // reports it and the application goes on.
+        app->setToast(QStringLiteral("Copy failed: ") + QString::fromStdString(errorText(std::current_exception())));
+        return;
+    }
     if (outputs.empty()) {
         app->setToast(QStringLiteral("Nothing to copy for ") + label);
         return;

@@ -1,6 +1,7 @@
 #include "codegen/codegen_engine.h"
 #include "codegen/identifier.h"
 #include "codegen/readme_emitter.h"
+#include "document/svg_parser.h"
 
 #include "test_data.h"
 
@@ -504,6 +505,47 @@ TEST(CodegenEngine, StagingFailureReplacesNothingAndLeavesNoTemporaries)
     EXPECT_TRUE(fs::exists(dir.path() / "b.txt"));
     for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
         EXPECT_EQ(entry.path().filename().string().rfind(".norv-", 0), std::string::npos) << entry.path();
+}
+
+} // namespace
+} // namespace norv
+
+namespace norv {
+namespace {
+
+// A drawing past the shape walker's limits (a group that uses itself twice) among icons
+// that draw: the preview reports each refused icon once and still generates the others,
+// and the targets that do not walk shapes generate the refused ones too.
+TEST(CodegenEngine, PreviewEachReportsEveryRefusedIconAndGoesOn)
+{
+    std::string bomb = R"~(<svg xmlns="http://www.w3.org/2000/svg"><g id="a">)~";
+    for (int i = 0; i < 15; ++i)
+        bomb += R"~(<path d="M0 0L1 0L1 1z"/>)~";
+    bomb += R"~(<use href="#a"/><use href="#a" x="1"/></g></svg>)~";
+    const std::string red = R"~(<svg xmlns="http://www.w3.org/2000/svg"><path d="M0 0h4v4z" fill="#F00"/></svg>)~";
+    const auto job = [](const std::string& name, const std::string& svg) {
+        return CodegenJob{name, std::make_shared<SVGDocument>(SVGParser().parse(svg))};
+    };
+    const std::vector<CodegenJob> jobs{job("bomb one", bomb), job("fine", red), job("bomb two", bomb)};
+    const std::vector<CodegenTargetKind> targets{CodegenTargetKind::vueSFC, CodegenTargetKind::reactTSX,
+                                                 CodegenTargetKind::reactNative};
+    const CodegenEngine engine;
+    const auto preview = engine.previewEach(jobs, targets, CodegenOptions{}, std::nullopt, false);
+    ASSERT_EQ(preview.failures.size(), 2u);
+    EXPECT_EQ(preview.failures[0].file(), "bomb one");
+    EXPECT_EQ(preview.failures[1].file(), "bomb two");
+    EXPECT_EQ(preview.failures[0].userText(),
+              "parse failed for bomb one: the drawing is too complex: it has more than 100000 shapes");
+    std::set<std::string> paths;
+    for (const auto& output : preview.outputs)
+        paths.insert(output.relativePath);
+    for (const char* path : {"vue/Fine.vue", "react-native/Fine.tsx", "react/BombOne.tsx", "react/Fine.tsx",
+                             "react/BombTwo.tsx"})
+        EXPECT_TRUE(paths.count(path)) << path;
+    EXPECT_FALSE(paths.count("vue/BombOne.vue"));
+    EXPECT_FALSE(paths.count("react-native/BombTwo.tsx"));
+    // The preview a run writes still stops at the first refusal.
+    EXPECT_THROW(engine.preview(jobs, targets, CodegenOptions{}, std::nullopt, false), CodegenError);
 }
 
 } // namespace

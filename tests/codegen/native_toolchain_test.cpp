@@ -93,7 +93,10 @@ TEST(NativeToolchain, StyleDictionaryBuildsEveryTokensFile)
           {"#000004", "brandPrimary"}, {"#000005", "brand_primary"}, {"#000006", "BRAND PRIMARY"}}},
         {"typed-names", none,
          {{"#000001", "say \"hi\""}, {"#000002", "<b>&amp;"}, {"#000003", "caf\xC3\xA9"}, {"#000004", "2x"},
-          {"#000005", "\xF0\x9F\x98\x80"}, {"#000006", "$value"}, {"#000007", "{alias}"}, {"#000008", "tab\tname"}}},
+          {"#000005", "\xF0\x9F\x98\x80"}, {"#000006", "$value"}, {"#000007", "{alias}"}, {"#000008", "tab\tname"},
+          // Symbols and emoji only: no word at all once a pipeline folds them.
+          {"#000009", "-"}, {"#00000a", "\xE2\x85\xAB"}, {"#00000b", "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA"},
+          {"#00000c", "__proto__"}, {"#00000d", "proto"}}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> colours;

@@ -185,7 +185,7 @@ CodegenTokenMap awkwardTokenMap()
     for (const auto& [hex, n] : counts)
         ranked.emplace_back(-n, hex);
     std::sort(ranked.begin(), ranked.end());
-    static const char* names[] = {"primary", "2nd color", "class", "fill-rule", "on-click", "size", "x\xC2\xB2",
+    static const char* names[] = {"primary", "$brand", "__proto__", "toString", "2nd color", "class", "fill-rule", "on-click", "size", "x\xC2\xB2",
                                   "React", "Path", "brand.accent", "\xF0\x9F\x98\x80", "style", "key", "rest",
                                   "caf\xC3\xA9", "tint", "await", "Svg"};
     CodegenTokenMap map;

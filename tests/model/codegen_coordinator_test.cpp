@@ -419,5 +419,26 @@ TEST_F(CodegenCoordinatorTest, SnippetCopiesTheIconsOwnFile)
     EXPECT_EQ(toast(), QStringLiteral("Copy failed: source SVG didn't parse"));
 }
 
+// A drawing the shape walker refuses stays open; "Copy as" and a run report it in one line
+// with one prefix instead of letting the error end the application.
+TEST_F(CodegenCoordinatorTest, ADrawingPastTheWalkLimitsIsReportedWhereTheUserActed)
+{
+    readyWith(QString::fromStdString(test::nestedUseSVG()));
+    const QString reason = QStringLiteral("parse failed for star: the drawing is too complex: ");
+    for (auto kind : {CodegenTargetKind::compose, CodegenTargetKind::swiftUIPath, CodegenTargetKind::vueSFC}) {
+        coordinator().copySnippetToClipboard(kind);
+        EXPECT_TRUE(toast().startsWith(QStringLiteral("Copy failed: ") + reason)) << toast().toStdString();
+    }
+    EXPECT_TRUE(services->clipboard.isEmpty());
+    // React keeps use elements as written: it copies.
+    coordinator().copySnippetToClipboard(CodegenTargetKind::reactTSX);
+    EXPECT_EQ(toast(), QStringLiteral("Copied React (TSX) snippet \u00b7 react/Star.tsx"));
+
+    services->folderAnswer = outURL();
+    run(CodegenPreset::builtinAndroid());
+    EXPECT_TRUE(toast().startsWith(QStringLiteral("Codegen failed: ") + reason)) << toast().toStdString();
+    EXPECT_FALSE(toast().contains(QStringLiteral("codegen: ")));
+}
+
 } // namespace
 } // namespace norv

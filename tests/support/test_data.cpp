@@ -72,4 +72,17 @@ TempDir::~TempDir()
     fs::remove_all(path_, ec);
 }
 
+std::string nestedUseSVG()
+{
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\"><defs>"
+                      "<path id=\"l0\" d=\"M0 0L1 1L2 0Z\" fill=\"#ff0000\"/>";
+    for (int level = 1; level <= 6; ++level) {
+        svg += "<g id=\"l" + std::to_string(level) + "\">";
+        for (int k = 0; k < 10; ++k)
+            svg += "<use href=\"#l" + std::to_string(level - 1) + "\"/>";
+        svg += "</g>";
+    }
+    return svg + "</defs><use href=\"#l6\"/></svg>";
+}
+
 } // namespace norv::test

@@ -15,6 +15,10 @@ std::vector<std::filesystem::path> sharedIcons();
 // The texts of sharedIcons(), read once and kept for the life of the process.
 const std::vector<std::string>& sharedIconTexts();
 
+// A small document (about 2 KB) the shape walker refuses: a path used ten times in each of
+// six nested groups, a million shapes when expanded.
+std::string nestedUseSVG();
+
 // Whole file as bytes; throws std::runtime_error when it cannot be read.
 std::string readFile(const std::filesystem::path& path);
 

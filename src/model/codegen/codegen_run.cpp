@@ -208,7 +208,7 @@ Outcome run(const Request& request, std::stop_token stop)
         } catch (const CodegenError& error) {
             outcome.toast = error.kind() == CodegenError::Kind::overwriteConflict
                                 ? conflictToast(error)
-                                : "Codegen failed: " + error.description();
+                                : "Codegen failed: " + error.userText();
             return outcome;
         } catch (...) {
             outcome.toast = "Codegen failed: " + errorText(std::current_exception());
