@@ -9,7 +9,7 @@ NORV_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools qt6-svg-dev qt6-tools-dev
   qt6-declarative-dev
   qtkeychain-qt6-dev qcoro-qt6-dev libgl-dev
-  xvfb xauth dbus dbus-x11 gnome-keyring
+  xvfb xauth dbus dbus-x11 gnome-keyring libx11-dev
   libdeflate-dev
   librsvg2-bin libavif-bin imagemagick pngcheck unzip python3 locales libxml2-utils nodejs
   poppler-utils
