@@ -20,6 +20,7 @@
 
 #include "codegen_fakes.h"
 #include "panel_fixture.h"
+#include "test_data.h"
 #include "ui/export/code_mode_controls.h"
 #include "ui/export/code_mode_install.h"
 #include "ui/export/export_window.h"
@@ -340,6 +341,36 @@ TEST_F(CodeModeTest, ShownTogether)
             EXPECT_EQ(QProcess::execute(QStringLiteral("import"), {"-window", "root", file}), 0);
         }
     }
+}
+
+// A drawing past the shape walker's limits: the preview shows the error line and the files
+// the other targets still make; the snippet copy reports it. Nothing escapes the event loop.
+TEST_F(CodeModeTest, ADrawingPastTheWalkLimitsShowsThePreviewsErrorLine)
+{
+    PanelModel& m = withDocument(QString::fromStdString(test::nestedUseSVG()));
+    CodeModeControls controls(*state);
+    controls.presetPicker()->activated(3); // Android: Compose, vector drawables, DTCG tokens
+    ASSERT_EQ(state->selectedCodegenPreset(), CodegenPreset::builtinAndroid());
+    CodePreview preview(*state, CodePreview::View::files);
+    preview.rebuild();
+    EXPECT_FALSE(preview.errorLine()->isHidden());
+    EXPECT_TRUE(preview.errorLine()->text().startsWith(
+        QStringLiteral("Preview failed: parse failed for star: the drawing is too complex: ")))
+        << preview.errorLine()->text().toStdString();
+    QStringList rows;
+    for (int i = 0; i < preview.fileList()->count(); ++i)
+        rows << preview.fileList()->item(i)->text();
+    EXPECT_TRUE(rows.contains(QStringLiteral("README.md"))) << rows.join(u' ').toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("tokens.json"))) << rows.join(u' ').toStdString();
+
+    controls.snippetMenuButton()->menu()->actions()[4]->trigger(); // Jetpack Compose
+    EXPECT_TRUE(m.toast().value_or(QString()).startsWith(QStringLiteral("Copy failed: parse failed for star")));
+    EXPECT_TRUE(services->clipboard.isEmpty());
+
+    // A document that draws clears the line.
+    showDocument(kDoc);
+    preview.rebuild();
+    EXPECT_TRUE(preview.errorLine()->isHidden());
 }
 
 TEST(DesktopCodegenServices, RevealFallsBackToTheFolderWhenNoFileManagerAnswers)

@@ -122,6 +122,15 @@ CodePreview::CodePreview(CodeModeState& state, View view, QWidget* parent) : QWi
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    errorLine_ = new QLabel(this);
+    errorLine_->setWordWrap(true);
+    errorLine_->setContentsMargins(8, 4, 8, 4);
+    QPalette errorPalette = errorLine_->palette();
+    errorPalette.setColor(QPalette::WindowText, kRed);
+    errorLine_->setPalette(errorPalette);
+    errorLine_->hide();
+    layout->addWidget(errorLine_);
     pages_ = new QStackedWidget(this);
     layout->addWidget(pages_);
 
@@ -276,6 +285,7 @@ void CodePreview::rebuild()
     stale_ = false;
     AppModel& model = state_.model();
     const auto preset = state_.selectedCodegenPreset();
+    errorLine_->hide();
     if (const auto text = CodePreviewLogic::placeholder(preset.has_value(), model.loadedSVG().has_value(),
                                                        model.batchMode())) {
         outputs_.clear();
@@ -302,7 +312,13 @@ void CodePreview::rebuild()
         CodegenTokenMap tokens;
         for (const auto& [colour, name] : model.codegen().currentTokenMap())
             tokens.emplace(colour.toStdString(), name.toStdString());
-        outputs_ = CodePreviewLogic::previewOutputs(*source, *preset, tokens);
+        auto generated = CodePreviewLogic::previewOutputs(*source, *preset, tokens);
+        outputs_ = std::move(generated.outputs);
+        QStringList errors;
+        for (const auto& error : generated.errors)
+            errors << QString::fromStdString(error);
+        errorLine_->setText(errors.join(u'\n'));
+        errorLine_->setVisible(!errors.isEmpty());
     }
 
     if (showsCode()) {

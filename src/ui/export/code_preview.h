@@ -33,6 +33,8 @@ public:
 
     // The parts, for tests.
     QLabel* placeholderLabel() const { return placeholder_; }
+    // The line naming what the preview could not generate (hidden when all went well).
+    QLabel* errorLine() const { return errorLine_; }
     QWidget* diffHeader() const { return diffHeader_; }
     const std::array<QLabel*, 4>& badges() const { return badges_; }
     QListWidget* fileList() const { return list_; }
@@ -56,6 +58,7 @@ private:
     CodeModeState& state_;
     View view_;
     bool stale_ = false; // a change came while hidden: rebuilt when shown
+    QLabel* errorLine_;
     QStackedWidget* pages_;
     QWidget* placeholderPage_;
     QLabel* placeholder_;

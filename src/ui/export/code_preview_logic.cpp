@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "base/error_text.h"
 #include "document/svg_parser.h"
 
 namespace norv::CodePreviewLogic {
@@ -32,8 +33,7 @@ void sortOutputs(std::vector<CodegenOutput>& outputs)
     });
 }
 
-std::vector<CodegenOutput> previewOutputs(const Source& source, const CodegenPreset& preset,
-                                          const CodegenTokenMap& tokenMap)
+Generated previewOutputs(const Source& source, const CodegenPreset& preset, const CodegenTokenMap& tokenMap)
 {
     std::shared_ptr<SVGDocument> document;
     try {
@@ -41,10 +41,19 @@ std::vector<CodegenOutput> previewOutputs(const Source& source, const CodegenPre
     } catch (const std::exception&) {
         return {};
     }
-    auto outputs = CodegenEngine().preview({CodegenJob{source.basename, document}}, preset.targets,
-                                           preset.options(tokenMap), preset, true);
-    sortOutputs(outputs);
-    return outputs;
+    Generated generated;
+    try {
+        auto preview = CodegenEngine().previewEach({CodegenJob{source.basename, document}}, preset.targets,
+                                                   preset.options(tokenMap), preset, true);
+        generated.outputs = std::move(preview.outputs);
+        for (const auto& failure : preview.failures)
+            generated.errors.push_back("Preview failed: " + failure.userText());
+    } catch (...) {
+        // The preview runs from the event loop: whatever fails is shown, never thrown.
+        generated.errors.push_back("Preview failed: " + errorText(std::current_exception()));
+    }
+    sortOutputs(generated.outputs);
+    return generated;
 }
 
 FileList fileList(const std::vector<CodegenOutput>& sortedOutputs, const std::optional<CodegenEngine::DiffReport>& diff)

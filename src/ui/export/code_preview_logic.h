@@ -34,10 +34,17 @@ std::optional<Source> previewSource(bool batchMode, const std::optional<std::pai
 // UTF-8), stable.
 void sortOutputs(std::vector<CodegenOutput>& outputs);
 
+// What the preview generated: the files, and one line per failure ("Preview failed: parse
+// failed for icon: the drawing is too complex: …") for the preview's error line.
+struct Generated {
+    std::vector<CodegenOutput> outputs;
+    std::vector<std::string> errors;
+};
+
 // The generated files of one icon for a preset: parsed, generated with the README, sorted;
-// empty when the text does not parse.
-std::vector<CodegenOutput> previewOutputs(const Source& source, const CodegenPreset& preset,
-                                          const CodegenTokenMap& tokenMap);
+// no files when the text does not parse. A target that refuses the icon adds its error
+// and the other targets' files still come; nothing is thrown.
+Generated previewOutputs(const Source& source, const CodegenPreset& preset, const CodegenTokenMap& tokenMap);
 
 enum class RowStatus { plain, added, changed, unchanged, removed };
 
