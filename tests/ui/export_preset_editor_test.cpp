@@ -327,6 +327,36 @@ TEST_F(PresetEditorSheetTest, FailedSaveIsShownAndTheSheetStaysOpen)
     EXPECT_TRUE(std::filesystem::is_regular_file(m.presetStore()->fileURL()));
 }
 
+TEST_F(PresetEditorSheetTest, ALongTemplateScrollsInItsFieldAndTheSheetKeepsItsWidth)
+{
+    PanelModel& m = makePanelModel();
+    PresetEditorSheet sheet(makeNewPreset(), false, m);
+    sheet.show();
+    drainEvents();
+    const int normalWidth = sheet.width();
+
+    // 300 characters without a space: one the editor accepts, one the problem line quotes (both scales
+    // would write the same file) and one it refuses without quoting.
+    const QString filler(277, QLatin1Char('a'));
+    for (const QString& pattern : {QStringLiteral("{basename}") + filler + QStringLiteral("{scale}.{ext}"),
+                                   QStringLiteral("{basename}") + filler + QStringLiteral("aaaaaaa.{ext}"),
+                                   QStringLiteral("../") + filler + QStringLiteral("{scale}.{ext}") + QStringLiteral("abcdefg")}) {
+        ASSERT_EQ(pattern.size(), 300);
+        retype(sheet.templateField(), pattern);
+        drainEvents();
+        EXPECT_EQ(sheet.templateField()->text(), pattern);
+        EXPECT_EQ(sheet.width(), normalWidth) << pattern.size();
+        EXPECT_LE(sheet.minimumSizeHint().width(), normalWidth);
+        const QRect inside = sheet.rect();
+        for (QPushButton* button : {sheet.saveButton(), sheet.cancelButton()}) {
+            const QRect at(button->mapTo(&sheet, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(inside.contains(at)) << button->text().toStdString();
+        }
+        if (!sheet.problemLine()->isHidden())
+            EXPECT_LE(sheet.problemLine()->width(), normalWidth);
+    }
+}
+
 TEST_F(PresetEditorSheetTest, DeleteAndCancel)
 {
     PanelModel& m = makePanelModel();

@@ -5,7 +5,9 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
 
 #include "ui/main/status_format.h"
 
@@ -22,6 +24,9 @@ const DimensionCase kDimensions[] = {
     {24, "24"},     {24.0, "24"},     {-3.0, "-3"},    {0.0, "0"},        {-0.0, "0"},
     {24.5, "24.5"}, {1.0 / 3, "0.3"}, {0.05, "0.1"},   {0.25, "0.2"},     {-1.75, "-1.8"},
     {1e6, "1000000"}, {1e20, "100000000000000000000"}, {99.96, "100.0"}, {0.04, "0.0"},
+    // Past 21 digits (width="1e308", a 309-digit view box) the number is shortened.
+    {999999999999999999999.0, "1e+21"}, {1e21, "1e+21"}, {-1e21, "-1e+21"}, {1e308, "1e+308"},
+    {std::numeric_limits<double>::max(), "1.79769e+308"}, {-1.2345678e300, "-1.23457e+300"},
 };
 
 TEST(FormatDimension, WholeNumbersAsIntegersOthersWithOneDecimal)
@@ -126,6 +131,31 @@ TEST(StatusBarItems, DocumentItemsReadAsTheBarShowsThem)
     EXPECT_EQ(items.colors, QStringLiteral("5 colors, 1 remapped"));
     EXPECT_EQ(items.savings, in.savingsLabel);
     EXPECT_EQ(items.zoom, QStringLiteral("156%"));
+}
+
+TEST(StatusBarItems, HugeSizesAreShortenedNormalOnesUnchanged)
+{
+    const double digits309 = std::strtod(("1" + std::string(308, '2')).c_str(), nullptr); // a 309-digit view box
+    struct Case {
+        QRectF viewBox;
+        QSizeF size;
+        const char* viewBoxText;
+        const char* sizeText;
+    } cases[] = {
+        {QRectF(0, 0, 24, 24), QSizeF(1e308, 24), "vb 24\u00d724", "1e+308\u00d724"},
+        {QRectF(0, 0, digits309, digits309), QSizeF(digits309, 1), "vb 1.22222e+308\u00d71.22222e+308",
+         "1.22222e+308\u00d71"},
+        {QRectF(0, 0, 16384, 0.5), QSizeF(1e20, 48), "vb 16384\u00d70.5", "100000000000000000000\u00d748"},
+    };
+    for (const Case& c : cases) {
+        StatusBarInputs in;
+        in.hasDocument = true;
+        in.viewBox = c.viewBox;
+        in.intrinsicSize = c.size;
+        const StatusBarItems items = statusBarItems(in);
+        EXPECT_EQ(items.viewBox, QString::fromUtf8(c.viewBoxText));
+        EXPECT_EQ(items.size, QString::fromUtf8(c.sizeText));
+    }
 }
 
 TEST(StatusBarItems, ViewBoxAndSizeAreShownOnlyWhenKnown)

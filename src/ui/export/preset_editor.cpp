@@ -281,6 +281,10 @@ PresetEditorSheet::PresetEditorSheet(ExportPreset preset, bool isExisting, AppMo
     outer->addWidget(divider(Qt::Horizontal, this));
     problem_ = new QLabel(this);
     problem_->setWordWrap(true);
+    problem_->setTextFormat(Qt::PlainText);
+    // A problem may quote a long path with no space to wrap at; the sheet keeps its width
+    // and the line is clipped rather than stretching Save and Cancel off-screen.
+    problem_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     problem_->setContentsMargins(18, 8, 18, 0);
     QPalette warn = problem_->palette();
     warn.setColor(QPalette::WindowText, QColor(0xff, 0x45, 0x3a));

@@ -22,6 +22,13 @@ QString formatDimension(double value)
 {
     if (!std::isfinite(value))
         return fixed(value, 1);
+    // From 22 digits on (width="1e308", a 309-digit view box) the status bar would fill with
+    // digits: such a number is shown short, with six significant digits ("1e+308").
+    if (std::fabs(value) >= 1e21) {
+        char buffer[32];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+        return QString::fromLatin1(buffer, int(result.ptr - buffer));
+    }
     if (value - std::trunc(value) == 0) {
         if (value == 0)
             return QStringLiteral("0"); // not "-0"

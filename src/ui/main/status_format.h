@@ -11,7 +11,8 @@
 namespace norv {
 
 // One view-box or size dimension: a whole number as an integer ("24", "-3"), anything else
-// with one decimal ("24.5", "0.3"); never follows the user's locale.
+// with one decimal ("24.5", "0.3"); from 1e21 on in short form ("1e+308", "1.23457e+308");
+// never follows the user's locale.
 QString formatDimension(double value);
 
 // The integer part of zoom × 100 followed by "%" (1.5625 → "156%", 0.999 → "99%").
