@@ -248,6 +248,8 @@ AICoordinator::AICoordinator(Services services, QObject* parent)
     if (!services_.onDeviceModel)
         services_.onDeviceModel = systemOnDeviceModel();
     mailbox_->target = this;
+    liveTextTimer_.setSingleShot(true);
+    connect(&liveTextTimer_, &QTimer::timeout, this, &AICoordinator::publishLiveAssistantText);
     load();
     privacyAcknowledged_ = services_.defaults->boolean(AIProviderPersistence::kPrivacyKey).value_or(false);
     refreshIsConfigured();
@@ -502,6 +504,28 @@ void AICoordinator::setLiveAssistantText(const QString& text)
     if (liveAssistantText_ == text)
         return;
     liveAssistantText_ = text;
+    publishLiveAssistantText();
+}
+
+void AICoordinator::appendLiveAssistantText(const std::string& piece)
+{
+    if (piece.empty())
+        return;
+    liveAssistantText_.append(QString::fromUtf8(piece));
+    // The first piece after a quiet spell shows at once; the rest wait for the timer.
+    if (liveTextTimer_.isActive())
+        return;
+    const qint64 since = lastLivePublish_.isValid() ? lastLivePublish_.elapsed() : kLiveTextIntervalMs;
+    if (since >= kLiveTextIntervalMs)
+        publishLiveAssistantText();
+    else
+        liveTextTimer_.start(static_cast<int>(kLiveTextIntervalMs - since));
+}
+
+void AICoordinator::publishLiveAssistantText()
+{
+    liveTextTimer_.stop();
+    lastLivePublish_.start();
     emit liveAssistantTextChanged();
 }
 
@@ -623,7 +647,7 @@ void AICoordinator::handleProgress(std::uint64_t runID, const AISessionProgress&
     if (currentRunID_ != runID)
         return;
     if (const auto* delta = std::get_if<AISessionProgressEvents::ContentDelta>(&event)) {
-        setLiveAssistantText(liveAssistantText_ + QString::fromStdString(delta->text));
+        appendLiveAssistantText(delta->text);
     } else if (const auto* start = std::get_if<AISessionProgressEvents::ToolCallStart>(&event)) {
         setLiveToolStatus(QStringLiteral("calling ") + QString::fromUtf8(toolWireName(start->name)) + QStringLiteral("\u2026"));
     } else if (std::holds_alternative<AISessionProgressEvents::Dispatched>(event)) {

@@ -6,9 +6,11 @@
 // One run at a time runs on a worker thread the coordinator owns; its progress and outcome
 // are posted back to the GUI thread. Every event carries its run's id: after cancel() or
 // when a newer run started, a late event or outcome is dropped.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QUuid>
 
 #include <cstdint>
@@ -142,6 +144,10 @@ public:
     const std::vector<AITranscriptEntry>& transcript() const { return transcript_; }
     const std::optional<AISessionStats>& lastStats() const { return lastStats_; }
     const QString& liveAssistantText() const { return liveAssistantText_; }
+    // A streaming reply's pieces are published (liveAssistantTextChanged) at most once per
+    // this many milliseconds: a long reply arrives in thousands of pieces and every
+    // publication costs the view a layout.
+    static constexpr int kLiveTextIntervalMs = 150;
     const std::optional<QString>& liveToolStatus() const { return liveToolStatus_; }
 
     // Starts a run for the trimmed prompt, or refuses with a transcript entry; returns at once.
@@ -175,7 +181,11 @@ private:
     void autoSelectFoundationModelsIfAvailable();
     void setSecretStoreProblem(const std::optional<QString>& problem);
     void appendEntry(AITranscriptEntry entry);
+    // Replaces the live text and publishes it at once.
     void setLiveAssistantText(const QString& text);
+    // Appends a streamed piece in place; publication is coalesced (kLiveTextIntervalMs).
+    void appendLiveAssistantText(const std::string& piece);
+    void publishLiveAssistantText();
     void setLiveToolStatus(const std::optional<QString>& status);
     void setRunning(bool running);
     void handleProgress(std::uint64_t runID, const AISessionProgress& event);
@@ -197,6 +207,8 @@ private:
     std::vector<AITranscriptEntry> transcript_;
     std::optional<AISessionStats> lastStats_;
     QString liveAssistantText_;
+    QTimer liveTextTimer_;
+    QElapsedTimer lastLivePublish_;
     std::optional<QString> liveToolStatus_;
     bool onDeviceFMAutoSelected_ = false;
     std::optional<QString> secretStoreProblem_;

@@ -98,6 +98,28 @@ private:
 };
 
 // One transcript row: the role symbol and the text on its rounded background.
+// Most characters a reply label lays out: a label wraps its whole text on every layout, so a
+// reply of megabytes would hold the window for seconds. The conversation keeps the whole text.
+constexpr qsizetype kShownReplyChars = 16000;
+
+// The text a row shows: whole when short, else its start (or, for a reply still streaming,
+// its end) with an ellipsis where the rest was left out; never splits a surrogate pair.
+QString shownReplyText(const QString& text, bool keepEnd)
+{
+    if (text.size() <= kShownReplyChars)
+        return text;
+    if (keepEnd) {
+        qsizetype from = text.size() - kShownReplyChars;
+        if (text.at(from).isLowSurrogate())
+            ++from;
+        return QStringLiteral("\u2026") + text.mid(from);
+    }
+    qsizetype length = kShownReplyChars;
+    if (text.at(length - 1).isHighSurrogate())
+        --length;
+    return text.left(length) + QStringLiteral("\u2026");
+}
+
 QWidget* makeRow(AITranscriptEntry::Role role, const QString& text, QWidget* parent, QLabel** textOut = nullptr)
 {
     auto* row = new QWidget(parent);
@@ -113,7 +135,7 @@ QWidget* makeRow(AITranscriptEntry::Role role, const QString& text, QWidget* par
     symbol->setFixedSize(16, 16);
     layout->addWidget(symbol, 0, Qt::AlignTop);
 
-    auto* label = new QLabel(text, row);
+    auto* label = new QLabel(shownReplyText(text, false), row);
     label->setObjectName(user ? QStringLiteral("userText") : QStringLiteral("assistantText"));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -483,7 +505,7 @@ QString AISheet::runningStatusText() const
 
 void AISheet::refreshLive()
 {
-    liveText_->setText(ai_.liveAssistantText());
+    liveText_->setText(shownReplyText(ai_.liveAssistantText(), true));
     liveRow_->setVisible(!ai_.liveAssistantText().isEmpty());
     runningRow_->setVisible(ai_.isRunning());
     runningText_->setText(runningStatusText());

@@ -1,11 +1,13 @@
 // The assistant run end to end at the coordinator: submit checks, a real HTTP exchange with a
 // chat server on 127.0.0.1, the transcript, statistics, the conversation file and cancellation.
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include <gmock/gmock.h>
 
 #include "assistant/engine/ai_client.h"
 #include "assistant/engine/conversation_store.h"
+#include "assistant/engine/http_transport.h"
 #include "assistant_fixture.h"
 #include "document/svg_parser.h"
 
@@ -370,6 +372,70 @@ TEST_F(CoordinatorRunTest, ClosingTheModelDuringARunStopsAndJoinsItsWorker)
     model.reset(); // stops the run and waits for its thread
     EXPECT_FALSE(handlerDone); // it did not wait for the server to finish its reply
     release = true;
+}
+
+} // namespace
+} // namespace norv
+
+namespace norv {
+namespace {
+
+// Thousands of pieces arriving at once publish the live text a few times, not once a piece,
+// and the last publication before the reply ends carries every piece.
+TEST_F(CoordinatorRunTest, AStreamOfManyPiecesPublishesTheLiveTextAFewTimesASecond)
+{
+    assistantModelWith(kDoc);
+    constexpr int kPieces = 3000;
+    std::string pieces;
+    QString whole;
+    for (int i = 0; i < kPieces; ++i) {
+        const std::string piece = "w" + std::to_string(i) + " ";
+        pieces += SSE::content(piece);
+        whole += QString::fromStdString(piece);
+    }
+    ScriptedChatServer server({[&pieces](test::Connection& c) {
+        c.startChunked(200);
+        c.chunk(pieces);
+        test::Connection::pause(2 * AICoordinator::kLiveTextIntervalMs + 200);
+        c.chunk(SSE::done);
+        c.endChunks();
+    }});
+    addProvider(server.baseURL());
+    QStringList published;
+    QObject::connect(&ai(), &AICoordinator::liveAssistantTextChanged, [&] { published << ai().liveAssistantText(); });
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(submitAndWait(QStringLiteral("talk")));
+    const qint64 elapsed = clock.elapsed();
+
+    // Bounded by the run's time (once per interval, plus the first piece and the clearings).
+    EXPECT_LE(published.size(), elapsed / AICoordinator::kLiveTextIntervalMs + 4) << "over " << elapsed << " ms";
+    EXPECT_TRUE(published.contains(whole.trimmed() + QStringLiteral(" ")) || published.contains(whole));
+    EXPECT_THAT(transcriptTexts(), ElementsAre(QStringLiteral("user: talk"), QStringLiteral("ai: ") + whole.trimmed(),
+                                               QStringLiteral("ai: ") + AITexts::kNoChanges));
+}
+
+// A reply that passes the size cap ends the run once the cap is reached, with the transport's
+// error as the run's last line and no partial reply kept.
+TEST_F(CoordinatorRunTest, AReplyOverTheSizeCapEndsTheRunWithAnError)
+{
+    assistantModelWith(kDoc);
+    ScriptedChatServer server({[](test::Connection& c) {
+        c.startChunked(200);
+        std::string piece;
+        for (int i = 0; i < 256; ++i)
+            piece += SSE::content(std::string(4000, 'x')); // about 1 MiB a chunk
+        for (std::size_t sent = 0; sent <= CurlHTTPTransport::kMaxBodyBytes + 8 * piece.size(); sent += piece.size())
+            c.chunk(piece);
+        c.chunk(SSE::done);
+        c.endChunks();
+    }});
+    addProvider(server.baseURL());
+    ASSERT_TRUE(submitAndWait(QStringLiteral("talk")));
+    EXPECT_THAT(transcriptTexts(),
+                ElementsAre(QStringLiteral("user: talk"), QStringLiteral("ai: ") + AITexts::kErrorPrefix +
+                                                              QStringLiteral("The server sent a response that is too large.")));
+    EXPECT_TRUE(ai().liveAssistantText().isEmpty());
 }
 
 } // namespace
