@@ -108,4 +108,33 @@ std::string number(double value)
 
 } // namespace CodegenFormat
 
+std::vector<StyleDeclaration> styleDeclarations(std::string_view style)
+{
+    auto trim = [](std::string_view s) {
+        auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
+        while (!s.empty() && blank(s.front()))
+            s.remove_prefix(1);
+        while (!s.empty() && blank(s.back()))
+            s.remove_suffix(1);
+        return s;
+    };
+    std::vector<StyleDeclaration> out;
+    std::size_t start = 0;
+    while (start <= style.size()) {
+        std::size_t end = style.find(';', start);
+        if (end == std::string_view::npos)
+            end = style.size();
+        StyleDeclaration d;
+        d.text = style.substr(start, end - start);
+        start = end + 1;
+        if (const auto colon = d.text.find(':'); colon != std::string_view::npos) {
+            d.hasColon = true;
+            d.property = trim(d.text.substr(0, colon));
+            d.value = trim(d.text.substr(colon + 1));
+        }
+        out.push_back(d);
+    }
+    return out;
+}
+
 } // namespace norv

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace norv {
 
@@ -39,5 +40,16 @@ std::string formatFixed(double value, int decimals);
 std::string unicodeUpper(std::string_view text);
 // The text in lower case by the Unicode root rules (no locale tailoring).
 std::string unicodeLower(std::string_view text);
+
+// One declaration of a style attribute: the text between two semicolons, and (when it has
+// a colon) its property and value, each without surrounding white space.
+struct StyleDeclaration {
+    std::string_view text;
+    std::string_view property;
+    std::string_view value;
+    bool hasColon = false;
+};
+// The declarations of a style attribute in order, one per ';'-separated piece (empty ones too).
+std::vector<StyleDeclaration> styleDeclarations(std::string_view style);
 
 } // namespace norv

@@ -1,5 +1,6 @@
 #include "codegen/svg_sanitizer.h"
 
+#include "codegen/codegen_format.h"
 #include "document/svg_schema.h"
 
 #include <algorithm>
@@ -151,21 +152,14 @@ std::string sanitizedStyle(std::string_view element, std::string_view style)
 {
     std::string out;
     bool droppedAny = false;
-    std::size_t start = 0;
-    while (start <= style.size()) {
-        std::size_t end = style.find(';', start);
-        if (end == std::string_view::npos)
-            end = style.size();
-        const std::string_view piece = style.substr(start, end - start);
-        start = end + 1;
-        const auto colon = piece.find(':');
-        if (colon == std::string_view::npos) {
-            droppedAny = droppedAny || !trimmed(piece).empty();
+    for (const StyleDeclaration& d : styleDeclarations(style)) {
+        if (!d.hasColon) {
+            droppedAny = droppedAny || !trimmed(d.text).empty();
             continue;
         }
-        std::string property(trimmed(piece.substr(0, colon)));
+        std::string property(d.property);
         std::transform(property.begin(), property.end(), property.begin(), lowerASCII);
-        const std::string_view value = trimmed(piece.substr(colon + 1));
+        const std::string_view value = d.value;
         // Custom properties carry the theme's values; they are checked like any value.
         const bool custom = property.rfind("--", 0) == 0;
         if (property == "style" || property == "id" || property == "class" || value.empty() ||
@@ -175,7 +169,7 @@ std::string sanitizedStyle(std::string_view element, std::string_view style)
         }
         if (!out.empty())
             out += ';';
-        out += std::string(trimmed(piece));
+        out += std::string(trimmed(d.text));
     }
     // A style the allow-list keeps whole stays as written.
     return droppedAny ? out : std::string(style);

@@ -180,19 +180,10 @@ std::string camelFromHyphens(std::string_view name)
 std::string styleObject(std::string_view style)
 {
     std::vector<std::pair<std::string, std::string>> entries;
-    std::size_t start = 0;
-    while (start <= style.size()) {
-        std::size_t end = style.find(';', start);
-        if (end == std::string_view::npos)
-            end = style.size();
-        const std::string_view piece = style.substr(start, end - start);
-        start = end + 1;
-        const auto colon = piece.find(':');
-        if (colon == std::string_view::npos)
-            continue;
-        const std::string_view rawName = trimmed(piece.substr(0, colon));
-        const std::string_view value = trimmed(piece.substr(colon + 1));
-        if (rawName.empty() || value.empty())
+    for (const StyleDeclaration& d : styleDeclarations(style)) {
+        const std::string_view rawName = d.property;
+        const std::string_view value = d.value;
+        if (!d.hasColon || rawName.empty() || value.empty())
             continue;
         std::string key;
         if (rawName.rfind("--", 0) == 0) {
