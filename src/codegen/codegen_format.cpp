@@ -126,6 +126,7 @@ std::vector<StyleDeclaration> styleDeclarations(std::string_view style)
             end = style.size();
         StyleDeclaration d;
         d.text = style.substr(start, end - start);
+        d.trimmedText = trim(d.text);
         start = end + 1;
         if (const auto colon = d.text.find(':'); colon != std::string_view::npos) {
             d.hasColon = true;

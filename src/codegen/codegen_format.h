@@ -45,6 +45,7 @@ std::string unicodeLower(std::string_view text);
 // a colon) its property and value, each without surrounding white space.
 struct StyleDeclaration {
     std::string_view text;
+    std::string_view trimmedText;
     std::string_view property;
     std::string_view value;
     bool hasColon = false;

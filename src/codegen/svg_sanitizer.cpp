@@ -27,16 +27,6 @@ std::string compactLower(std::string_view text)
     return out;
 }
 
-std::string_view trimmed(std::string_view s)
-{
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
-    while (!s.empty() && blank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && blank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
 bool contains(const std::vector<std::string>& list, std::string_view name)
 {
     return std::find(list.begin(), list.end(), name) != list.end();
@@ -154,7 +144,7 @@ std::string sanitizedStyle(std::string_view element, std::string_view style)
     bool droppedAny = false;
     for (const StyleDeclaration& d : styleDeclarations(style)) {
         if (!d.hasColon) {
-            droppedAny = droppedAny || !trimmed(d.text).empty();
+            droppedAny = droppedAny || !d.trimmedText.empty();
             continue;
         }
         std::string property(d.property);
@@ -169,7 +159,7 @@ std::string sanitizedStyle(std::string_view element, std::string_view style)
         }
         if (!out.empty())
             out += ';';
-        out += std::string(trimmed(d.text));
+        out += std::string(d.trimmedText);
     }
     // A style the allow-list keeps whole stays as written.
     return droppedAny ? out : std::string(style);
