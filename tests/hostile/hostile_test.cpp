@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -493,12 +495,19 @@ std::vector<Case> cases()
     return out;
 }
 
-TEST(HostileInputs, EveryEntryPointEndsCleanlyWithinBounds)
+// One test per entry point, so the runner spreads them over the cores; each prints its
+// rows of the table.
+class HostileEntry : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(HostileEntry, EveryInputEndsCleanlyWithinBounds)
 {
     const char* only = std::getenv("NORV_HOSTILE_ONLY"); // a substring of input or entry
-    std::vector<Row> rows;
     std::vector<std::string> failures;
+    int ran = 0;
     for (const Case& c : cases()) {
+        if (c.entry != GetParam())
+            continue;
+        ++ran;
         if (only && (c.input + " " + c.entry).find(only) == std::string::npos)
             continue;
         Row row = runIsolated(c);
@@ -507,14 +516,38 @@ TEST(HostileInputs, EveryEntryPointEndsCleanlyWithinBounds)
             row.verdict = ok ? "xpass " + row.verdict : "xfail " + row.verdict;
         else if (!ok)
             failures.push_back(c.input + " / " + c.entry + ": " + row.verdict + " " + row.outcome);
-        rows.push_back(row);
         std::printf("| %s | %s | %s | %s | %.2f | %ld |\n", row.input.c_str(), row.entry.c_str(), row.verdict.c_str(),
                     row.outcome.c_str(), row.seconds, row.peakMiB);
         std::fflush(stdout);
     }
+    EXPECT_GT(ran, 0) << "no case reaches " << GetParam();
     for (const auto& f : failures)
         ADD_FAILURE() << f;
 }
+
+std::vector<std::string> entryPoints()
+{
+    std::vector<std::string> out;
+    for (const Case& c : cases())
+        if (std::find(out.begin(), out.end(), c.entry) == out.end())
+            out.push_back(c.entry);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(HostileInputs, HostileEntry, ::testing::ValuesIn(entryPoints()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name;
+                             bool upper = true;
+                             for (const char ch : info.param) {
+                                 if (std::isalnum(static_cast<unsigned char>(ch))) {
+                                     name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
+                                     upper = false;
+                                 } else {
+                                     upper = true;
+                                 }
+                             }
+                             return name;
+                         });
 
 } // namespace
 } // namespace norv::hostile
