@@ -280,14 +280,16 @@ void CanvasArea::placeChip(bool animated)
         dragOutChip_->adjustSize();
         place = chipPlace(dragOutChip_->size());
     }
+    if (place) {
+        // A motion under way goes on to the new place (the zoom row may have moved since it
+        // began); a hidden chip jumps there.
+        if (animated || isAnimating(dragOutChip_))
+            animateMove(dragOutChip_, place->topLeft(), 180);
+        else
+            dragOutChip_->move(place->topLeft());
+        dragOutChip_->raise();
+    }
     dragOutChip_->setVisible(wanted && place);
-    if (!place)
-        return;
-    if (animated && dragOutChip_->isVisible())
-        animateMove(dragOutChip_, place->topLeft(), 180);
-    else
-        dragOutChip_->move(place->topLeft());
-    dragOutChip_->raise();
 }
 
 void CanvasArea::setChipKeepClear(const QRect& rect)
