@@ -41,6 +41,15 @@ protected:
         return *window;
     }
     ContentView& content() { return *window->content(); }
+    // A document with the tree, the inspector and the raw editor open.
+    void openEveryPanel()
+    {
+        model->setLoadedSVG(kIcon);
+        model->setTreeOpen(true);
+        model->setInspectorOpen(true);
+        model->setEditorOpen(true);
+        drainEvents();
+    }
 };
 
 TEST_F(MainWindowTest, OpensAsNorvAtItsDefaultSizeAndNeverSmallerThanItsContent)
@@ -350,11 +359,7 @@ TEST_F(MainWindowTest, ChipEndsClearOfTheZoomRowWhenAPanelSlidesAside)
 {
     MainWindow& w = makeWindow();
     w.resize(w.minimumSize());
-    model->setLoadedSVG(kIcon);
-    model->setTreeOpen(true);
-    model->setInspectorOpen(true);
-    model->setEditorOpen(true);
-    drainEvents();
+    openEveryPanel();
     QWidget* chip = content().canvasArea()->dragOutChip();
     // The narrowest window with every panel open leaves the chip no room between them.
     EXPECT_FALSE(chip->isVisible());
@@ -374,11 +379,7 @@ TEST_F(MainWindowTest, ChipEndsClearOfTheZoomRowWhenAPanelSlidesAside)
 TEST_F(MainWindowTest, CanvasOverlaysStayClearOfEachOtherWithTheRawEditorOpen)
 {
     makeWindow();
-    model->setLoadedSVG(kIcon);
-    model->setTreeOpen(true);
-    model->setInspectorOpen(true);
-    model->setEditorOpen(true);
-    drainEvents();
+    openEveryPanel();
     QWidget* chip = content().canvasArea()->dragOutChip();
     ASSERT_TRUE(chip && chip->isVisible());
     const QRect hud = content().zoomHUD()->geometry();
