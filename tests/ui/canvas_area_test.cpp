@@ -241,6 +241,7 @@ class SizedWidget : public QWidget {
 public:
     explicit SizedWidget(QSize hint) : hint_(hint) {}
     QSize sizeHint() const override { return hint_; }
+    void setHint(QSize hint) { hint_ = hint; }
 
 private:
     QSize hint_;
@@ -303,6 +304,12 @@ TEST_F(CanvasAreaTest, ChipKeepsClearOfTheInspector)
     EXPECT_EQ(chip->geometry().bottom() + 1, area->height() - 44);
     model->setInspectorOpen(false);
     drainEvents();
+    EXPECT_EQ(chip->geometry().right() + 1, area->width() - 14);
+    // The chip sizes itself anew (its hint retired): still in its corner.
+    chip->setHint(QSize(60, 28));
+    chip->adjustSize();
+    drainEvents();
+    EXPECT_EQ(chip->width(), 60);
     EXPECT_EQ(chip->geometry().right() + 1, area->width() - 14);
 }
 

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -217,8 +218,11 @@ void CanvasArea::setDragOutChip(QWidget* chip)
 {
     delete dragOutChip_;
     dragOutChip_ = chip;
-    if (dragOutChip_)
+    if (dragOutChip_) {
         dragOutChip_->setParent(this);
+        // A chip that sizes itself anew (its hint retired) goes back to its corner.
+        dragOutChip_->installEventFilter(this);
+    }
     refresh();
 }
 
@@ -265,8 +269,9 @@ std::optional<QRect> CanvasArea::chipPlace(QSize size) const
 
 void CanvasArea::placeChip(bool animated)
 {
-    if (!dragOutChip_)
+    if (!dragOutChip_ || placingChip_)
         return;
+    const QScopedValueRollback placing(placingChip_, true);
     const bool wanted = model_.loadedSVG().has_value() && !model_.batchMode();
     // The hint goes first when the full chip does not fit; the chip itself only when even the
     // compact one does not.
@@ -425,6 +430,10 @@ void CanvasArea::handleZoomKey(const QString& key)
 bool CanvasArea::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::Resize:
+        if (watched == dragOutChip_)
+            placeChip(false);
+        break;
     case QEvent::ChildAdded:
         // The web view makes its drawing surface lazily; that one must refuse drops too.
         if (watched == canvasView_) {

@@ -136,6 +136,7 @@ private:
     QWidget* handleOverlay_ = nullptr;
     QWidget* dragOutChip_ = nullptr;
     QRect chipKeepClear_;
+    bool placingChip_ = false;
     QWidget* batchStrip_ = nullptr;
     QWidget* stripDivider_;
     bool batchStripExpanded_ = true;
