@@ -114,6 +114,21 @@ int main(int argc, char** argv)
             });
             steps->push_back([=] { window->modePicker()->segment(2)->click(); });
             steps->push_back([=] { shot(QStringLiteral("export-code.png"), aux); });
+            // The progress sheet once a few files are written, however long the first renders
+            // take on this machine (at most a minute), given a moment to draw them.
+            auto progressShot = std::make_shared<std::function<void(int)>>();
+            *progressShot = [=, &app, &status](int waited) {
+                const auto& progress = app.model().exportProgress();
+                if ((!progress || progress->completed < 6) && waited < 60000) {
+                    QTimer::singleShot(50, &app, [progressShot, waited] { (*progressShot)(waited + 50); });
+                    return;
+                }
+                QTimer::singleShot(300, &app, [=, &app, &status] {
+                    shot(QStringLiteral("export-progress.png"), &app.mainWindow());
+                    app.model().cancelExport();
+                    QTimer::singleShot(1500, &app, [&status] { QApplication::exit(status); });
+                });
+            };
             steps->push_back([=, &app] {
                 // A long export whose progress sheet shows over the main window.
                 auto prompts = std::make_shared<FolderPrompts>();
@@ -131,17 +146,12 @@ int main(int argc, char** argv)
                 app.model().setSelectedPresetID(preset.id);
                 window->modePicker()->segment(1)->click();
                 window->primaryButton()->click();
-            });
-            steps->push_back([=, &app] {
-                shot(QStringLiteral("export-progress.png"), &app.mainWindow());
-                app.model().cancelExport();
+                (*progressShot)(0);
             });
             auto next = std::make_shared<std::function<void(std::size_t)>>();
             *next = [=, &app](std::size_t i) {
-                if (i >= steps->size()) {
-                    QTimer::singleShot(1500, &app, [&] { QApplication::exit(status); });
+                if (i >= steps->size())
                     return;
-                }
                 (*steps)[i]();
                 QTimer::singleShot(1500, &app, [next, i] { (*next)(i + 1); });
             };

@@ -3,9 +3,12 @@
 //
 //   norv_window_capture empty  OUTPUT.png light|dark [RECENT.svg …]
 //   norv_window_capture editor OUTPUT.png light|dark FILE.svg
+//   norv_window_capture editor-minimum OUTPUT.png light|dark FILE.svg
 //   norv_window_capture batch  OUTPUT.png light|dark FOLDER
 //
 // "empty" opens each RECENT file once and closes it again, so the empty state lists them.
+// "editor-minimum" shows the window at its minimum size in the screen's top-left corner, with
+// the raw editor, the inspector and the element tree open.
 #include <QApplication>
 #include <QFileInfo>
 #include <QProcess>
@@ -24,7 +27,7 @@
 int main(int argc, char** argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: norv_window_capture empty|editor|batch OUTPUT.png light|dark [PATH …]\n");
+        std::fprintf(stderr, "usage: norv_window_capture empty|editor|editor-minimum|batch OUTPUT.png light|dark [PATH …]\n");
         return 2;
     }
     const QString scenario = QString::fromLocal8Bit(argv[1]);
@@ -51,14 +54,25 @@ int main(int argc, char** argv)
     };
     options.started = [&](norv::NorvApp& app) {
         norv::AppModel& model = app.model();
-        app.mainWindow().showMaximized();
+        const bool minimum = scenario == QLatin1String("editor-minimum");
+        if (minimum) {
+            app.mainWindow().resize(app.mainWindow().minimumSize());
+            app.mainWindow().move(0, 0);
+            app.mainWindow().showNormal();
+        } else {
+            app.mainWindow().showMaximized();
+        }
         if (scenario == QLatin1String("empty")) {
             for (const QUrl& url : paths)
                 model.load(url);
             model.closeBatch();
-        } else if (scenario == QLatin1String("editor") && !paths.isEmpty()) {
+        } else if ((scenario == QLatin1String("editor") || minimum) && !paths.isEmpty()) {
             model.load(paths.first());
             model.setEditorOpen(true);
+            if (minimum) {
+                model.setInspectorOpen(true);
+                model.setTreeOpen(true);
+            }
         } else if (scenario == QLatin1String("batch") && !paths.isEmpty()) {
             model.ingestBatchFolder(paths.first());
             model.setEditorOpen(false);

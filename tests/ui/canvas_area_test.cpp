@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/canvas/canvas_area.h"
+#include "ui/canvas/drag_out_chip.h"
 #include "ui_fakes.h"
 
 using namespace norv;
@@ -240,6 +241,7 @@ class SizedWidget : public QWidget {
 public:
     explicit SizedWidget(QSize hint) : hint_(hint) {}
     QSize sizeHint() const override { return hint_; }
+    void setHint(QSize hint) { hint_ = hint; }
 
 private:
     QSize hint_;
@@ -303,6 +305,108 @@ TEST_F(CanvasAreaTest, ChipKeepsClearOfTheInspector)
     model->setInspectorOpen(false);
     drainEvents();
     EXPECT_EQ(chip->geometry().right() + 1, area->width() - 14);
+    // The chip sizes itself anew (its hint retired): still in its corner.
+    chip->setHint(QSize(60, 28));
+    chip->adjustSize();
+    drainEvents();
+    EXPECT_EQ(chip->width(), 60);
+    EXPECT_EQ(chip->geometry().right() + 1, area->width() - 14);
+}
+
+TEST_F(CanvasAreaTest, ChipStaysWholeBetweenTheSidePanelsOrIsLeftOut)
+{
+    makeArea();
+    auto* chip = new SizedWidget(QSize(120, 28));
+    area->setDragOutChip(chip);
+    model->setLoadedSVG(QStringLiteral("<svg/>"));
+    struct Case {
+        int width;
+        bool tree, inspector;
+        int right; // the chip's right edge + 1; 0: left out
+    };
+    const Case cases[] = {
+        {800, true, true, 800 - 340},
+        // Its corner place would reach under the tree panel (the narrowest main window with
+        // the raw editor open): the canvas between the panels cannot hold it.
+        {607, true, true, 0},
+        {760, true, true, 760 - 340},
+        {759, true, true, 0},
+        {759, false, true, 759 - 340},
+        {440, true, false, 440 - 14},
+        {433, true, false, 0},
+        {148, false, false, 148 - 14},
+        {147, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        model->setTreeOpen(c.tree);
+        model->setInspectorOpen(c.inspector);
+        area->resize(c.width, 600);
+        drainEvents();
+        SCOPED_TRACE(testing::Message() << c.width << " tree " << c.tree << " inspector " << c.inspector);
+        EXPECT_EQ(chip->isVisible(), c.right != 0);
+        if (c.right == 0)
+            continue;
+        EXPECT_EQ(chip->geometry().right() + 1, c.right);
+        EXPECT_TRUE(area->rect().contains(chip->geometry()));
+        EXPECT_GE(chip->x(), c.tree ? CanvasArea::kChipLeadingWithTree : CanvasArea::kChipLeading);
+    }
+    // Room again: back in its corner.
+    model->setTreeOpen(true);
+    model->setInspectorOpen(true);
+    area->resize(800, 600);
+    drainEvents();
+    EXPECT_TRUE(chip->isVisible());
+    EXPECT_EQ(chip->geometry().right() + 1, 800 - 340);
+}
+
+TEST_F(CanvasAreaTest, ChipRisesAboveTheZoomRowAndIsLeftOutWhenThatLeavesTheArea)
+{
+    makeArea();
+    auto* chip = new SizedWidget(QSize(120, 28));
+    area->setDragOutChip(chip);
+    model->setLoadedSVG(QStringLiteral("<svg/>"));
+    const QRect zoomRow(300, 600 - 44 - 32, 400, 32);
+    area->setChipKeepClear(zoomRow);
+    drainEvents();
+    EXPECT_TRUE(chip->isVisible());
+    EXPECT_EQ(chip->geometry().bottom(), zoomRow.top() - CanvasArea::kOverlayGap);
+    area->setChipKeepClear(QRect(300, 20, 400, 600));
+    drainEvents();
+    EXPECT_FALSE(chip->isVisible());
+    area->setChipKeepClear({});
+    drainEvents();
+    EXPECT_TRUE(chip->isVisible());
+    EXPECT_EQ(chip->geometry().bottom() + 1, 600 - CanvasArea::kChipBottom);
+}
+
+TEST_F(CanvasAreaTest, TheChipDropsItsHintBeforeItIsLeftOut)
+{
+    makeArea();
+    auto* chip = new DragOutChip(*model);
+    ASSERT_FALSE(chip->hintSeen());
+    const int full = chip->width();
+    chip->setCompact(true);
+    const int compact = chip->width();
+    chip->setCompact(false);
+    ASSERT_LT(compact, full);
+    area->setDragOutChip(chip);
+    model->setLoadedSVG(QStringLiteral("<svg/>"));
+    const int panels = CanvasArea::kChipLeadingWithTree + CanvasArea::kChipTrailingWithInspector;
+    struct Case {
+        int width;
+        bool visible, hint;
+    };
+    for (const Case& c : {Case{panels + full, true, true}, Case{panels + full - 1, true, false},
+                          Case{panels + compact, true, false}, Case{panels + compact - 1, false, false},
+                          Case{panels + full + 40, true, true}}) {
+        area->resize(c.width, 600);
+        drainEvents();
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(chip->isVisible(), c.visible);
+        EXPECT_EQ(chip->hintLabel()->isVisibleTo(chip), c.hint);
+        if (c.visible)
+            EXPECT_EQ(chip->geometry().right() + 1, c.width - CanvasArea::kChipTrailingWithInspector);
+    }
 }
 
 TEST_F(CanvasAreaTest, TheStripTakesTheBottomAndExpandsOnEveryNewBatch)

@@ -10,6 +10,7 @@
 
 #include "ui/canvas/canvas_area.h"
 #include "ui/canvas/zoom_hud.h"
+#include "ui/main/animation.h"
 #include "ui/main/content_view.h"
 #include "ui/main/draggable_divider.h"
 #include "ui/main/main_window.h"
@@ -40,6 +41,15 @@ protected:
         return *window;
     }
     ContentView& content() { return *window->content(); }
+    // A document with the tree, the inspector and the raw editor open.
+    void openEveryPanel()
+    {
+        model->setLoadedSVG(kIcon);
+        model->setTreeOpen(true);
+        model->setInspectorOpen(true);
+        model->setEditorOpen(true);
+        drainEvents();
+    }
 };
 
 TEST_F(MainWindowTest, OpensAsNorvAtItsDefaultSizeAndNeverSmallerThanItsContent)
@@ -345,14 +355,31 @@ TEST_F(MainWindowTest, ToastSitsAboveTheZoomRowClearOfIt)
     EXPECT_GT(toast.left(), 0);
 }
 
+TEST_F(MainWindowTest, ChipEndsClearOfTheZoomRowWhenAPanelSlidesAside)
+{
+    MainWindow& w = makeWindow();
+    w.resize(w.minimumSize());
+    openEveryPanel();
+    QWidget* chip = content().canvasArea()->dragOutChip();
+    // The narrowest window with every panel open leaves the chip no room between them.
+    EXPECT_FALSE(chip->isVisible());
+    // Closing the tree slides the zoom row to the leading edge, under the chip's corner place:
+    // the chip's motion ends above the row's new place, not at the place it first set out for.
+    setAnimationsEnabled(true);
+    model->setTreeOpen(false);
+    QTest::qWait(kSpringMilliseconds + 200);
+    setAnimationsEnabled(false);
+    ASSERT_TRUE(chip->isVisible());
+    const QRect hud = content().zoomHUD()->geometry();
+    EXPECT_EQ(hud.left(), ContentView::kHUDInsetWithoutTree);
+    EXPECT_FALSE(chip->geometry().intersects(hud)) << "the chip ends under the zoom row";
+    EXPECT_TRUE(content().canvasArea()->rect().contains(chip->geometry()));
+}
+
 TEST_F(MainWindowTest, CanvasOverlaysStayClearOfEachOtherWithTheRawEditorOpen)
 {
     makeWindow();
-    model->setLoadedSVG(kIcon);
-    model->setTreeOpen(true);
-    model->setInspectorOpen(true);
-    model->setEditorOpen(true);
-    drainEvents();
+    openEveryPanel();
     QWidget* chip = content().canvasArea()->dragOutChip();
     ASSERT_TRUE(chip && chip->isVisible());
     const QRect hud = content().zoomHUD()->geometry();

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -16,6 +17,7 @@
 
 #include "model/app_model.h"
 #include "model/view_transform.h"
+#include "ui/canvas/drag_out_chip.h"
 #include "ui/main/animation.h"
 #include "ui/main/glass.h"
 
@@ -151,10 +153,8 @@ CanvasArea::CanvasArea(AppModel& model, QWidget* parent) : QWidget(parent), mode
         if (model_.batchMode())
             setBatchStripExpanded(true);
     });
-    connect(&model_, &AppModel::inspectorOpenChanged, this, [this] {
-        if (dragOutChip_)
-            animateMove(dragOutChip_, chipPosition(), 180);
-    });
+    for (auto signal : {&AppModel::inspectorOpenChanged, &AppModel::treeOpenChanged})
+        connect(&model_, signal, this, [this] { placeChip(true); });
     refresh();
 }
 
@@ -218,8 +218,11 @@ void CanvasArea::setDragOutChip(QWidget* chip)
 {
     delete dragOutChip_;
     dragOutChip_ = chip;
-    if (dragOutChip_)
+    if (dragOutChip_) {
         dragOutChip_->setParent(this);
+        // A chip that sizes itself anew (its hint retired) goes back to its corner.
+        dragOutChip_->installEventFilter(this);
+    }
     refresh();
 }
 
@@ -249,16 +252,49 @@ QRect CanvasArea::canvasRect() const
     return rect();
 }
 
-QPoint CanvasArea::chipPosition() const
+std::optional<QRect> CanvasArea::chipPlace(QSize size) const
 {
-    const int trailing = model_.inspectorOpen() ? kChipTrailingWithInspector : kChipTrailing;
     const QRect canvas = canvasRect();
-    const QSize size = dragOutChip_ ? dragOutChip_->size() : QSize();
-    QRect chip(QPoint(canvas.right() + 1 - trailing - size.width(), canvas.bottom() + 1 - kChipBottom - size.height()),
-               size);
+    const int leading = canvas.left() + (model_.treeOpen() ? kChipLeadingWithTree : kChipLeading);
+    const int trailing = canvas.right() + 1 - (model_.inspectorOpen() ? kChipTrailingWithInspector : kChipTrailing);
+    if (trailing - leading < size.width())
+        return std::nullopt;
+    QRect chip(QPoint(trailing - size.width(), canvas.bottom() + 1 - kChipBottom - size.height()), size);
     if (!chipKeepClear_.isEmpty() && chip.intersects(chipKeepClear_))
         chip.moveBottom(chipKeepClear_.top() - kOverlayGap);
-    return chip.topLeft();
+    if (chip.top() < canvas.top())
+        return std::nullopt;
+    return chip;
+}
+
+void CanvasArea::placeChip(bool animated)
+{
+    if (!dragOutChip_ || placingChip_)
+        return;
+    const QScopedValueRollback placing(placingChip_, true);
+    const bool wanted = model_.loadedSVG().has_value() && !model_.batchMode();
+    // The hint goes first when the full chip does not fit; the chip itself only when even the
+    // compact one does not.
+    auto* chip = qobject_cast<DragOutChip*>(dragOutChip_);
+    if (chip)
+        chip->setCompact(false);
+    dragOutChip_->adjustSize();
+    std::optional<QRect> place = chipPlace(dragOutChip_->size());
+    if (!place && chip) {
+        chip->setCompact(true);
+        dragOutChip_->adjustSize();
+        place = chipPlace(dragOutChip_->size());
+    }
+    if (place) {
+        // A motion under way goes on to the new place (the zoom row may have moved since it
+        // began); a hidden chip jumps there.
+        if (animated || isAnimating(dragOutChip_))
+            animateMove(dragOutChip_, place->topLeft(), 180);
+        else
+            dragOutChip_->move(place->topLeft());
+        dragOutChip_->raise();
+    }
+    dragOutChip_->setVisible(wanted && place);
 }
 
 void CanvasArea::setChipKeepClear(const QRect& rect)
@@ -266,8 +302,7 @@ void CanvasArea::setChipKeepClear(const QRect& rect)
     if (rect == chipKeepClear_)
         return;
     chipKeepClear_ = rect;
-    if (dragOutChip_)
-        dragOutChip_->move(chipPosition());
+    placeChip(false);
 }
 
 void CanvasArea::refuseDropsIn(QWidget* widget)
@@ -298,8 +333,6 @@ void CanvasArea::refresh()
         emptyState_->setVisible(!loaded);
     if (handleOverlay_)
         handleOverlay_->setVisible(loaded && model_.treeSelectedID().has_value() && !batch);
-    if (dragOutChip_)
-        dragOutChip_->setVisible(loaded && !batch);
     const bool strip = batch && !model_.batchSession().empty();
     if (batchStrip_)
         batchStrip_->setVisible(strip);
@@ -320,11 +353,7 @@ void CanvasArea::layoutLayers()
         handleOverlay_->setGeometry(canvas);
         handleOverlay_->raise();
     }
-    if (dragOutChip_) {
-        dragOutChip_->adjustSize();
-        dragOutChip_->move(chipPosition());
-        dragOutChip_->raise();
-    }
+    placeChip(false);
     if (batchStrip_ && batchStrip_->isVisibleTo(this)) {
         stripDivider_->setGeometry(0, canvas.bottom() + 1, width(), 1);
         batchStrip_->setGeometry(0, canvas.bottom() + 2, width(), height() - canvas.height() - 1);
@@ -401,6 +430,10 @@ void CanvasArea::handleZoomKey(const QString& key)
 bool CanvasArea::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::Resize:
+        if (watched == dragOutChip_)
+            placeChip(false);
+        break;
     case QEvent::ChildAdded:
         // The web view makes its drawing surface lazily; that one must refuse drops too.
         if (watched == canvasView_) {

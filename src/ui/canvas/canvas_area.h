@@ -65,7 +65,8 @@ public:
     void setHandleOverlay(QWidget* overlay);
     QWidget* handleOverlay() const { return handleOverlay_; }
     // The drag-out chip in the bottom-right corner while a document is shown outside a batch
-    // (owned; kept clear of the inspector).
+    // (owned; kept clear of the side panels, inside the area, and left out, compact first
+    // when it is a DragOutChip, while the canvas between the panels has no room for it).
     void setDragOutChip(QWidget* chip);
     QWidget* dragOutChip() const { return dragOutChip_; }
     // The batch file strip under the canvas while a batch holds files (owned).
@@ -83,6 +84,10 @@ public:
     static constexpr int kChipTrailingWithInspector = 340;
     static constexpr int kChipTrailing = 14;
     static constexpr int kChipBottom = 44;
+    // The chip's nearest place to the leading edge: clear of the tree panel (12 + 280 and a
+    // gap) while it is open.
+    static constexpr int kChipLeadingWithTree = 300;
+    static constexpr int kChipLeading = 14;
     // The space kept between two overlays that would otherwise meet.
     static constexpr int kOverlayGap = 8;
 
@@ -115,7 +120,9 @@ private:
     void layoutLayers();
     void keepPageOpaque();
     QRect canvasRect() const;
-    QPoint chipPosition() const;
+    // The chip's place for `size`, none when the canvas between the panels cannot hold it.
+    std::optional<QRect> chipPlace(QSize size) const;
+    void placeChip(bool animated);
     void setDragOver(bool on);
     void installEventMonitor();
     void uninstallEventMonitor();
@@ -129,6 +136,7 @@ private:
     QWidget* handleOverlay_ = nullptr;
     QWidget* dragOutChip_ = nullptr;
     QRect chipKeepClear_;
+    bool placingChip_ = false;
     QWidget* batchStrip_ = nullptr;
     QWidget* stripDivider_;
     bool batchStripExpanded_ = true;

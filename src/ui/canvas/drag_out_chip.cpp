@@ -78,9 +78,17 @@ bool DragOutChip::hintSeen() const
     return model_.defaults().boolean(kDragOutHintSeenKey).value_or(false);
 }
 
+void DragOutChip::setCompact(bool compact)
+{
+    if (compact_ == compact)
+        return;
+    compact_ = compact;
+    refresh();
+}
+
 void DragOutChip::refresh()
 {
-    hint_->setVisible(!hintSeen());
+    hint_->setVisible(!hintSeen() && !compact_);
     setStrokeOpacity(hovering_ ? 0.25 : 0.1);
     symbol_->setPixmap(symbolPixmap(QStringLiteral("cursorarrow.and.square.on.square.dashed"),
                                     palette().color(QPalette::WindowText), 13, devicePixelRatioF()));

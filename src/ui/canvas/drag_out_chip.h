@@ -38,6 +38,9 @@ public:
 
     bool hintSeen() const;
     bool hovering() const { return hovering_; }
+    // A compact chip leaves the hint out (the canvas has no room for it) and is sized again.
+    void setCompact(bool compact);
+    bool compact() const { return compact_; }
     QLabel* hintLabel() const { return hint_; }
 
     // The data a drag carries for a rendered PNG: the bytes as "image/png" and the file
@@ -69,6 +72,7 @@ private:
     QLabel* symbol_;
     QLabel* hint_;
     bool hovering_ = false;
+    bool compact_ = false;
     bool pressed_ = false;
     bool dragWanted_ = false;
     QPoint pressPos_;

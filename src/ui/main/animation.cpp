@@ -83,6 +83,11 @@ void transitionVisibility(QWidget* widget, bool visible, QPoint target, QPoint o
     group->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+bool isAnimating(const QWidget* widget)
+{
+    return widget->property(kRunning).value<QObject*>() != nullptr;
+}
+
 void animateMove(QWidget* widget, QPoint target, int milliseconds)
 {
     stopRunning(widget);

@@ -20,7 +20,9 @@ inline constexpr int kToastFadeMilliseconds = 180;
 // from and leaves to, relative to `target`) and a fade. Hiding leaves it hidden at `target`.
 void transitionVisibility(QWidget* widget, bool visible, QPoint target, QPoint offset, int milliseconds);
 
-// Moves `widget` to `target`, animated when animations are on.
+// Moves `widget` to `target`, animated when animations are on (a hidden widget jumps there).
 void animateMove(QWidget* widget, QPoint target, int milliseconds);
+// Whether a transition or a move of `widget` is under way.
+bool isAnimating(const QWidget* widget);
 
 } // namespace norv

@@ -14,7 +14,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <cstdio>
 #include <functional>
 
 #include "app/norv_app.h"
@@ -50,13 +49,6 @@ const char* const kIcon =
     "<g id=\"badge\"><circle cx=\"12\" cy=\"12\" r=\"10\" fill=\"#e63946\"/>"
     "<rect x=\"6\" y=\"6\" width=\"12\" height=\"12\" fill=\"#1d3557\" stroke=\"#a8dadc\"/></g>"
     "<text x=\"2\" y=\"22\" fill=\"#457b9d\">N</text></svg>";
-
-// Faults of the canvas side's floating pieces (zoom HUD, drag-out chip, toast), tracked as
-// their own fault and reported, not failed, here; remove an entry once its fix lands.
-const QList<QStringList> kKnownCanvasFaults{
-    {QStringLiteral("#DragOutChip"), QStringLiteral("outside its parent")},
-    {QStringLiteral("#DragOutChip"), QStringLiteral("overlap")},
-};
 
 void settle()
 {
@@ -121,13 +113,8 @@ protected:
         test::LayoutProbeOptions options;
         options.screen = screen();
         options.modalLayers = layers;
-        QStringList found;
         for (const QString& fault : test::layoutFaults(window, options))
-            found << where + QStringLiteral(": ") + fault;
-        QStringList known;
-        faults << test::unknownFaults(found, kKnownCanvasFaults, &known);
-        for (const QString& fault : known)
-            std::printf("known, fixed elsewhere: %s\n", qPrintable(fault));
+            faults << where + QStringLiteral(": ") + fault;
     }
 
     // Runs `check` in each appearance with `window` at its default size and at its minimum.

@@ -290,19 +290,4 @@ QStringList layoutFaults(QWidget* window, const LayoutProbeOptions& options)
     return faults;
 }
 
-QStringList unknownFaults(const QStringList& faults, const QList<QStringList>& known, QStringList* matched)
-{
-    QStringList unknown;
-    for (const QString& fault : faults) {
-        const bool isKnown = std::any_of(known.begin(), known.end(), [&](const QStringList& entry) {
-            return std::all_of(entry.begin(), entry.end(), [&](const QString& part) { return fault.contains(part); });
-        });
-        if (isKnown && matched)
-            *matched << fault;
-        else if (!isKnown)
-            unknown << fault;
-    }
-    return unknown;
-}
-
 } // namespace norv::test

@@ -26,10 +26,6 @@ struct LayoutProbeOptions {
 //   purpose, ElidedLabel, is not a fault).
 QStringList layoutFaults(QWidget* window, const LayoutProbeOptions& options);
 
-// The faults that match none of `known`; a fault matches an entry when it contains each of
-// the entry's strings. Those that match go to `matched`.
-QStringList unknownFaults(const QStringList& faults, const QList<QStringList>& known, QStringList* matched);
-
 // A short name of a widget for fault lines: class, object name and text.
 QString describeWidget(const QWidget* widget);
 
