@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -361,8 +362,12 @@ TEST_F(MainWindowTest, ChipEndsClearOfTheZoomRowWhenAPanelSlidesAside)
     w.resize(w.minimumSize());
     openEveryPanel();
     QWidget* chip = content().canvasArea()->dragOutChip();
-    // The narrowest window with every panel open leaves the chip no room between them.
-    EXPECT_FALSE(chip->isVisible());
+    // The narrowest window with every panel open still has the chip between the panels, clear
+    // of the compact zoom row.
+    ASSERT_TRUE(chip->isVisible());
+    EXPECT_FALSE(chip->geometry().intersects(content().zoomHUD()->geometry()));
+    EXPECT_GT(chip->geometry().left(), content().leadingPanel()->geometry().right());
+    EXPECT_LT(chip->geometry().right(), content().inspector()->geometry().left());
     // Closing the tree slides the zoom row to the leading edge, under the chip's corner place:
     // the chip's motion ends above the row's new place, not at the place it first set out for.
     setAnimationsEnabled(true);
@@ -421,6 +426,75 @@ TEST_F(MainWindowTest, CoveredEdgesFollowThePanels)
     EXPECT_EQ(reported.last(), std::make_pair(0, 0));
     EXPECT_EQ(content().coveredLeading(), 0);
     EXPECT_EQ(content().coveredTrailing(), 0);
+}
+
+// Drags the split's handle by `dx` pixels, as a user would.
+void dragSplit(QSplitter& splitter, int dx)
+{
+    QSplitterHandle* handle = splitter.handle(1);
+    const QPoint local = handle->rect().center();
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), QPointF(handle->mapToGlobal(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(handle, &event);
+    };
+    send(QEvent::MouseButtonPress, local, Qt::LeftButton);
+    send(QEvent::MouseMove, local + QPoint(dx, 0), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, local + QPoint(dx, 0), Qt::NoButton);
+}
+
+TEST_F(MainWindowTest, DrawerYieldsWidthSoTheSidePanelsNeverMeet)
+{
+    MainWindow& w = makeWindow();
+    openEveryPanel();
+    QWidget* drawer = content().rawEditorDrawer();
+    ZoomHUD* hud = content().zoomHUD();
+    const auto expectPanelsApartWithTheRowBetween = [&](const char* where) {
+        const QRect tree = content().leadingPanel()->geometry();
+        const QRect inspector = content().inspector()->geometry();
+        const QRect row = hud->geometry();
+        EXPECT_LT(tree.right() + CanvasArea::kOverlayGap, row.left()) << where;
+        EXPECT_LT(row.right() + CanvasArea::kOverlayGap, inspector.left()) << where;
+        EXPECT_TRUE(hud->isVisible()) << where;
+    };
+    EXPECT_EQ(drawer->width(), ContentView::kDrawerIdealWidth);
+    EXPECT_FALSE(hud->isCompact());
+    EXPECT_EQ(hud->geometry().left(), ContentView::kHUDInsetWithTree);
+    expectPanelsApartWithTheRowBetween("default size");
+
+    // The narrowest window: the drawer gives up width down to its minimum, the row turns compact.
+    w.resize(w.minimumSize());
+    drainEvents();
+    EXPECT_EQ(drawer->width(), ContentView::kDrawerMinWidth);
+    EXPECT_TRUE(hud->isCompact());
+    expectPanelsApartWithTheRowBetween("minimum size");
+    // Without the inspector the whole row fits again, and the drawer has room to spare.
+    model->setInspectorOpen(false);
+    drainEvents();
+    EXPECT_FALSE(hud->isCompact());
+    EXPECT_GT(drawer->width(), ContentView::kDrawerMinWidth);
+    model->setInspectorOpen(true);
+    w.resize(MainWindow::kDefaultSize);
+    drainEvents();
+    EXPECT_EQ(drawer->width(), ContentView::kDrawerIdealWidth);
+
+    // A dragged split is kept, and comes back once a narrow spell is over.
+    auto* splitter = content().findChild<QSplitter*>(QStringLiteral("WorkArea"));
+    ASSERT_TRUE(splitter);
+    dragSplit(*splitter, -120);
+    drainEvents();
+    const int dragged = drawer->width();
+    EXPECT_NEAR(dragged, ContentView::kDrawerIdealWidth + 120, 3);
+    w.resize(w.minimumSize());
+    drainEvents();
+    EXPECT_EQ(drawer->width(), ContentView::kDrawerMinWidth);
+    w.resize(MainWindow::kDefaultSize);
+    drainEvents();
+    EXPECT_EQ(drawer->width(), dragged);
+    // The drag stops before the drawer pushes the panels over each other.
+    dragSplit(*splitter, -600);
+    drainEvents();
+    expectPanelsApartWithTheRowBetween("after a long drag");
+    EXPECT_LT(drawer->width(), ContentView::kDrawerMaxWidth);
 }
 
 } // namespace

@@ -77,26 +77,32 @@ ZoomHUD::ZoomHUD(AppModel& model, QWidget* parent)
     zoomIn_ = new HUDButton(QStringLiteral("plus"), this);
     zoomIn_->setAccessibleName(QStringLiteral("Zoom in"));
 
-    auto* divider = new QFrame(this);
+    // The divider and the two resets, left out of the compact capsule.
+    resets_ = new QWidget(this);
+    auto* resets = new QHBoxLayout(resets_);
+    resets->setContentsMargins(0, 0, 0, 0);
+    resets->setSpacing(4);
+    auto* divider = new QFrame(resets_);
     divider->setFrameShape(QFrame::VLine);
     divider->setFixedSize(1, 14);
     divider->setStyleSheet(QStringLiteral("color: rgba(128,128,128,0.45);"));
 
-    fit_ = new HUDButton(QStringLiteral("arrow.up.left.and.arrow.down.right"), this);
+    fit_ = new HUDButton(QStringLiteral("arrow.up.left.and.arrow.down.right"), resets_);
     fit_->setToolTip(QStringLiteral("Fit (Ctrl+0)"));
     fit_->setAccessibleName(QStringLiteral("Fit"));
-    actualSize_ = new HUDButton(QStringLiteral("1.square"), this);
+    actualSize_ = new HUDButton(QStringLiteral("1.square"), resets_);
     actualSize_->setToolTip(QStringLiteral("Actual size (Ctrl+1)"));
     actualSize_->setAccessibleName(QStringLiteral("Actual size"));
 
     row->addWidget(zoomOut_);
     row->addWidget(label_);
     row->addWidget(zoomIn_);
-    row->addSpacing(2);
-    row->addWidget(divider);
-    row->addSpacing(2);
-    row->addWidget(fit_);
-    row->addWidget(actualSize_);
+    resets->addSpacing(2);
+    resets->addWidget(divider);
+    resets->addSpacing(2);
+    resets->addWidget(fit_);
+    resets->addWidget(actualSize_);
+    row->addWidget(resets_);
 
     connect(zoomOut_, &QToolButton::clicked, this, [this] { model_.zoomOut(); });
     connect(zoomIn_, &QToolButton::clicked, this, [this] { model_.zoomIn(); });
@@ -104,6 +110,20 @@ ZoomHUD::ZoomHUD(AppModel& model, QWidget* parent)
     connect(actualSize_, &QToolButton::clicked, this, [this] { model_.resetView(); });
     connect(&model_, &AppModel::zoomChanged, this, &ZoomHUD::refresh);
     refresh();
+    adjustSize();
+    wholeWidth_ = width();
+}
+
+void ZoomHUD::setCompact(bool compact)
+{
+    if (compact != compact_) {
+        compact_ = compact;
+        resets_->setVisible(!compact);
+        // Tighter ends too, so the capsule fits between the panels of the narrowest window.
+        auto* row = static_cast<QHBoxLayout*>(layout());
+        row->setContentsMargins(compact ? 6 : 8, 5, compact ? 6 : 8, 5);
+        row->setSpacing(compact ? 2 : 4);
+    }
     adjustSize();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The zoom capsule over the bottom-left of the canvas: zoom out, the zoom percentage, zoom
-// in, and the two reset buttons (fit, actual size).
+// in, and the two reset buttons (fit, actual size); the compact capsule for a narrow canvas
+// keeps zoom out, the percentage and zoom in (the resets stay on Ctrl+0 and Ctrl+1).
 #include <QLabel>
 #include <QToolButton>
 
@@ -37,6 +38,12 @@ public:
     HUDButton* fitButton() const { return fit_; }
     HUDButton* actualSizeButton() const { return actualSize_; }
 
+    // Shows the compact or the whole capsule and takes its size.
+    void setCompact(bool compact);
+    bool isCompact() const { return compact_; }
+    // The whole capsule's width (its parts have fixed widths).
+    int wholeWidth() const { return wholeWidth_; }
+
 private:
     void refresh();
 
@@ -46,6 +53,9 @@ private:
     HUDButton* zoomIn_;
     HUDButton* fit_;
     HUDButton* actualSize_;
+    QWidget* resets_;
+    bool compact_ = false;
+    int wholeWidth_ = 0;
 };
 
 } // namespace norv

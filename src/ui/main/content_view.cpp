@@ -1,5 +1,7 @@
 #include "ui/main/content_view.h"
 
+#include <algorithm>
+
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -45,10 +47,10 @@ public:
         setObjectName(QStringLiteral("RawEditorDrawerHost"));
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, ContentView::kPanelTop, ContentView::kEdge, ContentView::kPanelBottom);
-        setMinimumWidth(320 + ContentView::kEdge);
-        setMaximumWidth(900 + ContentView::kEdge);
+        setMinimumWidth(ContentView::kDrawerMinWidth + ContentView::kEdge);
+        setMaximumWidth(ContentView::kDrawerMaxWidth + ContentView::kEdge);
     }
-    QSize sizeHint() const override { return QSize(460 + ContentView::kEdge, 400); }
+    QSize sizeHint() const override { return QSize(ContentView::kDrawerIdealWidth + ContentView::kEdge, 400); }
 
     void setContent(QWidget* content)
     {
@@ -78,6 +80,11 @@ void replaceIn(QWidget*& slot, QWidget* replacement, QWidget* parent)
 
 } // namespace
 
+// The chip keeps to the same free canvas as the zoom row.
+static_assert(CanvasArea::kChipLeadingWithTree == ContentView::kEdge + ContentView::kLeadingWidth + CanvasArea::kOverlayGap);
+static_assert(CanvasArea::kChipTrailingWithInspector
+              == ContentView::kEdge + ContentView::kInspectorWidth + CanvasArea::kOverlayGap);
+
 ContentView::ContentView(AppModel& model, DocumentCommands& commands, QWidget* parent)
     : QWidget(parent), model_(model), commands_(commands)
 {
@@ -92,7 +99,7 @@ ContentView::ContentView(AppModel& model, DocumentCommands& commands, QWidget* p
 
     canvasSide_ = new QWidget(splitter_);
     canvasSide_->setObjectName(QStringLiteral("CanvasSide"));
-    canvasSide_->setMinimumWidth(480);
+    canvasSide_->setMinimumWidth(kCanvasSideMinWidth);
     canvasSide_->installEventFilter(this);
 
     canvasArea_ = new CanvasArea(model_, canvasSide_);
@@ -131,6 +138,11 @@ ContentView::ContentView(AppModel& model, DocumentCommands& commands, QWidget* p
     splitter_->addWidget(drawerHost_);
     splitter_->setStretchFactor(0, 1);
     splitter_->setStretchFactor(1, 0);
+    // A dragged split is the width the drawer goes back to once the canvas can spare it.
+    connect(splitter_, &QSplitter::splitterMoved, this, [this] {
+        if (drawerHost_->isVisible())
+            drawerWidth_ = splitter_->sizes().value(1, drawerWidth_);
+    });
 
     toolbar_ = new TopToolbar(model_, commands_, QuickExportPrefs::standard(), {}, this);
     statusBar_ = new StatusBar(model_, this);
@@ -179,6 +191,14 @@ int ContentView::panelBottomInset() const
 int ContentView::zoomRowInset() const
 {
     return model_.treeOpen() ? kHUDInsetWithTree : kHUDInsetWithoutTree;
+}
+
+int ContentView::canvasWidthNeeded() const
+{
+    const bool hasWork = model_.loadedSVG().has_value() || model_.batchMode();
+    const int trailing = model_.inspectorOpen() && hasWork ? kInspectorWidth + kEdge : 0;
+    // The whole zoom row at its place, then a gap before the inspector (or the edge).
+    return qMax(kCanvasSideMinWidth, zoomRowInset() + hud_->wholeWidth() + CanvasArea::kOverlayGap + trailing);
 }
 
 void ContentView::setToolbar(QWidget* toolbar)
@@ -236,9 +256,22 @@ QRect ContentView::inspectorRect() const
                  qMax(0, canvasSide_->height() - kPanelTop - panelBottomInset()));
 }
 
+std::pair<int, int> ContentView::freeCanvasSpan() const
+{
+    const bool hasWork = model_.loadedSVG().has_value() || model_.batchMode();
+    const int leading = model_.treeOpen() && hasWork ? leadingRect().right() + 1 + CanvasArea::kOverlayGap : 0;
+    const int trailing = model_.inspectorOpen() && hasWork ? inspectorRect().left() - CanvasArea::kOverlayGap
+                                                           : canvasSide_->width();
+    return {leading, trailing};
+}
+
 QPoint ContentView::zoomRowPosition() const
 {
-    return QPoint(zoomRowInset(), canvasSide_->height() - (panelBottomInset() - kPanelBottom) - kHUDBottom - hud_->height());
+    // At its inset, or moved towards the leading panel as far as it must to end a gap before
+    // the inspector.
+    const auto [leading, trailing] = freeCanvasSpan();
+    const int x = qMax(leading, qMin(zoomRowInset(), trailing - hud_->width()));
+    return QPoint(x, canvasSide_->height() - (panelBottomInset() - kPanelBottom) - kHUDBottom - hud_->height());
 }
 
 QPoint ContentView::toastPosition() const
@@ -274,11 +307,25 @@ void ContentView::refresh()
     transitionVisibility(inspector_, model_.inspectorOpen() && hasWork, inspectorRect().topLeft(),
                          QPoint(kInspectorWidth + kEdge, 0), kSpringMilliseconds);
     drawerHost_->setVisible(model_.editorOpen() && hasWork);
-    hud_->setVisible(hasDocument);
+    placeSplit();
     if (helpOverlay_)
         helpOverlay_->setVisible(model_.showHelp());
     placeCanvasSide();
     placeToast();
+}
+
+void ContentView::placeSplit()
+{
+    const int total = splitter_->width() - (drawerHost_->isVisible() ? splitter_->handleWidth() : 0);
+    const int drawerMinimum = drawerHost_->minimumWidth();
+    // Dragging the split stops where the panels would start to cover each other.
+    const int canvas = qMax(kCanvasSideMinWidth, qMin(canvasWidthNeeded(), total - drawerMinimum));
+    canvasSide_->setMinimumWidth(canvas);
+    if (!drawerHost_->isVisible())
+        return;
+    const int drawer = std::max(drawerMinimum, std::min({drawerWidth_, drawerHost_->maximumWidth(), total - canvas}));
+    if (splitter_->sizes().value(1) != drawer)
+        splitter_->setSizes({total - drawer, drawer});
 }
 
 void ContentView::placeCanvasSide()
@@ -291,7 +338,6 @@ void ContentView::placeCanvasSide()
     inspector_->resize(inspectorRect().size());
     if (inspector_->isVisible())
         inspector_->move(inspectorRect().topLeft());
-    hud_->adjustSize();
     placeZoomRow(false);
     placeEditPanel();
     for (QWidget* layer : {static_cast<QWidget*>(leading_), inspector_, static_cast<QWidget*>(hud_),
@@ -312,6 +358,12 @@ void ContentView::placeEditPanel()
 
 void ContentView::placeZoomRow(bool animated)
 {
+    // The whole row where the canvas between the panels holds it, else the compact one;
+    // neither ever lies over a panel.
+    const auto [leading, trailing] = freeCanvasSpan();
+    hud_->setCompact(trailing - leading < hud_->wholeWidth());
+    const bool hasDocument = model_.loadedSVG().has_value();
+    hud_->setVisible(hasDocument && trailing - leading >= hud_->width());
     if (animated)
         animateMove(hud_, zoomRowPosition(), kSpringMilliseconds);
     else
@@ -349,6 +401,7 @@ void ContentView::placeToast()
 void ContentView::placeOverlays()
 {
     splitter_->setGeometry(rect());
+    placeSplit();
     const int toolbarHeight = toolbar_->sizeHint().height();
     toolbar_->setGeometry(kEdge, 10, qMax(0, width() - 2 * kEdge), toolbarHeight);
     toolbar_->raise();

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QPointer>
 #include <QWidget>
+
+#include <utility>
 class QSplitter;
 
 namespace norv {
@@ -36,6 +38,11 @@ public:
     static constexpr int kHUDBottom = 44;
     static constexpr int kToastBottom = 60;
     static constexpr double kEditPanelHeight = 280;
+    // The canvas side and the raw editor drawer of the split (the drawer without its inset).
+    static constexpr int kCanvasSideMinWidth = 480;
+    static constexpr int kDrawerMinWidth = 320;
+    static constexpr int kDrawerIdealWidth = 460;
+    static constexpr int kDrawerMaxWidth = 900;
 
     // The views later parts supply; each replaces (and deletes) the stand-in in its place.
     void setToolbar(QWidget* toolbar);
@@ -63,8 +70,12 @@ public:
     // How far the floating panels stay from the canvas side's bottom edge: above the status
     // bar, and above the batch strip while it shows.
     int panelBottomInset() const;
-    // Where the zoom row sits from the canvas side's leading edge.
+    // Where the zoom row sits from the canvas side's leading edge when the canvas between
+    // the panels has room for it.
     int zoomRowInset() const;
+    // The canvas width the open side panels need to stand side by side with the whole zoom
+    // row between them; the drawer yields width (down to its minimum) to give it.
+    int canvasWidthNeeded() const;
 
     // How far the tree panel and the inspector reach into the canvas from its left and
     // right edges (0 for a closed panel).
@@ -82,6 +93,7 @@ protected:
 
 private:
     void refresh();
+    void placeSplit();
     void placeCanvasSide();
     void placeOverlays();
     void placeEditPanel();
@@ -90,6 +102,8 @@ private:
     void emitCoveredEdges();
     QRect leadingRect() const;
     QRect inspectorRect() const;
+    // The canvas between the open side panels, a gap from each (the chip's span too).
+    std::pair<int, int> freeCanvasSpan() const;
     QPoint zoomRowPosition() const;
     QPoint toastPosition() const;
     void presentSheets();
@@ -116,6 +130,8 @@ private:
     QPointer<QDialog> themeSheet_;
     QPointer<QDialog> progressSheet_;
     bool shownOnce_ = false;
+    // The drawer's width with its inset, as the user last dragged it.
+    int drawerWidth_ = kDrawerIdealWidth + kEdge;
     int coveredLeading_ = 0;
     int coveredTrailing_ = 0;
 };

@@ -28,6 +28,7 @@
 #include "ui/export/preset_editor.h"
 #include "ui/export/raster_preset_mode.h"
 #include "ui/export/single_image_mode.h"
+#include "ui/canvas/zoom_hud.h"
 #include "ui/main/content_view.h"
 #include "ui/main/main_window.h"
 #include "ui/settings/settings_view.h"
@@ -142,6 +143,39 @@ protected:
         return qobject_cast<ExportWindow*>(window->content());
     }
 
+    // The floating side panels and the raw editor drawer of the main window: none covers
+    // another, and the zoom row lies in the canvas between them, over none of them.
+    void probeSidePanels(const QString& where)
+    {
+        QWidget* window = &app->mainWindow();
+        const auto inWindow = [&](const QWidget* widget) {
+            return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+        };
+        QList<std::pair<QString, QRect>> panels;
+        for (const auto& [name, widget] : {std::pair{QStringLiteral("tree panel"), content().leadingPanel()},
+                                           std::pair{QStringLiteral("inspector"), content().inspector()},
+                                           std::pair{QStringLiteral("raw editor"), content().rawEditorDrawer()}}) {
+            if (widget && widget->isVisible())
+                panels.append({name, inWindow(widget)});
+        }
+        for (qsizetype i = 0; i < panels.size(); ++i)
+            for (qsizetype j = i + 1; j < panels.size(); ++j)
+                if (panels[i].second.intersects(panels[j].second))
+                    faults << where + QStringLiteral(": the %1 overlaps the %2").arg(panels[i].first, panels[j].first);
+        QWidget* hud = content().zoomHUD();
+        if (!hud || !hud->isVisible()) {
+            if (model().loadedSVG())
+                faults << where + QStringLiteral(": the zoom row is hidden");
+            return;
+        }
+        const QRect row = inWindow(hud);
+        if (!inWindow(content().canvasSide()).contains(row))
+            faults << where + QStringLiteral(": the zoom row reaches outside the canvas");
+        for (const auto& [name, rect] : std::as_const(panels))
+            if (row.intersects(rect))
+                faults << where + QStringLiteral(": the zoom row overlaps the ") + name;
+    }
+
     void expectNoFaults() { EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString(); }
 };
 
@@ -159,7 +193,9 @@ TEST_F(LayoutCheck, MainWindowInEachState)
     };
     for (const State& state : {State{"inspector and tree", true, true, false}, State{"raw editor", true, true, true},
                                State{"no side panels", false, false, false},
-                               State{"raw editor without panels", false, false, true}}) {
+                               State{"raw editor without panels", false, false, true},
+                               State{"tree and raw editor", false, true, true},
+                               State{"inspector and raw editor", true, false, true}}) {
         model().setInspectorOpen(state.inspector);
         model().setTreeOpen(state.tree);
         model().setEditorOpen(state.editor);
@@ -168,7 +204,9 @@ TEST_F(LayoutCheck, MainWindowInEachState)
             && !model().treeRoot()->children.front().children.empty())
             model().selectTreeNode(model().treeRoot()->children.front().children.front());
         eachLook(&main, [&](const QString& look) {
-            probe(&main, look + QStringLiteral(", ") + QString::fromLatin1(state.name));
+            const QString where = look + QStringLiteral(", ") + QString::fromLatin1(state.name);
+            probe(&main, where);
+            probeSidePanels(where);
         });
     }
 
