@@ -4,11 +4,13 @@
 //   norv_window_capture empty  OUTPUT.png light|dark [RECENT.svg …]
 //   norv_window_capture editor OUTPUT.png light|dark FILE.svg
 //   norv_window_capture editor-minimum OUTPUT.png light|dark FILE.svg
+//   norv_window_capture panels OUTPUT.png light|dark FILE.svg
 //   norv_window_capture batch  OUTPUT.png light|dark FOLDER
 //
 // "empty" opens each RECENT file once and closes it again, so the empty state lists them.
 // "editor-minimum" shows the window at its minimum size in the screen's top-left corner, with
-// the raw editor, the inspector and the element tree open.
+// the raw editor, the inspector and the element tree open; "panels" shows FILE with the
+// inspector and the element tree open and the raw editor closed.
 #include <QApplication>
 #include <QFileInfo>
 #include <QProcess>
@@ -27,7 +29,7 @@
 int main(int argc, char** argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: norv_window_capture empty|editor|editor-minimum|batch OUTPUT.png light|dark [PATH …]\n");
+        std::fprintf(stderr, "usage: norv_window_capture empty|editor|editor-minimum|panels|batch OUTPUT.png light|dark [PATH …]\n");
         return 2;
     }
     const QString scenario = QString::fromLocal8Bit(argv[1]);
@@ -73,6 +75,11 @@ int main(int argc, char** argv)
                 model.setInspectorOpen(true);
                 model.setTreeOpen(true);
             }
+        } else if (scenario == QLatin1String("panels") && !paths.isEmpty()) {
+            model.load(paths.first());
+            model.setEditorOpen(false);
+            model.setInspectorOpen(true);
+            model.setTreeOpen(true);
         } else if (scenario == QLatin1String("batch") && !paths.isEmpty()) {
             model.ingestBatchFolder(paths.first());
             model.setEditorOpen(false);

@@ -193,10 +193,19 @@ int ContentView::zoomRowInset() const
     return model_.treeOpen() ? kHUDInsetWithTree : kHUDInsetWithoutTree;
 }
 
+bool ContentView::treeShown() const
+{
+    return model_.treeOpen() && (model_.loadedSVG().has_value() || model_.batchMode());
+}
+
+bool ContentView::inspectorShown() const
+{
+    return model_.inspectorOpen() && (model_.loadedSVG().has_value() || model_.batchMode());
+}
+
 int ContentView::canvasWidthNeeded() const
 {
-    const bool hasWork = model_.loadedSVG().has_value() || model_.batchMode();
-    const int trailing = model_.inspectorOpen() && hasWork ? kInspectorWidth + kEdge : 0;
+    const int trailing = inspectorShown() ? kInspectorWidth + kEdge : 0;
     // The whole zoom row at its place, then a gap before the inspector (or the edge).
     return qMax(kCanvasSideMinWidth, zoomRowInset() + hud_->wholeWidth() + CanvasArea::kOverlayGap + trailing);
 }
@@ -258,10 +267,8 @@ QRect ContentView::inspectorRect() const
 
 std::pair<int, int> ContentView::freeCanvasSpan() const
 {
-    const bool hasWork = model_.loadedSVG().has_value() || model_.batchMode();
-    const int leading = model_.treeOpen() && hasWork ? leadingRect().right() + 1 + CanvasArea::kOverlayGap : 0;
-    const int trailing = model_.inspectorOpen() && hasWork ? inspectorRect().left() - CanvasArea::kOverlayGap
-                                                           : canvasSide_->width();
+    const int leading = treeShown() ? leadingRect().right() + 1 + CanvasArea::kOverlayGap : 0;
+    const int trailing = inspectorShown() ? inspectorRect().left() - CanvasArea::kOverlayGap : canvasSide_->width();
     return {leading, trailing};
 }
 
@@ -301,10 +308,10 @@ void ContentView::refresh()
     const bool hasDocument = model_.loadedSVG().has_value();
     const bool hasWork = hasDocument || model_.batchMode();
 
-    transitionVisibility(leading_, model_.treeOpen() && hasWork, leadingRect().topLeft(),
+    transitionVisibility(leading_, treeShown(), leadingRect().topLeft(),
                          QPoint(-(kLeadingWidth + kEdge), 0), kSpringMilliseconds);
     inspector_->resize(inspectorRect().size());
-    transitionVisibility(inspector_, model_.inspectorOpen() && hasWork, inspectorRect().topLeft(),
+    transitionVisibility(inspector_, inspectorShown(), inspectorRect().topLeft(),
                          QPoint(kInspectorWidth + kEdge, 0), kSpringMilliseconds);
     drawerHost_->setVisible(model_.editorOpen() && hasWork);
     placeSplit();
@@ -377,9 +384,8 @@ void ContentView::placeZoomRow(bool animated)
 
 void ContentView::emitCoveredEdges()
 {
-    const bool hasWork = model_.loadedSVG().has_value() || model_.batchMode();
-    const int leading = model_.treeOpen() && hasWork ? leadingRect().right() + 1 : 0;
-    const int trailing = model_.inspectorOpen() && hasWork ? canvasSide_->width() - inspectorRect().left() : 0;
+    const int leading = treeShown() ? leadingRect().right() + 1 : 0;
+    const int trailing = inspectorShown() ? canvasSide_->width() - inspectorRect().left() : 0;
     if (leading == coveredLeading_ && trailing == coveredTrailing_)
         return;
     coveredLeading_ = leading;

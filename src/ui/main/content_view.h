@@ -93,6 +93,9 @@ protected:
 
 private:
     void refresh();
+    // Whether the model wants the tree panel or the inspector shown and there is work for it.
+    bool treeShown() const;
+    bool inspectorShown() const;
     void placeSplit();
     void placeCanvasSide();
     void placeOverlays();
