@@ -466,11 +466,14 @@ TEST_F(MainWindowTest, DrawerYieldsWidthSoTheSidePanelsNeverMeet)
     drainEvents();
     EXPECT_EQ(drawer->width(), ContentView::kDrawerMinWidth);
     EXPECT_TRUE(hud->isCompact());
+    EXPECT_FALSE(hud->fitButton()->isVisible());
+    EXPECT_TRUE(hud->zoomInButton()->isVisible());
     expectPanelsApartWithTheRowBetween("minimum size");
     // Without the inspector the whole row fits again, and the drawer has room to spare.
     model->setInspectorOpen(false);
     drainEvents();
     EXPECT_FALSE(hud->isCompact());
+    EXPECT_TRUE(hud->fitButton()->isVisible());
     EXPECT_GT(drawer->width(), ContentView::kDrawerMinWidth);
     model->setInspectorOpen(true);
     w.resize(MainWindow::kDefaultSize);
