@@ -59,7 +59,9 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        // A traced start (NORV_STARTUP_TRACE) writes its steps beside this benchmark's.
+        if (std::getenv("NORV_STARTUP_TRACE") == nullptr)
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         const std::string tool = NORV_STARTUP_TOOL;
         const std::string file = icon.string();
         char* argv[] = {const_cast<char*>(tool.c_str()), const_cast<char*>("--startup"), const_cast<char*>(file.c_str()),
@@ -220,6 +222,8 @@ Launch timedLaunch(Display* display, const fs::path& icon, const Reference& ref)
         if (complete) {
             result.iconMilliseconds = std::chrono::duration<double, std::milli>(at - app.started).count();
             result.ok = true;
+            if (std::getenv("NORV_STARTUP_TRACE") != nullptr)
+                std::fprintf(stderr, "bench: the icon on screen at %.1f ms from launch\n", result.iconMilliseconds);
             return result;
         }
         // Something shows in the open canvas, but not as it settles.

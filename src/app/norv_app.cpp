@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "app/appearance.h"
+#include "base/startup_trace.h"
 #include "app/command_line.h"
 #include "app/file_manager.h"
 #include "app/live_canvas.h"
@@ -88,7 +89,9 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     environment.defaults = defaults_;
     environment.supportFolder = services.supportFolder;
     const CanvasFactory thumbnailCanvas = environment.makeThumbnailCanvas;
+    traceStartup("appearance set");
     auto model = std::make_unique<ShellModel>(std::move(environment));
+    traceStartup("model made");
     ShellModel* shell = model.get();
     model_ = std::move(model);
     // The page's engine took its colour scheme at start; the window's appearance can change
@@ -138,7 +141,9 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     // the first document shows.
     if (liveCanvas_)
         liveCanvas_->startPage();
+    traceStartup("page started");
     mainWindow_ = std::make_unique<MainWindow>(*model_, *commands_);
+    traceStartup("main window made");
     ToolbarHooks toolbarHooks;
     toolbarHooks.openWindow = [this](const QString& id) { openWindow(id); };
     toolbarHooks.runCommand = [this](CommandID id) {
@@ -169,6 +174,7 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
                 liveCanvas_->setCoveredEdges(leading, trailing);
         });
     }
+    traceStartup("panels made");
     buildMenus();
     connect(mainWindow_.get(), &MainWindow::appeared, this, &NorvApp::mainWindowAppearedHandler);
     // Closing the main window ends the application, its other windows with it.
@@ -210,6 +216,7 @@ void NorvApp::showMainWindow()
 
 void NorvApp::mainWindowAppearedHandler()
 {
+    traceStartup("window appeared");
     // From now on every open goes straight to the model; whatever came earlier goes first.
     delegate_.attach([this](const QList<QUrl>& urls) { commands_->openExternal(urls); });
     emit mainWindowAppeared();
@@ -310,6 +317,7 @@ void NorvApp::buildMenus()
 
 int runNorvApp(int argc, char** argv, const LaunchOptions& options)
 {
+    traceStartup("main");
     QCoreApplication::setOrganizationName(QStringLiteral("Norv"));
     QCoreApplication::setApplicationName(QStringLiteral("Norv"));
     QCoreApplication::setApplicationVersion(QStringLiteral(NORV_VERSION));
@@ -329,6 +337,7 @@ int runNorvApp(int argc, char** argv, const LaunchOptions& options)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     QApplication app(argc, argv);
+    traceStartup("application made");
     initAppResources();
     QGuiApplication::setDesktopFileName(QStringLiteral("norv"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Norv"));
@@ -361,6 +370,7 @@ int runNorvApp(int argc, char** argv, const LaunchOptions& options)
     // Before the first web view or web profile (both read how Qt Quick draws), and only in
     // the copy that shows a window.
     chooseSceneGraph();
+    traceStartup("scene graph chosen");
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     int result = 0;
     {
@@ -369,7 +379,9 @@ int runNorvApp(int argc, char** argv, const LaunchOptions& options)
             QObject::connect(instance.get(), &SingleInstance::openRequested, &norv, &NorvApp::openFromOtherInstance);
         if (!urls.isEmpty())
             norv.delegate().open(urls);
+        traceStartup("app made");
         norv.showMainWindow();
+        traceStartup("window shown");
         if (options.started)
             options.started(norv);
         result = app.exec();

@@ -3,6 +3,7 @@
 #include "canvas/canvas_bridge_script.h"
 #include "canvas/canvas_page_script.h"
 #include "canvas/html_wrap.h"
+#include "base/startup_trace.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -320,6 +321,7 @@ void SVGCanvas::registerUrlScheme()
 
 SVGCanvas::SVGCanvas(const QRect& frame, QObject* parent) : QObject(parent)
 {
+    traceStartup("canvas making");
     // Off the record: the canvas keeps nothing on disk.
     profile_ = new QWebEngineProfile(this);
     profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
@@ -331,7 +333,9 @@ SVGCanvas::SVGCanvas(const QRect& frame, QObject* parent) : QObject(parent)
     requestGuard_ = new detail::CanvasRequestGuard(this);
     profile_->setUrlRequestInterceptor(requestGuard_);
 
+    traceStartup("profile made");
     page_ = new detail::CanvasPage(profile_, this);
+    traceStartup("page made");
     QWebEngineSettings* s = page_->settings();
     // The SVG's own scripts never run; the bridge runs in the isolated world regardless.
     s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
@@ -376,11 +380,13 @@ SVGCanvas::SVGCanvas(const QRect& frame, QObject* parent) : QObject(parent)
     connect(page_, &QWebEnginePage::loadingChanged, this, &SVGCanvas::onLoadingChanged);
     connect(page_, &QWebEnginePage::renderProcessTerminated, this, [this] { onRendererGone(); });
 
+    traceStartup("channel made");
     view_ = new NorvWebView();
     view_->setPage(page_);
     // No browser menu (back, reload, view source) on the canvas.
     view_->setContextMenuPolicy(Qt::NoContextMenu);
     view_->setGeometry(frame);
+    traceStartup("view made");
     view_->onPinch = [this](MagnifyGestureState state, double total) { handleMagnifyGesture(state, total); };
     view_->onWheelZoom = [this](double change) {
         if (onMagnify)
@@ -609,7 +615,9 @@ void SVGCanvas::insertPrepared(std::uint64_t seq)
         });
         return;
     }
+    traceStartup("document inserting");
     runGuarded(doc->script, [self, seq](Outcome outcome) {
+        traceStartup("document inserted");
         if (!self || seq != self->loadSeq_)
             return; // a newer load settles this one
         if (auto* error = std::get_if<CanvasError>(&outcome)) {
@@ -644,8 +652,11 @@ void SVGCanvas::onLoadingChanged(const QWebEngineLoadingInfo& info)
     const std::uint64_t seq = pageSeq(info.url());
     if (seq == 0)
         return;
-    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        traceStartup("page load started");
         return;
+    }
+    traceStartup("page load ended");
     if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
         // An older page that finished while a newer load waits is replaced anyway; the
         // newest one's document settles every load before it.

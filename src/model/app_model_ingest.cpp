@@ -1,6 +1,7 @@
 // Every document text enters the model here: a file read from disk, or any text handed to
 // ingest (paste, sample, recovery, structural edits, undo and redo, the raw editor).
 #include "model/app_model.h"
+#include "base/startup_trace.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -152,6 +153,7 @@ IngestDerived deriveFromText(const QString& svg, const std::vector<PaletteEntry>
 
 void AppModel::load(const QUrl& url)
 {
+    traceStartup("document opened");
     const QString path = RecentFiles::pathOf(url);
     if (refusedWhileAsking(QStringLiteral("\u201C%1\u201D was not opened").arg(QFileInfo(path).fileName())))
         return;
@@ -481,6 +483,7 @@ void AppModel::replaceTreeRoot(std::optional<SVGSourceNode> tree, std::function<
 void AppModel::showIngestedOnCanvas(const QString& mapped, const QString& originName, qint64 byteCount,
                                     qint64 colorCount, QElapsedTimer started, quint64 generation)
 {
+    traceStartup("document ingested");
     // Each ingest's canvas step reports on the status line only while it is the newest.
     QPointer<AppModel> weak(this);
     canvas_->load(mapped, [weak, generation, originName, byteCount, colorCount, started](std::optional<QString> error) {
@@ -491,12 +494,14 @@ void AppModel::showIngestedOnCanvas(const QString& mapped, const QString& origin
                 weak->setStatus(ModelTexts::loadFailedStatus(*error));
             return;
         }
+        traceStartup("canvas loaded");
         weak->canvas_->setColorBlindMode(weak->colorBlindMode_, [=](std::optional<QString>) {
             if (!weak)
                 return;
             weak->canvas_->setTransform(weak->zoom_, weak->pan_, [=](std::optional<QString>) {
                 if (!weak)
                     return;
+                traceStartup("transform set");
                 const QStringList hidden = PaletteLogic::hiddenColors(weak->entries_);
                 if (!hidden.isEmpty())
                     weak->canvas_->setHiddenColors(hidden, [](std::optional<int>) {});
