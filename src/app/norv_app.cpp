@@ -65,6 +65,27 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     DefaultPreferences::registerDefaults(*defaults_);
     supportFolder_ = services.supportFolder ? *services.supportFolder : defaultSupportFolder();
     CrashHandler::install(*defaults_, supportFolder_);
+
+    // The model, with the canvas page it drives, before anything else: the page's engine
+    // starts and its renderer loads the empty canvas page while the window is built.
+    AppModelEnvironment environment;
+    environment.makeCanvas = services.makeCanvas ? services.makeCanvas : liveCanvasFactory(&liveCanvas_);
+    environment.makeThumbnailCanvas = services.makeThumbnailCanvas
+                                          ? services.makeThumbnailCanvas
+                                          : (services.makeCanvas ? CanvasFactory() : offscreenCanvasFactory());
+    environment.defaults = defaults_;
+    environment.supportFolder = services.supportFolder;
+    const CanvasFactory thumbnailCanvas = environment.makeThumbnailCanvas;
+    auto model = std::make_unique<ShellModel>(std::move(environment));
+    ShellModel* shell = model.get();
+    model_ = std::move(model);
+    traceStartup("model made");
+    // Its view's drawing surface also decides how the main window is drawn, so the window is
+    // made that way from the start instead of being remade when the first document shows.
+    if (liveCanvas_)
+        liveCanvas_->startPage();
+    traceStartup("page started");
+
     installPlainTextPolicy(app_);
 
     appearance_ = std::make_unique<AppearanceController>(app_);
@@ -81,23 +102,11 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     clipboard_ = services.clipboard ? std::move(services.clipboard) : std::make_unique<QtClipboard>();
     prompts_ = services.prompts ? std::move(services.prompts) : std::make_shared<DialogDocumentPrompts>(parentWindow);
 
-    AppModelEnvironment environment;
-    environment.makeCanvas = services.makeCanvas ? services.makeCanvas : liveCanvasFactory(&liveCanvas_);
-    environment.makeThumbnailCanvas = services.makeThumbnailCanvas
-                                          ? services.makeThumbnailCanvas
-                                          : (services.makeCanvas ? CanvasFactory() : offscreenCanvasFactory());
-    environment.defaults = defaults_;
-    environment.supportFolder = services.supportFolder;
-    const CanvasFactory thumbnailCanvas = environment.makeThumbnailCanvas;
-    traceStartup("appearance set");
-    auto model = std::make_unique<ShellModel>(std::move(environment));
-    traceStartup("model made");
-    ShellModel* shell = model.get();
-    model_ = std::move(model);
+    traceStartup("appearance and services made");
     // The page's engine took its colour scheme at start; the window's appearance can change
     // later, so the canvas page is told the scheme in effect now and at every change.
     if (liveCanvas_) {
-        // The model lays every document out at its zoom right after loading it.
+        // The model hands every document its zoom with it; a drawing never shows without.
         liveCanvas_->setHoldsDrawingUntilTransform(true);
         liveCanvas_->setDarkAppearance(appearance_->effectiveScheme() == ColorScheme::dark);
         connect(appearance_.get(), &AppearanceController::schemeChanged, this, [this](ColorScheme scheme) {
@@ -136,12 +145,6 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     commandServices.checkForUpdates = [this] { updateChecker_->checkInteractively(); };
     commandTable_ = std::make_unique<CommandTable>(*model_, std::move(commandServices));
 
-    // The page's engine side first: its view's drawing surface decides how the main window
-    // is drawn, so the window is made that way from the start instead of being remade when
-    // the first document shows.
-    if (liveCanvas_)
-        liveCanvas_->startPage();
-    traceStartup("page started");
     mainWindow_ = std::make_unique<MainWindow>(*model_, *commands_);
     traceStartup("main window made");
     ToolbarHooks toolbarHooks;

@@ -546,13 +546,25 @@ void SVGCanvas::onPrepared(std::uint64_t seq, PreparedDocument doc)
 
 QFuture<void> SVGCanvas::load(const QString& svg)
 {
+    showing_.reset();
+    return startLoad(svg);
+}
+
+QFuture<void> SVGCanvas::loadShowing(const QString& svg, const View& view)
+{
+    showing_ = view;
+    return startLoad(svg);
+}
+
+QFuture<void> SVGCanvas::startLoad(const QString& svg)
+{
     // The empty page startPage() loaded is as good as a fresh one: the document goes into it
     // (once it has finished loading, when it is still on its way).
     const bool pristine = pristineSeq_ != 0 && pristineSeq_ == loadSeq_ && pristineChecker_ == showsCheckerboard_ &&
                           !rendererGone_ && (pageReady_ || navigationPending_);
     pristineSeq_ = 0;
     if (pristine && pageReady_ && !navigationPending_)
-        return replaceDocument(svg);
+        return replaceInPage(svg);
     auto promise = startedPromise<void>();
     QFuture<void> future = promise->future();
     if (pristine) {
@@ -587,8 +599,14 @@ QFuture<void> SVGCanvas::load(const QString& svg)
 
 QFuture<void> SVGCanvas::replaceDocument(const QString& svg)
 {
+    showing_.reset();
+    return replaceInPage(svg);
+}
+
+QFuture<void> SVGCanvas::replaceInPage(const QString& svg)
+{
     if (!pageReady_ || navigationPending_ || rendererGone_)
-        return load(svg);
+        return startLoad(svg);
     pristineSeq_ = 0;
     auto promise = startedPromise<void>();
     QFuture<void> future = promise->future();
@@ -616,6 +634,15 @@ void SVGCanvas::insertPrepared(std::uint64_t seq)
         return;
     }
     traceStartup("document inserting");
+    // The view goes just ahead of the document: the insertion lays it on in its own step.
+    if (showing_) {
+        std::vector<std::string> hidden;
+        for (const QString& color : showing_->hiddenColors)
+            hidden.push_back(color.toStdString());
+        evaluate(bridge::nextViewScript(showing_->zoom, showing_->pan.width(), showing_->pan.height(), showing_->mode,
+                                        hidden),
+                 [](Outcome) {});
+    }
     runGuarded(doc->script, [self, seq](Outcome outcome) {
         traceStartup("document inserted");
         if (!self || seq != self->loadSeq_)
@@ -796,6 +823,8 @@ QFuture<bool> SVGCanvas::setAttributeByOccurrence(const QString& name, int occur
 
 QFuture<int> SVGCanvas::setHiddenColors(const QStringList& colors)
 {
+    if (showing_)
+        showing_->hiddenColors = colors;
     std::vector<std::string> list;
     list.reserve(static_cast<std::size_t>(colors.size()));
     for (const QString& c : colors)
@@ -805,11 +834,17 @@ QFuture<int> SVGCanvas::setHiddenColors(const QStringList& colors)
 
 QFuture<void> SVGCanvas::setTransform(double zoom, const QSizeF& pan)
 {
+    if (showing_) {
+        showing_->zoom = zoom;
+        showing_->pan = pan;
+    }
     return call<void>(bridge::transformScript(zoom, pan.width(), pan.height()), Ignore{});
 }
 
 QFuture<void> SVGCanvas::setColorBlindMode(ColorBlindMode mode)
 {
+    if (showing_)
+        showing_->mode = mode;
     return call<void>(bridge::colorBlindModeScript(mode), Ignore{});
 }
 

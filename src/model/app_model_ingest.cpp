@@ -200,10 +200,14 @@ void AppModel::loadText(const QUrl& url, const QString& text)
     if (!confirmReplacingDocument())
         return;
     setSourceURL(url);
+    traceStartup("document read");
     recordRecent(url, text);
-    ingest(text, QFileInfo(RecentFiles::pathOf(url)).fileName());
+    traceStartup("recent recorded");
+    // A new file starts at 100 %: set before the ingest, which hands the view to the page
+    // with the document.
     setZoomValue(1);
     setPanValue(QSizeF(0, 0));
+    ingest(text, QFileInfo(RecentFiles::pathOf(url)).fileName());
     pushTransform();
     undoCoordinator_.reset();
     markCleanAndClearRecovery();
@@ -347,8 +351,10 @@ void AppModel::ingestThen(const QString& given, const QString& originName, std::
 
     if (svg.size() < largeTextChars_) {
         std::shared_ptr<const std::string> text;
+        traceStartup("ingest begun");
         IngestDerived derived =
             deriveFromText(svg, entries_, groupSimilar_, clusterDeltaE_, codegen_->persistedTokens, &text);
+        traceStartup("ingest derived");
         startSavingsEstimate(std::move(text), derived.byteCount);
         finishIngest(std::move(derived), svg, originName, started, generation, then);
         return;
@@ -421,7 +427,9 @@ void AppModel::finishIngest(IngestDerived derived, const QString& svg, const QSt
     } else if (derived.mappingError) {
         setToast(QStringLiteral("SVG parse failed: ") + *derived.mappingError);
     }
+    traceStartup("palette set");
     replaceTreeRoot(std::move(tree));
+    traceStartup("tree set");
 
     if (std::exchange(newDocumentPending_, false)) {
         carriedRemaps_ = mappedCount();
@@ -486,31 +494,32 @@ void AppModel::showIngestedOnCanvas(const QString& mapped, const QString& origin
     traceStartup("document ingested");
     // Each ingest's canvas step reports on the status line only while it is the newest.
     QPointer<AppModel> weak(this);
-    canvas_->load(mapped, [weak, generation, originName, byteCount, colorCount, started](std::optional<QString> error) {
+    // The view goes in with the document, so its first frame is already the settled one.
+    const CanvasView view{zoom_, pan_, colorBlindMode_, PaletteLogic::hiddenColors(entries_)};
+    canvas_->loadShowing(mapped, view, [weak, view, generation, originName, byteCount, colorCount,
+                                        started](std::optional<QString> error) {
         if (!weak)
             return;
+        traceStartup("canvas shows the document");
+        weak->canvasShowSettled(generation);
         if (error) {
             if (generation == weak->ingestGeneration_)
                 weak->setStatus(ModelTexts::loadFailedStatus(*error));
             return;
         }
-        traceStartup("canvas loaded");
-        weak->canvas_->setColorBlindMode(weak->colorBlindMode_, [=](std::optional<QString>) {
-            if (!weak)
-                return;
-            weak->canvas_->setTransform(weak->zoom_, weak->pan_, [=](std::optional<QString>) {
-                if (!weak)
-                    return;
-                traceStartup("transform set");
-                const QStringList hidden = PaletteLogic::hiddenColors(weak->entries_);
-                if (!hidden.isEmpty())
-                    weak->canvas_->setHiddenColors(hidden, [](std::optional<int>) {});
-                if (generation == weak->ingestGeneration_)
-                    weak->setStatus(ModelTexts::loadedStatus(originName, byteCount, colorCount,
-                                                             static_cast<double>(started.nsecsElapsed()) / 1e6) +
-                                    ModelTexts::carriedRemapsNote(weak->carriedRemaps_));
-            });
-        });
+        // What changed while the page loaded is laid on now.
+        if (weak->colorBlindMode_ != view.mode)
+            weak->canvas_->setColorBlindMode(weak->colorBlindMode_, [](std::optional<QString>) {});
+        if (weak->zoom_ != view.zoom || weak->pan_.width() != view.pan.width() ||
+            weak->pan_.height() != view.pan.height())
+            weak->canvas_->setTransform(weak->zoom_, weak->pan_, [](std::optional<QString>) {});
+        const QStringList hidden = PaletteLogic::hiddenColors(weak->entries_);
+        if (hidden != view.hiddenColors)
+            weak->canvas_->setHiddenColors(hidden, [](std::optional<int>) {});
+        if (generation == weak->ingestGeneration_)
+            weak->setStatus(ModelTexts::loadedStatus(originName, byteCount, colorCount,
+                                                     static_cast<double>(started.nsecsElapsed()) / 1e6) +
+                            ModelTexts::carriedRemapsNote(weak->carriedRemaps_));
     });
 }
 
