@@ -65,9 +65,25 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     DefaultPreferences::registerDefaults(*defaults_);
     supportFolder_ = services.supportFolder ? *services.supportFolder : defaultSupportFolder();
     CrashHandler::install(*defaults_, supportFolder_);
+    installPlainTextPolicy(app_);
 
-    // The model, with the canvas page it drives, before anything else: the page's engine
-    // starts and its renderer loads the empty canvas page while the window is built.
+    appearance_ = std::make_unique<AppearanceController>(app_);
+    refreshAppearance();
+    appearance_->watchDesktop();
+
+    auto parentWindow = [this]() -> QWidget* {
+        if (QWidget* active = QApplication::activeWindow())
+            return active;
+        return mainWindow_.get();
+    };
+    const bool realPanels = !services.panels;
+    panels_ = services.panels ? std::move(services.panels) : std::make_unique<QtFilePanels>(parentWindow);
+    clipboard_ = services.clipboard ? std::move(services.clipboard) : std::make_unique<QtClipboard>();
+    prompts_ = services.prompts ? std::move(services.prompts) : std::make_shared<DialogDocumentPrompts>(parentWindow);
+
+    traceStartup("appearance and services made");
+    // The model, with the canvas page it drives, before the rest of the shell: the page's
+    // engine starts and its renderer loads the empty canvas page while the window is built.
     AppModelEnvironment environment;
     environment.makeCanvas = services.makeCanvas ? services.makeCanvas : liveCanvasFactory(&liveCanvas_);
     environment.makeThumbnailCanvas = services.makeThumbnailCanvas
@@ -86,23 +102,6 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
         liveCanvas_->startPage();
     traceStartup("page started");
 
-    installPlainTextPolicy(app_);
-
-    appearance_ = std::make_unique<AppearanceController>(app_);
-    refreshAppearance();
-    appearance_->watchDesktop();
-
-    auto parentWindow = [this]() -> QWidget* {
-        if (QWidget* active = QApplication::activeWindow())
-            return active;
-        return mainWindow_.get();
-    };
-    const bool realPanels = !services.panels;
-    panels_ = services.panels ? std::move(services.panels) : std::make_unique<QtFilePanels>(parentWindow);
-    clipboard_ = services.clipboard ? std::move(services.clipboard) : std::make_unique<QtClipboard>();
-    prompts_ = services.prompts ? std::move(services.prompts) : std::make_shared<DialogDocumentPrompts>(parentWindow);
-
-    traceStartup("appearance and services made");
     // The page's engine took its colour scheme at start; the window's appearance can change
     // later, so the canvas page is told the scheme in effect now and at every change.
     if (liveCanvas_) {
