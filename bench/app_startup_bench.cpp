@@ -12,6 +12,8 @@
 // `unsettled_frames`.
 //
 //   build/bench/app_startup_bench         runs under xvfb-run unless DISPLAY is set
+//   NORV_STARTUP_APP=OTHER/norv_screenshot measures another build of the launched tool
+//   NORV_STARTUP_TRACE=1                   passes the application's step times through
 #include "test_data.h"
 
 #include <benchmark/benchmark.h>
@@ -59,8 +61,12 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        const std::string tool = NORV_STARTUP_TOOL;
+        // A traced start (NORV_STARTUP_TRACE) writes its steps beside this benchmark's.
+        if (std::getenv("NORV_STARTUP_TRACE") == nullptr)
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        // Another build of the tool may be measured in its place (before and after a change).
+        const char* other = std::getenv("NORV_STARTUP_APP");
+        const std::string tool = other && *other ? other : NORV_STARTUP_TOOL;
         const std::string file = icon.string();
         char* argv[] = {const_cast<char*>(tool.c_str()), const_cast<char*>("--startup"), const_cast<char*>(file.c_str()),
                         nullptr};
@@ -220,6 +226,8 @@ Launch timedLaunch(Display* display, const fs::path& icon, const Reference& ref)
         if (complete) {
             result.iconMilliseconds = std::chrono::duration<double, std::milli>(at - app.started).count();
             result.ok = true;
+            if (std::getenv("NORV_STARTUP_TRACE") != nullptr)
+                std::fprintf(stderr, "bench: the icon on screen at %.1f ms from launch\n", result.iconMilliseconds);
             return result;
         }
         // Something shows in the open canvas, but not as it settles.

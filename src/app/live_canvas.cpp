@@ -93,6 +93,12 @@ void LiveCanvas::load(const QString& svg, Done done)
     report(canvas_.get(), canvas_->load(svg), [done] { done(std::nullopt); }, [done](const QString& e) { done(e); });
 }
 
+void LiveCanvas::loadShowing(const QString& svg, const CanvasView& view, Done done)
+{
+    report(canvas_.get(), canvas_->loadShowing(svg, {view.zoom, view.pan, view.mode, view.hiddenColors}),
+           [done] { done(std::nullopt); }, [done](const QString& e) { done(e); });
+}
+
 void LiveCanvas::setColorBlindMode(ColorBlindMode mode, Done done)
 {
     report(canvas_.get(), canvas_->setColorBlindMode(mode), [done] { done(std::nullopt); },

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "app/appearance.h"
+#include "base/startup_trace.h"
 #include "app/command_line.h"
 #include "app/file_manager.h"
 #include "app/live_canvas.h"
@@ -80,6 +81,9 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     clipboard_ = services.clipboard ? std::move(services.clipboard) : std::make_unique<QtClipboard>();
     prompts_ = services.prompts ? std::move(services.prompts) : std::make_shared<DialogDocumentPrompts>(parentWindow);
 
+    traceStartup("appearance and services made");
+    // The model, with the canvas page it drives, before the rest of the shell: the page's
+    // engine starts and its renderer loads the empty canvas page while the window is built.
     AppModelEnvironment environment;
     environment.makeCanvas = services.makeCanvas ? services.makeCanvas : liveCanvasFactory(&liveCanvas_);
     environment.makeThumbnailCanvas = services.makeThumbnailCanvas
@@ -91,10 +95,17 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     auto model = std::make_unique<ShellModel>(std::move(environment));
     ShellModel* shell = model.get();
     model_ = std::move(model);
+    traceStartup("model made");
+    // Its view's drawing surface also decides how the main window is drawn, so the window is
+    // made that way from the start instead of being remade when the first document shows.
+    if (liveCanvas_)
+        liveCanvas_->startPage();
+    traceStartup("page started");
+
     // The page's engine took its colour scheme at start; the window's appearance can change
     // later, so the canvas page is told the scheme in effect now and at every change.
     if (liveCanvas_) {
-        // The model lays every document out at its zoom right after loading it.
+        // The model hands every document its zoom with it; a drawing never shows without.
         liveCanvas_->setHoldsDrawingUntilTransform(true);
         liveCanvas_->setDarkAppearance(appearance_->effectiveScheme() == ColorScheme::dark);
         connect(appearance_.get(), &AppearanceController::schemeChanged, this, [this](ColorScheme scheme) {
@@ -133,12 +144,8 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     commandServices.checkForUpdates = [this] { updateChecker_->checkInteractively(); };
     commandTable_ = std::make_unique<CommandTable>(*model_, std::move(commandServices));
 
-    // The page's engine side first: its view's drawing surface decides how the main window
-    // is drawn, so the window is made that way from the start instead of being remade when
-    // the first document shows.
-    if (liveCanvas_)
-        liveCanvas_->startPage();
     mainWindow_ = std::make_unique<MainWindow>(*model_, *commands_);
+    traceStartup("main window made");
     ToolbarHooks toolbarHooks;
     toolbarHooks.openWindow = [this](const QString& id) { openWindow(id); };
     toolbarHooks.runCommand = [this](CommandID id) {
@@ -169,6 +176,7 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
                 liveCanvas_->setCoveredEdges(leading, trailing);
         });
     }
+    traceStartup("panels made");
     buildMenus();
     connect(mainWindow_.get(), &MainWindow::appeared, this, &NorvApp::mainWindowAppearedHandler);
     // Closing the main window ends the application, its other windows with it.
@@ -210,6 +218,7 @@ void NorvApp::showMainWindow()
 
 void NorvApp::mainWindowAppearedHandler()
 {
+    traceStartup("window appeared");
     // From now on every open goes straight to the model; whatever came earlier goes first.
     delegate_.attach([this](const QList<QUrl>& urls) { commands_->openExternal(urls); });
     emit mainWindowAppeared();
@@ -310,6 +319,7 @@ void NorvApp::buildMenus()
 
 int runNorvApp(int argc, char** argv, const LaunchOptions& options)
 {
+    traceStartup("main");
     QCoreApplication::setOrganizationName(QStringLiteral("Norv"));
     QCoreApplication::setApplicationName(QStringLiteral("Norv"));
     QCoreApplication::setApplicationVersion(QStringLiteral(NORV_VERSION));
@@ -329,6 +339,7 @@ int runNorvApp(int argc, char** argv, const LaunchOptions& options)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     QApplication app(argc, argv);
+    traceStartup("application made");
     initAppResources();
     QGuiApplication::setDesktopFileName(QStringLiteral("norv"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Norv"));
@@ -361,6 +372,7 @@ int runNorvApp(int argc, char** argv, const LaunchOptions& options)
     // Before the first web view or web profile (both read how Qt Quick draws), and only in
     // the copy that shows a window.
     chooseSceneGraph();
+    traceStartup("scene graph chosen");
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     int result = 0;
     {
@@ -369,7 +381,9 @@ int runNorvApp(int argc, char** argv, const LaunchOptions& options)
             QObject::connect(instance.get(), &SingleInstance::openRequested, &norv, &NorvApp::openFromOtherInstance);
         if (!urls.isEmpty())
             norv.delegate().open(urls);
+        traceStartup("app made");
         norv.showMainWindow();
+        traceStartup("window shown");
         if (options.started)
             options.started(norv);
         result = app.exec();

@@ -38,20 +38,25 @@ bool userChoseSceneGraph()
     return false;
 }
 
-// The renderer string of a throwaway OpenGL context, or nothing when none can be made.
+// The renderer string of the application's shared OpenGL context (made with the
+// application object), else of a throwaway one; nothing when none can be made.
 std::optional<QByteArray> openGLRenderer()
 {
-    QOpenGLContext context;
-    if (!context.create())
-        return std::nullopt;
+    QOpenGLContext own;
+    QOpenGLContext* context = QOpenGLContext::globalShareContext();
+    if (!context || !context->isValid()) {
+        if (!own.create())
+            return std::nullopt;
+        context = &own;
+    }
     QOffscreenSurface surface;
-    surface.setFormat(context.format());
+    surface.setFormat(context->format());
     surface.create();
-    if (!surface.isValid() || !context.makeCurrent(&surface))
+    if (!surface.isValid() || !context->makeCurrent(&surface))
         return std::nullopt;
-    const auto* text = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+    const auto* text = reinterpret_cast<const char*>(context->functions()->glGetString(GL_RENDERER));
     std::optional<QByteArray> renderer = text ? std::optional<QByteArray>(QByteArray(text)) : std::nullopt;
-    context.doneCurrent();
+    context->doneCurrent();
     return renderer;
 }
 

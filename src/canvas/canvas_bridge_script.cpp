@@ -67,15 +67,23 @@ std::string setAttributeScript(std::string_view name, long long occurrence, std:
            valueText + ");";
 }
 
-std::string hiddenColorsScript(const std::vector<std::string>& colors)
+namespace {
+// The texts as a script's array literal.
+std::string quotedList(const std::vector<std::string>& texts)
 {
-    std::string list;
-    for (std::size_t i = 0; i < colors.size(); ++i) {
+    std::string list = "[";
+    for (std::size_t i = 0; i < texts.size(); ++i) {
         if (i)
             list += ',';
-        list += quote(colors[i]);
+        list += quote(texts[i]);
     }
-    return "window.__norvSetHiddenColors([" + list + "]);";
+    return list + "]";
+}
+} // namespace
+
+std::string hiddenColorsScript(const std::vector<std::string>& colors)
+{
+    return "window.__norvSetHiddenColors(" + quotedList(colors) + ");";
 }
 
 std::string transformScript(double zoom, double panX, double panY)
@@ -133,6 +141,13 @@ std::string dropRasterScript(std::uint64_t id)
 std::string insertDocumentScript(std::string_view svg)
 {
     return "window.__norvInsertDocument(" + quote(svg) + ");";
+}
+
+std::string nextViewScript(double zoom, double panX, double panY, ColorBlindMode mode,
+                           const std::vector<std::string>& hiddenColors)
+{
+    return "window.__norvNextView = {zoom: " + number(zoom) + ", px: " + number(panX) + ", py: " + number(panY) +
+           ", mode: " + quote(rawValue(mode)) + ", hidden: " + quotedList(hiddenColors) + "};";
 }
 
 std::string showProblemScript(std::string_view text)

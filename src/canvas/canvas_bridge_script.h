@@ -57,6 +57,10 @@ std::string dropRasterScript(std::uint64_t id);
 // Puts a document's text into the page's drawing area, read as XML; answers '' when it is
 // drawn, else the reason it is not (which the page then shows).
 std::string insertDocumentScript(std::string_view svg);
+// The view the next inserted drawing takes in the same step as its insertion (zoom, pan,
+// colour-vision mode, hidden colours); a refused document drops it.
+std::string nextViewScript(double zoom, double panX, double panY, ColorBlindMode mode,
+                           const std::vector<std::string>& hiddenColors);
 // Shows a reason in place of the drawing.
 std::string showProblemScript(std::string_view text);
 

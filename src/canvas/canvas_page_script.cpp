@@ -167,6 +167,8 @@ constexpr std::string_view kPageScript = R"JS((function () {
   // rules): returns '' when it is drawn, else the reason it is not, which the area then
   // shows. Empty text leaves the area empty.
   window.__norvInsertDocument = function (text) {
+    var view = window.__norvNextView || null;
+    window.__norvNextView = null;
     var wrap = wrapEl();
     if (!wrap) return 'cannot display: the canvas page has no drawing area';
     resetDrawingArea(wrap);
@@ -188,7 +190,14 @@ constexpr std::string_view kPageScript = R"JS((function () {
       return problem;
     }
     wrap.appendChild(document.adoptNode(root));
-    if (window.__norvHoldUntilTransform) holdDrawing(wrap);
+    if (view) {
+      // Laid on before this task ends: the first frame with the drawing is the settled one.
+      window.__norvSetCBMode(view.mode);
+      window.__norvSetHiddenColors(view.hidden);
+      window.setTransform(view.zoom, view.px, view.py);
+    } else if (window.__norvHoldUntilTransform) {
+      holdDrawing(wrap);
+    }
     return '';
   };
 

@@ -3,6 +3,7 @@
 #include "canvas/canvas_bridge_script.h"
 #include "canvas/canvas_page_script.h"
 #include "canvas/html_wrap.h"
+#include "base/startup_trace.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -320,6 +321,7 @@ void SVGCanvas::registerUrlScheme()
 
 SVGCanvas::SVGCanvas(const QRect& frame, QObject* parent) : QObject(parent)
 {
+    traceStartup("canvas making");
     // Off the record: the canvas keeps nothing on disk.
     profile_ = new QWebEngineProfile(this);
     profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
@@ -331,7 +333,9 @@ SVGCanvas::SVGCanvas(const QRect& frame, QObject* parent) : QObject(parent)
     requestGuard_ = new detail::CanvasRequestGuard(this);
     profile_->setUrlRequestInterceptor(requestGuard_);
 
+    traceStartup("profile made");
     page_ = new detail::CanvasPage(profile_, this);
+    traceStartup("page made");
     QWebEngineSettings* s = page_->settings();
     // The SVG's own scripts never run; the bridge runs in the isolated world regardless.
     s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
@@ -376,11 +380,13 @@ SVGCanvas::SVGCanvas(const QRect& frame, QObject* parent) : QObject(parent)
     connect(page_, &QWebEnginePage::loadingChanged, this, &SVGCanvas::onLoadingChanged);
     connect(page_, &QWebEnginePage::renderProcessTerminated, this, [this] { onRendererGone(); });
 
+    traceStartup("channel made");
     view_ = new NorvWebView();
     view_->setPage(page_);
     // No browser menu (back, reload, view source) on the canvas.
     view_->setContextMenuPolicy(Qt::NoContextMenu);
     view_->setGeometry(frame);
+    traceStartup("view made");
     view_->onPinch = [this](MagnifyGestureState state, double total) { handleMagnifyGesture(state, total); };
     view_->onWheelZoom = [this](double change) {
         if (onMagnify)
@@ -540,13 +546,25 @@ void SVGCanvas::onPrepared(std::uint64_t seq, PreparedDocument doc)
 
 QFuture<void> SVGCanvas::load(const QString& svg)
 {
+    showing_.reset();
+    return startLoad(svg);
+}
+
+QFuture<void> SVGCanvas::loadShowing(const QString& svg, const View& view)
+{
+    showing_ = view;
+    return startLoad(svg);
+}
+
+QFuture<void> SVGCanvas::startLoad(const QString& svg)
+{
     // The empty page startPage() loaded is as good as a fresh one: the document goes into it
     // (once it has finished loading, when it is still on its way).
     const bool pristine = pristineSeq_ != 0 && pristineSeq_ == loadSeq_ && pristineChecker_ == showsCheckerboard_ &&
                           !rendererGone_ && (pageReady_ || navigationPending_);
     pristineSeq_ = 0;
     if (pristine && pageReady_ && !navigationPending_)
-        return replaceDocument(svg);
+        return replaceInPage(svg);
     auto promise = startedPromise<void>();
     QFuture<void> future = promise->future();
     if (pristine) {
@@ -581,8 +599,14 @@ QFuture<void> SVGCanvas::load(const QString& svg)
 
 QFuture<void> SVGCanvas::replaceDocument(const QString& svg)
 {
+    showing_.reset();
+    return replaceInPage(svg);
+}
+
+QFuture<void> SVGCanvas::replaceInPage(const QString& svg)
+{
     if (!pageReady_ || navigationPending_ || rendererGone_)
-        return load(svg);
+        return startLoad(svg);
     pristineSeq_ = 0;
     auto promise = startedPromise<void>();
     QFuture<void> future = promise->future();
@@ -609,7 +633,18 @@ void SVGCanvas::insertPrepared(std::uint64_t seq)
         });
         return;
     }
+    traceStartup("document inserting");
+    // The view goes just ahead of the document: the insertion lays it on in its own step.
+    if (showing_) {
+        std::vector<std::string> hidden;
+        for (const QString& color : showing_->hiddenColors)
+            hidden.push_back(color.toStdString());
+        evaluate(bridge::nextViewScript(showing_->zoom, showing_->pan.width(), showing_->pan.height(), showing_->mode,
+                                        hidden),
+                 [](Outcome) {});
+    }
     runGuarded(doc->script, [self, seq](Outcome outcome) {
+        traceStartup("document inserted");
         if (!self || seq != self->loadSeq_)
             return; // a newer load settles this one
         if (auto* error = std::get_if<CanvasError>(&outcome)) {
@@ -644,8 +679,11 @@ void SVGCanvas::onLoadingChanged(const QWebEngineLoadingInfo& info)
     const std::uint64_t seq = pageSeq(info.url());
     if (seq == 0)
         return;
-    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        traceStartup("page load started");
         return;
+    }
+    traceStartup("page load ended");
     if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
         // An older page that finished while a newer load waits is replaced anyway; the
         // newest one's document settles every load before it.
@@ -785,6 +823,8 @@ QFuture<bool> SVGCanvas::setAttributeByOccurrence(const QString& name, int occur
 
 QFuture<int> SVGCanvas::setHiddenColors(const QStringList& colors)
 {
+    if (showing_)
+        showing_->hiddenColors = colors;
     std::vector<std::string> list;
     list.reserve(static_cast<std::size_t>(colors.size()));
     for (const QString& c : colors)
@@ -794,11 +834,17 @@ QFuture<int> SVGCanvas::setHiddenColors(const QStringList& colors)
 
 QFuture<void> SVGCanvas::setTransform(double zoom, const QSizeF& pan)
 {
+    if (showing_) {
+        showing_->zoom = zoom;
+        showing_->pan = pan;
+    }
     return call<void>(bridge::transformScript(zoom, pan.width(), pan.height()), Ignore{});
 }
 
 QFuture<void> SVGCanvas::setColorBlindMode(ColorBlindMode mode)
 {
+    if (showing_)
+        showing_->mode = mode;
     return call<void>(bridge::colorBlindModeScript(mode), Ignore{});
 }
 

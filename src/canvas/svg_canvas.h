@@ -178,6 +178,17 @@ public:
     // texts are measured off the GUI thread. Loads that overlap settle together with the
     // last one's outcome.
     QFuture<void> load(const QString& svg);
+    // How a drawing is shown: its zoom and pan, colour-vision filter and hidden colours.
+    struct View {
+        double zoom = 1;
+        QSizeF pan;
+        ColorBlindMode mode = ColorBlindMode::normal;
+        QStringList hiddenColors;
+    };
+    // Loads as load() does, and the drawing goes into the page with its view laid on in the
+    // same step: its first frame already shows it so (a held drawing shows at once). A
+    // transform, mode or hidden colours set while the load is under way go in instead.
+    QFuture<void> loadShowing(const QString& svg, const View& view);
     // Puts this SVG text into the page already loaded, in place of its drawing, read and
     // refused exactly as load does; the view state (zoom, pan, filter, outlines) starts
     // afresh. Loads the page first when none is ready.
@@ -257,6 +268,9 @@ private:
     // up to seq with the outcome, unless a newer load overtook it meanwhile.
     void insertPrepared(std::uint64_t seq);
     void settleThrough(std::uint64_t seq, const std::optional<CanvasError>& error);
+    // load() and replaceDocument() without touching the view the next drawing takes.
+    QFuture<void> startLoad(const QString& svg);
+    QFuture<void> replaceInPage(const QString& svg);
 
     template <class T, class Convert>
     QFuture<T> call(const std::string& statement, Convert convert);
@@ -287,6 +301,8 @@ private:
     bool showsCheckerboard_ = false;
     std::optional<bool> darkAppearance_;
     bool holdsDrawing_ = false;
+    // The view the next inserted drawing takes, while the load that asked for it is the newest.
+    std::optional<View> showing_;
     std::pair<int, int> coveredEdges_{0, 0};
     bool pageStarted_ = false;
     // The page startPage() loaded with no document (0: none, or a document went in since),

@@ -716,6 +716,14 @@ private:
     // savings label.
     quint64 ingestGeneration_ = 0;
     quint64 savingsGeneration_ = 0;
+    // The newest ingest whose canvas step has settled (shown, or failed to show), and the
+    // work waiting for that: a recent file's thumbnail takes a page of its own, which would
+    // compete with the canvas's page for the machine while the document is on its way.
+    quint64 shownGeneration_ = 0;
+    std::vector<std::function<void()>> afterCanvasShows_;
+    // Runs the work now when the canvas shows the newest ingest, else once it does.
+    void runAfterCanvasShows(std::function<void()> work);
+    void canvasShowSettled(quint64 generation);
     qsizetype largeTextChars_;
     std::shared_ptr<RecoveryWrites> recoveryWrites_;
     struct SelectedInnerCache {

@@ -1,6 +1,7 @@
 // Every document text enters the model here: a file read from disk, or any text handed to
 // ingest (paste, sample, recovery, structural edits, undo and redo, the raw editor).
 #include "model/app_model.h"
+#include "base/startup_trace.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -152,6 +153,7 @@ IngestDerived deriveFromText(const QString& svg, const std::vector<PaletteEntry>
 
 void AppModel::load(const QUrl& url)
 {
+    traceStartup("document opened");
     const QString path = RecentFiles::pathOf(url);
     if (refusedWhileAsking(QStringLiteral("\u201C%1\u201D was not opened").arg(QFileInfo(path).fileName())))
         return;
@@ -198,10 +200,14 @@ void AppModel::loadText(const QUrl& url, const QString& text)
     if (!confirmReplacingDocument())
         return;
     setSourceURL(url);
+    traceStartup("document read");
     recordRecent(url, text);
-    ingest(text, QFileInfo(RecentFiles::pathOf(url)).fileName());
+    traceStartup("recent recorded");
+    // A new file starts at 100 %: set before the ingest, which hands the view to the page
+    // with the document.
     setZoomValue(1);
     setPanValue(QSizeF(0, 0));
+    ingest(text, QFileInfo(RecentFiles::pathOf(url)).fileName());
     pushTransform();
     undoCoordinator_.reset();
     markCleanAndClearRecovery();
@@ -345,8 +351,10 @@ void AppModel::ingestThen(const QString& given, const QString& originName, std::
 
     if (svg.size() < largeTextChars_) {
         std::shared_ptr<const std::string> text;
+        traceStartup("ingest begun");
         IngestDerived derived =
             deriveFromText(svg, entries_, groupSimilar_, clusterDeltaE_, codegen_->persistedTokens, &text);
+        traceStartup("ingest derived");
         startSavingsEstimate(std::move(text), derived.byteCount);
         finishIngest(std::move(derived), svg, originName, started, generation, then);
         return;
@@ -419,7 +427,9 @@ void AppModel::finishIngest(IngestDerived derived, const QString& svg, const QSt
     } else if (derived.mappingError) {
         setToast(QStringLiteral("SVG parse failed: ") + *derived.mappingError);
     }
+    traceStartup("palette set");
     replaceTreeRoot(std::move(tree));
+    traceStartup("tree set");
 
     if (std::exchange(newDocumentPending_, false)) {
         carriedRemaps_ = mappedCount();
@@ -481,31 +491,35 @@ void AppModel::replaceTreeRoot(std::optional<SVGSourceNode> tree, std::function<
 void AppModel::showIngestedOnCanvas(const QString& mapped, const QString& originName, qint64 byteCount,
                                     qint64 colorCount, QElapsedTimer started, quint64 generation)
 {
+    traceStartup("document ingested");
     // Each ingest's canvas step reports on the status line only while it is the newest.
     QPointer<AppModel> weak(this);
-    canvas_->load(mapped, [weak, generation, originName, byteCount, colorCount, started](std::optional<QString> error) {
+    // The view goes in with the document, so its first frame is already the settled one.
+    const CanvasView view{zoom_, pan_, colorBlindMode_, PaletteLogic::hiddenColors(entries_)};
+    canvas_->loadShowing(mapped, view, [weak, view, generation, originName, byteCount, colorCount,
+                                        started](std::optional<QString> error) {
         if (!weak)
             return;
+        traceStartup("canvas shows the document");
+        weak->canvasShowSettled(generation);
         if (error) {
             if (generation == weak->ingestGeneration_)
                 weak->setStatus(ModelTexts::loadFailedStatus(*error));
             return;
         }
-        weak->canvas_->setColorBlindMode(weak->colorBlindMode_, [=](std::optional<QString>) {
-            if (!weak)
-                return;
-            weak->canvas_->setTransform(weak->zoom_, weak->pan_, [=](std::optional<QString>) {
-                if (!weak)
-                    return;
-                const QStringList hidden = PaletteLogic::hiddenColors(weak->entries_);
-                if (!hidden.isEmpty())
-                    weak->canvas_->setHiddenColors(hidden, [](std::optional<int>) {});
-                if (generation == weak->ingestGeneration_)
-                    weak->setStatus(ModelTexts::loadedStatus(originName, byteCount, colorCount,
-                                                             static_cast<double>(started.nsecsElapsed()) / 1e6) +
-                                    ModelTexts::carriedRemapsNote(weak->carriedRemaps_));
-            });
-        });
+        // What changed while the page loaded is laid on now.
+        if (weak->colorBlindMode_ != view.mode)
+            weak->canvas_->setColorBlindMode(weak->colorBlindMode_, [](std::optional<QString>) {});
+        if (weak->zoom_ != view.zoom || weak->pan_.width() != view.pan.width() ||
+            weak->pan_.height() != view.pan.height())
+            weak->canvas_->setTransform(weak->zoom_, weak->pan_, [](std::optional<QString>) {});
+        const QStringList hidden = PaletteLogic::hiddenColors(weak->entries_);
+        if (hidden != view.hiddenColors)
+            weak->canvas_->setHiddenColors(hidden, [](std::optional<int>) {});
+        if (generation == weak->ingestGeneration_)
+            weak->setStatus(ModelTexts::loadedStatus(originName, byteCount, colorCount,
+                                                     static_cast<double>(started.nsecsElapsed()) / 1e6) +
+                            ModelTexts::carriedRemapsNote(weak->carriedRemaps_));
     });
 }
 

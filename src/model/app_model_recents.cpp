@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QMetaObject>
 #include <QPointer>
+#include <QTimer>
 
 #include "model/recent_files.h"
 
@@ -22,13 +23,41 @@ void AppModel::recordRecent(const QUrl& url, const QString& svg)
         return;
     const QString path = RecentFiles::pathOf(url);
     QPointer<AppModel> weak(this);
+    // On a later turn: the document this records is on its way to the canvas by then.
     QMetaObject::invokeMethod(
         this,
         [weak, path, svg] {
             if (weak)
-                weak->refreshRecentThumbnail(path, svg);
+                weak->runAfterCanvasShows([weak, path, svg] {
+                    if (weak)
+                        weak->refreshRecentThumbnail(path, svg);
+                });
         },
         Qt::QueuedConnection);
+}
+
+void AppModel::runAfterCanvasShows(std::function<void()> work)
+{
+    if (shownGeneration_ == ingestGeneration_)
+        work();
+    else
+        afterCanvasShows_.push_back(std::move(work));
+}
+
+void AppModel::canvasShowSettled(quint64 generation)
+{
+    if (generation != ingestGeneration_)
+        return; // a newer document is still on its way
+    shownGeneration_ = generation;
+    if (afterCanvasShows_.empty())
+        return;
+    // A moment later: the page is still composing the document's first frame.
+    constexpr int kAfterFirstFrameMs = 500;
+    QTimer::singleShot(kAfterFirstFrameMs, this, [this, generation] {
+        if (generation == shownGeneration_ && generation == ingestGeneration_)
+            for (std::function<void()>& work : std::exchange(afterCanvasShows_, {}))
+                work();
+    });
 }
 
 void AppModel::refreshRecentThumbnail(const QString& path, const QString& svg)
@@ -58,17 +87,20 @@ void AppModel::giveRestoredRecentsThumbnails()
         recent.thumbnail = placeholder;
     setRecents(recents);
     QPointer<AppModel> weak(this);
+    // On a later turn, and read only then: a document opened at start goes to the canvas
+    // first.
     for (const RecentFile& recent : recents) {
-        QFile file(RecentFiles::pathOf(recent.url));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QString svg = QString::fromUtf8(file.readAll());
         const QString path = RecentFiles::pathOf(recent.url);
         QMetaObject::invokeMethod(
             this,
-            [weak, path, svg] {
-                if (weak)
-                    weak->refreshRecentThumbnail(path, svg);
+            [weak, path] {
+                if (!weak)
+                    return;
+                weak->runAfterCanvasShows([weak, path] {
+                    QFile file(path);
+                    if (weak && file.open(QIODevice::ReadOnly))
+                        weak->refreshRecentThumbnail(path, QString::fromUtf8(file.readAll()));
+                });
             },
             Qt::QueuedConnection);
     }

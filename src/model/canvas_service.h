@@ -15,6 +15,14 @@
 
 namespace norv {
 
+// How a drawing is shown on the canvas: what the model lays on it after every load.
+struct CanvasView {
+    double zoom = 1;
+    QSizeF pan;
+    ColorBlindMode mode = ColorBlindMode::normal;
+    QStringList hiddenColors;
+};
+
 // Every page operation runs on the GUI thread and reports later, once, through its callback.
 // A failure carries the error's description; callers may ignore it.
 class CanvasService {
@@ -33,6 +41,25 @@ public:
     // Replaces the page with one built from the text; reports once the page has loaded.
     // A load drops everything applied to the previous page (mode, transform, hidden colours…).
     virtual void load(const QString& svg, Done done) = 0;
+    // Loads as load() does and shows the drawing with `view` from its first frame; reports
+    // the load's outcome once the view is on. This default lays the view on after the load,
+    // one call after another; a page that can take both in one step does.
+    virtual void loadShowing(const QString& svg, const CanvasView& view, Done done)
+    {
+        load(svg, [this, view, done](std::optional<QString> error) {
+            if (error) {
+                done(error);
+                return;
+            }
+            setColorBlindMode(view.mode, [this, view, done](std::optional<QString>) {
+                setTransform(view.zoom, view.pan, [this, view, done](std::optional<QString>) {
+                    if (!view.hiddenColors.isEmpty())
+                        setHiddenColors(view.hiddenColors, [](std::optional<int>) {});
+                    done(std::nullopt);
+                });
+            });
+        });
+    }
     virtual void setColorBlindMode(ColorBlindMode mode, Done done) = 0;
     // Scales the drawing by `zoom` and moves it by `pan` points, without reloading.
     virtual void setTransform(double zoom, QSizeF pan, Done done) = 0;

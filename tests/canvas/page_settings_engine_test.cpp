@@ -1,8 +1,8 @@
 // What the window's canvas tells its page beside the document, against the real engine: the
 // appearance (checkerboard and note colours, at run time and for later pages), the widths
 // its side panels cover (a refusal note stays in the rest), the hold that keeps a new
-// drawing hidden until its zoom is laid on it, and the empty page started ahead of the
-// first document.
+// drawing hidden until its zoom is laid on it (or its view goes in with it), and the empty
+// page started ahead of the first document.
 #include "canvas_test_support.h"
 
 #include <QWebEngineLoadingInfo>
@@ -89,6 +89,63 @@ TEST(CanvasPageSettings, AHeldDrawingShowsOnlyOnceItsZoomIsLaid)
     // A replaced document is held again.
     await(canvas.replaceDocument(kIcon));
     EXPECT_EQ(pageEval(canvas, visibility).toString(), QStringLiteral("hidden"));
+}
+
+TEST(CanvasPageSettings, ADrawingLoadedWithItsViewShowsWithItFromTheInsertionOn)
+{
+    const QString icon = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20">)"
+                                        R"(<rect width="20" height="20" fill="#ff0000"/>)"
+                                        R"(<rect x="20" width="20" height="20" fill="#00ff00"/></svg>)");
+    SVGCanvas::View view;
+    view.zoom = 2;
+    view.pan = QSizeF(5, -3);
+    view.mode = ColorBlindMode::achromatopsia;
+    view.hiddenColors = {QStringLiteral("#ff0000")};
+    struct Case {
+        const char* what;
+        bool startedAhead;
+    } cases[] = {{"a fresh page", false}, {"the page started ahead", true}};
+    for (const Case& c : cases) {
+        SVGCanvas canvas;
+        canvas.setHoldsDrawingUntilTransform(true);
+        if (c.startedAhead)
+            canvas.startPage();
+        await(canvas.loadShowing(icon, view));
+        // Read in one page step: nothing of the view may come after the insertion.
+        const QVariantList shown =
+            pageEval(canvas, QStringLiteral("(function(){var w=document.getElementById('wrap'),"
+                                            "s=w.querySelector('svg');return [w.style.visibility,"
+                                            "s.getAttribute('width'),s.getAttribute('height'),w.style.transform,"
+                                            "w.style.filter,document.querySelectorAll('[data-norv-color-hidden]').length];})()"))
+                .toList();
+        ASSERT_EQ(shown.size(), 6) << c.what;
+        EXPECT_EQ(shown[0].toString(), QString()) << c.what << ": a held drawing shows once its zoom is on";
+        EXPECT_EQ(shown[1].toString(), QStringLiteral("80")) << c.what;
+        EXPECT_EQ(shown[2].toString(), QStringLiteral("40")) << c.what;
+        EXPECT_EQ(shown[3].toString(), QStringLiteral("translate(5px, -3px)")) << c.what;
+        EXPECT_TRUE(shown[4].toString().contains(QLatin1String("achromatopsia"))) << c.what;
+        EXPECT_EQ(shown[5].toInt(), 1) << c.what << ": the red square is hidden";
+        // The view stays out of the document.
+        EXPECT_EQ(await(canvas.currentSVG()), icon) << c.what;
+    }
+
+    // A zoom set while the page is on its way is the one the drawing first shows with.
+    SVGCanvas later;
+    later.setHoldsDrawingUntilTransform(true);
+    QFuture<void> loading = later.loadShowing(icon, view);
+    later.setTransform(3, QSizeF(0, 0));
+    await(loading);
+    EXPECT_EQ(pageEval(later, QStringLiteral("document.querySelector('#wrap svg').getAttribute('width') + ' ' + "
+                                             "document.getElementById('wrap').style.visibility"))
+                  .toString(),
+              QStringLiteral("120 "));
+
+    // A refused document is not shown, and its view is not laid on anything.
+    SVGCanvas refused;
+    refused.setHoldsDrawingUntilTransform(true);
+    awaitError(refused.loadShowing(QStringLiteral("<svg><g></svg>"), view));
+    EXPECT_TRUE(pageEval(refused, QStringLiteral("!!document.getElementById('norv-problem')")).toBool());
+    EXPECT_EQ(pageEval(refused, QStringLiteral("document.getElementById('wrap').style.transform")).toString(), QString());
 }
 
 TEST(CanvasPageSettings, TheFirstDocumentGoesIntoThePageStartedAhead)

@@ -88,6 +88,12 @@ TEST_F(IngestTest, LoadingAFileDerivesEverythingAndStartsClean)
     EXPECT_EQ(m.status(), ModelTexts::initialStatus()) << "the status line follows the page";
     EXPECT_TRUE(prompts->unsavedAsked.isEmpty());
 
+    // The page is handed the new file's view with it, not the zoom of the one before.
+    ASSERT_EQ(canvas->loadViews.size(), 1u);
+    EXPECT_EQ(canvas->loadViews[0].zoom, 1);
+    EXPECT_EQ(canvas->loadViews[0].pan.width(), 0);
+    EXPECT_EQ(canvas->loadViews[0].pan.height(), 0);
+
     settle();
     expectLoadedStatus(m.status(), QStringLiteral("logo.svg"), kLogo.size(), 2);
     // The page ends at zoom 1 and pan zero, as the model.

@@ -40,10 +40,12 @@ protected:
         return recent.thumbnail && *recent.thumbnail == placeholder;
     }
 
+    // Opens the file and lets the page show it (thumbnails wait for that).
     void open(TestModel& m, const QString& name)
     {
         prompts->unsavedAnswer = DocumentPrompts::UnsavedChoice::discard;
         m.load(writeFile(name, kIcon));
+        canvas->finishAll();
     }
 };
 
@@ -92,6 +94,28 @@ TEST_F(RecentsTest, PlaceholderFirstThenTheRenderedThumbnail)
     ASSERT_TRUE(waitUntil([&] { return thumbnails.alive == 0; })) << "each page is closed after its image";
     // Thumbnails are not part of the saved state.
     EXPECT_EQ(storedPaths(), QStringList{"a.svg"});
+}
+
+TEST_F(RecentsTest, AThumbnailWaitsUntilTheCanvasHasShownTheDocument)
+{
+    // Its page would compete with the canvas's for the machine while the document starts.
+    TestModel& m = makeFeatureModel();
+    m.load(writeFile(QStringLiteral("a.svg"), kIcon));
+    m.load(writeFile(QStringLiteral("b.svg"), kIcon));
+    test::drainEvents();
+    EXPECT_EQ(thumbnails.made, 0) << "rendered while the canvas page was still on its way";
+    // The first document's page answering is not enough: the second is still on its way.
+    ASSERT_FALSE(canvas->pending.empty());
+    auto first = std::move(canvas->pending.front());
+    canvas->pending.pop_front();
+    first();
+    EXPECT_FALSE(waitUntil([&] { return thumbnails.made > 0; }, 800));
+
+    canvas->finishAll();
+    ASSERT_TRUE(waitUntil([&] { return thumbnails.made == 2 && thumbnails.alive == 0; }));
+    test::drainEvents();
+    EXPECT_FALSE(isPlaceholder(m.recents()[0]));
+    EXPECT_FALSE(isPlaceholder(m.recents()[1]));
 }
 
 TEST_F(RecentsTest, FailedRenderingKeepsThePlaceholder)

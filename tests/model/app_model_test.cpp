@@ -236,7 +236,10 @@ TEST_F(AppModelTest, IngestShowsTheTextAndReappliesModeAndTransform)
     m.setPan(QSizeF(5, 6)); // changes before the page is there count
     test::drainEvents();
     canvas->finishAll();
-    EXPECT_EQ(canvas->calls, (QStringList{"load <svg id='a'/>", "transform 2 5 6", "mode 0", "transform 2 5 6"}));
+    // The view handed in with the text goes on after the load (this page cannot take both in
+    // one step), then what changed since.
+    EXPECT_EQ(canvas->calls,
+              (QStringList{"load <svg id='a'/>", "transform 2 5 6", "mode 0", "transform 2 0 0", "transform 2 5 6"}));
     EXPECT_TRUE(m.status().startsWith(QString::fromUtf8("Loaded a.svg \u00B7 13B \u00B7 0 colors \u00B7 ")))
         << m.status().toStdString();
 }

@@ -32,6 +32,7 @@ public:
     QStringList calls;           // one line per page call, in call order
     std::optional<QString> loadError; // the next loads fail with this description
     std::deque<std::function<void()>> pending; // completions not yet delivered
+    std::vector<CanvasView> loadViews;         // the view each loadShowing handed in
 
     void setShowsCheckerboard(bool on) override { checkerboard = on; }
     bool showsCheckerboard() const override { return checkerboard; }
@@ -40,6 +41,12 @@ public:
     {
         calls << QStringLiteral("load ") + svg;
         pending.push_back([done, error = loadError] { done(error); });
+    }
+    // Recorded, then served as any page that cannot take both in one step.
+    void loadShowing(const QString& svg, const CanvasView& view, Done done) override
+    {
+        loadViews.push_back(view);
+        CanvasService::loadShowing(svg, view, std::move(done));
     }
     void setColorBlindMode(ColorBlindMode mode, Done done) override
     {
