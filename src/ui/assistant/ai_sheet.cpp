@@ -102,22 +102,34 @@ private:
 // reply of megabytes would hold the window for seconds. The conversation keeps the whole text.
 constexpr qsizetype kShownReplyChars = 16000;
 
-// The text a row shows: whole when short, else its start (or, for a reply still streaming,
-// its end) with an ellipsis where the rest was left out; never splits a surrogate pair.
-QString shownReplyText(const QString& text, bool keepEnd)
+// The text a row shows: whole when it has at most `limit` characters, else its start (or,
+// for a reply still streaming, its end) with an ellipsis where the rest was left out; never
+// splits a surrogate pair.
+QString shownReplyText(const QString& text, bool keepEnd, qsizetype limit = kShownReplyChars)
 {
-    if (text.size() <= kShownReplyChars)
+    if (text.size() <= limit)
         return text;
     if (keepEnd) {
-        qsizetype from = text.size() - kShownReplyChars;
+        qsizetype from = text.size() - limit;
         if (text.at(from).isLowSurrogate())
             ++from;
         return QStringLiteral("\u2026") + text.mid(from);
     }
-    qsizetype length = kShownReplyChars;
+    qsizetype length = limit;
     if (text.at(length - 1).isHighSurrogate())
         --length;
     return text.left(length) + QStringLiteral("\u2026");
+}
+
+// How many characters of a streaming reply the live row shows: about what fills the
+// transcript's view in the row's font (half as much again for narrow letters), so each
+// publication lays out a screenful however long the reply has grown.
+qsizetype liveShownChars(const QWidget* viewport, const QLabel* label)
+{
+    const QFontMetrics metrics(label->font());
+    const qsizetype columns = viewport->width() / std::max(1, metrics.averageCharWidth()) + 1;
+    const qsizetype lines = viewport->height() / std::max(1, metrics.lineSpacing()) + 1;
+    return std::clamp<qsizetype>(columns * lines * 3 / 2, 1000, kShownReplyChars);
 }
 
 QWidget* makeRow(AITranscriptEntry::Role role, const QString& text, QWidget* parent, QLabel** textOut = nullptr)
@@ -505,7 +517,7 @@ QString AISheet::runningStatusText() const
 
 void AISheet::refreshLive()
 {
-    liveText_->setText(shownReplyText(ai_.liveAssistantText(), true));
+    liveText_->setText(shownReplyText(ai_.liveAssistantText(), true, liveShownChars(scroll_->viewport(), liveText_)));
     liveRow_->setVisible(!ai_.liveAssistantText().isEmpty());
     runningRow_->setVisible(ai_.isRunning());
     runningText_->setText(runningStatusText());
