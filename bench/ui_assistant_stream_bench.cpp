@@ -12,8 +12,9 @@
 // delivering is written to standard error with its receiver, to find what a long block is.
 //
 // Cases: 32 MB of reply, whose body passes the transport's 32 MiB cap (the run ends there
-// with an error); 28 MB, which ends normally and becomes a transcript row; then a short next
-// prompt after it, whose request carries the long reply as context.
+// with an error); the same, with Cancel clicked 0.3 s after Send (how late the click came is
+// printed); 28 MB, which ends normally and becomes a transcript row; then a short
+// next prompt after it, whose request carries the long reply as context.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -177,6 +178,7 @@ std::vector<std::string> replyBody(std::size_t bytes)
 }
 
 struct Measure {
+    qint64 cancelLateMs = -1; // how late the Cancel click came, when one was asked for
     qint64 longestBlockMs = 0;
     qint64 longestAtMs = 0; // when it ended, from Send
     qint64 totalMs = 0;
@@ -184,8 +186,9 @@ struct Measure {
 };
 
 // Sends `prompt` and turns the event loop until the run has ended and the window has
-// settled (half a second more), beating every kBeatMs.
-Measure runOnce(QApplication& app, AICoordinator& ai, AISheet& sheet, const QString& prompt)
+// settled (half a second more), beating every kBeatMs; clicks Cancel `cancelAfterMs` after
+// Send when that is positive.
+Measure runOnce(QApplication& app, AICoordinator& ai, AISheet& sheet, const QString& prompt, int cancelAfterMs = 0)
 {
     Measure measure;
     QElapsedTimer clock;
@@ -214,7 +217,18 @@ Measure runOnce(QApplication& app, AICoordinator& ai, AISheet& sheet, const QStr
     clock.start();
     sinceBeat.start();
     beat.start();
+    QTimer cancel; // gone with this call, should the run end first
+    cancel.setSingleShot(true);
+    cancel.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&cancel, &QTimer::timeout, &app, [&] {
+        if (!sheet.cancelButton()->isVisible())
+            return;
+        measure.cancelLateMs = clock.elapsed() - cancelAfterMs;
+        sheet.cancelButton()->click();
+    });
     sheet.sendButton()->click();
+    if (cancelAfterMs > 0)
+        cancel.start(cancelAfterMs);
     while (!endedAt.isValid() || endedAt.elapsed() < 500)
         app.processEvents(QEventLoop::AllEvents, 50);
     beat.stop();
@@ -231,6 +245,8 @@ void report(const char* what, const Measure& m, double loadBefore)
                 what, static_cast<long long>(m.longestBlockMs), fixed(m.longestAtMs / 1000.0, 2).c_str(),
                 fixed(m.totalMs / 1000.0, 2).c_str(), m.shownChars, fixed(loadBefore, 2).c_str(),
                 fixed(loadAverage(), 2).c_str());
+    if (m.cancelLateMs >= 0)
+        std::printf("  Cancel clicked %lld ms after it was due\n", static_cast<long long>(m.cancelLateMs));
     std::fflush(stdout);
 }
 
@@ -256,6 +272,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     std::vector<std::vector<std::string>> replies;
     replies.push_back(replyBody(32'000'000));
+    replies.push_back(replies.back());
     replies.push_back(replyBody(28'000'000));
     replies.push_back(replyBody(2'000));
     for (const auto& reply : replies) {
@@ -294,6 +311,10 @@ int main(int argc, char** argv)
     const QStringList afterCap = sheet.transcriptTexts();
     if (!afterCap.isEmpty())
         std::printf("  last row: %s\n", afterCap.back().left(120).toUtf8().constData());
+    ai.clearConversation();
+    load = loadAverage();
+    report("32 MB reply, Cancel clicked 0.3 s after Send",
+           runOnce(app, ai, sheet, QStringLiteral("write a lot"), 300), load);
     ai.clearConversation();
     load = loadAverage();
     report("28 MB reply (completes)", runOnce(app, ai, sheet, QStringLiteral("write a lot less")), load);
