@@ -22,10 +22,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -34,32 +32,20 @@
 #include "loopback_server.h"
 #include "model/ai_coordinator.h"
 #include "model/app_model.h"
-#include "model/canvas_service.h"
 #include "model/keychain.h"
 #include "model/user_defaults.h"
 #include "ui/assistant/ai_sheet.h"
 
+#include "bench_report.h"
+#include "silent_canvas.h"
+
 using namespace norv;
+using bench::fixed;
+using bench::loadAverage;
 
 namespace {
 
 constexpr int kBeatMs = 5;
-
-class SilentCanvas final : public CanvasService {
-public:
-    void setShowsCheckerboard(bool) override {}
-    bool showsCheckerboard() const override { return false; }
-    void load(const QString&, Done) override {}
-    void setColorBlindMode(ColorBlindMode, Done) override {}
-    void setTransform(double, QSizeF, Done) override {}
-    void setHiddenColors(const QStringList&, CountDone) override {}
-    void highlight(const std::optional<QString>&, CountDone) override {}
-    void selectOccurrence(const std::optional<QString>&, qint64, Done) override {}
-    void setAttributeByOccurrence(const QString&, qint64, const QString&, const std::optional<QString>&,
-                                  FlagDone) override
-    {
-    }
-};
 
 class MemoryKeychain final : public KeychainStore {
 public:
@@ -110,21 +96,6 @@ private:
     int depth_ = 0;
     QElapsedTimer clock_;
 };
-
-double loadAverage()
-{
-    double one = 0;
-    std::ifstream("/proc/loadavg") >> one;
-    return one;
-}
-
-// A number with `decimals` decimals, whatever the process locale.
-std::string fixed(double value, int decimals)
-{
-    char text[32];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-    return ec == std::errc() ? std::string(text, end) : std::string("?");
-}
 
 // One server-sent event carrying a content delta (the text needs no escape but line breaks).
 std::string contentEvent(const std::string& text)
@@ -261,7 +232,7 @@ int main(int argc, char** argv)
     auto defaults = UserDefaults::openFile(folder.filePath(QStringLiteral("prefs.json")));
     MemoryKeychain keychain;
     AppModelEnvironment environment;
-    environment.makeCanvas = [](const QRect&) { return std::make_unique<SilentCanvas>(); };
+    environment.makeCanvas = [](const QRect&) { return std::make_unique<bench::SilentCanvas>(); };
     environment.defaults = defaults.get();
     environment.supportFolder = folder.filePath(QStringLiteral("support"));
     environment.keychain = &keychain;
