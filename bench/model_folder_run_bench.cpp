@@ -14,11 +14,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,8 +27,12 @@
 #include "model/export/apply_to_folder.h"
 #include "test_data.h"
 
+#include "bench_report.h"
+
 namespace fs = std::filesystem;
 using namespace norv;
+using bench::fixed;
+using bench::loadAverage;
 
 namespace {
 
@@ -213,21 +215,6 @@ void BM_NorvVersusSvgo(benchmark::State& state)
     state.counters["ratio"] = gVersus.norvRate / gVersus.svgoRate;
 }
 BENCHMARK(BM_NorvVersusSvgo)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
-
-double loadAverage()
-{
-    double one = 0;
-    std::ifstream("/proc/loadavg") >> one;
-    return one;
-}
-
-// A number with `decimals` decimals, whatever the process locale.
-std::string fixed(double value, int decimals)
-{
-    char text[32];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-    return ec == std::errc() ? std::string(text, end) : std::string("?");
-}
 
 } // namespace
 

@@ -14,33 +14,14 @@
 #include <string>
 
 #include "model/app_model.h"
-#include "model/canvas_service.h"
 #include "model/user_defaults.h"
 #include "test_data.h"
+
+#include "silent_canvas.h"
 
 using namespace norv;
 
 namespace {
-
-// A page that accepts every call and never answers: only the model's own work is measured.
-class SilentCanvas final : public CanvasService {
-public:
-    void setShowsCheckerboard(bool on) override { checker_ = on; }
-    bool showsCheckerboard() const override { return checker_; }
-    void load(const QString&, Done) override {}
-    void setColorBlindMode(ColorBlindMode, Done) override {}
-    void setTransform(double, QSizeF, Done) override {}
-    void setHiddenColors(const QStringList&, CountDone) override {}
-    void highlight(const std::optional<QString>&, CountDone) override {}
-    void selectOccurrence(const std::optional<QString>&, qint64, Done) override {}
-    void setAttributeByOccurrence(const QString&, qint64, const QString&, const std::optional<QString>&,
-                                  FlagDone) override
-    {
-    }
-
-private:
-    bool checker_ = false;
-};
 
 // Groups of painted shapes in 48 colours, about 5 MB.
 const QString& largeDocument()
@@ -78,7 +59,7 @@ struct Fixture {
     Fixture()
     {
         AppModelEnvironment environment;
-        environment.makeCanvas = [](const QRect&) { return std::make_unique<SilentCanvas>(); };
+        environment.makeCanvas = [](const QRect&) { return std::make_unique<bench::SilentCanvas>(); };
         environment.defaults = defaults.get();
         environment.supportFolder = QString::fromStdString((dir.path() / "support").string());
         model = std::make_unique<AppModel>(std::move(environment));

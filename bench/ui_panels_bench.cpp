@@ -12,32 +12,17 @@
 
 #include "document/source_tree.h"
 #include "model/app_model.h"
-#include "model/canvas_service.h"
 #include "model/user_defaults.h"
 #include "ui/inspector/inspector_panel.h"
 #include "ui/inspector/palette_list.h"
 #include "ui/tree/source_tree_model.h"
 #include "ui/tree/tree_view.h"
 
+#include "silent_canvas.h"
+
 using namespace norv;
 
 namespace {
-
-class SilentCanvas final : public CanvasService {
-public:
-    void setShowsCheckerboard(bool) override {}
-    bool showsCheckerboard() const override { return false; }
-    void load(const QString&, Done) override {}
-    void setColorBlindMode(ColorBlindMode, Done) override {}
-    void setTransform(double, QSizeF, Done) override {}
-    void setHiddenColors(const QStringList&, CountDone) override {}
-    void highlight(const std::optional<QString>&, CountDone) override {}
-    void selectOccurrence(const std::optional<QString>&, qint64, Done) override {}
-    void setAttributeByOccurrence(const QString&, qint64, const QString&, const std::optional<QString>&,
-                                  FlagDone) override
-    {
-    }
-};
 
 // The model with its tree setter opened, so the outline can be given without an ingest.
 class BenchModel : public AppModel {
@@ -53,7 +38,7 @@ std::unique_ptr<BenchModel> makeModel()
     if (!gDefaults)
         gDefaults = UserDefaults::openFile(QStringLiteral("/tmp/norv-ui-bench-prefs.json"));
     AppModelEnvironment environment;
-    environment.makeCanvas = [](const QRect&) { return std::make_unique<SilentCanvas>(); };
+    environment.makeCanvas = [](const QRect&) { return std::make_unique<bench::SilentCanvas>(); };
     environment.defaults = gDefaults.get();
     environment.supportFolder = QString();
     return std::make_unique<BenchModel>(environment);

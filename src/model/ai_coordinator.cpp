@@ -173,6 +173,49 @@ struct AICoordinator::Mailbox {
     }
 };
 
+// A streaming reply between the run's thread and the GUI thread. The run's thread gathers the
+// whole round's text and the pieces not yet handed over (only their tail: the GUI thread keeps
+// no more); at most one hand-over waits in the GUI thread's queue however fast pieces arrive,
+// so a reply of tens of megabytes costs that thread a few small appends.
+struct AICoordinator::LivePieces {
+    QString round; // the run's thread's own
+
+    std::mutex mutex;
+    QString pending;
+    bool handOverQueued = false;
+
+    // Adds a piece (on the run's thread); true when the caller must queue a hand-over.
+    bool add(const QString& piece)
+    {
+        round.append(piece);
+        std::lock_guard lock(mutex);
+        pending.append(piece);
+        if (pending.size() > 2 * kLiveTextTailChars)
+            keepTail(pending);
+        return !std::exchange(handOverQueued, true);
+    }
+    // Everything handed over since the last take (on the GUI thread).
+    QString take()
+    {
+        std::lock_guard lock(mutex);
+        handOverQueued = false;
+        return std::exchange(pending, QString());
+    }
+    // The round's whole text, trimmed in place, and a fresh start for the next round.
+    QString endRound() { return std::exchange(round, QString()).trimmed(); }
+
+    // Drops all but the last kLiveTextTailChars characters, never half a surrogate pair.
+    static void keepTail(QString& text)
+    {
+        if (text.size() <= kLiveTextTailChars)
+            return;
+        qsizetype from = text.size() - kLiveTextTailChars;
+        if (text.at(from).isLowSurrogate())
+            ++from;
+        text.remove(0, from);
+    }
+};
+
 struct AICoordinator::RunThread {
     std::uint64_t id = 0;
     std::jthread thread;
@@ -507,11 +550,12 @@ void AICoordinator::setLiveAssistantText(const QString& text)
     publishLiveAssistantText();
 }
 
-void AICoordinator::appendLiveAssistantText(const std::string& piece)
+void AICoordinator::appendLiveAssistantText(const QString& text)
 {
-    if (piece.empty())
+    if (text.isEmpty())
         return;
-    liveAssistantText_.append(QString::fromUtf8(piece));
+    liveAssistantText_.append(text);
+    LivePieces::keepTail(liveAssistantText_);
     // The first piece after a quiet spell shows at once; the rest wait for the timer.
     if (liveTextTimer_.isActive())
         return;
@@ -569,12 +613,9 @@ void AICoordinator::submit()
         return;
     }
 
-    // The prior context: everything before this prompt's own entry.
-    std::vector<AIMessage> prior;
-    prior.reserve(transcript_.size());
-    for (const AITranscriptEntry& entry : transcript_)
-        prior.push_back({entry.role == AITranscriptEntry::Role::user ? AIRole::user : AIRole::assistant,
-                         entry.text.toStdString()});
+    // The prior context: everything before this prompt's own entry (shared texts, converted
+    // on the run's thread: a long reply would cost the GUI thread its length).
+    std::vector<AITranscriptEntry> priorEntries = transcript_;
     appendEntry(AITranscriptEntry::user(text));
     setPrompt(QString());
     setLiveAssistantText(QString());
@@ -594,10 +635,15 @@ void AICoordinator::submit()
     run->id = runID;
     run->thread = std::jthread([mailbox = mailbox_, runID, provider = *provider, key = key.toStdString(),
                                 originalSVG, palette = std::move(palette), batchMode,
-                                promptText = text, prior = std::move(prior),
+                                promptText = text, priorEntries = std::move(priorEntries),
                                 onDevice = services_.onDeviceModel](std::stop_token stop) {
         AISessionOutcome outcome;
         {
+            std::vector<AIMessage> prior;
+            prior.reserve(priorEntries.size());
+            for (const AITranscriptEntry& entry : priorEntries)
+                prior.push_back({entry.role == AITranscriptEntry::Role::user ? AIRole::user : AIRole::assistant,
+                                 entry.text.toStdString()});
             // Converted here: a large text costs the GUI thread nothing.
             const std::optional<std::string> svg = toStd(originalSVG);
             std::optional<SVGDocument> document;
@@ -608,8 +654,18 @@ void AICoordinator::submit()
                     // The run goes on without a document.
                 }
             }
-            auto onProgress = [mailbox, runID](const AISessionProgress& event) {
-                mailbox->post([runID, event](AICoordinator& self) { self.handleProgress(runID, event); });
+            auto onProgress = [mailbox, runID, live = std::make_shared<LivePieces>()](const AISessionProgress& event) {
+                // Text is gathered here; every other event follows the hand-over queued before it.
+                if (const auto* delta = std::get_if<AISessionProgressEvents::ContentDelta>(&event)) {
+                    if (live->add(QString::fromUtf8(delta->text)))
+                        mailbox->post([runID, live](AICoordinator& self) { self.takeLivePieces(runID, *live); });
+                } else if (std::holds_alternative<AISessionProgressEvents::RoundFinished>(event)) {
+                    mailbox->post([runID, reply = live->endRound()](AICoordinator& self) mutable {
+                        self.finishRound(runID, std::move(reply));
+                    });
+                } else {
+                    mailbox->post([runID, event](AICoordinator& self) { self.handleProgress(runID, event); });
+                }
             };
             const std::string prompt = promptText.toStdString();
             if (providerKindIsLocal(provider.kind)) {
@@ -641,22 +697,32 @@ void AICoordinator::cancel()
     setLiveToolStatus(std::nullopt);
 }
 
+void AICoordinator::takeLivePieces(std::uint64_t runID, LivePieces& pieces)
+{
+    const QString text = pieces.take();
+    if (currentRunID_ == runID)
+        appendLiveAssistantText(text);
+}
+
+void AICoordinator::finishRound(std::uint64_t runID, QString reply)
+{
+    if (currentRunID_ != runID)
+        return;
+    if (!reply.isEmpty())
+        appendEntry(AITranscriptEntry::assistant(reply));
+    setLiveAssistantText(QString());
+}
+
 void AICoordinator::handleProgress(std::uint64_t runID, const AISessionProgress& event)
 {
     // A cancelled or superseded run's events never reach the live text or the transcript.
     if (currentRunID_ != runID)
         return;
-    if (const auto* delta = std::get_if<AISessionProgressEvents::ContentDelta>(&event)) {
-        appendLiveAssistantText(delta->text);
-    } else if (const auto* start = std::get_if<AISessionProgressEvents::ToolCallStart>(&event)) {
+    // Content arrives through takeLivePieces, the end of a round through finishRound.
+    if (const auto* start = std::get_if<AISessionProgressEvents::ToolCallStart>(&event)) {
         setLiveToolStatus(QStringLiteral("calling ") + QString::fromUtf8(toolWireName(start->name)) + QStringLiteral("\u2026"));
     } else if (std::holds_alternative<AISessionProgressEvents::Dispatched>(event)) {
         setLiveToolStatus(std::nullopt);
-    } else if (std::holds_alternative<AISessionProgressEvents::RoundFinished>(event)) {
-        const QString text = liveAssistantText_.trimmed();
-        if (!text.isEmpty())
-            appendEntry(AITranscriptEntry::assistant(text));
-        setLiveAssistantText(QString());
     }
 }
 

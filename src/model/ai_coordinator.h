@@ -143,7 +143,10 @@ public:
     bool isRunning() const { return isRunning_; }
     const std::vector<AITranscriptEntry>& transcript() const { return transcript_; }
     const std::optional<AISessionStats>& lastStats() const { return lastStats_; }
+    // The reply streaming in: its last kLiveTextTailChars characters (all of it while shorter).
+    // The whole reply is gathered on the run's thread and becomes its transcript entry.
     const QString& liveAssistantText() const { return liveAssistantText_; }
+    static constexpr qsizetype kLiveTextTailChars = 32 * 1024;
     // A streaming reply's pieces are published (liveAssistantTextChanged) at most once per
     // this many milliseconds: a long reply arrives in thousands of pieces and every
     // publication costs the view a layout.
@@ -173,6 +176,7 @@ signals:
 
 private:
     struct Mailbox;
+    struct LivePieces;
     struct RunThread;
     class StoreWorker;
 
@@ -183,8 +187,12 @@ private:
     void appendEntry(AITranscriptEntry entry);
     // Replaces the live text and publishes it at once.
     void setLiveAssistantText(const QString& text);
-    // Appends a streamed piece in place; publication is coalesced (kLiveTextIntervalMs).
-    void appendLiveAssistantText(const std::string& piece);
+    // Appends streamed text, keeping the tail; publication is coalesced (kLiveTextIntervalMs).
+    void appendLiveAssistantText(const QString& text);
+    // Takes the text the run's thread has gathered since the last hand-over.
+    void takeLivePieces(std::uint64_t runID, LivePieces& pieces);
+    // Ends a round: its whole reply (trimmed on the run's thread) becomes a transcript entry.
+    void finishRound(std::uint64_t runID, QString reply);
     void publishLiveAssistantText();
     void setLiveToolStatus(const std::optional<QString>& status);
     void setRunning(bool running);

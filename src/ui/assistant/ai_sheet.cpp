@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "ui/assistant/ai_cards.h"
 #include "ui/assistant/ai_symbols.h"
@@ -102,23 +104,71 @@ private:
 // reply of megabytes would hold the window for seconds. The conversation keeps the whole text.
 constexpr qsizetype kShownReplyChars = 16000;
 
-// The text a row shows: whole when short, else its start (or, for a reply still streaming,
-// its end) with an ellipsis where the rest was left out; never splits a surrogate pair.
-QString shownReplyText(const QString& text, bool keepEnd)
+// The text a row shows: whole when it has at most `limit` characters, else its start (or,
+// for a reply still streaming, its end) with an ellipsis where the rest was left out; never
+// splits a surrogate pair.
+QString shownReplyText(const QString& text, bool keepEnd, qsizetype limit = kShownReplyChars)
 {
-    if (text.size() <= kShownReplyChars)
+    if (text.size() <= limit)
         return text;
     if (keepEnd) {
-        qsizetype from = text.size() - kShownReplyChars;
+        qsizetype from = text.size() - limit;
         if (text.at(from).isLowSurrogate())
             ++from;
         return QStringLiteral("\u2026") + text.mid(from);
     }
-    qsizetype length = kShownReplyChars;
+    qsizetype length = limit;
     if (text.at(length - 1).isHighSurrogate())
         --length;
     return text.left(length) + QStringLiteral("\u2026");
 }
+
+// How many characters of a streaming reply the live row shows: about what fills the
+// transcript's view in the row's font, so each publication lays out a screenful however long
+// the reply has grown.
+qsizetype liveShownChars(const QWidget* viewport, const QLabel* label)
+{
+    const QFontMetrics metrics(label->font());
+    const qsizetype columns = viewport->width() / std::max(1, metrics.averageCharWidth()) + 1;
+    const qsizetype lines = viewport->height() / std::max(1, metrics.lineSpacing()) + 1;
+    return std::clamp<qsizetype>(columns * lines, 1000, kShownReplyChars);
+}
+
+// A row's text. A label lays its whole text out again for each width the layouts ask its
+// height for (and puts its own width back after), several times per pass over the transcript:
+// for a long reply each answer is kept until the text, font or margins change.
+class RowText final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    int heightForWidth(int width) const override
+    {
+        const QString current = text();
+        if (current != heightsText_) {
+            heights_.clear();
+            heightsText_ = current;
+        }
+        for (const auto& [w, h] : heights_)
+            if (w == width)
+                return h;
+        const int height = QLabel::heightForWidth(width);
+        if (heights_.size() == 4)
+            heights_.erase(heights_.begin());
+        heights_.emplace_back(width, height);
+        return height;
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        heights_.clear();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    mutable QString heightsText_;
+    mutable std::vector<std::pair<int, int>> heights_;
+};
 
 QWidget* makeRow(AITranscriptEntry::Role role, const QString& text, QWidget* parent, QLabel** textOut = nullptr)
 {
@@ -135,7 +185,7 @@ QWidget* makeRow(AITranscriptEntry::Role role, const QString& text, QWidget* par
     symbol->setFixedSize(16, 16);
     layout->addWidget(symbol, 0, Qt::AlignTop);
 
-    auto* label = new QLabel(shownReplyText(text, false), row);
+    auto* label = new RowText(shownReplyText(text, false), row);
     label->setObjectName(user ? QStringLiteral("userText") : QStringLiteral("assistantText"));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -505,7 +555,7 @@ QString AISheet::runningStatusText() const
 
 void AISheet::refreshLive()
 {
-    liveText_->setText(shownReplyText(ai_.liveAssistantText(), true));
+    liveText_->setText(shownReplyText(ai_.liveAssistantText(), true, liveShownChars(scroll_->viewport(), liveText_)));
     liveRow_->setVisible(!ai_.liveAssistantText().isEmpty());
     runningRow_->setVisible(ai_.isRunning());
     runningText_->setText(runningStatusText());

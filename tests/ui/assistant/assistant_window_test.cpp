@@ -8,6 +8,8 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
+
 #include "ui/assistant/ai_cards.h"
 #include "ui/assistant/ai_sheet.h"
 #include "ui/assistant/provider_editor.h"
@@ -151,6 +153,75 @@ TEST_F(AssistantWindowTest, AScriptedRunRecoloursASharedIconAndOneUndoRestoresIt
     model->undoManager().undo();
     settle();
     EXPECT_EQ(model->loadedSVG(), original);
+}
+
+// A reply far longer than a row shows: while it streams the live row shows its end, once it is
+// in, its row shows its first 16,000 characters with an ellipsis (the cut never halves the
+// surrogate pair that straddles it); the conversation keeps the whole reply.
+TEST_F(AssistantWindowTest, AVeryLongStreamedReplyShowsCutAtTheRowCap)
+{
+    assistantModelWith(QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg"><rect width="4" height="4"/></svg>)"));
+    constexpr int kRowCap = 16000;
+    QString reply;
+    for (int line = 0; reply.size() < kRowCap - 1; ++line)
+        reply += QStringLiteral("line %1 of a reply far longer than a row\n").arg(line);
+    reply.truncate(kRowCap - 1);
+    reply += QStringLiteral("\U0001F3A8"); // a surrogate pair across the cap
+    for (int line = 0; line < 2000; ++line)
+        reply += QStringLiteral(" tail %1").arg(line);
+    std::vector<std::string> pieces;
+    const std::string bytes = reply.toStdString();
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t end = std::min(bytes.size(), at + 700);
+        while (end < bytes.size() && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80)
+            ++end; // whole characters in each piece, as a server sends them
+        pieces.push_back(SSE::content(bytes.substr(at, end - at)));
+        at = end;
+    }
+    std::atomic<bool> released{false};
+    ScriptedChatServer server({[&](test::Connection& c) {
+        c.startChunked(200);
+        for (const std::string& piece : pieces)
+            c.chunk(piece);
+        for (int waited = 0; !released && waited < 60000; waited += 10)
+            test::Connection::pause(10);
+        c.chunk(SSE::done);
+        c.endChunks();
+    }});
+    struct Release {
+        std::atomic<bool>& flag;
+        ~Release() { flag = true; }
+    } const release{released};
+    addProvider(server.baseURL());
+    ai().acknowledgePrivacy();
+    AISheet sheet(*model);
+    sheet.resize(640, 600);
+    sheet.show();
+    ai().setPrompt(QStringLiteral("write at length"));
+    ai().submit();
+
+    // Streaming: the live row shows the reply's end, cut, however long the reply has grown.
+    auto* live = sheet.liveRow()->findChild<QLabel*>(QStringLiteral("assistantText"));
+    ASSERT_NE(live, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return live->text().endsWith(QStringLiteral(" tail 1999")); }, 20000));
+    EXPECT_TRUE(live->isVisible());
+    EXPECT_LE(live->text().size(), kRowCap + 1);
+    EXPECT_TRUE(live->text().startsWith(QStringLiteral("\u2026")));
+    EXPECT_TRUE(reply.endsWith(live->text().mid(1)));
+    // The window holds no more of it than its tail; the run's thread gathers the whole.
+    EXPECT_LE(ai().liveAssistantText().size(), AICoordinator::kLiveTextTailChars);
+    EXPECT_TRUE(reply.endsWith(ai().liveAssistantText()));
+    EXPECT_TRUE(sheet.cancelButton()->isVisible());
+
+    released = true;
+    ASSERT_TRUE(test::waitUntil([this] { return !ai().isRunning(); }, 20000));
+    settle();
+    const QStringList rows = sheet.transcriptTexts();
+    ASSERT_GE(rows.size(), 2);
+    EXPECT_EQ(rows[1].size(), kRowCap);
+    EXPECT_EQ(rows[1], reply.left(kRowCap - 1) + QStringLiteral("\u2026"));
+    EXPECT_EQ(ai().transcript()[1].text, reply);
+    EXPECT_FALSE(sheet.liveRow()->isVisible());
 }
 
 } // namespace

@@ -415,23 +415,34 @@ TEST_F(CoordinatorRunTest, AStreamOfManyPiecesPublishesTheLiveTextAFewTimesASeco
                                                QStringLiteral("ai: ") + AITexts::kNoChanges));
 }
 
-// A reply that passes the size cap ends the run once the cap is reached, with the transport's
-// error as the run's last line and no partial reply kept.
+// A reply that passes the size cap ends the run as soon as the cap is reached (the server
+// still holds the connection open, its reply unfinished), with the transport's error as the
+// run's last line and no partial reply kept.
 TEST_F(CoordinatorRunTest, AReplyOverTheSizeCapEndsTheRunWithAnError)
 {
     assistantModelWith(kDoc);
-    ScriptedChatServer server({[](test::Connection& c) {
+    std::atomic<bool> released{false};
+    struct Release {
+        std::atomic<bool>& flag;
+        ~Release() { flag = true; }
+    };
+    ScriptedChatServer server({[&released](test::Connection& c) {
         c.startChunked(200);
         std::string piece;
         for (int i = 0; i < 256; ++i)
             piece += SSE::content(std::string(4000, 'x')); // about 1 MiB a chunk
         for (std::size_t sent = 0; sent <= CurlHTTPTransport::kMaxBodyBytes + 8 * piece.size(); sent += piece.size())
             c.chunk(piece);
+        // The reply never ends while the test watches (a minute at most).
+        for (int waited = 0; !released && waited < 60000; waited += 10)
+            test::Connection::pause(10);
         c.chunk(SSE::done);
         c.endChunks();
     }});
+    const Release release{released}; // before the server is joined, however the test ends
     addProvider(server.baseURL());
     ASSERT_TRUE(submitAndWait(QStringLiteral("talk")));
+    EXPECT_FALSE(released);
     EXPECT_THAT(transcriptTexts(),
                 ElementsAre(QStringLiteral("user: talk"), QStringLiteral("ai: ") + AITexts::kErrorPrefix +
                                                               QStringLiteral("The server sent a response that is too large.")));
