@@ -1,6 +1,7 @@
 #include "model/export/batch_export.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <system_error>
 
@@ -166,8 +167,18 @@ FileOutcome exportPlanned(const BatchFile& file, const PlannedFile& planned, boo
 }
 
 // How many files one item of a run on pages that draw tiles holds: their page rasters are
-// drawn in one page pass.
+// drawn in one page pass. Only runs of small images are drawn so: a large image costs far
+// more than a page pass, and a run's progress moves by whole items.
 constexpr int kTileFiles = 16;
+constexpr std::int64_t kTileImagePixels = 512 * 512;
+
+// Whether a run whose first file plans so draws its files in tiles.
+bool drawsSmallImages(const PlannedFile& first)
+{
+    return !first.outcome && !first.plan.jobs.empty() &&
+           std::all_of(first.plan.jobs.begin(), first.plan.jobs.end(),
+                       [](const ExportJob& job) { return job.pixelWidth * job.pixelHeight <= kTileImagePixels; });
+}
 
 // Files [first, end) on one page: planned, their rasters drawn in one tile where the host
 // can, each written in list order; a file the tile leaves out is loaded and rendered alone.
@@ -249,7 +260,8 @@ Result run(const std::vector<BatchFile>& files, const ExportPreset& preset, cons
             pages.push_back(more);
     const int n = result.total;
     // Pages that draw tiles take a few files at a time; others one.
-    const int perItem = host.drawsTiles() ? kTileFiles : 1;
+    const int perItem =
+        host.drawsTiles() && drawsSmallImages(planFile(files.front(), &first, copy, chosen, settings)) ? kTileFiles : 1;
     const int items = (n + perItem - 1) / perItem;
     std::vector<std::vector<std::string>> folderKeys(static_cast<std::size_t>(items));
     for (int i = 0; i < n; ++i)
