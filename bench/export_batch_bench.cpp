@@ -6,8 +6,10 @@
 // alike. Prints files per second and CPU milliseconds per file (every process: the app and
 // the web engine's for Norv, node for resvg-js) of both, their ratio (over the whole run and
 // per pair), the machine's load, and the time of each step for one page working alone (swap the document
-// in, raster in the page, transfer, copy, PNG encode, write). The same batch through Quick
-// Export, on one page and on the pool, gives its files per second.
+// in, raster in the page, transfer, copy, PNG encode, write), and the same files drawn in
+// tiles of 16 on one page (page pass; cut, encode and write), with CPU per file for both.
+// The same batch through Quick Export, on one page and on the pool, gives its files per
+// second.
 //
 // resvg-js comes from bench/resvg (pinned by its package-lock) and is installed with npm
 // into build/bench-resvg on first use; without it only our figures are printed.
