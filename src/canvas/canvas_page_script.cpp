@@ -543,8 +543,7 @@ constexpr std::string_view kPageScript = R"JS((function () {
   // Several documents rasterised into one w x h canvas in one pass, each in its cell
   // exactly as an export draws it alone (read, given its view box, sized and drawn as an
   // image of its own). Each document is an image: its scripts never run, it fetches
-  // nothing, and its ids and styles reach no other cell; its drawing is clipped to its
-  // cell. cells: [{text, x, y, w, h}]. A promise of {pixels, problems}: the tile's RGBA
+  // nothing, and its ids and styles reach no other cell; its drawing stays in its cell. cells: [{text, x, y, w, h}]. A promise of {pixels, problems}: the tile's RGBA
   // bytes (straight alpha) and per cell null when drawn, else [stage, reason] with stage
   // 'load' (the page refuses the document) or 'raster' (it could not be drawn).
   window.__norvRasterTile = function (w, h, cells) {
@@ -580,13 +579,24 @@ constexpr std::string_view kPageScript = R"JS((function () {
     });
     return new Promise(function (resolve, reject) {
       var canvas = document.createElement('canvas'), context = null;
+      // Each document is drawn on a canvas of its cell's size, as a raster of it alone is,
+      // then copied into the tile unchanged: drawn at an offset on the large canvas, curves
+      // would be smoothed a little differently. One such canvas serves each size.
+      var scratch = {};
+      var release = function () {
+        canvas.width = 0;
+        canvas.height = 0;
+        for (var size in scratch) {
+          scratch[size].canvas.width = 0;
+          scratch[size].canvas.height = 0;
+        }
+      };
       try {
         canvas.width = w;
         canvas.height = h;
         context = canvas.getContext('2d');
       } catch (e) {
-        canvas.width = 0;
-        canvas.height = 0;
+        release();
         reject(e);
         return;
       }
@@ -598,25 +608,31 @@ constexpr std::string_view kPageScript = R"JS((function () {
         } catch (e) {
           reject(e);
         } finally {
-          canvas.width = 0;
-          canvas.height = 0;
+          release();
         }
+      };
+      var scratchFor = function (cw, ch) {
+        var size = cw + 'x' + ch;
+        if (!scratch[size]) {
+          var c = document.createElement('canvas');
+          c.width = cw;
+          c.height = ch;
+          scratch[size] = { canvas: c, context: c.getContext('2d') };
+        }
+        return scratch[size];
       };
       sources.forEach(function (source, i) {
         if (source === null) return;
         var cell = cells[i], img = new Image();
         ++waiting;
         img.onload = function () {
-          context.save();
           try {
-            context.beginPath();
-            context.rect(cell.x, cell.y, cell.w, cell.h);
-            context.clip();
-            context.drawImage(img, cell.x, cell.y, cell.w, cell.h);
+            var s = scratchFor(cell.w, cell.h);
+            s.context.clearRect(0, 0, cell.w, cell.h);
+            s.context.drawImage(img, 0, 0, cell.w, cell.h);
+            context.drawImage(s.canvas, cell.x, cell.y);
           } catch (e) {
             problems[i] = ['raster', String(e)];
-          } finally {
-            context.restore();
           }
           settle();
         };

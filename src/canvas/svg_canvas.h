@@ -229,7 +229,7 @@ public:
     // its cell exactly as rasterPNG draws it alone once load() has taken it (checked
     // against the same display limits), without touching the loaded document. Each is
     // drawn as an image of its own: none of its scripts runs, nothing is fetched, its ids
-    // and styles reach no other cell, and it is clipped to its cell. One document that
+    // and styles reach no other cell, and it stays in its cell. One document that
     // cannot be drawn fails only its cell; the tile fails for the page's own failures.
     QFuture<TileRaster> rasterTile(int width, int height, const std::vector<TileCell>& cells);
     // A PDF of the view's current frame, one page of exactly its size in points.
