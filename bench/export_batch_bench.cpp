@@ -442,11 +442,18 @@ struct Steps {
 };
 Steps gSteps;
 
-void BM_StepsOnePage(benchmark::State& state)
+// The texts of the corpus's icons.
+std::vector<std::string> corpusTexts()
 {
     std::vector<std::string> texts;
     for (const auto& e : fs::directory_iterator(workDir() / "in"))
         texts.push_back(test::readFile(e.path()));
+    return texts;
+}
+
+void BM_StepsOnePage(benchmark::State& state)
+{
+    const std::vector<std::string> texts = corpusTexts();
     if (texts.empty()) {
         state.SkipWithError("no shared icons");
         return;
@@ -504,9 +511,7 @@ constexpr int kTileFiles = 16;
 
 void BM_TilesOnePage(benchmark::State& state)
 {
-    std::vector<std::string> texts;
-    for (const auto& e : fs::directory_iterator(workDir() / "in"))
-        texts.push_back(test::readFile(e.path()));
+    const std::vector<std::string> texts = corpusTexts();
     if (texts.empty()) {
         state.SkipWithError("no shared icons");
         return;
