@@ -212,7 +212,10 @@ void exportGroup(const std::vector<BatchFile>& files, int first, int end, const 
                 tiled[offered[d]] = std::move(drawn[d]);
             }
         } catch (...) {
-            // The page failed the whole tile: each file is tried alone, on a fresh page.
+            // Stopped while the tile was drawn: no file of it starts. Otherwise the page
+            // failed the whole tile: each file is tried alone, on a fresh page.
+            if (stop.stop_requested())
+                return;
             pageHoldsFirst = false;
         }
     }
