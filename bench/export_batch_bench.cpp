@@ -6,8 +6,10 @@
 // alike. Prints files per second and CPU milliseconds per file (every process: the app and
 // the web engine's for Norv, node for resvg-js) of both, their ratio (over the whole run and
 // per pair), the machine's load, and the time of each step for one page working alone (swap the document
-// in, raster in the page, transfer, copy, PNG encode, write). The same batch through Quick
-// Export, on one page and on the pool, gives its files per second.
+// in, raster in the page, transfer, copy, PNG encode, write), and the same files drawn in
+// tiles of 16 on one page (page pass; cut, encode and write), with CPU per file for both.
+// The same batch through Quick Export, on one page and on the pool, gives its files per
+// second.
 //
 // resvg-js comes from bench/resvg (pinned by its package-lock) and is installed with npm
 // into build/bench-resvg on first use; without it only our figures are printed.
@@ -40,6 +42,8 @@
 #include "app/run_renderer.h"
 #include "canvas/offscreen_renderer.h"
 #include "canvas/svg_canvas.h"
+#include "export/batch_exporter.h"
+#include "export/export_planner.h"
 #include "export/image_writer.h"
 #include "export/run_file_writer.h"
 #include "model/app_model.h"
@@ -438,11 +442,18 @@ struct Steps {
 };
 Steps gSteps;
 
-void BM_StepsOnePage(benchmark::State& state)
+// The texts of the corpus's icons.
+std::vector<std::string> corpusTexts()
 {
     std::vector<std::string> texts;
     for (const auto& e : fs::directory_iterator(workDir() / "in"))
         texts.push_back(test::readFile(e.path()));
+    return texts;
+}
+
+void BM_StepsOnePage(benchmark::State& state)
+{
+    const std::vector<std::string> texts = corpusTexts();
     if (texts.empty()) {
         state.SkipWithError("no shared icons");
         return;
@@ -457,6 +468,7 @@ void BM_StepsOnePage(benchmark::State& state)
         wait(OffscreenSVGRenderer::create(QString::fromStdString(texts.front()))).result();
     Steps sum;
     std::int64_t count = 0;
+    const double cpu0 = treeCpuSeconds();
     for (auto _ : state) {
         for (std::size_t i = 0; i < texts.size(); ++i) {
             QElapsedTimer t;
@@ -480,12 +492,84 @@ void BM_StepsOnePage(benchmark::State& state)
             ++count;
         }
     }
+    const double cpu = treeCpuSeconds() - cpu0;
     renderer->close();
     const double n = static_cast<double>(count);
+    state.counters["CPU ms/file"] = cpu * 1000 / n;
     gSteps = {sum.swap / n, sum.page / n, sum.transfer / n, sum.decode / n, sum.encode / n, sum.write / n};
     state.counters["files/s"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_StepsOnePage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The same files drawn as tiles of kTileFiles on one page alone (the batch path's page
+// pass): ms per file for the tile's page work and for cutting, encoding and writing.
+struct TileSteps {
+    double page = 0, write = 0, failed = 0;
+};
+TileSteps gTileSteps;
+constexpr int kTileFiles = 16;
+
+void BM_TilesOnePage(benchmark::State& state)
+{
+    const std::vector<std::string> texts = corpusTexts();
+    if (texts.empty()) {
+        state.SkipWithError("no shared icons");
+        return;
+    }
+    const fs::path out = workDir() / "tiles-out";
+    fs::create_directories(out);
+    std::shared_ptr<OffscreenSVGRenderer> renderer;
+    {
+        auto made = OffscreenSVGRenderer::create(QString::fromStdString(texts.front()));
+        spinUntil([&] { return made.isFinished(); });
+        renderer = made.result();
+    }
+    renderer->setFileSync(FileSync::atRunEnd);
+    const ExportPreset preset = png256();
+    std::vector<ExportPlan> plans;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        plans.push_back(ExportPlanner::plan("f" + std::to_string(i), {kWidth, kWidth}, preset, out));
+    TileSteps sum;
+    std::int64_t count = 0;
+    const double cpu0 = treeCpuSeconds();
+    for (auto _ : state) {
+        bool finished = false;
+        std::jthread worker([&] {
+            for (std::size_t first = 0; first < texts.size(); first += kTileFiles) {
+                std::vector<TileDocument> documents;
+                for (std::size_t i = first; i < std::min(texts.size(), first + kTileFiles); ++i)
+                    documents.push_back({&texts[i], &plans[i]});
+                QElapsedTimer t;
+                t.start();
+                auto tiled = renderer->renderTile(documents, {});
+                sum.page += static_cast<double>(t.nsecsElapsed()) / 1e6;
+                t.restart();
+                for (std::size_t d = 0; d < documents.size(); ++d) {
+                    if (!tiled[d] || !tiled[d]->renderer) {
+                        ++sum.failed;
+                        continue;
+                    }
+                    try {
+                        BatchExporter::run(*documents[d].plan, *tiled[d]->renderer, {}, {});
+                    } catch (...) {
+                        ++sum.failed;
+                    }
+                }
+                sum.write += static_cast<double>(t.nsecsElapsed()) / 1e6;
+                count += static_cast<std::int64_t>(documents.size());
+            }
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { finished = true; });
+        });
+        spinUntil([&] { return finished; });
+    }
+    const double cpu = treeCpuSeconds() - cpu0;
+    renderer->close();
+    const double n = static_cast<double>(count);
+    state.counters["CPU ms/file"] = cpu * 1000 / n;
+    gTileSteps = {sum.page / n, sum.write / n, sum.failed};
+    state.counters["files/s"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TilesOnePage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 double loadAverage()
 {
@@ -541,6 +625,9 @@ int main(int argc, char** argv)
     report += "  one page alone, ms per file: swap " + fixed2(gSteps.swap) + ", raster in page " + fixed2(gSteps.page) +
               ", transfer " + fixed2(gSteps.transfer) + ", copy " + fixed2(gSteps.decode) + ", PNG encode " +
               fixed2(gSteps.encode) + ", write " + fixed2(gSteps.write) + "\n";
+    report += "  one page alone drawing tiles of " + std::to_string(kTileFiles) + " files, ms per file: page pass " +
+              fixed2(gTileSteps.page) + ", cut, encode and write " + fixed2(gTileSteps.write) + " (" +
+              std::to_string(static_cast<int>(gTileSteps.failed)) + " files not drawn in a tile)\n";
     std::fputs(report.c_str(), stdout);
     gApp.reset();
     std::error_code ec;

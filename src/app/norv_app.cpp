@@ -17,6 +17,7 @@
 #include "ui/main/plain_text_policy.h"
 #include "ui/assistant/ai_settings_view.h"
 #include "ui/assistant/ai_sheet.h"
+#include "canvas/raster_memory.h"
 #include "canvas/svg_canvas.h"
 #include "app/run_renderer.h"
 #include "app/scene_graph.h"
@@ -335,6 +336,7 @@ int runNorvApp(int argc, char** argv, const LaunchOptions& options)
     if (preferredColorScheme(preferences.string(PrefKey::appearance).value_or(QString())) == ColorScheme::dark)
         flags += " --force-dark-mode";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    keepRasterBuffersForReuse();
     SVGCanvas::registerUrlScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 

@@ -102,6 +102,19 @@ public:
         renderer_.reset();
     }
 
+    bool drawsTiles() const override { return true; }
+
+    std::vector<std::optional<TiledRendering>> renderTile(const std::vector<TileDocument>& documents,
+                                                          std::stop_token stop) override
+    {
+        // A page of the pool that has not drawn yet is made with a blank drawing.
+        if (!renderer_)
+            load(QString::fromLatin1(OffscreenSVGRenderer::kBlankDocument.data(),
+                                     static_cast<qsizetype>(OffscreenSVGRenderer::kBlankDocument.size())),
+                 stop);
+        return renderer_->renderTile(documents, std::move(stop));
+    }
+
 private:
     std::shared_ptr<OffscreenSVGRenderer> renderer_;
 };

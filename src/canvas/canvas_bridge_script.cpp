@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QColorSpace>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QVariantMap>
 
@@ -125,6 +127,43 @@ std::string rasterRelayScript(std::uint64_t id, int width, int height)
 {
     return "window.__norvRelayRaster(" + integer(static_cast<long long>(id)) + ", " + integer(width) + ", " +
            integer(height) + ");";
+}
+
+std::string tileRelayScript(std::uint64_t id, int width, int height, const std::vector<TileScriptCell>& cells)
+{
+    std::string list = "[";
+    for (const TileScriptCell& cell : cells) {
+        if (list.size() > 1)
+            list += ',';
+        list += "{text:" + quote(cell.svg) + ",x:" + integer(cell.x) + ",y:" + integer(cell.y) +
+                ",w:" + integer(cell.width) + ",h:" + integer(cell.height) + "}";
+    }
+    list += ']';
+    return "window.__norvRelayTile(" + integer(static_cast<long long>(id)) + ", " + integer(width) + ", " +
+           integer(height) + ", " + list + ");";
+}
+
+std::optional<TileReport> readTileReport(const QString& json, std::size_t cells)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8());
+    const QJsonObject report = doc.object();
+    const QJsonValue bytes = report.value(QStringLiteral("bytes"));
+    const QJsonArray problems = report.value(QStringLiteral("problems")).toArray();
+    if (!bytes.isDouble() || bytes.toDouble() < 0 || static_cast<std::size_t>(problems.size()) != cells)
+        return std::nullopt;
+    TileReport out;
+    out.bytes = static_cast<std::int64_t>(bytes.toDouble());
+    for (const QJsonValue& problem : problems) {
+        if (problem.isNull()) {
+            out.problems.emplace_back();
+            continue;
+        }
+        const QJsonArray pair = problem.toArray();
+        if (pair.size() != 2 || !pair[0].isString() || !pair[1].isString())
+            return std::nullopt;
+        out.problems.push_back(TileReport::Problem{pair[0].toString() == QLatin1String("load"), pair[1].toString()});
+    }
+    return out;
 }
 
 std::string takeRasterScript(std::uint64_t id, std::int64_t start, std::int64_t end)

@@ -49,6 +49,29 @@ std::string currentSVGScript();
 // Starts raster `id`; its outcome comes back over the message channel, and its pixels stay
 // in the page until taken.
 std::string rasterRelayScript(std::uint64_t id, int width, int height);
+// One document of a tile script: its text and its cell in the tile, in pixels.
+struct TileScriptCell {
+    std::string_view svg;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+// Starts tile raster `id` of width x height pixels holding these cells; reported and taken
+// like a raster, its outcome's value being the tile's report (readTileReport).
+std::string tileRelayScript(std::uint64_t id, int width, int height, const std::vector<TileScriptCell>& cells);
+// A tile's report: the byte length of its pixels and, per cell, nothing when it was drawn,
+// else whether the page refused the document (atLoad) and the reason.
+struct TileReport {
+    struct Problem {
+        bool atLoad = false;
+        QString text;
+    };
+    std::int64_t bytes = 0;
+    std::vector<std::optional<Problem>> problems;
+};
+// The report from its JSON text; nothing when it is not one for `cells` cells.
+std::optional<TileReport> readTileReport(const QString& json, std::size_t cells);
 // Bytes [start, end) of raster `id`'s pixels, answered as binary; the page lets the raster
 // go once its last byte is taken.
 std::string takeRasterScript(std::uint64_t id, std::int64_t start, std::int64_t end);

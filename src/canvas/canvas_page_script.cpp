@@ -163,6 +163,20 @@ constexpr std::string_view kPageScript = R"JS((function () {
     return out;
   }
 
+  // A document's text read with XML rules (never the page's HTML rules): {root} when it
+  // holds an SVG drawing, else {problem} with the reason the page does not draw it.
+  function readDocument(text) {
+    var doc = new DOMParser().parseFromString(text, 'image/svg+xml');
+    var failure = parseFailure(doc);
+    if (failure !== null)
+      return { root: null, problem: 'cannot display: the document is not well-formed XML (' + failure + ')' };
+    var root = doc.documentElement;
+    if (root && root.namespaceURI === null && root.localName === 'svg') root = intoSVGNamespace(root);
+    if (!root || root.namespaceURI !== SVGNS || root.localName !== 'svg')
+      return { root: null, problem: 'cannot display: the root element is not an SVG svg element' };
+    return { root: root, problem: null };
+  }
+
   // Puts a document into the drawing area, read with XML rules (never the page's HTML
   // rules): returns '' when it is drawn, else the reason it is not, which the area then
   // shows. Empty text leaves the area empty.
@@ -174,22 +188,12 @@ constexpr std::string_view kPageScript = R"JS((function () {
     resetDrawingArea(wrap);
     text = String(text);
     if (text.trim() === '') return '';
-    var doc = new DOMParser().parseFromString(text, 'image/svg+xml');
-    var problem = null, root = null;
-    var failure = parseFailure(doc);
-    if (failure !== null) {
-      problem = 'cannot display: the document is not well-formed XML (' + failure + ')';
-    } else {
-      root = doc.documentElement;
-      if (root && root.namespaceURI === null && root.localName === 'svg') root = intoSVGNamespace(root);
-      if (!root || root.namespaceURI !== SVGNS || root.localName !== 'svg')
-        problem = 'cannot display: the root element is not an SVG svg element';
+    var read = readDocument(text);
+    if (read.problem !== null) {
+      showProblem(wrap, read.problem);
+      return read.problem;
     }
-    if (problem !== null) {
-      showProblem(wrap, problem);
-      return problem;
-    }
-    wrap.appendChild(document.adoptNode(root));
+    wrap.appendChild(document.adoptNode(read.root));
     if (view) {
       // Laid on before this task ends: the first frame with the drawing is the settled one.
       window.__norvSetCBMode(view.mode);
@@ -534,6 +538,120 @@ constexpr std::string_view kPageScript = R"JS((function () {
     });
   };
 
+  // A view box from the root's absolute width and height when it has none, so the drawing
+  // scales to any asked size like the same document with a view box.
+  window.__norvViewBoxFromSize = function (svg) {
+    if (svg.hasAttribute('viewBox') || !svg.hasAttribute('width') || !svg.hasAttribute('height')) return;
+    try {
+      var w = svg.width.baseVal, h = svg.height.baseVal;
+      if (w.unitType !== 2 && h.unitType !== 2 && w.value > 0 && h.value > 0 && isFinite(w.value) && isFinite(h.value))
+        svg.setAttribute('viewBox', '0 0 ' + w.value + ' ' + h.value);
+    } catch (e) { /* no measurable size: drawn as it is */ }
+  };
+
+  // Several documents rasterised into one w x h canvas in one pass, each in its cell
+  // exactly as an export draws it alone (read, given its view box, sized and drawn as an
+  // image of its own). Each document is an image: its scripts never run, it fetches
+  // nothing, and its ids and styles reach no other cell; its drawing stays in its cell. cells: [{text, x, y, w, h}]. A promise of {pixels, problems}: the tile's RGBA
+  // bytes (straight alpha) and per cell null when drawn, else [stage, reason] with stage
+  // 'load' (the page refuses the document) or 'raster' (it could not be drawn).
+  window.__norvRasterTile = function (w, h, cells) {
+    var holder = document.getElementById('norv-tile-holder');
+    if (!holder) {
+      holder = document.createElement('div');
+      holder.id = 'norv-tile-holder';
+      holder.style.display = 'none';
+      document.body.appendChild(holder);
+    }
+    var problems = [], sources = [];
+    cells.forEach(function (cell, i) {
+      problems.push(null);
+      sources.push(null);
+      var text = String(cell.text);
+      if (text.trim() === '') { problems[i] = ['raster', String(new Error('no svg'))]; return; }
+      var read = readDocument(text);
+      if (read.problem !== null) { problems[i] = ['load', read.problem]; return; }
+      // Measured where the page measures a drawing it shows: in its own document, unseen.
+      var root = document.adoptNode(read.root);
+      holder.appendChild(root);
+      try {
+        window.__norvViewBoxFromSize(root);
+        var clone = root.cloneNode(true);
+        clone.setAttribute('width', String(cell.w));
+        clone.setAttribute('height', String(cell.h));
+        sources[i] = 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(new XMLSerializer().serializeToString(clone));
+      } catch (e) {
+        problems[i] = ['raster', String(e)];
+      } finally {
+        holder.removeChild(root);
+      }
+    });
+    return new Promise(function (resolve, reject) {
+      var canvas = document.createElement('canvas'), context = null;
+      // Each document is drawn on a canvas of its cell's size, as a raster of it alone is,
+      // then copied into the tile unchanged: drawn at an offset on the large canvas, curves
+      // would be smoothed a little differently. One such canvas serves each size.
+      var scratch = {};
+      var release = function () {
+        canvas.width = 0;
+        canvas.height = 0;
+        for (var size in scratch) {
+          scratch[size].canvas.width = 0;
+          scratch[size].canvas.height = 0;
+        }
+      };
+      try {
+        canvas.width = w;
+        canvas.height = h;
+        context = canvas.getContext('2d');
+      } catch (e) {
+        release();
+        reject(e);
+        return;
+      }
+      var waiting = 1;
+      var settle = function () {
+        if (--waiting > 0) return;
+        try {
+          resolve({ pixels: context.getImageData(0, 0, w, h).data, problems: problems });
+        } catch (e) {
+          reject(e);
+        } finally {
+          release();
+        }
+      };
+      var scratchFor = function (cw, ch) {
+        var size = cw + 'x' + ch;
+        if (!scratch[size]) {
+          var c = document.createElement('canvas');
+          c.width = cw;
+          c.height = ch;
+          scratch[size] = { canvas: c, context: c.getContext('2d') };
+        }
+        return scratch[size];
+      };
+      sources.forEach(function (source, i) {
+        if (source === null) return;
+        var cell = cells[i], img = new Image();
+        ++waiting;
+        img.onload = function () {
+          try {
+            var s = scratchFor(cell.w, cell.h);
+            s.context.clearRect(0, 0, cell.w, cell.h);
+            s.context.drawImage(img, 0, 0, cell.w, cell.h);
+            context.drawImage(s.canvas, cell.x, cell.y);
+          } catch (e) {
+            problems[i] = ['raster', String(e)];
+          }
+          settle();
+        };
+        img.onerror = function () { problems[i] = ['raster', String(new Error('svg image decode failed'))]; settle(); };
+        img.src = source;
+      });
+      settle();
+    });
+  };
+
   function postPick(message) {
     var channel = window.__norvChannel;
     if (!channel) return;
@@ -587,7 +705,7 @@ constexpr std::string_view kChannelScript = R"JS((function () {
   // Starts the raster and reports its outcome (with the in-page time in milliseconds)
   // through the channel: the engine cannot hand a promise's value back to the caller. The
   // pixels stay here until taken.
-  window.__norvRelayRaster = function (id, w, h) {
+  function relay(id, start, held) {
     var t0 = performance.now();
     var report = function (ok, value) {
       window.__norvChannel.then(function (bridge) {
@@ -595,12 +713,26 @@ constexpr std::string_view kChannelScript = R"JS((function () {
       }, function () { delete rasters[id]; });
     };
     var p;
-    try { p = window.__norvRaster(w, h); } catch (e) { report(false, thrownText(e)); return true; }
-    p.then(function (pixels) {
-      rasters[id] = pixels;
-      report(true, String(pixels.length));
+    try { p = start(); } catch (e) { report(false, thrownText(e)); return true; }
+    p.then(function (drawn) {
+      var answer = held(drawn);
+      rasters[id] = answer.pixels;
+      report(true, answer.value);
     }, function (e) { report(false, thrownText(e)); });
     return true;
+  }
+
+  window.__norvRelayRaster = function (id, w, h) {
+    return relay(id, function () { return window.__norvRaster(w, h); },
+                 function (pixels) { return { pixels: pixels, value: String(pixels.length) }; });
+  };
+
+  // The same for a tile (window.__norvRasterTile): the report's value is the JSON of
+  // {bytes, problems}.
+  window.__norvRelayTile = function (id, w, h, cells) {
+    return relay(id, function () { return window.__norvRasterTile(w, h, cells); }, function (tile) {
+      return { pixels: tile.pixels, value: JSON.stringify({ bytes: tile.pixels.length, problems: tile.problems }) };
+    });
   };
 
   // Bytes [start, end) of raster id's pixels, as an ArrayBuffer; the raster is let go once

@@ -6,6 +6,7 @@
 #include "export/image_writer.h"
 #include "export/pdf_page_box.h"
 
+#include <QColorSpace>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDeadlineTimer>
@@ -42,7 +43,7 @@ struct OffscreenHandoff {
     std::mutex mutex;
     std::condition_variable_any settledCondition;
     bool settled = false;
-    std::variant<std::monostate, QImage, QByteArray> value;
+    std::variant<std::monostate, QImage, QByteArray, SVGCanvas::TileRaster> value;
     std::exception_ptr error;
 
     template <class T>
@@ -190,13 +191,7 @@ constexpr std::string_view kAdoptScript = R"JS((function () {
   if (stage) stage.classList.remove('norv-print');
   var svg = wrap.querySelector('svg');
   if (!svg) return 0;
-  if (!svg.hasAttribute('viewBox') && svg.hasAttribute('width') && svg.hasAttribute('height')) {
-    try {
-      var w = svg.width.baseVal, h = svg.height.baseVal;
-      if (w.unitType !== 2 && h.unitType !== 2 && w.value > 0 && h.value > 0 && isFinite(w.value) && isFinite(h.value))
-        svg.setAttribute('viewBox', '0 0 ' + w.value + ' ' + h.value);
-    } catch (e) { /* no measurable size: drawn as it is */ }
-  }
+  window.__norvViewBoxFromSize(svg);
   return window.matchMedia('(prefers-color-scheme: dark)').matches ? 2 : 1;
 })())JS";
 
@@ -638,95 +633,287 @@ QFuture<QByteArray> OffscreenSVGRenderer::pdfAt(const QSize& points)
     return future;
 }
 
-void OffscreenSVGRenderer::render(const ExportJob& job, std::stop_token stop)
+template <class Request>
+auto OffscreenSVGRenderer::awaitPage(Request request, std::stop_token stop)
+{
+    // Everything below is used without touching the renderer again once its page work is
+    // handed over: a renderer closed meanwhile only fails the wait.
+    const std::shared_ptr<detail::OffscreenShared> shared = shared_;
+    auto handoff = std::make_shared<OffscreenHandoff>();
+    {
+        std::lock_guard lock(shared->mutex);
+        if (shared->closed)
+            throw closedError();
+        shared->waiting.push_back(handoff);
+    }
+    QPointer<OffscreenSVGRenderer> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, handoff, request] {
+            if (!self || self->isClosed()) {
+                handoff->fail(std::make_exception_ptr(
+                    CanvasError(kDomain, kClosed, QStringLiteral("The off-screen renderer was closed"))));
+                return;
+            }
+            settleFrom(request(*self), self.data(), handoff);
+        },
+        Qt::QueuedConnection);
+
+    std::unique_lock lock(handoff->mutex);
+    const bool settled = handoff->settledCondition.wait(lock, stop, [&] { return handoff->settled; });
+    lock.unlock();
+    {
+        std::lock_guard sharedLock(shared->mutex);
+        std::erase(shared->waiting, handoff);
+    }
+    if (!settled)
+        throw ExportError::cancelled();
+    if (handoff->error)
+        std::rethrow_exception(handoff->error);
+    return handoff->value;
+}
+
+namespace {
+
+// Runs one export job's work (body(width, height)) with the checks and errors every job
+// of an off-screen renderer has: webp refused, stop honoured, the size checked, and any
+// failure but an ExportError reported as writeFailed at the job's output.
+template <class Body>
+void runJob(const ExportJob& job, std::stop_token stop, Body body)
 {
     if (job.format == RasterFormat::webp)
         throw ExportError::unsupportedFormat(RasterFormat::webp);
     if (stop.stop_requested())
         throw ExportError::cancelled();
-
-    // Everything below is used without touching the renderer again once its page work is
-    // handed over: a renderer closed meanwhile only fails the wait.
-    const std::shared_ptr<detail::OffscreenShared> shared = shared_;
-    const FileSync sync = fileSync_;
-    const auto awaitPage = [&](auto request) {
-        auto handoff = std::make_shared<OffscreenHandoff>();
-        {
-            std::lock_guard lock(shared->mutex);
-            if (shared->closed)
-                throw closedError();
-            shared->waiting.push_back(handoff);
-        }
-        QPointer<OffscreenSVGRenderer> self(this);
-        QMetaObject::invokeMethod(
-            this,
-            [self, handoff, request] {
-                if (!self || self->isClosed()) {
-                    handoff->fail(std::make_exception_ptr(
-                        CanvasError(kDomain, kClosed, QStringLiteral("The off-screen renderer was closed"))));
-                    return;
-                }
-                settleFrom(request(*self), self.data(), handoff);
-            },
-            Qt::QueuedConnection);
-
-        std::unique_lock lock(handoff->mutex);
-        const bool settled = handoff->settledCondition.wait(lock, stop, [&] { return handoff->settled; });
-        lock.unlock();
-        {
-            std::lock_guard sharedLock(shared->mutex);
-            std::erase(shared->waiting, handoff);
-        }
-        if (!settled)
-            throw ExportError::cancelled();
-        if (handoff->error)
-            std::rethrow_exception(handoff->error);
-        return handoff->value;
-    };
-
     try {
         const std::int64_t w = job.pixelWidth, h = job.pixelHeight;
         if (w < 1 || h < 1 || w > kMaxExportPixelSide || h > kMaxExportPixelSide || w * h > kMaxExportPixelArea)
             throw std::range_error("the image size " + std::to_string(w) + "x" + std::to_string(h) +
                                    " is outside the export limits");
-        if (onGUIThread())
-            throw CanvasError(kDomain, kGUIThreadWait,
-                              QStringLiteral("Export jobs must be rendered from a worker, not the GUI thread"));
-        const int width = static_cast<int>(w), height = static_cast<int>(h);
-
-        if (job.format == RasterFormat::pdf) {
-            auto value = awaitPage([width, height](OffscreenSVGRenderer& r) { return r.pdfAt(QSize(width, height)); });
-            const QByteArray& printed = std::get<QByteArray>(value);
-            std::string pdf(printed.constData(), static_cast<std::size_t>(printed.size()));
-            if (!cutPDFPageTo(pdf, width, height))
-                throw CanvasError(CanvasError::kDomain, CanvasError::kPDFFailed,
-                                  QStringLiteral("The printed page could not be cut to the size asked"));
-            writeExportFile(job.outputURL, pdf, sync);
-            return;
-        }
-
-        auto value = awaitPage([width, height](OffscreenSVGRenderer& r) { return r.rasterImage(width, height); });
-        const Bitmap bitmap = toBitmap(std::get<QImage>(value));
-        switch (job.format) {
-        case RasterFormat::png:
-            PNGWriter::write(bitmap, job.outputURL, sync);
-            break;
-        case RasterFormat::jpg:
-            JPGWriter::write(JPGWriter::flatten(bitmap, job.jpgBackgroundHex), job.outputURL, job.jpgQuality, sync);
-            break;
-        case RasterFormat::avif:
-            // AVIF takes the job's JPEG quality.
-            AVIFWriter::write(bitmap, job.outputURL, job.jpgQuality, sync);
-            break;
-        case RasterFormat::pdf:
-        case RasterFormat::webp:
-            break;
-        }
+        body(static_cast<int>(w), static_cast<int>(h));
     } catch (const ExportError&) {
         throw;
     } catch (...) {
         throw ExportError::writeFailed(job.outputURL, std::current_exception());
     }
+}
+
+// Encodes and writes a raster job's file from the drawing at the job's size.
+void writeRaster(const ExportJob& job, const QImage& image, FileSync sync)
+{
+    const Bitmap bitmap = OffscreenSVGRenderer::toBitmap(image);
+    switch (job.format) {
+    case RasterFormat::png:
+        PNGWriter::write(bitmap, job.outputURL, sync);
+        break;
+    case RasterFormat::jpg:
+        JPGWriter::write(JPGWriter::flatten(bitmap, job.jpgBackgroundHex), job.outputURL, job.jpgQuality, sync);
+        break;
+    case RasterFormat::avif:
+        // AVIF takes the job's JPEG quality.
+        AVIFWriter::write(bitmap, job.outputURL, job.jpgQuality, sync);
+        break;
+    case RasterFormat::pdf:
+    case RasterFormat::webp:
+        break;
+    }
+}
+
+// Whether the cached raster serves a width × height image (resampled, or itself).
+template <class Cached>
+bool cacheServes(const std::optional<Cached>& cached, int width, int height)
+{
+    return cached && cached->width >= width && cached->height >= height;
+}
+
+// One document's jobs served from the page rasters a tile drew for it, in the order the
+// jobs ask for them, with the cache an off-screen renderer keeps after loading it.
+class TileServedRenderer final : public ExportRenderer {
+public:
+    struct Raster {
+        QImage image;
+        std::exception_ptr error;
+    };
+
+    TileServedRenderer(std::vector<Raster> rasters, FileSync sync) : rasters_(std::move(rasters)), sync_(sync) {}
+
+    void render(const ExportJob& job, std::stop_token stop) override
+    {
+        runJob(job, stop, [&](int width, int height) {
+            if (job.format == RasterFormat::pdf)
+                throw std::logic_error("a PDF needs the document loaded in the page");
+            writeRaster(job, image(width, height), sync_);
+        });
+    }
+
+private:
+    struct Cached {
+        QImage image;
+        int width = 0;
+        int height = 0;
+    };
+
+    QImage image(int width, int height)
+    {
+        if (cacheServes(cached_, width, height))
+            return SVGCanvas::resample(cached_->image, width, height);
+        if (next_ >= rasters_.size())
+            throw std::logic_error("the tile drew fewer rasters than the document's jobs ask for");
+        const Raster& raster = rasters_[next_++];
+        if (raster.error)
+            std::rethrow_exception(raster.error);
+        cached_ = Cached{raster.image, width, height};
+        return raster.image;
+    }
+
+    std::vector<Raster> rasters_;
+    std::size_t next_ = 0;
+    std::optional<Cached> cached_;
+    FileSync sync_;
+};
+
+} // namespace
+
+void OffscreenSVGRenderer::render(const ExportJob& job, std::stop_token stop)
+{
+    runJob(job, stop, [&](int width, int height) {
+        if (onGUIThread())
+            throw CanvasError(kDomain, kGUIThreadWait,
+                              QStringLiteral("Export jobs must be rendered from a worker, not the GUI thread"));
+        if (job.format == RasterFormat::pdf) {
+            auto value = awaitPage([width, height](OffscreenSVGRenderer& r) { return r.pdfAt(QSize(width, height)); },
+                                   stop);
+            const QByteArray& printed = std::get<QByteArray>(value);
+            std::string pdf(printed.constData(), static_cast<std::size_t>(printed.size()));
+            if (!cutPDFPageTo(pdf, width, height))
+                throw CanvasError(CanvasError::kDomain, CanvasError::kPDFFailed,
+                                  QStringLiteral("The printed page could not be cut to the size asked"));
+            writeExportFile(job.outputURL, pdf, fileSync_);
+            return;
+        }
+        auto value =
+            awaitPage([width, height](OffscreenSVGRenderer& r) { return r.rasterImage(width, height); }, stop);
+        writeRaster(job, std::get<QImage>(value), fileSync_);
+    });
+}
+
+std::optional<std::vector<QSize>> OffscreenSVGRenderer::pageRasterSizes(const ExportPlan& plan)
+{
+    struct Cached {
+        int width = 0;
+        int height = 0;
+    };
+    std::optional<Cached> cached;
+    std::vector<QSize> sizes;
+    for (const ExportJob* job : BatchExporter::order(plan)) {
+        if (job->format == RasterFormat::pdf || job->format == RasterFormat::webp)
+            return std::nullopt;
+        if (job->pixelWidth < 1 || job->pixelHeight < 1 || job->pixelWidth > kMaxExportPixelSide ||
+            job->pixelHeight > kMaxExportPixelSide)
+            return std::nullopt;
+        const int width = static_cast<int>(job->pixelWidth), height = static_cast<int>(job->pixelHeight);
+        if (cacheServes(cached, width, height))
+            continue;
+        sizes.emplace_back(width, height);
+        cached = Cached{width, height};
+    }
+    return sizes;
+}
+
+QFuture<SVGCanvas::TileRaster> OffscreenSVGRenderer::rasterTile(int width, int height,
+                                                                const std::vector<SVGCanvas::TileCell>& cells)
+{
+    if (isClosed())
+        return failedFuture<SVGCanvas::TileRaster>(closedError());
+    if (!needsFreshPage_)
+        return canvas_->rasterTile(width, height, cells);
+    return after<SVGCanvas::TileRaster>(
+        loadSVG(QString::fromLatin1(kBlankDocument.data(), static_cast<qsizetype>(kBlankDocument.size()))), this,
+        [this, width, height, cells] { return canvas_->rasterTile(width, height, cells); });
+}
+
+std::vector<std::optional<TiledRendering>> OffscreenSVGRenderer::renderTile(const std::vector<TileDocument>& documents,
+                                                                           std::stop_token stop)
+{
+    if (stop.stop_requested())
+        throw ExportError::cancelled();
+    if (onGUIThread())
+        throw CanvasError(kDomain, kGUIThreadWait,
+                          QStringLiteral("Export jobs must be rendered from a worker, not the GUI thread"));
+    std::vector<std::optional<TiledRendering>> out(documents.size());
+    // Cells laid out in rows of the tile's width, each row as high as its highest cell.
+    std::vector<SVGCanvas::TileCell> cells;
+    std::vector<std::pair<std::size_t, std::size_t>> cellsOf(documents.size()); // [first, end) per document
+    int x = 0, y = 0, rowHeight = 0, usedWidth = 0;
+    for (std::size_t d = 0; d < documents.size(); ++d) {
+        const TileDocument& document = documents[d];
+        if (!document.svg || !document.plan || document.svg->size() > kTileTextBytes)
+            continue;
+        const std::optional<std::vector<QSize>> sizes = pageRasterSizes(*document.plan);
+        if (!sizes || sizes->empty())
+            continue;
+        std::vector<SVGCanvas::TileCell> placed;
+        int px = x, py = y, pRow = rowHeight, pWidth = usedWidth;
+        bool fits = true;
+        const QString text = QString::fromStdString(*document.svg);
+        for (const QSize& size : *sizes) {
+            if (size.width() > kTileSide || size.height() > kTileSide) {
+                fits = false;
+                break;
+            }
+            if (px + size.width() > kTileSide) {
+                px = 0;
+                py += pRow;
+                pRow = 0;
+            }
+            if (py + size.height() > kTileSide) {
+                fits = false;
+                break;
+            }
+            placed.push_back({text, px, py, size.width(), size.height()});
+            px += size.width();
+            pRow = std::max(pRow, size.height());
+            pWidth = std::max(pWidth, px);
+        }
+        if (!fits)
+            continue;
+        x = px, y = py, rowHeight = pRow, usedWidth = pWidth;
+        cellsOf[d] = {cells.size(), cells.size() + placed.size()};
+        cells.insert(cells.end(), std::make_move_iterator(placed.begin()), std::make_move_iterator(placed.end()));
+    }
+    if (cells.empty())
+        return out;
+
+    const int width = usedWidth, height = y + rowHeight;
+    auto value = awaitPage(
+        [width, height, cells](OffscreenSVGRenderer& r) { return r.rasterTile(width, height, cells); }, stop);
+    const SVGCanvas::TileRaster& tile = std::get<SVGCanvas::TileRaster>(value);
+    if (tile.image.width() != width || tile.image.height() != height || tile.problems.size() != cells.size())
+        throw CanvasError::noRasterImageError();
+    for (std::size_t d = 0; d < documents.size(); ++d) {
+        const auto [first, end] = cellsOf[d];
+        if (first == end)
+            continue;
+        TiledRendering rendering;
+        std::vector<TileServedRenderer::Raster> rasters;
+        for (std::size_t c = first; c < end && !rendering.loadError; ++c) {
+            const SVGCanvas::TileCell& cell = cells[c];
+            if (const auto& problem = tile.problems[c]) {
+                if (problem->atLoad)
+                    rendering.loadError = std::make_exception_ptr(problem->error);
+                else
+                    rasters.push_back({QImage(), std::make_exception_ptr(problem->error)});
+                continue;
+            }
+            QImage image = tile.image.copy(cell.x, cell.y, cell.width, cell.height);
+            image.setColorSpace(tile.image.colorSpace());
+            rasters.push_back({std::move(image), nullptr});
+        }
+        if (!rendering.loadError)
+            rendering.renderer = std::make_shared<TileServedRenderer>(std::move(rasters), fileSync_);
+        out[d] = std::move(rendering);
+    }
+    return out;
 }
 
 void OffscreenSVGRenderer::close()

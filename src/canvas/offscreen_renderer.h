@@ -18,6 +18,7 @@
 // waits for it, then encodes and writes the file on the worker. The GUI thread never
 // waits for a worker.
 #include "canvas/canvas_error.h"
+#include "canvas/svg_canvas.h"
 #include "export/batch_exporter.h"
 #include "export/bitmap.h"
 #include "export/run_file_writer.h"
@@ -38,6 +39,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <stop_token>
 
 class QWebEnginePage;
@@ -92,6 +94,26 @@ public:
     // renderer, an out-of-range size, the writer's ImageWriterError).
     void render(const ExportJob& job, std::stop_token stop) override;
 
+    // The page rasters a plan's jobs need, in the order render() asks the page for them
+    // (jobs served from the cache need none); nothing when a job needs the loaded page
+    // itself (a PDF) or is not drawn (webp).
+    static std::optional<std::vector<QSize>> pageRasterSizes(const ExportPlan& plan);
+
+    // Several documents' page rasters drawn in one page pass (SVGCanvas::rasterTile) and
+    // cut into one TiledRendering per document, in order, which writes its plan's files as
+    // render() would after loadSVG: the same rasters, cache, errors and writers. Nothing
+    // for a document left to load and render alone: one whose plan pageRasterSizes cannot
+    // serve, with a raster side over kTileSide, or that does not fit in the tile. Call from
+    // a worker; throws what render() throws for the page's own failures (none of them is a
+    // document's). The loaded document and the cache stay as they were.
+    std::vector<std::optional<TiledRendering>> renderTile(const std::vector<TileDocument>& documents,
+                                                          std::stop_token stop);
+    // An empty drawing: what a page made only to draw tiles holds.
+    static constexpr std::string_view kBlankDocument = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1 1"/>)";
+    // The tile's sides in pixels, and the largest text drawn in one.
+    static constexpr int kTileSide = 2048;
+    static constexpr std::size_t kTileTextBytes = 256 * 1024;
+
     // Hides the window and ends the renderer: jobs waiting for the page fail at once, later
     // calls fail. GUI thread; callers close once at the end of their run, then drop it.
     void close();
@@ -119,6 +141,13 @@ private:
     };
 
     explicit OffscreenSVGRenderer(std::uint64_t settleNanoseconds);
+    // The tile on the page, after a fresh page when the last one is in doubt. GUI thread.
+    QFuture<SVGCanvas::TileRaster> rasterTile(int width, int height, const std::vector<SVGCanvas::TileCell>& cells);
+    // Hands the request (run on the GUI thread with this renderer) to the page and waits
+    // for its value; worker thread. Throws the request's failure, the closed error, or
+    // ExportError::cancelled when stop is requested meanwhile.
+    template <class Request>
+    auto awaitPage(Request request, std::stop_token stop);
     // The PDF of the page with the drawing laid out at this size in points in its
     // bottom-left corner, printed a little larger, after the settle pause.
     QFuture<QByteArray> pdfAt(const QSize& points);

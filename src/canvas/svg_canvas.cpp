@@ -862,6 +862,12 @@ QFuture<QList<QRectF>> SVGCanvas::siblingBounds(const QString& excludeName, int 
 
 QFuture<QImage> SVGCanvas::rasterPNG(int width, int height)
 {
+    return startRaster(bridge::rasterRelayScript(rasterSeq_ + 1, width, height), width, height, nullptr);
+}
+
+QFuture<QImage> SVGCanvas::startRaster(const std::string& relay, int width, int height,
+                                       std::shared_ptr<std::vector<std::optional<TileProblem>>> tileProblems)
+{
     auto promise = startedPromise<QImage>();
     QFuture<QImage> future = promise->future();
     if (width < 1 || height < 1) {
@@ -869,11 +875,11 @@ QFuture<QImage> SVGCanvas::rasterPNG(int width, int height)
         return future;
     }
     const std::uint64_t id = ++rasterSeq_;
-    PendingRaster raster{promise, {}, width, height, nullptr, 0, 0};
+    PendingRaster raster{promise, {}, width, height, nullptr, 0, 0, std::move(tileProblems)};
     raster.started.start();
     pendingRasters_.emplace(id, std::move(raster));
     QPointer<SVGCanvas> self(this);
-    evaluate(bridge::rasterRelayScript(id, width, height), [self, id](Outcome outcome) {
+    evaluate(relay, [self, id](Outcome outcome) {
         auto* error = std::get_if<CanvasError>(&outcome);
         if (!self || !error)
             return;
@@ -882,6 +888,44 @@ QFuture<QImage> SVGCanvas::rasterPNG(int width, int height)
             fail(node.mapped().promise, *error);
     });
     return future;
+}
+
+QFuture<SVGCanvas::TileRaster> SVGCanvas::rasterTile(int width, int height, const std::vector<TileCell>& cells)
+{
+    // The page draws only what it would take: a document beyond the display limits is
+    // refused here, as load() refuses it.
+    auto problems = std::make_shared<std::vector<std::optional<TileProblem>>>(cells.size());
+    std::vector<QByteArray> texts;
+    std::vector<std::size_t> sent;
+    texts.reserve(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        QByteArray text = cells[i].svg.toUtf8();
+        const DisplayBudget budget =
+            measureDisplayBudget(std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+                                 displayLimits_);
+        if (!budget.fits()) {
+            (*problems)[i] = TileProblem{true, CanvasError(CanvasError::kDomain, CanvasError::kCannotDisplay,
+                                                           QString::fromStdString(budget.description()))};
+            continue;
+        }
+        texts.push_back(std::move(text));
+        sent.push_back(i);
+    }
+    std::vector<bridge::TileScriptCell> scriptCells;
+    scriptCells.reserve(sent.size());
+    for (std::size_t k = 0; k < sent.size(); ++k) {
+        const TileCell& cell = cells[sent[k]];
+        scriptCells.push_back({std::string_view(texts[k].constData(), static_cast<std::size_t>(texts[k].size())),
+                               cell.x, cell.y, cell.width, cell.height});
+    }
+    auto sentProblems = std::make_shared<std::vector<std::optional<TileProblem>>>(sent.size());
+    QFuture<QImage> pixels = startRaster(bridge::tileRelayScript(rasterSeq_ + 1, width, height, scriptCells), width,
+                                         height, sentProblems);
+    return pixels.then([problems, sentProblems, sent](QImage image) {
+        for (std::size_t k = 0; k < sent.size(); ++k)
+            (*problems)[sent[k]] = std::move((*sentProblems)[k]);
+        return TileRaster{std::move(image), std::move(*problems)};
+    });
 }
 
 void SVGCanvas::onRasterResult(std::uint64_t id, bool ok, const QString& value, double pageMilliseconds)
@@ -903,7 +947,18 @@ void SVGCanvas::onRasterResult(std::uint64_t id, bool ok, const QString& value, 
     }
     raster.pageMilliseconds = pageMilliseconds;
     raster.assembly = std::make_shared<bridge::RasterAssembly>(raster.width, raster.height);
-    if (raster.assembly->failed() || value != QString::number(raster.assembly->total())) {
+    bool reported = value == QString::number(raster.assembly->total());
+    if (raster.tileProblems) {
+        const std::optional<bridge::TileReport> report = bridge::readTileReport(value, raster.tileProblems->size());
+        reported = report && report->bytes == raster.assembly->total();
+        for (std::size_t i = 0; reported && i < report->problems.size(); ++i)
+            if (const auto& problem = report->problems[i])
+                (*raster.tileProblems)[i] = TileProblem{
+                    problem->atLoad, problem->atLoad
+                                         ? CanvasError(CanvasError::kDomain, CanvasError::kCannotDisplay, problem->text)
+                                         : CanvasError::scriptError(problem->text)};
+    }
+    if (raster.assembly->failed() || !reported) {
         evaluate(bridge::dropRasterScript(id), [](Outcome) {});
         auto node = pendingRasters_.extract(found);
         fail(node.mapped().promise, CanvasError::noRasterImageError());

@@ -216,6 +216,33 @@ public:
     // The drawing rasterised to exactly width × height pixels with true alpha: 8-bit RGBA,
     // straight alpha, sRGB, the page's pixels as they are (no image codec on the way).
     QFuture<QImage> rasterPNG(int width, int height);
+    // One document of a tile, drawn at (x, y) at width × height pixels.
+    struct TileCell {
+        QString svg;
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+    // Why a cell of a tile was not drawn: the page refuses the document (atLoad, the error
+    // load() gives it) or could not draw it (the error rasterPNG gives).
+    struct TileProblem {
+        bool atLoad = false;
+        CanvasError error;
+    };
+    // A whole tile's pixels (as rasterPNG gives them) and, per cell, nothing when it was
+    // drawn or why not.
+    struct TileRaster {
+        QImage image;
+        std::vector<std::optional<TileProblem>> problems;
+    };
+    // Several documents rasterised into one width × height image in one page pass, each in
+    // its cell exactly as rasterPNG draws it alone once load() has taken it (checked
+    // against the same display limits), without touching the loaded document. Each is
+    // drawn as an image of its own: none of its scripts runs, nothing is fetched, its ids
+    // and styles reach no other cell, and it stays in its cell. One document that
+    // cannot be drawn fails only its cell; the tile fails for the page's own failures.
+    QFuture<TileRaster> rasterTile(int width, int height, const std::vector<TileCell>& cells);
     // A PDF of the view's current frame, one page of exactly its size in points.
     QFuture<QByteArray> pdf();
     // Sets the view's frame to (0, 0) and this size.
@@ -249,6 +276,8 @@ private:
         std::shared_ptr<bridge::RasterAssembly> assembly;
         double pageMilliseconds = 0;
         double copyMilliseconds = 0;
+        // A tile's: its cells' problems as the page reported them (see rasterTile).
+        std::shared_ptr<std::vector<std::optional<TileProblem>>> tileProblems;
     };
 
     // A document made ready for the page: the guarded insertion script, or why it is refused.
@@ -280,6 +309,10 @@ private:
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
     // Gives a freshly loaded page the appearance, covered edges and hold the owner set.
     void applyPageSettings();
+    // Starts a raster (or a tile, with the vector its cells' problems go to) by the relay
+    // script, whose id is the next raster number.
+    QFuture<QImage> startRaster(const std::string& relay, int width, int height,
+                                std::shared_ptr<std::vector<std::optional<TileProblem>>> tileProblems);
     void onRasterResult(std::uint64_t id, bool ok, const QString& value, double pageMilliseconds);
     // Takes the next piece of raster id's pixels from the page, and settles the raster once
     // it has them all or a piece fails.

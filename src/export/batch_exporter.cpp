@@ -77,12 +77,7 @@ void BatchExporter::run(const ExportPlan& plan, ExportRenderer& renderer, const 
         if (auto problem = checkJob(job, plan.destination))
             throw *problem;
 
-    std::vector<const ExportJob*> sorted;
-    sorted.reserve(plan.jobs.size());
-    for (const ExportJob& job : plan.jobs)
-        sorted.push_back(&job);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const ExportJob* a, const ExportJob* b) { return area(*a) < area(*b); });
+    const std::vector<const ExportJob*> sorted = order(plan);
 
     const auto n = static_cast<std::int64_t>(sorted.size());
     const auto report = [&](std::int64_t completed, const ExportJob* current) {
@@ -110,6 +105,17 @@ void BatchExporter::run(const ExportPlan& plan, ExportRenderer& renderer, const 
         }
     }
     report(n, nullptr);
+}
+
+std::vector<const ExportJob*> BatchExporter::order(const ExportPlan& plan)
+{
+    std::vector<const ExportJob*> sorted;
+    sorted.reserve(plan.jobs.size());
+    for (const ExportJob& job : plan.jobs)
+        sorted.push_back(&job);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const ExportJob* a, const ExportJob* b) { return area(*a) < area(*b); });
+    return sorted;
 }
 
 } // namespace norv

@@ -4,7 +4,11 @@
 // cancellation is requested.
 #include "export/export_types.h"
 
+#include <exception>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 #include <functional>
 #include <optional>
 #include <stop_token>
@@ -24,6 +28,20 @@ public:
     virtual void render(const ExportJob& job, std::stop_token stop) = 0;
 };
 
+// One document offered to a renderer that draws several in one pass: its text and the
+// plan whose jobs it serves.
+struct TileDocument {
+    const std::string* svg = nullptr;
+    const ExportPlan* plan = nullptr;
+};
+
+// What such a pass gave one document: the error the renderer refuses it with (loading
+// it would have failed), or a renderer serving its plan's jobs from what was drawn.
+struct TiledRendering {
+    std::exception_ptr loadError;
+    std::shared_ptr<ExportRenderer> renderer;
+};
+
 class BatchExporter {
 public:
     // Called with each report, from the thread that runs the export, one call at a time.
@@ -40,6 +58,9 @@ public:
     // std::filesystem::filesystem_error itself. Files written before a failure stay.
     static void run(const ExportPlan& plan, ExportRenderer& renderer, const ProgressCallback& progress,
                     std::stop_token stop = {});
+
+    // The plan's jobs in the order run() renders them.
+    static std::vector<const ExportJob*> order(const ExportPlan& plan);
 
     // Why a job cannot be run safely, or nullopt when it can: a negative pixel size, one
     // beyond kMaxExportPixelSide per side or kMaxExportPixelArea in all (renderFailed), or

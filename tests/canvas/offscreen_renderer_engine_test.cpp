@@ -683,3 +683,174 @@ TEST(OffscreenRenderer, BitmapConversionKeepsStraightAlpha)
     const std::uint8_t* b = bitmap.pixel(1, 0);
     EXPECT_EQ((std::vector<int>{b[0], b[1], b[2], b[3]}), (std::vector<int>{10, 200, 30, 255}));
 }
+
+namespace {
+
+// Documents that would spoil each other if they shared one page document: the same ids
+// with other colours, a style sheet for every rect, a drawing larger than its view box,
+// a size without a view box, a script and an outside picture.
+struct TileCase {
+    const char* name;
+    const char* svg;
+    std::vector<QSize> sizes; // one png job per size
+};
+const std::vector<TileCase>& tileCases()
+{
+    static const std::vector<TileCase> cases = {
+        {"red-gradient",
+         R"x(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 4 4"><defs><linearGradient id="g">)x"
+         R"x(<stop stop-color="#f00"/><stop offset="1" stop-color="#f80"/></linearGradient></defs>)x"
+         R"x(<style>rect{stroke:#00f;stroke-width:1}</style><rect x="0.5" y="0.5" width="3" height="3" fill="url(#g)"/></svg>)x",
+         {{40, 40}}},
+        {"green-gradient",
+         R"x(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 4 4"><defs><linearGradient id="g">)x"
+         R"x(<stop stop-color="#0f0"/><stop offset="1" stop-color="#080"/></linearGradient></defs>)x"
+         R"x(<rect width="4" height="4" fill="url(#g)"/></svg>)x",
+         {{40, 40}}},
+        {"overflowing", R"x(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 4 4"><circle cx="2" cy="2" r="9" fill="#808"/></svg>)x",
+         {{24, 24}}},
+        {"sized-only", R"x(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="4"><rect width="4" height="4" fill="#f0f"/></svg>)x",
+         {{32, 16}}},
+        {"script-and-picture",
+         R"x(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 4 4">)x"
+         R"x(<script>document.documentElement.setAttribute('fill','#f00')</script>)x"
+         R"x(<image href="http://127.0.0.1:9/x.png" width="4" height="4"/><path d="M0 0L4 4L0 4z"/></svg>)x",
+         {{40, 40}}},
+        {"two-sizes", R"x(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 4 4" preserveAspectRatio="none">)x"
+                      R"x(<rect width="2" height="4" fill="#ff0000"/><rect x="2" width="2" height="2" fill="#0000ff" fill-opacity="0.5"/></svg>)x",
+         {{48, 24}, {16, 8}, {17, 9}}},
+    };
+    return cases;
+}
+
+ExportPlan tilePlan(const fs::path& folder, const std::string& name, const std::vector<QSize>& sizes)
+{
+    ExportPlan plan{{}, folder};
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        plan.jobs.push_back(job(folder, name + "-" + std::to_string(i), RasterFormat::png, sizes[i].width(),
+                                sizes[i].height()));
+    return plan;
+}
+
+std::vector<std::optional<TiledRendering>> renderTileOnWorker(OffscreenSVGRenderer& renderer,
+                                                              const std::vector<TileDocument>& documents)
+{
+    std::vector<std::optional<TiledRendering>> out;
+    std::exception_ptr error;
+    std::atomic<bool> done = false;
+    std::jthread worker([&] {
+        try {
+            out = renderer.renderTile(documents, {});
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+    });
+    if (!spinUntil([&] { return done.load(); }, 180000))
+        throw std::runtime_error("the tile did not finish in time");
+    worker.join();
+    if (error)
+        std::rethrow_exception(error);
+    return out;
+}
+
+QImage pixelsOf(const fs::path& file)
+{
+    return QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGBA8888);
+}
+
+} // namespace
+
+TEST(OffscreenRenderer, TileCellsAreExactlyTheDocumentsDrawnAlone)
+{
+    TempDir tiledDir, aloneDir;
+    auto renderer = makeRenderer(kGreen);
+    std::vector<std::string> texts;
+    std::vector<ExportPlan> tiledPlans;
+    for (const TileCase& c : tileCases()) {
+        texts.emplace_back(c.svg);
+        tiledPlans.push_back(tilePlan(tiledDir.path(), c.name, c.sizes));
+    }
+    std::vector<TileDocument> documents;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        documents.push_back({&texts[i], &tiledPlans[i]});
+    const std::uint64_t rastersBefore = renderer->pageRasterCount();
+    const auto tiled = renderTileOnWorker(*renderer, documents);
+    ASSERT_EQ(tiled.size(), documents.size());
+    // The loaded document and its raster count are untouched.
+    EXPECT_EQ(renderer->pageRasterCount(), rastersBefore);
+
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const TileCase& c = tileCases()[i];
+        ASSERT_TRUE(tiled[i] && tiled[i]->renderer && !tiled[i]->loadError) << c.name;
+        const RunOutcome fromTile = runOnWorker(tiledPlans[i], *tiled[i]->renderer);
+        ASSERT_FALSE(fromTile.error) << c.name << ": " << errorText(fromTile.error);
+        await(renderer->loadSVG(QString::fromUtf8(c.svg)));
+        const ExportPlan alonePlan = tilePlan(aloneDir.path(), c.name, c.sizes);
+        const RunOutcome alone = runOnWorker(alonePlan, *renderer);
+        ASSERT_FALSE(alone.error) << c.name << ": " << errorText(alone.error);
+        for (std::size_t j = 0; j < c.sizes.size(); ++j) {
+            const QImage a = pixelsOf(tiledPlans[i].jobs[j].outputURL), b = pixelsOf(alonePlan.jobs[j].outputURL);
+            ASSERT_EQ(a.size(), c.sizes[j]) << c.name;
+            EXPECT_TRUE(a == b) << c.name << " at " << c.sizes[j].width() << "x" << c.sizes[j].height();
+        }
+    }
+    // Each gradient kept its own colours though both are named "g", and the style sheet
+    // stroked only its own document.
+    const QColor corner = pixelsOf(tiledPlans[1].jobs[0].outputURL).pixelColor(1, 1);
+    EXPECT_EQ(corner.red(), 0);
+    EXPECT_EQ(corner.blue(), 0);
+    EXPECT_GT(corner.green(), 200);
+    EXPECT_EQ(corner.alpha(), 255);
+    renderer->close();
+}
+
+TEST(OffscreenRenderer, ATileFailsOnlyTheDocumentsThatCannotBeDrawn)
+{
+    TempDir dir;
+    auto renderer = makeRenderer(kGreen);
+    const std::vector<std::string> texts = {
+        kQuarters.toStdString(),
+        "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect",  // not well-formed
+        "<html xmlns=\"http://www.w3.org/1999/xhtml\"/>",    // not an SVG drawing
+        "",                                                  // loads, but there is nothing to draw
+        kGreen.toStdString(),
+        R"(<svg xmlns="http://www.w3.org/2000/svg"/>)",     // a PDF job: left to the loaded page
+    };
+    std::vector<ExportPlan> plans;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        plans.push_back(tilePlan(dir.path(), "f" + std::to_string(i), {{20, 20}}));
+    plans[5].jobs[0] = job(dir.path(), "f5", RasterFormat::pdf, 20, 20);
+    std::vector<TileDocument> documents;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        documents.push_back({&texts[i], &plans[i]});
+    const auto tiled = renderTileOnWorker(*renderer, documents);
+    ASSERT_EQ(tiled.size(), texts.size());
+
+    for (std::size_t i : {0u, 4u}) {
+        ASSERT_TRUE(tiled[i] && tiled[i]->renderer) << i;
+        EXPECT_FALSE(runOnWorker(plans[i], *tiled[i]->renderer).error) << i;
+    }
+    expectQuarters(pixelsOf(plans[0].jobs[0].outputURL), "first neighbour");
+    expectColor(pixelsOf(plans[4].jobs[0].outputURL).pixelColor(10, 10), 0, 255, 0, 255, "last neighbour");
+    // The refused documents fail as loading them would.
+    for (std::size_t i : {1u, 2u}) {
+        ASSERT_TRUE(tiled[i] && tiled[i]->loadError && !tiled[i]->renderer) << i;
+        std::string alone;
+        try {
+            await(renderer->loadSVG(QString::fromStdString(texts[i])));
+        } catch (const CanvasError& error) {
+            alone = error.description().toStdString();
+        }
+        EXPECT_FALSE(alone.empty()) << i;
+        EXPECT_EQ(errorText(tiled[i]->loadError), alone) << i;
+    }
+    // The empty one fails its raster as the page fails it.
+    ASSERT_TRUE(tiled[3] && tiled[3]->renderer);
+    const ExportError error = runOnWorker(plans[3], *tiled[3]->renderer).exportError();
+    EXPECT_EQ(error.kind(), ExportError::Kind::writeFailed);
+    EXPECT_NE(underlyingText(error).find("no svg"), std::string::npos) << underlyingText(error);
+    EXPECT_FALSE(fs::exists(plans[3].jobs[0].outputURL));
+    EXPECT_FALSE(tiled[5].has_value());
+    renderer->close();
+}

@@ -1,5 +1,6 @@
 #pragma once
 // Start-up shared by every test and benchmark program that runs the real web engine.
+#include "canvas/raster_memory.h"
 #include "canvas/svg_canvas.h"
 
 #include <QCoreApplication>
@@ -7,8 +8,9 @@
 
 namespace norv::test {
 
-// Headless and root-safe unless the caller chose otherwise, and the canvas scheme
-// registered; call before the QApplication exists.
+// Headless and root-safe unless the caller chose otherwise, raster buffers kept for reuse
+// as the application keeps them, and the canvas scheme registered; call before the
+// QApplication exists.
 inline void prepareHeadlessWebEngine()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -18,6 +20,7 @@ inline void prepareHeadlessWebEngine()
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
                 "--disable-gpu --disable-background-networking --disable-component-update");
+    keepRasterBuffersForReuse();
     SVGCanvas::registerUrlScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }

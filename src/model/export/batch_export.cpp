@@ -1,6 +1,7 @@
 #include "model/export/batch_export.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <system_error>
 
@@ -65,35 +66,52 @@ FileOutcome failedFile(const BatchFile& file, BatchFileStatus::Outcome outcome, 
     return FileOutcome{entry(file.id, outcome, text), false, 0, 0};
 }
 
-// One file on one page: its text prepared (unless given), planned, loaded into the host
-// (unless the page already holds it), rendered and its manifests written.
-FileOutcome exportFile(const BatchFile& file, const std::string* prepared, const ExportPreset& copy,
-                       const std::filesystem::path& chosen, const BatchRunSettings& settings,
-                       BatchRendererHost& host, std::stop_token stop)
-{
-    const std::string text =
-        prepared ? *prepared : BatchProcessing::processForExport(file.sourceSVG.toStdString(), settings);
-    const std::string base = BatchProcessing::baseName(file.url).toStdString();
-    if (!isPlainName(base))
-        return failedFile(file, BatchFileStatus::Outcome::failed,
-                          QStringLiteral("File name cannot name an output folder"));
-    const std::filesystem::path dest = destination(chosen, base, copy.manifest);
-    if (copy.formats.empty())
-        return failedFile(file, BatchFileStatus::Outcome::skipped, QStringLiteral("No supported formats in preset"));
+// A file made ready for its page: its processed text, base name, folder and plan, or the
+// outcome it already came to.
+struct PlannedFile {
+    std::string text;
+    std::string base;
+    std::filesystem::path dest;
     ExportPlan plan;
+    std::optional<FileOutcome> outcome;
+};
+
+PlannedFile planFile(const BatchFile& file, const std::string* prepared, const ExportPreset& copy,
+                     const std::filesystem::path& chosen, const BatchRunSettings& settings)
+{
+    PlannedFile planned;
+    planned.text = prepared ? *prepared : BatchProcessing::processForExport(file.sourceSVG.toStdString(), settings);
+    planned.base = BatchProcessing::baseName(file.url).toStdString();
+    if (!isPlainName(planned.base)) {
+        planned.outcome =
+            failedFile(file, BatchFileStatus::Outcome::failed, QStringLiteral("File name cannot name an output folder"));
+        return planned;
+    }
+    planned.dest = destination(chosen, planned.base, copy.manifest);
+    if (copy.formats.empty()) {
+        planned.outcome =
+            failedFile(file, BatchFileStatus::Outcome::skipped, QStringLiteral("No supported formats in preset"));
+        return planned;
+    }
     try {
-        plan = ExportPlanner::plan(base, BatchProcessing::planningSize(text), copy, dest);
+        planned.plan = ExportPlanner::plan(planned.base, BatchProcessing::planningSize(planned.text), copy, planned.dest);
     } catch (...) {
-        return failedFile(file, BatchFileStatus::Outcome::failed, describe(std::current_exception()));
+        planned.outcome = failedFile(file, BatchFileStatus::Outcome::failed, describe(std::current_exception()));
     }
-    if (!prepared) {
-        try {
-            host.load(text, stop);
-        } catch (...) {
-            return failedFile(file, BatchFileStatus::Outcome::failed,
-                              QStringLiteral("Renderer load failed: ") + describe(std::current_exception()));
-        }
-    }
+    return planned;
+}
+
+FileOutcome loadFailed(const BatchFile& file, const std::exception_ptr& error)
+{
+    return failedFile(file, BatchFileStatus::Outcome::failed, QStringLiteral("Renderer load failed: ") + describe(error));
+}
+
+// A planned file whose document the renderer holds: its folder made, its jobs rendered and
+// its manifests written.
+FileOutcome writeFile(const BatchFile& file, const PlannedFile& planned, const ExportPreset& copy,
+                      const std::filesystem::path& chosen, ExportRenderer& renderer, std::stop_token stop)
+{
+    const std::filesystem::path& dest = planned.dest;
     // A per-file folder (or one on its way) that is a link out of the chosen folder
     // carries nothing out of it: refused before anything is made.
     if (!FolderBoundary(chosen).contains(dest))
@@ -107,7 +125,7 @@ FileOutcome exportFile(const BatchFile& file, const std::string* prepared, const
                           QString::fromStdString(made.message() + ": " + dest.string()));
     removeStaleTemporaries(dest);
     int existing = 0;
-    for (const ExportJob& job : plan.jobs) {
+    for (const ExportJob& job : planned.plan.jobs) {
         std::error_code ignored;
         if (std::filesystem::is_regular_file(job.outputURL, ignored))
             ++existing;
@@ -115,20 +133,106 @@ FileOutcome exportFile(const BatchFile& file, const std::string* prepared, const
     FileOutcome outcome;
     outcome.replaced = existing;
     try {
-        BatchExporter::run(plan, host.renderer(), [](const ExportProgress&) {}, stop);
+        BatchExporter::run(planned.plan, renderer, [](const ExportProgress&) {}, stop);
     } catch (...) {
         outcome.entry = entry(file.id, BatchFileStatus::Outcome::failed, describe(std::current_exception()));
         return outcome;
     }
     try {
-        writeManifests(copy, plan, base);
+        writeManifests(copy, planned.plan, planned.base);
     } catch (...) {
         // A missing manifest does not undo the images.
     }
     outcome.ok = true;
-    outcome.outputs = static_cast<int>(plan.jobs.size());
+    outcome.outputs = static_cast<int>(planned.plan.jobs.size());
     outcome.entry = entry(file.id, BatchFileStatus::Outcome::ok);
     return outcome;
+}
+
+// One planned file on one page: loaded into the host (unless the page already holds it),
+// then written.
+FileOutcome exportPlanned(const BatchFile& file, const PlannedFile& planned, bool loaded, const ExportPreset& copy,
+                          const std::filesystem::path& chosen, BatchRendererHost& host, std::stop_token stop)
+{
+    if (planned.outcome)
+        return *planned.outcome;
+    if (!loaded) {
+        try {
+            host.load(planned.text, stop);
+        } catch (...) {
+            return loadFailed(file, std::current_exception());
+        }
+    }
+    return writeFile(file, planned, copy, chosen, host.renderer(), stop);
+}
+
+// How many files one item of a run on pages that draw tiles holds: their page rasters are
+// drawn in one page pass. Only runs of small images are drawn so: a large image costs far
+// more than a page pass, and a run's progress moves by whole items.
+constexpr int kTileFiles = 16;
+constexpr std::int64_t kTileImagePixels = 512 * 512;
+
+// Whether a run whose first file plans so draws its files in tiles.
+bool drawsSmallImages(const PlannedFile& first)
+{
+    return !first.outcome && !first.plan.jobs.empty() &&
+           std::all_of(first.plan.jobs.begin(), first.plan.jobs.end(),
+                       [](const ExportJob& job) { return job.pixelWidth * job.pixelHeight <= kTileImagePixels; });
+}
+
+// Files [first, end) on one page: planned, their rasters drawn in one tile where the host
+// can, each written in list order; a file the tile leaves out is loaded and rendered alone.
+// Once stop is requested no further file starts (its outcome stays empty). File 0's text
+// (`prepared`) is already in the host's page.
+void exportGroup(const std::vector<BatchFile>& files, int first, int end, const std::string* prepared,
+                 const ExportPreset& copy, const std::filesystem::path& chosen, const BatchRunSettings& settings,
+                 BatchRendererHost& host, std::stop_token stop, std::vector<std::optional<FileOutcome>>& outcomes)
+{
+    std::vector<PlannedFile> planned;
+    planned.reserve(static_cast<std::size_t>(end - first));
+    for (int i = first; i < end; ++i)
+        planned.push_back(planFile(files[static_cast<std::size_t>(i)], i == 0 ? prepared : nullptr, copy, chosen,
+                                   settings));
+    std::vector<std::optional<TiledRendering>> tiled(planned.size());
+    // The page still holds file 0 when no tile was drawn on it.
+    bool pageHoldsFirst = prepared != nullptr;
+    if (host.drawsTiles()) {
+        std::vector<TileDocument> documents;
+        std::vector<std::size_t> offered;
+        for (std::size_t k = 0; k < planned.size(); ++k)
+            if (!planned[k].outcome) {
+                documents.push_back({&planned[k].text, &planned[k].plan});
+                offered.push_back(k);
+            }
+        try {
+            std::vector<std::optional<TiledRendering>> drawn = host.renderTile(documents, stop);
+            for (std::size_t d = 0; d < offered.size() && d < drawn.size(); ++d) {
+                if (drawn[d])
+                    pageHoldsFirst = false;
+                tiled[offered[d]] = std::move(drawn[d]);
+            }
+        } catch (...) {
+            // Stopped while the tile was drawn: no file of it starts. Otherwise the page
+            // failed the whole tile: each file is tried alone, on a fresh page.
+            if (stop.stop_requested())
+                return;
+            pageHoldsFirst = false;
+        }
+    }
+    for (int i = first; i < end; ++i) {
+        if (i > first && stop.stop_requested())
+            return;
+        const auto k = static_cast<std::size_t>(i - first);
+        const BatchFile& file = files[static_cast<std::size_t>(i)];
+        if (!tiled[k]) {
+            outcomes[static_cast<std::size_t>(i)] =
+                exportPlanned(file, planned[k], i == 0 && pageHoldsFirst, copy, chosen, host, stop);
+        } else if (tiled[k]->loadError) {
+            outcomes[static_cast<std::size_t>(i)] = loadFailed(file, tiled[k]->loadError);
+        } else {
+            outcomes[static_cast<std::size_t>(i)] = writeFile(file, planned[k], copy, chosen, *tiled[k]->renderer, stop);
+        }
+    }
 }
 
 } // namespace
@@ -158,37 +262,44 @@ Result run(const std::vector<BatchFile>& files, const ExportPreset& preset, cons
         if (more)
             pages.push_back(more);
     const int n = result.total;
-    std::vector<std::string> folderKey;
-    folderKey.reserve(files.size());
-    for (const BatchFile& file : files)
-        folderKey.push_back(BatchProcessing::baseName(file.url).toStdString());
+    // Pages that draw tiles take a few files at a time; others one.
+    const int perItem =
+        host.drawsTiles() && drawsSmallImages(planFile(files.front(), &first, copy, chosen, settings)) ? kTileFiles : 1;
+    const int items = (n + perItem - 1) / perItem;
+    std::vector<std::vector<std::string>> folderKeys(static_cast<std::size_t>(items));
+    for (int i = 0; i < n; ++i)
+        folderKeys[static_cast<std::size_t>(i / perItem)].push_back(
+            BatchProcessing::baseName(files[static_cast<std::size_t>(i)].url).toStdString());
 
-    std::vector<FileOutcome> outcomes(files.size());
+    std::vector<std::optional<FileOutcome>> outcomes(files.size());
     std::vector<BatchFileStatus> entries;
     if (progress)
         progress(0, n);
     const bool cancelled = PagePool::run(
-        folderKey, static_cast<int>(pages.size()), stop,
-        [&](int i, int page) {
-            const auto index = static_cast<std::size_t>(i);
-            outcomes[index] = exportFile(files[index], i == 0 ? &first : nullptr, copy, chosen, settings,
-                                         *pages[static_cast<std::size_t>(page)], stop);
+        folderKeys, static_cast<int>(pages.size()), stop,
+        [&](int item, int page) {
+            exportGroup(files, item * perItem, std::min(n, (item + 1) * perItem), &first, copy, chosen, settings,
+                        *pages[static_cast<std::size_t>(page)], stop, outcomes);
         },
-        [&](int i, std::exception_ptr error) {
-            const auto index = static_cast<std::size_t>(i);
-            FileOutcome outcome = error ? failedFile(files[index], BatchFileStatus::Outcome::failed, describe(error))
-                                        : std::move(outcomes[index]);
-            result.replaced += outcome.replaced;
-            if (outcome.ok) {
-                ++result.ok;
-                result.outputs += outcome.outputs;
-            } else {
-                ++result.skipped;
+        [&](int item, std::exception_ptr error) {
+            for (int i = item * perItem; i < std::min(n, (item + 1) * perItem); ++i) {
+                const auto index = static_cast<std::size_t>(i);
+                if (!error && !outcomes[index])
+                    continue; // not started: the run was stopped
+                FileOutcome outcome = error ? failedFile(files[index], BatchFileStatus::Outcome::failed, describe(error))
+                                            : std::move(*outcomes[index]);
+                result.replaced += outcome.replaced;
+                if (outcome.ok) {
+                    ++result.ok;
+                    result.outputs += outcome.outputs;
+                } else {
+                    ++result.skipped;
+                }
+                entries.push_back(std::move(outcome.entry));
+                // The next file is reported as the one worked on.
+                if (i + 1 < n && !stop.stop_requested() && progress)
+                    progress(i + 1, n);
             }
-            entries.push_back(std::move(outcome.entry));
-            // The next file is reported as the one worked on.
-            if (i + 1 < n && !stop.stop_requested() && progress)
-                progress(i + 1, n);
         });
 
     // One sync for every file the run wrote; a failure here loses nothing already renamed.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -34,6 +35,16 @@ public:
     virtual ExportRenderer& renderer() = 0;
     // Ends the renderer; the run calls it once at its end (never after a failed create).
     virtual void close() = 0;
+    // Whether renderTile draws several documents in one page pass.
+    virtual bool drawsTiles() const { return false; }
+    // Several documents drawn in one pass, each with its renderer, or nothing for one to
+    // load and render alone (see ExportRunRenderer::renderTile); every one by default.
+    virtual std::vector<std::optional<TiledRendering>> renderTile(const std::vector<TileDocument>& documents,
+                                                                  std::stop_token stop)
+    {
+        (void)stop;
+        return std::vector<std::optional<TiledRendering>>(documents.size());
+    }
 };
 
 // The export environment's run renderer as a batch run's renderer host: its first load
@@ -48,6 +59,12 @@ public:
     }
     ExportRenderer& renderer() override { return renderer_; }
     void close() override {}
+    bool drawsTiles() const override { return renderer_.drawsTiles(); }
+    std::vector<std::optional<TiledRendering>> renderTile(const std::vector<TileDocument>& documents,
+                                                          std::stop_token stop) override
+    {
+        return renderer_.renderTile(documents, stop);
+    }
 
 private:
     ExportRunRenderer& renderer_;

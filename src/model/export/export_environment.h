@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <vector>
 
 #include "export/batch_exporter.h"
 
@@ -49,6 +50,19 @@ public:
 
     // Ends the renderer at the end of the run. GUI thread.
     virtual void close() = 0;
+
+    // Whether renderTile draws several documents in one page pass.
+    virtual bool drawsTiles() const { return false; }
+    // Draws several documents in one pass and hands each its own renderer, or nothing for
+    // a document to load and render alone (every one, by default). Worker thread; makes
+    // the page first when there is none. Throws the page's failures, or
+    // ExportError::cancelled when stop is requested meanwhile.
+    virtual std::vector<std::optional<TiledRendering>> renderTile(const std::vector<TileDocument>& documents,
+                                                                  std::stop_token stop)
+    {
+        (void)stop;
+        return std::vector<std::optional<TiledRendering>>(documents.size());
+    }
 };
 
 struct ExportEnvironment {

@@ -9,9 +9,29 @@
 #include <utility>
 
 namespace norv::PagePool {
+namespace {
+
+bool shareKey(const std::vector<std::string>& a, const std::vector<std::string>& b)
+{
+    return std::any_of(a.begin(), a.end(), [&](const std::string& key) {
+        return std::find(b.begin(), b.end(), key) != b.end();
+    });
+}
+
+} // namespace
 
 bool run(const std::vector<std::string>& keys, int pages, std::stop_token stop, const Work& work, const Take& take,
          const Starting& starting)
+{
+    std::vector<std::vector<std::string>> each;
+    each.reserve(keys.size());
+    for (const std::string& key : keys)
+        each.push_back({key});
+    return run(each, pages, stop, work, take, starting);
+}
+
+bool run(const std::vector<std::vector<std::string>>& keys, int pages, std::stop_token stop, const Work& work,
+         const Take& take, const Starting& starting)
 {
     const auto n = static_cast<int>(keys.size());
     const auto pageCount = static_cast<std::size_t>(std::max(1, std::min(pages, std::max(1, n))));
@@ -32,7 +52,7 @@ bool run(const std::vector<std::string>& keys, int pages, std::stop_token stop, 
             if (onPage[k] < 0) {
                 if (free < 0)
                     free = static_cast<int>(k);
-            } else if (keys[static_cast<std::size_t>(onPage[k])] == keys[static_cast<std::size_t>(i)]) {
+            } else if (shareKey(keys[static_cast<std::size_t>(onPage[k])], keys[static_cast<std::size_t>(i)])) {
                 return -1;
             }
         }

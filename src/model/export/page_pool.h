@@ -29,4 +29,9 @@ using Starting = std::function<void(int item)>;
 bool run(const std::vector<std::string>& keys, int pages, std::stop_token stop, const Work& work, const Take& take,
          const Starting& starting = {});
 
+// The same for items that each hold several keys: an item never starts while another
+// item sharing one of its keys runs.
+bool run(const std::vector<std::vector<std::string>>& keys, int pages, std::stop_token stop, const Work& work,
+         const Take& take, const Starting& starting = {});
+
 } // namespace norv::PagePool

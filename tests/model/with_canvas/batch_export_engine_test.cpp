@@ -10,11 +10,15 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/run_renderer.h"
 #include "model/app_model.h"
+#include "model/export/batch_export.h"
 #include "test_data.h"
 #include "live_test_support.h"
 
@@ -117,6 +121,109 @@ TEST(BatchExportEngineTest, CancellingMidBatchLeavesOnlyWholeFiles)
     }
     EXPECT_GE(images, 6);
     EXPECT_LT(images, 120);
+}
+
+// A page host that never draws tiles: every file loaded and rendered alone.
+class OneFileAtATime final : public BatchRendererHost {
+public:
+    explicit OneFileAtATime(BatchRendererHost& host) : host_(host) {}
+    void create(const std::string& svg, std::stop_token stop) override { host_.create(svg, stop); }
+    void load(const std::string& svg, std::stop_token stop) override { host_.load(svg, stop); }
+    ExportRenderer& renderer() override { return host_.renderer(); }
+    void close() override { host_.close(); }
+
+private:
+    BatchRendererHost& host_;
+};
+
+struct BatchRun {
+    BatchPresetExport::Result result;
+    std::map<std::string, std::string> files; // name under the chosen folder -> bytes
+};
+
+// The batch through BatchPresetExport::run on two real off-screen pages, from a worker.
+BatchRun runOnPages(const std::vector<BatchFile>& files, const ExportPreset& preset, const std::filesystem::path& out,
+                    bool tiles)
+{
+    std::unique_ptr<ExportRunRenderer> first = makeOffscreenRunRenderer();
+    std::vector<std::unique_ptr<ExportRunRenderer>> more;
+    more.push_back(makeOffscreenRunRenderer());
+    RunRendererHosts hosts(*first, more);
+    OneFileAtATime alone(hosts.first());
+    OneFileAtATime aloneMore(*hosts.more().front());
+    BatchRun run;
+    bool done = false;
+    std::jthread worker([&] {
+        run.result = tiles ? BatchPresetExport::run(files, preset, out, BatchRunSettings{}, hosts.first(), {}, {},
+                                                    hosts.more())
+                           : BatchPresetExport::run(files, preset, out, BatchRunSettings{}, alone, {}, {},
+                                                    {&aloneMore});
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { done = true; });
+    });
+    EXPECT_TRUE(test::spinUntil([&] { return done; }, 180000));
+    worker.join();
+    first->close();
+    more.front()->close();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(out))
+        if (entry.is_regular_file())
+            run.files[std::filesystem::relative(entry.path(), out).string()] = test::readFile(entry.path());
+    return run;
+}
+
+// Small icons drawn in tiles give the very files, outcomes and errors of the same batch
+// drawn one file at a time; a file that cannot be drawn fails alone, its neighbours in the
+// same tile written.
+TEST(BatchExportEngineTest, TilesOfSmallIconsWriteWhatOneFileAtATimeWrites)
+{
+    const std::vector<std::filesystem::path> icons = test::sharedIcons();
+    if (icons.size() < 40)
+        GTEST_SKIP() << "shared icons not found";
+    std::vector<BatchFile> files;
+    std::map<std::string, std::string> sources; // output folder -> shared icon
+    for (std::size_t i = 0; i < 40; ++i) {
+        sources["icon" + std::to_string(i)] = icons[i * 13 % icons.size()].string();
+        const QString name = QStringLiteral("icon%1.svg").arg(i);
+        QString text = QString::fromStdString(test::readFile(icons[i * 13 % icons.size()]));
+        if (i == 5)
+            text = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\"><rect");
+        if (i == 6)
+            text = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"0\" height=\"0\"/>");
+        files.push_back(BatchFile{name, QUrl::fromLocalFile(QStringLiteral("/in/") + name), text, {}});
+    }
+    ExportPreset preset = ExportPreset::builtinWeb();
+    preset.formats = {RasterFormat::png, RasterFormat::jpg};
+    preset.scales = {ExportScale::x1(), ExportScale::x2()};
+    preset.baseSize = BaseSize::fixed(48);
+    preset.manifest = ManifestKind::none;
+
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "tiles");
+    std::filesystem::create_directories(dir.path() / "alone");
+    const BatchRun tiled = runOnPages(files, preset, dir.path() / "tiles", true);
+    const BatchRun alone = runOnPages(files, preset, dir.path() / "alone", false);
+
+    ASSERT_EQ(tiled.result.ending, BatchPresetExport::Result::Ending::done);
+    ASSERT_EQ(alone.result.entries.size(), files.size());
+    ASSERT_EQ(tiled.result.entries.size(), files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(tiled.result.entries[i].id, alone.result.entries[i].id) << i;
+        EXPECT_EQ(tiled.result.entries[i].outcome, alone.result.entries[i].outcome) << i;
+        EXPECT_EQ(tiled.result.entries[i].errorText, alone.result.entries[i].errorText) << i;
+    }
+    EXPECT_EQ(tiled.result.entries[5].outcome, BatchFileStatus::Outcome::failed);
+    EXPECT_TRUE(tiled.result.entries[5].errorText.value_or("").startsWith(
+        QStringLiteral("Renderer load failed: cannot display: the document is not well-formed XML")))
+        << tiled.result.entries[5].errorText.value_or("").toStdString();
+    EXPECT_EQ(tiled.result.ok, alone.result.ok);
+    EXPECT_GE(tiled.result.ok, 38);
+    EXPECT_EQ(tiled.result.outputs, alone.result.outputs);
+    ASSERT_EQ(tiled.files.size(), alone.files.size());
+    for (const auto& [name, bytes] : alone.files) {
+        const auto found = tiled.files.find(name);
+        ASSERT_NE(found, tiled.files.end()) << name;
+        EXPECT_TRUE(found->second == bytes)
+            << name << " differs (" << sources[std::filesystem::path(name).begin()->string()] << ")";
+    }
 }
 
 } // namespace
