@@ -108,14 +108,7 @@ TEST(AppearanceSwitch, CheckerboardAndTintedSymbolsFollowASwitchAtRunTime)
     bool loaded = false;
     Look toDark, backToLight;
     options.started = [&](NorvApp& app) {
-        auto* poll = new QTimer(&app);
-        poll->setInterval(100);
-        auto waited = std::make_shared<QElapsedTimer>();
-        waited->start();
-        QObject::connect(poll, &QTimer::timeout, &app, [&, poll, waited] {
-            if (!app.model().status().startsWith(QLatin1String("Loaded ")))
-                return waited->elapsed() > 60000 ? QApplication::exit(1) : void();
-            poll->stop();
+        whenLoaded(app, 100, [&] {
             loaded = true;
             // Started light; switched to dark, then back, as the settings window does.
             QTimer::singleShot(800, &app, [&] {
@@ -133,7 +126,6 @@ TEST(AppearanceSwitch, CheckerboardAndTintedSymbolsFollowASwitchAtRunTime)
                 });
             });
         });
-        poll->start();
     };
     ASSERT_EQ(launch.run(), 0) << "the document never loaded";
     ASSERT_TRUE(loaded);

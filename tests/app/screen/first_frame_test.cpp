@@ -111,14 +111,7 @@ TEST(FirstFrame, TheDrawingFirstAppearsAtItsFinalZoom)
     bool loaded = false;
     std::size_t framesBeforeExit = 0;
     options.started = [&](NorvApp& app) {
-        auto* poll = new QTimer(&app);
-        poll->setInterval(50);
-        auto waited = std::make_shared<QElapsedTimer>();
-        waited->start();
-        QObject::connect(poll, &QTimer::timeout, &app, [&, poll, waited] {
-            if (!app.model().status().startsWith(QLatin1String("Loaded ")))
-                return waited->elapsed() > 60000 ? QApplication::exit(1) : void();
-            poll->stop();
+        whenLoaded(app, 50, [&] {
             loaded = true;
             // The settled drawing stays on screen a while for the last frames.
             QTimer::singleShot(1500, &app, [&] {
@@ -126,7 +119,6 @@ TEST(FirstFrame, TheDrawingFirstAppearsAtItsFinalZoom)
                 QApplication::exit(0);
             });
         });
-        poll->start();
     };
     ASSERT_EQ(launch.run(), 0) << "the document never loaded";
     watcher.stop();

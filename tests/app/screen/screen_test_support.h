@@ -2,12 +2,15 @@
 // What the tests of the real window on an X server share: the application launched with
 // private preferences in a scratch folder, an icon written there, and the X screen read
 // back through ImageMagick's `import` (the framebuffer, never the widgets' own painting).
+#include <QApplication>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -50,6 +53,23 @@ inline bool near(QColor a, QColor b, int tolerance = 6)
 inline QRect onScreen(const QWidget* widget)
 {
     return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
+// Calls `then` once the application's document has loaded, checking every `intervalMs`;
+// exits the application with status 1 when it has not loaded within 60 s.
+inline void whenLoaded(NorvApp& app, int intervalMs, std::function<void()> then)
+{
+    auto* poll = new QTimer(&app);
+    poll->setInterval(intervalMs);
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    QObject::connect(poll, &QTimer::timeout, &app, [&app, poll, waited, then = std::move(then)] {
+        if (!app.model().status().startsWith(QLatin1String("Loaded ")))
+            return waited->elapsed() > 60000 ? QApplication::exit(1) : void();
+        poll->stop();
+        then();
+    });
+    poll->start();
 }
 
 // A launch on private preferences in a scratch folder: `appearance` stored before the
