@@ -1,6 +1,7 @@
 // Tier A throughput and savings over the shared real icons (single-threaded).
 #include "document/svg_parser.h"
 #include "document/svg_pipeline.h"
+#include "document/svg_processing.h"
 #include "document/svg_serializer.h"
 #include "test_data.h"
 
@@ -69,21 +70,22 @@ const Corpus& folder()
     return c;
 }
 
-// Parse, Tier A at the default precision of 3, serialise: what an export does per file.
+// Parse, Tier A at the default precision of 3, serialise: what an export or a folder run
+// does per file.
 void runTierA(benchmark::State& state, const Corpus& c)
 {
     if (c.files.empty()) {
         state.SkipWithError("no shared icons");
         return;
     }
-    const norv::SVGPipeline tierA = norv::SVGPipeline::tierA(3);
+    norv::SVGProcessing tierA;
+    tierA.optimize = true;
+    tierA.decimalPrecision = 3;
     std::size_t outBytes = 0;
     for (auto _ : state) {
         outBytes = 0;
         for (const std::string& svg : c.files) {
-            norv::SVGDocument doc = norv::SVGParser().parse(svg);
-            tierA.run(doc);
-            std::string out = norv::SVGSerializer::serialize(doc);
+            std::string out = norv::processSVG(svg, tierA);
             outBytes += out.size();
             benchmark::DoNotOptimize(out.data());
         }
@@ -92,7 +94,7 @@ void runTierA(benchmark::State& state, const Corpus& c)
     state.counters["files"] = static_cast<double>(c.files.size());
     state.counters["bytes_in"] = static_cast<double>(c.bytes);
     state.counters["bytes_out"] = static_cast<double>(outBytes);
-    state.counters["saved_pct"] = 100.0 * static_cast<double>(c.bytes - outBytes) / static_cast<double>(c.bytes);
+    state.counters["saved_pct"] = 100.0 * (static_cast<double>(c.bytes) - static_cast<double>(outBytes)) / static_cast<double>(c.bytes);
 }
 
 void TierA_AllIcons(benchmark::State& state)

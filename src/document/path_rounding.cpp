@@ -262,25 +262,60 @@ int decimalsForDirection(double length)
 
 } // namespace
 
+bool pathDataIsRounded(std::string_view d, int precision)
+{
+    // One pass over the text, judging each number as scanNumber would cut it and
+    // isShortestNumber would judge it; this runs on every path of every optimized file.
+    const std::ptrdiff_t most = std::clamp(precision, 0, kMaxDecimals);
+    const char* p = d.data();
+    const char* const end = p + d.size();
+    auto digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+    while (p < end) {
+        const char c = *p;
+        const char* q = c == '+' || c == '-' ? p + 1 : p;
+        const char* const intStart = q;
+        while (q < end && digit(*q))
+            ++q;
+        const std::ptrdiff_t intDigits = q - intStart;
+        std::ptrdiff_t fracDigits = 0;
+        const bool point = q < end && *q == '.';
+        if (point) {
+            const char* const fracStart = ++q;
+            while (q < end && digit(*q))
+                ++q;
+            fracDigits = q - fracStart;
+        }
+        if (intDigits + fracDigits == 0) { // no number starts here
+            ++p;
+            continue;
+        }
+        if (c == '+')
+            return false;
+        if (q < end && (*q == 'e' || *q == 'E')) {
+            const char* e = q + 1;
+            if (e < end && (*e == '+' || *e == '-'))
+                ++e;
+            if (e < end && digit(*e))
+                return false; // an exponent
+        }
+        if (point && (fracDigits == 0 || q[-1] == '0' || fracDigits > most))
+            return false;
+        if (intDigits + fracDigits > 15)
+            return false;
+        if (intDigits > 0 && *intStart == '0' && (intDigits > 1 || fracDigits > 0 || c == '-'))
+            return false; // "0" alone is fine, "-0", "00", "0.5" are not
+        p = q;
+    }
+    return true;
+}
+
 std::string roundPathData(std::string_view d, int precision)
 {
     precision = std::clamp(precision, 0, kMaxDecimals);
     // Numbers already at most `precision` decimals long round to themselves, and so does
     // every point they reach: the text stays as it is. Most paths of a clean document are.
-    {
-        bool allShortest = true;
-        for (std::size_t i = 0; i < d.size() && allShortest;) {
-            std::size_t end = scanNumber(d, i);
-            if (end == i) {
-                ++i;
-                continue;
-            }
-            allShortest = isShortestNumber(d.substr(i, end - i), precision);
-            i = end;
-        }
-        if (allShortest)
-            return std::string(d);
-    }
+    if (pathDataIsRounded(d, precision))
+        return std::string(d);
     const Parsed parsed = parsePath(d);
     const std::vector<Num>& nums = parsed.nums;
     const std::vector<Seg>& segs = parsed.segs;

@@ -20,4 +20,8 @@ std::string roundPathData(std::string_view d, int precision);
 // enough digits for a double to hold exactly. Rounding leaves such a number as it is.
 bool isShortestNumber(std::string_view token, int precision);
 
+// Whether every number of path data `d` is already in its shortest form at `precision`
+// decimals (as isShortestNumber judges each), so that roundPathData returns `d` unchanged.
+bool pathDataIsRounded(std::string_view d, int precision);
+
 } // namespace norv

@@ -190,24 +190,22 @@ std::vector<SVGElementPtr> SVGElement::childElements() const
 
 void SVGElement::walkElements(const std::function<void(SVGElement&)>& body)
 {
-    // Explicit stack of child snapshots: each frame holds the children as they stood
-    // after body ran on their parent (shared pointers keep removed ones alive).
-    struct Frame {
-        std::vector<SVGElementPtr> kids;
-        std::size_t next = 0;
-    };
+    // One explicit stack of elements still to visit, each parent's children pushed in
+    // reverse as they stood after body ran on it: document order, and shared pointers keep
+    // removed ones alive until visited.
     body(*this);
-    std::vector<Frame> stack;
-    stack.push_back({childElements(), 0});
+    std::vector<SVGElementPtr> stack;
+    auto pushChildren = [&](const SVGElement& e) {
+        for (auto c = e.children.rbegin(); c != e.children.rend(); ++c)
+            if (c->kind == SVGNode::Kind::element && c->element)
+                stack.push_back(c->element);
+    };
+    pushChildren(*this);
     while (!stack.empty()) {
-        Frame& top = stack.back();
-        if (top.next >= top.kids.size()) {
-            stack.pop_back();
-            continue;
-        }
-        SVGElementPtr el = top.kids[top.next++];
+        SVGElementPtr el = std::move(stack.back());
+        stack.pop_back();
         body(*el);
-        stack.push_back({el->childElements(), 0}); // may invalidate `top`
+        pushChildren(*el);
     }
 }
 

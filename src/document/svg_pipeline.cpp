@@ -23,8 +23,10 @@ SVGPipeline::RunStats SVGPipeline::run(SVGDocument& document) const
         runAll();
         std::string next = SVGSerializer::serialize(document, options);
         ++stats.serializations;
-        if (next == previous || stats.iterations == maxIterations)
+        if (next == previous || stats.iterations == maxIterations) {
+            stats.text = std::move(next);
             return stats;
+        }
         previous = std::move(next);
     }
 }

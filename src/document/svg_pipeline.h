@@ -3,6 +3,7 @@
 // serialisation stops changing or the iteration limit is reached.
 #include "svg_pass.h"
 
+#include <string>
 #include <vector>
 
 namespace norv {
@@ -15,6 +16,9 @@ struct SVGPipeline {
     struct RunStats {
         int iterations = 0;
         int serializations = 0;
+        // The compact serialisation of the document as the run left it, when the run
+        // serialised (a limit above 1); empty otherwise. Spares callers writing it again.
+        std::string text;
     };
 
     // Runs the passes on the document in place; never fails.

@@ -5,6 +5,8 @@
 #include "document/svg_pipeline.h"
 #include "document/svg_serializer.h"
 
+#include <algorithm>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -115,8 +117,17 @@ std::string processSVG(std::string_view svg, const SVGProcessing& processing)
     SVGDocument document = parser.parse(svg);
     if (!processing.colorTable.empty())
         ColorRemapPass(processing.colorTable).run(document);
-    SVGPipeline::tierA(processing.decimalPrecision).run(document);
-    return SVGSerializer::serialize(document);
+    // The passes hold no state between documents: one pipeline per precision serves every
+    // file on every thread.
+    static const std::array<SVGPipeline, 9> tierA = [] {
+        std::array<SVGPipeline, 9> out;
+        for (int precision = 0; precision < 9; ++precision)
+            out[static_cast<std::size_t>(precision)] = SVGPipeline::tierA(precision);
+        return out;
+    }();
+    const SVGPipeline& pipeline = tierA[static_cast<std::size_t>(std::clamp(processing.decimalPrecision, 0, 8))];
+    SVGPipeline::RunStats run = pipeline.run(document);
+    return run.serializations > 0 ? std::move(run.text) : SVGSerializer::serialize(document);
 }
 
 } // namespace norv

@@ -1,5 +1,10 @@
 #include "svg_serializer.h"
 
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 namespace norv {
@@ -20,18 +25,36 @@ namespace XMLEscape {
 
 namespace {
 
-// Copies s onto out, replacing each character for which escapeOf gives a text.
-template <typename EscapeOf>
+// Where the next of the Escaped bytes of s at or after `from` is, or s.size().
+// Sixteen bytes a step where the machine allows: most values have nothing to escape.
+template <char... Escaped>
+std::size_t nextEscape(std::string_view s, std::size_t from)
+{
+    std::size_t i = from;
+#if defined(__SSE2__)
+    for (; i + 16 <= s.size(); i += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+        __m128i hit = _mm_setzero_si128();
+        ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(here, _mm_set1_epi8(Escaped)))), ...);
+        if (const int mask = _mm_movemask_epi8(hit))
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    for (; i < s.size(); ++i)
+        if (((s[i] == Escaped) || ...))
+            return i;
+    return s.size();
+}
+
+// Copies s onto out, replacing each of the Escaped characters by its text from escapeOf.
+template <char... Escaped, typename EscapeOf>
 void appendEscaped(std::string& out, std::string_view s, EscapeOf escapeOf)
 {
     out.reserve(out.size() + s.size());
     std::size_t run = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const char* rep = escapeOf(s[i]);
-        if (!rep)
-            continue;
+    for (std::size_t i = nextEscape<Escaped...>(s, 0); i < s.size(); i = nextEscape<Escaped...>(s, i + 1)) {
         out.append(s.substr(run, i - run));
-        out.append(rep);
+        out.append(escapeOf(s[i]));
         run = i + 1;
     }
     out.append(s.substr(run));
@@ -41,7 +64,7 @@ void appendEscaped(std::string& out, std::string_view s, EscapeOf escapeOf)
 
 void appendAttribute(std::string& out, std::string_view s)
 {
-    appendEscaped(out, s, [](char c) -> const char* {
+    appendEscaped<'&', '"', '<', '\t', '\n', '\r'>(out, s, [](char c) {
         switch (c) {
         case '&': return "&amp;";
         case '"': return "&quot;";
@@ -50,20 +73,18 @@ void appendAttribute(std::string& out, std::string_view s)
         // normalisation), so they travel as character references.
         case '\t': return "&#9;";
         case '\n': return "&#10;";
-        case '\r': return "&#13;";
-        default: return nullptr;
+        default: return "&#13;";
         }
     });
 }
 
 void appendText(std::string& out, std::string_view s)
 {
-    appendEscaped(out, s, [](char c) -> const char* {
+    appendEscaped<'&', '<', '>'>(out, s, [](char c) {
         switch (c) {
         case '&': return "&amp;";
         case '<': return "&lt;";
-        case '>': return "&gt;";
-        default: return nullptr;
+        default: return "&gt;";
         }
     });
 }

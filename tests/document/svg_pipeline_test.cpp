@@ -41,6 +41,7 @@ TEST(SVGPipeline, LimitOfOneOrLessRunsOnceWithoutSerialising)
         EXPECT_EQ(b->runs, 1) << limit;
         EXPECT_EQ(stats.iterations, 1);
         EXPECT_EQ(stats.serializations, 0);
+        EXPECT_EQ(stats.text, "");
         EXPECT_EQ(doc.root->children.size(), 1u);
     }
 }
@@ -54,6 +55,7 @@ TEST(SVGPipeline, StopsAtTheFixedPoint)
     EXPECT_EQ(stats.iterations, 1);
     EXPECT_EQ(stats.serializations, 2);
     EXPECT_EQ(SVGSerializer::serialize(doc), "<svg><path/></svg>");
+    EXPECT_EQ(stats.text, "<svg><path/></svg>");
 }
 
 TEST(SVGPipeline, StopsAtTheLimitWhileStillChanging)
@@ -65,6 +67,7 @@ TEST(SVGPipeline, StopsAtTheLimitWhileStillChanging)
     EXPECT_EQ(stats.iterations, 4);
     EXPECT_EQ(stats.serializations, 5);
     EXPECT_EQ(doc.root->children.size(), 4u); // as the fourth iteration left it
+    EXPECT_EQ(stats.text, SVGSerializer::serialize(doc)); // the last text is the document's
 }
 
 TEST(SVGPipeline, EmptyPassList)

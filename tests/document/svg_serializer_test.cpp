@@ -68,6 +68,37 @@ TEST(SVGSerializerEscape, AttributeAndText)
     EXPECT_EQ(XMLEscape::text(""), "");
 }
 
+// Long values are searched many bytes at a time: a character to escape is found at every
+// offset, next to another one, and at the very end, in values of every length around the
+// search's step.
+TEST(SVGSerializerEscape, FoundAtEveryOffsetOfLongValues)
+{
+    struct Escape {
+        char c;
+        const char* attribute;
+        const char* text; // null: written as it is
+    };
+    const Escape escapes[] = {{'&', "&amp;", "&amp;"}, {'"', "&quot;", nullptr}, {'<', "&lt;", "&lt;"},
+                              {'>', nullptr, "&gt;"},  {'\t', "&#9;", nullptr},   {'\n', "&#10;", nullptr},
+                              {'\r', "&#13;", nullptr}, {'\'', nullptr, nullptr}};
+    for (std::size_t length : {15u, 16u, 17u, 31u, 32u, 33u, 50u})
+        for (std::size_t at = 0; at < length; ++at)
+            for (const Escape& e : escapes) {
+                std::string value(length, 'x');
+                value[at] = e.c;
+                if (at + 1 < length)
+                    value[at + 1] = '&';
+                const std::string rest = value.substr(at + 1);
+                const std::string restAttribute = at + 1 < length ? "&amp;" + rest.substr(1) : "";
+                const std::string prefix(at, 'x');
+                EXPECT_EQ(XMLEscape::attribute(value),
+                          prefix + (e.attribute ? e.attribute : std::string(1, e.c)) + restAttribute)
+                    << int(e.c) << " at " << at << " of " << length;
+                EXPECT_EQ(XMLEscape::text(value), prefix + (e.text ? e.text : std::string(1, e.c)) + restAttribute)
+                    << int(e.c) << " at " << at << " of " << length;
+            }
+}
+
 TEST(SVGSerializerStability, WhitespaceInAttributesSurvivesReparse)
 {
     // Tab, line feed and carriage return in values are written as references, so a

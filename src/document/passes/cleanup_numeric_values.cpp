@@ -426,8 +426,11 @@ void roundElement(SVGElement& e, double extent, int precision)
         if (!CleanupNumericValuesPass::isNumericAttr(a.name))
             continue;
         std::string rounded;
-        if (a.name == "d")
+        if (a.name == "d") {
+            if (pathDataIsRounded(a.value, ownDecimals))
+                continue; // already as short as rounding makes it: no copy
             rounded = CleanupNumericValuesPass::roundPathNumbers(a.value, ownDecimals);
+        }
         else if (a.name == "transform")
             rounded = CleanupNumericValuesPass::roundTransformNumbers(a.value, placement);
         else if (a.name == "viewBox")

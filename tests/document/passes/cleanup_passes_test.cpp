@@ -2,6 +2,7 @@
 
 #include "document/passes/cleanup_attrs.h"
 #include "document/passes/cleanup_numeric_values.h"
+#include "document/path_rounding.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,27 @@ TEST(CleanupAttrs, CollapsesEveryValue)
         CleanupAttrsPass().run(doc);
         EXPECT_EQ(path.attr("d"), c.after) << "[" << c.before << "]";
         EXPECT_EQ(path.attr("style"), c.after) << "[" << c.before << "]";
+    }
+}
+
+// Long values are checked many bytes at a time: a second space, a tab or a line break is
+// caught at every offset, and a clean value stays as it is.
+TEST(CleanupAttrs, FindsWhitespaceToCollapseAtEveryOffset)
+{
+    SVGDocument doc = SVGParser().parse("<svg><path d=\"M0 0\"/></svg>");
+    SVGElement& path = *doc.root->childElements()[0];
+    const std::string clean = "M1 2L3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20z"; // single spaces
+    path.setAttr("d", clean);
+    CleanupAttrsPass().run(doc);
+    EXPECT_EQ(path.attr("d"), clean);
+    for (std::size_t at = 0; at < clean.size(); ++at) {
+        if (clean[at] != ' ')
+            continue;
+        for (const char* messy : {"  ", "\t", "\n", "\r", " \n"}) {
+            path.setAttr("d", clean.substr(0, at) + messy + clean.substr(at + 1));
+            CleanupAttrsPass().run(doc);
+            EXPECT_EQ(path.attr("d"), clean) << "at " << at;
+        }
     }
 }
 
@@ -207,6 +229,53 @@ TEST(RoundPathNumbers, PointsStayWithinHalfAStep)
             }
         }
     }
+}
+
+// Path data whose numbers are all in their shortest form is passed through untouched
+// without being parsed: the quick check must judge each number exactly as the token rule
+// does, wherever the number stands (after a command, a separator, or glued to another).
+TEST(RoundPathNumbers, QuickCheckJudgesEachNumberLikeTheTokenRule)
+{
+    std::mt19937 rng(2024);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    int clean = 0, unclean = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string token;
+        if (pick(3) == 0)
+            token += "-+"[pick(2)];
+        const int whole = pick(20) == 0 ? 17 : pick(4);
+        for (int i = 0; i < whole; ++i)
+            token += static_cast<char>('0' + (i == 0 && pick(2) ? 0 : pick(10)));
+        if (pick(2)) {
+            token += '.';
+            const int frac = pick(6);
+            for (int i = 0; i < frac; ++i)
+                token += static_cast<char>('0' + pick(10));
+        }
+        if (pick(8) == 0)
+            token += "eE"[pick(2)] + std::string(pick(2) ? "-" : "") + std::to_string(pick(10));
+        if (!parseCNumber(token))
+            continue;
+        for (int precision : {0, 1, 3, 8}) {
+            const bool shortest = isShortestNumber(token, precision);
+            (shortest ? clean : unclean)++;
+            std::vector<std::string> paths{"M" + token + " 2", "M1 2L3-4 " + token + ",5z"};
+            // Glued to the number before it, only a minus sign starts a number of its own.
+            if (token[0] == '-')
+                paths.push_back("M2" + token + "h1");
+            for (const std::string& d : paths) {
+                ASSERT_EQ(pathDataIsRounded(d, precision), shortest) << "[" << d << "] at " << precision;
+                if (shortest) {
+                    EXPECT_EQ(roundPathData(d, precision), d);
+                }
+            }
+        }
+    }
+    EXPECT_GT(clean, 1000);
+    EXPECT_GT(unclean, 1000);
+    // Text that holds no number to judge.
+    for (const char* d : {"", "M", "M-", "M.", "M-.e5", "z", "M e1"})
+        EXPECT_TRUE(pathDataIsRounded(d, 3)) << d;
 }
 
 class RoundTransformNumbers : public testing::TestWithParam<NumberCase> {};
