@@ -86,13 +86,16 @@ const round = () => files.reduce((n, f) => n + Buffer.byteLength(optimize(f, { m
 const bytesOut = round();
 let rounds = 0;
 const start = process.hrtime.bigint();
+const cpuStart = process.cpuUsage();
 let elapsed = 0;
 while (elapsed < 2) {
   round();
   rounds++;
   elapsed = Number(process.hrtime.bigint() - start) / 1e9;
 }
-console.log(JSON.stringify({ files: files.length, bytesIn, bytesOut, seconds: elapsed / rounds }));
+const cpu = process.cpuUsage(cpuStart);
+const cpuSeconds = (cpu.user + cpu.system) / 1e6;
+console.log(JSON.stringify({ files: files.length, bytesIn, bytesOut, seconds: elapsed / rounds, cpuSeconds: cpuSeconds / rounds }));
 JS
 
 tier_a() {
@@ -114,7 +117,7 @@ python3 - "$tmp" "$pairs" "$library" <<'PY'
 import json, statistics, sys
 tmp, pairs, library = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 mb = 1e6
-ratios, tier_rates, svgo_rates = [], [], []
+ratios, tier_rates, svgo_rates, tier_files, svgo_files, tier_cpu, svgo_cpu = [], [], [], [], [], [], []
 print(f"pair | load before -> after | Tier A MB/s | SVGO MB/s | ratio")
 for i in range(1, pairs + 1):
     bench = json.load(open(f"{tmp}/tiera-{i}.json"))["benchmarks"][0]
@@ -123,12 +126,19 @@ for i in range(1, pairs + 1):
     t = bench["bytes_per_second"] / mb
     s = svgo["bytesIn"] / svgo["seconds"] / mb
     tier_rates.append(t); svgo_rates.append(s); ratios.append(t / s)
+    # Files per second and CPU milliseconds per file (both run on one thread).
+    unit = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[bench["time_unit"]]
+    tier_files.append(bench["files"] / (bench["real_time"] * unit))
+    tier_cpu.append(bench["cpu_time"] * unit * 1e3 / bench["files"])
+    svgo_files.append(svgo["files"] / svgo["seconds"])
+    svgo_cpu.append(svgo["cpuSeconds"] * 1e3 / svgo["files"])
     first = "Tier A" if i % 2 else "SVGO"
     print(f"{i:4d} | {load[0]:>6} -> {load[1]:<6} | {t:11.2f} | {s:9.2f} | {t / s:5.1f}x  ({first} first)")
 bytes_in, tier_out = bench["bytes_in"], bench["bytes_out"]
 def saved(a, b): return 100.0 * (a - b) / a
 print(f"library: {library}, files: {int(bench['files'])}, input: {bytes_in / mb:.2f} MB")
-print(f"Tier A : median {statistics.median(tier_rates):8.2f} MB/s, saved {bytes_in - tier_out:9.0f} bytes ({saved(bytes_in, tier_out):.2f} %)")
-print(f"SVGO   : median {statistics.median(svgo_rates):8.2f} MB/s, saved {svgo['bytesIn'] - svgo['bytesOut']:9.0f} bytes ({saved(svgo['bytesIn'], svgo['bytesOut']):.2f} %)")
+med = statistics.median
+print(f"Tier A : median {med(tier_rates):8.2f} MB/s, {med(tier_files):8.0f} files/s, {med(tier_cpu):7.3f} CPU ms/file, saved {bytes_in - tier_out:9.0f} bytes ({saved(bytes_in, tier_out):.2f} %)")
+print(f"SVGO   : median {med(svgo_rates):8.2f} MB/s, {med(svgo_files):8.0f} files/s, {med(svgo_cpu):7.3f} CPU ms/file, saved {svgo['bytesIn'] - svgo['bytesOut']:9.0f} bytes ({saved(svgo['bytesIn'], svgo['bytesOut']):.2f} %)")
 print(f"Tier A throughput / SVGO throughput: median {statistics.median(ratios):.1f}x, pairs {min(ratios):.1f}-{max(ratios):.1f}x")
 PY
