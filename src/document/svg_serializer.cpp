@@ -1,11 +1,11 @@
 #include "svg_serializer.h"
 
 #include <string_view>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <vector>
 
 namespace norv {
 
