@@ -5,6 +5,7 @@
 #include "canvas/svg_canvas.h"
 #include "export/image_writer.h"
 #include "export/pdf_page_box.h"
+#include "export/render_job.h"
 
 #include <QColorSpace>
 #include <QCoreApplication>
@@ -675,48 +676,10 @@ auto OffscreenSVGRenderer::awaitPage(Request request, std::stop_token stop)
 
 namespace {
 
-// Runs one export job's work (body(width, height)) with the checks and errors every job
-// of an off-screen renderer has: webp refused, stop honoured, the size checked, and any
-// failure but an ExportError reported as writeFailed at the job's output.
-template <class Body>
-void runJob(const ExportJob& job, std::stop_token stop, Body body)
-{
-    if (job.format == RasterFormat::webp)
-        throw ExportError::unsupportedFormat(RasterFormat::webp);
-    if (stop.stop_requested())
-        throw ExportError::cancelled();
-    try {
-        const std::int64_t w = job.pixelWidth, h = job.pixelHeight;
-        if (w < 1 || h < 1 || w > kMaxExportPixelSide || h > kMaxExportPixelSide || w * h > kMaxExportPixelArea)
-            throw std::range_error("the image size " + std::to_string(w) + "x" + std::to_string(h) +
-                                   " is outside the export limits");
-        body(static_cast<int>(w), static_cast<int>(h));
-    } catch (const ExportError&) {
-        throw;
-    } catch (...) {
-        throw ExportError::writeFailed(job.outputURL, std::current_exception());
-    }
-}
-
 // Encodes and writes a raster job's file from the drawing at the job's size.
 void writeRaster(const ExportJob& job, const QImage& image, FileSync sync)
 {
-    const Bitmap bitmap = OffscreenSVGRenderer::toBitmap(image);
-    switch (job.format) {
-    case RasterFormat::png:
-        PNGWriter::write(bitmap, job.outputURL, sync);
-        break;
-    case RasterFormat::jpg:
-        JPGWriter::write(JPGWriter::flatten(bitmap, job.jpgBackgroundHex), job.outputURL, job.jpgQuality, sync);
-        break;
-    case RasterFormat::avif:
-        // AVIF takes the job's JPEG quality.
-        AVIFWriter::write(bitmap, job.outputURL, job.jpgQuality, sync);
-        break;
-    case RasterFormat::pdf:
-    case RasterFormat::webp:
-        break;
-    }
+    writeRasterJob(job, OffscreenSVGRenderer::toBitmap(image), sync);
 }
 
 // Whether the cached raster serves a width × height image (resampled, or itself).
@@ -739,7 +702,7 @@ public:
 
     void render(const ExportJob& job, std::stop_token stop) override
     {
-        runJob(job, stop, [&](int width, int height) {
+        guardRenderJob(job, stop, [&](int width, int height) {
             if (job.format == RasterFormat::pdf)
                 throw std::logic_error("a PDF needs the document loaded in the page");
             writeRaster(job, image(width, height), sync_);
@@ -776,7 +739,7 @@ private:
 
 void OffscreenSVGRenderer::render(const ExportJob& job, std::stop_token stop)
 {
-    runJob(job, stop, [&](int width, int height) {
+    guardRenderJob(job, stop, [&](int width, int height) {
         if (onGUIThread())
             throw CanvasError(kDomain, kGUIThreadWait,
                               QStringLiteral("Export jobs must be rendered from a worker, not the GUI thread"));

@@ -98,4 +98,22 @@ void writeEncodedImage(const char* domain, const fs::path& url, const ImageEncod
 
 } // namespace detail
 
+void writeRasterJob(const ExportJob& job, const Bitmap& image, FileSync sync)
+{
+    switch (job.format) {
+    case RasterFormat::png:
+        PNGWriter::write(image, job.outputURL, sync);
+        break;
+    case RasterFormat::jpg:
+        JPGWriter::write(JPGWriter::flatten(image, job.jpgBackgroundHex), job.outputURL, job.jpgQuality, sync);
+        break;
+    case RasterFormat::avif:
+        AVIFWriter::write(image, job.outputURL, job.jpgQuality, sync);
+        break;
+    case RasterFormat::pdf:
+    case RasterFormat::webp:
+        break;
+    }
+}
+
 } // namespace norv

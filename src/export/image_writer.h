@@ -5,6 +5,7 @@
 // complete. With FileSync::atRunEnd the file is not synced on its own: the export run
 // syncs once at its end (syncRunFiles).
 #include "export/bitmap.h"
+#include "export/export_types.h"
 #include "export/run_file_writer.h"
 
 #include <cstdint>
@@ -69,5 +70,10 @@ struct AVIFWriter {
     // The AV1 quantizer (0 best ... 63 worst) a quality encodes with.
     static int quantizer(double quality);
 };
+
+// Writes a raster export job's file from its image at the job's size: PNG, JPEG flattened
+// onto the job's background at its quality, or AVIF at the job's JPEG quality. Nothing for
+// PDF and WebP, which are not written from pixels. Throws ImageWriterError.
+void writeRasterJob(const ExportJob& job, const Bitmap& image, FileSync sync);
 
 } // namespace norv

@@ -1,0 +1,46 @@
+#include "export/native_export_renderer.h"
+
+#include "export/image_writer.h"
+#include "export/render_job.h"
+
+namespace norv {
+
+NativeExportRenderer::NativeExportRenderer(std::shared_ptr<RasterWorkerPool> pool, FileSync sync)
+    : pool_(std::move(pool)), sync_(sync)
+{
+}
+
+void NativeExportRenderer::load(std::string_view svg, std::stop_token stop)
+{
+    cached_.reset();
+    if (!worker_)
+        worker_ = pool_->acquire();
+    worker_->load(svg, stop);
+}
+
+Bitmap NativeExportRenderer::image(int width, int height, std::stop_token stop)
+{
+    if (cached_ && cached_->width == width && cached_->height == height)
+        return cached_->image;
+    if (!worker_)
+        throw NativeRasterError(NativeRasterError::Kind::drawFailed, "no document was loaded");
+    Bitmap drawn = worker_->draw(width, height, stop).toBitmap();
+    ++draws_;
+    cached_ = Cached{width, height, drawn};
+    return drawn;
+}
+
+void NativeExportRenderer::render(const ExportJob& job, std::stop_token stop)
+{
+    if (job.format == RasterFormat::pdf)
+        throw ExportError::unsupportedFormat(RasterFormat::pdf);
+    guardRenderJob(job, stop, [&](int width, int height) { writeRasterJob(job, image(width, height, stop), sync_); });
+}
+
+void NativeExportRenderer::close()
+{
+    cached_.reset();
+    worker_ = RasterWorkerPool::Lease();
+}
+
+} // namespace norv

@@ -1,0 +1,53 @@
+#pragma once
+// The export renderer drawn by librsvg in a worker process (raster_worker.h): one document
+// at a time, each raster job drawn at exactly its size and written by our own writers.
+// PDF is not drawn here (the web engine prints it).
+#include "export/batch_exporter.h"
+#include "export/raster_worker.h"
+#include "export/run_file_writer.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string_view>
+
+namespace norv {
+
+class NativeExportRenderer final : public ExportRenderer {
+public:
+    explicit NativeExportRenderer(std::shared_ptr<RasterWorkerPool> pool, FileSync sync = FileSync::eachFile);
+
+    // Hands the document to a worker of the pool, which keeps it until the next load or
+    // close. Throws NativeRasterError, or ExportError::cancelled when stop is requested.
+    void load(std::string_view svg, std::stop_token stop = {});
+
+    // Writes a png, jpg or avif job's file from the document drawn at the job's size (jobs
+    // of one size in a row draw once). Throws ExportError: unsupportedFormat for webp and
+    // pdf (nothing written), cancelled when stop is requested, writeFailed at the job's
+    // output carrying any other failure (the worker's NativeRasterError, the writer's).
+    void render(const ExportJob& job, std::stop_token stop) override;
+
+    // The loaded document at exactly width × height, straight RGBA; throws as load does.
+    Bitmap image(int width, int height, std::stop_token stop = {});
+
+    // Gives the worker back to the pool; a later load takes one again.
+    void close();
+
+    // How many rasters the worker has drawn for this renderer (tests, benchmarks).
+    std::uint64_t drawCount() const { return draws_; }
+
+private:
+    std::shared_ptr<RasterWorkerPool> pool_;
+    RasterWorkerPool::Lease worker_;
+    FileSync sync_;
+    struct Cached {
+        int width = 0;
+        int height = 0;
+        Bitmap image;
+    };
+    std::optional<Cached> cached_;
+    std::uint64_t draws_ = 0;
+};
+
+} // namespace norv

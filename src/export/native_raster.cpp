@@ -1,0 +1,149 @@
+#include "export/native_raster.h"
+
+#include <cairo.h>
+#include <gio/gio.h>
+#include <librsvg/rsvg.h>
+
+#include <cstring>
+#include <limits>
+
+namespace norv {
+
+namespace {
+
+std::string kindText(NativeRasterError::Kind kind)
+{
+    switch (kind) {
+    case NativeRasterError::Kind::unreadable:
+        return "The image renderer could not read this document";
+    case NativeRasterError::Kind::drawFailed:
+        return "The image renderer could not draw this document";
+    case NativeRasterError::Kind::outOfMemory:
+        return "The image renderer ran out of memory on this document";
+    case NativeRasterError::Kind::crashed:
+        return "The image renderer crashed on this document";
+    case NativeRasterError::Kind::exceededTime:
+        return "The image renderer took too long on this document";
+    case NativeRasterError::Kind::unavailable:
+        return "The image renderer is not available";
+    }
+    return "The image renderer failed";
+}
+
+// librsvg's message, or a fallback; frees the error.
+std::string takeMessage(GError* error, const char* fallback)
+{
+    std::string text = error && error->message ? error->message : fallback;
+    if (error)
+        g_error_free(error);
+    return text;
+}
+
+// Chrome's (and CSS's) pixels per inch, so physical units measure as the web engine's do.
+constexpr double kCSSPixelsPerInch = 96;
+
+} // namespace
+
+NativeRasterError::NativeRasterError(Kind kind, std::string detail)
+    : kind_(kind), detail_(std::move(detail)), text_(kindText(kind))
+{
+    if (!detail_.empty())
+        text_ += ": " + detail_;
+}
+
+Bitmap PremultipliedRaster::toBitmap() const
+{
+    Bitmap out(width, height);
+    std::uint8_t* dst = out.rgba.data();
+    for (const std::uint32_t word : argb) {
+        const std::uint32_t a = word >> 24;
+        std::uint32_t r = (word >> 16) & 0xff, g = (word >> 8) & 0xff, b = word & 0xff;
+        if (a != 0 && a != 255) {
+            r = (r * 255 + a / 2) / a;
+            g = (g * 255 + a / 2) / a;
+            b = (b * 255 + a / 2) / a;
+        }
+        dst[0] = static_cast<std::uint8_t>(r > 255 ? 255 : r);
+        dst[1] = static_cast<std::uint8_t>(g > 255 ? 255 : g);
+        dst[2] = static_cast<std::uint8_t>(b > 255 ? 255 : b);
+        dst[3] = static_cast<std::uint8_t>(a);
+        dst += 4;
+    }
+    return out;
+}
+
+struct NativeDocument::Handle {
+    RsvgHandle* rsvg = nullptr;
+    ~Handle()
+    {
+        if (rsvg)
+            g_object_unref(rsvg);
+    }
+};
+
+NativeDocument::NativeDocument(std::string_view svg) : handle_(std::make_unique<Handle>())
+{
+    // The stream borrows the bytes only while the handle reads them, here.
+    GInputStream* stream = g_memory_input_stream_new_from_data(svg.data(), static_cast<gssize>(svg.size()), nullptr);
+    GError* error = nullptr;
+    // No base file: librsvg then resolves no reference outside the document (files,
+    // network); the parser keeps libxml2's safety limits.
+    handle_->rsvg = rsvg_handle_new_from_stream_sync(stream, nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, &error);
+    g_object_unref(stream);
+    if (!handle_->rsvg)
+        throw NativeRasterError(NativeRasterError::Kind::unreadable, takeMessage(error, "not an SVG document"));
+    rsvg_handle_set_dpi(handle_->rsvg, kCSSPixelsPerInch);
+}
+
+NativeDocument::~NativeDocument() = default;
+
+PremultipliedRaster NativeDocument::draw(int width, int height) const
+{
+    if (width < 1 || height < 1)
+        throw NativeRasterError(NativeRasterError::Kind::drawFailed, "the image has no pixels");
+    PremultipliedRaster raster;
+    const auto count = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    if (count > std::numeric_limits<std::size_t>::max() / 4)
+        throw NativeRasterError(NativeRasterError::Kind::outOfMemory, "the image is too large");
+    try {
+        raster.argb.assign(static_cast<std::size_t>(count), 0);
+    } catch (const std::bad_alloc&) {
+        throw NativeRasterError(NativeRasterError::Kind::outOfMemory, "no room for the image's pixels");
+    }
+    raster.width = width;
+    raster.height = height;
+    drawInto(raster.argb.data(), width, height, width * 4);
+    return raster;
+}
+
+void NativeDocument::drawInto(std::uint32_t* pixels, int width, int height, int stride) const
+{
+    if (stride < width * 4 || stride % 4 != 0)
+        throw NativeRasterError(NativeRasterError::Kind::drawFailed, "bad row length");
+    std::memset(pixels, 0, static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
+                                                                   CAIRO_FORMAT_ARGB32, width, height, stride);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        const cairo_status_t status = cairo_surface_status(surface);
+        cairo_surface_destroy(surface);
+        throw NativeRasterError(status == CAIRO_STATUS_NO_MEMORY ? NativeRasterError::Kind::outOfMemory
+                                                                 : NativeRasterError::Kind::drawFailed,
+                                cairo_status_to_string(status));
+    }
+    cairo_t* cr = cairo_create(surface);
+    const RsvgRectangle viewport{0, 0, static_cast<double>(width), static_cast<double>(height)};
+    GError* error = nullptr;
+    const gboolean drawn = rsvg_handle_render_document(handle_->rsvg, cr, &viewport, &error);
+    const cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+    if (status == CAIRO_STATUS_NO_MEMORY)
+        throw NativeRasterError(NativeRasterError::Kind::outOfMemory, takeMessage(error, "cairo ran out of memory"));
+    if (!drawn)
+        throw NativeRasterError(NativeRasterError::Kind::drawFailed, takeMessage(error, "librsvg refused it"));
+    if (error)
+        g_error_free(error);
+}
+
+} // namespace norv

@@ -1,0 +1,76 @@
+#pragma once
+// SVG drawn by librsvg in this process: the document read from its bytes alone (no base
+// file, so nothing outside the text is ever loaded; data: images still draw) and drawn
+// into premultiplied ARGB pixels at an exact size. This is what a raster worker process
+// runs (raster_worker.h); the application never calls it in its own process.
+#include "base/error_text.h"
+#include "export/bitmap.h"
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace norv {
+
+// Why a native raster was not made.
+class NativeRasterError : public std::exception, public DescribedError {
+public:
+    enum class Kind : std::uint8_t {
+        unreadable,   // librsvg could not read the document
+        drawFailed,   // it read it but could not draw it
+        outOfMemory,  // the pixels or the drawing did not fit in the renderer's memory
+        crashed,      // the renderer process died while drawing
+        exceededTime, // the renderer used more than its processor time or did not answer
+        unavailable,  // no renderer process could be started or spoken to
+    };
+
+    NativeRasterError(Kind kind, std::string detail);
+    Kind kind() const { return kind_; }
+    const std::string& detail() const { return detail_; }
+    // "The image renderer could not read this document: …" and the like.
+    std::string description() const { return text_; }
+    std::string userText() const override { return text_; }
+    const char* what() const noexcept override { return text_.c_str(); }
+
+private:
+    Kind kind_;
+    std::string detail_;
+    std::string text_;
+};
+
+// Pixels as cairo draws them: 32-bit ARGB words in the machine's byte order, colour
+// premultiplied by alpha, rows packed top to bottom.
+struct PremultipliedRaster {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::vector<std::uint32_t> argb;
+
+    // 8-bit RGBA with straight alpha, as the export writers take it.
+    Bitmap toBitmap() const;
+};
+
+class NativeDocument {
+public:
+    // Reads the document from its bytes with no base location; throws NativeRasterError
+    // (unreadable).
+    explicit NativeDocument(std::string_view svg);
+    ~NativeDocument();
+    NativeDocument(const NativeDocument&) = delete;
+    NativeDocument& operator=(const NativeDocument&) = delete;
+
+    // The whole document fitted into width × height pixels (its view box placed by its
+    // preserveAspectRatio), on transparency. Throws NativeRasterError: outOfMemory when the
+    // pixels cannot be had, drawFailed for librsvg's own refusal.
+    PremultipliedRaster draw(int width, int height) const;
+    // The same into pixels the caller holds: `stride` bytes a row, cleared first.
+    void drawInto(std::uint32_t* pixels, int width, int height, int stride) const;
+
+private:
+    struct Handle;
+    std::unique_ptr<Handle> handle_;
+};
+
+} // namespace norv

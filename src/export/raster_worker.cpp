@@ -1,0 +1,436 @@
+#include "export/raster_worker.h"
+
+#include "export/export_types.h"
+
+#include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <cstring>
+#include <limits>
+#include <system_error>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace norv {
+
+namespace {
+
+// The channel's messages. A request: op, two numbers, payload length, payload. An answer:
+// status (0, or a NativeRasterError kind + 1), width, height, payload length, payload (the
+// pixels, or the error's detail).
+enum Op : std::uint32_t { kLoad = 1, kDraw = 2 };
+
+struct Header {
+    std::uint32_t first = 0;
+    std::uint32_t a = 0;
+    std::uint32_t b = 0;
+    std::uint32_t pad = 0;
+    std::uint64_t length = 0;
+};
+static_assert(sizeof(Header) == 24);
+
+// Pixels and documents are bounded by the export limits; anything larger is a broken channel.
+constexpr std::uint64_t kMaxPayload = std::uint64_t{1} << 31;
+
+// How often a waiting caller looks at its stop token.
+constexpr int kPollMilliseconds = 50;
+
+bool writeAll(int fd, const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::send(fd, bytes, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == ENOTSOCK) { // the worker's own side may be a plain pipe
+            const ssize_t w = ::write(fd, bytes, size);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return false;
+            bytes += w;
+            size -= static_cast<std::size_t>(w);
+            continue;
+        }
+        if (n <= 0)
+            return false;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool readAll(int fd, void* data, std::size_t size)
+{
+    auto* bytes = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::read(fd, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string decimal(std::uint64_t value)
+{
+    char buffer[24];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, ec == std::errc() ? end : buffer);
+}
+
+// ---- the worker's side ------------------------------------------------------------------
+
+// Gives the coming request `seconds` of processor time: past it the kernel ends the
+// process (SIGXCPU, then SIGKILL).
+void allowProcessorTime(std::uint32_t seconds)
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto used = static_cast<rlim_t>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + 1);
+    const rlimit limit{used + seconds, used + seconds + 2};
+    setrlimit(RLIMIT_CPU, &limit);
+}
+
+bool answer(int fd, std::uint32_t status, std::uint32_t width, std::uint32_t height, const void* payload,
+            std::size_t length)
+{
+    const Header header{status, width, height, 0, length};
+    return writeAll(fd, &header, sizeof header) && (length == 0 || writeAll(fd, payload, length));
+}
+
+bool answerError(int fd, const NativeRasterError& error)
+{
+    return answer(fd, static_cast<std::uint32_t>(error.kind()) + 1, 0, 0, error.detail().data(), error.detail().size());
+}
+
+std::uint64_t argument(int argc, char** argv, std::string_view name, std::uint64_t fallback)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (name == argv[i]) {
+            std::uint64_t value = 0;
+            const std::string_view text = argv[i + 1];
+            if (std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc())
+                return value;
+        }
+    }
+    return fallback;
+}
+
+} // namespace
+
+int runRasterWorker(int argc, char** argv, const RasterWorkerHooks& hooks)
+{
+    // It ends when the application closes its channel (or dies): the read below ends.
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    const RasterWorkerLimits defaults;
+    const std::uint64_t memory = argument(argc, argv, "--memory", defaults.memoryBytes);
+    const rlimit data{static_cast<rlim_t>(memory), static_cast<rlim_t>(memory)};
+    setrlimit(RLIMIT_DATA, &data);
+    const auto cpu = static_cast<std::uint32_t>(argument(argc, argv, "--cpu", defaults.cpuSeconds));
+
+    constexpr int in = 0, out = 1;
+    std::unique_ptr<NativeDocument> document;
+    std::string text;
+    for (;;) {
+        Header request;
+        if (!readAll(in, &request, sizeof request) || request.length > kMaxPayload)
+            return 0;
+        try {
+            text.assign(static_cast<std::size_t>(request.length), '\0');
+        } catch (const std::bad_alloc&) {
+            return 3;
+        }
+        if (request.length > 0 && !readAll(in, text.data(), text.size()))
+            return 0;
+        allowProcessorTime(cpu);
+        try {
+            if (request.first == kLoad) {
+                document.reset();
+                if (hooks.beforeLoad)
+                    hooks.beforeLoad(text);
+                document = std::make_unique<NativeDocument>(text);
+                text.clear();
+                text.shrink_to_fit();
+                if (!answer(out, 0, 0, 0, nullptr, 0))
+                    return 0;
+            } else if (request.first == kDraw) {
+                if (!document)
+                    throw NativeRasterError(NativeRasterError::Kind::drawFailed, "no document was loaded");
+                const int width = static_cast<int>(request.a), height = static_cast<int>(request.b);
+                if (width < 1 || height < 1 || width > kMaxExportPixelSide || height > kMaxExportPixelSide ||
+                    std::int64_t{width} * height > kMaxExportPixelArea)
+                    throw NativeRasterError(NativeRasterError::Kind::drawFailed, "the image size is outside the export limits");
+                if (hooks.beforeDraw)
+                    hooks.beforeDraw(width, height);
+                const PremultipliedRaster raster = document->draw(width, height);
+                if (!answer(out, 0, request.a, request.b, raster.argb.data(), raster.argb.size() * 4))
+                    return 0;
+            } else {
+                return 2;
+            }
+        } catch (const NativeRasterError& error) {
+            if (!answerError(out, error))
+                return 0;
+        } catch (const std::bad_alloc&) {
+            if (!answerError(out, NativeRasterError(NativeRasterError::Kind::outOfMemory, "")))
+                return 0;
+        }
+    }
+}
+
+// ---- the application's side -------------------------------------------------------------
+
+RasterWorker::RasterWorker(std::filesystem::path program, RasterWorkerLimits limits)
+    : program_(std::move(program)), limits_(limits)
+{
+}
+
+RasterWorker::~RasterWorker()
+{
+    stopProcess();
+}
+
+void RasterWorker::start()
+{
+    stopProcess();
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+        throw NativeRasterError(NativeRasterError::Kind::unavailable, std::strerror(errno));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pair[1], 0);
+    posix_spawn_file_actions_adddup2(&actions, pair[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // Nothing else of the application (its windows' connections, its files) reaches it.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    const std::string program = program_.string();
+    const std::string memory = decimal(limits_.memoryBytes), cpu = decimal(limits_.cpuSeconds);
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--memory"), const_cast<char*>(memory.c_str()),
+                    const_cast<char*>("--cpu"), const_cast<char*>(cpu.c_str()), nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pair[1]);
+    if (spawned != 0) {
+        ::close(pair[0]);
+        throw NativeRasterError(NativeRasterError::Kind::unavailable,
+                                std::string(std::strerror(spawned)) + ": " + program);
+    }
+    pid_ = pid;
+    channel_ = pair[0];
+    loaded_ = false;
+    ++starts_;
+}
+
+void RasterWorker::stopProcess()
+{
+    if (channel_ >= 0)
+        ::close(channel_);
+    channel_ = -1;
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    pid_ = -1;
+    loaded_ = false;
+}
+
+void RasterWorker::failProcess(std::stop_token stop, bool timedOut)
+{
+    // Why the process went: its exit status tells a crash from the processor-time limit.
+    int status = 0;
+    bool reaped = false;
+    if (pid_ > 0) {
+        if (timedOut || stop.stop_requested())
+            ::kill(pid_, SIGKILL);
+        reaped = ::waitpid(pid_, &status, 0) == pid_;
+        pid_ = -1;
+    }
+    if (channel_ >= 0)
+        ::close(channel_);
+    channel_ = -1;
+    loaded_ = false;
+    if (stop.stop_requested())
+        throw ExportError::cancelled();
+    if (timedOut)
+        throw NativeRasterError(NativeRasterError::Kind::exceededTime,
+                                "no answer within " + decimal(static_cast<std::uint64_t>(limits_.answerWithin.count())) + " s");
+    if (reaped && WIFSIGNALED(status)) {
+        const int signal = WTERMSIG(status);
+        if (signal == SIGXCPU || signal == SIGKILL)
+            throw NativeRasterError(NativeRasterError::Kind::exceededTime,
+                                    "more than " + decimal(limits_.cpuSeconds) + " s of processor time");
+        const char* name = sigdescr_np(signal);
+        throw NativeRasterError(NativeRasterError::Kind::crashed, name ? name : "signal " + decimal(static_cast<std::uint64_t>(signal)));
+    }
+    if (reaped && WIFEXITED(status) && WEXITSTATUS(status) == 3)
+        throw NativeRasterError(NativeRasterError::Kind::outOfMemory, "no room for the document");
+    throw NativeRasterError(NativeRasterError::Kind::crashed, "it stopped answering");
+}
+
+void RasterWorker::receive(void* data, std::size_t size, std::stop_token stop,
+                           std::chrono::steady_clock::time_point deadline)
+{
+    auto* bytes = static_cast<char*>(data);
+    while (size > 0) {
+        if (stop.stop_requested())
+            failProcess(stop, false);
+        pollfd ready{channel_, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, kPollMilliseconds);
+        if (polled < 0 && errno != EINTR)
+            failProcess(stop, false);
+        if (polled <= 0) {
+            if (std::chrono::steady_clock::now() > deadline)
+                failProcess(stop, true);
+            continue;
+        }
+        const ssize_t n = ::read(channel_, bytes, size);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0)
+            failProcess(stop, false);
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+RasterWorker::Answer RasterWorker::request(std::uint32_t op, std::uint32_t a, std::uint32_t b, std::string_view payload,
+                                          std::stop_token stop)
+{
+    if (stop.stop_requested())
+        throw ExportError::cancelled();
+    if (pid_ <= 0)
+        start();
+    const Header header{op, a, b, 0, payload.size()};
+    if (!writeAll(channel_, &header, sizeof header) || (!payload.empty() && !writeAll(channel_, payload.data(), payload.size())))
+        failProcess(stop, false);
+    const auto deadline = std::chrono::steady_clock::now() + limits_.answerWithin;
+    Header reply;
+    receive(&reply, sizeof reply, stop, deadline);
+    if (reply.length > kMaxPayload)
+        failProcess(stop, false);
+    return Answer{reply.first, reply.a, reply.b, reply.length};
+}
+
+void RasterWorker::load(std::string_view svg, std::stop_token stop)
+{
+    loaded_ = false;
+    const Answer answer = request(kLoad, 0, 0, svg, stop);
+    std::string detail(static_cast<std::size_t>(answer.length), '\0');
+    receive(detail.data(), detail.size(), stop, std::chrono::steady_clock::now() + limits_.answerWithin);
+    if (answer.status != 0)
+        throw NativeRasterError(static_cast<NativeRasterError::Kind>(answer.status - 1), detail);
+    loaded_ = true;
+}
+
+PremultipliedRaster RasterWorker::draw(int width, int height, std::stop_token stop)
+{
+    if (!ready())
+        throw NativeRasterError(NativeRasterError::Kind::drawFailed, "no document was loaded");
+    const Answer answer = request(kDraw, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), {}, stop);
+    const auto deadline = std::chrono::steady_clock::now() + limits_.answerWithin;
+    if (answer.status != 0) {
+        std::string detail(static_cast<std::size_t>(answer.length), '\0');
+        receive(detail.data(), detail.size(), stop, deadline);
+        throw NativeRasterError(static_cast<NativeRasterError::Kind>(answer.status - 1), detail);
+    }
+    if (answer.width != static_cast<std::uint32_t>(width) || answer.height != static_cast<std::uint32_t>(height) ||
+        answer.length != std::uint64_t{answer.width} * answer.height * 4)
+        failProcess(stop, false);
+    PremultipliedRaster raster;
+    raster.width = width;
+    raster.height = height;
+    raster.argb.resize(static_cast<std::size_t>(answer.length / 4));
+    receive(raster.argb.data(), static_cast<std::size_t>(answer.length), stop, deadline);
+    return raster;
+}
+
+// ---- the pool ----------------------------------------------------------------------------
+
+RasterWorkerPool::RasterWorkerPool(std::filesystem::path program, RasterWorkerLimits limits, std::size_t keptIdle)
+    : program_(std::move(program)), limits_(limits), keptIdle_(keptIdle)
+{
+}
+
+RasterWorkerPool::Lease& RasterWorkerPool::Lease::operator=(Lease&& other) noexcept
+{
+    if (this != &other) {
+        giveBack();
+        pool_ = other.pool_;
+        worker_ = std::move(other.worker_);
+    }
+    return *this;
+}
+
+RasterWorkerPool::Lease::~Lease()
+{
+    giveBack();
+}
+
+void RasterWorkerPool::Lease::giveBack()
+{
+    if (pool_ && worker_)
+        pool_->giveBack(std::move(worker_));
+    worker_.reset();
+}
+
+RasterWorkerPool::Lease RasterWorkerPool::acquire()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!idle_.empty()) {
+            std::unique_ptr<RasterWorker> worker = std::move(idle_.back());
+            idle_.pop_back();
+            return Lease(this, std::move(worker));
+        }
+    }
+    return Lease(this, std::make_unique<RasterWorker>(program_, limits_));
+}
+
+void RasterWorkerPool::giveBack(std::unique_ptr<RasterWorker> worker)
+{
+    std::lock_guard lock(mutex_);
+    // Only a worker whose process runs is worth keeping; the rest end here.
+    if (worker->ready() && idle_.size() < keptIdle_)
+        idle_.push_back(std::move(worker));
+}
+
+std::filesystem::path RasterWorkerPool::defaultProgram()
+{
+    if (const char* chosen = std::getenv("NORV_RASTER_WORKER"); chosen && *chosen)
+        return chosen;
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const std::filesystem::path beside = self.parent_path() / "norv-raster";
+        if (::access(beside.c_str(), X_OK) == 0)
+            return beside;
+    }
+#ifdef NORV_RASTER_WORKER_BUILT
+    return NORV_RASTER_WORKER_BUILT;
+#else
+    return "norv-raster";
+#endif
+}
+
+std::shared_ptr<RasterWorkerPool> RasterWorkerPool::shared()
+{
+    static const std::shared_ptr<RasterWorkerPool> pool = std::make_shared<RasterWorkerPool>();
+    return pool;
+}
+
+} // namespace norv

@@ -1,0 +1,136 @@
+#pragma once
+// Native rasters drawn in worker processes: librsvg runs in a small process of its own
+// (the program norv-raster) with a ceiling on its memory and on the processor time of each
+// request, so a document that crashes it, hangs it or makes it grow without bound fails
+// only itself; the application sees a NativeRasterError and the next document gets a
+// fresh process. Workers are kept in a pool and reused between documents and runs.
+#include "export/native_raster.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace norv {
+
+// What one worker process may take.
+struct RasterWorkerLimits {
+    std::uint64_t memoryBytes = std::uint64_t{3} << 30; // its data (heap and private mappings)
+    std::uint32_t cpuSeconds = 60;                       // processor time per request
+    // How long a request may go unanswered (a worker blocked without using the processor).
+    std::chrono::seconds answerWithin{300};
+};
+
+// One worker process, driven by one thread at a time. Made lazily: the process starts with
+// the first load and again after it died.
+class RasterWorker {
+public:
+    RasterWorker(std::filesystem::path program, RasterWorkerLimits limits);
+    // Ends the process (it exits on its own once its channel closes).
+    ~RasterWorker();
+    RasterWorker(const RasterWorker&) = delete;
+    RasterWorker& operator=(const RasterWorker&) = delete;
+
+    // Hands the document to the process, which reads it; throws NativeRasterError (the
+    // reading's failure, or the process's), or ExportError::cancelled when stop is
+    // requested meanwhile (the process is then ended).
+    void load(std::string_view svg, std::stop_token stop = {});
+    // The loaded document drawn at width × height; throws as load does.
+    PremultipliedRaster draw(int width, int height, std::stop_token stop = {});
+
+    // Whether the process runs and holds a document.
+    bool ready() const { return pid_ > 0 && loaded_; }
+    // How many processes this worker has started (the first one and each after a death).
+    int startCount() const { return starts_; }
+
+private:
+    void start();
+    void stopProcess();
+    // Sends one request and reads its answer's header; the payload follows on the channel.
+    struct Answer {
+        std::uint32_t status = 0;
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        std::uint64_t length = 0;
+    };
+    Answer request(std::uint32_t op, std::uint32_t a, std::uint32_t b, std::string_view payload, std::stop_token stop);
+    // Reads exactly size bytes, waiting with the stop token and the answer deadline.
+    void receive(void* data, std::size_t size, std::stop_token stop,
+                 std::chrono::steady_clock::time_point deadline);
+    [[noreturn]] void failProcess(std::stop_token stop, bool timedOut);
+
+    std::filesystem::path program_;
+    RasterWorkerLimits limits_;
+    pid_t pid_ = -1;
+    int channel_ = -1;
+    bool loaded_ = false;
+    int starts_ = 0;
+};
+
+// Idle workers kept for the next caller; each caller holds one while it draws.
+class RasterWorkerPool {
+public:
+    explicit RasterWorkerPool(std::filesystem::path program = defaultProgram(), RasterWorkerLimits limits = {},
+                              std::size_t keptIdle = 8);
+
+    // A worker of the pool until the lease ends (it returns then, ready or not).
+    class Lease {
+    public:
+        Lease() = default;
+        Lease(Lease&&) noexcept = default;
+        Lease& operator=(Lease&&) noexcept;
+        ~Lease();
+        RasterWorker* operator->() const { return worker_.get(); }
+        RasterWorker& operator*() const { return *worker_; }
+        explicit operator bool() const { return worker_ != nullptr; }
+
+    private:
+        friend class RasterWorkerPool;
+        Lease(RasterWorkerPool* pool, std::unique_ptr<RasterWorker> worker) : pool_(pool), worker_(std::move(worker)) {}
+        void giveBack();
+        RasterWorkerPool* pool_ = nullptr;
+        std::unique_ptr<RasterWorker> worker_;
+    };
+
+    // An idle worker (one whose process still runs first), or a new one. Any thread.
+    Lease acquire();
+
+    // The worker program: $NORV_RASTER_WORKER, else norv-raster beside the running
+    // executable, else the one the build made.
+    static std::filesystem::path defaultProgram();
+    const std::filesystem::path& program() const { return program_; }
+    const RasterWorkerLimits& limits() const { return limits_; }
+
+    // The pool the application's renderers share (default program and limits).
+    static std::shared_ptr<RasterWorkerPool> shared();
+
+private:
+    void giveBack(std::unique_ptr<RasterWorker> worker);
+
+    std::filesystem::path program_;
+    RasterWorkerLimits limits_;
+    std::size_t keptIdle_;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<RasterWorker>> idle_;
+};
+
+// Test hooks of a worker program: called in the worker before it reads a document and
+// before each drawing (a test's worker crashes or hangs there on purpose).
+struct RasterWorkerHooks {
+    std::function<void(std::string_view svg)> beforeLoad;
+    std::function<void(int width, int height)> beforeDraw;
+};
+
+// The worker program's main: serves requests on its standard input and output until the
+// channel closes; sets its own limits from the command line (--memory BYTES --cpu SECONDS).
+int runRasterWorker(int argc, char** argv, const RasterWorkerHooks& hooks = {});
+
+} // namespace norv

@@ -1,0 +1,233 @@
+// The native renderer: documents drawn by librsvg in worker processes at each job's exact
+// size, written by our own writers, with nothing outside the document ever read, and a
+// worker's limits ending only the request that crossed them.
+#include "export/native_export_renderer.h"
+
+#include "export/image_writer.h"
+#include "export_test_tools.h"
+#include "test_data.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <stop_token>
+
+namespace fs = std::filesystem;
+using namespace norv;
+using namespace norv::test;
+
+namespace {
+
+// Left half red, right half blue, on a 2:1 view box.
+constexpr const char* kTwoColours =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 10"><rect width="10" height="10" fill="#ff0000"/>)"
+    R"(<rect x="10" width="10" height="10" fill="#0000ff"/></svg>)";
+
+ExportJob job(const fs::path& folder, const std::string& name, RasterFormat format, int w, int h)
+{
+    ExportJob j;
+    j.basename = name;
+    j.format = format;
+    j.pixelWidth = w;
+    j.pixelHeight = h;
+    j.jpgBackgroundHex = "#00ff00";
+    j.jpgQuality = 0.95;
+    j.outputURL = folder / (name + "." + std::string(fileExtension(format)));
+    return j;
+}
+
+bool near(const std::uint8_t* p, int r, int g, int b, int a, int tolerance = 8)
+{
+    return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance &&
+           std::abs(p[3] - a) <= tolerance;
+}
+
+std::shared_ptr<RasterWorkerPool> pool(RasterWorkerLimits limits = {})
+{
+    return std::make_shared<RasterWorkerPool>(RasterWorkerPool::defaultProgram(), limits);
+}
+
+} // namespace
+
+TEST(NativeExportRenderer, WritesEachRasterFormatAtTheJobsSizeFromOneDrawing)
+{
+    TempDir tmp;
+    NativeExportRenderer renderer(pool());
+    renderer.load(kTwoColours);
+    for (RasterFormat format : {RasterFormat::png, RasterFormat::jpg, RasterFormat::avif})
+        renderer.render(job(tmp.path(), "icon", format, 64, 32), {});
+    EXPECT_EQ(renderer.drawCount(), 1u) << "jobs of one size share one drawing";
+
+    const std::optional<Bitmap> png = decodeWithImageMagick(tmp.path() / "icon.png");
+    ASSERT_TRUE(png);
+    ASSERT_EQ(png->width, 64);
+    ASSERT_EQ(png->height, 32);
+    EXPECT_TRUE(near(png->pixel(8, 16), 255, 0, 0, 255));
+    EXPECT_TRUE(near(png->pixel(56, 16), 0, 0, 255, 255));
+    EXPECT_EQ(identifyFrames(tmp.path() / "icon.jpg"), std::vector<std::string>{"64x32"});
+    EXPECT_EQ(identifyFrames(tmp.path() / "icon.avif"), std::vector<std::string>{"64x32"});
+
+    // A smaller size is drawn again at that size, not resampled.
+    renderer.render(job(tmp.path(), "small", RasterFormat::png, 6, 3), {});
+    EXPECT_EQ(renderer.drawCount(), 2u);
+    EXPECT_TRUE(temporaryLeftovers(tmp.path()).empty());
+}
+
+TEST(NativeExportRenderer, KeepsTransparencyAndFitsTheViewBoxIntoTheJob)
+{
+    TempDir tmp;
+    NativeExportRenderer renderer(pool());
+    // A half-transparent square in the middle of a larger, empty view box; an export of
+    // another aspect places it as the canvas does (centred, whole).
+    renderer.load(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 30 30">)"
+                  R"(<rect x="10" y="10" width="10" height="10" fill="#ff0000" fill-opacity="0.5"/></svg>)");
+    renderer.render(job(tmp.path(), "wide", RasterFormat::png, 60, 30), {});
+    const std::optional<Bitmap> png = decodeWithImageMagick(tmp.path() / "wide.png");
+    ASSERT_TRUE(png);
+    EXPECT_TRUE(near(png->pixel(30, 15), 255, 0, 0, 128)) << "straight alpha, not premultiplied";
+    EXPECT_EQ(png->pixel(2, 2)[3], 0);
+    EXPECT_EQ(png->pixel(22, 15)[3], 0) << "the square keeps its aspect, centred";
+}
+
+TEST(NativeExportRenderer, ReadsNothingOutsideTheDocument)
+{
+    TempDir tmp;
+    const fs::path red = tmp.path() / "red.png";
+    PNGWriter::write(Bitmap::filled(4, 4, 255, 0, 0, 255), red);
+    std::ofstream(tmp.path() / "style.css") << "rect { fill: #ff0000 }";
+    // The same picture as a data: URL draws; as a file (absolute or relative) it does not.
+    const std::vector<std::uint8_t> bytes = PNGWriter::encode(Bitmap::filled(4, 4, 255, 0, 0, 255));
+    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string base64;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::uint32_t n = (bytes[i] << 16) | ((i + 1 < bytes.size() ? bytes[i + 1] : 0) << 8) |
+                                (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+        base64 += alphabet[(n >> 18) & 63];
+        base64 += alphabet[(n >> 12) & 63];
+        base64 += i + 1 < bytes.size() ? alphabet[(n >> 6) & 63] : '=';
+        base64 += i + 2 < bytes.size() ? alphabet[n & 63] : '=';
+    }
+    const std::string svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 40 10"><style>@import url("file://)" +
+        (tmp.path() / "style.css").string() + R"(");</style>)" + R"(<image href="file://)" + red.string() +
+        R"(" width="10" height="10"/><image href="red.png" x="10" width="10" height="10"/>)" +
+        R"(<image href="data:image/png;base64,)" + base64 + R"(" x="20" width="10" height="10"/>)" +
+        R"(<rect x="30" width="10" height="10" fill="#0000ff"/></svg>)";
+    NativeExportRenderer renderer(pool());
+    renderer.load(svg);
+    const Bitmap image = renderer.image(40, 10);
+    EXPECT_EQ(image.pixel(5, 5)[3], 0) << "a file named by its URL was read";
+    EXPECT_EQ(image.pixel(15, 5)[3], 0) << "a file beside the document was read";
+    EXPECT_TRUE(near(image.pixel(25, 5), 255, 0, 0, 255)) << "a data: image did not draw";
+    EXPECT_TRUE(near(image.pixel(35, 5), 0, 0, 255, 255)) << "a style sheet outside the document was read";
+}
+
+TEST(NativeExportRenderer, RefusesWhatItDoesNotDrawWithTheRenderersErrors)
+{
+    TempDir tmp;
+    NativeExportRenderer renderer(pool());
+    renderer.load(kTwoColours);
+    struct Case {
+        ExportJob job;
+        ExportError::Kind kind;
+    };
+    const std::vector<Case> cases = {
+        {job(tmp.path(), "a", RasterFormat::webp, 16, 16), ExportError::Kind::unsupportedFormat},
+        {job(tmp.path(), "b", RasterFormat::pdf, 16, 16), ExportError::Kind::unsupportedFormat},
+        {job(tmp.path(), "c", RasterFormat::png, 0, 16), ExportError::Kind::writeFailed},
+        {job(tmp.path(), "d", RasterFormat::png, kMaxExportPixelSide + 1, 1), ExportError::Kind::writeFailed},
+        {job(tmp.path() / "missing", "e", RasterFormat::png, 16, 16), ExportError::Kind::writeFailed},
+    };
+    for (const Case& c : cases) {
+        try {
+            renderer.render(c.job, {});
+            ADD_FAILURE() << c.job.outputURL << " was written";
+        } catch (const ExportError& error) {
+            EXPECT_EQ(error.kind(), c.kind) << c.job.outputURL << ": " << error.description();
+        }
+        EXPECT_FALSE(fs::exists(c.job.outputURL));
+    }
+    std::stop_source stop;
+    stop.request_stop();
+    try {
+        renderer.render(job(tmp.path(), "f", RasterFormat::png, 16, 16), stop.get_token());
+        ADD_FAILURE() << "a stopped job was written";
+    } catch (const ExportError& error) {
+        EXPECT_EQ(error.kind(), ExportError::Kind::cancelled);
+    }
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
+}
+
+TEST(NativeExportRenderer, ADocumentLibrsvgCannotReadFailsItsLoad)
+{
+    NativeExportRenderer renderer(pool());
+    for (const char* text : {"", "<svg", "not xml at all", "<html xmlns=\"http://www.w3.org/1999/xhtml\"/>"}) {
+        try {
+            renderer.load(text);
+            // librsvg reads an unknown root as an empty drawing: nothing shows.
+            const Bitmap image = renderer.image(4, 4);
+            for (std::size_t i = 3; i < image.rgba.size(); i += 4)
+                EXPECT_EQ(image.rgba[i], 0) << text;
+        } catch (const NativeRasterError& error) {
+            EXPECT_EQ(error.kind(), NativeRasterError::Kind::unreadable) << text;
+            EXPECT_NE(error.description().find("could not read"), std::string::npos) << error.description();
+        }
+    }
+    // The worker stays usable after a refused document.
+    renderer.load(kTwoColours);
+    EXPECT_EQ(renderer.image(2, 1).width, 2);
+}
+
+TEST(RasterWorkerPool, AWorkerIsReusedAcrossDocumentsAndRenderers)
+{
+    auto shared = pool();
+    RasterWorker* first = nullptr;
+    {
+        NativeExportRenderer a(shared);
+        a.load(kTwoColours);
+        (void)a.image(8, 4);
+        RasterWorkerPool::Lease probe = shared->acquire();
+        EXPECT_EQ(probe->startCount(), 0) << "a second caller gets a worker of its own";
+    }
+    {
+        RasterWorkerPool::Lease lease = shared->acquire();
+        first = &*lease;
+        EXPECT_TRUE(lease->ready());
+        EXPECT_EQ(lease->startCount(), 1);
+    }
+    NativeExportRenderer b(shared);
+    b.load(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1 1"><rect width="1" height="1"/></svg>)");
+    const Bitmap black = b.image(3, 3);
+    EXPECT_TRUE(near(black.pixel(1, 1), 0, 0, 0, 255));
+    RasterWorkerPool::Lease again = shared->acquire();
+    EXPECT_NE(&*again, first) << "the renderer still holds its worker";
+}
+
+TEST(RasterWorker, AMemoryCeilingRefusesTheRequestAndTheWorkerDrawsOn)
+{
+    RasterWorkerLimits limits;
+    limits.memoryBytes = std::uint64_t{160} << 20;
+    RasterWorker worker(RasterWorkerPool::defaultProgram(), limits);
+    worker.load(kTwoColours);
+    try {
+        (void)worker.draw(8192, 8192); // 256 MiB of pixels
+        ADD_FAILURE() << "a raster beyond the worker's memory was drawn";
+    } catch (const NativeRasterError& error) {
+        EXPECT_EQ(error.kind(), NativeRasterError::Kind::outOfMemory) << error.description();
+    }
+    const PremultipliedRaster small = worker.draw(20, 10);
+    EXPECT_EQ(small.argb.size(), 200u);
+    EXPECT_EQ(worker.startCount(), 1);
+}
+
+TEST(RasterWorker, AMissingProgramIsAClearError)
+{
+    RasterWorker worker("/nonexistent/norv-raster", {});
+    try {
+        worker.load(kTwoColours);
+        ADD_FAILURE() << "a worker ran without its program";
+    } catch (const NativeRasterError& error) {
+        EXPECT_EQ(error.kind(), NativeRasterError::Kind::unavailable);
+        EXPECT_NE(error.description().find("/nonexistent/norv-raster"), std::string::npos) << error.description();
+    }
+}
