@@ -1,0 +1,856 @@
+#include "export/raster_route.h"
+
+#include "document/display_budget.h"
+#include "document/svg_parser.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace norv {
+
+namespace {
+
+// Every entry below was found by drawing a one-feature document with both engines at
+// 256 px and comparing: what librsvg 2.54 draws differently from the canvas is here,
+// what both draw alike (selectors, filters, masks, clip paths, patterns, markers, blend
+// modes, installed fonts…) is not.
+
+using Problem = std::optional<std::string>;
+
+std::string lower(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+std::string_view trim(std::string_view text)
+{
+    while (!text.empty() && isSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool isIdentChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+std::string_view localName(std::string_view qualified)
+{
+    const std::size_t colon = qualified.find(':');
+    return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
+}
+
+// Splits at `separator` outside parentheses, brackets and quotes.
+std::vector<std::string_view> splitOutside(std::string_view text, char separator)
+{
+    std::vector<std::string_view> parts;
+    int depth = 0;
+    char quote = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote) {
+            if (c == '\\')
+                ++i;
+            else if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '(' || c == '[') {
+            ++depth;
+        } else if ((c == ')' || c == ']') && depth > 0) {
+            --depth;
+        } else if (c == separator && depth == 0) {
+            parts.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+// The declarations of a style attribute or rule body: lower-case names, values trimmed of
+// space and "!important".
+std::vector<std::pair<std::string, std::string>> declarations(std::string_view block)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    for (std::string_view part : splitOutside(block, ';')) {
+        const std::size_t colon = part.find(':');
+        if (colon == std::string_view::npos)
+            continue;
+        const std::string name = lower(trim(part.substr(0, colon)));
+        std::string_view value = trim(part.substr(colon + 1));
+        const std::string low = lower(value);
+        const std::size_t bang = low.rfind("!important");
+        if (bang != std::string::npos && trim(low.substr(bang + 10)).empty())
+            value = trim(value.substr(0, bang));
+        if (!name.empty())
+            out.emplace_back(name, std::string(value));
+    }
+    return out;
+}
+
+// The function names and identifiers of a value, lower case; numbers' units come as
+// identifiers that follow a digit (flagged).
+struct Token {
+    std::string text;
+    bool function = false;
+    bool unit = false;
+};
+
+std::vector<Token> tokens(std::string_view value)
+{
+    std::vector<Token> out;
+    const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+    const auto identStart = [](char c) {
+        return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+    };
+    std::size_t i = 0;
+    while (i < value.size()) {
+        const char c = value[i];
+        if (c == '"' || c == '\'') {
+            const std::size_t end = value.find(c, i + 1);
+            i = end == std::string_view::npos ? value.size() : end + 1;
+        } else if (c == '#') { // a colour or a fragment: never a keyword
+            ++i;
+            while (i < value.size() && isIdentChar(value[i]))
+                ++i;
+        } else if (digit(c) || (c == '.' && i + 1 < value.size() && digit(value[i + 1]))) {
+            while (i < value.size() && (digit(value[i]) || value[i] == '.'))
+                ++i;
+            // An exponent belongs to the number.
+            if (i + 1 < value.size() && (value[i] == 'e' || value[i] == 'E') &&
+                (digit(value[i + 1]) || value[i + 1] == '-' || value[i + 1] == '+')) {
+                i += 2;
+                while (i < value.size() && digit(value[i]))
+                    ++i;
+            }
+            const std::size_t start = i;
+            while (i < value.size() && std::isalpha(static_cast<unsigned char>(value[i])))
+                ++i;
+            if (i > start)
+                out.push_back({lower(value.substr(start, i - start)), false, true});
+        } else if (identStart(c) || (c == '-' && i + 1 < value.size() && (identStart(value[i + 1]) || value[i + 1] == '-'))) {
+            const std::size_t start = i;
+            while (i < value.size() && isIdentChar(value[i]))
+                ++i;
+            Token token{lower(value.substr(start, i - start))};
+            token.function = i < value.size() && value[i] == '(';
+            const bool url = token.function && token.text == "url";
+            out.push_back(std::move(token));
+            if (url) { // a reference, not a value to read
+                const std::size_t close = value.find(')', i);
+                i = close == std::string_view::npos ? value.size() : close + 1;
+            }
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+// CSS functions the canvas computes and librsvg does not (or draws black).
+constexpr std::array kRoutedFunctions{"var",   "calc",  "hwb", "lab", "lch", "oklab", "oklch", "color", "color-mix",
+                                      "env",   "attr",  "min", "max", "clamp", "light-dark"};
+// Colours taken from the system (and the page's colour scheme).
+constexpr std::array kSystemColors{
+    "canvas",          "canvastext",         "linktext",         "visitedtext",    "activetext",
+    "buttonface",      "buttontext",         "buttonborder",     "field",          "fieldtext",
+    "highlight",       "highlighttext",      "selecteditem",     "selecteditemtext", "mark",
+    "marktext",        "graytext",           "accentcolor",      "accentcolortext", "activeborder",
+    "activecaption",   "appworkspace",       "background",       "buttonhighlight", "buttonshadow",
+    "captiontext",     "inactiveborder",     "inactivecaption",  "inactivecaptiontext", "infobackground",
+    "infotext",        "menu",               "menutext",         "scrollbar",      "threeddarkshadow",
+    "threedface",      "threedhighlight",    "threedlightshadow", "threedshadow",  "window",
+    "windowframe",     "windowtext"};
+constexpr std::array kColorProperties{"fill",          "stroke",         "color",           "stop-color",
+                                      "flood-color",   "lighting-color", "solid-color",     "background-color",
+                                      "background"};
+// Lengths relative to the page's viewport or root font, which the canvas page sets.
+constexpr std::array kRoutedUnits{"vw", "vh", "vmin", "vmax", "vi", "vb", "rem"};
+// Named font sizes the two engines scale differently (medium, larger and smaller agree).
+constexpr std::array kNamedFontSizes{"xx-small", "x-small", "small", "large", "x-large", "xx-large", "xxx-large"};
+
+template <std::size_t N>
+bool among(const std::array<const char*, N>& list, std::string_view text)
+{
+    return std::any_of(list.begin(), list.end(), [&](const char* item) { return text == item; });
+}
+
+// Properties librsvg ignores or lays out otherwise, whatever their value but these.
+struct RoutedProperty {
+    const char* name;
+    std::array<const char*, 3> harmless; // values that change nothing
+};
+constexpr std::array<RoutedProperty, 17> kRoutedProperties{{
+    {"vector-effect", {"none", "", ""}},
+    {"transform-origin", {"", "", ""}},
+    {"transform-box", {"", "", ""}},
+    {"color-scheme", {"normal", "", ""}},
+    {"dominant-baseline", {"auto", "", ""}},
+    {"alignment-baseline", {"auto", "baseline", ""}},
+    {"baseline-shift", {"0", "baseline", ""}},
+    {"text-decoration", {"none", "", ""}},
+    {"text-decoration-line", {"none", "", ""}},
+    {"font-variant", {"normal", "", ""}},
+    {"font-variant-caps", {"normal", "", ""}},
+    {"word-spacing", {"normal", "0", ""}},
+    {"animation", {"none", "", ""}},
+    {"animation-name", {"none", "", ""}},
+    {"background", {"none", "transparent", ""}},
+    {"background-color", {"transparent", "", ""}},
+    {"background-image", {"none", "", ""}},
+}};
+
+// Attributes that hold lengths (the units check reads only these among attributes).
+constexpr std::array kLengthAttributes{
+    "x",           "y",            "width",         "height",        "r",            "rx",        "ry",
+    "cx",          "cy",           "x1",            "y1",            "x2",           "y2",        "dx",
+    "dy",          "fx",           "fy",            "fr",            "stroke-width", "font-size", "stroke-dashoffset",
+    "stroke-dasharray", "letter-spacing", "markerwidth", "markerheight", "refx",   "refy",      "startoffset"};
+
+struct Document {
+    // Element name (local, as written) by id.
+    std::map<std::string, std::string, std::less<>> ids;
+};
+
+// The target id of a url(#id) value, or of a lone "#id" reference.
+std::optional<std::string> urlTarget(std::string_view value)
+{
+    value = trim(value);
+    const std::string low = lower(value.substr(0, std::min<std::size_t>(4, value.size())));
+    if (low != "url(")
+        return std::nullopt;
+    const std::size_t close = value.find(')');
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    std::string_view inside = trim(value.substr(4, close - 4));
+    if (!inside.empty() && (inside.front() == '"' || inside.front() == '\'') && inside.size() >= 2)
+        inside = inside.substr(1, inside.size() - 2);
+    if (inside.empty() || inside.front() != '#')
+        return std::nullopt;
+    return std::string(inside.substr(1));
+}
+
+// What in one property value the canvas draws and librsvg does not, for any property.
+Problem valueProblem(std::string_view property, std::string_view value, bool lengthsChecked)
+{
+    const std::string low = lower(trim(value));
+    if (low == "initial")
+        return "the \"initial\" keyword";
+    if (low.find("context-stroke") != std::string::npos || low.find("context-fill") != std::string::npos)
+        return "context-stroke or context-fill paint";
+    const bool colorProperty = among(kColorProperties, property);
+    for (const Token& token : tokens(value)) {
+        if (token.function && among(kRoutedFunctions, token.text))
+            return "the CSS function " + token.text + "()";
+        if (token.unit && lengthsChecked && among(kRoutedUnits, token.text))
+            return "a length in " + token.text;
+        if (!token.function && !token.unit && colorProperty && among(kSystemColors, token.text))
+            return "the system colour " + token.text;
+    }
+    return std::nullopt;
+}
+
+// The family list of a "font" shorthand: what follows the size (the first piece that
+// starts with a digit, or a size keyword); empty when it cannot be found.
+std::string shorthandFamilies(std::string_view font)
+{
+    std::size_t i = 0;
+    while (i < font.size()) {
+        while (i < font.size() && isSpace(font[i]))
+            ++i;
+        const std::size_t start = i;
+        while (i < font.size() && !isSpace(font[i]))
+            ++i;
+        const std::string_view piece = font.substr(start, i - start);
+        if (piece.empty())
+            break;
+        const bool size = std::isdigit(static_cast<unsigned char>(piece.front())) || piece.front() == '.' ||
+                          among(kNamedFontSizes, lower(piece)) || lower(piece) == "medium";
+        if (size)
+            return std::string(trim(font.substr(i)));
+    }
+    return {};
+}
+
+// What one property (presentation attribute or CSS declaration) asks that librsvg draws
+// otherwise. `css`: written as a declaration (CSS-only properties count there).
+Problem propertyProblem(std::string_view name, std::string_view rawValue, bool css, bool root, const Document& doc)
+{
+    const std::string value = lower(trim(rawValue));
+    for (const RoutedProperty& routed : kRoutedProperties) {
+        if (name != routed.name)
+            continue;
+        const bool harmless = std::any_of(routed.harmless.begin(), routed.harmless.end(),
+                                          [&](const char* item) { return *item && value == item; });
+        if (!harmless)
+            return "the " + std::string(name) + " property";
+    }
+    if (css && (name == "transform" || name == "d"))
+        return "the CSS " + std::string(name) + " property";
+    if (root && (name == "transform" || name == "filter") && value != "none" && !value.empty())
+        return std::string(name) + " on the root element";
+    if (name == "image-rendering" && value == "pixelated")
+        return "image-rendering: pixelated";
+    if (name == "clip-path" && value != "none" && !value.empty() && !(urlTarget(value) && value.back() == ')'))
+        return "a CSS clip-path shape";
+    if (name == "font-size" && among(kNamedFontSizes, value))
+        return "a named font size";
+    if (name == "stroke-dasharray") {
+        for (const double n : parseNumberList(value))
+            if (n == 0)
+                return "a stroke dash of length 0";
+    }
+    if (name == "filter" && value != "none" && !value.empty()) {
+        const std::vector<std::string_view> items = splitOutside(std::string_view(value), ' ');
+        int pieces = 0, urls = 0;
+        for (std::string_view item : items) {
+            if (trim(item).empty())
+                continue;
+            ++pieces;
+            if (auto target = urlTarget(item)) {
+                ++urls;
+                // The canvas draws nothing for a filter that is not there; librsvg draws the
+                // element unfiltered.
+                if (doc.ids.find(*target) == doc.ids.end() || doc.ids.find(*target)->second != "filter")
+                    return "a filter reference to no filter";
+            }
+        }
+        if (urls > 0 && pieces > 1)
+            return "a list of filters with a reference";
+    }
+    return valueProblem(name, rawValue, css || among(kLengthAttributes, name));
+}
+
+// ---- style sheets ----------------------------------------------------------------------
+
+// Pseudo-classes both engines match alike.
+constexpr std::array kPseudoClasses{"first-child",  "last-child",      "only-child",       "nth-child",
+                                    "nth-last-child", "first-of-type", "last-of-type",     "only-of-type",
+                                    "nth-of-type",  "nth-last-of-type", "not",             "root",
+                                    "empty",        "lang"};
+
+Problem selectorProblem(std::string_view selector)
+{
+    for (std::size_t i = 0; i < selector.size(); ++i) {
+        const char c = selector[i];
+        if (c == '\\') { // an escaped character is part of a name
+            ++i;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            const std::size_t end = selector.find(c, i + 1);
+            if (end == std::string_view::npos)
+                break;
+            i = end;
+            continue;
+        }
+        if (c == '[') {
+            const std::size_t end = selector.find(']', i);
+            if (end == std::string_view::npos)
+                break;
+            i = end;
+            continue;
+        }
+        if (c != ':')
+            continue;
+        if (i + 1 < selector.size() && selector[i + 1] == ':')
+            return "the pseudo-element in \"" + std::string(trim(selector)) + "\"";
+        std::size_t end = i + 1;
+        while (end < selector.size() && isIdentChar(selector[end]))
+            ++end;
+        const std::string name = lower(selector.substr(i + 1, end - i - 1));
+        if (!among(kPseudoClasses, name))
+            return "the selector :" + name;
+        i = end - 1;
+    }
+    return std::nullopt;
+}
+
+// Families a style sheet sets, with whether the rule reaches every text (its selector is
+// the whole document or every text element).
+struct SheetFont {
+    std::string families;
+    bool everywhere = false;
+};
+
+struct SheetFindings {
+    Problem problem;
+    std::vector<SheetFont> fonts;
+};
+
+bool isEverywhereSelector(std::string_view selector)
+{
+    const std::string s = lower(trim(selector));
+    return s == "*" || s == "svg" || s == ":root" || s == "text" || s == "svg text" || s == "svg *";
+}
+
+// A style element's media list the canvas page applies exactly when librsvg does (always).
+bool mediaAlwaysApplies(std::string_view media)
+{
+    const std::string m = lower(trim(media));
+    return m.empty() || m == "all" || m == "screen";
+}
+
+// A media condition both engines leave out of an export: the canvas exports in the light
+// scheme, and librsvg reads no @media at all.
+bool mediaDarkOnly(std::string_view prelude)
+{
+    std::string m;
+    for (const char c : lower(prelude))
+        if (!isSpace(c))
+            m += c;
+    return m == "(prefers-color-scheme:dark)" || m == "screenand(prefers-color-scheme:dark)";
+}
+
+// One block of rules (between braces or the whole sheet).
+void scanRules(std::string_view text, const Document& doc, SheetFindings& out)
+{
+    std::size_t i = 0;
+    while (i < text.size() && !out.problem) {
+        // Skip space and comments.
+        if (isSpace(text[i])) {
+            ++i;
+            continue;
+        }
+        if (text.substr(i, 2) == "/*") {
+            const std::size_t end = text.find("*/", i + 2);
+            i = end == std::string_view::npos ? text.size() : end + 2;
+            continue;
+        }
+        if (text.substr(i, 4) == "<!--" || text.substr(i, 3) == "-->") {
+            i += text[i] == '<' ? 4 : 3;
+            continue;
+        }
+        // The prelude: up to a block or a semicolon, outside strings and parentheses.
+        std::size_t j = i;
+        int depth = 0;
+        char quote = 0;
+        for (; j < text.size(); ++j) {
+            const char c = text[j];
+            if (quote) {
+                if (c == '\\')
+                    ++j;
+                else if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '(') {
+                ++depth;
+            } else if (c == ')' && depth > 0) {
+                --depth;
+            } else if (depth == 0 && (c == '{' || c == ';')) {
+                break;
+            }
+        }
+        const std::string_view prelude = trim(text.substr(i, j - i));
+        if (j >= text.size())
+            break;
+        if (text[j] == ';') { // a statement at-rule (@import, @charset, @namespace)
+            const std::string name = lower(prelude.substr(0, prelude.find_first_of(" \t\n\r(\"'")));
+            if (!prelude.empty() && prelude.front() == '@' && name != "@import" && name != "@charset")
+                out.problem = "the style rule " + name;
+            i = j + 1;
+            continue;
+        }
+        // The block: to its matching brace.
+        std::size_t k = j + 1;
+        depth = 1;
+        quote = 0;
+        for (; k < text.size() && depth > 0; ++k) {
+            const char c = text[k];
+            if (quote) {
+                if (c == '\\')
+                    ++k;
+                else if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '{') {
+                ++depth;
+            } else if (c == '}') {
+                --depth;
+            }
+        }
+        const std::string_view body = text.substr(j + 1, (depth == 0 ? k - 1 : k) - j - 1);
+        i = k;
+        if (!prelude.empty() && prelude.front() == '@') {
+            const std::size_t nameEnd = prelude.find_first_of(" \t\n\r(");
+            const std::string name = lower(prelude.substr(0, nameEnd));
+            if (name == "@font-face")
+                continue; // neither engine loads a font from a document
+            if (name == "@media" && mediaDarkOnly(prelude.substr(nameEnd == std::string_view::npos ? prelude.size() : nameEnd)))
+                continue; // applied by neither engine in an export
+            out.problem = name == "@media" ? "a @media rule" : "the style rule " + name;
+            return;
+        }
+        for (std::string_view selector : splitOutside(prelude, ',')) {
+            if ((out.problem = selectorProblem(selector)))
+                return;
+        }
+        for (const auto& [name, value] : declarations(body)) {
+            if ((out.problem = propertyProblem(name, value, true, false, doc)))
+                return;
+            if (name == "font-family" || name == "font") {
+                const std::string families = name == "font" ? shorthandFamilies(value) : value;
+                bool everywhere = true;
+                for (std::string_view selector : splitOutside(prelude, ','))
+                    everywhere = everywhere && isEverywhereSelector(selector);
+                out.fonts.push_back({families, everywhere});
+            }
+        }
+    }
+}
+
+// ---- fonts -----------------------------------------------------------------------------
+
+// Families that name no font but a kind, which both engines resolve alike.
+constexpr std::array kGenericFamilies{"serif", "sans-serif", "monospace", "cursive", "system-ui"};
+
+// The families of a font-family value, unquoted, in order.
+std::vector<std::string> familyList(std::string_view value)
+{
+    std::vector<std::string> out;
+    for (std::string_view part : splitOutside(value, ',')) {
+        part = trim(part);
+        if (part.size() >= 2 && (part.front() == '"' || part.front() == '\'') && part.back() == part.front())
+            part = part.substr(1, part.size() - 2);
+        if (!part.empty())
+            out.emplace_back(part);
+    }
+    return out;
+}
+
+// Fontconfig answers, kept for the process: whether a family is installed, and the
+// characters of the font a family resolves to.
+class FontCatalog {
+public:
+    static FontCatalog& shared()
+    {
+        static FontCatalog catalog;
+        return catalog;
+    }
+
+    bool installed(const std::string& family)
+    {
+        std::lock_guard lock(mutex_);
+        const std::string key = lower(family);
+        if (auto it = installed_.find(key); it != installed_.end())
+            return it->second;
+        bool found = false;
+        if (FcPattern* pattern = FcPatternCreate()) {
+            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+            if (FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr)) {
+                if (FcFontSet* set = FcFontList(nullptr, pattern, objects)) {
+                    found = set->nfont > 0;
+                    FcFontSetDestroy(set);
+                }
+                FcObjectSetDestroy(objects);
+            }
+            FcPatternDestroy(pattern);
+        }
+        installed_.emplace(key, found);
+        return found;
+    }
+
+    // Whether the font `family` resolves to has every character of the UTF-8 text that
+    // draws something.
+    bool covers(const std::string& family, std::string_view text)
+    {
+        std::lock_guard lock(mutex_);
+        FcCharSet* chars = charset(family);
+        if (!chars)
+            return false;
+        std::size_t i = 0;
+        while (i < text.size()) {
+            FcChar32 c = 0;
+            const int read = FcUtf8ToUcs4(reinterpret_cast<const FcChar8*>(text.data() + i), &c,
+                                          static_cast<int>(text.size() - i));
+            if (read <= 0)
+                return false;
+            i += static_cast<std::size_t>(read);
+            if (c <= 0x20 || c == 0xa0 || (c >= 0x7f && c < 0xa0) || c == 0x200d || (c >= 0xfe00 && c <= 0xfe0f))
+                continue; // space, controls, joiners and selectors draw nothing of their own
+            if (!FcCharSetHasChar(chars, c))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    FontCatalog() { FcInit(); }
+
+    FcCharSet* charset(const std::string& family)
+    {
+        const std::string key = lower(family);
+        if (auto it = charsets_.find(key); it != charsets_.end())
+            return it->second;
+        FcCharSet* found = nullptr;
+        if (FcPattern* pattern = FcPatternCreate()) {
+            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+            FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+            FcDefaultSubstitute(pattern);
+            FcResult result = FcResultNoMatch;
+            if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+                FcCharSet* chars = nullptr;
+                if (FcPatternGetCharSet(match, FC_CHARSET, 0, &chars) == FcResultMatch && chars)
+                    found = FcCharSetCopy(chars);
+                FcPatternDestroy(match);
+            }
+            FcPatternDestroy(pattern);
+        }
+        charsets_.emplace(key, found);
+        return found;
+    }
+
+    std::mutex mutex_;
+    std::map<std::string, bool> installed_;
+    std::map<std::string, FcCharSet*> charsets_;
+};
+
+// The font that draws a family list in both engines alike: its first family must be
+// installed or generic (an unknown first family falls back differently in each).
+Problem fontProblem(std::string_view families, std::string* chosen)
+{
+    const std::vector<std::string> list = familyList(families);
+    if (list.empty())
+        return "text in the default font";
+    const std::string& first = list.front();
+    if (!among(kGenericFamilies, lower(first)) && !FontCatalog::shared().installed(first))
+        return "a font that is not installed: " + first;
+    *chosen = first;
+    return std::nullopt;
+}
+
+// Attributes that hold no property value: names, references, data and lists of numbers.
+bool readsAsProperty(std::string_view attr)
+{
+    static const std::set<std::string_view> skipped{"id",     "class",       "href",      "xlink:href", "d",
+                                                    "points", "viewbox",     "values",    "keytimes",   "keysplines",
+                                                    "kernelmatrix", "tablevalues", "xmlns", "version", "xml:space"};
+    return !skipped.count(attr) && attr.substr(0, 5) != "data-" && attr.substr(0, 5) != "aria-" &&
+           attr.substr(0, 6) != "xmlns:" && attr.substr(0, 9) != "sodipodi:" && attr.substr(0, 9) != "inkscape:";
+}
+
+// ---- the walk --------------------------------------------------------------------------
+
+// Routed elements, by local name.
+constexpr std::array kRoutedElements{"foreignObject", "animate",   "animateMotion", "animateTransform", "animateColor",
+                                     "set",           "discard",   "textPath",      "feDropShadow",     "feImage"};
+constexpr std::array kTextElements{"text", "tspan", "tref", "textPath", "a"};
+
+class Walk {
+public:
+    Walk(const Document& doc, const SheetFindings& sheets) : doc_(doc), sheets_(sheets)
+    {
+        for (const SheetFont& font : sheets.fonts)
+            if (font.everywhere)
+                sheetDefault_ = font.families;
+    }
+
+    Problem visit(const SVGElement& element, const std::optional<std::string>& family, bool inText, bool root)
+    {
+        const std::string_view name = localName(element.name);
+        if (among(kRoutedElements, name))
+            return "the " + std::string(name) + " element";
+        if (Problem p = elementProblem(element, name))
+            return p;
+
+        std::optional<std::string> ownFamily = family;
+        for (const SVGAttribute& attribute : element.attributes) {
+            const std::string attr = lower(attribute.name);
+            if (attr == "style") {
+                for (const auto& [property, value] : declarations(attribute.value)) {
+                    if (Problem p = propertyProblem(property, value, true, root, doc_))
+                        return p;
+                    if (property == "font-family")
+                        ownFamily = value;
+                    else if (property == "font")
+                        ownFamily = shorthandFamilies(value);
+                }
+                continue;
+            }
+            if (!readsAsProperty(attr))
+                continue;
+            if (Problem p = propertyProblem(attr, attribute.value, false, root, doc_))
+                return p;
+            if (attr == "font-family")
+                ownFamily = attribute.value;
+        }
+
+        const bool text = inText || name == "text";
+        if (text && among(kTextElements, name)) {
+            if (Problem p = textPositionProblem(element))
+                return p;
+        }
+        for (const SVGNode& child : element.children) {
+            if (const SVGElement* e = child.asElement()) {
+                if (Problem p = visit(*e, ownFamily, text, false))
+                    return p;
+            } else if (text && (child.kind == SVGNode::Kind::text || child.kind == SVGNode::Kind::cdata) &&
+                       !trim(child.text).empty()) {
+                if (Problem p = glyphProblem(ownFamily, child.text))
+                    return p;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    Problem elementProblem(const SVGElement& element, std::string_view name) const
+    {
+        if (name == "style") {
+            if (const std::string* media = element.findAttr("media"); media && !mediaAlwaysApplies(*media))
+                return "a style sheet for other media";
+            return std::nullopt;
+        }
+        if (name == "image") {
+            const std::string* href = element.findAttr("href");
+            if (!href)
+                href = element.findAttr("xlink:href");
+            if (href && lower(trim(*href).substr(0, 18)) == "data:image/svg+xml")
+                return "an image holding SVG";
+        }
+        if (name == "symbol" && (element.hasAttr("x") || element.hasAttr("y") || element.hasAttr("width") ||
+                                 element.hasAttr("height")))
+            return "a symbol with its own position or size";
+        if (name == "use") {
+            const std::string* href = element.findAttr("href");
+            if (!href)
+                href = element.findAttr("xlink:href");
+            if (href && !href->empty() && href->front() == '#') {
+                auto target = doc_.ids.find(std::string_view(*href).substr(1));
+                if (target != doc_.ids.end() && target->second == "svg")
+                    return "a use of an svg element";
+            }
+        }
+        if (name == "clipPath" && (element.hasAttr("clip-path") || lower(element.attr("style").value_or("")).find("clip-path") != std::string::npos))
+            return "a clip path clipped by another";
+        if (name == "polyline" || name == "polygon") {
+            if (const std::string* points = element.findAttr("points"); points && parseNumberList(*points).size() % 2 != 0)
+                return "a point list with an odd number of coordinates";
+        }
+        if (name.size() > 2 && name.substr(0, 2) == "fe") {
+            for (const char* input : {"in", "in2"}) {
+                const std::string* value = element.findAttr(input);
+                if (value && (trim(*value) == "BackgroundImage" || trim(*value) == "BackgroundAlpha"))
+                    return "a filter reading the background";
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Per-glyph positions and stretched text, which librsvg leaves out.
+    static Problem textPositionProblem(const SVGElement& element)
+    {
+        for (const char* attr : {"x", "y", "dx", "dy"}) {
+            if (const std::string* value = element.findAttr(attr); value && parseNumberList(*value).size() > 1)
+                return "text positioned glyph by glyph";
+        }
+        if (element.hasAttr("rotate"))
+            return "rotated glyphs";
+        if (element.hasAttr("textLength") || element.hasAttr("lengthAdjust"))
+            return "text stretched to a length";
+        return std::nullopt;
+    }
+
+    Problem glyphProblem(const std::optional<std::string>& family, std::string_view text) const
+    {
+        std::string families;
+        if (family)
+            families = *family;
+        else if (sheetDefault_)
+            families = *sheetDefault_;
+        std::string chosen;
+        if (Problem p = fontProblem(families, &chosen))
+            return p;
+        // Every family a style rule may give this text must be one both engines draw alike.
+        for (const SheetFont& font : sheets_.fonts) {
+            std::string other;
+            if (Problem p = fontProblem(font.families, &other))
+                return p;
+            if (!FontCatalog::shared().covers(other, text))
+                return "characters that the font " + other + " cannot draw";
+        }
+        if (!FontCatalog::shared().covers(chosen, text))
+            return "characters that the font " + chosen + " cannot draw";
+        return std::nullopt;
+    }
+
+    const Document& doc_;
+    const SheetFindings& sheets_;
+    std::optional<std::string> sheetDefault_;
+};
+
+void collect(const SVGElement& element, Document& doc, std::string& sheets)
+{
+    if (const std::string* id = element.findAttr("id"))
+        doc.ids.emplace(*id, std::string(localName(element.name)));
+    const bool style = localName(element.name) == "style";
+    if (style) {
+        const std::string* media = element.findAttr("media");
+        // A sheet for other media is routed by the walk; a dark-only one is read by neither.
+        if (!media || mediaAlwaysApplies(*media)) {
+            for (const SVGNode& child : element.children)
+                if (child.kind == SVGNode::Kind::text || child.kind == SVGNode::Kind::cdata)
+                    sheets += child.text, sheets += '\n';
+        }
+    }
+    for (const SVGNode& child : element.children)
+        if (const SVGElement* e = child.asElement())
+            collect(*e, doc, sheets);
+}
+
+} // namespace
+
+RasterRoute chooseRasterEngine(std::string_view svg)
+{
+    try {
+        SVGDocument parsed;
+        try {
+            parsed = SVGParser().parse(svg);
+        } catch (const SVGParseError&) {
+            return RasterRoute::web("the text is not read as a well-formed SVG document");
+        }
+        if (!parsed.root || localName(parsed.root->name) != "svg")
+            return RasterRoute::web("the root is not an svg element");
+        if (!measureDisplayBudget(svg).fits())
+            return RasterRoute::web("the canvas refuses it as too large to display");
+
+        Document doc;
+        std::string sheetText;
+        collect(*parsed.root, doc, sheetText);
+        SheetFindings sheets;
+        scanRules(sheetText, doc, sheets);
+        if (sheets.problem)
+            return RasterRoute::web(*sheets.problem);
+        Walk walk(doc, sheets);
+        if (Problem p = walk.visit(*parsed.root, std::nullopt, false, true))
+            return RasterRoute::web(*p);
+        return RasterRoute::native();
+    } catch (const std::exception& error) {
+        return RasterRoute::web(std::string("the document could not be judged: ") + error.what());
+    }
+}
+
+} // namespace norv

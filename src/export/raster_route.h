@@ -1,0 +1,28 @@
+#pragma once
+// Which engine draws a document's rasters, decided from our own reading of its text
+// before anything is drawn: librsvg, unless the document uses something librsvg draws
+// differently from the web engine's canvas (measured feature by feature), in which case
+// the web engine draws it as the canvas shows it. A text our parser refuses, or one the
+// canvas refuses as too large to display, also goes to the web engine, which gives the
+// outcome such a document has always had.
+#include <string>
+#include <string_view>
+
+namespace norv {
+
+enum class RasterEngine : unsigned char { native, webEngine };
+
+struct RasterRoute {
+    RasterEngine engine = RasterEngine::native;
+    // Why the web engine draws it ("vector-effect", "a font that is not installed: X"…);
+    // empty for the native engine.
+    std::string reason;
+
+    static RasterRoute native() { return {}; }
+    static RasterRoute web(std::string why) { return {RasterEngine::webEngine, std::move(why)}; }
+};
+
+// The engine that draws `svg`, and why when it is the web engine. Any thread; never throws.
+RasterRoute chooseRasterEngine(std::string_view svg);
+
+} // namespace norv
