@@ -19,6 +19,7 @@
 #include "export/batch_exporter.h"
 #include "export/export_planner.h"
 #include "export/export_preset.h"
+#include "export/native_export_renderer.h"
 #include "geometry/shape_walker.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +160,42 @@ Outcome walkerEntry(const std::string& text)
         if (!finiteShape(shape))
             return wrong("a shape carries a number that is not finite");
     return result(std::to_string(walked.shapes.size()) + " shapes");
+}
+
+// The native rasteriser (librsvg in its worker process, given the document as it is, not
+// routed): an icon-sized PNG and one at the export's longest side, each whole or not
+// written at all.
+Outcome nativeRasterEntry(const std::string& text)
+{
+    Sandbox sandbox;
+    NativeExportRenderer renderer(std::make_shared<RasterWorkerPool>());
+    std::vector<ExportJob> jobs(2);
+    jobs[0].pixelWidth = jobs[0].pixelHeight = 256;
+    jobs[1].pixelWidth = kMaxExportPixelSide;
+    jobs[1].pixelHeight = 64;
+    jobs[0].outputURL = sandbox.destination / "icon.png";
+    jobs[1].outputURL = sandbox.destination / "wide.png";
+    std::string outcome;
+    int written = 0;
+    try {
+        renderer.load(text);
+        for (const ExportJob& job : jobs) {
+            renderer.render(job, {});
+            ++written;
+        }
+        outcome = std::to_string(written) + " PNG files drawn";
+    } catch (const DescribedError& e) {
+        outcome = "error: " + e.userText();
+    }
+    std::size_t files = 0;
+    for (const auto& e : fs::directory_iterator(sandbox.destination)) {
+        if (e.path().filename().string().rfind(".norv-", 0) == 0)
+            return wrong("a temporary was left: " + e.path().string());
+        ++files;
+    }
+    if (files != static_cast<std::size_t>(written))
+        return wrong(std::to_string(files) + " files for " + std::to_string(written) + " written");
+    return written == 2 ? result(outcome) : Outcome{Outcome::Kind::error, outcome};
 }
 
 const std::vector<CodegenTargetKind>& allTargets()
@@ -472,7 +509,7 @@ std::vector<Case> cases()
     const std::vector<std::pair<std::string, Entry>> svgEntries = {
         {"parse", parseEntry},         {"source tree", sourceTreeEntry}, {"palette scan", paletteEntry},
         {"Tier A", tierAEntry},        {"export plan", exportPlanEntry}, {"shape walker", walkerEntry},
-        {"code generation", codegenEntry}, {"assistant tools", dispatcherEntry},
+        {"code generation", codegenEntry}, {"assistant tools", dispatcherEntry}, {"native raster", nativeRasterEntry},
     };
     // Known faults still being mended elsewhere, by input and entry point, with the reason
     // (a case listed here is reported as xfail or xpass and does not fail the suite).

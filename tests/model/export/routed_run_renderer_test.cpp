@@ -1,0 +1,217 @@
+// A batch run on routed renderers: each document drawn by the engine the router picks, and
+// a crash, a hang or runaway memory in the native rasteriser failing only the file it was
+// drawing, with a clear outcome, while the run goes on.
+#include "model/export/routed_run_renderer.h"
+
+#include "export/batch_exporter.h"
+#include "model/export/batch_export.h"
+#include "test_data.h"
+#include "../../export/raster_route_cases.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+namespace norv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+using Outcome = BatchFileStatus::Outcome;
+
+BatchFile file(const std::string& name, std::string svg)
+{
+    BatchFile f;
+    f.id = QStringLiteral("/in/") + QString::fromStdString(name) + QStringLiteral(".svg");
+    f.url = QUrl::fromLocalFile(f.id);
+    f.sourceSVG = QString::fromStdString(std::move(svg));
+    return f;
+}
+
+// A plain icon; `fault` names what the test worker does with it.
+std::string icon(const char* fault = nullptr)
+{
+    return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16")") +
+           (fault ? std::string(" data-fault=\"") + fault + "\"" : std::string()) +
+           R"(><rect width="16" height="16" fill="#ff0000"/></svg>)";
+}
+
+// The web engine's part, played by a renderer that writes which document it was given.
+class RecordingWeb final : public ExportRunRenderer {
+public:
+    explicit RecordingWeb(std::shared_ptr<std::vector<std::string>> loads) : loads_(std::move(loads)) {}
+    void load(const QString& svg, std::stop_token) override
+    {
+        static std::mutex mutex;
+        std::lock_guard lock(mutex);
+        loads_->push_back(svg.toStdString());
+        current_ = svg.toStdString();
+    }
+    void render(const ExportJob& job, std::stop_token) override
+    {
+        std::ofstream(job.outputURL, std::ios::binary) << "web:" << current_;
+    }
+    void close() override {}
+
+private:
+    std::shared_ptr<std::vector<std::string>> loads_;
+    std::string current_;
+};
+
+class RoutedRun : public ::testing::Test {
+protected:
+    TempDir dir;
+    fs::path chosen = dir.path() / "out";
+    BatchRunSettings settings{{}, false, 3};
+    std::shared_ptr<std::vector<std::string>> webLoads = std::make_shared<std::vector<std::string>>();
+
+    std::unique_ptr<RoutedRunRenderer> renderer(std::shared_ptr<RasterWorkerPool> pool)
+    {
+        auto loads = webLoads;
+        return std::make_unique<RoutedRunRenderer>(std::move(pool), [loads]() -> std::unique_ptr<ExportRunRenderer> {
+            return std::make_unique<RecordingWeb>(loads);
+        });
+    }
+
+    BatchPresetExport::Result run(const std::vector<BatchFile>& files, std::shared_ptr<RasterWorkerPool> pool,
+                                  int pages)
+    {
+        fs::create_directories(chosen);
+        std::unique_ptr<RoutedRunRenderer> first = renderer(pool);
+        std::vector<std::unique_ptr<ExportRunRenderer>> more;
+        for (int i = 1; i < pages; ++i)
+            more.push_back(renderer(pool));
+        RunRendererHosts hosts(*first, more);
+        ExportPreset preset = ExportPreset::builtinWeb(); // png at 1x and 2x
+        const BatchPresetExport::Result result =
+            BatchPresetExport::run(files, preset, chosen, settings, hosts.first(), {}, {}, hosts.more());
+        first->close();
+        for (auto& r : more)
+            r->close();
+        return result;
+    }
+};
+
+// Checks each file's outcome: ok with its image, or failed with a text holding `text` and
+// nothing written.
+struct Expected {
+    const char* name;
+    const char* text; // a piece of the outcome's text, or nothing for ok
+};
+
+void expectOutcomes(const BatchPresetExport::Result& result, const std::vector<BatchFile>& files,
+                    const std::vector<Expected>& expected, const fs::path& chosen)
+{
+    ASSERT_EQ(result.ending, BatchPresetExport::Result::Ending::done);
+    ASSERT_EQ(result.entries.size(), files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const BatchFileStatus& entry = result.entries[i];
+        EXPECT_EQ(entry.id, files[i].id) << "outcomes come in list order";
+        const fs::path folder = chosen / expected[i].name;
+        if (!expected[i].text) {
+            EXPECT_EQ(entry.outcome, Outcome::ok) << expected[i].name << ": " << entry.errorText.value_or("").toStdString();
+            EXPECT_TRUE(fs::is_regular_file(folder / (std::string(expected[i].name) + "@2x.png")));
+            continue;
+        }
+        EXPECT_EQ(entry.outcome, Outcome::failed) << expected[i].name;
+        const std::string text = entry.errorText.value_or("").toStdString();
+        EXPECT_NE(text.find(expected[i].text), std::string::npos) << expected[i].name << ": " << text;
+        EXPECT_NE(text.find("image renderer"), std::string::npos) << expected[i].name << ": " << text;
+        // Nothing half-written: no image and no temporary of one.
+        std::size_t left = 0;
+        if (fs::exists(folder))
+            for (const auto& e : fs::directory_iterator(folder))
+                left += e.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(left, 0u) << expected[i].name;
+    }
+}
+
+TEST_F(RoutedRun, ACrashAHangAndRunawayMemoryFailOnlyTheirFiles)
+{
+    RasterWorkerLimits limits;
+    limits.cpuSeconds = 1;
+    limits.memoryBytes = std::uint64_t{512} << 20;
+    auto pool = std::make_shared<RasterWorkerPool>(NORV_FAULT_RASTER_WORKER, limits);
+    const std::vector<BatchFile> files{file("a", icon()),    file("crash", icon("crash")), file("b", icon()),
+                                       file("spin", icon("spin")), file("grow", icon("grow")), file("c", icon())};
+    const BatchPresetExport::Result result = run(files, pool, 3);
+    expectOutcomes(result, files,
+                   {{"a", nullptr},
+                    {"crash", "crashed"},
+                    {"b", nullptr},
+                    {"spin", "processor time"},
+                    {"grow", "memory"},
+                    {"c", nullptr}},
+                   chosen);
+    EXPECT_EQ(result.ok, 3);
+    EXPECT_EQ(result.skipped, 3);
+    EXPECT_TRUE(webLoads->empty());
+}
+
+TEST_F(RoutedRun, AWorkerThatStopsAnsweringFailsOnlyItsFile)
+{
+    RasterWorkerLimits limits;
+    // It sleeps without using the processor: only the answer bound ends it.
+    limits.answerWithin = std::chrono::seconds(3);
+    auto pool = std::make_shared<RasterWorkerPool>(NORV_FAULT_RASTER_WORKER, limits);
+    const std::vector<BatchFile> files{file("a", icon()), file("sleep", icon("sleep")), file("b", icon())};
+    expectOutcomes(run(files, pool, 1), files, {{"a", nullptr}, {"sleep", "no answer"}, {"b", nullptr}}, chosen);
+}
+
+TEST_F(RoutedRun, EachDocumentIsDrawnByTheEngineItsRouteNames)
+{
+    std::vector<BatchFile> files;
+    std::vector<RasterEngine> engines;
+    int n = 0;
+    for (const test::RouteCase& c : test::routeCases()) {
+        // Refused documents fail at the page as before; the rest is drawn.
+        if (std::string(c.reason) == "well-formed" || std::string(c.reason) == "too large")
+            continue;
+        files.push_back(file("doc" + std::to_string(n++), c.svg));
+        engines.push_back(c.engine);
+    }
+    const BatchPresetExport::Result result = run(files, RasterWorkerPool::shared(), 2);
+    ASSERT_EQ(result.ending, BatchPresetExport::Result::Ending::done);
+    ASSERT_EQ(result.entries.size(), files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        ASSERT_EQ(result.entries[i].outcome, Outcome::ok) << result.entries[i].errorText.value_or("").toStdString();
+        const std::string name = "doc" + std::to_string(i);
+        const std::string bytes = test::readFile(chosen / name / (name + "@1x.png"));
+        const bool byWeb = bytes.rfind("web:", 0) == 0;
+        EXPECT_EQ(byWeb, engines[i] == RasterEngine::webEngine) << files[i].sourceSVG.toStdString();
+        if (!byWeb) {
+            EXPECT_EQ(bytes.substr(1, 3), "PNG");
+        }
+    }
+}
+
+TEST(RoutedRunRenderer, APDFGoesToTheWebEngineWithTheDocument)
+{
+    TempDir dir;
+    auto loads = std::make_shared<std::vector<std::string>>();
+    RoutedRunRenderer renderer(RasterWorkerPool::shared(), [loads]() -> std::unique_ptr<ExportRunRenderer> {
+        return std::make_unique<RecordingWeb>(loads);
+    });
+    renderer.load(QString::fromStdString(icon()), {});
+    EXPECT_EQ(renderer.route().engine, RasterEngine::native);
+    ExportJob png, pdf;
+    png.format = RasterFormat::png;
+    pdf.format = RasterFormat::pdf;
+    png.pixelWidth = png.pixelHeight = pdf.pixelWidth = pdf.pixelHeight = 16;
+    png.outputURL = dir.path() / "a.png";
+    pdf.outputURL = dir.path() / "a.pdf";
+    renderer.render(png, {});
+    EXPECT_TRUE(loads->empty()) << "the page is not made for a PNG";
+    renderer.render(pdf, {});
+    renderer.render(pdf, {});
+    ASSERT_EQ(loads->size(), 1u) << "the page gets the document once";
+    EXPECT_EQ(loads->front(), icon());
+    EXPECT_EQ(renderer.nativeJobs(), 1u);
+    EXPECT_EQ(renderer.webJobs(), 2u);
+    renderer.close();
+}
+
+} // namespace
+} // namespace norv

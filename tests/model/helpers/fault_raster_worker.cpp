@@ -1,0 +1,36 @@
+// A raster worker that fails on purpose: a document whose root carries data-fault="crash"
+// crashes it, "spin" keeps the processor busy for ever, "sleep" waits for ever, "grow"
+// takes memory until none is left; every other document is drawn as the real worker draws it.
+#include "export/raster_worker.h"
+
+#include <csignal>
+#include <memory>
+#include <vector>
+
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    norv::RasterWorkerHooks hooks;
+    hooks.beforeLoad = [](std::string_view svg) {
+        if (svg.find("data-fault=\"crash\"") != std::string_view::npos)
+            std::raise(SIGSEGV);
+        if (svg.find("data-fault=\"spin\"") != std::string_view::npos) {
+            volatile unsigned long n = 0;
+            for (;;)
+                n = n + 1;
+        }
+        if (svg.find("data-fault=\"sleep\"") != std::string_view::npos)
+            for (;;)
+                ::pause();
+        if (svg.find("data-fault=\"grow\"") != std::string_view::npos) {
+            std::vector<std::unique_ptr<char[]>> taken;
+            for (;;) {
+                taken.push_back(std::make_unique<char[]>(std::size_t{16} << 20));
+                for (std::size_t i = 0; i < (std::size_t{16} << 20); i += 4096)
+                    taken.back()[i] = 1;
+            }
+        }
+    };
+    return norv::runRasterWorker(argc, argv, hooks);
+}
