@@ -12,6 +12,7 @@
 #include "app/command_line.h"
 #include "app/file_manager.h"
 #include "app/live_canvas.h"
+#include "app/routed_raster.h"
 #include "app/single_instance.h"
 #include "app/windows.h"
 #include "ui/main/plain_text_policy.h"
@@ -89,7 +90,7 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     environment.makeCanvas = services.makeCanvas ? services.makeCanvas : liveCanvasFactory(&liveCanvas_);
     environment.makeThumbnailCanvas = services.makeThumbnailCanvas
                                           ? services.makeThumbnailCanvas
-                                          : (services.makeCanvas ? CanvasFactory() : offscreenCanvasFactory());
+                                          : (services.makeCanvas ? CanvasFactory() : routedThumbnailCanvasFactory());
     environment.defaults = defaults_;
     environment.supportFolder = services.supportFolder;
     const CanvasFactory thumbnailCanvas = environment.makeThumbnailCanvas;

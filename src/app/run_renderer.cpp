@@ -1,5 +1,5 @@
-// The export runs' renderer (the off-screen web page) and the application's export
-// environment built around it.
+// The export runs' renderers (librsvg in worker processes, the off-screen web page) and the
+// application's export environment built around them.
 #include "app/run_renderer.h"
 
 #include <QApplication>
@@ -14,6 +14,8 @@
 
 #include "canvas/canvas_error.h"
 #include "canvas/offscreen_renderer.h"
+#include "app/routed_raster.h"
+#include "model/export/routed_run_renderer.h"
 #include "ui/main/export_prompt_dialogs.h"
 
 namespace norv {
@@ -130,9 +132,46 @@ int batchPageCount()
     return std::clamp(cores - 2, 1, 6);
 }
 
+int batchRendererCount()
+{
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+}
+
 std::unique_ptr<ExportRunRenderer> makeOffscreenRunRenderer()
 {
     return std::make_unique<OffscreenRunRenderer>();
+}
+
+void rasterizeOnWebPage(const QString& svg, QSize pixels, ExportEnvironment::RasterDone done)
+{
+    QObject* context = QCoreApplication::instance();
+    OffscreenSVGRenderer::create(svg, 0).then(
+        context, [context, pixels, done](QFuture<std::shared_ptr<OffscreenSVGRenderer>> made) {
+            std::shared_ptr<OffscreenSVGRenderer> renderer;
+            try {
+                renderer = made.result();
+            } catch (const CanvasError& error) {
+                done(std::nullopt, error.description());
+                return;
+            } catch (const std::exception& error) {
+                done(std::nullopt, QString::fromUtf8(error.what()));
+                return;
+            }
+            renderer->rasterImage(pixels.width(), pixels.height())
+                .then(context, [renderer, done](QFuture<QImage> raster) {
+                    std::optional<QImage> image;
+                    QString failure;
+                    try {
+                        image = raster.result();
+                    } catch (const CanvasError& error) {
+                        failure = error.description();
+                    } catch (const std::exception& error) {
+                        failure = QString::fromUtf8(error.what());
+                    }
+                    renderer->close();
+                    done(std::move(image), failure);
+                });
+        });
 }
 
 std::shared_ptr<ExportEnvironment> makeStandardExportEnvironment()
@@ -141,37 +180,10 @@ std::shared_ptr<ExportEnvironment> makeStandardExportEnvironment()
     // Dialogs need a widget application; without one every panel counts as cancelled.
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
         environment->prompts = std::make_shared<DialogExportPrompts>();
-    environment->makeRenderer = makeOffscreenRunRenderer;
-    environment->batchPages = batchPageCount();
+    environment->makeRenderer = routedRunRendererFactory(makeOffscreenRunRenderer);
+    environment->batchPages = batchRendererCount();
     environment->rasterizeOnce = [](const QString& svg, QSize pixels, ExportEnvironment::RasterDone done) {
-        QObject* context = QCoreApplication::instance();
-        OffscreenSVGRenderer::create(svg, 0).then(
-            context, [context, pixels, done](QFuture<std::shared_ptr<OffscreenSVGRenderer>> made) {
-                std::shared_ptr<OffscreenSVGRenderer> renderer;
-                try {
-                    renderer = made.result();
-                } catch (const CanvasError& error) {
-                    done(std::nullopt, error.description());
-                    return;
-                } catch (const std::exception& error) {
-                    done(std::nullopt, QString::fromUtf8(error.what()));
-                    return;
-                }
-                renderer->rasterImage(pixels.width(), pixels.height())
-                    .then(context, [renderer, done](QFuture<QImage> raster) {
-                        std::optional<QImage> image;
-                        QString failure;
-                        try {
-                            image = raster.result();
-                        } catch (const CanvasError& error) {
-                            failure = error.description();
-                        } catch (const std::exception& error) {
-                            failure = QString::fromUtf8(error.what());
-                        }
-                        renderer->close();
-                        done(std::move(image), failure);
-                    });
-            });
+        rasterizeRouted(svg, pixels, std::move(done));
     };
     return environment;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The renderer of export runs beside the live canvas adapter: the off-screen web page
-// drives every export the model starts, and the application's export environment pairs it
-// with modal Qt dialogs.
+// The renderers of export runs beside the live canvas adapter: librsvg in worker processes
+// and the off-screen web page, picked per document by the raster router, and the
+// application's export environment pairing them with modal Qt dialogs.
 #include <memory>
 
 #include "model/export/export_environment.h"
@@ -10,12 +10,20 @@ namespace norv {
 
 // How many off-screen pages a batch export renders on at once, from the machine's cores.
 int batchPageCount();
+// How many renderers a batch export draws on at once: one per core, at most 8 (most
+// documents are drawn by librsvg in a worker process of each).
+int batchRendererCount();
 
 // The off-screen web page as an export run's renderer.
 std::unique_ptr<ExportRunRenderer> makeOffscreenRunRenderer();
 
-// Modal Qt dialogs (when a widget application runs), the off-screen web renderer for runs
-// and single rasters; no canvas text reader (the application adds its live page's).
+// One raster of svg at exactly `pixels` by an off-screen web page of its own; done on the
+// GUI thread with the image, or nothing and the error's description. GUI thread.
+void rasterizeOnWebPage(const QString& svg, QSize pixels, ExportEnvironment::RasterDone done);
+
+// Modal Qt dialogs (when a widget application runs), routed renderers for runs and single
+// rasters (librsvg, or the off-screen web page for the documents routed to it); no canvas
+// text reader (the application adds its live page's).
 std::shared_ptr<ExportEnvironment> makeStandardExportEnvironment();
 
 } // namespace norv

@@ -28,7 +28,7 @@ inline std::string routeDocument(const std::string& body)
 // A 2 × 2 PNG, red with blue on its diagonal.
 inline const char* checkerPNG()
 {
-    return "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAACAgMAAABFaP0WAAAAIGNIUk0AAHomAACAhAAA+gAAAIDoAAB1MAAA6mAAADqYAAAXcJy6UTwAAAAJUExURQAA//8AAP///0VRQCEAAAABYktHRAJmC3xkAAAADElEQVQI12NgYGAAAAAEAAFNj3t6AAAAAElFTkSuQmCC";
+    return "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAACAQMAAABIeJ9nAAAABlBMVEUAAP//AADF+ovTAAAADElEQVQI12NwYGgAAAFEAMHrWQMJAAAAAElFTkSuQmCC";
 }
 
 inline std::vector<RouteCase> routeCases()

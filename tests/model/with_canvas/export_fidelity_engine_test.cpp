@@ -34,6 +34,7 @@
 #include "model/export/batch_processing.h"
 #include "model/user_defaults.h"
 #include "test_data.h"
+#include "../../export/raster_route_cases.h"
 
 namespace norv {
 namespace {
@@ -139,6 +140,10 @@ Difference compare(const QImage& ours, const QImage& reference, int border = 0)
 // so the outermost pixels of a PDF are not compared.
 constexpr double kAllowedShare = 0.005;
 constexpr double kAllowedPDFShare = 0.03;
+// Two engines' anti-aliasing differ in the alpha of edge pixels, never in the shapes: the
+// alpha of a whole image may differ by this share (thin-lined icons at 128 px come
+// closest, 1.7 %).
+constexpr double kAllowedCoverage = 0.025;
 
 struct Case {
     std::string name;
@@ -149,17 +154,40 @@ struct CaseResult {
     std::string name;
     Difference png;
     Difference pdf;
+    Difference canvas;     // the PNG against the web page's raster of the same size
+    double coverage = 0;   // the PNG's alpha sum against the page's, as a share of the page's
     std::string error;
 };
 
-// Exports every case as PNG and PDF with `pages` run renderers on as many worker threads,
-// and compares both with rsvg-convert's render at the same size.
+// The application's run renderer: each document drawn by the engine its route names.
+std::unique_ptr<ExportRunRenderer> routedRenderer()
+{
+    return makeStandardExportEnvironment()->makeRenderer();
+}
+
+double alphaSum(const QImage& image)
+{
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    double sum = 0;
+    for (int y = 0; y < rgba.height(); ++y) {
+        const uchar* line = rgba.constScanLine(y);
+        for (int x = 0; x < rgba.width(); ++x)
+            sum += line[x * 4 + 3];
+    }
+    return sum;
+}
+
+// Exports every case as PNG and PDF with `pages` of the application's run renderers on as
+// many worker threads, and compares both with rsvg-convert's render at the same size, and
+// the PNG with the web page's own raster (the canvas's drawing) at that size.
 std::vector<CaseResult> exportAndCompare(const std::vector<Case>& cases, int side, int pages, const fs::path& folder)
 {
     std::vector<CaseResult> results(cases.size());
-    std::vector<std::unique_ptr<ExportRunRenderer>> renderers;
-    for (int k = 0; k < pages; ++k)
-        renderers.push_back(makeOffscreenRunRenderer());
+    std::vector<std::unique_ptr<ExportRunRenderer>> renderers, canvases;
+    for (int k = 0; k < pages; ++k) {
+        renderers.push_back(routedRenderer());
+        canvases.push_back(makeOffscreenRunRenderer());
+    }
     std::atomic<int> finished{0};
     std::vector<std::jthread> workers;
     for (int k = 0; k < pages; ++k) {
@@ -179,6 +207,10 @@ std::vector<CaseResult> exportAndCompare(const std::vector<Case>& cases, int sid
                     const ExportJob pdf = jobFor(folder, stem, RasterFormat::pdf, size.width(), size.height());
                     renderer.render(png, {});
                     renderer.render(pdf, {});
+                    ExportRunRenderer& canvas = *canvases[static_cast<std::size_t>(k)];
+                    canvas.load(QString::fromStdString(c.svg), {});
+                    const ExportJob page = jobFor(folder, stem + "-canvas", RasterFormat::png, size.width(), size.height());
+                    canvas.render(page, {});
                     const QString reference = test::qpath(folder / (stem + "-rsvg.png"));
                     const QString printed = test::qpath(folder / (stem + "-pdf"));
                     result.error = runTool(QStringLiteral("rsvg-convert"),
@@ -199,6 +231,10 @@ std::vector<CaseResult> exportAndCompare(const std::vector<Case>& cases, int sid
                         result.pdf = compare(QImage(printed + QStringLiteral(".png"))
                                                  .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
                                              expected, 1);
+                        const QImage drawn(test::qpath(png.outputURL)), onPage(test::qpath(page.outputURL));
+                        result.canvas = compare(drawn, onPage);
+                        const double pageAlpha = alphaSum(onPage);
+                        result.coverage = pageAlpha > 0 ? alphaSum(drawn) / pageAlpha - 1 : (alphaSum(drawn) > 0 ? 1 : 0);
                     }
                 } catch (const std::exception& e) {
                     result.error = e.what();
@@ -213,6 +249,8 @@ std::vector<CaseResult> exportAndCompare(const std::vector<Case>& cases, int sid
     workers.clear();
     for (auto& renderer : renderers)
         renderer->close();
+    for (auto& canvas : canvases)
+        canvas->close();
     // For a look at the files when a case fails: NORV_KEEP_EXPORTS=<folder>.
     if (const QString keep = qEnvironmentVariable("NORV_KEEP_EXPORTS"); !keep.isEmpty())
         fs::copy(folder, keep.toStdString(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -229,6 +267,11 @@ void expectAllMatch(const std::vector<CaseResult>& results)
                                               << " % of pixels " << r.png.note;
         EXPECT_LE(r.pdf.share, kAllowedPDFShare) << r.name << " PDF differs from rsvg-convert on " << r.pdf.share * 100
                                               << " % of pixels " << r.pdf.note;
+        // Against the canvas: edges may sit differently, shapes and colours may not.
+        EXPECT_LE(r.canvas.share, kAllowedShare) << r.name << " PNG differs from the canvas on " << r.canvas.share * 100
+                                                 << " % of pixels " << r.canvas.note;
+        EXPECT_LE(std::abs(r.coverage), kAllowedCoverage) << r.name << " PNG covers " << r.coverage * 100
+                                                          << " % more than the canvas";
     }
 }
 
@@ -298,7 +341,7 @@ TEST(ExportFidelity, ExportsRenderInTheLightSchemeWhateverTheAppearance)
                         .toBool());
     }
     test::TempDir dir;
-    std::unique_ptr<ExportRunRenderer> renderer = makeOffscreenRunRenderer();
+    std::unique_ptr<ExportRunRenderer> renderer = routedRenderer();
     std::atomic<bool> done{false};
     std::string error;
     std::jthread worker([&] {
@@ -364,7 +407,7 @@ TEST(ExportFidelity, ExportsRenderLeakingDarkStylesLight)
          QColor(0x00, 0x00, 0x00)},
     };
     test::TempDir dir;
-    std::unique_ptr<ExportRunRenderer> renderer = makeOffscreenRunRenderer();
+    std::unique_ptr<ExportRunRenderer> renderer = routedRenderer();
     std::atomic<bool> done{false};
     std::string error;
     std::jthread worker([&] {
@@ -401,12 +444,11 @@ TEST(ExportFidelity, ExportsRenderLeakingDarkStylesLight)
     }
 }
 
-// The largest side the limits allow, as a long strip: the page draws it, the raster comes
-// back whole and the PNG holds every pixel.
-TEST(ExportFidelity, LargestAllowedSidePNGExports)
+// The largest side the limits allow, as a long strip: the renderer draws it, the raster
+// comes back whole and the PNG holds every pixel.
+void expectLargestSideStrip(std::unique_ptr<ExportRunRenderer> renderer)
 {
     test::TempDir dir;
-    std::unique_ptr<ExportRunRenderer> renderer = makeOffscreenRunRenderer();
     std::atomic<bool> done{false};
     std::string error;
     const ExportJob job = jobFor(dir.path(), "strip", RasterFormat::png, kMaxExportPixelSide, 4096);
@@ -436,6 +478,16 @@ TEST(ExportFidelity, LargestAllowedSidePNGExports)
     EXPECT_EQ(image.pixelColor(kMaxExportPixelSide - 10, 4086), QColor(0x00, 0x00, 0xcc));
 }
 
+TEST(ExportFidelity, LargestAllowedSidePNGExports)
+{
+    expectLargestSideStrip(routedRenderer());
+}
+
+TEST(ExportFidelity, LargestAllowedSidePNGExportsFromThePage)
+{
+    expectLargestSideStrip(makeOffscreenRunRenderer());
+}
+
 // Every shared icon, as PNG and as PDF, at 128 px on its longer side.
 TEST(ExportFidelity, EverySharedIconMatchesAnIndependentRenderer)
 {
@@ -451,6 +503,68 @@ TEST(ExportFidelity, EverySharedIconMatchesAnIndependentRenderer)
     test::TempDir dir;
     const int pages = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 2, 4);
     expectAllMatch(exportAndCompare(cases, 128, pages, dir.path()));
+}
+
+// Each entry of the routing table drawn through the application's run renderer and by the
+// web page alone: a document routed to the web engine comes out exactly as the page draws
+// it, and a document of each feature both engines draw alike, drawn by librsvg, matches
+// the page within the tolerance for edges.
+TEST(ExportFidelity, EachRoutingTableDocumentLooksAsTheCanvasDrawsIt)
+{
+    test::TempDir dir;
+    std::unique_ptr<ExportRunRenderer> routed = routedRenderer(), page = makeOffscreenRunRenderer();
+    struct Drawn {
+        const test::RouteCase* c;
+        QImage ours, canvas;
+        std::string error;
+    };
+    const std::vector<test::RouteCase> cases = test::routeCases();
+    std::vector<Drawn> drawn;
+    std::atomic<bool> done{false};
+    std::jthread worker([&] {
+        int n = 0;
+        for (const test::RouteCase& c : cases) {
+            Drawn d{&c, {}, {}, {}};
+            const std::string stem = "route" + std::to_string(n++);
+            const QSize size = exportSize(c.svg, 256);
+            try {
+                const ExportJob ours = jobFor(dir.path(), stem, RasterFormat::png, size.width(), size.height());
+                const ExportJob canvas = jobFor(dir.path(), stem + "-canvas", RasterFormat::png, size.width(), size.height());
+                page->load(QString::fromStdString(c.svg), {});
+                page->render(canvas, {});
+                routed->load(QString::fromStdString(c.svg), {});
+                routed->render(ours, {});
+                d.ours = QImage(test::qpath(ours.outputURL));
+                d.canvas = QImage(test::qpath(canvas.outputURL));
+            } catch (const std::exception& e) {
+                d.error = e.what();
+            }
+            drawn.push_back(std::move(d));
+        }
+        done = true;
+    });
+    ASSERT_TRUE(test::spinUntil([&] { return done.load(); }, 600000));
+    worker.join();
+    routed->close();
+    page->close();
+    for (const Drawn& d : drawn) {
+        const std::string reason = d.c->reason;
+        if (reason == "well-formed" || reason == "too large") {
+            EXPECT_FALSE(d.error.empty()) << d.c->name << ": the page draws no such document";
+            continue;
+        }
+        ASSERT_TRUE(d.error.empty()) << d.c->name << ": " << d.error;
+        if (d.c->engine == RasterEngine::webEngine) {
+            EXPECT_EQ(d.ours.convertToFormat(QImage::Format_RGBA8888), d.canvas.convertToFormat(QImage::Format_RGBA8888))
+                << d.c->name << " was not drawn by the page";
+            continue;
+        }
+        const Difference difference = compare(d.ours, d.canvas);
+        EXPECT_LE(difference.share, kAllowedShare) << d.c->name << " differs from the canvas on "
+                                                   << difference.share * 100 << " % of pixels " << difference.note;
+        const double canvasAlpha = alphaSum(d.canvas);
+        EXPECT_NEAR(alphaSum(d.ours), canvasAlpha, canvasAlpha * kAllowedCoverage) << d.c->name;
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/live_canvas.h"
+#include "app/routed_raster.h"
 #include "canvas/svg_canvas.h"
 #include "canvas_test_support.h"
 #include "model/app_model.h"
@@ -40,7 +41,7 @@ protected:
             GTEST_SKIP() << "shared icons not found at " << icon;
         AppModelEnvironment environment;
         environment.makeCanvas = liveCanvasFactory(&page);
-        environment.makeThumbnailCanvas = offscreenCanvasFactory();
+        environment.makeThumbnailCanvas = routedThumbnailCanvasFactory();
         environment.defaults = defaults.get();
         environment.supportFolder = test::qpath(dir.path() / "support");
         model = std::make_unique<AppModel>(std::move(environment));

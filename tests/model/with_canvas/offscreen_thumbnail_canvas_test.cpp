@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "app/live_canvas.h"
+#include "app/routed_raster.h"
 #include "live_test_support.h"
 
 namespace norv {
@@ -87,6 +88,40 @@ TEST(OffscreenThumbnailCanvas, DroppedWhileItsRendererIsCreatedReportsNothing)
     // The renderer made for the dropped page finishes loading and is closed and released.
     test::spinUntil([] { return false; }, 2000);
     EXPECT_FALSE(reported);
+}
+
+// The application's thumbnail pages: librsvg draws what the router gives it, the web page
+// the rest, and a document neither can draw gives no image.
+TEST(RoutedThumbnailCanvas, DrawsEachDocumentByItsRoute)
+{
+    struct Case {
+        const char* name;
+        QString svg;
+        std::optional<QColor> middle; // nothing: no image
+    };
+    const std::vector<Case> cases = {
+        {"drawn by librsvg", kRed, QColor(255, 0, 0)},
+        // A custom property: the page computes it, librsvg would draw black.
+        {"drawn by the page",
+         QStringLiteral(R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 4 4"><style>:root{--c:#0000ff}</style>)~"
+                        R"~(<rect width="4" height="4" style="fill:var(--c)"/></svg>)~"),
+         QColor(0, 0, 255)},
+        {"not a document", QStringLiteral("<svg"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto page = routedThumbnailCanvasFactory()(QRect(0, 0, 192, 192));
+        ASSERT_NE(page, nullptr);
+        EXPECT_FALSE(rasterOn(*page, 8, 8).has_value()) << "nothing loaded yet";
+        ASSERT_EQ(loadOn(*page, c.svg), std::nullopt) << c.name;
+        const std::optional<QImage> image = rasterOn(*page, 192, 96);
+        ASSERT_EQ(image.has_value(), c.middle.has_value()) << c.name;
+        if (!image)
+            continue;
+        EXPECT_EQ(image->size(), QSize(192, 96)) << c.name;
+        EXPECT_EQ(image->pixelColor(96, 48), *c.middle) << c.name;
+        EXPECT_EQ(image->pixelColor(10, 48).alpha(), 0) << c.name << ": a square drawing in a wide image is centred";
+    }
+    test::spinUntil([] { return false; }, 200);
 }
 
 } // namespace

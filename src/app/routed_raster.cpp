@@ -1,0 +1,106 @@
+#include "app/routed_raster.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QMetaObject>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <cstring>
+#include <string>
+
+#include "app/run_renderer.h"
+#include "export/native_export_renderer.h"
+#include "export/raster_route.h"
+
+namespace norv {
+
+namespace {
+
+QImage toImage(const Bitmap& bitmap)
+{
+    QImage image(bitmap.width, bitmap.height, QImage::Format_RGBA8888);
+    for (int y = 0; y < bitmap.height; ++y)
+        std::memcpy(image.scanLine(y), bitmap.pixel(0, y), bitmap.rowBytes());
+    return image;
+}
+
+// Runs `then` on the GUI thread.
+template <class Then>
+void onGUIThread(Then then)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(then), Qt::QueuedConnection);
+}
+
+// A thumbnail page: the text kept at load, drawn at rasterPNG.
+class RoutedThumbnailCanvas final : public CanvasService {
+public:
+    void setShowsCheckerboard(bool) override {}
+    bool showsCheckerboard() const override { return false; }
+
+    void load(const QString& svg, Done done) override
+    {
+        svg_ = svg;
+        QTimer::singleShot(0, QCoreApplication::instance(), [done] { done(std::nullopt); });
+    }
+
+    void rasterPNG(int width, int height, ImageDone done) override
+    {
+        if (svg_.isEmpty()) {
+            done(std::nullopt);
+            return;
+        }
+        rasterizeRouted(svg_, QSize(width, height), [done](std::optional<QImage> image, const QString&) {
+            done(std::move(image));
+        });
+    }
+
+    void setColorBlindMode(ColorBlindMode, Done done) override { done(unsupported()); }
+    void setTransform(double, QSizeF, Done done) override { done(unsupported()); }
+    void setHiddenColors(const QStringList&, CountDone done) override { done(std::nullopt); }
+    void highlight(const std::optional<QString>&, CountDone done) override { done(std::nullopt); }
+    void selectOccurrence(const std::optional<QString>&, qint64, Done done) override { done(unsupported()); }
+    void setAttributeByOccurrence(const QString&, qint64, const QString&, const std::optional<QString>&,
+                                  FlagDone done) override
+    {
+        done(std::nullopt);
+    }
+
+private:
+    static QString unsupported() { return QStringLiteral("A thumbnail page only loads and rasterises"); }
+    QString svg_;
+};
+
+} // namespace
+
+void rasterizeRouted(const QString& svg, QSize pixels, ExportEnvironment::RasterDone done,
+                     std::shared_ptr<RasterWorkerPool> pool)
+{
+    // Reading and routing a large text, and waiting for the worker, stay off the GUI thread.
+    QThreadPool::globalInstance()->start([text = svg.toStdString(), svg, pixels, done = std::move(done),
+                                          pool = std::move(pool)]() mutable {
+        if (chooseRasterEngine(text).engine == RasterEngine::native) {
+            try {
+                NativeExportRenderer renderer(pool);
+                renderer.load(text);
+                QImage image = toImage(renderer.image(pixels.width(), pixels.height()));
+                onGUIThread([done, image = std::move(image)] { done(image, QString()); });
+                return;
+            } catch (const NativeRasterError& error) {
+                // A document librsvg cannot read after all goes to the page, which says why.
+                if (error.kind() != NativeRasterError::Kind::unreadable) {
+                    onGUIThread([done, text = QString::fromStdString(error.description())] { done(std::nullopt, text); });
+                    return;
+                }
+            }
+        }
+        onGUIThread([svg, pixels, done] { rasterizeOnWebPage(svg, pixels, done); });
+    });
+}
+
+CanvasFactory routedThumbnailCanvasFactory()
+{
+    return [](const QRect&) -> std::unique_ptr<CanvasService> { return std::make_unique<RoutedThumbnailCanvas>(); };
+}
+
+} // namespace norv
