@@ -751,6 +751,9 @@ void OffscreenSVGRenderer::render(const ExportJob& job, std::stop_token stop)
             if (!cutPDFPageTo(pdf, width, height))
                 throw CanvasError(CanvasError::kDomain, CanvasError::kPDFFailed,
                                   QStringLiteral("The printed page could not be cut to the size asked"));
+            // The engine lays the drawing out a fraction of a point larger than the page.
+            if (!fitPDFDrawingToPage(pdf, width, height))
+                qWarning().noquote() << "[Norv] the printed drawing could not be fitted to its page exactly";
             writeExportFile(job.outputURL, pdf, fileSync_);
             return;
         }

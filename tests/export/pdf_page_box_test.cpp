@@ -1,7 +1,10 @@
 // Cutting a printed page to the exact size asked, in place.
 #include "export/pdf_page_box.h"
 
+#include "pdf_content_reader.h"
+
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 #include <string_view>
@@ -49,6 +52,85 @@ TEST(PDFPageBox, PagesThatCannotHoldTheSizeAreLeftAlone)
                                    printed("[0 0 257 257") /* never closed */}) {
         std::string copy = pdf;
         EXPECT_FALSE(cutPDFPageTo(copy, 256, 256)) << pdf;
+        EXPECT_EQ(copy, pdf);
+    }
+}
+
+// A page as the engine prints a 200 × 200 drawing: a pixel grid of 1/300 inch, flipped,
+// whose drawing's viewport is a quarter point larger than asked; the content compressed or
+// not, the boxes already cut.
+std::string printedPage(bool compressed)
+{
+    const std::string ops = ".23999999 0 0 -.23999999 0 200.87999 cm\nq\n0 3.125 834.375 834.375 re\nW* n\n"
+                            "q\n34.765625 0 0 34.765625 0 3.125 cm\n1 0 0 rg\n0 0 24 24 re\nf\nQ\nQ\n";
+    std::string stream = ops;
+    if (compressed) {
+        uLongf size = compressBound(static_cast<uLong>(ops.size()));
+        stream.assign(size, '\0');
+        compress(reinterpret_cast<Bytef*>(stream.data()), &size, reinterpret_cast<const Bytef*>(ops.data()),
+                 static_cast<uLong>(ops.size()));
+        stream.resize(size);
+    }
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    const auto add = [&](const std::string& body) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    add("<</Creator (Chromium)>>");
+    add("<</Type /Page\n/MediaBox [0 0 200 200            ]\n/Contents 3 0 R\n/Parent 4 0 R>>");
+    add(std::string("<<") + (compressed ? "/Filter /FlateDecode\n" : "") + "/Length " + std::to_string(stream.size()) +
+        ">> stream\n" + stream + "\nendstream");
+    add("<</Type /Pages\n/Count 1\n/Kids [2 0 R]>>");
+    add("<</Type /Catalog\n/Pages 4 0 R>>");
+    const std::size_t xref = pdf.size();
+    pdf += "xref\n0 6\n0000000000 65535 f \n";
+    for (std::size_t offset : offsets) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        pdf += line;
+    }
+    pdf += "trailer\n<</Size 6\n/Root 5 0 R\n/Info 1 0 R>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF";
+    return pdf;
+}
+
+TEST(PDFPageBox, TheDrawingIsMappedExactlyOntoThePage)
+{
+    for (const bool compressed : {false, true}) {
+        std::string pdf = printedPage(compressed);
+        const std::optional<test::PDFBox> printed = test::largestClipOnPage(pdf);
+        ASSERT_TRUE(printed);
+        EXPECT_NEAR(printed->right, 200.25, 0.01) << "the engine's quarter point";
+        const std::string before = pdf;
+        ASSERT_TRUE(fitPDFDrawingToPage(pdf, 200, 200));
+        EXPECT_EQ(pdf.substr(0, before.size()), before) << "no byte of the printed file moves";
+        const std::optional<test::PDFBox> fitted = test::largestClipOnPage(pdf);
+        ASSERT_TRUE(fitted);
+        EXPECT_NEAR(fitted->left, 0, 1e-4);
+        EXPECT_NEAR(fitted->bottom, 0, 1e-4);
+        EXPECT_NEAR(fitted->right, 200, 1e-4);
+        EXPECT_NEAR(fitted->top, 200, 1e-4);
+        // The update is a well-formed increment: its table points at its objects.
+        const std::size_t xref = std::stoul(pdf.substr(pdf.rfind("startxref") + 10));
+        EXPECT_EQ(pdf.compare(xref, 4, "xref"), 0);
+        EXPECT_NE(pdf.find("/Prev " + std::to_string(before.find("\nxref\n") + 1) + ">>"), std::string::npos);
+        const std::size_t pageAt = std::stoul(pdf.substr(xref + 9, 10));
+        EXPECT_EQ(pdf.compare(pageAt, 7, "2 0 obj"), 0);
+    }
+}
+
+TEST(PDFPageBox, ContentOfAnotherShapeIsLeftAlone)
+{
+    std::string noClip = printedPage(false);
+    noClip.replace(noClip.find("re\nW* n"), 7, "re\nf    ");
+    // A first clip that is not the drawing's viewport (a picture's, 20 of 200 points).
+    std::string smallClip = printedPage(false);
+    smallClip.replace(smallClip.find("834.375 834.375"), 15, "83.4375 83.4375");
+    std::string twoPages = printedPage(false);
+    twoPages.replace(twoPages.find("/Type /Pages"), 12, "/Type /Page ");
+    for (const std::string& pdf : {noClip, smallClip, twoPages, std::string("%PDF-1.4\n%%EOF\n")}) {
+        std::string copy = pdf;
+        EXPECT_FALSE(fitPDFDrawingToPage(copy, 200, 200));
         EXPECT_EQ(copy, pdf);
     }
 }

@@ -34,6 +34,7 @@
 #include "model/export/batch_processing.h"
 #include "model/user_defaults.h"
 #include "test_data.h"
+#include "../../export/pdf_content_reader.h"
 #include "../../export/raster_route_cases.h"
 
 namespace norv {
@@ -564,6 +565,55 @@ TEST(ExportFidelity, EachRoutingTableDocumentLooksAsTheCanvasDrawsIt)
                                                    << difference.share * 100 << " % of pixels " << difference.note;
         const double canvasAlpha = alphaSum(d.canvas);
         EXPECT_NEAR(alphaSum(d.ours), canvasAlpha, canvasAlpha * kAllowedCoverage) << d.c->name;
+    }
+}
+
+// A PDF maps the drawing's view box exactly onto its page, read from the page's content
+// the way a viewer reads it: no edge is cut, none falls short, by the fraction of a point
+// the engine's layout rounds the drawing's size to.
+TEST(ExportFidelity, PDFDrawingFillsExactlyItsPage)
+{
+    test::TempDir dir;
+    std::unique_ptr<ExportRunRenderer> renderer = routedRenderer();
+    struct Case {
+        const char* svg;
+        int width, height;
+    };
+    const std::vector<Case> cases = {
+        {"<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><rect width='24' height='24' fill='#c00'/></svg>", 24, 24},
+        {"<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 256 256'><rect width='256' height='256' fill='#c00'/></svg>", 256, 256},
+        {"<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'><rect width='40' height='20' fill='#00c'/></svg>", 80, 40},
+        {"<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><circle cx='12' cy='12' r='12'/></svg>", 1024, 1024},
+        // The first thing drawn is clipped to a picture's box, not the drawing's.
+        {"<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 40 20'><svg width='20' height='20' viewBox='0 0 1 1'>"
+         "<rect width='1' height='1' fill='#0c0'/></svg><rect x='20' width='20' height='20' fill='#00c'/></svg>", 80, 40},
+    };
+    std::atomic<bool> done{false};
+    std::string error;
+    std::jthread worker([&] {
+        try {
+            int n = 0;
+            for (const Case& c : cases) {
+                renderer->load(QString::fromLatin1(c.svg), {});
+                renderer->render(jobFor(dir.path(), "page" + std::to_string(n++), RasterFormat::pdf, c.width, c.height), {});
+            }
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        done = true;
+    });
+    ASSERT_TRUE(test::spinUntil([&] { return done.load(); }, 120000));
+    worker.join();
+    renderer->close();
+    ASSERT_TRUE(error.empty()) << error;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string pdf = test::readFile(dir.path() / ("page" + std::to_string(i) + ".pdf"));
+        const std::optional<test::PDFBox> box = test::largestClipOnPage(pdf);
+        ASSERT_TRUE(box) << cases[i].svg;
+        EXPECT_NEAR(box->left, 0, 0.01) << cases[i].svg;
+        EXPECT_NEAR(box->bottom, 0, 0.01) << cases[i].svg;
+        EXPECT_NEAR(box->right, cases[i].width, 0.01) << cases[i].svg;
+        EXPECT_NEAR(box->top, cases[i].height, 0.01) << cases[i].svg;
     }
 }
 
