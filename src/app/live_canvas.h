@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "model/canvas_service.h"
 
@@ -37,6 +38,46 @@ public:
 
 private:
     std::shared_ptr<SVGCanvas> canvas_;
+};
+
+// The model's canvas until its page exists: every call waits, in order, and is handed to
+// the live canvas once one is attached (after the window's first paint, so the web engine
+// starts only then); later calls go straight to it. Until then it keeps the checkerboard
+// switch itself.
+class DeferredCanvas final : public CanvasService {
+public:
+    // Called once, on the first call that has to wait.
+    std::function<void()> onFirstWait;
+    // Hands every waiting call to `live`, in order; once only.
+    void attach(std::unique_ptr<CanvasService> live);
+    bool attached() const { return live_ != nullptr; }
+    // Called each time a load or loadShowing of the live canvas has finished well (never
+    // after this canvas is gone).
+    void setOnLoaded(std::function<void()> hook) { *onLoaded_ = std::move(hook); }
+
+    void setShowsCheckerboard(bool on) override;
+    bool showsCheckerboard() const override;
+    void load(const QString& svg, Done done) override;
+    void loadShowing(const QString& svg, const CanvasView& view, Done done) override;
+    void setColorBlindMode(ColorBlindMode mode, Done done) override;
+    void setTransform(double zoom, QSizeF pan, Done done) override;
+    void setHiddenColors(const QStringList& colors, CountDone done) override;
+    void highlight(const std::optional<QString>& color, CountDone done) override;
+    void selectOccurrence(const std::optional<QString>& name, qint64 occurrence, Done done) override;
+    void setAttributeByOccurrence(const QString& name, qint64 occurrence, const QString& attribute,
+                                  const std::optional<QString>& value, FlagDone done) override;
+    void rasterPNG(int width, int height, ImageDone done) override;
+
+private:
+    // Runs the call on the live canvas, or keeps it for attach().
+    void run(std::function<void(CanvasService&)> call);
+    Done reporting(Done done);
+
+    std::unique_ptr<CanvasService> live_;
+    std::vector<std::function<void(CanvasService&)>> waiting_;
+    bool checkerboard_ = false;
+    bool waited_ = false;
+    std::shared_ptr<std::function<void()>> onLoaded_ = std::make_shared<std::function<void()>>();
 };
 
 // Makes live canvases. The first one made (the model's own, the one the window shows) is

@@ -3,6 +3,11 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QQuickWidget>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QMenuBar>
 #include <QStyleFactory>
 #include <QTimer>
@@ -12,6 +17,7 @@
 #include "app/command_line.h"
 #include "app/file_manager.h"
 #include "app/live_canvas.h"
+#include "app/first_frame.h"
 #include "app/routed_raster.h"
 #include "app/single_instance.h"
 #include "app/windows.h"
@@ -84,10 +90,18 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     prompts_ = services.prompts ? std::move(services.prompts) : std::make_shared<DialogDocumentPrompts>(parentWindow);
 
     traceStartup("appearance and services made");
-    // The model, with the canvas page it drives, before the rest of the shell: the page's
-    // engine starts and its renderer loads the empty canvas page while the window is built.
+    // The model's canvas: the live web-view page, made after the window's first paint (the
+    // web engine starts then, not before); until then the model's calls to it wait.
     AppModelEnvironment environment;
-    environment.makeCanvas = services.makeCanvas ? services.makeCanvas : liveCanvasFactory(&liveCanvas_);
+    if (services.makeCanvas) {
+        environment.makeCanvas = services.makeCanvas;
+    } else {
+        environment.makeCanvas = [this](const QRect&) -> std::unique_ptr<CanvasService> {
+            auto canvas = std::make_unique<DeferredCanvas>();
+            deferredCanvas_ = canvas.get();
+            return canvas;
+        };
+    }
     environment.makeThumbnailCanvas = services.makeThumbnailCanvas
                                           ? services.makeThumbnailCanvas
                                           : (services.makeCanvas ? CanvasFactory() : routedThumbnailCanvasFactory());
@@ -98,29 +112,12 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     ShellModel* shell = model.get();
     model_ = std::move(model);
     traceStartup("model made");
-    // Its view's drawing surface also decides how the main window is drawn, so the window is
-    // made that way from the start instead of being remade when the first document shows.
-    if (liveCanvas_)
-        liveCanvas_->startPage();
-    traceStartup("page started");
-
-    // The page's engine took its colour scheme at start; the window's appearance can change
-    // later, so the canvas page is told the scheme in effect now and at every change.
-    if (liveCanvas_) {
-        // The model hands every document its zoom with it; a drawing never shows without.
-        liveCanvas_->setHoldsDrawingUntilTransform(true);
-        liveCanvas_->setDarkAppearance(appearance_->effectiveScheme() == ColorScheme::dark);
-        connect(appearance_.get(), &AppearanceController::schemeChanged, this, [this](ColorScheme scheme) {
-            if (liveCanvas_)
-                liveCanvas_->setDarkAppearance(scheme == ColorScheme::dark);
-        });
-    }
     model_->setPrompts(prompts_);
     // The SVG export saves what the page holds (its live attribute patches included).
     auto exportEnvironment = makeStandardExportEnvironment();
     exportEnvironment->revealInFileManager = revealInFileManager;
-    exportEnvironment->readCanvasSVG = [page = std::weak_ptr<SVGCanvas>(liveCanvas_)](ExportEnvironment::TextDone done) {
-        readCanvasMarkup(page, std::move(done));
+    exportEnvironment->readCanvasSVG = [this](ExportEnvironment::TextDone done) {
+        readCanvasMarkup(liveCanvas_, std::move(done));
     };
     model_->setExportEnvironment(std::move(exportEnvironment));
     // Code generation asks through real dialogs unless the panels are a test's.
@@ -160,23 +157,25 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
                          SVGThumbnail::render(thumbnailCanvas, svg, points, std::move(done));
                      }));
     CanvasArea* area = mainWindow_->content()->canvasArea();
-    if (liveCanvas_) {
-        area->setCanvasView(liveCanvas_->webView());
-        area->setHandleOverlay(new HandleOverlay(*model_, makeCanvasHandlePage(*liveCanvas_), area));
-        liveCanvas_->onMagnify = [area = QPointer<CanvasArea>(area)](double delta) {
-            if (area)
-                area->handleMagnify(delta);
+    if (deferredCanvas_) {
+        // The page starts after the window's first paint; a model that needs it before the
+        // window shows (no window to paint) gets it at once.
+        area->installEventFilter(this);
+        // Where Qt Quick draws through the graphics card, a window that will hold the web
+        // view is made for it from the start: a view added to a shown window would have the
+        // window made again (a stall, and a blank window meanwhile). An empty Qt Quick
+        // widget, unseen, makes it so until the page's own view arrives.
+        if (QQuickWindow::graphicsApi() != QSGRendererInterface::Software) {
+            auto* surface = new QQuickWidget(area);
+            surface->setObjectName(QStringLiteral("CanvasSurfaceHolder"));
+            surface->setAttribute(Qt::WA_TransparentForMouseEvents);
+            surface->hide();
+            surfaceHolder_ = surface;
+        }
+        deferredCanvas_->onFirstWait = [this] {
+            if (!mainWindow_ || !mainWindow_->isVisible())
+                QTimer::singleShot(0, this, &NorvApp::startLiveCanvas);
         };
-        liveCanvas_->setOnZoomKey([area = QPointer<CanvasArea>(area)](const QString& key) {
-            if (area)
-                area->handleZoomKey(key);
-        });
-        ContentView* content = mainWindow_->content();
-        liveCanvas_->setCoveredEdges(content->coveredLeading(), content->coveredTrailing());
-        connect(content, &ContentView::canvasCoveredEdgesChanged, this, [this](int leading, int trailing) {
-            if (liveCanvas_)
-                liveCanvas_->setCoveredEdges(leading, trailing);
-        });
     }
     traceStartup("panels made");
     buildMenus();
@@ -204,6 +203,151 @@ NorvApp::~NorvApp()
     commands_.reset();
     model_.reset();
     liveCanvas_.reset();
+}
+
+bool NorvApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && !liveCanvas_ && mainWindow_ &&
+        watched == mainWindow_->content()->canvasArea()) {
+        // Painted now, on screen once this turn of the event loop has flushed the window.
+        QTimer::singleShot(0, this, &NorvApp::canvasAreaPainted);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void NorvApp::setFirstFrame(std::shared_ptr<FirstFrame> frame)
+{
+    if (!frame || !deferredCanvas_ || liveCanvas_)
+        return;
+    CanvasArea* area = mainWindow_->content()->canvasArea();
+    auto* view = new FirstFrameView(std::move(frame), appearance_->effectiveScheme() == ColorScheme::dark);
+    firstFrameView_ = view;
+    area->setFirstFrame(view);
+    connect(view, &FirstFrameView::painted, this, [this](bool withPicture) {
+        if (liveCanvas_)
+            return;
+        if (withPicture)
+            traceStartup("first frame painted");
+        QTimer::singleShot(0, this, &NorvApp::canvasAreaPainted);
+    });
+}
+
+FirstFrameView* NorvApp::firstFrameView() const
+{
+    return static_cast<FirstFrameView*>(firstFrameView_.data());
+}
+
+void NorvApp::canvasAreaPainted()
+{
+    if (liveCanvas_)
+        return;
+    // With a first frame on its way, the page waits until the frame is on screen (or is not
+    // coming), at most a moment after the window's first paint.
+    if (FirstFrameView* view = firstFrameView(); view && !view->paintedPicture()) {
+        if (!view->frame().settled()) {
+            constexpr int kFirstFrameWaitMs = 800;
+            if (!firstFrameWaitStarted_) {
+                firstFrameWaitStarted_ = true;
+                QTimer::singleShot(kFirstFrameWaitMs, this, &NorvApp::startLiveCanvas);
+            }
+            return;
+        }
+        dropFirstFrame();
+    }
+    startLiveCanvas();
+}
+
+void NorvApp::dropFirstFrame()
+{
+    if (!firstFrameView_)
+        return;
+    mainWindow_->content()->canvasArea()->setFirstFrame(nullptr);
+    firstFrameView_ = nullptr;
+    // The view was covered while the engine's frames came: it draws its scene again now, so
+    // what shows in the first frame's place is the engine's latest frame.
+    if (liveCanvas_) {
+        if (auto* quick = qobject_cast<QQuickWidget*>(liveCanvas_->webView()->focusProxy())) {
+            if (quick->quickWindow())
+                quick->quickWindow()->update();
+            quick->update();
+        }
+    }
+}
+
+void NorvApp::startLiveCanvas()
+{
+    if (liveCanvas_ || !deferredCanvas_)
+        return;
+    traceStartup("canvas starting");
+    liveCanvas_ = std::make_shared<SVGCanvas>(QRect(0, 0, 1024, 1024));
+    liveCanvas_->startPage();
+    // The model hands every document its zoom with it; a drawing never shows without.
+    liveCanvas_->setHoldsDrawingUntilTransform(true);
+    // The page's engine took its colour scheme at start; the window's appearance can change
+    // later, so the canvas page is told the scheme in effect now and at every change.
+    liveCanvas_->setDarkAppearance(appearance_->effectiveScheme() == ColorScheme::dark);
+    connect(appearance_.get(), &AppearanceController::schemeChanged, this, [this](ColorScheme scheme) {
+        if (liveCanvas_)
+            liveCanvas_->setDarkAppearance(scheme == ColorScheme::dark);
+    });
+    CanvasArea* area = mainWindow_->content()->canvasArea();
+    area->setCanvasView(liveCanvas_->webView());
+    area->setHandleOverlay(new HandleOverlay(*model_, makeCanvasHandlePage(*liveCanvas_), area));
+    liveCanvas_->onMagnify = [area = QPointer<CanvasArea>(area)](double delta) {
+        if (area)
+            area->handleMagnify(delta);
+    };
+    liveCanvas_->setOnZoomKey([area = QPointer<CanvasArea>(area)](const QString& key) {
+        if (area)
+            area->handleZoomKey(key);
+    });
+    ContentView* content = mainWindow_->content();
+    liveCanvas_->setCoveredEdges(content->coveredLeading(), content->coveredTrailing());
+    connect(content, &ContentView::canvasCoveredEdgesChanged, this, [this](int leading, int trailing) {
+        if (liveCanvas_)
+            liveCanvas_->setCoveredEdges(leading, trailing);
+    });
+    // The first frame stays until the page has drawn the document in its place.
+    deferredCanvas_->setOnLoaded([this] { replaceFirstFrameOnceDrawn(); });
+    deferredCanvas_->attach(std::make_unique<LiveCanvas>(liveCanvas_));
+    delete surfaceHolder_.data();
+    traceStartup("canvas started");
+}
+
+void NorvApp::replaceFirstFrameOnceDrawn()
+{
+    FirstFrameView* view = firstFrameView();
+    if (!view || !liveCanvas_)
+        return;
+    // The page has the drawing; the view shows it once the engine's next frame has reached
+    // it. Until then the first frame stays: it goes when the view's own picture holds the
+    // drawing where the first frame shows it (or, at the latest, after a while).
+    auto* quick = qobject_cast<QQuickWidget*>(liveCanvas_->webView()->focusProxy());
+    const std::optional<QImage> picture = view->frame().image();
+    if (!quick || !picture) {
+        dropFirstFrame();
+        return;
+    }
+    auto poll = std::make_shared<QTimer>();
+    poll->setInterval(16);
+    const QPoint origin = view->pictureOrigin();
+    constexpr int kDrawnWaitMs = 3000;
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    connect(poll.get(), &QTimer::timeout, this, [this, poll, quick = QPointer<QQuickWidget>(quick), origin, picture, waited] {
+        if (!firstFrameView() || !quick) {
+            poll->stop();
+            return;
+        }
+        if (waited->elapsed() < kDrawnWaitMs && !FirstFrameView::showsPicture(quick->grab().toImage(), origin, *picture))
+            return;
+        poll->stop();
+        traceStartup("canvas drew the first frame's view");
+        // The grab drew the view's picture; the window takes it on this turn.
+        quick->update();
+        QTimer::singleShot(0, this, &NorvApp::dropFirstFrame);
+    });
+    poll->start();
 }
 
 void NorvApp::refreshAppearance()
@@ -341,6 +485,20 @@ int runNorvApp(int argc, char** argv, const LaunchOptions& options)
     SVGCanvas::registerUrlScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
+    // One file to open: its first frame is drawn while the application object is made.
+    std::shared_ptr<FirstFrame> firstFrame;
+    const auto oneFile = [](const QList<QUrl>& urls) {
+        return urls.size() == 1 && QFileInfo(urls.front().toLocalFile()).isFile() ? urls.front().toLocalFile() : QString();
+    };
+    if (options.files) {
+        if (const QString path = oneFile(*options.files); !path.isEmpty())
+            firstFrame = FirstFrame::start(path);
+    } else if (argc == 2 && argv[1][0] != '-') {
+        if (const QString path = oneFile(urlsFromArguments({QString::fromLocal8Bit(argv[1])}, QDir::currentPath()));
+            !path.isEmpty())
+            firstFrame = FirstFrame::start(path);
+    }
+
     QApplication app(argc, argv);
     traceStartup("application made");
     initAppResources();
@@ -379,7 +537,11 @@ int runNorvApp(int argc, char** argv, const LaunchOptions& options)
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     int result = 0;
     {
+        const bool testCanvas = static_cast<bool>(services.makeCanvas);
         NorvApp norv(app, std::move(services));
+        // The frame is of the one file this launch opens, in the canvas this window shows.
+        if (firstFrame && !testCanvas && oneFile(urls) == firstFrame->path())
+            norv.setFirstFrame(firstFrame);
         if (instance)
             QObject::connect(instance.get(), &SingleInstance::openRequested, &norv, &NorvApp::openFromOtherInstance);
         if (!urls.isEmpty())

@@ -24,7 +24,10 @@ class AppearanceController;
 class AuxiliaryWindow;
 class CommandTable;
 class DocumentCommands;
+class DeferredCanvas;
 class DocumentPrompts;
+class FirstFrame;
+class FirstFrameView;
 class MainWindow;
 class SingleInstance;
 class SVGCanvas;
@@ -58,8 +61,15 @@ public:
     // Every menu command as one action each (the toolbar and help overlay show the same).
     CommandTable& commandTable() { return *commandTable_; }
     UpdateChecker& updateChecker() { return *updateChecker_; }
-    // The live canvas, when the model runs on it (not with a test's canvas).
+    // The live canvas, when the model runs on it (not with a test's canvas) and its page
+    // has started (after the window's first paint).
     SVGCanvas* liveCanvas() const { return liveCanvas_.get(); }
+
+    // Shows this drawing of the document a start opens in the canvas area until the live
+    // canvas has drawn it; the page starts once it is on screen. Before the window shows.
+    void setFirstFrame(std::shared_ptr<FirstFrame> frame);
+    // The first frame while it shows.
+    FirstFrameView* firstFrameView() const;
 
     // Shows the main window; its appearance routes queued files to the model and then, on
     // the next turn of the event loop, offers to recover an unsaved session.
@@ -89,8 +99,17 @@ signals:
     // The recovery offer step ran (whether or not it offered anything).
     void recoveryCheckDone();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void mainWindowAppearedHandler();
+    // The canvas area (or the first frame) was painted: starts the page when it may.
+    void canvasAreaPainted();
+    // Makes the live canvas's page and hands it the model's waiting calls.
+    void startLiveCanvas();
+    void replaceFirstFrameOnceDrawn();
+    void dropFirstFrame();
     void buildMenus();
     QWidget* makeSettingsView();
     bool confirmClose();
@@ -104,6 +123,10 @@ private:
     // Declared before the model: the page goes after it.
     std::shared_ptr<SVGCanvas> liveCanvas_;
     std::unique_ptr<AppModel> model_;
+    DeferredCanvas* deferredCanvas_ = nullptr; // the model's canvas (owned by the model)
+    QPointer<QWidget> firstFrameView_; // a FirstFrameView
+    bool firstFrameWaitStarted_ = false;
+    QPointer<QWidget> surfaceHolder_; // keeps the window made for the web view until it comes
     std::unique_ptr<DocumentCommands> commands_;
     std::unique_ptr<CommandTable> commandTable_;
     std::unique_ptr<UpdateChecker> updateChecker_;

@@ -196,6 +196,17 @@ void CanvasArea::keepPageOpaque()
         web->page()->setBackgroundColor(backdrop);
 }
 
+void CanvasArea::setFirstFrame(QWidget* frame)
+{
+    delete firstFrame_;
+    firstFrame_ = frame;
+    if (firstFrame_) {
+        firstFrame_->setParent(this);
+        firstFrame_->show();
+    }
+    layoutLayers();
+}
+
 void CanvasArea::setEmptyState(QWidget* emptyState)
 {
     delete emptyState_;
@@ -349,6 +360,10 @@ void CanvasArea::layoutLayers()
         canvasView_->setGeometry(canvas);
     if (emptyState_)
         emptyState_->setGeometry(canvas);
+    if (firstFrame_) {
+        firstFrame_->setGeometry(canvas);
+        firstFrame_->raise();
+    }
     if (handleOverlay_) {
         handleOverlay_->setGeometry(canvas);
         handleOverlay_->raise();

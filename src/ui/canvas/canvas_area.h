@@ -56,6 +56,11 @@ public:
     void setCanvasView(QWidget* view);
     QWidget* canvasView() const { return canvasView_; }
 
+    // A picture of the document shown over the canvas until the live canvas draws it (owned;
+    // nullptr removes it). It takes no input.
+    void setFirstFrame(QWidget* frame);
+    QWidget* firstFrame() const { return firstFrame_; }
+
     // The view shown without a document (owned).
     void setEmptyState(QWidget* emptyState);
     QWidget* emptyState() const { return emptyState_; }
@@ -133,6 +138,7 @@ private:
     CheckerboardBackground* checkerboard_;
     QPointer<QWidget> canvasView_;
     QWidget* emptyState_ = nullptr;
+    QWidget* firstFrame_ = nullptr;
     QWidget* handleOverlay_ = nullptr;
     QWidget* dragOutChip_ = nullptr;
     QRect chipKeepClear_;

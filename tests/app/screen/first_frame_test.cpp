@@ -1,7 +1,9 @@
 // The first frames of a start with a file, as the X server shows them: a watcher on its own
 // X connection reads the canvas from the framebuffer every few milliseconds from the
 // launch on, and no frame may show the drawing larger than it settles (the page's own
-// size before the model's zoom is laid on it).
+// size before the model's zoom is laid on it); the drawing librsvg gives the first frame is
+// on screen before the web engine starts, and the live canvas takes its place without a
+// visible jump or a frame without it.
 //
 // Runs under its own X server (see tests/app/CMakeLists.txt); one application per process.
 #include <QApplication>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -18,8 +21,12 @@
 #include <thread>
 #include <vector>
 
+#include "app/first_frame.h"
 #include "model/app_model.h"
 #include "screen_test_support.h"
+#include "ui/canvas/canvas_area.h"
+#include "ui/main/content_view.h"
+#include "ui/main/main_window.h"
 
 // Last: Xlib's macros (None, Status, Bool) would clash with the headers above.
 #include <X11/Xlib.h>
@@ -41,6 +48,13 @@ bool isBody(unsigned long pixel)
     return qAbs(r - 0xd6) <= 10 && qAbs(g - 0x2a) <= 10 && qAbs(b - 0x8f) <= 10;
 }
 
+// Where the body colour shows in one frame, read at a time since the watch began.
+struct Frame {
+    double ms = 0;
+    int count = 0;
+    int left = 0, top = 0, right = -1, bottom = -1; // every second pixel's coordinates
+};
+
 // Reads the whole X screen on its own connection until stopped, counting the body colour's
 // pixels in each frame.
 class ScreenWatcher {
@@ -61,8 +75,25 @@ public:
     std::vector<int> counts() const
     {
         std::lock_guard lock(mutex_);
-        return counts_;
+        std::vector<int> out;
+        for (const Frame& f : frames_)
+            out.push_back(f.count);
+        return out;
     }
+    std::vector<Frame> frames() const
+    {
+        std::lock_guard lock(mutex_);
+        return frames_;
+    }
+    // Where the bounds of the body are taken (screen coordinates): a box around the drawing,
+    // clear of the inspector's swatches of the same colour.
+    void setRegion(int left, int top, int right, int bottom)
+    {
+        std::lock_guard lock(mutex_);
+        region_ = {left, top, right, bottom};
+    }
+    // Milliseconds since the watch began.
+    double now() const { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count(); }
 
 private:
     void run()
@@ -77,23 +108,41 @@ private:
             XImage* image = XGetImage(display, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
                                       AllPlanes, ZPixmap);
             if (image) {
-                int count = 0;
+                Frame frame;
+                frame.ms = now();
+                frame.left = image->width;
+                frame.top = image->height;
+                std::array<int, 4> region;
+                {
+                    std::lock_guard lock(mutex_);
+                    region = region_;
+                }
                 for (int y = 0; y < image->height; y += 2)
                     for (int x = 0; x < image->width; x += 2)
-                        count += isBody(XGetPixel(image, x, y)) ? 1 : 0;
+                        if (isBody(XGetPixel(image, x, y))) {
+                            ++frame.count;
+                            if (x < region[0] || x > region[2] || y < region[1] || y > region[3])
+                                continue;
+                            frame.left = std::min(frame.left, x);
+                            frame.right = std::max(frame.right, x);
+                            frame.top = std::min(frame.top, y);
+                            frame.bottom = std::max(frame.bottom, y);
+                        }
                 XDestroyImage(image);
                 std::lock_guard lock(mutex_);
-                counts_.push_back(count);
+                frames_.push_back(frame);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(4));
         }
         XCloseDisplay(display);
     }
 
+    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::thread thread_;
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
-    std::vector<int> counts_;
+    std::vector<Frame> frames_;
+    std::array<int, 4> region_{0, 0, 1 << 20, 1 << 20};
 };
 
 } // namespace
@@ -143,4 +192,70 @@ TEST(FirstFrame, TheDrawingFirstAppearsAtItsFinalZoom)
     EXPECT_LE(largest, settled + settled / 20)
         << "frame " << largestAt << " of " << counts.size() << " showed " << largest
         << " body pixels (settled: " << settled << "): the drawing flashed at the wrong size";
+}
+
+TEST(FirstFrame, TheFirstFrameAndTheLiveCanvasShowTheDrawingInOnePlace)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs an X server (run through ctest)";
+    ASSERT_TRUE(XInitThreads());
+    ScreenLaunch launch(QStringLiteral("dark"));
+    ASSERT_TRUE(launch.scratch.isValid());
+    launch.options.files = {QUrl::fromLocalFile(launch.writeFile(QStringLiteral("wide.svg"), kIcon))};
+    ScreenWatcher watcher;
+    std::atomic<double> canvasStarted{-1}, frameDropped{-1};
+    double exitAt = -1;
+    bool hadFirstFrame = false;
+    launch.options.started = [&](NorvApp& app) {
+        hadFirstFrame = app.firstFrameView() != nullptr;
+        // When the web engine's page is made, and when the first frame gives way to it.
+        auto* poll = new QTimer(&app);
+        poll->setInterval(2);
+        QObject::connect(poll, &QTimer::timeout, &app, [&] {
+            const QRect area = onScreen(app.mainWindow().content()->canvasArea());
+            const QPoint centre = area.center();
+            watcher.setRegion(centre.x() - 200, centre.y() - 120, centre.x() + 200, centre.y() + 120);
+            if (canvasStarted < 0 && app.liveCanvas())
+                canvasStarted = watcher.now();
+            if (frameDropped < 0 && !app.firstFrameView())
+                frameDropped = watcher.now();
+        });
+        poll->start();
+        whenLoaded(app, 50, [&] {
+            QTimer::singleShot(1500, &app, [&] {
+                exitAt = watcher.now();
+                QApplication::exit(0);
+            });
+        });
+    };
+    ASSERT_EQ(launch.run(), 0) << "the document never loaded";
+    watcher.stop();
+    ASSERT_TRUE(hadFirstFrame) << "the start drew no first frame";
+    ASSERT_GE(canvasStarted.load(), 0);
+    ASSERT_GE(frameDropped.load(), 0);
+
+    std::vector<Frame> frames = watcher.frames();
+    std::erase_if(frames, [&](const Frame& f) { return f.ms >= exitAt; });
+    ASSERT_GE(frames.size(), 20u) << "too few frames read from the screen";
+    if (std::getenv("NORV_FRAME_LOG")) {
+        std::printf("canvas started %.0f, first frame dropped %.0f\n", canvasStarted.load(), frameDropped.load());
+        for (const Frame& f : frames)
+            std::printf("%.0f %d [%d %d %d %d]\n", f.ms, f.count, f.left, f.top, f.right, f.bottom);
+    }
+    const Frame& settled = frames.back();
+    ASSERT_GE(settled.count, 120 * 60 * 9 / 10) << "the live canvas does not show the drawing";
+    const auto first = std::find_if(frames.begin(), frames.end(), [](const Frame& f) { return f.count > 0; });
+    ASSERT_NE(first, frames.end());
+    EXPECT_LT(first->ms, canvasStarted.load()) << "the drawing was first on screen after the web engine started";
+    // From its first frame on, the drawing never leaves the screen and never moves: the
+    // first frame and the live canvas place it alike (to a pixel of the edges' shading).
+    bool sawSwap = false;
+    for (auto it = first; it != frames.end(); ++it) {
+        sawSwap = sawSwap || it->ms > frameDropped.load();
+        EXPECT_GT(it->count, settled.count * 9 / 10) << "frame at " << it->ms << " ms shows the drawing only in part";
+        EXPECT_LE(std::abs(it->left - settled.left), 2) << "frame at " << it->ms << " ms";
+        EXPECT_LE(std::abs(it->top - settled.top), 2) << "frame at " << it->ms << " ms";
+        EXPECT_LE(std::abs(it->right - settled.right), 2) << "frame at " << it->ms << " ms";
+        EXPECT_LE(std::abs(it->bottom - settled.bottom), 2) << "frame at " << it->ms << " ms";
+    }
+    EXPECT_TRUE(sawSwap) << "no frame was read after the live canvas took over";
 }
