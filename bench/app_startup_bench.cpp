@@ -5,8 +5,10 @@
 // The judge is the framebuffer, read by this process on its own X connection every few
 // milliseconds: the application only says where its open canvas is once it has settled. A
 // first launch records the settled canvas; a frame counts as "the icon on screen" when at
-// least 98 % of the drawing's pixels in that record match and no more than 2 % extra
-// pixels (a drawing shown larger first) are drawn where the record has the checkerboard.
+// least 98 % of the drawing's pixels in that record match (the same colour there or at a
+// neighbouring pixel: the first frame is drawn by librsvg, whose edges are shaded a little
+// differently from the page's) and no more than 2 % extra pixels (a drawing shown larger
+// first) are drawn where the record has the checkerboard.
 // Frames read before that which already show something in the open canvas, but not the
 // settled picture (a drawing at another size, or a side panel sliding past), are counted as
 // `unsettled_frames`.
@@ -214,9 +216,23 @@ Launch timedLaunch(Display* display, const fs::path& icon, const Reference& ref)
             continue;
         ++result.frames;
         int matched = 0, extra = 0, drawn = 0;
+        const int width = ref.open.w;
+        const auto matches = [&](std::size_t i) {
+            if (near(frame[i], ref.pixels[i], 12))
+                return true;
+            const int x = static_cast<int>(i) % width, y = static_cast<int>(i) / width;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx >= 0 && ny >= 0 && nx < width && std::size_t(ny) * width + nx < n &&
+                        near(frame[i], ref.pixels[std::size_t(ny) * width + nx], 48))
+                        return true;
+                }
+            return false;
+        };
         for (std::size_t i = 0; i < n; ++i) {
             if (ref.drawing[i]) {
-                matched += near(frame[i], ref.pixels[i], 12) ? 1 : 0;
+                matched += matches(i) ? 1 : 0;
                 drawn += isBackdrop(frame[i]) ? 0 : 1;
             } else if (!isBackdrop(frame[i])) {
                 ++extra;

@@ -1,15 +1,17 @@
 // Batch PNG export at 256 px wide over the shared icons, through the application's own
-// batch path (the icons opened as a batch, "Export preset" over every file, the standard
-// export environment with its pool of off-screen pages, real writers), against resvg-js
-// rendering and writing the same files. The two take turns in one benchmark (Norv, resvg-js,
-// resvg-js, Norv, ...) so that a machine whose load changes during the run weighs on both
-// alike. Prints files per second and CPU milliseconds per file (every process: the app and
-// the web engine's for Norv, node for resvg-js) of both, their ratio (over the whole run and
-// per pair), the machine's load, and the time of each step for one page working alone (swap the document
-// in, raster in the page, transfer, copy, PNG encode, write), and the same files drawn in
-// tiles of 16 on one page (page pass; cut, encode and write), with CPU per file for both.
-// The same batch through Quick Export, on one page and on the pool, gives its files per
-// second.
+// batch path (the icons opened as a batch, "Export preset" over every file, real writers):
+// the standard export environment (each document routed, librsvg in worker processes for
+// all of these), the same batch with every document on the web engine's pool of off-screen
+// pages (the path before librsvg), and resvg-js rendering and writing the same files. The
+// three take turns in one benchmark, the order rotating each round, so that a machine whose
+// load changes during the run weighs on all alike. Prints files per second and CPU
+// milliseconds per file (every process: the app, its raster workers and the web engine's
+// for Norv, node for resvg-js), their ratios (over the whole run and per round), the
+// machine's load, the 7-size plan (16–512 px) on both Norv paths, and the time of each step
+// for one page working alone (swap the document in, raster in the page, transfer, copy, PNG
+// encode, write), and the same files drawn in tiles of 16 on one page (page pass; cut,
+// encode and write), with CPU per file for both. The same batch through Quick Export, on
+// one renderer and on the pool, gives its files per second.
 //
 // resvg-js comes from bench/resvg (pinned by its package-lock) and is installed with npm
 // into build/bench-resvg on first use; without it only our figures are printed.
@@ -104,6 +106,9 @@ struct BatchApp {
     };
     std::shared_ptr<Prompts> prompts = std::make_shared<Prompts>();
 
+    // Every document on the web engine's off-screen pages, as exports ran before librsvg.
+    std::shared_ptr<ExportEnvironment> webEnvironment;
+
     BatchApp()
     {
         defaults = UserDefaults::openFile(QString::fromStdString((workDir() / "Norv.json").string()));
@@ -116,8 +121,15 @@ struct BatchApp {
         spinUntil([&] { return model->batchMode() && static_cast<int>(model->batchSession().size()) == corpusSize(); });
         environment = makeStandardExportEnvironment();
         environment->prompts = prompts;
+        webEnvironment = makeStandardExportEnvironment();
+        webEnvironment->prompts = prompts;
+        webEnvironment->makeRenderer = makeOffscreenRunRenderer;
+        webEnvironment->batchPages = batchPageCount();
         model->setExportEnvironment(environment);
     }
+
+    // The environment runs go through: the application's own (routed) or the web engine's.
+    void use(bool web) { model->setExportEnvironment(web ? webEnvironment : environment); }
 };
 
 // Made at first use, released before the application object goes.
@@ -190,27 +202,39 @@ double childCpuSeconds()
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Seconds one whole batch takes through AppModel::runBatchPresetExport with `pages`
-// off-screen pages, and the CPU seconds all processes spent on it; negative when the batch
-// did not finish.
-double norvBatchSeconds(int pages, const std::string& tag, double* cpu = nullptr)
+// A 7-size plan: PNGs of 16, 32, 48, 64, 128, 256 and 512 px.
+ExportPreset sevenSizes()
+{
+    ExportPreset preset = png256();
+    preset.baseSize = BaseSize::fixed(16);
+    preset.scales.clear();
+    for (int factor : {1, 2, 3, 4, 8, 16, 32})
+        preset.scales.push_back({static_cast<double>(factor), std::to_string(factor) + "x", std::nullopt});
+    preset.nameTemplate.pattern = "{basename}@{scaleLabel}.{ext}";
+    return preset;
+}
+
+// Seconds one whole batch takes through AppModel::runBatchPresetExport, on the web engine's
+// pages or the application's own routed renderers, and the CPU seconds all processes spent
+// on it; negative when the batch did not finish.
+double norvBatchSeconds(bool web, const std::string& tag, double* cpu = nullptr, const ExportPreset& preset = png256())
 {
     BatchApp& a = app();
-    a.environment->batchPages = pages;
+    a.use(web);
     const fs::path out = workDir() / ("norv-out-" + tag);
     fs::create_directories(out);
     a.prompts->folder = QUrl::fromLocalFile(QString::fromStdString(out.string()));
     const double cpu0 = treeCpuSeconds();
     QElapsedTimer timer;
     timer.start();
-    a.model->runBatchPresetExport(png256());
+    a.model->runBatchPresetExport(preset);
     spinUntil([&] { return !a.model->isExportRunning(); });
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     if (cpu)
         *cpu = treeCpuSeconds() - cpu0;
-    if (!a.model->toast() || !a.model->toast()->startsWith(QStringLiteral("Batch preset done")))
-        return -1;
-    return seconds;
+    const bool done = a.model->toast() && a.model->toast()->startsWith(QStringLiteral("Batch preset done"));
+    a.use(false);
+    return done ? seconds : -1;
 }
 
 // Runs the whole batch once per iteration with `pages` off-screen pages (0: the
@@ -226,7 +250,7 @@ double timeBatchRuns(benchmark::State& state, const std::string& name,
         return 0;
     }
     BatchApp& a = app();
-    const int pages = state.range(0) > 0 ? static_cast<int>(state.range(0)) : batchPageCount();
+    const int pages = state.range(0) > 0 ? static_cast<int>(state.range(0)) : batchRendererCount();
     a.environment->batchPages = pages;
     int run = 0;
     double seconds = 0, cpu = 0;
@@ -254,12 +278,14 @@ double timeBatchRuns(benchmark::State& state, const std::string& name,
     const double files = static_cast<double>(corpusSize()) * static_cast<double>(state.iterations());
     state.counters["files/s"] = files / seconds;
     state.counters["CPU ms/file"] = cpu * 1000 / files;
-    state.counters["pages"] = pages;
+    state.counters["renderers"] = pages;
+    a.environment->batchPages = batchRendererCount();
     return files / seconds;
 }
 
-// The whole batch through AppModel::runBatchPresetExport with a given number of pages,
-// alone (how the pool scales; the default pool is measured against resvg-js below).
+// The whole batch through AppModel::runBatchPresetExport with a given number of
+// renderers, alone (how the pool scales; the default pool is measured against resvg-js
+// below).
 void BM_NorvBatchPNG256(benchmark::State& state)
 {
     BatchApp& a = app();
@@ -272,7 +298,7 @@ void BM_NorvBatchPNG256(benchmark::State& state)
         },
         [&] { a.model->runBatchPresetExport(preset); }, QStringLiteral("Batch preset done"));
 }
-BENCHMARK(BM_NorvBatchPNG256)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_NorvBatchPNG256)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 double gQuickOnePage = 0;
 double gQuickPool = 0;
@@ -346,6 +372,28 @@ void BM_NorvQuickExportDocument(benchmark::State& state)
 }
 BENCHMARK(BM_NorvQuickExportDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+double loadAverage()
+{
+    double one = 0;
+    std::ifstream("/proc/loadavg") >> one;
+    return one;
+}
+
+// A number with one decimal, whatever the process locale.
+std::string fixed1(double value)
+{
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
+    return ec == std::errc() ? std::string(text, end) : std::string("?");
+}
+
+std::string fixed2(double value)
+{
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
+    return ec == std::errc() ? std::string(text, end) : std::string("?");
+}
+
 fs::path resvgDir()
 {
     const fs::path dir = NORV_RESVG_DIR;
@@ -379,16 +427,25 @@ double resvgSeconds(const fs::path& dir, const std::string& tag, double* cpu = n
     return seconds;
 }
 
+// One side of the comparison: its seconds and CPU seconds over all rounds, and its wall
+// time per round.
+struct Side {
+    double seconds = 0, cpu = 0;
+    std::vector<double> rounds;
+    double rate(double files) const { return files / seconds; }
+    double cpuMs(double files) const { return cpu * 1000 / files; }
+};
+
 struct Versus {
-    int pages = 0;
-    double norvRate = 0, resvgRate = 0;
-    double norvCpuMs = 0, resvgCpuMs = 0; // CPU milliseconds per file, all processes
-    std::vector<double> pairRatios;
+    int renderers = 0, pages = 0;
+    double files = 0;
+    Side native, web, resvg;
+    std::vector<double> loads; // the load average before each round
 };
 Versus gVersus;
 
-// Norv's batch with the default pool and resvg-js in turns, each iteration one pair (the
-// order alternates); files per second of each over all pairs.
+// Norv's batch on its own renderers, the same on the web engine's pages, and resvg-js, in
+// turns: each iteration one round of the three, the order rotating.
 void BM_NorvVersusResvgJs(benchmark::State& state)
 {
     if (corpusSize() == 0) {
@@ -401,40 +458,78 @@ void BM_NorvVersusResvgJs(benchmark::State& state)
         return;
     }
     fs::copy_file(fs::path(NORV_RESVG_SRC) / "render.cjs", dir / "render.cjs", fs::copy_options::overwrite_existing);
-    const int pages = batchPageCount();
+    Versus v;
+    v.renderers = batchRendererCount();
+    v.pages = batchPageCount();
     int run = 0;
-    double norv = 0, resvg = 0, norvCpu = 0, resvgCpu = 0;
-    std::vector<double> ratios;
     for (auto _ : state) {
-        const std::string tag = "versus-" + std::to_string(run);
-        double n = 0, r = 0, nc = 0, rc = 0;
-        if (run++ % 2 == 0) {
-            n = norvBatchSeconds(pages, tag, &nc);
-            r = resvgSeconds(dir, tag, &rc);
-        } else {
-            r = resvgSeconds(dir, tag, &rc);
-            n = norvBatchSeconds(pages, tag, &nc);
+        v.loads.push_back(loadAverage());
+        for (int k = 0; k < 3; ++k) {
+            const int which = (run + k) % 3;
+            const std::string tag = "versus-" + std::to_string(run) + "-" + std::to_string(which);
+            double seconds = 0, cpu = 0;
+            Side& side = which == 0 ? v.native : which == 1 ? v.web : v.resvg;
+            seconds = which == 2 ? resvgSeconds(dir, tag, &cpu) : norvBatchSeconds(which == 1, tag, &cpu);
+            if (seconds < 0) {
+                state.SkipWithError(which == 2 ? "resvg-js failed" : "the batch did not finish");
+                return;
+            }
+            side.seconds += seconds;
+            side.cpu += cpu;
+            side.rounds.push_back(seconds);
         }
-        if (n < 0 || r < 0) {
-            state.SkipWithError(n < 0 ? "the batch did not finish" : "resvg-js failed");
-            return;
-        }
-        norv += n;
-        resvg += r;
-        norvCpu += nc;
-        resvgCpu += rc;
-        ratios.push_back(r / n);
+        ++run;
     }
-    const double files = static_cast<double>(corpusSize()) * static_cast<double>(state.iterations());
-    gVersus = {pages, files / norv, files / resvg, norvCpu * 1000 / files, resvgCpu * 1000 / files, ratios};
-    state.counters["norv files/s"] = gVersus.norvRate;
-    state.counters["resvg-js files/s"] = gVersus.resvgRate;
-    state.counters["ratio"] = gVersus.norvRate / gVersus.resvgRate;
-    state.counters["norv CPU ms/file"] = gVersus.norvCpuMs;
-    state.counters["resvg-js CPU ms/file"] = gVersus.resvgCpuMs;
-    state.counters["pages"] = pages;
+    v.files = static_cast<double>(corpusSize()) * static_cast<double>(state.iterations());
+    gVersus = v;
+    state.counters["norv files/s"] = v.native.rate(v.files);
+    state.counters["web engine files/s"] = v.web.rate(v.files);
+    state.counters["resvg-js files/s"] = v.resvg.rate(v.files);
+    state.counters["norv CPU ms/file"] = v.native.cpuMs(v.files);
+    state.counters["web engine CPU ms/file"] = v.web.cpuMs(v.files);
+    state.counters["resvg-js CPU ms/file"] = v.resvg.cpuMs(v.files);
 }
 BENCHMARK(BM_NorvVersusResvgJs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+
+// The 7-size plan (16–512 px) over the batch, on Norv's own renderers and on the web
+// engine's pages in turns.
+struct SevenSizes {
+    Side native, web;
+    double files = 0;
+};
+SevenSizes gSeven;
+
+void BM_SevenSizePlan(benchmark::State& state)
+{
+    if (corpusSize() == 0) {
+        state.SkipWithError("no shared icons");
+        return;
+    }
+    SevenSizes seven;
+    int run = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 2; ++k) {
+            const bool web = (run + k) % 2 == 1;
+            double cpu = 0;
+            const double seconds = norvBatchSeconds(web, "seven-" + std::to_string(run) + (web ? "-web" : "-native"),
+                                                    &cpu, sevenSizes());
+            if (seconds < 0) {
+                state.SkipWithError("the batch did not finish");
+                return;
+            }
+            Side& side = web ? seven.web : seven.native;
+            side.seconds += seconds;
+            side.cpu += cpu;
+            side.rounds.push_back(seconds);
+        }
+        ++run;
+    }
+    seven.files = 7.0 * corpusSize() * static_cast<double>(state.iterations());
+    gSeven = seven;
+    state.counters["norv files/s"] = seven.native.rate(seven.files);
+    state.counters["web engine files/s"] = seven.web.rate(seven.files);
+}
+BENCHMARK(BM_SevenSizePlan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // Where the time of one file goes when one page works alone, in milliseconds per file.
 struct Steps {
@@ -571,28 +666,6 @@ void BM_TilesOnePage(benchmark::State& state)
 }
 BENCHMARK(BM_TilesOnePage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-double loadAverage()
-{
-    double one = 0;
-    std::ifstream("/proc/loadavg") >> one;
-    return one;
-}
-
-// A number with one decimal, whatever the process locale.
-std::string fixed1(double value)
-{
-    char text[32];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
-    return ec == std::errc() ? std::string(text, end) : std::string("?");
-}
-
-std::string fixed2(double value)
-{
-    char text[32];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
-    return ec == std::errc() ? std::string(text, end) : std::string("?");
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -608,20 +681,41 @@ int main(int argc, char** argv)
     std::string report = "\nBatch PNG export, " + std::to_string(kWidth) + " px wide, " + std::to_string(corpusSize()) +
                          " shared icons, " + std::to_string(std::thread::hardware_concurrency()) +
                          " cores (load average " + fixed1(loadBefore) + " before, " + fixed1(loadAfter) + " after):\n";
-    if (gVersus.norvRate > 0 && gVersus.resvgRate > 0) {
-        std::vector<double> ratios = gVersus.pairRatios;
-        std::sort(ratios.begin(), ratios.end());
-        report += "  Norv (batch path, " + std::to_string(gVersus.pages) + " pages) " + fixed1(gVersus.norvRate) +
-                  " files/s, " + fixed2(gVersus.norvCpuMs) + " CPU ms/file (all processes); resvg-js " +
-                  fixed1(gVersus.resvgRate) + " files/s, " + fixed2(gVersus.resvgCpuMs) + " CPU ms/file; ratio " +
-                  fixed2(gVersus.norvRate / gVersus.resvgRate) + " (goal >= 0.75); per pair " + fixed2(ratios.front()) +
-                  " to " + fixed2(ratios.back()) + ", median " + fixed2(ratios[ratios.size() / 2]) + "\n";
+    if (gVersus.files > 0) {
+        const Versus& v = gVersus;
+        std::vector<double> overResvg, overWeb;
+        for (std::size_t i = 0; i < v.native.rounds.size(); ++i) {
+            overResvg.push_back(v.resvg.rounds[i] / v.native.rounds[i]);
+            overWeb.push_back(v.web.rounds[i] / v.native.rounds[i]);
+        }
+        const auto spread = [](std::vector<double> r) {
+            std::sort(r.begin(), r.end());
+            return fixed2(r.front()) + " to " + fixed2(r.back()) + ", median " + fixed2(r[r.size() / 2]);
+        };
+        std::string loads;
+        for (double load : v.loads)
+            loads += (loads.empty() ? "" : ", ") + fixed1(load);
+        report += "  rounds of three, load average before each: " + loads + "\n";
+        report += "  Norv (" + std::to_string(v.renderers) + " renderers, librsvg) " + fixed1(v.native.rate(v.files)) +
+                  " files/s, " + fixed2(v.native.cpuMs(v.files)) + " CPU ms/file (all processes)\n";
+        report += "  Norv on the web engine (" + std::to_string(v.pages) + " pages) " + fixed1(v.web.rate(v.files)) +
+                  " files/s, " + fixed2(v.web.cpuMs(v.files)) + " CPU ms/file\n";
+        report += "  resvg-js (one process, fonts only for icons with text) " + fixed1(v.resvg.rate(v.files)) +
+                  " files/s, " + fixed2(v.resvg.cpuMs(v.files)) + " CPU ms/file\n";
+        report += "  Norv / resvg-js in wall time " + fixed2(v.native.rate(v.files) / v.resvg.rate(v.files)) +
+                  " (goal >= 8), per round " + spread(overResvg) + "; Norv / web engine " +
+                  fixed2(v.native.rate(v.files) / v.web.rate(v.files)) + ", per round " + spread(overWeb) + "\n";
     } else {
-        report += "  ratio not measured\n";
+        report += "  comparison not measured\n";
     }
+    if (gSeven.files > 0)
+        report += "  7-size plan (16-512 px): Norv " + fixed1(gSeven.native.rate(gSeven.files)) + " files/s, " +
+                  fixed2(gSeven.native.cpuMs(gSeven.files)) + " CPU ms/file; web engine " +
+                  fixed1(gSeven.web.rate(gSeven.files)) + " files/s, " + fixed2(gSeven.web.cpuMs(gSeven.files)) +
+                  " CPU ms/file\n";
     if (gQuickOnePage > 0 || gQuickPool > 0)
-        report += "  Quick Export of the batch (one preset): one page " + fixed1(gQuickOnePage) + " files/s, " +
-                  std::to_string(batchPageCount()) + " pages " + fixed1(gQuickPool) + " files/s\n";
+        report += "  Quick Export of the batch (one preset): one renderer " + fixed1(gQuickOnePage) + " files/s, " +
+                  std::to_string(batchRendererCount()) + " renderers " + fixed1(gQuickPool) + " files/s\n";
     report += "  one page alone, ms per file: swap " + fixed2(gSteps.swap) + ", raster in page " + fixed2(gSteps.page) +
               ", transfer " + fixed2(gSteps.transfer) + ", copy " + fixed2(gSteps.decode) + ", PNG encode " +
               fixed2(gSteps.encode) + ", write " + fixed2(gSteps.write) + "\n";

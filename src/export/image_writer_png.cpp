@@ -84,11 +84,16 @@ private:
 void filterRows(const Bitmap& image, std::uint8_t* out)
 {
     const std::size_t row = image.rowBytes();
-    const auto weight = [](std::uint8_t b) { return b < 128 ? b : 256u - b; };
+    // |b| of the byte read as signed, without a branch (so the loop runs many bytes a step).
+    const auto weight = [](std::uint8_t b) -> std::uint32_t {
+        const std::uint32_t negative = b >> 7;
+        return (b ^ (negative * 0xffu)) + negative;
+    };
     for (std::int32_t y = 0; y < image.height; ++y, out += row + 1) {
         const std::uint8_t* cur = image.pixel(0, y);
         const std::uint8_t* up = y > 0 ? image.pixel(0, y - 1) : nullptr;
-        std::uint64_t none = 0, diff = 0;
+        // A row is at most 65,536 bytes of weight 128 or less: the sums fit in 32 bits.
+        std::uint32_t none = 0, diff = 0;
         if (up)
             for (std::size_t i = 0; i < row; ++i) {
                 none += weight(cur[i]);

@@ -4,6 +4,8 @@
 #include <gio/gio.h>
 #include <librsvg/rsvg.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -51,21 +53,39 @@ NativeRasterError::NativeRasterError(Kind kind, std::string detail)
         text_ += ": " + detail_;
 }
 
+namespace {
+
+// Straight colour values by alpha and premultiplied value, rounded to nearest: a table
+// instead of three divisions for every pixel at an edge.
+const std::array<std::array<std::uint8_t, 256>, 256>& unpremultiplied()
+{
+    static const auto table = [] {
+        std::array<std::array<std::uint8_t, 256>, 256> t{};
+        for (std::uint32_t a = 1; a < 256; ++a)
+            for (std::uint32_t c = 0; c < 256; ++c)
+                t[a][c] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (c * 255 + a / 2) / a));
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
 Bitmap PremultipliedRaster::toBitmap() const
 {
     Bitmap out(width, height);
+    const auto& table = unpremultiplied();
     std::uint8_t* dst = out.rgba.data();
     for (const std::uint32_t word : argb) {
         const std::uint32_t a = word >> 24;
         std::uint32_t r = (word >> 16) & 0xff, g = (word >> 8) & 0xff, b = word & 0xff;
         if (a != 0 && a != 255) {
-            r = (r * 255 + a / 2) / a;
-            g = (g * 255 + a / 2) / a;
-            b = (b * 255 + a / 2) / a;
+            const auto& row = table[a];
+            r = row[r], g = row[g], b = row[b];
         }
-        dst[0] = static_cast<std::uint8_t>(r > 255 ? 255 : r);
-        dst[1] = static_cast<std::uint8_t>(g > 255 ? 255 : g);
-        dst[2] = static_cast<std::uint8_t>(b > 255 ? 255 : b);
+        dst[0] = static_cast<std::uint8_t>(r);
+        dst[1] = static_cast<std::uint8_t>(g);
+        dst[2] = static_cast<std::uint8_t>(b);
         dst[3] = static_cast<std::uint8_t>(a);
         dst += 4;
     }
