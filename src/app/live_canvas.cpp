@@ -268,14 +268,11 @@ namespace {
 // A thumbnail page: the model's canvas service carried out by an off-screen renderer. The
 // first load creates the renderer, later loads reload it; rasters come from its cache or
 // its page; dropping the service closes it. Only load and rasterPNG are served.
-class OffscreenThumbnailCanvas final : public CanvasService {
+class OffscreenThumbnailCanvas final : public RasterOnlyCanvas {
 public:
     OffscreenThumbnailCanvas() : slot_(std::make_shared<Slot>()) {}
 
     ~OffscreenThumbnailCanvas() override { release(std::move(slot_->renderer)); }
-
-    void setShowsCheckerboard(bool) override {}
-    bool showsCheckerboard() const override { return false; }
 
     void load(const QString& svg, Done done) override
     {
@@ -317,24 +314,11 @@ public:
                [done](const QImage& image) { done(image); }, [done](const QString&) { done(std::nullopt); });
     }
 
-    void setColorBlindMode(ColorBlindMode, Done done) override { done(unsupported()); }
-    void setTransform(double, QSizeF, Done done) override { done(unsupported()); }
-    void setHiddenColors(const QStringList&, CountDone done) override { done(std::nullopt); }
-    void highlight(const std::optional<QString>&, CountDone done) override { done(std::nullopt); }
-    void selectOccurrence(const std::optional<QString>&, qint64, Done done) override { done(unsupported()); }
-    void setAttributeByOccurrence(const QString&, qint64, const QString&, const std::optional<QString>&,
-                                  FlagDone done) override
-    {
-        done(std::nullopt);
-    }
-
 private:
     struct Slot {
         std::shared_ptr<OffscreenSVGRenderer> renderer;
         std::uint64_t generation = 0;
     };
-
-    static QString unsupported() { return QStringLiteral("A thumbnail page only loads and rasterises"); }
 
     // Closes a renderer and lets it go on a later turn of the event loop, never inside one
     // of its own callbacks.

@@ -40,6 +40,27 @@ private:
     std::shared_ptr<SVGCanvas> canvas_;
 };
 
+// A canvas service that only loads and rasterises (the thumbnail pages): every other page
+// operation reports a failure, or nothing.
+class RasterOnlyCanvas : public CanvasService {
+public:
+    void setShowsCheckerboard(bool) override {}
+    bool showsCheckerboard() const override { return false; }
+    void setColorBlindMode(ColorBlindMode, Done done) override { done(unsupported()); }
+    void setTransform(double, QSizeF, Done done) override { done(unsupported()); }
+    void setHiddenColors(const QStringList&, CountDone done) override { done(std::nullopt); }
+    void highlight(const std::optional<QString>&, CountDone done) override { done(std::nullopt); }
+    void selectOccurrence(const std::optional<QString>&, qint64, Done done) override { done(unsupported()); }
+    void setAttributeByOccurrence(const QString&, qint64, const QString&, const std::optional<QString>&,
+                                  FlagDone done) override
+    {
+        done(std::nullopt);
+    }
+
+private:
+    static QString unsupported() { return QStringLiteral("A thumbnail page only loads and rasterises"); }
+};
+
 // The model's canvas until its page exists: every call waits, in order, and is handed to
 // the live canvas once one is attached (after the window's first paint, so the web engine
 // starts only then); later calls go straight to it. Until then it keeps the checkerboard

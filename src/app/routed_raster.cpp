@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/live_canvas.h"
 #include "app/run_renderer.h"
 #include "export/native_export_renderer.h"
 #include "export/raster_route.h"
@@ -33,11 +34,8 @@ void onGUIThread(Then then)
 }
 
 // A thumbnail page: the text kept at load, drawn at rasterPNG.
-class RoutedThumbnailCanvas final : public CanvasService {
+class RoutedThumbnailCanvas final : public RasterOnlyCanvas {
 public:
-    void setShowsCheckerboard(bool) override {}
-    bool showsCheckerboard() const override { return false; }
-
     void load(const QString& svg, Done done) override
     {
         svg_ = svg;
@@ -55,19 +53,7 @@ public:
         });
     }
 
-    void setColorBlindMode(ColorBlindMode, Done done) override { done(unsupported()); }
-    void setTransform(double, QSizeF, Done done) override { done(unsupported()); }
-    void setHiddenColors(const QStringList&, CountDone done) override { done(std::nullopt); }
-    void highlight(const std::optional<QString>&, CountDone done) override { done(std::nullopt); }
-    void selectOccurrence(const std::optional<QString>&, qint64, Done done) override { done(unsupported()); }
-    void setAttributeByOccurrence(const QString&, qint64, const QString&, const std::optional<QString>&,
-                                  FlagDone done) override
-    {
-        done(std::nullopt);
-    }
-
 private:
-    static QString unsupported() { return QStringLiteral("A thumbnail page only loads and rasterises"); }
     QString svg_;
 };
 

@@ -137,8 +137,13 @@ int runRasterWorker(int argc, char** argv, const RasterWorkerHooks& hooks)
     setrlimit(RLIMIT_CORE, &noCore);
     const RasterWorkerLimits defaults;
     const std::uint64_t memory = argument(argc, argv, "--memory", defaults.memoryBytes);
+#if !defined(__SANITIZE_ADDRESS__)
+    // (A sanitizer's shadow memory is data too: its builds run without the ceiling.)
     const rlimit data{static_cast<rlim_t>(memory), static_cast<rlim_t>(memory)};
     setrlimit(RLIMIT_DATA, &data);
+#else
+    (void)memory;
+#endif
     const auto cpu = static_cast<std::uint32_t>(argument(argc, argv, "--cpu", defaults.cpuSeconds));
 
     constexpr int in = 0, out = 1;

@@ -205,6 +205,9 @@ TEST(RasterWorkerPool, AWorkerIsReusedAcrossDocumentsAndRenderers)
 
 TEST(RasterWorker, AMemoryCeilingRefusesTheRequestAndTheWorkerDrawsOn)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitizer's build runs its workers without the memory ceiling";
+#endif
     RasterWorkerLimits limits;
     limits.memoryBytes = std::uint64_t{160} << 20;
     RasterWorker worker(RasterWorkerPool::defaultProgram(), limits);

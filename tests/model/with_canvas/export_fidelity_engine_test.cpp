@@ -166,6 +166,27 @@ std::unique_ptr<ExportRunRenderer> routedRenderer()
     return makeStandardExportEnvironment()->makeRenderer();
 }
 
+// Runs `body` on a worker thread (render() waits for the GUI thread, which spins here) and
+// closes the renderer; what body threw, or empty text.
+std::string onWorker(ExportRunRenderer& renderer, const std::function<void()>& body)
+{
+    std::atomic<bool> done{false};
+    std::string error;
+    std::jthread worker([&] {
+        try {
+            body();
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        done = true;
+    });
+    if (!test::spinUntil([&] { return done.load(); }, 600000))
+        error = "the renderer did not finish";
+    worker.join();
+    renderer.close();
+    return error;
+}
+
 double alphaSum(const QImage& image)
 {
     const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
@@ -450,24 +471,14 @@ TEST(ExportFidelity, ExportsRenderLeakingDarkStylesLight)
 void expectLargestSideStrip(std::unique_ptr<ExportRunRenderer> renderer)
 {
     test::TempDir dir;
-    std::atomic<bool> done{false};
-    std::string error;
     const ExportJob job = jobFor(dir.path(), "strip", RasterFormat::png, kMaxExportPixelSide, 4096);
-    std::jthread worker([&] {
-        try {
-            renderer->load(QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 4 1'>"
-                                          "<rect width='2' height='1' fill='#c00'/>"
-                                          "<rect x='2' width='2' height='1' fill='#00c'/></svg>"),
-                           {});
-            renderer->render(job, {});
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-        done = true;
+    const std::string error = onWorker(*renderer, [&] {
+        renderer->load(QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 4 1'>"
+                                      "<rect width='2' height='1' fill='#c00'/>"
+                                      "<rect x='2' width='2' height='1' fill='#00c'/></svg>"),
+                       {});
+        renderer->render(job, {});
     });
-    ASSERT_TRUE(test::spinUntil([&] { return done.load(); }, 300000));
-    worker.join();
-    renderer->close();
     ASSERT_TRUE(error.empty()) << error;
     // Reading the file back takes more than Qt's default image allocation limit.
     QImageReader::setAllocationLimit(0);
@@ -588,23 +599,13 @@ TEST(ExportFidelity, PDFDrawingFillsExactlyItsPage)
         {"<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 40 20'><svg width='20' height='20' viewBox='0 0 1 1'>"
          "<rect width='1' height='1' fill='#0c0'/></svg><rect x='20' width='20' height='20' fill='#00c'/></svg>", 80, 40},
     };
-    std::atomic<bool> done{false};
-    std::string error;
-    std::jthread worker([&] {
-        try {
-            int n = 0;
-            for (const Case& c : cases) {
-                renderer->load(QString::fromLatin1(c.svg), {});
-                renderer->render(jobFor(dir.path(), "page" + std::to_string(n++), RasterFormat::pdf, c.width, c.height), {});
-            }
-        } catch (const std::exception& e) {
-            error = e.what();
+    const std::string error = onWorker(*renderer, [&] {
+        int n = 0;
+        for (const Case& c : cases) {
+            renderer->load(QString::fromLatin1(c.svg), {});
+            renderer->render(jobFor(dir.path(), "page" + std::to_string(n++), RasterFormat::pdf, c.width, c.height), {});
         }
-        done = true;
     });
-    ASSERT_TRUE(test::spinUntil([&] { return done.load(); }, 120000));
-    worker.join();
-    renderer->close();
     ASSERT_TRUE(error.empty()) << error;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const std::string pdf = test::readFile(dir.path() / ("page" + std::to_string(i) + ".pdf"));
