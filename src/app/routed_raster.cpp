@@ -73,8 +73,10 @@ void rasterizeRouted(const QString& svg, QSize pixels, ExportEnvironment::Raster
                 onGUIThread([done, image = std::move(image)] { done(image, QString()); });
                 return;
             } catch (const NativeRasterError& error) {
-                // A document librsvg cannot read after all goes to the page, which says why.
-                if (error.kind() != NativeRasterError::Kind::unreadable) {
+                // A document librsvg cannot read after all goes to the page, which says why;
+                // so does every document when no worker can be started.
+                if (error.kind() != NativeRasterError::Kind::unreadable &&
+                    error.kind() != NativeRasterError::Kind::unavailable) {
                     onGUIThread([done, text = QString::fromStdString(error.description())] { done(std::nullopt, text); });
                     return;
                 }

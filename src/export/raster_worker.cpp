@@ -340,6 +340,7 @@ void RasterWorker::load(std::string_view svg, std::stop_token stop)
     if (answer.status != 0)
         throw NativeRasterError(static_cast<NativeRasterError::Kind>(answer.status - 1), detail);
     loaded_ = true;
+    loadedBytes_ = svg.size();
 }
 
 PremultipliedRaster RasterWorker::draw(int width, int height, std::stop_token stop)
@@ -409,8 +410,9 @@ RasterWorkerPool::Lease RasterWorkerPool::acquire()
 void RasterWorkerPool::giveBack(std::unique_ptr<RasterWorker> worker)
 {
     std::lock_guard lock(mutex_);
-    // Only a worker whose process runs is worth keeping; the rest end here.
-    if (worker->ready() && idle_.size() < keptIdle_)
+    // Only a worker whose process runs is worth keeping (and not with the memory of a large
+    // document); the rest end here.
+    if (worker->ready() && worker->loadedBytes() <= kKeptDocumentBytes && idle_.size() < keptIdle_)
         idle_.push_back(std::move(worker));
 }
 

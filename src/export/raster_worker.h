@@ -50,6 +50,8 @@ public:
     bool ready() const { return pid_ > 0 && loaded_; }
     // How many processes this worker has started (the first one and each after a death).
     int startCount() const { return starts_; }
+    // The size of the document it holds (a large one is not kept in an idle worker).
+    std::size_t loadedBytes() const { return loaded_ ? loadedBytes_ : 0; }
 
 private:
     void start();
@@ -72,6 +74,7 @@ private:
     pid_t pid_ = -1;
     int channel_ = -1;
     bool loaded_ = false;
+    std::size_t loadedBytes_ = 0;
     int starts_ = 0;
 };
 
@@ -102,6 +105,9 @@ public:
 
     // An idle worker (one whose process still runs first), or a new one. Any thread.
     Lease acquire();
+
+    // Idle workers keep no document larger than this: its memory goes with the process.
+    static constexpr std::size_t kKeptDocumentBytes = std::size_t{1} << 20;
 
     // The worker program: $NORV_RASTER_WORKER, else norv-raster beside the running
     // executable, else the one the build made.

@@ -203,6 +203,20 @@ TEST(RasterWorkerPool, AWorkerIsReusedAcrossDocumentsAndRenderers)
     EXPECT_NE(&*again, first) << "the renderer still holds its worker";
 }
 
+TEST(RasterWorkerPool, AWorkerThatHeldALargeDocumentIsNotKept)
+{
+    auto shared = pool();
+    const std::string large = std::string(kTwoColours).insert(
+        std::string(kTwoColours).find("<rect"), "<!--" + std::string(RasterWorkerPool::kKeptDocumentBytes, 'x') + "-->");
+    {
+        RasterWorkerPool::Lease lease = shared->acquire();
+        lease->load(large);
+        EXPECT_TRUE(lease->ready());
+    }
+    RasterWorkerPool::Lease next = shared->acquire();
+    EXPECT_EQ(next->startCount(), 0) << "the worker and the memory of its document were kept";
+}
+
 TEST(RasterWorker, AMemoryCeilingRefusesTheRequestAndTheWorkerDrawsOn)
 {
 #if defined(__SANITIZE_ADDRESS__)

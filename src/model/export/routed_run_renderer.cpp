@@ -35,8 +35,10 @@ void RoutedRunRenderer::load(const QString& svg, std::stop_token stop)
             native_.load(svg_, stop);
             return;
         } catch (const NativeRasterError& error) {
-            // Read by our parser but not by librsvg: the page says what is wrong with it.
-            if (error.kind() != NativeRasterError::Kind::unreadable)
+            // Read by our parser but not by librsvg (the page says what is wrong with it), or
+            // no worker to draw it: the page draws it.
+            if (error.kind() != NativeRasterError::Kind::unreadable &&
+                error.kind() != NativeRasterError::Kind::unavailable)
                 throw;
             route_ = RasterRoute::web(error.description());
         }

@@ -187,6 +187,25 @@ TEST_F(RoutedRun, EachDocumentIsDrawnByTheEngineItsRouteNames)
     }
 }
 
+TEST(RoutedRunRenderer, WithoutItsWorkerProgramEveryDocumentGoesToTheWebEngine)
+{
+    TempDir dir;
+    auto loads = std::make_shared<std::vector<std::string>>();
+    RoutedRunRenderer renderer(std::make_shared<RasterWorkerPool>("/nonexistent/norv-raster"),
+                               [loads]() -> std::unique_ptr<ExportRunRenderer> {
+                                   return std::make_unique<RecordingWeb>(loads);
+                               });
+    renderer.load(QString::fromStdString(icon()), {});
+    EXPECT_EQ(renderer.route().engine, RasterEngine::webEngine);
+    ExportJob png;
+    png.pixelWidth = png.pixelHeight = 16;
+    png.outputURL = dir.path() / "a.png";
+    renderer.render(png, {});
+    EXPECT_EQ(test::readFile(png.outputURL), "web:" + icon());
+    EXPECT_EQ(renderer.webJobs(), 1u);
+    renderer.close();
+}
+
 TEST(RoutedRunRenderer, APDFGoesToTheWebEngineWithTheDocument)
 {
     TempDir dir;
