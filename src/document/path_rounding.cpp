@@ -5,9 +5,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace norv {
@@ -67,155 +71,167 @@ int argCount(char upper)
     }
 }
 
-bool isPathSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
 bool isDigit(char c)
 {
-    return c >= '0' && c <= '9';
+    return static_cast<unsigned char>(c - '0') < 10;
 }
 
-// Scans an SVG number at s[i]; returns its end or i when there is none.
-std::size_t scanNumber(std::string_view s, std::size_t i)
-{
-    std::size_t q = i;
-    if (q < s.size() && (s[q] == '+' || s[q] == '-'))
-        ++q;
-    bool digits = false;
-    while (q < s.size() && isDigit(s[q]))
-        ++q, digits = true;
-    if (q < s.size() && s[q] == '.') {
-        ++q;
-        while (q < s.size() && isDigit(s[q]))
-            ++q, digits = true;
-    }
-    if (!digits)
-        return i;
-    if (q < s.size() && (s[q] == 'e' || s[q] == 'E')) {
-        std::size_t e = q + 1;
-        if (e < s.size() && (s[e] == '+' || s[e] == '-'))
-            ++e;
-        if (e < s.size() && isDigit(s[e])) {
-            while (e < s.size() && isDigit(s[e]))
-                ++e;
-            q = e;
-        }
-    }
-    return q;
-}
-
-// The path's complete segments up to the first syntax error (renderers draw no further).
-struct Parsed {
-    std::vector<Num> nums;
-    std::vector<Seg> segs;
+struct Scanned {
+    const char* end = nullptr; // where the number ends; where it would start when there is none
+    double value = 0;
+    bool finite = false;       // it reads as a finite number
 };
 
-Parsed parsePath(std::string_view s)
+constexpr double kPowersOfTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr std::uint64_t kWholePowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// The general scan of an SVG number at p, in a text that ends at `end`. Up to 15 digits
+// without an exponent are an exact integer over an exact power of ten: one correctly
+// rounded division gives the double any correct conversion gives. Longer ones go the
+// general way.
+Scanned scanNumberSlowly(const char* const p, const char* const end)
 {
-    Parsed p;
-    std::size_t i = 0;
-    char cmd = 0;
-    auto skipSpace = [&](bool comma) {
-        while (i < s.size() && (isPathSpace(s[i]) || (comma && s[i] == ',')))
-            ++i;
-    };
-    while (true) {
-        skipSpace(false);
-        if (i >= s.size())
-            break;
-        char c = s[i];
-        char upper = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-        bool isCommand = argCount(upper) > 0 || upper == 'Z';
-        if (isCommand) {
-            if (p.segs.empty() && upper != 'M')
-                return p;
-            cmd = c;
-            ++i;
-        } else if (cmd == 0 || cmd == 'Z' || cmd == 'z') {
-            return p; // numbers with no command to take them
-        }
-        if (cmd == 'Z' || cmd == 'z') {
-            p.segs.push_back({cmd, p.nums.size()});
-            continue;
-        }
-        const char up = static_cast<char>(cmd >= 'a' && cmd <= 'z' ? cmd - 32 : cmd);
-        const int n = argCount(up);
-        Seg seg{cmd, p.nums.size()};
-        for (int k = 0; k < n; ++k) {
-            skipSpace(k > 0);
-            if (i >= s.size())
-                goto incomplete;
-            if (up == 'A' && (k == 3 || k == 4)) {
-                if (s[i] != '0' && s[i] != '1')
-                    goto incomplete;
-                p.nums.push_back({i, i + 1, static_cast<double>(s[i] - '0'), true});
-                ++i;
-                continue;
-            }
-            {
-                std::size_t end = scanNumber(s, i);
-                if (end == i)
-                    goto incomplete;
-                std::optional<double> v = parseCNumber(s.substr(i, end - i));
-                if (!v || !std::isfinite(*v))
-                    goto incomplete;
-                p.nums.push_back({i, end, *v, false});
-                i = end;
-            }
-        }
-        p.segs.push_back(seg);
-        // After a moveto, further pairs are linetos.
-        if (cmd == 'M')
-            cmd = 'L';
-        else if (cmd == 'm')
-            cmd = 'l';
-        skipSpace(true);
-        continue;
-    incomplete:
-        p.nums.resize(seg.first);
-        return p;
+    const char* q = p;
+    const bool negative = q < end && *q == '-';
+    if (q < end && (*q == '+' || *q == '-'))
+        ++q;
+    // Every digit goes into the mantissa; it is used only when 15 digits or fewer count.
+    std::uint64_t mantissa = 0;
+    const char* const intStart = q;
+    while (q < end && isDigit(*q))
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*q++ - '0');
+    const char* const intEnd = q;
+    std::size_t fraction = 0;
+    if (q < end && *q == '.') {
+        const char* const fracStart = ++q;
+        while (q < end && isDigit(*q))
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*q++ - '0');
+        fraction = static_cast<std::size_t>(q - fracStart);
     }
-    return p;
+    const std::size_t digits = static_cast<std::size_t>(intEnd - intStart) + fraction;
+    if (digits == 0)
+        return {p, 0, false};
+    bool exponent = false;
+    if (q < end && (*q == 'e' || *q == 'E')) {
+        const char* e = q + 1;
+        if (e < end && (*e == '+' || *e == '-'))
+            ++e;
+        if (e < end && isDigit(*e)) {
+            while (e < end && isDigit(*e))
+                ++e;
+            q = e;
+            exponent = true;
+        }
+    }
+    auto significantFit = [&] { // at most 15 digits from the first one that is not zero
+        if (digits <= 15)
+            return true;
+        std::size_t zeros = 0;
+        for (const char* z = intStart; z < q && (*z == '0' || *z == '.'); ++z)
+            zeros += *z == '0';
+        return digits - zeros <= 15;
+    };
+    if (!exponent && fraction <= 15 && significantFit()) {
+        const double value = static_cast<double>(mantissa) / kPowersOfTen[fraction];
+        return {q, negative ? -value : value, true};
+    }
+    const std::optional<double> value = parseCNumber(std::string_view(p, static_cast<std::size_t>(q - p)));
+    return {q, value ? *value : 0, value && std::isfinite(*value)};
+}
+
+static_assert(std::endian::native == std::endian::little, "the eight-byte digit scan reads the first byte lowest");
+
+std::uint64_t load8(const char* p)
+{
+    std::uint64_t chunk;
+    std::memcpy(&chunk, p, 8);
+    return chunk;
+}
+
+// How many of the eight bytes start with an ASCII digit run (8 when all are digits).
+unsigned digitRun(std::uint64_t chunk)
+{
+    constexpr std::uint64_t high = 0x8080808080808080ull;
+    const std::uint64_t low = chunk & ~high; // each byte below 0x80: the sums below stay in it
+    const std::uint64_t atLeast0 = low + 0x5050505050505050ull; // high bit: byte >= '0'
+    const std::uint64_t above9 = low + 0x4646464646464646ull;   // high bit: byte > '9'
+    const std::uint64_t digit = atLeast0 & ~above9 & ~chunk & high;
+    return static_cast<unsigned>(std::countr_zero(~digit & high)) >> 3;
+}
+
+// The value of the first n (0...7) bytes of the chunk, all digits.
+std::uint64_t digitsValue(std::uint64_t chunk, unsigned n)
+{
+    // The digits moved to the top bytes (in two shifts, so that none digits shift all
+    // out); the bytes shifted in read as leading zeros.
+    std::uint64_t v = ((chunk - 0x3030303030303030ull) << (8 * (7 - n))) << 8;
+    v = v * 10 + (v >> 8);
+    v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+         (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
+    return v;
+}
+
+// Scans an SVG number at p and reads it in the same stroke, in a text followed by at least
+// sixteen bytes of zeros. Numbers of up to seven digits before and after the point, without
+// an exponent (nearly all), are read eight bytes at a time; the others the general way.
+Scanned scanNumber(const char* const p, const char* const end)
+{
+    const char* q = p;
+    const bool negative = *q == '-';
+    q += (*q == '-') | (*q == '+');
+    const std::uint64_t whole = load8(q);
+    const unsigned wholeDigits = digitRun(whole);
+    const char* const afterWhole = q + wholeDigits;
+    const bool point = *afterWhole == '.';
+    const char* const fractionStart = afterWhole + point;
+    const std::uint64_t fraction = load8(fractionStart);
+    const unsigned fractionDigits = digitRun(fraction) & (0u - point);
+    q = fractionStart + fractionDigits;
+    if (wholeDigits == 8 || fractionDigits == 8 || (*q | 0x20) == 'e')
+        return scanNumberSlowly(p, end);
+    if (wholeDigits + fractionDigits == 0)
+        return {p, 0, false};
+    const std::uint64_t mantissa =
+        digitsValue(whole, wholeDigits) * kWholePowersOfTen[fractionDigits] + digitsValue(fraction, fractionDigits);
+    const double value = static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
+    // The sign set without a branch: half the numbers of a path are negative.
+    return {q, std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) | (std::uint64_t{negative} << 63)), true};
 }
 
 struct Point {
     double x = 0, y = 0;
 };
 
-double roundTo(double v, int decimals)
-{
-    static constexpr double powers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-    double scale = powers[std::clamp(decimals, 0, kMaxDecimals)];
-    double r = std::round(v * scale) / scale;
-    return std::isfinite(r) ? r : v;
-}
-
-// Three points along an elliptical arc (a quarter, half and three quarters of its sweep),
-// following the endpoint-to-centre conversion renderers use, radii scaled up when too
-// small for the chord, and the directions at its ends.
-struct ArcShape {
-    std::array<Point, 3> samples;
-    double startAngle = 0, endAngle = 0; // directions of travel at the two ends, in radians
+// Points of the path a segment touches: slots in the table of points.
+struct SegSlots {
+    int start = -1;               // current point before the segment
+    int points[3] = {-1, -1, -1}; // in argument order (controls, then end)
+    int count = 0;
+    int arc = -1;                 // its entry among the source arcs, when it is an arc that draws
 };
 
-ArcShape arcShape(Point p0, double rx, double ry, double phiDeg, bool large, bool sweep, Point p1)
+// An elliptical arc in centre form, following the endpoint-to-centre conversion renderers
+// use, radii scaled up when too small for the chord; or a straight line when a radius is 0.
+struct ArcCentre {
+    bool line = false;
+    Point p0, p1;
+    double rx = 0, ry = 0, c = 1, s = 0, cx = 0, cy = 0, theta1 = 0, dtheta = 0;
+};
+
+ArcCentre arcCentre(Point p0, double rx, double ry, double phiDeg, bool large, bool sweep, Point p1)
 {
-    ArcShape shape;
-    std::array<Point, 3>& out = shape.samples;
+    ArcCentre arc;
+    arc.p0 = p0;
+    arc.p1 = p1;
     rx = std::fabs(rx);
     ry = std::fabs(ry);
     if (rx == 0 || ry == 0) {
-        for (int k = 0; k < 3; ++k) {
-            double t = (k + 1) / 4.0;
-            out[k] = {p0.x + (p1.x - p0.x) * t, p0.y + (p1.y - p0.y) * t};
-        }
-        shape.startAngle = shape.endAngle = std::atan2(p1.y - p0.y, p1.x - p0.x);
-        return shape;
+        arc.line = true;
+        return arc;
     }
     const double phi = phiDeg * kPi / 180;
-    const double c = std::cos(phi), s = std::sin(phi);
+    // An unrotated arc (most are) needs no library call: cos 0 is 1, sin ±0 is ±0.
+    const double c = phi == 0 ? 1.0 : std::cos(phi), s = phi == 0 ? phi : std::sin(phi);
     const double dx = (p0.x - p1.x) / 2, dy = (p0.y - p1.y) / 2;
     const double x1 = c * dx + s * dy, y1 = -s * dx + c * dy;
     const double lambda = x1 * x1 / (rx * rx) + y1 * y1 / (ry * ry);
@@ -229,27 +245,66 @@ ArcShape arcShape(Point p0, double rx, double ry, double phiDeg, bool large, boo
     if (large == sweep)
         coef = -coef;
     const double cxp = coef * rx * y1 / ry, cyp = -coef * ry * x1 / rx;
-    const double cx = c * cxp - s * cyp + (p0.x + p1.x) / 2, cy = s * cxp + c * cyp + (p0.y + p1.y) / 2;
+    arc.cx = c * cxp - s * cyp + (p0.x + p1.x) / 2;
+    arc.cy = s * cxp + c * cyp + (p0.y + p1.y) / 2;
     auto angle = [](double ux, double uy, double vx, double vy) { return std::atan2(ux * vy - uy * vx, ux * vx + uy * vy); };
-    const double theta1 = angle(1, 0, (x1 - cxp) / rx, (y1 - cyp) / ry);
+    arc.theta1 = angle(1, 0, (x1 - cxp) / rx, (y1 - cyp) / ry);
     double dtheta = angle((x1 - cxp) / rx, (y1 - cyp) / ry, (-x1 - cxp) / rx, (-y1 - cyp) / ry);
     if (!sweep && dtheta > 0)
         dtheta -= 2 * kPi;
     else if (sweep && dtheta < 0)
         dtheta += 2 * kPi;
+    arc.dtheta = dtheta;
+    arc.rx = rx, arc.ry = ry, arc.c = c, arc.s = s;
+    return arc;
+}
+
+// Three points along the arc: a quarter, half and three quarters of its sweep.
+std::array<Point, 3> arcSamples(const ArcCentre& a)
+{
+    std::array<Point, 3> out;
     for (int k = 0; k < 3; ++k) {
-        double t = theta1 + dtheta * (k + 1) / 4.0;
-        out[k] = {cx + rx * c * std::cos(t) - ry * s * std::sin(t), cy + rx * s * std::cos(t) + ry * c * std::sin(t)};
+        if (a.line) {
+            double t = (k + 1) / 4.0;
+            out[k] = {a.p0.x + (a.p1.x - a.p0.x) * t, a.p0.y + (a.p1.y - a.p0.y) * t};
+            continue;
+        }
+        double t = a.theta1 + a.dtheta * (k + 1) / 4.0;
+        out[k] = {a.cx + a.rx * a.c * std::cos(t) - a.ry * a.s * std::sin(t),
+                  a.cy + a.rx * a.s * std::cos(t) + a.ry * a.c * std::sin(t)};
+    }
+    return out;
+}
+
+// The directions of travel at the arc's two ends, in radians.
+std::pair<double, double> arcDirections(const ArcCentre& a)
+{
+    if (a.line) {
+        const double along = std::atan2(a.p1.y - a.p0.y, a.p1.x - a.p0.x);
+        return {along, along};
     }
     auto direction = [&](double t) {
-        const double sign = dtheta < 0 ? -1 : 1;
-        return std::atan2(sign * (-rx * s * std::sin(t) + ry * c * std::cos(t)),
-                          sign * (-rx * c * std::sin(t) - ry * s * std::cos(t)));
+        const double sign = a.dtheta < 0 ? -1 : 1;
+        return std::atan2(sign * (-a.rx * a.s * std::sin(t) + a.ry * a.c * std::cos(t)),
+                          sign * (-a.rx * a.c * std::sin(t) - a.ry * a.s * std::cos(t)));
     };
-    shape.startAngle = direction(theta1);
-    shape.endAngle = direction(theta1 + dtheta);
-    return shape;
+    return {direction(a.theta1), direction(a.theta1 + a.dtheta)};
 }
+
+// An arc of the source that draws: its shape, measured once.
+struct SourceArc {
+    ArcCentre centre;
+    double startAngle = 0, endAngle = 0;
+    std::array<Point, 3> samples;
+    bool sampled = false; // samples are taken only when a rounding needs them
+};
+
+struct Tangent {
+    int from = -1, to = -1; // slots whose difference gives the direction
+    int arc = -1;           // or: the segment of an arc, with its direction at that end
+    double angle = 0;
+    double length = 0;      // the arc's chord
+};
 
 // Decimals that keep the direction of a segment of length `length` to about a degree
 // when both its ends are rounded.
@@ -258,6 +313,673 @@ int decimalsForDirection(double length)
     if (!(length > 0))
         return 0;
     return static_cast<int>(std::ceil(std::log10(71.0 / length) - 1e-9));
+}
+
+
+// 10 to the power -n for each precision n, as std::pow gives it.
+const std::array<double, kMaxDecimals + 1>& negativePowers()
+{
+    static const std::array<double, kMaxDecimals + 1> powers = [] {
+        std::array<double, kMaxDecimals + 1> out{};
+        for (int n = 0; n <= kMaxDecimals; ++n)
+            out[static_cast<std::size_t>(n)] = std::pow(10.0, -n);
+        return out;
+    }();
+    return powers;
+}
+
+double roundTo(double v, int decimals)
+{
+    static constexpr double powers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    double scale = powers[std::clamp(decimals, 0, kMaxDecimals)];
+    double r = roundHalfAway(v * scale) / scale;
+    return std::isfinite(r) ? r : v;
+}
+
+// std::llround without the library call where the value is exact.
+long long roundToInteger(double v)
+{
+    return std::fabs(v) < 4503599627370496.0 ? static_cast<long long>(roundHalfAway(v)) : std::llround(v);
+}
+
+// The working tables of one rounding, kept by each thread from path to path so that a
+// document's paths do not allocate them anew; given back after an unusually long path.
+struct Scratch {
+    std::vector<Num> nums;
+    std::vector<Seg> segs;
+    std::vector<SegSlots> slots;
+    std::vector<Point> src;
+    // The slot whose rounding gives each coordinate of a slot: its own, except the
+    // coordinate "H" or "V" carries over from the current point without writing it.
+    std::vector<int> xFrom, yFrom;
+    std::vector<int> dec, arcDec, most, linked;
+    std::vector<SourceArc> arcs;
+    std::vector<double> arcTurn;
+    std::vector<std::pair<Tangent, Tangent>> tangents;
+    std::vector<std::size_t> table, sameAs;
+    std::vector<std::pair<long long, long long>> keys;
+    std::vector<char> source, text;
+
+    void trim()
+    {
+        if (nums.capacity() > (std::size_t{1} << 16) || src.capacity() > (std::size_t{1} << 16) ||
+            text.size() > (std::size_t{1} << 20) || source.capacity() > (std::size_t{1} << 20))
+            *this = Scratch{};
+    }
+};
+
+// Separators between the numbers of a path, without and with the comma.
+struct SeparatorTable {
+    bool space[256] = {};
+    bool spaceOrComma[256] = {};
+    constexpr SeparatorTable()
+    {
+        for (unsigned char c : {' ', '\t', '\n', '\r', '\f'})
+            space[c] = spaceOrComma[c] = true;
+        spaceOrComma[static_cast<unsigned char>(',')] = true;
+    }
+};
+constexpr SeparatorTable kSeparators;
+
+// The path's complete segments up to the first syntax error (renderers draw no further).
+// `s` is followed by at least sixteen bytes of zeros.
+void parsePath(std::string_view s, std::vector<Num>& nums, std::vector<Seg>& segs)
+{
+    nums.clear();
+    segs.clear();
+    const char* const base = s.data();
+    const char* const end = base + s.size();
+    const char* p = base;
+    char cmd = 0;
+    // The zeros after the text end every run of separators.
+    auto skipSpace = [&](bool comma) {
+        const bool* separator = comma ? kSeparators.spaceOrComma : kSeparators.space;
+        p += separator[static_cast<unsigned char>(*p)]; // mostly one or none: no branch
+        while (separator[static_cast<unsigned char>(*p)])
+            ++p;
+    };
+    while (true) {
+        skipSpace(false);
+        if (p >= end)
+            break;
+        char c = *p;
+        char upper = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        bool isCommand = argCount(upper) > 0 || upper == 'Z';
+        if (isCommand) {
+            if (segs.empty() && upper != 'M')
+                return;
+            cmd = c;
+            ++p;
+        } else if (cmd == 0 || cmd == 'Z' || cmd == 'z') {
+            return; // numbers with no command to take them
+        }
+        if (cmd == 'Z' || cmd == 'z') {
+            segs.push_back({cmd, nums.size()});
+            continue;
+        }
+        const char up = static_cast<char>(cmd >= 'a' && cmd <= 'z' ? cmd - 32 : cmd);
+        const int n = argCount(up);
+        Seg seg{cmd, nums.size()};
+        for (int k = 0; k < n; ++k) {
+            skipSpace(k > 0);
+            if (p >= end)
+                goto incomplete;
+            const std::size_t at = static_cast<std::size_t>(p - base);
+            if (up == 'A' && (k == 3 || k == 4)) {
+                if (*p != '0' && *p != '1')
+                    goto incomplete;
+                nums.push_back({at, at + 1, static_cast<double>(*p - '0'), true});
+                ++p;
+                continue;
+            }
+            const Scanned number = scanNumber(p, end);
+            if (number.end == p || !number.finite)
+                goto incomplete;
+            p = number.end;
+            nums.push_back({at, static_cast<std::size_t>(p - base), number.value, false});
+        }
+        segs.push_back(seg);
+        // After a moveto, further pairs are linetos.
+        if (cmd == 'M')
+            cmd = 'L';
+        else if (cmd == 'm')
+            cmd = 'l';
+        skipSpace(true);
+        continue;
+    incomplete:
+        nums.resize(seg.first);
+        return;
+    }
+}
+
+// Writes the rounded path: everything but the numbers is copied from the source, numbers
+// are given in order; a number that would read as the continuation of the one before
+// gets a space. Works in a buffer of its own that only grows; the source is followed by
+// at least sixteen bytes of zeros.
+class PathWriter {
+public:
+    PathWriter(std::string_view d, const std::vector<Num>& nums, std::vector<char>& buffer)
+        : d_(d), nums_(nums), buffer_(buffer)
+    {
+        reserve(d.size());
+    }
+
+    void number(std::size_t i, double value, int decimals)
+    {
+        gap(i);
+        char buffer[CleanupNumericValuesPass::kNumberTextMax];
+        bool point = false;
+        const std::string_view text = CleanupNumericValuesPass::writeNumber(value, decimals, buffer, point);
+        reserve(text.size() + 33);
+        char* at = buffer_.data() + size_;
+        const char first = text.empty() ? '\0' : text[0];
+        // A space, written always and kept only when needed: which it is, is not foreseeable.
+        const bool space = afterNumber_ & (isDigit(first) | ((first == '.') & !afterNumberHasPoint_));
+        *at = ' ';
+        at += space;
+        size_ += space;
+        if (text.size() <= 32)
+            std::memcpy(at, text.data(), 32); // one block: the buffer has room beyond the text
+        else
+            std::memcpy(at, text.data(), text.size());
+        size_ += text.size();
+        afterNumber_ = true;
+        afterNumberHasPoint_ = point;
+    }
+
+    void flag(std::size_t i)
+    {
+        gap(i);
+        reserve(2);
+        if (afterNumber_)
+            buffer_[size_++] = ' ';
+        buffer_[size_++] = d_[nums_[i].begin];
+        afterNumber_ = false;
+    }
+
+    // The rest: closing commands, trailing space, or text after an error, as written.
+    std::string finish()
+    {
+        std::string out;
+        std::string_view rest = d_.substr(std::min(pos_, d_.size()));
+        const bool space = !rest.empty() && afterNumber_ && (isDigit(rest[0]) || rest[0] == '.');
+        out.reserve(size_ + rest.size() + (space ? 1 : 0));
+        out.append(buffer_.data(), size_);
+        if (space)
+            out += ' ';
+        out.append(rest);
+        return out;
+    }
+
+private:
+    void reserve(std::size_t more)
+    {
+        if (buffer_.size() < size_ + more)
+            buffer_.resize(std::max(2 * buffer_.size(), size_ + more));
+    }
+
+    // The text between the last number and number i: mostly a separator or nothing.
+    void gap(std::size_t i)
+    {
+        const Num& n = nums_[i];
+        const std::size_t length = n.begin - pos_;
+        if (length <= 8) {
+            reserve(8);
+            std::memcpy(buffer_.data() + size_, d_.data() + pos_, 8); // the zeros after d allow it
+        } else {
+            reserve(length);
+            std::memcpy(buffer_.data() + size_, d_.data() + pos_, length);
+        }
+        size_ += length;
+        afterNumber_ = afterNumber_ && length == 0;
+        pos_ = n.end;
+    }
+
+    std::string_view d_;
+    const std::vector<Num>& nums_;
+    std::vector<char>& buffer_;
+    std::size_t size_ = 0;
+    std::size_t pos_ = 0;
+    bool afterNumber_ = false, afterNumberHasPoint_ = false;
+};
+
+Scratch& threadScratch()
+{
+    thread_local Scratch scratch;
+    return scratch;
+}
+
+std::string roundFully(std::string_view source, int precision, Scratch& w)
+{
+    // A copy followed by zeros, so that scans may read ahead without looking for the end.
+    w.source.assign(source.begin(), source.end());
+    w.source.resize(source.size() + 32, '\0');
+    const std::string_view d(w.source.data(), source.size());
+    parsePath(d, w.nums, w.segs);
+    const std::vector<Num>& nums = w.nums;
+    const std::vector<Seg>& segs = w.segs;
+
+    // Points of the path in absolute source coordinates. Each segment's end point is a
+    // slot; control points are slots too. A closepath's end is its subpath's start.
+    std::vector<Point>& src = w.src;
+    std::vector<int>& xFrom = w.xFrom;
+    std::vector<int>& yFrom = w.yFrom;
+    std::vector<SegSlots>& segSlots = w.slots;
+    src.clear();
+    xFrom.clear();
+    yFrom.clear();
+    segSlots.assign(segs.size(), SegSlots{});
+    {
+        int current = -1, subpathStart = -1;
+        Point cur{0, 0};
+        for (std::size_t k = 0; k < segs.size(); ++k) {
+            const Seg& seg = segs[k];
+            const bool rel = seg.cmd >= 'a' && seg.cmd <= 'z';
+            const char up = static_cast<char>(rel ? seg.cmd - 32 : seg.cmd);
+            SegSlots& ss = segSlots[k];
+            ss.start = current;
+            if (up == 'Z') {
+                ss.points[0] = subpathStart; // the closing line's end; no number of its own
+                if (subpathStart >= 0) {
+                    current = subpathStart;
+                    cur = src[static_cast<std::size_t>(subpathStart)];
+                }
+                continue;
+            }
+            auto v = [&](int a) { return nums[seg.first + static_cast<std::size_t>(a)].value; };
+            auto addPoint = [&](double x, double y) {
+                const int slot = static_cast<int>(src.size());
+                src.push_back({rel ? cur.x + x : x, rel ? cur.y + y : y});
+                xFrom.push_back(slot);
+                yFrom.push_back(slot);
+                ss.points[ss.count++] = slot;
+            };
+            // Before any drawn point (a path must start with "M") the current point is 0,0.
+            auto carried = [&](const std::vector<int>& from, int slot) { return current >= 0 ? from[static_cast<std::size_t>(current)] : slot; };
+            switch (up) {
+            case 'H':
+                addPoint(v(0), 0);
+                src.back().y = cur.y;
+                yFrom.back() = carried(yFrom, yFrom.back());
+                break;
+            case 'V':
+                addPoint(0, v(0));
+                src.back().x = cur.x;
+                xFrom.back() = carried(xFrom, xFrom.back());
+                break;
+            case 'A': addPoint(v(5), v(6)); break;
+            default:
+                for (int a = 0; a < argCount(up); a += 2)
+                    addPoint(v(a), v(a + 1));
+            }
+            current = ss.points[ss.count - 1];
+            cur = src[static_cast<std::size_t>(current)];
+            if (up == 'M')
+                subpathStart = current;
+        }
+    }
+
+    std::vector<int>& dec = w.dec;
+    dec.assign(src.size(), precision);
+    bool raised = false;
+    // Raises the decimals of both coordinates of a slot, wherever they are written.
+    auto raise = [&](int slot, int decimals) {
+        if (slot < 0)
+            return;
+        const int want = std::min(decimals, kMaxDecimals);
+        for (int owner : {xFrom[static_cast<std::size_t>(slot)], yFrom[static_cast<std::size_t>(slot)]}) {
+            int& d = dec[static_cast<std::size_t>(owner)];
+            if (want > d) {
+                d = want;
+                raised = true;
+            }
+        }
+    };
+    // Where a slot ends up in the output: each coordinate rounded as it is written.
+    auto roundedAt = [&](int slot, int atLeast) {
+        const std::size_t i = static_cast<std::size_t>(slot);
+        const Point p = src[i];
+        return Point{roundTo(p.x, std::max(atLeast, dec[static_cast<std::size_t>(xFrom[i])])),
+                     roundTo(p.y, std::max(atLeast, dec[static_cast<std::size_t>(yFrom[i])]))};
+    };
+    auto pointAt = [&](int slot) { return slot >= 0 ? src[static_cast<std::size_t>(slot)] : Point{}; };
+    const double step = negativePowers()[static_cast<std::size_t>(precision)];
+
+    // Short segments and control arms (a few rounding steps long) keep their direction:
+    // joins, caps and tangents follow it. Zero-length ones stay zero-length because equal
+    // points round alike.
+    const double shortSegment = 20 * step;
+    auto protect = [&](int a, int b) {
+        if (a < 0 || b < 0)
+            return;
+        Point pa = pointAt(a), pb = pointAt(b);
+        const double squared = (pb.x - pa.x) * (pb.x - pa.x) + (pb.y - pa.y) * (pb.y - pa.y);
+        if (!(squared < shortSegment * shortSegment))
+            return;
+        int need = decimalsForDirection(std::sqrt(squared));
+        if (need > precision) {
+            raise(a, need);
+            raise(b, need);
+        }
+    };
+    for (std::size_t k = 0; k < segs.size(); ++k) {
+        const SegSlots& ss = segSlots[k];
+        char up = static_cast<char>(segs[k].cmd & ~0x20);
+        if (up == 'Z')
+            protect(ss.start, ss.points[0]);
+        if (ss.count == 0 || up == 'M')
+            continue;
+        int prev = ss.start;
+        for (int i = 0; i < ss.count; ++i) {
+            protect(prev, ss.points[i]);
+            prev = ss.points[i];
+        }
+        if (ss.count > 1)
+            protect(ss.start, ss.points[ss.count - 1]);
+    }
+
+    // How far each arc's end directions may turn when rounded (sharp corners narrow it).
+    std::vector<double>& arcTurn = w.arcTurn;
+    arcTurn.assign(segs.size(), 1e9);
+    // The source shape of every arc that draws, measured once.
+    std::vector<SourceArc>& sourceArcs = w.arcs;
+    sourceArcs.clear();
+    // Sharp corners: a miter join's tip lies far out along the bisector, and a small turn
+    // of either arm swings it by the square of its length ratio. The points that set the
+    // two directions keep enough decimals that the tip moves no more than a rounding step
+    // for a stroke up to two thousand steps wide.
+    {
+        auto distinct = [&](int a, int b) {
+            Point pa = pointAt(a), pb = pointAt(b);
+            return a >= 0 && b >= 0 && (pa.x != pb.x || pa.y != pb.y);
+        };
+        // Start and end tangents of each drawn segment (arcs and closes have none here).
+        std::vector<std::pair<Tangent, Tangent>>& tangents = w.tangents;
+        tangents.assign(segs.size(), {});
+        for (std::size_t k = 0; k < segs.size(); ++k) {
+            SegSlots& ss = segSlots[k];
+            const char up = static_cast<char>(segs[k].cmd & ~0x20);
+            if (up == 'A' && ss.start >= 0 && distinct(ss.start, ss.points[0])) {
+                auto v = [&](int a) { return nums[segs[k].first + static_cast<std::size_t>(a)].value; };
+                Point p0 = pointAt(ss.start), p1 = pointAt(ss.points[0]);
+                SourceArc arc;
+                arc.centre = arcCentre(p0, v(0), v(1), v(2), v(3) != 0, v(4) != 0, p1);
+                std::tie(arc.startAngle, arc.endAngle) = arcDirections(arc.centre);
+                ss.arc = static_cast<int>(sourceArcs.size());
+                sourceArcs.push_back(arc);
+                const double chord = std::hypot(p1.x - p0.x, p1.y - p0.y);
+                tangents[k] = {{ss.start, ss.points[0], static_cast<int>(k), arc.startAngle, chord},
+                               {ss.start, ss.points[0], static_cast<int>(k), arc.endAngle, chord}};
+                continue;
+            }
+            if (up == 'M' || up == 'A' || up == 'Z' || ss.count == 0 || ss.start < 0)
+                continue;
+            for (int i = 0; i < ss.count; ++i)
+                if (distinct(ss.start, ss.points[i])) {
+                    tangents[k].first = {ss.start, ss.points[i]};
+                    break;
+                }
+            const int end = ss.points[ss.count - 1];
+            for (int i = ss.count - 2; i >= -1; --i) {
+                const int from = i >= 0 ? ss.points[i] : ss.start;
+                if (distinct(from, end)) {
+                    tangents[k].second = {from, end};
+                    break;
+                }
+            }
+        }
+        auto sharpCorner = [&](const Tangent& in, const Tangent& out) {
+            if (in.from < 0 || out.from < 0)
+                return;
+            auto arm = [&](const Tangent& t, double& x, double& y, double& length) {
+                if (t.arc >= 0) {
+                    x = std::cos(t.angle), y = std::sin(t.angle), length = t.length;
+                    return;
+                }
+                Point a = pointAt(t.from), b = pointAt(t.to);
+                x = b.x - a.x, y = b.y - a.y, length = std::sqrt(x * x + y * y);
+            };
+            double ux, uy, lu, vx, vy, lv;
+            arm(in, ux, uy, lu);
+            arm(out, vx, vy, lv);
+            if (in.arc >= 0)
+                ux *= lu, uy *= lu;
+            if (out.arc >= 0)
+                vx *= lv, vy *= lv;
+            // A turn of at most 90 degrees (most joins) leaves an angle of at least 90 at
+            // the corner: the cosine below would be 0 or less, or not a number.
+            const double dot = ux * vx + uy * vy;
+            if (dot >= 0)
+                return;
+            // cos of the angle between the arms at the corner (-u and v).
+            const double cosine = -dot / (lu * lv);
+            if (cosine < 0.5) // wider than 60 degrees: the miter stays short
+                return;
+            const double sinHalf = std::sqrt(std::max(1e-12, (1 - cosine) / 2));
+            const double ratio = 1 / sinHalf;
+            if (ratio > 100) // a turn back on itself: beyond any miter limit, always beveled
+                return;
+            const double wide = 2000 * step;
+            const int need = static_cast<int>(std::ceil(
+                precision + std::log10(wide * ratio * ratio * std::sqrt(2.0) / (4 * std::min(lu, lv))) - 1e-9));
+            if (need > precision) {
+                for (int slot : {in.from, in.to, out.from, out.to})
+                    raise(slot, need);
+                // An arm that is an arc keeps its end direction to the same accuracy.
+                const double tolerance = std::pow(10.0, -need) * std::sqrt(2.0) / std::min(lu, lv);
+                for (const Tangent* t : {&in, &out})
+                    if (t->arc >= 0)
+                        arcTurn[static_cast<std::size_t>(t->arc)] =
+                            std::min(arcTurn[static_cast<std::size_t>(t->arc)], tolerance);
+            }
+        };
+        int subpathFirst = -1;
+        for (std::size_t k = 0; k < segs.size(); ++k) {
+            const char up = static_cast<char>(segs[k].cmd & ~0x20);
+            if (up == 'M') {
+                subpathFirst = static_cast<int>(k) + 1;
+                continue;
+            }
+            if (k + 1 < segs.size())
+                sharpCorner(tangents[k].second, tangents[k + 1].first);
+            if (up == 'Z' && subpathFirst >= 0 && static_cast<std::size_t>(subpathFirst) < segs.size() && k > 0) {
+                // The closing line, then the corner where the subpath began.
+                Tangent closing{segSlots[k].start, segSlots[k].points[0]};
+                if (distinct(closing.from, closing.to)) {
+                    sharpCorner(tangents[k - 1].second, closing);
+                    sharpCorner(closing, tangents[static_cast<std::size_t>(subpathFirst)].first);
+                } else {
+                    sharpCorner(tangents[k - 1].second, tangents[static_cast<std::size_t>(subpathFirst)].first);
+                }
+            }
+        }
+    }
+
+    // Points that coincide in the source must round alike: both coordinates of every one
+    // of them get the most decimals any of them has. Raising a carried coordinate can
+    // raise another group's, so this runs until nothing changes.
+    std::vector<std::size_t>& sameAs = w.sameAs; // for each slot, the first slot at its place
+    sameAs.clear();
+    w.linked.clear();
+    auto unify = [&] {
+        if (!raised)
+            return;
+        if (sameAs.empty()) {
+            // An open-addressing table of the places seen, twice as large as needed.
+            std::size_t size = 16;
+            while (size < 2 * src.size())
+                size *= 2;
+            std::vector<std::size_t>& table = w.table;
+            std::vector<std::pair<long long, long long>>& keys = w.keys;
+            table.assign(size, SIZE_MAX);
+            keys.resize(src.size());
+            sameAs.resize(src.size());
+            for (std::size_t i = 0; i < src.size(); ++i) {
+                keys[i] = {roundToInteger(src[i].x * 1e9), roundToInteger(src[i].y * 1e9)};
+                const auto hash = static_cast<std::uint64_t>(keys[i].first) * 0x9E3779B97F4A7C15ull ^
+                                  static_cast<std::uint64_t>(keys[i].second) * 0xC2B2AE3D27D4EB4Full;
+                std::size_t h = static_cast<std::size_t>(hash >> 20) & (size - 1);
+                while (table[h] != SIZE_MAX && keys[table[h]] != keys[i])
+                    h = (h + 1) & (size - 1);
+                if (table[h] == SIZE_MAX)
+                    table[h] = i;
+                sameAs[i] = table[h];
+            }
+        }
+        // Only slots that share their place, or whose coordinates come from two slots, can
+        // raise anything; the rest are left out of the rounds.
+        std::vector<int>& linked = w.linked;
+        if (linked.empty()) {
+            std::vector<int>& members = w.most;
+            members.assign(src.size(), 0);
+            for (std::size_t i = 0; i < src.size(); ++i)
+                ++members[sameAs[i]];
+            for (std::size_t i = 0; i < src.size(); ++i)
+                if (members[sameAs[i]] > 1 || xFrom[i] != yFrom[i])
+                    linked.push_back(static_cast<int>(i));
+        }
+        std::vector<int>& most = w.most;
+        most.resize(src.size());
+        while (raised) {
+            raised = false;
+            for (int i : linked)
+                most[sameAs[static_cast<std::size_t>(i)]] = 0;
+            for (int i : linked)
+                most[sameAs[static_cast<std::size_t>(i)]] =
+                    std::max({most[sameAs[static_cast<std::size_t>(i)]], dec[static_cast<std::size_t>(xFrom[static_cast<std::size_t>(i)])],
+                              dec[static_cast<std::size_t>(yFrom[static_cast<std::size_t>(i)])]});
+            for (int i : linked)
+                raise(i, most[sameAs[static_cast<std::size_t>(i)]]);
+        }
+    };
+    unify();
+
+    // Arcs whose shape changes more than their end points move when rounded keep more
+    // decimals: near a half circle the radius and the chord together decide between a
+    // scaled-up half circle and a real arc, and a tiny change flips one into the other.
+    // Each arc is judged by where its rounded curve goes, from its end points as they
+    // will be written (a coordinate carried through "H" or "V" included), and judged
+    // again whenever other points' decimals rise.
+    std::vector<int>& arcDec = w.arcDec;
+    arcDec.assign(segs.size(), precision);
+    const double tolerance = 2 * step;
+    auto turned = [](double a, double b) {
+        double d = std::fabs(a - b);
+        return std::min(d, 2 * kPi - d);
+    };
+    auto arcHolds = [&](std::size_t k, int dd) {
+        const SegSlots& ss = segSlots[k];
+        auto v = [&](int a) { return nums[segs[k].first + static_cast<std::size_t>(a)].value; };
+        const bool large = v(3) != 0, sweep = v(4) != 0;
+        const Point p0 = pointAt(ss.start), p1 = pointAt(ss.points[0]);
+        const Point q0 = ss.start >= 0 ? roundedAt(ss.start, dd) : Point{}, q1 = roundedAt(ss.points[0], dd);
+        const double rx = roundTo(v(0), dd), ry = roundTo(v(1), dd), phi = roundTo(v(2), dd);
+        const bool sourceDraws = p0.x != p1.x || p0.y != p1.y, roundedDraws = q0.x != q1.x || q0.y != q1.y;
+        if (sourceDraws != roundedDraws)
+            return false;
+        // Nothing rounds away (numbers already this short): the very same arc.
+        if (!sourceDraws || (q0.x == p0.x && q0.y == p0.y && q1.x == p1.x && q1.y == p1.y && rx == v(0) && ry == v(1) && phi == v(2)))
+            return true;
+        SourceArc& source = sourceArcs[static_cast<std::size_t>(ss.arc)];
+        if (!source.sampled) {
+            source.samples = arcSamples(source.centre);
+            source.sampled = true;
+        }
+        const ArcCentre rounded = arcCentre(q0, rx, ry, phi, large, sweep, q1);
+        const std::array<Point, 3> samples = arcSamples(rounded);
+        for (int i = 0; i < 3; ++i)
+            if (std::hypot(source.samples[i].x - samples[i].x, source.samples[i].y - samples[i].y) > tolerance)
+                return false;
+        if (arcTurn[k] >= 1e9)
+            return true;
+        const auto [startAngle, endAngle] = arcDirections(rounded);
+        return turned(startAngle, source.startAngle) <= arcTurn[k] && turned(endAngle, source.endAngle) <= arcTurn[k];
+    };
+    for (bool again = true; again;) {
+        again = false;
+        for (std::size_t k = 0; k < segs.size(); ++k) {
+            if ((segs[k].cmd & ~0x20) != 'A' || arcHolds(k, arcDec[k]))
+                continue;
+            int dd = arcDec[k] + 1;
+            while (dd <= kMaxDecimals && !arcHolds(k, dd))
+                ++dd;
+            if (dd > kMaxDecimals)
+                return std::string(d); // no rounding keeps this arc's shape
+            arcDec[k] = dd;
+            raise(segSlots[k].start, dd);
+            raise(segSlots[k].points[0], dd);
+            again = true;
+        }
+        unify();
+    }
+
+    // The text of every number, in order: absolute ones are the rounded point, relative
+    // ones the step from the rounded previous point as a renderer will have placed it.
+    PathWriter writer(d, nums, w.text);
+    struct Out {
+        double x = 0, y = 0;
+        int dx = 0, dy = 0; // decimals each coordinate was written with
+    };
+    Out cur{}, subpathStart{};
+    bool inSubpath = false;
+    for (std::size_t k = 0; k < segs.size(); ++k) {
+        const Seg& seg = segs[k];
+        const bool rel = seg.cmd >= 'a' && seg.cmd <= 'z';
+        const char up = static_cast<char>(rel ? seg.cmd - 32 : seg.cmd);
+        const SegSlots& ss = segSlots[k];
+        if (up == 'Z') {
+            if (inSubpath)
+                cur = subpathStart;
+            continue;
+        }
+        auto emit = [&](std::size_t numIndex, double value, double from, int decimals, int fromDecimals) {
+            if (rel)
+                writer.number(numIndex, value - from, std::max(decimals, fromDecimals));
+            else
+                writer.number(numIndex, value, decimals);
+        };
+        auto place = [&](int slot, std::size_t numIndex, bool hasX, bool hasY) {
+            const std::size_t i = static_cast<std::size_t>(slot);
+            const int dd = dec[i];
+            Out o = cur;
+            if (hasX) {
+                o.x = roundTo(src[i].x, dd);
+                o.dx = dd;
+                emit(numIndex, o.x, cur.x, dd, cur.dx);
+            }
+            if (hasY) {
+                o.y = roundTo(src[i].y, dd);
+                o.dy = dd;
+                emit(numIndex + (hasX ? 1 : 0), o.y, cur.y, dd, cur.dy);
+            }
+            return o;
+        };
+        Out start = cur;
+        switch (up) {
+        case 'H': cur = place(ss.points[0], seg.first, true, false); break;
+        case 'V': cur = place(ss.points[0], seg.first, false, true); break;
+        case 'A': {
+            for (std::size_t a = 0; a < 3; ++a)
+                writer.number(seg.first + a, nums[seg.first + a].value, arcDec[k]);
+            writer.flag(seg.first + 3);
+            writer.flag(seg.first + 4);
+            cur = place(ss.points[0], seg.first + 5, true, true);
+            break;
+        }
+        default:
+            // Every point of a segment is relative to the segment's start.
+            for (int p = 0; p < ss.count; ++p) {
+                cur = start;
+                Out o = place(ss.points[p], seg.first + static_cast<std::size_t>(2 * p), true, true);
+                cur = o;
+            }
+        }
+        if (up == 'M') {
+            subpathStart = cur;
+            inSubpath = true;
+        }
+    }
+    return writer.finish();
 }
 
 } // namespace
@@ -309,442 +1031,23 @@ bool pathDataIsRounded(std::string_view d, int precision)
     return true;
 }
 
-std::string roundPathData(std::string_view d, int precision)
+std::optional<std::string> roundedPathData(std::string_view d, int precision)
 {
     precision = std::clamp(precision, 0, kMaxDecimals);
     // Numbers already at most `precision` decimals long round to themselves, and so does
     // every point they reach: the text stays as it is. Most paths of a clean document are.
     if (pathDataIsRounded(d, precision))
-        return std::string(d);
-    const Parsed parsed = parsePath(d);
-    const std::vector<Num>& nums = parsed.nums;
-    const std::vector<Seg>& segs = parsed.segs;
+        return std::nullopt;
+    Scratch& scratch = threadScratch();
+    std::string rounded = roundFully(d, precision, scratch);
+    scratch.trim();
+    return rounded;
+}
 
-    // Points of the path in absolute source coordinates. Each segment's end point is a
-    // slot; control points are slots too. A closepath's end is its subpath's start.
-    struct SegSlots {
-        int start = -1;         // current point before the segment
-        int points[3] = {-1, -1, -1}; // in argument order (controls, then end)
-        int count = 0;
-    };
-    std::vector<Point> src;
-    // The slot whose rounding gives each coordinate of a slot: its own, except the
-    // coordinate "H" or "V" carries over from the current point without writing it.
-    std::vector<int> xFrom, yFrom;
-    std::vector<SegSlots> segSlots(segs.size());
-    {
-        int current = -1, subpathStart = -1;
-        Point cur{0, 0};
-        for (std::size_t k = 0; k < segs.size(); ++k) {
-            const Seg& seg = segs[k];
-            const bool rel = seg.cmd >= 'a' && seg.cmd <= 'z';
-            const char up = static_cast<char>(rel ? seg.cmd - 32 : seg.cmd);
-            SegSlots& ss = segSlots[k];
-            ss.start = current;
-            if (up == 'Z') {
-                ss.points[0] = subpathStart; // the closing line's end; no number of its own
-                if (subpathStart >= 0) {
-                    current = subpathStart;
-                    cur = src[static_cast<std::size_t>(subpathStart)];
-                }
-                continue;
-            }
-            auto v = [&](int a) { return nums[seg.first + static_cast<std::size_t>(a)].value; };
-            auto addPoint = [&](double x, double y) {
-                const int slot = static_cast<int>(src.size());
-                src.push_back({rel ? cur.x + x : x, rel ? cur.y + y : y});
-                xFrom.push_back(slot);
-                yFrom.push_back(slot);
-                ss.points[ss.count++] = slot;
-            };
-            // Before any drawn point (a path must start with "M") the current point is 0,0.
-            auto carried = [&](const std::vector<int>& from, int slot) { return current >= 0 ? from[static_cast<std::size_t>(current)] : slot; };
-            switch (up) {
-            case 'H':
-                addPoint(v(0), 0);
-                src.back().y = cur.y;
-                yFrom.back() = carried(yFrom, yFrom.back());
-                break;
-            case 'V':
-                addPoint(0, v(0));
-                src.back().x = cur.x;
-                xFrom.back() = carried(xFrom, xFrom.back());
-                break;
-            case 'A': addPoint(v(5), v(6)); break;
-            default:
-                for (int a = 0; a < argCount(up); a += 2)
-                    addPoint(v(a), v(a + 1));
-            }
-            current = ss.points[ss.count - 1];
-            cur = src[static_cast<std::size_t>(current)];
-            if (up == 'M')
-                subpathStart = current;
-        }
-    }
-
-    std::vector<int> dec(src.size(), precision);
-    bool raised = false;
-    // Raises the decimals of both coordinates of a slot, wherever they are written.
-    auto raise = [&](int slot, int decimals) {
-        if (slot < 0)
-            return;
-        const int want = std::min(decimals, kMaxDecimals);
-        for (int owner : {xFrom[static_cast<std::size_t>(slot)], yFrom[static_cast<std::size_t>(slot)]}) {
-            int& d = dec[static_cast<std::size_t>(owner)];
-            if (want > d) {
-                d = want;
-                raised = true;
-            }
-        }
-    };
-    // Where a slot ends up in the output: each coordinate rounded as it is written.
-    auto roundedAt = [&](int slot, int atLeast) {
-        const std::size_t i = static_cast<std::size_t>(slot);
-        const Point p = src[i];
-        return Point{roundTo(p.x, std::max(atLeast, dec[static_cast<std::size_t>(xFrom[i])])),
-                     roundTo(p.y, std::max(atLeast, dec[static_cast<std::size_t>(yFrom[i])]))};
-    };
-    auto pointAt = [&](int slot) { return slot >= 0 ? src[static_cast<std::size_t>(slot)] : Point{}; };
-
-    // Short segments and control arms (a few rounding steps long) keep their direction:
-    // joins, caps and tangents follow it. Zero-length ones stay zero-length because equal
-    // points round alike.
-    const double shortSegment = 20 * std::pow(10.0, -precision);
-    auto protect = [&](int a, int b) {
-        if (a < 0 || b < 0)
-            return;
-        Point pa = pointAt(a), pb = pointAt(b);
-        const double squared = (pb.x - pa.x) * (pb.x - pa.x) + (pb.y - pa.y) * (pb.y - pa.y);
-        if (!(squared < shortSegment * shortSegment))
-            return;
-        int need = decimalsForDirection(std::sqrt(squared));
-        if (need > precision) {
-            raise(a, need);
-            raise(b, need);
-        }
-    };
-    for (std::size_t k = 0; k < segs.size(); ++k) {
-        const SegSlots& ss = segSlots[k];
-        char up = static_cast<char>(segs[k].cmd & ~0x20);
-        if (up == 'Z')
-            protect(ss.start, ss.points[0]);
-        if (ss.count == 0 || up == 'M')
-            continue;
-        int prev = ss.start;
-        for (int i = 0; i < ss.count; ++i) {
-            protect(prev, ss.points[i]);
-            prev = ss.points[i];
-        }
-        if (ss.count > 1)
-            protect(ss.start, ss.points[ss.count - 1]);
-    }
-
-    // How far each arc's end directions may turn when rounded (sharp corners narrow it).
-    std::vector<double> arcTurn(segs.size(), 1e9);
-    // The source shape of every arc that draws, computed once.
-    std::vector<ArcShape> sourceArcs(segs.size());
-    // Sharp corners: a miter join's tip lies far out along the bisector, and a small turn
-    // of either arm swings it by the square of its length ratio. The points that set the
-    // two directions keep enough decimals that the tip moves no more than a rounding step
-    // for a stroke up to two thousand steps wide.
-    {
-        struct Tangent {
-            int from = -1, to = -1; // slots whose difference gives the direction
-            int arc = -1;           // or: the segment of an arc, with its direction at that end
-            double angle = 0;
-            double length = 0;      // the arc's chord
-        };
-        auto distinct = [&](int a, int b) {
-            Point pa = pointAt(a), pb = pointAt(b);
-            return a >= 0 && b >= 0 && (pa.x != pb.x || pa.y != pb.y);
-        };
-        // Start and end tangents of each drawn segment (arcs and closes have none here).
-        std::vector<std::pair<Tangent, Tangent>> tangents(segs.size());
-        for (std::size_t k = 0; k < segs.size(); ++k) {
-            const SegSlots& ss = segSlots[k];
-            const char up = static_cast<char>(segs[k].cmd & ~0x20);
-            if (up == 'A' && ss.start >= 0 && distinct(ss.start, ss.points[0])) {
-                auto v = [&](int a) { return nums[segs[k].first + static_cast<std::size_t>(a)].value; };
-                Point p0 = pointAt(ss.start), p1 = pointAt(ss.points[0]);
-                const ArcShape& arc = sourceArcs[k] = arcShape(p0, v(0), v(1), v(2), v(3) != 0, v(4) != 0, p1);
-                const double chord = std::hypot(p1.x - p0.x, p1.y - p0.y);
-                tangents[k] = {{ss.start, ss.points[0], static_cast<int>(k), arc.startAngle, chord},
-                               {ss.start, ss.points[0], static_cast<int>(k), arc.endAngle, chord}};
-                continue;
-            }
-            if (up == 'M' || up == 'A' || up == 'Z' || ss.count == 0 || ss.start < 0)
-                continue;
-            for (int i = 0; i < ss.count; ++i)
-                if (distinct(ss.start, ss.points[i])) {
-                    tangents[k].first = {ss.start, ss.points[i]};
-                    break;
-                }
-            const int end = ss.points[ss.count - 1];
-            for (int i = ss.count - 2; i >= -1; --i) {
-                const int from = i >= 0 ? ss.points[i] : ss.start;
-                if (distinct(from, end)) {
-                    tangents[k].second = {from, end};
-                    break;
-                }
-            }
-        }
-        const double step = std::pow(10.0, -precision);
-        auto sharpCorner = [&](const Tangent& in, const Tangent& out) {
-            if (in.from < 0 || out.from < 0)
-                return;
-            auto arm = [&](const Tangent& t, double& x, double& y, double& length) {
-                if (t.arc >= 0) {
-                    x = std::cos(t.angle), y = std::sin(t.angle), length = t.length;
-                    return;
-                }
-                Point a = pointAt(t.from), b = pointAt(t.to);
-                x = b.x - a.x, y = b.y - a.y, length = std::sqrt(x * x + y * y);
-            };
-            double ux, uy, lu, vx, vy, lv;
-            arm(in, ux, uy, lu);
-            arm(out, vx, vy, lv);
-            if (in.arc >= 0)
-                ux *= lu, uy *= lu;
-            if (out.arc >= 0)
-                vx *= lv, vy *= lv;
-            // cos of the angle between the arms at the corner (-u and v).
-            const double cosine = -(ux * vx + uy * vy) / (lu * lv);
-            if (cosine < 0.5) // wider than 60 degrees: the miter stays short
-                return;
-            const double sinHalf = std::sqrt(std::max(1e-12, (1 - cosine) / 2));
-            const double ratio = 1 / sinHalf;
-            if (ratio > 100) // a turn back on itself: beyond any miter limit, always beveled
-                return;
-            const double wide = 2000 * step;
-            const int need = static_cast<int>(std::ceil(
-                precision + std::log10(wide * ratio * ratio * std::sqrt(2.0) / (4 * std::min(lu, lv))) - 1e-9));
-            if (need > precision) {
-                for (int slot : {in.from, in.to, out.from, out.to})
-                    raise(slot, need);
-                // An arm that is an arc keeps its end direction to the same accuracy.
-                const double tolerance = std::pow(10.0, -need) * std::sqrt(2.0) / std::min(lu, lv);
-                for (const Tangent* t : {&in, &out})
-                    if (t->arc >= 0)
-                        arcTurn[static_cast<std::size_t>(t->arc)] =
-                            std::min(arcTurn[static_cast<std::size_t>(t->arc)], tolerance);
-            }
-        };
-        int subpathFirst = -1;
-        for (std::size_t k = 0; k < segs.size(); ++k) {
-            const char up = static_cast<char>(segs[k].cmd & ~0x20);
-            if (up == 'M') {
-                subpathFirst = static_cast<int>(k) + 1;
-                continue;
-            }
-            if (k + 1 < segs.size())
-                sharpCorner(tangents[k].second, tangents[k + 1].first);
-            if (up == 'Z' && subpathFirst >= 0 && static_cast<std::size_t>(subpathFirst) < segs.size() && k > 0) {
-                // The closing line, then the corner where the subpath began.
-                Tangent closing{segSlots[k].start, segSlots[k].points[0]};
-                if (distinct(closing.from, closing.to)) {
-                    sharpCorner(tangents[k - 1].second, closing);
-                    sharpCorner(closing, tangents[static_cast<std::size_t>(subpathFirst)].first);
-                } else {
-                    sharpCorner(tangents[k - 1].second, tangents[static_cast<std::size_t>(subpathFirst)].first);
-                }
-            }
-        }
-    }
-
-    // Points that coincide in the source must round alike: both coordinates of every one
-    // of them get the most decimals any of them has. Raising a carried coordinate can
-    // raise another group's, so this runs until nothing changes.
-    std::vector<std::size_t> sameAs; // for each slot, the first slot at its place
-    auto unify = [&] {
-        if (!raised)
-            return;
-        if (sameAs.empty()) {
-            // An open-addressing table of the places seen, twice as large as needed.
-            std::size_t size = 16;
-            while (size < 2 * src.size())
-                size *= 2;
-            std::vector<std::size_t> table(size, SIZE_MAX);
-            std::vector<std::pair<long long, long long>> keys(src.size());
-            sameAs.resize(src.size());
-            for (std::size_t i = 0; i < src.size(); ++i) {
-                keys[i] = {std::llround(src[i].x * 1e9), std::llround(src[i].y * 1e9)};
-                const auto hash = static_cast<std::uint64_t>(keys[i].first) * 0x9E3779B97F4A7C15ull ^
-                                  static_cast<std::uint64_t>(keys[i].second) * 0xC2B2AE3D27D4EB4Full;
-                std::size_t h = static_cast<std::size_t>(hash >> 20) & (size - 1);
-                while (table[h] != SIZE_MAX && keys[table[h]] != keys[i])
-                    h = (h + 1) & (size - 1);
-                if (table[h] == SIZE_MAX)
-                    table[h] = i;
-                sameAs[i] = table[h];
-            }
-        }
-        std::vector<int> most(src.size(), 0);
-        while (raised) {
-            raised = false;
-            std::fill(most.begin(), most.end(), 0);
-            for (std::size_t i = 0; i < src.size(); ++i)
-                most[sameAs[i]] = std::max({most[sameAs[i]], dec[static_cast<std::size_t>(xFrom[i])],
-                                            dec[static_cast<std::size_t>(yFrom[i])]});
-            for (std::size_t i = 0; i < src.size(); ++i)
-                raise(static_cast<int>(i), most[sameAs[i]]);
-        }
-    };
-    unify();
-
-    // Arcs whose shape changes more than their end points move when rounded keep more
-    // decimals: near a half circle the radius and the chord together decide between a
-    // scaled-up half circle and a real arc, and a tiny change flips one into the other.
-    // Each arc is judged by where its rounded curve goes, from its end points as they
-    // will be written (a coordinate carried through "H" or "V" included), and judged
-    // again whenever other points' decimals rise.
-    std::vector<int> arcDec(segs.size(), precision);
-    const double tolerance = 2 * std::pow(10.0, -precision);
-    auto turned = [](double a, double b) {
-        double d = std::fabs(a - b);
-        return std::min(d, 2 * kPi - d);
-    };
-    auto arcHolds = [&](std::size_t k, int dd) {
-        const SegSlots& ss = segSlots[k];
-        auto v = [&](int a) { return nums[segs[k].first + static_cast<std::size_t>(a)].value; };
-        const bool large = v(3) != 0, sweep = v(4) != 0;
-        const Point p0 = pointAt(ss.start), p1 = pointAt(ss.points[0]);
-        const Point q0 = ss.start >= 0 ? roundedAt(ss.start, dd) : Point{}, q1 = roundedAt(ss.points[0], dd);
-        const double rx = roundTo(v(0), dd), ry = roundTo(v(1), dd), phi = roundTo(v(2), dd);
-        const bool sourceDraws = p0.x != p1.x || p0.y != p1.y, roundedDraws = q0.x != q1.x || q0.y != q1.y;
-        if (sourceDraws != roundedDraws)
-            return false;
-        // Nothing rounds away (numbers already this short): the very same arc.
-        if (!sourceDraws || (q0.x == p0.x && q0.y == p0.y && q1.x == p1.x && q1.y == p1.y && rx == v(0) && ry == v(1) && phi == v(2)))
-            return true;
-        const ArcShape& source = sourceArcs[k];
-        const ArcShape rounded = arcShape(q0, rx, ry, phi, large, sweep, q1);
-        for (int i = 0; i < 3; ++i)
-            if (std::hypot(source.samples[i].x - rounded.samples[i].x, source.samples[i].y - rounded.samples[i].y) > tolerance)
-                return false;
-        return arcTurn[k] >= 1e9 || (turned(rounded.startAngle, source.startAngle) <= arcTurn[k] &&
-                                     turned(rounded.endAngle, source.endAngle) <= arcTurn[k]);
-    };
-    for (bool again = true; again;) {
-        again = false;
-        for (std::size_t k = 0; k < segs.size(); ++k) {
-            if ((segs[k].cmd & ~0x20) != 'A' || arcHolds(k, arcDec[k]))
-                continue;
-            int dd = arcDec[k] + 1;
-            while (dd <= kMaxDecimals && !arcHolds(k, dd))
-                ++dd;
-            if (dd > kMaxDecimals)
-                return std::string(d); // no rounding keeps this arc's shape
-            arcDec[k] = dd;
-            raise(segSlots[k].start, dd);
-            raise(segSlots[k].points[0], dd);
-            again = true;
-        }
-        unify();
-    }
-
-    // The text of every number: absolute ones are the rounded point, relative ones the
-    // step from the rounded previous point as a renderer will have placed it.
-    std::vector<std::string> text(nums.size());
-    {
-        struct Out {
-            double x = 0, y = 0;
-            int dx = 0, dy = 0; // decimals each coordinate was written with
-        };
-        std::vector<Out> out(src.size());
-        Out cur{};
-        int subpathStart = -1;
-        for (std::size_t k = 0; k < segs.size(); ++k) {
-            const Seg& seg = segs[k];
-            const bool rel = seg.cmd >= 'a' && seg.cmd <= 'z';
-            const char up = static_cast<char>(rel ? seg.cmd - 32 : seg.cmd);
-            const SegSlots& ss = segSlots[k];
-            if (up == 'Z') {
-                if (subpathStart >= 0)
-                    cur = out[static_cast<std::size_t>(subpathStart)];
-                continue;
-            }
-            auto emit = [&](std::size_t numIndex, double value, double from, int decimals, int fromDecimals) {
-                if (rel)
-                    text[numIndex] = CleanupNumericValuesPass::formatNumber(value - from, std::max(decimals, fromDecimals));
-                else
-                    text[numIndex] = CleanupNumericValuesPass::formatNumber(value, decimals);
-            };
-            auto place = [&](int slot, std::size_t numIndex, bool hasX, bool hasY) {
-                const std::size_t i = static_cast<std::size_t>(slot);
-                const int dd = dec[i];
-                Out o = cur;
-                if (hasX) {
-                    o.x = roundTo(src[i].x, dd);
-                    o.dx = dd;
-                    emit(numIndex, o.x, cur.x, dd, cur.dx);
-                }
-                if (hasY) {
-                    o.y = roundTo(src[i].y, dd);
-                    o.dy = dd;
-                    emit(numIndex + (hasX ? 1 : 0), o.y, cur.y, dd, cur.dy);
-                }
-                out[i] = o;
-                return o;
-            };
-            Out start = cur;
-            switch (up) {
-            case 'H': cur = place(ss.points[0], seg.first, true, false); break;
-            case 'V': cur = place(ss.points[0], seg.first, false, true); break;
-            case 'A': {
-                for (int a = 0; a < 3; ++a)
-                    text[seg.first + static_cast<std::size_t>(a)] =
-                        CleanupNumericValuesPass::formatNumber(nums[seg.first + static_cast<std::size_t>(a)].value, arcDec[k]);
-                cur = place(ss.points[0], seg.first + 5, true, true);
-                break;
-            }
-            default:
-                // Every point of a segment is relative to the segment's start.
-                for (int p = 0; p < ss.count; ++p) {
-                    cur = start;
-                    Out o = place(ss.points[p], seg.first + static_cast<std::size_t>(2 * p), true, true);
-                    cur = o;
-                }
-            }
-            if (up == 'M')
-                subpathStart = ss.points[0];
-        }
-    }
-
-    // Rebuild the text: everything but the numbers is copied; a number that would read as
-    // the continuation of the one before gets a space.
-    std::string result;
-    result.reserve(d.size());
-    std::size_t pos = 0;
-    bool afterNumber = false, afterNumberHasPoint = false;
-    for (std::size_t i = 0; i < nums.size(); ++i) {
-        const Num& n = nums[i];
-        if (n.begin > pos) {
-            result.append(d.substr(pos, n.begin - pos));
-            afterNumber = false;
-        }
-        if (n.flag) {
-            if (afterNumber)
-                result += ' ';
-            result += d[n.begin];
-            afterNumber = false;
-        } else {
-            const std::string& t = text[i];
-            if (afterNumber && !t.empty() && (isDigit(t[0]) || (t[0] == '.' && !afterNumberHasPoint)))
-                result += ' ';
-            result += t;
-            afterNumber = true;
-            afterNumberHasPoint = t.find('.') != std::string::npos;
-        }
-        pos = n.end;
-    }
-    // The rest: closing commands, trailing space, or text after an error, as written.
-    if (pos < d.size()) {
-        std::string_view rest = d.substr(pos);
-        if (afterNumber && !rest.empty() && (isDigit(rest[0]) || rest[0] == '.'))
-            result += ' ';
-        result.append(rest);
-    }
-    return result;
+std::string roundPathData(std::string_view d, int precision)
+{
+    std::optional<std::string> rounded = roundedPathData(d, precision);
+    return rounded ? std::move(*rounded) : std::string(d);
 }
 
 } // namespace norv

@@ -1,6 +1,9 @@
 #pragma once
 // Rounding of path data that keeps the drawn shape: every point lands within the printed
 // precision of its source position, whatever the mix of absolute and relative commands.
+#include <cmath>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +18,10 @@ namespace norv {
 // written. Text after a syntax error (which renderers ignore) is copied unchanged.
 std::string roundPathData(std::string_view d, int precision);
 
+// roundPathData's result, or none when `d` is already in its shortest form
+// (pathDataIsRounded) and comes back as it is.
+std::optional<std::string> roundedPathData(std::string_view d, int precision);
+
 // Whether a number token is already in its shortest form at `precision` decimals: plain
 // digits, no "+", no needless zeros, no exponent, at most `precision` decimals and few
 // enough digits for a double to hold exactly. Rounding leaves such a number as it is.
@@ -23,5 +30,17 @@ bool isShortestNumber(std::string_view token, int precision);
 // Whether every number of path data `d` is already in its shortest form at `precision`
 // decimals (as isShortestNumber judges each), so that roundPathData returns `d` unchanged.
 bool pathDataIsRounded(std::string_view d, int precision);
+
+// std::round (halves away from zero, the sign of zero kept) without the library call and
+// without a branch on the digits: below 2^52 the fraction a truncation leaves is exact,
+// above it every double is whole.
+inline double roundHalfAway(double v)
+{
+    if (!(std::fabs(v) < 4503599627370496.0)) // 2^52; also infinities and NaN
+        return v;
+    const double whole = static_cast<double>(static_cast<std::int64_t>(v));
+    const double carry = std::fabs(v - whole) >= 0.5 ? 1.0 : 0.0;
+    return std::copysign(std::fabs(whole) + carry, v);
+}
 
 } // namespace norv

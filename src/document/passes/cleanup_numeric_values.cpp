@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -230,51 +231,137 @@ std::string CleanupNumericValuesPass::roundTransformNumbers(std::string_view tex
     return roundText(text, precision, Mode::transform);
 }
 
+namespace {
+
+constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
+constexpr std::uint64_t kWholePowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// The text of n / 10^P, n a whole number, with a whole part below 100 (nearly every number
+// of an icon), laid out around a fixed place for the point so that nothing branches on the
+// digits; empty when the whole part is larger.
+template <int P>
+std::string_view writeSmall(std::uint64_t n, bool negative, char* buffer, bool& point)
+{
+    constexpr std::uint64_t scale = kWholePowersOfTen[P];
+    const std::uint64_t whole = n / scale;
+    const std::uint64_t fraction = n % scale;
+    if (whole >= 100)
+        return {};
+    char* const dot = buffer + 32;
+    std::uint64_t rest = fraction;
+    for (int k = P; k >= 2; k -= 2, rest /= 100)
+        std::memcpy(dot + k - 1, kDigitPairs + 2 * (rest % 100), 2);
+    if constexpr (P % 2 == 1)
+        dot[1] = static_cast<char>('0' + rest);
+    int zeros = 0; // trailing zeros of the fraction, which go
+    for (int k = 1; k <= P; ++k)
+        zeros += fraction % kWholePowersOfTen[k] == 0;
+    const int fractionLength = P - zeros;
+    *dot = '.';
+    std::memcpy(dot - 2, kDigitPairs + 2 * whole, 2);
+    const int wholeLength = 1 + (whole >= 10) - (whole == 0 && fraction != 0); // ".5", never "0.5"
+    char* start = dot - wholeLength;
+    start[-1] = '-';
+    start -= negative;
+    point = fractionLength > 0;
+    char* const end = dot + fractionLength + (fractionLength > 0);
+    return {start, static_cast<std::size_t>(end - start)};
+}
+
+std::string_view writeSmall(std::uint64_t n, int precision, bool negative, char* buffer, bool& point)
+{
+    switch (precision) {
+    case 0: return writeSmall<0>(n, negative, buffer, point);
+    case 1: return writeSmall<1>(n, negative, buffer, point);
+    case 2: return writeSmall<2>(n, negative, buffer, point);
+    case 3: return writeSmall<3>(n, negative, buffer, point);
+    case 4: return writeSmall<4>(n, negative, buffer, point);
+    case 5: return writeSmall<5>(n, negative, buffer, point);
+    case 6: return writeSmall<6>(n, negative, buffer, point);
+    case 7: return writeSmall<7>(n, negative, buffer, point);
+    default: return writeSmall<8>(n, negative, buffer, point);
+    }
+}
+
+} // namespace
+
 std::string CleanupNumericValuesPass::formatNumber(double x, int precision)
 {
-    if (x == 0)
-        return "0";
+    char buffer[kNumberTextMax];
+    bool point = false;
+    return std::string(writeNumber(x, precision, buffer, point));
+}
+
+std::string_view CleanupNumericValuesPass::writeNumber(double x, int precision, char* buffer, bool& point)
+{
+    point = false;
+    if (x == 0) {
+        buffer[0] = '0';
+        return {buffer, 1};
+    }
     precision = std::clamp(precision, 0, 8);
     double scale = kPowersOfTen[precision];
-    const double scaled = std::round(x * scale); // halves away from zero
+    const double scaled = roundHalfAway(x * scale);
     // Below 2^53 the rounded value is an exact integer n, and printing n / scale to
     // `precision` decimals writes n's digits with the point put back: done here directly.
     if (std::fabs(scaled) < 9e15) {
-        char buf[32];
-        char* end = buf + sizeof buf;
-        char* p = end;
         std::uint64_t n = static_cast<std::uint64_t>(std::fabs(scaled));
+        const bool negative = std::signbit(x); // "-0" for a negative number that rounds to 0
+        if (const std::string_view small = writeSmall(n, precision, negative, buffer, point); !small.empty())
+            return small;
+        // Two digits a step, from the last one.
+        char* const end = buffer + 48; // at most 18 characters end here
+        char* p = end;
+        auto pair = [&](std::uint64_t twoDigits) {
+            p -= 2;
+            std::memcpy(p, kDigitPairs + 2 * twoDigits, 2);
+        };
         int decimals = precision;
         while (decimals > 0 && n % 10 == 0) { // trailing zeros of the fraction go
             n /= 10;
             --decimals;
         }
-        for (int k = 0; k < decimals; ++k, n /= 10)
+        int fraction = decimals;
+        for (; fraction >= 2; fraction -= 2, n /= 100)
+            pair(n % 100);
+        if (fraction == 1) {
             *--p = static_cast<char>('0' + n % 10);
-        if (decimals > 0)
+            n /= 10;
+        }
+        if (decimals > 0) {
             *--p = '.';
-        if (n > 0 || decimals == 0) // no "0" before the point
-            do
-                *--p = static_cast<char>('0' + n % 10);
-            while (n /= 10);
-        if (scaled < 0 || (scaled == 0 && std::signbit(x)))
+            point = true;
+        }
+        // The whole part is 100 or more here.
+        for (; n >= 100; n /= 100)
+            pair(n % 100);
+        if (n >= 10)
+            pair(n);
+        else
+            *--p = static_cast<char>('0' + n);
+        if (negative)
             *--p = '-';
-        return std::string(p, end);
+        return {p, static_cast<std::size_t>(end - p)};
     }
     double v = scaled / scale;
-    char buf[400];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, precision);
-    std::string text(buf, ec == std::errc() ? end : buf);
-    if (text.find('.') != std::string::npos) {
+    auto [end, ec] = std::to_chars(buffer, buffer + kNumberTextMax, v, std::chars_format::fixed, precision);
+    std::string_view text(buffer, ec == std::errc() ? static_cast<std::size_t>(end - buffer) : 0);
+    if (!text.empty() && text.find('.') != std::string_view::npos) {
         while (text.back() == '0')
-            text.pop_back();
+            text.remove_suffix(1);
         if (text.back() == '.')
-            text.pop_back();
+            text.remove_suffix(1);
     }
     if (text.starts_with("0."))
-        text.erase(0, 1);
-    else if (text.starts_with("-0."))
-        text.erase(1, 1);
+        text.remove_prefix(1);
+    else if (text.starts_with("-0.")) {
+        buffer[1] = '-';
+        text.remove_prefix(1);
+    }
+    point = text.find('.') != std::string_view::npos;
     return text;
 }
 
@@ -427,9 +514,10 @@ void roundElement(SVGElement& e, double extent, int precision)
             continue;
         std::string rounded;
         if (a.name == "d") {
-            if (pathDataIsRounded(a.value, ownDecimals))
+            std::optional<std::string> path = roundedPathData(a.value, ownDecimals);
+            if (!path)
                 continue; // already as short as rounding makes it: no copy
-            rounded = CleanupNumericValuesPass::roundPathNumbers(a.value, ownDecimals);
+            rounded = std::move(*path);
         }
         else if (a.name == "transform")
             rounded = CleanupNumericValuesPass::roundTransformNumbers(a.value, placement);

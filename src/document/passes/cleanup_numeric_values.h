@@ -2,6 +2,7 @@
 // cleanupNumericValues: "Round numeric coordinates to N decimals"
 #include "document/svg_pass.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,11 @@ public:
     // x rounded half away from zero to precision decimals, printed without exponent,
     // trailing zeros and a leading "0" before the point ("-0.25" -> "-.25"); zero is "0".
     static std::string formatNumber(double x, int precision);
+    // The same text, made in `buffer` (kNumberTextMax bytes) and returned as a view into
+    // it, with whether it has a decimal point. A view of up to 32 characters has 32
+    // bytes of the buffer from its start, so that it can be copied as one block.
+    static constexpr std::size_t kNumberTextMax = 400;
+    static std::string_view writeNumber(double x, int precision, char* buffer, bool& point);
 
 private:
     int precision_;
