@@ -295,6 +295,7 @@ std::pair<double, double> arcDirections(const ArcCentre& a)
 struct SourceArc {
     ArcCentre centre;
     double startAngle = 0, endAngle = 0;
+    Point startArm, endArm; // unit vectors along those directions
     std::array<Point, 3> samples;
     bool sampled = false; // samples are taken only when a rounding needs them
 };
@@ -302,8 +303,15 @@ struct SourceArc {
 struct Tangent {
     int from = -1, to = -1; // slots whose difference gives the direction
     int arc = -1;           // or: the segment of an arc, with its direction at that end
-    double angle = 0;
+    Point arm;              // that direction as a unit vector
     double length = 0;      // the arc's chord
+
+    static Tangent line(int from, int to)
+    {
+        Tangent t;
+        t.from = from, t.to = to;
+        return t;
+    }
 };
 
 // Decimals that keep the direction of a segment of length `length` to about a degree
@@ -452,6 +460,40 @@ void parsePath(std::string_view s, std::vector<Num>& nums, std::vector<Seg>& seg
     }
 }
 
+// A coordinate as it is written: rounded to `decimals`, kept as the whole number of
+// steps of that size while it is small enough for exact work with it (nearly always),
+// and as the rounded double otherwise.
+struct Written {
+    static constexpr double kExactBelow = 1099511627776.0; // 2^40
+
+    double value = 0;         // when not exact
+    std::int64_t steps = 0;   // when exact: the coordinate is steps / 10^decimals
+    int decimals = 0;
+    bool exact = true;
+
+    static Written of(double v, int decimals)
+    {
+        const double scale = kPowersOfTen[decimals];
+        const double steps = roundHalfAway(v * scale);
+        if (std::fabs(steps) < kExactBelow)
+            return {0, static_cast<std::int64_t>(steps), decimals, true};
+        return {roundTo(v, decimals), 0, decimals, false};
+    }
+
+    // The double a renderer reads: what roundTo gives.
+    double toDouble() const { return exact ? static_cast<double>(steps) / kPowersOfTen[decimals] : value; }
+
+    // The steps at a finer number of decimals, when that stays exact.
+    bool stepsAt(int finer, std::int64_t& out) const
+    {
+        if (!exact)
+            return false;
+        constexpr auto below = static_cast<std::int64_t>(kExactBelow);
+        return !__builtin_mul_overflow(steps, static_cast<std::int64_t>(kWholePowersOfTen[finer - decimals]), &out) &&
+               out < below && out > -below;
+    }
+};
+
 // Writes the rounded path: everything but the numbers is copied from the source, numbers
 // are given in order; a number that would read as the continuation of the one before
 // gets a space. Works in a buffer of its own that only grows; the source is followed by
@@ -461,7 +503,9 @@ public:
     PathWriter(std::string_view d, const std::vector<Num>& nums, std::vector<char>& buffer)
         : d_(d), nums_(nums), buffer_(buffer)
     {
-        reserve(d.size());
+        // Room for the text as written and a little more per number; grown when a number
+        // or a stretch between two is longer.
+        reserve(d.size() + 64);
     }
 
     void number(std::size_t i, double value, int decimals)
@@ -469,32 +513,61 @@ public:
         gap(i);
         char buffer[CleanupNumericValuesPass::kNumberTextMax];
         bool point = false;
-        const std::string_view text = CleanupNumericValuesPass::writeNumber(value, decimals, buffer, point);
-        reserve(text.size() + 33);
-        char* at = buffer_.data() + size_;
-        const char first = text.empty() ? '\0' : text[0];
-        // A space, written always and kept only when needed: which it is, is not foreseeable.
-        const bool space = afterNumber_ & (isDigit(first) | ((first == '.') & !afterNumberHasPoint_));
-        *at = ' ';
-        at += space;
-        size_ += space;
-        if (text.size() <= 32)
-            std::memcpy(at, text.data(), 32); // one block: the buffer has room beyond the text
+        const std::string_view written = CleanupNumericValuesPass::writeNumber(value, decimals, buffer, point);
+        append(written, point);
+    }
+
+    // n / 10^decimals, as formatNumber writes a number that rounds to it (0 is "0").
+    void text(std::size_t i, std::int64_t n, int decimals)
+    {
+        gap(i);
+        const std::uint64_t magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+        reserve(16);
+        bool point = false;
+        if (char* end = CleanupNumericValuesPass::appendScaled(buffer_.data() + size_, magnitude, n < 0, decimals,
+                                                               separation_, point)) {
+            size_ = static_cast<std::size_t>(end - buffer_.data());
+            separation_ = {true, point};
+            return;
+        }
+        char buffer[CleanupNumericValuesPass::kNumberTextMax];
+        const std::string_view written = CleanupNumericValuesPass::writeScaled(magnitude, n < 0, decimals, buffer, point);
+        append(written, point);
+    }
+
+    // A coordinate written as it is rounded: for steps below 2^40 the text formatNumber
+    // gives its double, n / 10^d times 10^d lies within 10^-3 of n and rounds back to it.
+    void coordinate(std::size_t i, const Written& c)
+    {
+        if (c.exact)
+            text(i, c.steps, c.decimals);
         else
-            std::memcpy(at, text.data(), text.size());
-        size_ += text.size();
-        afterNumber_ = true;
-        afterNumberHasPoint_ = point;
+            number(i, c.value, c.decimals);
+    }
+
+    // The step from one written coordinate to the next, at the finer of their decimals:
+    // a difference of two correctly rounded quotients, scaled back, lies within 10^-3 of
+    // the difference of their steps, so formatNumber of it is the text of that difference.
+    void step(std::size_t i, const Written& to, const Written& from)
+    {
+        if (to.exact && from.exact && to.decimals == from.decimals) // mostly
+            return text(i, to.steps - from.steps, to.decimals);
+        const int decimals = std::max(to.decimals, from.decimals);
+        std::int64_t a = 0, b = 0;
+        if (to.stepsAt(decimals, a) && from.stepsAt(decimals, b))
+            text(i, a - b, decimals);
+        else
+            number(i, to.toDouble() - from.toDouble(), decimals);
     }
 
     void flag(std::size_t i)
     {
         gap(i);
         reserve(2);
-        if (afterNumber_)
+        if (separation_.afterNumber)
             buffer_[size_++] = ' ';
         buffer_[size_++] = d_[nums_[i].begin];
-        afterNumber_ = false;
+        separation_ = {};
     }
 
     // The rest: closing commands, trailing space, or text after an error, as written.
@@ -502,7 +575,7 @@ public:
     {
         std::string out;
         std::string_view rest = d_.substr(std::min(pos_, d_.size()));
-        const bool space = !rest.empty() && afterNumber_ && (isDigit(rest[0]) || rest[0] == '.');
+        const bool space = !rest.empty() && separation_.afterNumber && (isDigit(rest[0]) || rest[0] == '.');
         out.reserve(size_ + rest.size() + (space ? 1 : 0));
         out.append(buffer_.data(), size_);
         if (space)
@@ -512,6 +585,17 @@ public:
     }
 
 private:
+    void append(std::string_view text, bool point)
+    {
+        reserve(text.size() + 1);
+        const char first = text.empty() ? '\0' : text[0];
+        if (separation_.afterNumber && (isDigit(first) || (first == '.' && !separation_.afterNumberHasPoint)))
+            buffer_[size_++] = ' ';
+        std::memcpy(buffer_.data() + size_, text.data(), text.size());
+        size_ += text.size();
+        separation_ = {true, point};
+    }
+
     void reserve(std::size_t more)
     {
         if (buffer_.size() < size_ + more)
@@ -531,7 +615,7 @@ private:
             std::memcpy(buffer_.data() + size_, d_.data() + pos_, length);
         }
         size_ += length;
-        afterNumber_ = afterNumber_ && length == 0;
+        separation_.afterNumber = separation_.afterNumber && length == 0;
         pos_ = n.end;
     }
 
@@ -540,7 +624,7 @@ private:
     std::vector<char>& buffer_;
     std::size_t size_ = 0;
     std::size_t pos_ = 0;
-    bool afterNumber_ = false, afterNumberHasPoint_ = false;
+    CleanupNumericValuesPass::Separation separation_;
 };
 
 Scratch& threadScratch()
@@ -549,181 +633,206 @@ Scratch& threadScratch()
     return scratch;
 }
 
-std::string roundFully(std::string_view source, int precision, Scratch& w)
-{
-    // A copy followed by zeros, so that scans may read ahead without looking for the end.
-    w.source.assign(source.begin(), source.end());
-    w.source.resize(source.size() + 32, '\0');
-    const std::string_view d(w.source.data(), source.size());
-    parsePath(d, w.nums, w.segs);
-    const std::vector<Num>& nums = w.nums;
-    const std::vector<Seg>& segs = w.segs;
+// One rounding of one path, stage by stage, in the tables of a Scratch.
+class Rounding {
+public:
+    Rounding(Scratch& w, int precision)
+        : w_(w), nums_(w.nums), segs_(w.segs), src_(w.src), xFrom_(w.xFrom), yFrom_(w.yFrom), slots_(w.slots),
+          dec_(w.dec), precision_(precision), step_(negativePowers()[static_cast<std::size_t>(precision)])
+    {
+    }
+
+    std::string run(std::string_view source)
+    {
+        // A copy followed by zeros, so that scans may read ahead without looking for the end.
+        w_.source.assign(source.begin(), source.end());
+        w_.source.resize(source.size() + 32, '\0');
+        const std::string_view d(w_.source.data(), source.size());
+        parsePath(d, nums_, segs_);
+        readPoints();
+        dec_.assign(src_.size(), precision_);
+        protectShortSegments();
+        keepSharpCorners();
+        w_.sameAs.clear();
+        w_.linked.clear();
+        unify();
+        if (!keepArcs())
+            return std::string(d); // no rounding keeps an arc's shape
+        return write(d);
+    }
+
+private:
+    double number(const Seg& seg, int a) const { return nums_[seg.first + static_cast<std::size_t>(a)].value; }
+    Point pointAt(int slot) const { return slot >= 0 ? src_[static_cast<std::size_t>(slot)] : Point{}; }
 
     // Points of the path in absolute source coordinates. Each segment's end point is a
     // slot; control points are slots too. A closepath's end is its subpath's start.
-    std::vector<Point>& src = w.src;
-    std::vector<int>& xFrom = w.xFrom;
-    std::vector<int>& yFrom = w.yFrom;
-    std::vector<SegSlots>& segSlots = w.slots;
-    src.clear();
-    xFrom.clear();
-    yFrom.clear();
-    segSlots.assign(segs.size(), SegSlots{});
+    void readPoints()
     {
+        src_.clear();
+        xFrom_.clear();
+        yFrom_.clear();
+        slots_.assign(segs_.size(), SegSlots{});
         int current = -1, subpathStart = -1;
         Point cur{0, 0};
-        for (std::size_t k = 0; k < segs.size(); ++k) {
-            const Seg& seg = segs[k];
+        for (std::size_t k = 0; k < segs_.size(); ++k) {
+            const Seg& seg = segs_[k];
             const bool rel = seg.cmd >= 'a' && seg.cmd <= 'z';
             const char up = static_cast<char>(rel ? seg.cmd - 32 : seg.cmd);
-            SegSlots& ss = segSlots[k];
+            SegSlots& ss = slots_[k];
             ss.start = current;
             if (up == 'Z') {
                 ss.points[0] = subpathStart; // the closing line's end; no number of its own
                 if (subpathStart >= 0) {
                     current = subpathStart;
-                    cur = src[static_cast<std::size_t>(subpathStart)];
+                    cur = src_[static_cast<std::size_t>(subpathStart)];
                 }
                 continue;
             }
-            auto v = [&](int a) { return nums[seg.first + static_cast<std::size_t>(a)].value; };
             auto addPoint = [&](double x, double y) {
-                const int slot = static_cast<int>(src.size());
-                src.push_back({rel ? cur.x + x : x, rel ? cur.y + y : y});
-                xFrom.push_back(slot);
-                yFrom.push_back(slot);
+                const int slot = static_cast<int>(src_.size());
+                src_.push_back({rel ? cur.x + x : x, rel ? cur.y + y : y});
+                xFrom_.push_back(slot);
+                yFrom_.push_back(slot);
                 ss.points[ss.count++] = slot;
             };
             // Before any drawn point (a path must start with "M") the current point is 0,0.
-            auto carried = [&](const std::vector<int>& from, int slot) { return current >= 0 ? from[static_cast<std::size_t>(current)] : slot; };
+            auto carried = [&](const std::vector<int>& from, int slot) {
+                return current >= 0 ? from[static_cast<std::size_t>(current)] : slot;
+            };
             switch (up) {
             case 'H':
-                addPoint(v(0), 0);
-                src.back().y = cur.y;
-                yFrom.back() = carried(yFrom, yFrom.back());
+                addPoint(number(seg, 0), 0);
+                src_.back().y = cur.y;
+                yFrom_.back() = carried(yFrom_, yFrom_.back());
                 break;
             case 'V':
-                addPoint(0, v(0));
-                src.back().x = cur.x;
-                xFrom.back() = carried(xFrom, xFrom.back());
+                addPoint(0, number(seg, 0));
+                src_.back().x = cur.x;
+                xFrom_.back() = carried(xFrom_, xFrom_.back());
                 break;
-            case 'A': addPoint(v(5), v(6)); break;
+            case 'A': addPoint(number(seg, 5), number(seg, 6)); break;
             default:
                 for (int a = 0; a < argCount(up); a += 2)
-                    addPoint(v(a), v(a + 1));
+                    addPoint(number(seg, a), number(seg, a + 1));
             }
             current = ss.points[ss.count - 1];
-            cur = src[static_cast<std::size_t>(current)];
+            cur = src_[static_cast<std::size_t>(current)];
             if (up == 'M')
                 subpathStart = current;
         }
     }
 
-    std::vector<int>& dec = w.dec;
-    dec.assign(src.size(), precision);
-    bool raised = false;
     // Raises the decimals of both coordinates of a slot, wherever they are written.
-    auto raise = [&](int slot, int decimals) {
+    void raise(int slot, int decimals)
+    {
         if (slot < 0)
             return;
         const int want = std::min(decimals, kMaxDecimals);
-        for (int owner : {xFrom[static_cast<std::size_t>(slot)], yFrom[static_cast<std::size_t>(slot)]}) {
-            int& d = dec[static_cast<std::size_t>(owner)];
+        for (int owner : {xFrom_[static_cast<std::size_t>(slot)], yFrom_[static_cast<std::size_t>(slot)]}) {
+            int& d = dec_[static_cast<std::size_t>(owner)];
             if (want > d) {
                 d = want;
-                raised = true;
+                raised_ = true;
             }
         }
-    };
+    }
+
     // Where a slot ends up in the output: each coordinate rounded as it is written.
-    auto roundedAt = [&](int slot, int atLeast) {
+    Point roundedAt(int slot, int atLeast) const
+    {
         const std::size_t i = static_cast<std::size_t>(slot);
-        const Point p = src[i];
-        return Point{roundTo(p.x, std::max(atLeast, dec[static_cast<std::size_t>(xFrom[i])])),
-                     roundTo(p.y, std::max(atLeast, dec[static_cast<std::size_t>(yFrom[i])]))};
-    };
-    auto pointAt = [&](int slot) { return slot >= 0 ? src[static_cast<std::size_t>(slot)] : Point{}; };
-    const double step = negativePowers()[static_cast<std::size_t>(precision)];
+        const Point p = src_[i];
+        return Point{roundTo(p.x, std::max(atLeast, dec_[static_cast<std::size_t>(xFrom_[i])])),
+                     roundTo(p.y, std::max(atLeast, dec_[static_cast<std::size_t>(yFrom_[i])]))};
+    }
 
     // Short segments and control arms (a few rounding steps long) keep their direction:
     // joins, caps and tangents follow it. Zero-length ones stay zero-length because equal
     // points round alike.
-    const double shortSegment = 20 * step;
-    auto protect = [&](int a, int b) {
-        if (a < 0 || b < 0)
-            return;
-        Point pa = pointAt(a), pb = pointAt(b);
-        const double squared = (pb.x - pa.x) * (pb.x - pa.x) + (pb.y - pa.y) * (pb.y - pa.y);
-        if (!(squared < shortSegment * shortSegment))
-            return;
-        int need = decimalsForDirection(std::sqrt(squared));
-        if (need > precision) {
-            raise(a, need);
-            raise(b, need);
+    void protectShortSegments()
+    {
+        const double shortSegment = 20 * step_;
+        auto protect = [&](int a, int b) {
+            if (a < 0 || b < 0)
+                return;
+            Point pa = pointAt(a), pb = pointAt(b);
+            const double squared = (pb.x - pa.x) * (pb.x - pa.x) + (pb.y - pa.y) * (pb.y - pa.y);
+            if (!(squared < shortSegment * shortSegment))
+                return;
+            int need = decimalsForDirection(std::sqrt(squared));
+            if (need > precision_) {
+                raise(a, need);
+                raise(b, need);
+            }
+        };
+        for (std::size_t k = 0; k < segs_.size(); ++k) {
+            const SegSlots& ss = slots_[k];
+            char up = static_cast<char>(segs_[k].cmd & ~0x20);
+            if (up == 'Z')
+                protect(ss.start, ss.points[0]);
+            if (ss.count == 0 || up == 'M')
+                continue;
+            int prev = ss.start;
+            for (int i = 0; i < ss.count; ++i) {
+                protect(prev, ss.points[i]);
+                prev = ss.points[i];
+            }
+            if (ss.count > 1)
+                protect(ss.start, ss.points[ss.count - 1]);
         }
-    };
-    for (std::size_t k = 0; k < segs.size(); ++k) {
-        const SegSlots& ss = segSlots[k];
-        char up = static_cast<char>(segs[k].cmd & ~0x20);
-        if (up == 'Z')
-            protect(ss.start, ss.points[0]);
-        if (ss.count == 0 || up == 'M')
-            continue;
-        int prev = ss.start;
-        for (int i = 0; i < ss.count; ++i) {
-            protect(prev, ss.points[i]);
-            prev = ss.points[i];
-        }
-        if (ss.count > 1)
-            protect(ss.start, ss.points[ss.count - 1]);
     }
 
-    // How far each arc's end directions may turn when rounded (sharp corners narrow it).
-    std::vector<double>& arcTurn = w.arcTurn;
-    arcTurn.assign(segs.size(), 1e9);
-    // The source shape of every arc that draws, measured once.
-    std::vector<SourceArc>& sourceArcs = w.arcs;
-    sourceArcs.clear();
     // Sharp corners: a miter join's tip lies far out along the bisector, and a small turn
     // of either arm swings it by the square of its length ratio. The points that set the
     // two directions keep enough decimals that the tip moves no more than a rounding step
-    // for a stroke up to two thousand steps wide.
+    // for a stroke up to two thousand steps wide. Measures the source shape of every arc
+    // that draws on the way.
+    void keepSharpCorners()
     {
+        // How far each arc's end directions may turn when rounded (sharp corners narrow it).
+        std::vector<double>& arcTurn = w_.arcTurn;
+        arcTurn.assign(segs_.size(), 1e9);
+        std::vector<SourceArc>& sourceArcs = w_.arcs;
+        sourceArcs.clear();
         auto distinct = [&](int a, int b) {
             Point pa = pointAt(a), pb = pointAt(b);
             return a >= 0 && b >= 0 && (pa.x != pb.x || pa.y != pb.y);
         };
         // Start and end tangents of each drawn segment (arcs and closes have none here).
-        std::vector<std::pair<Tangent, Tangent>>& tangents = w.tangents;
-        tangents.assign(segs.size(), {});
-        for (std::size_t k = 0; k < segs.size(); ++k) {
-            SegSlots& ss = segSlots[k];
-            const char up = static_cast<char>(segs[k].cmd & ~0x20);
+        std::vector<std::pair<Tangent, Tangent>>& tangents = w_.tangents;
+        tangents.assign(segs_.size(), {});
+        for (std::size_t k = 0; k < segs_.size(); ++k) {
+            SegSlots& ss = slots_[k];
+            const Seg& seg = segs_[k];
+            const char up = static_cast<char>(seg.cmd & ~0x20);
             if (up == 'A' && ss.start >= 0 && distinct(ss.start, ss.points[0])) {
-                auto v = [&](int a) { return nums[segs[k].first + static_cast<std::size_t>(a)].value; };
                 Point p0 = pointAt(ss.start), p1 = pointAt(ss.points[0]);
                 SourceArc arc;
-                arc.centre = arcCentre(p0, v(0), v(1), v(2), v(3) != 0, v(4) != 0, p1);
+                arc.centre = arcCentre(p0, number(seg, 0), number(seg, 1), number(seg, 2), number(seg, 3) != 0,
+                                       number(seg, 4) != 0, p1);
                 std::tie(arc.startAngle, arc.endAngle) = arcDirections(arc.centre);
+                arc.startArm = {std::cos(arc.startAngle), std::sin(arc.startAngle)};
+                arc.endArm = {std::cos(arc.endAngle), std::sin(arc.endAngle)};
                 ss.arc = static_cast<int>(sourceArcs.size());
                 sourceArcs.push_back(arc);
                 const double chord = std::hypot(p1.x - p0.x, p1.y - p0.y);
-                tangents[k] = {{ss.start, ss.points[0], static_cast<int>(k), arc.startAngle, chord},
-                               {ss.start, ss.points[0], static_cast<int>(k), arc.endAngle, chord}};
+                tangents[k] = {{ss.start, ss.points[0], static_cast<int>(k), arc.startArm, chord},
+                               {ss.start, ss.points[0], static_cast<int>(k), arc.endArm, chord}};
                 continue;
             }
             if (up == 'M' || up == 'A' || up == 'Z' || ss.count == 0 || ss.start < 0)
                 continue;
             for (int i = 0; i < ss.count; ++i)
                 if (distinct(ss.start, ss.points[i])) {
-                    tangents[k].first = {ss.start, ss.points[i]};
+                    tangents[k].first = Tangent::line(ss.start, ss.points[i]);
                     break;
                 }
             const int end = ss.points[ss.count - 1];
             for (int i = ss.count - 2; i >= -1; --i) {
                 const int from = i >= 0 ? ss.points[i] : ss.start;
                 if (distinct(from, end)) {
-                    tangents[k].second = {from, end};
+                    tangents[k].second = Tangent::line(from, end);
                     break;
                 }
             }
@@ -733,7 +842,7 @@ std::string roundFully(std::string_view source, int precision, Scratch& w)
                 return;
             auto arm = [&](const Tangent& t, double& x, double& y, double& length) {
                 if (t.arc >= 0) {
-                    x = std::cos(t.angle), y = std::sin(t.angle), length = t.length;
+                    x = t.arm.x, y = t.arm.y, length = t.length;
                     return;
                 }
                 Point a = pointAt(t.from), b = pointAt(t.to);
@@ -759,10 +868,10 @@ std::string roundFully(std::string_view source, int precision, Scratch& w)
             const double ratio = 1 / sinHalf;
             if (ratio > 100) // a turn back on itself: beyond any miter limit, always beveled
                 return;
-            const double wide = 2000 * step;
+            const double wide = 2000 * step_;
             const int need = static_cast<int>(std::ceil(
-                precision + std::log10(wide * ratio * ratio * std::sqrt(2.0) / (4 * std::min(lu, lv))) - 1e-9));
-            if (need > precision) {
+                precision_ + std::log10(wide * ratio * ratio * std::sqrt(2.0) / (4 * std::min(lu, lv))) - 1e-9));
+            if (need > precision_) {
                 for (int slot : {in.from, in.to, out.from, out.to})
                     raise(slot, need);
                 // An arm that is an arc keeps its end direction to the same accuracy.
@@ -774,17 +883,17 @@ std::string roundFully(std::string_view source, int precision, Scratch& w)
             }
         };
         int subpathFirst = -1;
-        for (std::size_t k = 0; k < segs.size(); ++k) {
-            const char up = static_cast<char>(segs[k].cmd & ~0x20);
+        for (std::size_t k = 0; k < segs_.size(); ++k) {
+            const char up = static_cast<char>(segs_[k].cmd & ~0x20);
             if (up == 'M') {
                 subpathFirst = static_cast<int>(k) + 1;
                 continue;
             }
-            if (k + 1 < segs.size())
+            if (k + 1 < segs_.size())
                 sharpCorner(tangents[k].second, tangents[k + 1].first);
-            if (up == 'Z' && subpathFirst >= 0 && static_cast<std::size_t>(subpathFirst) < segs.size() && k > 0) {
+            if (up == 'Z' && subpathFirst >= 0 && static_cast<std::size_t>(subpathFirst) < segs_.size() && k > 0) {
                 // The closing line, then the corner where the subpath began.
-                Tangent closing{segSlots[k].start, segSlots[k].points[0]};
+                const Tangent closing = Tangent::line(slots_[k].start, slots_[k].points[0]);
                 if (distinct(closing.from, closing.to)) {
                     sharpCorner(tangents[k - 1].second, closing);
                     sharpCorner(closing, tangents[static_cast<std::size_t>(subpathFirst)].first);
@@ -798,24 +907,24 @@ std::string roundFully(std::string_view source, int precision, Scratch& w)
     // Points that coincide in the source must round alike: both coordinates of every one
     // of them get the most decimals any of them has. Raising a carried coordinate can
     // raise another group's, so this runs until nothing changes.
-    std::vector<std::size_t>& sameAs = w.sameAs; // for each slot, the first slot at its place
-    sameAs.clear();
-    w.linked.clear();
-    auto unify = [&] {
-        if (!raised)
+    void unify()
+    {
+        if (!raised_)
             return;
+        std::vector<std::size_t>& sameAs = w_.sameAs; // for each slot, the first slot at its place
+        std::vector<int>& linked = w_.linked;
         if (sameAs.empty()) {
             // An open-addressing table of the places seen, twice as large as needed.
             std::size_t size = 16;
-            while (size < 2 * src.size())
+            while (size < 2 * src_.size())
                 size *= 2;
-            std::vector<std::size_t>& table = w.table;
-            std::vector<std::pair<long long, long long>>& keys = w.keys;
+            std::vector<std::size_t>& table = w_.table;
+            std::vector<std::pair<long long, long long>>& keys = w_.keys;
             table.assign(size, SIZE_MAX);
-            keys.resize(src.size());
-            sameAs.resize(src.size());
-            for (std::size_t i = 0; i < src.size(); ++i) {
-                keys[i] = {roundToInteger(src[i].x * 1e9), roundToInteger(src[i].y * 1e9)};
+            keys.resize(src_.size());
+            sameAs.resize(src_.size());
+            for (std::size_t i = 0; i < src_.size(); ++i) {
+                keys[i] = {roundToInteger(src_[i].x * 1e9), roundToInteger(src_[i].y * 1e9)};
                 const auto hash = static_cast<std::uint64_t>(keys[i].first) * 0x9E3779B97F4A7C15ull ^
                                   static_cast<std::uint64_t>(keys[i].second) * 0xC2B2AE3D27D4EB4Full;
                 std::size_t h = static_cast<std::size_t>(hash >> 20) & (size - 1);
@@ -825,162 +934,187 @@ std::string roundFully(std::string_view source, int precision, Scratch& w)
                     table[h] = i;
                 sameAs[i] = table[h];
             }
-        }
-        // Only slots that share their place, or whose coordinates come from two slots, can
-        // raise anything; the rest are left out of the rounds.
-        std::vector<int>& linked = w.linked;
-        if (linked.empty()) {
-            std::vector<int>& members = w.most;
-            members.assign(src.size(), 0);
-            for (std::size_t i = 0; i < src.size(); ++i)
+            // Only slots that share their place, or whose coordinates come from two slots,
+            // can raise anything; the rest are left out of the rounds.
+            std::vector<int>& members = w_.most;
+            members.assign(src_.size(), 0);
+            for (std::size_t i = 0; i < src_.size(); ++i)
                 ++members[sameAs[i]];
-            for (std::size_t i = 0; i < src.size(); ++i)
-                if (members[sameAs[i]] > 1 || xFrom[i] != yFrom[i])
+            for (std::size_t i = 0; i < src_.size(); ++i)
+                if (members[sameAs[i]] > 1 || xFrom_[i] != yFrom_[i])
                     linked.push_back(static_cast<int>(i));
         }
-        std::vector<int>& most = w.most;
-        most.resize(src.size());
-        while (raised) {
-            raised = false;
+        std::vector<int>& most = w_.most;
+        most.resize(src_.size());
+        auto at = [](int i) { return static_cast<std::size_t>(i); };
+        while (raised_) {
+            raised_ = false;
             for (int i : linked)
-                most[sameAs[static_cast<std::size_t>(i)]] = 0;
+                most[sameAs[at(i)]] = 0;
             for (int i : linked)
-                most[sameAs[static_cast<std::size_t>(i)]] =
-                    std::max({most[sameAs[static_cast<std::size_t>(i)]], dec[static_cast<std::size_t>(xFrom[static_cast<std::size_t>(i)])],
-                              dec[static_cast<std::size_t>(yFrom[static_cast<std::size_t>(i)])]});
+                most[sameAs[at(i)]] =
+                    std::max({most[sameAs[at(i)]], dec_[at(xFrom_[at(i)])], dec_[at(yFrom_[at(i)])]});
             for (int i : linked)
-                raise(i, most[sameAs[static_cast<std::size_t>(i)]]);
+                raise(i, most[sameAs[at(i)]]);
         }
-    };
-    unify();
+    }
 
-    // Arcs whose shape changes more than their end points move when rounded keep more
-    // decimals: near a half circle the radius and the chord together decide between a
-    // scaled-up half circle and a real arc, and a tiny change flips one into the other.
-    // Each arc is judged by where its rounded curve goes, from its end points as they
-    // will be written (a coordinate carried through "H" or "V" included), and judged
-    // again whenever other points' decimals rise.
-    std::vector<int>& arcDec = w.arcDec;
-    arcDec.assign(segs.size(), precision);
-    const double tolerance = 2 * step;
-    auto turned = [](double a, double b) {
-        double d = std::fabs(a - b);
-        return std::min(d, 2 * kPi - d);
-    };
-    auto arcHolds = [&](std::size_t k, int dd) {
-        const SegSlots& ss = segSlots[k];
-        auto v = [&](int a) { return nums[segs[k].first + static_cast<std::size_t>(a)].value; };
-        const bool large = v(3) != 0, sweep = v(4) != 0;
+    // Whether arc k drawn with its numbers at `dd` decimals (and its end points as they
+    // will be written) stays on its source curve, and turns at its ends no more than a
+    // sharp corner there allows.
+    bool arcHolds(std::size_t k, int dd)
+    {
+        const SegSlots& ss = slots_[k];
+        const Seg& seg = segs_[k];
+        const bool large = number(seg, 3) != 0, sweep = number(seg, 4) != 0;
         const Point p0 = pointAt(ss.start), p1 = pointAt(ss.points[0]);
         const Point q0 = ss.start >= 0 ? roundedAt(ss.start, dd) : Point{}, q1 = roundedAt(ss.points[0], dd);
-        const double rx = roundTo(v(0), dd), ry = roundTo(v(1), dd), phi = roundTo(v(2), dd);
+        const double rx = roundTo(number(seg, 0), dd), ry = roundTo(number(seg, 1), dd), phi = roundTo(number(seg, 2), dd);
         const bool sourceDraws = p0.x != p1.x || p0.y != p1.y, roundedDraws = q0.x != q1.x || q0.y != q1.y;
         if (sourceDraws != roundedDraws)
             return false;
         // Nothing rounds away (numbers already this short): the very same arc.
-        if (!sourceDraws || (q0.x == p0.x && q0.y == p0.y && q1.x == p1.x && q1.y == p1.y && rx == v(0) && ry == v(1) && phi == v(2)))
+        if (!sourceDraws || (q0.x == p0.x && q0.y == p0.y && q1.x == p1.x && q1.y == p1.y && rx == number(seg, 0) &&
+                             ry == number(seg, 1) && phi == number(seg, 2)))
             return true;
-        SourceArc& source = sourceArcs[static_cast<std::size_t>(ss.arc)];
+        SourceArc& source = w_.arcs[static_cast<std::size_t>(ss.arc)];
         if (!source.sampled) {
             source.samples = arcSamples(source.centre);
             source.sampled = true;
         }
         const ArcCentre rounded = arcCentre(q0, rx, ry, phi, large, sweep, q1);
         const std::array<Point, 3> samples = arcSamples(rounded);
+        const double tolerance = 2 * step_;
         for (int i = 0; i < 3; ++i)
             if (std::hypot(source.samples[i].x - samples[i].x, source.samples[i].y - samples[i].y) > tolerance)
                 return false;
-        if (arcTurn[k] >= 1e9)
+        const double turn = w_.arcTurn[k];
+        if (turn >= 1e9)
             return true;
+        auto turned = [](double a, double b) {
+            double d = std::fabs(a - b);
+            return std::min(d, 2 * kPi - d);
+        };
         const auto [startAngle, endAngle] = arcDirections(rounded);
-        return turned(startAngle, source.startAngle) <= arcTurn[k] && turned(endAngle, source.endAngle) <= arcTurn[k];
-    };
-    for (bool again = true; again;) {
-        again = false;
-        for (std::size_t k = 0; k < segs.size(); ++k) {
-            if ((segs[k].cmd & ~0x20) != 'A' || arcHolds(k, arcDec[k]))
-                continue;
-            int dd = arcDec[k] + 1;
-            while (dd <= kMaxDecimals && !arcHolds(k, dd))
-                ++dd;
-            if (dd > kMaxDecimals)
-                return std::string(d); // no rounding keeps this arc's shape
-            arcDec[k] = dd;
-            raise(segSlots[k].start, dd);
-            raise(segSlots[k].points[0], dd);
-            again = true;
+        return turned(startAngle, source.startAngle) <= turn && turned(endAngle, source.endAngle) <= turn;
+    }
+
+    // Arcs whose shape changes more than their end points move when rounded keep more
+    // decimals: near a half circle the radius and the chord together decide between a
+    // scaled-up half circle and a real arc, and a tiny change flips one into the other.
+    // Each arc is judged by where its rounded curve goes, from its end points as they
+    // will be written (a coordinate carried through "H" or "V" included), and judged
+    // again whenever other points' decimals rise. False when 8 decimals are not enough.
+    bool keepArcs()
+    {
+        std::vector<int>& arcDec = w_.arcDec;
+        arcDec.assign(segs_.size(), precision_);
+        for (bool again = true; again;) {
+            again = false;
+            for (std::size_t k = 0; k < segs_.size(); ++k) {
+                if ((segs_[k].cmd & ~0x20) != 'A' || arcHolds(k, arcDec[k]))
+                    continue;
+                int dd = arcDec[k] + 1;
+                while (dd <= kMaxDecimals && !arcHolds(k, dd))
+                    ++dd;
+                if (dd > kMaxDecimals)
+                    return false;
+                arcDec[k] = dd;
+                raise(slots_[k].start, dd);
+                raise(slots_[k].points[0], dd);
+                again = true;
+            }
+            unify();
         }
-        unify();
+        return true;
     }
 
     // The text of every number, in order: absolute ones are the rounded point, relative
     // ones the step from the rounded previous point as a renderer will have placed it.
-    PathWriter writer(d, nums, w.text);
-    struct Out {
-        double x = 0, y = 0;
-        int dx = 0, dy = 0; // decimals each coordinate was written with
-    };
-    Out cur{}, subpathStart{};
-    bool inSubpath = false;
-    for (std::size_t k = 0; k < segs.size(); ++k) {
-        const Seg& seg = segs[k];
-        const bool rel = seg.cmd >= 'a' && seg.cmd <= 'z';
-        const char up = static_cast<char>(rel ? seg.cmd - 32 : seg.cmd);
-        const SegSlots& ss = segSlots[k];
-        if (up == 'Z') {
-            if (inSubpath)
-                cur = subpathStart;
-            continue;
-        }
-        auto emit = [&](std::size_t numIndex, double value, double from, int decimals, int fromDecimals) {
-            if (rel)
-                writer.number(numIndex, value - from, std::max(decimals, fromDecimals));
-            else
-                writer.number(numIndex, value, decimals);
-        };
-        auto place = [&](int slot, std::size_t numIndex, bool hasX, bool hasY) {
-            const std::size_t i = static_cast<std::size_t>(slot);
-            const int dd = dec[i];
-            Out o = cur;
-            if (hasX) {
-                o.x = roundTo(src[i].x, dd);
-                o.dx = dd;
-                emit(numIndex, o.x, cur.x, dd, cur.dx);
+    std::string write(std::string_view d)
+    {
+        PathWriter writer(d, nums_, w_.text);
+        // The current point and the subpath's start as written; kept in plain variables,
+        // not passed around as one block, so that each is read back as it was stored.
+        Written curX, curY, startX, startY;
+        bool inSubpath = false;
+        for (std::size_t k = 0; k < segs_.size(); ++k) {
+            const Seg& seg = segs_[k];
+            const bool rel = seg.cmd >= 'a' && seg.cmd <= 'z';
+            const char up = static_cast<char>(rel ? seg.cmd - 32 : seg.cmd);
+            const SegSlots& ss = slots_[k];
+            if (up == 'Z') {
+                if (inSubpath)
+                    curX = startX, curY = startY;
+                continue;
             }
-            if (hasY) {
-                o.y = roundTo(src[i].y, dd);
-                o.dy = dd;
-                emit(numIndex + (hasX ? 1 : 0), o.y, cur.y, dd, cur.dy);
+            auto put = [&](std::size_t numIndex, const Written& to, const Written& from) {
+                if (rel)
+                    writer.step(numIndex, to, from);
+                else
+                    writer.coordinate(numIndex, to);
+            };
+            auto at = [&](int slot) { return static_cast<std::size_t>(slot); };
+            switch (up) {
+            case 'H': {
+                const std::size_t i = at(ss.points[0]);
+                const Written x = Written::of(src_[i].x, dec_[i]);
+                put(seg.first, x, curX);
+                curX = x;
+                break;
             }
-            return o;
-        };
-        Out start = cur;
-        switch (up) {
-        case 'H': cur = place(ss.points[0], seg.first, true, false); break;
-        case 'V': cur = place(ss.points[0], seg.first, false, true); break;
-        case 'A': {
-            for (std::size_t a = 0; a < 3; ++a)
-                writer.number(seg.first + a, nums[seg.first + a].value, arcDec[k]);
-            writer.flag(seg.first + 3);
-            writer.flag(seg.first + 4);
-            cur = place(ss.points[0], seg.first + 5, true, true);
-            break;
-        }
-        default:
-            // Every point of a segment is relative to the segment's start.
-            for (int p = 0; p < ss.count; ++p) {
-                cur = start;
-                Out o = place(ss.points[p], seg.first + static_cast<std::size_t>(2 * p), true, true);
-                cur = o;
+            case 'V': {
+                const std::size_t i = at(ss.points[0]);
+                const Written y = Written::of(src_[i].y, dec_[i]);
+                put(seg.first, y, curY);
+                curY = y;
+                break;
+            }
+            case 'A': {
+                for (std::size_t a = 0; a < 3; ++a)
+                    writer.number(seg.first + a, nums_[seg.first + a].value, w_.arcDec[k]);
+                writer.flag(seg.first + 3);
+                writer.flag(seg.first + 4);
+                const std::size_t i = at(ss.points[0]);
+                const Written x = Written::of(src_[i].x, dec_[i]), y = Written::of(src_[i].y, dec_[i]);
+                put(seg.first + 5, x, curX);
+                put(seg.first + 6, y, curY);
+                curX = x, curY = y;
+                break;
+            }
+            default: {
+                // Every point of a segment is relative to the segment's start.
+                const Written fromX = curX, fromY = curY;
+                for (int p = 0; p < ss.count; ++p) {
+                    const std::size_t i = at(ss.points[p]);
+                    const Written x = Written::of(src_[i].x, dec_[i]), y = Written::of(src_[i].y, dec_[i]);
+                    const std::size_t numIndex = seg.first + static_cast<std::size_t>(2 * p);
+                    put(numIndex, x, fromX);
+                    put(numIndex + 1, y, fromY);
+                    curX = x, curY = y;
+                }
+            }
+            }
+            if (up == 'M') {
+                startX = curX, startY = curY;
+                inSubpath = true;
             }
         }
-        if (up == 'M') {
-            subpathStart = cur;
-            inSubpath = true;
-        }
+        return writer.finish();
     }
-    return writer.finish();
-}
+
+    Scratch& w_;
+    std::vector<Num>& nums_;
+    std::vector<Seg>& segs_;
+    std::vector<Point>& src_;
+    std::vector<int>& xFrom_;
+    std::vector<int>& yFrom_;
+    std::vector<SegSlots>& slots_;
+    std::vector<int>& dec_;
+    const int precision_;
+    const double step_; // 10^-precision
+    bool raised_ = false;
+};
 
 } // namespace
 
@@ -1039,7 +1173,7 @@ std::optional<std::string> roundedPathData(std::string_view d, int precision)
     if (pathDataIsRounded(d, precision))
         return std::nullopt;
     Scratch& scratch = threadScratch();
-    std::string rounded = roundFully(d, precision, scratch);
+    std::string rounded = Rounding(scratch, precision).run(d);
     scratch.trim();
     return rounded;
 }

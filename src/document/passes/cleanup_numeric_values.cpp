@@ -12,6 +12,7 @@
 #include <cstring>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace norv {
@@ -242,48 +243,45 @@ constexpr std::uint64_t kWholePowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 
 // The text of n / 10^P, n a whole number, with a whole part below 100 (nearly every number
 // of an icon), laid out around a fixed place for the point so that nothing branches on the
 // digits; empty when the whole part is larger.
+// Writes ±n / 10^P at `out`, with a space before it when `separate` says the number
+// must not touch the one before, when the whole part is below 100 (nearly every number of
+// an icon): laid out around the point so that nothing branches on the digits. Returns the
+// end, or nullptr (nothing written) when the whole part is larger; writes up to 16 bytes
+// from `out` whatever the text's length.
 template <int P>
-std::string_view writeSmall(std::uint64_t n, bool negative, char* buffer, bool& point)
+char* writeSmall(char* out, std::uint64_t n, bool negative, const CleanupNumericValuesPass::Separation& separate,
+                 bool& point)
 {
     constexpr std::uint64_t scale = kWholePowersOfTen[P];
     const std::uint64_t whole = n / scale;
-    const std::uint64_t fraction = n % scale;
     if (whole >= 100)
-        return {};
-    char* const dot = buffer + 32;
-    std::uint64_t rest = fraction;
-    for (int k = P; k >= 2; k -= 2, rest /= 100)
-        std::memcpy(dot + k - 1, kDigitPairs + 2 * (rest % 100), 2);
-    if constexpr (P % 2 == 1)
-        dot[1] = static_cast<char>('0' + rest);
-    int zeros = 0; // trailing zeros of the fraction, which go
-    for (int k = 1; k <= P; ++k)
-        zeros += fraction % kWholePowersOfTen[k] == 0;
+        return nullptr;
+    const auto fraction = static_cast<std::uint32_t>(n % scale);
+    // The trailing zeros of the fraction go; every divisor is a constant.
+    const int zeros = [&]<std::size_t... K>(std::index_sequence<K...>) {
+        return (0 + ... + static_cast<int>(fraction % kWholePowersOfTen[K + 1] == 0));
+    }(std::make_index_sequence<P>{});
     const int fractionLength = P - zeros;
+    const bool bare = (whole == 0) & (fraction != 0); // ".5", never "0.5"
+    const int wholeLength = 1 + (whole >= 10) - bare;
+    // It starts with "-", "." or a digit; a space keeps a digit, or a point after a number
+    // without one, from joining the number before.
+    const bool space = separate.afterNumber & !negative & (!bare | !separate.afterNumberHasPoint);
+    char* at = out;
+    *at = ' ';
+    at += space;
+    *at = '-';
+    at += negative;
+    std::memcpy(at, kDigitPairs + 2 * whole + (whole < 10), 2); // one digit, or two
+    char* const dot = at + wholeLength;
     *dot = '.';
-    std::memcpy(dot - 2, kDigitPairs + 2 * whole, 2);
-    const int wholeLength = 1 + (whole >= 10) - (whole == 0 && fraction != 0); // ".5", never "0.5"
-    char* start = dot - wholeLength;
-    start[-1] = '-';
-    start -= negative;
+    [&]<std::size_t... K>(std::index_sequence<K...>) {
+        ((std::memcpy(dot + P - 1 - 2 * K, kDigitPairs + 2 * (fraction / kWholePowersOfTen[2 * K] % 100), 2)), ...);
+    }(std::make_index_sequence<P / 2>{});
+    if constexpr (P % 2 == 1)
+        dot[1] = static_cast<char>('0' + fraction / kWholePowersOfTen[P - 1]);
     point = fractionLength > 0;
-    char* const end = dot + fractionLength + (fractionLength > 0);
-    return {start, static_cast<std::size_t>(end - start)};
-}
-
-std::string_view writeSmall(std::uint64_t n, int precision, bool negative, char* buffer, bool& point)
-{
-    switch (precision) {
-    case 0: return writeSmall<0>(n, negative, buffer, point);
-    case 1: return writeSmall<1>(n, negative, buffer, point);
-    case 2: return writeSmall<2>(n, negative, buffer, point);
-    case 3: return writeSmall<3>(n, negative, buffer, point);
-    case 4: return writeSmall<4>(n, negative, buffer, point);
-    case 5: return writeSmall<5>(n, negative, buffer, point);
-    case 6: return writeSmall<6>(n, negative, buffer, point);
-    case 7: return writeSmall<7>(n, negative, buffer, point);
-    default: return writeSmall<8>(n, negative, buffer, point);
-    }
+    return dot + fractionLength + (fractionLength > 0);
 }
 
 } // namespace
@@ -295,10 +293,67 @@ std::string CleanupNumericValuesPass::formatNumber(double x, int precision)
     return std::string(writeNumber(x, precision, buffer, point));
 }
 
-std::string_view CleanupNumericValuesPass::writeNumber(double x, int precision, char* buffer, bool& point)
+char* CleanupNumericValuesPass::appendScaled(char* out, std::uint64_t n, bool negative, int precision,
+                                             const Separation& separate, bool& point)
+{
+    switch (precision) {
+    case 0: return writeSmall<0>(out, n, negative, separate, point);
+    case 1: return writeSmall<1>(out, n, negative, separate, point);
+    case 2: return writeSmall<2>(out, n, negative, separate, point);
+    case 3: return writeSmall<3>(out, n, negative, separate, point);
+    case 4: return writeSmall<4>(out, n, negative, separate, point);
+    case 5: return writeSmall<5>(out, n, negative, separate, point);
+    case 6: return writeSmall<6>(out, n, negative, separate, point);
+    case 7: return writeSmall<7>(out, n, negative, separate, point);
+    default: return writeSmall<8>(out, n, negative, separate, point);
+    }
+}
+
+std::string_view CleanupNumericValuesPass::writeScaled(std::uint64_t n, bool negative, int precision, char* buffer,
+                                                       bool& point)
 {
     point = false;
+    if (char* end = appendScaled(buffer, n, negative, precision, {}, point))
+        return {buffer, static_cast<std::size_t>(end - buffer)};
+    // Two digits a step, from the last one.
+    char* const end = buffer + 48; // at most 18 characters end here
+    char* p = end;
+    auto pair = [&](std::uint64_t twoDigits) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * twoDigits, 2);
+    };
+    int decimals = precision;
+    while (decimals > 0 && n % 10 == 0) { // trailing zeros of the fraction go
+        n /= 10;
+        --decimals;
+    }
+    int fraction = decimals;
+    for (; fraction >= 2; fraction -= 2, n /= 100)
+        pair(n % 100);
+    if (fraction == 1) {
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+    }
+    if (decimals > 0) {
+        *--p = '.';
+        point = true;
+    }
+    // The whole part is 100 or more here.
+    for (; n >= 100; n /= 100)
+        pair(n % 100);
+    if (n >= 10)
+        pair(n);
+    else
+        *--p = static_cast<char>('0' + n);
+    if (negative)
+        *--p = '-';
+    return {p, static_cast<std::size_t>(end - p)};
+}
+
+std::string_view CleanupNumericValuesPass::writeNumber(double x, int precision, char* buffer, bool& point)
+{
     if (x == 0) {
+        point = false;
         buffer[0] = '0';
         return {buffer, 1};
     }
@@ -306,46 +361,11 @@ std::string_view CleanupNumericValuesPass::writeNumber(double x, int precision, 
     double scale = kPowersOfTen[precision];
     const double scaled = roundHalfAway(x * scale);
     // Below 2^53 the rounded value is an exact integer n, and printing n / scale to
-    // `precision` decimals writes n's digits with the point put back: done here directly.
-    if (std::fabs(scaled) < 9e15) {
-        std::uint64_t n = static_cast<std::uint64_t>(std::fabs(scaled));
-        const bool negative = std::signbit(x); // "-0" for a negative number that rounds to 0
-        if (const std::string_view small = writeSmall(n, precision, negative, buffer, point); !small.empty())
-            return small;
-        // Two digits a step, from the last one.
-        char* const end = buffer + 48; // at most 18 characters end here
-        char* p = end;
-        auto pair = [&](std::uint64_t twoDigits) {
-            p -= 2;
-            std::memcpy(p, kDigitPairs + 2 * twoDigits, 2);
-        };
-        int decimals = precision;
-        while (decimals > 0 && n % 10 == 0) { // trailing zeros of the fraction go
-            n /= 10;
-            --decimals;
-        }
-        int fraction = decimals;
-        for (; fraction >= 2; fraction -= 2, n /= 100)
-            pair(n % 100);
-        if (fraction == 1) {
-            *--p = static_cast<char>('0' + n % 10);
-            n /= 10;
-        }
-        if (decimals > 0) {
-            *--p = '.';
-            point = true;
-        }
-        // The whole part is 100 or more here.
-        for (; n >= 100; n /= 100)
-            pair(n % 100);
-        if (n >= 10)
-            pair(n);
-        else
-            *--p = static_cast<char>('0' + n);
-        if (negative)
-            *--p = '-';
-        return {p, static_cast<std::size_t>(end - p)};
-    }
+    // `precision` decimals writes n's digits with the point put back: done directly.
+    // A negative number that rounds to 0 is "-0".
+    if (std::fabs(scaled) < 9e15)
+        return writeScaled(static_cast<std::uint64_t>(std::fabs(scaled)), std::signbit(x), precision, buffer, point);
+    point = false;
     double v = scaled / scale;
     auto [end, ec] = std::to_chars(buffer, buffer + kNumberTextMax, v, std::chars_format::fixed, precision);
     std::string_view text(buffer, ec == std::errc() ? static_cast<std::size_t>(end - buffer) : 0);

@@ -3,6 +3,7 @@
 #include "document/svg_pass.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,19 @@ public:
     // bytes of the buffer from its start, so that it can be copied as one block.
     static constexpr std::size_t kNumberTextMax = 400;
     static std::string_view writeNumber(double x, int precision, char* buffer, bool& point);
+    // The text writeNumber gives a number that rounds to ±n / 10^precision, n a whole
+    // number below 9e15 (0 is "0"), made the same way.
+    static std::string_view writeScaled(std::uint64_t n, bool negative, int precision, char* buffer, bool& point);
+    // What comes before a number in a list: a number (with or without a point) or not.
+    struct Separation {
+        bool afterNumber = false;
+        bool afterNumberHasPoint = false;
+    };
+    // writeScaled's text written at `out`, after a space when it would otherwise read as
+    // part of the number before; returns the end, or nullptr (nothing written) unless its
+    // whole part is below 100. Writes up to 16 bytes from `out`.
+    static char* appendScaled(char* out, std::uint64_t n, bool negative, int precision, const Separation& separate,
+                              bool& point);
 
 private:
     int precision_;
