@@ -4,6 +4,7 @@
 #include "base/stale_temporaries.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <random>
 #include <string>
 
@@ -99,6 +100,126 @@ std::error_code syncRunFiles(const fs::path& folder)
     const int error = errno;
     ::close(fd);
     return rc == 0 ? std::error_code() : std::error_code(error, std::generic_category());
+}
+
+namespace {
+
+[[noreturn]] void failOn(const fs::path& path, const char* what, int error)
+{
+    throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
+}
+
+// Writes all of `bytes` to fd; the error, or 0.
+int writeAll(int fd, std::string_view bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// Closes fd on every path out.
+struct FileCloser {
+    int fd;
+    ~FileCloser()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+} // namespace
+
+RunFolder::RunFolder(const fs::path& folder) : folder_(folder)
+{
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd_ < 0)
+        failOn(folder, "cannot open folder", errno);
+}
+
+RunFolder::~RunFolder()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void RunFolder::write(const fs::path& name, std::string_view bytes) const
+{
+    const std::string& leaf = name.native();
+    if (leaf.empty() || leaf == "." || leaf == ".." || leaf.find('/') != std::string::npos)
+        failOn(folder_ / name, "cannot create file", EINVAL);
+
+    // An unnamed file in the folder, linked under its name once whole: a new file costs one
+    // entry in the folder, and a killed run leaves nothing of it.
+    const int fd = ::openat(fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    bool linkable = fd >= 0;
+    if (!linkable && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        failOn(folder_ / name, "cannot create file", errno);
+    const FileCloser closer{fd};
+    char self[32];
+    if (linkable) {
+        if (const int error = writeAll(fd, bytes))
+            failOn(folder_ / name, "cannot write file", error);
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+        if (::linkat(AT_FDCWD, self, fd_, leaf.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return;
+        // No /proc to link through: named temporaries below.
+        linkable = errno == EEXIST;
+        if (!linkable && errno != ENOENT && errno != EPERM && errno != EACCES)
+            failOn(folder_ / name, "cannot create file", errno); // a bad name, a full disk...
+    }
+    if (linkable) {
+        // The name is taken: the whole file goes under a temporary name, then over the old.
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            const std::string temp = newTemporaryName();
+            if (::linkat(AT_FDCWD, self, fd_, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+                if (errno == EEXIST)
+                    continue;
+                failOn(folder_ / name, "cannot create file", errno);
+            }
+            if (::renameat(fd_, temp.c_str(), fd_, leaf.c_str()) != 0) {
+                const int renameError = errno;
+                ::unlinkat(fd_, temp.c_str(), 0);
+                failOn(folder_ / name, "cannot replace file", renameError);
+            }
+            return;
+        }
+        failOn(folder_ / name, "cannot create file", EEXIST);
+    }
+
+    // No unnamed files here: a named temporary, renamed over the target when whole.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const std::string temp = newTemporaryName();
+        const int named = ::openat(fd_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (named < 0) {
+            if (errno == EEXIST)
+                continue;
+            failOn(folder_ / name, "cannot create file", errno);
+        }
+        int error = writeAll(named, bytes);
+        if (::close(named) != 0 && !error)
+            error = errno;
+        if (!error && ::renameat(fd_, temp.c_str(), fd_, leaf.c_str()) != 0)
+            error = errno;
+        if (error) {
+            ::unlinkat(fd_, temp.c_str(), 0);
+            failOn(folder_ / name, "cannot write file", error);
+        }
+        return;
+    }
+    failOn(folder_ / name, "cannot create file", EEXIST);
+}
+
+std::error_code RunFolder::sync() const
+{
+    return ::syncfs(fd_) == 0 ? std::error_code() : std::error_code(errno, std::generic_category());
 }
 
 } // namespace norv

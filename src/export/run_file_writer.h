@@ -50,4 +50,28 @@ void writeExportFile(const std::filesystem::path& target, std::string_view bytes
 // on disk; the error of the sync, or none.
 std::error_code syncRunFiles(const std::filesystem::path& folder);
 
+// A folder that a run writes many whole files into, opened once, so that each file costs
+// no lookup of the folder. A file is written unnamed and linked under its name when
+// complete (a new name), or linked under a hidden temporary name and renamed over the old
+// file: a run that is killed leaves every target old or whole. Names are single path
+// components, so nothing is written outside the folder. Usable from several threads.
+class RunFolder {
+public:
+    // Opens the folder (not through a link); throws std::filesystem::filesystem_error.
+    explicit RunFolder(const std::filesystem::path& folder);
+    ~RunFolder();
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+
+    // Writes `bytes` as the file `name`, replacing any file of that name; throws
+    // filesystem_error (bad name, a folder in the way, disk full...), leaving nothing.
+    void write(const std::filesystem::path& name, std::string_view bytes) const;
+    // One sync of the file system holding the folder; the error of the sync, or none.
+    std::error_code sync() const;
+
+private:
+    std::filesystem::path folder_;
+    int fd_ = -1;
+};
+
 } // namespace norv

@@ -374,4 +374,39 @@ TEST(RunFileWriter, TargetChangesOnlyOnCommit)
     EXPECT_THROW(writeRunFile(dir.path() / "missing" / "x.png", "x"), fs::filesystem_error);
 }
 
+// A run's folder: new files and replaced ones arrive whole under their own names, and
+// nothing else is left in the folder or written anywhere else.
+TEST(RunFolder, WritesWholeFilesOnlyIntoTheFolder)
+{
+    TempDir dir;
+    const fs::path folder = dir.path() / "out";
+    fs::create_directories(folder / "in the way");
+    const fs::path elsewhere = dir.path() / "elsewhere.svg";
+    std::ofstream(elsewhere) << "keep me";
+    fs::create_symlink(elsewhere, folder / "link.svg");
+    std::ofstream(folder / "old.svg") << "old";
+
+    const RunFolder out(folder);
+    std::string big(3 << 20, 'x');
+    big[12345] = 'y';
+    out.write("new.svg", big);
+    out.write("old.svg", "replaced");
+    out.write("link.svg", "the link itself is replaced");
+    EXPECT_EQ(readFile(folder / "new.svg"), big);
+    EXPECT_EQ(readFile(folder / "old.svg"), "replaced");
+    EXPECT_FALSE(fs::is_symlink(folder / "link.svg"));
+    EXPECT_EQ(readFile(folder / "link.svg"), "the link itself is replaced");
+    EXPECT_EQ(readFile(elsewhere), "keep me");
+    for (const char* bad : {"in the way", "", ".", "..", "../escaped.svg", "sub/x.svg"})
+        EXPECT_THROW(out.write(bad, "x"), fs::filesystem_error) << bad;
+    EXPECT_FALSE(fs::exists(dir.path() / "escaped.svg"));
+    EXPECT_TRUE(fs::is_directory(folder / "in the way"));
+    EXPECT_TRUE(temporaryLeftovers(folder).empty());
+    EXPECT_FALSE(out.sync());
+
+    EXPECT_THROW(RunFolder(dir.path() / "missing"), fs::filesystem_error);
+    fs::create_directory_symlink(folder, dir.path() / "linked");
+    EXPECT_THROW(RunFolder(dir.path() / "linked"), fs::filesystem_error); // never through a link
+}
+
 } // namespace
