@@ -2,19 +2,28 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <numeric>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "base/stale_temporaries.h"
-#include "model/export/page_pool.h"
+#include "document/svg_parser.h"
 
 namespace norv::ApplyToFolder {
 namespace {
@@ -25,19 +34,59 @@ std::filesystem::path fsPath(const QString& path)
 }
 
 // The file's bytes when it reads and is valid UTF-8.
-std::optional<std::string> readUtf8(const QString& path)
+std::optional<std::string> readUtf8(const std::string& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    std::string bytes;
+    struct stat info {};
+    // One read of the whole file, asked for a byte more than it holds: a shorter answer is
+    // its end. A file that grows meanwhile, or has no size, is read until nothing comes.
+    std::size_t ask = ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 4096;
+    bool failed = false;
+    for (;;) {
+        const std::size_t have = bytes.size();
+        bytes.resize(have + ask);
+        const ssize_t n = ::read(fd, bytes.data() + have, ask);
+        if (n < 0 && errno == EINTR) {
+            bytes.resize(have);
+            continue;
+        }
+        if (n < 0) {
+            failed = true;
+            break;
+        }
+        bytes.resize(have + static_cast<std::size_t>(n));
+        if (n == 0 || static_cast<std::size_t>(n) < ask)
+            break;
+        ask = std::max<std::size_t>(ask, 4096);
+    }
+    ::close(fd);
+    if (failed || !isValidUtf8(bytes))
         return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return bytes.toStdString();
+    return bytes;
+}
+
+// Reads, processes strictly and writes one file; nothing written when any step fails.
+FileOutcome processOne(const std::string& input, const std::filesystem::path& name, const BatchRunSettings& settings,
+                       const std::function<void(std::string_view)>& write)
+{
+    if (name.empty() || name == "." || name == "..")
+        return {};
+    const std::optional<std::string> text = readUtf8(input);
+    if (!text)
+        return {};
+    BatchProcessing::Processed processed = BatchProcessing::process(*text, settings);
+    if (!processed.text)
+        return {};
+    try {
+        write(*processed.text);
+    } catch (const std::exception&) {
+        return {};
+    }
+    return FileOutcome{true, static_cast<std::int64_t>(text->size()),
+                       static_cast<std::int64_t>(processed.text->size())};
 }
 
 } // namespace
@@ -64,10 +113,20 @@ std::optional<QStringList> listSvgFiles(const QString& folder)
         if (item.suffix().toLower() == QLatin1String("svg"))
             files.append(item.filePath());
     }
-    // Plain code point order: UTF-8 byte order equals Unicode scalar order.
-    std::sort(files.begin(), files.end(),
-              [](const QString& a, const QString& b) { return a.toStdString() < b.toStdString(); });
-    return files;
+    // Plain code point order: UTF-8 byte order equals Unicode scalar order. Each path is
+    // converted once, not at every comparison.
+    std::vector<std::string> keys;
+    keys.reserve(static_cast<std::size_t>(files.size()));
+    for (const QString& file : files)
+        keys.push_back(file.toStdString());
+    std::vector<std::size_t> order(keys.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    QStringList sorted;
+    sorted.reserve(files.size());
+    for (std::size_t i : order)
+        sorted.append(files[static_cast<qsizetype>(i)]);
+    return sorted;
 }
 
 QString outputFolder(const QString& chosenFolder)
@@ -82,26 +141,19 @@ FileOutcome processFile(const QString& file, const std::filesystem::path& output
 {
     // Only the last path component: never a path that could lead out of the folder.
     const std::filesystem::path name = fsPath(QFileInfo(file).fileName()).filename();
-    if (name.empty() || name == "." || name == "..")
-        return {};
-    const std::optional<std::string> text = readUtf8(file);
-    if (!text)
-        return {};
-    BatchProcessing::Processed processed = BatchProcessing::process(*text, settings);
-    if (!processed.text)
-        return {};
-    try {
-        writeExportFile(outputFolder / name, *processed.text, sync);
-    } catch (const std::exception&) {
-        return {};
-    }
-    return FileOutcome{true, static_cast<std::int64_t>(text->size()),
-                       static_cast<std::int64_t>(processed.text->size())};
+    return processOne(file.toStdString(), name, settings,
+                      [&](std::string_view text) { writeExportFile(outputFolder / name, text, sync); });
 }
 
 int workerCount()
 {
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    // The cores this process may run on (a process held to some cores by its affinity gets
+    // no more workers than it has cores), at most 8.
+    unsigned cores = std::thread::hardware_concurrency();
+    cpu_set_t allowed;
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        cores = static_cast<unsigned>(CPU_COUNT(&allowed));
+    return static_cast<int>(std::clamp(cores, 1u, 8u));
 }
 
 Result run(const QStringList& files, const QString& chosenFolder, const BatchRunSettings& settings,
@@ -122,39 +174,90 @@ Result run(const QStringList& files, const QString& chosenFolder, const BatchRun
         result.ending = Result::Ending::outputFolderFailed;
         return result;
     }
+    std::unique_ptr<RunFolder> folder;
+    try {
+        folder = std::make_unique<RunFolder>(out);
+    } catch (const std::exception&) {
+        result.ending = Result::Ending::outputFolderFailed;
+        return result;
+    }
     removeStaleTemporaries(out);
 
-    // Files of the same name write the same output: the pool never runs two at once, and
-    // starts them in list order, so the later one wins.
-    std::vector<std::string> keys;
-    keys.reserve(static_cast<std::size_t>(files.size()));
-    for (const QString& file : files)
-        keys.push_back(QFileInfo(file).fileName().toStdString());
-    std::vector<FileOutcome> outcomes(keys.size());
-    const bool cancelled = PagePool::run(
-        keys, workers, stop,
-        [&](int i, int) {
-            outcomes[static_cast<std::size_t>(i)] =
-                processFile(files[i], out, settings, FileSync::atRunEnd);
-        },
-        [&](int i, std::exception_ptr) {
-            const FileOutcome& outcome = outcomes[static_cast<std::size_t>(i)];
-            if (!outcome.written) {
-                ++result.counters.skipped;
-                return;
+    // Each file's path and output name, worked out before any worker starts. Files of the
+    // same name write the same output: a file waits until the one of its name before it
+    // has finished, so the later one wins.
+    const auto n = static_cast<std::size_t>(files.size());
+    std::vector<std::string> inputs(n);
+    std::vector<std::filesystem::path> names(n);
+    std::vector<int> previous(n, -1);
+    {
+        std::unordered_map<std::string, int> last;
+        for (std::size_t i = 0; i < n; ++i) {
+            inputs[i] = files[static_cast<qsizetype>(i)].toStdString();
+            // Only the last path component: never a path that could lead out of the folder.
+            names[i] = std::filesystem::path(inputs[i]).filename();
+            auto [at, fresh] = last.try_emplace(names[i].native(), static_cast<int>(i));
+            if (!fresh)
+                previous[i] = std::exchange(at->second, static_cast<int>(i));
+        }
+    }
+    const auto finished = std::make_unique<std::atomic<bool>[]>(n);
+
+    // Workers take the next file themselves: files start in list order, one at a time under
+    // a short lock that also tells progress; a worker that the machine's load holds up
+    // delays only its own file, and no file waits for a hand-over between threads.
+    std::mutex starting;
+    std::size_t next = 0;
+    bool stopped = false;
+    const auto work = [&] {
+        Counters counted;
+        for (;;) {
+            std::size_t i;
+            {
+                const std::lock_guard lock(starting);
+                if (next == n || stopped)
+                    break;
+                if (stop.stop_requested()) {
+                    stopped = true;
+                    break;
+                }
+                i = next++;
+                if (progress)
+                    progress(static_cast<int>(i), result.total);
             }
-            result.counters.bytesIn += outcome.bytesIn;
-            result.counters.bytesOut += outcome.bytesOut;
-            ++result.counters.written;
-        },
-        [&](int i) {
-            if (progress)
-                progress(i, result.total);
-        });
-    // One sync for every file the run renamed into the folder; a failure here loses nothing
+            if (const int before = previous[i]; before >= 0)
+                finished[static_cast<std::size_t>(before)].wait(false);
+            const FileOutcome outcome = processOne(inputs[i], names[i], settings,
+                                                   [&](std::string_view text) { folder->write(names[i], text); });
+            finished[i].store(true);
+            finished[i].notify_all();
+            if (!outcome.written) {
+                ++counted.skipped;
+                continue;
+            }
+            ++counted.written;
+            counted.bytesIn += outcome.bytesIn;
+            counted.bytesOut += outcome.bytesOut;
+        }
+        const std::lock_guard lock(starting);
+        result.counters.written += counted.written;
+        result.counters.skipped += counted.skipped;
+        result.counters.bytesIn += counted.bytesIn;
+        result.counters.bytesOut += counted.bytesOut;
+    };
+    {
+        // The calling thread is one of the workers.
+        const std::size_t helpers = n == 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(std::max(1, workers)), n) - 1;
+        std::vector<std::jthread> threads;
+        threads.reserve(helpers);
+        for (std::size_t k = 0; k < helpers; ++k)
+            threads.emplace_back(work);
+        work();
+    }
+    // One sync for every file the run wrote into the folder; a failure here loses nothing
     // already written.
-    (void)syncRunFiles(out);
-    if (cancelled)
+    (void)folder->sync();
+    if (stopped)
         result.ending = Result::Ending::cancelled;
     return result;
 }

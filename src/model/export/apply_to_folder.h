@@ -44,7 +44,8 @@ struct Result {
     QString outputFolder;
 };
 
-// Called before each file starts with its 0-based index and the number of files, in order.
+// Called before each file starts with its 0-based index and the number of files, in order,
+// one call at a time, from whichever of the run's threads starts the file.
 using Progress = std::function<void(int index, int total)>;
 
 // What one file came to.
@@ -61,15 +62,16 @@ struct FileOutcome {
 FileOutcome processFile(const QString& file, const std::filesystem::path& outputFolder,
                         const BatchRunSettings& settings, FileSync sync);
 
-// How many files a folder run works on at once: one per core, at most 8.
+// How many files a folder run works on at once: one per core this process may use, at
+// most 8.
 int workerCount();
 
 // Creates the output folder, then reads, processes strictly and writes every file (each
 // whole or not at all, replacing a file of the same name; subfolders are not reproduced,
-// so a later file of the same name wins) on `workers` threads, files started and counted in
-// list order. Looks for stop before starting each file; files already written stay. Every
-// written file is on disk (one file-system sync) when it returns. Nothing is written
-// outside the output folder. Blocks: call from a worker.
+// so a later file of the same name wins) on `workers` threads (the calling one among
+// them), files started in list order. Looks for stop before starting each file; files
+// already written stay. Every written file is on disk (one file-system sync) when it
+// returns. Nothing is written outside the output folder. Blocks: call from a worker.
 Result run(const QStringList& files, const QString& chosenFolder, const BatchRunSettings& settings,
            std::stop_token stop = {}, const Progress& progress = {}, int workers = workerCount());
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -224,6 +226,27 @@ TEST_F(ApplyRun, OneFileIsWrittenWholeOrNotAtAll)
         EXPECT_FALSE(ApplyToFolder::processFile(q(root / "good.svg"), out / "gone", settings, sync).written);
     }
     EXPECT_EQ(names(out), (std::vector<std::string>{"good.svg"}));
+}
+
+// A process held to two cores (by its affinity, as a shared machine may hold it) runs two
+// workers, not one per core of the machine.
+TEST(ApplyToFolder, WorkersFollowTheCoresThisProcessMayUse)
+{
+    cpu_set_t before;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
+    if (CPU_COUNT(&before) < 2)
+        GTEST_SKIP() << "one core only";
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < 2; ++cpu)
+        if (CPU_ISSET(cpu, &before)) {
+            CPU_SET(cpu, &two);
+            ++kept;
+        }
+    ASSERT_EQ(::sched_setaffinity(0, sizeof two, &two), 0);
+    const int workers = ApplyToFolder::workerCount();
+    ASSERT_EQ(::sched_setaffinity(0, sizeof before, &before), 0);
+    EXPECT_EQ(workers, 2);
 }
 
 TEST(ApplyToFolder, SavingPart)
