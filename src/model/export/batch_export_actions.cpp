@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <stop_token>
 #include <thread>
@@ -123,8 +124,15 @@ void AppModel::runBatchApplyToFolder()
     worker_.start([state, weak, files = *files, folder, settings, total](std::stop_token modelGone) {
         // A model that goes away stops its run as cancelling does.
         const std::stop_callback stopWithModel(modelGone, [state] { state->stop.request_stop(); });
+        // The sheet gets at most one update every 25 ms: a run of thousands of small files a
+        // second would otherwise queue one for the GUI thread per file.
         const ApplyToFolder::Result result = ApplyToFolder::run(
-            files, folder, settings, state->stop.get_token(), [state, weak, total](int index, int) {
+            files, folder, settings, state->stop.get_token(),
+            [state, weak, total, last = std::chrono::steady_clock::time_point{}](int index, int) mutable {
+                const auto now = std::chrono::steady_clock::now();
+                if (index > 0 && now - last < std::chrono::milliseconds(25))
+                    return;
+                last = now;
                 postToGUI([state, weak, index, total] {
                     if (weak && weak->exportTask_ == state)
                         weak->setExportProgress(ExportProgress{index, total, std::nullopt});

@@ -3,6 +3,7 @@
 // folder (output beside it, toasts, the sheet, a newer export's sheet left alone).
 #include <QFile>
 
+#include <chrono>
 #include <fstream>
 #include <mutex>
 
@@ -159,6 +160,29 @@ TEST_F(BatchActionsTest, ApplyToFolderWithNothingToDo)
     EXPECT_EQ(m.toast(), QStringLiteral("Could not read folder \"Missing\" at ") + qpath(dir.path() / "Missing"));
     EXPECT_FALSE(fs::exists(dir.path() / "Missing-norv"));
     EXPECT_FALSE(fs::exists(dir.path() / "Empty-norv"));
+}
+
+// A folder of many small files: the progress sheet is told of a few of them, not of each
+// (thousands a second would each wait in the GUI thread's queue).
+TEST_F(BatchActionsTest, ApplyToFolderUpdatesTheSheetAtAReadablePace)
+{
+    TestModel& m = batchModel();
+    const fs::path icons = dir.path() / "Many";
+    fs::create_directories(icons);
+    constexpr int kFiles = 600;
+    for (int i = 0; i < kFiles; ++i)
+        std::ofstream(icons / ("i" + std::to_string(i) + ".svg")) << kIcon;
+    panel->answer = QUrl::fromLocalFile(qpath(icons));
+    int updates = 0;
+    QObject::connect(&m, &AppModel::exportProgressChanged, [&] { ++updates; });
+
+    const auto start = std::chrono::steady_clock::now();
+    m.runBatchApplyToFolder();
+    ASSERT_TRUE(finished(m));
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_EQ(m.toast(), QStringLiteral("Batch done · 600/600 → Many-norv · -5%"));
+    // The first file, one every 25 ms at most, the sheet's end; and the opening of the sheet.
+    EXPECT_LE(updates, 3 + elapsed.count() / 25) << "over " << elapsed.count() << " ms";
 }
 
 } // namespace
