@@ -363,7 +363,6 @@ struct Scratch {
     std::vector<int> dec, arcDec, most, linked;
     std::vector<SourceArc> arcs;
     std::vector<double> arcTurn;
-    std::vector<std::pair<Tangent, Tangent>> tangents;
     std::vector<std::size_t> table, sameAs;
     std::vector<std::pair<long long, long long>> keys;
     std::vector<char> source, text;
@@ -503,9 +502,13 @@ public:
     PathWriter(std::string_view d, const std::vector<Num>& nums, std::vector<char>& buffer)
         : d_(d), nums_(nums), buffer_(buffer)
     {
-        // Room for the text as written and a little more per number; grown when a number
-        // or a stretch between two is longer.
-        reserve(d.size() + 64);
+        // The text between numbers comes from d; a number written from its steps takes at
+        // most 20 bytes with its space (and scribbles up to 16 beyond its end): room for
+        // all of them at once. Only a number too long for that asks for more.
+        const std::size_t room = d.size() + 24 * nums.size() + 64;
+        if (buffer_.size() < room)
+            buffer_.resize(std::max(room, 2 * buffer_.size()));
+        at_ = buffer_.data();
     }
 
     void number(std::size_t i, double value, int decimals)
@@ -522,11 +525,9 @@ public:
     {
         gap(i);
         const std::uint64_t magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-        reserve(16);
         bool point = false;
-        if (char* end = CleanupNumericValuesPass::appendScaled(buffer_.data() + size_, magnitude, n < 0, decimals,
-                                                               separation_, point)) {
-            size_ = static_cast<std::size_t>(end - buffer_.data());
+        if (char* end = CleanupNumericValuesPass::appendScaled(at_, magnitude, n < 0, decimals, separation_, point)) {
+            at_ = end;
             separation_ = {true, point};
             return;
         }
@@ -563,10 +564,9 @@ public:
     void flag(std::size_t i)
     {
         gap(i);
-        reserve(2);
-        if (separation_.afterNumber)
-            buffer_[size_++] = ' ';
-        buffer_[size_++] = d_[nums_[i].begin];
+        *at_ = ' ';
+        at_ += separation_.afterNumber;
+        *at_++ = d_[nums_[i].begin];
         separation_ = {};
     }
 
@@ -576,8 +576,9 @@ public:
         std::string out;
         std::string_view rest = d_.substr(std::min(pos_, d_.size()));
         const bool space = !rest.empty() && separation_.afterNumber && (isDigit(rest[0]) || rest[0] == '.');
-        out.reserve(size_ + rest.size() + (space ? 1 : 0));
-        out.append(buffer_.data(), size_);
+        const auto size = static_cast<std::size_t>(at_ - buffer_.data());
+        out.reserve(size + rest.size() + (space ? 1 : 0));
+        out.append(buffer_.data(), size);
         if (space)
             out += ' ';
         out.append(rest);
@@ -585,21 +586,20 @@ public:
     }
 
 private:
+    // A number too long for the room made at the start.
     void append(std::string_view text, bool point)
     {
-        reserve(text.size() + 1);
+        const auto size = static_cast<std::size_t>(at_ - buffer_.data());
+        if (buffer_.size() < size + text.size() + 64) {
+            buffer_.resize(2 * buffer_.size() + text.size() + 64);
+            at_ = buffer_.data() + size;
+        }
         const char first = text.empty() ? '\0' : text[0];
         if (separation_.afterNumber && (isDigit(first) || (first == '.' && !separation_.afterNumberHasPoint)))
-            buffer_[size_++] = ' ';
-        std::memcpy(buffer_.data() + size_, text.data(), text.size());
-        size_ += text.size();
+            *at_++ = ' ';
+        std::memcpy(at_, text.data(), text.size());
+        at_ += text.size();
         separation_ = {true, point};
-    }
-
-    void reserve(std::size_t more)
-    {
-        if (buffer_.size() < size_ + more)
-            buffer_.resize(std::max(2 * buffer_.size(), size_ + more));
     }
 
     // The text between the last number and number i: mostly a separator or nothing.
@@ -607,14 +607,11 @@ private:
     {
         const Num& n = nums_[i];
         const std::size_t length = n.begin - pos_;
-        if (length <= 8) {
-            reserve(8);
-            std::memcpy(buffer_.data() + size_, d_.data() + pos_, 8); // the zeros after d allow it
-        } else {
-            reserve(length);
-            std::memcpy(buffer_.data() + size_, d_.data() + pos_, length);
-        }
-        size_ += length;
+        if (length <= 8)
+            std::memcpy(at_, d_.data() + pos_, 8); // the zeros after d allow it
+        else
+            std::memcpy(at_, d_.data() + pos_, length);
+        at_ += length;
         separation_.afterNumber = separation_.afterNumber && length == 0;
         pos_ = n.end;
     }
@@ -622,7 +619,7 @@ private:
     std::string_view d_;
     const std::vector<Num>& nums_;
     std::vector<char>& buffer_;
-    std::size_t size_ = 0;
+    char* at_ = nullptr;
     std::size_t pos_ = 0;
     CleanupNumericValuesPass::Separation separation_;
 };
@@ -799,44 +796,6 @@ private:
             Point pa = pointAt(a), pb = pointAt(b);
             return a >= 0 && b >= 0 && (pa.x != pb.x || pa.y != pb.y);
         };
-        // Start and end tangents of each drawn segment (arcs and closes have none here).
-        std::vector<std::pair<Tangent, Tangent>>& tangents = w_.tangents;
-        tangents.assign(segs_.size(), {});
-        for (std::size_t k = 0; k < segs_.size(); ++k) {
-            SegSlots& ss = slots_[k];
-            const Seg& seg = segs_[k];
-            const char up = static_cast<char>(seg.cmd & ~0x20);
-            if (up == 'A' && ss.start >= 0 && distinct(ss.start, ss.points[0])) {
-                Point p0 = pointAt(ss.start), p1 = pointAt(ss.points[0]);
-                SourceArc arc;
-                arc.centre = arcCentre(p0, number(seg, 0), number(seg, 1), number(seg, 2), number(seg, 3) != 0,
-                                       number(seg, 4) != 0, p1);
-                std::tie(arc.startAngle, arc.endAngle) = arcDirections(arc.centre);
-                arc.startArm = {std::cos(arc.startAngle), std::sin(arc.startAngle)};
-                arc.endArm = {std::cos(arc.endAngle), std::sin(arc.endAngle)};
-                ss.arc = static_cast<int>(sourceArcs.size());
-                sourceArcs.push_back(arc);
-                const double chord = std::hypot(p1.x - p0.x, p1.y - p0.y);
-                tangents[k] = {{ss.start, ss.points[0], static_cast<int>(k), arc.startArm, chord},
-                               {ss.start, ss.points[0], static_cast<int>(k), arc.endArm, chord}};
-                continue;
-            }
-            if (up == 'M' || up == 'A' || up == 'Z' || ss.count == 0 || ss.start < 0)
-                continue;
-            for (int i = 0; i < ss.count; ++i)
-                if (distinct(ss.start, ss.points[i])) {
-                    tangents[k].first = Tangent::line(ss.start, ss.points[i]);
-                    break;
-                }
-            const int end = ss.points[ss.count - 1];
-            for (int i = ss.count - 2; i >= -1; --i) {
-                const int from = i >= 0 ? ss.points[i] : ss.start;
-                if (distinct(from, end)) {
-                    tangents[k].second = Tangent::line(from, end);
-                    break;
-                }
-            }
-        }
         auto sharpCorner = [&](const Tangent& in, const Tangent& out) {
             if (in.from < 0 || out.from < 0)
                 return;
@@ -882,25 +841,62 @@ private:
                             std::min(arcTurn[static_cast<std::size_t>(t->arc)], tolerance);
             }
         };
+        // Start and end tangents of each drawn segment (none for moves and closes), each
+        // corner judged as soon as the segment after it is known; the order of the
+        // judgements does not matter, each only raises decimals.
+        Tangent previousEnd, subpathStart;
         int subpathFirst = -1;
         for (std::size_t k = 0; k < segs_.size(); ++k) {
-            const char up = static_cast<char>(segs_[k].cmd & ~0x20);
-            if (up == 'M') {
-                subpathFirst = static_cast<int>(k) + 1;
-                continue;
-            }
-            if (k + 1 < segs_.size())
-                sharpCorner(tangents[k].second, tangents[k + 1].first);
-            if (up == 'Z' && subpathFirst >= 0 && static_cast<std::size_t>(subpathFirst) < segs_.size() && k > 0) {
-                // The closing line, then the corner where the subpath began.
-                const Tangent closing = Tangent::line(slots_[k].start, slots_[k].points[0]);
-                if (distinct(closing.from, closing.to)) {
-                    sharpCorner(tangents[k - 1].second, closing);
-                    sharpCorner(closing, tangents[static_cast<std::size_t>(subpathFirst)].first);
-                } else {
-                    sharpCorner(tangents[k - 1].second, tangents[static_cast<std::size_t>(subpathFirst)].first);
+            SegSlots& ss = slots_[k];
+            const Seg& seg = segs_[k];
+            const char up = static_cast<char>(seg.cmd & ~0x20);
+            Tangent start, end;
+            if (up == 'A' && ss.start >= 0 && distinct(ss.start, ss.points[0])) {
+                Point p0 = pointAt(ss.start), p1 = pointAt(ss.points[0]);
+                SourceArc arc;
+                arc.centre = arcCentre(p0, number(seg, 0), number(seg, 1), number(seg, 2), number(seg, 3) != 0,
+                                       number(seg, 4) != 0, p1);
+                std::tie(arc.startAngle, arc.endAngle) = arcDirections(arc.centre);
+                arc.startArm = {std::cos(arc.startAngle), std::sin(arc.startAngle)};
+                arc.endArm = {std::cos(arc.endAngle), std::sin(arc.endAngle)};
+                ss.arc = static_cast<int>(sourceArcs.size());
+                sourceArcs.push_back(arc);
+                const double chord = std::hypot(p1.x - p0.x, p1.y - p0.y);
+                start = {ss.start, ss.points[0], static_cast<int>(k), arc.startArm, chord};
+                end = {ss.start, ss.points[0], static_cast<int>(k), arc.endArm, chord};
+            } else if (up != 'M' && up != 'A' && up != 'Z' && ss.count > 0 && ss.start >= 0) {
+                for (int i = 0; i < ss.count; ++i)
+                    if (distinct(ss.start, ss.points[i])) {
+                        start = Tangent::line(ss.start, ss.points[i]);
+                        break;
+                    }
+                const int last = ss.points[ss.count - 1];
+                for (int i = ss.count - 2; i >= -1; --i) {
+                    const int from = i >= 0 ? ss.points[i] : ss.start;
+                    if (distinct(from, last)) {
+                        end = Tangent::line(from, last);
+                        break;
+                    }
                 }
             }
+            // The corner between the segment before and this one.
+            if (k > 0 && (segs_[k - 1].cmd & ~0x20) != 'M')
+                sharpCorner(previousEnd, start);
+            if (static_cast<int>(k) == subpathFirst)
+                subpathStart = start;
+            if (up == 'M')
+                subpathFirst = static_cast<int>(k) + 1;
+            if (up == 'Z' && subpathFirst >= 0 && static_cast<std::size_t>(subpathFirst) < segs_.size() && k > 0) {
+                // The closing line, then the corner where the subpath began.
+                const Tangent closing = Tangent::line(ss.start, ss.points[0]);
+                if (distinct(closing.from, closing.to)) {
+                    sharpCorner(previousEnd, closing);
+                    sharpCorner(closing, subpathStart);
+                } else {
+                    sharpCorner(previousEnd, subpathStart);
+                }
+            }
+            previousEnd = end;
         }
     }
 

@@ -1,4 +1,5 @@
 #include "cleanup_attrs.h"
+#include "element_walk.h"
 
 #include <string>
 
@@ -74,7 +75,7 @@ void CleanupAttrsPass::run(SVGDocument& document) const
 {
     if (!document.root)
         return;
-    document.root->walkElements([](SVGElement& e) {
+    forEachElement(*document.root, [](SVGElement& e) {
         for (SVGAttribute& a : e.attributes)
             collapse(a.value);
     });

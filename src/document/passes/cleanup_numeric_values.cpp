@@ -6,11 +6,13 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -234,6 +236,8 @@ std::string CleanupNumericValuesPass::roundTransformNumbers(std::string_view tex
 
 namespace {
 
+static_assert(std::endian::native == std::endian::little, "the fraction's digits are read eight bytes at a time, the first lowest");
+
 constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                "8081828384858687888990919293949596979899";
@@ -253,15 +257,13 @@ char* writeSmall(char* out, std::uint64_t n, bool negative, const CleanupNumeric
                  bool& point)
 {
     constexpr std::uint64_t scale = kWholePowersOfTen[P];
-    const std::uint64_t whole = n / scale;
-    if (whole >= 100)
+    if (n >= 100 * scale)
         return nullptr;
-    const auto fraction = static_cast<std::uint32_t>(n % scale);
-    // The trailing zeros of the fraction go; every divisor is a constant.
-    const int zeros = [&]<std::size_t... K>(std::index_sequence<K...>) {
-        return (0 + ... + static_cast<int>(fraction % kWholePowersOfTen[K + 1] == 0));
-    }(std::make_index_sequence<P>{});
-    const int fractionLength = P - zeros;
+    // Below 10^8 the arithmetic fits 32 bits; every divisor is a constant.
+    using Whole = std::conditional_t<(P <= 6), std::uint32_t, std::uint64_t>;
+    const auto value = static_cast<Whole>(n);
+    const auto whole = static_cast<std::uint32_t>(value / static_cast<Whole>(scale));
+    const auto fraction = static_cast<std::uint32_t>(value % static_cast<Whole>(scale));
     const bool bare = (whole == 0) & (fraction != 0); // ".5", never "0.5"
     const int wholeLength = 1 + (whole >= 10) - bare;
     // It starts with "-", "." or a digit; a space keeps a digit, or a point after a number
@@ -280,6 +282,17 @@ char* writeSmall(char* out, std::uint64_t n, bool negative, const CleanupNumeric
     }(std::make_index_sequence<P / 2>{});
     if constexpr (P % 2 == 1)
         dot[1] = static_cast<char>('0' + fraction / kWholePowersOfTen[P - 1]);
+    // The trailing zeros of the fraction go: its digits as written, eight bytes at once,
+    // the last one that is not "0" ends it.
+    int fractionLength = 0;
+    if constexpr (P > 0) {
+        std::uint64_t digits;
+        std::memcpy(&digits, dot + 1, 8);
+        digits ^= 0x3030303030303030ull;
+        if constexpr (P < 8)
+            digits &= (std::uint64_t{1} << (8 * P)) - 1;
+        fractionLength = static_cast<int>((std::bit_width(digits) + 7) / 8);
+    }
     point = fractionLength > 0;
     return dot + fractionLength + (fractionLength > 0);
 }

@@ -1,4 +1,5 @@
 #include "color_remap.h"
+#include "element_walk.h"
 
 #include "document/canon_hex.h"
 #include "document/color_math.h"
@@ -134,7 +135,7 @@ void ColorRemapPass::run(SVGDocument& document) const
 {
     if (table_.empty() || !document.root)
         return;
-    document.root->walkElements([&](SVGElement& e) { remapAttributes(e.attributes); });
+    forEachElement(*document.root, [&](SVGElement& e) { remapAttributes(e.attributes); });
 }
 
 } // namespace norv

@@ -1,8 +1,10 @@
 #include "convert_colors.h"
+#include "element_walk.h"
 
 #include "document/canon_hex.h"
 #include "document/style_rewriter.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace norv {
@@ -84,9 +86,25 @@ std::optional<std::string> ConvertColorsPass::shorten(std::string_view value)
 
 namespace {
 
+bool isLowerHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+// Whether the value is already its own short form: "#" and three lower-case hex digits,
+// or six that do not pair up. Most paint values are, from the second round on.
+bool isShortestHex(std::string_view v)
+{
+    if ((v.size() != 4 && v.size() != 7) || v[0] != '#' || !std::all_of(v.begin() + 1, v.end(), isLowerHex))
+        return false;
+    return v.size() == 4 || v[1] != v[2] || v[3] != v[4] || v[5] != v[6];
+}
+
 // The short form when it is no longer than the value as written ("red" stays "red").
 std::optional<std::string> shorter(std::string_view value)
 {
+    if (isShortestHex(value))
+        return std::string(value);
     std::optional<std::string> s = ConvertColorsPass::shorten(value);
     if (s && s->size() > value.size())
         return std::nullopt;
@@ -100,13 +118,13 @@ void ConvertColorsPass::run(SVGDocument& document) const
     if (!document.root)
         return;
     static const std::vector<std::string_view> names(paintAttrs.begin(), paintAttrs.end());
-    document.root->walkElements([](SVGElement& e) {
+    forEachElement(*document.root, [](SVGElement& e) {
         for (SVGAttribute& a : e.attributes) {
             // The first attribute of each colour name, as setAttr would find it.
             bool isPaint = false;
             for (std::string_view n : paintAttrs)
                 isPaint = isPaint || a.name == n;
-            if (!isPaint || e.findAttr(a.name) != &a.value)
+            if (!isPaint || isShortestHex(a.value) || e.findAttr(a.name) != &a.value)
                 continue;
             if (auto shortened = shorter(a.value))
                 a.value = std::move(*shortened);

@@ -1,4 +1,5 @@
 #include "remove_comments.h"
+#include "element_walk.h"
 
 #include <vector>
 
@@ -16,7 +17,7 @@ void RemoveCommentsPass::run(SVGDocument& document) const
     dropComments(document.prolog);
     dropComments(document.epilog);
     if (document.root)
-        document.root->walkElements([](SVGElement& e) { dropComments(e.children); });
+        forEachElement(*document.root, [](SVGElement& e) { dropComments(e.children); });
 }
 
 } // namespace norv

@@ -1,6 +1,7 @@
 #include "remove_editors_ns_data.h"
+#include "element_walk.h"
 
-#include <set>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -17,13 +18,30 @@ bool isDrawingNamespace(std::string_view uri)
 }
 
 struct Scrubber {
-    std::set<std::string, std::less<>> editorPrefixes; // the eight, less those bound to a drawing namespace
+    // Which of the eight editor prefixes still are one (not bound to a drawing namespace).
+    std::array<bool, RemoveEditorsNSDataPass::prefixes.size()> editor{};
+
+    // The editor prefix at index, or -1 for any other.
+    static int prefixIndex(std::string_view prefix)
+    {
+        const auto& all = RemoveEditorsNSDataPass::prefixes;
+        for (std::size_t k = 0; k < all.size(); ++k)
+            if (all[k] == prefix)
+                return static_cast<int>(k);
+        return -1;
+    }
+
+    bool isEditorPrefix(std::string_view prefix) const
+    {
+        const int k = prefixIndex(prefix);
+        return k >= 0 && editor[static_cast<std::size_t>(k)];
+    }
 
     // "prefix:" of an editor namespace at the start of the name.
     bool hasEditorPrefix(std::string_view name) const
     {
         std::size_t colon = name.find(':');
-        return colon != std::string_view::npos && editorPrefixes.contains(name.substr(0, colon));
+        return colon != std::string_view::npos && isEditorPrefix(name.substr(0, colon));
     }
 
     // Whether unwrapping the element would put nothing on the page: renderers do not draw
@@ -70,18 +88,22 @@ struct Scrubber {
     }
 };
 
-void collectPrefixes(SVGElement& root, std::set<std::string, std::less<>>& used)
+// Which editor prefixes a name of the tree (element or attribute, declarations aside) uses.
+std::array<bool, RemoveEditorsNSDataPass::prefixes.size()> usedEditorPrefixes(SVGElement& root)
 {
+    std::array<bool, RemoveEditorsNSDataPass::prefixes.size()> used{};
     auto usePrefixOf = [&](std::string_view name) {
         if (std::size_t colon = name.find(':'); colon != std::string_view::npos)
-            used.emplace(name.substr(0, colon));
+            if (const int k = Scrubber::prefixIndex(name.substr(0, colon)); k >= 0)
+                used[static_cast<std::size_t>(k)] = true;
     };
-    root.walkElements([&](SVGElement& e) {
+    forEachElement(root, [&](SVGElement& e) {
         usePrefixOf(e.name);
         for (const SVGAttribute& a : e.attributes)
             if (!std::string_view(a.name).starts_with("xmlns:"))
                 usePrefixOf(a.name);
     });
+    return used;
 }
 
 } // namespace
@@ -91,25 +113,24 @@ void RemoveEditorsNSDataPass::run(SVGDocument& document) const
     if (!document.root)
         return;
     Scrubber scrubber;
-    for (std::string_view p : prefixes)
-        scrubber.editorPrefixes.emplace(p);
-    document.root->walkElements([&](SVGElement& e) {
+    scrubber.editor.fill(true);
+    forEachElement(*document.root, [&](SVGElement& e) {
         for (const SVGAttribute& a : e.attributes)
             if (std::string_view(a.name).starts_with("xmlns:") && isDrawingNamespace(a.value))
-                scrubber.editorPrefixes.erase(a.name.substr(6));
+                if (const int k = Scrubber::prefixIndex(std::string_view(a.name).substr(6)); k >= 0)
+                    scrubber.editor[static_cast<std::size_t>(k)] = false;
     });
     scrubber.scrub(*document.root);
 
     // An editor's declaration goes once nothing kept still uses its prefix.
-    std::set<std::string, std::less<>> used;
-    collectPrefixes(*document.root, used);
-    document.root->walkElements([&](SVGElement& e) {
+    const auto used = usedEditorPrefixes(*document.root);
+    forEachElement(*document.root, [&](SVGElement& e) {
         std::erase_if(e.attributes, [&](const SVGAttribute& a) {
             std::string_view name = a.name;
             if (!name.starts_with("xmlns:"))
                 return false;
-            std::string_view prefix = name.substr(6);
-            return scrubber.editorPrefixes.contains(prefix) && !used.contains(prefix);
+            const int k = Scrubber::prefixIndex(name.substr(6));
+            return k >= 0 && scrubber.editor[static_cast<std::size_t>(k)] && !used[static_cast<std::size_t>(k)];
         });
     });
 }

@@ -1,4 +1,5 @@
 #include "remove_empty_attrs.h"
+#include "element_walk.h"
 
 namespace norv {
 
@@ -6,7 +7,7 @@ void RemoveEmptyAttrsPass::run(SVGDocument& document) const
 {
     if (!document.root)
         return;
-    document.root->walkElements([](SVGElement& e) {
+    forEachElement(*document.root, [](SVGElement& e) {
         std::erase_if(e.attributes, [](const SVGAttribute& a) { return a.value.empty(); });
     });
 }

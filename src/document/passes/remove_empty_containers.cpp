@@ -1,4 +1,5 @@
 #include "remove_empty_containers.h"
+#include "element_walk.h"
 
 #include <algorithm>
 
@@ -38,12 +39,12 @@ void RemoveEmptyContainersPass::run(SVGDocument& document) const
     if (!document.root)
         return;
     bool cssFilters = false;
-    document.root->walkElements([&](SVGElement& e) {
+    forEachElement(*document.root, [&](SVGElement& e) {
         if (e.name == "style")
             for (const SVGNode& n : e.children)
                 cssFilters = cssFilters || n.text.find("filter") != std::string::npos;
     });
-    document.root->walkElements([&](SVGElement& e) {
+    forEachElement(*document.root, [&](SVGElement& e) {
         std::erase_if(e.children, [&](const SVGNode& n) {
             const SVGElement* child = n.asElement();
             return child && isEmptyContainer(*child, cssFilters);

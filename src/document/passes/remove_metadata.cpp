@@ -1,4 +1,5 @@
 #include "remove_metadata.h"
+#include "element_walk.h"
 
 namespace norv {
 
@@ -6,7 +7,7 @@ void RemoveMetadataPass::run(SVGDocument& document) const
 {
     if (!document.root)
         return;
-    document.root->walkElements([](SVGElement& e) {
+    forEachElement(*document.root, [](SVGElement& e) {
         std::erase_if(e.children, [](const SVGNode& n) {
             const SVGElement* child = n.asElement();
             return child && child->name == "metadata";

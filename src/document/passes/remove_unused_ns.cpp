@@ -1,4 +1,5 @@
 #include "remove_unused_ns.h"
+#include "element_walk.h"
 
 #include <set>
 #include <string>
@@ -14,7 +15,7 @@ void RemoveUnusedNSPass::run(SVGDocument& document) const
         if (std::size_t colon = name.find(':'); colon != std::string_view::npos)
             used.emplace(name.substr(0, colon));
     };
-    document.root->walkElements([&](SVGElement& e) {
+    forEachElement(*document.root, [&](SVGElement& e) {
         usePrefixOf(e.name);
         for (const SVGAttribute& a : e.attributes)
             if (!std::string_view(a.name).starts_with("xmlns:"))

@@ -1,4 +1,5 @@
 #include "remove_useless_defs.h"
+#include "element_walk.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -75,7 +76,7 @@ void RemoveUselessDefsPass::run(SVGDocument& document) const
         return;
 
     std::vector<std::string> found;
-    document.root->walkElements([&](SVGElement& e) {
+    forEachElement(*document.root, [&](SVGElement& e) {
         for (const SVGAttribute& a : e.attributes) {
             // Any prefix may be bound to XLink ("x:href"), so every prefixed href counts.
             if ((a.name == "href" || std::string_view(a.name).ends_with(":href")) && a.value.starts_with('#'))
@@ -94,7 +95,7 @@ void RemoveUselessDefsPass::run(SVGDocument& document) const
         const std::string* id = e.findAttr("id");
         return !id || !referenced.contains(*id);
     };
-    document.root->walkElements([&](SVGElement& e) {
+    forEachElement(*document.root, [&](SVGElement& e) {
         const bool inDefs = e.name == "defs";
         std::erase_if(e.children, [&](const SVGNode& n) {
             const SVGElement* child = n.asElement();

@@ -1,4 +1,5 @@
 #include "remove_xml_proc_inst.h"
+#include "element_walk.h"
 
 #include <vector>
 
@@ -20,7 +21,7 @@ void RemoveXMLProcInstPass::run(SVGDocument& document) const
     dropPIs(document.prolog);
     dropPIs(document.epilog);
     if (document.root)
-        document.root->walkElements([](SVGElement& e) { dropPIs(e.children); });
+        forEachElement(*document.root, [](SVGElement& e) { dropPIs(e.children); });
 }
 
 } // namespace norv
