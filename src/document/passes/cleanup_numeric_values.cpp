@@ -410,7 +410,15 @@ int decimalsFor(double extent, int precision)
 {
     if (!(extent > 0) || !std::isfinite(extent))
         extent = 24;
-    const int extra = static_cast<int>(std::ceil(std::log10(10.0 / extent) - 1e-9));
+    // Nearly every element of a document is placed in the same few coordinate systems:
+    // the logarithm of the last extent is kept.
+    thread_local double lastExtent = -1;
+    thread_local int lastExtra = 0;
+    if (extent != lastExtent) {
+        lastExtra = static_cast<int>(std::ceil(std::log10(10.0 / extent) - 1e-9));
+        lastExtent = extent;
+    }
+    const int extra = lastExtra;
     const int visible = kVisibleDecimals + extra;
     return std::clamp(std::max(precision + std::max(0, extra), visible), precision, 8);
 }
