@@ -248,24 +248,24 @@ constexpr std::uint64_t kWholePowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 
 // of an icon), laid out around a fixed place for the point so that nothing branches on the
 // digits; empty when the whole part is larger.
 // Writes ±n / 10^P at `out`, with a space before it when `separate` says the number
-// must not touch the one before, when the whole part is below 100 (nearly every number of
-// an icon): laid out around the point so that nothing branches on the digits. Returns the
-// end, or nullptr (nothing written) when the whole part is larger; writes up to 16 bytes
-// from `out` whatever the text's length.
+// must not touch the one before, when the whole part is below 10,000 (nearly every number
+// of an icon): laid out from the lengths of its parts so that nothing branches on the
+// digits. Returns the end, or nullptr (nothing written) when the whole part is larger;
+// writes up to 16 bytes from `out` whatever the text's length.
 template <int P>
 char* writeSmall(char* out, std::uint64_t n, bool negative, const CleanupNumericValuesPass::Separation& separate,
                  bool& point)
 {
     constexpr std::uint64_t scale = kWholePowersOfTen[P];
-    if (n >= 100 * scale)
+    if (n >= 10000 * scale)
         return nullptr;
-    // Below 10^8 the arithmetic fits 32 bits; every divisor is a constant.
-    using Whole = std::conditional_t<(P <= 6), std::uint32_t, std::uint64_t>;
+    // Below 2^32 the arithmetic fits 32 bits; every divisor is a constant.
+    using Whole = std::conditional_t<(P <= 5), std::uint32_t, std::uint64_t>;
     const auto value = static_cast<Whole>(n);
     const auto whole = static_cast<std::uint32_t>(value / static_cast<Whole>(scale));
     const auto fraction = static_cast<std::uint32_t>(value % static_cast<Whole>(scale));
     const bool bare = (whole == 0) & (fraction != 0); // ".5", never "0.5"
-    const int wholeLength = 1 + (whole >= 10) - bare;
+    const int wholeLength = 1 + (whole >= 10) + (whole >= 100) + (whole >= 1000) - bare;
     // It starts with "-", "." or a digit; a space keeps a digit, or a point after a number
     // without one, from joining the number before.
     const bool space = separate.afterNumber & !negative & (!bare | !separate.afterNumberHasPoint);
@@ -274,7 +274,13 @@ char* writeSmall(char* out, std::uint64_t n, bool negative, const CleanupNumeric
     at += space;
     *at = '-';
     at += negative;
-    std::memcpy(at, kDigitPairs + 2 * whole + (whole < 10), 2); // one digit, or two
+    // The four digits of the whole part, its leading zeros shifted out (the first character
+    // is the lowest byte).
+    std::uint16_t high, low;
+    std::memcpy(&high, kDigitPairs + 2 * (whole / 100), 2);
+    std::memcpy(&low, kDigitPairs + 2 * (whole % 100), 2);
+    const std::uint64_t digits = (high | std::uint64_t{low} << 16) >> (8 * (4 - wholeLength));
+    std::memcpy(at, &digits, 4);
     char* const dot = at + wholeLength;
     *dot = '.';
     [&]<std::size_t... K>(std::index_sequence<K...>) {
