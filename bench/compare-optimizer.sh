@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Tier A against SVGO on the same files, both single-threaded, in pairs that take turns.
 #
-#   bench/compare-optimizer.sh [build-dir] [all|twemoji|twemoji-detailed] [pairs]
+#   bench/compare-optimizer.sh [build-dir] [all|twemoji|twemoji-detailed|generated] [pairs]
 #
 # Installs the pinned SVGO of bench/svgo into <build-dir>/bench-svgo (once), builds the
 # optimizer benchmark if needed, and optimises every SVG under
-# $NORV_SHARED_DIR/data/icons (default ../shared), or only its twemoji folder (as it is, or
-# with more decimals), with both.
+# $NORV_SHARED_DIR/data/icons (default: "shared" beside the main checkout), or only its
+# twemoji folder (as it is, or with more decimals), or 60 generated icons written with four
+# and five decimals, arcs and paths of up to 1,500 segments, with both.
 # Each pair runs Tier A and SVGO for about two seconds each, the order alternating from
 # pair to pair so that a load changing during the run weighs on both; the load average is
 # printed with every pair. Prints throughput per pair, bytes saved and the ratios.
@@ -15,7 +16,7 @@ cd "$(dirname "$0")/.."
 build="${1:-build}"
 library="${2:-all}"
 pairs="${3:-6}"
-export NORV_SHARED_DIR="${NORV_SHARED_DIR:-$(cd .. && pwd)/shared}"
+export NORV_SHARED_DIR="${NORV_SHARED_DIR:-$(cd "$(git rev-parse --git-common-dir)/../.." && pwd)/shared}"
 icons="$NORV_SHARED_DIR/data/icons"
 case "$library" in
   all) benchmark='^TierA_AllIcons$' ;;
@@ -44,7 +45,58 @@ for name in sorted(os.listdir(src)):
 PY
     icons="$detailed"
     export NORV_BENCH_ICONS="$detailed" ;;
-  *) echo "library must be all, twemoji or twemoji-detailed" >&2; exit 1 ;;
+  generated)
+    # Icons as drawing tools export them: four or five decimals, view boxes from 1 to 2048
+    # units, lines, curves and arcs (some near a half circle), paths of a few to 1,500
+    # segments. The same 60 files every time.
+    benchmark='^TierA_Folder$'
+    detailed="$(mktemp -d)"
+    python3 - "$detailed" <<'PY'
+import os, random, sys
+out, rnd = sys.argv[1], random.Random(44)
+def num(v, dec):
+    s = f"{v:.{dec}f}"
+    if rnd.random() < 0.5 and '.' in s: s = s.rstrip('0').rstrip('.')
+    if s.startswith('0.'): s = s[1:]
+    elif s.startswith('-0.'): s = '-' + s[2:]
+    return s if s not in ('', '-') else '0'
+def path(n, size, dec):
+    x, y = rnd.uniform(0, size), rnd.uniform(0, size)
+    parts = ['M' + num(x, dec) + ',' + num(y, dec)]
+    for _ in range(n):
+        c = rnd.choice('lcCsqahvLA')
+        step = size / rnd.choice([3, 10, 50, 400, 3000])
+        rv = lambda: rnd.uniform(-step, step)
+        pt = lambda rel: (rv(), rv()) if rel else (rnd.uniform(0, size), rnd.uniform(0, size))
+        rel = c.islower()
+        if c in 'hHvV':
+            parts.append(c + num(rv() if rel else rnd.uniform(0, size), dec)); continue
+        if c in 'aA':
+            chord = pt(rel); r = abs(rv()) + 0.001
+            if rnd.random() < 0.3: r = (chord[0] ** 2 + chord[1] ** 2) ** .5 / 2 * rnd.choice([1, 1.0001, .9999])
+            ry = r if rnd.random() < .6 else abs(rv()) + .001
+            parts.append(c + num(r, dec) + ' ' + num(ry, dec) + ' ' + rnd.choice(['0', '30', num(rnd.uniform(-90, 90), dec)]) +
+                         ' ' + rnd.choice('01') + ' ' + rnd.choice('01') + ' ' + num(chord[0], dec) + ' ' + num(chord[1], dec))
+            continue
+        k = {'l': 1, 'c': 3, 's': 2, 'q': 2}[c.lower()]
+        pts = []
+        for i in range(k):
+            pts.append(pts[-1] if rnd.random() < 0.1 and pts else (0.0, 0.0) if rnd.random() < 0.05 and rel else pt(rel))
+        parts.append(c + ' '.join(num(a, dec) + ',' + num(b, dec) for a, b in pts))
+    return ''.join(parts)
+for i in range(60):
+    size, dec = rnd.choice([1, 16, 24, 36, 100, 512, 2048]), rnd.choice([4, 5])
+    els = []
+    for _ in range(rnd.randint(1, 12)):
+        d = path(rnd.choice([3, 8, 20, 60, 200, 1500]), size, dec)
+        extra = f' stroke="#{rnd.randint(0, 0xffffff):06X}" stroke-width="{num(rnd.uniform(.001, 3), dec)}"' if rnd.random() < .3 else ''
+        els.append(f'<path fill="#{rnd.randint(0, 0xffffff):06X}"{extra} d="{d}"/>')
+    open(os.path.join(out, f'generated-{i:02d}.svg'), 'w').write(
+        f'<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 {size} {size}">' + ''.join(els) + '</svg>')
+PY
+    icons="$detailed"
+    export NORV_BENCH_ICONS="$detailed" ;;
+  *) echo "library must be all, twemoji, twemoji-detailed or generated" >&2; exit 1 ;;
 esac
 [ -d "$icons" ] || { echo "no icons under $icons" >&2; exit 1; }
 command -v node >/dev/null && command -v npm >/dev/null || { echo "node and npm are needed" >&2; exit 1; }

@@ -361,6 +361,7 @@ struct Scratch {
     // coordinate "H" or "V" carries over from the current point without writing it.
     std::vector<int> xFrom, yFrom;
     std::vector<int> dec, arcDec, most, linked;
+    std::vector<std::uint32_t> arcHeldWith;
     std::vector<SourceArc> arcs;
     std::vector<double> arcTurn;
     std::vector<std::size_t> table, sameAs;
@@ -1005,11 +1006,33 @@ private:
     {
         std::vector<int>& arcDec = w_.arcDec;
         arcDec.assign(segs_.size(), precision_);
+        // The decimals an arc's end points had when it last held: an arc whose ends have
+        // not changed since holds again, and is not measured again.
+        std::vector<std::uint32_t>& heldWith = w_.arcHeldWith;
+        heldWith.assign(segs_.size(), UINT32_MAX);
+        auto ends = [&](std::size_t k) {
+            const SegSlots& ss = slots_[k];
+            auto decimalsOf = [&](int slot, bool y) -> std::uint32_t {
+                if (slot < 0)
+                    return 15;
+                const std::size_t i = static_cast<std::size_t>(slot);
+                return static_cast<std::uint32_t>(dec_[static_cast<std::size_t>(y ? yFrom_[i] : xFrom_[i])]);
+            };
+            return decimalsOf(ss.start, false) | decimalsOf(ss.start, true) << 4 | decimalsOf(ss.points[0], false) << 8 |
+                   decimalsOf(ss.points[0], true) << 12 | static_cast<std::uint32_t>(arcDec[k]) << 16;
+        };
         for (bool again = true; again;) {
             again = false;
             for (std::size_t k = 0; k < segs_.size(); ++k) {
-                if ((segs_[k].cmd & ~0x20) != 'A' || arcHolds(k, arcDec[k]))
+                if ((segs_[k].cmd & ~0x20) != 'A')
                     continue;
+                const std::uint32_t now = ends(k);
+                if (heldWith[k] == now)
+                    continue;
+                if (arcHolds(k, arcDec[k])) {
+                    heldWith[k] = now;
+                    continue;
+                }
                 int dd = arcDec[k] + 1;
                 while (dd <= kMaxDecimals && !arcHolds(k, dd))
                     ++dd;
