@@ -278,6 +278,34 @@ TEST(RoundPathNumbers, QuickCheckJudgesEachNumberLikeTheTokenRule)
         EXPECT_TRUE(pathDataIsRounded(d, 3)) << d;
 }
 
+// Path data reads its numbers eight bytes at a time where it can: every number, however
+// many digits stand before and after its point (runs of eight or more, exponents and signs
+// included), is read as the double the general conversion gives.
+TEST(RoundPathNumbers, NumbersReadLikeTheGeneralConversion)
+{
+    std::mt19937_64 random(44);
+    for (int k = 0; k < 100000; ++k) {
+        std::string token = k % 3 == 0 ? "-" : k % 7 == 0 ? "+" : "";
+        const int whole = static_cast<int>(random() % 10), fraction = static_cast<int>(random() % 13);
+        if (whole + fraction == 0)
+            continue;
+        for (int i = 0; i < whole; ++i)
+            token += static_cast<char>('0' + random() % 10);
+        if (fraction > 0 || random() % 4 == 0)
+            token += '.';
+        for (int i = 0; i < fraction; ++i)
+            token += static_cast<char>('0' + random() % 10);
+        if (random() % 10 == 0)
+            token += "e-" + std::to_string(random() % 4);
+        const std::optional<double> value = parseCNumber(token);
+        ASSERT_TRUE(value) << token;
+        if (std::fabs(*value) >= 1e6)
+            continue;
+        const std::string expected = CleanupNumericValuesPass::formatNumber(std::round(*value * 1e8) / 1e8, 8);
+        ASSERT_EQ(roundPathData("M" + token + " 0", 8), "M" + expected + " 0") << token;
+    }
+}
+
 class RoundTransformNumbers : public testing::TestWithParam<NumberCase> {};
 
 TEST_P(RoundTransformNumbers, Text)
