@@ -309,7 +309,7 @@ int main(int argc, char** argv)
     if (!gPairs.empty()) {
         const double files = corpusSize();
         std::vector<double> wall, cpu;
-        Timed norv, svgo;
+        Timed norv{0, 0}, svgo{0, 0};
         report += "  pair | load | Norv files/s, CPU ms/file | SVGO files/s, CPU ms/file | ratio files/s, CPU\n";
         for (std::size_t i = 0; i < gPairs.size(); ++i) {
             const Pair& p = gPairs[i];
