@@ -1075,18 +1075,14 @@ private:
             };
             auto at = [&](int slot) { return static_cast<std::size_t>(slot); };
             switch (up) {
-            case 'H': {
-                const std::size_t i = at(ss.points[0]);
-                const Written x = Written::of(src_[i].x, dec_[i]);
-                put(seg.first, x, curX);
-                curX = x;
-                break;
-            }
+            case 'H':
             case 'V': {
+                // One coordinate; the other is carried.
                 const std::size_t i = at(ss.points[0]);
-                const Written y = Written::of(src_[i].y, dec_[i]);
-                put(seg.first, y, curY);
-                curY = y;
+                Written& current = up == 'V' ? curY : curX;
+                const Written written = Written::of(up == 'V' ? src_[i].y : src_[i].x, dec_[i]);
+                put(seg.first, written, current);
+                current = written;
                 break;
             }
             case 'A': {

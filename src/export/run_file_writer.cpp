@@ -15,6 +15,41 @@ namespace fs = std::filesystem;
 
 namespace norv {
 
+namespace {
+
+[[noreturn]] void failOn(const fs::path& path, const char* what, int error)
+{
+    throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
+}
+
+// Writes all of `bytes` to fd; the error, or 0.
+int writeAll(int fd, std::string_view bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// Closes fd on every path out.
+struct FileCloser {
+    int fd;
+    ~FileCloser()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+} // namespace
+
 RunFileWriter::RunFileWriter(fs::path target) : target_(std::move(target))
 {
     if (const int bad = checkFileName(target_))
@@ -50,17 +85,8 @@ void RunFileWriter::write(const void* data, std::size_t size)
 {
     if (fd_ < 0)
         fail("cannot write file", EBADF);
-    const char* bytes = static_cast<const char*>(data);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd_, bytes + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail("cannot write file", errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    if (const int error = writeAll(fd_, std::string_view(static_cast<const char*>(data), size)))
+        fail("cannot write file", error);
 }
 
 void RunFileWriter::commit()
@@ -101,41 +127,6 @@ std::error_code syncRunFiles(const fs::path& folder)
     ::close(fd);
     return rc == 0 ? std::error_code() : std::error_code(error, std::generic_category());
 }
-
-namespace {
-
-[[noreturn]] void failOn(const fs::path& path, const char* what, int error)
-{
-    throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
-}
-
-// Writes all of `bytes` to fd; the error, or 0.
-int writeAll(int fd, std::string_view bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
-// Closes fd on every path out.
-struct FileCloser {
-    int fd;
-    ~FileCloser()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-} // namespace
 
 RunFolder::RunFolder(const fs::path& folder) : folder_(folder)
 {
