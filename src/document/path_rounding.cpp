@@ -368,10 +368,11 @@ struct Scratch {
     std::vector<std::pair<long long, long long>> keys;
     std::vector<char> source, text;
 
+    // A thread keeps the tables of paths of up to 16,384 numbers (a few megabytes at most).
     void trim()
     {
-        if (nums.capacity() > (std::size_t{1} << 16) || src.capacity() > (std::size_t{1} << 16) ||
-            text.size() > (std::size_t{1} << 20) || source.capacity() > (std::size_t{1} << 20))
+        if (nums.capacity() > (std::size_t{1} << 14) || src.capacity() > (std::size_t{1} << 14) ||
+            text.size() > (std::size_t{1} << 19) || source.capacity() > (std::size_t{1} << 19))
             *this = Scratch{};
     }
 };
