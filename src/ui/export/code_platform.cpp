@@ -5,10 +5,10 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QFileInfo>
 
 #include "ui/main/export_prompt_dialogs.h"
+#include "ui/main/file_dialog.h"
 
 namespace norv {
 
@@ -23,12 +23,11 @@ std::optional<QUrl> DesktopCodegenServices::chooseFolder(const QString& title, c
 
 std::optional<QUrl> DesktopCodegenServices::chooseJSONFile(const QString& title)
 {
-    const QUrl url = QFileDialog::getOpenFileUrl(QApplication::activeWindow(), title, QUrl(),
-                                                 QStringLiteral("JSON (*.json)"), nullptr, QFileDialog::Options(),
-                                                 {QStringLiteral("file")});
-    if (url.isEmpty() || !url.isLocalFile())
-        return std::nullopt;
-    return url;
+    FileDialog dialog(QApplication::activeWindow(), title);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QStringLiteral("JSON (*.json)"));
+    dialog.setSupportedSchemes({QStringLiteral("file")});
+    return dialog.choose();
 }
 
 void DesktopCodegenServices::setClipboardText(const QString& text)

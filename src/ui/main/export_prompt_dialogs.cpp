@@ -2,39 +2,39 @@
 #include "ui/main/export_prompt_dialogs.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include "ui/main/dialog_folders.h"
+#include "ui/main/file_dialog.h"
 
 namespace norv {
 
 std::optional<QUrl> DialogExportPrompts::chooseExportFolder(const QString& title, const QString& confirmLabel)
 {
-    QFileDialog panel(QApplication::activeWindow(), title);
+    FileDialog panel(QApplication::activeWindow(), title);
     panel.setFileMode(QFileDialog::Directory);
     panel.setOption(QFileDialog::ShowDirsOnly, true);
     panel.setLabelText(QFileDialog::Accept, confirmLabel);
     panel.setDirectory(DialogFolders::startFolder(DialogFolders::Prefer::lastUsed));
-    if (panel.exec() != QDialog::Accepted || panel.selectedUrls().isEmpty())
-        return std::nullopt;
-    DialogFolders::remember(panel.selectedUrls().constFirst(), true);
-    return panel.selectedUrls().constFirst();
+    const std::optional<QUrl> folder = panel.choose();
+    if (folder)
+        DialogFolders::remember(*folder, true);
+    return folder;
 }
 
 std::optional<QUrl> DialogExportPrompts::chooseSaveFile(const QString& suggestedName, const QString& extension)
 {
-    QFileDialog panel(QApplication::activeWindow());
+    FileDialog panel(QApplication::activeWindow());
     panel.setAcceptMode(QFileDialog::AcceptSave);
     panel.setNameFilter(extension.toUpper() + QStringLiteral(" (*.") + extension + u')');
     panel.setDefaultSuffix(extension);
     panel.setDirectory(DialogFolders::startFolder(DialogFolders::Prefer::document));
     panel.selectFile(suggestedName);
-    if (panel.exec() != QDialog::Accepted || panel.selectedUrls().isEmpty())
-        return std::nullopt;
-    DialogFolders::remember(panel.selectedUrls().constFirst(), false);
-    return panel.selectedUrls().constFirst();
+    const std::optional<QUrl> file = panel.choose();
+    if (file)
+        DialogFolders::remember(*file, false);
+    return file;
 }
 
 bool DialogExportPrompts::confirmReplace(const QString& message, const QString& informativeText)

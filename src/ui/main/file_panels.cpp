@@ -2,11 +2,11 @@
 
 #include <QClipboard>
 #include <QDir>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMimeData>
 
 #include "ui/main/dialog_folders.h"
+#include "ui/main/file_dialog.h"
 
 namespace norv {
 
@@ -27,19 +27,20 @@ QString filterFor(FilePanels::Kind kind)
 
 std::optional<QUrl> QtFilePanels::pickFile(Kind kind, const std::optional<QString>& title)
 {
-    QWidget* parent = parent_ ? parent_() : nullptr;
-    const QUrl start = QUrl::fromLocalFile(DialogFolders::startFolder(DialogFolders::Prefer::lastUsed));
-    const QUrl url = QFileDialog::getOpenFileUrl(parent, title.value_or(QString()), start, filterFor(kind), nullptr,
-                                                 QFileDialog::Options(), {QStringLiteral("file")});
-    if (url.isEmpty())
-        return std::nullopt;
-    DialogFolders::remember(url, false);
+    FileDialog dialog(parent_ ? parent_() : nullptr, title.value_or(QString()));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(filterFor(kind));
+    dialog.setSupportedSchemes({QStringLiteral("file")});
+    dialog.setDirectory(DialogFolders::startFolder(DialogFolders::Prefer::lastUsed));
+    const std::optional<QUrl> url = dialog.choose();
+    if (url)
+        DialogFolders::remember(*url, false);
     return url;
 }
 
 std::optional<QUrl> QtFilePanels::chooseSaveLocation(const QString& suggestedName)
 {
-    QFileDialog dialog(parent_ ? parent_() : nullptr);
+    FileDialog dialog(parent_ ? parent_() : nullptr);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(filterFor(Kind::svg));
@@ -47,12 +48,9 @@ std::optional<QUrl> QtFilePanels::chooseSaveLocation(const QString& suggestedNam
     dialog.setSupportedSchemes({QStringLiteral("file")});
     dialog.setDirectory(DialogFolders::startFolder(DialogFolders::Prefer::document));
     dialog.selectFile(suggestedName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
-        return std::nullopt;
-    const QUrl url = dialog.selectedUrls().first();
-    if (!url.isLocalFile())
-        return std::nullopt;
-    DialogFolders::remember(url, false);
+    const std::optional<QUrl> url = dialog.choose();
+    if (url)
+        DialogFolders::remember(*url, false);
     return url;
 }
 

@@ -1,10 +1,10 @@
 #include "ui/main/prompt_dialogs.h"
 
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include "ui/main/dialog_folders.h"
+#include "ui/main/file_dialog.h"
 
 namespace norv {
 
@@ -44,19 +44,16 @@ bool DialogDocumentPrompts::askToRestoreSession(const QString& message, const QS
 
 std::optional<QUrl> DialogDocumentPrompts::chooseFolder(const QString& title, const QString& confirmLabel)
 {
-    QFileDialog dialog(parent_ ? parent_() : nullptr, title);
+    FileDialog dialog(parent_ ? parent_() : nullptr, title);
     dialog.setFileMode(QFileDialog::Directory);
     // Folders only, and no way to make new ones from here.
     dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::ReadOnly);
     dialog.setLabelText(QFileDialog::Accept, confirmLabel);
     dialog.setSupportedSchemes({QStringLiteral("file")});
     dialog.setDirectory(DialogFolders::startFolder(DialogFolders::Prefer::lastUsed));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
-        return std::nullopt;
-    const QUrl url = dialog.selectedUrls().first();
-    if (!url.isLocalFile())
-        return std::nullopt;
-    DialogFolders::remember(url, true);
+    const std::optional<QUrl> url = dialog.choose();
+    if (url)
+        DialogFolders::remember(*url, true);
     return url;
 }
 

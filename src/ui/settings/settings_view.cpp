@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,6 +21,7 @@
 #include "model/preferences.h"
 #include "model/user_defaults.h"
 #include "ui/main/elided_label.h"
+#include "ui/main/file_dialog.h"
 #include "ui/main/symbols.h"
 
 namespace norv {
@@ -301,13 +301,13 @@ void GeneralSettingsView::chooseDestination()
     if (environment_.chooseFolder) {
         folder = environment_.chooseFolder(this);
     } else {
-        QFileDialog dialog(this);
+        FileDialog dialog(this);
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly, true);
         dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
         dialog.setWindowModality(Qt::WindowModal);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            folder = dialog.selectedFiles().constFirst();
+        if (const std::optional<QUrl> chosen = dialog.choose())
+            folder = chosen->toLocalFile();
     }
     if (!folder || folder->isEmpty())
         return;

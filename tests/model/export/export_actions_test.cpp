@@ -610,6 +610,26 @@ TEST_F(SingleExportTest, SavedPNGHasTheScaledSize)
     }
 }
 
+// Any name a file system allows is proposed as itself, and the file the dialog answers with
+// is written under that exact name.
+TEST_F(SingleExportTest, TheProposedNameKeepsTheDocumentsNameAsItIs)
+{
+    for (const char* base : {"my \"icon\" 'ікона' 图标 ü", "  spaced  ", "-dash", "it's", "~tilde", "$HOME"}) {
+        const QString name = QString::fromUtf8(base);
+        SCOPED_TRACE(base);
+        exportPrompts->saveAsked.clear();
+        TestModel& m = singleModel(kSquare);
+        m.setSourceURL(QUrl::fromLocalFile(qpath(dir.path() / "src" / (std::string(base) + ".svg"))));
+        const QString proposed = name + QStringLiteral("@2x.png");
+        const fs::path file = dir.path() / proposed.toStdString();
+        exportPrompts->saveAnswer = QUrl::fromLocalFile(qpath(file));
+        m.runExport(png(2), true, false);
+        ASSERT_TRUE(toastSet(m));
+        EXPECT_EQ(exportPrompts->saveAsked, QStringList{proposed + QStringLiteral("|png")});
+        EXPECT_EQ(QImage(qpath(file)).size(), QSize(512, 512));
+    }
+}
+
 TEST_F(SingleExportTest, ClipboardFirstAndNothingWithoutAFlag)
 {
     TestModel& m = singleModel(kSquare);
