@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -394,4 +395,58 @@ TEST_F(NorvAppTest, AFileNameThatLooksLikeMarkupIsShownAsText)
     DialogDocumentPrompts([&] { return static_cast<QWidget*>(&norv.mainWindow()); }).askToSaveChanges(name);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked.front().first, Qt::PlainText) << asked.front().second.toStdString();
+}
+
+namespace {
+
+// The tooltip on the screen now, as a reader sees it: its label's text, read as markup only
+// where the label reads it so.
+std::optional<QString> shownToolTip()
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* label = qobject_cast<QLabel*>(top);
+        if (!label || top->objectName() != QLatin1String("qtooltip_label") || !top->isVisible())
+            continue;
+        const bool markup = label->textFormat() == Qt::RichText
+                            || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+        if (!markup)
+            return label->text();
+        QTextDocument document;
+        document.setHtml(label->text());
+        return document.toPlainText();
+    }
+    return std::nullopt;
+}
+
+std::string hoverFor(QWidget* widget)
+{
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), widget->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(widget, &help);
+    const std::optional<QString> shown = shownToolTip();
+    QToolTip::hideText();
+    return shown ? shown->toStdString() : std::string("(no tooltip)");
+}
+
+} // namespace
+
+// Each tooltip reads as its sentence, however often tooltips were shown before; a file name
+// inside one reads as its characters.
+TEST_F(NorvAppTest, TooltipsShowTheirSentenceAsText)
+{
+    const QString name = QStringLiteral("<b>bold<br> & \"x\".svg");
+    NorvApp& norv = makeApp();
+    norv.showMainWindow();
+    settle();
+    norv.delegate().open({writeFile(name, kIcon)});
+    settle();
+    QWidget& window = norv.mainWindow();
+    auto* ai = window.findChild<QWidget*>(QStringLiteral("Action.ai"));
+    auto* save = window.findChild<QWidget*>(QStringLiteral("SaveButton"));
+    auto* tree = window.findChild<QWidget*>(QStringLiteral("Toggle.tree"));
+    ASSERT_TRUE(ai && save && tree);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(hoverFor(ai), "AI assistant \u2014 describe an edit (Ctrl+K)");
+        EXPECT_EQ(hoverFor(tree), "Tree panel (Ctrl+Alt+T)");
+        EXPECT_EQ(hoverFor(save), "Save changes to " + name.toStdString() + " (Ctrl+S)");
+    }
 }

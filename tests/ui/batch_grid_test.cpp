@@ -1,9 +1,11 @@
 // The batch strip: header counts and badges as tables, thumbnails rendered once per file
 // for the cells in view, and the cache following the batch.
 #include <QLabel>
+#include <QHelpEvent>
 #include <QListView>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include "ui/batch_grid/batch_grid_logic.h"
 #include "ui/batch_grid/batch_grid_view.h"
 #include "ui/canvas/canvas_area.h"
+#include "ui/main/plain_text_policy.h"
 #include "ui_fakes.h"
 
 using namespace norv;
@@ -131,6 +134,17 @@ TEST_F(BatchGridTest, HeaderShowsTheCountAndTheLastExport)
     EXPECT_EQ(g.failedLabel()->text(), QStringLiteral("1"));
     EXPECT_EQ(g.badgeTooltip(2), QStringLiteral("disk full"));
     EXPECT_EQ(g.badgeTooltip(0), QStringLiteral("Exported successfully"));
+
+    // An error naming a file shows the name's characters when the badge is hovered.
+    const QString error = QStringLiteral("cannot write: /out/<b>big<br>.png");
+    model->setBatchExportReport({{files(3)[1].id, Outcome::failed, error}});
+    settleGrid();
+    const QRect cell = cellRect(1);
+    const QPoint badge(cell.right() - 10, cell.bottom() - 10);
+    QHelpEvent help(QEvent::ToolTip, badge, g.row()->viewport()->mapToGlobal(badge));
+    QApplication::sendEvent(g.row()->viewport(), &help);
+    EXPECT_EQ(QToolTip::text().toStdString(), plainToolTip(error).toStdString());
+    QToolTip::hideText();
 }
 
 TEST_F(BatchGridTest, ThumbnailsRenderAFewAtATimeOncePerFile)

@@ -19,6 +19,7 @@
 #include "ui/batch_grid/batch_grid_logic.h"
 #include "ui/canvas/canvas_area.h"
 #include "ui/main/glass.h"
+#include "ui/main/plain_text_policy.h"
 #include "ui/main/symbols.h"
 
 namespace norv {
@@ -168,7 +169,7 @@ public:
         if (event->type() == QEvent::ToolTip && badgeRect(QRectF(option.rect)).contains(event->pos())) {
             const QString tip = grid_.badgeTooltip(index.row());
             if (!tip.isEmpty()) {
-                QToolTip::showText(event->globalPos(), tip, view);
+                QToolTip::showText(event->globalPos(), plainToolTip(tip), view);
                 return true;
             }
         }

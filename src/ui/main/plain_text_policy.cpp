@@ -19,8 +19,10 @@ public:
     {
         switch (event->type()) {
         case QEvent::Polish:
-            // Before the first layout or paint: a label's text is never read as markup.
-            if (auto* label = qobject_cast<QLabel*>(watched); label && label->textFormat() == Qt::AutoText)
+            // Before the first layout or paint: a label's text is never read as markup. The
+            // tooltip's own label is left to read the escaped markup plainToolTip() gives it.
+            if (auto* label = qobject_cast<QLabel*>(watched);
+                label && label->textFormat() == Qt::AutoText && label->windowType() != Qt::ToolTip)
                 label->setTextFormat(Qt::PlainText);
             return false;
         case QEvent::ToolTip:
