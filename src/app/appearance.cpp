@@ -8,6 +8,8 @@
 #include <QDBusVariant>
 #include <QWidget>
 
+#include "ui/main/glass.h"
+
 namespace norv {
 
 namespace {
@@ -144,25 +146,16 @@ void AppearanceController::apply(const QString& stored)
     reapply();
 }
 
-void AppearanceController::exemptWindow(QWidget* window)
-{
-    exempt_.append(window);
-    window->setPalette(norvPalette(systemScheme()));
-}
-
 void AppearanceController::reapply()
 {
     const ColorScheme scheme = preferredColorScheme(stored_).value_or(systemScheme());
     const bool changed = scheme != effective_;
     effective_ = scheme;
     app_.setPalette(norvPalette(scheme));
-    const QPalette desktop = norvPalette(systemScheme());
-    for (const auto& window : exempt_) {
-        if (window)
-            window->setPalette(desktop);
-    }
-    if (changed)
+    if (changed) {
+        restyleForPalette();
         emit schemeChanged(scheme);
+    }
 }
 
 void AppearanceController::setPortalScheme(std::optional<ColorScheme> scheme)

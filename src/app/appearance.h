@@ -4,7 +4,6 @@
 #include <QDBusVariant>
 #include <QObject>
 #include <QPalette>
-#include <QPointer>
 #include <QString>
 #include <QStringView>
 
@@ -35,9 +34,8 @@ std::optional<ColorScheme> schemeFromPortalValue(uint value);
 // object exists, before any style or palette of ours is set.
 void rememberDesktopPalette();
 
-// Applies the appearance preference to the application and keeps following the desktop
-// while it is "system". Windows that keep the desktop's look whatever the preference holds
-// (the settings window) are registered with exemptWindow().
+// Applies the appearance preference to every window of the application and keeps following
+// the desktop while it is "system".
 class AppearanceController : public QObject {
     Q_OBJECT
 public:
@@ -51,9 +49,6 @@ public:
     ColorScheme effectiveScheme() const { return effective_; }
     // The desktop's scheme as far as it is known.
     ColorScheme systemScheme() const;
-
-    // A window that always shows the desktop's palette.
-    void exemptWindow(QWidget* window);
 
     // Asks the desktop portal for its colour scheme (asynchronously) and follows its
     // changes; without a session bus nothing happens.
@@ -72,7 +67,6 @@ private:
     std::optional<ColorScheme> portalScheme_;
     QString stored_;
     ColorScheme effective_ = ColorScheme::dark;
-    QList<QPointer<QWidget>> exempt_;
 };
 
 } // namespace norv

@@ -410,8 +410,6 @@ QWidget* NorvApp::openWindow(const QString& id)
             window->setContent(new AISheet(*model_));
         if (id == kExportWindowID)
             installExportContent(*window, *model_, &model_->quickExportPrefs());
-        if (!description->followsAppearance)
-            appearance_->exemptWindow(window);
         if (id == kSettingsWindowID) {
             window->setContent(makeSettingsView());
             window->resize(window->content()->sizeHint());

@@ -14,11 +14,11 @@ namespace norv {
 std::optional<WindowDescription> windowDescription(const QString& id)
 {
     if (id == kExportWindowID)
-        return WindowDescription{id, QStringLiteral("Export"), QSize(720, 560), QSize(620, 420), true};
+        return WindowDescription{id, QStringLiteral("Export"), QSize(720, 560), QSize(620, 420)};
     if (id == kAssistantWindowID)
-        return WindowDescription{id, QStringLiteral("AI Assistant"), QSize(640, 600), QSize(480, 400), true};
+        return WindowDescription{id, QStringLiteral("AI Assistant"), QSize(640, 600), QSize(480, 400)};
     if (id == kSettingsWindowID)
-        return WindowDescription{id, QStringLiteral("Settings"), QSize(560, 420), QSize(), false};
+        return WindowDescription{id, QStringLiteral("Settings"), QSize(560, 420), QSize()};
     return std::nullopt;
 }
 

@@ -19,7 +19,6 @@ struct WindowDescription {
     QString title;
     QSize defaultSize;
     QSize minimumSize; // the content's own minimum
-    bool followsAppearance;
 };
 
 // The description of "export", "ai-assistant" or "settings"; none for any other id (the main

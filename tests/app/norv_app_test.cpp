@@ -259,9 +259,7 @@ TEST_F(NorvAppTest, AppearanceFollowsThePreference)
         EXPECT_EQ(schemeOfPalette(norv.mainWindow().palette()), c.scheme);
         EXPECT_EQ(schemeOfPalette(norv.openWindow(QStringLiteral("export"))->palette()), c.scheme);
         EXPECT_EQ(schemeOfPalette(norv.openWindow(QStringLiteral("ai-assistant"))->palette()), c.scheme);
-        // The settings window keeps the desktop's look whatever the preference says.
-        EXPECT_EQ(schemeOfPalette(norv.openWindow(QStringLiteral("settings"))->palette()),
-                  norv.appearance().systemScheme());
+        EXPECT_EQ(schemeOfPalette(norv.openWindow(QStringLiteral("settings"))->palette()), c.scheme);
         app.reset();
     }
 }
@@ -271,11 +269,14 @@ TEST_F(NorvAppTest, AppearanceChangesReachOpenWindowsAtOnce)
     defaults->set(PrefKey::appearance, QStringLiteral("dark"));
     NorvApp& norv = makeApp();
     QWidget* exportWindow = norv.openWindow(QStringLiteral("export"));
+    QWidget* settings = norv.openWindow(QStringLiteral("settings"));
     EXPECT_EQ(schemeOfPalette(exportWindow->palette()), ColorScheme::dark);
+    EXPECT_EQ(schemeOfPalette(settings->palette()), ColorScheme::dark);
     defaults->set(PrefKey::appearance, QStringLiteral("light"));
     norv.refreshAppearance();
     settle();
     EXPECT_EQ(schemeOfPalette(exportWindow->palette()), ColorScheme::light);
+    EXPECT_EQ(schemeOfPalette(settings->palette()), ColorScheme::light);
     EXPECT_EQ(schemeOfPalette(norv.mainWindow().palette()), ColorScheme::light);
 }
 

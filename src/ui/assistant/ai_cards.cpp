@@ -31,19 +31,20 @@ QLabel* textLabel(const QString& text, int pixelSize, QWidget* parent, bool semi
     return label;
 }
 
-QLabel* symbolLabel(const QString& name, const QColor& color, int size, QWidget* parent)
+// A symbol in the colour `color` takes from the label's palette.
+QLabel* symbolLabel(const QString& name, std::function<QColor(const QPalette&)> color, int size, QWidget* parent)
 {
     auto* label = new QLabel(parent);
-    label->setPixmap(assistantSymbol(name, color, size, parent->devicePixelRatioF()));
+    drawWithPalette(label, [label, name, color = std::move(color), size] {
+        label->setPixmap(assistantSymbol(name, color(label->palette()), size, label->devicePixelRatioF()));
+    });
     label->setFixedSize(size, size);
     return label;
 }
 
 void setSecondary(QLabel* label)
 {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, secondaryTextColor(label->palette()));
-    label->setPalette(palette);
+    setTextColor(label, secondaryTextColor);
 }
 
 } // namespace
@@ -85,7 +86,7 @@ AIInlineConfigCard::AIInlineConfigCard(AICoordinator& ai, QWidget* parent)
     auto* warningLayout = new QHBoxLayout(warning_row_);
     warningLayout->setContentsMargins(0, 0, 0, 0);
     warningLayout->setSpacing(6);
-    const QColor orange(0xFF, 0x95, 0x00);
+    const auto orange = [](const QPalette&) { return QColor(0xFF, 0x95, 0x00); };
     warningLayout->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), orange, 12, warning_row_),
                              0, Qt::AlignTop);
     warning_ = textLabel(QStringLiteral("Native Anthropic protocol arrives in v2. Use the Anthropic OpenAI-compat "
@@ -168,7 +169,7 @@ AIPrivacyCard::AIPrivacyCard(AICoordinator& ai, QWidget* parent) : QWidget(paren
 
     auto* heading = new QHBoxLayout;
     heading->setSpacing(6);
-    heading->addWidget(symbolLabel(QStringLiteral("network"), palette().color(QPalette::WindowText), 14, this));
+    heading->addWidget(symbolLabel(QStringLiteral("network"), [](const QPalette& p) { return p.color(QPalette::WindowText); }, 14, this));
     heading->addWidget(textLabel(QStringLiteral("Heads-up \u2014 data leaves your device"), 14, this, true), 1);
     column->addLayout(heading);
 

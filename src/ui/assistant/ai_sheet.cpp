@@ -47,23 +47,15 @@ QFont monoFont(int pixelSize)
     return font;
 }
 
-void setTextColor(QWidget* widget, const QColor& color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
-}
-
 QFrame* divider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
     line->setFixedHeight(1);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::WindowText, tertiaryTextColor(parent->palette()));
-    line->setPalette(palette);
+    setPaletteColors(line, [](QPalette& own, const QPalette& inherited) {
+        own.setColor(QPalette::WindowText, tertiaryTextColor(inherited));
+    });
     return line;
 }
 
@@ -193,9 +185,10 @@ QWidget* makeRow(AITranscriptEntry::Role role, const QString& text, QWidget* par
     label->setFont(pixelFont(label->font(), 13));
     label->setContentsMargins(12, 8, 12, 8);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    const QColor background = user ? QColor(0x0A, 0x84, 0xFF, 20) : parent->palette().color(QPalette::Base);
-    label->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; }")
-                             .arg(background.name(QColor::HexArgb)));
+    setPaletteStyleSheet(label, [user](const QPalette& inherited) {
+        const QColor background = user ? QColor(0x0A, 0x84, 0xFF, 20) : inherited.color(QPalette::Base);
+        return QStringLiteral("QLabel { background: %1; border-radius: 8px; }").arg(background.name(QColor::HexArgb));
+    });
     layout->addWidget(label, 1);
     if (textOut)
         *textOut = label;
@@ -307,14 +300,14 @@ QWidget* AISheet::buildHeader()
     providerLabel_ = new ElidedLabel(header);
     providerLabel_->setObjectName(QStringLiteral("providerLabel"));
     providerLabel_->setFont(pixelFont(font(), 11));
-    providerLabel_->setColor(secondaryTextColor(palette()));
+    providerLabel_->setColor(secondaryTextColor);
     providerLabel_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     row->addWidget(providerLabel_, 0);
     clear_ = new QPushButton(QStringLiteral("Clear"), header);
     clear_->setObjectName(QStringLiteral("clear"));
     clear_->setFlat(true);
     clear_->setFont(pixelFont(font(), 11));
-    setTextColor(clear_, secondaryTextColor(palette()));
+    setTextColor(clear_, secondaryTextColor);
     clear_->setCursor(Qt::PointingHandCursor);
     connect(clear_, &QPushButton::clicked, &ai_, &AICoordinator::clearConversation);
     row->addWidget(clear_);
@@ -324,7 +317,7 @@ QWidget* AISheet::buildHeader()
                                               "Settings."),
                                header);
     onDeviceHint_->setFont(pixelFont(font(), 11));
-    setTextColor(onDeviceHint_, secondaryTextColor(palette()));
+    setTextColor(onDeviceHint_, secondaryTextColor);
     column->addWidget(onDeviceHint_);
 
     secretStore_ = new QLabel(header);
@@ -355,17 +348,18 @@ QWidget* AISheet::buildTranscript()
     examplesLayout->setSpacing(6);
     auto* examplesTitle = new QLabel(QStringLiteral("Examples"), examples_);
     examplesTitle->setFont(pixelFont(font(), 11, true));
-    setTextColor(examplesTitle, secondaryTextColor(palette()));
+    setTextColor(examplesTitle, secondaryTextColor);
     examplesLayout->addWidget(examplesTitle);
-    const QColor control = palette().color(QPalette::Base);
     for (const QString& example : examples()) {
         auto* button = new QPushButton(example, examples_);
         button->setObjectName(QStringLiteral("example"));
         button->setFont(pixelFont(font(), 12));
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 10px; border: none; "
-                                             "border-radius: 6px; background: %1; color: %2; }")
-                                  .arg(control.name(), secondaryTextColor(palette()).name(QColor::HexArgb)));
+        setPaletteStyleSheet(button, [](const QPalette& inherited) {
+            return QStringLiteral("QPushButton { text-align: left; padding: 6px 10px; border: none; "
+                                  "border-radius: 6px; background: %1; color: %2; }")
+                .arg(inherited.color(QPalette::Base).name(), secondaryTextColor(inherited).name(QColor::HexArgb));
+        });
         connect(button, &QPushButton::clicked, this, [this, example] { ai_.setPrompt(example); });
         examplesLayout->addWidget(button);
     }
@@ -396,7 +390,7 @@ QWidget* AISheet::buildTranscript()
     stats_->setObjectName(QStringLiteral("statistics"));
     stats_->setFont(monoFont(10));
     stats_->setContentsMargins(0, 2, 0, 0);
-    setTextColor(stats_, tertiaryTextColor(palette()));
+    setTextColor(stats_, tertiaryTextColor);
     column->addWidget(stats_);
     column->addStretch(1);
 
@@ -418,8 +412,10 @@ QWidget* AISheet::buildFooter()
     prompt_->setFixedHeight(56);
     prompt_->setFrameShape(QFrame::NoFrame);
     prompt_->document()->setDocumentMargin(6);
-    prompt_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border-radius: 8px; padding: 0 2px; }")
-                               .arg(palette().color(QPalette::Base).name()));
+    setPaletteStyleSheet(prompt_, [](const QPalette& inherited) {
+        return QStringLiteral("QPlainTextEdit { background: %1; border-radius: 8px; padding: 0 2px; }")
+            .arg(inherited.color(QPalette::Base).name());
+    });
     row->addWidget(prompt_, 1, Qt::AlignTop);
     prompt_->installEventFilter(this);
     connect(prompt_, &QPlainTextEdit::textChanged, this, [this] {
@@ -441,10 +437,11 @@ QWidget* AISheet::buildFooter()
     send_->setIcon(QIcon(assistantSymbol(QStringLiteral("paperplane.fill"), Qt::white, 12, devicePixelRatioF())));
     send_->setFont(pixelFont(font(), 12, true));
     send_->setToolTip(QStringLiteral("Send (Ctrl+Return)"));
-    send_->setStyleSheet(QStringLiteral("QPushButton { background: #0a84ff; color: white; border-radius: 6px; "
-                                        "padding: 5px 8px; } QPushButton:disabled { background: %1; color: %2; }")
-                             .arg(palette().color(QPalette::Button).name(),
-                                  tertiaryTextColor(palette()).name(QColor::HexArgb)));
+    setPaletteStyleSheet(send_, [](const QPalette& inherited) {
+        return QStringLiteral("QPushButton { background: #0a84ff; color: white; border-radius: 6px; "
+                              "padding: 5px 8px; } QPushButton:disabled { background: %1; color: %2; }")
+            .arg(inherited.color(QPalette::Button).name(), tertiaryTextColor(inherited).name(QColor::HexArgb));
+    });
     connect(send_, &QPushButton::clicked, &ai_, &AICoordinator::submit);
     column->addWidget(send_);
     cancel_ = new QPushButton(QStringLiteral("Cancel"), buttons);
@@ -559,13 +556,9 @@ void AISheet::refreshLive()
     liveRow_->setVisible(!ai_.liveAssistantText().isEmpty());
     runningRow_->setVisible(ai_.isRunning());
     runningText_->setText(runningStatusText());
-    if (ai_.liveToolStatus()) {
-        runningText_->setFont(monoFont(12));
-        setTextColor(runningText_, assistantPurple());
-    } else {
-        runningText_->setFont(pixelFont(font(), 12));
-        setTextColor(runningText_, secondaryTextColor(palette()));
-    }
+    const bool tool = ai_.liveToolStatus().has_value();
+    runningText_->setFont(tool ? monoFont(12) : pixelFont(font(), 12));
+    setTextColor(runningText_, [tool](const QPalette& inherited) { return tool ? assistantPurple() : secondaryTextColor(inherited); });
     const bool showStats = ai_.lastStats() && !ai_.isRunning();
     stats_->setVisible(showStats);
     stats_->setText(showStats ? statisticsLine(*ai_.lastStats()) : QString());

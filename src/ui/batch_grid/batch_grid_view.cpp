@@ -253,7 +253,8 @@ BatchGridView::BatchGridView(AppModel& model, ThumbnailRenderer render, QSizeF t
     });
     for (const BatchFile& file : model_.batchSession())
         ids_ << file.id;
-    refreshHeader();
+    // The header's symbols are drawn in the palette's colours, again after a switch.
+    drawWithPalette(this, [this] { refreshHeader(); });
     setExpanded(true);
 }
 

@@ -146,11 +146,11 @@ EmptyStateView::EmptyStateView(AppModel& model, DocumentCommands& commands, QWid
     hintRow->addWidget(hintIcon_);
     auto* hint = new QLabel(EmptyStateText::kDragHint, frame_);
     hint->setFont(pixelFont(font(), 11));
-    QPalette hintPalette = hint->palette();
-    QColor hintColor = secondaryTextColor(palette());
-    hintColor.setAlphaF(hintColor.alphaF() * 0.7);
-    hintPalette.setColor(QPalette::WindowText, hintColor);
-    hint->setPalette(hintPalette);
+    setTextColor(hint, [](const QPalette& inherited) {
+        QColor color = secondaryTextColor(inherited);
+        color.setAlphaF(color.alphaF() * 0.7);
+        return color;
+    });
     hintRow->addWidget(hint);
     hintRow->addStretch(1);
     content->addLayout(hintRow);

@@ -28,9 +28,7 @@ QLabel* summaryLine(QWidget* parent)
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(10);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, tertiaryTextColor(palette));
-    label->setPalette(palette);
+    setTextColor(label, tertiaryTextColor);
     label->setWordWrap(true);
     return label;
 }
@@ -39,7 +37,9 @@ QPushButton* smallButton(const QString& text, const QString& symbol, const QStri
 {
     auto* button = new QPushButton(text, parent);
     if (hasPanelSymbol(symbol))
-        button->setIcon(panelIcon(symbol, secondaryTextColor(button->palette()), 12));
+        drawWithPalette(button, [button, symbol] {
+            button->setIcon(panelIcon(symbol, secondaryTextColor(button->palette()), 12));
+        });
     button->setToolTip(help);
     QFont font = button->font();
     font.setPixelSize(11);
@@ -106,7 +106,9 @@ CodeModeControls::CodeModeControls(CodeModeState& state, QWidget* parent) : QWid
     connect(import_, &QPushButton::clicked, this, [this] { state_.model().codegen().importDTCGTokens(); });
     snippet_ = new QToolButton(this);
     snippet_->setText(QStringLiteral("Copy snippet\u2026"));
-    snippet_->setIcon(panelIcon(QStringLiteral("doc.on.clipboard"), secondaryTextColor(palette()), 12));
+    drawWithPalette(snippet_, [button = snippet_] {
+        button->setIcon(panelIcon(QStringLiteral("doc.on.clipboard"), secondaryTextColor(button->palette()), 12));
+    });
     snippet_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     snippet_->setPopupMode(QToolButton::InstantPopup);
     snippet_->setAutoRaise(true);
@@ -138,7 +140,9 @@ CodeModeControls::CodeModeControls(CodeModeState& state, QWidget* parent) : QWid
     destination_ = smallButton(QString(), QStringLiteral("folder"), QString(), this);
     connect(destination_, &QPushButton::clicked, this, [this] { state_.model().codegen().pickDestination(); });
     clear_ = new QToolButton(this);
-    clear_->setIcon(panelIcon(QStringLiteral("xmark.circle.fill"), secondaryTextColor(palette()), 12));
+    drawWithPalette(clear_, [button = clear_] {
+        button->setIcon(panelIcon(QStringLiteral("xmark.circle.fill"), secondaryTextColor(button->palette()), 12));
+    });
     clear_->setAutoRaise(true);
     clear_->setToolTip(QStringLiteral("Clear sticky destination"));
     connect(clear_, &QToolButton::clicked, this, [this] { state_.model().codegen().setDestination(std::nullopt); });
@@ -150,7 +154,7 @@ CodeModeControls::CodeModeControls(CodeModeState& state, QWidget* parent) : QWid
     QFont folderFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     folderFont.setPixelSize(10);
     folder_->setFont(folderFont);
-    folder_->setColor(tertiaryTextColor(palette()));
+    folder_->setColor(tertiaryTextColor);
     destinationBlock->addWidget(folder_);
     column->addLayout(destinationBlock);
 

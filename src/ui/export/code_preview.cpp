@@ -100,7 +100,8 @@ QColor statusColour(RowStatus status, const QPalette& palette)
     }
 }
 
-// The page's dim backdrop (black at the given opacity) behind its content.
+// The page's backdrop behind its content: black at the given opacity over a dark window, the
+// text field colour over a light one (black there would make it mid-grey).
 class Backdrop : public QWidget {
 public:
     Backdrop(int alphaPercent, QWidget* parent) : QWidget(parent), alpha_(alphaPercent * 255 / 100) {}
@@ -109,7 +110,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), QColor(0, 0, 0, alpha_));
+        painter.fillRect(rect(), isDarkPalette(palette()) ? QColor(0, 0, 0, alpha_) : palette().color(QPalette::Base));
     }
 
 private:
@@ -152,16 +153,15 @@ CodePreview::CodePreview(CodeModeState& state, View view, QWidget* parent) : QWi
     const std::array<RowStatus, 4> badgeKinds{RowStatus::added, RowStatus::changed, RowStatus::removed,
                                               RowStatus::unchanged};
     for (std::size_t i = 0; i < badgeKinds.size(); ++i) {
-        const QColor colour = statusColour(badgeKinds[i], palette());
         auto* badge = new QHBoxLayout;
         badge->setSpacing(3);
         auto* mark = new QLabel(diffHeader_);
-        mark->setPixmap(statusIcon(badgeKinds[i], colour, true, 10).pixmap(QSize(10, 10)));
+        drawWithPalette(mark, [mark, kind = badgeKinds[i]] {
+            mark->setPixmap(statusIcon(kind, statusColour(kind, mark->palette()), true, 10).pixmap(QSize(10, 10)));
+        });
         auto* count = new QLabel(diffHeader_);
         count->setFont(monospaced(10));
-        QPalette p = count->palette();
-        p.setColor(QPalette::WindowText, colour);
-        count->setPalette(p);
+        setTextColor(count, [kind = badgeKinds[i]](const QPalette& inherited) { return statusColour(kind, inherited); });
         badges_[i] = count;
         badge->addWidget(mark);
         badge->addWidget(count);
@@ -179,6 +179,18 @@ CodePreview::CodePreview(CodeModeState& state, View view, QWidget* parent) : QWi
     list_->setIconSize(QSize(9, 9));
     list_->setTextElideMode(Qt::ElideMiddle);
     list_->setSpacing(1);
+    // Rows take their status colours when made; another appearance colours them again.
+    drawWithPalette(list_, [this] {
+        for (int row = 0; row < list_->count(); ++row) {
+            QListWidgetItem* item = list_->item(row);
+            if (!item->data(Qt::UserRole).isValid()) {
+                item->setForeground(tertiaryTextColor(palette()));
+                continue;
+            }
+            const auto status = RowStatus(item->data(Qt::UserRole).toInt());
+            item->setIcon(statusIcon(status, statusColour(status, palette()), false, 9));
+        }
+    });
     listLayout->addWidget(list_);
     pages_->addWidget(listPage_);
 
@@ -196,15 +208,15 @@ CodePreview::CodePreview(CodeModeState& state, View view, QWidget* parent) : QWi
     headerRow->setSpacing(6);
     codePath_ = new ElidedLabel(header);
     codePath_->setFont(monospaced(11));
-    codePath_->setColor(secondaryTextColor(palette()));
+    codePath_->setColor(secondaryTextColor);
     lines_ = new QLabel(header);
     lines_->setFont(monospaced(11));
-    QPalette linesPalette = lines_->palette();
-    linesPalette.setColor(QPalette::WindowText, tertiaryTextColor(linesPalette));
-    lines_->setPalette(linesPalette);
+    setTextColor(lines_, tertiaryTextColor);
     copy_ = new QToolButton(header);
     copy_->setAutoRaise(true);
-    copy_->setIcon(panelIcon(QStringLiteral("doc.on.clipboard"), secondaryTextColor(palette()), 12));
+    drawWithPalette(copy_, [copy = copy_] {
+        copy->setIcon(panelIcon(QStringLiteral("doc.on.clipboard"), secondaryTextColor(copy->palette()), 12));
+    });
     copy_->setToolTip(QStringLiteral("Copy file contents to clipboard"));
     connect(copy_, &QToolButton::clicked, this, [this] {
         if (!shown_ || *shown_ >= outputs_.size())

@@ -22,9 +22,7 @@ QLabel* monoLine(const QString& text, QWidget* parent, int pixels)
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(pixels);
     label->setFont(font);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, tertiaryTextColor(p));
-    label->setPalette(p);
+    setTextColor(label, tertiaryTextColor);
     return label;
 }
 
@@ -40,26 +38,36 @@ QFrame* divider(Qt::Orientation orientation, QWidget* parent)
     auto* line = new QFrame(parent);
     line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
     line->setFrameShadow(QFrame::Plain);
-    QPalette p = line->palette();
-    QColor c = p.color(QPalette::WindowText);
-    c.setAlphaF(0.15f);
-    p.setColor(QPalette::WindowText, c);
-    line->setPalette(p);
+    setPaletteColors(line, [](QPalette& own, const QPalette& inherited) {
+        QColor c = inherited.color(QPalette::WindowText);
+        c.setAlphaF(0.15f);
+        own.setColor(QPalette::WindowText, c);
+    });
     return line;
 }
 
 void setTinted(QPushButton* button, bool chosen)
 {
-    button->setProperty("tinted", chosen);
-    QPalette p = button->parentWidget() ? button->parentWidget()->palette() : button->palette();
-    if (chosen) {
-        // A disabled button keeps the plain disabled look.
-        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-            p.setColor(group, QPalette::Button, p.color(group, QPalette::Highlight));
-            p.setColor(group, QPalette::ButtonText, p.color(group, QPalette::HighlightedText));
+    const auto tint = [button] {
+        QPalette p;
+        if (button->property("tinted").toBool()) {
+            // A disabled button keeps the plain disabled look.
+            const QPalette inherited = inheritedPalette(button);
+            for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+                p.setColor(group, QPalette::Button, inherited.color(group, QPalette::Highlight));
+                p.setColor(group, QPalette::ButtonText, inherited.color(group, QPalette::HighlightedText));
+            }
         }
+        button->setPalette(p);
+    };
+    button->setProperty("tinted", chosen);
+    // Once per button: the tint then follows each palette change.
+    if (!button->property("tintFollows").toBool()) {
+        button->setProperty("tintFollows", true);
+        drawWithPalette(button, tint);
+    } else {
+        tint();
     }
-    button->setPalette(p);
 }
 
 void makeCompact(QPushButton* button, int padding)

@@ -73,8 +73,10 @@ PresetEditorSheet::PresetEditorSheet(ExportPreset preset, bool isExisting, AppMo
     close_->setFlat(true);
     close_->setAutoDefault(false);
     close_->setAccessibleName(QStringLiteral("Close"));
-    close_->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill"), secondaryTextColor(palette()),
-                               tertiaryTextColor(palette()), 16));
+    drawWithPalette(close_, [button = close_] {
+        button->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill"), secondaryTextColor(button->palette()),
+                                   tertiaryTextColor(button->palette()), 16));
+    });
     connect(close_, &QPushButton::clicked, this, &QDialog::reject);
     header->addWidget(close_);
     outer->addLayout(header);
@@ -374,8 +376,10 @@ void PresetEditorSheet::rebuildScaleRows()
         row.remove->setFixedWidth(28);
         row.remove->setAccessibleName(QStringLiteral("Remove scale"));
         if (hasSymbol(QStringLiteral("trash")))
-            row.remove->setIcon(symbolIcon(QStringLiteral("trash"), secondaryTextColor(palette()),
-                                           tertiaryTextColor(palette()), 13));
+            drawWithPalette(row.remove, [button = row.remove] {
+                button->setIcon(symbolIcon(QStringLiteral("trash"), secondaryTextColor(button->palette()),
+                                           tertiaryTextColor(button->palette()), 13));
+            });
         else
             row.remove->setText(QStringLiteral("\u2212"));
         // Rows are found by their holder's place at the time of the edit, so an edit never

@@ -32,10 +32,11 @@ QPushButton* smallButton(const QString& text, const QString& symbol, QWidget* pa
     QFont font = button->font();
     font.setPixelSize(11);
     button->setFont(font);
-    if (hasSymbol(symbol)) {
-        const QPalette p = button->palette();
-        button->setIcon(symbolIcon(symbol, p.color(QPalette::ButtonText), tertiaryTextColor(p), 11));
-    }
+    if (hasSymbol(symbol))
+        drawWithPalette(button, [button, symbol] {
+            const QPalette p = button->palette();
+            button->setIcon(symbolIcon(symbol, p.color(QPalette::Active, QPalette::ButtonText), tertiaryTextColor(p), 11));
+        });
     makeCompact(button);
     return button;
 }

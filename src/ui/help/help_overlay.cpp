@@ -77,13 +77,10 @@ HelpOverlay::HelpOverlay(AppModel& model, std::vector<HelpRow> rows, QWidget* pa
         keys->setObjectName(QStringLiteral("HelpKeys"));
         keys->setFont(mono);
         // White over the dark card, black over the light one: the pill shows in both.
-        const QColor pill = InspectorLogic::panelTint(palette(), 20);
-        keys->setStyleSheet(QStringLiteral("QLabel { background: rgba(%1,%2,%3,%4); border-radius: 5px;"
-                                           " padding: 2px 6px; }")
-                                .arg(pill.red())
-                                .arg(pill.green())
-                                .arg(pill.blue())
-                                .arg(pill.alpha()));
+        setPaletteStyleSheet(keys, [](const QPalette& inherited) {
+            return QStringLiteral("QLabel { background: %1; border-radius: 5px; padding: 2px 6px; }")
+                .arg(cssColor(InspectorLogic::panelTint(inherited, 20)));
+        });
         keys->ensurePolished();
         // Key texts spelled out with Ctrl and Shift are longer than symbol glyphs: the column
         // grows to the widest pill rather than cutting one off.

@@ -54,7 +54,7 @@ public:
         setObjectName(QStringLiteral("BulkChip"));
         setText(spec.title);
         drawWithPalette(this, [this, symbol = spec.symbol] {
-            setIcon(panelIcon(symbol, palette().color(QPalette::ButtonText), 12));
+            setIcon(panelIcon(symbol, palette().color(QPalette::Active, QPalette::ButtonText), 12));
         });
         setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         // Four captions share 300 pixels: a tighter face than the row's keeps them whole.

@@ -104,9 +104,9 @@ QLineEdit* fieldFor(const QString& placeholder, int width, const QFont& font, QW
     field->setFrame(false);
     field->setTextMargins(4, 2, 4, 2);
     // A faint fill through the palette: style sheets per row cost a frame when scrolling.
-    QPalette p = field->palette();
-    p.setColor(QPalette::Base, panelTint(p, 13));
-    field->setPalette(p);
+    setPaletteColors(field, [](QPalette& own, const QPalette& inherited) {
+        own.setColor(QPalette::Base, panelTint(inherited, 13));
+    });
     return field;
 }
 
@@ -202,10 +202,7 @@ PaletteRowView::PaletteRowView(AppModel& model, const PaletteEntry& entry, std::
     QFont usageFont;
     usageFont.setPixelSize(8);
     usage_->setFont(usageFont);
-    QPalette dim = usage_->palette();
-    dim.setColor(QPalette::WindowText, tertiaryTextColor(palette()));
-    dim.setColor(QPalette::Text, tertiaryTextColor(palette()));
-    usage_->setPalette(dim);
+    setTextColor(usage_, tertiaryTextColor);
     for (QLabel* l : {count_, usage_}) {
         l->setAlignment(Qt::AlignRight);
         usageColumn->addWidget(l);
@@ -264,12 +261,7 @@ void PaletteRowView::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() != QEvent::PaletteChange)
         return;
-    // Another appearance: the field fills and the badge shades follow the new panel colour.
-    for (QLineEdit* field : {target_, token_}) {
-        QPalette p = field->palette();
-        p.setColor(QPalette::Base, panelTint(palette(), 13));
-        field->setPalette(p);
-    }
+    // Another appearance: the badge shades follow the new panel colour.
     refreshSymbols();
     refreshDecoration();
 }

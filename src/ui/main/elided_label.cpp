@@ -31,7 +31,12 @@ void ElidedLabel::setSymbol(const QString& symbol)
 
 void ElidedLabel::setColor(const QColor& color)
 {
-    color_ = color;
+    setColor([color](const QPalette&) { return color; });
+}
+
+void ElidedLabel::setColor(std::function<QColor(const QPalette&)> color)
+{
+    color_ = std::move(color);
     update();
 }
 
@@ -58,7 +63,7 @@ QSize ElidedLabel::minimumSizeHint() const
 void ElidedLabel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const QColor color = color_.isValid() ? color_ : palette().color(QPalette::WindowText);
+    const QColor color = color_ ? color_(palette()) : palette().color(QPalette::WindowText);
     int x = 0;
     if (!symbol_.isEmpty()) {
         const int size = fontMetrics().height();

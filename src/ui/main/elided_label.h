@@ -3,6 +3,8 @@
 // optional leading symbol.
 #include <QWidget>
 
+#include <functional>
+
 namespace norv {
 
 class ElidedLabel : public QWidget {
@@ -16,6 +18,8 @@ public:
     void setSymbol(const QString& symbol);
     QString symbol() const { return symbol_; }
     void setColor(const QColor& color);
+    // The colour taken from the label's palette each time it is drawn (it follows a switch).
+    void setColor(std::function<QColor(const QPalette&)> color);
 
     // The text as drawn at the current width.
     QString displayedText() const;
@@ -31,7 +35,7 @@ private:
 
     QString text_;
     QString symbol_;
-    QColor color_;
+    std::function<QColor(const QPalette&)> color_;
 };
 
 } // namespace norv

@@ -1,8 +1,12 @@
 #include "ui/main/glass.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 namespace norv {
 
@@ -33,7 +37,9 @@ QColor materialFill(const QPalette& palette, Material material)
 
 QColor secondaryTextColor(const QPalette& palette)
 {
-    return palette.color(QPalette::PlaceholderText);
+    // The enabled colours whatever state the widget the palette comes from is in: a symbol
+    // drawn while its button is disabled is the same symbol once it is enabled.
+    return palette.color(QPalette::Active, QPalette::PlaceholderText);
 }
 
 QLabel* secondaryLabel(const QString& text, int pixels, QWidget* parent)
@@ -43,11 +49,126 @@ QLabel* secondaryLabel(const QString& text, int pixels, QWidget* parent)
     font.setPixelSize(pixels);
     font.setWeight(QFont::Normal);
     label->setFont(font);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, secondaryTextColor(p));
-    p.setColor(QPalette::Text, secondaryTextColor(p));
-    label->setPalette(p);
+    setTextColor(label, secondaryTextColor);
     return label;
+}
+
+namespace {
+
+// Repeats a step on each palette change of the widget it watches (and is owned by).
+class PaletteFollower : public QObject {
+public:
+    PaletteFollower(QWidget* widget, std::function<void()> step) : QObject(widget), step_(std::move(step))
+    {
+        widget->installEventFilter(this);
+    }
+
+    // Gives `widget` the step `step` under `key`, in place of any earlier one of that key, and
+    // runs it now.
+    static void replace(QWidget* widget, const char* key, std::function<void()> step)
+    {
+        const QString name = QString::fromLatin1(key);
+        for (QObject* child : widget->children())
+            if (auto* follower = dynamic_cast<PaletteFollower*>(child); follower && follower->objectName() == name) {
+                follower->step_ = std::move(step);
+                follower->step_();
+                return;
+            }
+        step();
+        auto* follower = new PaletteFollower(widget, std::move(step));
+        follower->setObjectName(name);
+    }
+
+    // Runs the step, once: the step's own palette or sheet change comes back here and
+    // changes nothing more.
+    void run()
+    {
+        if (running_)
+            return;
+        running_ = true;
+        step_();
+        running_ = false;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::PaletteChange && watched == parent())
+            run();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> step_;
+    bool running_ = false;
+};
+
+int depth(const QWidget* widget)
+{
+    int n = 0;
+    for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
+        ++n;
+    return n;
+}
+
+} // namespace
+
+void restyleForPalette()
+{
+    // The application hands its new palette to the widgets through posted events: they have
+    // it before any step below reads it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationPaletteChange);
+    QWidgetList widgets = QApplication::allWidgets();
+    std::stable_sort(widgets.begin(), widgets.end(),
+                     [](const QWidget* a, const QWidget* b) { return depth(a) < depth(b); });
+    // Parents first: a child's step reads the palette its parent has by then.
+    for (QWidget* widget : std::as_const(widgets)) {
+        if (const QString sheet = widget->styleSheet(); !sheet.isEmpty())
+            widget->setStyleSheet(sheet);
+        for (QObject* child : widget->children())
+            if (auto* follower = dynamic_cast<PaletteFollower*>(child))
+                follower->run();
+    }
+}
+
+void drawWithPalette(QWidget* widget, std::function<void()> draw)
+{
+    draw();
+    new PaletteFollower(widget, std::move(draw));
+}
+
+QPalette inheritedPalette(const QWidget* widget)
+{
+    if (const QWidget* parent = widget->parentWidget(); parent && !widget->isWindow())
+        return parent->palette();
+    return QApplication::palette(widget);
+}
+
+void setPaletteColors(QWidget* widget, std::function<void(QPalette& own, const QPalette& inherited)> apply)
+{
+    PaletteFollower::replace(widget, "norvPaletteColors", [widget, apply = std::move(apply)] {
+        QPalette own = widget->palette();
+        apply(own, inheritedPalette(widget));
+        widget->setPalette(own);
+    });
+}
+
+void setTextColor(QWidget* widget, std::function<QColor(const QPalette&)> color)
+{
+    setPaletteColors(widget, [color = std::move(color)](QPalette& own, const QPalette& inherited) {
+        const QColor text = color(inherited);
+        own.setColor(QPalette::WindowText, text);
+        own.setColor(QPalette::Text, text);
+    });
+}
+
+void setPaletteStyleSheet(QWidget* widget, std::function<QString(const QPalette&)> sheet)
+{
+    PaletteFollower::replace(widget, "norvPaletteStyleSheet", [widget, sheet = std::move(sheet)] {
+        const QString text = sheet(inheritedPalette(widget));
+        if (widget->styleSheet() != text)
+            widget->setStyleSheet(text);
+    });
 }
 
 QString cssColor(const QColor& color)
@@ -57,7 +178,7 @@ QString cssColor(const QColor& color)
 
 QColor tertiaryTextColor(const QPalette& palette)
 {
-    QColor c = palette.color(QPalette::WindowText);
+    QColor c = palette.color(QPalette::Active, QPalette::WindowText);
     c.setAlphaF(0.38);
     return c;
 }

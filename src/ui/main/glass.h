@@ -7,6 +7,8 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <functional>
+
 namespace norv {
 
 enum class Material { ultraThin, thin, regular };
@@ -22,6 +24,28 @@ QColor tertiaryTextColor(const QPalette& palette);
 QString cssColor(const QColor& color);
 // A label in the secondary text colour, its font `pixels` high.
 QLabel* secondaryLabel(const QString& text, int pixels, QWidget* parent);
+
+// Colours taken from the palette follow an appearance switch only when they are taken again:
+// these run their step now and again after every palette change of the widget, so a widget
+// looks after a switch exactly as it would after a start in that appearance.
+
+// Runs `draw` now and after every palette change of `widget` (a symbol drawn into a pixmap
+// or icon in one of the palette's colours).
+void drawWithPalette(QWidget* widget, std::function<void()> draw);
+// The palette `widget` inherits: its parent's, or the application's for a window; never its
+// own roles set by one of these helpers.
+QPalette inheritedPalette(const QWidget* widget);
+// Sets `widget`'s text (WindowText and Text) to what `color` makes of the inherited palette.
+// Each of these three replaces the widget's earlier rule of its kind.
+void setTextColor(QWidget* widget, std::function<QColor(const QPalette&)> color);
+// Sets the palette roles `apply` writes into `widget`'s palette from the inherited one.
+void setPaletteColors(QWidget* widget, std::function<void(QPalette& own, const QPalette& inherited)> apply);
+// Sets the style sheet `sheet` writes for the inherited palette.
+void setPaletteStyleSheet(QWidget* widget, std::function<QString(const QPalette&)> sheet);
+// After the application's palette changed (an appearance switch): widgets under a style
+// sheet, which keep the palette they were polished with, are polished again, and every
+// step above runs again, parents before children.
+void restyleForPalette();
 
 // A widget that paints the glass background behind its children.
 class GlassPanel : public QWidget {

@@ -104,33 +104,7 @@ const QHash<QString, QString>& bodies()
     return table;
 }
 
-// Repeats a drawing step on each palette change of the widget it watches (and is owned by).
-class PaletteFollower : public QObject {
-public:
-    PaletteFollower(QWidget* widget, std::function<void()> draw) : QObject(widget), draw_(std::move(draw))
-    {
-        widget->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::PaletteChange && watched == parent())
-            draw_();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> draw_;
-};
-
 } // namespace
-
-void drawWithPalette(QWidget* widget, std::function<void()> draw)
-{
-    draw();
-    new PaletteFollower(widget, std::move(draw));
-}
 
 bool hasSymbol(const QString& name)
 {

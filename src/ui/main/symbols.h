@@ -20,10 +20,6 @@ bool hasSymbol(const QString& name);
 // an unknown name gives a null pixmap.
 QPixmap symbolPixmap(const QString& name, const QColor& color, int size, qreal devicePixelRatio = 1);
 
-// Runs `draw` now and again whenever the widget's palette changes (another appearance), for
-// a symbol drawn into a pixmap or icon in one of the palette's colours.
-void drawWithPalette(QWidget* widget, std::function<void()> draw);
-
 // An icon whose normal and disabled modes use the given colours.
 QIcon symbolIcon(const QString& name, const QColor& color, const QColor& disabledColor, int size);
 

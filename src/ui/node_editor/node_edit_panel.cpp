@@ -413,17 +413,19 @@ QWidget* NodeEditPanel::visibilityRow(QWidget* parent)
         segments_[i]->setFont(sized(11));
         // The chosen segment takes the accent: the style's pressed grey is barely darker
         // than the others.
-        connect(segments_[i], &QPushButton::toggled, segments_[i], [button = segments_[i]](bool on) {
+        const auto tint = [button = segments_[i]] {
             QPalette tinted;
-            if (on) {
-                const QPalette inherited = button->parentWidget()->palette();
+            if (button->isChecked()) {
+                const QPalette inherited = inheritedPalette(button);
                 for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
                     tinted.setColor(group, QPalette::Button, inherited.color(group, QPalette::Highlight));
                     tinted.setColor(group, QPalette::ButtonText, inherited.color(group, QPalette::HighlightedText));
                 }
             }
             button->setPalette(tinted);
-        });
+        };
+        drawWithPalette(segments_[i], tint);
+        connect(segments_[i], &QPushButton::toggled, segments_[i], tint);
         line->addWidget(segments_[i]);
         connect(segments_[i], &QPushButton::clicked, this, [this, i] {
             write(QStringLiteral("visibility"), segmentWrite(i));

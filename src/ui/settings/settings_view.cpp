@@ -22,6 +22,7 @@
 #include "model/user_defaults.h"
 #include "ui/main/elided_label.h"
 #include "ui/main/file_dialog.h"
+#include "ui/main/glass.h"
 #include "ui/main/symbols.h"
 
 namespace norv {
@@ -220,7 +221,7 @@ GeneralSettingsView::GeneralSettingsView(UserDefaults& defaults, SettingsEnviron
     destinationLayout->setContentsMargins(0, 0, 0, 0);
     destinationLayout->setSpacing(8);
     destination_ = new ElidedLabel(destinationRow);
-    destination_->setColor(palette().color(QPalette::PlaceholderText));
+    destination_->setColor(secondaryTextColor);
     choose_ = new QPushButton(QStringLiteral("Choose\u2026"), destinationRow);
     clear_ = new QPushButton(QStringLiteral("Clear"), destinationRow);
     destinationLayout->addWidget(destination_, 1, Qt::AlignVCenter);
@@ -241,7 +242,7 @@ GeneralSettingsView::GeneralSettingsView(UserDefaults& defaults, SettingsEnviron
 void GeneralSettingsView::styleSegments()
 {
     // Joined segments, the chosen one in the selection colour, in the colours the window
-    // has now (it follows the desktop, not the application's appearance).
+    // has now.
     const QPalette p = palette();
     segments_->setStyleSheet(
         QStringLiteral("QToolButton { border: 1px solid %1; background: %2; color: %3; padding: 4px 14px; }"

@@ -10,6 +10,7 @@
 
 #include "model/app_model.h"
 #include "model/task_scheduler.h"
+#include "ui/main/glass.h"
 #include "ui/main/symbols.h"
 #include "ui/source_editor/source_editor.h"
 
@@ -56,8 +57,10 @@ RawEditorDrawer::RawEditorDrawer(AppModel& model, std::shared_ptr<TaskScheduler>
     close_ = new QToolButton(this);
     close_->setObjectName(QStringLiteral("CloseButton"));
     close_->setAutoRaise(true);
-    close_->setIcon(symbolIcon(QStringLiteral("xmark"), palette().color(QPalette::ButtonText),
-                               tertiaryTextColor(palette()), 14));
+    drawWithPalette(close_, [button = close_] {
+        button->setIcon(symbolIcon(QStringLiteral("xmark"), button->palette().color(QPalette::Active, QPalette::ButtonText),
+                                   tertiaryTextColor(button->palette()), 14));
+    });
     close_->setToolTip(QStringLiteral("Close"));
     connect(close_, &QToolButton::clicked, this, [this] { model_.setEditorOpen(false); });
     header->addWidget(close_);

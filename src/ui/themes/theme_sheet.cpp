@@ -104,10 +104,7 @@ ThemeRow::ThemeRow(const AppTheme& theme, std::function<void()> apply, std::func
     QFont countFont;
     countFont.setPixelSize(10);
     count_->setFont(countFont);
-    QPalette p = count_->palette();
-    p.setColor(QPalette::WindowText, secondaryTextColor(p));
-    p.setColor(QPalette::Text, secondaryTextColor(p));
-    count_->setPalette(p);
+    setTextColor(count_, secondaryTextColor);
     text->addWidget(name);
     text->addWidget(count_);
     // The text column takes the free width, so a name is cut only when the row is full.

@@ -340,10 +340,7 @@ SVGTreeView::SVGTreeView(AppModel& model, QWidget* parent) : QWidget(parent), mo
     QFont font = empty_->font();
     font.setPixelSize(11);
     empty_->setFont(font);
-    QPalette p = empty_->palette();
-    p.setColor(QPalette::WindowText, secondaryTextColor(p));
-    p.setColor(QPalette::Text, secondaryTextColor(p));
-    empty_->setPalette(p);
+    setTextColor(empty_, secondaryTextColor);
     tree_ = new ElementTreeView(model_, this);
     stack_->addWidget(empty_);
     stack_->addWidget(tree_);

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QToolButton>
 
@@ -26,8 +27,10 @@
 #include "ui/export/export_style.h"
 #include "ui/export/export_window.h"
 #include "ui/export/preset_editor.h"
+#include "ui/export/quick_export_section.h"
 #include "ui/export/raster_preset_mode.h"
 #include "ui/export/single_image_mode.h"
+#include "ui/inspector/palette_row.h"
 #include "ui/canvas/zoom_hud.h"
 #include "ui/main/content_view.h"
 #include "ui/main/main_window.h"
@@ -64,17 +67,23 @@ protected:
     test::TempDir dir;
     std::unique_ptr<UserDefaults> defaults = UserDefaults::openFile(qpath(dir.path() / "Norv.json"));
     std::unique_ptr<NorvApp> app;
+    std::shared_ptr<test::FakePrompts> prompts = std::make_shared<test::FakePrompts>();
     QStringList faults;
 
-    void SetUp() override
+    void SetUp() override { startApp(); }
+
+    // A new application over the same preferences and support folder, its main window shown.
+    void startApp()
     {
+        app.reset();
+        settle();
         NorvAppServices services;
         services.makeCanvas = [](const QRect& frame) { return std::make_unique<test::FakeCanvas>(frame); };
         services.defaults = defaults.get();
         services.supportFolder = qpath(dir.path() / "support");
         services.panels = std::make_unique<test::FakePanels>();
         services.clipboard = std::make_unique<test::FakeClipboard>();
-        services.prompts = std::make_shared<test::FakePrompts>();
+        services.prompts = prompts;
         app = std::make_unique<NorvApp>(*qApp, std::move(services));
         app->showMainWindow();
         settle();
@@ -318,6 +327,281 @@ TEST_F(LayoutCheck, SettingsPages)
         view->select(category);
         eachLook(window, [&](const QString& look) { probe(window, look + QStringLiteral(", settings ") + title(category)); });
     }
+    expectNoFaults();
+}
+
+// ---- The appearance switch ---------------------------------------------------------------
+
+// One state of one window: how to reach it, what to picture, how to leave it.
+struct Scene {
+    QString name;
+    std::function<QWidget*()> enter; // the window, sheet or popup to picture
+    std::function<void()> leave = [] {};
+};
+
+class AppearanceSwitchCheck : public LayoutCheck {
+protected:
+    // Each scene of `scenes` pictured in `appearance`: after a start in it (cold), or after a
+    // start in the other appearance and a switch to it (switched). Every scene is visited
+    // once before the switch, so its widgets exist and are laid out in the old look.
+    QList<QImage> pictures(const std::function<std::vector<Scene>()>& makeScenes, const QString& appearance, bool switched)
+    {
+        const QString other = appearance == QStringLiteral("light") ? QStringLiteral("dark") : QStringLiteral("light");
+        defaults->set(PrefKey::appearance, switched ? other : appearance);
+        startApp();
+        app->mainWindow().move(0, 0);
+        const std::vector<Scene> scenes = makeScenes();
+        for (const Scene& scene : scenes) {
+            scene.enter();
+            settle();
+            scene.leave();
+        }
+        // As a user switches: the Theme buttons of the Settings window (opened and closed in
+        // the cold start too, so both runs did the same besides the switch).
+        QWidget* settings = app->openWindow(kSettingsWindowID);
+        auto* view = qobject_cast<SettingsView*>(static_cast<AuxiliaryWindow*>(settings)->content());
+        view->select(SettingsCategory::general);
+        settle();
+        if (switched)
+            view->general()->appearanceButton(appearance == QStringLiteral("light") ? 1 : 2)->click();
+        settle();
+        settings->close();
+        settle();
+        QList<QImage> images;
+        for (const Scene& scene : scenes) {
+            QWidget* shown = scene.enter();
+            settle();
+            model().setToast(std::nullopt);
+            settle();
+            images << (shown ? shown->grab().toImage().convertToFormat(QImage::Format_RGB32) : QImage());
+            scene.leave();
+        }
+        return images;
+    }
+
+    // Compares the switched pictures with the cold ones, scene by scene, in both appearances;
+    // the pictures that differ are kept in the test's folder.
+    void compare(const QString& scenario, const std::function<std::vector<Scene>()>& makeScenes)
+    {
+        for (const QString& appearance : {QStringLiteral("light"), QStringLiteral("dark")}) {
+            const QList<QImage> cold = pictures(makeScenes, appearance, false);
+            const QList<QImage> switched = pictures(makeScenes, appearance, true);
+            const std::vector<Scene> names = makeScenes();
+            for (qsizetype i = 0; i < cold.size(); ++i) {
+                const QString where = appearance + QStringLiteral(", ") + scenario + QStringLiteral(", ") + names[std::size_t(i)].name;
+                const QImage& a = cold[i];
+                const QImage& b = switched[i];
+                if (a.isNull() || a.size() != b.size()) {
+                    faults << where + QStringLiteral(": not pictured alike (%1×%2 cold, %3×%4 switched)")
+                                          .arg(a.width()).arg(a.height()).arg(b.width()).arg(b.height());
+                    continue;
+                }
+                QRect differs;
+                int count = 0;
+                for (int y = 0; y < a.height(); ++y) {
+                    const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+                    const auto* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+                    for (int x = 0; x < a.width(); ++x)
+                        if (ra[x] != rb[x]) {
+                            ++count;
+                            differs |= QRect(x, y, 1, 1);
+                        }
+                }
+                if (count == 0)
+                    continue;
+                QString file = where;
+                file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+                a.save(file + QStringLiteral("-cold.png"));
+                b.save(file + QStringLiteral("-switched.png"));
+                faults << where + QStringLiteral(": %1 pixels differ from a cold start, within (%2,%3 %4×%5); see %6-*.png")
+                                      .arg(count).arg(differs.x()).arg(differs.y()).arg(differs.width())
+                                      .arg(differs.height()).arg(file);
+            }
+        }
+    }
+
+    std::vector<Scene> settingsScenes()
+    {
+        std::vector<Scene> scenes;
+        for (SettingsCategory category : kAllSettingsCategories)
+            scenes.push_back({QStringLiteral("settings ") + title(category), [this, category] {
+                                  QWidget* window = app->openWindow(kSettingsWindowID);
+                                  window->move(40, 40);
+                                  qobject_cast<SettingsView*>(static_cast<AuxiliaryWindow*>(window)->content())
+                                      ->select(category);
+                                  return window;
+                              }});
+        return scenes;
+    }
+
+    std::vector<Scene> exportScenes()
+    {
+        const auto exportWindow = [this] { return openExportWindow(); };
+        std::vector<Scene> scenes = {
+            {QStringLiteral("export single PNG"),
+             [exportWindow] {
+                 ExportWindow* w = exportWindow();
+                 w->modePicker()->segment(0)->click();
+                 w->singleSettings()->formatPicker()->segment(0)->click();
+                 return w->window();
+             }},
+            {QStringLiteral("export single SVG"),
+             [exportWindow] {
+                 ExportWindow* w = exportWindow();
+                 w->modePicker()->segment(0)->click();
+                 w->singleSettings()->formatPicker()->segment(1)->click();
+                 return w->window();
+             }},
+            {QStringLiteral("export raster preset"),
+             [exportWindow] {
+                 ExportWindow* w = exportWindow();
+                 w->modePicker()->segment(1)->click();
+                 return w->window();
+             }},
+            {QStringLiteral("export raster preset, Quick Export open"),
+             [exportWindow] {
+                 ExportWindow* w = exportWindow();
+                 w->modePicker()->segment(1)->click();
+                 if (auto* section = w->findChild<QuickExportSection*>())
+                     section->setExpanded(true);
+                 return w->window();
+             },
+             [exportWindow] {
+                 if (auto* section = exportWindow()->findChild<QuickExportSection*>())
+                     section->setExpanded(false);
+             }},
+            {QStringLiteral("export code, files"),
+             [exportWindow] {
+                 ExportWindow* w = exportWindow();
+                 w->modePicker()->segment(2)->click();
+                 w->codePreviewPicker()->segment(0)->click();
+                 return w->window();
+             }},
+            {QStringLiteral("export code, code preview"),
+             [exportWindow] {
+                 ExportWindow* w = exportWindow();
+                 w->modePicker()->segment(2)->click();
+                 w->codePreviewPicker()->segment(1)->click();
+                 return w->window();
+             }},
+            {QStringLiteral("preset editor"),
+             [exportWindow]() -> QWidget* {
+                 ExportWindow* w = exportWindow();
+                 w->modePicker()->segment(1)->click();
+                 w->presetControls()->duplicateButton()->click();
+                 settle();
+                 return w->presetEditor();
+             },
+             [exportWindow] {
+                 if (QDialog* editor = exportWindow()->presetEditor())
+                     editor->reject();
+                 exportWindow()->window()->close();
+             }},
+            {QStringLiteral("assistant"), [this] {
+                 QWidget* window = app->openWindow(kAssistantWindowID);
+                 window->move(40, 40);
+                 return window;
+             }},
+        };
+        return scenes;
+    }
+};
+
+TEST_F(AppearanceSwitchCheck, EmptyMainWindowAndSettingsLookAsAfterAColdStart)
+{
+    compare(QStringLiteral("empty"), [this] {
+        std::vector<Scene> scenes = {
+            {QStringLiteral("main window"), [this] { return static_cast<QWidget*>(&app->mainWindow()); }},
+            {QStringLiteral("keyboard help"),
+             [this] {
+                 model().setShowHelp(true);
+                 return static_cast<QWidget*>(&app->mainWindow());
+             },
+             [this] { model().setShowHelp(false); }},
+        };
+        for (Scene& scene : settingsScenes())
+            scenes.push_back(std::move(scene));
+        return scenes;
+    });
+    expectNoFaults();
+}
+
+TEST_F(AppearanceSwitchCheck, DocumentWindowsSheetsAndPopupsLookAsAfterAColdStart)
+{
+    compare(QStringLiteral("document"), [this] {
+        loadDocument();
+        if (model().treeRoot() && !model().treeRoot()->children.empty()
+            && !model().treeRoot()->children.front().children.empty())
+            model().selectTreeNode(model().treeRoot()->children.front().children.front());
+        // A remapped colour, a token name: the rows show every part.
+        model().setTarget(model().entries().front().id, QStringLiteral("#2a9d8f"));
+        settle();
+        const auto main = [this] { return static_cast<QWidget*>(&app->mainWindow()); };
+        std::vector<Scene> scenes = {
+            {QStringLiteral("main window, tree and inspector"),
+             [this, main] {
+                 model().setEditorOpen(false);
+                 return main();
+             }},
+            {QStringLiteral("main window, raw editor"),
+             [this, main] {
+                 model().setEditorOpen(true);
+                 return main();
+             },
+             [this] { model().setEditorOpen(false); }},
+            {QStringLiteral("palette row popover"),
+             [this]() -> QWidget* {
+                 auto* row = app->mainWindow().findChild<PaletteRowView*>();
+                 if (!row)
+                     return nullptr;
+                 row->openPopover();
+                 return row->popover();
+             },
+             [this] {
+                 if (auto* row = app->mainWindow().findChild<PaletteRowView*>())
+                     row->popover()->hide();
+             }},
+            {QStringLiteral("theme sheet"),
+             [this]() -> QWidget* {
+                 model().setShowThemeSheet(true);
+                 settle();
+                 return content().themeSheet();
+             },
+             [this] {
+                 if (content().themeSheet())
+                     content().themeSheet()->reject();
+                 model().setShowThemeSheet(false);
+             }},
+            {QStringLiteral("progress sheet"),
+             [this]() -> QWidget* {
+                 model().setShowProgressSheet(true);
+                 settle();
+                 return content().progressSheet();
+             },
+             [this] { model().setShowProgressSheet(false); }},
+        };
+        for (Scene& scene : exportScenes())
+            scenes.push_back(std::move(scene));
+        return scenes;
+    });
+    expectNoFaults();
+}
+
+TEST_F(AppearanceSwitchCheck, BatchWindowLooksAsAfterAColdStart)
+{
+    const fs::path folder = dir.path() / "batch";
+    fs::create_directories(folder);
+    for (const char* name : {"a.svg", "b.svg", "c.svg"})
+        std::ofstream(folder / name) << kIcon;
+    compare(QStringLiteral("batch"), [this, folder] {
+        prompts->folderAnswer = QUrl::fromLocalFile(qpath(folder));
+        model().openBatchFolder();
+        EXPECT_TRUE(test::waitUntil([&] { return model().batchMode() && model().batchSession().size() == 3; }));
+        settle();
+        return std::vector<Scene>{
+            {QStringLiteral("main window"), [this] { return static_cast<QWidget*>(&app->mainWindow()); }},
+        };
+    });
     expectNoFaults();
 }
 
