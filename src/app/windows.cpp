@@ -18,7 +18,7 @@ std::optional<WindowDescription> windowDescription(const QString& id)
     if (id == kAssistantWindowID)
         return WindowDescription{id, QStringLiteral("AI Assistant"), QSize(640, 600), QSize(480, 400)};
     if (id == kSettingsWindowID)
-        return WindowDescription{id, QStringLiteral("Settings"), QSize(560, 420), QSize()};
+        return WindowDescription{id, QStringLiteral("Settings"), QSize(560, 420), QSize(0, 0)};
     return std::nullopt;
 }
 

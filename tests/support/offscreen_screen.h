@@ -8,10 +8,11 @@
 
 namespace norv::test {
 
-// Chooses the off-screen platform with one `width` × `height` screen at 96 dpi, unless the
-// caller chose another platform; the configuration is written into `folder`. Call before the
-// application object exists.
-inline void useOffscreenScreen(const QString& folder, int width, int height)
+// Chooses the off-screen platform with one `width` × `height` screen at 96 dpi whose top-left
+// corner is at (`x`, `y`), unless the caller chose another platform; the configuration is
+// written into `folder`. Call before the application object exists. (The platform's screens
+// have no panels: a screen placed below a panel's height stands for the room the panel leaves.)
+inline void useOffscreenScreen(const QString& folder, int width, int height, int x = 0, int y = 0)
 {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && platform != "offscreen")
@@ -22,10 +23,12 @@ inline void useOffscreenScreen(const QString& folder, int width, int height)
         qputenv("QT_QPA_PLATFORM", "offscreen");
         return;
     }
-    file.write(QStringLiteral(R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": %1, "height": %2,
+    file.write(QStringLiteral(R"({"screens": [{"name": "test", "x": %3, "y": %4, "width": %1, "height": %2,
                                    "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
                    .arg(width)
                    .arg(height)
+                   .arg(x)
+                   .arg(y)
                    .toUtf8());
     file.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());

@@ -39,6 +39,29 @@ TEST(ScreenPlacement, KeepsARectInsideTheAvailableArea)
     }
 }
 
+TEST(ScreenPlacement, AWindowAndItsMinimumYieldToTheRoomAroundItsFrame)
+{
+    const QSize preferred(1440, 900), minimum(1080, 740);
+    const QMargins titleBar(1, 29, 1, 1);
+    struct Case {
+        QRect available;
+        QMargins frame;
+        QSize size, least;
+    };
+    for (const Case& c : {
+             Case{{0, 0, 1920, 1200}, titleBar, {1440, 900}, {1080, 740}},  // room to spare
+             Case{{0, 0, 1440, 900}, titleBar, {1438, 870}, {1080, 740}},   // the frame must fit too
+             Case{{0, 32, 1366, 736}, titleBar, {1364, 706}, {1080, 706}},  // a laptop less its panel
+             Case{{0, 0, 1280, 720}, {}, {1280, 720}, {1080, 720}},         // no frame known yet
+             Case{{0, 0, 1024, 600}, titleBar, {1022, 570}, {1022, 570}},   // smaller than the minimum
+             Case{{}, titleBar, {1440, 900}, {1080, 740}},                  // no screen: as asked
+         }) {
+        const WindowFit fit = fitWindow(preferred, minimum, c.available, c.frame);
+        EXPECT_EQ(fit.size, c.size) << c.available.width() << "x" << c.available.height();
+        EXPECT_EQ(fit.minimum, c.least) << c.available.width() << "x" << c.available.height();
+    }
+}
+
 TEST(ScreenPlacement, PopupFlipsAboveItsAnchorWhenThereIsNoRoomBelow)
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();

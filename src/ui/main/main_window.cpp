@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLayout>
 #include <QShowEvent>
 
 #include "model/app_model.h"
@@ -20,6 +21,7 @@ MainWindow::MainWindow(AppModel& model, DocumentCommands& commands, QWidget* par
     content_->setMinimumSize(kMinimumContentSize);
     setCentralWidget(content_);
     resize(kDefaultSize);
+    fitToScreen();
     connect(&model_, &AppModel::isDirtyChanged, this, [this] { markEditedWindows(model_.isDirty()); });
 }
 
@@ -37,9 +39,49 @@ void MainWindow::showEvent(QShowEvent* event)
     // A restore from the task bar is the platform's doing, not a new appearance.
     if (!event->spontaneous()) {
         // The default size may not fit a small screen (or one with panels).
-        keepOnScreen(this);
+        fitToScreen();
         emit appeared();
     }
+}
+
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    fitOnceTheFrameIsKnown();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    fitOnceTheFrameIsKnown();
+}
+
+void MainWindow::fitOnceTheFrameIsKnown()
+{
+    // The title bar arrives after the window is shown: a window that fitted without it
+    // would now reach past the bottom of the screen.
+    if (frameKnown_ || !isVisible() || frameMargins(this).isNull())
+        return;
+    frameKnown_ = true;
+    fitToScreen();
+}
+
+void MainWindow::fitToScreen()
+{
+    if (layout())
+        layout()->activate();
+    // The menu bar, where the window shows one.
+    const QSize chrome = (size() - content_->size()).expandedTo(QSize(0, 0));
+    const QRect available = availableScreenGeometry(this);
+    const QMargins frame = frameMargins(this);
+    const WindowFit fit = fitWindow(size(), kMinimumContentSize + chrome, available, frame);
+    content_->setMinimumSize(fit.minimum - chrome);
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    if (fit.size != size())
+        resize(fit.size);
+    if (isVisible())
+        keepOnScreen(this);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 // The main window, "Norv": the content view at its default size of 1440 × 900, never smaller
-// than 1080 × 720, with the document-edited marker of every window titled "Norv".
+// than 1080 × 720, with the document-edited marker of every window titled "Norv". On a
+// screen with less room (a laptop with a panel) both yield to what the screen has.
 #include <QMainWindow>
 
 namespace norv {
@@ -34,10 +35,19 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Sizes the window and its minimum for the room its screen leaves around its frame, and
+    // keeps it on that screen.
+    void fitToScreen();
+    // Once, when the window manager has told the frame it puts around the window.
+    void fitOnceTheFrameIsKnown();
+
     AppModel& model_;
     ContentView* content_;
+    bool frameKnown_ = false;
 };
 
 } // namespace norv

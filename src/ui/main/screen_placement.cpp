@@ -50,6 +50,22 @@ QPoint popupPosition(const QWidget* anchor, QSize size, int gap)
     return keptInside(rect, available).topLeft();
 }
 
+WindowFit fitWindow(QSize preferred, QSize minimum, const QRect& available, const QMargins& frame)
+{
+    if (available.isEmpty())
+        return {preferred, minimum};
+    const QSize room = available.size().shrunkBy(frame).expandedTo(QSize(1, 1));
+    return {preferred.boundedTo(room), minimum.boundedTo(room)};
+}
+
+QMargins frameMargins(const QWidget* window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                    frame.bottom() - inner.bottom());
+}
+
 void keepOnScreen(QWidget* window, const QWidget* owner)
 {
     const QRect available = availableScreenGeometry(owner ? owner : window);

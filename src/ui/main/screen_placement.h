@@ -1,6 +1,7 @@
 #pragma once
 // Where popups and sheets go so that all of each is on the screen that holds its window:
 // popups and sheets the application places itself are not moved back by a window manager.
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -21,6 +22,18 @@ QRect availableScreenGeometry(const QWidget* widget);
 // edges aligned), flipped above the anchor when there is no room below, kept on the screen
 // that holds the anchor.
 QPoint popupPosition(const QWidget* anchor, QSize size, int gap = 4);
+
+// A window's size and minimum (both without its frame) on a screen whose available area is
+// `available`, with `frame` the decorations the window manager adds around it: `preferred`
+// no larger than the room the frame leaves, and `minimum` yielding to that room too.
+struct WindowFit {
+    QSize size;
+    QSize minimum;
+};
+WindowFit fitWindow(QSize preferred, QSize minimum, const QRect& available, const QMargins& frame);
+
+// The decorations around `window` as far as the window manager has told them (none before).
+QMargins frameMargins(const QWidget* window);
 
 // Moves (and if needed shrinks) the window `window` so that its frame lies on the screen
 // that holds `owner` (its own screen when `owner` is null).

@@ -34,6 +34,7 @@
 #include "ui/canvas/zoom_hud.h"
 #include "ui/main/content_view.h"
 #include "ui/main/main_window.h"
+#include "ui/main/status_bar.h"
 #include "ui/settings/settings_view.h"
 #include "ui_fakes.h"
 
@@ -147,7 +148,7 @@ protected:
     ExportWindow* openExportWindow()
     {
         auto* window = static_cast<AuxiliaryWindow*>(app->openWindow(kExportWindowID));
-        window->move(40, 40);
+        window->move(screen().topLeft() + QPoint(40, 40));
         settle();
         return qobject_cast<ExportWindow*>(window->content());
     }
@@ -188,10 +189,28 @@ protected:
     void expectNoFaults() { EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString(); }
 };
 
+// The first window takes the room its screen leaves: no larger than that, never off it, its
+// minimum no larger either.
+TEST_F(LayoutCheck, TheFirstWindowFitsItsScreen)
+{
+    MainWindow& main = app->mainWindow();
+    const QSize frame = main.frameGeometry().size() - main.size();
+    EXPECT_EQ(main.size(), MainWindow::kDefaultSize.boundedTo(screen().size() - frame));
+    EXPECT_TRUE(screen().contains(main.frameGeometry())) << "window at " << main.frameGeometry().x() << ","
+                                                         << main.frameGeometry().y() << " "
+                                                         << main.frameGeometry().width() << "×"
+                                                         << main.frameGeometry().height();
+    const QSize minimum = main.minimumSize().expandedTo(main.minimumSizeHint());
+    EXPECT_LE(minimum.width(), screen().width());
+    EXPECT_LE(minimum.height(), screen().height());
+    const QRect status(content().statusBar()->mapToGlobal(QPoint(0, 0)), content().statusBar()->size());
+    EXPECT_TRUE(screen().contains(status));
+}
+
 TEST_F(LayoutCheck, MainWindowInEachState)
 {
     MainWindow& main = app->mainWindow();
-    main.move(0, 0);
+    main.move(screen().topLeft());
     const QList<QPointer<QWidget>> help{content().helpOverlay()};
     eachLook(&main, [&](const QString& look) { probe(&main, look + QStringLiteral(", empty")); });
 
@@ -229,7 +248,7 @@ TEST_F(LayoutCheck, MainWindowSheets)
 {
     loadDocument();
     MainWindow& main = app->mainWindow();
-    main.move(0, 0);
+    main.move(screen().topLeft());
     model().setShowThemeSheet(true);
     settle();
     QDialog* theme = content().themeSheet();
@@ -311,7 +330,7 @@ TEST_F(LayoutCheck, AssistantWindow)
     loadDocument();
     QWidget* window = app->openWindow(kAssistantWindowID);
     ASSERT_TRUE(window);
-    window->move(40, 40);
+    window->move(screen().topLeft() + QPoint(40, 40));
     eachLook(window, [&](const QString& look) { probe(window, look + QStringLiteral(", assistant")); });
     expectNoFaults();
 }
@@ -320,7 +339,7 @@ TEST_F(LayoutCheck, SettingsPages)
 {
     QWidget* window = app->openWindow(kSettingsWindowID);
     ASSERT_TRUE(window);
-    window->move(40, 40);
+    window->move(screen().topLeft() + QPoint(40, 40));
     auto* view = qobject_cast<SettingsView*>(static_cast<AuxiliaryWindow*>(window)->content());
     ASSERT_TRUE(view);
     for (SettingsCategory category : kAllSettingsCategories) {
@@ -349,7 +368,7 @@ protected:
         const QString other = appearance == QStringLiteral("light") ? QStringLiteral("dark") : QStringLiteral("light");
         defaults->set(PrefKey::appearance, switched ? other : appearance);
         startApp();
-        app->mainWindow().move(0, 0);
+        app->mainWindow().move(screen().topLeft());
         const std::vector<Scene> scenes = makeScenes();
         for (const Scene& scene : scenes) {
             scene.enter();
@@ -426,7 +445,7 @@ protected:
         for (SettingsCategory category : kAllSettingsCategories)
             scenes.push_back({QStringLiteral("settings ") + title(category), [this, category] {
                                   QWidget* window = app->openWindow(kSettingsWindowID);
-                                  window->move(40, 40);
+                                  window->move(screen().topLeft() + QPoint(40, 40));
                                   qobject_cast<SettingsView*>(static_cast<AuxiliaryWindow*>(window)->content())
                                       ->select(category);
                                   return window;
@@ -499,7 +518,7 @@ protected:
              }},
             {QStringLiteral("assistant"), [this] {
                  QWidget* window = app->openWindow(kAssistantWindowID);
-                 window->move(40, 40);
+                 window->move(screen().topLeft() + QPoint(40, 40));
                  return window;
              }},
         };
