@@ -132,13 +132,13 @@ TEST_F(NodeEditPanelTest, TypingAPaintIsOneStepAndWritesOnlyPaints)
     EXPECT_TRUE(text().contains(QStringLiteral(R"(fill="#ff8800")")));
     EXPECT_EQ(undoSteps(), 1) << "one field edit is one undo step";
     EXPECT_EQ(model->undoManager().undoText(), QStringLiteral("Edit fill"));
-    // "#", "#f", "#ff" and "#ff880" do not parse as paints: never written, so the shape
-    // never turns black on the way.
+    // "#", "#f", "#ff", "#ff88" and "#ff880" are no colours the palette keys: never
+    // written, so the shape never turns black, and its colour never leaves the palette.
     QStringList painted;
     for (const QString& call : canvas->calls)
         if (call.startsWith(QStringLiteral("attr rect 1 fill ")))
             painted << call.mid(17);
-    EXPECT_EQ(painted, (QStringList{"#ff8", "#ff88", "#ff8800"}));
+    EXPECT_EQ(painted, (QStringList{"#ff8", "#ff8800"}));
     EXPECT_FALSE(fill->property("invalid").toBool());
 
     // Half a colour: shown as invalid, the document keeps the last paint.

@@ -112,6 +112,45 @@ TEST(NodeEditorLogic, TextFieldsWriteTrimmedOrRemove)
     EXPECT_FALSE(fieldKeepsText(QStringLiteral("2"), QStringLiteral("3")));
 }
 
+// A paint is written only when the palette can show it: a colour it keys (so the colour
+// neither vanishes from the palette nor escapes its remapping), no paint, or a reference.
+TEST(NodeEditorLogic, PaintsAreWrittenOnlyWhenThePaletteCanShowThem)
+{
+    struct Case {
+        const char* text;
+        bool writable;
+    };
+    for (const Case& c : {
+             Case{"", true},
+             Case{"  ", true},
+             Case{"none", true},
+             Case{"currentColor", true},
+             Case{"transparent", true},
+             Case{"inherit", true},
+             Case{"#ff8", true},
+             Case{"#FF8800", true},
+             Case{"rgb(255, 136, 0)", true},
+             Case{"red", true},
+             Case{"url(#g)", true},
+             Case{"url(#g) #ff8800", true},
+             Case{"#", false},
+             Case{"#ff", false},
+             Case{"#ff88", false},      // alpha: the palette keys no such colour
+             Case{"#ff880", false},
+             Case{"#ff880080", true},   // the palette keys it as #ff8800
+             Case{"hsl(30, 100%, 50%)", false},
+             Case{"aliceblue", false},
+             Case{"url(#g) #ff88", false},
+             Case{"url(", false},
+         }) {
+        EXPECT_EQ(paintWritable(QString::fromLatin1(c.text)), c.writable) << c.text;
+        // Every colour it writes is one the palette keys.
+        const QString trimmedText = QString::fromLatin1(c.text).trimmed();
+        if (c.writable && trimmedText.startsWith(u'#'))
+            EXPECT_TRUE(CanonHex::canonical(trimmedText.toStdString())) << c.text;
+    }
+}
+
 TEST(NodeEditorLogic, VisibilitySegments)
 {
     EXPECT_EQ(selectedSegment(std::nullopt), 0);

@@ -99,7 +99,9 @@ void markInvalid(QLineEdit* field, bool invalid)
     if (field->property("invalid").toBool() == invalid)
         return;
     field->setProperty("invalid", invalid);
-    field->setToolTip(invalid ? QStringLiteral("Not a colour — not written until it is one") : QString());
+    field->setToolTip(invalid ? QStringLiteral("Not a colour the palette can show (#rrggbb, #rgb, rgb() or a basic name) "
+                                               "— not written until it is one")
+                              : QString());
     field->setStyleSheet(invalid ? QStringLiteral("QLineEdit { border: 1px solid #d93a30; border-radius: 3px; }")
                                  : QString());
 }

@@ -11,7 +11,6 @@
 
 #include "base/text_trim.h"
 #include "document/canon_hex.h"
-#include "geometry/color_keywords.h"
 
 namespace norv::NodeEditorLogic {
 
@@ -102,15 +101,9 @@ bool paintWritable(const QString& text)
     for (const char* keyword : {"none", "transparent", "currentcolor", "inherit"})
         if (lower == QLatin1String(keyword))
             return true;
-    const std::string bytes = value->toStdString();
-    if (CanonHex::canonical(bytes) || svgColorKeyword(bytes))
-        return true;
-    // Hex of four or eight digits (with alpha) and hsl()/hsla(), whole (the canonical
-    // colours take rgb() and rgba()).
-    static const QRegularExpression colour(
-        QStringLiteral("^(#[0-9a-f]{4}|#[0-9a-f]{8}|hsla?\\(\\s*[-+.\\d]+(deg)?\\s*[, ]\\s*[-+.\\d]+%\\s*[, ]\\s*"
-                       "[-+.\\d]+%(\\s*[,/]\\s*[-+.\\d]+%?)?\\s*\\))$"));
-    if (colour.match(lower).hasMatch())
+    // Only colours the palette keys: one it cannot (alpha hex, hsl(), the names beyond its
+    // own) would vanish from the palette and never be remapped.
+    if (CanonHex::canonical(value->toStdString()))
         return true;
     // A reference, optionally followed by a fallback paint.
     static const QRegularExpression reference(QStringLiteral("^url\\([^()]+\\)(\\s+(\\S.*))?$"));

@@ -31,10 +31,10 @@ QString hexString(const QColor& color);
 
 // What a text field writes: its text without spaces and tabs at the ends; none when empty.
 std::optional<QString> writtenValue(const QString& text);
-// Whether a paint field's text may be written: empty (the attribute goes), a colour (hex
-// of 3, 4, 6 or 8 digits, rgb/rgba/hsl/hsla notation, a colour keyword), "none",
+// Whether a paint field's text may be written: empty (the attribute goes), a colour the
+// palette keys (hex of 3 or 6 digits, rgb/rgba notation, one of its colour names), "none",
 // "transparent", "currentColor", "inherit", or a url() reference with an optional
-// fallback. Anything else ("#", "#ff880") is a value still being typed and is not written.
+// fallback. Anything else ("#", "#ff880", "#ff88") is not written.
 bool paintWritable(const QString& text);
 // Whether a field shows the model's value: it keeps its own text while that text writes the
 // same value (a trailing blank being typed), else it shows the value.
