@@ -160,6 +160,23 @@ TEST_F(MainWindowTest, EditedMarkerFollowsDirtyOnWindowsTitledNorv)
     EXPECT_FALSE(helper.isWindowModified());
 }
 
+// The title bar names the document (the desktop shows the edited marker where "[*]" is), and
+// still holds "Norv" so the edited marker finds the window.
+TEST_F(MainWindowTest, TitleNamesTheDocument)
+{
+    MainWindow& w = makeWindow();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Norv"));
+    model->setLoadedSVG(kIcon);
+    drainEvents();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Untitled[*] \u2014 Norv"));
+    model->setSourceURL(QUrl::fromLocalFile(QStringLiteral("/icons/my \"icon\".svg")));
+    drainEvents();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("my \"icon\".svg[*] \u2014 Norv"));
+    model->setDirty(true);
+    drainEvents();
+    EXPECT_TRUE(w.isWindowModified());
+}
+
 TEST_F(MainWindowTest, StatusBarFollowsTheModel)
 {
     makeWindow();

@@ -8,6 +8,7 @@
 #include "model/app_model.h"
 #include "ui/main/content_view.h"
 #include "ui/main/screen_placement.h"
+#include "ui/toolbar/toolbar_logic.h"
 
 namespace norv {
 
@@ -15,14 +16,24 @@ MainWindow::MainWindow(AppModel& model, DocumentCommands& commands, QWidget* par
     : QMainWindow(parent), model_(model)
 {
     setObjectName(kMainWindowID);
-    // "[*]" is where the desktop shows the edited marker; the title itself stays "Norv".
-    setWindowTitle(kMainWindowTitle + QStringLiteral("[*]"));
     content_ = new ContentView(model_, commands, this);
     content_->setMinimumSize(kMinimumContentSize);
     setCentralWidget(content_);
     resize(kDefaultSize);
     fitToScreen();
     connect(&model_, &AppModel::isDirtyChanged, this, [this] { markEditedWindows(model_.isDirty()); });
+    for (auto signal : {&AppModel::sourceURLChanged, &AppModel::loadedSVGChanged})
+        connect(&model_, signal, this, &MainWindow::refreshTitle);
+    refreshTitle();
+}
+
+void MainWindow::refreshTitle()
+{
+    // The document's name where the desktop shows titles; "[*]" is where it puts the edited
+    // marker. The word "Norv" stays in it: the edited marker finds the window by it.
+    const auto name = toolbarTitle(model_.sourceURL(), model_.loadedSVG().has_value());
+    setWindowTitle(name ? *name + QStringLiteral("[*] \u2014 ") + kMainWindowTitle : kMainWindowTitle);
+    setWindowModified(model_.isDirty());
 }
 
 void MainWindow::markEditedWindows(bool edited)

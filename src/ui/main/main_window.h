@@ -1,5 +1,5 @@
 #pragma once
-// The main window, "Norv": the content view at its default size of 1440 × 900, never smaller
+// The main window, "Norv" (its title names the open document before that word): the content view at its default size of 1440 × 900, never smaller
 // than 1080 × 720, with the document-edited marker of every window titled "Norv". On a
 // screen with less room (a laptop with a panel) both yield to what the screen has.
 #include <QMainWindow>
@@ -39,6 +39,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void refreshTitle();
     // Sizes the window and its minimum for the room its screen leaves around its frame, and
     // keeps it on that screen.
     void fitToScreen();
