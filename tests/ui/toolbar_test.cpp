@@ -87,10 +87,11 @@ TEST(ToolbarLogic, QuickExportTitleAndHelp)
         QString title, help;
     };
     const Case cases[] = {
-        {true, {"Web", "iOS"}, file("/x/Icons"), QStringLiteral("⚡ Web+iOS"),
+        // The button's bolt is its symbol: the title is the names alone, never a second bolt.
+        {true, {"Web", "iOS"}, file("/x/Icons"), QStringLiteral("Web+iOS"),
          QStringLiteral("Quick Export · Web+iOS → Icons (Ctrl+E)")},
-        {true, {}, file("/x/Icons"), QStringLiteral("⚡ "), QStringLiteral("Quick Export ·  → Icons (Ctrl+E)")},
-        {true, {"Web"}, std::nullopt, QStringLiteral("⚡ Web"), QStringLiteral("Quick Export · Web → — (Ctrl+E)")},
+        {true, {}, file("/x/Icons"), QString(), QStringLiteral("Quick Export ·  → Icons (Ctrl+E)")},
+        {true, {"Web"}, std::nullopt, QStringLiteral("Web"), QStringLiteral("Quick Export · Web → — (Ctrl+E)")},
         {false, {"Web"}, file("/x/Icons"), QStringLiteral("Quick Export"),
          QStringLiteral("Set up one-click export in the Export sheet (Ctrl+E to open)")},
     };
@@ -210,7 +211,7 @@ TEST_F(ToolbarTest, TogglesFlipTheirPanelsAndButtonsOpenWindows)
     t.window()->activateWindow();
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(&t, &activate);
-    EXPECT_TRUE(t.quickExportButton()->text().startsWith(QStringLiteral("⚡ ")));
+    EXPECT_EQ(t.quickExportButton()->text(), QString::fromStdString(ExportPreset::builtins()[0].name));
     t.quickExportButton()->click();
     EXPECT_EQ(quickExports, 1);
 

@@ -64,7 +64,8 @@ QuickExportLook quickExportLook(bool configured, const QStringList& presetNames,
     QString folderName = folder ? lastPathComponent(*folder) : QString();
     if (folderName.isEmpty())
         folderName = QStringLiteral("\u2014");
-    return {true, QStringLiteral("\u26a1 ") + names,
+    // The button shows the bolt as its symbol; a bolt in the title too would be a second one.
+    return {true, names,
             QStringLiteral("Quick Export \u00b7 ") + names + QStringLiteral(" \u2192 ") + folderName
                 + shortcutSuffix(CommandID::quickExport)};
 }

@@ -40,7 +40,7 @@ SaveButtonLook saveButtonLook(bool isDirty, const std::optional<QUrl>& sourceURL
 // The Quick Export button.
 struct QuickExportLook {
     bool configured = false;
-    QString title;
+    QString title; // configured: the preset names alone (the button's symbol is the bolt)
     QString help;
 };
 // `presetNames` are the saved preset ids resolved against the available presets, in order;
