@@ -152,6 +152,29 @@ TEST_F(InspectorPanelTest, TokenFieldSendsTheTypedNameOnReturn)
     EXPECT_EQ(model->codegen().persistedTokens.value(QStringLiteral("#00ff00")), QStringLiteral("primaryblue"));
 }
 
+// A name longer than its field shows from its first letter once nobody is typing in it.
+TEST_F(InspectorPanelTest, ALongNameShowsFromItsStart)
+{
+    makePanel();
+    model->codegen().setTokenName(QStringLiteral("#00ff00"), QStringLiteral("brand-body-secondary"));
+    drainEvents();
+    QLineEdit* named = row(QStringLiteral("#00ff00"))->tokenField();
+    ASSERT_FALSE(named->hasFocus());
+    EXPECT_EQ(named->cursorPosition(), 0);
+    EXPECT_LT(named->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), 12);
+
+    // Typed and sent with Return, then left: the start shows again.
+    QLineEdit* token = row(QStringLiteral("#0000ff"))->tokenField();
+    token->setFocus();
+    QTest::keyClicks(token, QStringLiteral("accent-highlight-strong"));
+    QTest::keyClick(token, Qt::Key_Return);
+    row(QStringLiteral("#ff0000"))->targetField()->setFocus();
+    drainEvents();
+    token = row(QStringLiteral("#0000ff"))->tokenField();
+    EXPECT_EQ(token->text(), QStringLiteral("accent-highlight-strong"));
+    EXPECT_EQ(token->cursorPosition(), 0);
+}
+
 TEST_F(InspectorPanelTest, HoverActionsShowOnlyUnderThePointerAndReportTheHoveredColour)
 {
     makePanel();

@@ -175,6 +175,10 @@ PaletteRowView::PaletteRowView(AppModel& model, const PaletteEntry& entry, std::
     token_->setObjectName(QStringLiteral("TokenField"));
     token_->setToolTip(QStringLiteral("Semantic name for code generation (e.g. \"primary\")"));
     connect(token_, &QLineEdit::returnPressed, this, &PaletteRowView::commitToken);
+    connect(token_, &QLineEdit::editingFinished, token_, [field = token_] {
+        if (!field->hasFocus())
+            field->setCursorPosition(0);
+    });
 
     contrast_ = new QWidget(this);
     auto* contrastColumn = new QVBoxLayout(contrast_);
@@ -299,8 +303,12 @@ void PaletteRowView::refreshDecoration()
 
 void PaletteRowView::syncFromEntry()
 {
-    target_->setText(targetFieldText(entry_));
-    token_->setText(tokenFieldText(entry_));
+    for (const auto& [field, text] : {std::pair{target_, targetFieldText(entry_)}, std::pair{token_, tokenFieldText(entry_)}}) {
+        field->setText(text);
+        // A name longer than the field shows its start, not its end, unless it is being typed.
+        if (!field->hasFocus())
+            field->setCursorPosition(0);
+    }
 }
 
 void PaletteRowView::commitTarget()
