@@ -14,6 +14,7 @@
 #include "ui/export/export_style.h"
 #include "ui/inspector/panel_symbols.h"
 #include "ui/main/elided_label.h"
+#include "ui/main/eliding_combo_box.h"
 #include "ui/main/glass.h"
 
 namespace norv {
@@ -74,7 +75,7 @@ CodeModeControls::CodeModeControls(CodeModeState& state, QWidget* parent) : QWid
     heading->setFont(headingFont);
     column->addWidget(heading);
 
-    picker_ = new QComboBox(this);
+    picker_ = new ElidingComboBox(this);
     picker_->setAccessibleName(QStringLiteral("Codegen preset"));
     // Long preset names are elided rather than widening the fixed settings column.
     picker_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -13,6 +13,7 @@
 #include "model/app_model.h"
 #include "ui/export/export_style.h"
 #include "ui/export/raster_preset_logic.h"
+#include "ui/main/eliding_combo_box.h"
 #include "ui/main/glass.h"
 #include "ui/main/symbols.h"
 
@@ -51,7 +52,7 @@ PresetControls::PresetControls(ExportSheetState& state, AppModel& model, std::fu
     column->setSpacing(8);
     column->addWidget(sectionCaption(QStringLiteral("Preset"), this));
 
-    picker_ = new QComboBox(this);
+    picker_ = new ElidingComboBox(this);
     picker_->setAccessibleName(QStringLiteral("Preset"));
     // Long custom names must not widen the settings column.
     picker_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -300,6 +300,14 @@ TEST_F(LayoutCheck, ExportWindowInEveryModeWithQuickExportOpen)
              exportWindow->codePreviewPicker()->segment(0)->click();
          }},
         {QStringLiteral("code, code preview"), [&] { exportWindow->codePreviewPicker()->segment(1)->click(); }},
+        {QStringLiteral("code, the preset with the longest name"),
+         [&] {
+             const auto& presets = model().codegen().presets();
+             const auto longest = std::max_element(presets.begin(), presets.end(), [](const auto& a, const auto& b) {
+                 return a.name.size() < b.name.size();
+             });
+             model().codegen().setSelectedPresetID(longest->id);
+         }},
     };
     for (const auto& [name, enter] : modes) {
         enter();

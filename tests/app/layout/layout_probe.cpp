@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <optional>
+
+#include "ui/main/eliding_combo_box.h"
 #include <vector>
 
 namespace norv::test {
@@ -156,7 +158,10 @@ std::optional<QString> textFault(const QWidget* widget)
         const QRect field =
             combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
         const int icon = combo->itemIcon(combo->currentIndex()).isNull() ? 0 : combo->iconSize().width() + 4;
-        const int needed = combo->fontMetrics().horizontalAdvance(combo->currentText().trimmed()) + icon;
+        // A list that shortens its text on purpose shows its shortened text.
+        const auto* eliding = qobject_cast<const ElidingComboBox*>(combo);
+        const QString shown = eliding ? eliding->displayedText() : combo->currentText().trimmed();
+        const int needed = combo->fontMetrics().horizontalAdvance(shown) + icon;
         if (needed > field.width() + 1)
             return QStringLiteral("needs %1 px, has %2").arg(needed).arg(field.width());
         return std::nullopt;
