@@ -117,6 +117,13 @@ TEST_F(ExportWindowTest, BatchLabelsCarryTheFileCount)
     window.modePicker()->segment(1)->click();
     EXPECT_EQ(window.primaryButton()->text(), QStringLiteral("Export Batch (12 files)\u2026"));
     EXPECT_TRUE(window.primaryButton()->isEnabled());
+    // The filled button keeps room on both sides of its text, whatever the text.
+    for (QPushButton* button : {window.primaryButton(), window.findChild<QPushButton*>(QStringLiteral("CancelButton"))}) {
+        ASSERT_TRUE(button);
+        settle();
+        const int room = button->width() - button->fontMetrics().horizontalAdvance(button->text());
+        EXPECT_GE(room, 2 * 12) << button->text().toStdString();
+    }
     EXPECT_EQ(window.previewTitle()->text(), QStringLiteral("Output files (per source file)"));
     EXPECT_EQ(window.previewCount()->text(), QStringLiteral("12 source files"));
     EXPECT_TRUE(window.presetOutputList()->rowTexts().front().contains(QStringLiteral("{filename}@1x.png")));

@@ -32,6 +32,9 @@ namespace norv {
 
 namespace {
 
+// The room on each side of an action button's title.
+constexpr int kActionButtonPadding = 14;
+
 // The preview's frame: its content clipped to a rounded rectangle with a faint outline.
 class PreviewFrame : public QWidget {
 public:
@@ -209,6 +212,7 @@ ExportWindow::ExportWindow(AppModel& model, QuickExportPrefs* quickExport, QWidg
     bar->addWidget(left_);
     bar->addStretch(1);
     cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_->setObjectName(QStringLiteral("CancelButton"));
     cancel_->setAutoDefault(false);
     connect(cancel_, &QPushButton::clicked, this, &ExportWindow::closeWindow);
     bar->addWidget(cancel_);
@@ -353,6 +357,9 @@ void ExportWindow::refresh()
     }
     primary_->setText(actions.primary.label);
     primary_->setEnabled(actions.primary.enabled);
+    // The style pads a long title by a few pixels only; the filled button would look cramped.
+    for (QPushButton* button : {left_, primary_})
+        makeCompact(button, 2 * kActionButtonPadding);
 }
 
 std::vector<AppTheme> ExportWindow::selectedThemes() const
