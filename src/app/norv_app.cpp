@@ -9,7 +9,6 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QMenuBar>
-#include <QStyleFactory>
 #include <QTimer>
 
 #include "app/appearance.h"
@@ -21,6 +20,7 @@
 #include "app/routed_raster.h"
 #include "app/single_instance.h"
 #include "app/windows.h"
+#include "ui/main/norv_style.h"
 #include "ui/main/plain_text_policy.h"
 #include "ui/assistant/ai_settings_view.h"
 #include "ui/assistant/ai_sheet.h"
@@ -73,6 +73,7 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     DefaultPreferences::registerDefaults(*defaults_);
     supportFolder_ = services.supportFolder ? *services.supportFolder : defaultSupportFolder();
     CrashHandler::install(*defaults_, supportFolder_);
+    useNorvStyle();
     installPlainTextPolicy(app_);
 
     appearance_ = std::make_unique<AppearanceController>(app_);
@@ -532,7 +533,6 @@ int runNorvApp(int argc, char** argv, const LaunchOptions& options)
     // the copy that shows a window.
     chooseSceneGraph();
     traceStartup("scene graph chosen");
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     int result = 0;
     {
         const bool testCanvas = static_cast<bool>(services.makeCanvas);

@@ -3,6 +3,9 @@
 // appearance of each window, and closing with unsaved changes.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QDir>
 #include <QHelpEvent>
 #include <QImage>
@@ -18,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "app/appearance.h"
@@ -449,5 +453,52 @@ TEST_F(NorvAppTest, TooltipsShowTheirSentenceAsText)
         EXPECT_EQ(hoverFor(ai), "AI assistant \u2014 describe an edit (Ctrl+K)");
         EXPECT_EQ(hoverFor(tree), "Tree panel (Ctrl+Alt+T)");
         EXPECT_EQ(hoverFor(save), "Save changes to " + name.toStdString() + " (Ctrl+S)");
+    }
+}
+
+namespace {
+
+// WCAG contrast of two opaque colours.
+double contrast(QColor a, QColor b)
+{
+    const auto luminance = [](QColor c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+// A check box's box reads against the window in both appearances, ticked or not.
+TEST_F(NorvAppTest, CheckBoxesStandOutInBothAppearances)
+{
+    for (const char* appearance : {"dark", "light"}) {
+        defaults->set(PrefKey::appearance, QString::fromLatin1(appearance));
+        makeApp();
+        QWidget window;
+        window.setAutoFillBackground(true);
+        auto* box = new QCheckBox(QStringLiteral("Brand Dark"), &window);
+        box->move(10, 10);
+        window.resize(200, 60);
+        window.show();
+        for (bool checked : {false, true}) {
+            box->setChecked(checked);
+            settle();
+            const QImage image = window.grab().toImage();
+            QStyleOptionButton option;
+            option.initFrom(box);
+            const QRect indicator =
+                box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).translated(box->pos());
+            const QColor background = window.palette().color(QPalette::Window);
+            double strongest = 1;
+            for (int y = indicator.top(); y <= indicator.bottom(); ++y)
+                for (int x = indicator.left(); x <= indicator.right(); ++x)
+                    strongest = std::max(strongest, contrast(image.pixelColor(x, y), background));
+            // The contrast the web's guidelines ask of a control's outline.
+            EXPECT_GE(strongest, 3.0) << appearance << (checked ? ", ticked" : ", not ticked");
+        }
+        app.reset();
     }
 }

@@ -1,0 +1,21 @@
+#pragma once
+// The application's style: Fusion, with check boxes drawn so their box reads against the
+// window in either appearance (Fusion outlines it in a shade of the window colour, which on
+// the dark window is all but invisible).
+#include <QProxyStyle>
+
+namespace norv {
+
+class NorvStyle : public QProxyStyle {
+    Q_OBJECT
+public:
+    NorvStyle();
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+};
+
+// Makes NorvStyle the application's style unless it is already.
+void useNorvStyle();
+
+} // namespace norv
