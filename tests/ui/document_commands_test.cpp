@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "ui/main/sample_icon.h"
+#include "fake_raster_canvas.h"
 #include "ui_fakes.h"
 
 using namespace norv;
@@ -276,6 +277,29 @@ TEST_F(DocumentCommandsTest, SaveWritesTheMappedDocumentAndKeepsTheSourceText)
     EXPECT_FALSE(written.contains(QStringLiteral("#ff0000")));
     EXPECT_EQ(model->loadedSVG(), kRed);
     EXPECT_EQ(model->entries()[0].target, QStringLiteral("#00aa00"));
+}
+
+// The recent files list pictures the file as it now is on disk.
+TEST_F(DocumentCommandsTest, SavingDrawsTheRecentFilesThumbnailAgain)
+{
+    FakeRasterCanvas::Config thumbnails;
+    AppModelEnvironment environment = fakeEnvironment();
+    environment.makeThumbnailCanvas = [&thumbnails](const QRect&) { return std::make_unique<FakeRasterCanvas>(thumbnails); };
+    commands.reset();
+    model = std::make_unique<TestModel>(std::move(environment));
+    model->setPrompts(prompts);
+    commands = std::make_unique<DocumentCommands>(*model, panels, clipboard,
+                                                  [this](const std::optional<QUrl>& url) { model->setSourceURL(url); });
+    const QUrl url = openFile(QStringLiteral("logo.svg"), kRed);
+    ASSERT_TRUE(waitUntil([&] { return thumbnails.loaded.size() == 1; }));
+    model->setTarget(model->entries()[0].id, QStringLiteral("#00aa00"));
+    settle();
+    ASSERT_TRUE(commands->save());
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return thumbnails.loaded.size() == 2; })) << "the saved file was not pictured again";
+    EXPECT_EQ(thumbnails.loaded.back(), readFile(url));
+    ASSERT_EQ(model->recents().size(), 1u);
+    EXPECT_EQ(model->recents().front().url, url);
 }
 
 TEST_F(DocumentCommandsTest, SaveRefusesWhenTheMappingsCannotBeApplied)

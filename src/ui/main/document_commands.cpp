@@ -8,6 +8,7 @@
 #include "document/svg_parser.h"
 #include "model/app_model.h"
 #include "model/palette_logic.h"
+#include "model/recent_files.h"
 #include "base/atomic_file_writer.h"
 #include "base/error_text.h"
 #include "ui/main/file_panels.h"
@@ -138,6 +139,8 @@ bool DocumentCommands::save()
     }
     model_.telemetry().recordExport(QStringLiteral("svg"), 1, 1);
     model_.markCleanAndClearRecovery();
+    // The recent files picture the file as it now is.
+    model_.refreshRecentThumbnail(RecentFiles::pathOf(url), *mapped.text);
     model_.setToast(QStringLiteral("Saved ") + url.fileName());
     return true;
 }
