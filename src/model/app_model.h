@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -558,6 +559,8 @@ private:
     // Decisions carried over that recolour the new document make it differ from its file:
     // it is marked edited (and the status line tells it), so a save writes nothing unseen.
     void markCarriedRemaps();
+    // The batch file on show holds edits its session text does not.
+    bool shownBatchFileEdited() const;
     // Ends a batch session without touching the document fields.
     void endBatchSession();
     QString undoOriginName() const;
@@ -712,6 +715,9 @@ private:
     // The first ingest of a new document counts the targets carried over into it.
     bool newDocumentPending_ = false;
     int carriedRemaps_ = 0;
+    // The colour mappings (source → target) the open batch's files on disk were last
+    // written with: none when it opened. Decisions equal to them leave nothing to save.
+    std::unordered_map<std::string, std::string> batchSavedTable_;
     // Guards against late results: only the newest ingest writes the status line and the
     // savings label.
     quint64 ingestGeneration_ = 0;

@@ -89,6 +89,7 @@ void AppModel::ingestBatchFolder(const QUrl& folder)
     const std::size_t colorCount = merged.size();
 
     setBatchSession(std::move(read.files));
+    batchSavedTable_.clear();
     setBatchMode(true);
     setSelectedBatchFileID(first.id);
     setSourceURL(folder);
@@ -140,6 +141,15 @@ void AppModel::selectBatchFile(const QString& fileID)
     replaceTreeRoot(sourceTreeOf(applyMappings(shown.sourceSVG)));
     setRootDimensionsFrom(shown.sourceSVG.toStdString());
     showBatchFileOnCanvas(shown);
+}
+
+bool AppModel::shownBatchFileEdited() const
+{
+    if (!selectedBatchFileID_ || !loadedSVG_)
+        return false;
+    return std::any_of(batchSession_.begin(), batchSession_.end(), [&](const BatchFile& file) {
+        return file.id == *selectedBatchFileID_ && file.sourceSVG != *loadedSVG_;
+    });
 }
 
 void AppModel::recordSavedBatchFile(const QString& fileID, const QString& text)
@@ -218,6 +228,7 @@ bool AppModel::saveBatch()
     setToast(BatchLogic::savedToast(written, unchanged, failed, firstFailure));
     if (failed > 0)
         return false;
+    batchSavedTable_ = table;
     markCleanAndClearRecovery();
     return true;
 }

@@ -95,7 +95,12 @@ void AppModel::applyVisibility(std::function<void()> then)
 
 void AppModel::finishPaletteChange(PaletteCanvasWork work)
 {
-    setDirty(true);
+    // In a batch the targets are what Save writes: edited while they differ from what the
+    // files were written with (hidden colours stay a change of their own, as everywhere).
+    if (batchMode_ && work != PaletteCanvasWork::visibility)
+        setDirty(PaletteLogic::remapTable(entries_) != batchSavedTable_ || shownBatchFileEdited());
+    else
+        setDirty(true);
     scheduleAutosave();
     QPointer<AppModel> weak(this);
     QMetaObject::invokeMethod(

@@ -1,5 +1,7 @@
 // The palette operations on the model: what they change, that they mark the document
 // dirty and schedule the snapshot, and what reaches the canvas page.
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 
 #include "feature_fixture.h"
@@ -8,6 +10,7 @@
 namespace norv {
 namespace {
 
+using test::qpath;
 using test::TestModel;
 
 const QString kDoc = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg">)"
@@ -232,6 +235,38 @@ TEST_F(PaletteTest, ReloadedPageHidesWhatThePaletteHides)
     m.setTarget(QStringLiteral("#ff0000"), QStringLiteral("#000000"));
     settle();
     EXPECT_EQ(canvas->calls.last(), QStringLiteral("hide #0000ff"));
+}
+
+// In a batch the palette decisions are what Save writes: the batch is edited while they would
+// change a file, and not once they are back to what its files hold.
+TEST_F(PaletteTest, ABatchIsEditedOnlyWhileItsDecisionsWouldChangeAFile)
+{
+    TestModel& m = makeFeatureModel();
+    const QString folder = qpath(dir.path() / "set");
+    QDir().mkpath(folder);
+    for (const char* name : {"a.svg", "b.svg"}) {
+        QFile file(folder + u'/' + QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kDoc.toUtf8());
+    }
+    m.ingestBatchFolder(QUrl::fromLocalFile(folder));
+    settle();
+    ASSERT_TRUE(m.batchMode());
+    ASSERT_FALSE(m.isDirty());
+
+    m.setTarget(QStringLiteral("#ff0000"), QStringLiteral("#00aa00"));
+    EXPECT_TRUE(m.isDirty());
+    m.resetAll();
+    EXPECT_FALSE(m.isDirty()) << "nothing left to save";
+
+    // Saved recoloured: going back to the files' first colours is a change to save again.
+    m.setTarget(QStringLiteral("#ff0000"), QStringLiteral("#00aa00"));
+    ASSERT_TRUE(m.saveBatch());
+    ASSERT_FALSE(m.isDirty());
+    m.resetAll();
+    EXPECT_TRUE(m.isDirty());
+    m.setTarget(QStringLiteral("#ff0000"), QStringLiteral("#00aa00"));
+    EXPECT_FALSE(m.isDirty()) << "the decisions are what the files hold";
 }
 
 } // namespace
