@@ -29,6 +29,7 @@
 #include "app/windows.h"
 #include "model/preferences.h"
 #include "model/session_recovery.h"
+#include "ui/export/code_preview.h"
 #include "ui/export/export_style.h"
 #include "ui/export/export_window.h"
 #include "ui/main/content_view.h"
@@ -500,5 +501,34 @@ TEST_F(NorvAppTest, CheckBoxesStandOutInBothAppearances)
             EXPECT_GE(strongest, 3.0) << appearance << (checked ? ", ticked" : ", not ticked");
         }
         app.reset();
+    }
+}
+
+// The code mode's panes read as panes of the window, not as grey slabs: in the light
+// appearance they are no darker than the window around them.
+TEST_F(NorvAppTest, TheCodePanesAreLightInTheLightAppearance)
+{
+    defaults->set(PrefKey::appearance, QStringLiteral("light"));
+    NorvApp& norv = makeApp();
+    norv.showMainWindow();
+    norv.delegate().open({writeFile(QStringLiteral("doc.svg"), kIcon)});
+    settle();
+    norv.openWindow(QStringLiteral("export"));
+    auto* exportWindow = norv.window(QStringLiteral("export"))->findChild<ExportWindow*>();
+    ASSERT_NE(exportWindow, nullptr);
+    exportWindow->modePicker()->segment(2)->click();
+    const int window = exportWindow->palette().color(QPalette::Window).lightness();
+    for (int view : {0, 1}) {
+        exportWindow->codePreviewPicker()->segment(view)->click();
+        settle();
+        for (CodePreview* preview : exportWindow->findChildren<CodePreview*>()) {
+            if (!preview->isVisible())
+                continue;
+            QWidget* page = preview->currentPage();
+            const QImage image = page->grab().toImage();
+            // A corner of the page, clear of its text.
+            const QColor corner = image.pixelColor(image.width() - 3, image.height() - 3);
+            EXPECT_GE(corner.lightness(), window) << (view ? "code" : "files") << ": " << corner.name().toStdString();
+        }
     }
 }
