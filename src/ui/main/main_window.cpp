@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QLayout>
 #include <QShowEvent>
+#include <QWindow>
 
 #include "model/app_model.h"
 #include "ui/main/content_view.h"
@@ -51,8 +52,18 @@ void MainWindow::showEvent(QShowEvent* event)
     if (!event->spontaneous()) {
         // The default size may not fit a small screen (or one with panels).
         fitToScreen();
+        // The window manager tells the frame by the time the window is first drawn.
+        if (QWindow* handle = windowHandle(); handle && !frameKnown_)
+            handle->installEventFilter(this);
         emit appeared();
     }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Expose && watched == windowHandle())
+        fitOnceTheFrameIsKnown();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::moveEvent(QMoveEvent* event)
@@ -74,6 +85,8 @@ void MainWindow::fitOnceTheFrameIsKnown()
     if (frameKnown_ || !isVisible() || frameMargins(this).isNull())
         return;
     frameKnown_ = true;
+    if (QWindow* handle = windowHandle())
+        handle->removeEventFilter(this);
     fitToScreen();
 }
 
@@ -87,6 +100,9 @@ void MainWindow::fitToScreen()
     const QMargins frame = frameMargins(this);
     const WindowFit fit = fitWindow(size(), kMinimumContentSize + chrome, available, frame);
     content_->setMinimumSize(fit.minimum - chrome);
+    // The window's own minimum follows at once, so the size below is not held to the old one.
+    if (layout())
+        layout()->activate();
     if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
         return;
     if (fit.size != size())
