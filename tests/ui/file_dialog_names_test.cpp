@@ -129,7 +129,7 @@ TEST_F(FileDialogNames, SaveAsProposesAndReturnsTheNameAsItIs)
             }
         }
         // Typed without its extension: the dialog adds it.
-        const Answer typed = answerDialog([&] { chosen = panels.chooseSaveLocation(QStringLiteral("other.svg")); }, base);
+        answerDialog([&] { chosen = panels.chooseSaveLocation(QStringLiteral("other.svg")); }, base);
         EXPECT_EQ(got(chosen), expected(name));
     }
 }
