@@ -1,0 +1,48 @@
+#pragma once
+// An outline as subpaths of straight and cubic segments: what dashing a stroke and outlining
+// it walk along.
+#include "geometry/path_data.h"
+
+#include <vector>
+
+namespace norv::PathSegments {
+
+struct Point {
+    double x = 0, y = 0;
+};
+
+// A straight segment (c1 and c2 unused) or a cubic curve from p0 to p1.
+struct Segment {
+    bool cubic = false;
+    Point p0, c1, c2, p1;
+
+    // The point at parameter t in [0, 1].
+    Point at(double t) const;
+    // The part between parameters t0 and t1 (t0 <= t1), of the same kind.
+    Segment part(double t0, double t1) const;
+};
+
+struct Subpath {
+    Point start;
+    std::vector<Segment> segments; // a closed subpath ends with the segment back to start
+    bool closed = false;
+    bool drawn = false; // a command after the move: "M1 1 Z" is a drawn subpath of no length
+};
+
+// The subpaths of absolute commands; quadratic curves become cubic ones, close adds the
+// segment back to the subpath's start (when it has a length).
+std::vector<Subpath> subpaths(const std::vector<PathCommand>& commands);
+
+// Cumulative lengths of a segment at evenly spaced parameters, for arc length lookups.
+class LengthTable {
+public:
+    explicit LengthTable(const Segment& segment);
+    double length() const { return lengths_.back(); }
+    // The parameter at which the segment has the given length from its start.
+    double parameterAt(double length) const;
+
+private:
+    std::vector<double> lengths_;
+};
+
+} // namespace norv::PathSegments

@@ -1,0 +1,27 @@
+#pragma once
+// The area a stroke covers, as fill geometry: for outputs that hold filled outlines only (a
+// single-colour symbol).
+#include "geometry/drawable_shape.h"
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+namespace norv::StrokeOutline {
+
+struct Style {
+    double width = 1;
+    LineCap cap = LineCap::butt;
+    LineJoin join = LineJoin::miter;
+    double miterLimit = 4;
+};
+
+// The area a stroke of `style` covers along the outline, as closed polygons that all wind
+// the same way, so that filled with the non-zero rule they give the stroke's area: a quad
+// per straight piece, the joins and caps of the style (round ones as polygons), curves
+// flattened to within `tolerance`. Empty for a stroke of no width; nullopt when it would
+// take more than maxCommands commands.
+std::optional<std::vector<PathCommand>> outline(const std::vector<PathCommand>& commands, const Style& style,
+                                                double tolerance, std::size_t maxCommands);
+
+} // namespace norv::StrokeOutline

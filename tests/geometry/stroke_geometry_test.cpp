@@ -1,0 +1,155 @@
+// Strokes as geometry: dash patterns read and applied along outlines, and the area a stroke
+// covers as polygons. The outlines are drawn by an independent renderer (rsvg-convert)
+// beside the stroke they stand for.
+#include "geometry/dash_pattern.h"
+#include "geometry/path_segments.h"
+#include "geometry/stroke_outline.h"
+
+#include "render_compare.h"
+#include "test_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace norv {
+namespace {
+
+std::string pathText(const std::vector<PathCommand>& commands)
+{
+    return PathSerializer::serialize(commands);
+}
+
+TEST(DashPattern, ParsesWhatSVGDraws)
+{
+    const struct {
+        const char* text;
+        std::optional<std::vector<double>> lengths;
+    } cases[] = {
+        {"4 2", std::vector<double>{4, 2}},
+        {"4,2", std::vector<double>{4, 2}},
+        {" 1 ,2  3 ", std::vector<double>{1, 2, 3, 1, 2, 3}}, // an odd count repeats
+        {"5", std::vector<double>{5, 5}},
+        {"0 3", std::vector<double>{0, 3}},
+        {"0 0", std::nullopt}, // nothing to repeat: solid
+        {"-1 2", std::nullopt}, // a negative length is an error: solid
+        {"4px 2", std::nullopt}, // units are not lengths of the outline's own space
+        {"50%", std::nullopt},
+        {"", std::nullopt},
+        {"inf 2", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DashPattern::parse(c.text), c.lengths) << c.text;
+}
+
+TEST(DashPattern, DashesFollowTheOutline)
+{
+    const struct {
+        const char* path;
+        std::vector<double> pattern;
+        const char* dashes;
+    } cases[] = {
+        {"M0 0H10", {3, 1}, "M0,0 L3,0 M4,0 L7,0 M8,0 L10,0"},
+        // A dash goes round a corner as one subpath, so the corner keeps its join.
+        {"M0 0H4V4", {6, 1}, "M0,0 L4,0 L4,2 M4,3 L4,4"},
+        // Each subpath starts the pattern afresh; close adds the side back to the start.
+        {"M0 0H5M0 2H5", {3, 3}, "M0,0 L3,0 M0,2 L3,2"},
+        {"M0 0H4V4Z", {5, 100}, "M0,0 L4,0 L4,1"},
+        // Dashes of no length are dots: their caps draw.
+        {"M0 0H10", {0, 5}, "M0,0 L0,0 M5,0 L5,0 M10,0 L10,0"},
+    };
+    for (const auto& c : cases) {
+        const auto out = DashPattern::dashed(PathParser::parse(c.path), c.pattern, 1000);
+        ASSERT_TRUE(out) << c.path;
+        EXPECT_EQ(pathText(*out), c.dashes) << c.path;
+    }
+}
+
+TEST(DashPattern, DashesOfACurveHaveThePatternsLengths)
+{
+    // A circle of radius 10 (four cubic arcs): dashes of 5 with gaps of 5 cover half of it,
+    // each dash 5 long.
+    const auto circle = PathParser::parse("M10 0A10 10 0 0 1 0 10A10 10 0 0 1 -10 0A10 10 0 0 1 0 -10A10 10 0 0 1 "
+                                          "10 0Z");
+    const auto out = DashPattern::dashed(circle, {5, 5}, 1000);
+    ASSERT_TRUE(out);
+    std::vector<double> dashes;
+    for (const auto& subpath : PathSegments::subpaths(*out)) {
+        double length = 0;
+        for (const auto& s : subpath.segments)
+            length += PathSegments::LengthTable(s).length();
+        dashes.push_back(length);
+    }
+    ASSERT_EQ(dashes.size(), 7u); // 62.8 long: six whole dashes and the start of a seventh
+    for (std::size_t i = 0; i + 1 < dashes.size(); ++i)
+        EXPECT_NEAR(dashes[i], 5, 0.01) << i;
+    EXPECT_NEAR(dashes.back(), 2 * std::numbers::pi * 10 - 60, 0.05);
+}
+
+TEST(DashPattern, GivesUpPastItsCommandLimit)
+{
+    EXPECT_FALSE(DashPattern::dashed(PathParser::parse("M0 0H1000"), {0.01, 0.01}, 10000));
+    EXPECT_TRUE(DashPattern::dashed(PathParser::parse("M0 0H1000"), {1, 1}, 10000));
+}
+
+// The outline of each stroke filled, drawn beside the stroke itself.
+TEST(StrokeOutline, FillsWhatTheStrokeDraws)
+{
+    if (!test::rsvgAvailable())
+        GTEST_SKIP() << "rsvg-convert is not installed";
+    const struct {
+        const char* path;
+        const char* style; // stroke-* attributes
+        StrokeOutline::Style geometry;
+    } cases[] = {
+        {"M4 12H20", "stroke-width='4'", {4, LineCap::butt, LineJoin::miter, 4}},
+        {"M4 12H20", "stroke-width='4' stroke-linecap='round'", {4, LineCap::round, LineJoin::miter, 4}},
+        {"M4 12H20", "stroke-width='4' stroke-linecap='square'", {4, LineCap::square, LineJoin::miter, 4}},
+        {"M4 20L12 4L20 20", "stroke-width='3'", {3, LineCap::butt, LineJoin::miter, 4}},
+        {"M4 20L12 4L20 20", "stroke-width='3' stroke-miterlimit='1.5'", {3, LineCap::butt, LineJoin::miter, 1.5}},
+        {"M4 20L12 4L20 20", "stroke-width='3' stroke-linejoin='round'", {3, LineCap::butt, LineJoin::round, 4}},
+        {"M4 20L12 4L20 20", "stroke-width='3' stroke-linejoin='bevel'", {3, LineCap::butt, LineJoin::bevel, 4}},
+        {"M5 5H19V19H5Z", "stroke-width='2'", {2, LineCap::butt, LineJoin::miter, 4}},
+        {"M12 3A9 9 0 1 1 11.99 3", "stroke-width='2' stroke-linecap='round'", {2, LineCap::round, LineJoin::miter, 4}},
+        // A thick stroke on a tight curve: the inner side folds over itself.
+        {"M4 18C4 2 20 2 20 18", "stroke-width='6'", {6, LineCap::butt, LineJoin::miter, 4}},
+        {"M6 6Q18 6 18 18T6 18", "stroke-width='2.5' stroke-linejoin='round'", {2.5, LineCap::butt, LineJoin::round, 4}},
+        // Subpaths of no length draw their caps alone.
+        {"M12 12Z M6 6L6 6", "stroke-width='4' stroke-linecap='round'", {4, LineCap::round, LineJoin::miter, 4}},
+        {"M12 12L12 12", "stroke-width='4' stroke-linecap='square'", {4, LineCap::square, LineJoin::miter, 4}},
+    };
+    test::TempDir dir;
+    const auto svg = [](const std::string& body) {
+        return "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' width='64' height='64'>" + body + "</svg>";
+    };
+    for (const auto& c : cases) {
+        const auto outline = StrokeOutline::outline(PathParser::parse(c.path), c.geometry, 0.01, 100000);
+        ASSERT_TRUE(outline) << c.path;
+        // Every polygon winds the same way, so the non-zero fill is their union.
+        double sign = 0;
+        for (const auto& subpath : PathSegments::subpaths(*outline)) {
+            double area = 0;
+            for (const auto& s : subpath.segments)
+                area += s.p0.x * s.p1.y - s.p1.x * s.p0.y;
+            EXPECT_GE(area * sign, 0) << c.path;
+            sign = area;
+        }
+        const auto stroke = test::renderWithRsvg(
+            svg("<path d='" + std::string(c.path) + "' fill='none' stroke='#000' " + c.style + "/>"), 64, dir.path());
+        const auto filled =
+            test::renderWithRsvg(svg("<path d='" + pathText(*outline) + "' fill='#000'/>"), 64, dir.path());
+        ASSERT_TRUE(stroke && filled) << c.path;
+        EXPECT_LE(test::pixelsOff(*stroke, *filled), 4u) << c.path << " " << c.style;
+    }
+}
+
+TEST(StrokeOutline, NoWidthDrawsNothingAndTooMuchGivesUp)
+{
+    const auto line = PathParser::parse("M0 0H10");
+    EXPECT_EQ(StrokeOutline::outline(line, {0, LineCap::round, LineJoin::round, 4}, 0.01, 100), std::vector<PathCommand>{});
+    EXPECT_FALSE(StrokeOutline::outline(PathParser::parse("M0 0L1 1L0 2L1 3L0 4L1 5L0 6"),
+                                        {1, LineCap::round, LineJoin::round, 4}, 0.001, 50));
+}
+
+} // namespace
+} // namespace norv
