@@ -279,6 +279,24 @@ std::string CodegenError::userText() const
     return text;
 }
 
+std::string CodegenWarning::loss() const
+{
+    switch (kind) {
+    case Kind::skewedGradient: return "elliptical or skewed gradients are drawn circular or unskewed";
+    case Kind::radialFocus: return "radial gradients are drawn from their centre, not their focal point";
+    case Kind::unevenStroke: return "strokes under a non-uniform scale are drawn with one average width";
+    case Kind::strokeDashes: return "stroke dashes are drawn solid";
+    case Kind::translucentLayers: return "translucent layers are drawn solid";
+    case Kind::strokesDropped: return "strokes are left out";
+    }
+    return {};
+}
+
+std::string CodegenWarning::description() const
+{
+    return "\xE2\x80\x9C" + icon + "\xE2\x80\x9D: " + loss() + " (" + std::string(displayName(target)) + ")";
+}
+
 std::string CodegenError::description() const
 {
     switch (kind_) {

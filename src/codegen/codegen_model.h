@@ -147,6 +147,29 @@ CodegenTargetKind codegenTargetKindFromJSON(const nlohmann::json& j);
 nlohmann::json toJSON(CodegenColorMode mode);
 CodegenColorMode codegenColorModeFromJSON(const nlohmann::json& j);
 
+// Something of one icon that a target's output does not draw as the source does: drawn
+// otherwise (an average stroke width, a circle for an ellipse) or left out.
+struct CodegenWarning {
+    enum class Kind : std::uint8_t {
+        skewedGradient,    // an elliptical or skewed gradient drawn circular or unskewed
+        radialFocus,       // a radial gradient's focal point drawn at its centre
+        unevenStroke,      // a stroke under a non-uniform scale or skew drawn with one width
+        strokeDashes,      // a dash pattern the output cannot draw, drawn solid
+        translucentLayers, // translucent shapes drawn solid (a single-colour symbol)
+        strokesDropped,    // strokes left out (their outline could not be made)
+    };
+    CodegenTargetKind target = CodegenTargetKind::cssVarSVG;
+    std::string icon; // the job's base name
+    Kind kind = Kind::skewedGradient;
+
+    // What is lost, e.g. "stroke dashes are drawn solid".
+    std::string loss() const;
+    // One line naming the icon, the loss and the target, e.g. "“flag”: elliptical or
+    // skewed gradients are drawn circular or unskewed (Android Vector Drawable)".
+    std::string description() const;
+    bool operator==(const CodegenWarning&) const = default;
+};
+
 // What every target implements: it turns all jobs of a run into its files at once.
 class CodegenTarget {
 public:
@@ -159,6 +182,15 @@ public:
     // never emits one relative path twice with different contents.
     virtual std::vector<CodegenOutput> emit(const std::vector<CodegenJob>& jobs,
                                             const CodegenOptions& options) const = 0;
+    // emit(), and what its outputs do not draw as the sources do, appended to `warnings` in
+    // job order (one warning per icon and kind). Targets that lose nothing keep the default.
+    virtual std::vector<CodegenOutput> emitWithWarnings(const std::vector<CodegenJob>& jobs,
+                                                        const CodegenOptions& options,
+                                                        std::vector<CodegenWarning>& warnings) const
+    {
+        (void)warnings;
+        return emit(jobs, options);
+    }
 };
 
 // The errors of a code generation run.

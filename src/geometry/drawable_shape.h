@@ -83,6 +83,9 @@ struct DrawableShape {
     double strokeMiterLimit = 4;
     // Text as written; its plain numbers are rescaled like strokeWidth when a transform scales.
     std::optional<std::string> strokeDashArray;
+    // The outline reached root space through a non-uniform scale or a skew, which draws a
+    // stroke wider one way than the other: strokeWidth is then an average.
+    bool unevenStrokeScale = false;
     bool operator==(const DrawableShape&) const = default;
 };
 

@@ -589,6 +589,15 @@ std::optional<PathBoundingBox> tightBounds(const std::vector<PathCommand>& comma
     return box;
 }
 
+// Whether the map stretches some directions more than others (a non-uniform scale, a
+// skew): a stroke drawn through it is not one width.
+bool scalesUnevenly(const Affine2D& t)
+{
+    const double xx = t.a * t.a + t.b * t.b, yy = t.c * t.c + t.d * t.d, xy = t.a * t.c + t.b * t.d;
+    const double tolerance = 1e-6 * std::max(xx, yy);
+    return std::abs(xx - yy) > tolerance || std::abs(xy) > tolerance;
+}
+
 // The paint as drawn on an outline mapped by `transform` into root space: a gradient's
 // bounding box (of the element's own outline) and the element's transform are folded
 // into its gradient transform, so it is in root user space like the outline.
@@ -926,6 +935,7 @@ void walk(const SVGElement& element, const InheritedStyle& inherited,
                                         style->strokeLineCap, style->strokeLineJoin,
                                         style->strokeMiterLimit, std::move(dashes)};
                     makeFinite(shape);
+                    shape.unevenStrokeScale = scalesUnevenly(transform);
                     into.push_back(std::move(shape));
                 }
             }

@@ -302,10 +302,18 @@ TEST(AndroidVDTarget, FilesAsTheTableSays)
         {"stroke defaults are not written",
          "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'>"
          "<path d='M0 0L1 1' fill='none' stroke='#000' stroke-width='2' stroke-linecap='round' "
-         "stroke-linejoin='miter' stroke-miterlimit='4' stroke-dasharray='1 1'/></svg>",
+         "stroke-linejoin='miter' stroke-miterlimit='4'/></svg>",
          CodegenColorMode::frozen, {},
          kHeader24 + "    <path android:pathData=\"M0,0 L1,1\"\n          android:strokeColor=\"#000000\"\n"
                      "          android:strokeWidth=\"2\"\n          android:strokeLineCap=\"round\"/>\n</vector>"},
+        // A drawable has no dash pattern: the stroke follows its dashes apart from the fill.
+        {"dashed stroke",
+         "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'>"
+         "<path d='M0 0H10V1H0Z' fill='#f00' stroke='#000' stroke-dasharray='3 2'/></svg>",
+         CodegenColorMode::frozen, {},
+         kHeader24 + "    <path android:pathData=\"M0,0 L10,0 L10,1 L0,1 Z\"\n          android:fillColor=\"#FF0000\"/>\n"
+                     "    <path android:pathData=\"M0,0 L3,0 M5,0 L8,0 M10,0 L10,1 L8,1 M6,1 L3,1 M1,1 L0,1 L0,0\"\n"
+                     "          android:strokeColor=\"#000000\"\n          android:strokeWidth=\"1\"/>\n</vector>"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(drawableOf(c.svg, c.mode, c.map), c.expected) << c.name;
@@ -931,8 +939,14 @@ TEST(SFSymbolTarget, ShapesThatPaintNothingAreLeftOut)
             {{"icon", parse(std::string("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'>") + c.shape +
                             "<path d='M4 4h8' fill='none' stroke='currentColor'/></svg>")}},
             {});
-        EXPECT_NE(outputs.at(0).contents.find("<path d=\"M4,4 L12,4\"/>"), std::string::npos)
-            << c.name << "\n" << outputs[0].contents;
+        // The stroked line alone, as the outline of the area its stroke covers.
+        const std::string& svg = outputs.at(0).contents;
+        EXPECT_NE(svg.find("      <path d=\"M4,3.500 L12,3.500 L12,4.500 L4,4.500 Z\"/>\n    </g>"), std::string::npos)
+            << c.name << "\n" << svg;
+        std::size_t paths = 0;
+        for (std::size_t at = svg.find("<path "); at != std::string::npos; at = svg.find("<path ", at + 1))
+            ++paths;
+        EXPECT_EQ(paths, 3u) << c.name << "\n" << svg;
     }
 }
 
@@ -957,7 +971,8 @@ TEST(SFSymbolTarget, EdgeCases)
         EXPECT_TRUE(folded.insert(Identifier::foldedKey(o.relativePath)).second) << o.relativePath;
 
     const std::string& first = outputs[0].contents;
-    const std::string path = "      <path d=\"M1,1 L3,1 M2,2 L6,2 L6,6 L2,6 Z\"/>\n";
+    // Each shape a path of its own; the line's stroke names no gradient, so it draws nothing.
+    const std::string path = "      <path d=\"M1,1 L3,1\"/>\n      <path d=\"M2,2 L6,2 L6,6 L2,6 Z\"/>\n";
     std::size_t count = 0;
     for (std::size_t at = first.find(path); at != std::string::npos; at = first.find(path, at + 1))
         ++count;

@@ -82,20 +82,26 @@ std::string gradientBlock(const Paint& paint, const DrawableShape& shape, const 
     return out;
 }
 
+// The path element of a shape's fill and stroke, or with `only` of one of them.
+enum class Part : unsigned char { both, fill, stroke };
+
 std::string pathElement(const DrawableShape& shape, const CodegenOptions& options,
-                        const std::map<std::string, std::string>& tokenResources)
+                        const std::map<std::string, std::string>& tokenResources, Part only = Part::both,
+                        const std::vector<PathCommand>* outline = nullptr)
 {
-    std::vector<std::string> attrs{"android:pathData=\"" + PathSerializer::serialize(shape.commands) + "\""};
-    if (isColour(shape.fill))
+    std::vector<std::string> attrs{"android:pathData=\"" + PathSerializer::serialize(outline ? *outline : shape.commands) +
+                                   "\""};
+    const bool withFill = only != Part::stroke, withStroke = only != Part::fill;
+    if (withFill && isColour(shape.fill))
         attrs.push_back("android:fillColor=\"" + colourValue(shape.fill, options, tokenResources) + "\"");
-    if (shape.fillOpacity < 1)
+    if (withFill && shape.fillOpacity < 1)
         attrs.push_back("android:fillAlpha=\"" + number(shape.fillOpacity) + "\"");
-    if (shape.fillRule == FillRule::evenOdd)
+    if (withFill && shape.fillRule == FillRule::evenOdd)
         attrs.push_back("android:fillType=\"evenOdd\"");
-    if (isColour(shape.stroke))
+    if (withStroke && isColour(shape.stroke))
         attrs.push_back("android:strokeColor=\"" + colourValue(shape.stroke, options, tokenResources) + "\"");
     // A gradient stroke takes its alpha, caps and joins from the path like a colour does.
-    if (isColour(shape.stroke) || isGradient(shape.stroke)) {
+    if (withStroke && (isColour(shape.stroke) || isGradient(shape.stroke))) {
         attrs.push_back("android:strokeWidth=\"" + number(shape.strokeWidth) + "\"");
         if (shape.strokeOpacity < 1)
             attrs.push_back("android:strokeAlpha=\"" + number(shape.strokeOpacity) + "\"");
@@ -111,9 +117,9 @@ std::string pathElement(const DrawableShape& shape, const CodegenOptions& option
         joined += (i ? "\n          " : "") + attrs[i];
 
     std::vector<std::string> blocks;
-    if (isGradient(shape.fill))
+    if (withFill && isGradient(shape.fill))
         blocks.push_back(gradientBlock(shape.fill, shape, "fillColor"));
-    if (isGradient(shape.stroke))
+    if (withStroke && isGradient(shape.stroke))
         blocks.push_back(gradientBlock(shape.stroke, shape, "strokeColor"));
     if (blocks.empty())
         return "    <path " + joined + "/>";
@@ -123,8 +129,23 @@ std::string pathElement(const DrawableShape& shape, const CodegenOptions& option
     return out + "\n    </path>";
 }
 
+// The path elements of a shape: one, or a dashed stroke apart from the fill (a vector
+// drawable has no dash pattern, so the stroke follows its dashes as geometry).
+std::string shapeElements(const DrawableShape& shape, const CodegenOptions& options,
+                          const std::map<std::string, std::string>& tokenResources, NativeSupport::Losses& losses)
+{
+    NativeSupport::noteShapeLosses(shape, {false, false}, losses);
+    const auto dashes = NativeSupport::dashedStroke(shape, losses);
+    if (!dashes)
+        return pathElement(shape, options, tokenResources);
+    std::string out;
+    if (NativeSupport::fills(shape))
+        out = pathElement(shape, options, tokenResources, Part::fill) + "\n";
+    return out + pathElement(shape, options, tokenResources, Part::stroke, &*dashes);
+}
+
 std::string emitIcon(const CodegenJob& job, const CodegenOptions& options,
-                     const std::map<std::string, std::string>& tokenResources)
+                     const std::map<std::string, std::string>& tokenResources, NativeSupport::Losses& losses)
 {
     const std::vector<DrawableShape> shapes =
         WebSupport::jobShapes(job);
@@ -143,7 +164,7 @@ std::string emitIcon(const CodegenJob& job, const CodegenOptions& options,
     text += "        android:viewportHeight=\"" + number(box.height) + "\">\n";
     std::string body;
     for (std::size_t i = 0; i < shapes.size(); ++i)
-        body += (i ? "\n" : "") + pathElement(shapes[i], options, tokenResources);
+        body += (i ? "\n" : "") + shapeElements(shapes[i], options, tokenResources, losses);
     if (box.x != 0 || box.y != 0)
         body = "    <group android:translateX=\"" + number(-box.x) + "\"\n           android:translateY=\"" +
                number(-box.y) + "\">\n" + body + "\n    </group>";
@@ -164,13 +185,27 @@ std::vector<std::string> AndroidVDTarget::resourceNames(const std::vector<Codege
 std::vector<CodegenOutput> AndroidVDTarget::emit(const std::vector<CodegenJob>& jobs,
                                                  const CodegenOptions& options) const
 {
+    std::vector<CodegenWarning> warnings;
+    return emitWithWarnings(jobs, options, warnings);
+}
+
+std::vector<CodegenOutput> AndroidVDTarget::emitWithWarnings(const std::vector<CodegenJob>& jobs,
+                                                             const CodegenOptions& options,
+                                                             std::vector<CodegenWarning>& warnings) const
+{
     const auto names = resourceNames(jobs);
     const auto tokenResources = NativeSupport::androidTokenResourceNames(options.tokenMap);
     // Icons are independent: they are walked and written on several cores.
     std::vector<CodegenOutput> outputs(jobs.size());
+    std::vector<std::vector<CodegenWarning>> lost(jobs.size());
     parallelFor(jobs.size(), [&](std::size_t i) {
-        outputs[i] = {"android/res/drawable/" + names[i] + ".xml", emitIcon(jobs[i], options, tokenResources), false};
+        NativeSupport::Losses losses(kind(), jobs[i].basename);
+        outputs[i] = {"android/res/drawable/" + names[i] + ".xml", emitIcon(jobs[i], options, tokenResources, losses),
+                      false};
+        losses.appendTo(lost[i]);
     });
+    for (auto& l : lost)
+        warnings.insert(warnings.end(), l.begin(), l.end());
     return outputs;
 }
 

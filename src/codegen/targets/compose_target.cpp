@@ -72,6 +72,35 @@ std::string literal(const std::string& hex)
     return CodegenColors::composeColorLiteral(hex);
 }
 
+// A gradient in its own coordinates under its matrix into the shape's (an ImageVector brush
+// takes none, so the file's transformedGradient() sets it as the shader's local matrix).
+std::string transformedBrush(const Paint& paint, const Affine2D& matrix)
+{
+    const auto under = NativeSupport::gradientUnderMatrix(paint, matrix);
+    const Affine2D& m = under.matrix;
+    const auto& stops = paint.kind == Paint::Kind::linearGradient ? paint.linear.stops : paint.radial.stops;
+    std::string colours, offsets;
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        colours += (i ? ", " : "") + CodegenColors::composeColorLiteral(stops[i].hex);
+        if (stops[i].opacity < 1)
+            colours += ".copy(alpha = " + f(stops[i].opacity) + ")";
+        offsets += (i ? ", " : "") + f(stops[i].offset);
+    }
+    const std::string lists = "colors = listOf(" + colours + "), colorStops = listOf(" + offsets + ")";
+    std::string shader;
+    if (paint.kind == Paint::Kind::linearGradient) {
+        const auto& g = under.linear;
+        shader = "LinearGradientShader(from = Offset(" + f(g.x1) + ", " + f(g.y1) + "), to = Offset(" + f(g.x2) + ", " +
+                 f(g.y2) + "), " + lists + ")";
+    } else {
+        const auto& g = under.radial;
+        shader = "RadialGradientShader(center = Offset(" + f(g.cx) + ", " + f(g.cy) + "), radius = " + f(g.r) + ", " +
+                 lists + ")";
+    }
+    return "transformedGradient(" + shader + ", " + f(m.a) + ", " + f(m.b) + ", " + f(m.c) + ", " + f(m.d) + ", " +
+           f(m.e) + ", " + f(m.f) + ")";
+}
+
 std::optional<std::string> brush(const Paint& paint, const CodegenOptions& options, const DrawableShape& shape,
                                  const std::map<std::string, std::string>& tokenIds)
 {
@@ -89,11 +118,15 @@ std::optional<std::string> brush(const Paint& paint, const CodegenOptions& optio
                 return "SolidColor(Tokens." + tokenIds.at(t->second) + ")";
         return "SolidColor(" + literal(paint.hex) + ")";
     case Paint::Kind::linearGradient: {
+        if (const auto m = WebSupport::gradientMatrix(paint, shape))
+            return transformedBrush(paint, *m);
         const auto g = GradientResolver::resolveLinear(paint.linear, shape);
         return "Brush.linearGradient(colorStops = *arrayOf(" + stops(paint.linear.stops) + "), start = Offset(" +
                f(g.x1) + ", " + f(g.y1) + "), end = Offset(" + f(g.x2) + ", " + f(g.y2) + "))";
     }
     case Paint::Kind::radialGradient: {
+        if (const auto m = WebSupport::gradientMatrix(paint, shape))
+            return transformedBrush(paint, *m);
         const auto g = GradientResolver::resolveRadial(paint.radial, shape);
         return "Brush.radialGradient(colorStops = *arrayOf(" + stops(paint.radial.stops) + "), center = Offset(" +
                f(g.cx) + ", " + f(g.cy) + "), radius = " + f(g.r) + ")";
@@ -102,35 +135,107 @@ std::optional<std::string> brush(const Paint& paint, const CodegenOptions& optio
     return std::nullopt;
 }
 
-std::string pathBlock(const DrawableShape& shape, const CodegenOptions& options,
-                      const std::map<std::string, std::string>& tokenIds)
-{
+// One path() call: its arguments and the commands it builds.
+struct Block {
     std::vector<std::string> args;
+    const std::vector<PathCommand>* commands = nullptr;
+};
+
+// The path() calls of one shape: one, or two when its stroke is dashed (the fill along the
+// outline, the stroke along its dashes, which `dashes` holds).
+std::vector<Block> shapeBlocks(const DrawableShape& shape, const CodegenOptions& options,
+                               const std::map<std::string, std::string>& tokenIds,
+                               const std::optional<std::vector<PathCommand>>& dashes)
+{
+    std::vector<std::string> fillArgs, strokeArgs;
     if (auto b = brush(shape.fill, options, shape, tokenIds))
-        args.push_back("fill = " + *b);
+        fillArgs.push_back("fill = " + *b);
     if (shape.fillOpacity < 1)
-        args.push_back("fillAlpha = " + f(shape.fillOpacity));
+        fillArgs.push_back("fillAlpha = " + f(shape.fillOpacity));
     if (shape.fillRule == FillRule::evenOdd)
-        args.push_back("pathFillType = PathFillType.EvenOdd");
+        fillArgs.push_back("pathFillType = PathFillType.EvenOdd");
     if (auto b = brush(shape.stroke, options, shape, tokenIds)) {
-        args.push_back("stroke = " + *b);
-        args.push_back("strokeLineWidth = " + f(shape.strokeWidth));
+        strokeArgs.push_back("stroke = " + *b);
+        strokeArgs.push_back("strokeLineWidth = " + f(shape.strokeWidth));
         if (shape.strokeOpacity < 1)
-            args.push_back("strokeAlpha = " + f(shape.strokeOpacity));
+            strokeArgs.push_back("strokeAlpha = " + f(shape.strokeOpacity));
         if (shape.strokeLineCap != LineCap::butt)
-            args.push_back("strokeLineCap = StrokeCap." + capitalised(rawValue(shape.strokeLineCap)));
+            strokeArgs.push_back("strokeLineCap = StrokeCap." + capitalised(rawValue(shape.strokeLineCap)));
         if (shape.strokeLineJoin != LineJoin::miter)
-            args.push_back("strokeLineJoin = StrokeJoin." + capitalised(rawValue(shape.strokeLineJoin)));
+            strokeArgs.push_back("strokeLineJoin = StrokeJoin." + capitalised(rawValue(shape.strokeLineJoin)));
         if (shape.strokeMiterLimit != 4)
-            args.push_back("strokeLineMiter = " + f(shape.strokeMiterLimit));
+            strokeArgs.push_back("strokeLineMiter = " + f(shape.strokeMiterLimit));
     }
-    std::string out = "    path(";
-    for (std::size_t i = 0; i < args.size(); ++i)
-        out += (i ? ", " : "") + args[i];
-    out += ") {";
-    for (const auto& c : shape.commands)
-        out += "\n        " + command(c);
-    return out + "\n    }";
+    if (dashes && !strokeArgs.empty()) {
+        std::vector<Block> blocks;
+        if (NativeSupport::fills(shape))
+            blocks.push_back({std::move(fillArgs), &shape.commands});
+        blocks.push_back({std::move(strokeArgs), &*dashes});
+        return blocks;
+    }
+    fillArgs.insert(fillArgs.end(), strokeArgs.begin(), strokeArgs.end());
+    return {{std::move(fillArgs), &shape.commands}};
+}
+
+// The text of one icon's path() calls, spread so that no function passes the JVM's limit:
+// a path of many commands builds them in PathBuilder functions of its own, and the calls
+// go into ImageVector.Builder functions in parts of about kCommandsPerPart commands.
+struct Body {
+    std::string builder; // the builder's body
+    std::string functions; // the functions it calls, each after an empty line
+    bool pathFunctions = false; // whether PathBuilder functions were written
+};
+
+Body spreadBlocks(const std::vector<Block>& blocks)
+{
+    Body out;
+    std::size_t chunk = 0;
+    std::vector<std::string> parts;
+    std::size_t partCost = 0;
+    for (const Block& block : blocks) {
+        std::string text = "    path(";
+        for (std::size_t i = 0; i < block.args.size(); ++i)
+            text += (i ? ", " : "") + block.args[i];
+        text += ") {";
+        const auto& commands = *block.commands;
+        std::size_t cost = commands.size();
+        if (commands.size() <= kCommandsPerPart) {
+            for (const auto& c : commands)
+                text += "\n        " + command(c);
+        } else {
+            cost = 0;
+            for (std::size_t from = 0; from < commands.size(); from += kCommandsPerPart, ++cost, ++chunk) {
+                const std::string name = "commands" + std::to_string(chunk);
+                text += "\n        " + name + "()";
+                out.functions += "\n\nprivate fun PathBuilder." + name + "() {";
+                for (std::size_t k = from; k < std::min(commands.size(), from + kCommandsPerPart); ++k)
+                    out.functions += "\n    " + command(commands[k]);
+                out.functions += "\n}";
+            }
+            out.pathFunctions = true;
+        }
+        text += "\n    }";
+        if (parts.empty() || partCost + cost > kCommandsPerPart) {
+            parts.push_back(std::move(text));
+            partCost = cost;
+        } else {
+            parts.back() += "\n" + text;
+            partCost += cost;
+        }
+    }
+    if (parts.size() <= 1) {
+        out.builder = parts.empty() ? std::string() : parts[0];
+        return out;
+    }
+    // A JVM method holds at most 64 KB of code, and path() inlines its block: a large
+    // icon's parts are functions of their own (private, so every file can use the names).
+    std::string partFunctions;
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        out.builder += (p ? "\n" : "") + std::string("    paths") + std::to_string(p) + "()";
+        partFunctions += "\n\nprivate fun ImageVector.Builder.paths" + std::to_string(p) + "() {\n" + parts[p] + "\n}";
+    }
+    out.functions = partFunctions + out.functions;
+    return out;
 }
 
 // Kotlin names take letters and decimal digits of any script, but no combining marks or
@@ -166,6 +271,14 @@ std::map<std::string, std::string> ComposeTarget::tokenIdentifiers(const Codegen
 std::vector<CodegenOutput> ComposeTarget::emit(const std::vector<CodegenJob>& jobs,
                                                const CodegenOptions& options) const
 {
+    std::vector<CodegenWarning> warnings;
+    return emitWithWarnings(jobs, options, warnings);
+}
+
+std::vector<CodegenOutput> ComposeTarget::emitWithWarnings(const std::vector<CodegenJob>& jobs,
+                                                           const CodegenOptions& options,
+                                                           std::vector<CodegenWarning>& warnings) const
+{
     const auto names = iconNames(jobs);
     const auto tokenIds = tokenIdentifiers(options.tokenMap);
     std::vector<CodegenOutput> outputs;
@@ -183,16 +296,42 @@ std::vector<CodegenOutput> ComposeTarget::emit(const std::vector<CodegenJob>& jo
             if (seenTokens.insert(id).second)
                 usedTokens.emplace_back(id, hex);
 
+        NativeSupport::Losses losses(kind(), job.basename);
+        std::vector<std::optional<std::vector<PathCommand>>> dashes(shapes.size());
+        std::vector<Block> blocks;
+        bool transformed = false;
+        for (std::size_t s = 0; s < shapes.size(); ++s) {
+            NativeSupport::noteShapeLosses(shapes[s], {true, false}, losses);
+            dashes[s] = NativeSupport::dashedStroke(shapes[s], losses);
+            for (auto& block : shapeBlocks(shapes[s], options, tokenIds, dashes[s])) {
+                for (const auto& arg : block.args)
+                    transformed = transformed || arg.find("transformedGradient(") != std::string::npos;
+                blocks.push_back(std::move(block));
+            }
+        }
+        losses.appendTo(warnings);
+        const Body body = spreadBlocks(blocks);
+
         std::string text = header(packageName_);
-        text += "import androidx.compose.ui.geometry.Offset\n"
-                "import androidx.compose.ui.graphics.Brush\n"
-                "import androidx.compose.ui.graphics.Color\n"
-                "import androidx.compose.ui.graphics.PathFillType\n"
-                "import androidx.compose.ui.graphics.SolidColor\n"
+        text += "import androidx.compose.ui.geometry.Offset\n";
+        if (transformed)
+            text += "import androidx.compose.ui.geometry.Size\n";
+        text += "import androidx.compose.ui.graphics.Brush\n"
+                "import androidx.compose.ui.graphics.Color\n";
+        if (transformed)
+            text += "import androidx.compose.ui.graphics.LinearGradientShader\n";
+        text += "import androidx.compose.ui.graphics.PathFillType\n";
+        if (transformed)
+            text += "import androidx.compose.ui.graphics.RadialGradientShader\n"
+                    "import androidx.compose.ui.graphics.Shader\n"
+                    "import androidx.compose.ui.graphics.ShaderBrush\n";
+        text += "import androidx.compose.ui.graphics.SolidColor\n"
                 "import androidx.compose.ui.graphics.StrokeCap\n"
                 "import androidx.compose.ui.graphics.StrokeJoin\n"
-                "import androidx.compose.ui.graphics.vector.ImageVector\n"
-                "import androidx.compose.ui.graphics.vector.path\n";
+                "import androidx.compose.ui.graphics.vector.ImageVector\n";
+        if (body.pathFunctions)
+            text += "import androidx.compose.ui.graphics.vector.PathBuilder\n";
+        text += "import androidx.compose.ui.graphics.vector.path\n";
         if (grouped)
             text += "import androidx.compose.ui.graphics.vector.group\n";
         text += "import androidx.compose.ui.unit.dp\n\n";
@@ -202,36 +341,22 @@ std::vector<CodegenOutput> ComposeTarget::emit(const std::vector<CodegenJob>& jo
         text += "    defaultHeight = " + number(box.height) + ".dp,\n";
         text += "    viewportWidth = " + f(box.width) + ",\n";
         text += "    viewportHeight = " + f(box.height) + "\n).apply {\n";
-        // The path blocks, in parts of at most kCommandsPerPart commands (a part's first
-        // shape may have more); one part stays in the builder's body.
-        std::vector<std::string> parts;
-        std::size_t partCommands = 0;
-        for (std::size_t s = 0; s < shapes.size(); ++s) {
-            if (parts.empty() || partCommands + shapes[s].commands.size() > kCommandsPerPart) {
-                parts.emplace_back();
-                partCommands = 0;
-            } else {
-                parts.back() += "\n";
-            }
-            parts.back() += pathBlock(shapes[s], options, tokenIds);
-            partCommands += shapes[s].commands.size();
-        }
-        std::string body;
-        if (parts.size() <= 1) {
-            body = parts.empty() ? std::string() : parts[0];
-        } else {
-            for (std::size_t p = 0; p < parts.size(); ++p)
-                body += (p ? "\n" : "") + std::string("    paths") + std::to_string(p) + "()";
-        }
+        std::string builder = body.builder;
         if (grouped)
-            body = "    group(translationX = " + f(-box.x) + ", translationY = " + f(-box.y) + ") {\n" + body +
-                   "\n    }";
-        text += body + "\n}.build()";
-        // A JVM method holds at most 64 KB of code, and path() inlines its block: a large
-        // icon's parts are functions of their own (private, so every file can use the names).
-        if (parts.size() > 1)
-            for (std::size_t p = 0; p < parts.size(); ++p)
-                text += "\n\nprivate fun ImageVector.Builder.paths" + std::to_string(p) + "() {\n" + parts[p] + "\n}";
+            builder = "    group(translationX = " + f(-box.x) + ", translationY = " + f(-box.y) + ") {\n" + builder +
+                      "\n    }";
+        text += builder + "\n}.build()" + body.functions;
+        if (transformed)
+            text += "\n\n// ImageVector brushes take no matrix: an elliptical or skewed gradient is a shader under\n"
+                    "// one (Android's Shader.setLocalMatrix, a row-major 3 x 3 matrix).\n"
+                    "private fun transformedGradient(shader: Shader, a: Float, b: Float, c: Float, d: Float, e: Float, "
+                    "f: Float): Brush {\n"
+                    "    shader.setLocalMatrix(android.graphics.Matrix().apply { setValues(floatArrayOf(a, c, e, b, d, "
+                    "f, 0f, 0f, 1f)) })\n"
+                    "    return object : ShaderBrush() {\n"
+                    "        override fun createShader(size: Size): Shader = shader\n"
+                    "    }\n"
+                    "}";
         outputs.push_back({"compose/" + names[i] + ".kt", std::move(text), true});
     }
 

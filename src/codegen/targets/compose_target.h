@@ -17,6 +17,10 @@ public:
     // "compose/<Name>.kt" per job in job order, then "compose/Icons.kt" with the barrel on,
     // then "compose/Tokens.kt" in the token-bound mode when an icon uses a token.
     std::vector<CodegenOutput> emit(const std::vector<CodegenJob>& jobs, const CodegenOptions& options) const override;
+    // The same, naming what each icon loses: stroke widths under uneven scales, radial
+    // gradient focal points, dash patterns it cannot place.
+    std::vector<CodegenOutput> emitWithWarnings(const std::vector<CodegenJob>& jobs, const CodegenOptions& options,
+                                                std::vector<CodegenWarning>& warnings) const override;
 
     // The icon name of each job: a Kotlin identifier, distinct ignoring case (it names a
     // file), never a keyword, an imported type or a name of the shared files.

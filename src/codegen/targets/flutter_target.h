@@ -13,6 +13,10 @@ public:
     CodegenTargetKind kind() const override { return CodegenTargetKind::flutter; }
     // "flutter/<file>.dart" per job in job order, then "flutter/icons.dart" with the barrel on.
     std::vector<CodegenOutput> emit(const std::vector<CodegenJob>& jobs, const CodegenOptions& options) const override;
+    // The same, naming what each icon loses: stroke widths under uneven scales, dash
+    // patterns it cannot place.
+    std::vector<CodegenOutput> emitWithWarnings(const std::vector<CodegenJob>& jobs, const CodegenOptions& options,
+                                                std::vector<CodegenWarning>& warnings) const override;
 
     // The file name of each job: ASCII snake case, distinct, never the barrel's name.
     static std::vector<std::string> fileNames(const std::vector<CodegenJob>& jobs);

@@ -3,6 +3,8 @@
 
 #include "codegen/codegen_format.h"
 #include "codegen/identifier.h"
+#include "codegen/targets/web_support.h"
+#include "geometry/dash_pattern.h"
 
 #include <nlohmann/json.hpp>
 
@@ -144,6 +146,71 @@ std::string lowerFirst(std::string_view text)
 std::string jsonString(std::string_view text)
 {
     return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void Losses::appendTo(std::vector<CodegenWarning>& warnings) const
+{
+    for (const auto kind : kinds_)
+        warnings.push_back({target_, icon_, kind});
+}
+
+GradientUnderMatrix gradientUnderMatrix(const Paint& paint, const Affine2D& m)
+{
+    const double scale = std::sqrt(std::abs(m.a * m.d - m.b * m.c));
+    const double k = scale > 0 && std::isfinite(scale) ? scale : 1;
+    GradientUnderMatrix out;
+    out.matrix = {m.a / k, m.b / k, m.c / k, m.d / k, m.e, m.f};
+    const auto& l = paint.linear;
+    out.linear = {l.x1 * k, l.y1 * k, l.x2 * k, l.y2 * k};
+    const auto& r = paint.radial;
+    out.radial = {r.cx * k, r.cy * k, r.r * k, r.fx * k, r.fy * k};
+    return out;
+}
+
+bool fills(const DrawableShape& shape)
+{
+    return shape.fill.kind != Paint::Kind::none && shape.fillOpacity > 0;
+}
+
+bool strokes(const DrawableShape& shape)
+{
+    return shape.stroke.kind != Paint::Kind::none && shape.strokeOpacity > 0 && shape.strokeWidth > 0;
+}
+
+void noteShapeLosses(const DrawableShape& shape, GradientPowers powers, Losses& losses)
+{
+    const auto note = [&](const Paint& paint) {
+        if (!powers.matrix && WebSupport::gradientMatrix(paint, shape))
+            losses.note(CodegenWarning::Kind::skewedGradient);
+        if (!powers.focus && paint.kind == Paint::Kind::radialGradient &&
+            (paint.radial.fx != paint.radial.cx || paint.radial.fy != paint.radial.cy))
+            losses.note(CodegenWarning::Kind::radialFocus);
+    };
+    if (fills(shape))
+        note(shape.fill);
+    if (strokes(shape)) {
+        note(shape.stroke);
+        if (shape.unevenStrokeScale)
+            losses.note(CodegenWarning::Kind::unevenStroke);
+    }
+}
+
+std::optional<std::vector<PathCommand>> dashedStroke(const DrawableShape& shape, Losses& losses)
+{
+    if (!shape.strokeDashArray || !strokes(shape))
+        return std::nullopt;
+    const auto pattern = DashPattern::parse(*shape.strokeDashArray);
+    if (!pattern) {
+        // Plain numbers that make no pattern (negative, all zero) are solid in SVG too; a
+        // length with a unit or a percentage is a pattern this outline cannot place.
+        if (!DashPattern::isPlainNumbers(*shape.strokeDashArray))
+            losses.note(CodegenWarning::Kind::strokeDashes);
+        return std::nullopt;
+    }
+    auto dashes = DashPattern::dashed(shape.commands, *pattern, kMaxDashCommands);
+    if (!dashes)
+        losses.note(CodegenWarning::Kind::strokeDashes);
+    return dashes;
 }
 
 } // namespace norv::NativeSupport

@@ -3,6 +3,8 @@
 // the token files they refer to.
 #include "codegen/codegen_model.h"
 #include "codegen/identifier.h"
+#include "geometry/drawable_shape.h"
+#include "geometry/gradient_resolver.h"
 
 #include <initializer_list>
 #include <map>
@@ -55,5 +57,53 @@ std::string lowerFirst(std::string_view text);
 
 // The text as a JSON string literal (quotes included); invalid UTF-8 is replaced.
 std::string jsonString(std::string_view text);
+
+// --- What an icon's output loses --------------------------------------------------------
+
+// The losses of one icon through one target, each kind once.
+class Losses {
+public:
+    Losses(CodegenTargetKind target, std::string icon) : target_(target), icon_(std::move(icon)) {}
+    void note(CodegenWarning::Kind kind) { kinds_.insert(kind); }
+    // One warning per kind noted, in kind order.
+    void appendTo(std::vector<CodegenWarning>& warnings) const;
+
+private:
+    CodegenTargetKind target_;
+    std::string icon_;
+    std::set<CodegenWarning::Kind> kinds_;
+};
+
+// What a drawing target's paints can hold beyond flat colours and circular, unskewed gradients.
+struct GradientPowers {
+    bool matrix = false; // elliptical and skewed gradients
+    bool focus = false;  // a radial gradient's focal point
+};
+
+// Notes what the shape loses through a target with those powers: gradients it cannot hold
+// and a stroke under an uneven scale (drawn with one width by every target).
+void noteShapeLosses(const DrawableShape& shape, GradientPowers powers, Losses& losses);
+
+// A gradient paint under its matrix into the shape's space (WebSupport::gradientMatrix), with
+// the matrix's scale moved into the gradient's own geometry: the numbers of both then print
+// to three decimals without losing the gradient (a tiny matrix over a large radius would not).
+struct GradientUnderMatrix {
+    ResolvedLinear linear{}; // a linear gradient's end points
+    ResolvedRadial radial{}; // a radial gradient's centre, radius and focus
+    Affine2D matrix;
+};
+GradientUnderMatrix gradientUnderMatrix(const Paint& paint, const Affine2D& matrix);
+
+// Whether the shape's fill, and its stroke, leave a mark.
+bool fills(const DrawableShape& shape);
+bool strokes(const DrawableShape& shape);
+
+// Path commands of one shape's dashes before a target gives up on them.
+inline constexpr std::size_t kMaxDashCommands = 100'000;
+
+// The outline to stroke for a target without dash patterns of its own: the dashes as
+// geometry when the shape's stroke has a pattern, else nullopt (stroke the commands). A
+// pattern that cannot be drawn (units, too many dashes) is noted as lost and stroked solid.
+std::optional<std::vector<PathCommand>> dashedStroke(const DrawableShape& shape, Losses& losses);
 
 } // namespace norv::NativeSupport

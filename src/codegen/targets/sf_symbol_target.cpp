@@ -6,6 +6,9 @@
 #include "codegen/targets/native_support.h"
 #include "codegen/targets/web_support.h"
 #include "geometry/path_data.h"
+#include "geometry/stroke_outline.h"
+
+#include <algorithm>
 
 namespace norv {
 
@@ -13,13 +16,59 @@ using WebSupport::number;
 
 namespace {
 
-// Whether the shape leaves any mark: an outline icon's invisible bounding square (no fill,
-// no stroke) would otherwise fill the whole symbol.
-bool paintsSomething(const DrawableShape& shape)
+// Commands of one icon's stroke outlines before the target gives up on them.
+constexpr std::size_t kMaxOutlineCommands = 400'000;
+
+bool translucent(const Paint& paint, double opacity)
 {
-    const bool fills = shape.fill.kind != Paint::Kind::none && shape.fillOpacity > 0;
-    const bool strokes = shape.stroke.kind != Paint::Kind::none && shape.strokeOpacity > 0 && shape.strokeWidth > 0;
-    return fills || strokes;
+    if (opacity < 1)
+        return true;
+    const auto* stops = paint.kind == Paint::Kind::linearGradient   ? &paint.linear.stops
+                        : paint.kind == Paint::Kind::radialGradient ? &paint.radial.stops
+                                                                    : nullptr;
+    if (stops)
+        for (const auto& stop : *stops)
+            if (stop.opacity < 1)
+                return true;
+    return false;
+}
+
+// The symbol's paths of one icon: each shape's fill as its own path (shapes overlap, and
+// outlines merged into one path would cancel where they wind in opposite senses), each
+// stroke as the outline of the area it covers. Paints and opacities play no part: a symbol
+// is drawn in one colour, so translucent layers come out solid.
+std::vector<std::string> symbolPaths(const std::vector<DrawableShape>& shapes, const SVGViewBox& box,
+                                     NativeSupport::Losses& losses)
+{
+    std::vector<std::string> paths;
+    std::size_t outlineCommands = 0;
+    const double tolerance = std::max(box.width, box.height) / 2000;
+    for (const auto& shape : shapes) {
+        if (NativeSupport::fills(shape)) {
+            if (translucent(shape.fill, shape.fillOpacity))
+                losses.note(CodegenWarning::Kind::translucentLayers);
+            paths.push_back("<path d=\"" + PathSerializer::serialize(shape.commands) + "\"" +
+                            (shape.fillRule == FillRule::evenOdd ? " fill-rule=\"evenodd\"" : "") + "/>");
+        }
+        if (!NativeSupport::strokes(shape))
+            continue;
+        if (translucent(shape.stroke, shape.strokeOpacity))
+            losses.note(CodegenWarning::Kind::translucentLayers);
+        NativeSupport::noteShapeLosses(shape, {true, true}, losses);
+        const auto dashes = NativeSupport::dashedStroke(shape, losses);
+        const auto outline = StrokeOutline::outline(
+            dashes ? *dashes : shape.commands,
+            {shape.strokeWidth, shape.strokeLineCap, shape.strokeLineJoin, shape.strokeMiterLimit}, tolerance,
+            kMaxOutlineCommands - std::min(outlineCommands, kMaxOutlineCommands));
+        if (!outline) {
+            losses.note(CodegenWarning::Kind::strokesDropped);
+            continue;
+        }
+        outlineCommands += outline->size();
+        if (!outline->empty())
+            paths.push_back("<path d=\"" + PathSerializer::serialize(*outline) + "\"/>");
+    }
+    return paths;
 }
 
 } // namespace
@@ -32,7 +81,14 @@ std::vector<std::string> SFSymbolTarget::symbolNames(const std::vector<CodegenJo
     return Identifier::uniquedIgnoringCase(names);
 }
 
-std::vector<CodegenOutput> SFSymbolTarget::emit(const std::vector<CodegenJob>& jobs, const CodegenOptions&) const
+std::vector<CodegenOutput> SFSymbolTarget::emit(const std::vector<CodegenJob>& jobs, const CodegenOptions& options) const
+{
+    std::vector<CodegenWarning> warnings;
+    return emitWithWarnings(jobs, options, warnings);
+}
+
+std::vector<CodegenOutput> SFSymbolTarget::emitWithWarnings(const std::vector<CodegenJob>& jobs, const CodegenOptions&,
+                                                            std::vector<CodegenWarning>& warnings) const
 {
     const auto names = symbolNames(jobs);
     std::vector<CodegenOutput> outputs;
@@ -42,10 +98,11 @@ std::vector<CodegenOutput> SFSymbolTarget::emit(const std::vector<CodegenJob>& j
         const std::vector<DrawableShape> shapes =
             WebSupport::jobShapes(job);
         const SVGViewBox box = job.document ? WebSupport::viewBoxOr24(*job.document) : SVGViewBox{0, 0, 24, 24};
-        std::string path;
-        for (const auto& shape : shapes)
-            if (paintsSomething(shape))
-                path += (path.empty() ? "" : " ") + PathSerializer::serialize(shape.commands);
+        NativeSupport::Losses losses(kind(), job.basename);
+        std::string paths;
+        for (const auto& path : symbolPaths(shapes, box, losses))
+            paths += "      " + path + "\n";
+        losses.appendTo(warnings);
         const std::string name = NativeSupport::xmlEscaped(names[i]);
 
         std::string svg = "<!-- @generated by Norv \xE2\x80\x94 do not edit -->\n";
@@ -55,7 +112,7 @@ std::vector<CodegenOutput> SFSymbolTarget::emit(const std::vector<CodegenJob>& j
                "\" font-size=\"2\" fill=\"#888\">Norv custom symbol: " + name + "</text>\n  </g>\n";
         svg += "  <g id=\"Symbols\">\n";
         for (const char* weight : {"Regular-S", "Regular-M", "Regular-L"})
-            svg += "    <g id=\"" + std::string(weight) + "\">\n      <path d=\"" + path + "\"/>\n    </g>\n";
+            svg += "    <g id=\"" + std::string(weight) + "\">\n" + paths + "    </g>\n";
         svg += "  </g>\n</svg>";
 
         const std::string folder = "sfsymbols/" + names[i] + ".symbolset/";

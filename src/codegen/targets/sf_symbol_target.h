@@ -13,6 +13,10 @@ public:
     // Per job in job order "sfsymbols/<name>.symbolset/<name>.svg" and its Contents.json,
     // both outside the overwrite guard.
     std::vector<CodegenOutput> emit(const std::vector<CodegenJob>& jobs, const CodegenOptions& options) const override;
+    // The same, naming what each icon loses: translucent layers drawn solid, stroke widths
+    // under uneven scales, strokes or dashes it cannot outline.
+    std::vector<CodegenOutput> emitWithWarnings(const std::vector<CodegenJob>& jobs, const CodegenOptions& options,
+                                                std::vector<CodegenWarning>& warnings) const override;
 
     // The symbol name of each job: kebab case, distinct ignoring case (it names folders).
     static std::vector<std::string> symbolNames(const std::vector<CodegenJob>& jobs);

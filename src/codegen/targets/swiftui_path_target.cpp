@@ -6,6 +6,7 @@
 #include "codegen/identifier.h"
 #include "codegen/targets/native_support.h"
 #include "codegen/targets/web_support.h"
+#include "geometry/dash_pattern.h"
 #include "geometry/gradient_resolver.h"
 
 #include <charconv>
@@ -87,8 +88,17 @@ std::string stops(const std::vector<GradientStop>& list, double opacity)
     return out;
 }
 
+std::string affine(const Affine2D& m)
+{
+    return "CGAffineTransform(a: " + number(m.a) + ", b: " + number(m.b) + ", c: " + number(m.c) + ", d: " +
+           number(m.d) + ", tx: " + number(m.e) + ", ty: " + number(m.f) + ")";
+}
+
+// The shading of a paint; for a gradient `under` a matrix (elliptical or skewed), in the
+// gradient's own coordinates.
 std::optional<std::string> shading(const Paint& paint, double opacity, const CodegenOptions& options,
-                                   const DrawableShape& shape, const std::map<std::string, std::string>& tokenIds)
+                                   const DrawableShape& shape, const std::map<std::string, std::string>& tokenIds,
+                                   const std::optional<NativeSupport::GradientUnderMatrix>& under)
 {
     const bool tint = options.colorMode == CodegenColorMode::singleTint;
     std::string expr;
@@ -102,12 +112,12 @@ std::optional<std::string> shading(const Paint& paint, double opacity, const Cod
                 expr = tokenIds.at(t->second);
         break;
     case Paint::Kind::linearGradient: {
-        const auto g = GradientResolver::resolveLinear(paint.linear, shape);
+        const auto g = under ? under->linear : GradientResolver::resolveLinear(paint.linear, shape);
         return ".linearGradient(Gradient(stops: [" + stops(paint.linear.stops, opacity) + "]), startPoint: " +
                point(g.x1, g.y1) + ", endPoint: " + point(g.x2, g.y2) + ")";
     }
     case Paint::Kind::radialGradient: {
-        const auto g = GradientResolver::resolveRadial(paint.radial, shape);
+        const auto g = under ? under->radial : GradientResolver::resolveRadial(paint.radial, shape);
         return ".radialGradient(Gradient(stops: [" + stops(paint.radial.stops, opacity) + "]), center: " +
                point(g.cx, g.cy) + ", startRadius: 0, endRadius: " + number(g.r) + ")";
     }
@@ -123,31 +133,44 @@ std::string strokeStyle(const DrawableShape& shape)
                       std::string(rawValue(shape.strokeLineCap)) + ", lineJoin: ." +
                       std::string(rawValue(shape.strokeLineJoin)) + ", miterLimit: " +
                       number(shape.strokeMiterLimit);
-    if (shape.strokeDashArray) {
-        std::vector<std::string> dashes;
-        const std::string& text = *shape.strokeDashArray;
-        std::size_t i = 0;
-        while (i < text.size()) {
-            const std::size_t end = text.find_first_of(", \t\n\r", i);
-            const std::string piece = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
-            i = end == std::string::npos ? text.size() : end + 1;
-            double v = 0;
-            const auto [ptr, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), v);
-            if (!piece.empty() && ec == std::errc() && ptr == piece.data() + piece.size() && std::isfinite(v))
-                dashes.push_back(number(v));
-        }
-        if (!dashes.empty()) {
+    if (shape.strokeDashArray)
+        if (const auto pattern = DashPattern::parse(*shape.strokeDashArray)) {
             out += ", dash: [";
-            for (std::size_t k = 0; k < dashes.size(); ++k)
-                out += (k ? ", " : "") + dashes[k];
+            for (std::size_t k = 0; k < pattern->size(); ++k)
+                out += (k ? ", " : "") + number((*pattern)[k]);
             out += "]";
         }
-    }
     return out + ")";
 }
 
+std::optional<NativeSupport::GradientUnderMatrix> underMatrix(const Paint& paint, const DrawableShape& shape)
+{
+    if (const auto m = WebSupport::gradientMatrix(paint, shape))
+        return NativeSupport::gradientUnderMatrix(paint, *m);
+    return std::nullopt;
+}
+
+// The inverse of an invertible map (gradientMatrix() gives no singular one).
+Affine2D inverse(const Affine2D& m)
+{
+    const double det = m.a * m.d - m.b * m.c;
+    return {m.d / det, -m.b / det, -m.c / det, m.a / det, (m.c * m.f - m.d * m.e) / det, (m.b * m.e - m.a * m.f) / det};
+}
+
+// Draws a gradient that a Canvas shading cannot stretch or skew: a copy of the context takes
+// its matrix, and the path (or the stroke's outline) is mapped back by the inverse, so the
+// shape lands where it belongs and the gradient is drawn through the matrix.
+std::string transformedDrawing(const std::string& subject, const Affine2D& m, const std::string& shadingText,
+                               const std::string& style)
+{
+    const std::string indent = "            ";
+    return indent + "do {\n" + indent + "    var g = context\n" + indent + "    g.concatenate(" + affine(m) + ")\n" +
+           indent + "    g.fill(" + subject + ".applying(" + affine(inverse(m)) + "), with: " + shadingText +
+           ", style: " + style + ")\n" + indent + "}\n";
+}
+
 std::string emitIcon(const CodegenJob& job, const std::string& N, const CodegenOptions& options,
-                     const std::map<std::string, std::string>& tokenIds)
+                     const std::map<std::string, std::string>& tokenIds, NativeSupport::Losses& losses)
 {
     const std::vector<DrawableShape> shapes =
         WebSupport::jobShapes(job);
@@ -186,11 +209,21 @@ std::string emitIcon(const CodegenJob& job, const std::string& N, const CodegenO
         text += "\n            var " + p + " = Path()\n";
         for (const auto& c : shape.commands)
             text += "            " + command(c, p) + "\n";
-        if (auto s = shading(shape.fill, shape.fillOpacity, options, shape, tokenIds))
-            text += "            context.fill(" + p + ", with: " + *s + ", style: " +
-                    (shape.fillRule == FillRule::evenOdd ? "FillStyle(eoFill: true)" : "FillStyle()") + ")\n";
-        if (auto s = shading(shape.stroke, shape.strokeOpacity, options, shape, tokenIds))
-            text += "            context.stroke(" + p + ", with: " + *s + ", style: " + strokeStyle(shape) + ")\n";
+        NativeSupport::noteShapeLosses(shape, {true, false}, losses);
+        if (shape.strokeDashArray && !DashPattern::parse(*shape.strokeDashArray) &&
+            !DashPattern::isPlainNumbers(*shape.strokeDashArray) && NativeSupport::strokes(shape))
+            losses.note(CodegenWarning::Kind::strokeDashes);
+        const std::string fillStyle = shape.fillRule == FillRule::evenOdd ? "FillStyle(eoFill: true)" : "FillStyle()";
+        const auto fillUnder = underMatrix(shape.fill, shape);
+        if (auto s = shading(shape.fill, shape.fillOpacity, options, shape, tokenIds, fillUnder))
+            text += fillUnder ? transformedDrawing(p, fillUnder->matrix, *s, fillStyle)
+                              : "            context.fill(" + p + ", with: " + *s + ", style: " + fillStyle + ")\n";
+        const auto strokeUnder = underMatrix(shape.stroke, shape);
+        if (auto s = shading(shape.stroke, shape.strokeOpacity, options, shape, tokenIds, strokeUnder))
+            text += strokeUnder ? transformedDrawing(p + ".strokedPath(" + strokeStyle(shape) + ")", strokeUnder->matrix,
+                                                     *s, "FillStyle()")
+                                : "            context.stroke(" + p + ", with: " + *s + ", style: " +
+                                      strokeStyle(shape) + ")\n";
     }
     text += "        }\n        .frame(width: size, height: size)\n    }\n}";
     return text;
@@ -212,12 +245,24 @@ std::map<std::string, std::string> SwiftUIPathTarget::tokenIdentifiers(const Cod
 std::vector<CodegenOutput> SwiftUIPathTarget::emit(const std::vector<CodegenJob>& jobs,
                                                    const CodegenOptions& options) const
 {
+    std::vector<CodegenWarning> warnings;
+    return emitWithWarnings(jobs, options, warnings);
+}
+
+std::vector<CodegenOutput> SwiftUIPathTarget::emitWithWarnings(const std::vector<CodegenJob>& jobs,
+                                                               const CodegenOptions& options,
+                                                               std::vector<CodegenWarning>& warnings) const
+{
     const auto names = viewNames(jobs);
     const auto tokenIds = tokenIdentifiers(options.tokenMap);
     std::vector<CodegenOutput> outputs;
     outputs.reserve(jobs.size() + 1);
-    for (std::size_t i = 0; i < jobs.size(); ++i)
-        outputs.push_back({"swiftui-path/" + names[i] + ".swift", emitIcon(jobs[i], names[i], options, tokenIds), true});
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        NativeSupport::Losses losses(kind(), jobs[i].basename);
+        outputs.push_back(
+            {"swiftui-path/" + names[i] + ".swift", emitIcon(jobs[i], names[i], options, tokenIds, losses), true});
+        losses.appendTo(warnings);
+    }
     if (options.emitBarrel && !jobs.empty()) {
         std::string text = "// @generated by Norv \xE2\x80\x94 do not edit\nimport SwiftUI\n\npublic enum Icons {\n";
         // Factory names are the view names with a lower-case first letter; two views that

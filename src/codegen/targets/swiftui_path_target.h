@@ -14,6 +14,10 @@ public:
     // "swiftui-path/<Name>.swift" per job in job order, then "swiftui-path/Icons.swift" with
     // the barrel on.
     std::vector<CodegenOutput> emit(const std::vector<CodegenJob>& jobs, const CodegenOptions& options) const override;
+    // The same, naming what each icon loses: stroke widths under uneven scales, radial
+    // gradient focal points, dash patterns it cannot read.
+    std::vector<CodegenOutput> emitWithWarnings(const std::vector<CodegenJob>& jobs, const CodegenOptions& options,
+                                                std::vector<CodegenWarning>& warnings) const override;
 
     // The view name of each job: a Swift identifier, distinct ignoring case (it names a
     // file), never a keyword or a SwiftUI type the generated code uses.

@@ -12,3 +12,13 @@ class Offset internal constructor(val packedValue: Long, private val tag: Unit) 
 }
 
 fun Offset(x: Float, y: Float): Offset = Offset(0L, Unit)
+
+// The real Size is a value class over a packed Long, made through this factory.
+class Size internal constructor(val packedValue: Long, private val tag: Unit) {
+    companion object {
+        val Zero = Size(0f, 0f)
+        val Unspecified = Size(Float.NaN, Float.NaN)
+    }
+}
+
+fun Size(width: Float, height: Float): Size = Size(0L, Unit)

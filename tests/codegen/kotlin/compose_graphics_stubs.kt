@@ -3,6 +3,7 @@
 package androidx.compose.ui.graphics
 
 import androidx.compose.ui.geometry.Offset
+import androidx.compose.ui.geometry.Size
 
 // The real Color is a value class over a packed ULong, made through these factories.
 class Color internal constructor(val value: Long, private val tag: Unit) {
@@ -86,3 +87,26 @@ sealed class Brush {
 }
 
 class SolidColor(val value: Color) : Brush()
+
+abstract class ShaderBrush() : Brush() {
+    abstract fun createShader(size: Size): Shader
+}
+
+// On Android the graphics Shader is the platform's.
+typealias Shader = android.graphics.Shader
+
+fun LinearGradientShader(
+    from: Offset,
+    to: Offset,
+    colors: List<Color>,
+    colorStops: List<Float>? = null,
+    tileMode: TileMode = TileMode.Clamp
+): Shader = Shader()
+
+fun RadialGradientShader(
+    center: Offset,
+    radius: Float,
+    colors: List<Color>,
+    colorStops: List<Float>? = null,
+    tileMode: TileMode = TileMode.Clamp
+): Shader = Shader()

@@ -1,82 +1,78 @@
 #!/usr/bin/env python3
 """Converts an Android vector drawable back into SVG (paths, fills, strokes, alphas, fill
-types, groups with translations, inline aapt gradients, #AARRGGBB colours), so tests can render it beside its
-source. Usage: vector_drawable_to_svg.py IN.xml OUT.svg [IN.xml OUT.svg ...]"""
-import sys
+types, groups with translations, inline aapt gradients, #AARRGGBB colours), so tests can
+render it beside its source. Theme colours (?attr/colorControlNormal, what a tinted icon
+takes) are drawn in the tint, black without one; @color/ references are read from a
+colors.xml resource file. Usage: vector_drawable_to_svg.py [--tint #rrggbb]
+[--colors colors.xml] IN.xml OUT.svg [IN.xml OUT.svg ...]"""
+import functools
 import xml.etree.ElementTree as ET
-from xml.sax.saxutils import quoteattr
+
+from svg_writer import Drawing, run
 
 A = "{http://schemas.android.com/apk/res/android}"
 AAPT = "{http://schemas.android.com/aapt}"
 
 
-def colour(value):
+@functools.lru_cache(maxsize=None)
+def resources(path):
+    return {c.get("name"): c.text for c in ET.parse(path).getroot().iter("color")}
+
+
+def colour(value, options):
     """(#rrggbb, alpha) of a colour attribute."""
-    if value is None or not value.startswith("#"):
-        return "#000000", 1.0  # ?attr/ and @color/ resolve to a theme; black stands in
+    if value.startswith("?attr/"):
+        return options.get("tint", "#000000"), 1.0
+    if value.startswith("@color/"):
+        return colour(resources(options["colors"])[value[len("@color/"):]], options)
     if len(value) == 9:
-        return "#" + value[3:], int(value[1:3], 16) / 255
-    return value, 1.0
+        return "#" + value[3:].lower(), int(value[1:3], 16) / 255
+    return value.lower(), 1.0
 
 
-def convert(root):
-    w, h = root.get(A + "viewportWidth"), root.get(A + "viewportHeight")
-    defs, body, counter = [], [], [0]
+def convert(text, options):
+    root = ET.fromstring(text)
+    drawing = Drawing(0, 0, float(root.get(A + "viewportWidth")), float(root.get(A + "viewportHeight")))
 
     def gradient(path, role):
         for attr in path.findall(AAPT + "attr"):
             if attr.get("name") != "android:" + role:
                 continue
             g = attr.find("gradient")
-            counter[0] += 1
-            gid = "g%d" % counter[0]
-            stops = ""
-            for item in g.findall("item"):
-                hex_, alpha = colour(item.get(A + "color"))
-                stops += '<stop offset=%s stop-color=%s stop-opacity="%r"/>' % (quoteattr(item.get(A + "offset")),
-                                                                              quoteattr(hex_), alpha)
+            stops = [(float(item.get(A + "offset")),) + colour(item.get(A + "color"), options)
+                     for item in g.findall("item")]
             if g.get(A + "type") == "radial":
-                defs.append('<radialGradient id="%s" gradientUnits="userSpaceOnUse" cx=%s cy=%s r=%s>%s</radialGradient>'
-                            % (gid, quoteattr(g.get(A + "centerX")), quoteattr(g.get(A + "centerY")),
-                               quoteattr(g.get(A + "gradientRadius")), stops))
-            else:
-                defs.append('<linearGradient id="%s" gradientUnits="userSpaceOnUse" x1=%s y1=%s x2=%s y2=%s>%s</linearGradient>'
-                            % (gid, quoteattr(g.get(A + "startX")), quoteattr(g.get(A + "startY")),
-                               quoteattr(g.get(A + "endX")), quoteattr(g.get(A + "endY")), stops))
-            return "url(#%s)" % gid
+                return drawing.gradient("radial", {"cx": g.get(A + "centerX"), "cy": g.get(A + "centerY"),
+                                                   "r": g.get(A + "gradientRadius")}, stops)
+            return drawing.gradient("linear", {k: g.get(A + v) for k, v in
+                                               (("x1", "startX"), ("y1", "startY"), ("x2", "endX"), ("y2", "endY"))},
+                                    stops)
         return None
 
-    def walk(node, out):
+    def walk(node, dx, dy):
         for child in node:
             if child.tag == "group":
-                inner = []
-                walk(child, inner)
-                out.append('<g transform="translate(%s %s)">%s</g>' % (child.get(A + "translateX", "0"),
-                                                                     child.get(A + "translateY", "0"), "".join(inner)))
+                walk(child, dx + float(child.get(A + "translateX", "0")), dy + float(child.get(A + "translateY", "0")))
             elif child.tag == "path":
-                paints = {}
+                attrs = {}
                 for role in ("fill", "stroke"):
                     value, alpha = gradient(child, role + "Color"), 1.0
                     if value is None:
-                        value, alpha = colour(child.get(A + role + "Color")) if child.get(A + role + "Color") else ("none", 1.0)
-                    paints[role] = value, alpha * float(child.get(A + role + "Alpha", "1"))
-                attrs = {"d": child.get(A + "pathData"), "fill": paints["fill"][0], "stroke": paints["stroke"][0],
-                         "fill-opacity": repr(paints["fill"][1]),
-                         "stroke-opacity": repr(paints["stroke"][1]),
-                         "fill-rule": "evenodd" if child.get(A + "fillType") == "evenOdd" else "nonzero",
-                         "stroke-width": child.get(A + "strokeWidth", "0"),
-                         "stroke-linecap": child.get(A + "strokeLineCap", "butt"),
-                         "stroke-linejoin": child.get(A + "strokeLineJoin", "miter"),
-                         "stroke-miterlimit": child.get(A + "strokeMiterLimit", "4")}
-                out.append("<path %s/>" % " ".join("%s=%s" % (k, quoteattr(v)) for k, v in attrs.items()))
+                        written = child.get(A + role + "Color")
+                        value, alpha = colour(written, options) if written else ("none", 1.0)
+                    attrs[role] = value
+                    attrs[role + "_opacity"] = alpha * float(child.get(A + role + "Alpha", "1"))
+                attrs.update(fill_rule="evenodd" if child.get(A + "fillType") == "evenOdd" else "nonzero",
+                             stroke_width=child.get(A + "strokeWidth", "0"),
+                             stroke_linecap=child.get(A + "strokeLineCap", "butt"),
+                             stroke_linejoin=child.get(A + "strokeLineJoin", "miter"),
+                             stroke_miterlimit=child.get(A + "strokeMiterLimit", "4"),
+                             transform="translate(%r %r)" % (dx, dy))
+                drawing.path(child.get(A + "pathData"), **attrs)
 
-    walk(root, body)
-    return ('<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48" viewBox="0 0 %s %s"><defs>%s</defs>%s</svg>'
-            % (w, h, "".join(defs), "".join(body)))
+    walk(root, 0.0, 0.0)
+    return drawing.svg()
 
 
 if __name__ == "__main__":
-    args = sys.argv[1:]
-    for source, target in zip(args[0::2], args[1::2]):
-        with open(target, "w", encoding="utf-8") as f:
-            f.write(convert(ET.parse(source).getroot()))
+    run(convert, ("tint", "colors"))

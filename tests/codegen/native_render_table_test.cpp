@@ -1,0 +1,332 @@
+// Every native target in every colour mode draws what its source draws, or names what it
+// loses: each icon's output is converted back to SVG by the tools in tools/ and drawn beside
+// its source, with the host's colour a purple tint (an icon that ignores it shows). Over
+// the shared icons and small icons with what they lack: skewed and elliptical gradients,
+// dashes, strokes under non-uniform scales, translucent layers, a path of 3,000 curves and
+// names too long for a file system.
+#include "svg_raster.h"
+#include "web_toolchain_support.h"
+
+#include "test_data.h"
+
+#include "codegen/codegen_engine.h"
+#include "codegen/targets/dtcg_tokens_target.h"
+#include "document/canon_hex.h"
+#include "document/svg_parser.h"
+#include "document/svg_serializer.h"
+#include "geometry/shape_walker.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace norv {
+namespace {
+
+using K = CodegenTargetKind;
+using W = CodegenWarning::Kind;
+
+const char* const kTint = "#8e24aa";
+constexpr int kSize = 48;
+// A rendering differs when more than 1 % of its pixels do.
+constexpr std::size_t kMaxPixelsOff = kSize * kSize / 100;
+
+// How the host colours an icon of the target.
+enum class Tinting {
+    paints,   // single tint recolours the flat paints; gradients keep their colours
+    templateImage, // single tint recolours every pixel, alpha kept
+    symbol,   // every mode draws every pixel in the host's colour (a symbol)
+};
+
+struct Row {
+    K kind;
+    const char* converter;   // the tool that converts an icon's file back to SVG
+    const char* extension;   // of the per-icon files, which come first and in job order
+    bool currentColourIsHost; // outside single tint currentColor takes the host's colour, else black
+    Tinting tinting;
+};
+
+const Row kRows[] = {
+    {K::androidVD, "vector_drawable_to_svg.py", ".xml", true, Tinting::paints},
+    {K::compose, "compose_to_svg.py", ".kt", true, Tinting::paints},
+    {K::flutter, "flutter_to_svg.py", ".dart", false, Tinting::paints},
+    {K::swiftUIPath, "swiftui_to_svg.py", ".swift", true, Tinting::paints},
+    {K::swiftUIAsset, nullptr, ".svg", false, Tinting::templateImage},
+    {K::sfSymbol, "sf_symbol_to_svg.py", ".svg", true, Tinting::symbol},
+};
+
+std::string waves(int curves)
+{
+    std::string d = "M2 12";
+    const double step = 20.0 / curves;
+    for (int i = 0; i < curves; ++i)
+        d += " c" + std::to_string(step / 3) + " -3 " + std::to_string(2 * step / 3) + " 3 " + std::to_string(step) +
+             " 0";
+    return d + " V21 H2 Z";
+}
+
+std::string longName(const std::string& piece, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+const std::string kSquare = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><rect x='4' y='4' "
+                            "width='16' height='16' rx='3' fill='#1e88e5'/><circle cx='12' cy='12' r='4'/></svg>";
+
+// The icons each fault needs; a fixture's base name says what it holds.
+const std::pair<std::string, std::string> kFixtures[] = {
+    {"skewed-gradient",
+     "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'>"
+     "<linearGradient id='k' gradientUnits='userSpaceOnUse' x1='3' y1='0' x2='9' y2='0' gradientTransform='skewX(40)'>"
+     "<stop offset='0' stop-color='#e53935'/><stop offset='1' stop-color='#1e88e5'/></linearGradient>"
+     "<rect x='2' y='2' width='20' height='9' fill='url(#k)'/>"
+     "<path d='M3 15h18v5H3z' fill='none' stroke='url(#k)' stroke-width='2.5'/></svg>"},
+    {"elliptical-gradient",
+     "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'>"
+     "<radialGradient id='e' cx='0' cy='0' r='1' gradientUnits='userSpaceOnUse' "
+     "gradientTransform='translate(12 7) rotate(30) scale(9 3)'>"
+     "<stop offset='0' stop-color='#fdd835'/><stop offset='1' stop-color='#43a047'/></radialGradient>"
+     "<radialGradient id='b'><stop offset='.2' stop-color='#fff'/><stop offset='1' stop-color='#5e35b1'/>"
+     "</radialGradient><rect x='2' y='2' width='20' height='10' fill='url(#e)'/>"
+     "<ellipse cx='12' cy='18' rx='10' ry='3.5' fill='url(#b)'/></svg>"},
+    {"dashes",
+     "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' fill='none'>"
+     "<path d='M3 4h18' stroke='#1e88e5' stroke-width='2' stroke-dasharray='4 2'/>"
+     "<circle cx='8' cy='14' r='5' fill='#fdd835' stroke='#e53935' stroke-width='2' stroke-dasharray='3 1.5' "
+     "stroke-linecap='round'/>"
+     "<path d='M15 9q6 0 6 6t-6 6' stroke='#43a047' stroke-width='1.5' stroke-dasharray='2' "
+     "stroke-linecap='square'/></svg>"},
+    {"uneven-stroke",
+     "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' fill='none'>"
+     "<g transform='scale(4 1)'><circle cx='3' cy='7' r='2' stroke='#e53935' stroke-width='1.5'/></g>"
+     "<g transform='skewX(40)'><path d='M-2 13h6v8' stroke='#43a047' stroke-width='2'/></g></svg>"},
+    {"translucent-layer",
+     "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><rect x='2' y='2' width='20' height='20' "
+     "fill='#3949ab' fill-opacity='.35'/><circle cx='12' cy='12' r='5' fill='#3949ab'/></svg>"},
+    {"long-path", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><path d='" + waves(3000) +
+                      "' fill='#00897b'/></svg>"},
+    {longName("\xE6\xBC\xA2\xE5\xAD\x97", 30), kSquare}, // 漢字 × 30: 60 CJK characters
+    {longName("Icon", 50), kSquare},
+};
+
+// Losses each fixture must name, or not, per target; a target not listed for a fixture
+// must draw it like its source.
+struct Expectation {
+    const char* icon;
+    K kind;
+    std::optional<W> warning; // nullopt: drawn like the source, nothing named
+};
+
+const Expectation kExpectations[] = {
+    {"skewed-gradient", K::androidVD, W::skewedGradient},
+    {"skewed-gradient", K::compose, std::nullopt},
+    {"skewed-gradient", K::flutter, std::nullopt},
+    {"skewed-gradient", K::swiftUIPath, std::nullopt},
+    {"elliptical-gradient", K::androidVD, W::skewedGradient},
+    {"elliptical-gradient", K::compose, std::nullopt},
+    {"elliptical-gradient", K::flutter, std::nullopt},
+    {"elliptical-gradient", K::swiftUIPath, std::nullopt},
+    {"dashes", K::androidVD, std::nullopt},
+    {"dashes", K::compose, std::nullopt},
+    {"dashes", K::flutter, std::nullopt},
+    {"dashes", K::swiftUIPath, std::nullopt},
+    {"dashes", K::sfSymbol, std::nullopt},
+    {"uneven-stroke", K::androidVD, W::unevenStroke},
+    {"uneven-stroke", K::compose, W::unevenStroke},
+    {"uneven-stroke", K::flutter, W::unevenStroke},
+    {"uneven-stroke", K::swiftUIPath, W::unevenStroke},
+    {"uneven-stroke", K::sfSymbol, W::unevenStroke},
+    {"uneven-stroke", K::swiftUIAsset, std::nullopt},
+    {"translucent-layer", K::sfSymbol, W::translucentLayers},
+    {"translucent-layer", K::compose, std::nullopt},
+    {"long-path", K::compose, std::nullopt},
+    {"long-path", K::sfSymbol, std::nullopt},
+};
+
+std::vector<CodegenJob> tableJobs()
+{
+    std::vector<CodegenJob> jobs = test::sharedIconJobs();
+    for (const auto& [name, svg] : kFixtures)
+        jobs.push_back({name, std::make_shared<SVGDocument>(SVGParser().parse(svg))});
+    return jobs;
+}
+
+// The source as a square image with currentColor in `host`.
+std::string sourceSVG(const SVGDocument& document, const std::string& host)
+{
+    SVGDocument copy = SVGParser().parse(test::squareSVG(document));
+    copy.root->setAttr("color", host);
+    return SVGSerializer::serialize(copy);
+}
+
+// A converted icon with every flat fill and stroke colour in the tint: what single tint
+// draws where the host recolours the paints.
+std::string tintedPaints(const std::string& converted)
+{
+    SVGDocument copy = SVGParser().parse(converted);
+    copy.root->walkElements([](SVGElement& e) {
+        for (const char* name : {"fill", "stroke"})
+            if (const std::string* v = e.findAttr(name); v && CanonHex::canonical(*v))
+                e.setAttr(name, std::string(kTint));
+    });
+    return SVGSerializer::serialize(copy);
+}
+
+struct ModeRun {
+    std::vector<std::string> converted; // each icon's output as SVG, in job order
+    std::map<std::string, std::set<W>> warnings; // by icon
+};
+
+// The target's outputs of every job converted back to SVG.
+ModeRun convertedRun(const Row& row, CodegenColorMode mode, const std::vector<CodegenJob>& jobs,
+                     const fs::path& folder)
+{
+    CodegenOptions options;
+    options.colorMode = mode;
+    options.tokenMap = mode == CodegenColorMode::tokenBound ? test::awkwardTokenMap() : CodegenTokenMap{};
+    options.assetCatalogName = "Icons.xcassets";
+    std::vector<CodegenWarning> warnings;
+    const auto outputs = makeCodegenTarget(row.kind)->emitWithWarnings(jobs, options, warnings);
+    ModeRun run;
+    for (const auto& w : warnings) {
+        EXPECT_EQ(w.target, row.kind);
+        run.warnings[w.icon].insert(w.kind);
+    }
+    std::vector<const CodegenOutput*> files;
+    for (const auto& o : outputs)
+        if (o.relativePath.ends_with(row.extension) && files.size() < jobs.size())
+            files.push_back(&o);
+    EXPECT_EQ(files.size(), jobs.size()) << rawValue(row.kind);
+    fs::create_directories(folder);
+    std::string options_;
+    options_ += " --tint " + test::shellQuote(kTint);
+    for (const auto& o : outputs) {
+        if (o.relativePath == "compose/Tokens.kt") {
+            std::ofstream(folder / "Tokens.kt", std::ios::binary) << o.contents;
+            options_ += " --tokens " + test::shellQuote((folder / "Tokens.kt").string());
+        }
+    }
+    if (row.kind == K::androidVD && mode == CodegenColorMode::tokenBound) {
+        for (const auto& o : DTCGTokensTarget().emit(jobs, options))
+            if (o.relativePath.ends_with("colors.xml")) {
+                std::ofstream(folder / "colors.xml", std::ios::binary) << o.contents;
+                options_ += " --colors " + test::shellQuote((folder / "colors.xml").string());
+            }
+    }
+    std::string args;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const auto n = std::to_string(i);
+        std::ofstream(folder / ("out" + n), std::ios::binary) << files[i]->contents;
+        args += " " + test::shellQuote((folder / ("out" + n)).string()) + " " +
+                test::shellQuote((folder / ("back" + n + ".svg")).string());
+    }
+    if (row.converter) {
+        const auto r = test::runCommand(
+            "python3 " + test::shellQuote((fs::path(NORV_CODEGEN_TEST_DIR) / "tools" / row.converter).string()) +
+            options_ + args);
+        EXPECT_EQ(r.status, 0) << rawValue(row.kind) << " " << rawValue(mode) << "\n" << r.output.substr(0, 4000);
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const auto n = std::to_string(i);
+        try {
+            run.converted.push_back(row.converter ? test::readFile(folder / ("back" + n + ".svg")) : files[i]->contents);
+        } catch (const std::exception&) {
+            run.converted.emplace_back();
+        }
+    }
+    return run;
+}
+
+TEST(NativeRenderTable, EveryTargetAndModeDrawsItsSourceOrNamesTheLoss)
+{
+    const std::vector<CodegenJob> jobs = tableJobs();
+    if (jobs.size() <= std::size(kFixtures))
+        GTEST_SKIP() << "no shared icons";
+    // What the walk itself leaves out (clip paths, masks, filters) is named once per icon.
+    std::vector<bool> walkLoss(jobs.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        walkLoss[i] = !ShapeWalker::shapesWithWarnings(*jobs[i].document).warnings.empty();
+    // Each source drawn once per host colour.
+    std::vector<std::optional<test::Pixels>> sourceIn[2];
+    for (int host = 0; host < 2; ++host) {
+        sourceIn[host].resize(jobs.size());
+        test::parallelFor(jobs.size(), [&](std::size_t i, int) {
+            sourceIn[host][i] = test::rasterize(sourceSVG(*jobs[i].document, host ? kTint : "#000000"), kSize);
+        });
+    }
+
+    test::TempDir dir;
+    std::vector<std::string> failures;
+    std::map<std::pair<std::string, K>, std::set<W>> named;   // warnings by icon and target
+    std::set<std::pair<std::string, K>> drawnUnlike;          // icons that render unlike their source
+    for (const Row& row : kRows) {
+        std::vector<std::string> frozenBack;
+        for (CodegenColorMode mode : allCodegenColorModes()) {
+            const std::string label = std::string(rawValue(row.kind)) + " " + std::string(rawValue(mode));
+            ModeRun run = convertedRun(row, mode, jobs, dir.path() / label);
+            ASSERT_EQ(run.converted.size(), jobs.size()) << label;
+            if (mode == CodegenColorMode::frozen)
+                frozenBack = run.converted;
+            const bool tinted = mode == CodegenColorMode::singleTint;
+            std::mutex mutex;
+            test::parallelFor(jobs.size(), [&](std::size_t i, int) {
+                std::optional<test::Pixels> expected, actual = test::rasterize(run.converted[i], kSize);
+                const bool wholeTint = row.tinting == Tinting::symbol || (tinted && row.tinting == Tinting::templateImage);
+                if (wholeTint) {
+                    expected = sourceIn[0][i];
+                    if (expected)
+                        expected = test::silhouette(*expected, kTint);
+                    if (actual)
+                        actual = test::silhouette(*actual, kTint);
+                } else if (tinted) {
+                    expected = test::rasterize(tintedPaints(frozenBack[i]), kSize);
+                } else {
+                    expected = sourceIn[row.currentColourIsHost ? 1 : 0][i];
+                }
+                const bool unlike = !expected || !actual || test::pixelsOff(*expected, *actual) > kMaxPixelsOff;
+                static const std::set<W> none;
+                const auto found = run.warnings.find(jobs[i].basename);
+                const auto& w = found == run.warnings.end() ? none : found->second;
+                std::lock_guard lock(mutex);
+                named[{jobs[i].basename, row.kind}].insert(w.begin(), w.end());
+                if (!unlike)
+                    return;
+                drawnUnlike.insert({jobs[i].basename, row.kind});
+                const bool lossNamed = !w.empty() || (walkLoss[i] && row.kind != K::swiftUIAsset);
+                if (!lossNamed)
+                    failures.push_back(label + ": " + jobs[i].basename +
+                                       (expected && actual ? "" : " (not rendered)"));
+            });
+        }
+    }
+    std::sort(failures.begin(), failures.end());
+    std::string list;
+    for (std::size_t i = 0; i < failures.size() && i < 2000; ++i)
+        list += "\n  " + failures[i];
+    EXPECT_TRUE(failures.empty()) << failures.size() << " icons render unlike their source with no loss named:"
+                                  << list;
+
+    for (const auto& e : kExpectations) {
+        const auto key = std::pair{std::string(e.icon), e.kind};
+        const auto& warnings = named[key];
+        if (e.warning) {
+            EXPECT_TRUE(warnings.count(*e.warning)) << e.icon << " through " << rawValue(e.kind)
+                                                    << " does not name its loss";
+        } else {
+            EXPECT_TRUE(warnings.empty()) << e.icon << " through " << rawValue(e.kind) << " names a loss";
+            EXPECT_FALSE(drawnUnlike.count(key)) << e.icon << " through " << rawValue(e.kind)
+                                                 << " renders unlike its source";
+        }
+    }
+}
+
+} // namespace
+} // namespace norv
