@@ -218,7 +218,7 @@ std::vector<CodegenOutput> CodegenEngine::preview(const std::vector<CodegenJob>&
                                                   const CodegenOptions& options,
                                                   const std::optional<CodegenPreset>& preset, bool emitReadme) const
 {
-    return mergedOutputs(jobs, targets, options, preset, emitReadme, nullptr);
+    return mergedOutputs(jobs, targets, options, preset, emitReadme, nullptr, nullptr);
 }
 
 CodegenEngine::Preview CodegenEngine::previewEach(const std::vector<CodegenJob>& jobs,
@@ -227,7 +227,7 @@ CodegenEngine::Preview CodegenEngine::previewEach(const std::vector<CodegenJob>&
                                                   const std::optional<CodegenPreset>& preset, bool emitReadme) const
 {
     Preview result;
-    result.outputs = mergedOutputs(jobs, targets, options, preset, emitReadme, &result.failures);
+    result.outputs = mergedOutputs(jobs, targets, options, preset, emitReadme, &result.failures, &result.warnings);
     return result;
 }
 
@@ -235,10 +235,20 @@ std::vector<CodegenOutput> CodegenEngine::mergedOutputs(const std::vector<Codege
                                                  const std::vector<CodegenTargetKind>& targets,
                                                  const CodegenOptions& options,
                                                  const std::optional<CodegenPreset>& preset, bool emitReadme,
-                                                 std::vector<CodegenError>* failures) const
+                                                 std::vector<CodegenError>* failures,
+                                                 std::vector<CodegenWarning>* warnings) const
 {
     // Errors by job index, so an icon refused by several targets is reported once.
     std::map<std::size_t, CodegenError> refused;
+    // A kind listed twice warns once.
+    std::set<std::pair<CodegenTargetKind, std::pair<std::string, CodegenWarning::Kind>>> warned;
+    const auto emitWarning = [&](std::vector<CodegenWarning>&& found) {
+        if (!warnings)
+            return;
+        for (auto& w : found)
+            if (warned.insert({w.target, {w.icon, w.kind}}).second)
+                warnings->push_back(std::move(w));
+    };
     const auto emitted = [&](const CodegenTarget& t) {
         if (!failures)
             return t.emit(jobs, options);
@@ -252,7 +262,10 @@ std::vector<CodegenOutput> CodegenEngine::mergedOutputs(const std::vector<Codege
             for (std::size_t i : kept)
                 subset.push_back(jobs[i]);
             try {
-                return t.emit(subset, options);
+                std::vector<CodegenWarning> found;
+                auto outputs = t.emitWithWarnings(subset, options, found);
+                emitWarning(std::move(found));
+                return outputs;
             } catch (const CodegenError& error) {
                 const auto failed = std::find_if(kept.begin(), kept.end(), [&](std::size_t i) {
                     return jobs[i].basename == error.file();

@@ -62,15 +62,18 @@ public:
                                        const std::vector<CodegenTargetKind>& targets, const CodegenOptions& options,
                                        const std::optional<CodegenPreset>& preset, bool emitReadme) const;
 
-    // What previewEach() gives: the outputs, and the icons left out with their errors.
+    // What previewEach() gives: the outputs, the icons left out with their errors, and what
+    // the outputs do not draw as their sources do.
     struct Preview {
         std::vector<CodegenOutput> outputs;
         std::vector<CodegenError> failures; // one parseFailed per refused icon, in job order
+        std::vector<CodegenWarning> warnings; // target by target, each once, in job order
     };
 
     // Like preview(), but an icon a target refuses (a drawing past the shape walker's
     // limits) does not end the walk: that target runs again without it, and the icon's
-    // error is reported once. Throws what preview() throws for anything else.
+    // error is reported once. The targets' warnings come along. Throws what preview()
+    // throws for anything else.
     Preview previewEach(const std::vector<CodegenJob>& jobs, const std::vector<CodegenTargetKind>& targets,
                         const CodegenOptions& options, const std::optional<CodegenPreset>& preset,
                         bool emitReadme) const;
@@ -95,10 +98,12 @@ public:
     static DiffReport diff(const std::filesystem::path& destination, const std::vector<CodegenOutput>& outputs);
 
 private:
-    // preview(), or previewEach() when `failures` collects the refused icons.
+    // preview(), or previewEach() when `failures` collects the refused icons and `warnings`
+    // what the outputs lose.
     std::vector<CodegenOutput> mergedOutputs(const std::vector<CodegenJob>& jobs, const std::vector<CodegenTargetKind>& targets,
                                       const CodegenOptions& options, const std::optional<CodegenPreset>& preset,
-                                      bool emitReadme, std::vector<CodegenError>* failures) const;
+                                      bool emitReadme, std::vector<CodegenError>* failures,
+                                      std::vector<CodegenWarning>* warnings) const;
 
     CodegenTargetFactory factory_;
 };

@@ -271,6 +271,24 @@ TEST_F(CodegenCoordinatorTest, DropsOfDrawingTargetsAreReported)
     EXPECT_FALSE(toast().contains(QStringLiteral("not drawn"))) << toast().toStdString();
 }
 
+TEST_F(CodegenCoordinatorTest, WhatATargetDrawsOtherwiseIsNamedWithTheIcon)
+{
+    // An elliptical gradient: the vector drawable draws it circular, Compose draws it.
+    readyWith(QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'>"
+                             "<radialGradient id='e' gradientTransform='translate(.5 .5) scale(.5 .2)' cx='0' cy='0' r='1'>"
+                             "<stop stop-color='#ff0000'/><stop offset='1' stop-color='#0000ff'/></radialGradient>"
+                             "<rect width='24' height='24' fill='url(#e)'/></svg>"),
+              QStringLiteral("sunrise"));
+    services->folderAnswer = outURL();
+    run(CodegenPreset::builtinAndroid());
+    const int count = int(filesUnder(out()).size());
+    EXPECT_EQ(toast(), QStringLiteral("Generated %1 files \u2192 out \u00b7 \u201csunrise\u201d: elliptical or skewed "
+                                      "gradients are drawn circular or unskewed (Android Vector Drawable)")
+                           .arg(count));
+    run(CodegenPreset::builtinMobile());
+    EXPECT_FALSE(toast().contains(QStringLiteral("sunrise"))) << toast().toStdString();
+}
+
 TEST_F(CodegenCoordinatorTest, TokenNamesByHand)
 {
     TestModel& m = readyWith(QString::fromUtf8(kTwoColours));

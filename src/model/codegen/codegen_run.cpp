@@ -90,6 +90,20 @@ std::string warningSuffix(const CodegenPreset& preset, const std::vector<ShapeWa
     return text + ")";
 }
 
+// " · “flag”: elliptical or skewed gradients are drawn circular or unskewed (Android Vector
+// Drawable) and 3 more losses": the first loss of the run named, the rest counted.
+std::string lossSuffix(const std::vector<CodegenWarning>& losses)
+{
+    if (losses.empty())
+        return {};
+    std::string text = " \xC2\xB7 " + losses.front().description();
+    if (losses.size() == 2)
+        text += " and 1 more loss";
+    else if (losses.size() > 2)
+        text += " and " + std::to_string(losses.size() - 1) + " more losses";
+    return text;
+}
+
 std::string conflictToast(const CodegenError& error)
 {
     const auto& paths = error.paths();
@@ -196,9 +210,15 @@ Outcome run(const Request& request, std::stop_token stop)
         if (stop.stop_requested())
             return outcome;
         try {
-            const auto outputs =
-                engine.preview(set.jobs, request.preset.targets, request.preset.options(set.tokenMap),
-                               request.preset, true);
+            auto preview = engine.previewEach(set.jobs, request.preset.targets,
+                                              request.preset.options(set.tokenMap), request.preset, true);
+            // An icon past the walker's limits fails the run, as it always did.
+            if (!preview.failures.empty())
+                throw preview.failures.front();
+            // Theme variants recolour the same drawings: their losses are the first set's.
+            if (&set == &sets.front())
+                outcome.losses = std::move(preview.warnings);
+            const auto& outputs = preview.outputs;
             // Files that already hold these bytes are left alone by the write; they are
             // counted apart so the toast says what changed.
             const int same = static_cast<int>(CodegenEngine::diff(set.folder, outputs).unchanged.size());
@@ -227,6 +247,7 @@ Outcome run(const Request& request, std::stop_token stop)
     if (outcome.sets >= 2)
         outcome.toast += " \xC2\xB7 " + std::to_string(outcome.sets) + " themes";
     outcome.toast += warningSuffix(request.preset, outcome.warnings);
+    outcome.toast += lossSuffix(outcome.losses);
     return outcome;
 }
 

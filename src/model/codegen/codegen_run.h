@@ -54,6 +54,7 @@ struct Outcome {
     int skipped = 0;
     int sets = 0;
     std::vector<ShapeWalker::WalkWarning> warnings; // what drawing targets leave out
+    std::vector<CodegenWarning> losses; // what each target draws otherwise, icon by icon
 };
 
 // Runs the request. Never throws: every failure is the outcome's toast. A stop request is
