@@ -4,6 +4,7 @@
 // the shared icons and small icons with what they lack: skewed and elliptical gradients,
 // dashes, strokes under non-uniform scales, translucent layers, a path of 3,000 curves and
 // names too long for a file system.
+#include "native_fixtures.h"
 #include "svg_raster.h"
 #include "web_toolchain_support.h"
 
@@ -22,6 +23,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 
@@ -60,63 +62,6 @@ const Row kRows[] = {
     {K::sfSymbol, "sf_symbol_to_svg.py", ".svg", true, Tinting::symbol},
 };
 
-std::string waves(int curves)
-{
-    std::string d = "M2 12";
-    const double step = 20.0 / curves;
-    for (int i = 0; i < curves; ++i)
-        d += " c" + std::to_string(step / 3) + " -3 " + std::to_string(2 * step / 3) + " 3 " + std::to_string(step) +
-             " 0";
-    return d + " V21 H2 Z";
-}
-
-std::string longName(const std::string& piece, int times)
-{
-    std::string out;
-    for (int i = 0; i < times; ++i)
-        out += piece;
-    return out;
-}
-
-const std::string kSquare = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><rect x='4' y='4' "
-                            "width='16' height='16' rx='3' fill='#1e88e5'/><circle cx='12' cy='12' r='4'/></svg>";
-
-// The icons each fault needs; a fixture's base name says what it holds.
-const std::pair<std::string, std::string> kFixtures[] = {
-    {"skewed-gradient",
-     "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'>"
-     "<linearGradient id='k' gradientUnits='userSpaceOnUse' x1='3' y1='0' x2='9' y2='0' gradientTransform='skewX(40)'>"
-     "<stop offset='0' stop-color='#e53935'/><stop offset='1' stop-color='#1e88e5'/></linearGradient>"
-     "<rect x='2' y='2' width='20' height='9' fill='url(#k)'/>"
-     "<path d='M3 15h18v5H3z' fill='none' stroke='url(#k)' stroke-width='2.5'/></svg>"},
-    {"elliptical-gradient",
-     "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'>"
-     "<radialGradient id='e' cx='0' cy='0' r='1' gradientUnits='userSpaceOnUse' "
-     "gradientTransform='translate(12 7) rotate(30) scale(9 3)'>"
-     "<stop offset='0' stop-color='#fdd835'/><stop offset='1' stop-color='#43a047'/></radialGradient>"
-     "<radialGradient id='b'><stop offset='.2' stop-color='#fff'/><stop offset='1' stop-color='#5e35b1'/>"
-     "</radialGradient><rect x='2' y='2' width='20' height='10' fill='url(#e)'/>"
-     "<ellipse cx='12' cy='18' rx='10' ry='3.5' fill='url(#b)'/></svg>"},
-    {"dashes",
-     "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' fill='none'>"
-     "<path d='M3 4h18' stroke='#1e88e5' stroke-width='2' stroke-dasharray='4 2'/>"
-     "<circle cx='8' cy='14' r='5' fill='#fdd835' stroke='#e53935' stroke-width='2' stroke-dasharray='3 1.5' "
-     "stroke-linecap='round'/>"
-     "<path d='M15 9q6 0 6 6t-6 6' stroke='#43a047' stroke-width='1.5' stroke-dasharray='2' "
-     "stroke-linecap='square'/></svg>"},
-    {"uneven-stroke",
-     "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' fill='none'>"
-     "<g transform='scale(4 1)'><circle cx='3' cy='7' r='2' stroke='#e53935' stroke-width='1.5'/></g>"
-     "<g transform='skewX(40)'><path d='M-2 13h6v8' stroke='#43a047' stroke-width='2'/></g></svg>"},
-    {"translucent-layer",
-     "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><rect x='2' y='2' width='20' height='20' "
-     "fill='#3949ab' fill-opacity='.35'/><circle cx='12' cy='12' r='5' fill='#3949ab'/></svg>"},
-    {"long-path", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><path d='" + waves(3000) +
-                      "' fill='#00897b'/></svg>"},
-    {longName("\xE6\xBC\xA2\xE5\xAD\x97", 30), kSquare}, // 漢字 × 30: 60 CJK characters
-    {longName("Icon", 50), kSquare},
-};
-
 // Losses each fixture must name, or not, per target; a target not listed for a fixture
 // must draw it like its source.
 struct Expectation {
@@ -151,14 +96,6 @@ const Expectation kExpectations[] = {
     {"long-path", K::sfSymbol, std::nullopt},
 };
 
-std::vector<CodegenJob> tableJobs()
-{
-    std::vector<CodegenJob> jobs = test::sharedIconJobs();
-    for (const auto& [name, svg] : kFixtures)
-        jobs.push_back({name, std::make_shared<SVGDocument>(SVGParser().parse(svg))});
-    return jobs;
-}
-
 // The source as a square image with currentColor in `host`.
 std::string sourceSVG(const SVGDocument& document, const std::string& host)
 {
@@ -179,6 +116,27 @@ std::string tintedPaints(const std::string& converted)
     });
     return SVGSerializer::serialize(copy);
 }
+
+// Drawings by their SVG text: outputs that convert back to the same text in several modes
+// (the colour modes of a symbol, tokens bound to the colours they stand for) draw once.
+class Drawings {
+public:
+    std::optional<test::Pixels> of(const std::string& svg)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (auto it = drawn_.find(svg); it != drawn_.end())
+                return it->second;
+        }
+        auto pixels = test::rasterize(svg, kSize);
+        std::lock_guard lock(mutex_);
+        return drawn_.emplace(svg, std::move(pixels)).first->second;
+    }
+
+private:
+    std::mutex mutex_;
+    std::unordered_map<std::string, std::optional<test::Pixels>> drawn_;
+};
 
 struct ModeRun {
     std::vector<std::string> converted; // each icon's output as SVG, in job order
@@ -247,8 +205,8 @@ ModeRun convertedRun(const Row& row, CodegenColorMode mode, const std::vector<Co
 
 TEST(NativeRenderTable, EveryTargetAndModeDrawsItsSourceOrNamesTheLoss)
 {
-    const std::vector<CodegenJob> jobs = tableJobs();
-    if (jobs.size() <= std::size(kFixtures))
+    const std::vector<CodegenJob> jobs = test::nativeRenderJobs();
+    if (jobs.size() <= test::nativeFixtureJobs().size())
         GTEST_SKIP() << "no shared icons";
     // What the walk itself leaves out (clip paths, masks, filters) is named once per icon.
     std::vector<bool> walkLoss(jobs.size());
@@ -264,48 +222,57 @@ TEST(NativeRenderTable, EveryTargetAndModeDrawsItsSourceOrNamesTheLoss)
     }
 
     test::TempDir dir;
+    Drawings drawings;
     std::vector<std::string> failures;
     std::map<std::pair<std::string, K>, std::set<W>> named;   // warnings by icon and target
     std::set<std::pair<std::string, K>> drawnUnlike;          // icons that render unlike their source
-    for (const Row& row : kRows) {
-        std::vector<std::string> frozenBack;
-        for (CodegenColorMode mode : allCodegenColorModes()) {
-            const std::string label = std::string(rawValue(row.kind)) + " " + std::string(rawValue(mode));
-            ModeRun run = convertedRun(row, mode, jobs, dir.path() / label);
-            ASSERT_EQ(run.converted.size(), jobs.size()) << label;
-            if (mode == CodegenColorMode::frozen)
-                frozenBack = run.converted;
-            const bool tinted = mode == CodegenColorMode::singleTint;
-            std::mutex mutex;
-            test::parallelFor(jobs.size(), [&](std::size_t i, int) {
-                std::optional<test::Pixels> expected, actual = test::rasterize(run.converted[i], kSize);
-                const bool wholeTint = row.tinting == Tinting::symbol || (tinted && row.tinting == Tinting::templateImage);
-                if (wholeTint) {
-                    expected = sourceIn[0][i];
-                    if (expected)
-                        expected = test::silhouette(*expected, kTint);
-                    if (actual)
-                        actual = test::silhouette(*actual, kTint);
-                } else if (tinted) {
-                    expected = test::rasterize(tintedPaints(frozenBack[i]), kSize);
-                } else {
-                    expected = sourceIn[row.currentColourIsHost ? 1 : 0][i];
-                }
-                const bool unlike = !expected || !actual || test::pixelsOff(*expected, *actual) > kMaxPixelsOff;
-                static const std::set<W> none;
-                const auto found = run.warnings.find(jobs[i].basename);
-                const auto& w = found == run.warnings.end() ? none : found->second;
-                std::lock_guard lock(mutex);
-                named[{jobs[i].basename, row.kind}].insert(w.begin(), w.end());
-                if (!unlike)
-                    return;
-                drawnUnlike.insert({jobs[i].basename, row.kind});
-                const bool lossNamed = !w.empty() || (walkLoss[i] && row.kind != K::swiftUIAsset);
-                if (!lossNamed)
-                    failures.push_back(label + ": " + jobs[i].basename +
-                                       (expected && actual ? "" : " (not rendered)"));
-            });
-        }
+    // Every target and mode converted back first, a few converters at a time.
+    const auto& modes = allCodegenColorModes();
+    std::vector<ModeRun> runs(std::size(kRows) * modes.size());
+    test::parallelFor(runs.size(), [&](std::size_t r, int) {
+        const Row& row = kRows[r / modes.size()];
+        const CodegenColorMode mode = modes[r % modes.size()];
+        runs[r] = convertedRun(row, mode, jobs, dir.path() / (std::string(rawValue(row.kind)) + "-" +
+                                                               std::string(rawValue(mode))));
+    });
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const Row& row = kRows[r / modes.size()];
+        const CodegenColorMode mode = modes[r % modes.size()];
+        const ModeRun& run = runs[r];
+        // Single tint recolours what the frozen output draws.
+        const ModeRun& frozen = runs[r - r % modes.size()];
+        const std::string label = std::string(rawValue(row.kind)) + " " + std::string(rawValue(mode));
+        ASSERT_EQ(run.converted.size(), jobs.size()) << label;
+        ASSERT_EQ(frozen.converted.size(), jobs.size()) << label;
+        const bool tinted = mode == CodegenColorMode::singleTint;
+        const bool wholeTint = row.tinting == Tinting::symbol || (tinted && row.tinting == Tinting::templateImage);
+        std::mutex mutex;
+        test::parallelFor(jobs.size(), [&](std::size_t i, int) {
+            std::optional<test::Pixels> expected, actual = drawings.of(run.converted[i]);
+            if (wholeTint) {
+                expected = sourceIn[0][i];
+                if (expected)
+                    expected = test::silhouette(*expected, kTint);
+                if (actual)
+                    actual = test::silhouette(*actual, kTint);
+            } else if (tinted) {
+                expected = drawings.of(tintedPaints(frozen.converted[i]));
+            } else {
+                expected = sourceIn[row.currentColourIsHost ? 1 : 0][i];
+            }
+            const bool unlike = !expected || !actual || test::pixelsOff(*expected, *actual) > kMaxPixelsOff;
+            static const std::set<W> none;
+            const auto found = run.warnings.find(jobs[i].basename);
+            const auto& w = found == run.warnings.end() ? none : found->second;
+            std::lock_guard lock(mutex);
+            named[{jobs[i].basename, row.kind}].insert(w.begin(), w.end());
+            if (!unlike)
+                return;
+            drawnUnlike.insert({jobs[i].basename, row.kind});
+            const bool lossNamed = !w.empty() || (walkLoss[i] && row.kind != K::swiftUIAsset);
+            if (!lossNamed)
+                failures.push_back(label + ": " + jobs[i].basename + (expected && actual ? "" : " (not rendered)"));
+        });
     }
     std::sort(failures.begin(), failures.end());
     std::string list;

@@ -2,6 +2,7 @@
 // fixtures compared with golden files (NORV_UPDATE_GOLDEN=1 rewrites them), and tables of
 // the edge cases each target must get right.
 #include "golden_support.h"
+#include "native_fixtures.h"
 #include "web_toolchain_support.h"
 
 #include "test_data.h"
@@ -611,6 +612,28 @@ TEST(ComposeTarget, LargeIconsAreSplitIntoFunctionsTheJvmTakes)
     EXPECT_EQ(composeOf("<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0h1'/><path d='M0 1h1'/></svg>")
                   .find("paths"),
               std::string::npos);
+
+    // One path of 2,500 commands builds them in PathBuilder functions of at most 1,000 each,
+    // called from its block in order.
+    std::string one = "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0";
+    for (int c = 1; c < 2500; ++c)
+        one += c % 2 ? " h1" : " v1";
+    const std::string single = composeOf(one + "'/></svg>");
+    EXPECT_NE(single.find("    path(fill = SolidColor(Color(0xFF000000))) {\n        commands0()\n        commands1()\n"
+                          "        commands2()\n    }\n}.build()\n\nprivate fun PathBuilder.commands0() {\n"
+                          "    moveTo(0f, 0f)\n"),
+              std::string::npos)
+        << single.substr(0, 3000);
+    EXPECT_NE(single.find("import androidx.compose.ui.graphics.vector.PathBuilder\n"), std::string::npos);
+    std::vector<std::size_t> chunks;
+    for (std::size_t at = single.find("private fun PathBuilder.commands"); at != std::string::npos;
+         at = single.find("private fun PathBuilder.commands", at + 1)) {
+        const std::size_t end = single.find("\n}", at);
+        chunks.push_back(0);
+        for (std::size_t c = single.find("\n    ", at); c < end; c = single.find("\n    ", c + 1))
+            ++chunks.back();
+    }
+    EXPECT_EQ(chunks, (std::vector<std::size_t>{1000, 1000, 500}));
 }
 
 TEST(ComposeTarget, IconNamesAreKotlinIdentifiersDistinctAsFileNames)
@@ -1000,123 +1023,11 @@ TEST(SFSymbolTarget, EdgeCases)
 
 // ---- Drawables rendered back -------------------------------------------------------------------
 
-// What neither a vector drawable nor an ImageVector can say, so an icon using it is left
-// out of the render checks: clip paths and masks, dash arrays, an off-centre radial focus.
-std::optional<std::string> drawableLimit(const SVGDocument& document)
-{
-    bool clipped = false;
-    document.root->walkElements([&](SVGElement& e) {
-        clipped = clipped || e.attr("clip-path").has_value() || e.attr("mask").has_value();
-    });
-    if (clipped)
-        return "clip path or mask";
-    for (const auto& s : ShapeWalker::shapes(document)) {
-        if (s.stroke.kind != Paint::Kind::none && s.strokeDashArray && *s.strokeDashArray != "none")
-            return "dash array";
-        for (const Paint* p : {&s.fill, &s.stroke})
-            if (p->kind == Paint::Kind::radialGradient && (p->radial.fx != p->radial.cx || p->radial.fy != p->radial.cy))
-                return "radial focus";
-    }
-    return std::nullopt;
-}
-
-// Small icons with what the shared icons lack: translucent gradient stops under fill,
-// stroke and group opacities, gradient strokes, stroked outlines in the current colour
-// around an invisible bounding square, an offset view box.
-const char* const kPaintIcons[] = {
-    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><linearGradient id='a' x2='1'>"
-    "<stop offset='0' stop-color='#e53935'/><stop offset='1' stop-color='#1e88e5' stop-opacity='.3'/>"
-    "</linearGradient><rect x='2' y='2' width='20' height='20' rx='3' fill='url(#a)'/></svg>",
-    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><radialGradient id='r' cx='12' cy='12' r='10' "
-    "gradientUnits='userSpaceOnUse'><stop offset='.2' stop-color='#ffeb3b' stop-opacity='.9'/>"
-    "<stop offset='1' stop-color='#ff00ff' stop-opacity='0'/></radialGradient>"
-    "<circle cx='12' cy='12' r='11' fill='url(#r)' fill-opacity='.7'/></svg>",
-    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><linearGradient id='s' y2='1'>"
-    "<stop offset='0' stop-color='#00897b'/><stop offset='1' stop-color='#3949ab' stop-opacity='.5'/>"
-    "</linearGradient><path d='M4 20L12 4L20 20' fill='none' stroke='url(#s)' stroke-width='3' "
-    "stroke-opacity='.6' stroke-linecap='round' stroke-linejoin='round'/></svg>",
-    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><linearGradient id='b'>"
-    "<stop offset='0' stop-color='#6d4c41' stop-opacity='.8'/><stop offset='1' stop-color='#fdd835'/>"
-    "</linearGradient><g opacity='.5'><rect x='1' y='6' width='22' height='12' fill='url(#b)'/></g>"
-    "<circle cx='12' cy='12' r='3' fill='#43a047'/></svg>",
-    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' fill='none' stroke='currentColor' "
-    "stroke-width='2' stroke-linecap='round' stroke-linejoin='round'><path stroke='none' d='M0 0h24v24H0z' "
-    "fill='none'/><path d='M5 12h14M12 5l7 7-7 7'/><circle cx='12' cy='12' r='10' stroke-opacity='.4'/></svg>",
-    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='-4 -4 32 32'><linearGradient id='o' x1='0' y1='0' x2='0' "
-    "y2='1'><stop offset='0' stop-color='#000' stop-opacity='.1'/><stop offset='.5' stop-color='#f4511e'/>"
-    "<stop offset='1' stop-color='#000' stop-opacity='.6'/></linearGradient>"
-    "<path d='M-2 -2H26V26H-2z' fill='url(#o)' fill-rule='evenodd'/></svg>",
-};
-
-// Every shared icon and the paint icons as jobs.
-std::vector<CodegenJob> renderJobs()
-{
-    std::vector<CodegenJob> jobs = test::sharedIconJobs();
-    for (std::size_t i = 0; i < std::size(kPaintIcons); ++i)
-        jobs.push_back({"paint-" + std::to_string(i), parse(kPaintIcons[i])});
-    return jobs;
-}
-
-// Every job's output (outputs[i] for jobs[i]) converted back to SVG by the test tool
-// `converter` (given `converterOptions` first) and rendered beside its source; fails with
-// the icons that render unlike their sources and prints how many were checked.
-void expectRendersLikeSources(const std::vector<CodegenJob>& jobs, const std::vector<CodegenOutput>& outputs,
-                              const std::string& converter, const std::string& converterOptions,
-                              const std::string& label)
-{
-    ASSERT_GE(outputs.size(), jobs.size());
-    test::TempDir dir;
-    std::string args;
-    std::vector<test::RenderCheck> checks;
-    std::map<std::string, int> leftOut;
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-        if (const auto limit = drawableLimit(*jobs[i].document)) {
-            ++leftOut[*limit];
-            continue;
-        }
-        const auto n = std::to_string(i);
-        std::ofstream(dir.path() / ("out" + n), std::ios::binary) << outputs[i].contents;
-        std::ofstream(dir.path() / ("src" + n + ".svg"), std::ios::binary) << test::squareSVG(*jobs[i].document);
-        args += " " + test::shellQuote((dir.path() / ("out" + n)).string()) + " " +
-                test::shellQuote((dir.path() / ("back" + n + ".svg")).string());
-        checks.push_back({jobs[i].basename, dir.path() / ("src" + n + ".svg"), dir.path() / ("back" + n + ".svg")});
-    }
-    const auto converted = test::runCommand(
-        "python3 " + test::shellQuote((fs::path(NORV_CODEGEN_TEST_DIR) / "tools" / converter).string()) + " " +
-        converterOptions + args);
-    ASSERT_EQ(converted.status, 0) << label << "\n" << converted.output.substr(0, 4000);
-
-    const auto failures = test::renderMismatches(checks, dir.path(), 48, 0.01);
-    std::string list;
-    for (const auto& f : failures)
-        list += "\n  " + f;
-    std::string skipped;
-    for (const auto& [why, count] : leftOut)
-        skipped += " " + why + ": " + std::to_string(count) + ";";
-    EXPECT_TRUE(failures.empty()) << label << ": " << failures.size() << " of " << checks.size()
-                                  << " render unlike their source:" << list;
-    std::cout << label << " checked: " << checks.size() << ", left out:" << skipped << "\n";
-}
-
-TEST(AndroidVDTarget, EverySharedIconRendersLikeItsSourceWhenConvertedBack)
-{
-    const auto jobs = renderJobs();
-    expectRendersLikeSources(jobs, AndroidVDTarget().emit(jobs, CodegenOptions{}), "vector_drawable_to_svg.py", "",
-                             "drawables");
-}
-
-TEST(ComposeTarget, EverySharedIconRendersLikeItsSourceWhenConvertedBack)
-{
-    const auto jobs = renderJobs();
-    expectRendersLikeSources(jobs, ComposeTarget().emit(jobs, CodegenOptions{}), "compose_to_svg.py", "",
-                             "image vectors");
-}
-
 // Token-bound icons, read with their Tokens object, convert back to exactly what the frozen
 // icons do: the same paints, current colour included.
 TEST(ComposeTarget, TokenBoundIconsDrawLikeFrozenOnes)
 {
-    const auto jobs = renderJobs();
+    const auto jobs = test::nativeRenderJobs();
     CodegenOptions bound;
     bound.colorMode = CodegenColorMode::tokenBound;
     bound.tokenMap = test::awkwardTokenMap();

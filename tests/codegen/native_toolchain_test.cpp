@@ -1,8 +1,9 @@
 // Generated native code checked by the tools its users run: the DTCG file of the shared
 // icons' palette (and of names users type) built by style-dictionary for CSS, JavaScript,
 // Android and Swift, with name collisions counted as errors, every colour coming out once;
-// and the Jetpack Compose files of the shared icons and of awkward names compiled by
-// kotlinc against signature stubs of the Compose API.
+// and the Jetpack Compose files of the shared icons, of awkward names and of the native
+// fixtures compiled by kotlinc against signature stubs of the Compose API.
+#include "native_fixtures.h"
 #include "web_toolchain_support.h"
 
 #include "test_data.h"
@@ -152,6 +153,9 @@ TEST(NativeToolchain, KotlinCompilesComposeIconsInEveryColourMode)
         colours += "<rect x='" + std::to_string(i % 24) + "' width='1' height='1' fill='" + hex + "'/>";
     }
     named.push_back({"palette", std::make_shared<SVGDocument>(SVGParser().parse(colours + "</svg>"))});
+    // What the shared icons lack: gradients under a matrix, dashes, a path of 3,200 curves,
+    // names too long for a file system.
+    named.insert(named.end(), test::nativeFixtureJobs().begin(), test::nativeFixtureJobs().end());
     std::vector<CodegenJob> shared = test::sharedIconJobs();
     shared.insert(shared.end(), named.begin(), named.end());
     CodegenTokenMap sharedTokens = test::awkwardTokenMap();

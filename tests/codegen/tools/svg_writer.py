@@ -13,15 +13,23 @@ def number(text):
     return float(text.strip().rstrip("f"))
 
 
+_SPECIAL = {}
+
+
 def split_arguments(text, separator=","):
     """The top-level parts of an argument list, split at `separator` outside brackets and
     string literals."""
-    parts, depth, start, i, quote = [], 0, 0, 0, None
-    while i < len(text):
-        c = text[i]
+    special = _SPECIAL.get(separator)
+    if special is None:
+        special = _SPECIAL[separator] = re.compile(r"[()\[\]{}\"'\\]|" + re.escape(separator))
+    parts, depth, start, quote, skip = [], 0, 0, None, -1
+    for m in special.finditer(text):
+        i, c = m.start(), m.group()
+        if i <= skip:
+            continue
         if quote:
             if c == "\\":
-                i += 1
+                skip = i + 1
             elif c == quote:
                 quote = None
         elif c in "\"'":
@@ -30,12 +38,9 @@ def split_arguments(text, separator=","):
             depth += 1
         elif c in ")]}":
             depth -= 1
-        elif depth == 0 and text.startswith(separator, i):
+        elif c == separator and depth == 0:
             parts.append(text[start:i].strip())
-            i += len(separator)
-            start = i
-            continue
-        i += 1
+            start = i + len(separator)
     if text[start:].strip():
         parts.append(text[start:].strip())
     return parts
