@@ -2,8 +2,9 @@
 // files are checked mechanically: brackets balance outside strings and comments, every
 // number literal has a form the language reads, and every name the files declare stays
 // out of the language's keywords and the members and types it would collide with. Run over
-// the shared icons and the names corpus, in every colour mode.
+// the shared icons, the native fixtures and the names corpus, in every colour mode.
 #include "names_corpus.h"
+#include "native_fixtures.h"
 #include "web_toolchain_support.h"
 
 #include "codegen/codegen_engine.h"
@@ -36,10 +37,25 @@ const Words kDartMembers{"hashCode", "runtimeType", "toString", "noSuchMethod", 
                          "toStringDeep", "debugDescribeChildren", "addListener", "removeListener", "hitTest", "paint",
                          "shouldRepaint", "semanticsBuilder", "shouldRebuildSemantics"};
 
-// Material and dart:core names an app uses beside the icons' barrel.
+// Names an app's file imports beside the icons' barrel: material, widgets, services,
+// dart:async and dart:core; a class of the same name makes each use of it ambiguous.
 const Words kDartTypes{"Card", "Chip", "Checkbox", "Tooltip", "Badge", "Divider", "Switch", "Table", "Icon", "Icons",
                        "Color", "Colors", "Path", "Paint", "Canvas", "Size", "Offset", "Widget", "Text", "Image",
-                       "Object", "String", "List", "Map", "Set", "Symbol", "Type", "Future", "Stream", "Key"};
+                       "Object", "String", "List", "Map", "Set", "Symbol", "Type", "Future", "Stream", "Key",
+                       // widgets
+                       "Router", "Route", "Navigator", "Overlay", "Focus", "FocusNode", "Notification", "Element",
+                       "Listener", "Action", "Actions", "Intent", "Shortcuts", "Title", "Banner", "Hero", "Form",
+                       "Semantics", "Texture", "Viewport", "Visibility", "Opacity", "Transform", "Flow", "Wrap",
+                       // animation and painting
+                       "Animation", "AnimationController", "Tween", "Curve", "Curves", "Interval", "Ticker",
+                       "Shadow", "BoxShadow", "Gradient", "Border", "Alignment", "Axis", "Radius", "Rect",
+                       "Brightness", "Locale", "TextStyle",
+                       // services
+                       "Clipboard", "HapticFeedback", "SystemSound", "SystemChrome", "DeviceOrientation",
+                       "Orientation", "MethodChannel",
+                       // dart:async and dart:core
+                       "Timer", "Zone", "Completer", "StreamController", "StreamSubscription", "Duration",
+                       "DateTime", "Uri", "Stopwatch", "Error", "Exception"};
 
 // Swift's keywords, contextual keywords included.
 const Words kSwiftKeywords{
@@ -50,10 +66,23 @@ const Words kSwiftKeywords{
     "Any", "as", "false", "is", "nil", "self", "Self", "super", "throws", "true", "try", "await", "async", "some",
     "any", "consume", "copy", "discard", "each", "borrowing", "consuming", "actor", "_"};
 
-// SwiftUI and standard types a view of the same name would shadow in the app's module.
+// SwiftUI, Foundation, standard library and concurrency types a view of the same name would
+// shadow in the app's module (Calendar.current or Task { } would stop compiling).
 const Words kSwiftTypes{"Circle", "Rectangle", "Label", "Link", "List", "Menu", "Group", "Map", "Table", "Button",
                         "Color", "Path", "View", "Canvas", "Image", "Text", "Shape", "Gradient", "Font", "Array",
-                        "String", "Int", "Double", "Set", "Icons"};
+                        "String", "Int", "Double", "Set", "Icons",
+                        // Foundation
+                        "Calendar", "Date", "TimeZone", "Locale", "Timer", "Notification", "NotificationCenter",
+                        "Bundle", "Data", "URL", "UUID", "Measurement", "Unit", "Progress", "Operation", "Thread",
+                        "Predicate", "Decimal", "IndexPath", "FileManager", "UserDefaults", "Formatter",
+                        // SwiftUI
+                        "Animation", "Transaction", "Environment", "Binding", "State", "Toggle", "Slider", "Picker",
+                        "Gauge", "Form", "Section", "Spacer", "Divider", "Grid", "Tab", "Window", "Scene",
+                        "Settings", "Alert", "Angle", "Edge", "Alignment", "Axis", "Material", "Capsule",
+                        "Ellipse", "Gesture", "Transition", "KeyboardShortcut",
+                        // the standard library and Swift concurrency
+                        "Clock", "ContinuousClock", "SuspendingClock", "Duration", "Task", "TaskGroup",
+                        "MainActor", "AsyncStream", "Result", "Error", "Never", "Optional", "Character", "Mirror"};
 
 enum class Language { dart, swift };
 
@@ -247,6 +276,7 @@ std::string hexColour(std::size_t n)
 std::vector<CodegenJob> corpusJobs()
 {
     std::vector<CodegenJob> jobs = test::sharedIconJobs();
+    jobs.insert(jobs.end(), test::nativeFixtureJobs().begin(), test::nativeFixtureJobs().end());
     const auto& names = test::awkwardNames();
     for (std::size_t i = 0; i < names.size(); ++i)
         jobs.push_back(job(names[i],

@@ -18,6 +18,12 @@ const std::vector<std::string>& awkwardNames()
         // Framework types
         "circle", "rectangle", "label", "link", "list", "menu", "group", "table", "card", "chip", "checkbox",
         "tooltip", "badge", "color", "path", "icons", "tokens",
+        // Icon names of real libraries that name a platform type an app module meets
+        // (Foundation, SwiftUI, Swift concurrency; Flutter's material, widgets, services, dart:async)
+        "calendar", "clock", "timer", "task", "notification", "router", "animation", "brightness", "focus",
+        "locale", "bundle", "progress", "duration", "element", "listener", "intent", "action", "route",
+        "overlay", "title", "banner", "shadow", "thread", "operation", "predicate", "measurement", "unit",
+        "clipboard", "orientation", "stream", "zone", "completer", "gesture", "transition", "toolbar", "keyboard",
         // File names
         "arrow.left", "arrow.left.svg", "con", "NUL", "aux", "com1", "lpt9", "Con", "console",
         // Digits, symbols, emoji and scripts

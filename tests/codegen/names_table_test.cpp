@@ -169,6 +169,53 @@ TEST(NamesTable, FlutterClassesAvoidMaterialWidgets)
     }
 }
 
+// Icon names found in real libraries that name a type an app module meets beside the icons:
+// a SwiftUI view called Calendar or Task shadows Foundation's and Swift's in the whole
+// module; a Flutter class called Router makes every use of widgets' Router ambiguous.
+TEST(NamesTable, TypeNamesStayClearOfThePlatformsTypes)
+{
+    const struct {
+        const char* name;
+        const char* swiftUI; // the view
+        const char* flutter; // the class
+    } cases[] = {
+        {"calendar", "Calendar_", "Calendar"},
+        {"clock", "Clock_", "Clock"},
+        {"timer", "Timer_", "Timer_"},
+        {"task", "Task_", "Task"},
+        {"notification", "Notification_", "Notification_"},
+        {"router", "Router", "Router_"},
+        {"animation", "Animation_", "Animation_"},
+        {"brightness", "Brightness", "Brightness_"},
+        {"focus", "Focus", "Focus_"},
+        {"locale", "Locale_", "Locale_"},
+        {"bundle", "Bundle_", "Bundle"},
+        {"duration", "Duration_", "Duration_"},
+        {"progress", "Progress_", "Progress"},
+        {"element", "Element", "Element_"},
+        {"listener", "Listener", "Listener_"},
+        {"route", "Route", "Route_"},
+        {"overlay", "Overlay", "Overlay_"},
+        {"title", "Title", "Title_"},
+        {"banner", "Banner", "Banner_"},
+        {"shadow", "Shadow", "Shadow_"},
+        {"clipboard", "Clipboard", "Clipboard_"},
+        {"stream", "Stream_", "Stream_"},
+        {"zone", "Zone", "Zone_"},
+        {"completer", "Completer", "Completer_"},
+        {"predicate", "Predicate_", "Predicate"},
+        {"thread", "Thread_", "Thread"},
+        {"unit", "Unit_", "Unit"},
+        {"gesture", "Gesture_", "Gesture"},
+        {"toolbar", "Toolbar", "Toolbar"},
+        {"map-pin", "MapPin", "MapPin"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SwiftUIPathTarget::viewNames({job(c.name)}).at(0), c.swiftUI) << c.name;
+        EXPECT_EQ(FlutterTarget::classNames({job(c.name)}).at(0), c.flutter) << c.name;
+    }
+}
+
 TEST(NamesTable, SwiftUIFactoryAlwaysNamesTheType)
 {
     // Names without a lower-case form (twemoji file names) name the factory and the view alike.

@@ -32,8 +32,9 @@ const WordSet& dartReserved()
     return set;
 }
 
-// Types of dart:core, dart:ui and Flutter's material library: a class of that name would
-// clash wherever the icon is used beside them.
+// Types of dart:core, dart:async, dart:ui and Flutter's material, widgets, animation,
+// painting and services libraries: a class of that name makes every use of theirs ambiguous
+// wherever the icon is imported beside them.
 // Dart takes ASCII names only, and a leading "_" would make a class or a named parameter
 // private to its file, so unusable by the app.
 constexpr NativeSupport::NameRules kDartNames{Identifier::Charset::ascii, true};
@@ -72,7 +73,35 @@ const WordSet& flutterTypes()
                              "SegmentedButton", "SelectableText", "SimpleDialog", "Slider", "SnackBar", "Spacer",
                              "Stack", "Step", "Stepper", "Switch", "SwitchListTile", "Tab", "TabBar", "TabBarView",
                              "Table", "TableRow", "TextButton", "TextField", "TextFormField", "TextSpan", "Title",
-                             "ToggleButtons", "Tooltip", "Transform", "Visibility", "Wrap"};
+                             "ToggleButtons", "Tooltip", "Transform", "Visibility", "Wrap",
+                             // More of widgets
+                             "AbsorbPointer", "Action", "Actions", "AnimatedBuilder", "AnimatedOpacity",
+                             "AnimatedSwitcher", "AutofillGroup", "Baseline", "BlockSemantics", "Directionality",
+                             "DragTarget", "Element", "Focus", "FocusNode", "FocusScopeNode", "FutureBuilder",
+                             "GlobalKey", "Hero", "IndexedStack", "InheritedWidget", "Intent", "KeyedSubtree",
+                             "LayoutBuilder", "LimitedBox", "Listener", "Localizations", "MediaQuery", "MouseRegion",
+                             "Notification", "NotificationListener", "ObjectKey", "Overlay", "OverlayEntry",
+                             "RawImage", "RepaintBoundary", "Router", "Scrollable", "Semantics", "Shortcuts",
+                             "SingleChildScrollView", "StatefulBuilder", "StatefulWidget", "StreamBuilder",
+                             "Texture", "UniqueKey", "ValueKey", "ValueListenableBuilder", "Viewport",
+                             // Material, more
+                             "BottomSheet", "Feedback", "FloatingActionButtonLocation", "IconData", "ImageIcon",
+                             "InkResponse", "MaterialBanner", "RangeSlider", "SearchAnchor", "TextTheme", "ThemeData",
+                             "Typography",
+                             // Animation, painting and the dart:ui types they export
+                             "Animation", "AnimationController", "Brightness", "BoxDecoration", "BoxShadow",
+                             "Alignment", "Axis", "Clip", "ColorTween", "Cubic", "Curve", "CurvedAnimation",
+                             "Curves", "Decoration", "Interval", "Locale", "Matrix4", "RRect", "Shadow",
+                             "Simulation", "TextDirection", "TextStyle", "Threshold", "Ticker", "Tween", "Velocity",
+                             // Services
+                             "AssetBundle", "Clipboard", "ClipboardData", "DeviceOrientation", "EventChannel",
+                             "HapticFeedback", "HardwareKeyboard", "KeyEvent", "LogicalKeyboardKey",
+                             "MethodChannel", "MouseCursor", "Orientation", "SystemChrome", "SystemMouseCursors",
+                             "SystemNavigator", "SystemSound", "TextInput",
+                             // dart:async
+                             "Completer", "EventSink", "FutureOr", "StreamController", "StreamIterator", "StreamSink",
+                             "StreamSubscription", "StreamTransformer", "StreamView", "TimeoutException", "Timer",
+                             "Zone", "ZoneSpecification"};
     return set;
 }
 

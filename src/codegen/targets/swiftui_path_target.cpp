@@ -20,8 +20,9 @@ namespace {
 using WebSupport::number;
 using WordSet = std::set<std::string, std::less<>>;
 
-// Types the generated files use, and the SwiftUI, Foundation and standard library types
-// an app's own code names: a view of that name would shadow them in the whole module.
+// Types the generated files use, and the SwiftUI, Foundation, standard library and Swift
+// concurrency types an app module meets: a view of that name would shadow them in the whole
+// module (Calendar.current or Task { } would stop compiling).
 const WordSet& usedTypes()
 {
     static const WordSet set{
@@ -40,9 +41,30 @@ const WordSet& usedTypes()
         "Section", "SecureField", "Settings", "ShapeStyle", "Slider", "Spacer", "State", "Stepper", "Tab",
         "TabView", "Table", "TextEditor", "TextField", "TimelineView", "Toggle", "Transaction", "UnevenRoundedRectangle",
         "VStack", "ViewBuilder", "Window", "WindowGroup", "ZStack",
-        // Foundation and the standard library
-        "Array", "Character", "Data", "Date", "Dictionary", "Equatable", "Error", "Hashable", "Identifiable",
-        "Never", "Optional", "Range", "Result", "Set", "Substring", "URL", "UUID", "Void"};
+        "AnyTransition", "AsyncImage", "ButtonStyle", "Commands", "CommandGroup", "CommandMenu",
+        "ContentUnavailableView", "DocumentGroup", "DragGesture", "EditButton", "EditMode", "EnvironmentObject",
+        "EnvironmentValues", "FocusState", "FocusedValue", "Gesture", "GestureState", "HelpLink", "KeyEquivalent",
+        "KeyPress", "KeyboardShortcut", "LongPressGesture", "MagnifyGesture", "Observable", "ObservedObject",
+        "PasteButton", "PhaseAnimator", "PresentationDetent", "RenameButton", "RotateGesture", "ScenePhase",
+        "ScrollViewReader", "SensoryFeedback", "ShareLink", "StateObject", "SubscriptionView", "TapGesture",
+        "TextSelection", "ToolbarItem", "ToolbarItemGroup", "Transition", "UnitPoint", "ViewModifier",
+        // Foundation
+        "AffineTransform", "AttributedString", "Bundle", "ByteCountFormatter", "Calendar", "CharacterSet",
+        "Codable", "DateComponents", "DateFormatter", "DateInterval", "Decimal", "Decoder", "Encoder", "Expression",
+        "FileHandle", "FileManager", "Formatter", "Host", "IndexPath", "IndexSet", "JSONDecoder", "JSONEncoder",
+        "JSONSerialization", "Locale", "Measurement", "Notification", "NotificationCenter", "NumberFormatter",
+        "Operation", "OperationQueue", "PersonNameComponents", "Pipe", "Port", "Predicate", "Process",
+        "ProcessInfo", "Progress", "PropertyListDecoder", "PropertyListEncoder", "RunLoop", "Scanner", "Selector",
+        "SortDescriptor", "Stream", "Thread", "TimeZone", "Timer", "Unit", "URLComponents", "URLRequest",
+        "URLSession", "UserDefaults",
+        // The standard library
+        "Array", "Character", "Collection", "Comparable", "Data", "Date", "Decodable", "Dictionary", "Encodable",
+        "Equatable", "Error", "Hashable", "Hasher", "Identifiable", "Mirror", "Never", "Optional", "Range",
+        "Result", "Sequence", "Set", "Substring", "URL", "UUID", "Unicode", "Void",
+        // Swift concurrency
+        "Actor", "AsyncSequence", "AsyncStream", "AsyncThrowingStream", "CancellationError", "CheckedContinuation",
+        "Clock", "ContinuousClock", "Duration", "GlobalActor", "MainActor", "Sendable", "SuspendingClock", "Task",
+        "TaskGroup", "TaskLocal", "TaskPriority", "ThrowingTaskGroup", "UnsafeContinuation"};
     return set;
 }
 
