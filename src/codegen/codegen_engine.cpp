@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,6 +124,24 @@ std::optional<std::string> readUTF8File(const fs::path& path)
 }
 
 bool containsMarker(std::string_view text) { return text.find(CodegenBanner::marker) != std::string_view::npos; }
+
+// Whether a safe relative path fits the file system under a destination whose absolute path
+// has the given length: no name longer than NAME_MAX bytes, the whole shorter than PATH_MAX.
+bool fitsFileSystem(std::string_view rel, std::size_t destinationLength)
+{
+    if (destinationLength + 1 + rel.size() >= PATH_MAX)
+        return false;
+    for (std::size_t start = 0; start <= rel.size();) {
+        std::size_t end = rel.find('/', start);
+        if (end == std::string_view::npos)
+            end = rel.size();
+        // Room for the hidden temporary a file is staged as beside it.
+        if (end - start > NAME_MAX)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
 
 // A relative path that stays inside the destination: not empty, not absolute, no empty,
 // "." or ".." component and no NUL.
@@ -322,11 +341,18 @@ CodegenReport CodegenEngine::run(const std::vector<CodegenJob>& jobs, const std:
     return CodegenReport{static_cast<int>(outputs.size()), 0, destination};
 }
 
-void CodegenEngine::write(const std::vector<CodegenOutput>& outputs, const fs::path& destination)
+void CodegenEngine::check(const std::vector<CodegenOutput>& outputs, const fs::path& destination)
 {
     for (const auto& output : outputs)
         if (!isSafeRelativePath(output.relativePath))
             throw CodegenError::fileWriteFailed(output.relativePath, "path leaves the destination folder");
+    // Names the file system cannot hold fail here, not halfway through the writes.
+    std::error_code ec;
+    const std::size_t destinationLength = fs::absolute(destination, ec).string().size();
+    for (const auto& output : outputs)
+        if (!fitsFileSystem(output.relativePath, destinationLength))
+            throw CodegenError::fileWriteFailed(output.relativePath,
+                                                std::make_error_code(std::errc::filename_too_long).message());
 
     std::vector<std::string> conflicts;
     for (const auto& output : outputs) {
@@ -347,18 +373,47 @@ void CodegenEngine::write(const std::vector<CodegenOutput>& outputs, const fs::p
 
     // A folder on the way that is a symbolic link must not carry files out of the
     // destination: every folder is checked, links resolved, before anything is made.
-    {
-        const FolderBoundary boundary(destination);
-        std::unordered_set<std::string> checked;
-        for (const auto& output : outputs) {
-            const fs::path folder = (destination / output.relativePath).parent_path();
-            if (checked.insert(folder.string()).second && !boundary.contains(folder))
-                throw CodegenError::fileWriteFailed(output.relativePath,
-                                                    "a symbolic link leads outside the destination folder");
-        }
+    const FolderBoundary boundary(destination);
+    std::unordered_set<std::string> checked;
+    for (const auto& output : outputs) {
+        const fs::path folder = (destination / output.relativePath).parent_path();
+        if (checked.insert(folder.string()).second && !boundary.contains(folder))
+            throw CodegenError::fileWriteFailed(output.relativePath,
+                                                "a symbolic link leads outside the destination folder");
     }
+}
 
-    fs::create_directories(destination);
+void CodegenEngine::write(const std::vector<CodegenOutput>& outputs, const fs::path& destination)
+{
+    check(outputs, destination);
+
+    // Folders this run makes, in the order made: a run that fails before its first rename
+    // takes them away again, so it leaves no empty folder behind.
+    std::vector<fs::path> made;
+    const auto makeFolder = [&](const fs::path& folder) {
+        std::vector<fs::path> missing;
+        for (fs::path f = folder; !f.empty(); f = f.parent_path()) {
+            std::error_code ec;
+            if (fs::exists(fs::symlink_status(f, ec)) || f == f.parent_path())
+                break;
+            missing.push_back(f);
+        }
+        fs::create_directories(folder);
+        made.insert(made.end(), missing.rbegin(), missing.rend());
+    };
+    const auto unmake = [&] {
+        for (auto it = made.rbegin(); it != made.rend(); ++it) {
+            std::error_code ec;
+            fs::remove(*it, ec); // only removes a folder that is empty
+        }
+    };
+
+    try {
+        makeFolder(destination);
+    } catch (...) {
+        unmake();
+        throw;
+    }
     // A file that already holds these exact bytes is left alone: rewriting it would only
     // give it a new modification time, and build tools watching the folder would rebuild.
     std::vector<std::size_t> pending;
@@ -375,15 +430,18 @@ void CodegenEngine::write(const std::vector<CodegenOutput>& outputs, const fs::p
     // order. A failure while staging writes nothing; a failed rename stops there.
     // Folders first, in order, so their errors come in list order too. Temporaries a
     // killed run left there go first.
-    {
-        std::unordered_set<std::string> made;
+    try {
+        std::unordered_set<std::string> seen;
         for (const std::size_t i : pending) {
             const fs::path folder = (destination / outputs[i].relativePath).parent_path();
-            if (made.insert(folder.string()).second) {
-                fs::create_directories(folder);
+            if (seen.insert(folder.string()).second) {
+                makeFolder(folder);
                 removeStaleTemporaries(folder);
             }
         }
+    } catch (...) {
+        unmake();
+        throw;
     }
     // Creating files is what costs (a new inode each); a few workers overlap that waiting.
     std::vector<fs::path> temps(pending.size());
@@ -415,12 +473,14 @@ void CodegenEngine::write(const std::vector<CodegenOutput>& outputs, const fs::p
     };
     if (failed) {
         discardFrom(0);
+        unmake();
         for (std::size_t i = 0; i < pending.size(); ++i)
             if (errors[i])
                 throw CodegenError::fileWriteFailed(outputs[pending[i]].relativePath, errors[i].message());
     }
     if (auto ec = syncFileSystem(destination)) {
         discardFrom(0);
+        unmake();
         throw CodegenError::fileWriteFailed(outputs[pending.front()].relativePath, ec.message());
     }
     for (std::size_t i = 0; i < pending.size(); ++i) {
@@ -429,6 +489,8 @@ void CodegenEngine::write(const std::vector<CodegenOutput>& outputs, const fs::p
         if (::rename(temps[i].c_str(), path.c_str()) != 0) {
             const std::error_code ec(errno, std::generic_category());
             discardFrom(i);
+            if (i == 0)
+                unmake();
             throw CodegenError::fileWriteFailed(output.relativePath, ec.message());
         }
     }

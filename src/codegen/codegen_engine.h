@@ -83,14 +83,19 @@ public:
                       const CodegenOptions& options, const std::filesystem::path& destination,
                       const std::optional<CodegenPreset>& preset, bool emitReadme) const;
 
-    // Writes the outputs atomically, in order. Before anything is written: throws
+    // What write() checks before it writes anything, without writing: throws
+    // CodegenError::fileWriteFailed for a relative path that would leave the destination or
+    // that the file system cannot hold (a name past NAME_MAX bytes, a path past PATH_MAX),
     // CodegenError::overwriteConflict when a generated path holds anything but a UTF-8 text
-    // file with the marker, and CodegenError::fileWriteFailed for a relative path that would
-    // leave the destination. Every file is first staged as a temporary beside its target,
-    // the file system is synced once, then the temporaries are renamed in order. Folders
-    // that cannot be created throw std::filesystem's error; a failed staging throws
-    // fileWriteFailed with nothing replaced; a failed rename throws fileWriteFailed and
-    // stops (earlier files stay). No temporary file is left behind.
+    // file with the marker, and fileWriteFailed for a folder linked out of the destination.
+    static void check(const std::vector<CodegenOutput>& outputs, const std::filesystem::path& destination);
+
+    // Writes the outputs atomically, in order, after check(). Every file is first staged as
+    // a temporary beside its target, the file system is synced once, then the temporaries
+    // are renamed in order. Folders that cannot be created throw std::filesystem's error; a
+    // failed staging throws fileWriteFailed with nothing replaced; a failed rename throws
+    // fileWriteFailed and stops (earlier files stay). A run that fails before its first
+    // rename removes the folders it made (the destination too); no temporary file is left.
     static void write(const std::vector<CodegenOutput>& outputs, const std::filesystem::path& destination);
 
     // Which outputs are new, changed or unchanged in the destination, and which marked files

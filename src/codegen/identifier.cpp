@@ -10,6 +10,7 @@
 #include <unicode/unistr.h>
 
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <unordered_set>
@@ -519,6 +520,38 @@ std::string deviceSafe(std::string_view name)
     if (isWindowsDeviceName(out))
         out += '_';
     return out;
+}
+
+std::string fitted(std::string_view name, char separator, std::size_t maxBytes)
+{
+    if (name.size() <= maxBytes)
+        return std::string(name);
+    // FNV-1a over the bytes: fixed forever, so a name keeps its file from run to run.
+    std::uint32_t hash = 2166136261u;
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string suffix(1, separator);
+    for (int shift = 28; shift >= 0; shift -= 4)
+        suffix += digits[(hash >> shift) & 15];
+    const std::size_t room = maxBytes > suffix.size() ? maxBytes - suffix.size() : 0;
+    // The longest run of whole characters (grapheme clusters) that fits the room.
+    const auto text = fromUTF8(name);
+    std::string head;
+    bool full = false;
+    forEachCharacter(text, [&](int32_t start, int32_t end) {
+        if (full)
+            return;
+        const std::string piece = toUTF8(icu::UnicodeString(text, start, end - start));
+        full = head.size() + piece.size() > room;
+        if (!full)
+            head += piece;
+    });
+    while (!head.empty() && (head.back() == '_' || head.back() == '-' || head.back() == separator))
+        head.pop_back();
+    return head + suffix;
 }
 
 std::vector<std::string> uniquedIgnoringCase(const std::vector<std::string>& names)

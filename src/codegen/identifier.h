@@ -2,6 +2,7 @@
 // Names of generated code: an icon's base name split into words and re-cased for each
 // language, language keywords escaped, repeated names made distinct. Words are found by
 // Unicode rules (grapheme clusters, letter, number and case properties), not ASCII.
+#include <cstddef>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -96,5 +97,16 @@ bool isWindowsDeviceName(std::string_view fileName);
 // The name with "_" appended when Windows reserves it for a device, so it can name a file on
 // every platform ("con" gives "con_", "Icon" stays).
 std::string deviceSafe(std::string_view name);
+
+// The most bytes a name made from an icon's base name takes (before a "_2" that makes it
+// distinct): far inside every file system's limit for one name, with room for extensions
+// such as ".imageset" and for the Kotlin class files of a file ("…Kt.class").
+inline constexpr std::size_t kMaxNameBytes = 64;
+
+// The name when it has at most maxBytes bytes; else the longest start of it that ends
+// between two characters, with trailing separators dropped, then `separator` and eight hex
+// digits of a hash of the whole name: the same name always gives the same result, and long
+// names that differ anywhere stay distinct.
+std::string fitted(std::string_view name, char separator = '_', std::size_t maxBytes = kMaxNameBytes);
 
 } // namespace norv::Identifier

@@ -216,6 +216,68 @@ TEST(NamesTable, TypeNamesStayClearOfThePlatformsTypes)
     }
 }
 
+// Names long enough to pass a file system's 255 bytes are shortened to fit before anything is
+// written: the start of the name, then a hash of the whole that keeps it the same from run
+// to run and apart from every other long name.
+TEST(NamesTable, LongNamesAreShortenedToFit)
+{
+    std::string icons, cjk;
+    for (int i = 0; i < 50; ++i)
+        icons += "Icon";
+    for (int i = 0; i < 30; ++i)
+        cjk += "\xE6\xBC\xA2\xE5\xAD\x97"; // 漢字: 60 CJK characters
+    const std::string cjk18 = cjk.substr(0, 54); // the 18 that stay
+    const struct {
+        CodegenTargetKind kind;
+        std::string basename;
+        std::string path; // the first output's
+    } cases[] = {
+        {CodegenTargetKind::cssVarSVG, icons, "svg/icon-icon-icon-icon-icon-icon-icon-icon-icon-icon-icon-709757c6.svg"},
+        {CodegenTargetKind::reactTSX, icons, "react/IconIconIconIconIconIconIconIconIconIconIconIconIconIco_cdd7bad1.tsx"},
+        {CodegenTargetKind::reactNative, icons, "react-native/IconIconIconIconIconIconIconIconIconIconIconIconIconIco_cdd7bad1.tsx"},
+        {CodegenTargetKind::vueSFC, icons, "vue/IconIconIconIconIconIconIconIconIconIconIconIconIconIco_cdd7bad1.vue"},
+        {CodegenTargetKind::flutter, icons, "flutter/icon_icon_icon_icon_icon_icon_icon_icon_icon_icon_icon_52d9d6b8.dart"},
+        {CodegenTargetKind::swiftUIAsset, icons, "Icons.xcassets/icon-icon-icon-icon-icon-icon-icon-icon-icon-icon-icon-709757c6.imageset/icon-icon-icon-icon-icon-icon-icon-icon-icon-icon-icon-709757c6.svg"},
+        {CodegenTargetKind::swiftUIPath, icons, "swiftui-path/IconIconIconIconIconIconIconIconIconIconIconIconIconIco_cdd7bad1.swift"},
+        {CodegenTargetKind::sfSymbol, icons, "sfsymbols/icon-icon-icon-icon-icon-icon-icon-icon-icon-icon-icon-709757c6.symbolset/icon-icon-icon-icon-icon-icon-icon-icon-icon-icon-icon-709757c6.svg"},
+        {CodegenTargetKind::compose, icons, "compose/IconIconIconIconIconIconIconIconIconIconIconIconIconIco_cdd7bad1.kt"},
+        {CodegenTargetKind::androidVD, icons, "android/res/drawable/ic_icon_icon_icon_icon_icon_icon_icon_icon_icon_icon_ic_74552f6d.xml"},
+        {CodegenTargetKind::cssVarSVG, cjk, "svg/" + cjk18 + "-23f11769.svg"},
+        {CodegenTargetKind::reactTSX, cjk, "react/" + cjk18 + "_23f11769.tsx"},
+        {CodegenTargetKind::reactNative, cjk, "react-native/" + cjk18 + "_23f11769.tsx"},
+        {CodegenTargetKind::vueSFC, cjk, "vue/" + cjk18 + "_23f11769.vue"},
+        {CodegenTargetKind::flutter, cjk, "flutter/han_zi_han_zi_han_zi_han_zi_han_zi_han_zi_han_zi_han_zi_77c8b618.dart"},
+        {CodegenTargetKind::swiftUIAsset, cjk, "Icons.xcassets/" + cjk18 + "-23f11769.imageset/" + cjk18 + "-23f11769.svg"},
+        {CodegenTargetKind::swiftUIPath, cjk, "swiftui-path/" + cjk18 + "_23f11769.swift"},
+        {CodegenTargetKind::sfSymbol, cjk, "sfsymbols/" + cjk18 + "-23f11769.symbolset/" + cjk18 + "-23f11769.svg"},
+        {CodegenTargetKind::compose, cjk, "compose/" + cjk18 + "_23f11769.kt"},
+        {CodegenTargetKind::androidVD, cjk, "android/res/drawable/ic_han_zi_han_zi_han_zi_han_zi_han_zi_han_zi_han_zi_han_7d3171e5.xml"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(firstPath(c.kind, c.basename), c.path) << rawValue(c.kind) << " " << c.basename;
+
+    // Every target: each name within the bound, each path apart from the others, twice the same.
+    std::vector<CodegenJob> jobs{job(icons), job(icons + "2"), job(cjk), job(cjk + "\xE5\xAD\x97"), job(icons)};
+    for (CodegenTargetKind kind : allCodegenTargetKinds()) {
+        const auto outputs = makeCodegenTarget(kind)->emit(jobs, tokenOptions({}));
+        EXPECT_EQ(outputs, makeCodegenTarget(kind)->emit(jobs, tokenOptions({}))) << rawValue(kind);
+        std::set<std::string> folded;
+        for (const auto& output : outputs) {
+            EXPECT_TRUE(folded.insert(Identifier::foldedKey(output.relativePath)).second)
+                << rawValue(kind) << ": " << output.relativePath;
+            std::string rest = output.relativePath;
+            for (std::size_t slash; (slash = rest.find('/')) != std::string::npos; rest.erase(0, slash + 1))
+                EXPECT_LE(slash, Identifier::kMaxNameBytes + 16) << rawValue(kind) << ": " << output.relativePath;
+            EXPECT_LE(rest.size(), Identifier::kMaxNameBytes + 16) << rawValue(kind) << ": " << output.relativePath;
+        }
+    }
+    for (CodegenTargetKind kind : {CodegenTargetKind::swiftUIPath, CodegenTargetKind::compose, CodegenTargetKind::flutter})
+        for (const auto& name : kind == CodegenTargetKind::swiftUIPath ? SwiftUIPathTarget::viewNames(jobs)
+                                : kind == CodegenTargetKind::compose   ? ComposeTarget::iconNames(jobs)
+                                                                       : FlutterTarget::classNames(jobs))
+            EXPECT_LE(name.size(), Identifier::kMaxNameBytes + 2) << rawValue(kind) << ": " << name;
+}
+
 TEST(NamesTable, SwiftUIFactoryAlwaysNamesTheType)
 {
     // Names without a lower-case form (twemoji file names) name the factory and the view alike.

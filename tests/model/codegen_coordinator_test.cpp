@@ -196,6 +196,18 @@ TEST_F(CodegenCoordinatorTest, ThemeVariantsGoIntoTheirOwnFolders)
     EXPECT_NE(written.at("brand-light/svg/star.svg").find("#eeeeff"), std::string::npos);
     EXPECT_TRUE(written.count("print-mono/README.md"));
 
+    // A hand-written file in the last variant's folder refuses the whole run: the variants
+    // before it are not written either.
+    fs::remove_all(out());
+    fs::create_directories(out() / "print-mono");
+    std::ofstream(out() / "print-mono" / "README.md") << "mine";
+    run(CodegenPreset::builtinWeb(), themes);
+    EXPECT_TRUE(toast().startsWith(QStringLiteral("Codegen refused: 1 hand-written file(s)"))) << toast().toStdString();
+    EXPECT_EQ(filesUnder(out()), (std::map<std::string, std::string>{{"print-mono/README.md", "mine"}}));
+    EXPECT_FALSE(fs::exists(out() / "brand-light"));
+    fs::remove(out() / "print-mono" / "README.md");
+    run(CodegenPreset::builtinWeb(), themes);
+
     // One variant: no themes part; its files are the same as the first run's, so none is
     // written again.
     run(CodegenPreset::builtinWeb(), {themes[0]});

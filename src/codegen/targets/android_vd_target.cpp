@@ -178,7 +178,7 @@ std::vector<std::string> AndroidVDTarget::resourceNames(const std::vector<Codege
     std::vector<std::string> names;
     names.reserve(jobs.size());
     for (const auto& job : jobs)
-        names.push_back("ic_" + Identifier::codeSnakeCase(job.basename, Identifier::Charset::ascii));
+        names.push_back(Identifier::fitted("ic_" + Identifier::codeSnakeCase(job.basename, Identifier::Charset::ascii)));
     return Identifier::uniqued(names);
 }
 

@@ -15,7 +15,7 @@ public:
     std::vector<CodegenOutput> emitWithWarnings(const std::vector<CodegenJob>& jobs, const CodegenOptions& options,
                                                 std::vector<CodegenWarning>& warnings) const override;
 
-    // The resource name of each job, in job order.
+    // The resource name of each job, in job order, shortened to fit (Identifier::fitted).
     static std::vector<std::string> resourceNames(const std::vector<CodegenJob>& jobs);
 };
 

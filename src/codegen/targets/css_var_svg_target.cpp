@@ -145,7 +145,7 @@ std::vector<CodegenOutput> CSSVarSVGTarget::emit(const std::vector<CodegenJob>& 
     std::vector<std::string> names;
     names.reserve(jobs.size());
     for (const auto& job : jobs)
-        names.push_back(Identifier::deviceSafe(Identifier::codeKebabCase(job.basename)));
+        names.push_back(Identifier::fitted(Identifier::deviceSafe(Identifier::codeKebabCase(job.basename)), '-'));
     names = Identifier::uniquedIgnoringCase(names);
 
     std::vector<CodegenOutput> outputs;

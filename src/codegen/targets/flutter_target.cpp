@@ -338,7 +338,7 @@ std::vector<std::string> FlutterTarget::fileNames(const std::vector<CodegenJob>&
             name = "icon" + name;
         if (name == "icons")
             name += "_";
-        names.push_back(Identifier::deviceSafe(name));
+        names.push_back(Identifier::fitted(Identifier::deviceSafe(name)));
     }
     return Identifier::uniqued(names);
 }

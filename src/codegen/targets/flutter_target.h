@@ -18,7 +18,8 @@ public:
     std::vector<CodegenOutput> emitWithWarnings(const std::vector<CodegenJob>& jobs, const CodegenOptions& options,
                                                 std::vector<CodegenWarning>& warnings) const override;
 
-    // The file name of each job: ASCII snake case, distinct, never the barrel's name.
+    // The file name of each job: ASCII snake case, shortened to fit, distinct, never the
+    // barrel's name.
     static std::vector<std::string> fileNames(const std::vector<CodegenJob>& jobs);
     // The class name of each job: a public ASCII Dart identifier (Dart refuses other
     // letters), never a keyword or a Flutter type the file or its users import; distinct.

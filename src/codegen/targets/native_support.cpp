@@ -55,8 +55,8 @@ std::vector<std::string> typeNames(const std::vector<CodegenJob>& jobs, NameRule
     std::vector<std::string> names;
     names.reserve(jobs.size());
     for (const auto& job : jobs)
-        names.push_back(Identifier::deviceSafe(Identifier::sanitizedAll(
-            withPrefixWhereNeeded(Identifier::codePascalCase(job.basename, rules.charset), "Icon", rules), reserved)));
+        names.push_back(Identifier::fitted(Identifier::deviceSafe(Identifier::sanitizedAll(
+            withPrefixWhereNeeded(Identifier::codePascalCase(job.basename, rules.charset), "Icon", rules), reserved))));
     return Identifier::uniquedIgnoringCase(names);
 }
 

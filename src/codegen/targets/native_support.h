@@ -28,7 +28,7 @@ struct NameRules {
 // The type name of every job's base name, in job order: Pascal case under `rules`, "Icon"
 // in front when the name has no word (or, with noLeadingUnderscore, would start with a
 // digit), "_" appended while it is in `reserved` and when Windows reserves it for a device
-// (it names a file); distinct even under case folding.
+// (it names a file), shortened to fit (Identifier::fitted); distinct even under case folding.
 std::vector<std::string> typeNames(const std::vector<CodegenJob>& jobs, NameRules rules, WordSets reserved);
 
 // The property name of every token name of the map: camel case under `rules`, `prefix` in

@@ -77,7 +77,7 @@ std::vector<std::string> SFSymbolTarget::symbolNames(const std::vector<CodegenJo
 {
     std::vector<std::string> names;
     for (const auto& job : jobs)
-        names.push_back(Identifier::deviceSafe(Identifier::codeKebabCase(job.basename)));
+        names.push_back(Identifier::fitted(Identifier::deviceSafe(Identifier::codeKebabCase(job.basename)), '-'));
     return Identifier::uniquedIgnoringCase(names);
 }
 

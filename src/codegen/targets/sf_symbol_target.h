@@ -18,7 +18,8 @@ public:
     std::vector<CodegenOutput> emitWithWarnings(const std::vector<CodegenJob>& jobs, const CodegenOptions& options,
                                                 std::vector<CodegenWarning>& warnings) const override;
 
-    // The symbol name of each job: kebab case, distinct ignoring case (it names folders).
+    // The symbol name of each job: kebab case, shortened to fit, distinct ignoring case (it
+    // names folders).
     static std::vector<std::string> symbolNames(const std::vector<CodegenJob>& jobs);
 };
 

@@ -35,6 +35,14 @@ std::string SwiftUIAssetTarget::catalogFolder(const std::string& name)
     }
     if (out.find_first_not_of(" .") == std::string::npos)
         return "Icons.xcassets";
+    // A long name keeps its extension, so Xcode still takes the folder for a catalog.
+    if (out.size() > Identifier::kMaxNameBytes) {
+        const std::size_t dot = out.rfind('.');
+        const std::string extension = dot != std::string::npos && out.size() - dot <= 16 ? out.substr(dot) : "";
+        out = Identifier::fitted(out.substr(0, out.size() - extension.size()), '_',
+                                 Identifier::kMaxNameBytes - extension.size()) +
+              extension;
+    }
     return out;
 }
 
@@ -42,7 +50,7 @@ std::vector<std::string> SwiftUIAssetTarget::assetNames(const std::vector<Codege
 {
     std::vector<std::string> names;
     for (const auto& job : jobs)
-        names.push_back(Identifier::deviceSafe(Identifier::codeKebabCase(job.basename)));
+        names.push_back(Identifier::fitted(Identifier::deviceSafe(Identifier::codeKebabCase(job.basename)), '-'));
     return Identifier::uniquedIgnoringCase(names);
 }
 
@@ -53,7 +61,7 @@ std::vector<std::string> SwiftUIAssetTarget::swiftNames(const std::vector<Codege
         std::string name = Identifier::codeCamelCase(job.basename);
         if (name.find_first_not_of('_') == std::string::npos)
             name = "icon" + name;
-        names.push_back(Identifier::sanitized(name, Identifier::swiftReserved()));
+        names.push_back(Identifier::fitted(Identifier::sanitized(name, Identifier::swiftReserved())));
     }
     return Identifier::uniqued(names);
 }

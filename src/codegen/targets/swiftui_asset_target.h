@@ -15,11 +15,14 @@ public:
     std::vector<CodegenOutput> emit(const std::vector<CodegenJob>& jobs, const CodegenOptions& options) const override;
 
     // The catalog folder: the name as given when it is one safe path component, else with
-    // separators and control characters replaced; "Icons.xcassets" when nothing usable is left.
+    // separators and control characters replaced, a long one shortened to fit with its
+    // extension kept; "Icons.xcassets" when nothing usable is left.
     static std::string catalogFolder(const std::string& name);
-    // The asset name of each job: kebab case, distinct ignoring case (it names files).
+    // The asset name of each job: kebab case, shortened to fit, distinct ignoring case (it
+    // names files).
     static std::vector<std::string> assetNames(const std::vector<CodegenJob>& jobs);
-    // The Swift accessor name of each job: camel case, keywords escaped, distinct.
+    // The Swift accessor name of each job: camel case, keywords escaped, shortened to fit,
+    // distinct.
     static std::vector<std::string> swiftNames(const std::vector<CodegenJob>& jobs);
     // The Contents.json of one image set.
     static std::string imagesetContents(const std::string& svgName, bool singleTint);

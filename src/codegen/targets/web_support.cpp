@@ -60,8 +60,8 @@ std::vector<std::string> componentIdentifiers(const std::vector<CodegenJob>& job
     std::vector<std::string> names;
     names.reserve(jobs.size());
     for (const auto& job : jobs)
-        names.push_back(Identifier::deviceSafe(
-            Identifier::sanitizedAll(Identifier::codePascalCase(job.basename), {&Identifier::ecmaReserved(), &clashes})));
+        names.push_back(Identifier::fitted(Identifier::deviceSafe(
+            Identifier::sanitizedAll(Identifier::codePascalCase(job.basename), {&Identifier::ecmaReserved(), &clashes}))));
     return Identifier::uniquedIgnoringCase(names);
 }
 

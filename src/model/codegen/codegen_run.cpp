@@ -206,34 +206,42 @@ Outcome run(const Request& request, std::stop_token stop)
 
     const CodegenEngine engine;
     int unchanged = 0;
-    for (const JobSet& set : sets) {
-        if (stop.stop_requested())
-            return outcome;
-        try {
+    try {
+        // Every set is generated and checked before the first is written: a run that cannot
+        // finish (a hand-written file, a name the file system cannot hold) writes nothing.
+        std::vector<std::vector<CodegenOutput>> planned;
+        for (const JobSet& set : sets) {
+            if (stop.stop_requested())
+                return outcome;
             auto preview = engine.previewEach(set.jobs, request.preset.targets,
                                               request.preset.options(set.tokenMap), request.preset, true);
             // An icon past the walker's limits fails the run, as it always did.
             if (!preview.failures.empty())
                 throw preview.failures.front();
             // Theme variants recolour the same drawings: their losses are the first set's.
-            if (&set == &sets.front())
+            if (planned.empty())
                 outcome.losses = std::move(preview.warnings);
-            const auto& outputs = preview.outputs;
+            CodegenEngine::check(preview.outputs, set.folder);
+            planned.push_back(std::move(preview.outputs));
+        }
+        for (std::size_t i = 0; i < sets.size(); ++i) {
+            if (stop.stop_requested())
+                return outcome;
+            const auto& outputs = planned[i];
             // Files that already hold these bytes are left alone by the write; they are
             // counted apart so the toast says what changed.
-            const int same = static_cast<int>(CodegenEngine::diff(set.folder, outputs).unchanged.size());
-            CodegenEngine::write(outputs, set.folder);
+            const int same = static_cast<int>(CodegenEngine::diff(sets[i].folder, outputs).unchanged.size());
+            CodegenEngine::write(outputs, sets[i].folder);
             outcome.filesWritten += static_cast<int>(outputs.size()) - same;
             unchanged += same;
-        } catch (const CodegenError& error) {
-            outcome.toast = error.kind() == CodegenError::Kind::overwriteConflict
-                                ? conflictToast(error)
-                                : "Codegen failed: " + error.userText();
-            return outcome;
-        } catch (...) {
-            outcome.toast = "Codegen failed: " + errorText(std::current_exception());
-            return outcome;
         }
+    } catch (const CodegenError& error) {
+        outcome.toast = error.kind() == CodegenError::Kind::overwriteConflict ? conflictToast(error)
+                                                                               : "Codegen failed: " + error.userText();
+        return outcome;
+    } catch (...) {
+        outcome.toast = "Codegen failed: " + errorText(std::current_exception());
+        return outcome;
     }
     outcome.sets = static_cast<int>(sets.size());
     outcome.succeeded = true;
