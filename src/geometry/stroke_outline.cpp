@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace norv::StrokeOutline {
 
@@ -55,8 +56,9 @@ Point endTangent(const PathSegments::Segment& s)
     return unit(s.p1 - s.p0);
 }
 
-// The points of a subpath with curves flattened, repeated points dropped.
-std::vector<Vertex> flattened(const PathSegments::Subpath& subpath, double tolerance)
+// The points of a subpath with curves flattened, repeated points dropped; nullopt past
+// `limit` points.
+std::optional<std::vector<Vertex>> flattened(const PathSegments::Subpath& subpath, double tolerance, std::size_t limit)
 {
     std::vector<Vertex> out{{subpath.start, true, {}, {}}};
     auto add = [&](Point p, bool corner) {
@@ -82,6 +84,8 @@ std::vector<Vertex> flattened(const PathSegments::Subpath& subpath, double toler
         }
         add(s.p1, true);
         out.back().in = endTangent(s);
+        if (out.size() > limit)
+            return std::nullopt;
     }
     if (subpath.closed && out.size() > 1 && out.back().p.x == out.front().p.x && out.back().p.y == out.front().p.y) {
         out.front().in = out.back().in;
@@ -100,9 +104,11 @@ public:
     bool full() const { return out_.size() > max_; }
     std::vector<PathCommand> take() { return std::move(out_); }
 
-    // A polygon, turned so that it winds like every other.
+    // A polygon, turned so that it winds like every other; nothing once the outline is full.
     void polygon(std::vector<Point> points)
     {
+        if (full())
+            return;
         double area = 0;
         for (std::size_t i = 0; i < points.size(); ++i)
             area += cross(points[i], points[(i + 1) % points.size()]);
@@ -206,7 +212,12 @@ std::optional<std::vector<PathCommand>> outline(const std::vector<PathCommand>& 
     for (const auto& subpath : PathSegments::subpaths(commands)) {
         if (!subpath.drawn)
             continue;
-        const std::vector<Vertex> v = flattened(subpath, tolerance);
+        // Each point gives at least one polygon of several commands: past the limit in
+        // points, the outline is past it in commands.
+        const auto flat = flattened(subpath, tolerance, maxCommands);
+        if (!flat)
+            return std::nullopt;
+        const std::vector<Vertex>& v = *flat;
         if (v.size() == 1) {
             b.point(v[0].p);
             continue;
@@ -217,11 +228,11 @@ std::optional<std::vector<PathCommand>> outline(const std::vector<PathCommand>& 
         auto chord = [&](std::size_t from) { return unit(v[(from + 1) % n].p - v[from].p); };
         auto leaving = [&](std::size_t i) { return v[i].out.value_or(chord(i)); };
         auto arriving = [&](std::size_t i) { return v[i].in.value_or(chord((i + n - 1) % n)); };
-        for (std::size_t i = 0; i < pieces; ++i) {
+        for (std::size_t i = 0; i < pieces && !b.full(); ++i) {
             const std::size_t j = (i + 1) % n;
             b.piece(v[i].p, v[i].corner ? leaving(i) : chord(i), v[j].p, v[j].corner ? arriving(j) : chord(i));
         }
-        for (std::size_t i = subpath.closed ? 0 : 1; i < (subpath.closed ? n : n - 1); ++i)
+        for (std::size_t i = subpath.closed ? 0 : 1; i < (subpath.closed ? n : n - 1) && !b.full(); ++i)
             b.join(v[i].p, v[i].corner ? arriving(i) : chord((i + n - 1) % n),
                    v[i].corner ? leaving(i) : chord(i), v[i].corner);
         if (!subpath.closed) {

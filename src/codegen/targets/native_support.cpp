@@ -207,9 +207,14 @@ std::optional<std::vector<PathCommand>> dashedStroke(const DrawableShape& shape,
             losses.note(CodegenWarning::Kind::strokeDashes);
         return std::nullopt;
     }
-    auto dashes = DashPattern::dashed(shape.commands, *pattern, kMaxDashCommands);
-    if (!dashes)
+    auto dashes = DashPattern::dashed(shape.commands, *pattern, losses.dashCommandsLeft);
+    if (!dashes) {
         losses.note(CodegenWarning::Kind::strokeDashes);
+        // The icon's dashes are past its bound: the rest are drawn solid without trying.
+        losses.dashCommandsLeft = 0;
+        return std::nullopt;
+    }
+    losses.dashCommandsLeft -= dashes->size();
     return dashes;
 }
 

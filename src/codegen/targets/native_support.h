@@ -60,6 +60,10 @@ std::string jsonString(std::string_view text);
 
 // --- What an icon's output loses --------------------------------------------------------
 
+// Path commands one icon's dashes may take in all before a target gives up on them: as many
+// as the shape walker lets a whole drawing have.
+inline constexpr std::size_t kMaxDashCommands = 1'000'000;
+
 // The losses of one icon through one target, each kind once.
 class Losses {
 public:
@@ -67,6 +71,9 @@ public:
     void note(CodegenWarning::Kind kind) { kinds_.insert(kind); }
     // One warning per kind noted, in kind order.
     void appendTo(std::vector<CodegenWarning>& warnings) const;
+
+    // The dash commands the icon may still take (dashedStroke() spends them).
+    std::size_t dashCommandsLeft = kMaxDashCommands;
 
 private:
     CodegenTargetKind target_;
@@ -98,12 +105,10 @@ GradientUnderMatrix gradientUnderMatrix(const Paint& paint, const Affine2D& matr
 bool fills(const DrawableShape& shape);
 bool strokes(const DrawableShape& shape);
 
-// Path commands of one shape's dashes before a target gives up on them.
-inline constexpr std::size_t kMaxDashCommands = 100'000;
-
 // The outline to stroke for a target without dash patterns of its own: the dashes as
 // geometry when the shape's stroke has a pattern, else nullopt (stroke the commands). A
-// pattern that cannot be drawn (units, too many dashes) is noted as lost and stroked solid.
+// pattern that cannot be drawn (units, more dashes than the icon has left) is noted as lost
+// and stroked solid.
 std::optional<std::vector<PathCommand>> dashedStroke(const DrawableShape& shape, Losses& losses);
 
 } // namespace norv::NativeSupport

@@ -62,6 +62,8 @@ std::vector<std::string> symbolPaths(const std::vector<DrawableShape>& shapes, c
             kMaxOutlineCommands - std::min(outlineCommands, kMaxOutlineCommands));
         if (!outline) {
             losses.note(CodegenWarning::Kind::strokesDropped);
+            // Past the icon's bound: the other strokes are dropped without trying.
+            outlineCommands = kMaxOutlineCommands;
             continue;
         }
         outlineCommands += outline->size();
