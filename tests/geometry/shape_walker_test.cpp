@@ -395,6 +395,28 @@ TEST(ShapeWalker, StrokeLengthsFollowTheTransform)
     EXPECT_EQ(shapes.at(0).strokeDashArray, "4px 2");
 }
 
+// A stroke drawn through a map that stretches one way more than another is not one width:
+// the shape says so, for the targets to name what they lose.
+TEST(ShapeWalker, StrokesUnderUnevenScalesAreMarked)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"", false},
+        {"scale(2)", false},
+        {"rotate(30) scale(3)", false},
+        {"scale(-1 1)", false}, // a mirror keeps widths
+        {"scale(2 1) scale(.5 1)", false},
+        {"scale(4 1)", true},
+        {"skewX(20)", true},
+        {"rotate(30) scale(1 2)", true},
+        {"matrix(1 0.001 0 1 0 0)", true},
+    };
+    for (const auto& [transform, uneven] : cases) {
+        auto shapes = walk(std::string("<g transform='") + transform + "'><path stroke='red' " + kSquare + "/></g>");
+        ASSERT_EQ(shapes.size(), 1u) << transform;
+        EXPECT_EQ(shapes[0].unevenStrokeScale, uneven) << transform;
+    }
+}
+
 TEST(ShapeWalker, HiddenElementsDrawNothing)
 {
     struct Case {
