@@ -8,8 +8,10 @@ tint when one is given. Usage: compose_to_svg.py [--tokens Tokens.kt] [--tint #r
 IN.kt OUT.svg [IN.kt OUT.svg ...]"""
 import functools
 import re
+import sys
 
-from svg_writer import NUMBER, Drawing, call_arguments, closing, named, number, run, split_arguments
+sys.dont_write_bytecode = True  # run from the source tree: no cache written beside it
+from svg_writer import Drawing, NUMBER, call_arguments, closing, named, number, offset, run, split_arguments
 
 NAMED = {"Color.Black": ("#000000", 1.0), "Color.White": ("#ffffff", 1.0),
          "Color.Transparent": ("#000000", 0.0), "Color.Unspecified": ("#000000", 0.0)}
@@ -36,11 +38,6 @@ def colour(expr, env):
         hex_, alpha = colour(env["tokens"][expr[len("Tokens."):]], env)
         return hex_, alpha * alpha_factor
     raise ValueError("unknown colour " + expr)
-
-
-def offset(text):
-    args = call_arguments(text, "Offset")
-    return number(args[0]), number(args[1])
 
 
 def listed(text):

@@ -6,8 +6,10 @@ their defaults, the tint), linear and radial shaders with their matrix and focal
 stroke width, caps, joins and miter limit. Usage: flutter_to_svg.py [--tint #rrggbb]
 IN.dart OUT.svg [IN.dart OUT.svg ...]"""
 import re
+import sys
 
-from svg_writer import NUMBER, Drawing, call_arguments, closing, hex_colour, number, run, split_arguments
+sys.dont_write_bytecode = True  # run from the source tree: no cache written beside it
+from svg_writer import Drawing, NUMBER, call_arguments, closing, hex_colour, number, offset, run, split_arguments
 
 COMMANDS = {"moveTo": ("M", 2), "lineTo": ("L", 2), "cubicTo": ("C", 6), "quadraticBezierTo": ("Q", 4)}
 
@@ -29,11 +31,6 @@ def colour(expr, fields):
     if re.fullmatch(r"\w+", expr) and expr in fields:
         return colour(fields[expr], fields)
     raise ValueError("unknown colour " + expr)
-
-
-def offset(text):
-    args = call_arguments(text, "Offset")
-    return number(args[0]), number(args[1])
 
 
 def matrix4(text):

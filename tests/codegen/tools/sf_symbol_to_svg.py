@@ -3,8 +3,10 @@
 weight with their fill rules, filled in one colour (the tint, black without one) as a symbol
 is drawn. Usage:
 sf_symbol_to_svg.py [--tint #rrggbb] IN.svg OUT.svg [IN.svg OUT.svg ...]"""
+import sys
 import xml.etree.ElementTree as ET
 
+sys.dont_write_bytecode = True  # run from the source tree: no cache written beside it
 from svg_writer import Drawing, run
 
 SVG = "{http://www.w3.org/2000/svg}"

@@ -68,6 +68,12 @@ def call_arguments(text, name):
     return split_arguments(text[len(name) + 1:-1])
 
 
+def offset(text):
+    """(x, y) of an Offset(x, y) call (Dart, Kotlin)."""
+    args = call_arguments(text, "Offset")
+    return number(args[0]), number(args[1])
+
+
 def named(parts):
     """Arguments written "label: value" or "label = value", by label (positional ones by index)."""
     out = {}

@@ -7,7 +7,9 @@ radial gradients, and gradients drawn in a copied context under a matrix (the pa
 back by its inverse, or its stroked outline). Usage: swiftui_to_svg.py [--tint #rrggbb]
 IN.swift OUT.svg [IN.swift OUT.svg ...]"""
 import re
+import sys
 
+sys.dont_write_bytecode = True  # run from the source tree: no cache written beside it
 from svg_writer import NUMBER, Drawing, call_arguments, closing, hex_colour, named, number, run, split_arguments
 
 CAPS = {".butt": "butt", ".round": "round", ".square": "square"}

@@ -6,8 +6,10 @@ takes) are drawn in the tint, black without one; @color/ references are read fro
 colors.xml resource file. Usage: vector_drawable_to_svg.py [--tint #rrggbb]
 [--colors colors.xml] IN.xml OUT.svg [IN.xml OUT.svg ...]"""
 import functools
+import sys
 import xml.etree.ElementTree as ET
 
+sys.dont_write_bytecode = True  # run from the source tree: no cache written beside it
 from svg_writer import Drawing, run
 
 A = "{http://schemas.android.com/apk/res/android}"
