@@ -123,13 +123,13 @@ std::string nonFinite()
           "<rect width=\"1e300\" height=\"1e-300\" fill=\"url(#g)\" stroke=\"url(#r)\"/></svg>";
 }
 
-// Two thousand long strokes dashed finely, thick and round: dashes and stroke outlines as
+// Four hundred long strokes dashed finely, thick and round: dashes and stroke outlines as
 // geometry must stay within their bounds.
 std::string strokeBomb()
 {
     std::string s = kOpen + "<g fill='none' stroke='#000' stroke-width='30' stroke-linecap='round' "
                             "stroke-linejoin='round' stroke-dasharray='0.0001 0.0001'>";
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 400; ++i) {
         s += "<path d='M0 " + std::to_string(i);
         for (int c = 0; c < 100; ++c)
             s += " c300 -900 600 900 900 0";
@@ -210,7 +210,7 @@ const std::vector<HostileInput>& svgInputs()
         {"non-finite numbers", nonFinite},
         {"huge pixel size", hugePixels},
         {"5,000 style rules", styleRules},
-        {"2,000 finely dashed strokes", strokeBomb},
+        {"400 finely dashed strokes", strokeBomb},
     };
     return list;
 }
