@@ -74,9 +74,8 @@ std::string literal(const std::string& hex)
 
 // A gradient in its own coordinates under its matrix into the shape's (an ImageVector brush
 // takes none, so the file's transformedGradient() sets it as the shader's local matrix).
-std::string transformedBrush(const Paint& paint, const Affine2D& matrix)
+std::string transformedBrush(const Paint& paint, const NativeSupport::GradientUnderMatrix& under)
 {
-    const auto under = NativeSupport::gradientUnderMatrix(paint, matrix);
     const Affine2D& m = under.matrix;
     const auto& stops = paint.kind == Paint::Kind::linearGradient ? paint.linear.stops : paint.radial.stops;
     std::string colours, offsets;
@@ -118,15 +117,15 @@ std::optional<std::string> brush(const Paint& paint, const CodegenOptions& optio
                 return "SolidColor(Tokens." + tokenIds.at(t->second) + ")";
         return "SolidColor(" + literal(paint.hex) + ")";
     case Paint::Kind::linearGradient: {
-        if (const auto m = WebSupport::gradientMatrix(paint, shape))
-            return transformedBrush(paint, *m);
+        if (const auto under = NativeSupport::gradientUnderMatrix(paint, shape))
+            return transformedBrush(paint, *under);
         const auto g = GradientResolver::resolveLinear(paint.linear, shape);
         return "Brush.linearGradient(colorStops = *arrayOf(" + stops(paint.linear.stops) + "), start = Offset(" +
                f(g.x1) + ", " + f(g.y1) + "), end = Offset(" + f(g.x2) + ", " + f(g.y2) + "))";
     }
     case Paint::Kind::radialGradient: {
-        if (const auto m = WebSupport::gradientMatrix(paint, shape))
-            return transformedBrush(paint, *m);
+        if (const auto under = NativeSupport::gradientUnderMatrix(paint, shape))
+            return transformedBrush(paint, *under);
         const auto g = GradientResolver::resolveRadial(paint.radial, shape);
         return "Brush.radialGradient(colorStops = *arrayOf(" + stops(paint.radial.stops) + "), center = Offset(" +
                f(g.cx) + ", " + f(g.cy) + "), radius = " + f(g.r) + ")";

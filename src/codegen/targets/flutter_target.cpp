@@ -170,8 +170,7 @@ std::string matrix4(const Affine2D& m)
 // off its centre.
 std::string shader(const Paint& paint, const DrawableShape& shape, double alpha)
 {
-    const auto matrix = WebSupport::gradientMatrix(paint, shape);
-    const auto under = matrix ? std::optional(NativeSupport::gradientUnderMatrix(paint, *matrix)) : std::nullopt;
+    const auto under = NativeSupport::gradientUnderMatrix(paint, shape);
     const std::string tail = under ? ", ui.TileMode.clamp, " + matrix4(under->matrix) : std::string();
     if (paint.kind == Paint::Kind::linearGradient) {
         const auto g = under ? under->linear : GradientResolver::resolveLinear(paint.linear, shape);

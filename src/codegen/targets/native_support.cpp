@@ -154,8 +154,12 @@ void Losses::appendTo(std::vector<CodegenWarning>& warnings) const
         warnings.push_back({target_, icon_, kind});
 }
 
-GradientUnderMatrix gradientUnderMatrix(const Paint& paint, const Affine2D& m)
+std::optional<GradientUnderMatrix> gradientUnderMatrix(const Paint& paint, const DrawableShape& shape)
 {
+    const auto matrix = WebSupport::gradientMatrix(paint, shape);
+    if (!matrix)
+        return std::nullopt;
+    const Affine2D& m = *matrix;
     const double scale = std::sqrt(std::abs(m.a * m.d - m.b * m.c));
     const double k = scale > 0 && std::isfinite(scale) ? scale : 1;
     GradientUnderMatrix out;

@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -91,15 +92,17 @@ struct GradientPowers {
 // and a stroke under an uneven scale (drawn with one width by every target).
 void noteShapeLosses(const DrawableShape& shape, GradientPowers powers, Losses& losses);
 
-// A gradient paint under its matrix into the shape's space (WebSupport::gradientMatrix), with
-// the matrix's scale moved into the gradient's own geometry: the numbers of both then print
-// to three decimals without losing the gradient (a tiny matrix over a large radius would not).
+// A gradient paint that its resolved end points (or centre and radius) would not draw
+// exactly, as its own geometry under its matrix into the shape's space
+// (WebSupport::gradientMatrix), the matrix's scale moved into the geometry: the numbers of
+// both then print to three decimals without losing the gradient (a tiny matrix over a large
+// radius would not). nullopt for a paint the resolved form draws exactly, or no gradient.
 struct GradientUnderMatrix {
     ResolvedLinear linear{}; // a linear gradient's end points
     ResolvedRadial radial{}; // a radial gradient's centre, radius and focus
     Affine2D matrix;
 };
-GradientUnderMatrix gradientUnderMatrix(const Paint& paint, const Affine2D& matrix);
+std::optional<GradientUnderMatrix> gradientUnderMatrix(const Paint& paint, const DrawableShape& shape);
 
 // Whether the shape's fill, and its stroke, leave a mark.
 bool fills(const DrawableShape& shape);

@@ -9,7 +9,6 @@
 #include "geometry/dash_pattern.h"
 #include "geometry/gradient_resolver.h"
 
-#include <charconv>
 #include <cmath>
 #include <set>
 
@@ -165,13 +164,6 @@ std::string strokeStyle(const DrawableShape& shape)
     return out + ")";
 }
 
-std::optional<NativeSupport::GradientUnderMatrix> underMatrix(const Paint& paint, const DrawableShape& shape)
-{
-    if (const auto m = WebSupport::gradientMatrix(paint, shape))
-        return NativeSupport::gradientUnderMatrix(paint, *m);
-    return std::nullopt;
-}
-
 // The inverse of an invertible map (gradientMatrix() gives no singular one).
 Affine2D inverse(const Affine2D& m)
 {
@@ -236,11 +228,11 @@ std::string emitIcon(const CodegenJob& job, const std::string& N, const CodegenO
             !DashPattern::isPlainNumbers(*shape.strokeDashArray) && NativeSupport::strokes(shape))
             losses.note(CodegenWarning::Kind::strokeDashes);
         const std::string fillStyle = shape.fillRule == FillRule::evenOdd ? "FillStyle(eoFill: true)" : "FillStyle()";
-        const auto fillUnder = underMatrix(shape.fill, shape);
+        const auto fillUnder = NativeSupport::gradientUnderMatrix(shape.fill, shape);
         if (auto s = shading(shape.fill, shape.fillOpacity, options, shape, tokenIds, fillUnder))
             text += fillUnder ? transformedDrawing(p, fillUnder->matrix, *s, fillStyle)
                               : "            context.fill(" + p + ", with: " + *s + ", style: " + fillStyle + ")\n";
-        const auto strokeUnder = underMatrix(shape.stroke, shape);
+        const auto strokeUnder = NativeSupport::gradientUnderMatrix(shape.stroke, shape);
         if (auto s = shading(shape.stroke, shape.strokeOpacity, options, shape, tokenIds, strokeUnder))
             text += strokeUnder ? transformedDrawing(p + ".strokedPath(" + strokeStyle(shape) + ")", strokeUnder->matrix,
                                                      *s, "FillStyle()")
