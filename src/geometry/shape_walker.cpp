@@ -654,6 +654,204 @@ std::size_t commandCount(const std::vector<DrawableShape>& shapes)
     return n;
 }
 
+// Whether the walk's visibility stays on below an element that declares `d`.
+bool visibleBelow(const Declared& d, bool inherited)
+{
+    if (Value v = d.picked[pVisibility]; present(v)) {
+        const std::string k = lowered(trimSpacesTabs(v));
+        if (k == "hidden" || k == "collapse")
+            return false;
+        if (k == "visible")
+            return true;
+    }
+    return inherited;
+}
+
+bool containsUse(const SVGElement& root)
+{
+    bool found = false;
+    forEachElement(root, [&](const SVGElement& e) { found = found || e.name == "use"; });
+    return found;
+}
+
+// What a walk would do, counted before anything is expanded: the elements it visits
+// (exact), the shapes it draws and their path commands (at most; outlines that overflow or
+// lie under a hidden ancestor shown again are counted as drawn). Counts are reals, so a use
+// bomb's astronomic totals neither overflow nor need saturating.
+struct Expansion {
+    double elements = 0;
+    double shapes = 0;
+    double commands = 0;
+
+    Expansion& operator+=(const Expansion& o)
+    {
+        elements += o.elements, shapes += o.shapes, commands += o.commands;
+        return *this;
+    }
+};
+
+// Counts the walk from `root` without expanding it: every (element, use depth, visibility)
+// reached through a use is counted once and its total reused wherever it is reached again,
+// so the work is bounded by the document's elements times the seventeen use depths, however
+// far the uses multiply. Declarations read on the way are kept in `declaredCache` for the walk.
+class ExpansionCounter {
+public:
+    ExpansionCounter(const Referenceables& referenceables, const StyleIndex& index,
+                     std::unordered_map<const SVGElement*, Declared>& declaredCache)
+        : referenceables_(referenceables), index_(index), declared_(declaredCache)
+    {
+    }
+
+    Expansion count(const SVGElement& root, int useDepth, bool visible)
+    {
+        std::vector<Frame> stack;
+        stack.push_back(open({&root, useDepth, visible}));
+        Expansion result;
+        while (!stack.empty()) {
+            Frame& top = stack.back();
+            if (top.next < top.children.size()) {
+                const Node child = top.children[top.next++];
+                if (const Expansion* known = memo(child))
+                    top.total += *known;
+                else
+                    stack.push_back(open(child));
+                continue;
+            }
+            const Frame done = std::move(stack.back());
+            stack.pop_back();
+            if (done.node.depth > 0)
+                memo_.emplace(key(done.node), done.total);
+            if (stack.empty())
+                result = done.total;
+            else
+                stack.back().total += done.total;
+        }
+        return result;
+    }
+
+private:
+    struct Node {
+        const SVGElement* element;
+        int depth;
+        bool visible;
+    };
+    // A node being counted: its own visit and shape, what it goes on to, and the sum so far.
+    struct Frame {
+        Node node;
+        std::vector<Node> children;
+        std::size_t next = 0;
+        Expansion total;
+    };
+
+    static std::pair<const SVGElement*, int> key(const Node& n) { return {n.element, n.depth * 2 + n.visible}; }
+
+    struct KeyHash {
+        std::size_t operator()(const std::pair<const SVGElement*, int>& k) const
+        {
+            return std::hash<const void*>()(k.first) * 31 + static_cast<std::size_t>(k.second);
+        }
+    };
+
+    // Elements of the tree itself are reached once; only those reached through a use repeat.
+    const Expansion* memo(const Node& n) const
+    {
+        if (n.depth == 0)
+            return nullptr;
+        auto it = memo_.find(key(n));
+        return it == memo_.end() ? nullptr : &it->second;
+    }
+
+    const Declared& declaredOf(const SVGElement& e)
+    {
+        auto it = declared_.find(&e);
+        if (it == declared_.end())
+            it = declared_.emplace(&e, declared(e, index_)).first;
+        return it->second;
+    }
+
+    std::size_t outlineSize(const SVGElement& e)
+    {
+        auto it = outlines_.find(&e);
+        if (it == outlines_.end()) {
+            const auto outline = ShapeSynthesizer::commands(e);
+            it = outlines_.emplace(&e, outline ? outline->size() : 0).first;
+        }
+        return it->second;
+    }
+
+    // One element's own visit and shape, and the nodes the walk goes on to from it.
+    Frame open(const Node& n)
+    {
+        Frame frame{n, {}, 0, {1, 0, 0}};
+        const SVGElement& e = *n.element;
+        const Declared& d = declaredOf(e);
+        if (isHidden(d))
+            return frame;
+        const bool visible = visibleBelow(d, n.visible);
+        auto children = [&](const SVGElement& parent, int depth) {
+            for (const SVGNode& child : parent.children)
+                if (const SVGElement* element = child.asElement())
+                    frame.children.push_back({element, depth, visible});
+        };
+        if (e.name == "g" || e.name == "svg") {
+            children(e, n.depth);
+        } else if (e.name == "use") {
+            if (n.depth > 15)
+                return frame;
+            const std::string* href = e.findAttr("href");
+            if (!href)
+                href = e.findAttr("xlink:href");
+            if (!href)
+                return frame;
+            const std::string_view ref = trimSpacesTabs(*href);
+            if (ref.empty() || ref.front() != '#')
+                return frame;
+            auto it = referenceables_.find(std::string(ref.substr(1)));
+            if (it == referenceables_.end())
+                return frame;
+            if (it->second->name == "symbol")
+                children(*it->second, n.depth + 1);
+            else
+                frame.children.push_back({it->second, n.depth + 1, visible});
+        } else if (!isSkipped(e.name)) {
+            if (visible)
+                if (const std::size_t size = outlineSize(e); size > 0)
+                    frame.total.shapes = 1, frame.total.commands = static_cast<double>(size);
+            children(e, n.depth);
+        }
+        return frame;
+    }
+
+    const Referenceables& referenceables_;
+    const StyleIndex& index_;
+    std::unordered_map<const SVGElement*, Declared>& declared_;
+    std::unordered_map<const SVGElement*, std::size_t> outlines_;
+    std::unordered_map<std::pair<const SVGElement*, int>, Expansion, KeyHash> memo_;
+};
+
+// Throws the error of the limit a walk of that expansion would pass first: with its totals
+// spread evenly along the walk, the one passed by the largest factor.
+void refuseOversized(const Expansion& expansion, std::size_t shapesBefore, std::size_t commandsBefore)
+{
+    struct Limit {
+        double total;
+        double limit;
+        WalkError::Kind kind;
+    };
+    const std::array<Limit, 3> limits{{
+        {expansion.elements, kMaxVisitedElements, WalkError::Kind::tooManyElements},
+        {static_cast<double>(shapesBefore) + expansion.shapes, kMaxShapes, WalkError::Kind::tooManyShapes},
+        {static_cast<double>(commandsBefore) + expansion.commands, kMaxOutputCommands,
+         WalkError::Kind::tooManyCommands},
+    }};
+    const Limit* first = nullptr;
+    for (const Limit& l : limits)
+        if (l.total > l.limit && (!first || l.total / l.limit > first->total / first->limit))
+            first = &l;
+    if (first)
+        throw WalkError(first->kind);
+}
+
 Paint paintOf(Value attrValue, Value styleValue, const Paint& inherited, const GradientRegistry& gradients)
 {
     for (Value candidate : {styleValue, attrValue}) {
@@ -840,6 +1038,11 @@ void walk(const SVGElement& element, const InheritedStyle& inherited,
     // Elements reached through use are visited once per reference: what they declare is
     // read once and kept. Elements of the tree itself are visited once and not kept.
     std::unordered_map<const SVGElement*, Declared> reused;
+    // Only uses multiply the work: a drawing that would pass a limit through them is refused
+    // by counting, before the walk expands anything (the count keeps what it read).
+    if (containsUse(element))
+        refuseOversized(ExpansionCounter(referenceables, index, reused).count(element, useDepth, inherited.visible),
+                        into.size(), commands);
     auto pushChildren = [&stack](const SVGElement& parent, const std::shared_ptr<const InheritedStyle>& style,
                                  const Affine2D& transform, int depth) {
         for (auto it = parent.children.rbegin(); it != parent.children.rend(); ++it)
@@ -855,11 +1058,10 @@ void walk(const SVGElement& element, const InheritedStyle& inherited,
         const SVGElement& e = *item.element;
         const Declared* d = nullptr;
         Declared own;
-        if (item.useDepth > 0) {
-            auto it = reused.find(&e);
-            if (it == reused.end())
-                it = reused.emplace(&e, declared(e, index)).first;
+        if (auto it = reused.find(&e); it != reused.end()) {
             d = &it->second;
+        } else if (item.useDepth > 0) {
+            d = &reused.emplace(&e, declared(e, index)).first->second;
         } else {
             own = declared(e, index);
             d = &own;

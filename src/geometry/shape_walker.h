@@ -63,7 +63,8 @@ struct WalkResult {
 using Referenceables = std::unordered_map<std::string, const SVGElement*>;
 
 // Limits on one walk's work: hostile documents can make use chains expand exponentially.
-// A walk that would pass one stops with WalkError.
+// A walk that would pass one stops with WalkError; where uses multiply the work, that is
+// known by counting before anything is expanded (a kilobyte use bomb is refused at once).
 inline constexpr std::size_t kMaxVisitedElements = 1'000'000;
 inline constexpr std::size_t kMaxShapes = 100'000;
 inline constexpr std::size_t kMaxOutputCommands = 1'000'000; // path commands and gradient stops

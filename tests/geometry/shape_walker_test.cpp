@@ -165,6 +165,66 @@ TEST(ShapeWalker, SelfReferencingBombEndsWithAnError)
     }
 }
 
+// Drawings that uses multiply past a limit are refused by counting before anything is
+// expanded: the walk adds no shape at all, whichever limit it names (the one a walk would
+// reach first). Below the limits uses draw as before, hidden parts and the depth limit
+// included.
+TEST(ShapeWalker, UseBombsAreRefusedBeforeAnythingIsWalked)
+{
+    const auto fanOut = [](const std::string& leaf, int levels, int copies) {
+        std::string body = "<defs>" + leaf;
+        for (int level = 1; level <= levels; ++level) {
+            body += "<g id='l" + std::to_string(level) + "'>";
+            for (int k = 0; k < copies; ++k)
+                body += "<use href='#l" + std::to_string(level - 1) + "'/>";
+            body += "</g>";
+        }
+        return body + "</defs><use href='#l" + std::to_string(levels) + "'/>";
+    };
+    std::string longPath = "M0 0";
+    for (int i = 0; i < 20000; ++i)
+        longPath += " L1 1";
+    struct Case {
+        const char* name;
+        std::string body;
+        ShapeWalker::WalkError::Kind kind;
+    };
+    using K = ShapeWalker::WalkError::Kind;
+    const std::vector<Case> cases = {
+        {"10^12 paths", fanOut("<path id='l0' d='M0 0 L1 1 L2 2 L3 3 Z'/>", 12, 10), K::tooManyShapes},
+        {"a billion empty groups", fanOut("<g id='l0'/>", 9, 10), K::tooManyElements},
+        {"long outlines, few copies", fanOut("<path id='l0' d='" + longPath + "'/>", 1, 60), K::tooManyCommands},
+        {"a group that uses itself twice",
+         "<g id='a'><path d='M0 0 L1 0 L1 1 Z'/><use href='#a'/><use href='#a' x='1'/></g>", K::tooManyShapes},
+        {"symbols", fanOut("<symbol id='l0'><rect width='1' height='1'/><circle r='1'/></symbol>", 8, 10),
+         K::tooManyShapes},
+    };
+    for (const Case& c : cases) {
+        const SVGDocument doc = SVGParser().parse("<svg xmlns='http://www.w3.org/2000/svg'>" + c.body + "</svg>");
+        std::vector<DrawableShape> into;
+        try {
+            ShapeWalker::walk(*doc.root, {}, Affine2D::identity(), ShapeWalker::collectGradients(*doc.root),
+                              ShapeWalker::collectReferenceables(*doc.root), CSSStylesheet::gather(*doc.root), into,
+                              0);
+            ADD_FAILURE() << c.name << ": walked";
+        } catch (const ShapeWalker::WalkError& e) {
+            EXPECT_EQ(e.kind, c.kind) << c.name;
+        }
+        EXPECT_TRUE(into.empty()) << c.name << ": " << into.size() << " shapes were walked before the refusal";
+    }
+
+    // Under the limits nothing changes: 10^4 copies, hidden copies, a reference past the
+    // sixteenth level.
+    EXPECT_EQ(walk(fanOut("<path id='l0' d='M0 0 L1 1'/>", 4, 10)).size(), 10000u);
+    EXPECT_EQ(walk(fanOut("<path id='l0' display='none' d='M0 0 L1 1'/>", 5, 10)).size(), 0u);
+    EXPECT_EQ(walk("<g visibility='hidden'>" + fanOut("<path id='l0' visibility='visible' d='M0 0 L1 1'/>", 3, 10) +
+                   "</g>")
+                  .size(),
+              1000u);
+    EXPECT_EQ(walk(fanOut("<path id='l0' d='M0 0 L1 1'/>", 16, 1)).size(), 0u) << "seventeen nested uses";
+    EXPECT_EQ(walk(fanOut("<path id='l0' d='M0 0 L1 1'/>", 15, 1)).size(), 1u);
+}
+
 // Rules apply in sheet order whichever selector matched: the last applying rule wins per
 // property, also for elements reached through use.
 TEST(ShapeWalker, StyleSheetRulesApplyInSheetOrder)
