@@ -430,5 +430,52 @@ TEST_F(CommandTableTest, PasteSVGNeverReplacesTheDocumentFromATextField)
     EXPECT_EQ(model->loadedSVG(), other);
 }
 
+// In a batch Save and Save As stay off; their keys say where saving is, from a field too,
+// and say nothing outside a batch (where the actions themselves run).
+TEST_F(CommandTableTest, SaveKeysInABatchPointToWhereTheBatchIsSaved)
+{
+    makeTable();
+    showDocument(kDoc);
+    QMainWindow window;
+    auto* central = new QWidget(&window);
+    auto* column = new QVBoxLayout(central);
+    auto* line = new QLineEdit(central);
+    auto* button = new QPushButton(QStringLiteral("plain"), central);
+    column->addWidget(line);
+    column->addWidget(button);
+    window.setCentralWidget(central);
+    table->fillMenuBar(window.menuBar());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    model->setBatchMode(true);
+    EXPECT_FALSE(table->action(CommandID::save)->isEnabled());
+    EXPECT_FALSE(table->action(CommandID::saveAs)->isEnabled());
+    struct Case {
+        QWidget* target;
+        Qt::KeyboardModifiers modifiers;
+        QString toast;
+    };
+    const QString save = QStringLiteral("Save is off in a batch: choose File \u25b8 Close Batch, then Save");
+    const QString saveAs =
+        QStringLiteral("Save As is off in a batch: File \u25b8 Batch Apply Mapping to Folder\u2026 writes copies");
+    for (const Case& c : {Case{button, Qt::ControlModifier, save}, Case{line, Qt::ControlModifier, save},
+                          Case{button, Qt::ControlModifier | Qt::ShiftModifier, saveAs}}) {
+        model->setToast(std::nullopt);
+        c.target->setFocus();
+        QTest::keyClick(c.target, Qt::Key_S, c.modifiers);
+        EXPECT_EQ(model->toast().value_or(QString()), c.toast);
+    }
+    EXPECT_TRUE(line->text().isEmpty()) << "the key is not typed into the field";
+    EXPECT_TRUE(calls.isEmpty()) << "nothing was saved";
+
+    model->setBatchMode(false);
+    model->setToast(std::nullopt);
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(calls, QStringList{"save"});
+    EXPECT_FALSE(model->toast().has_value());
+}
+
 } // namespace
 } // namespace norv

@@ -5,6 +5,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -222,6 +223,9 @@ CommandTable::CommandTable(AppModel& model, CommandServices services, QObject* p
                         &AppModel::availablePresetsChanged, &AppModel::quickExportConfigChanged})
         connect(&model_, signal, this, refresh);
     QUndoStack& undo = model_.undoManager();
+    // A key whose action is off reaches the focused widget as a plain key press; the
+    // application's filter sees it first, in every window, as the action's key would.
+    qApp->installEventFilter(this);
     connect(&undo, &QUndoStack::canUndoChanged, this, refresh);
     connect(&undo, &QUndoStack::canRedoChanged, this, refresh);
     connect(&undo, &QUndoStack::undoTextChanged, this, refresh);
@@ -262,6 +266,44 @@ bool CommandTable::isEnabled(EnableRule rule) const
     case EnableRule::canUndo: return model_.undoManager().canUndo();
     case EnableRule::canRedo: return model_.undoManager().canRedo();
     case EnableRule::hasRecents: return !model_.recents().empty();
+    }
+    return false;
+}
+
+std::optional<QString> CommandTable::offKeyHint(CommandID id) const
+{
+    if (!model_.batchMode())
+        return std::nullopt;
+    switch (id) {
+    case CommandID::save:
+        return QStringLiteral("Save is off in a batch: choose File \u25b8 Close Batch, then Save");
+    case CommandID::saveAs:
+        return QStringLiteral("Save As is off in a batch: File \u25b8 Batch Apply Mapping to Folder\u2026 writes copies");
+    default:
+        return std::nullopt;
+    }
+}
+
+bool CommandTable::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    // A modal dialog keeps application keys from the windows behind it.
+    if (QWidget* modal = QApplication::activeModalWidget();
+        modal && !modal->isAncestorOf(static_cast<QWidget*>(watched)) && modal != watched)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers =
+        key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    const QKeySequence pressed(QKeyCombination(modifiers, Qt::Key(key->key())));
+    for (CommandID id : {CommandID::save, CommandID::saveAs}) {
+        if (actions_.at(id)->isEnabled() || !commandDefinition(id).shortcuts.contains(pressed))
+            continue;
+        const std::optional<QString> hint = offKeyHint(id);
+        if (!hint)
+            continue;
+        model_.setToast(*hint);
+        return true;
     }
     return false;
 }

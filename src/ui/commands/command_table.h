@@ -2,7 +2,8 @@
 // The application's commands as one table: each command has an id, a title, its shortcuts,
 // an enabling rule and an action, and exists as exactly one QAction. The menu bar, the
 // toolbar and the keyboard help all show these same actions, so no shortcut is ever
-// registered twice (Qt fires nothing for an ambiguous shortcut). Titles, enabled and checked
+// registered twice (Qt fires nothing for an ambiguous shortcut). A key whose action is off
+// for a reason the user would not guess says why in a toast. Titles, enabled and checked
 // states are recomputed from the model whenever it publishes a change.
 #include <QKeySequence>
 #include <QList>
@@ -150,7 +151,13 @@ signals:
     // After every refresh.
     void refreshed();
 
+protected:
+    // The keys of Save and Save As while a batch keeps them off: a toast says where saving is.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Why a command that is off is off, for its key; none when its key should say nothing.
+    std::optional<QString> offKeyHint(CommandID id) const;
     void trigger(CommandID id);
     void paste();
     void rebuildRecentMenu();
