@@ -194,7 +194,11 @@ void AppModel::setEntries(std::vector<PaletteEntry> entries)
 {
     entries_ = std::move(entries);
     emit entriesChanged();
+    // Once no target is left, nothing carried over is shown any more.
+    if (carriedRemaps_ > 0 && mappedCount() == 0)
+        setCarriedRemaps(0);
 }
+void AppModel::setCarriedRemaps(int count) { assign(this, carriedRemaps_, count, &AppModel::carriedRemapsChanged); }
 void AppModel::setTreeRoot(std::optional<SVGSourceNode> root)
 {
     treeRoot_ = std::move(root);

@@ -123,6 +123,7 @@ class AppModel : public QObject {
     Q_PROPERTY(norv::ColorBlindMode colorBlindMode READ colorBlindMode NOTIFY colorBlindModeChanged)
     Q_PROPERTY(QString contrastReferenceHex READ contrastReferenceHex WRITE setContrastReferenceHex NOTIFY contrastReferenceHexChanged)
     Q_PROPERTY(bool isDirty READ isDirty NOTIFY isDirtyChanged)
+    Q_PROPERTY(int carriedRemaps READ carriedRemaps NOTIFY carriedRemapsChanged)
 
 public:
     static inline const QString kInitialStatus = QStringLiteral("Drop an SVG here or use File \u2192 Open.");
@@ -177,6 +178,9 @@ public:
     ColorBlindMode colorBlindMode() const { return colorBlindMode_; }
     const QString& contrastReferenceHex() const { return contrastReferenceHex_; }
     bool isDirty() const { return isDirty_; }
+    // How many colours the palette's targets carried over from the last document recolour
+    // in the one shown; 0 once no target is left, and for a document that carried none.
+    int carriedRemaps() const { return carriedRemaps_; }
 
     // View state that views change directly.
     void setSearch(const QString& search);
@@ -499,6 +503,7 @@ signals:
     void colorBlindModeChanged();
     void contrastReferenceHexChanged();
     void isDirtyChanged();
+    void carriedRemapsChanged();
     // The saved Quick Export folder or presets changed.
     void quickExportConfigChanged();
 
@@ -561,6 +566,10 @@ private:
     void markCarriedRemaps();
     // The batch file on show holds edits its session text does not.
     bool shownBatchFileEdited() const;
+    // Counts the carried targets of a document that just got its rows; tells the user when
+    // there are any (the toast names the document).
+    void noteCarriedRemaps(const QString& documentName);
+    void setCarriedRemaps(int count);
     // Ends a batch session without touching the document fields.
     void endBatchSession();
     QString undoOriginName() const;

@@ -104,10 +104,11 @@ void AppModel::ingestBatchFolder(const QUrl& folder)
     undoCoordinator_.reset();
     markCleanAndClearRecovery();
     newDocumentPending_ = false;
-    carriedRemaps_ = mappedCount();
+    setCarriedRemaps(mappedCount());
     markCarriedRemaps();
     setStatus(BatchLogic::statusLine(fileCount, colorCount) + ModelTexts::carriedRemapsNote(carriedRemaps_));
-    setToast(BatchLogic::loadedToast(fileCount, folderName(path), read.skipped.size()));
+    setToast(BatchLogic::loadedToast(fileCount, folderName(path), read.skipped.size()) +
+             ModelTexts::carriedRemapsNote(carriedRemaps_));
 }
 
 void AppModel::selectBatchFile(const QString& fileID)

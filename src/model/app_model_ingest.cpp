@@ -308,7 +308,14 @@ void AppModel::beginNewDocument()
     ++documentIdentity_;
     setSearch(QString());
     newDocumentPending_ = true;
-    carriedRemaps_ = 0;
+    setCarriedRemaps(0);
+}
+
+void AppModel::noteCarriedRemaps(const QString& documentName)
+{
+    setCarriedRemaps(mappedCount());
+    if (carriedRemaps_ > 0)
+        setToast(ModelTexts::carriedRemapsToast(documentName, carriedRemaps_));
 }
 
 void AppModel::markCarriedRemaps()
@@ -432,7 +439,7 @@ void AppModel::finishIngest(IngestDerived derived, const QString& svg, const QSt
     traceStartup("tree set");
 
     if (std::exchange(newDocumentPending_, false)) {
-        carriedRemaps_ = mappedCount();
+        noteCarriedRemaps(originName);
         markCarriedRemaps();
     }
     showIngestedOnCanvas(mapped, originName, derived.byteCount, colorCount, started, generation);

@@ -47,13 +47,25 @@ QString loadedStatus(const QString& originName, std::int64_t byteCount, std::int
            + QStringLiteral("ms");
 }
 
+QString carriedRemapsItem(int remappedColors)
+{
+    if (remappedColors <= 0)
+        return {};
+    return count(remappedColors) + (remappedColors == 1 ? QStringLiteral(" color") : QStringLiteral(" colors")) +
+           QStringLiteral(" carried over");
+}
+
 QString carriedRemapsNote(int remappedColors)
 {
     if (remappedColors <= 0)
         return {};
-    return kDot + QStringLiteral("shown remapped: ") + count(remappedColors) +
-           (remappedColors == 1 ? QStringLiteral(" color") : QStringLiteral(" colors")) +
-           QStringLiteral(" carried over");
+    return kDot + QStringLiteral("shown remapped: ") + carriedRemapsItem(remappedColors);
+}
+
+QString carriedRemapsToast(const QString& documentName, int remappedColors)
+{
+    return QStringLiteral("\u201C") + documentName + QStringLiteral("\u201D is shown remapped: ") +
+           carriedRemapsItem(remappedColors);
 }
 
 QString loadFailedStatus(const QString& description)

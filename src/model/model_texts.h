@@ -20,6 +20,10 @@ QString loadedStatus(const QString& originName, std::int64_t byteCount, std::int
 // What follows the loaded status when targets chosen for the previous document recolour
 // this one: " · shown remapped: 2 colors carried over"; empty for none.
 QString carriedRemapsNote(int remappedColors);
+// The same for the status bar, beside the file's name: "2 colors carried over"; empty for none.
+QString carriedRemapsItem(int remappedColors);
+// The toast of a document opened so: "“b.svg” is shown remapped: 1 color carried over".
+QString carriedRemapsToast(const QString& documentName, int remappedColors);
 
 // "Load failed: " and the canvas error's description.
 QString loadFailedStatus(const QString& description);

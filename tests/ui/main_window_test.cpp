@@ -14,6 +14,7 @@
 #include "ui/main/animation.h"
 #include "ui/main/content_view.h"
 #include "ui/main/draggable_divider.h"
+#include "ui/main/elided_label.h"
 #include "ui/main/main_window.h"
 #include "ui/main/status_bar.h"
 #include "ui/main/toast_view.h"
@@ -203,6 +204,58 @@ TEST_F(MainWindowTest, StatusBarFollowsTheModel)
     EXPECT_EQ(bar->items().name, QStringLiteral("logo.svg"));
     model->zoomIn();
     EXPECT_EQ(bar->items().zoom, QStringLiteral("125%"));
+}
+
+// Targets that follow their colours into the next file recolour it: the user learns so at
+// once (a toast) and for as long as it holds (beside the file's name in the status bar),
+// for a file and for a batch; once the mappings are reset the note goes.
+// The texts of a panel's visible labels, as drawn.
+QStringList shownTexts(QWidget* panel)
+{
+    QStringList texts;
+    for (QLabel* label : panel->findChildren<QLabel*>())
+        if (label->isVisible())
+            texts << label->text();
+    for (ElidedLabel* label : panel->findChildren<ElidedLabel*>())
+        if (label->isVisible())
+            texts << label->displayedText();
+    return texts;
+}
+
+TEST_F(MainWindowTest, RemapsCarriedIntoTheNextFileAreNotedWhereTheUserLooks)
+{
+    makeWindow();
+    const QString black = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8">)"
+                                         R"(<rect fill="#000000" width="8" height="8"/></svg>)");
+    model->load(writeFile(QStringLiteral("first.svg"), black));
+    settle();
+    model->setTarget(QStringLiteral("#000000"), QStringLiteral("#ff00ff"));
+    model->markCleanAndClearRecovery(); // as after a save: nothing to ask
+    StatusBar* bar = content().statusBar();
+    const QString note = QStringLiteral("1 color carried over");
+    EXPECT_FALSE(shownTexts(bar).contains(note)) << "the first file carries nothing";
+
+    model->setToast(std::nullopt);
+    model->load(writeFile(QStringLiteral("second.svg"), black));
+    settle();
+    EXPECT_TRUE(shownTexts(bar).contains(QStringLiteral("second.svg"))) << shownTexts(bar).join(" | ").toStdString();
+    EXPECT_TRUE(shownTexts(bar).contains(note)) << shownTexts(bar).join(" | ").toStdString();
+    EXPECT_TRUE(model->toast().value_or(QString()).contains(QStringLiteral("shown remapped: 1 color carried over")))
+        << model->toast().value_or(QString()).toStdString();
+
+    model->markCleanAndClearRecovery();
+    model->setToast(std::nullopt);
+    writeFile(QStringLiteral("set/a.svg"), black);
+    writeFile(QStringLiteral("set/b.svg"), black);
+    model->ingestBatchFolder(QUrl::fromLocalFile(qpath(dir.path() / "set")));
+    settle();
+    EXPECT_TRUE(shownTexts(bar).contains(note)) << shownTexts(bar).join(" | ").toStdString();
+    EXPECT_TRUE(model->toast().value_or(QString()).contains(QStringLiteral("1 color carried over")))
+        << model->toast().value_or(QString()).toStdString();
+
+    model->resetAll();
+    settle();
+    EXPECT_FALSE(shownTexts(bar).contains(note)) << shownTexts(bar).join(" | ").toStdString();
 }
 
 TEST_F(MainWindowTest, LongDocumentNamesAreCutInTheMiddle)

@@ -57,6 +57,9 @@ StatusBar::StatusBar(AppModel& model, QWidget* parent)
     name_ = new ElidedLabel(this);
     name_->setObjectName(QStringLiteral("StatusName"));
     row->addWidget(name_);
+    carried_ = addLabel();
+    carried_->setObjectName(QStringLiteral("StatusCarried"));
+    carried_->setToolTip(kCarriedHelp);
     viewBoxDivider_ = addDivider();
     viewBox_ = addLabel();
     sizeDivider_ = addDivider();
@@ -79,7 +82,8 @@ StatusBar::StatusBar(AppModel& model, QWidget* parent)
 
     for (auto signal : {&AppModel::sourceURLChanged, &AppModel::loadedSVGChanged, &AppModel::statusChanged,
                         &AppModel::viewBoxChanged, &AppModel::intrinsicSizeChanged, &AppModel::elementCountChanged,
-                        &AppModel::entriesChanged, &AppModel::optimizerSavingsLabelChanged, &AppModel::zoomChanged})
+                        &AppModel::entriesChanged, &AppModel::optimizerSavingsLabelChanged, &AppModel::zoomChanged,
+                        &AppModel::carriedRemapsChanged})
         connect(&model_, signal, this, &StatusBar::refresh);
     restyle();
     refresh();
@@ -97,6 +101,10 @@ void StatusBar::restyle()
     for (QLabel* label : {viewBox_, size_, elements_, colors_, zoom_})
         label->setForegroundRole(QPalette::PlaceholderText);
     name_->setColor(items_.nameIsDocument ? palette().color(QPalette::WindowText) : secondaryTextColor(palette()));
+    // The carried-over note reads in the edited marker's orange: the file is shown changed.
+    QPalette carried = carried_->palette();
+    carried.setColor(QPalette::WindowText, isDarkPalette(palette()) ? QColor(0xff, 0x9f, 0x0a) : QColor(0xc9, 0x6a, 0x00));
+    carried_->setPalette(carried);
     // The savings estimate reads in green, bright enough for either appearance.
     savings_->setColor(isDarkPalette(palette()) ? QColor(0x32, 0xd7, 0x4b) : QColor(0x1e, 0x9e, 0x3a));
 }
@@ -112,6 +120,7 @@ void StatusBar::refresh()
     in.elementCount = model_.elementCount();
     in.colorCount = qint64(model_.entries().size());
     in.mappedCount = model_.mappedCount();
+    in.carriedRemaps = model_.carriedRemaps();
     in.savingsLabel = model_.optimizerSavingsLabel();
     in.zoom = model_.zoom();
     items_ = statusBarItems(in);
@@ -123,6 +132,8 @@ void StatusBar::refresh()
         label->setVisible(text.has_value());
         label->setText(text.value_or(QString()));
     };
+    carried_->setVisible(items_.carried.has_value());
+    carried_->setText(items_.carried.value_or(QString()));
     show(viewBoxDivider_, viewBox_, items_.viewBox);
     show(sizeDivider_, size_, items_.size);
     show(elementsDivider_, elements_, items_.elements);

@@ -20,6 +20,8 @@ public:
     // What the bar shows now (for tests and accessibility).
     const StatusBarItems& items() const { return items_; }
     ElidedLabel* nameLabel() const { return name_; }
+    // The note beside the name while targets carried over recolour the document.
+    QLabel* carriedLabel() const { return carried_; }
     QWidget* savingsItem() const { return savings_; }
 
     static constexpr int kHeight = 28;
@@ -34,6 +36,7 @@ private:
     AppModel& model_;
     StatusBarItems items_;
     ElidedLabel* name_;
+    QLabel* carried_;
     QWidget* viewBoxDivider_;
     QLabel* viewBox_;
     QWidget* sizeDivider_;

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "model/model_texts.h"
+
 namespace norv {
 
 namespace {
@@ -63,6 +65,8 @@ StatusBarItems statusBarItems(const StatusBarInputs& in)
                         + formatDimension(in.viewBox->height());
     if (in.intrinsicSize)
         items.size = formatDimension(in.intrinsicSize->width()) + times + formatDimension(in.intrinsicSize->height());
+    if (in.hasDocument && in.carriedRemaps > 0)
+        items.carried = ModelTexts::carriedRemapsItem(in.carriedRemaps);
     if (in.hasDocument) {
         items.elements = QString::number(in.elementCount) + QStringLiteral(" elem");
         items.colors = QString::number(in.colorCount) + QStringLiteral(" colors, ") + QString::number(in.mappedCount)

@@ -28,6 +28,7 @@ struct StatusBarInputs {
     qint64 elementCount = 0;
     qint64 colorCount = 0;
     qint64 mappedCount = 0;
+    int carriedRemaps = 0; // colours recoloured by targets carried over from the last document
     std::optional<QString> savingsLabel;
     double zoom = 1;
 };
@@ -38,6 +39,7 @@ struct StatusBarItems {
     QString name;
     // True when `name` is a document name (shown with the document icon).
     bool nameIsDocument = false;
+    std::optional<QString> carried;  // "2 colors carried over", beside the name
     std::optional<QString> viewBox;  // "vb 24×24"
     std::optional<QString> size;     // "24×24"
     std::optional<QString> elements; // "12 elem"
@@ -50,6 +52,11 @@ struct StatusBarItems {
 
 // Applies the status bar's rules to its inputs.
 StatusBarItems statusBarItems(const StatusBarInputs& in);
+
+// The tooltip of the carried-over item.
+inline const QString kCarriedHelp = QStringLiteral(
+    "The palette's targets from the last document recolour this one, so it is shown (and would be saved) "
+    "remapped. Palette \u25b8 Reset All Mappings shows it as it is on disk.");
 
 // The tooltip of the savings item.
 inline const QString kSavingsHelp = QStringLiteral("Tier A optimizer dry-run — will strip this much on export");
