@@ -173,6 +173,10 @@ void AppModel::setExportProgress(const std::optional<ExportProgress>& progress)
 {
     assign(this, exportProgress_, progress, &AppModel::exportProgressChanged);
 }
+void AppModel::setProgressSheetTitle(const std::optional<QString>& title)
+{
+    assign(this, progressSheetTitle_, title.value_or(kExportingTitle), &AppModel::progressSheetTitleChanged);
+}
 void AppModel::setStatus(const QString& status) { assign(this, status_, status, &AppModel::statusChanged); }
 void AppModel::setOptimizerSavingsLabel(const std::optional<QString>& label)
 {

@@ -115,6 +115,7 @@ class AppModel : public QObject {
     Q_PROPERTY(std::optional<norv::ExportPreset> lastUsedPreset READ lastUsedPreset WRITE setLastUsedPreset NOTIFY lastUsedPresetChanged)
     Q_PROPERTY(std::optional<norv::ExportProgress> exportProgress READ exportProgress NOTIFY exportProgressChanged)
     Q_PROPERTY(bool showProgressSheet READ showProgressSheet WRITE setShowProgressSheet NOTIFY showProgressSheetChanged)
+    Q_PROPERTY(QString progressSheetTitle READ progressSheetTitle NOTIFY progressSheetTitleChanged)
     Q_PROPERTY(std::vector<norv::ExportPreset> availablePresets READ availablePresets NOTIFY availablePresetsChanged)
     Q_PROPERTY(std::optional<norv::Uuid> selectedPresetID READ selectedPresetID WRITE setSelectedPresetID NOTIFY selectedPresetIDChanged)
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
@@ -128,6 +129,7 @@ class AppModel : public QObject {
 public:
     static inline const QString kInitialStatus = QStringLiteral("Drop an SVG here or use File \u2192 Open.");
     static inline const QString kDefaultsKey = QStringLiteral("norv.state.v1");
+    static inline const QString kExportingTitle = QStringLiteral("Exporting\u2026");
     static constexpr std::chrono::milliseconds kAutosaveDelay{2000};
 
     // Gives every field its default, creates the canvas (1024 × 1024, checkerboard on) and
@@ -170,6 +172,8 @@ public:
     const std::optional<ExportPreset>& lastUsedPreset() const { return lastUsedPreset_; }
     const std::optional<ExportProgress>& exportProgress() const { return exportProgress_; }
     bool showProgressSheet() const { return showProgressSheet_; }
+    // What the progress sheet says it does: "Exporting…", or "Saving…" while a batch is saved.
+    const QString& progressSheetTitle() const { return progressSheetTitle_; }
     const std::vector<ExportPreset>& availablePresets() const { return availablePresets_; }
     const std::optional<Uuid>& selectedPresetID() const { return selectedPresetID_; }
     const QString& status() const { return status_; }
@@ -353,14 +357,14 @@ public:
     // Leaves batch mode and empties the document, palette and tree; no recovery file stays.
     // Asks first when the file shown has unsaved edits; declined, the batch stays.
     void closeBatch();
-    // The shown batch file was written to disk with `text` as its source: the session keeps
-    // that text for it, so showing the file again shows what was saved.
-    void recordSavedBatchFile(const QString& fileID, const QString& text);
-    // Saves the batch: every file whose colours the palette's targets change, or whose text
-    // was edited, is written in place (each atomically) with the targets applied; files
-    // that would get the bytes they hold are left alone. Per-file outcomes go to
-    // batchExportReport, the summary to the toast. True when nothing failed (the batch is
-    // then clean); false outside batch mode or when any file could not be written.
+    // Saves the batch in place: each file's new bytes (its text, edited or as read, through
+    // the palette's mapping where the targets touch it) are compared with the file on disk
+    // and only files that differ are written; a file someone else changed since the batch
+    // read it is left and named. Runs on the worker's pool under the progress sheet ("Saving…",
+    // Cancel stops it before the next file) and returns once it has ended, the window turning
+    // meanwhile. Per-file outcomes go to batchExportReport, the summary to the toast. True when
+    // every file is saved (the batch is then clean); false outside batch mode, on Cancel or
+    // when any file could not be written.
     bool saveBatch();
 
     // ---- Assistant turns ---------------------------------------------------------------
@@ -495,6 +499,7 @@ signals:
     void lastUsedPresetChanged();
     void exportProgressChanged();
     void showProgressSheetChanged();
+    void progressSheetTitleChanged();
     void availablePresetsChanged();
     void selectedPresetIDChanged();
     void statusChanged();
@@ -529,6 +534,8 @@ protected:
     void setBatchExportReport(std::vector<BatchFileStatus> report);
     void setThemes(std::vector<AppTheme> themes);
     void setExportProgress(const std::optional<ExportProgress>& progress);
+    // The sheet's title; none: "Exporting…".
+    void setProgressSheetTitle(const std::optional<QString>& title);
     void setAvailablePresets(std::vector<ExportPreset> presets);
     void setStatus(const QString& status);
     void setOptimizerSavingsLabel(const std::optional<QString>& label);
@@ -693,6 +700,7 @@ private:
     std::optional<ExportPreset> lastUsedPreset_;
     std::optional<ExportProgress> exportProgress_;
     bool showProgressSheet_ = false;
+    QString progressSheetTitle_ = kExportingTitle;
     std::vector<ExportPreset> availablePresets_ = ExportPreset::builtins();
     std::optional<Uuid> selectedPresetID_;
     std::unique_ptr<ExportPresetStore> presetStore_;
@@ -718,6 +726,8 @@ private:
     std::shared_ptr<QuickExportPrefs> quickExportPrefs_; // made on first use
     std::function<bool()> saveHandler_;
     bool askingAboutChanges_ = false;
+    // True while a batch is being saved: nothing may take its place meanwhile.
+    bool savingBatch_ = false;
     // Counts documents shown (opened, pasted, batches, closes): an answer given about one
     // never acts on the next.
     quint64 documentIdentity_ = 0;

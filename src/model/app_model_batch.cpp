@@ -5,15 +5,20 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QEventLoop>
 #include <QPointer>
+#include <QScopedValueRollback>
 
 #include <algorithm>
+#include <thread>
 
 #include "base/atomic_file_writer.h"
 #include "base/error_text.h"
 #include "document/svg_parser.h"
 #include "document/svg_processing.h"
 #include "model/batch_logic.h"
+#include "model/batch_save.h"
+#include "model/export/export_task_state.h"
 #include "model/model_texts.h"
 #include "model/document_prompts.h"
 #include "model/palette_logic.h"
@@ -153,16 +158,6 @@ bool AppModel::shownBatchFileEdited() const
     });
 }
 
-void AppModel::recordSavedBatchFile(const QString& fileID, const QString& text)
-{
-    std::vector<BatchFile> files = batchSession_;
-    for (BatchFile& file : files) {
-        if (file.id == fileID)
-            file.sourceSVG = text;
-    }
-    setBatchSession(std::move(files));
-}
-
 bool AppModel::saveBatch()
 {
     if (!batchMode_ || batchSession_.empty())
@@ -171,66 +166,125 @@ bool AppModel::saveBatch()
         setToast(QStringLiteral("Edits are still being made; save again once they are in."));
         return false;
     }
+    if (savingBatch_ || isExportRunning()) {
+        setToast(QStringLiteral("The batch was not saved: wait until the running export has finished, or cancel it"));
+        return false;
+    }
     const RemapTable table = PaletteLogic::remapTable(entries_);
-    std::vector<BatchFileStatus> report;
-    std::vector<std::pair<QString, QString>> savedTexts; // id, source text now on disk
-    QStringList written;
-    int unchanged = 0;
-    QString firstFailure;
-    int failed = 0;
+    const std::optional<QString> shownText = loadedSVG_;
+    std::vector<BatchSave::File> files;
+    files.reserve(batchSession_.size());
+    std::vector<QString> texts; // the text each file is saved from, as the session will keep it
     for (const BatchFile& file : batchSession_) {
         const bool shown = selectedBatchFileID_ == file.id && loadedSVG_;
-        const QString text = shown ? *loadedSVG_ : file.sourceSVG;
+        const QString& text = shown ? *loadedSVG_ : file.sourceSVG;
         const bool edited = text != file.sourceSVG;
-        const bool recoloured = std::any_of(file.paletteRaw.begin(), file.paletteRaw.end(), [&](const PaletteRaw& raw) {
-            return table.count(raw.color) > 0;
-        });
-        auto fail = [&](const QString& reason) {
-            report.emplace_back(file.id, BatchFileStatus::Outcome::failed, reason);
-            if (failed++ == 0)
-                firstFailure = file.url.fileName() + QStringLiteral(": ") + reason;
-        };
-        if (!edited && !recoloured) {
-            report.emplace_back(file.id, BatchFileStatus::Outcome::skipped);
-            ++unchanged;
-            continue;
-        }
-        std::string bytes = text.toStdString();
-        if (!table.empty()) {
-            try {
-                bytes = processSVG(bytes, SVGProcessing{table});
-            } catch (const SVGParseError& error) {
-                fail(QStringLiteral("SVG parse failed: ") + QString::fromStdString(error.description()));
-                continue;
-            }
-        }
-        const QString path = RecentFiles::pathOf(file.url);
-        if (QFile current(path); current.open(QIODevice::ReadOnly) && current.readAll() == QByteArray::fromStdString(bytes)) {
-            report.emplace_back(file.id, BatchFileStatus::Outcome::skipped);
-            ++unchanged;
-            continue;
-        }
-        try {
-            writeFileAtomically(std::filesystem::path(path.toStdString()), bytes);
-        } catch (const std::exception&) {
-            fail(QString::fromStdString(errorText(std::current_exception())));
-            continue;
-        }
-        report.emplace_back(file.id, BatchFileStatus::Outcome::ok);
-        written << file.url.fileName();
-        if (edited)
-            savedTexts.emplace_back(file.id, text);
+        const bool recoloured = std::any_of(file.paletteRaw.begin(), file.paletteRaw.end(),
+                                            [&](const PaletteRaw& raw) { return table.count(raw.color) > 0; });
+        files.push_back({std::filesystem::path(RecentFiles::pathOf(file.url).toStdString()), text.toStdString(),
+                         edited || recoloured, file.byteOrderMark, file.diskDigest});
+        texts.push_back(text);
     }
-    for (const auto& [id, text] : savedTexts)
-        recordSavedBatchFile(id, text);
+    const auto total = static_cast<std::int64_t>(files.size());
+
+    // Like a folder run: the files are saved on the worker's pool under the progress sheet
+    // (its Cancel stops the save before its next file). The question that asked for the
+    // save waits for the outcome; the window keeps turning meanwhile, and nothing may take
+    // the batch's place until the save has ended.
+    auto state = std::make_shared<ExportTaskState>();
+    exportTask_ = state;
+    const QScopedValueRollback saving(savingBatch_, true);
+    setProgressSheetTitle(QStringLiteral("Saving\u2026"));
+    setShowProgressSheet(true);
+    setExportProgress(ExportProgress{0, total, std::nullopt});
+    auto outcome = std::make_shared<std::optional<BatchSave::Result>>();
+    QEventLoop loop;
+    QPointer<QEventLoop> waiting(&loop);
+    QPointer<AppModel> weak(this);
+    const int workers = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    worker_.start([state, weak, waiting, outcome, files = std::move(files), table, total,
+                   workers](std::stop_token modelGone) {
+        const std::stop_callback stopWithModel(modelGone, [state] { state->stop.request_stop(); });
+        BatchSave::Result result = BatchSave::run(
+            files, table, state->stop.get_token(),
+            [state, weak, total](int index, int, const std::filesystem::path& file) {
+                ExportJob job;
+                job.outputURL = file;
+                postToGUI([state, weak, index, total, job] {
+                    if (weak && weak->exportTask_ == state)
+                        weak->setExportProgress(ExportProgress{index, total, job});
+                });
+            },
+            workers);
+        postToGUI([state, waiting, outcome, result = std::move(result)]() mutable {
+            state->ended = true;
+            *outcome = std::move(result);
+            if (waiting)
+                waiting->quit();
+        });
+    });
+    if (!*outcome)
+        loop.exec();
+    if (exportTask_ == state) {
+        setShowProgressSheet(false);
+        setExportProgress(std::nullopt);
+    }
+    setProgressSheetTitle(std::nullopt);
+    if (!*outcome) {
+        // The event loop was ended from outside (the application is leaving): nothing is known.
+        state->stop.request_stop();
+        return false;
+    }
+    const BatchSave::Result& result = **outcome;
+
+    std::vector<BatchFile> session = batchSession_;
+    std::vector<BatchFileStatus> report;
+    QStringList written;
+    int unchanged = 0, failed = 0;
+    QString firstFailure;
+    for (std::size_t i = 0; i < session.size() && i < result.files.size(); ++i) {
+        BatchFile& file = session[i];
+        const BatchSave::FileOutcome& saved = result.files[i];
+        switch (saved.kind) {
+        case BatchSave::FileOutcome::Kind::written:
+            written << file.url.fileName();
+            report.emplace_back(file.id, BatchFileStatus::Outcome::ok);
+            // Showing the file again shows what was saved.
+            file.sourceSVG = texts[i];
+            file.diskDigest = saved.digest;
+            break;
+        case BatchSave::FileOutcome::Kind::unchanged:
+            ++unchanged;
+            report.emplace_back(file.id, BatchFileStatus::Outcome::skipped);
+            file.sourceSVG = texts[i];
+            file.diskDigest = saved.digest;
+            break;
+        case BatchSave::FileOutcome::Kind::failed:
+            report.emplace_back(file.id, BatchFileStatus::Outcome::failed, QString::fromStdString(saved.error));
+            if (failed++ == 0)
+                firstFailure = file.url.fileName() + QStringLiteral(": ") + QString::fromStdString(saved.error);
+            break;
+        case BatchSave::FileOutcome::Kind::notStarted:
+            report.emplace_back(file.id, BatchFileStatus::Outcome::skipped, QStringLiteral("not saved: cancelled"));
+            break;
+        }
+    }
+    setBatchSession(std::move(session));
     setBatchExportReport(std::move(report));
     if (!written.isEmpty())
         telemetry().recordExport(QStringLiteral("svg"), 1, static_cast<int>(written.size()));
+    if (result.cancelled) {
+        setToast(BatchLogic::cancelledSaveToast(written.size(), static_cast<std::size_t>(total)));
+        return false;
+    }
     setToast(BatchLogic::savedToast(written, unchanged, failed, firstFailure));
     if (failed > 0)
         return false;
+    // The files hold what this table writes; changes made while they were written (from
+    // another window) are still unsaved.
     batchSavedTable_ = table;
-    markCleanAndClearRecovery();
+    if (PaletteLogic::remapTable(entries_) == table && loadedSVG_ == shownText)
+        markCleanAndClearRecovery();
     return true;
 }
 

@@ -242,6 +242,10 @@ bool AppModel::askBeforeLosingChanges()
 
 bool AppModel::refusedWhileAsking(const QString& what)
 {
+    if (savingBatch_) {
+        setToast(what + QStringLiteral(": wait until the batch is saved"));
+        return true;
+    }
     if (!askingAboutChanges_)
         return false;
     setToast(what + QStringLiteral(": answer the open question about unsaved changes first"));

@@ -15,6 +15,7 @@
 
 #include "document/palette_scanner.h"
 #include "document/svg_parser.h"
+#include "model/batch_save.h"
 #include "model/recent_files.h"
 
 namespace norv::BatchLogic {
@@ -54,6 +55,8 @@ ReadResult readCandidate(const QUrl& url)
     batchFile.url = url;
     batchFile.sourceSVG = QString::fromUtf8(bytes);
     batchFile.paletteRaw = SVGPaletteScanner::scan(view);
+    batchFile.diskDigest = BatchSave::digest(view);
+    batchFile.byteOrderMark = bytes.startsWith("\xEF\xBB\xBF");
     result.file = std::move(batchFile);
     return result;
 }
@@ -198,6 +201,12 @@ QString loadedToast(std::size_t fileCount, const QString& folderName, std::size_
 {
     return QStringLiteral("Loaded %1 SVGs from %2").arg(QString::number(static_cast<qulonglong>(fileCount)), folderName) +
            skippedSuffix(skippedCount);
+}
+
+QString cancelledSaveToast(std::size_t written, std::size_t total)
+{
+    return QStringLiteral("Save cancelled \u00B7 %1 of %2 files written")
+        .arg(QString::number(static_cast<qulonglong>(written)), QString::number(static_cast<qulonglong>(total)));
 }
 
 QString noFilesToast(std::size_t skippedCount)

@@ -65,6 +65,9 @@ QString noFilesToast(std::size_t skippedCount);
 // else "Saved 3 files" with " · 2 unchanged" and " · 1 failed (b.svg: reason)".
 QString savedToast(const QStringList& written, int unchanged, int failed, const QString& firstFailure);
 
+// A save stopped by Cancel: "Save cancelled · 3 of 40 files written".
+QString cancelledSaveToast(std::size_t written, std::size_t total);
+
 // " · 1 unreadable file left out" / " · N unreadable files left out"; empty for none.
 QString skippedSuffix(std::size_t skippedCount);
 

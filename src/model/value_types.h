@@ -1,6 +1,7 @@
 #pragma once
 // Small value types of the application model: palette rows, themes, recent and batch
 // files, export outcomes, the palette order and the single-image export settings.
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QJsonObject>
@@ -74,6 +75,9 @@ struct BatchFile {
     QUrl url;
     QString sourceSVG;
     std::vector<PaletteRaw> paletteRaw;
+    // What the file held when the batch read or last wrote it (BatchSave::digest); empty: unknown.
+    QByteArray diskDigest;
+    bool byteOrderMark = false; // the file began with a UTF-8 byte-order mark (not in sourceSVG)
 
     // Same id and text; url and palette do not take part.
     bool operator==(const BatchFile& other) const

@@ -7,6 +7,7 @@
 #include "export/image_writer.h"
 #include "export/preset_store.h"
 #ifdef NORV_KILL_FOLDER_RUN
+#include "model/batch_save.h"
 #include "model/export/apply_to_folder.h"
 #endif
 
@@ -300,6 +301,52 @@ TEST(KilledWriters, FolderRunLeavesEachOutputWholeOrOld)
     const int midway = killRepeatedly(writeForever, check, std::chrono::milliseconds(400));
     EXPECT_GT(midway, 0);
     std::printf("[kill] folder run: %d kills during runs\n", midway);
+}
+
+// A batch saved in place on its pool of workers, killed midway: every file is the old one
+// or one of the two saves' whole texts, never a cut one.
+TEST(KilledWriters, BatchSaveLeavesEachFileWholeOrOld)
+{
+    Folder folder;
+    const RemapTable table{{"#ff0000", "#1a2b3d"}};
+    const auto icon = [](int i, char version) {
+        std::string path;
+        for (int k = 0; k < 4000; ++k)
+            path += "M" + std::to_string(k % 97) + "." + std::to_string(i) + " " + std::to_string(k % 89) + "." + version +
+                    "h3v3z";
+        return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\"><path fill=\"#FF0000\" d=\"" + path +
+               "\"/></svg>";
+    };
+    constexpr int kFiles = 48;
+    std::vector<BatchSave::File> a, b;
+    std::vector<std::string> wholeA, wholeB;
+    for (int i = 0; i < kFiles; ++i) {
+        const fs::path file = folder.path / ("sub" + std::to_string(i % 3)) / ("icon" + std::to_string(i) + ".svg");
+        fs::create_directories(file.parent_path());
+        writeFile(file, "old");
+        // The files' earlier contents are not known, so each save may overwrite the other's.
+        a.push_back({file, icon(i, '1'), true, false, {}});
+        b.push_back({file, icon(i, '2'), i % 2 == 0, i % 4 == 0, {}});
+        wholeA.push_back(BatchSave::newBytes(a.back(), table));
+        wholeB.push_back(BatchSave::newBytes(b.back(), table));
+    }
+    const auto writeForever = [&] {
+        for (int i = 0;; ++i)
+            (void)BatchSave::run(i % 2 ? a : b, table, {}, {}, 4);
+    };
+    const auto check = [&]() -> std::string {
+        for (int i = 0; i < kFiles; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            const std::string bytes = readFile(a[k].path);
+            if (bytes != "old" && bytes != wholeA[k] && bytes != wholeB[k])
+                return a[k].path.filename().string() + " is neither version (" + std::to_string(bytes.size()) +
+                       " bytes)";
+        }
+        return "";
+    };
+    const int midway = killRepeatedly(writeForever, check, std::chrono::milliseconds(400));
+    EXPECT_GT(midway, 0);
+    std::printf("[kill] batch save: %d kills during saves\n", midway);
 }
 #endif
 

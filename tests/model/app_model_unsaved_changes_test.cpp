@@ -221,6 +221,118 @@ TEST_F(UnsavedChangesTest, ABatchFileThatCannotBeWrittenKeepsTheBatchOpenAndSays
         << "no temporary file is left behind";
 }
 
+// What Save writes is decided by each file's new bytes against the disk: after Reset All the
+// files an earlier Save recoloured are written back, and the question's flags play no part.
+TEST_F(UnsavedChangesTest, SaveAfterResetAllWritesBackWhatAnEarlierSaveChanged)
+{
+    TestModel& m = makeFeatureModel();
+    const QString folder = openedBatch(m);
+    const QUrl a = QUrl::fromLocalFile(folder + "/a.svg"), b = QUrl::fromLocalFile(folder + "/b.svg"),
+               c = QUrl::fromLocalFile(folder + "/c.svg");
+    m.setTarget(QStringLiteral("#dd2e44"), QStringLiteral("#00aa00"));
+    const QByteArray edited = kRedFlag + QByteArray("<!-- edited -->");
+    m.ingest(QString::fromUtf8(edited), QStringLiteral("a.svg"));
+    prompts->unsavedAnswer = Choice::save;
+    m.selectBatchFile(c.toLocalFile()); // Save on the switch: written, the batch stays open
+    settle();
+    ASSERT_TRUE(m.batchMode());
+    ASSERT_TRUE(bytesOf(a).contains("#00aa00"));
+    ASSERT_TRUE(bytesOf(b).contains("#00aa00"));
+
+    m.resetAll();
+    settle();
+    ASSERT_TRUE(m.isDirty());
+    m.closeBatch();
+    settle();
+    EXPECT_FALSE(m.batchMode());
+    EXPECT_EQ(m.toast(), QStringLiteral("Saved 2 files \u00b7 1 unchanged"));
+    EXPECT_EQ(bytesOf(a), edited) << "the colours the earlier Save wrote are written back";
+    EXPECT_EQ(bytesOf(b), kRedDot);
+    EXPECT_EQ(bytesOf(c), kGrey);
+}
+
+// A file that another program changed since the batch read it is not overwritten: the save
+// names it and keeps the batch open; the files it may write are written.
+TEST_F(UnsavedChangesTest, BatchSaveLeavesAFileChangedOnDiskByAnotherProgram)
+{
+    TestModel& m = makeFeatureModel();
+    const QString folder = openedBatch(m);
+    const QUrl a = QUrl::fromLocalFile(folder + "/a.svg"), b = QUrl::fromLocalFile(folder + "/b.svg");
+    m.setTarget(QStringLiteral("#dd2e44"), QStringLiteral("#00aa00"));
+    const QByteArray theirs = kRedDot + QByteArray("<!-- theirs -->");
+    writeFile(QStringLiteral("set/b.svg"), theirs);
+    prompts->unsavedAnswer = Choice::save;
+    m.closeBatch();
+    settle();
+    EXPECT_TRUE(m.batchMode()) << "the batch stays open with its decisions";
+    EXPECT_TRUE(bytesOf(a).contains("#00aa00"));
+    EXPECT_EQ(bytesOf(b), theirs);
+    const QString toast = m.toast().value_or(QString());
+    EXPECT_TRUE(toast.startsWith(QStringLiteral("Saved 1 file \u00b7 1 unchanged \u00b7 1 failed (b.svg: changed on disk")))
+        << toast.toStdString();
+}
+
+// The save runs off the GUI thread like a folder run: the progress sheet shows while the
+// window keeps turning, and Cancel stops it before its next file; every file is then whole,
+// old or new, and the report says which were written.
+TEST_F(UnsavedChangesTest, BatchSaveShowsProgressAndCancelLeavesEachFileOldOrNew)
+{
+    TestModel& m = makeFeatureModel();
+    const QString folder = qpath(dir.path()) + QStringLiteral("/many");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    constexpr int kFiles = 40;
+    QString path;
+    for (int k = 0; k < 3000; ++k)
+        path += QStringLiteral("M%1 %2h3v3z").arg(k % 97).arg(k % 89);
+    std::vector<QByteArray> before;
+    for (int i = 0; i < kFiles; ++i) {
+        const QByteArray bytes = (R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100"><path fill="#DD2E44" d=")" +
+                                  path + QStringLiteral("\"/><!-- %1 --></svg>").arg(i))
+                                     .toUtf8();
+        writeFile(QStringLiteral("many/icon%1.svg").arg(i, 2, 10, QLatin1Char('0')), bytes);
+        before.push_back(bytes);
+    }
+    m.ingestBatchFolder(QUrl::fromLocalFile(folder));
+    settle();
+    ASSERT_EQ(m.batchSession().size(), std::size_t(kFiles));
+    m.setTarget(QStringLiteral("#dd2e44"), QStringLiteral("#00aa00"));
+
+    std::vector<bool> sheet;
+    std::vector<std::int64_t> completed;
+    QObject::connect(&m, &AppModel::showProgressSheetChanged, [&] { sheet.push_back(m.showProgressSheet()); });
+    QObject::connect(&m, &AppModel::exportProgressChanged, [&] {
+        if (!m.exportProgress())
+            return;
+        EXPECT_EQ(m.exportProgress()->total, kFiles);
+        completed.push_back(m.exportProgress()->completed);
+        if (m.exportProgress()->completed >= 3)
+            m.cancelExport(); // the sheet's Cancel
+    });
+    prompts->unsavedAnswer = Choice::save;
+    m.closeBatch();
+    settle();
+
+    EXPECT_EQ(sheet, (std::vector<bool>{true, false})) << "the progress sheet shows while the files are saved";
+    ASSERT_GE(completed.size(), 2u) << "progress reached the window while the save ran";
+    EXPECT_TRUE(m.batchMode()) << "a cancelled save keeps the batch open";
+    EXPECT_TRUE(m.isDirty());
+    int written = 0;
+    ASSERT_EQ(m.batchExportReport().size(), std::size_t(kFiles));
+    for (int i = 0; i < kFiles; ++i) {
+        const BatchFile& file = m.batchSession()[std::size_t(i)];
+        const QByteArray now = bytesOf(file.url);
+        const bool isNew = now.contains("#00aa00") && !now.contains("#DD2E44");
+        EXPECT_TRUE(now == before[std::size_t(i)] || isNew) << file.url.fileName().toStdString() << " is torn";
+        written += isNew;
+        EXPECT_EQ(m.batchExportReport()[std::size_t(i)].outcome == BatchFileStatus::Outcome::ok, isNew)
+            << file.url.fileName().toStdString();
+    }
+    EXPECT_GT(written, 0);
+    EXPECT_LT(written, kFiles) << "Cancel stopped the save";
+    EXPECT_EQ(m.toast(), QStringLiteral("Save cancelled \u00b7 %1 of %2 files written").arg(written).arg(kFiles));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), kFiles) << "no temporary file is left";
+}
+
 TEST_F(UnsavedChangesTest, OneQuestionAtATimeAndItsAnswerActsOnTheDocumentAsked)
 {
     enum class Request { openFile, openFolder, paste, closeBatch, quit };

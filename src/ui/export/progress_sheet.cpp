@@ -25,7 +25,7 @@ ExportProgressSheet::ExportProgressSheet(QWidget* parent) : QWidget(parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
-    auto* title = new QLabel(QStringLiteral("Exporting\u2026"), this);
+    auto* title = title_ = new QLabel(QStringLiteral("Exporting\u2026"), this);
     QFont headline = title->font();
     headline.setPixelSize(13);
     headline.setWeight(QFont::DemiBold);
@@ -62,6 +62,16 @@ void ExportProgressSheet::setProgress(const ExportProgress& progress)
     fileName_ = line.value_or(QString());
     file_->setVisible(line.has_value());
     elideFileName();
+}
+
+void ExportProgressSheet::setTitle(const QString& title)
+{
+    title_->setText(title);
+}
+
+QString ExportProgressSheet::title() const
+{
+    return title_->text();
 }
 
 void ExportProgressSheet::resizeEvent(QResizeEvent* event)

@@ -18,6 +18,9 @@ public:
 
     // Shows one report (the presenting view passes 0 of 1 while there is none).
     void setProgress(const ExportProgress& progress);
+    // The headline: "Exporting…" unless the run is another kind ("Saving…").
+    void setTitle(const QString& title);
+    QString title() const;
 
     QProgressBar* bar() const { return bar_; }
     QLabel* countLabel() const { return count_; }
@@ -35,6 +38,7 @@ protected:
 private:
     void elideFileName();
 
+    QLabel* title_;
     QProgressBar* bar_;
     QLabel* count_;
     QLabel* file_;

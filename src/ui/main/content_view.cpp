@@ -155,6 +155,7 @@ ContentView::ContentView(AppModel& model, DocumentCommands& commands, QWidget* p
     connect(&model_, &AppModel::showThemeSheetChanged, this, &ContentView::presentSheets);
     connect(&model_, &AppModel::showProgressSheetChanged, this, &ContentView::presentSheets);
     connect(&model_, &AppModel::exportProgressChanged, this, &ContentView::presentSheets);
+    connect(&model_, &AppModel::progressSheetTitleChanged, this, &ContentView::presentSheets);
 
     // Every panel starts in its place, without a motion.
     const bool animations = animationsEnabled();
@@ -480,7 +481,9 @@ void ContentView::presentSheets()
 
     if (model_.showProgressSheet() && !progressSheet_) {
         auto* content = new ExportProgressSheet;
-        progressSheet_ = makeSheet(QStringLiteral("Exporting"), content, "progress");
+        QString title = model_.progressSheetTitle();
+        title.remove(QChar(0x2026));
+        progressSheet_ = makeSheet(title, content, "progress");
         progressSheet_->layout()->setContentsMargins(0, 0, 0, 0);
         // Cancel (and Escape, and closing the sheet) stops the export before its next job.
         connect(content, &ExportProgressSheet::cancelRequested, progressSheet_, &QDialog::reject);
@@ -492,8 +495,10 @@ void ContentView::presentSheets()
         progressSheet_->close();
     }
     if (progressSheet_)
-        if (auto* content = progressSheet_->findChild<ExportProgressSheet*>())
+        if (auto* content = progressSheet_->findChild<ExportProgressSheet*>()) {
+            content->setTitle(model_.progressSheetTitle());
             content->setProgress(presentedProgress(model_.exportProgress()));
+        }
 }
 
 } // namespace norv
