@@ -141,31 +141,12 @@ void CodegenCoordinator::runExport(const CodegenPreset& preset, const std::vecto
     }
 
     AppModel& model = *app;
-    CodegenRun::Request request;
-    if (model.batchMode() && !model.batchSession().empty()) {
-        for (const BatchFile& file : model.batchSession())
-            request.sources.push_back({QFileInfo(file.url.path()).completeBaseName().toStdString(),
-                                       file.sourceSVG.toStdString()});
-    } else if (model.loadedSVG()) {
-        request.sources.push_back(
-            {model.sourceBasename().value_or(QStringLiteral("icon")).toStdString(), model.loadedSVG()->toStdString()});
-    }
-    if (request.sources.empty()) {
+    std::optional<CodegenRun::Request> made = requestFor(preset, themeVariants);
+    if (!made) {
         model.setToast(QStringLiteral("Nothing to codegen \u2014 open an SVG or folder first"));
         return;
     }
-
-    const std::map<QString, QString> tokens = currentTokenMap();
-    request.preset = preset;
-    request.processing = SVGProcessing{PaletteLogic::remapTable(model.entries()),
-                                       alwaysOptimizeBeforeExportPreference(model.defaults()),
-                                       decimalPrecisionPreference(model.defaults())};
-    request.tokenMap = toTokenMap(tokens);
-    if (!model.batchMode())
-        for (const AppTheme& theme : themeVariants)
-            request.themes.push_back({theme.name.toStdString(), AppModel::themeFolderName(theme.name).toStdString(),
-                                      CodegenRun::themeRemapTable(model.entries(), theme.colors),
-                                      toTokenMap(model.themedTokenMap(theme, tokens))});
+    CodegenRun::Request request = std::move(*made);
     request.destination = localPath(*destination_);
 
     const quint64 id = ++runID_;
@@ -188,6 +169,66 @@ void CodegenCoordinator::runExport(const CodegenPreset& preset, const std::vecto
                     coordinator.app->setToast(QString::fromStdString(outcome->toast));
             }
             coordinator.finishWork();
+        });
+    });
+}
+
+std::optional<CodegenRun::Request> CodegenCoordinator::requestFor(const CodegenPreset& preset,
+                                                                  const std::vector<AppTheme>& themeVariants) const
+{
+    if (!app)
+        return std::nullopt;
+    AppModel& model = *app;
+    CodegenRun::Request request;
+    if (model.batchMode() && !model.batchSession().empty()) {
+        for (const BatchFile& file : model.batchSession())
+            request.sources.push_back({QFileInfo(file.url.path()).completeBaseName().toStdString(),
+                                       file.sourceSVG.toStdString()});
+    } else if (model.loadedSVG()) {
+        request.sources.push_back(
+            {model.sourceBasename().value_or(QStringLiteral("icon")).toStdString(), model.loadedSVG()->toStdString()});
+    }
+    if (request.sources.empty())
+        return std::nullopt;
+
+    const std::map<QString, QString> tokens = currentTokenMap();
+    request.preset = preset;
+    request.processing = SVGProcessing{PaletteLogic::remapTable(model.entries()),
+                                       alwaysOptimizeBeforeExportPreference(model.defaults()),
+                                       decimalPrecisionPreference(model.defaults())};
+    request.tokenMap = toTokenMap(tokens);
+    if (!model.batchMode())
+        for (const AppTheme& theme : themeVariants)
+            request.themes.push_back({theme.name.toStdString(), AppModel::themeFolderName(theme.name).toStdString(),
+                                      CodegenRun::themeRemapTable(model.entries(), theme.colors),
+                                      toTokenMap(model.themedTokenMap(theme, tokens))});
+    return request;
+}
+
+void CodegenCoordinator::previewRun(const CodegenPreset& preset, const std::vector<AppTheme>& themeVariants,
+                                    std::function<void(CodegenRun::Preview)> done)
+{
+    const quint64 id = ++previewID_;
+    if (previewStop_)
+        previewStop_->request_stop();
+    previewStop_.reset();
+    std::optional<CodegenRun::Request> request = requestFor(preset, themeVariants);
+    if (!request) {
+        done({});
+        return;
+    }
+    if (destination_)
+        request->destination = localPath(*destination_);
+    auto stop = previewStop_ = std::make_shared<std::stop_source>();
+    QPointer<CodegenCoordinator> self(this);
+    app->worker_.start([self, id, stop, request = std::move(*request), done = std::move(done)](std::stop_token modelGone) {
+        const std::stop_callback stopWithModel(modelGone, [stop] { stop->request_stop(); });
+        CodegenRun::Preview preview = CodegenRun::preview(request, stop->get_token());
+        if (stop->stop_requested())
+            return;
+        postTo(self, [id, preview = std::move(preview), done](CodegenCoordinator& coordinator) mutable {
+            if (id == coordinator.previewID_)
+                done(std::move(preview));
         });
     });
 }
@@ -350,44 +391,66 @@ void CodegenCoordinator::copySnippetToClipboard(CodegenTargetKind kind)
         app->setToast(QStringLiteral("Open an SVG first"));
         return;
     }
-    const QString basename = app->sourceBasename().value_or(QStringLiteral("icon"));
-    std::shared_ptr<SVGDocument> document;
-    try {
-        document = std::make_shared<SVGDocument>(SVGParser().parse(app->processedSVGForCodegen(*loaded).toStdString()));
-    } catch (const std::exception&) {
-        app->setToast(QStringLiteral("Copy failed: source SVG didn't parse"));
-        return;
-    }
-    const CodegenPreset preset = selectedPreset().value_or(CodegenPreset::builtinWeb());
-    const CodegenEngine engine;
-    const auto target = engine.target(kind);
+    const std::string basename = app->sourceBasename().value_or(QStringLiteral("icon")).toStdString();
+    const SVGProcessing processing{PaletteLogic::remapTable(app->entries()),
+                                   alwaysOptimizeBeforeExportPreference(app->defaults()),
+                                   decimalPrecisionPreference(app->defaults())};
+    const CodegenOptions options = selectedPreset().value_or(CodegenPreset::builtinWeb()).options(toTokenMap(currentTokenMap()));
     const QString label = QString::fromUtf8(displayName(kind).data(), qsizetype(displayName(kind).size()));
-    std::vector<CodegenOutput> outputs;
-    try {
-        if (target)
-            outputs = target->emit({CodegenJob{basename.toStdString(), document}},
-                                   preset.options(toTokenMap(currentTokenMap())));
-    } catch (...) {
-        // A drawing past the shape walker's limits, or any other refusal: the action
-        // reports it and the application goes on.
-        app->setToast(QStringLiteral("Copy failed: ") + QString::fromStdString(errorText(std::current_exception())));
-        return;
-    }
-    if (outputs.empty()) {
-        app->setToast(QStringLiteral("Nothing to copy for ") + label);
-        return;
-    }
-    static constexpr std::array<std::string_view, 5> shared{"index.ts", "Contents.json", "Icons.kt", "Icons.swift",
-                                                            "Tokens.kt"};
-    auto chosen = std::find_if(outputs.begin(), outputs.end(), [](const CodegenOutput& output) {
-        return std::none_of(shared.begin(), shared.end(),
-                            [&](std::string_view part) { return output.relativePath.find(part) != std::string::npos; });
+    // The drawing is walked on the worker: a large one must not hold the window.
+    ++pending_;
+    QPointer<CodegenCoordinator> self(this);
+    app->worker_.start([self, kind, label, basename, processing, options, text = loaded->toStdString()](std::stop_token) {
+        QString toast;
+        std::optional<QString> copied;
+        std::shared_ptr<SVGDocument> document;
+        try {
+            std::string mapped;
+            try {
+                mapped = processSVG(text, processing);
+            } catch (const SVGParseError&) {
+                mapped = text;
+            }
+            document = std::make_shared<SVGDocument>(SVGParser().parse(mapped));
+        } catch (const std::exception&) {
+            toast = QStringLiteral("Copy failed: source SVG didn't parse");
+        }
+        if (document) {
+            std::vector<CodegenOutput> outputs;
+            try {
+                if (const auto target = CodegenEngine().target(kind))
+                    outputs = target->emit({CodegenJob{basename, document}}, options);
+            } catch (...) {
+                // A drawing past the shape walker's limits, or any other refusal: the action
+                // reports it and the application goes on.
+                toast = QStringLiteral("Copy failed: ") + QString::fromStdString(errorText(std::current_exception()));
+            }
+            static constexpr std::array<std::string_view, 5> shared{"index.ts", "Contents.json", "Icons.kt",
+                                                                    "Icons.swift", "Tokens.kt"};
+            auto chosen = std::find_if(outputs.begin(), outputs.end(), [](const CodegenOutput& output) {
+                return std::none_of(shared.begin(), shared.end(), [&](std::string_view part) {
+                    return output.relativePath.find(part) != std::string::npos;
+                });
+            });
+            if (chosen == outputs.end() && !outputs.empty())
+                chosen = outputs.begin();
+            if (chosen != outputs.end()) {
+                copied = QString::fromStdString(chosen->contents);
+                toast = QStringLiteral("Copied ") + label + QStringLiteral(" snippet \u00b7 ") +
+                        QString::fromStdString(chosen->relativePath);
+            } else if (toast.isEmpty()) {
+                toast = QStringLiteral("Nothing to copy for ") + label;
+            }
+        }
+        postTo(self, [toast, copied](CodegenCoordinator& coordinator) {
+            if (coordinator.app) {
+                if (copied)
+                    coordinator.services_->setClipboardText(*copied);
+                coordinator.app->setToast(toast);
+            }
+            --coordinator.pending_;
+        });
     });
-    if (chosen == outputs.end())
-        chosen = outputs.begin();
-    services_->setClipboardText(QString::fromStdString(chosen->contents));
-    app->setToast(QStringLiteral("Copied ") + label + QStringLiteral(" snippet \u00b7 ") +
-                  QString::fromStdString(chosen->relativePath));
 }
 
 } // namespace norv

@@ -10,12 +10,14 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "base/uuid.h"
+#include "model/codegen/codegen_run.h"
 #include "model/codegen/codegen_services.h"
 #include "model/value_types.h"
 // The engine's target interface has a member named "emit", which Qt's keyword macro would
@@ -67,6 +69,13 @@ public:
     // for first when none is set), once per theme variant outside batch mode. The work runs
     // on the model's worker; the outcome arrives as a toast, unless a newer run started.
     void runExport(const CodegenPreset& preset, const std::vector<AppTheme>& themeVariants);
+    // What Generate would do now with the preset and theme variants (the files, compared with
+    // the destination when one is set), made on the model's worker and handed to `done` on the
+    // GUI thread; a newer preview stops an older one, whose result is dropped. Without a
+    // document or batch, `done` gets an empty preview at once.
+    void previewRun(const CodegenPreset& preset, const std::vector<AppTheme>& themeVariants,
+                    std::function<void(CodegenRun::Preview)> done);
+
     // Lets the user choose the destination folder; cancelling keeps the current one.
     void pickDestination();
     // Forgets the destination.
@@ -85,13 +94,14 @@ public:
     // Zips the destination folder into "<folder>.zip" beside it (never inside the folder it
     // packs) on the worker, then shows the archive in the file manager.
     void zipBundleAndReveal();
-    // Generates one target for the open document and puts its main file on the clipboard.
+    // Generates one target for the open document on the model's worker and puts its main
+    // file on the clipboard; the outcome is a toast.
     void copySnippetToClipboard(CodegenTargetKind kind);
 
     // The clean-up of typed token names.
     static std::optional<QString> sanitizeToken(const std::optional<QString>& name);
 
-    // True while a run or zip started here has not reported yet.
+    // True while a run, zip or snippet copy started here has not reported yet.
     bool isBusy() const { return pending_ > 0; }
 
 signals:
@@ -106,6 +116,10 @@ private:
     struct Gate;
 
     std::optional<QUrl> chooseFolder(const QString& confirmLabel);
+    // The run of the preset over the open batch or document (theme variants outside a batch),
+    // without its destination; none when nothing is open.
+    std::optional<CodegenRun::Request> requestFor(const CodegenPreset& preset,
+                                                  const std::vector<AppTheme>& themeVariants) const;
     void finishWork();
 
     std::vector<CodegenPreset> presets_;
@@ -117,6 +131,8 @@ private:
     std::shared_ptr<Gate> gate_;
     quint64 runID_ = 0;
     int pending_ = 0;
+    quint64 previewID_ = 0;
+    std::shared_ptr<std::stop_source> previewStop_;
 };
 
 } // namespace norv

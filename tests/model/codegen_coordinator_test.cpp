@@ -439,6 +439,7 @@ TEST_F(CodegenCoordinatorTest, SnippetCopiesTheIconsOwnFile)
     };
     for (const auto& c : cases) {
         model->codegen().copySnippetToClipboard(c.kind);
+        ASSERT_TRUE(waitUntil([&] { return !coordinator().isBusy(); }));
         EXPECT_EQ(toast(), c.toast);
         ASSERT_FALSE(services->clipboard.isEmpty());
         EXPECT_TRUE(services->clipboard.last().toStdString().find(c.contains) != std::string::npos) << c.contains;
@@ -446,6 +447,7 @@ TEST_F(CodegenCoordinatorTest, SnippetCopiesTheIconsOwnFile)
 
     model->setLoadedSVG(QStringLiteral("<svg"));
     model->codegen().copySnippetToClipboard(CodegenTargetKind::reactTSX);
+    ASSERT_TRUE(waitUntil([&] { return !coordinator().isBusy(); }));
     EXPECT_EQ(toast(), QStringLiteral("Copy failed: source SVG didn't parse"));
 }
 
@@ -457,11 +459,13 @@ TEST_F(CodegenCoordinatorTest, ADrawingPastTheWalkLimitsIsReportedWhereTheUserAc
     const QString reason = QStringLiteral("parse failed for star: the drawing is too complex: ");
     for (auto kind : {CodegenTargetKind::compose, CodegenTargetKind::swiftUIPath, CodegenTargetKind::vueSFC}) {
         coordinator().copySnippetToClipboard(kind);
+        ASSERT_TRUE(waitUntil([&] { return !coordinator().isBusy(); }));
         EXPECT_TRUE(toast().startsWith(QStringLiteral("Copy failed: ") + reason)) << toast().toStdString();
     }
     EXPECT_TRUE(services->clipboard.isEmpty());
     // React keeps use elements as written: it copies.
     coordinator().copySnippetToClipboard(CodegenTargetKind::reactTSX);
+    ASSERT_TRUE(waitUntil([&] { return !coordinator().isBusy(); }));
     EXPECT_EQ(toast(), QStringLiteral("Copied React (TSX) snippet \u00b7 react/Star.tsx"));
 
     services->folderAnswer = outURL();

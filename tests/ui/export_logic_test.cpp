@@ -89,7 +89,7 @@ TEST(ExportWindowLogic, PreviewTitlesAndCounts)
         {ExportMode::preset, false, "Output files", nullptr},
         {ExportMode::preset, true, "Output files (per source file)", "12 source files"},
         {ExportMode::code, false, "Generated files", nullptr},
-        {ExportMode::code, true, "Generated files (per icon)", nullptr},
+        {ExportMode::code, true, "Generated files (whole batch)", nullptr},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(previewPaneTitle(c.mode, c.batch), QString::fromUtf8(c.title));

@@ -130,7 +130,7 @@ TEST_F(ExportWindowTest, BatchLabelsCarryTheFileCount)
     window.modePicker()->segment(2)->click();
     EXPECT_EQ(window.primaryButton()->text(), QStringLiteral("Generate (12 files)\u2026"));
     EXPECT_FALSE(window.primaryButton()->isEnabled());
-    EXPECT_EQ(window.previewTitle()->text(), QStringLiteral("Generated files (per icon)"));
+    EXPECT_EQ(window.previewTitle()->text(), QStringLiteral("Generated files (whole batch)"));
     EXPECT_FALSE(window.previewCount()->isVisibleTo(&window));
 }
 

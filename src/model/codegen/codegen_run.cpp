@@ -44,10 +44,11 @@ std::string folderName(const std::filesystem::path& folder)
     return normal.filename().string();
 }
 
+// One set of jobs: the plain one (folderName empty) or a theme variant's.
 struct JobSet {
     std::vector<CodegenJob> jobs;
     CodegenTokenMap tokenMap;
-    std::filesystem::path folder;
+    std::string folderName;
 };
 
 // The warnings of every job summed per kind, when the preset has a drawing target.
@@ -152,9 +153,9 @@ RemapTable themeRemapTable(const std::vector<PaletteEntry>& entries, const QStri
     return table;
 }
 
-Outcome run(const Request& request, std::stop_token stop)
+Plan plan(const Request& request, std::stop_token stop)
 {
-    Outcome outcome;
+    Plan result;
     // Each source is processed and parsed on its own, on several cores; jobs keep the
     // sources' order.
     const std::size_t count = request.sources.size();
@@ -166,23 +167,30 @@ Outcome run(const Request& request, std::stop_token stop)
         texts[i] = processed(request.sources[i].svg, request.processing);
         documents[i] = parsed(texts[i]);
     });
-    if (stop.stop_requested())
-        return outcome;
-    std::vector<CodegenJob> jobs;
+    if (stop.stop_requested()) {
+        result.stopped = true;
+        return result;
+    }
+    std::vector<CodegenJob>& jobs = result.jobs;
     for (std::size_t i = 0; i < count; ++i) {
         if (documents[i])
             jobs.push_back({request.sources[i].basename, std::move(*documents[i])});
         else
-            ++outcome.skipped;
+            ++result.skipped;
     }
     if (jobs.empty()) {
-        outcome.toast = "Codegen failed: no files parsed (" + std::to_string(outcome.skipped) + " skipped)";
-        return outcome;
+        result.failure = "Codegen failed: no files parsed (" + std::to_string(result.skipped) + " skipped)";
+        return result;
     }
 
+    struct JobSet {
+        std::vector<CodegenJob> jobs;
+        CodegenTokenMap tokenMap;
+        std::string folderName;
+    };
     std::vector<JobSet> sets;
     if (request.themes.empty()) {
-        sets.push_back({jobs, request.tokenMap, request.destination});
+        sets.push_back({jobs, request.tokenMap, {}});
     } else {
         // A variant recolours the palette's own colours, not the user's targets: the theme
         // goes onto the source text (optimized as asked), as the image exports of the variant
@@ -192,7 +200,7 @@ Outcome run(const Request& request, std::stop_token stop)
             unmapped.push_back(processed(
                 source.svg, SVGProcessing{{}, request.processing.optimize, request.processing.decimalPrecision}));
         for (const ThemeSet& theme : request.themes) {
-            JobSet set{{}, theme.tokenMap, request.destination / theme.folderName};
+            JobSet set{{}, theme.tokenMap, theme.folderName};
             for (std::size_t i = 0; i < texts.size(); ++i) {
                 const std::string themed =
                     theme.table.empty() ? texts[i] : processed(unmapped[i], SVGProcessing{theme.table, false, 3});
@@ -205,34 +213,171 @@ Outcome run(const Request& request, std::stop_token stop)
     }
 
     const CodegenEngine engine;
+Plan plan(const Request& request, std::stop_token stop)
+{
+    Plan result;
+    // Each source is processed and parsed on its own, on several cores; jobs keep the
+    // sources' order.
+    const std::size_t count = request.sources.size();
+    std::vector<std::string> texts(count);
+    std::vector<std::optional<std::shared_ptr<SVGDocument>>> documents(count);
+    parallelFor(count, [&](std::size_t i) {
+        if (stop.stop_requested())
+            return;
+        texts[i] = processed(request.sources[i].svg, request.processing);
+        documents[i] = parsed(texts[i]);
+    });
+    if (stop.stop_requested()) {
+        result.stopped = true;
+        return result;
+    }
+    std::vector<CodegenJob>& jobs = result.jobs;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (documents[i])
+            jobs.push_back({request.sources[i].basename, std::move(*documents[i])});
+        else
+            ++result.skipped;
+    }
+    if (jobs.empty()) {
+        result.failure = "Codegen failed: no files parsed (" + std::to_string(result.skipped) + " skipped)";
+        return result;
+    }
+
+    std::vector<JobSet> sets;
+    if (request.themes.empty()) {
+        sets.push_back({jobs, request.tokenMap, {}});
+    } else {
+        // A variant recolours the palette's own colours, not the user's targets: the theme
+        // goes onto the source text (optimized as asked), as the image exports of the variant
+        // do. A theme that changes nothing leaves the text as the user mapped it.
+        std::vector<std::string> unmapped;
+        for (const Source& source : request.sources)
+            unmapped.push_back(processed(
+                source.svg, SVGProcessing{{}, request.processing.optimize, request.processing.decimalPrecision}));
+        for (const ThemeSet& theme : request.themes) {
+            JobSet set{{}, theme.tokenMap, theme.folderName};
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                const std::string themed =
+                    theme.table.empty() ? texts[i] : processed(unmapped[i], SVGProcessing{theme.table, false, 3});
+                if (auto document = parsed(themed))
+                    set.jobs.push_back({request.sources[i].basename, std::move(*document)});
+            }
+            if (!set.jobs.empty())
+                sets.push_back(std::move(set));
+        }
+    }
+
+    const CodegenEngine engine;
+    for (const JobSet& set : sets) {
+        if (stop.stop_requested()) {
+            result.stopped = true;
+            return result;
+        }
+        try {
+            auto generated = engine.previewEach(set.jobs, request.preset.targets, request.preset.options(set.tokenMap),
+                                                request.preset, true);
+            for (auto& refusal : generated.failures)
+                result.refused.push_back(std::move(refusal));
+            // Theme variants recolour the same drawings: their losses are the first set's.
+            if (result.sets.empty())
+                result.losses = std::move(generated.warnings);
+            const bool inFolder = !set.folderName.empty();
+            result.sets.push_back({inFolder ? request.destination / set.folderName : request.destination,
+                                   inFolder ? set.folderName + "/" : std::string(), std::move(generated.outputs)});
+        } catch (const CodegenError& error) {
+            result.failure = "Codegen failed: " + error.userText();
+            return result;
+        } catch (...) {
+            result.failure = "Codegen failed: " + errorText(std::current_exception());
+            return result;
+        }
+    }
+    return result;
+}
+
+void sortByPath(std::vector<CodegenOutput>& outputs)
+{
+    // UTF-8 byte order is code point order.
+    std::stable_sort(outputs.begin(), outputs.end(), [](const CodegenOutput& a, const CodegenOutput& b) {
+        return std::lexicographical_compare(a.relativePath.begin(), a.relativePath.end(), b.relativePath.begin(),
+                                            b.relativePath.end(), [](char x, char y) {
+                                                return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+                                            });
+    });
+}
+
+Preview preview(const Request& request, std::stop_token stop)
+{
+    Preview result;
+    Plan planned = plan(request, stop);
+    for (const CodegenError& refusal : planned.refused)
+        result.problems.push_back("Preview failed: " + refusal.userText());
+    const bool compare = !request.destination.empty();
+    if (compare)
+        result.comparison.emplace();
+    for (PlannedSet& set : planned.sets) {
+        if (compare) {
+            // What keeps the run from writing anything (a hand-written file, a name the file
+            // system cannot hold) is said as the run would say it.
+            try {
+                CodegenEngine::check(set.outputs, set.folder);
+            } catch (const CodegenError& error) {
+                result.problems.push_back(error.kind() == CodegenError::Kind::overwriteConflict
+                                              ? conflictToast(error)
+                                              : "Codegen failed: " + error.userText());
+            }
+            // What lies in the destination beyond these files is no concern of the run.
+            const CodegenEngine::DiffReport diff = CodegenEngine::diff(set.folder, set.outputs);
+            for (const auto& [from, to] : {std::pair{&diff.added, &result.comparison->added},
+                                           std::pair{&diff.changed, &result.comparison->changed},
+                                           std::pair{&diff.unchanged, &result.comparison->unchanged}})
+                for (const std::string& path : *from)
+                    to->push_back(set.prefix + path);
+        }
+        for (CodegenOutput& output : set.outputs) {
+            output.relativePath = set.prefix + output.relativePath;
+            result.files.push_back(std::move(output));
+        }
+    }
+    sortByPath(result.files);
+    if (result.comparison)
+        for (auto* list : {&result.comparison->added, &result.comparison->changed, &result.comparison->unchanged})
+            std::sort(list->begin(), list->end());
+    return result;
+}
+
+Outcome run(const Request& request, std::stop_token stop)
+{
+    Outcome outcome;
+    const Plan planned = plan(request, stop);
+    outcome.skipped = planned.skipped;
+    if (planned.stopped)
+        return outcome;
+    if (!planned.failure.empty()) {
+        outcome.toast = planned.failure;
+        return outcome;
+    }
+    // An icon past the walker's limits fails the run, as it always did.
+    if (!planned.refused.empty()) {
+        outcome.toast = "Codegen failed: " + planned.refused.front().userText();
+        return outcome;
+    }
+    outcome.losses = planned.losses;
+
     int unchanged = 0;
     try {
-        // Every set is generated and checked before the first is written: a run that cannot
-        // finish (a hand-written file, a name the file system cannot hold) writes nothing.
-        std::vector<std::vector<CodegenOutput>> planned;
-        for (const JobSet& set : sets) {
+        // Every set is checked before the first is written: a run that cannot finish (a
+        // hand-written file, a name the file system cannot hold) writes nothing.
+        for (const PlannedSet& set : planned.sets)
+            CodegenEngine::check(set.outputs, set.folder);
+        for (const PlannedSet& set : planned.sets) {
             if (stop.stop_requested())
                 return outcome;
-            auto preview = engine.previewEach(set.jobs, request.preset.targets,
-                                              request.preset.options(set.tokenMap), request.preset, true);
-            // An icon past the walker's limits fails the run, as it always did.
-            if (!preview.failures.empty())
-                throw preview.failures.front();
-            // Theme variants recolour the same drawings: their losses are the first set's.
-            if (planned.empty())
-                outcome.losses = std::move(preview.warnings);
-            CodegenEngine::check(preview.outputs, set.folder);
-            planned.push_back(std::move(preview.outputs));
-        }
-        for (std::size_t i = 0; i < sets.size(); ++i) {
-            if (stop.stop_requested())
-                return outcome;
-            const auto& outputs = planned[i];
             // Files that already hold these bytes are left alone by the write; they are
             // counted apart so the toast says what changed.
-            const int same = static_cast<int>(CodegenEngine::diff(sets[i].folder, outputs).unchanged.size());
-            CodegenEngine::write(outputs, sets[i].folder);
-            outcome.filesWritten += static_cast<int>(outputs.size()) - same;
+            const int same = static_cast<int>(CodegenEngine::diff(set.folder, set.outputs).unchanged.size());
+            CodegenEngine::write(set.outputs, set.folder);
+            outcome.filesWritten += static_cast<int>(set.outputs.size()) - same;
             unchanged += same;
         }
     } catch (const CodegenError& error) {
@@ -243,9 +388,35 @@ Outcome run(const Request& request, std::stop_token stop)
         outcome.toast = "Codegen failed: " + errorText(std::current_exception());
         return outcome;
     }
-    outcome.sets = static_cast<int>(sets.size());
+    outcome.sets = static_cast<int>(planned.sets.size());
     outcome.succeeded = true;
-    outcome.warnings = walkWarnings(request.preset, jobs);
+    outcome.warnings = walkWarnings(request.preset, planned.jobs);
+    outcome.toast = "Generated " + std::to_string(outcome.filesWritten) + " files \xE2\x86\x92 " +
+                    folderName(request.destination);
+    if (unchanged > 0)
+        outcome.toast += " \xC2\xB7 " + std::to_string(unchanged) + " unchanged";
+    if (outcome.skipped > 0)
+        outcome.toast += " \xC2\xB7 " + std::to_string(outcome.skipped) + " skipped";
+    if (outcome.sets >= 2)
+        outcome.toast += " \xC2\xB7 " + std::to_string(outcome.sets) + " themes";
+    outcome.toast += warningSuffix(request.preset, outcome.warnings);
+    outcome.toast += lossSuffix(outcome.losses);
+    return outcome;
+}
+
+            unchanged += same;
+        }
+    } catch (const CodegenError& error) {
+        outcome.toast = error.kind() == CodegenError::Kind::overwriteConflict ? conflictToast(error)
+                                                                               : "Codegen failed: " + error.userText();
+        return outcome;
+    } catch (...) {
+        outcome.toast = "Codegen failed: " + errorText(std::current_exception());
+        return outcome;
+    }
+    outcome.sets = static_cast<int>(planned.sets.size());
+    outcome.succeeded = true;
+    outcome.warnings = walkWarnings(request.preset, planned.jobs);
     outcome.toast = "Generated " + std::to_string(outcome.filesWritten) + " files \xE2\x86\x92 " +
                     folderName(request.destination);
     if (unchanged > 0)

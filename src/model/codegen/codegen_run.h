@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -56,6 +57,45 @@ struct Outcome {
     std::vector<ShapeWalker::WalkWarning> warnings; // what drawing targets leave out
     std::vector<CodegenWarning> losses; // what each target draws otherwise, icon by icon
 };
+
+// One set of a run, generated but not written: its files and the folder they go to.
+struct PlannedSet {
+    std::filesystem::path folder;
+    std::string prefix; // the set's folder under the destination ("brand-dark/"); empty for the destination
+    std::vector<CodegenOutput> outputs;
+};
+
+// What a run would write, generated and not written.
+struct Plan {
+    std::vector<PlannedSet> sets;
+    std::vector<CodegenJob> jobs;     // the icons as the user mapped them (warnings are counted on them)
+    int skipped = 0;                  // sources that did not parse
+    std::vector<CodegenError> refused; // icons a drawing target refused, with why: the run writes nothing
+    std::vector<CodegenWarning> losses; // what the targets draw otherwise, icon by icon (the first set's)
+    std::string failure;              // the toast of a run that cannot go on at all; empty when it can
+    bool stopped = false;
+};
+
+// Processes, parses and generates every set of the request, writing nothing. Never throws;
+// a stop request is honoured between sources and between sets.
+Plan plan(const Request& request, std::stop_token stop = {});
+
+// What Generate would do now, for the export window's preview.
+struct Preview {
+    // Every file the run would write, paths under the destination, sorted by code point.
+    std::vector<CodegenOutput> files;
+    // With a destination: which of them are added, changed or unchanged there. A run removes
+    // nothing, so `removed` stays empty (generated files it no longer makes stay where they are).
+    std::optional<CodegenEngine::DiffReport> comparison;
+    // What keeps a run from writing, worded as the preview shows it.
+    std::vector<std::string> problems;
+};
+
+// The preview of the request; compares with request.destination unless that is empty.
+Preview preview(const Request& request, std::stop_token stop = {});
+
+// Sorts outputs by relative path, comparing Unicode scalar values (UTF-8 byte order); stable.
+void sortByPath(std::vector<CodegenOutput>& outputs);
 
 // Runs the request. Never throws: every failure is the outcome's toast. A stop request is
 // honoured between sets (the outcome then says nothing was finished).

@@ -16,6 +16,11 @@ CodeModeState& installCodeMode(ExportWindow& window, AppModel& model)
     const auto choose = [&window, state] { window.setSelectedCodegenPreset(state->selectedCodegenPreset()); };
     choose();
     QObject::connect(state, &CodeModeState::selectedCodegenPresetChanged, &window, choose);
+    // The preview shows what Generate writes, theme variants included.
+    const auto themes = [&window, state] { state->setThemeVariants(window.selectedThemes()); };
+    themes();
+    QObject::connect(&window, &ExportWindow::stateChanged, state, themes);
+    QObject::connect(&model, &AppModel::themesChanged, state, themes);
     window.setGenerateHook([&model](const CodegenPreset& preset, const std::vector<AppTheme>& themes) {
         model.codegen().runExport(preset, themes);
     });

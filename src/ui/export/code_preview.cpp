@@ -12,9 +12,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "document/svg_processing.h"
-#include "model/palette_logic.h"
-#include "model/preferences.h"
 #include "ui/inspector/panel_symbols.h"
 #include "ui/main/elided_label.h"
 #include "ui/main/glass.h"
@@ -132,6 +129,10 @@ CodePreview::CodePreview(CodeModeState& state, View view, QWidget* parent) : QWi
     errorLine_->setPalette(errorPalette);
     errorLine_->hide();
     layout->addWidget(errorLine_);
+    updating_ = secondaryLabel(QStringLiteral("Generating preview\u2026"), 10, this);
+    updating_->setContentsMargins(8, 4, 8, 2);
+    updating_->hide();
+    layout->addWidget(updating_);
     pages_ = new QStackedWidget(this);
     layout->addWidget(pages_);
 
@@ -243,15 +244,10 @@ CodePreview::CodePreview(CodeModeState& state, View view, QWidget* parent) : QWi
     codeLayout->addWidget(code_);
     pages_->addWidget(codePage_);
 
-    AppModel& model = state.model();
-    for (auto signal : {&AppModel::loadedSVGChanged, &AppModel::batchModeChanged, &AppModel::batchSessionChanged,
-                        &AppModel::entriesChanged, &AppModel::sourceURLChanged})
-        connect(&model, signal, this, &CodePreview::scheduleRebuild);
-    connect(&model.codegen(), &CodegenCoordinator::destinationChanged, this, &CodePreview::scheduleRebuild);
-    // A run or zip changes what lies in the destination.
-    connect(&model.codegen(), &CodegenCoordinator::workFinished, this, &CodePreview::scheduleRebuild);
-    connect(&state, &CodeModeState::selectedCodegenPresetChanged, this, &CodePreview::scheduleRebuild);
+    connect(&state, &CodeModeState::previewInputsChanged, this, &CodePreview::scheduleRebuild);
     connect(&state, &CodeModeState::codePreviewModeChanged, this, &CodePreview::scheduleRebuild);
+    // Shown as it arrives; a view that is hidden shows it when shown.
+    connect(&state, &CodeModeState::previewChanged, this, &CodePreview::scheduleRebuild);
     rebuild();
 }
 
@@ -302,36 +298,30 @@ void CodePreview::rebuild()
                                                        model.batchMode())) {
         outputs_.clear();
         shown_.reset();
+        updating_->hide();
         showPlaceholder(*text);
         return;
     }
-
-    std::optional<std::pair<QString, QString>> firstBatchFile;
-    if (!model.batchSession().empty())
-        firstBatchFile = std::pair{model.batchSession().front().url.path(), model.batchSession().front().sourceSVG};
-    auto source = CodePreviewLogic::previewSource(model.batchMode(), firstBatchFile, model.loadedSVG(),
-                                                  model.sourceBasename());
-    outputs_.clear();
-    if (source) {
-        // The text a run would generate from (mappings, optimizer), so that the comparison
-        // with the destination tells what a run would change.
-        try {
-            source->svg = processSVG(source->svg, SVGProcessing{PaletteLogic::remapTable(model.entries()),
-                                                                alwaysOptimizeBeforeExportPreference(model.defaults()),
-                                                                decimalPrecisionPreference(model.defaults())});
-        } catch (const std::exception&) {
-        }
-        CodegenTokenMap tokens;
-        for (const auto& [colour, name] : model.codegen().currentTokenMap())
-            tokens.emplace(colour.toStdString(), name.toStdString());
-        auto generated = CodePreviewLogic::previewOutputs(*source, *preset, tokens);
-        outputs_ = std::move(generated.outputs);
-        QStringList errors;
-        for (const auto& error : generated.errors)
-            errors << QString::fromStdString(error);
-        errorLine_->setText(errors.join(u'\n'));
-        errorLine_->setVisible(!errors.isEmpty());
+    // The generator runs on the model's worker: until the preview of the current inputs is
+    // in, the last one stays on show under a line that says a new one is on its way.
+    state_.requestPreview();
+    updating_->setVisible(!state_.previewCurrent());
+    const std::optional<CodegenRun::Preview>& preview = state_.preview();
+    if (!preview) {
+        outputs_.clear();
+        shown_.reset();
+        list_->clear();
+        diffHeader_->hide();
+        pages_->setCurrentWidget(showsCode() ? placeholderPage_ : listPage_);
+        placeholder_->setText(QString());
+        return;
     }
+    outputs_ = preview->files;
+    QStringList errors;
+    for (const auto& problem : preview->problems)
+        errors << QString::fromStdString(problem);
+    errorLine_->setText(errors.join(u'\n'));
+    errorLine_->setVisible(!errors.isEmpty());
 
     if (showsCode()) {
         shown_ = CodePreviewLogic::snippetIndex(outputs_);
@@ -348,9 +338,7 @@ void CodePreview::rebuild()
     }
 
     shown_.reset();
-    std::optional<CodegenEngine::DiffReport> diff;
-    if (const auto& destination = model.codegen().destination())
-        diff = CodegenEngine::diff(std::filesystem::path(destination->toLocalFile().toStdString()), outputs_);
+    const std::optional<CodegenEngine::DiffReport>& diff = preview->comparison;
     diffHeader_->setVisible(diff.has_value());
     if (diff) {
         const std::array<std::size_t, 4> counts{diff->added.size(), diff->changed.size(), diff->removed.size(),

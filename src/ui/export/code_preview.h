@@ -1,8 +1,8 @@
 #pragma once
-// The code mode's preview pane content: the files the chosen preset would generate for the
-// previewed icon, marked new, changed or unchanged against the destination folder with the
-// generated files there it would no longer make ("Files"), or the code of one file with a
-// copy button ("Code"). Nothing is written; it is rebuilt whenever what it shows changes.
+// The code mode's preview pane content: the files Generate would write (every icon of a
+// batch, each theme variant's folder), marked new, changed or unchanged against the
+// destination folder ("Files"), or the code of one of them with a copy button ("Code").
+// Nothing is written; the generator runs off the GUI thread whenever what it shows changes.
 #include <QWidget>
 
 #include <vector>
@@ -28,13 +28,16 @@ public:
 
     CodePreview(CodeModeState& state, View view = View::followState, QWidget* parent = nullptr);
 
-    // Rebuilds at once (otherwise it happens on the next turn after a change).
+    // Shows the shared preview at once, asking for a new one when it is not current
+    // (otherwise this happens on the next turn after a change); the new one shows on arrival.
     void rebuild();
 
     // The parts, for tests.
     QLabel* placeholderLabel() const { return placeholder_; }
     // The line naming what the preview could not generate (hidden when all went well).
     QLabel* errorLine() const { return errorLine_; }
+    // The line shown while the preview of the current inputs is being made.
+    QLabel* updatingLine() const { return updating_; }
     QWidget* diffHeader() const { return diffHeader_; }
     const std::array<QLabel*, 4>& badges() const { return badges_; }
     QListWidget* fileList() const { return list_; }
@@ -59,6 +62,7 @@ private:
     View view_;
     bool stale_ = false; // a change came while hidden: rebuilt when shown
     QLabel* errorLine_;
+    QLabel* updating_;
     QStackedWidget* pages_;
     QWidget* placeholderPage_;
     QLabel* placeholder_;

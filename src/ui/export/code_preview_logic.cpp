@@ -1,60 +1,8 @@
 #include "ui/export/code_preview_logic.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
-#include <memory>
-
-#include "base/error_text.h"
-#include "document/svg_parser.h"
 
 namespace norv::CodePreviewLogic {
-
-std::optional<Source> previewSource(bool batchMode, const std::optional<std::pair<QString, QString>>& firstBatchFile,
-                                    const std::optional<QString>& loadedSVG,
-                                    const std::optional<QString>& documentBasename)
-{
-    if (batchMode && firstBatchFile)
-        return Source{QFileInfo(firstBatchFile->first).completeBaseName().toStdString(),
-                      firstBatchFile->second.toStdString()};
-    if (!loadedSVG)
-        return std::nullopt;
-    return Source{documentBasename.value_or(QStringLiteral("icon")).toStdString(), loadedSVG->toStdString()};
-}
-
-void sortOutputs(std::vector<CodegenOutput>& outputs)
-{
-    // UTF-8 byte order is code point order.
-    std::stable_sort(outputs.begin(), outputs.end(), [](const CodegenOutput& a, const CodegenOutput& b) {
-        return std::lexicographical_compare(a.relativePath.begin(), a.relativePath.end(), b.relativePath.begin(),
-                                            b.relativePath.end(), [](char x, char y) {
-                                                return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-                                            });
-    });
-}
-
-Generated previewOutputs(const Source& source, const CodegenPreset& preset, const CodegenTokenMap& tokenMap)
-{
-    std::shared_ptr<SVGDocument> document;
-    try {
-        document = std::make_shared<SVGDocument>(SVGParser().parse(source.svg));
-    } catch (const std::exception&) {
-        return {};
-    }
-    Generated generated;
-    try {
-        auto preview = CodegenEngine().previewEach({CodegenJob{source.basename, document}}, preset.targets,
-                                                   preset.options(tokenMap), preset, true);
-        generated.outputs = std::move(preview.outputs);
-        for (const auto& failure : preview.failures)
-            generated.errors.push_back("Preview failed: " + failure.userText());
-    } catch (...) {
-        // The preview runs from the event loop: whatever fails is shown, never thrown.
-        generated.errors.push_back("Preview failed: " + errorText(std::current_exception()));
-    }
-    sortOutputs(generated.outputs);
-    return generated;
-}
 
 FileList fileList(const std::vector<CodegenOutput>& sortedOutputs, const std::optional<CodegenEngine::DiffReport>& diff)
 {

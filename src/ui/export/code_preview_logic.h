@@ -1,7 +1,6 @@
 #pragma once
-// What the code preview shows, as plain functions: the previewed source, the generated
-// files in order, each file's row against the destination folder (new, changed, unchanged)
-// and the removed files, the file the code view shows and its line count.
+// What the code preview shows, as plain functions: each file's row against the destination
+// folder (new, changed, unchanged, removed), the file the code view shows and its line count.
 #include <QString>
 
 #include <optional>
@@ -16,35 +15,6 @@
 #pragma pop_macro("emit")
 
 namespace norv::CodePreviewLogic {
-
-// The icon the preview generates: the first batch file in batch mode, else the document.
-struct Source {
-    std::string basename;
-    std::string svg;
-    bool operator==(const Source&) const = default;
-};
-
-// In batch mode the first file (its name without extension), else the document under
-// `documentBasename` or "icon"; none without either.
-std::optional<Source> previewSource(bool batchMode, const std::optional<std::pair<QString, QString>>& firstBatchFile,
-                                    const std::optional<QString>& loadedSVG,
-                                    const std::optional<QString>& documentBasename);
-
-// The outputs sorted by relative path, comparing by Unicode scalar value (byte order of
-// UTF-8), stable.
-void sortOutputs(std::vector<CodegenOutput>& outputs);
-
-// What the preview generated: the files, and one line per failure ("Preview failed: parse
-// failed for icon: the drawing is too complex: …") for the preview's error line.
-struct Generated {
-    std::vector<CodegenOutput> outputs;
-    std::vector<std::string> errors;
-};
-
-// The generated files of one icon for a preset: parsed, generated with the README, sorted;
-// no files when the text does not parse. A target that refuses the icon adds its error
-// and the other targets' files still come; nothing is thrown.
-Generated previewOutputs(const Source& source, const CodegenPreset& preset, const CodegenTokenMap& tokenMap);
 
 enum class RowStatus { plain, added, changed, unchanged, removed };
 

@@ -66,7 +66,7 @@ QString previewPaneTitle(ExportMode mode, bool batchMode)
     case ExportMode::preset:
         return batchMode ? QStringLiteral("Output files (per source file)") : QStringLiteral("Output files");
     case ExportMode::code:
-        return batchMode ? QStringLiteral("Generated files (per icon)") : QStringLiteral("Generated files");
+        return batchMode ? QStringLiteral("Generated files (whole batch)") : QStringLiteral("Generated files");
     }
     return {};
 }
