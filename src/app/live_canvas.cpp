@@ -99,6 +99,12 @@ void LiveCanvas::loadShowing(const QString& svg, const CanvasView& view, Done do
            [done] { done(std::nullopt); }, [done](const QString& e) { done(e); });
 }
 
+void LiveCanvas::replaceShowing(const QString& svg, const CanvasView& view, Done done)
+{
+    report(canvas_.get(), canvas_->replaceShowing(svg, {view.zoom, view.pan, view.mode, view.hiddenColors}),
+           [done] { done(std::nullopt); }, [done](const QString& e) { done(e); });
+}
+
 void LiveCanvas::setColorBlindMode(ColorBlindMode mode, Done done)
 {
     report(canvas_.get(), canvas_->setColorBlindMode(mode), [done] { done(std::nullopt); },

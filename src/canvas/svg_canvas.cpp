@@ -603,6 +603,12 @@ QFuture<void> SVGCanvas::replaceDocument(const QString& svg)
     return replaceInPage(svg);
 }
 
+QFuture<void> SVGCanvas::replaceShowing(const QString& svg, const View& view)
+{
+    showing_ = view;
+    return replaceInPage(svg);
+}
+
 QFuture<void> SVGCanvas::replaceInPage(const QString& svg)
 {
     if (!pageReady_ || navigationPending_ || rendererGone_)

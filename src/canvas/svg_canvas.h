@@ -193,6 +193,11 @@ public:
     // refused exactly as load does; the view state (zoom, pan, filter, outlines) starts
     // afresh. Loads the page first when none is ready.
     QFuture<void> replaceDocument(const QString& svg);
+    // Another text of the drawing on show (recoloured, say): it goes into the page already
+    // loaded in place of the old drawing with `view` laid on in the same step, so the old
+    // drawing stays on show until the new one is drawn. Loads as loadShowing() does when no
+    // page is ready.
+    QFuture<void> replaceShowing(const QString& svg, const View& view);
     // The document svg's markup as the page holds it (patches included, view-only
     // changes left out), or empty text when there is no drawing.
     QFuture<QString> currentSVG();

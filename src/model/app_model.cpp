@@ -202,6 +202,18 @@ void AppModel::setEntries(std::vector<PaletteEntry> entries)
     if (carriedRemaps_ > 0 && mappedCount() == 0)
         setCarriedRemaps(0);
 }
+std::shared_ptr<void> AppModel::canvasWork()
+{
+    if (canvasWork_++ == 0)
+        emit canvasBusyChanged();
+    QPointer<AppModel> weak(this);
+    return std::shared_ptr<void>(nullptr, [weak](void*) {
+        postTo(weak, [](AppModel& model) {
+            if (--model.canvasWork_ == 0)
+                emit model.canvasBusyChanged();
+        });
+    });
+}
 void AppModel::setCarriedRemaps(int count) { assign(this, carriedRemaps_, count, &AppModel::carriedRemapsChanged); }
 void AppModel::setTreeRoot(std::optional<SVGSourceNode> root)
 {

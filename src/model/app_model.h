@@ -125,6 +125,7 @@ class AppModel : public QObject {
     Q_PROPERTY(QString contrastReferenceHex READ contrastReferenceHex WRITE setContrastReferenceHex NOTIFY contrastReferenceHexChanged)
     Q_PROPERTY(bool isDirty READ isDirty NOTIFY isDirtyChanged)
     Q_PROPERTY(int carriedRemaps READ carriedRemaps NOTIFY carriedRemapsChanged)
+    Q_PROPERTY(bool canvasBusy READ canvasBusy NOTIFY canvasBusyChanged)
 
 public:
     static inline const QString kInitialStatus = QStringLiteral("Drop an SVG here or use File \u2192 Open.");
@@ -185,6 +186,10 @@ public:
     // How many colours the palette's targets carried over from the last document recolour
     // in the one shown; 0 once no target is left, and for a document that carried none.
     int carriedRemaps() const { return carriedRemaps_; }
+    // True while the canvas is being brought up to date with the document: its text being
+    // prepared or remapped off the GUI thread, or a page drawing it. What the canvas shows
+    // meanwhile is the drawing before.
+    bool canvasBusy() const { return canvasWork_ > 0; }
 
     // View state that views change directly.
     void setSearch(const QString& search);
@@ -509,6 +514,7 @@ signals:
     void contrastReferenceHexChanged();
     void isDirtyChanged();
     void carriedRemapsChanged();
+    void canvasBusyChanged();
     // The saved Quick Export folder or presets changed.
     void quickExportConfigChanged();
 
@@ -576,6 +582,10 @@ private:
     // Counts the carried targets of a document that just got its rows; tells the user when
     // there are any (the toast names the document).
     void noteCarriedRemaps(const QString& documentName);
+    // A share in bringing the canvas up to date: canvasBusy holds while any share is alive.
+    // Steps hold it in their callbacks, so work that finishes, fails or is dropped as stale
+    // releases it alike (from any thread).
+    std::shared_ptr<void> canvasWork();
     void setCarriedRemaps(int count);
     // Ends a batch session without touching the document fields.
     void endBatchSession();
@@ -593,8 +603,9 @@ private:
                       quint64 generation, const std::function<void()>& then);
     // The rest of a load once the file's text is read.
     void loadText(const QUrl& url, const QString& text);
+    // sameDrawing: a new text of the document on show (swapped into the page in place).
     void showIngestedOnCanvas(const QString& mapped, const QString& originName, qint64 byteCount,
-                              qint64 colorCount, QElapsedTimer started, quint64 generation);
+                              qint64 colorCount, QElapsedTimer started, quint64 generation, bool sameDrawing);
     void startSavingsEstimate(std::shared_ptr<const std::string> text, qint64 byteCount);
     // Sets the tree, freeing the previous one off the GUI thread.
     // Installs tree; the old one is freed on the worker. oldFreed runs on the GUI thread once
@@ -737,6 +748,7 @@ private:
     // The colour mappings (source → target) the open batch's files on disk were last
     // written with: none when it opened. Decisions equal to them leave nothing to save.
     std::unordered_map<std::string, std::string> batchSavedTable_;
+    int canvasWork_ = 0;
     // Guards against late results: only the newest ingest writes the status line and the
     // savings label.
     quint64 ingestGeneration_ = 0;

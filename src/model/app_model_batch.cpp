@@ -330,7 +330,7 @@ void AppModel::showBatchFileOnCanvas(const BatchFile& file)
         [weak, text = file.sourceSVG] {
             if (!weak)
                 return;
-            weak->canvas_->load(weak->applyMappings(text), [weak](std::optional<QString>) {
+            weak->canvas_->load(weak->applyMappings(text), [weak, work = weak->canvasWork()](std::optional<QString>) {
                 if (!weak)
                     return;
                 weak->canvas_->setColorBlindMode(weak->colorBlindMode_, [weak](std::optional<QString>) {

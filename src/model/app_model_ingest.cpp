@@ -392,7 +392,7 @@ void AppModel::ingestThen(const QString& given, const QString& originName, std::
             *bytes = derived.byteCount;
             return derived;
         },
-        [this, svg, originName, started, generation, then](IngestDerived derived) {
+        [this, svg, originName, started, generation, then, work = canvasWork()](IngestDerived derived) {
             finishIngest(std::move(derived), svg, originName, started, generation, then);
         },
         [weak, text, bytes, precision, savingsGeneration] {
@@ -442,11 +442,12 @@ void AppModel::finishIngest(IngestDerived derived, const QString& svg, const QSt
     replaceTreeRoot(std::move(tree));
     traceStartup("tree set");
 
-    if (std::exchange(newDocumentPending_, false)) {
+    const bool newDocument = std::exchange(newDocumentPending_, false);
+    if (newDocument) {
         noteCarriedRemaps(originName);
         markCarriedRemaps();
     }
-    showIngestedOnCanvas(mapped, originName, derived.byteCount, colorCount, started, generation);
+    showIngestedOnCanvas(mapped, originName, derived.byteCount, colorCount, started, generation, !newDocument);
     if (remapAfter)
         remapLarge(true, {});
     if (then)
@@ -500,15 +501,18 @@ void AppModel::replaceTreeRoot(std::optional<SVGSourceNode> tree, std::function<
 }
 
 void AppModel::showIngestedOnCanvas(const QString& mapped, const QString& originName, qint64 byteCount,
-                                    qint64 colorCount, QElapsedTimer started, quint64 generation)
+                                    qint64 colorCount, QElapsedTimer started, quint64 generation, bool sameDrawing)
 {
     traceStartup("document ingested");
     // Each ingest's canvas step reports on the status line only while it is the newest.
     QPointer<AppModel> weak(this);
     // The view goes in with the document, so its first frame is already the settled one.
     const CanvasView view{zoom_, pan_, colorBlindMode_, PaletteLogic::hiddenColors(entries_)};
-    canvas_->loadShowing(mapped, view, [weak, view, generation, originName, byteCount, colorCount,
-                                        started](std::optional<QString> error) {
+    // A new text of the document on show (an edit, an undo step) takes the old drawing's
+    // place in the page, which keeps showing it until the new one is drawn.
+    auto show = sameDrawing ? &CanvasService::replaceShowing : &CanvasService::loadShowing;
+    ((*canvas_).*show)(mapped, view, [weak, view, generation, originName, byteCount, colorCount, started,
+                                      work = canvasWork()](std::optional<QString> error) {
         if (!weak)
             return;
         traceStartup("canvas shows the document");
@@ -598,6 +602,8 @@ void AppModel::dropDocumentWork()
     ++documentGeneration_;
     documentOps_.clear();
     documentJobRunning_ = false;
+    // What was waiting for a remap of the document that goes waits for nothing now.
+    remapThens_.clear();
 }
 
 void AppModel::undo()

@@ -52,6 +52,10 @@ void AppModel::applyMappingToCanvas(std::function<void()> then)
             then();
         return;
     }
+    then = [work = canvasWork(), then] {
+        if (then)
+            then();
+    };
     if (isLargeText() || defersDocumentOps()) {
         // On the worker, after the edits asked for before it, on the text they leave.
         runDocumentOp([this, then] { remapLarge(true, then); });
@@ -64,24 +68,23 @@ void AppModel::applyMappingToCanvas(std::function<void()> then)
 
 void AppModel::showMappedOnCanvas(const QString& mapped, std::function<void()> then)
 {
+    // The same drawing recoloured: it takes the old one's place in the page, which shows the
+    // old one until the new one is drawn, with the view laid on in the same step.
+    const CanvasView view{zoom_, pan_, colorBlindMode_, PaletteLogic::hiddenColors(entries_)};
     QPointer<AppModel> weak(this);
-    canvas_->load(mapped, [weak, then](std::optional<QString>) {
+    canvas_->replaceShowing(mapped, view, [weak, view, then, work = canvasWork()](std::optional<QString>) {
         if (!weak)
             return;
-        weak->canvas_->setColorBlindMode(weak->colorBlindMode_, [weak, then](std::optional<QString>) {
-            if (!weak)
-                return;
-            weak->canvas_->setTransform(weak->zoom_, weak->pan_, [weak, then](std::optional<QString>) {
-                if (!weak)
-                    return;
-                // A reload shows every colour again; hide what the palette hides.
-                const QStringList hidden = PaletteLogic::hiddenColors(weak->entries_);
-                if (!hidden.isEmpty())
-                    weak->canvas_->setHiddenColors(hidden, [](std::optional<int>) {});
-                if (then)
-                    then();
-            });
-        });
+        // What changed while the page drew is laid on now.
+        if (weak->colorBlindMode_ != view.mode)
+            weak->canvas_->setColorBlindMode(weak->colorBlindMode_, [](std::optional<QString>) {});
+        if (weak->zoom_ != view.zoom || weak->pan_ != view.pan)
+            weak->canvas_->setTransform(weak->zoom_, weak->pan_, [](std::optional<QString>) {});
+        const QStringList hidden = PaletteLogic::hiddenColors(weak->entries_);
+        if (hidden != view.hiddenColors)
+            weak->canvas_->setHiddenColors(hidden, [](std::optional<int>) {});
+        if (then)
+            then();
     });
 }
 

@@ -60,6 +60,13 @@ public:
             });
         });
     }
+    // Another text of the drawing on show (recoloured, say), shown with `view`; reports as
+    // loadShowing does. A page that can swaps the drawing in place, so the old one stays on
+    // show until the new one is drawn; this default loads the page anew.
+    virtual void replaceShowing(const QString& svg, const CanvasView& view, Done done)
+    {
+        loadShowing(svg, view, std::move(done));
+    }
     virtual void setColorBlindMode(ColorBlindMode mode, Done done) = 0;
     // Scales the drawing by `zoom` and moves it by `pan` points, without reloading.
     virtual void setTransform(double zoom, QSizeF pan, Done done) = 0;

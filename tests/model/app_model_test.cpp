@@ -119,7 +119,7 @@ TEST_F(AppModelTest, EveryPublishedPropertyHasAChangeSignal)
         EXPECT_TRUE(property.hasNotifySignal()) << property.name();
         ++published;
     }
-    EXPECT_EQ(published, 41);
+    EXPECT_EQ(published, 44);
 }
 
 TEST_F(AppModelTest, ViewStateSettersSignalRealChangesOnly)

@@ -258,6 +258,29 @@ TEST_F(MainWindowTest, RemapsCarriedIntoTheNextFileAreNotedWhereTheUserLooks)
     EXPECT_FALSE(shownTexts(bar).contains(note)) << shownTexts(bar).join(" | ").toStdString();
 }
 
+// While the canvas is brought up to date (here a remap whose page has not answered yet), a
+// sign over the canvas says it is drawing; it goes once the page has the new drawing.
+TEST_F(MainWindowTest, CanvasWorkThatLastsShowsASignOverTheCanvas)
+{
+    makeWindow();
+    showDocument(kIcon);
+    ASSERT_EQ(model->entries().size(), 2u);
+    const auto sign = [&]() -> QWidget* {
+        for (QWidget* widget : window->findChildren<QWidget*>())
+            if (widget->isVisible() && widget->accessibleName() == QStringLiteral("Drawing"))
+                return widget;
+        return nullptr;
+    };
+    EXPECT_FALSE(sign());
+    model->setTarget(model->entries()[0].id, QStringLiteral("#123456"));
+    ASSERT_TRUE(waitUntil([&] { return sign() != nullptr; }, 20000)) << "no sign while the page draws";
+    EXPECT_TRUE(shownTexts(sign()).contains(QStringLiteral("Drawing\u2026")));
+    const QRect onCanvas = sign()->geometry();
+    EXPECT_TRUE(sign()->parentWidget()->rect().contains(onCanvas));
+    canvas->finishAll();
+    EXPECT_TRUE(waitUntil([&] { return sign() == nullptr; }, 20000)) << "the sign stays once the drawing is in";
+}
+
 TEST_F(MainWindowTest, LongDocumentNamesAreCutInTheMiddle)
 {
     makeWindow();

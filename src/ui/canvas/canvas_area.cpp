@@ -17,6 +17,7 @@
 
 #include "model/app_model.h"
 #include "model/view_transform.h"
+#include "ui/canvas/canvas_busy.h"
 #include "ui/canvas/drag_out_chip.h"
 #include "ui/main/animation.h"
 #include "ui/main/glass.h"
@@ -146,6 +147,8 @@ CanvasArea::CanvasArea(AppModel& model, QWidget* parent) : QWidget(parent), mode
     stripDivider_->hide();
     dropOutline_ = new DropOutline(this);
     dropOutline_->hide();
+    busy_ = new CanvasBusyIndicator(model_, this);
+    connect(busy_, &CanvasBusyIndicator::wantedChanged, this, &CanvasArea::placeBusy);
     for (auto signal : {&AppModel::loadedSVGChanged, &AppModel::batchModeChanged, &AppModel::batchSessionChanged,
                         &AppModel::treeSelectedIDChanged})
         connect(&model_, signal, this, &CanvasArea::refresh);
@@ -373,9 +376,19 @@ void CanvasArea::layoutLayers()
         stripDivider_->setGeometry(0, canvas.bottom() + 1, width(), 1);
         batchStrip_->setGeometry(0, canvas.bottom() + 2, width(), height() - canvas.height() - 1);
     }
+    placeBusy();
     // The outline covers the whole area: a drop on the strip is a drop on the canvas.
     dropOutline_->setGeometry(rect());
     dropOutline_->raise();
+}
+
+void CanvasArea::placeBusy()
+{
+    const QRect canvas = canvasRect();
+    const QSize size = busy_->sizeHint();
+    busy_->setGeometry(canvas.center().x() - size.width() / 2, canvas.top() + kBusyTop, size.width(), size.height());
+    busy_->setVisible(busy_->wanted() && model_.loadedSVG().has_value());
+    busy_->raise();
 }
 
 void CanvasArea::resizeEvent(QResizeEvent* event)

@@ -26,6 +26,8 @@ double scrollPoints(const QWheelEvent& event);
 enum class ZoomKeyAction { zoomIn, zoomOut, reset };
 std::optional<ZoomKeyAction> zoomKeyAction(const QString& key);
 
+class CanvasBusyIndicator;
+
 // The transparency checkerboard: 22-point squares, the top-left one in the cell colour.
 class CheckerboardBackground : public QWidget {
     Q_OBJECT
@@ -95,6 +97,11 @@ public:
     static constexpr int kChipLeading = 14;
     // The space kept between two overlays that would otherwise meet.
     static constexpr int kOverlayGap = 8;
+    // Where the "Drawing…" sign sits below the canvas's top edge, centred across it.
+    static constexpr int kBusyTop = 14;
+
+    // The sign shown over the canvas while it is brought up to date.
+    CanvasBusyIndicator* busyIndicator() const { return busy_; }
 
     // Opens dropped files; default: the model's openExternal.
     std::function<void(const QList<QUrl>&)> openURLs;
@@ -128,6 +135,7 @@ private:
     // The chip's place for `size`, none when the canvas between the panels cannot hold it.
     std::optional<QRect> chipPlace(QSize size) const;
     void placeChip(bool animated);
+    void placeBusy();
     void setDragOver(bool on);
     void installEventMonitor();
     void uninstallEventMonitor();
@@ -147,6 +155,7 @@ private:
     QWidget* stripDivider_;
     bool batchStripExpanded_ = true;
     QWidget* dropOutline_;
+    CanvasBusyIndicator* busy_;
     bool dragOver_ = false;
     bool monitorInstalled_ = false;
     std::optional<QPointF> pressGlobal_;

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QStandardPaths>
+#include <QWebEnginePage>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,27 @@ TEST_F(ModelWithCanvasTest, RemappedColourShowsInThePageRaster)
         const QImage now = tryRaster();
         return !now.isNull() && now.pixelColor(32, 5) == QColor(0, 0, 0) && now.pixelColor(32, 42).alpha() == 0;
     })) << "the reloaded page shows the new target with the red stripe still hidden";
+}
+
+// A remap swaps the recoloured drawing into the page on show instead of loading a page
+// anew, so the old drawing stays until the new one is drawn; the view it had goes with it.
+TEST_F(ModelWithCanvasTest, ARemapSwapsTheDrawingIntoThePageOnShow)
+{
+    model->load(QUrl::fromLocalFile(test::qpath(icon)));
+    ASSERT_TRUE(test::spinUntil([&] { return model->status().startsWith(QStringLiteral("Loaded bg.svg")); }));
+    model->setHidden(QStringLiteral("#d62612"), true);
+    ASSERT_TRUE(test::spinUntil([&] {
+        const QImage now = tryRaster();
+        return !now.isNull() && now.pixelColor(32, 42).alpha() == 0;
+    }));
+    int navigations = 0;
+    QObject::connect(page->page(), &QWebEnginePage::loadStarted, [&] { ++navigations; });
+    model->setTarget(QStringLiteral("#00966e"), QStringLiteral("#0000FF"));
+    ASSERT_TRUE(pageShows([](const QString& svg) { return svg.contains(QStringLiteral("#0000ff")); }));
+    EXPECT_EQ(navigations, 0) << "the remap loaded a new page: the drawing was gone until it was drawn again";
+    const QImage mapped = raster();
+    EXPECT_EQ(mapped.pixelColor(32, 24), QColor(0, 0, 255));
+    EXPECT_EQ(mapped.pixelColor(32, 42).alpha(), 0) << "the hidden colour stays hidden";
 }
 
 TEST_F(ModelWithCanvasTest, RecentFileThumbnailIsRenderedOffScreen)
