@@ -105,6 +105,11 @@ void LiveCanvas::replaceShowing(const QString& svg, const CanvasView& view, Done
            [done] { done(std::nullopt); }, [done](const QString& e) { done(e); });
 }
 
+void LiveCanvas::whenDrawn(Done done)
+{
+    report(canvas_.get(), canvas_->whenDrawn(), [done] { done(std::nullopt); }, [done](const QString& e) { done(e); });
+}
+
 void LiveCanvas::setColorBlindMode(ColorBlindMode mode, Done done)
 {
     report(canvas_.get(), canvas_->setColorBlindMode(mode), [done] { done(std::nullopt); },

@@ -129,6 +129,11 @@ std::string rasterRelayScript(std::uint64_t id, int width, int height)
            integer(height) + ");";
 }
 
+std::string drawnRelayScript(std::uint64_t id)
+{
+    return "window.__norvRelayDrawn(" + integer(static_cast<long long>(id)) + ");";
+}
+
 std::string tileRelayScript(std::uint64_t id, int width, int height, const std::vector<TileScriptCell>& cells)
 {
     std::string list = "[";

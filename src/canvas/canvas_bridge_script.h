@@ -49,6 +49,9 @@ std::string currentSVGScript();
 // Starts raster `id`; its outcome comes back over the message channel, and its pixels stay
 // in the page until taken.
 std::string rasterRelayScript(std::uint64_t id, int width, int height);
+// Asks the page to report over the message channel, as drawn request `id`, once it has
+// drawn the next frame.
+std::string drawnRelayScript(std::uint64_t id);
 // One document of a tile script: its text and its cell in the tile, in pixels.
 struct TileScriptCell {
     std::string_view svg;

@@ -749,6 +749,17 @@ constexpr std::string_view kChannelScript = R"JS((function () {
     return part;
   };
 
+  // Reports drawn request id once the frame after this call has been drawn: the second
+  // animation frame callback runs only after the first frame was produced.
+  window.__norvRelayDrawn = function (id) {
+    requestAnimationFrame(function () {
+      requestAnimationFrame(function () {
+        window.__norvChannel.then(function (bridge) { bridge.drawn(id); }, function () {});
+      });
+    });
+    return true;
+  };
+
   // Lets raster id go without taking it.
   window.__norvDropRaster = function (id) {
     delete rasters[id];

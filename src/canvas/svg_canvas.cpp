@@ -302,6 +302,12 @@ void NorvMessageRouter::rasterResult(double id, bool ok, const QString& value, d
         canvas_->onRasterResult(static_cast<std::uint64_t>(id), ok, value, pageMilliseconds);
 }
 
+void NorvMessageRouter::drawn(double id)
+{
+    if (canvas_ && id >= 1 && std::isfinite(id))
+        canvas_->onDrawn(static_cast<std::uint64_t>(id));
+}
+
 // --- SVGCanvas -----------------------------------------------------------------------
 
 QString SVGCanvas::urlScheme()
@@ -577,7 +583,8 @@ QFuture<void> SVGCanvas::startLoad(const QString& svg)
                                   QStringLiteral("The canvas page scheme was not registered at start-up")));
         return future;
     }
-    // A raster of the old page can never report back once the page is gone.
+    // The old page draws no more frames, nor reports back on rasters, once it is gone.
+    finishDrawnThrough(drawnSeq_);
     auto rasters = std::exchange(pendingRasters_, {});
     for (auto& [id, raster] : rasters)
         fail(raster.promise, CanvasError(CanvasError::kDomain, CanvasError::kPageReplaced,
@@ -607,6 +614,38 @@ QFuture<void> SVGCanvas::replaceShowing(const QString& svg, const View& view)
 {
     showing_ = view;
     return replaceInPage(svg);
+}
+
+QFuture<void> SVGCanvas::whenDrawn()
+{
+    auto promise = startedPromise<void>();
+    QFuture<void> future = promise->future();
+    // A page not on screen draws no frames to wait for.
+    if (!pageReady_ || navigationPending_ || rendererGone_ || !view_ || !view_->isVisible()) {
+        promise->finish();
+        return future;
+    }
+    const std::uint64_t id = ++drawnSeq_;
+    pendingDrawn_.emplace(id, promise);
+    QPointer<SVGCanvas> self(this);
+    evaluate(bridge::drawnRelayScript(id), [self, id](Outcome outcome) {
+        if (self && std::holds_alternative<CanvasError>(outcome))
+            self->finishDrawnThrough(id);
+    });
+    return future;
+}
+
+void SVGCanvas::onDrawn(std::uint64_t id)
+{
+    finishDrawnThrough(id);
+}
+
+void SVGCanvas::finishDrawnThrough(std::uint64_t id)
+{
+    while (!pendingDrawn_.empty() && pendingDrawn_.begin()->first <= id) {
+        auto node = pendingDrawn_.extract(pendingDrawn_.begin());
+        node.mapped()->finish();
+    }
 }
 
 QFuture<void> SVGCanvas::replaceInPage(const QString& svg)
@@ -737,6 +776,7 @@ void SVGCanvas::onRendererGone()
 
 void SVGCanvas::failAllPending(const CanvasError& error)
 {
+    finishDrawnThrough(drawnSeq_);
     auto loads = std::exchange(loadContinuations_, {});
     auto evals = std::exchange(pendingEvals_, {});
     auto rasters = std::exchange(pendingRasters_, {});

@@ -105,6 +105,8 @@ public:
     // The outcome of raster `id`: the byte length of its pixels (held by the page until
     // taken), or the error text when !ok.
     Q_INVOKABLE void rasterResult(double id, bool ok, const QString& value, double pageMilliseconds);
+    // The page has drawn the frames asked for by drawn request `id` (and every one before).
+    Q_INVOKABLE void drawn(double id);
 
 private:
     QPointer<SVGCanvas> canvas_;
@@ -198,6 +200,11 @@ public:
     // drawing stays on show until the new one is drawn. Loads as loadShowing() does when no
     // page is ready.
     QFuture<void> replaceShowing(const QString& svg, const View& view);
+    // Finishes once the page has drawn a frame with what it was given so far (a large
+    // drawing is laid out and painted after its insertion has reported); at once without a
+    // page, and when the page is replaced or stops running meanwhile. A hidden page draws no
+    // frames: it finishes at once when the view is not shown, else once it is shown again.
+    QFuture<void> whenDrawn();
     // The document svg's markup as the page holds it (patches included, view-only
     // changes left out), or empty text when there is no drawing.
     QFuture<QString> currentSVG();
@@ -369,6 +376,11 @@ private:
     // Set when the renderer process dies: every page call fails at once until the next load.
     bool rendererGone_ = false;
     std::map<std::uint64_t, PendingRaster> pendingRasters_;
+    // Waits for drawn frames by request id; finished in id order.
+    std::map<std::uint64_t, std::shared_ptr<QPromise<void>>> pendingDrawn_;
+    std::uint64_t drawnSeq_ = 0;
+    void onDrawn(std::uint64_t id);
+    void finishDrawnThrough(std::uint64_t id);
     RasterTiming lastRasterTiming_;
 };
 

@@ -531,6 +531,8 @@ void AppModel::showIngestedOnCanvas(const QString& mapped, const QString& origin
         const QStringList hidden = PaletteLogic::hiddenColors(weak->entries_);
         if (hidden != view.hiddenColors)
             weak->canvas_->setHiddenColors(hidden, [](std::optional<int>) {});
+        // The canvas is busy until the page has drawn it.
+        weak->canvas_->whenDrawn([work](std::optional<QString>) {});
         if (generation == weak->ingestGeneration_)
             weak->setStatus(ModelTexts::loadedStatus(originName, byteCount, colorCount,
                                                      static_cast<double>(started.nsecsElapsed()) / 1e6) +

@@ -83,6 +83,8 @@ void AppModel::showMappedOnCanvas(const QString& mapped, std::function<void()> t
         const QStringList hidden = PaletteLogic::hiddenColors(weak->entries_);
         if (hidden != view.hiddenColors)
             weak->canvas_->setHiddenColors(hidden, [](std::optional<int>) {});
+        // The canvas is busy until the page has drawn it.
+        weak->canvas_->whenDrawn([work](std::optional<QString>) {});
         if (then)
             then();
     });

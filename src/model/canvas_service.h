@@ -67,6 +67,9 @@ public:
     {
         loadShowing(svg, view, std::move(done));
     }
+    // Reports once the page has drawn a frame with what it was given so far (after a load has
+    // reported, a large drawing is still being laid out and painted); this default at once.
+    virtual void whenDrawn(Done done) { done(std::nullopt); }
     virtual void setColorBlindMode(ColorBlindMode mode, Done done) = 0;
     // Scales the drawing by `zoom` and moves it by `pan` points, without reloading.
     virtual void setTransform(double zoom, QSizeF pan, Done done) = 0;

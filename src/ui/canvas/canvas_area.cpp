@@ -157,7 +157,10 @@ CanvasArea::CanvasArea(AppModel& model, QWidget* parent) : QWidget(parent), mode
             setBatchStripExpanded(true);
     });
     for (auto signal : {&AppModel::inspectorOpenChanged, &AppModel::treeOpenChanged})
-        connect(&model_, signal, this, [this] { placeChip(true); });
+        connect(&model_, signal, this, [this] {
+            placeChip(true);
+            placeBusy();
+        });
     refresh();
 }
 
@@ -311,6 +314,12 @@ void CanvasArea::placeChip(bool animated)
     dragOutChip_->setVisible(wanted && place);
 }
 
+void CanvasArea::setTopInset(int inset)
+{
+    topInset_ = inset;
+    placeBusy();
+}
+
 void CanvasArea::setChipKeepClear(const QRect& rect)
 {
     if (rect == chipKeepClear_)
@@ -384,9 +393,14 @@ void CanvasArea::layoutLayers()
 
 void CanvasArea::placeBusy()
 {
+    // Centred on the canvas between the side panels, below what floats over its top edge.
     const QRect canvas = canvasRect();
+    const int leading = canvas.left() + (model_.treeOpen() ? kChipLeadingWithTree : kChipLeading);
+    const int trailing = canvas.right() + 1 - (model_.inspectorOpen() ? kChipTrailingWithInspector : kChipTrailing);
     const QSize size = busy_->sizeHint();
-    busy_->setGeometry(canvas.center().x() - size.width() / 2, canvas.top() + kBusyTop, size.width(), size.height());
+    const int x = trailing - leading >= size.width() ? (leading + trailing - size.width()) / 2
+                                                     : canvas.center().x() - size.width() / 2;
+    busy_->setGeometry(x, canvas.top() + topInset_ + kBusyTop, size.width(), size.height());
     busy_->setVisible(busy_->wanted() && model_.loadedSVG().has_value());
     busy_->raise();
 }

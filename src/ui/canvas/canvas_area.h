@@ -97,8 +97,10 @@ public:
     static constexpr int kChipLeading = 14;
     // The space kept between two overlays that would otherwise meet.
     static constexpr int kOverlayGap = 8;
-    // Where the "Drawing…" sign sits below the canvas's top edge, centred across it.
-    static constexpr int kBusyTop = 14;
+    // Where the "Drawing…" sign sits below the top inset, centred between the panels.
+    static constexpr int kBusyTop = 8;
+    // How much of the canvas's top edge lies under a floating bar (the toolbar).
+    void setTopInset(int inset);
 
     // The sign shown over the canvas while it is brought up to date.
     CanvasBusyIndicator* busyIndicator() const { return busy_; }
@@ -150,6 +152,7 @@ private:
     QWidget* handleOverlay_ = nullptr;
     QWidget* dragOutChip_ = nullptr;
     QRect chipKeepClear_;
+    int topInset_ = 0;
     bool placingChip_ = false;
     QWidget* batchStrip_ = nullptr;
     QWidget* stripDivider_;

@@ -103,6 +103,7 @@ ContentView::ContentView(AppModel& model, DocumentCommands& commands, QWidget* p
     canvasSide_->installEventFilter(this);
 
     canvasArea_ = new CanvasArea(model_, canvasSide_);
+    canvasArea_->setTopInset(kPanelTop);
     canvasArea_->openURLs = [this](const QList<QUrl>& urls) { commands_.openExternal(urls); };
     canvasArea_->setEmptyState(new EmptyStateView(model_, commands_));
     installBatchGrid(*canvasArea_, new BatchGridView(model_, {}));

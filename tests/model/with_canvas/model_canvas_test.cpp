@@ -134,6 +134,7 @@ TEST_F(ModelWithCanvasTest, ARemapSwapsTheDrawingIntoThePageOnShow)
     const QImage mapped = raster();
     EXPECT_EQ(mapped.pixelColor(32, 24), QColor(0, 0, 255));
     EXPECT_EQ(mapped.pixelColor(32, 42).alpha(), 0) << "the hidden colour stays hidden";
+    EXPECT_TRUE(test::spinUntil([&] { return !model->canvasBusy(); })) << "the canvas stays busy once drawn";
 }
 
 TEST_F(ModelWithCanvasTest, RecentFileThumbnailIsRenderedOffScreen)
