@@ -252,6 +252,17 @@ TEST(KilledWriters, CodeGenerationLeavesEachFileWholeOrOld)
 }
 
 #ifdef NORV_KILL_FOLDER_RUN
+// Version `version` of icon `i`: one red path large enough that a kill often lands in a write.
+std::string largeRedIcon(int i, char version)
+{
+    std::string path;
+    for (int k = 0; k < 4000; ++k)
+        path += "M" + std::to_string(k % 97) + "." + std::to_string(i) + " " + std::to_string(k % 89) + "." + version +
+                "h3v3z";
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\"><path fill=\"#FF0000\" d=\"" + path +
+           "\"/></svg>";
+}
+
 // A folder run on its pool of workers, killed midway: every output is the old file or one
 // of the two runs' whole texts, never a cut one.
 TEST(KilledWriters, FolderRunLeavesEachOutputWholeOrOld)
@@ -259,15 +270,8 @@ TEST(KilledWriters, FolderRunLeavesEachOutputWholeOrOld)
     Folder folder;
     const fs::path chosen = folder.path / "Icons";
     const BatchRunSettings settings{{{"#ff0000", "#1a2b3d"}}, true, 3};
-    // Two versions of every source, each large enough that a kill often lands in a write.
-    const auto icon = [](int i, char version) {
-        std::string path;
-        for (int k = 0; k < 4000; ++k)
-            path += "M" + std::to_string(k % 97) + "." + std::to_string(i) + " " + std::to_string(k % 89) + "." + version +
-                    "h3v3z";
-        return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\"><path fill=\"#FF0000\" d=\"" + path +
-               "\"/></svg>";
-    };
+    // Two versions of every source.
+    const auto icon = largeRedIcon;
     constexpr int kFiles = 48;
     QStringList a, b;
     std::vector<std::string> wholeA, wholeB;
@@ -309,14 +313,7 @@ TEST(KilledWriters, BatchSaveLeavesEachFileWholeOrOld)
 {
     Folder folder;
     const RemapTable table{{"#ff0000", "#1a2b3d"}};
-    const auto icon = [](int i, char version) {
-        std::string path;
-        for (int k = 0; k < 4000; ++k)
-            path += "M" + std::to_string(k % 97) + "." + std::to_string(i) + " " + std::to_string(k % 89) + "." + version +
-                    "h3v3z";
-        return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\"><path fill=\"#FF0000\" d=\"" + path +
-               "\"/></svg>";
-    };
+    const auto icon = largeRedIcon;
     constexpr int kFiles = 48;
     std::vector<BatchSave::File> a, b;
     std::vector<std::string> wholeA, wholeB;
