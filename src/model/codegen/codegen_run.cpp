@@ -183,66 +183,6 @@ Plan plan(const Request& request, std::stop_token stop)
         return result;
     }
 
-    struct JobSet {
-        std::vector<CodegenJob> jobs;
-        CodegenTokenMap tokenMap;
-        std::string folderName;
-    };
-    std::vector<JobSet> sets;
-    if (request.themes.empty()) {
-        sets.push_back({jobs, request.tokenMap, {}});
-    } else {
-        // A variant recolours the palette's own colours, not the user's targets: the theme
-        // goes onto the source text (optimized as asked), as the image exports of the variant
-        // do. A theme that changes nothing leaves the text as the user mapped it.
-        std::vector<std::string> unmapped;
-        for (const Source& source : request.sources)
-            unmapped.push_back(processed(
-                source.svg, SVGProcessing{{}, request.processing.optimize, request.processing.decimalPrecision}));
-        for (const ThemeSet& theme : request.themes) {
-            JobSet set{{}, theme.tokenMap, theme.folderName};
-            for (std::size_t i = 0; i < texts.size(); ++i) {
-                const std::string themed =
-                    theme.table.empty() ? texts[i] : processed(unmapped[i], SVGProcessing{theme.table, false, 3});
-                if (auto document = parsed(themed))
-                    set.jobs.push_back({request.sources[i].basename, std::move(*document)});
-            }
-            if (!set.jobs.empty())
-                sets.push_back(std::move(set));
-        }
-    }
-
-    const CodegenEngine engine;
-Plan plan(const Request& request, std::stop_token stop)
-{
-    Plan result;
-    // Each source is processed and parsed on its own, on several cores; jobs keep the
-    // sources' order.
-    const std::size_t count = request.sources.size();
-    std::vector<std::string> texts(count);
-    std::vector<std::optional<std::shared_ptr<SVGDocument>>> documents(count);
-    parallelFor(count, [&](std::size_t i) {
-        if (stop.stop_requested())
-            return;
-        texts[i] = processed(request.sources[i].svg, request.processing);
-        documents[i] = parsed(texts[i]);
-    });
-    if (stop.stop_requested()) {
-        result.stopped = true;
-        return result;
-    }
-    std::vector<CodegenJob>& jobs = result.jobs;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (documents[i])
-            jobs.push_back({request.sources[i].basename, std::move(*documents[i])});
-        else
-            ++result.skipped;
-    }
-    if (jobs.empty()) {
-        result.failure = "Codegen failed: no files parsed (" + std::to_string(result.skipped) + " skipped)";
-        return result;
-    }
-
     std::vector<JobSet> sets;
     if (request.themes.empty()) {
         sets.push_back({jobs, request.tokenMap, {}});
@@ -378,32 +318,6 @@ Outcome run(const Request& request, std::stop_token stop)
             const int same = static_cast<int>(CodegenEngine::diff(set.folder, set.outputs).unchanged.size());
             CodegenEngine::write(set.outputs, set.folder);
             outcome.filesWritten += static_cast<int>(set.outputs.size()) - same;
-            unchanged += same;
-        }
-    } catch (const CodegenError& error) {
-        outcome.toast = error.kind() == CodegenError::Kind::overwriteConflict ? conflictToast(error)
-                                                                               : "Codegen failed: " + error.userText();
-        return outcome;
-    } catch (...) {
-        outcome.toast = "Codegen failed: " + errorText(std::current_exception());
-        return outcome;
-    }
-    outcome.sets = static_cast<int>(planned.sets.size());
-    outcome.succeeded = true;
-    outcome.warnings = walkWarnings(request.preset, planned.jobs);
-    outcome.toast = "Generated " + std::to_string(outcome.filesWritten) + " files \xE2\x86\x92 " +
-                    folderName(request.destination);
-    if (unchanged > 0)
-        outcome.toast += " \xC2\xB7 " + std::to_string(unchanged) + " unchanged";
-    if (outcome.skipped > 0)
-        outcome.toast += " \xC2\xB7 " + std::to_string(outcome.skipped) + " skipped";
-    if (outcome.sets >= 2)
-        outcome.toast += " \xC2\xB7 " + std::to_string(outcome.sets) + " themes";
-    outcome.toast += warningSuffix(request.preset, outcome.warnings);
-    outcome.toast += lossSuffix(outcome.losses);
-    return outcome;
-}
-
             unchanged += same;
         }
     } catch (const CodegenError& error) {
