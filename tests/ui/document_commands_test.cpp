@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "prolog_cases.h"
 #include "ui/main/sample_icon.h"
 #include "fake_raster_canvas.h"
 #include "ui_fakes.h"
@@ -325,6 +326,36 @@ TEST_F(DocumentCommandsTest, SaveRefusesWhenTheMappingsCannotBeApplied)
     settle();
     EXPECT_TRUE(commands->save());
     EXPECT_EQ(model->toast(), QStringLiteral("Saved broken.svg"));
+}
+
+// A declaration, doctype or style-sheet instruction in a comment, CDATA, an instruction or an
+// attribute value is no part of the prolog: the saved file has it where the user wrote it
+// (a commented-out style sheet never becomes a live one). A text that parses only with such
+// a piece cut out of it is refused and left as it was.
+TEST_F(DocumentCommandsTest, SaveKeepsPrologPiecesOutsideThePrologWhereTheyStand)
+{
+    int n = 0;
+    for (const auto& c : test::misplacedPrologCases()) {
+        SCOPED_TRACE(c.label);
+        const QUrl url = openFile(QStringLiteral("piece%1.svg").arg(++n), QString::fromStdString(c.text));
+        ASSERT_EQ(model->entries().size(), 1u);
+        model->setTarget(model->entries()[0].id, QStringLiteral("#00aa00"));
+        settle();
+        ASSERT_TRUE(commands->save()) << model->toast().value_or(QString()).toStdString();
+        EXPECT_EQ(readFile(url).toStdString(), test::recoloured(c.text, "#00aa00"));
+    }
+    for (const auto& c : test::refusedPrologCases()) {
+        SCOPED_TRACE(c.label);
+        const QUrl url = openFile(QStringLiteral("refused%1.svg").arg(++n), QString::fromStdString(c.text));
+        ASSERT_EQ(model->entries().size(), 1u);
+        model->setTarget(model->entries()[0].id, QStringLiteral("#00aa00"));
+        settle();
+        EXPECT_FALSE(commands->save());
+        EXPECT_TRUE(model->toast().value_or(QString()).startsWith(QStringLiteral("Save failed: SVG parse failed: [")))
+            << model->toast().value_or(QString()).toStdString();
+        EXPECT_EQ(readFile(url).toStdString(), c.text);
+        model->resetAll();
+    }
 }
 
 TEST_F(DocumentCommandsTest, SaveAfterAPasteGoesThroughSaveAsAndLeavesTheOldFileAlone)
