@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "prolog_cases.h"
@@ -468,12 +467,10 @@ TEST(WriteTextAtomically, ReplacesTheWholeFileAndLeavesNoTemporaryBehind)
 TEST(WriteTextAtomically, AFullDiskGivesTheSystemsReason)
 {
     TempDir dir;
-    const std::string small = (dir.path() / "small").string();
-    std::filesystem::create_directories(small);
-    // A 16 KiB file system of its own; where mounting is not allowed there is no full disk to make.
-    if (std::system(("mount -t tmpfs -o size=16k tmpfs '" + small + "' 2>/dev/null").c_str()) != 0)
+    const SmallDisk small(dir.path() / "small", 16 * 1024);
+    if (!small.mounted())
         GTEST_SKIP() << "cannot mount a small file system here";
-    const QString path = QString::fromStdString(small + "/doc.svg");
+    const QString path = QString::fromStdString((small.path() / "doc.svg").string());
     QString error;
     EXPECT_TRUE(writeTextAtomically(path, QStringLiteral("old"), error)) << error.toStdString();
     EXPECT_FALSE(writeTextAtomically(path, QString(64 * 1024, QLatin1Char('x')), error));
@@ -481,8 +478,6 @@ TEST(WriteTextAtomically, AFullDiskGivesTheSystemsReason)
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("old"));
-    file.close();
-    EXPECT_EQ(std::system(("umount '" + small + "'").c_str()), 0);
 }
 
 } // namespace
