@@ -334,21 +334,24 @@ TEST_F(DocumentCommandsTest, SaveRefusesWhenTheMappingsCannotBeApplied)
 TEST_F(DocumentCommandsTest, SaveKeepsPrologPiecesOutsideThePrologWhereTheyStand)
 {
     int n = 0;
+    // Opens the text as a file of its own with its one colour mapped to #00aa00.
+    const auto openMapped = [&](const std::string& text) {
+        const QUrl url = openFile(QStringLiteral("piece%1.svg").arg(++n), QString::fromStdString(text));
+        EXPECT_EQ(model->entries().size(), 1u);
+        if (!model->entries().empty())
+            model->setTarget(model->entries()[0].id, QStringLiteral("#00aa00"));
+        settle();
+        return url;
+    };
     for (const auto& c : test::misplacedPrologCases()) {
         SCOPED_TRACE(c.label);
-        const QUrl url = openFile(QStringLiteral("piece%1.svg").arg(++n), QString::fromStdString(c.text));
-        ASSERT_EQ(model->entries().size(), 1u);
-        model->setTarget(model->entries()[0].id, QStringLiteral("#00aa00"));
-        settle();
+        const QUrl url = openMapped(c.text);
         ASSERT_TRUE(commands->save()) << model->toast().value_or(QString()).toStdString();
         EXPECT_EQ(readFile(url).toStdString(), test::recoloured(c.text, "#00aa00"));
     }
     for (const auto& c : test::refusedPrologCases()) {
         SCOPED_TRACE(c.label);
-        const QUrl url = openFile(QStringLiteral("refused%1.svg").arg(++n), QString::fromStdString(c.text));
-        ASSERT_EQ(model->entries().size(), 1u);
-        model->setTarget(model->entries()[0].id, QStringLiteral("#00aa00"));
-        settle();
+        const QUrl url = openMapped(c.text);
         EXPECT_FALSE(commands->save());
         EXPECT_TRUE(model->toast().value_or(QString()).startsWith(QStringLiteral("Save failed: SVG parse failed: [")))
             << model->toast().value_or(QString()).toStdString();

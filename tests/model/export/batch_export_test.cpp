@@ -1,6 +1,7 @@
 #include "model/export/batch_export.h"
 
 #include "export/export_planner.h"
+#include "manifest_places.h"
 #include "model/export/batch_export_manifest.h"
 #include "pool_page.h"
 #include "test_data.h"
@@ -263,53 +264,32 @@ TEST_F(BatchExportRun, ImageSetPresetWritesItsManifestPerFile)
 // images stay and count, and nothing goes through the link.
 TEST_F(BatchExportRun, AManifestThatCannotBeWrittenIsAFailedOutputWithItsReason)
 {
-    struct Case {
-        const ExportPreset& preset;
-        fs::path link;  // below the file's folder
-        bool isFolder;
-    };
-    const Case cases[] = {
-        {ExportPreset::builtinIOSImageSet(), "a.imageset/Contents.json", false},
-        {ExportPreset::builtinIOSAppIcon(), "AppIcon.appiconset/Contents.json", false},
-        {ExportPreset::builtinWebFavicon(), "manifest.webmanifest", false},
-        {ExportPreset::builtinWebFavicon(), "favicon.ico", false},
-        {ExportPreset::builtinWebFavicon(), "README.md", false},
-        {ExportPreset::builtinAndroidAdaptive(), "mipmap-anydpi-v26/ic_launcher.xml", false},
-        {ExportPreset::builtinAndroidAdaptive(), "values/ic_launcher_background.xml", false},
-        {ExportPreset::builtinAndroidAdaptive(), "mipmap-anydpi-v26", true},
-        {ExportPreset::builtinAndroidAdaptive(), "values", true},
-    };
     files.resize(1);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.link.string());
+    for (const auto& c : test::manifestPlaces()) {
+        SCOPED_TRACE(c.path);
         fs::remove_all(dir.path());
         const fs::path elsewhere = dir.path() / "elsewhere";
         fs::create_directories(elsewhere);
-        std::ofstream(elsewhere / "taken") << "mine";
-        const fs::path link = chosen / "a" / c.link;
-        fs::create_directories(link.parent_path());
-        if (c.isFolder)
-            fs::create_directory_symlink(elsewhere, link);
-        else
-            fs::create_symlink(elsewhere / "taken", link);
+        std::ofstream(elsewhere / "keep") << "keep";
+        const fs::path folder = BatchPresetExport::destination(chosen, "a", c.preset.manifest);
+        test::linkOut(folder / c.path, elsewhere, c.folder);
 
         const BatchPresetExport::Result result = runWith(c.preset);
         ASSERT_EQ(result.entries.size(), 1u);
         EXPECT_EQ(result.entries[0].outcome, Outcome::failed);
         const std::string reason = result.entries[0].errorText.value_or(QString()).toStdString();
         EXPECT_NE(reason.find("a symbolic link leads outside the export folder"), std::string::npos) << reason;
-        EXPECT_NE(reason.find(c.link.string()), std::string::npos) << reason;
+        EXPECT_NE(reason.find((folder / c.path).string()), std::string::npos) << reason;
         EXPECT_EQ(result.failedOutputs, 1);
         EXPECT_EQ(result.ok, 0);
         EXPECT_GT(result.outputs, 0); // the images were written
         const QString toast = BatchPresetExport::resultToast(result);
         EXPECT_TRUE(toast.contains(QStringLiteral(" · 1 failed output"))) << toast.toStdString();
         EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1);
-        EXPECT_EQ(readFile(elsewhere / "taken"), "mine");
+        EXPECT_EQ(readFile(elsewhere / "keep"), "keep");
 
         // The single export stops on the same manifest with the same words.
-        ExportPlan plan = ExportPlanner::plan("a", {16, 16}, c.preset,
-                                              BatchPresetExport::destination(chosen, "a", c.preset.manifest));
+        ExportPlan plan = ExportPlanner::plan("a", {16, 16}, c.preset, folder);
         try {
             BatchPresetExport::writeManifests(c.preset, plan, "a");
             ADD_FAILURE() << "the manifest was written";
