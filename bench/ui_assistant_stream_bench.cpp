@@ -3,13 +3,15 @@
 // a few dozen bytes to 4 KB each), through the real run (the coordinator, its worker, libcurl)
 // into the assistant sheet on screen. A 5 ms timer on the GUI thread measures how long the
 // thread was held at most (the largest gap between two ticks, less the interval) from Send
-// until the window shows the run's end, and how long the run took.
+// until the window shows the run's end, the GUI thread's CPU time between those two ticks
+// (what the block cost in work, apart from waiting for a core), and how long the run took.
 //
 //   build/bench/ui_assistant_stream_bench     (QT_QPA_PLATFORM defaults to offscreen; set it
 //                                              to xcb to watch it on a display)
 //
 // With NORV_TRACE_EVENTS=MS set, every event the GUI thread spends more than MS milliseconds
-// delivering is written to standard error with its receiver, to find what a long block is.
+// delivering is written to standard error with its receiver and its CPU time, to find what a
+// long block is.
 //
 // Cases: 32 MB of reply, whose body passes the transport's 32 MiB cap (the run ends there
 // with an error); the same, with Cancel clicked 0.3 s after Send (how late the click came is
@@ -165,7 +167,7 @@ std::vector<std::string> replyBody(std::size_t bytes)
 struct Measure {
     qint64 cancelLateMs = -1; // how late the Cancel click came, when one was asked for
     qint64 longestBlockMs = 0;
-    double longestBlockCpuMs = 0; // the GUI thread's CPU time within that block
+    double longestBlockCpuMs = 0; // the GUI thread's CPU time between the two beats around it
     double mostCpuMs = 0;         // the most CPU time the GUI thread spent between two beats
     qint64 longestAtMs = 0;       // when it ended, from Send
     qint64 totalMs = 0;
@@ -233,8 +235,8 @@ Measure runOnce(QApplication& app, AICoordinator& ai, AISheet& sheet, const QStr
 
 void report(const char* what, const Measure& m, double loadBefore)
 {
-    std::printf("%s: longest GUI block %lld ms (%s ms of it CPU; ended %s s after Send), most GUI CPU between "
-                "beats %s ms, run %s s, longest row %zu chars, load %s -> %s\n",
+    std::printf("%s: longest GUI block %lld ms (GUI CPU %s ms between its two beats; ended %s s after Send), "
+                "most GUI CPU between beats %s ms, run %s s, longest row %zu chars, load %s -> %s\n",
                 what, static_cast<long long>(m.longestBlockMs), fixed(m.longestBlockCpuMs, 1).c_str(),
                 fixed(m.longestAtMs / 1000.0, 2).c_str(), fixed(m.mostCpuMs, 1).c_str(),
                 fixed(m.totalMs / 1000.0, 2).c_str(), m.shownChars, fixed(loadBefore, 2).c_str(),
