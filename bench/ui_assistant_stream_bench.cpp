@@ -3,13 +3,15 @@
 // a few dozen bytes to 4 KB each), through the real run (the coordinator, its worker, libcurl)
 // into the assistant sheet on screen. A 5 ms timer on the GUI thread measures how long the
 // thread was held at most (the largest gap between two ticks, less the interval) from Send
-// until the window shows the run's end, and how long the run took.
+// until the window shows the run's end, the GUI thread's CPU time between those two ticks
+// (what the block cost in work, apart from waiting for a core), and how long the run took.
 //
 //   build/bench/ui_assistant_stream_bench     (QT_QPA_PLATFORM defaults to offscreen; set it
 //                                              to xcb to watch it on a display)
 //
 // With NORV_TRACE_EVENTS=MS set, every event the GUI thread spends more than MS milliseconds
-// delivering is written to standard error with its receiver, to find what a long block is.
+// delivering is written to standard error with its receiver and its CPU time, to find what a
+// long block is.
 //
 // Cases: 32 MB of reply, whose body passes the transport's 32 MiB cap (the run ends there
 // with an error); the same, with Cancel clicked 0.3 s after Send (how late the click came is
@@ -21,12 +23,15 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "loopback_server.h"
@@ -46,6 +51,15 @@ using bench::loadAverage;
 namespace {
 
 constexpr int kBeatMs = 5;
+
+// CPU time the calling thread has used, in milliseconds: what a block cost in work, apart
+// from the time the thread waited for a core.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 class MemoryKeychain final : public KeychainStore {
 public:
@@ -80,14 +94,16 @@ public:
             return QApplication::notify(receiver, event);
         ++depth_;
         const qint64 start = clock_.elapsed();
+        const double cpuStart = threadCpuMs();
         const QEvent::Type type = event->type();
         const QByteArray what = QByteArray(receiver->metaObject()->className()) + " '" +
                                 receiver->objectName().toUtf8() + "'";
         const bool result = QApplication::notify(receiver, event);
         --depth_;
         if (const qint64 took = clock_.elapsed() - start; took >= thresholdMs_)
-            std::fprintf(stderr, "event %d to %s held %lld ms (at %lld ms)\n", static_cast<int>(type),
-                         what.constData(), static_cast<long long>(took), static_cast<long long>(start));
+            std::fprintf(stderr, "event %d to %s held %lld ms, %s ms CPU (at %lld ms)\n", static_cast<int>(type),
+                         what.constData(), static_cast<long long>(took), fixed(threadCpuMs() - cpuStart, 1).c_str(),
+                         static_cast<long long>(start));
         return result;
     }
 
@@ -151,7 +167,9 @@ std::vector<std::string> replyBody(std::size_t bytes)
 struct Measure {
     qint64 cancelLateMs = -1; // how late the Cancel click came, when one was asked for
     qint64 longestBlockMs = 0;
-    qint64 longestAtMs = 0; // when it ended, from Send
+    double longestBlockCpuMs = 0; // the GUI thread's CPU time between the two beats around it
+    double mostCpuMs = 0;         // the most CPU time the GUI thread spent between two beats
+    qint64 longestAtMs = 0;       // when it ended, from Send
     qint64 totalMs = 0;
     std::size_t shownChars = 0;
 };
@@ -167,15 +185,20 @@ Measure runOnce(QApplication& app, AICoordinator& ai, AISheet& sheet, const QStr
     QTimer beat;
     beat.setTimerType(Qt::PreciseTimer);
     beat.setInterval(kBeatMs);
+    double cpuAtBeat = threadCpuMs();
     QObject::connect(&beat, &QTimer::timeout, &app, [&] {
         const qint64 gap = sinceBeat.restart() - kBeatMs;
+        const double cpuNow = threadCpuMs();
+        const double cpu = cpuNow - std::exchange(cpuAtBeat, cpuNow);
         if (gap > 100)
-            std::fprintf(stderr, "blocked %lld ms until %lld ms after Send\n", static_cast<long long>(gap),
-                         static_cast<long long>(clock.elapsed()));
+            std::fprintf(stderr, "blocked %lld ms (%s ms CPU) until %lld ms after Send\n", static_cast<long long>(gap),
+                         fixed(cpu, 1).c_str(), static_cast<long long>(clock.elapsed()));
         if (gap > measure.longestBlockMs) {
             measure.longestBlockMs = gap;
+            measure.longestBlockCpuMs = cpu;
             measure.longestAtMs = clock.elapsed();
         }
+        measure.mostCpuMs = std::max(measure.mostCpuMs, cpu);
     });
     QElapsedTimer endedAt;
     QObject::connect(&ai, &AICoordinator::isRunningChanged, &app, [&] {
@@ -187,6 +210,7 @@ Measure runOnce(QApplication& app, AICoordinator& ai, AISheet& sheet, const QStr
     ai.setPrompt(prompt);
     clock.start();
     sinceBeat.start();
+    cpuAtBeat = threadCpuMs();
     beat.start();
     QTimer cancel; // gone with this call, should the run end first
     cancel.setSingleShot(true);
@@ -211,9 +235,10 @@ Measure runOnce(QApplication& app, AICoordinator& ai, AISheet& sheet, const QStr
 
 void report(const char* what, const Measure& m, double loadBefore)
 {
-    std::printf("%s: longest GUI block %lld ms (ended %s s after Send), run %s s, longest row %zu chars, "
-                "load %s -> %s\n",
-                what, static_cast<long long>(m.longestBlockMs), fixed(m.longestAtMs / 1000.0, 2).c_str(),
+    std::printf("%s: longest GUI block %lld ms (GUI CPU %s ms between its two beats; ended %s s after Send), "
+                "most GUI CPU between beats %s ms, run %s s, longest row %zu chars, load %s -> %s\n",
+                what, static_cast<long long>(m.longestBlockMs), fixed(m.longestBlockCpuMs, 1).c_str(),
+                fixed(m.longestAtMs / 1000.0, 2).c_str(), fixed(m.mostCpuMs, 1).c_str(),
                 fixed(m.totalMs / 1000.0, 2).c_str(), m.shownChars, fixed(loadBefore, 2).c_str(),
                 fixed(loadAverage(), 2).c_str());
     if (m.cancelLateMs >= 0)

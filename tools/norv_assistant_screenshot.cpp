@@ -7,6 +7,11 @@
 //   norv_assistant_screenshot examples OUTPUT.png     an empty conversation with its examples
 //   norv_assistant_screenshot run FILE OUTPUT.png     a finished run against a scripted chat
 //                                                      server on 127.0.0.1 that recolours FILE
+//   norv_assistant_screenshot long FILE OUTPUT.png    a reply of some 20,000 characters: OUTPUT
+//                                                      once it is in, OUTPUT with "-streaming"
+//                                                      before ".png" while it streams
+//
+// NORV_APPEARANCE=light pictures the light appearance (dark by default).
 //
 // The run's provider key goes to the desktop's Secret Service like any other, so run it inside
 // a D-Bus session with an unlocked keyring (tools/assistant-screenshot does).
@@ -16,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
@@ -66,7 +72,7 @@ void stream(norv::test::Connection& c, const std::vector<std::string>& pieces)
 int usageText()
 {
     std::fprintf(stderr, "usage: norv_assistant_screenshot setup|settings|privacy|examples OUTPUT.png\n"
-                         "       norv_assistant_screenshot run FILE OUTPUT.png\n");
+                         "       norv_assistant_screenshot run|long FILE OUTPUT.png\n");
     return 2;
 }
 
@@ -77,16 +83,34 @@ int main(int argc, char** argv)
     if (argc < 3)
         return usageText();
     const QString mode = QString::fromLocal8Bit(argv[1]);
-    const bool run = mode == QLatin1String("run");
+    const bool longReply = mode == QLatin1String("long");
+    const bool run = mode == QLatin1String("run") || longReply;
     const bool settings = mode == QLatin1String("settings");
     if (run && argc < 4)
         return usageText();
     const QString file = run ? QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath() : QString();
     const QString output = QFileInfo(QString::fromLocal8Bit(run ? argv[3] : argv[2])).absoluteFilePath();
 
-    // Round 1: two element edits and a reply; round 2: a closing line.
+    // Round 1: two element edits and a reply; round 2: a closing line. A long reply: numbered
+    // paragraphs, half of them, a wait until the window is pictured, then the rest.
     int request = 0;
-    norv::test::LoopbackServer server([&request](const norv::test::ReceivedRequest&, norv::test::Connection& c) {
+    std::atomic<bool> streamingPictured{false};
+    norv::test::LoopbackServer server([&](const norv::test::ReceivedRequest&, norv::test::Connection& c) {
+        if (longReply) {
+            c.startChunked(200);
+            for (int paragraph = 1; paragraph <= 60; ++paragraph) {
+                std::string text = "Paragraph " + std::to_string(paragraph) + ":";
+                for (int word = 0; word < 50; ++word)
+                    text += word % 9 == 8 ? " gradient" : " palette";
+                c.chunk(content(text + ".\n\n"));
+                norv::test::Connection::pause(20);
+                for (int waited = 0; paragraph == 30 && !streamingPictured && waited < 20000; waited += 20)
+                    norv::test::Connection::pause(20);
+            }
+            c.chunk("data: [DONE]\n\n");
+            c.endChunks();
+            return;
+        }
         if (request++ == 0) {
             stream(c, {content("Recolouring the flag: "), content("blue field, white band."),
                        toolCall(0, "set_attributes", {{"node_id", "n1"}, {"attributes", {{"fill", "#1d4ed8"}}}}),
@@ -106,7 +130,7 @@ int main(int argc, char** argv)
     options.files = run ? QList<QUrl>{QUrl::fromLocalFile(file)} : QList<QUrl>{};
     options.services = [&] {
         defaults = norv::UserDefaults::openFile(scratch->filePath(QStringLiteral("prefs.json")));
-        defaults->set(norv::PrefKey::appearance, QStringLiteral("dark"));
+        defaults->set(norv::PrefKey::appearance, qEnvironmentVariable("NORV_APPEARANCE", QStringLiteral("dark")));
         norv::NorvAppServices services;
         services.defaults = defaults.get();
         services.supportFolder = scratch->filePath(QStringLiteral("support"));
@@ -153,15 +177,34 @@ int main(int argc, char** argv)
             ai.addProvider(provider, QStringLiteral("sk-local-screenshot"));
             ai.acknowledgePrivacy();
         }
-        QTimer::singleShot(2500, &app, [&app, &ai, run, capture] {
+        QTimer::singleShot(2500, &app, [&app, &ai, run, longReply, &streamingPictured, output, capture] {
             QWidget* window = app.openWindow(norv::kAssistantWindowID);
             window->setGeometry(860, 40, 560, 720);
             if (!run) {
                 QTimer::singleShot(1500, &app, capture);
                 return;
             }
-            ai.setPrompt(QStringLiteral("Make the flag blue and white"));
+            ai.setPrompt(longReply ? QStringLiteral("Describe the palette at length")
+                                   : QStringLiteral("Make the flag blue and white"));
             ai.submit();
+            if (longReply) {
+                // Pictured once the reply has streamed for a while; the rest follows.
+                auto* streaming = new QTimer(&app);
+                streaming->setInterval(50);
+                QObject::connect(streaming, &QTimer::timeout, &app, [streaming, &ai, &streamingPictured, output] {
+                    if (ai.liveAssistantText().size() < 9000)
+                        return;
+                    streaming->stop();
+                    QTimer::singleShot(1000, streaming, [&streamingPictured, output] {
+                        QApplication::processEvents();
+                        QString during = output;
+                        during.insert(during.size() - 4, QStringLiteral("-streaming"));
+                        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), during});
+                        streamingPictured = true;
+                    });
+                });
+                streaming->start();
+            }
             auto* poll = new QTimer(&app);
             poll->setInterval(50);
             QObject::connect(poll, &QTimer::timeout, &app, [poll, &ai, &app, capture] {

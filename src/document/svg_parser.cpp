@@ -82,33 +82,22 @@ void SVGParser::orderAttributes(std::vector<SVGAttribute>& attributes)
                      [](const SVGAttribute& a, const SVGAttribute& b) { return attrNameLess(a.name, b.name); });
 }
 
-std::pair<std::size_t, std::size_t> findXmlDeclaration(std::string_view text)
+namespace {
+
+constexpr auto npos = std::string_view::npos;
+
+bool isXmlSpace(char c)
 {
-    // <\?xml[^?]*\?> : after "<?xml" the first '?' must be followed by '>'.
-    std::size_t from = 0;
-    while (true) {
-        std::size_t p = text.find("<?xml", from);
-        if (p == std::string_view::npos)
-            return {0, 0};
-        std::size_t q = text.find('?', p + 5);
-        if (q == std::string_view::npos)
-            return {0, 0}; // no later start can match either
-        if (q + 1 < text.size() && text[q + 1] == '>')
-            return {p, q + 2 - p};
-        from = p + 1;
-    }
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-std::pair<std::size_t, std::size_t> findDoctype(std::string_view text)
+// Just past the doctype that starts at `at` ("<!DOCTYPE"): quoted literals, then an optional
+// internal subset in brackets (with its own literals, comments and processing instructions),
+// then the closing ">"; npos when unterminated.
+std::size_t doctypeEnd(std::string_view text, std::size_t at)
 {
-    constexpr auto npos = std::string_view::npos;
-    const std::size_t p = text.find("<!DOCTYPE");
-    if (p == npos)
-        return {0, 0};
-    // Quoted literals, then an optional internal subset in brackets (with its own
-    // literals, comments and processing instructions), then the closing ">".
     bool inSubset = false;
-    std::size_t i = p + 9;
+    std::size_t i = at + 9;
     while (i < text.size()) {
         const char c = text[i];
         std::size_t next = i + 1;
@@ -126,13 +115,134 @@ std::pair<std::size_t, std::size_t> findDoctype(std::string_view text)
         } else if (c == ']' && inSubset) {
             inSubset = false;
         } else if (c == '>' && !inSubset) {
-            return {p, i + 1 - p};
+            return i + 1;
         }
         if (next == npos)
-            return {0, 0};
+            return npos;
         i = next;
     }
-    return {0, 0};
+    return npos;
+}
+
+struct PrologPieces {
+    std::pair<std::size_t, std::size_t> declaration{0, 0};
+    std::pair<std::size_t, std::size_t> doctype{0, 0};
+};
+
+// The declaration and the doctype of the prolog: the stretch before the root element made of
+// white space, comments, processing instructions and the doctype (after a byte order mark).
+// The same text in a comment, in an instruction, or anywhere from the first other markup on
+// (the root, a CDATA section, stray text) is content, never a prolog piece.
+PrologPieces prologPieces(std::string_view text)
+{
+    PrologPieces found;
+    std::size_t i = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    while (true) {
+        while (i < text.size() && isXmlSpace(text[i]))
+            ++i;
+        if (i >= text.size() || text[i] != '<')
+            return found;
+        const std::string_view rest = text.substr(i);
+        std::size_t end;
+        if (rest.starts_with("<!--")) {
+            const std::size_t close = text.find("-->", i + 4);
+            if (close == npos)
+                return found;
+            end = close + 3;
+        } else if (rest.starts_with("<?")) {
+            const std::size_t close = text.find("?>", i + 2);
+            if (close == npos)
+                return found;
+            end = close + 2;
+            // <\?xml[^?]*\?> : a target that begins with "xml" and no other "?" before the end.
+            if (found.declaration.second == 0 && rest.starts_with("<?xml") && text.find('?', i + 5) == close)
+                found.declaration = {i, end - i};
+        } else if (rest.starts_with("<!DOCTYPE") && found.doctype.second == 0) {
+            end = doctypeEnd(text, i);
+            if (end == npos)
+                return found;
+            found.doctype = {i, end - i};
+        } else {
+            return found;
+        }
+        i = end;
+    }
+}
+
+// Whether a lifted "<?xml" piece may go out as the document's declaration: an instruction of
+// another target ("xml-stylesheet") as it stands, the declaration itself only when well
+// formed (version, then optional encoding and standalone). Cut out unchecked,
+// "<?xml ><img onerror=…>?>" would go out first in every written copy.
+bool liftable(std::string_view piece)
+{
+    std::size_t i = 5; // after "<?xml"
+    if (i < piece.size() && !isXmlSpace(piece[i]) && piece[i] != '?')
+        return true; // another target
+    const auto spaces = [&] {
+        const std::size_t from = i;
+        while (i < piece.size() && isXmlSpace(piece[i]))
+            ++i;
+        return i > from;
+    };
+    const auto word = [&](std::string_view w) {
+        if (piece.substr(i, w.size()) != w)
+            return false;
+        i += w.size();
+        return true;
+    };
+    // S? "=" S? and a quoted value whose characters pass `valid`, checked as a whole by `whole`.
+    const auto assignment = [&](auto valid, auto whole) {
+        spaces();
+        if (!word("="))
+            return false;
+        spaces();
+        if (i >= piece.size() || (piece[i] != '"' && piece[i] != '\''))
+            return false;
+        const std::size_t close = piece.find(piece[i], i + 1);
+        if (close == npos)
+            return false;
+        const std::string_view value = piece.substr(i + 1, close - i - 1);
+        i = close + 1;
+        return std::all_of(value.begin(), value.end(), valid) && whole(value);
+    };
+    const auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    // Version numbers as the XML reader takes them: [a-zA-Z0-9_.:-]+.
+    if (!spaces() || !word("version") ||
+        !assignment([&](char c) { return isAlpha(c) || isDigit(c) || c == '_' || c == '.' || c == ':' || c == '-'; },
+                    [](std::string_view v) { return !v.empty(); }))
+        return false;
+    // Each optional part is tried from the white space before it; a miss leaves i there.
+    const auto optionalPart = [&](std::string_view name, auto valid, auto whole) {
+        const std::size_t from = i;
+        if (spaces() && word(name)) {
+            if (!assignment(valid, whole))
+                return false;
+        } else {
+            i = from;
+        }
+        return true;
+    };
+    if (!optionalPart("encoding", [&](char c) { return isAlpha(c) || isDigit(c) || c == '.' || c == '_' || c == '-'; },
+                      [&](std::string_view v) { return !v.empty() && isAlpha(v[0]); }))
+        return false;
+    if (!optionalPart("standalone", [](char) { return true; },
+                      [](std::string_view v) { return v == "yes" || v == "no"; }))
+        return false;
+    spaces();
+    return piece.substr(i) == "?>";
+}
+
+} // namespace
+
+std::pair<std::size_t, std::size_t> findXmlDeclaration(std::string_view text)
+{
+    return prologPieces(text).declaration;
+}
+
+std::pair<std::size_t, std::size_t> findDoctype(std::string_view text)
+{
+    return prologPieces(text).doctype;
 }
 
 bool doctypeHasInternalSubset(std::string_view doctype)
@@ -422,6 +532,13 @@ void SVGParser::stream(std::string_view svg, SVGParseSink& sink)
     std::string joined;
     std::string_view rest = svg;
     if (auto [at, len] = findXmlDeclaration(svg); len > 0) {
+        if (!liftable(svg.substr(at, len))) {
+            const std::string_view before = svg.substr(0, at);
+            const std::size_t lineStart = before.rfind('\n');
+            throw SVGParseError(static_cast<int>(std::count(before.begin(), before.end(), '\n')) + 1,
+                                static_cast<int>(at - (lineStart == npos ? 0 : lineStart + 1)) + 1,
+                                "XML declaration not well-formed");
+        }
         xmlDeclaration = std::string(svg.substr(at, len));
         if (at == 0) {
             rest = svg.substr(len);

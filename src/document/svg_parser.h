@@ -1,5 +1,5 @@
 #pragma once
-// SVG text to an SVGDocument: strict XML through expat, with the XML declaration and
+// SVG text to an SVGDocument: strict XML through expat, with the prolog's XML declaration and
 // document type lifted out verbatim first and attributes stored in a fixed order.
 #include "svg_document.h"
 
@@ -75,10 +75,11 @@ public:
     static const std::vector<std::string_view>& preferredNames();
 };
 
-// Where the first "<?xml ... ?>" (regex <\?xml[^?]*\?>) stands in text: {offset, length},
-// or length 0 when none.
+// Where the prolog's first "<?xml ... ?>" instruction (regex <\?xml[^?]*\?>) stands in text:
+// {offset, length}, or length 0 when none. The prolog is what precedes the root element;
+// the same text in a comment, an instruction or any later markup is not searched.
 std::pair<std::size_t, std::size_t> findXmlDeclaration(std::string_view text);
-// Where the first "<!DOCTYPE ... >" stands, literals and an internal subset included:
+// Where the prolog's "<!DOCTYPE ... >" stands, literals and an internal subset included:
 // {offset, length}, or length 0 when none or unterminated.
 std::pair<std::size_t, std::size_t> findDoctype(std::string_view text);
 // Whether a doctype found by findDoctype carries an internal subset ("[ ... ]").

@@ -11,10 +11,14 @@ namespace norv {
 
 namespace {
 
-std::string messageFor(const std::string& domain, int code, const fs::path& path)
+// A file that could not be written says why in the system's words (a full disk is no
+// encoding fault); an encoder's own failure keeps its words in `detail`.
+std::string messageFor(const std::string& domain, int code, const fs::path& path, std::error_code cause)
 {
     if (code == 1)
         return "Cannot create " + domain + " destination at " + path.string();
+    if (cause)
+        return cause.message() + ": " + path.string();
     return domain + " encode failed for " + path.string();
 }
 
@@ -22,7 +26,7 @@ std::string messageFor(const std::string& domain, int code, const fs::path& path
 
 ImageWriterError::ImageWriterError(std::string d, int c, fs::path p, std::error_code cause_,
                                    std::string detail_)
-    : domain(std::move(d)), code(c), message(messageFor(domain, code, p)), path(std::move(p)), cause(cause_),
+    : domain(std::move(d)), code(c), message(messageFor(domain, code, p, cause_)), path(std::move(p)), cause(cause_),
       detail(std::move(detail_))
 {
 }

@@ -22,7 +22,8 @@ namespace norv {
 // A writer's failure. `domain` is the writer's name ("PNGWriter", "JPGWriter",
 // "AVIFWriter"); `code` 1 means the target could not be created, 2 that encoding or
 // writing the file failed. `message` is the one-line text for the user and ends with the
-// target path; `cause` and `detail` keep the system error and the encoder's own words for
+// target path; a write that failed gives the system's reason there ("No space left on
+// device: …"). `cause` and `detail` keep the system error and the encoder's own words for
 // diagnostics.
 struct ImageWriterError : std::exception, DescribedError {
     std::string domain;

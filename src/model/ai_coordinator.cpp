@@ -194,10 +194,14 @@ struct AICoordinator::LivePieces {
             keepTail(pending);
         return !std::exchange(handOverQueued, true);
     }
-    // Everything handed over since the last take (on the GUI thread).
-    QString take()
+    // Everything handed over since the last take (on the GUI thread), or nothing while the
+    // run's thread holds the lock: a thread that was put aside holding it must not hold the
+    // window too. The hand-over stays queued until a take succeeds.
+    std::optional<QString> tryTake()
     {
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex, std::try_to_lock);
+        if (!lock.owns_lock())
+            return std::nullopt;
         handOverQueued = false;
         return std::exchange(pending, QString());
     }
@@ -219,6 +223,7 @@ struct AICoordinator::LivePieces {
 struct AICoordinator::RunThread {
     std::uint64_t id = 0;
     std::jthread thread;
+    bool finished = false; // its last work is posted: joining cannot wait long
 };
 
 // One background thread for the conversation file: its operations must not overlap, and
@@ -631,6 +636,7 @@ void AICoordinator::submit()
         palette.push_back({entry.source.toStdString(), toStd(entry.target), toStd(entry.tokenName), entry.count});
     const bool batchMode = app->batchMode();
 
+    reapRuns();
     auto run = std::make_unique<RunThread>();
     run->id = runID;
     run->thread = std::jthread([mailbox = mailbox_, runID, provider = *provider, key = key.toStdString(),
@@ -658,7 +664,7 @@ void AICoordinator::submit()
                 // Text is gathered here; every other event follows the hand-over queued before it.
                 if (const auto* delta = std::get_if<AISessionProgressEvents::ContentDelta>(&event)) {
                     if (live->add(QString::fromUtf8(delta->text)))
-                        mailbox->post([runID, live](AICoordinator& self) { self.takeLivePieces(runID, *live); });
+                        mailbox->post([runID, live](AICoordinator& self) { self.takeLivePieces(runID, live); });
                 } else if (std::holds_alternative<AISessionProgressEvents::RoundFinished>(event)) {
                     mailbox->post([runID, reply = live->endRound()](AICoordinator& self) mutable {
                         self.finishRound(runID, std::move(reply));
@@ -684,6 +690,11 @@ void AICoordinator::submit()
     runs_.push_back(std::move(run));
 }
 
+void AICoordinator::reapRuns()
+{
+    std::erase_if(runs_, [](const std::unique_ptr<RunThread>& run) { return run->finished; });
+}
+
 void AICoordinator::cancel()
 {
     if (currentRunID_) {
@@ -697,11 +708,15 @@ void AICoordinator::cancel()
     setLiveToolStatus(std::nullopt);
 }
 
-void AICoordinator::takeLivePieces(std::uint64_t runID, LivePieces& pieces)
+void AICoordinator::takeLivePieces(std::uint64_t runID, const std::shared_ptr<LivePieces>& pieces)
 {
-    const QString text = pieces.take();
+    const std::optional<QString> text = pieces->tryTake();
+    if (!text) {
+        QTimer::singleShot(1, this, [this, runID, pieces] { takeLivePieces(runID, pieces); });
+        return;
+    }
     if (currentRunID_ == runID)
-        appendLiveAssistantText(text);
+        appendLiveAssistantText(*text);
 }
 
 void AICoordinator::finishRound(std::uint64_t runID, QString reply)
@@ -730,8 +745,11 @@ void AICoordinator::finishRun(std::uint64_t runID, const AISessionOutcome& outco
                               const std::optional<QString>& finalSVG, const std::optional<QString>& originalSVG,
                               const QString& userPrompt)
 {
-    // The thread has posted its last work: join it now.
-    std::erase_if(runs_, [runID](const std::unique_ptr<RunThread>& run) { return run->id == runID; });
+    // The thread has posted its last work but may still be ending (freeing what it held, on a
+    // busy machine waiting for a core): it is joined with the next run's start, not now.
+    for (auto& run : runs_)
+        if (run->id == runID)
+            run->finished = true;
     if (currentRunID_ != runID)
         return; // cancelled or superseded: nothing applied, recorded or reset
     apply(outcome, finalSVG, originalSVG, userPrompt);

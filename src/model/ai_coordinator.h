@@ -189,8 +189,9 @@ private:
     void setLiveAssistantText(const QString& text);
     // Appends streamed text, keeping the tail; publication is coalesced (kLiveTextIntervalMs).
     void appendLiveAssistantText(const QString& text);
-    // Takes the text the run's thread has gathered since the last hand-over.
-    void takeLivePieces(std::uint64_t runID, LivePieces& pieces);
+    // Takes the text the run's thread has gathered since the last hand-over (later, when the
+    // run's thread holds it just then).
+    void takeLivePieces(std::uint64_t runID, const std::shared_ptr<LivePieces>& pieces);
     // Ends a round: its whole reply (trimmed on the run's thread) becomes a transcript entry.
     void finishRound(std::uint64_t runID, QString reply);
     void publishLiveAssistantText();
@@ -202,6 +203,7 @@ private:
                    const std::optional<QString>& originalSVG, const QString& userPrompt);
     void apply(const AISessionOutcome& outcome, const std::optional<QString>& finalSVG,
                const std::optional<QString>& originalSVG, const QString& userPrompt);
+    // Joins the threads of runs whose outcome has arrived.
     void reapRuns();
     std::string conversationFolder() const;
 

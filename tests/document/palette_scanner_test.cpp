@@ -117,3 +117,18 @@ TEST(SVGPaletteScanner, DoctypeWithInternalSubsetAddsNothing)
     EXPECT_EQ(SVGPaletteScanner::scan(svg),
               (std::vector<PaletteRaw>{raw("#ff0000", 1, 0, 0, 0), raw("#0000ff", 0, 1, 0, 1)}));
 }
+
+// A doctype's entity declarations are no uses of a colour, but a doctype's text in a comment
+// is no doctype: the uses before and after it all count.
+TEST(SVGPaletteScanner, OnlyThePrologsDoctypeIsPassedOver)
+{
+    const auto inComment =
+        SVGPaletteScanner::scan(R"(<svg><rect fill="#ff0000"/><!-- <!DOCTYPE x> --><rect fill="#00ff00"/></svg>)");
+    ASSERT_EQ(inComment.size(), 2u);
+    EXPECT_EQ(inComment[0].color, "#ff0000");
+    EXPECT_EQ(inComment[1].color, "#00ff00");
+    const auto declared =
+        SVGPaletteScanner::scan(R"(<!DOCTYPE svg [<!ENTITY c 'fill="#0000ff"'>]><svg><rect fill="#ff0000"/></svg>)");
+    ASSERT_EQ(declared.size(), 1u);
+    EXPECT_EQ(declared[0].color, "#ff0000");
+}

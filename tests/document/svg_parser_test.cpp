@@ -1,5 +1,6 @@
 #include "document/svg_parser.h"
 #include "document/svg_serializer.h"
+#include "prolog_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,84 @@ TEST(SVGParserProlog, DeclarationPatternNeedsQuestionMarkThenAngle)
     EXPECT_EQ(text.substr(at, len), "<?xml v?>");
     EXPECT_EQ(findXmlDeclaration("<?xml").second, 0u);
     EXPECT_EQ(findDoctype("<!DOCTYPE svg").second, 0u);
+}
+
+// Only the prolog gives up its declaration and doctype: the same text in a comment, a CDATA
+// section, an instruction or an attribute value is content and stays where it stands.
+TEST(SVGParserProlog, PiecesOutsideThePrologStayWhereTheyStand)
+{
+    for (const auto& c : test::misplacedPrologCases()) {
+        SCOPED_TRACE(c.label);
+        SVGDocument doc;
+        ASSERT_NO_THROW(doc = SVGParser().parse(c.text));
+        EXPECT_FALSE(doc.xmlDeclaration);
+        EXPECT_FALSE(doc.doctype);
+        EXPECT_EQ(SVGSerializer::serialize(doc), c.text);
+        EXPECT_EQ(findXmlDeclaration(c.text).second, 0u);
+        EXPECT_EQ(findDoctype(c.text).second, 0u);
+    }
+}
+
+TEST(SVGParserProlog, TheScanStopsAtTheRootAndSkipsPrologComments)
+{
+    struct Case {
+        std::string text;
+        std::string declaration; // "" for none
+        std::string doctype;
+    };
+    const Case cases[] = {
+        // Comments, instructions and white space of the prolog are passed over.
+        {"\xEF\xBB\xBF <!-- <?xml a?> -->\n<?xml version=\"1.0\"?><!DOCTYPE svg><svg/>", R"(<?xml version="1.0"?>)",
+         "<!DOCTYPE svg>"},
+        {"<!--<!DOCTYPE no>--><?other <!DOCTYPE no>?><!DOCTYPE svg [<!-- ]> -->]><svg/>", "",
+         "<!DOCTYPE svg [<!-- ]> -->]>"},
+        // A style-sheet instruction after the doctype is still the prolog's.
+        {R"(<!DOCTYPE svg><?xml-stylesheet href="a.css"?><svg/>)", R"(<?xml-stylesheet href="a.css"?>)",
+         "<!DOCTYPE svg>"},
+        // Nothing at or after the root, nothing after text that no prolog may hold.
+        {R"(<svg/><?xml-stylesheet href="a.css"?><!DOCTYPE svg>)", "", ""},
+        {R"(x<?xml version="1.0"?><!DOCTYPE svg><svg/>)", "", ""},
+        {"<![CDATA[<?xml v?>]]><svg/>", "", ""},
+        // An unterminated comment hides the rest.
+        {R"(<!-- <?xml version="1.0"?><svg/>)", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto [dAt, dLen] = findXmlDeclaration(c.text);
+        EXPECT_EQ(c.text.substr(dAt, dLen), c.declaration);
+        const auto [tAt, tLen] = findDoctype(c.text);
+        EXPECT_EQ(c.text.substr(tAt, tLen), c.doctype);
+    }
+}
+
+// A text that parses only once a "declaration" is cut out of it is no XML: refused, never
+// written back with that piece moved to the front.
+TEST(SVGParserProlog, AMalformedDeclarationIsRefusedNotLifted)
+{
+    for (const auto& c : test::refusedPrologCases()) {
+        SCOPED_TRACE(c.label);
+        EXPECT_THROW(SVGParser().parse(c.text), SVGParseError);
+    }
+    // Well-formed declarations in their forms still are lifted.
+    for (const char* declaration : {R"(<?xml version="1.0"?>)", "<?xml version='1.1' encoding='ISO-8859-1'?>",
+                                    "<?xml\tversion = \"1.0\"\nencoding=\"utf-8\" standalone='no' ?>"}) {
+        SCOPED_TRACE(declaration);
+        SVGDocument doc;
+        ASSERT_NO_THROW(doc = SVGParser().parse(std::string(declaration) + "<svg/>"));
+        EXPECT_EQ(doc.xmlDeclaration, declaration);
+    }
+    for (const char* malformed : {"<?xml?>", "<?xml version=\"\"?>", R"(<?xml encoding="utf-8"?>)",
+                                  R"(<?xml version="1.0" standalone="maybe"?>)", R"(<?xml version="1.0"encoding="utf-8"?>)"}) {
+        SCOPED_TRACE(malformed);
+        EXPECT_THROW(SVGParser().parse(std::string(malformed) + "<svg/>"), SVGParseError);
+    }
+    try {
+        SVGParser().parse("<!-- made -->\n  <?xml version=\"1.0\" ?><svg/>");
+        SVGParser().parse("<!-- made -->\n  <?xml version=1.0?><svg/>");
+        ADD_FAILURE();
+    } catch (const SVGParseError& e) {
+        EXPECT_EQ(e.description(), "[2:3] XML declaration not well-formed");
+    }
 }
 
 TEST(SVGParserNodes, CommentsLandWhereTheyStand)

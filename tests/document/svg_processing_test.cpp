@@ -4,6 +4,7 @@
 #include "document/passes/color_remap.h"
 #include "document/svg_parser.h"
 #include "document/svg_serializer.h"
+#include "prolog_cases.h"
 #include "test_data.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,29 @@ TEST(SVGProcessing, TextThatDoesNotParseThrowsTheParseError)
 {
     EXPECT_THROW(processSVG("<svg><rect></svg>", SVGProcessing{}), SVGParseError);
     EXPECT_THROW(processSVG("", SVGProcessing{{}, true, 3}), SVGParseError);
+}
+
+// Declarations, doctypes and style-sheet instructions outside the prolog stay where they
+// stand through the mappings, written while reading or through the tree; the optimizer
+// (which drops comments) never makes one live.
+TEST(SVGProcessing, PrologPiecesOutsideThePrologStayWhereTheyStand)
+{
+    const SVGProcessing mapped{{{"#ff0000", "#00aa00"}}, false, 3};
+    for (const auto& c : test::misplacedPrologCases()) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(processSVG(c.text, SVGProcessing{}), c.text);
+        EXPECT_EQ(processSVG(c.text, mapped), test::recoloured(c.text, "#00aa00"));
+        const std::string optimized = processSVG(c.text, SVGProcessing{{{"#ff0000", "#00aa00"}}, true, 3});
+        const SVGDocument doc = SVGParser().parse(optimized);
+        EXPECT_FALSE(doc.xmlDeclaration) << optimized;
+        EXPECT_FALSE(doc.doctype) << optimized;
+        EXPECT_TRUE(doc.prolog.empty()) << optimized;
+    }
+    for (const auto& c : test::refusedPrologCases()) {
+        SCOPED_TRACE(c.label);
+        EXPECT_THROW(processSVG(c.text, mapped), SVGParseError);
+        EXPECT_THROW(processSVG(c.text, SVGProcessing{{}, true, 3}), SVGParseError);
+    }
 }
 
 // What the mappings produced before they were written while reading: the whole tree parsed,

@@ -318,6 +318,34 @@ TEST(ImageWriters, EncodeFailuresKeepTheOldFileAndFailWithCode2)
     EXPECT_TRUE(temporaryLeftovers(dir.path()).empty());
 }
 
+// A full disk: the failure names the system's reason and the target, never an encoding
+// fault, and the file that was there stays whole.
+TEST(ImageWriters, AFullDiskGivesTheSystemsReason)
+{
+    TempDir dir;
+    const SmallDisk small(dir.path() / "small", 16 * 1024);
+    if (!small.mounted())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    // Noise: no writer packs it into the disk's few pages.
+    Bitmap noise(256, 256);
+    std::uint32_t state = 12345;
+    for (std::uint8_t& byte : noise.rgba) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<std::uint8_t>(state >> 24);
+    }
+    for (const WriterCase& w : allWriters()) {
+        const fs::path target = small.path() / "out.img";
+        std::ofstream(target) << "good old content";
+        const auto error = failureOf(w, noise, target);
+        ASSERT_TRUE(error) << w.domain;
+        EXPECT_EQ(error->domain, w.domain);
+        EXPECT_EQ(error->code, 2);
+        EXPECT_EQ(error->description(), "No space left on device: " + target.string());
+        EXPECT_EQ(readFile(target), "good old content");
+        EXPECT_TRUE(temporaryLeftovers(small.path()).empty()) << w.domain;
+    }
+}
+
 TEST(ImageWriters, ReplaceAnExistingFileWhole)
 {
     TempDir dir;

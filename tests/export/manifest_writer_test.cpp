@@ -6,6 +6,7 @@
 #include "export/image_writer.h"
 
 #include "export_test_tools.h"
+#include "manifest_places.h"
 #include "test_data.h"
 
 #include <gtest/gtest.h>
@@ -418,22 +419,8 @@ TEST(PostExportManifest, NoneWritesNothingAndNeverFails)
 // into (or at the file itself) that leads elsewhere is refused, and nothing lands there.
 TEST(PostExportManifest, LinksOutOfTheFolderAtEachPlaceAManifestWritesAreRefused)
 {
-    const struct {
-        const ExportPreset& preset;
-        const char* link;
-        bool folder;
-    } cases[] = {
-        {ExportPreset::builtinAndroidAdaptive(), "mipmap-anydpi-v26", true},
-        {ExportPreset::builtinAndroidAdaptive(), "values", true},
-        {ExportPreset::builtinAndroidAdaptive(), "mipmap-anydpi-v26/ic_launcher.xml", false},
-        {ExportPreset::builtinAndroidAdaptive(), "values/ic_launcher_background.xml", false},
-        {ExportPreset::builtinIOSImageSet(), "Contents.json", false},
-        {ExportPreset::builtinIOSAppIcon(), "Contents.json", false},
-        {ExportPreset::builtinWebFavicon(), "manifest.webmanifest", false},
-        {ExportPreset::builtinWebFavicon(), "favicon.ico", false},
-        {ExportPreset::builtinWebFavicon(), "README.md", false},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : manifestPlaces()) {
+        const char* const link = c.path;
         TempDir dir;
         const fs::path dest = dir.path() / "out";
         const fs::path elsewhere = dir.path() / "elsewhere";
@@ -441,21 +428,16 @@ TEST(PostExportManifest, LinksOutOfTheFolderAtEachPlaceAManifestWritesAreRefused
         std::ofstream(elsewhere / "keep") << "keep";
         const ExportPlan plan = ExportPlanner::plan("logo", {24, 24}, c.preset, dest, [](std::string_view) {});
         renderPlan(plan);
-        const fs::path at = dest / c.link;
-        fs::create_directories(at.parent_path());
-        if (c.folder)
-            fs::create_directory_symlink(elsewhere, at);
-        else
-            fs::create_symlink(elsewhere / "keep", at);
+        linkOut(dest / link, elsewhere, c.folder);
         try {
             PostExportManifest::emit(c.preset, plan, "logo");
-            ADD_FAILURE() << c.preset.name << ": wrote through " << c.link;
+            ADD_FAILURE() << c.preset.name << ": wrote through " << link;
         } catch (const ExportError& e) {
-            EXPECT_EQ(e.kind(), ExportError::Kind::writeFailed) << c.link;
+            EXPECT_EQ(e.kind(), ExportError::Kind::writeFailed) << link;
             EXPECT_NE(e.description().find("a symbolic link leads outside the export folder"), std::string::npos)
                 << e.description();
         }
-        EXPECT_EQ(filesIn(elsewhere), std::vector<std::string>{"keep"}) << c.preset.name << " wrote through " << c.link;
-        EXPECT_EQ(readFile(elsewhere / "keep"), "keep") << c.preset.name << " wrote through " << c.link;
+        EXPECT_EQ(filesIn(elsewhere), std::vector<std::string>{"keep"}) << c.preset.name << " wrote through " << link;
+        EXPECT_EQ(readFile(elsewhere / "keep"), "keep") << c.preset.name << " wrote through " << link;
     }
 }

@@ -35,4 +35,21 @@ private:
     std::filesystem::path path_;
 };
 
+// A file system of its own, `bytes` large, mounted at `folder` (made when missing) and
+// unmounted by the destructor: a full disk for a test. Mounting needs root; where it is not
+// allowed, mounted() is false and the folder is an ordinary one.
+class SmallDisk {
+public:
+    SmallDisk(std::filesystem::path folder, std::size_t bytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return mounted_; }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+    bool mounted_ = false;
+};
+
 } // namespace norv::test

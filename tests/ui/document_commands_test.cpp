@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
+#include "prolog_cases.h"
 #include "ui/main/sample_icon.h"
 #include "fake_raster_canvas.h"
 #include "ui_fakes.h"
@@ -327,6 +327,39 @@ TEST_F(DocumentCommandsTest, SaveRefusesWhenTheMappingsCannotBeApplied)
     EXPECT_EQ(model->toast(), QStringLiteral("Saved broken.svg"));
 }
 
+// A declaration, doctype or style-sheet instruction in a comment, CDATA, an instruction or an
+// attribute value is no part of the prolog: the saved file has it where the user wrote it
+// (a commented-out style sheet never becomes a live one). A text that parses only with such
+// a piece cut out of it is refused and left as it was.
+TEST_F(DocumentCommandsTest, SaveKeepsPrologPiecesOutsideThePrologWhereTheyStand)
+{
+    int n = 0;
+    // Opens the text as a file of its own with its one colour mapped to #00aa00.
+    const auto openMapped = [&](const std::string& text) {
+        const QUrl url = openFile(QStringLiteral("piece%1.svg").arg(++n), QString::fromStdString(text));
+        EXPECT_EQ(model->entries().size(), 1u);
+        if (!model->entries().empty())
+            model->setTarget(model->entries()[0].id, QStringLiteral("#00aa00"));
+        settle();
+        return url;
+    };
+    for (const auto& c : test::misplacedPrologCases()) {
+        SCOPED_TRACE(c.label);
+        const QUrl url = openMapped(c.text);
+        ASSERT_TRUE(commands->save()) << model->toast().value_or(QString()).toStdString();
+        EXPECT_EQ(readFile(url).toStdString(), test::recoloured(c.text, "#00aa00"));
+    }
+    for (const auto& c : test::refusedPrologCases()) {
+        SCOPED_TRACE(c.label);
+        const QUrl url = openMapped(c.text);
+        EXPECT_FALSE(commands->save());
+        EXPECT_TRUE(model->toast().value_or(QString()).startsWith(QStringLiteral("Save failed: SVG parse failed: [")))
+            << model->toast().value_or(QString()).toStdString();
+        EXPECT_EQ(readFile(url).toStdString(), c.text);
+        model->resetAll();
+    }
+}
+
 TEST_F(DocumentCommandsTest, SaveAfterAPasteGoesThroughSaveAsAndLeavesTheOldFileAlone)
 {
     const QUrl logo = openFile(QStringLiteral("logo.svg"), kRed);
@@ -437,12 +470,10 @@ TEST(WriteTextAtomically, ReplacesTheWholeFileAndLeavesNoTemporaryBehind)
 TEST(WriteTextAtomically, AFullDiskGivesTheSystemsReason)
 {
     TempDir dir;
-    const std::string small = (dir.path() / "small").string();
-    std::filesystem::create_directories(small);
-    // A 16 KiB file system of its own; where mounting is not allowed there is no full disk to make.
-    if (std::system(("mount -t tmpfs -o size=16k tmpfs '" + small + "' 2>/dev/null").c_str()) != 0)
+    const SmallDisk small(dir.path() / "small", 16 * 1024);
+    if (!small.mounted())
         GTEST_SKIP() << "cannot mount a small file system here";
-    const QString path = QString::fromStdString(small + "/doc.svg");
+    const QString path = QString::fromStdString((small.path() / "doc.svg").string());
     QString error;
     EXPECT_TRUE(writeTextAtomically(path, QStringLiteral("old"), error)) << error.toStdString();
     EXPECT_FALSE(writeTextAtomically(path, QString(64 * 1024, QLatin1Char('x')), error));
@@ -450,8 +481,6 @@ TEST(WriteTextAtomically, AFullDiskGivesTheSystemsReason)
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("old"));
-    file.close();
-    EXPECT_EQ(std::system(("umount '" + small + "'").c_str()), 0);
 }
 
 } // namespace

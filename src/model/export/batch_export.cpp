@@ -57,7 +57,8 @@ namespace {
 struct FileOutcome {
     BatchFileStatus entry;
     bool ok = false;
-    int outputs = 0;
+    int outputs = 0;       // images written
+    int failedOutputs = 0; // manifests not written
     int replaced = 0;
 };
 
@@ -138,13 +139,17 @@ FileOutcome writeFile(const BatchFile& file, const PlannedFile& planned, const E
         outcome.entry = entry(file.id, BatchFileStatus::Outcome::failed, describe(std::current_exception()));
         return outcome;
     }
+    outcome.outputs = static_cast<int>(planned.plan.jobs.size());
     try {
         writeManifests(copy, planned.plan, planned.base);
     } catch (...) {
-        // A missing manifest does not undo the images.
+        // A missing manifest does not undo the images, but the bundle is not whole: the file
+        // fails with the writer's reason, the words the single export stops with.
+        outcome.failedOutputs = 1;
+        outcome.entry = entry(file.id, BatchFileStatus::Outcome::failed, describe(std::current_exception()));
+        return outcome;
     }
     outcome.ok = true;
-    outcome.outputs = static_cast<int>(planned.plan.jobs.size());
     outcome.entry = entry(file.id, BatchFileStatus::Outcome::ok);
     return outcome;
 }
@@ -289,12 +294,12 @@ Result run(const std::vector<BatchFile>& files, const ExportPreset& preset, cons
                 FileOutcome outcome = error ? failedFile(files[index], BatchFileStatus::Outcome::failed, describe(error))
                                             : std::move(*outcomes[index]);
                 result.replaced += outcome.replaced;
-                if (outcome.ok) {
+                result.outputs += outcome.outputs;
+                result.failedOutputs += outcome.failedOutputs;
+                if (outcome.ok)
                     ++result.ok;
-                    result.outputs += outcome.outputs;
-                } else {
+                else
                     ++result.skipped;
-                }
                 entries.push_back(std::move(outcome.entry));
                 // The next file is reported as the one worked on.
                 if (i + 1 < n && !stop.stop_requested() && progress)
@@ -334,6 +339,9 @@ QString resultToast(const Result& result)
                     QStringLiteral(" outputs");
     if (result.replaced >= 1)
         toast += QStringLiteral(" · ") + QString::number(result.replaced) + QStringLiteral(" replaced");
+    if (result.failedOutputs >= 1)
+        toast += QStringLiteral(" · ") + QString::number(result.failedOutputs) +
+                 (result.failedOutputs == 1 ? QStringLiteral(" failed output") : QStringLiteral(" failed outputs"));
     if (result.skipped >= 1)
         toast += QStringLiteral(" · ") + QString::number(result.skipped) + QStringLiteral(" skipped");
     return toast;

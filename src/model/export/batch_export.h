@@ -98,9 +98,10 @@ struct Result {
     std::vector<BatchFileStatus> entries; // one per file handled, in order (done only)
     int total = 0;
     int ok = 0;
-    int outputs = 0;  // planned files of finished files
-    int replaced = 0; // outputs that existed before their file was rendered
-    int skipped = 0;  // skipped or failed files
+    int outputs = 0;       // images written by files whose images were all written
+    int failedOutputs = 0; // manifests that could not be written (their files failed with the reason)
+    int replaced = 0;      // outputs that existed before their file was rendered
+    int skipped = 0;       // skipped or failed files
 };
 
 // Called before each file with its 0-based index and the number of files.

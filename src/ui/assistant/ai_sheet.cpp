@@ -2,7 +2,6 @@
 
 #include <QFontDatabase>
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,10 +12,13 @@
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStackedLayout>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -91,9 +93,7 @@ private:
     int angle_ = 0;
 };
 
-// One transcript row: the role symbol and the text on its rounded background.
-// Most characters a reply label lays out: a label wraps its whole text on every layout, so a
-// reply of megabytes would hold the window for seconds. The conversation keeps the whole text.
+// Most characters a reply row shows: the conversation keeps the whole text.
 constexpr qsizetype kShownReplyChars = 16000;
 
 // The text a row shows: whole when it has at most `limit` characters, else its start (or,
@@ -116,19 +116,46 @@ QString shownReplyText(const QString& text, bool keepEnd, qsizetype limit = kSho
 }
 
 // How many characters of a streaming reply the live row shows: about what fills the
-// transcript's view in the row's font, so each publication lays out a screenful however long
-// the reply has grown.
-qsizetype liveShownChars(const QWidget* viewport, const QLabel* label)
+// transcript's view in the row's font, within a bound, so each publication lays out as
+// much however long the reply has grown.
+qsizetype liveShownChars(const QWidget* viewport, const QWidget* text)
 {
-    const QFontMetrics metrics(label->font());
+    const QFontMetrics metrics(text->font());
     const qsizetype columns = viewport->width() / std::max(1, metrics.averageCharWidth()) + 1;
     const qsizetype lines = viewport->height() / std::max(1, metrics.lineSpacing()) + 1;
-    return std::clamp<qsizetype>(columns * lines, 1000, kShownReplyChars);
+    return std::clamp<qsizetype>(columns * lines, 1000, AISheet::kLiveShownChars);
+}
+
+// The pieces a row's text is shown in: at most AISheet::kRowPieceChars characters each, cut
+// at the last line break of a piece's second half, else after its last space there, else at
+// the limit (never inside a surrogate pair). The line break or space at a cut is dropped:
+// the next piece starts on a line of its own.
+std::vector<QString> rowPieces(const QString& text)
+{
+    constexpr qsizetype limit = AISheet::kRowPieceChars;
+    std::vector<QString> pieces;
+    qsizetype from = 0;
+    while (text.size() - from > limit) {
+        qsizetype cut = text.lastIndexOf(QLatin1Char('\n'), from + limit);
+        if (cut < from + limit / 2)
+            cut = text.lastIndexOf(QLatin1Char(' '), from + limit);
+        qsizetype next = cut + 1;
+        if (cut < from + limit / 2) {
+            cut = from + limit;
+            if (text.at(cut - 1).isHighSurrogate())
+                --cut;
+            next = cut;
+        }
+        pieces.push_back(text.mid(from, cut - from));
+        from = next;
+    }
+    pieces.push_back(text.mid(from));
+    return pieces;
 }
 
 // A row's text. A label lays its whole text out again for each width the layouts ask its
 // height for (and puts its own width back after), several times per pass over the transcript:
-// for a long reply each answer is kept until the text, font or margins change.
+// each answer is kept until the text, font or margins change.
 class RowText final : public QLabel {
 public:
     using QLabel::QLabel;
@@ -162,36 +189,213 @@ private:
     mutable std::vector<std::pair<int, int>> heights_;
 };
 
-QWidget* makeRow(AITranscriptEntry::Role role, const QString& text, QWidget* parent, QLabel** textOut = nullptr)
+QLabel* makeTextLabel(const QString& text, QWidget* parent, bool selectable)
+{
+    auto* label = new RowText(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    // Before the wrap, which marks the policy height-for-width: without that mark a layout
+    // gives the label the height of its text at its preferred width, whatever its width.
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    label->setWordWrap(true);
+    // Selecting means a text document laid out again for every change: only for text that
+    // stays, never for the reply that is still streaming.
+    label->setTextInteractionFlags(selectable ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
+    label->setFont(pixelFont(label->font(), 13));
+    return label;
+}
+
+QLabel* makeSymbol(AITranscriptEntry::Role role, QWidget* parent, qreal opacity)
+{
+    const bool user = role == AITranscriptEntry::Role::user;
+    QColor color = user ? QColor(0x0A, 0x84, 0xFF) : assistantPurple();
+    color.setAlphaF(color.alphaF() * opacity);
+    auto* symbol = new QLabel(parent);
+    symbol->setPixmap(assistantSymbol(user ? QStringLiteral("person.circle.fill") : QStringLiteral("sparkles"), color,
+                                      16, parent->devicePixelRatioF()));
+    symbol->setFixedSize(16, 16);
+    return symbol;
+}
+
+QColor rowBackground(AITranscriptEntry::Role role, const QPalette& palette, qreal opacity)
+{
+    QColor background = role == AITranscriptEntry::Role::user ? QColor(0x0A, 0x84, 0xFF, 20) : palette.color(QPalette::Base);
+    background.setAlphaF(background.alphaF() * opacity);
+    return background;
+}
+
+// One transcript row's text on its rounded background, in pieces (rowPieces): the first
+// comes at once, each further one a turn of the event loop later, so no turn lays out more
+// than one piece of a long reply.
+class RowBubble final : public QFrame {
+public:
+    RowBubble(AITranscriptEntry::Role role, const QString& text, QWidget* parent, std::function<void()> completed)
+        : QFrame(parent), text_(text), pieces_(rowPieces(text)), completed_(std::move(completed))
+    {
+        setObjectName(role == AITranscriptEntry::Role::user ? QStringLiteral("userText") : QStringLiteral("assistantText"));
+        setPaletteStyleSheet(this, [role, name = objectName()](const QPalette& inherited) {
+            return QStringLiteral("QFrame#%1 { background: %2; border-radius: 8px; }")
+                .arg(name, rowBackground(role, inherited, 1).name(QColor::HexArgb));
+        });
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        column_ = new QVBoxLayout(this);
+        column_->setContentsMargins(12, 8, 12, 8);
+        column_->setSpacing(0);
+        // A timer, not a queued call: queued calls posted while the queue is delivered are
+        // delivered in the same pass; a timer of 1 ms fires in a later turn, after the paint.
+        next_.setSingleShot(true);
+        next_.setInterval(1);
+        QObject::connect(&next_, &QTimer::timeout, this, [this] { addPiece(); });
+        addPiece();
+    }
+
+    // The whole text the row shows, whether or not every piece is on screen yet.
+    const QString& text() const { return text_; }
+
+private:
+    void addPiece()
+    {
+        auto* piece = makeTextLabel(pieces_[shown_], this, true);
+        piece->setObjectName(QStringLiteral("textPiece"));
+        column_->addWidget(piece);
+        if (++shown_ < pieces_.size())
+            next_.start();
+        else if (shown_ > 1 && completed_)
+            completed_();
+    }
+
+    QString text_;
+    std::vector<QString> pieces_;
+    std::size_t shown_ = 0;
+    QVBoxLayout* column_ = nullptr;
+    QTimer next_;
+    std::function<void()> completed_;
+};
+
+// A transcript row: the role symbol and the text (shown cut at kShownReplyChars) in pieces.
+QWidget* makeRow(AITranscriptEntry::Role role, const QString& text, QWidget* parent, std::function<void()> completed)
 {
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("transcriptRow"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    const bool user = role == AITranscriptEntry::Role::user;
-    auto* symbol = new QLabel(row);
-    symbol->setPixmap(assistantSymbol(user ? QStringLiteral("person.circle.fill") : QStringLiteral("sparkles"),
-                                      user ? QColor(0x0A, 0x84, 0xFF) : assistantPurple(), 16,
-                                      parent->devicePixelRatioF()));
-    symbol->setFixedSize(16, 16);
-    layout->addWidget(symbol, 0, Qt::AlignTop);
+    layout->addWidget(makeSymbol(role, row, 1), 0, Qt::AlignTop);
+    layout->addWidget(new RowBubble(role, shownReplyText(text, false), row, std::move(completed)), 1);
+    return row;
+}
 
-    auto* label = new RowText(shownReplyText(text, false), row);
-    label->setObjectName(user ? QStringLiteral("userText") : QStringLiteral("assistantText"));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setFont(pixelFont(label->font(), 13));
-    label->setContentsMargins(12, 8, 12, 8);
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    setPaletteStyleSheet(label, [user](const QPalette& inherited) {
-        const QColor background = user ? QColor(0x0A, 0x84, 0xFF, 20) : inherited.color(QPalette::Base);
-        return QStringLiteral("QLabel { background: %1; border-radius: 8px; }").arg(background.name(QColor::HexArgb));
-    });
-    layout->addWidget(label, 1);
-    if (textOut)
-        *textOut = label;
+// The text of the reply still streaming: plain and wrapped, laid out once per text and
+// width and painted from that layout. A label would lay it out again for each size hint, its
+// height and its painting, on every publication.
+class LiveText final : public QWidget {
+public:
+    explicit LiveText(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("assistantText"));
+        setFont(pixelFont(font(), 13));
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    const QString& text() const { return text_; }
+    void setText(const QString& text)
+    {
+        if (text == text_)
+            return;
+        text_ = text;
+        laidOutWidth_ = -1;
+        updateGeometry();
+        update();
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        layOut(width);
+        return laidOutHeight_;
+    }
+    // Hints that need no layout: the width comes from the row, the height from heightForWidth.
+    QSize sizeHint() const override
+    {
+        return {fontMetrics().averageCharWidth() * 40 + kMargins.left() + kMargins.right(), minimumHeight()};
+    }
+    QSize minimumSizeHint() const override { return {fontMetrics().averageCharWidth() * 8, minimumHeight()}; }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange)
+            laidOutWidth_ = -1;
+        QWidget::changeEvent(event);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        // Faded: in its colours, taken from the palette at each paint so they follow an
+        // appearance switch, not an effect that renders the row off screen again each time.
+        const QPalette inherited = inheritedPalette(this);
+        QColor ink = inherited.color(QPalette::WindowText);
+        ink.setAlphaF(ink.alphaF() * kFaded);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(rowBackground(AITranscriptEntry::Role::assistant, inherited, kFaded));
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+        layOut(width());
+        painter.setPen(ink);
+        layout_.draw(&painter, QPointF(kMargins.left(), kMargins.top()));
+    }
+
+public:
+    static constexpr qreal kFaded = 0.85;
+
+private:
+    static constexpr QMargins kMargins{12, 8, 12, 8};
+
+    int minimumHeight() const { return fontMetrics().lineSpacing() + kMargins.top() + kMargins.bottom(); }
+
+    void layOut(int width) const
+    {
+        if (width == laidOutWidth_)
+            return;
+        laidOutWidth_ = width;
+        QString text = text_;
+        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        layout_.setText(text);
+        layout_.setFont(font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout_.setTextOption(option);
+        const qreal lineWidth = std::max(1, width - kMargins.left() - kMargins.right());
+        qreal y = 0;
+        layout_.beginLayout();
+        for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
+            line.setLineWidth(lineWidth);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout_.endLayout();
+        laidOutHeight_ = static_cast<int>(std::ceil(y)) + kMargins.top() + kMargins.bottom();
+    }
+
+    QString text_;
+    mutable QTextLayout layout_;
+    mutable int laidOutWidth_ = -1;
+    mutable int laidOutHeight_ = 0;
+};
+
+// The row of the reply still streaming, faded.
+QWidget* makeLiveRow(QWidget* parent, LiveText** textOut)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("liveRow"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(makeSymbol(AITranscriptEntry::Role::assistant, row, LiveText::kFaded), 0, Qt::AlignTop);
+    auto* text = new LiveText(row);
+    layout->addWidget(text, 1);
+    *textOut = text;
     return row;
 }
 
@@ -369,11 +573,9 @@ QWidget* AISheet::buildTranscript()
     rowsLayout_->setSpacing(10);
     column->addLayout(rowsLayout_);
 
-    liveRow_ = makeRow(AITranscriptEntry::Role::assistant, QString(), body, &liveText_);
-    liveRow_->setObjectName(QStringLiteral("liveRow"));
-    auto* faded = new QGraphicsOpacityEffect(liveRow_);
-    faded->setOpacity(0.85);
-    liveRow_->setGraphicsEffect(faded);
+    LiveText* liveText = nullptr;
+    liveRow_ = makeLiveRow(body, &liveText);
+    liveText_ = liveText;
     column->addWidget(liveRow_);
 
     runningRow_ = new QWidget(body);
@@ -535,7 +737,9 @@ void AISheet::refreshTranscript()
         rowIDs_.clear();
     }
     for (std::size_t i = rowIDs_.size(); i < transcript.size(); ++i) {
-        QWidget* row = makeRow(transcript[i].role, transcript[i].text, rowsLayout_->parentWidget());
+        // A long row's last piece comes after the scroll to the end: follow it there.
+        QWidget* row = makeRow(transcript[i].role, transcript[i].text, rowsLayout_->parentWidget(),
+                               [this] { scrollToBottom(false); });
         rowsLayout_->addWidget(row);
         rows_.push_back(row);
         rowIDs_.push_back(transcript[i].id);
@@ -552,7 +756,8 @@ QString AISheet::runningStatusText() const
 
 void AISheet::refreshLive()
 {
-    liveText_->setText(shownReplyText(ai_.liveAssistantText(), true, liveShownChars(scroll_->viewport(), liveText_)));
+    static_cast<LiveText*>(liveText_)->setText(
+        shownReplyText(ai_.liveAssistantText(), true, liveShownChars(scroll_->viewport(), liveText_)));
     liveRow_->setVisible(!ai_.liveAssistantText().isEmpty());
     runningRow_->setVisible(ai_.isRunning());
     runningText_->setText(runningStatusText());
@@ -582,13 +787,18 @@ void AISheet::scrollToBottom(bool animated)
     QTimer::singleShot(0, scroll_, [bar = scroll_->verticalScrollBar()] { bar->setValue(bar->maximum()); });
 }
 
+QString AISheet::liveRowText() const
+{
+    return static_cast<const LiveText*>(liveText_)->text();
+}
+
 QStringList AISheet::transcriptTexts() const
 {
     QStringList texts;
     for (QWidget* row : rows_)
-        for (QLabel* label : row->findChildren<QLabel*>())
-            if (label->objectName() == QStringLiteral("userText") || label->objectName() == QStringLiteral("assistantText"))
-                texts << label->text();
+        for (const QObject* child : row->children())
+            if (const auto* bubble = dynamic_cast<const RowBubble*>(child))
+                texts << bubble->text();
     return texts;
 }
 

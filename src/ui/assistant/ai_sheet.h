@@ -34,6 +34,14 @@ public:
 
     explicit AISheet(AppModel& model, QWidget* parent = nullptr);
 
+    // Most characters a row's text lays out at a time: a longer row is shown in pieces, one
+    // more each turn of the event loop. Its text can be selected, which costs a text
+    // document laid out several times over for each piece.
+    static constexpr qsizetype kRowPieceChars = 1000;
+    // Most characters of its end the streaming reply shows: plain text, laid out again on
+    // every publication.
+    static constexpr qsizetype kLiveShownChars = 4000;
+
     // Which of the three contents shows.
     Content content() const;
     // The running row's text: the tool status, "Streaming…" or "Thinking…".
@@ -59,6 +67,8 @@ public:
     QLabel* secretStoreLabel() const { return secretStore_; }
     // The texts of the transcript rows on screen, in order.
     QStringList transcriptTexts() const;
+    // What the row of the reply still streaming shows.
+    QString liveRowText() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -95,7 +105,7 @@ private:
     std::vector<QUuid> rowIDs_;
     std::vector<QWidget*> rows_;
     QWidget* liveRow_ = nullptr;
-    QLabel* liveText_ = nullptr;
+    QWidget* liveText_ = nullptr;
     QWidget* runningRow_ = nullptr;
     QLabel* runningText_ = nullptr;
     QLabel* stats_ = nullptr;

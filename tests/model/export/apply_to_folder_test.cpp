@@ -1,5 +1,7 @@
 #include "model/export/apply_to_folder.h"
 
+#include "document/svg_parser.h"
+#include "prolog_cases.h"
 #include "test_data.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +113,40 @@ TEST_F(ApplyRun, WritesProcessedFilesFlatAndSkipsBadOnes)
     const std::size_t fromA = BatchProcessing::process(kIcon, settings).text->size();
     EXPECT_EQ(result.counters.bytesOut,
               static_cast<std::int64_t>(2 * fromA + readFile(out / "x.svg").size()));
+}
+
+// Declarations, doctypes and style-sheet instructions in comments, CDATA, instructions and
+// attribute values come out where they stood; a text that parses only with one cut out of
+// it is skipped. Optimized, none of them ever turns into a live prolog piece.
+TEST_F(ApplyRun, PrologPiecesOutsideThePrologStayWhereTheyStand)
+{
+    const auto cases = test::misplacedPrologCases();
+    const auto refused = test::refusedPrologCases();
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        put(root / ("case" + std::to_string(i) + ".svg"), cases[i].text);
+    for (std::size_t i = 0; i < refused.size(); ++i)
+        put(root / ("refused" + std::to_string(i) + ".svg"), refused[i].text);
+
+    settings = BatchRunSettings{{{"#ff0000", "#1a2b3d"}}, false, 3};
+    ApplyToFolder::Result result = runAll();
+    EXPECT_EQ(result.counters.written, static_cast<int>(cases.size()));
+    EXPECT_EQ(result.counters.skipped, static_cast<int>(refused.size()));
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(readFile(out / ("case" + std::to_string(i) + ".svg")), test::recoloured(cases[i].text, "#1a2b3d"))
+            << cases[i].label;
+    for (std::size_t i = 0; i < refused.size(); ++i)
+        EXPECT_FALSE(fs::exists(out / ("refused" + std::to_string(i) + ".svg"))) << refused[i].label;
+
+    settings.optimize = true;
+    result = runAll();
+    EXPECT_EQ(result.counters.written, static_cast<int>(cases.size()));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string written = readFile(out / ("case" + std::to_string(i) + ".svg"));
+        const SVGDocument doc = SVGParser().parse(written);
+        EXPECT_FALSE(doc.xmlDeclaration) << cases[i].label << ": " << written;
+        EXPECT_FALSE(doc.doctype) << cases[i].label << ": " << written;
+        EXPECT_TRUE(doc.prolog.empty()) << cases[i].label << ": " << written;
+    }
 }
 
 TEST_F(ApplyRun, PlainSettingsStillRewriteCompactly)

@@ -1,5 +1,8 @@
 #include "model/export/batch_export.h"
 
+#include "export/export_planner.h"
+#include "manifest_places.h"
+#include "model/export/batch_export_manifest.h"
 #include "pool_page.h"
 #include "test_data.h"
 
@@ -255,6 +258,46 @@ TEST_F(BatchExportRun, ImageSetPresetWritesItsManifestPerFile)
     EXPECT_TRUE(fs::exists(chosen / "a" / "a.imageset" / "Contents.json"));
 }
 
+
+// A manifest that cannot be written (its file or its folder a link out of the chosen folder)
+// is a failed output of its file, reported with the reason the single export gives; the
+// images stay and count, and nothing goes through the link.
+TEST_F(BatchExportRun, AManifestThatCannotBeWrittenIsAFailedOutputWithItsReason)
+{
+    files.resize(1);
+    for (const auto& c : test::manifestPlaces()) {
+        SCOPED_TRACE(c.path);
+        fs::remove_all(dir.path());
+        const fs::path elsewhere = dir.path() / "elsewhere";
+        fs::create_directories(elsewhere);
+        std::ofstream(elsewhere / "keep") << "keep";
+        const fs::path folder = BatchPresetExport::destination(chosen, "a", c.preset.manifest);
+        test::linkOut(folder / c.path, elsewhere, c.folder);
+
+        const BatchPresetExport::Result result = runWith(c.preset);
+        ASSERT_EQ(result.entries.size(), 1u);
+        EXPECT_EQ(result.entries[0].outcome, Outcome::failed);
+        const std::string reason = result.entries[0].errorText.value_or(QString()).toStdString();
+        EXPECT_NE(reason.find("a symbolic link leads outside the export folder"), std::string::npos) << reason;
+        EXPECT_NE(reason.find((folder / c.path).string()), std::string::npos) << reason;
+        EXPECT_EQ(result.failedOutputs, 1);
+        EXPECT_EQ(result.ok, 0);
+        EXPECT_GT(result.outputs, 0); // the images were written
+        const QString toast = BatchPresetExport::resultToast(result);
+        EXPECT_TRUE(toast.contains(QStringLiteral(" · 1 failed output"))) << toast.toStdString();
+        EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1);
+        EXPECT_EQ(readFile(elsewhere / "keep"), "keep");
+
+        // The single export stops on the same manifest with the same words.
+        ExportPlan plan = ExportPlanner::plan("a", {16, 16}, c.preset, folder);
+        try {
+            BatchPresetExport::writeManifests(c.preset, plan, "a");
+            ADD_FAILURE() << "the manifest was written";
+        } catch (...) {
+            EXPECT_EQ(BatchPresetExport::describe(std::current_exception()).toStdString(), reason);
+        }
+    }
+}
 
 using test::FakePool;
 using test::PoolScript;

@@ -8,6 +8,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "ui/assistant/ai_cards.h"
@@ -157,14 +158,15 @@ TEST_F(AssistantWindowTest, AScriptedRunRecoloursASharedIconAndOneUndoRestoresIt
 
 // A reply far longer than a row shows: while it streams the live row shows its end, once it is
 // in, its row shows its first 16,000 characters with an ellipsis (the cut never halves the
-// surrogate pair that straddles it); the conversation keeps the whole reply.
+// surrogate pair that straddles it), laid out a piece at a time; the conversation keeps the
+// whole reply.
 TEST_F(AssistantWindowTest, AVeryLongStreamedReplyShowsCutAtTheRowCap)
 {
     assistantModelWith(QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg"><rect width="4" height="4"/></svg>)"));
     constexpr int kRowCap = 16000;
     QString reply;
     for (int line = 0; reply.size() < kRowCap - 1; ++line)
-        reply += QStringLiteral("line %1 of a reply far longer than a row\n").arg(line);
+        reply += QStringLiteral("line %1 of a reply far longer than a row and wider than a narrow window\n").arg(line);
     reply.truncate(kRowCap - 1);
     reply += QStringLiteral("\U0001F3A8"); // a surrogate pair across the cap
     for (int line = 0; line < 2000; ++line)
@@ -201,21 +203,60 @@ TEST_F(AssistantWindowTest, AVeryLongStreamedReplyShowsCutAtTheRowCap)
     ai().submit();
 
     // Streaming: the live row shows the reply's end, cut, however long the reply has grown.
-    auto* live = sheet.liveRow()->findChild<QLabel*>(QStringLiteral("assistantText"));
-    ASSERT_NE(live, nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return live->text().endsWith(QStringLiteral(" tail 1999")); }, 20000));
-    EXPECT_TRUE(live->isVisible());
-    EXPECT_LE(live->text().size(), kRowCap + 1);
-    EXPECT_TRUE(live->text().startsWith(QStringLiteral("\u2026")));
-    EXPECT_TRUE(reply.endsWith(live->text().mid(1)));
+    ASSERT_TRUE(test::waitUntil([&] { return sheet.liveRowText().endsWith(QStringLiteral(" tail 1999")); }, 20000));
+    EXPECT_TRUE(sheet.liveRow()->isVisible());
+    EXPECT_LE(sheet.liveRowText().size(), AISheet::kLiveShownChars + 1);
+    EXPECT_TRUE(sheet.liveRowText().startsWith(QStringLiteral("\u2026")));
+    EXPECT_TRUE(reply.endsWith(sheet.liveRowText().mid(1)));
     // The window holds no more of it than its tail; the run's thread gathers the whole.
     EXPECT_LE(ai().liveAssistantText().size(), AICoordinator::kLiveTextTailChars);
     EXPECT_TRUE(reply.endsWith(ai().liveAssistantText()));
     EXPECT_TRUE(sheet.cancelButton()->isVisible());
 
+    // No label of the window lays out more than a bounded text at a time: the live row no
+    // more than its share on any publication, the rows a piece each, and the finished row
+    // only its first piece when the run's end shows (the rest come one a turn later each).
+    const auto longestLabel = [&sheet] {
+        qsizetype longest = 0;
+        for (const QLabel* label : sheet.findChildren<QLabel*>())
+            longest = std::max(longest, label->text().size());
+        return longest;
+    };
+    qsizetype longestLive = sheet.liveRowText().size();
+    qsizetype longestWhileStreaming = longestLabel();
+    qsizetype longestAtTheEnd = -1;
+    QObject::connect(&ai(), &AICoordinator::liveAssistantTextChanged, &sheet, [&] {
+        longestWhileStreaming = std::max(longestWhileStreaming, longestLabel());
+        longestLive = std::max(longestLive, sheet.liveRowText().size());
+    });
+    QObject::connect(&ai(), &AICoordinator::isRunningChanged, &sheet, [&] {
+        if (!ai().isRunning())
+            longestAtTheEnd = longestLabel();
+    });
     released = true;
     ASSERT_TRUE(test::waitUntil([this] { return !ai().isRunning(); }, 20000));
+    EXPECT_LE(longestLive, AISheet::kLiveShownChars + 1);
+    EXPECT_LE(longestWhileStreaming, AISheet::kRowPieceChars);
+    EXPECT_GT(longestAtTheEnd, 0);
+    EXPECT_LE(longestAtTheEnd, AISheet::kRowPieceChars);
     settle();
+    EXPECT_LE(longestLabel(), AISheet::kRowPieceChars);
+    // Every piece comes on screen with the height its text needs at its width, in a narrow
+    // window too: nothing of it is cut off.
+    const auto shownPieces = [&sheet] { return sheet.findChildren<QLabel*>(QStringLiteral("textPiece")); };
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto now = shownPieces();
+        return now.size() >= 16 && std::all_of(now.begin(), now.end(), [](const QLabel* piece) {
+                   return piece->isVisible();
+               });
+    }, 20000));
+    for (const int width : {640, 360}) {
+        sheet.resize(width, 600);
+        settle();
+        for (const QLabel* piece : shownPieces())
+            EXPECT_GE(piece->height(), piece->heightForWidth(piece->width()))
+                << width << ": " << piece->text().left(40).toStdString();
+    }
     const QStringList rows = sheet.transcriptTexts();
     ASSERT_GE(rows.size(), 2);
     EXPECT_EQ(rows[1].size(), kRowCap);
