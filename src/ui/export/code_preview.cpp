@@ -132,6 +132,12 @@ CodePreview::CodePreview(CodeModeState& state, View view, QWidget* parent) : QWi
     errorLine_->setPalette(errorPalette);
     errorLine_->hide();
     layout->addWidget(errorLine_);
+    // What the generated files leave out of the icon, named so nothing is lost unseen.
+    warningLine_ = secondaryLabel(QString(), 11, this);
+    warningLine_->setWordWrap(true);
+    warningLine_->setContentsMargins(8, 4, 8, 4);
+    warningLine_->hide();
+    layout->addWidget(warningLine_);
     pages_ = new QStackedWidget(this);
     layout->addWidget(pages_);
 
@@ -298,6 +304,7 @@ void CodePreview::rebuild()
     AppModel& model = state_.model();
     const auto preset = state_.selectedCodegenPreset();
     errorLine_->hide();
+    warningLine_->hide();
     if (const auto text = CodePreviewLogic::placeholder(preset.has_value(), model.loadedSVG().has_value(),
                                                        model.batchMode())) {
         outputs_.clear();
@@ -331,6 +338,11 @@ void CodePreview::rebuild()
             errors << QString::fromStdString(error);
         errorLine_->setText(errors.join(u'\n'));
         errorLine_->setVisible(!errors.isEmpty());
+        QStringList warnings;
+        for (const auto& warning : generated.warnings)
+            warnings << QString::fromStdString(warning);
+        warningLine_->setText(warnings.join(u'\n'));
+        warningLine_->setVisible(!warnings.isEmpty());
     }
 
     if (showsCode()) {

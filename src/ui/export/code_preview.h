@@ -35,6 +35,7 @@ public:
     QLabel* placeholderLabel() const { return placeholder_; }
     // The line naming what the preview could not generate (hidden when all went well).
     QLabel* errorLine() const { return errorLine_; }
+    QLabel* warningLine() const { return warningLine_; }
     QWidget* diffHeader() const { return diffHeader_; }
     const std::array<QLabel*, 4>& badges() const { return badges_; }
     QListWidget* fileList() const { return list_; }
@@ -59,6 +60,7 @@ private:
     View view_;
     bool stale_ = false; // a change came while hidden: rebuilt when shown
     QLabel* errorLine_;
+    QLabel* warningLine_;
     QStackedWidget* pages_;
     QWidget* placeholderPage_;
     QLabel* placeholder_;

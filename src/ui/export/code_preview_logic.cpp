@@ -43,11 +43,12 @@ Generated previewOutputs(const Source& source, const CodegenPreset& preset, cons
     }
     Generated generated;
     try {
-        auto preview = CodegenEngine().previewEach({CodegenJob{source.basename, document}}, preset.targets,
-                                                   preset.options(tokenMap), preset, true);
+        auto preview = CodegenEngine().preview({CodegenJob{source.basename, document}}, preset.targets,
+                                               preset.options(tokenMap), preset, true);
         generated.outputs = std::move(preview.outputs);
         for (const auto& failure : preview.failures)
             generated.errors.push_back("Preview failed: " + failure.userText());
+        generated.warnings = describeWarnings(preview.warnings);
     } catch (...) {
         // The preview runs from the event loop: whatever fails is shown, never thrown.
         generated.errors.push_back("Preview failed: " + errorText(std::current_exception()));

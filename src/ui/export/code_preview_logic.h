@@ -34,16 +34,19 @@ std::optional<Source> previewSource(bool batchMode, const std::optional<std::pai
 // UTF-8), stable.
 void sortOutputs(std::vector<CodegenOutput>& outputs);
 
-// What the preview generated: the files, and one line per failure ("Preview failed: parse
-// failed for icon: the drawing is too complex: …") for the preview's error line.
+// What the preview generated: the files, one line per failure ("Preview failed: parse
+// failed for icon: the drawing is too complex: …") for the preview's error line, and one
+// line per loss ("removed: feBlend ×2 (not supported by React Native SVG; in icon)").
 struct Generated {
     std::vector<CodegenOutput> outputs;
     std::vector<std::string> errors;
+    std::vector<std::string> warnings;
 };
 
 // The generated files of one icon for a preset: parsed, generated with the README, sorted;
 // no files when the text does not parse. A target that refuses the icon adds its error
-// and the other targets' files still come; nothing is thrown.
+// and the other targets' files still come; what the files leave out are the warnings;
+// nothing is thrown.
 Generated previewOutputs(const Source& source, const CodegenPreset& preset, const CodegenTokenMap& tokenMap);
 
 enum class RowStatus { plain, added, changed, unchanged, removed };
