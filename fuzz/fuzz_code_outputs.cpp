@@ -4,7 +4,6 @@
 #include "codegen/codegen_engine.h"
 #include "codegen/svg_sanitizer.h"
 #include "document/svg_parser.h"
-#include "document/svg_schema.h"
 #include "document/svg_serializer.h"
 #include "fuzz_support.h"
 
@@ -31,8 +30,7 @@ void checkElement(const SVGElement& e, std::map<std::string, std::string> ns, bo
     const std::string prefix = colon == std::string::npos ? "" : e.name.substr(0, colon);
     const std::string local = colon == std::string::npos ? e.name : e.name.substr(colon + 1);
     NORV_REQUIRE(ns[prefix] == SVGSanitizer::kSVGNamespace);
-    const auto& known = SVGSchema::elements();
-    NORV_REQUIRE(std::find(known.begin(), known.end(), local) != known.end());
+    NORV_REQUIRE(SVGSanitizer::allowsElement(local));
     for (const auto& a : e.attributes) {
         if (a.name == "xmlns" || a.name.rfind("xmlns:", 0) == 0)
             continue;
@@ -50,6 +48,9 @@ void checkElement(const SVGElement& e, std::map<std::string, std::string> ns, bo
             checkElement(*child.element, ns, false);
         else
             NORV_REQUIRE(!SVGSanitizer::holdsScriptURL(child.text));
+        // Nothing an HTML parser reads otherwise than XML does.
+        NORV_REQUIRE(child.kind != SVGNode::Kind::comment && child.kind != SVGNode::Kind::cdata &&
+                     child.kind != SVGNode::Kind::pi);
     }
 }
 
@@ -62,6 +63,7 @@ void checkSVG(const std::string& text)
         NORV_REQUIRE(!"a sanitised output that does not parse");
     }
     NORV_REQUIRE(!doc.doctype);
+    NORV_REQUIRE(!doc.xmlDeclaration);
     NORV_REQUIRE(doc.root);
     checkElement(*doc.root, {{"", ""}}, true);
 }

@@ -1,7 +1,9 @@
 #include "codegen/codegen_engine.h"
+#include "base/parallel_for.h"
 #include "base/path_containment.h"
 #include "base/stale_temporaries.h"
 
+#include "codegen/codegen_warnings.h"
 #include "codegen/readme_emitter.h"
 #include "document/canon_hex.h"
 
@@ -12,6 +14,7 @@
 #include <random>
 #include <map>
 #include <set>
+#include <tuple>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
@@ -232,46 +235,24 @@ CodegenEngine::CodegenEngine(CodegenTargetFactory factory) : factory_(std::move(
 
 std::unique_ptr<CodegenTarget> CodegenEngine::target(CodegenTargetKind kind) const { return factory_(kind); }
 
-std::vector<CodegenOutput> CodegenEngine::preview(const std::vector<CodegenJob>& jobs,
-                                                  const std::vector<CodegenTargetKind>& targets,
-                                                  const CodegenOptions& options,
-                                                  const std::optional<CodegenPreset>& preset, bool emitReadme) const
-{
-    return mergedOutputs(jobs, targets, options, preset, emitReadme, nullptr, nullptr);
-}
-
-CodegenEngine::Preview CodegenEngine::previewEach(const std::vector<CodegenJob>& jobs,
-                                                  const std::vector<CodegenTargetKind>& targets,
-                                                  const CodegenOptions& options,
-                                                  const std::optional<CodegenPreset>& preset, bool emitReadme) const
+CodegenEngine::Preview CodegenEngine::preview(const std::vector<CodegenJob>& jobs,
+                                              const std::vector<CodegenTargetKind>& targets,
+                                              const CodegenOptions& options, const std::optional<CodegenPreset>& preset,
+                                              bool emitReadme) const
 {
     Preview result;
-    result.outputs = mergedOutputs(jobs, targets, options, preset, emitReadme, &result.failures, &result.warnings);
-    return result;
-}
-
-std::vector<CodegenOutput> CodegenEngine::mergedOutputs(const std::vector<CodegenJob>& jobs,
-                                                 const std::vector<CodegenTargetKind>& targets,
-                                                 const CodegenOptions& options,
-                                                 const std::optional<CodegenPreset>& preset, bool emitReadme,
-                                                 std::vector<CodegenError>* failures,
-                                                 std::vector<CodegenWarning>* warnings) const
-{
     // Errors by job index, so an icon refused by several targets is reported once.
     std::map<std::size_t, CodegenError> refused;
     // A kind listed twice warns once.
-    std::set<std::pair<CodegenTargetKind, std::pair<std::string, CodegenWarning::Kind>>> warned;
-    const auto emitWarning = [&](std::vector<CodegenWarning>&& found) {
-        if (!warnings)
-            return;
-        for (auto& w : found)
-            if (warned.insert({w.target, {w.icon, w.kind}}).second)
-                warnings->push_back(std::move(w));
+    std::set<std::tuple<CodegenTargetKind, std::string, CodegenWarning::Kind, std::string>> warned;
+    const auto warn = [&](CodegenWarning&& w) {
+        if (warned.insert({w.target, w.icon, w.kind, w.removed.what}).second)
+            result.warnings.push_back(std::move(w));
     };
-    const auto emitted = [&](const CodegenTarget& t) {
-        if (!failures)
-            return t.emit(jobs, options);
-        std::vector<std::size_t> kept(jobs.size());
+    // The target's outputs of every job it takes, the indices of those jobs, and what they lose.
+    const auto emitted = [&](const CodegenTarget& t, std::vector<std::size_t>& kept,
+                             std::vector<CodegenWarning>& found) {
+        kept.resize(jobs.size());
         for (std::size_t i = 0; i < kept.size(); ++i)
             kept[i] = i;
         // Each pass leaves out one more icon, so there are at most jobs.size() + 1 of them.
@@ -281,10 +262,8 @@ std::vector<CodegenOutput> CodegenEngine::mergedOutputs(const std::vector<Codege
             for (std::size_t i : kept)
                 subset.push_back(jobs[i]);
             try {
-                std::vector<CodegenWarning> found;
-                auto outputs = t.emitWithWarnings(subset, options, found);
-                emitWarning(std::move(found));
-                return outputs;
+                found.clear();
+                return t.emitWithWarnings(subset, options, found);
             } catch (const CodegenError& error) {
                 const auto failed = std::find_if(kept.begin(), kept.end(), [&](std::size_t i) {
                     return jobs[i].basename == error.file();
@@ -296,20 +275,35 @@ std::vector<CodegenOutput> CodegenEngine::mergedOutputs(const std::vector<Codege
             }
         }
     };
-    std::vector<CodegenOutput> merged;
+    // What the shape walk leaves out, once per icon for all the targets that draw it, the
+    // icons on several cores.
+    std::vector<std::vector<CodegenLoss>> walked(jobs.size());
+    if (std::any_of(targets.begin(), targets.end(), drawsWalkedShapes))
+        parallelFor(jobs.size(), [&](std::size_t i) {
+            if (jobs[i].document)
+                walked[i] = walkedShapeLosses(*jobs[i].document);
+        });
     std::unordered_map<std::string, std::size_t> byPath;
-    for (auto kind : targets) {
+    for (const CodegenTargetKind kind : targets) {
         auto t = target(kind);
         if (!t)
             continue;
-        for (auto& output : emitted(*t)) {
+        std::vector<std::size_t> kept;
+        std::vector<CodegenWarning> found;
+        for (auto& output : emitted(*t, kept, found)) {
             // A path already stored keeps its first output: the same file from a kind
             // listed twice, or (a target fault) different contents for one path.
             if (byPath.count(output.relativePath))
                 continue;
-            byPath.emplace(output.relativePath, merged.size());
-            merged.push_back(std::move(output));
+            byPath.emplace(output.relativePath, result.outputs.size());
+            result.outputs.push_back(std::move(output));
         }
+        if (drawsWalkedShapes(kind))
+            for (std::size_t i : kept)
+                for (const auto& loss : walked[i])
+                    warn({kind, jobs[i].basename, CodegenWarning::Kind::removed, loss});
+        for (auto& w : found)
+            warn(std::move(w));
     }
     if (emitReadme && preset) {
         std::set<std::string> tokenNames;
@@ -322,23 +316,24 @@ std::vector<CodegenOutput> CodegenEngine::mergedOutputs(const std::vector<Codege
                              // the folder is a hand-written file, never replaced.
                              true};
         if (auto it = byPath.find(readme.relativePath); it != byPath.end())
-            merged[it->second] = std::move(readme);
+            result.outputs[it->second] = std::move(readme);
         else
-            merged.push_back(std::move(readme));
+            result.outputs.push_back(std::move(readme));
     }
-    if (failures)
-        for (auto& [index, error] : refused)
-            failures->push_back(std::move(error));
-    return merged;
+    for (auto& [index, error] : refused)
+        result.failures.push_back(std::move(error));
+    return result;
 }
 
 CodegenReport CodegenEngine::run(const std::vector<CodegenJob>& jobs, const std::vector<CodegenTargetKind>& targets,
                                  const CodegenOptions& options, const fs::path& destination,
                                  const std::optional<CodegenPreset>& preset, bool emitReadme) const
 {
-    const auto outputs = preview(jobs, targets, options, preset, emitReadme);
-    write(outputs, destination);
-    return CodegenReport{static_cast<int>(outputs.size()), 0, destination};
+    auto previewed = preview(jobs, targets, options, preset, emitReadme);
+    if (!previewed.failures.empty())
+        throw previewed.failures.front();
+    write(previewed.outputs, destination);
+    return CodegenReport{static_cast<int>(previewed.outputs.size()), 0, destination, std::move(previewed.warnings)};
 }
 
 void CodegenEngine::check(const std::vector<CodegenOutput>& outputs, const fs::path& destination)

@@ -56,29 +56,24 @@ public:
     // A fresh target for the kind; nullptr when the kind has none.
     std::unique_ptr<CodegenTarget> target(CodegenTargetKind kind) const;
 
-    // The merged outputs of the targets (in order; a path emitted again keeps its first
-    // output), plus "README.md" when a preset is given and emitReadme is set. Writes nothing.
-    std::vector<CodegenOutput> preview(const std::vector<CodegenJob>& jobs,
-                                       const std::vector<CodegenTargetKind>& targets, const CodegenOptions& options,
-                                       const std::optional<CodegenPreset>& preset, bool emitReadme) const;
-
-    // What previewEach() gives: the outputs, the icons left out with their errors, and what
-    // the outputs do not draw as their sources do.
+    // What preview() gives: the outputs, the icons left out with their errors, and what
+    // the outputs leave out of the icons they hold.
     struct Preview {
         std::vector<CodegenOutput> outputs;
-        std::vector<CodegenError> failures; // one parseFailed per refused icon, in job order
-        std::vector<CodegenWarning> warnings; // target by target, each once, in job order
+        std::vector<CodegenError> failures;   // one parseFailed per refused icon, in job order
+        std::vector<CodegenWarning> warnings; // per target in run order, each once, in job order
     };
 
-    // Like preview(), but an icon a target refuses (a drawing past the shape walker's
-    // limits) does not end the walk: that target runs again without it, and the icon's
-    // error is reported once. The targets' warnings come along. Throws what preview()
-    // throws for anything else.
-    Preview previewEach(const std::vector<CodegenJob>& jobs, const std::vector<CodegenTargetKind>& targets,
-                        const CodegenOptions& options, const std::optional<CodegenPreset>& preset,
-                        bool emitReadme) const;
+    // The merged outputs of the targets (in order; a path emitted again keeps its first
+    // output), plus "README.md" when a preset is given and emitReadme is set. Writes
+    // nothing. An icon a target refuses (a drawing past the shape walker's limits) does not
+    // end the preview: that target runs again without it, and the icon's error is reported
+    // once in `failures`. Throws only what a target throws for anything else.
+    Preview preview(const std::vector<CodegenJob>& jobs, const std::vector<CodegenTargetKind>& targets,
+                    const CodegenOptions& options, const std::optional<CodegenPreset>& preset, bool emitReadme) const;
 
-    // The preview written into the destination; throws what write() throws.
+    // The preview written into the destination, its warnings in the report; throws the
+    // first refused icon's error before anything is written, and what write() throws.
     CodegenReport run(const std::vector<CodegenJob>& jobs, const std::vector<CodegenTargetKind>& targets,
                       const CodegenOptions& options, const std::filesystem::path& destination,
                       const std::optional<CodegenPreset>& preset, bool emitReadme) const;
@@ -103,13 +98,6 @@ public:
     static DiffReport diff(const std::filesystem::path& destination, const std::vector<CodegenOutput>& outputs);
 
 private:
-    // preview(), or previewEach() when `failures` collects the refused icons and `warnings`
-    // what the outputs lose.
-    std::vector<CodegenOutput> mergedOutputs(const std::vector<CodegenJob>& jobs, const std::vector<CodegenTargetKind>& targets,
-                                      const CodegenOptions& options, const std::optional<CodegenPreset>& preset,
-                                      bool emitReadme, std::vector<CodegenError>* failures,
-                                      std::vector<CodegenWarning>* warnings) const;
-
     CodegenTargetFactory factory_;
 };
 

@@ -138,4 +138,24 @@ std::vector<StyleDeclaration> styleDeclarations(std::string_view style)
     return out;
 }
 
+std::string referencedFragment(std::string_view value)
+{
+    const auto trim = [](std::string_view v) {
+        const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+        while (!v.empty() && blank(v.front()))
+            v.remove_prefix(1);
+        while (!v.empty() && blank(v.back()))
+            v.remove_suffix(1);
+        return v;
+    };
+    value = trim(value);
+    if (value.size() < 4 || unicodeLower(value.substr(0, 4)) != "url(")
+        return {};
+    const auto close = value.find(')', 4);
+    value = trim(value.substr(4, close == std::string_view::npos ? close : close - 4));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return value.size() > 1 && value.front() == '#' ? std::string(value.substr(1)) : std::string();
+}
+
 } // namespace norv

@@ -53,4 +53,8 @@ struct StyleDeclaration {
 // The declarations of a style attribute in order, one per ';'-separated piece (empty ones too).
 std::vector<StyleDeclaration> styleDeclarations(std::string_view style);
 
+// The id a paint value names within the document: "url(#a)" and "url('#a')" give "a";
+// anything else gives the empty text.
+std::string referencedFragment(std::string_view value);
+
 } // namespace norv

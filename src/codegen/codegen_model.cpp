@@ -1,4 +1,5 @@
 #include "codegen/codegen_model.h"
+#include "codegen/codegen_warnings.h"
 
 #include <algorithm>
 #include <utility>
@@ -288,13 +289,16 @@ std::string CodegenWarning::loss() const
     case Kind::strokeDashes: return "stroke dashes are drawn solid";
     case Kind::translucentLayers: return "translucent layers are drawn solid";
     case Kind::strokesDropped: return "strokes are left out";
+    case Kind::removed: return "removed: " + removed.what + " \xC3\x97" + std::to_string(removed.count);
     }
     return {};
 }
 
 std::string CodegenWarning::description() const
 {
-    return "\xE2\x80\x9C" + icon + "\xE2\x80\x9D: " + loss() + " (" + std::string(displayName(target)) + ")";
+    const std::string target(displayName(this->target));
+    return "\xE2\x80\x9C" + icon + "\xE2\x80\x9D: " + loss() + " (" +
+           (kind == Kind::removed ? lossReasonText(removed.reason, target) : target) + ")";
 }
 
 std::string CodegenError::description() const

@@ -147,6 +147,21 @@ CodegenTargetKind codegenTargetKindFromJSON(const nlohmann::json& j);
 nlohmann::json toJSON(CodegenColorMode mode);
 CodegenColorMode codegenColorModeFromJSON(const nlohmann::json& j);
 
+// Something an output leaves out of its icon, named for the user: an element, an attribute
+// or a kind of content ("feBlend", "onload", "clip path", "comment") and how often.
+struct CodegenLoss {
+    enum class Reason : std::uint8_t {
+        unsupported, // the target cannot express it
+        unsafe,      // it could run script, fetch or navigate once the code is used
+        notDrawn,    // no part of the drawing (comments, editor data)
+    };
+    std::string what;
+    std::size_t count = 0;
+    Reason reason = Reason::unsupported;
+
+    bool operator==(const CodegenLoss&) const = default;
+};
+
 // Something of one icon that a target's output does not draw as the source does: drawn
 // otherwise (an average stroke width, a circle for an ellipse) or left out.
 struct CodegenWarning {
@@ -157,18 +172,32 @@ struct CodegenWarning {
         strokeDashes,      // a dash pattern the output cannot draw, drawn solid
         translucentLayers, // translucent shapes drawn solid (a single-colour symbol)
         strokesDropped,    // strokes left out (their outline could not be made)
+        removed,           // content left out: `removed` says what, how often and why
     };
     CodegenTargetKind target = CodegenTargetKind::cssVarSVG;
     std::string icon; // the job's base name
     Kind kind = Kind::skewedGradient;
+    CodegenLoss removed; // with Kind::removed
 
-    // What is lost, e.g. "stroke dashes are drawn solid".
+    // What is lost, e.g. "stroke dashes are drawn solid", "removed: feBlend ×2".
     std::string loss() const;
     // One line naming the icon, the loss and the target, e.g. "“flag”: elliptical or
-    // skewed gradients are drawn circular or unskewed (Android Vector Drawable)".
+    // skewed gradients are drawn circular or unskewed (Android Vector Drawable)",
+    // "“card”: removed: feBlend ×2 (not supported by React Native SVG)".
     std::string description() const;
     bool operator==(const CodegenWarning&) const = default;
 };
+
+// The warnings of a run for the user, one line per loss and set of targets (what was
+// removed summed over the icons and gathered by why), then the icons:
+// "removed: feBlend ×2, feFlood ×1 (not supported by React Native SVG, Vue (SFC); in card)",
+// "stroke dashes are drawn solid (Android Vector Drawable; in badge)". Losses of drawing
+// first, then what is unsafe, then what is no part of the drawing.
+std::vector<std::string> describeWarnings(const std::vector<CodegenWarning>& warnings);
+
+// Adds a warning of kind removed for each loss of one icon.
+void appendRemovals(std::vector<CodegenWarning>& warnings, CodegenTargetKind target, const std::string& icon,
+                    const std::vector<CodegenLoss>& losses);
 
 // What every target implements: it turns all jobs of a run into its files at once.
 class CodegenTarget {
@@ -183,7 +212,8 @@ public:
     virtual std::vector<CodegenOutput> emit(const std::vector<CodegenJob>& jobs,
                                             const CodegenOptions& options) const = 0;
     // emit(), and what its outputs do not draw as the sources do, appended to `warnings` in
-    // job order (one warning per icon and kind). Targets that lose nothing keep the default.
+    // job order (one warning per icon and kind, per thing removed). Targets that lose
+    // nothing keep the default; the shape-walking targets' removals come from the engine.
     virtual std::vector<CodegenOutput> emitWithWarnings(const std::vector<CodegenJob>& jobs,
                                                         const CodegenOptions& options,
                                                         std::vector<CodegenWarning>& warnings) const
@@ -192,6 +222,10 @@ public:
         return emit(jobs, options);
     }
 };
+
+// Whether the kind draws the shape walker's flattened shapes rather than the document
+// (it then leaves out what the walk does not draw: clip paths, masks, filters, text…).
+bool drawsWalkedShapes(CodegenTargetKind kind);
 
 // The errors of a code generation run.
 class CodegenError : public std::exception, public DescribedError {
@@ -233,6 +267,7 @@ struct CodegenReport {
     int filesWritten = 0;
     int filesSkipped = 0;
     std::filesystem::path destination;
+    std::vector<CodegenWarning> warnings; // what the files leave out of the icons
 };
 
 } // namespace norv

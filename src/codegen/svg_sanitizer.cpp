@@ -1,12 +1,11 @@
 #include "codegen/svg_sanitizer.h"
 
 #include "codegen/codegen_format.h"
-#include "document/svg_schema.h"
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <optional>
+#include <set>
 #include <utility>
 
 namespace norv::SVGSanitizer {
@@ -14,6 +13,13 @@ namespace norv::SVGSanitizer {
 namespace {
 
 char lowerASCII(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string lowered(std::string_view text)
+{
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), lowerASCII);
+    return out;
+}
 
 // The text without white space and control characters, ASCII letters lower-cased: the form
 // in which a browser still recognises a scheme or a CSS function.
@@ -27,18 +33,21 @@ std::string compactLower(std::string_view text)
     return out;
 }
 
-bool contains(const std::vector<std::string>& list, std::string_view name)
-{
-    return std::find(list.begin(), list.end(), name) != list.end();
-}
-
 bool holdsText(std::string_view element)
 {
-    return element == "text" || element == "tspan" || element == "title" || element == "desc" || element == "style";
+    return element == "text" || element == "tspan" || element == "textPath" || element == "title" ||
+           element == "desc" || element == "style";
 }
 
-// Containers whose drawing stays when they go: their children take their place.
-bool isTransparent(std::string_view element) { return element == "a" || element == "switch"; }
+// Elements an HTML parser reads as HTML inside SVG: their content can only be text.
+bool holdsTextOnly(std::string_view element) { return element == "title" || element == "desc"; }
+
+// SVG elements that run, load or navigate; any other SVG element left out just draws nothing.
+bool isLive(std::string_view element)
+{
+    return element == "script" || element == "handler" || element == "foreignObject" || element == "cursor" ||
+           element == "color-profile" || element == "font-face-uri" || element == "discard";
+}
 
 // Prefix to namespace URI bindings in scope, innermost last.
 class Scope {
@@ -80,16 +89,6 @@ std::pair<std::string_view, std::string_view> split(std::string_view qualified)
     return {qualified.substr(0, colon), qualified.substr(colon + 1)};
 }
 
-// The SVG local name of an element, nullopt when it is in another namespace.
-std::optional<std::string> svgLocalName(const SVGElement& element, const Scope& scope)
-{
-    const auto [prefix, local] = split(element.name);
-    const auto uri = scope.uri(prefix);
-    if (!uri || *uri != kSVGNamespace || local.empty() || local.find(':') != std::string_view::npos)
-        return std::nullopt;
-    return std::string(local);
-}
-
 // The attribute's name as the output writes it once its namespace is resolved, empty when
 // the namespace is none the output uses.
 std::string resolvedName(std::string_view qualified, const Scope& scope)
@@ -111,13 +110,13 @@ std::string resolvedName(std::string_view qualified, const Scope& scope)
 
 bool isLinkAttribute(std::string_view name) { return name == "href" || name == "xlink:href"; }
 
-// A link the output keeps: a fragment of the icon, or an embedded raster on <image>.
+// A link the output keeps: a fragment of the icon, or an embedded raster on an image.
 bool keepsLink(std::string_view element, std::string_view value)
 {
     const std::string compact = compactLower(value);
     if (!compact.empty() && compact.front() == '#')
         return true;
-    if (element != "image" || compact.rfind("data:image/", 0) != 0)
+    if ((element != "image" && element != "feImage") || compact.rfind("data:image/", 0) != 0)
         return false;
     static const char* const rasters[] = {"data:image/png", "data:image/jpeg", "data:image/jpg", "data:image/gif",
                                           "data:image/webp"};
@@ -137,57 +136,107 @@ bool keepsValue(std::string_view element, std::string_view name, std::string_vie
     return !isLinkAttribute(name) || keepsLink(element, value);
 }
 
-// A style attribute with the declarations the allow-list keeps, in order; empty when none.
-std::string sanitizedStyle(std::string_view element, std::string_view style)
-{
-    std::string out;
-    bool droppedAny = false;
-    for (const StyleDeclaration& d : styleDeclarations(style)) {
-        if (!d.hasColon) {
-            droppedAny = droppedAny || !d.trimmedText.empty();
-            continue;
-        }
-        std::string property(d.property);
-        std::transform(property.begin(), property.end(), property.begin(), lowerASCII);
-        const std::string_view value = d.value;
-        // Custom properties carry the theme's values; they are checked like any value.
-        const bool custom = property.rfind("--", 0) == 0;
-        if (property == "style" || property == "id" || property == "class" || value.empty() ||
-            (!custom && !allowsAttribute(element, property)) || !keepsValue(element, property, value)) {
-            droppedAny = true;
-            continue;
-        }
-        if (!out.empty())
-            out += ';';
-        out += std::string(d.trimmedText);
-    }
-    // A style the allow-list keeps whole stays as written.
-    return droppedAny ? out : std::string(style);
-}
-
 struct Sanitizer {
     Scope scope;
     bool usesXLink = false;
+    std::map<std::pair<CodegenLoss::Reason, std::string>, std::size_t> removed;
+    std::vector<std::pair<CodegenLoss::Reason, std::string>> order;
+
+    void lose(CodegenLoss::Reason reason, std::string what)
+    {
+        auto key = std::make_pair(reason, std::move(what));
+        if (removed[key]++ == 0)
+            order.push_back(std::move(key));
+    }
+
+    // A style attribute with the declarations the allow-list keeps, in order; empty when none.
+    std::string style(std::string_view element, std::string_view text)
+    {
+        std::string out;
+        bool droppedAny = false;
+        for (const StyleDeclaration& d : styleDeclarations(text)) {
+            if (!d.hasColon) {
+                droppedAny = droppedAny || !d.trimmedText.empty();
+                continue;
+            }
+            const std::string property = lowered(d.property);
+            const std::string_view value = d.value;
+            // Custom properties carry the theme's values; they are checked like any value.
+            const bool custom = property.rfind("--", 0) == 0;
+            if (value.empty()) {
+                droppedAny = true;
+                continue;
+            }
+            if (!keepsValue(element, property, value)) {
+                droppedAny = true;
+                lose(CodegenLoss::Reason::unsafe, property);
+                continue;
+            }
+            if (property == "style" || property == "id" || property == "class" ||
+                (!custom && !allowsAttribute(element, property))) {
+                droppedAny = true;
+                lose(CodegenLoss::Reason::notDrawn, property);
+                continue;
+            }
+            if (!out.empty())
+                out += ';';
+            out += std::string(d.trimmedText);
+        }
+        // A style the allow-list keeps whole stays as written.
+        return droppedAny ? out : std::string(text);
+    }
 
     void attributes(const SVGElement& in, const std::string& element, std::vector<SVGAttribute>& out)
     {
         for (const auto& a : in.attributes) {
             if (a.name == "xmlns" || a.name.rfind("xmlns:", 0) == 0)
                 continue;
-            const std::string name = resolvedName(a.name, scope);
-            if (name.empty() || !allowsAttribute(element, name))
-                continue;
-            if (name == "style") {
-                std::string style = sanitizedStyle(element, a.value);
-                if (!style.empty())
-                    out.push_back({name, std::move(style)});
+            std::string name = resolvedName(a.name, scope);
+            if (name.empty()) {
+                // Editor data of another namespace (inkscape:label…), by its prefix.
+                lose(CodegenLoss::Reason::notDrawn, std::string(split(a.name).first) + ":*");
                 continue;
             }
-            if (!keepsValue(element, name, a.value))
+            const std::string lower = lowered(name);
+            if (lower.rfind("on", 0) == 0) {
+                lose(CodegenLoss::Reason::unsafe, lower);
                 continue;
+            }
+            // An HTML parser folds these names to lower case; XML keeps them apart.
+            if (lower.rfind("aria-", 0) == 0 || lower.rfind("data-", 0) == 0) {
+                name = lower;
+                if (std::any_of(out.begin(), out.end(), [&](const SVGAttribute& kept) { return kept.name == name; }))
+                    continue;
+            }
+            if (name != "style" && !keepsValue(element, name, a.value)) {
+                lose(CodegenLoss::Reason::unsafe, name);
+                continue;
+            }
+            if (!allowsAttribute(element, name)) {
+                lose(name == "xml:base" ? CodegenLoss::Reason::unsafe : CodegenLoss::Reason::notDrawn, name);
+                continue;
+            }
+            if (name == "style") {
+                std::string kept = style(element, a.value);
+                if (!kept.empty())
+                    out.push_back({name, std::move(kept)});
+                continue;
+            }
             usesXLink = usesXLink || name.rfind("xlink:", 0) == 0;
-            out.push_back({name, a.value});
+            out.push_back({std::move(name), a.value});
         }
+    }
+
+    // Whether an animation element changes only what the allow-list lets a document say.
+    bool animatesInertly(const SVGElement& in) const
+    {
+        for (const auto& a : in.attributes)
+            if (a.name == "attributeName") {
+                const auto [prefix, local] = split(a.value);
+                return prefix.empty() && allowsAnimatedAttribute(local);
+            }
+        // animateMotion moves its element; the others need a name.
+        return false;
     }
 
     // Appends what the node becomes to `out`, the children of an element named `parent`.
@@ -196,32 +245,57 @@ struct Sanitizer {
         switch (n.kind) {
         case SVGNode::Kind::text:
         case SVGNode::Kind::cdata:
+            if (!holdsText(parent))
+                return;
             // A style sheet that could fetch or run anything goes whole: CSS has too many
             // ways of naming a resource to mend one.
-            if (holdsText(parent) && !holdsScriptURL(n.text) && (parent != "style" || fetchesNothing(n.text)))
-                out.push_back(n);
+            if (holdsScriptURL(n.text) || (parent == "style" && !fetchesNothing(n.text))) {
+                lose(CodegenLoss::Reason::unsafe, parent == "style" ? "style sheet" : "text");
+                return;
+            }
+            // Text, never a CDATA section: an HTML parser reads those otherwise.
+            if (!out.empty() && out.back().kind == SVGNode::Kind::text)
+                out.back().text += n.text;
+            else
+                out.push_back(SVGNode::makeText(n.text));
             return;
         case SVGNode::Kind::comment:
-            // XML keeps "--" out of a comment, so none can end early in a page either.
-            if (!holdsScriptURL(n.text))
-                out.push_back(n);
+            lose(CodegenLoss::Reason::notDrawn, "comment");
             return;
         case SVGNode::Kind::pi:
+            if (n.text == "xml-stylesheet")
+                lose(CodegenLoss::Reason::unsafe, "xml-stylesheet");
+            else
+                lose(CodegenLoss::Reason::notDrawn, "processing instruction");
             return;
         case SVGNode::Kind::element:
             break;
         }
         if (!n.element)
             return;
+        const SVGElement& e = *n.element;
         const std::size_t mark = scope.mark();
-        scope.declare(*n.element);
-        if (const auto local = svgLocalName(*n.element, scope)) {
-            if (contains(SVGSchema::elements(), *local)) {
-                out.push_back(SVGNode::makeElement(element(*n.element, *local)));
-            } else if (isTransparent(*local)) {
-                for (const auto& child : n.element->children)
-                    node(child, parent, out);
-            }
+        scope.declare(e);
+        const auto [prefix, local] = split(e.name);
+        const auto uri = scope.uri(prefix);
+        const bool svg = uri && *uri == kSVGNamespace && !local.empty() && local.find(':') == std::string_view::npos;
+        if (!svg) {
+            // Markup of another language: HTML runs; anything else is data.
+            const bool html = uri && *uri == "http://www.w3.org/1999/xhtml";
+            lose(html ? CodegenLoss::Reason::unsafe : CodegenLoss::Reason::notDrawn,
+                 html ? std::string(local) : e.name);
+        } else if (holdsTextOnly(parent)) {
+            lose(CodegenLoss::Reason::notDrawn, std::string(local));
+        } else if (local == "a") {
+            // A link goes, its drawing stays.
+            lose(CodegenLoss::Reason::unsafe, "link");
+            for (const auto& child : e.children)
+                node(child, parent, out);
+        } else if (!allowsElement(local) || (isAnimation(local) && local != "animateMotion" && !animatesInertly(e))) {
+            lose(isLive(local) || isAnimation(local) ? CodegenLoss::Reason::unsafe : CodegenLoss::Reason::notDrawn,
+                 std::string(local));
+        } else {
+            out.push_back(SVGNode::makeElement(element(e, std::string(local))));
         }
         scope.reset(mark);
     }
@@ -238,40 +312,6 @@ struct Sanitizer {
 };
 
 } // namespace
-
-const std::vector<std::string>& presentationAttrs()
-{
-    static const std::vector<std::string> names = {
-        "clip-rule", "fill-rule", "color", "stop-color", "stop-opacity", "stroke-dashoffset", "paint-order",
-        "vector-effect", "shape-rendering", "color-interpolation", "color-interpolation-filters", "flood-color",
-        "flood-opacity", "lighting-color", "marker-start", "marker-mid", "marker-end", "font-family", "font-size",
-        "font-weight", "font-style", "font-variant", "font-stretch", "text-anchor", "dominant-baseline",
-        "alignment-baseline", "baseline-shift", "letter-spacing", "word-spacing", "text-decoration",
-        "writing-mode", "overflow", "image-rendering", "text-rendering", "mix-blend-mode", "isolation",
-        "transform-origin", "mask-type", "xml:space"};
-    return names;
-}
-
-bool allowsAttribute(std::string_view element, std::string_view name)
-{
-    using NameSet = std::set<std::string, std::less<>>;
-    static const auto table = [] {
-        std::map<std::string, NameSet, std::less<>> out;
-        for (const auto& e : SVGSchema::elements()) {
-            const auto own = SVGSchema::attrs(e);
-            NameSet names(own.begin(), own.end());
-            names.insert(presentationAttrs().begin(), presentationAttrs().end());
-            // The output declares its own namespaces.
-            names.erase("xmlns");
-            names.erase("xmlns:xlink");
-            out.emplace(e, std::move(names));
-        }
-        return out;
-    }();
-    const auto it = table.find(element);
-    // XLink's href stands wherever a plain href does (gradients name their templates so too).
-    return it != table.end() && (it->second.count(name) > 0 || (name == "xlink:href" && it->second.count("href") > 0));
-}
 
 bool holdsScriptURL(std::string_view text)
 {
@@ -300,23 +340,24 @@ bool fetchesNothing(std::string_view text)
     return true;
 }
 
-SVGDocument sanitized(const SVGDocument& document)
+SVGDocument sanitized(const SVGDocument& document, std::vector<CodegenLoss>* removed)
 {
     SVGDocument out;
-    // Only a true declaration ("<?xml" and a space): the reader also hands over an
-    // "<?xml-stylesheet?>" instruction that stands first, which would fetch a style sheet.
-    const auto& declaration = document.xmlDeclaration;
-    if (declaration && declaration->size() > 5 && declaration->rfind("<?xml", 0) == 0 &&
-        std::string_view(" \t\r\n").find((*declaration)[5]) != std::string_view::npos)
-        out.xmlDeclaration = declaration;
     Sanitizer s;
+    std::vector<SVGNode> dropped;
     for (const auto& n : document.prolog)
-        s.node(n, {}, out.prolog);
+        s.node(n, {}, dropped);
     SVGElementPtr root;
     if (document.root) {
         s.scope.declare(*document.root);
-        if (svgLocalName(*document.root, s.scope) == std::optional<std::string>("svg"))
+        const auto [prefix, local] = split(document.root->name);
+        const auto uri = s.scope.uri(prefix);
+        if (uri && *uri == kSVGNamespace && local == "svg")
             root = s.element(*document.root, "svg");
+        else if (uri && *uri == "http://www.w3.org/1999/xhtml")
+            s.lose(CodegenLoss::Reason::unsafe, std::string(local));
+        else
+            s.lose(CodegenLoss::Reason::notDrawn, document.root->name);
     }
     if (!root)
         root = SVGElement::make("svg");
@@ -327,7 +368,10 @@ SVGDocument sanitized(const SVGDocument& document)
     root->attributes.insert(root->attributes.begin(), declarations.begin(), declarations.end());
     out.root = std::move(root);
     for (const auto& n : document.epilog)
-        s.node(n, {}, out.epilog);
+        s.node(n, {}, dropped);
+    if (removed)
+        for (const auto& key : s.order)
+            removed->push_back({key.second, s.removed.at(key), key.first});
     return out;
 }
 

@@ -11,13 +11,13 @@ namespace norv {
 
 const SVGSerializerOptions& SVGSerializerOptions::defaults()
 {
-    static const SVGSerializerOptions o{false, "  "};
+    static const SVGSerializerOptions o{false, "  ", false};
     return o;
 }
 
 const SVGSerializerOptions& SVGSerializerOptions::prettyPrinted()
 {
-    static const SVGSerializerOptions o{true, "  "};
+    static const SVGSerializerOptions o{true, "  ", false};
     return o;
 }
 
@@ -89,6 +89,35 @@ void appendText(std::string& out, std::string_view s)
     });
 }
 
+void appendAttributeAll(std::string& out, std::string_view s)
+{
+    appendEscaped<'&', '"', '\'', '<', '>', '\t', '\n', '\r'>(out, s, [](char c) {
+        switch (c) {
+        case '&': return "&amp;";
+        case '"': return "&quot;";
+        case '\'': return "&#39;";
+        case '<': return "&lt;";
+        case '>': return "&gt;";
+        case '\t': return "&#9;";
+        case '\n': return "&#10;";
+        default: return "&#13;";
+        }
+    });
+}
+
+void appendTextAll(std::string& out, std::string_view s)
+{
+    appendEscaped<'&', '<', '>', '"', '\''>(out, s, [](char c) {
+        switch (c) {
+        case '&': return "&amp;";
+        case '<': return "&lt;";
+        case '>': return "&gt;";
+        case '"': return "&quot;";
+        default: return "&#39;";
+        }
+    });
+}
+
 std::string attribute(std::string_view s)
 {
     std::string out;
@@ -139,7 +168,10 @@ bool writeLeaf(const SVGNode& n, std::string& out, int depth, const SVGSerialize
     case SVGNode::Kind::element:
         return false;
     case SVGNode::Kind::text:
-        XMLEscape::appendText(out, n.text);
+        if (o.escapeAllDelimiters)
+            XMLEscape::appendTextAll(out, n.text);
+        else
+            XMLEscape::appendText(out, n.text);
         break;
     case SVGNode::Kind::cdata:
         out += "<![CDATA[";
@@ -201,7 +233,19 @@ void SVGSerializer::writeElement(const SVGElement& element, std::string& out, in
     auto open = [&](const SVGElement& e, int d) {
         if (o.pretty)
             appendIndent(out, d, o);
-        writeOpenTag(e.name, e.attributes, out);
+        if (o.escapeAllDelimiters) {
+            out += '<';
+            out += e.name;
+            for (const auto& a : e.attributes) {
+                out += ' ';
+                out += a.name;
+                out += "=\"";
+                XMLEscape::appendAttributeAll(out, a.value);
+                out += '"';
+            }
+        } else {
+            writeOpenTag(e.name, e.attributes, out);
+        }
         if (e.children.empty()) {
             out += "/>";
             if (o.pretty)

@@ -11,6 +11,9 @@ namespace norv {
 struct SVGSerializerOptions {
     bool pretty = false;
     std::string indent = "  ";
+    // Every character that delimits markup written as a reference: ">" and "'" in
+    // attribute values, both quotes in text too (for text pasted into HTML pages).
+    bool escapeAllDelimiters = false;
 
     static const SVGSerializerOptions& defaults(); // compact
     static const SVGSerializerOptions& prettyPrinted(); // indented by two spaces
@@ -36,6 +39,9 @@ std::string text(std::string_view text);
 // The same, appended onto out.
 void appendAttribute(std::string& out, std::string_view text);
 void appendText(std::string& out, std::string_view text);
+// The same with > and ' escaped in attribute values, " and ' in text as well.
+void appendAttributeAll(std::string& out, std::string_view text);
+void appendTextAll(std::string& out, std::string_view text);
 } // namespace XMLEscape
 
 } // namespace norv

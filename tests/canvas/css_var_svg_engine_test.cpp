@@ -110,7 +110,7 @@ TEST(CSSVarSVGEngine, SharedIconsRenderLikeTheirSourceWithVariablesUnsetAndRemap
     ASSERT_EQ(b.tokens.size(), 3u);
     const CodegenOptions options{CodegenColorMode::tokenBound, b.tokens, "--icon-", IdentifierStyle::automatic, true,
                                  "Icons.xcassets"};
-    const auto outputs = CodegenEngine().preview(jobs, {CodegenTargetKind::cssVarSVG}, options, std::nullopt, false);
+    const auto outputs = CodegenEngine().preview(jobs, {CodegenTargetKind::cssVarSVG}, options, std::nullopt, false).outputs;
     ASSERT_EQ(outputs.size(), jobs.size());
 
     auto renderer = await(OffscreenSVGRenderer::create(QString::fromStdString(sources.front())));
@@ -128,6 +128,9 @@ TEST(CSSVarSVGEngine, SharedIconsRenderLikeTheirSourceWithVariablesUnsetAndRemap
         SVGDocument themed = SVGParser().parse(generated);
         themed.root->setAttr("style", b.rootStyle + themed.root->attr("style").value_or(""));
         SVGDocument remapped = SVGParser().parse(sources[i]);
+        // SVG's implicit black is a colour like any other: black's variable recolours it.
+        if (!remapped.root->findAttr("fill") && remapped.root->attr("style").value_or("").find("fill") == std::string::npos)
+            remapped.root->setAttr("fill", std::string("#000000"));
         ColorRemapPass(b.replacements).run(remapped);
         const QImage themedImage = draw(*renderer, SVGSerializer::serialize(themed));
         if (badShare(themedImage, draw(*renderer, SVGSerializer::serialize(remapped))) > 0.002)

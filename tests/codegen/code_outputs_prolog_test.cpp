@@ -49,7 +49,7 @@ TEST(CodeOutputsProlog, PiecesOutsideThePrologNeverGoLiveInAnyTarget)
             SCOPED_TRACE(std::string(c.label) + (optimize ? ", optimized" : ""));
             const std::string text = processSVG(c.text, SVGProcessing{{{"#ff0000", "#00aa00"}}, optimize, 3});
             const auto document = std::make_shared<SVGDocument>(SVGParser().parse(text));
-            const auto outputs = CodegenEngine().preview({CodegenJob{"icon", document}}, every, options, std::nullopt, false);
+            const auto outputs = CodegenEngine().preview({CodegenJob{"icon", document}}, every, options, std::nullopt, false).outputs;
             ASSERT_FALSE(outputs.empty());
             for (const auto& out : outputs) {
                 // Wherever the holder is kept it is kept whole; nowhere else may a piece stand.

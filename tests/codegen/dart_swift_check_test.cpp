@@ -309,7 +309,7 @@ TEST(DartSwiftCheck, FlutterAndSwiftUIFilesPassForTheSharedIconsAndTheNamesCorpu
                                      "Icons.xcassets"};
         const auto outputs =
             engine.preview(jobs, {CodegenTargetKind::flutter, CodegenTargetKind::swiftUIPath, CodegenTargetKind::swiftUIAsset},
-                           options, std::nullopt, false);
+                           options, std::nullopt, false).outputs;
         for (const auto& output : outputs) {
             const std::string& path = output.relativePath;
             const bool dart = path.size() > 5 && path.compare(path.size() - 5, 5, ".dart") == 0;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -139,6 +140,170 @@ std::optional<fs::path> webToolchain(std::string& why)
     std::call_once(once, [] { dir = installToolchain(reason); });
     why = reason;
     return dir;
+}
+
+ToolchainScratch::ToolchainScratch(const fs::path& toolchain)
+{
+    static std::atomic<int> counter{0};
+    path_ = toolchain / "work" / ("t" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+    fs::create_directories(path_);
+}
+
+ToolchainScratch::~ToolchainScratch()
+{
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+namespace {
+
+std::string nodeCheck(const fs::path& toolchain)
+{
+    return "cd " + shellQuote(toolchain.string()) + " && NODE_PATH=node_modules node " +
+           shellQuote(NORV_WEB_TOOLCHAIN_SRC "/web_check.cjs");
+}
+
+} // namespace
+
+CommandResult renderComponents(const fs::path& toolchain, const fs::path& bundle, const std::string& framework,
+                               const fs::path& out, const std::string& propsJSON)
+{
+    return runCommand(nodeCheck(toolchain) + " render-" + framework + " " + shellQuote(bundle.string()) + " " +
+                      shellQuote(out.string()) + " " + shellQuote(propsJSON));
+}
+
+CommandResult renderPage(const fs::path& toolchain, const fs::path& bundle, const std::string& framework,
+                         const fs::path& outFile, const std::string& propsJSON, const std::vector<std::string>& names)
+{
+    std::string line = nodeCheck(toolchain) + " render-" + framework + "-page " + shellQuote(bundle.string()) + " " +
+                       shellQuote(outFile.string()) + " " + shellQuote(propsJSON);
+    for (const auto& name : names)
+        line += " " + shellQuote(name);
+    return runCommand(line);
+}
+
+std::map<fs::path, TreeLines> htmlTrees(const fs::path& toolchain, const std::vector<fs::path>& files, std::string& why)
+{
+    std::map<fs::path, TreeLines> trees;
+    // A command line has room for a few hundred files at a time.
+    for (std::size_t first = 0; first < files.size(); first += 200) {
+        std::string line = nodeCheck(toolchain) + " html-tree";
+        for (std::size_t i = first; i < files.size() && i < first + 200; ++i)
+            line += " " + shellQuote(files[i].string());
+        const CommandResult r = runCommand(line);
+        if (r.status != 0)
+            why += r.output.substr(0, 2000);
+        TreeLines* current = nullptr;
+        std::size_t start = 0;
+        while (start < r.output.size()) {
+            std::size_t end = r.output.find('\n', start);
+            if (end == std::string::npos)
+                end = r.output.size();
+            const std::string text = r.output.substr(start, end - start);
+            start = end + 1;
+            if (text.rfind("TREE ", 0) == 0)
+                current = &trees[fs::path(text.substr(5))];
+            else if (text == "END")
+                current = nullptr;
+            else if (current)
+                current->push_back(text);
+        }
+    }
+    return trees;
+}
+
+namespace {
+
+std::string escapedTreeText(std::string_view text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+    return out;
+}
+
+void xmlTreeLines(const std::vector<SVGNode>& nodes, std::map<std::string, std::string> namespaces, TreeLines& out)
+{
+    static const std::map<std::string, std::string> shortNames{{"http://www.w3.org/2000/svg", "svg"},
+                                                                {"http://www.w3.org/1999/xhtml", "html"},
+                                                                {"http://www.w3.org/1998/Math/MathML", "math"}};
+    std::string text;
+    const auto flush = [&] {
+        if (text.find_first_not_of(" \t\r\n\f") != std::string::npos)
+            out.push_back("T " + escapedTreeText(text));
+        text.clear();
+    };
+    for (const auto& node : nodes) {
+        switch (node.kind) {
+        case SVGNode::Kind::text:
+        case SVGNode::Kind::cdata:
+            text += node.text;
+            continue;
+        case SVGNode::Kind::comment:
+            flush();
+            out.push_back("C " + escapedTreeText(node.text));
+            continue;
+        case SVGNode::Kind::pi:
+            flush();
+            out.push_back("P " + escapedTreeText(node.text) + " " + escapedTreeText(node.data));
+            continue;
+        case SVGNode::Kind::element:
+            break;
+        }
+        flush();
+        if (!node.element)
+            continue;
+        const SVGElement& e = *node.element;
+        auto scope = namespaces;
+        for (const auto& a : e.attributes) {
+            if (a.name == "xmlns")
+                scope[""] = a.value;
+            else if (a.name.rfind("xmlns:", 0) == 0)
+                scope[a.name.substr(6)] = a.value;
+        }
+        const auto colon = e.name.find(':');
+        const std::string prefix = colon == std::string::npos ? "" : e.name.substr(0, colon);
+        const auto uri = shortNames.find(scope[prefix]);
+        out.push_back("E " + (uri == shortNames.end() ? std::string("?") : uri->second) + " " +
+                      (colon == std::string::npos ? e.name : e.name.substr(colon + 1)));
+        std::vector<std::string> attributes;
+        for (const auto& a : e.attributes)
+            attributes.push_back("A " + a.name + "=" + escapedTreeText(a.value));
+        std::sort(attributes.begin(), attributes.end());
+        out.insert(out.end(), attributes.begin(), attributes.end());
+        xmlTreeLines(e.children, scope, out);
+        out.push_back("/");
+    }
+    flush();
+}
+
+} // namespace
+
+std::optional<TreeLines> xmlTree(const std::string& text)
+{
+    SVGDocument doc;
+    try {
+        doc = SVGParser().parse(text);
+    } catch (const SVGParseError&) {
+        return std::nullopt;
+    }
+    std::vector<SVGNode> nodes = doc.prolog;
+    if (doc.root)
+        nodes.push_back(SVGNode::makeElement(doc.root));
+    nodes.insert(nodes.end(), doc.epilog.begin(), doc.epilog.end());
+    TreeLines lines;
+    xmlTreeLines(nodes, {}, lines);
+    return lines;
 }
 
 namespace {

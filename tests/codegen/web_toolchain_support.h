@@ -6,6 +6,7 @@
 #include "document/svg_document.h"
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,45 @@ std::string shellQuote(const std::string& text);
 
 // The toolchain folder with node_modules, or nullopt with the reason in `why`.
 std::optional<std::filesystem::path> webToolchain(std::string& why);
+
+// A fresh folder inside the toolchain (so node finds its modules) for one test's files,
+// removed by the destructor.
+class ToolchainScratch {
+public:
+    explicit ToolchainScratch(const std::filesystem::path& toolchain);
+    ~ToolchainScratch();
+    ToolchainScratch(const ToolchainScratch&) = delete;
+    ToolchainScratch& operator=(const ToolchainScratch&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Renders every component of `framework` ("react", "react-native" or "vue") in the bundle
+// folder with the framework's own server renderer, `propsJSON` handed to each, into one
+// file per component in `out` named after it with ".svg".
+CommandResult renderComponents(const std::filesystem::path& toolchain, const std::filesystem::path& bundle,
+                               const std::string& framework, const std::filesystem::path& out,
+                               const std::string& propsJSON = "{}");
+// The named components of `framework` side by side in one render (one page), into `outFile`.
+CommandResult renderPage(const std::filesystem::path& toolchain, const std::filesystem::path& bundle,
+                         const std::string& framework, const std::filesystem::path& outFile,
+                         const std::string& propsJSON, const std::vector<std::string>& names);
+
+// A document tree as comparable lines: "E <svg|html|math|?> <name>", its attributes as
+// "A <name>=<value>" sorted, its children, then "/"; "T <text>" (adjacent text and CDATA
+// joined, white space alone left out), "C <comment>", "P <target> <data>"; line breaks and
+// backslashes in text escaped.
+using TreeLines = std::vector<std::string>;
+// Each file as an HTML5 parser (parse5) reads it inside a page's body; a file it could not
+// read is missing, and `why` holds node's output when it failed.
+std::map<std::filesystem::path, TreeLines> htmlTrees(const std::filesystem::path& toolchain,
+                                                     const std::vector<std::filesystem::path>& files,
+                                                     std::string& why);
+// The text as an XML parser reads it (elements in the namespace their declarations give),
+// nullopt when it is not well-formed.
+std::optional<TreeLines> xmlTree(const std::string& text);
 
 // Every shared icon as a job (base name = file stem), parsed once per process; icons that
 // do not parse are left out.

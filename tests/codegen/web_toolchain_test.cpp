@@ -63,7 +63,7 @@ const Bundle& bundle()
         const auto outputs = engine.preview(test::sharedIconJobs(),
                                             {CodegenTargetKind::cssVarSVG, CodegenTargetKind::reactTSX,
                                              CodegenTargetKind::vueSFC, CodegenTargetKind::reactNative},
-                                            options, CodegenPreset::builtinWeb(), false);
+                                            options, CodegenPreset::builtinWeb(), false).outputs;
         CodegenEngine::write(outputs, b.root);
     });
     return b;
@@ -167,20 +167,11 @@ std::vector<std::string> barrelNames(const fs::path& index)
     return names;
 }
 
-// Renders the bundle's components of one framework ("react" or "vue") to SVG files in `out`
-// with the framework's own server renderer.
-test::CommandResult renderComponents(const Bundle& bundle, const std::string& framework, const fs::path& out)
-{
-    return runCommand("cd " + shellQuote(bundle.toolchain.string()) + " && NODE_PATH=node_modules node " +
-                      shellQuote(NORV_WEB_TOOLCHAIN_SRC "/web_check.cjs") + " render-" + framework + " " +
-                      shellQuote(bundle.root.string()) + " " + shellQuote(out.string()));
-}
-
 TEST(WebToolchain, ReactComponentsRenderLikeTheirSources)
 {
     REQUIRE_BUNDLE();
     const fs::path out = B.root / "rendered-react";
-    const auto r = renderComponents(B, "react", out);
+    const auto r = test::renderComponents(B.toolchain, B.root, "react", out);
     ASSERT_EQ(r.status, 0) << r.output.substr(0, 20000);
     const auto names = barrelNames(B.root / "react/index.ts");
     ASSERT_EQ(names.size(), test::sharedIconJobs().size());
@@ -191,7 +182,7 @@ TEST(WebToolchain, VueComponentsCompileAndRenderLikeTheirSources)
 {
     REQUIRE_BUNDLE();
     const fs::path out = B.root / "rendered-vue";
-    const auto r = renderComponents(B, "vue", out);
+    const auto r = test::renderComponents(B.toolchain, B.root, "vue", out);
     ASSERT_EQ(r.status, 0) << r.output.substr(0, 20000);
     const auto names = barrelNames(B.root / "vue/index.ts");
     ASSERT_EQ(names.size(), test::sharedIconJobs().size());

@@ -212,7 +212,7 @@ const std::vector<CodegenTargetKind>& allTargets()
 Outcome codegenEntry(const std::string& text)
 {
     auto doc = std::make_shared<SVGDocument>(SVGParser().parse(text));
-    const auto outputs = CodegenEngine().preview({{"icon", doc}}, allTargets(), {}, std::nullopt, false);
+    const auto outputs = CodegenEngine().preview({{"icon", doc}}, allTargets(), {}, std::nullopt, false).outputs;
     std::size_t bytes = 0;
     for (const auto& o : outputs) {
         bytes += o.contents.size();

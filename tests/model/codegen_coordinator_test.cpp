@@ -136,7 +136,7 @@ TEST_F(CodegenCoordinatorTest, SharedIconIntoARealFolderAndASecondRunChangesNoth
     const auto outputs = CodegenEngine().preview(
         {CodegenJob{"bg", std::make_shared<SVGDocument>(
                                        SVGParser().parse(m.processedSVGForCodegen(*m.loadedSVG()).toStdString()))}},
-        CodegenPreset::builtinWeb().targets, CodegenPreset::builtinWeb().options({}), CodegenPreset::builtinWeb(), true);
+        CodegenPreset::builtinWeb().targets, CodegenPreset::builtinWeb().options({}), CodegenPreset::builtinWeb(), true).outputs;
     const auto diff = CodegenEngine::diff(out("Icons"), outputs);
     EXPECT_TRUE(diff.added.empty());
     EXPECT_TRUE(diff.changed.empty());
@@ -275,12 +275,12 @@ TEST_F(CodegenCoordinatorTest, DropsOfDrawingTargetsAreReported)
     services->folderAnswer = outURL();
     run(CodegenPreset::builtinAndroid());
     const int count = int(filesUnder(out()).size());
-    EXPECT_EQ(toast(), QStringLiteral("Generated %1 files \u2192 out \u00b7 1 clip path is not drawn "
-                                      "(Jetpack Compose, Android Vector Drawable)")
+    EXPECT_EQ(toast(), QStringLiteral("Generated %1 files \u2192 out \u00b7 removed: clip path \u00d71 (not supported by "
+                                      "Jetpack Compose, Android Vector Drawable; in star)")
                            .arg(count));
     // The web targets keep the clip path: nothing to report.
     run(CodegenPreset::builtinWeb());
-    EXPECT_FALSE(toast().contains(QStringLiteral("not drawn"))) << toast().toStdString();
+    EXPECT_FALSE(toast().contains(QStringLiteral("removed"))) << toast().toStdString();
 }
 
 TEST_F(CodegenCoordinatorTest, WhatATargetDrawsOtherwiseIsNamedWithTheIcon)

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace norv {
 
@@ -18,8 +19,15 @@ public:
     // One "svg/<name>.svg" per job, in job order.
     std::vector<CodegenOutput> emit(const std::vector<CodegenJob>& jobs, const CodegenOptions& options) const override;
 
-    // A rewritten private copy of the document.
-    static SVGDocument rewrite(const SVGDocument& document, const CodegenOptions& options);
+    // The same files, and what the sanitised copy leaves out of each icon.
+    std::vector<CodegenOutput> emitWithWarnings(const std::vector<CodegenJob>& jobs, const CodegenOptions& options,
+                                                std::vector<CodegenWarning>& warnings) const override;
+
+    // A rewritten private copy of the document: sanitised (what goes is added to `removed`
+    // when given), SVG's implicit black written out where the mode binds it, colours
+    // outside masks bound.
+    static SVGDocument rewrite(const SVGDocument& document, const CodegenOptions& options,
+                               std::vector<CodegenLoss>* removed = nullptr);
     // The style attribute text with its paint declarations rewritten.
     static std::string rewriteStyle(std::string_view style, const CodegenOptions& options);
     // The replacement of one trimmed paint value, or nullopt when it stays.

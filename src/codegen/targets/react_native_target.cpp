@@ -48,7 +48,7 @@ std::optional<ReactNativeTarget::GradientSlot> ReactNativeTarget::makeGradientSl
     if (paint.kind == Paint::Kind::linearGradient) {
         const ResolvedLinear& g = userSpace.linear;
         return GradientSlot{id,
-                            "      <LinearGradient id=\"" + id + "\" x1=\"" + number(g.x1) + "\" y1=\"" + number(g.y1) +
+                            "      <LinearGradient id={uid + \"-" + id + "\"} x1=\"" + number(g.x1) + "\" y1=\"" + number(g.y1) +
                                 "\" x2=\"" + number(g.x2) + "\" y2=\"" + number(g.y2) + units +
                                 stopLines(paint.linear.stops) + "\n      </LinearGradient>",
                             std::string("LinearGradient")};
@@ -56,7 +56,7 @@ std::optional<ReactNativeTarget::GradientSlot> ReactNativeTarget::makeGradientSl
     if (paint.kind == Paint::Kind::radialGradient) {
         const ResolvedRadial& g = userSpace.radial;
         return GradientSlot{id,
-                            "      <RadialGradient id=\"" + id + "\" cx=\"" + number(g.cx) + "\" cy=\"" + number(g.cy) +
+                            "      <RadialGradient id={uid + \"-" + id + "\"} cx=\"" + number(g.cx) + "\" cy=\"" + number(g.cy) +
                                 "\" rx=\"" + number(g.r) + "\" ry=\"" + number(g.r) + "\" fx=\"" + number(g.fx) +
                                 "\" fy=\"" + number(g.fy) + units + stopLines(paint.radial.stops) +
                                 "\n      </RadialGradient>",
@@ -68,12 +68,14 @@ std::optional<ReactNativeTarget::GradientSlot> ReactNativeTarget::makeGradientSl
 std::optional<std::string> ReactNativeTarget::paintExpr(const Paint& paint, const CodegenOptions& options,
                                                         const std::map<std::string, std::string>& tokenIds)
 {
+    // The tint stands for the current colour too: it defaults to it.
+    if (options.colorMode == CodegenColorMode::singleTint &&
+        (paint.kind == Paint::Kind::hex || paint.kind == Paint::Kind::currentColor))
+        return std::string("{tint}");
     if (paint.kind == Paint::Kind::currentColor)
         return std::string("\"currentColor\"");
     if (paint.kind != Paint::Kind::hex)
         return std::nullopt;
-    if (options.colorMode == CodegenColorMode::singleTint)
-        return std::string("{tint}");
     if (options.colorMode == CodegenColorMode::tokenBound)
         if (auto t = options.tokenMap.find(paint.hex); t != options.tokenMap.end())
             if (auto id = tokenIds.find(t->second); id != tokenIds.end())
@@ -85,7 +87,7 @@ std::map<std::string, std::string> ReactNativeTarget::tokenIdentifiers(const Cod
 {
     static const WebSupport::TokenClashes clashes = [] {
         WebSupport::TokenClashes c{importedNames(), false, false};
-        c.words.insert({"size", "tint"});
+        c.words.insert({"size", "tint", "uid"});
         return c;
     }();
     return WebSupport::tokenIdentifiers(options.tokenMap, clashes);
@@ -149,7 +151,13 @@ std::string ReactNativeTarget::emitIcon(const CodegenJob& job, const std::string
     } else {
         pattern = "{ size = 24 }";
     }
-    text += "export const " + N + ": React.FC<" + N + "Props> = (" + pattern + ") => (\n";
+    text += "export const " + N + ": React.FC<" + N + "Props> = (" + pattern + ") => ";
+    // Gradient ids are global where the icon is drawn (on the web, one page): each instance
+    // prefixes them with its own useId().
+    if (anySlot)
+        text += "{\n  const uid = React.useId().replace(/[^\\w-]/g, \"\");\n  return (\n";
+    else
+        text += "(\n";
     text += "  <Svg width={size} height={size} viewBox=\"" + number(box.x) + " " + number(box.y) + " " +
             number(box.width) + " " + number(box.height) + "\">\n";
     if (anySlot) {
@@ -164,12 +172,12 @@ std::string ReactNativeTarget::emitIcon(const CodegenJob& job, const std::string
         const DrawableShape& shape = shapes[i];
         std::string line = "      <Path d=\"" + PathSerializer::serialize(shape.commands) + "\"";
         if (slots[i].fill)
-            line += " fill=\"url(#" + slots[i].fill->id + ")\"";
+            line += " fill={\"url(#\" + uid + \"-" + slots[i].fill->id + ")\"}";
         else
             line += " fill=" + paintExpr(shape.fill, options, tokenIds).value_or("\"none\"");
         std::optional<std::string> stroke;
         if (slots[i].stroke)
-            stroke = "\"url(#" + slots[i].stroke->id + ")\"";
+            stroke = "{\"url(#\" + uid + \"-" + slots[i].stroke->id + ")\"}";
         else
             stroke = paintExpr(shape.stroke, options, tokenIds);
         if (stroke)
@@ -179,7 +187,8 @@ std::string ReactNativeTarget::emitIcon(const CodegenJob& job, const std::string
             line += " " + extra;
         text += line + "/>\n";
     }
-    text += "  </Svg>\n);\n\nexport default " + N + ";";
+    text += anySlot ? "  </Svg>\n  );\n};" : "  </Svg>\n);";
+    text += "\n\nexport default " + N + ";";
     return text;
 }
 

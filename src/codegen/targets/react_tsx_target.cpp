@@ -23,6 +23,22 @@ using WebSupport::startsWithNoCase;
 
 using WordSet = WebSupport::WordSet;
 
+// A JavaScript string literal of the icon's text with <, > and & as escapes too, so the
+// component's source holds no markup of the icon's but its own.
+std::string markupString(std::string_view text)
+{
+    std::string out;
+    for (const char c : WebSupport::jsString(text)) {
+        switch (c) {
+        case '<': out += "\\u003c"; break;
+        case '>': out += "\\u003e"; break;
+        case '&': out += "\\u0026"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 constexpr std::array<std::string_view, 3> kPaintAttrs{"fill", "stroke", "stop-color"};
 
 // SVG elements React's JSX types know, plus the HTML ones that SVG shares (a, style, title).
@@ -175,52 +191,195 @@ std::string camelFromHyphens(std::string_view name)
     return out;
 }
 
-// A style attribute as a React style object: declarations in order, property names in
-// React's camel case (custom properties kept and quoted), values as strings.
-std::string styleObject(std::string_view style)
-{
-    std::vector<std::pair<std::string, std::string>> entries;
-    for (const StyleDeclaration& d : styleDeclarations(style)) {
-        const std::string_view rawName = d.property;
-        const std::string_view value = d.value;
-        if (!d.hasColon || rawName.empty() || value.empty())
-            continue;
-        std::string key;
-        if (rawName.rfind("--", 0) == 0) {
-            key = WebSupport::jsString(rawName);
-        } else {
-            std::string lower = unicodeLower(rawName);
-            // Vendor prefixes: "-webkit-x" is WebkitX, "-ms-x" is msX.
-            if (lower.rfind("-ms-", 0) == 0)
-                lower = lower.substr(1);
-            key = camelFromHyphens(lower);
-            if (!Identifier::isECMAScriptIdentifier(key))
-                key = WebSupport::jsString(key);
+// A value in which references to the document's own ids get the instance's prefix: the
+// text cut where an id begins, each cut a place for `uid + "-"`.
+struct Referenced {
+    std::string text;
+    std::vector<std::size_t> cuts;
+
+    // The JavaScript expression of the text with the prefix at every cut:
+    // "url(#" + uid + "-a)".
+    std::string expression() const
+    {
+        std::string out;
+        std::size_t from = 0;
+        std::string pending; // the text after the last cut, its "-" first
+        for (std::size_t cut : cuts) {
+            pending += text.substr(from, cut - from);
+            if (!pending.empty())
+                out += markupString(pending) + " + ";
+            out += "uid";
+            pending = "-";
+            from = cut;
         }
-        entries.emplace_back(std::move(key), WebSupport::jsString(value));
+        pending += text.substr(from);
+        if (!out.empty())
+            out += " + ";
+        return out + markupString(pending);
     }
-    std::string out = "{{ ";
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (i)
-            out += ", ";
-        out += entries[i].first + ": " + entries[i].second;
+};
+
+bool isIdChar(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == '.' || c == ':' || u >= 0x80;
+}
+
+// Where ids the document defines begin in a value, by the way the value names them.
+class References {
+public:
+    explicit References(std::set<std::string> ids) : ids_(std::move(ids)) {}
+    bool any() const { return !ids_.empty(); }
+
+    // url(#id) anywhere: paints, clip paths, masks, filters, markers.
+    void urls(std::string_view value, std::vector<std::size_t>& cuts) const
+    {
+        for (std::size_t at = 0; at + 4 <= value.size(); ++at)
+            if (startsWithNoCase(value.substr(at), "url("))
+                url(value, at, cuts);
     }
-    out += entries.empty() ? "}}" : " }}";
-    return out;
+    // The url(#id) that begins at `at`.
+    void url(std::string_view value, std::size_t at, std::vector<std::size_t>& cuts) const
+    {
+        std::size_t i = at + 4;
+        while (i < value.size() && (value[i] == ' ' || value[i] == '\t' || value[i] == '"' || value[i] == '\''))
+            ++i;
+        if (i < value.size() && value[i] == '#')
+            known(value, i + 1, cuts, [](char c) { return c != ')' && c != '"' && c != '\'' && c != ' '; });
+    }
+    // "#id" as the whole value: links to templates, symbols, paths.
+    void link(std::string_view value, std::vector<std::size_t>& cuts) const
+    {
+        if (!value.empty() && value.front() == '#' && ids_.count(std::string(value.substr(1))))
+            cuts.push_back(1);
+    }
+    // Ids separated by white space (aria-labelledby and the like).
+    void list(std::string_view value, std::vector<std::size_t>& cuts) const
+    {
+        for (std::size_t i = 0; i < value.size();) {
+            if (value[i] == ' ' || value[i] == '\t' || value[i] == '\n' || value[i] == '\r') {
+                ++i;
+                continue;
+            }
+            std::size_t end = i;
+            while (end < value.size() && value[end] != ' ' && value[end] != '\t' && value[end] != '\n' &&
+                   value[end] != '\r')
+                ++end;
+            if (ids_.count(std::string(value.substr(i, end - i))))
+                cuts.push_back(i);
+            i = end;
+        }
+    }
+    // "id.event" and "id.begin" in animation timing, between semicolons.
+    void timing(std::string_view value, std::vector<std::size_t>& cuts) const
+    {
+        for (std::size_t i = 0; i <= value.size();) {
+            std::size_t start = i;
+            while (start < value.size() && (value[start] == ' ' || value[start] == '\t'))
+                ++start;
+            const std::size_t end = std::min(value.find(';', start), value.size());
+            const std::size_t dot = value.find('.', start);
+            if (dot != std::string_view::npos && dot < end && ids_.count(std::string(value.substr(start, dot - start))))
+                cuts.push_back(start);
+            i = end + 1;
+        }
+    }
+    // A style sheet: "#id" selectors outside declaration blocks, url(#id) inside them.
+    void sheet(std::string_view text, std::vector<std::size_t>& cuts) const
+    {
+        // Blocks open as declaration blocks unless an at-rule that holds rules opened them.
+        std::vector<bool> blocks;
+        std::size_t prelude = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c == '{') {
+                const std::string head = unicodeLower(trimmed(text.substr(prelude, i - prelude)));
+                blocks.push_back(!(head.rfind("@media", 0) == 0 || head.rfind("@supports", 0) == 0 ||
+                                   head.rfind("@container", 0) == 0 || head.rfind("@layer", 0) == 0));
+                prelude = i + 1;
+            } else if (c == '}') {
+                if (!blocks.empty())
+                    blocks.pop_back();
+                prelude = i + 1;
+            } else if (c == ';' && (blocks.empty() || !blocks.back())) {
+                prelude = i + 1;
+            } else if (c == '#' && (blocks.empty() || !blocks.back())) {
+                known(text, i + 1, cuts, [](char ch) { return isIdChar(ch) && ch != '.' && ch != ':'; });
+            } else if (!blocks.empty() && blocks.back() && startsWithNoCase(text.substr(i), "url(")) {
+                url(text, i, cuts);
+            }
+        }
+    }
+
+private:
+    template <typename Part>
+    void known(std::string_view value, std::size_t start, std::vector<std::size_t>& cuts, Part part) const
+    {
+        std::size_t end = start;
+        while (end < value.size() && part(value[end]))
+            ++end;
+        if (end > start && ids_.count(std::string(value.substr(start, end - start))))
+            cuts.push_back(start);
+    }
+
+    std::set<std::string> ids_;
+};
+
+// The ids a document defines.
+std::set<std::string> definedIds(const SVGElement& root)
+{
+    std::set<std::string> ids;
+    std::vector<const SVGElement*> stack{&root};
+    while (!stack.empty()) {
+        const SVGElement* e = stack.back();
+        stack.pop_back();
+        if (const std::string* id = e->findAttr("id"); id && !id->empty())
+            ids.insert(*id);
+        for (const auto& child : e->children)
+            if (const SVGElement* c = child.asElement())
+                stack.push_back(c);
+    }
+    return ids;
+}
+
+bool isIdList(std::string_view name)
+{
+    return name == "aria-labelledby" || name == "aria-describedby" || name == "aria-controls" ||
+           name == "aria-owns" || name == "aria-flowto" || name == "aria-details" || name == "aria-errormessage" ||
+           name == "aria-activedescendant";
 }
 
 struct Writer {
     const CodegenOptions& options;
     const std::map<std::string, std::string>& tokenIds;
     std::optional<SVGViewBox> viewBox; // the document's, for a root without a viewBox attribute
+    std::set<const SVGElement*> coverage;
+    References references;
+    std::vector<CodegenLoss>* losses = nullptr;
     std::string out;
 
-    std::optional<std::string> paintValue(std::string_view value)
+    void lose(CodegenLoss::Reason reason, std::string what)
     {
+        if (!losses)
+            return;
+        auto it = std::find_if(losses->begin(), losses->end(),
+                               [&](const CodegenLoss& l) { return l.reason == reason && l.what == what; });
+        if (it != losses->end())
+            ++it->count;
+        else
+            losses->push_back({std::move(what), 1, reason});
+    }
+
+    std::optional<std::string> paintValue(std::string_view value, bool bound)
+    {
+        if (options.colorMode == CodegenColorMode::singleTint && bound &&
+            unicodeLower(trimmed(value)) == "currentcolor")
+            return std::string("{tint}");
         auto resolved = CodegenColorBinding::resolve(value, options);
         if (!resolved)
             return std::nullopt;
-        if (resolved->token) {
+        if (resolved->token && bound) {
             if (options.colorMode == CodegenColorMode::singleTint)
                 return std::string("{tint}");
             if (auto it = tokenIds.find(*resolved->token); it != tokenIds.end())
@@ -229,38 +388,106 @@ struct Writer {
         return "\"" + resolved->hex + "\"";
     }
 
-    // Attributes React's types do not declare for the element: SVG name and value.
+    // The value with the instance's prefix on the ids it names, nullopt when it names none.
+    std::optional<std::string> referencing(std::string_view svgName, std::string_view value) const
+    {
+        if (!references.any())
+            return std::nullopt;
+        Referenced r{std::string(value), {}};
+        if (svgName == "id") {
+            if (!value.empty())
+                r.cuts.push_back(0);
+        } else if (svgName == "href" || svgName == "xlink:href") {
+            references.link(value, r.cuts);
+        } else if (isIdList(svgName)) {
+            references.list(value, r.cuts);
+        } else if (svgName == "begin" || svgName == "end") {
+            references.timing(value, r.cuts);
+        } else {
+            references.urls(value, r.cuts);
+        }
+        if (r.cuts.empty())
+            return std::nullopt;
+        std::sort(r.cuts.begin(), r.cuts.end());
+        return r.expression();
+    }
+
+    // Attributes React's types do not declare for the element: SVG name and value text.
     std::vector<std::pair<std::string, std::string>> extra;
 
-    void attribute(const SVGAttribute& a, const std::string& element)
+    // A React style object: declarations in order, property names in React's camel case
+    // (custom properties kept and quoted), values as strings or prefixed references.
+    std::string styleObject(std::string_view style) const
+    {
+        std::vector<std::pair<std::string, std::string>> entries;
+        for (const StyleDeclaration& d : styleDeclarations(style)) {
+            const std::string_view rawName = d.property;
+            const std::string_view value = d.value;
+            if (!d.hasColon || rawName.empty() || value.empty())
+                continue;
+            std::string key;
+            if (rawName.rfind("--", 0) == 0) {
+                key = markupString(rawName);
+            } else {
+                std::string lower = unicodeLower(rawName);
+                // Vendor prefixes: "-webkit-x" is WebkitX, "-ms-x" is msX.
+                if (lower.rfind("-ms-", 0) == 0)
+                    lower = lower.substr(1);
+                key = camelFromHyphens(lower);
+                if (!Identifier::isECMAScriptIdentifier(key))
+                    key = markupString(key);
+            }
+            entries.emplace_back(std::move(key), referencing("style", value).value_or(markupString(value)));
+        }
+        std::string text = "{{ ";
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (i)
+                text += ", ";
+            text += entries[i].first + ": " + entries[i].second;
+        }
+        text += entries.empty() ? "}}" : " }}";
+        return text;
+    }
+
+    void attribute(const SVGAttribute& a, const std::string& element, bool bound)
     {
         const std::string name = ReactTSXTarget::jsxAttributeName(a.name);
-        if (name.empty())
+        if (name.empty()) {
+            lose(CodegenLoss::Reason::unsupported, a.name);
             return;
+        }
         if ((name == "href" || name == "xlinkHref") && isScriptURL(a.value))
             return;
         const bool html = element == "a" || element == "style" || element == "title";
         const bool declared = name.rfind("data-", 0) == 0 || name.rfind("aria-", 0) == 0 ||
                               (html ? htmlProps().count(name) : svgProps().count(name)) > 0;
+        const auto referenced = referencing(a.name, a.value);
         if (!declared) {
-            extra.emplace_back(a.name, a.value);
+            extra.emplace_back(a.name, referenced.value_or(markupString(a.value)));
             return;
         }
         std::string value;
         if (name == "style") {
             value = styleObject(a.value);
-        } else if (std::find(kPaintAttrs.begin(), kPaintAttrs.end(), a.name) != kPaintAttrs.end()) {
-            auto paint = paintValue(a.value);
-            value = paint ? *paint : ReactTSXTarget::jsxValue(a.value);
+        } else if (std::find(kPaintAttrs.begin(), kPaintAttrs.end(), a.name) != kPaintAttrs.end() &&
+                   paintValue(a.value, bound)) {
+            value = *paintValue(a.value, bound);
+        } else if (referenced) {
+            value = "{" + *referenced + "}";
         } else if (name == "tabIndex") {
             const auto n = parseCNumber(trimmed(a.value));
-            if (!n || *n != static_cast<double>(static_cast<long long>(*n)))
+            if (!n || *n != static_cast<double>(static_cast<long long>(*n))) {
+                lose(CodegenLoss::Reason::unsupported, a.name);
                 return;
+            }
             value = "{" + std::to_string(static_cast<long long>(*n)) + "}";
         } else if (auto it = keywordProps().find(name); it != keywordProps().end()) {
             const std::string lower = unicodeLower(trimmed(a.value));
-            if (!it->second.count(lower))
+            if (!it->second.count(lower)) {
+                // A value no renderer takes: nothing is drawn otherwise without it.
+                lose(CodegenLoss::Reason::notDrawn, a.name);
                 return;
+            }
             // The types spell two keywords with capitals.
             value = "\"" + (lower == "srgb" ? std::string("sRGB") : lower == "linearrgb" ? std::string("linearRGB") : lower) + "\"";
         } else {
@@ -280,6 +507,7 @@ struct Writer {
     void element(const SVGElement& e, int indent, bool isRoot)
     {
         const std::string pad(static_cast<std::size_t>(indent) * 2, ' ');
+        const bool bound = !coverage.count(&e);
         out += pad;
         out += '<';
         out += e.name;
@@ -287,14 +515,14 @@ struct Writer {
         for (const auto& a : e.attributes) {
             if (isRoot && (a.name == "width" || a.name == "height"))
                 continue;
-            attribute(a, e.name);
+            attribute(a, e.name, bound);
         }
         if (!extra.empty()) {
             out += " {...{ ";
             for (std::size_t i = 0; i < extra.size(); ++i) {
                 if (i)
                     out += ", ";
-                out += WebSupport::jsString(extra[i].first) + ": " + WebSupport::jsString(extra[i].second);
+                out += markupString(extra[i].first) + ": " + extra[i].second;
             }
             out += " }}";
         }
@@ -307,13 +535,14 @@ struct Writer {
             out += " width={size} height={size} {...rest}";
         }
 
-        // Children that make it into JSX: known elements, and text (CDATA too: a style
-        // sheet is often wrapped in one) that is not blank.
+        // Children that make it into JSX: known elements, and text that is not blank.
         std::vector<const SVGNode*> kept;
         for (const auto& child : e.children) {
             if (child.kind == SVGNode::Kind::element) {
                 if (child.element && writable(*child.element))
                     kept.push_back(&child);
+                else if (child.element)
+                    lose(CodegenLoss::Reason::unsupported, child.element->name);
             } else if (child.kind == SVGNode::Kind::text || child.kind == SVGNode::Kind::cdata) {
                 if (!trimmed(child.text).empty())
                     kept.push_back(&child);
@@ -327,12 +556,16 @@ struct Writer {
         for (const SVGNode* child : kept) {
             if (child->kind == SVGNode::Kind::element) {
                 element(*child->element, indent + 1, false);
-            } else {
-                out += pad;
-                out += "  ";
-                out += ReactTSXTarget::jsxText(trimmed(child->text));
-                out += '\n';
+                continue;
             }
+            out += pad;
+            out += "  ";
+            // A style sheet naming the document's ids names the instance's.
+            Referenced sheet{std::string(trimmed(child->text)), {}};
+            if (e.name == "style" && references.any())
+                references.sheet(sheet.text, sheet.cuts);
+            out += sheet.cuts.empty() ? ReactTSXTarget::jsxText(sheet.text) : "{" + sheet.expression() + "}";
+            out += '\n';
         }
         out += pad;
         out += "</";
@@ -347,34 +580,43 @@ struct TokenProps {
 };
 
 TokenProps collectTokens(const SVGDocument& document, const CodegenOptions& options,
-                         const std::map<std::string, std::string>& tokenIds)
+                         const std::map<std::string, std::string>& tokenIds,
+                         const std::set<const SVGElement*>& coverage)
 {
     TokenProps result;
     if (!document.root || options.colorMode == CodegenColorMode::frozen)
         return result;
     std::set<std::string> seen;
+    const bool tint = options.colorMode == CodegenColorMode::singleTint;
     document.root->walkElements([&](SVGElement& element) {
-        if (element.name == "script")
+        if (coverage.count(&element))
             return;
         for (auto name : kPaintAttrs) {
             const std::string* value = element.findAttr(name);
             if (!value)
                 continue;
-            auto resolved = CodegenColorBinding::resolve(*value, options);
-            if (!resolved || !resolved->token)
-                continue;
             std::string prop;
-            if (options.colorMode == CodegenColorMode::singleTint) {
+            std::string fallback;
+            if (tint && unicodeLower(trimmed(*value)) == "currentcolor") {
                 prop = "tint";
-            } else if (auto it = tokenIds.find(*resolved->token); it != tokenIds.end()) {
-                prop = it->second;
             } else {
-                continue;
+                auto resolved = CodegenColorBinding::resolve(*value, options);
+                if (!resolved || !resolved->token)
+                    continue;
+                if (tint) {
+                    prop = "tint";
+                } else if (auto it = tokenIds.find(*resolved->token); it != tokenIds.end()) {
+                    prop = it->second;
+                    fallback = resolved->hex;
+                } else {
+                    continue;
+                }
             }
             if (!seen.insert(prop).second)
                 continue;
             result.props.push_back(prop);
-            result.defaults.push_back(prop + " = \"" + resolved->hex + "\"");
+            // The tint follows the text colour unless given, as on the other web targets.
+            result.defaults.push_back(prop + " = \"" + (tint ? std::string("currentColor") : fallback) + "\"");
         }
     });
     return result;
@@ -431,16 +673,18 @@ std::string ReactTSXTarget::jsxAttributeName(std::string_view name)
 std::string ReactTSXTarget::jsxValue(std::string_view value)
 {
     // A JSX string attribute takes no escapes and decodes character references, so a value
-    // with a quote, a backslash, "&" or a control character is written as an expression.
+    // with a quote, a backslash, "&", "<", ">" or a control character is written as an
+    // expression.
     bool plain = true;
     for (char c : value)
-        if (c == '"' || c == '\\' || c == '&' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+        if (c == '"' || c == '\\' || c == '&' || c == '<' || c == '>' || c == '\'' ||
+            static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
             plain = false;
     if (value.find("\xE2\x80\xA8") != std::string_view::npos || value.find("\xE2\x80\xA9") != std::string_view::npos)
         plain = false;
     if (plain)
         return "\"" + std::string(value) + "\"";
-    return "{" + WebSupport::jsString(value) + "}";
+    return "{" + markupString(value) + "}";
 }
 
 std::string ReactTSXTarget::jsxText(std::string_view text)
@@ -465,25 +709,33 @@ std::map<std::string, std::string> ReactTSXTarget::tokenIdentifiers(const Codege
     // Event handler props (onClick…) take functions; with "_" appended a name is none.
     static const WebSupport::TokenClashes clashes = [] {
         WebSupport::TokenClashes c{nonStringProps(), true, false};
-        c.words.insert({"size", "rest", "React", "tint"});
+        c.words.insert({"size", "rest", "React", "tint", "uid"});
         return c;
     }();
     return WebSupport::tokenIdentifiers(options.tokenMap, clashes);
 }
 
-std::string ReactTSXTarget::emitFile(const CodegenJob& job, const std::string& identifier, const CodegenOptions& options,
-                                     const std::map<std::string, std::string>& tokenIds)
+namespace {
+
+// The component file of one icon; what it leaves out goes to `losses` when given.
+std::string componentFile(const CodegenJob& job, const std::string& N, const CodegenOptions& options,
+                          const std::map<std::string, std::string>& tokenIds, std::vector<CodegenLoss>* losses)
 {
-    const std::string& N = identifier;
-    Writer writer{options, tokenIds, std::nullopt, {}};
+    Writer writer{options, tokenIds, std::nullopt, {}, References({}), losses, {}};
     TokenProps tokens;
+    bool instanceIds = false;
     if (job.document) {
-        const SVGDocument document = SVGSanitizer::sanitized(*job.document);
+        SVGDocument document = SVGSanitizer::sanitized(*job.document, losses);
+        WebSupport::writeImplicitBlack(document, options);
         if (auto box = document.resolvedViewBox(); box && std::isfinite(box->x) && std::isfinite(box->y) &&
                                                         std::isfinite(box->width) && std::isfinite(box->height))
             writer.viewBox = box;
-        tokens = collectTokens(document, options, tokenIds);
-        writer.element(*document.root, 1, true);
+        writer.coverage = WebSupport::coverageElements(*document.root);
+        // Ids are global to the page: each instance prefixes the icon's own with its useId().
+        writer.references = References(definedIds(*document.root));
+        instanceIds = writer.references.any();
+        tokens = collectTokens(document, options, tokenIds, writer.coverage);
+        writer.element(*document.root, instanceIds ? 2 : 1, true);
     }
     if (writer.out.empty())
         writer.out = "  <svg width={size} height={size} {...rest} />\n";
@@ -512,13 +764,37 @@ std::string ReactTSXTarget::emitFile(const CodegenJob& job, const std::string& i
     text += "// @generated by Norv \xE2\x80\x94 do not edit\n";
     text += "import * as React from \"react\";\n\n";
     text += props;
-    text += "\n\nexport const " + N + ": React.FC<" + N + "Props> = (" + pattern + ") => (\n";
-    text += writer.out;
-    text += "\n);\n\nexport default " + N + ";";
+    text += "\n\nexport const " + N + ": React.FC<" + N + "Props> = (" + pattern + ") => ";
+    if (instanceIds) {
+        // useId() is unique per instance; its punctuation would need escaping in selectors.
+        text += "{\n  const uid = React.useId().replace(/[^\\w-]/g, \"\");\n  return (\n";
+        text += writer.out;
+        text += "  );\n};";
+    } else {
+        text += "(\n";
+        text += writer.out;
+        text += "\n);";
+    }
+    text += "\n\nexport default " + N + ";";
     return text;
 }
 
+} // namespace
+
+std::string ReactTSXTarget::emitFile(const CodegenJob& job, const std::string& identifier, const CodegenOptions& options,
+                                     const std::map<std::string, std::string>& tokenIds)
+{
+    return componentFile(job, identifier, options, tokenIds, nullptr);
+}
+
 std::vector<CodegenOutput> ReactTSXTarget::emit(const std::vector<CodegenJob>& jobs, const CodegenOptions& options) const
+{
+    std::vector<CodegenWarning> warnings;
+    return emitWithWarnings(jobs, options, warnings);
+}
+
+std::vector<CodegenOutput> ReactTSXTarget::emitWithWarnings(const std::vector<CodegenJob>& jobs,
+                                                            const CodegenOptions& options, std::vector<CodegenWarning>& warnings) const
 {
     const auto ids = WebSupport::componentIdentifiers(jobs, componentClashes());
     const auto tokenIds = tokenIdentifiers(options);
@@ -526,7 +802,9 @@ std::vector<CodegenOutput> ReactTSXTarget::emit(const std::vector<CodegenJob>& j
     outputs.reserve(jobs.size() + 1);
     std::string barrel = "// @generated by Norv \xE2\x80\x94 do not edit";
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-        outputs.push_back({"react/" + ids[i] + ".tsx", emitFile(jobs[i], ids[i], options, tokenIds), true});
+        std::vector<CodegenLoss> lost;
+        outputs.push_back({"react/" + ids[i] + ".tsx", componentFile(jobs[i], ids[i], options, tokenIds, &lost), true});
+        appendRemovals(warnings, kind(), jobs[i].basename, lost);
         barrel += "\nexport { " + ids[i] + " } from './" + ids[i] + "';";
     }
     if (options.emitBarrel && !jobs.empty())

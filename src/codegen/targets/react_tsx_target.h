@@ -17,6 +17,10 @@ public:
     CodegenTargetKind kind() const override { return CodegenTargetKind::reactTSX; }
     // "react/<Name>.tsx" per job in job order, then "react/index.ts" when the barrel is on.
     std::vector<CodegenOutput> emit(const std::vector<CodegenJob>& jobs, const CodegenOptions& options) const override;
+    // The same files, and what each component leaves out of its icon: what the sanitiser
+    // removes and what JSX cannot say.
+    std::vector<CodegenOutput> emitWithWarnings(const std::vector<CodegenJob>& jobs, const CodegenOptions& options,
+                                                std::vector<CodegenWarning>& warnings) const override;
 
     // The text of one component file; `tokenIds` maps token names to prop identifiers.
     static std::string emitFile(const CodegenJob& job, const std::string& identifier, const CodegenOptions& options,

@@ -13,6 +13,9 @@ public:
     // The catalog's Contents.json, each job's image set (Contents.json and SVG), then
     // "swiftui/Image+Icons.swift" with the barrel on. Catalog files are outside the guard.
     std::vector<CodegenOutput> emit(const std::vector<CodegenJob>& jobs, const CodegenOptions& options) const override;
+    // The same files, and what each image set's sanitised SVG leaves out of its icon.
+    std::vector<CodegenOutput> emitWithWarnings(const std::vector<CodegenJob>& jobs, const CodegenOptions& options,
+                                                std::vector<CodegenWarning>& warnings) const override;
 
     // The catalog folder: the name as given when it is one safe path component, else with
     // separators and control characters replaced, a long one shortened to fit with its

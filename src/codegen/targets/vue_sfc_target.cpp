@@ -76,12 +76,14 @@ std::optional<std::string> VueSFCTarget::paintAttr(const Paint& paint, const Cod
                                                    const std::string& role,
                                                    const std::map<std::string, std::string>& tokenIds)
 {
+    // The tint stands for the current colour too: it defaults to it.
+    if (options.colorMode == CodegenColorMode::singleTint &&
+        (paint.kind == Paint::Kind::hex || paint.kind == Paint::Kind::currentColor))
+        return ":" + role + "=\"tint\"";
     if (paint.kind == Paint::Kind::currentColor)
         return role + "=\"currentColor\"";
     if (paint.kind != Paint::Kind::hex)
         return std::nullopt;
-    if (options.colorMode == CodegenColorMode::singleTint)
-        return ":" + role + "=\"tint\"";
     if (options.colorMode == CodegenColorMode::tokenBound)
         if (auto t = options.tokenMap.find(paint.hex); t != options.tokenMap.end())
             if (auto id = tokenIds.find(t->second); id != tokenIds.end())

@@ -283,4 +283,141 @@ std::vector<std::pair<std::string, std::string>> usedTokens(const std::vector<Dr
     return tokens;
 }
 
+namespace {
+
+// The property as the element sets it itself: attribute, else its style attribute.
+bool setsOwn(const SVGElement& e, std::string_view property)
+{
+    if (e.findAttr(property))
+        return true;
+    if (const std::string* style = e.findAttr("style"))
+        for (const StyleDeclaration& d : styleDeclarations(*style))
+            if (d.hasColon && unicodeLower(d.property) == property)
+                return true;
+    return false;
+}
+
+// The ids a paint (fill, stroke, in attribute or style) or a template link names.
+void collectReferences(const SVGElement& e, std::set<std::string>& into)
+{
+    for (const char* name : {"fill", "stroke"})
+        if (const std::string* v = e.findAttr(name))
+            if (auto id = referencedFragment(*v); !id.empty())
+                into.insert(std::move(id));
+    if (const std::string* style = e.findAttr("style"))
+        for (const StyleDeclaration& d : styleDeclarations(*style))
+            if (auto id = referencedFragment(d.value); !id.empty())
+                into.insert(std::move(id));
+    for (const char* name : {"href", "xlink:href"})
+        if (const std::string* v = e.findAttr(name); v && v->size() > 1 && v->front() == '#')
+            into.insert(v->substr(1));
+}
+
+bool isGradient(const SVGElement& e) { return e.name == "linearGradient" || e.name == "radialGradient"; }
+
+// Elements that paint with the fill they inherit when they set none.
+bool isFilledByInheritance(std::string_view name)
+{
+    return name == "path" || name == "rect" || name == "circle" || name == "ellipse" || name == "line" ||
+           name == "polyline" || name == "polygon" || name == "text" || name == "use";
+}
+
+} // namespace
+
+std::set<const SVGElement*> coverageElements(const SVGElement& root)
+{
+    std::set<const SVGElement*> coverage;
+    std::map<std::string, const SVGElement*> gradients;
+    std::set<std::string> fromMasks, fromPaint;
+    // Depth-first with the mask each element lies in, if any.
+    std::vector<std::pair<const SVGElement*, bool>> stack{{&root, false}};
+    while (!stack.empty()) {
+        const auto [e, inMask] = stack.back();
+        stack.pop_back();
+        const bool masked = inMask || e->name == "mask";
+        if (masked)
+            coverage.insert(e);
+        if (isGradient(*e))
+            if (const std::string* id = e->findAttr("id"))
+                gradients.emplace(*id, e);
+        // A gradient's own template link counts where the gradient is used, below.
+        if (!isGradient(*e))
+            collectReferences(*e, masked ? fromMasks : fromPaint);
+        for (auto it = e->children.rbegin(); it != e->children.rend(); ++it)
+            if (const SVGElement* child = it->asElement())
+                stack.push_back({child, masked});
+    }
+    // Templates follow the gradients that name them, to a fixed point.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (auto* set : {&fromMasks, &fromPaint})
+            for (const auto& id : std::set<std::string>(*set))
+                if (auto it = gradients.find(id); it != gradients.end()) {
+                    std::set<std::string> templates;
+                    collectReferences(*it->second, templates);
+                    for (const auto& t : templates)
+                        grew = set->insert(t).second || grew;
+                }
+    }
+    for (const auto& [id, gradient] : gradients)
+        if (fromMasks.count(id) && !fromPaint.count(id)) {
+            coverage.insert(gradient);
+            for (const auto& child : gradient->children)
+                if (const SVGElement* stop = child.asElement())
+                    coverage.insert(stop);
+        }
+    return coverage;
+}
+
+void writeImplicitBlack(SVGDocument& document, const CodegenOptions& options)
+{
+    if (!document.root)
+        return;
+    const bool binds = options.colorMode == CodegenColorMode::singleTint ||
+                       (options.colorMode == CodegenColorMode::tokenBound && options.tokenMap.count("#000000"));
+    if (!binds)
+        return;
+    const auto coverage = coverageElements(*document.root);
+    const std::string black = "#000000";
+    // The root's fill only where something drawn would take it: a shape, text or use with
+    // no fill of its own or from a group on the way.
+    const auto inheritsRootFill = [&] {
+        std::vector<std::pair<const SVGElement*, bool>> stack{{document.root.get(), false}};
+        while (!stack.empty()) {
+            const auto [e, filled] = stack.back();
+            stack.pop_back();
+            const bool own = filled || (e != document.root.get() && setsOwn(*e, "fill"));
+            if (!own && isFilledByInheritance(e->name))
+                return true;
+            // A mask keeps a black of its own; a clip path's fill shows nowhere.
+            if (e->name == "mask" || e->name == "clipPath")
+                continue;
+            for (const auto& child : e->children)
+                if (const SVGElement* c = child.asElement())
+                    stack.push_back({c, own});
+        }
+        return false;
+    };
+    const bool rootFill = !setsOwn(*document.root, "fill") && inheritsRootFill();
+    // Elements with whether something between them and the root sets a fill.
+    std::vector<std::pair<SVGElement*, bool>> stack;
+    for (auto it = document.root->children.rbegin(); it != document.root->children.rend(); ++it)
+        if (SVGElement* child = it->asElement())
+            stack.push_back({child, false});
+    while (!stack.empty()) {
+        auto [e, fillBetween] = stack.back();
+        stack.pop_back();
+        if (e->name == "stop" && !coverage.count(e) && !setsOwn(*e, "stop-color"))
+            e->setAttr("stop-color", black);
+        const bool ownFill = setsOwn(*e, "fill");
+        if (e->name == "mask" && rootFill && !fillBetween && !ownFill)
+            e->setAttr("fill", black);
+        for (auto it = e->children.rbegin(); it != e->children.rend(); ++it)
+            if (SVGElement* child = it->asElement())
+                stack.push_back({child, fillBetween || ownFill});
+    }
+    if (rootFill)
+        document.root->setAttr("fill", black);
+}
+
 } // namespace norv::WebSupport

@@ -97,6 +97,18 @@ std::vector<DrawableShape> jobShapes(const CodegenJob& job);
 // The document's view box, else 0 0 24 24; a view box with a non-finite number counts as none.
 SVGViewBox viewBoxOr24(const SVGDocument& document);
 
+// The elements whose colours are coverage, not paint: the content of masks and the
+// gradients (with their stops) that only masks use. A bound colour there would change what
+// the mask lets through, so targets leave those colours as written.
+std::set<const SVGElement*> coverageElements(const SVGElement& root);
+
+// SVG paints a shape without a fill black, and a stop without a colour black. Where the
+// colour mode binds colours (single tint, or a token for black) that black is written out
+// so it binds like any other: fill="#000000" on a root that sets no fill, stop-color on
+// paint stops without one; a mask that would inherit the root's fill gets a black of its
+// own, which stays as written (coverage).
+void writeImplicitBlack(SVGDocument& document, const CodegenOptions& options);
+
 // The tokens the shapes' flat colours are bound to (in token-bound colour mode; none
 // otherwise), as (identifier from `tokenIds`, colour that first used it), in order of first use.
 std::vector<std::pair<std::string, std::string>> usedTokens(const std::vector<DrawableShape>& shapes,

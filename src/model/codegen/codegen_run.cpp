@@ -1,8 +1,6 @@
 #include "model/codegen/codegen_run.h"
 
 #include <algorithm>
-#include <array>
-#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -51,46 +49,6 @@ struct JobSet {
     std::string folderName;
 };
 
-// The warnings of every job summed per kind, when the preset has a drawing target.
-std::vector<ShapeWalker::WalkWarning> walkWarnings(const CodegenPreset& preset, const std::vector<CodegenJob>& jobs)
-{
-    if (std::none_of(preset.targets.begin(), preset.targets.end(), drawsWalkedShapes))
-        return {};
-    std::array<std::atomic<std::size_t>, 3> counts{};
-    parallelFor(jobs.size(), [&](std::size_t i) {
-        try {
-            for (const auto& warning : ShapeWalker::shapesWithWarnings(*jobs[i].document).warnings)
-                counts[static_cast<std::size_t>(warning.kind)] += warning.elements;
-        } catch (const std::exception&) {
-            // A drawing past the walker's limits already failed the run with its own message.
-        }
-    });
-    std::vector<ShapeWalker::WalkWarning> warnings;
-    for (std::size_t k = 0; k < counts.size(); ++k)
-        if (counts[k] > 0)
-            warnings.push_back({static_cast<ShapeWalker::WalkWarning::Kind>(k), counts[k]});
-    return warnings;
-}
-
-// " · 2 clip paths are not drawn (Jetpack Compose, Android Vector Drawable)".
-std::string warningSuffix(const CodegenPreset& preset, const std::vector<ShapeWalker::WalkWarning>& warnings)
-{
-    if (warnings.empty())
-        return {};
-    std::string text = " \xC2\xB7 ";
-    for (std::size_t i = 0; i < warnings.size(); ++i)
-        text += (i ? ", " : "") + warnings[i].description();
-    text += " (";
-    bool first = true;
-    for (CodegenTargetKind kind : preset.targets) {
-        if (!drawsWalkedShapes(kind))
-            continue;
-        text += (first ? "" : ", ") + std::string(displayName(kind));
-        first = false;
-    }
-    return text + ")";
-}
-
 // " · “flag”: elliptical or skewed gradients are drawn circular or unskewed (Android Vector
 // Drawable) and 3 more losses": the first loss of the run named, the rest counted.
 std::string lossSuffix(const std::vector<CodegenWarning>& losses)
@@ -116,22 +74,6 @@ std::string conflictToast(const CodegenError& error)
 }
 
 } // namespace
-
-bool drawsWalkedShapes(CodegenTargetKind kind)
-{
-    switch (kind) {
-    case CodegenTargetKind::reactNative:
-    case CodegenTargetKind::vueSFC:
-    case CodegenTargetKind::flutter:
-    case CodegenTargetKind::swiftUIPath:
-    case CodegenTargetKind::sfSymbol:
-    case CodegenTargetKind::compose:
-    case CodegenTargetKind::androidVD:
-        return true;
-    default:
-        return false;
-    }
-}
 
 RemapTable themeRemapTable(const std::vector<PaletteEntry>& entries, const QStringList& themeColors)
 {
@@ -214,8 +156,8 @@ Plan plan(const Request& request, std::stop_token stop)
             return result;
         }
         try {
-            auto generated = engine.previewEach(set.jobs, request.preset.targets, request.preset.options(set.tokenMap),
-                                                request.preset, true);
+            auto generated = engine.preview(set.jobs, request.preset.targets, request.preset.options(set.tokenMap),
+                                            request.preset, true);
             for (auto& refusal : generated.failures)
                 result.refused.push_back(std::move(refusal));
             // Theme variants recolour the same drawings: their losses are the first set's.
@@ -252,6 +194,7 @@ Preview preview(const Request& request, std::stop_token stop)
     Plan planned = plan(request, stop);
     for (const CodegenError& refusal : planned.refused)
         result.problems.push_back("Preview failed: " + refusal.userText());
+    result.losses = std::move(planned.losses);
     const bool compare = !request.destination.empty();
     if (compare)
         result.comparison.emplace();
@@ -330,7 +273,6 @@ Outcome run(const Request& request, std::stop_token stop)
     }
     outcome.sets = static_cast<int>(planned.sets.size());
     outcome.succeeded = true;
-    outcome.warnings = walkWarnings(request.preset, planned.jobs);
     outcome.toast = "Generated " + std::to_string(outcome.filesWritten) + " files \xE2\x86\x92 " +
                     folderName(request.destination);
     if (unchanged > 0)
@@ -339,7 +281,6 @@ Outcome run(const Request& request, std::stop_token stop)
         outcome.toast += " \xC2\xB7 " + std::to_string(outcome.skipped) + " skipped";
     if (outcome.sets >= 2)
         outcome.toast += " \xC2\xB7 " + std::to_string(outcome.sets) + " themes";
-    outcome.toast += warningSuffix(request.preset, outcome.warnings);
     outcome.toast += lossSuffix(outcome.losses);
     return outcome;
 }

@@ -18,7 +18,6 @@
 #include "codegen/codegen_engine.h"
 #pragma pop_macro("emit")
 #include "document/svg_processing.h"
-#include "geometry/shape_walker.h"
 #include "model/palette_logic.h"
 #include "model/value_types.h"
 
@@ -54,8 +53,7 @@ struct Outcome {
     int filesWritten = 0;
     int skipped = 0;
     int sets = 0;
-    std::vector<ShapeWalker::WalkWarning> warnings; // what drawing targets leave out
-    std::vector<CodegenWarning> losses; // what each target draws otherwise, icon by icon
+    std::vector<CodegenWarning> losses; // what the outputs leave out or draw otherwise, icon by icon
 };
 
 // One set of a run, generated but not written: its files and the folder they go to.
@@ -89,6 +87,8 @@ struct Preview {
     std::optional<CodegenEngine::DiffReport> comparison;
     // What keeps a run from writing, worded as the preview shows it.
     std::vector<std::string> problems;
+    // What the files leave out of the icons or draw otherwise.
+    std::vector<CodegenWarning> losses;
 };
 
 // The preview of the request; compares with request.destination unless that is empty.
@@ -100,9 +100,6 @@ void sortByPath(std::vector<CodegenOutput>& outputs);
 // Runs the request. Never throws: every failure is the outcome's toast. A stop request is
 // honoured between sets (the outcome then says nothing was finished).
 Outcome run(const Request& request, std::stop_token stop = {});
-
-// The kinds whose output is drawn from the shape walk (they drop clip paths, masks, filters).
-bool drawsWalkedShapes(CodegenTargetKind kind);
 
 // The theme colour nearest each palette row's source, for every colour of the row; empty
 // when the theme has no colours or none of them is comparable.

@@ -133,6 +133,12 @@ CodePreview::CodePreview(CodeModeState& state, View view, QWidget* parent) : QWi
     updating_->setContentsMargins(8, 4, 8, 2);
     updating_->hide();
     layout->addWidget(updating_);
+    // What the generated files leave out of the icon, named so nothing is lost unseen.
+    warningLine_ = secondaryLabel(QString(), 11, this);
+    warningLine_->setWordWrap(true);
+    warningLine_->setContentsMargins(8, 4, 8, 4);
+    warningLine_->hide();
+    layout->addWidget(warningLine_);
     pages_ = new QStackedWidget(this);
     layout->addWidget(pages_);
 
@@ -294,6 +300,7 @@ void CodePreview::rebuild()
     AppModel& model = state_.model();
     const auto preset = state_.selectedCodegenPreset();
     errorLine_->hide();
+    warningLine_->hide();
     if (const auto text = CodePreviewLogic::placeholder(preset.has_value(), model.loadedSVG().has_value(),
                                                        model.batchMode())) {
         outputs_.clear();
@@ -322,6 +329,11 @@ void CodePreview::rebuild()
         errors << QString::fromStdString(problem);
     errorLine_->setText(errors.join(u'\n'));
     errorLine_->setVisible(!errors.isEmpty());
+    QStringList warnings;
+    for (const auto& warning : describeWarnings(preview->losses))
+        warnings << QString::fromStdString(warning);
+    warningLine_->setText(warnings.join(u'\n'));
+    warningLine_->setVisible(!warnings.isEmpty());
 
     if (showsCode()) {
         shown_ = CodePreviewLogic::snippetIndex(outputs_);

@@ -38,6 +38,8 @@ public:
     QLabel* errorLine() const { return errorLine_; }
     // The line shown while the preview of the current inputs is being made.
     QLabel* updatingLine() const { return updating_; }
+    // The lines naming what the files leave out of the icons (hidden when they leave nothing).
+    QLabel* warningLine() const { return warningLine_; }
     QWidget* diffHeader() const { return diffHeader_; }
     const std::array<QLabel*, 4>& badges() const { return badges_; }
     QListWidget* fileList() const { return list_; }
@@ -63,6 +65,7 @@ private:
     bool stale_ = false; // a change came while hidden: rebuilt when shown
     QLabel* errorLine_;
     QLabel* updating_;
+    QLabel* warningLine_;
     QStackedWidget* pages_;
     QWidget* placeholderPage_;
     QLabel* placeholder_;

@@ -1,0 +1,101 @@
+#include "script_attacks.h"
+
+namespace norv::test {
+
+const std::vector<ScriptAttack>& scriptAttacks()
+{
+    static const std::vector<ScriptAttack> attacks = {
+        // Live content and links out.
+        {"iframe srcdoc in foreignObject",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><foreignObject width="9" height="9"><iframe xmlns="http://www.w3.org/1999/xhtml" srcdoc="&lt;script&gt;pwned()&lt;/script&gt;"/></foreignObject><path d="M0 0h1v1z"/></svg>)~",
+         true},
+        {"iframe javascript src",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><foreignObject><body xmlns="http://www.w3.org/1999/xhtml"><iframe src="javascript:pwned()"/></body></foreignObject></svg>)~",
+         true},
+        {"object, embed and form",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><foreignObject><div xmlns="http://www.w3.org/1999/xhtml"><object data="http://evil.test/x"/><embed src="http://evil.test/y"/><form action="javascript:pwned()"><button>go</button></form></div></foreignObject></svg>)~"},
+        {"xlink under another prefix",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:q="http://www.w3.org/1999/xlink"><a q:href="javascript:pwned()"><path d="M0 0h9v9z"/></a><use q:href="java&#9;script:pwned()"/></svg>)~"},
+        {"animated link attributes",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><a href="#ok"><set attributeName="href" to="javascript:pwned()"/><animate attributeName="href" values="javascript:pwned()" dur="1s" fill="freeze"/><path d="M0 0h9v9z"/></a></svg>)~",
+         true},
+        {"script under an SVG-bound prefix",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:s="http://www.w3.org/2000/svg"><s:script>pwned()</s:script><s:path d="M0 0h1v1z" s:onload="pwned()" ONLOAD="pwned()"/></svg>)~"},
+        {"XHTML by default namespace",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><g><script xmlns="http://www.w3.org/1999/xhtml">pwned()</script><div xmlns="http://www.w3.org/1999/xhtml"><img src="http://evil.test/a.png"/></div></g></svg>)~",
+         true},
+        {"remote image, use and paint",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"><image href="http://evil.test/i.png" width="9" height="9"/><image xlink:href="//evil.test/j.png"/><use href="http://evil.test/s.svg#a"/><path d="M0 0h1v1z" fill="url(http://evil.test/p.svg#g)" filter="url('https://evil.test/f.svg#f')"/></svg>)~"},
+        {"style sheets that fetch or run",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><style>@import url(http://evil.test/a.css); path{fill:red}</style><style><![CDATA[path{background:url(javascript:pwned())}]]></style><path d="M0 0h1v1z" style="fill:red;background-image:url(http://evil.test/b.png);behavior:url(pwned.htc);cursor:url(evil.test)"/></svg>)~"},
+        {"data documents",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><a href="data:text/html,&lt;script&gt;pwned()&lt;/script&gt;"><path d="M0 0h1v1z"/></a><image href="data:image/svg+xml;base64,PHN2Zz5wd25lZDwvc3ZnPg==" width="1" height="1"/><filter id="f"><feImage href="vbscript:pwned"/></filter></svg>)~"},
+        {"processing instruction and doctype",
+         R"~(<?xml-stylesheet href="http://evil.test/s.css"?><!DOCTYPE svg [<!ENTITY e "kept">]><svg xmlns="http://www.w3.org/2000/svg"><!-- note --><path d="M0 0h1v1z" class="&e;x"/></svg>)~"},
+        {"handlers, fonts and links on the root",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" onload="pwned()" data-x="pwned()" xml:base="http://evil.test/"><font-face><font-face-src><font-face-uri href="http://evil.test/f.svg"/></font-face-src></font-face><handler type="application/ecmascript">pwned()</handler><path d="M0 0h1v1z" tabindex="0" aria-label="javascript:pwned()"/></svg>)~",
+         true},
+        {"root in another namespace",
+         R"~(<html xmlns="http://www.w3.org/1999/xhtml"><script>pwned()</script><svg xmlns="http://www.w3.org/2000/svg"><path d="M0 0h1v1z"/></svg></html>)~"},
+        {"paint tokens and text",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><title>javascript:pwned()</title><text x="1" y="1" onclick="pwned()">a<tspan fill="#f00" style="fill:#f00;-moz-binding:url(http://evil.test/x.xml#b)">b</tspan></text><path d="M0 0h1v1z" fill="#f00"/></svg>)~",
+         true},
+        {"filter primitives that fetch",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"><filter id="f"><feImage xlink:href="http://evil.test/f.png" result="a"/><feTile in="a"/><feFlood flood-color="url(http://evil.test/c)"/><feBlend in="SourceGraphic" in2="url(http://evil.test/b)" mode="multiply"/></filter><path d="M0 0h1v1z" filter="url(#f)"/></svg>)~"},
+        {"event handlers on filter primitives and animations",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><filter id="f" onload="pwned()"><feGaussianBlur stdDeviation="1" onbegin="pwned()"/></filter><rect width="9" height="9" filter="url(#f)"><animate attributeName="x" from="0" to="1" dur="1s" onbegin="pwned()" onend="pwned()"/><set attributeName="xlink:href" to="javascript:pwned()"/><animate attributeName="HREF" values="javascript:pwned()"/></rect></svg>)~",
+         true},
+
+        // Markup an HTML parser reads otherwise than an XML parser does.
+        {"abrupt comment",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><!--><img src="x" onerror="pwned()">--><path d="M0 0h1v1z"/></svg>)~",
+         true},
+        {"abrupt comment with a dash",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><!---><img src=x onerror=pwned()>--><path d="M0 0h1v1z"/></svg>)~",
+         true},
+        {"comment before the root",
+         R"~(<!--><img src=x onerror=pwned()>--><svg xmlns="http://www.w3.org/2000/svg"><path d="M0 0h1v1z"/></svg>)~",
+         true},
+        {"comment after the root",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><path d="M0 0h1v1z"/></svg><!--><img src=x onerror=pwned()>-->)~",
+         true},
+        {"CDATA closing the title",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><title><![CDATA[</title><img src=x onerror=pwned()>]]></title><path d="M0 0h1v1z"/></svg>)~"},
+        {"CDATA closing the description",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><desc><![CDATA[</desc></svg><img src=x onerror=pwned()>]]></desc><path d="M0 0h1v1z"/></svg>)~"},
+        {"CDATA closing text and style",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><text x="1" y="5"><![CDATA[</text></svg><img src=x onerror=pwned()>]]></text><style><![CDATA[</style></svg><img src=x onerror=pwned()>]]></style></svg>)~"},
+        {"processing instruction in the drawing",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><?x ><img src=x onerror=pwned()>?><path d="M0 0h1v1z"/></svg>)~",
+         true},
+        {"declaration-like text in CDATA",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><title><![CDATA[<?xml ><img src=x onerror=pwned()>?>]]></title><path d="M0 0h1v1z"/></svg>)~",
+         true},
+        {"declaration-like text in a comment",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><!-- <?xml ><img src=x onerror=pwned()>?> --><path d="M0 0h1v1z"/></svg>)~"},
+        {"declaration-like text in attributes",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" aria-label="&lt;?xml &gt;&lt;img src=x onerror=pwned()&gt;?&gt;"><path d="M0 0h1v1z" data-note="&lt;/svg&gt;&lt;img src=x onerror=pwned()&gt;" role="img"/></svg>)~"},
+        {"declaration holding markup",
+         R"~(<?xml version="1.0" encoding="x><img src=x onerror=pwned()>"?><svg xmlns="http://www.w3.org/2000/svg"><path d="M0 0h1v1z"/></svg>)~",
+         true},
+        {"text that looks like markup",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><title>&lt;/title&gt;&lt;img src=x onerror=pwned()&gt;</title><text x="1" y="5">&lt;![CDATA[&lt;img src=x onerror=pwned()&gt;]]&gt; &amp;amp; "quoted" 'single'</text></svg>)~"},
+        {"a font that leaves SVG parsing",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><font color="red" face="x" size="3"/><style>path{fill:red}</style><title>&lt;img src=x onerror=pwned()&gt;</title><path d="M0 0h1v1z"/></svg>)~"},
+        {"names an HTML parser folds",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewbox="0 0 1 1" data-Caps="a" data-caps="b" ARIA-LABEL="c"><lineargradient id="g"/><path d="M0 0h1v1z" Fill="red"/></svg>)~"},
+    };
+    return attacks;
+}
+
+std::string withPageProbe(const std::string& svg, int index)
+{
+    const std::string call = "pwned()";
+    const std::string probe = "top.pwned(" + std::to_string(index) + ")";
+    std::string out = svg;
+    for (std::size_t at = out.find(call); at != std::string::npos; at = out.find(call, at + probe.size()))
+        out.replace(at, call.size(), probe);
+    return out;
+}
+
+} // namespace norv::test
