@@ -1,5 +1,6 @@
 #include "render_compare.h"
 
+#include <librsvg/rsvg.h>
 #include <png.h>
 
 #include <fcntl.h>
@@ -65,14 +66,86 @@ std::optional<Pixels> readPng(const fs::path& file, int size)
     return pixels;
 }
 
+// The size rsvg-convert gives a document before scaling it: its width and height in
+// pixels; with percentages, the view box's size; otherwise the size librsvg's older API
+// reports (the drawing's extent).
+std::optional<std::pair<double, double>> naturalSize(RsvgHandle* handle)
+{
+    double width = 0, height = 0;
+    if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height))
+        return width > 0 && height > 0 ? std::optional(std::pair(width, height)) : std::nullopt;
+    gboolean hasWidth = FALSE, hasHeight = FALSE, hasViewBox = FALSE;
+    RsvgLength w{}, h{};
+    RsvgRectangle viewBox{};
+    rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &w, &hasHeight, &h, &hasViewBox, &viewBox);
+    if (hasViewBox && w.unit == RSVG_UNIT_PERCENT && h.unit == RSVG_UNIT_PERCENT)
+        return viewBox.width > 0 && viewBox.height > 0 ? std::optional(std::pair(viewBox.width, viewBox.height))
+                                                       : std::nullopt;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    RsvgDimensionData dimensions{};
+    rsvg_handle_get_dimensions(handle, &dimensions);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (dimensions.width <= 0 || dimensions.height <= 0)
+        return std::nullopt;
+    return std::pair(double(dimensions.width), double(dimensions.height));
+}
+
 } // namespace
 
-bool rsvgAvailable()
+std::optional<Pixels> renderWithRsvg(std::string_view svg, int size)
+{
+    GError* error = nullptr;
+    RsvgHandle* handle =
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
+    if (!handle) {
+        g_clear_error(&error);
+        return std::nullopt;
+    }
+    std::optional<Pixels> result;
+    rsvg_handle_set_dpi(handle, 96); // rsvg-convert's default
+    if (const auto natural = naturalSize(handle)) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, size / natural->first, size / natural->second);
+        const RsvgRectangle viewport{0, 0, natural->first, natural->second};
+        const bool drawn = rsvg_handle_render_document(handle, cr, &viewport, &error);
+        g_clear_error(&error);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        if (drawn && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+            // Premultiplied native-endian ARGB words to straight RGBA bytes, rounded as
+            // cairo rounds when it writes a PNG.
+            Pixels pixels(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4);
+            const unsigned char* data = cairo_image_surface_get_data(surface);
+            const int stride = cairo_image_surface_get_stride(surface);
+            std::size_t o = 0;
+            for (int y = 0; y < size; ++y) {
+                const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+                for (int x = 0; x < size; ++x, o += 4) {
+                    const std::uint32_t p = row[x];
+                    const unsigned alpha = p >> 24;
+                    if (alpha == 0)
+                        continue;
+                    const unsigned channel[3] = {(p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff};
+                    for (int c = 0; c < 3; ++c)
+                        pixels[o + c] = static_cast<std::uint8_t>((channel[c] * 255 + alpha / 2) / alpha);
+                    pixels[o + 3] = static_cast<std::uint8_t>(alpha);
+                }
+            }
+            result = std::move(pixels);
+        }
+        cairo_surface_destroy(surface);
+    }
+    g_object_unref(handle);
+    return result;
+}
+
+bool rsvgConvertAvailable()
 {
     return runTool({"rsvg-convert", "--version"});
 }
 
-std::optional<Pixels> renderWithRsvg(std::string_view svg, int size, const fs::path& scratch)
+std::optional<Pixels> renderWithRsvgConvert(std::string_view svg, int size, const fs::path& scratch)
 {
     const fs::path in = scratch / "drawing.svg", out = scratch / "drawing.png";
     {

@@ -1,6 +1,7 @@
 #pragma once
-// Draws SVG text with an independent renderer (rsvg-convert) and compares pictures, for
-// tests that must show a rewrite draws what its source draws.
+// Draws SVG text with an independent renderer (librsvg, in this process, drawing what
+// rsvg-convert draws) and compares pictures, for tests that must show a rewrite draws what
+// its source draws.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -19,12 +20,17 @@ using Pixels = std::vector<std::uint8_t>;
 inline constexpr int kPixelTolerance = 32;
 inline constexpr std::size_t kVisiblePixels = 20;
 
-// Whether rsvg-convert can be run.
-bool rsvgAvailable();
+// `svg` drawn by librsvg into size x size pixels as `rsvg-convert -w size -h size` draws
+// it (same sizing, same pixels); nullopt when librsvg refuses it. Thread-safe.
+std::optional<Pixels> renderWithRsvg(std::string_view svg, int size);
 
-// `svg` drawn by rsvg-convert into size x size pixels, using `scratch` (a folder of the
-// caller's own) for files; nullopt when the renderer fails.
-std::optional<Pixels> renderWithRsvg(std::string_view svg, int size, const std::filesystem::path& scratch);
+// Whether rsvg-convert can be run.
+bool rsvgConvertAvailable();
+
+// `svg` drawn by the rsvg-convert program into size x size pixels, using `scratch` (a
+// folder of the caller's own) for files; nullopt when it fails. The form the in-process
+// renderer is checked against.
+std::optional<Pixels> renderWithRsvgConvert(std::string_view svg, int size, const std::filesystem::path& scratch);
 
 // How many pixels are off between two pictures of the same size.
 std::size_t pixelsOff(const Pixels& a, const Pixels& b);
