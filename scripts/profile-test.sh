@@ -19,6 +19,21 @@ mkdir -p "$(dirname "$clone")" "$out/bin"
 git clone -q "$repo" "$clone" || exit 1
 out=$(cd "$out" && pwd)
 
+# Times a command: "<wall s> <CPU s> <status>" into the file $1. The CPU is perf's task
+# clock, which counts every descendant (a web engine's helper processes too, which their
+# parent does not always reap, so getrusage would miss them).
+cat >"$out/bin/measure" <<'EOF2'
+#!/usr/bin/env bash
+file=$1; shift
+start=$(date +%s.%N)
+perf stat -x, -e task-clock -o "$file.perf" -- "$@"
+status=$?
+cpu=$(awk -F, '/task-clock/ {printf "%.3f", $1 / 1000}' "$file.perf")
+echo "$(echo "$(date +%s.%N) - $start" | bc) ${cpu:-0} $status" >"$file"
+rm -f "$file.perf"
+exit $status
+EOF2
+
 # The shims: time every configure, build and ctest run; wrap the test executables first.
 cat >"$out/bin/cmake" <<EOF
 #!/usr/bin/env bash
@@ -28,9 +43,9 @@ case " \$* " in
   *" -S "*) label="configure \$(printf '%s\n' "\$@" | sed -n '/^-B\$/{n;p}')" ;;
 esac
 start=\$(date +%s.%N)
-/usr/bin/time -q -f "%e %U %S" -o "$out/t.\$\$" /usr/bin/cmake "\$@"
+"$out/bin/measure" "$out/t.\$\$" /usr/bin/cmake "\$@"
 status=\$?
-echo "\$start \$(date +%s.%N) \$(tail -n1 "$out/t.\$\$") \$label" >>"$out/phases"
+echo "\$start \$(date +%s.%N) \$(cut -d' ' -f1,2 "$out/t.\$\$") \$label" >>"$out/phases"
 rm -f "$out/t.\$\$"
 exit \$status
 EOF
@@ -48,9 +63,9 @@ find "\$dir/tests" -maxdepth 3 -type f -executable -name 'norv_*_tests' | while 
   chmod +x "\$exe"
 done
 start=\$(date +%s.%N)
-/usr/bin/time -q -f "%e %U %S" -o "$out/t.\$\$" /usr/bin/ctest "\$@" 2>&1 | tee -a "$out/ctest.log"
+"$out/bin/measure" "$out/t.\$\$" /usr/bin/ctest "\$@" 2>&1 | tee -a "$out/ctest.log"
 status=\${PIPESTATUS[0]}
-echo "\$start \$(date +%s.%N) \$(tail -n1 "$out/t.\$\$") ctest \$dir" >>"$out/phases"
+echo "\$start \$(date +%s.%N) \$(cut -d' ' -f1,2 "$out/t.\$\$") ctest \$dir" >>"$out/phases"
 rm -f "$out/t.\$\$"
 exit \$status
 EOF
@@ -68,9 +83,9 @@ done
 [ -n "\$name" ] || name="\$(basename "\$real" .real)[\${QSG_RHI_BACKEND:-}\${QT_QUICK_BACKEND:-}]"
 case \$real in */asan/*) name="asan:\$name" ;; esac
 t=\$(mktemp)
-/usr/bin/time -q -f "%e %U %S" -o "\$t" "\$real" "\$@"
+"$out/bin/measure" "\$t" "\$real" "\$@"
 status=\$?
-echo "\$(tail -n1 "\$t") \$name" >>"$out/tests"
+echo "\$(cut -d' ' -f1,2 "\$t") \$name" >>"$out/tests"
 rm -f "\$t"
 exit \$status
 EOF
@@ -80,36 +95,37 @@ chmod +x "$out/bin/"*
 sampler=$!
 cd "$clone"
 start=$(date +%s.%N)
-CCACHE_DISABLE=1 PATH="$out/bin:$PATH" /usr/bin/time -q -f "%e %U %S" -o "$out/total" ./test >"$out/test.log" 2>&1
+CCACHE_DISABLE=1 PATH="$out/bin:$PATH" "$out/bin/measure" "$out/total" ./test >"$out/test.log" 2>&1
 status=$?
 end=$(date +%s.%N)
 kill "$sampler"
 echo "./test exit status $status" >"$out/report"
 
 # The tables: phases in order (gaps between them are apt, the symbol check and the fuzz runs).
+min() { echo "$1 / 60" | bc -l; }
 {
-  printf '| phase | wall min | CPU min (user+sys) |\n|---|---:|---:|\n'
+  printf '| phase | wall min | CPU min |\n|---|---:|---:|\n'
   prev=$start
   sum_cpu=0
-  while read -r s e wall user sys label; do
+  while read -r s e wall cpu label; do
     gap=$(echo "$s - $prev" | bc)
-    if (($(echo "$gap > 5" | bc))); then printf '| (between: apt, symbol check, fuzz runs) | %.1f | |\n' "$(echo "$gap / 60" | bc -l)"; fi
-    printf '| %s | %.1f | %.1f |\n' "$label" "$(echo "$wall / 60" | bc -l)" "$(echo "($user + $sys) / 60" | bc -l)"
-    sum_cpu=$(echo "$sum_cpu + $user + $sys" | bc)
+    if (($(echo "$gap > 5" | bc))); then printf '| (between: apt, symbol check) | %.1f | |\n' "$(min "$gap")"; fi
+    printf '| %s | %.1f | %.1f |\n' "$label" "$(min "$wall")" "$(min "$cpu")"
+    sum_cpu=$(echo "$sum_cpu + $cpu" | bc)
     prev=$e
   done <"$out/phases"
-  read -r wall user sys <"$out/total"
-  printf '| after the last (fuzz runs) | %.1f | |\n' "$(echo "($end - $prev) / 60" | bc -l)"
-  printf '| rest (apt, symbol check, fuzz runs) | | %.1f |\n' "$(echo "($user + $sys - $sum_cpu) / 60" | bc -l)"
-  printf '| **total** | **%.1f** | **%.1f** (user %.1f + sys %.1f) |\n' "$(echo "$wall / 60" | bc -l)" \
-    "$(echo "($user + $sys) / 60" | bc -l)" "$(echo "$user / 60" | bc -l)" "$(echo "$sys / 60" | bc -l)"
+  read -r wall cpu _ <"$out/total"
+  printf '| fuzz runs (after the last build) | %.1f | |\n' "$(min "$(echo "$end - $prev" | bc)")"
+  printf '| rest (apt, symbol check, fuzz runs) | | %.1f |\n' "$(min "$(echo "$cpu - $sum_cpu" | bc)")"
+  printf '| **total** | **%.1f** | **%.1f** |\n' "$(min "$wall")" "$(min "$cpu")"
   echo
-  echo "load average (1 min) during the run: $(awk '{print $2}' "$out/load" | sort -n | sed -n '1p;$p' | paste -sd- ), median $(awk '{print $2}' "$out/load" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')"
+  loads=$(awk '{print $2}' "$out/load" | sort -n)
+  echo "load average (1 min) during the run: lowest $(head -n1 <<<"$loads"), median $(awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}' <<<"$loads"), highest $(tail -n1 <<<"$loads")"
   echo
   printf '| test | CPU s | wall s |\n|---|---:|---:|\n'
-  awk '{printf "| %s | %.0f | %.0f |\n", $4, $2 + $3, $1}' "$out/tests" | sort -t'|' -k3 -nr | head -n 20
+  sort -k2,2 -nr "$out/tests" | head -n 20 | awk '{printf "| %s | %.0f | %.0f |\n", $3, $2, $1}'
   echo
-  echo "tests: $(wc -l <"$out/tests"), their CPU $(awk '{s += $2 + $3} END {printf "%.1f", s / 60}' "$out/tests") min"
+  echo "tests: $(wc -l <"$out/tests"), their CPU $(awk '{s += $2} END {printf "%.1f", s / 60}' "$out/tests") min"
   grep -E 'tests passed|tests failed' "$out/ctest.log"
 } >>"$out/report"
 cat "$out/report"
