@@ -14,21 +14,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// "" when both forms give the same pixels at `size`, else how they differ.
-std::string disagreement(const std::string& svg, int size, const fs::path& scratch)
+// "" when both forms give the same pixels at width x height, else how they differ.
+std::string disagreement(const std::string& svg, int width, int height, const fs::path& scratch)
 {
-    const auto inProcess = test::renderWithRsvg(svg, size);
-    const auto program = test::renderWithRsvgConvert(svg, size, scratch);
+    const auto inProcess = test::renderWithRsvg(svg, width, height);
+    const auto program = test::renderWithRsvgConvert(svg, width, height, scratch);
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
     if (!inProcess || !program)
         return inProcess || program ? (inProcess ? " only in process" : " only the program") + std::string(" draws it at ") +
-                                          std::to_string(size) + ";"
+                                          size + ";"
                                     : "";
     if (*inProcess == *program)
         return "";
     std::size_t differ = 0;
     for (std::size_t i = 0; i < inProcess->size(); ++i)
         differ += (*inProcess)[i] != (*program)[i];
-    return " " + std::to_string(differ) + " bytes differ at " + std::to_string(size) + " (" +
+    return " " + std::to_string(differ) + " bytes differ at " + size + " (" +
            std::to_string(test::pixelsOff(*inProcess, *program)) + " pixels off);";
 }
 
@@ -45,7 +46,7 @@ TEST(RenderCompare, InProcessDrawsWhatRsvgConvertDrawsOnEverySharedIcon)
         const fs::path dir = tmp.path() / std::to_string(worker);
         fs::create_directories(dir);
         const std::string svg = test::readFile(icons[i]);
-        const std::string message = disagreement(svg, 64, dir) + disagreement(svg, 256, dir);
+        const std::string message = disagreement(svg, 64, 64, dir) + disagreement(svg, 256, 256, dir);
         if (!message.empty()) {
             std::lock_guard lock(mutex);
             failures.push_back(icons[i].string() + ":" + message);
@@ -78,9 +79,10 @@ TEST(RenderCompare, InProcessSizesDocumentsAsRsvgConvertDoes)
     };
     test::TempDir tmp;
     for (const std::string& root : roots)
-        for (int size : {16, 64, 256})
-            EXPECT_EQ(disagreement(root + body + "</svg>", size, tmp.path()), "") << root;
-    EXPECT_EQ(disagreement("<svg", 64, tmp.path()), "");
+        for (const auto& [width, height] : {std::pair(16, 16), std::pair(64, 64), std::pair(256, 256), std::pair(128, 64),
+                                            std::pair(50, 120)})
+            EXPECT_EQ(disagreement(root + body + "</svg>", width, height, tmp.path()), "") << root;
+    EXPECT_EQ(disagreement("<svg", 64, 64, tmp.path()), "");
 }
 
 } // namespace

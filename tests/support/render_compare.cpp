@@ -47,14 +47,14 @@ bool runTool(const std::vector<std::string>& args)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-std::optional<Pixels> readPng(const fs::path& file, int size)
+std::optional<Pixels> readPng(const fs::path& file, int width, int height)
 {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, file.c_str()))
         return std::nullopt;
     image.format = PNG_FORMAT_RGBA;
-    if (static_cast<int>(image.width) != size || static_cast<int>(image.height) != size) {
+    if (static_cast<int>(image.width) != width || static_cast<int>(image.height) != height) {
         png_image_free(&image);
         return std::nullopt;
     }
@@ -94,6 +94,11 @@ std::optional<std::pair<double, double>> naturalSize(RsvgHandle* handle)
 
 std::optional<Pixels> renderWithRsvg(std::string_view svg, int size)
 {
+    return renderWithRsvg(svg, size, size);
+}
+
+std::optional<Pixels> renderWithRsvg(std::string_view svg, int width, int height)
+{
     GError* error = nullptr;
     RsvgHandle* handle =
         rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
@@ -104,9 +109,9 @@ std::optional<Pixels> renderWithRsvg(std::string_view svg, int size)
     std::optional<Pixels> result;
     rsvg_handle_set_dpi(handle, 96); // rsvg-convert's default
     if (const auto natural = naturalSize(handle)) {
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
         cairo_t* cr = cairo_create(surface);
-        cairo_scale(cr, size / natural->first, size / natural->second);
+        cairo_scale(cr, width / natural->first, height / natural->second);
         const RsvgRectangle viewport{0, 0, natural->first, natural->second};
         const bool drawn = rsvg_handle_render_document(handle, cr, &viewport, &error);
         g_clear_error(&error);
@@ -115,13 +120,13 @@ std::optional<Pixels> renderWithRsvg(std::string_view svg, int size)
         if (drawn && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
             // Premultiplied native-endian ARGB words to straight RGBA bytes, rounded as
             // cairo rounds when it writes a PNG.
-            Pixels pixels(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4);
+            Pixels pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
             const unsigned char* data = cairo_image_surface_get_data(surface);
             const int stride = cairo_image_surface_get_stride(surface);
             std::size_t o = 0;
-            for (int y = 0; y < size; ++y) {
+            for (int y = 0; y < height; ++y) {
                 const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-                for (int x = 0; x < size; ++x, o += 4) {
+                for (int x = 0; x < width; ++x, o += 4) {
                     const std::uint32_t p = row[x];
                     const unsigned alpha = p >> 24;
                     if (alpha == 0)
@@ -147,6 +152,11 @@ bool rsvgConvertAvailable()
 
 std::optional<Pixels> renderWithRsvgConvert(std::string_view svg, int size, const fs::path& scratch)
 {
+    return renderWithRsvgConvert(svg, size, size, scratch);
+}
+
+std::optional<Pixels> renderWithRsvgConvert(std::string_view svg, int width, int height, const fs::path& scratch)
+{
     const fs::path in = scratch / "drawing.svg", out = scratch / "drawing.png";
     {
         std::ofstream file(in, std::ios::binary | std::ios::trunc);
@@ -154,10 +164,9 @@ std::optional<Pixels> renderWithRsvgConvert(std::string_view svg, int size, cons
         if (!file)
             return std::nullopt;
     }
-    const std::string s = std::to_string(size);
-    if (!runTool({"rsvg-convert", "-w", s, "-h", s, "-f", "png", "-o", out.string(), in.string()}))
+    if (!runTool({"rsvg-convert", "-w", std::to_string(width), "-h", std::to_string(height), "-f", "png", "-o", out.string(), in.string()}))
         return std::nullopt;
-    return readPng(out, size);
+    return readPng(out, width, height);
 }
 
 std::size_t pixelsOff(const Pixels& a, const Pixels& b)

@@ -23,6 +23,8 @@ inline constexpr std::size_t kVisiblePixels = 20;
 // `svg` drawn by librsvg into size x size pixels as `rsvg-convert -w size -h size` draws
 // it (same sizing, same pixels); nullopt when librsvg refuses it. Thread-safe.
 std::optional<Pixels> renderWithRsvg(std::string_view svg, int size);
+// The same into width x height pixels (`rsvg-convert -w width -h height`).
+std::optional<Pixels> renderWithRsvg(std::string_view svg, int width, int height);
 
 // Whether rsvg-convert can be run.
 bool rsvgConvertAvailable();
@@ -31,6 +33,8 @@ bool rsvgConvertAvailable();
 // folder of the caller's own) for files; nullopt when it fails. The form the in-process
 // renderer is checked against.
 std::optional<Pixels> renderWithRsvgConvert(std::string_view svg, int size, const std::filesystem::path& scratch);
+std::optional<Pixels> renderWithRsvgConvert(std::string_view svg, int width, int height,
+                                            const std::filesystem::path& scratch);
 
 // How many pixels are off between two pictures of the same size.
 std::size_t pixelsOff(const Pixels& a, const Pixels& b);
