@@ -3,6 +3,7 @@
 # process and everything it waited for) of each phase, and the costliest tests by CPU.
 #
 #   taskset -c 0,1 scripts/profile-test.sh [repository] [clone folder]
+#   scripts/profile-test.sh --report <clone folder>.profile    (the tables of an earlier run)
 #
 # Defaults: this repository's HEAD, cloned into ./build-profile/clone. No compiler cache (as
 # on CI). Each cmake and ctest call of ./test goes through a shim that times it; before ctest
@@ -10,6 +11,42 @@
 # symbol check and the fuzz runs are what remains of the whole. Figures and logs go to
 # <clone folder>.profile/; the tables are printed at the end (also when a test fails).
 set -uo pipefail
+
+# The tables of a run: phases in order (the gaps between them are apt and the symbol
+# check; after the last build come the fuzz runs), the load, the costliest tests.
+report() {
+  local out=$1 start end prev sum_cpu s e wall cpu label gap loads
+  read -r start end <"$out/span"
+  min() { echo "$1 / 60" | bc -l; }
+  printf '| phase | wall min | CPU min |\n|---|---:|---:|\n'
+  prev=$start
+  sum_cpu=0
+  while read -r s e wall cpu label; do
+    gap=$(echo "$s - $prev" | bc)
+    if (($(echo "$gap > 5" | bc))); then printf '| (between: apt, symbol check) | %.1f | |\n' "$(min "$gap")"; fi
+    printf '| %s | %.1f | %.1f |\n' "$label" "$(min "$wall")" "$(min "$cpu")"
+    sum_cpu=$(echo "$sum_cpu + $cpu" | bc)
+    prev=$e
+  done <"$out/phases"
+  read -r wall cpu _ <"$out/total"
+  printf '| fuzz runs (after the last build) | %.1f | |\n' "$(min "$(echo "$end - $prev" | bc)")"
+  printf '| rest (apt, symbol check, fuzz runs) | | %.1f |\n' "$(min "$(echo "$cpu - $sum_cpu" | bc)")"
+  printf '| **total** | **%.1f** | **%.1f** |\n' "$(min "$wall")" "$(min "$cpu")"
+  echo
+  loads=$(awk '{print $2}' "$out/load" | sort -n)
+  echo "load average (1 min) during the run: lowest $(head -n1 <<<"$loads"), median $(awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}' <<<"$loads"), highest $(tail -n1 <<<"$loads")"
+  echo
+  printf '| test | CPU s | wall s |\n|---|---:|---:|\n'
+  sort -k2,2 -nr "$out/tests" | head -n 20 | awk '{printf "| %s | %.0f | %.0f |\n", $3, $2, $1}'
+  echo
+  echo "tests: $(wc -l <"$out/tests"), their CPU $(awk '{s += $2} END {printf "%.1f", s / 60}' "$out/tests") min"
+  grep -E 'tests passed|tests failed' "$out/ctest.log"
+}
+if [ "${1:-}" = --report ]; then
+  report "$2"
+  exit
+fi
+
 here=$(cd "$(dirname "$0")/.." && pwd)
 repo=${1:-$here}
 clone=${2:-$here/build-profile/clone}
@@ -101,32 +138,7 @@ end=$(date +%s.%N)
 kill "$sampler"
 echo "./test exit status $status" >"$out/report"
 
-# The tables: phases in order (gaps between them are apt, the symbol check and the fuzz runs).
-min() { echo "$1 / 60" | bc -l; }
-{
-  printf '| phase | wall min | CPU min |\n|---|---:|---:|\n'
-  prev=$start
-  sum_cpu=0
-  while read -r s e wall cpu label; do
-    gap=$(echo "$s - $prev" | bc)
-    if (($(echo "$gap > 5" | bc))); then printf '| (between: apt, symbol check) | %.1f | |\n' "$(min "$gap")"; fi
-    printf '| %s | %.1f | %.1f |\n' "$label" "$(min "$wall")" "$(min "$cpu")"
-    sum_cpu=$(echo "$sum_cpu + $cpu" | bc)
-    prev=$e
-  done <"$out/phases"
-  read -r wall cpu _ <"$out/total"
-  printf '| fuzz runs (after the last build) | %.1f | |\n' "$(min "$(echo "$end - $prev" | bc)")"
-  printf '| rest (apt, symbol check, fuzz runs) | | %.1f |\n' "$(min "$(echo "$cpu - $sum_cpu" | bc)")"
-  printf '| **total** | **%.1f** | **%.1f** |\n' "$(min "$wall")" "$(min "$cpu")"
-  echo
-  loads=$(awk '{print $2}' "$out/load" | sort -n)
-  echo "load average (1 min) during the run: lowest $(head -n1 <<<"$loads"), median $(awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}' <<<"$loads"), highest $(tail -n1 <<<"$loads")"
-  echo
-  printf '| test | CPU s | wall s |\n|---|---:|---:|\n'
-  sort -k2,2 -nr "$out/tests" | head -n 20 | awk '{printf "| %s | %.0f | %.0f |\n", $3, $2, $1}'
-  echo
-  echo "tests: $(wc -l <"$out/tests"), their CPU $(awk '{s += $2} END {printf "%.1f", s / 60}' "$out/tests") min"
-  grep -E 'tests passed|tests failed' "$out/ctest.log"
-} >>"$out/report"
+echo "$start $end" >"$out/span"
+{ echo "./test exit status $status"; report "$out"; } >"$out/report"
 cat "$out/report"
 exit "$status"
