@@ -52,12 +52,18 @@ constexpr int kCPULimitSeconds = 60;
 constexpr int kStuckLimitSeconds = 400;
 constexpr long kMemoryLimitMiB = 3072;
 
+// This process's CPU time and that of the helper processes it has waited for (the native
+// rasteriser's workers, which carry bounds of their own).
 double cpuSeconds()
 {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    double seconds = 0;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        ::getrusage(who, &usage);
+        seconds += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return seconds;
 }
 
 // What an entry point made of an input: a result, a clean error, or a wrong result.
