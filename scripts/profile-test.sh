@@ -118,7 +118,7 @@ for a in "\$@"; do
 done
 # Tests run without a filter (one process per variant) are told apart by their environment.
 [ -n "\$name" ] || name="\$(basename "\$real" .real)[\${QSG_RHI_BACKEND:-}\${QT_QUICK_BACKEND:-}]"
-case \$real in */asan/*) name="asan:\$name" ;; esac
+case \$real in */sanitize/*|*/asan/*) name="sanitize:\$name" ;; esac
 t=\$(mktemp)
 "$out/bin/measure" "\$t" "\$real" "\$@"
 status=\$?
