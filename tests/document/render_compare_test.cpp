@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <mutex>
 
 namespace norv {
 namespace {
@@ -40,20 +38,12 @@ TEST(RenderCompare, InProcessDrawsWhatRsvgConvertDrawsOnEverySharedIcon)
         GTEST_SKIP() << "no shared icons";
     ASSERT_TRUE(test::rsvgConvertAvailable()) << "rsvg-convert (librsvg2-bin) is needed";
     test::TempDir tmp;
-    std::mutex mutex;
-    std::vector<std::string> failures;
-    test::parallelFor(icons.size(), [&](std::size_t i, int worker) {
-        const fs::path dir = tmp.path() / std::to_string(worker);
-        fs::create_directories(dir);
-        const std::string svg = test::readFile(icons[i]);
-        const std::string message = disagreement(svg, 64, 64, dir) + disagreement(svg, 256, 256, dir);
-        if (!message.empty()) {
-            std::lock_guard lock(mutex);
-            failures.push_back(icons[i].string() + ":" + message);
-        }
-    });
-    std::sort(failures.begin(), failures.end());
-    for (const std::string& f : failures)
+    for (const std::string& f : test::iconFailures(icons, [&](std::size_t i, int worker) {
+             const fs::path dir = tmp.path() / std::to_string(worker);
+             fs::create_directories(dir);
+             const std::string svg = test::readFile(icons[i]);
+             return disagreement(svg, 64, 64, dir) + disagreement(svg, 256, 256, dir);
+         }))
         ADD_FAILURE() << f;
 }
 

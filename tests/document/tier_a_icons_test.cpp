@@ -95,25 +95,16 @@ TEST(TierAIcons, RendersTheSameBeforeAndAfter)
     auto icons = norv::test::sharedIcons();
     if (icons.empty())
         GTEST_SKIP() << "no shared icons";
-    std::mutex mutex;
-    std::vector<std::string> failures;
-    norv::test::parallelFor(icons.size(), [&](std::size_t i, int) {
-        std::string before = norv::test::readFile(icons[i]);
-        std::string message;
-        try {
-            const std::string after = optimize(before);
-            const bool rounded = after != optimizeKeepingNumbers(before);
-            message = renderDifference(before, after, rounded ? kAllSizes : std::vector<int>{64, 256});
-        } catch (const SVGParseError& e) {
-            message = e.description();
-        }
-        if (!message.empty()) {
-            std::lock_guard lock(mutex);
-            failures.push_back(icons[i].string() + ":" + message);
-        }
-    });
-    std::sort(failures.begin(), failures.end());
-    for (const std::string& f : failures)
+    for (const std::string& f : norv::test::iconFailures(icons, [&](std::size_t i, int) {
+             const std::string before = norv::test::readFile(icons[i]);
+             try {
+                 const std::string after = optimize(before);
+                 const bool rounded = after != optimizeKeepingNumbers(before);
+                 return renderDifference(before, after, rounded ? kAllSizes : std::vector<int>{64, 256});
+             } catch (const SVGParseError& e) {
+                 return e.description();
+             }
+         }))
         ADD_FAILURE() << f;
 }
 

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -196,6 +197,22 @@ void parallelFor(std::size_t count, const std::function<void(std::size_t, int)>&
         });
     for (std::thread& t : pool)
         t.join();
+}
+
+std::vector<std::string> iconFailures(const std::vector<fs::path>& icons,
+                                      const std::function<std::string(std::size_t, int)>& check)
+{
+    std::mutex mutex;
+    std::vector<std::string> failures;
+    parallelFor(icons.size(), [&](std::size_t i, int worker) {
+        const std::string message = check(i, worker);
+        if (!message.empty()) {
+            std::lock_guard lock(mutex);
+            failures.push_back(icons[i].string() + ":" + message);
+        }
+    });
+    std::sort(failures.begin(), failures.end());
+    return failures;
 }
 
 } // namespace norv::test

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -42,5 +43,10 @@ std::size_t pixelsOff(const Pixels& a, const Pixels& b);
 // Calls body(index, worker) for every index below count on a few threads (at most half
 // the cores, at most 4: other work shares the machine); worker numbers are 0-based.
 void parallelFor(std::size_t count, const std::function<void(std::size_t, int)>& body);
+
+// Calls check(index, worker) for every icon through parallelFor; what the checks said, as
+// "<icon>:<what it said>" for each icon whose check returned text, sorted.
+std::vector<std::string> iconFailures(const std::vector<std::filesystem::path>& icons,
+                                      const std::function<std::string(std::size_t, int)>& check);
 
 } // namespace norv::test
