@@ -91,14 +91,10 @@ std::optional<std::pair<double, double>> naturalSize(RsvgHandle* handle)
     return std::pair(double(dimensions.width), double(dimensions.height));
 }
 
-} // namespace
-
-std::optional<Pixels> renderWithRsvg(std::string_view svg, int size)
-{
-    return renderWithRsvg(svg, size, size);
-}
-
-std::optional<Pixels> renderWithRsvg(std::string_view svg, int width, int height)
+// `svg` drawn by librsvg into width x height pixels as straight RGBA; `place` readies the
+// handle and the context and gives the viewport, or nullopt when there is nothing to draw.
+std::optional<Pixels> drawWithLibrsvg(std::string_view svg, int width, int height,
+                                      const std::function<std::optional<RsvgRectangle>(RsvgHandle*, cairo_t*)>& place)
 {
     GError* error = nullptr;
     RsvgHandle* handle =
@@ -108,42 +104,64 @@ std::optional<Pixels> renderWithRsvg(std::string_view svg, int width, int height
         return std::nullopt;
     }
     std::optional<Pixels> result;
-    rsvg_handle_set_dpi(handle, 96); // rsvg-convert's default
-    if (const auto natural = naturalSize(handle)) {
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-        cairo_t* cr = cairo_create(surface);
-        cairo_scale(cr, width / natural->first, height / natural->second);
-        const RsvgRectangle viewport{0, 0, natural->first, natural->second};
-        const bool drawn = rsvg_handle_render_document(handle, cr, &viewport, &error);
-        g_clear_error(&error);
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
-        if (drawn && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-            // Premultiplied native-endian ARGB words to straight RGBA bytes, rounded as
-            // cairo rounds when it writes a PNG.
-            Pixels pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-            const unsigned char* data = cairo_image_surface_get_data(surface);
-            const int stride = cairo_image_surface_get_stride(surface);
-            std::size_t o = 0;
-            for (int y = 0; y < height; ++y) {
-                const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-                for (int x = 0; x < width; ++x, o += 4) {
-                    const std::uint32_t p = row[x];
-                    const unsigned alpha = p >> 24;
-                    if (alpha == 0)
-                        continue;
-                    const unsigned channel[3] = {(p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff};
-                    for (int c = 0; c < 3; ++c)
-                        pixels[o + c] = static_cast<std::uint8_t>((channel[c] * 255 + alpha / 2) / alpha);
-                    pixels[o + 3] = static_cast<std::uint8_t>(alpha);
-                }
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    const std::optional<RsvgRectangle> viewport = place(handle, cr);
+    const bool drawn = viewport && rsvg_handle_render_document(handle, cr, &*viewport, &error);
+    g_clear_error(&error);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    if (drawn && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+        // Premultiplied native-endian ARGB words to straight RGBA bytes, rounded as cairo
+        // rounds when it writes a PNG.
+        Pixels pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        std::size_t o = 0;
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+            for (int x = 0; x < width; ++x, o += 4) {
+                const std::uint32_t p = row[x];
+                const unsigned alpha = p >> 24;
+                if (alpha == 0)
+                    continue;
+                const unsigned channel[3] = {(p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff};
+                for (int c = 0; c < 3; ++c)
+                    pixels[o + c] = static_cast<std::uint8_t>((channel[c] * 255 + alpha / 2) / alpha);
+                pixels[o + 3] = static_cast<std::uint8_t>(alpha);
             }
-            result = std::move(pixels);
         }
-        cairo_surface_destroy(surface);
+        result = std::move(pixels);
     }
+    cairo_surface_destroy(surface);
     g_object_unref(handle);
     return result;
+}
+
+} // namespace
+
+std::optional<Pixels> renderWithRsvg(std::string_view svg, int size)
+{
+    return renderWithRsvg(svg, size, size);
+}
+
+std::optional<Pixels> renderWithRsvg(std::string_view svg, int width, int height)
+{
+    return drawWithLibrsvg(svg, width, height, [&](RsvgHandle* handle, cairo_t* cr) -> std::optional<RsvgRectangle> {
+        rsvg_handle_set_dpi(handle, 96); // rsvg-convert's default
+        const auto natural = naturalSize(handle);
+        if (!natural)
+            return std::nullopt;
+        cairo_scale(cr, width / natural->first, height / natural->second);
+        return RsvgRectangle{0, 0, natural->first, natural->second};
+    });
+}
+
+std::optional<Pixels> renderFittedWithRsvg(std::string_view svg, int size)
+{
+    return drawWithLibrsvg(svg, size, size, [&](RsvgHandle*, cairo_t*) {
+        return std::optional(RsvgRectangle{0, 0, static_cast<double>(size), static_cast<double>(size)});
+    });
 }
 
 bool rsvgConvertAvailable()

@@ -27,6 +27,10 @@ std::optional<Pixels> renderWithRsvg(std::string_view svg, int size);
 // The same into width x height pixels (`rsvg-convert -w width -h height`).
 std::optional<Pixels> renderWithRsvg(std::string_view svg, int width, int height);
 
+// `svg` drawn by librsvg with the document fitted into a size x size viewport (its view box
+// whole and centred, as a page places it); nullopt when librsvg refuses it. Thread-safe.
+std::optional<Pixels> renderFittedWithRsvg(std::string_view svg, int size);
+
 // Whether rsvg-convert can be run.
 bool rsvgConvertAvailable();
 
