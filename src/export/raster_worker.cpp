@@ -1,5 +1,6 @@
 #include "export/raster_worker.h"
 
+#include "base/address_sanitizer.h"
 #include "export/export_types.h"
 
 #include <cerrno>
@@ -137,7 +138,7 @@ int runRasterWorker(int argc, char** argv, const RasterWorkerHooks& hooks)
     setrlimit(RLIMIT_CORE, &noCore);
     const RasterWorkerLimits defaults;
     const std::uint64_t memory = argument(argc, argv, "--memory", defaults.memoryBytes);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(NORV_ADDRESS_SANITIZER)
     // (A sanitizer's shadow memory is data too: its builds run without the ceiling.)
     const rlimit data{static_cast<rlim_t>(memory), static_cast<rlim_t>(memory)};
     setrlimit(RLIMIT_DATA, &data);

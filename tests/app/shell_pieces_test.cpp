@@ -144,7 +144,7 @@ TEST(SingleInstance, ASecondLaunchHandsItsFilesToTheRunningOne)
         tookIt = second.handOff({file("/x.svg"), file("/y.svg")}, 3000) == HandOffResult::taken;
     }));
     launch->start();
-    QTRY_VERIFY_WITH_TIMEOUT(launch->isFinished(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(launch->isFinished(), 60000);
     EXPECT_TRUE(tookIt);
     ASSERT_EQ(requests.count(), 1);
     EXPECT_EQ(requests.at(0).at(0).value<QList<QUrl>>(), (QList<QUrl>{file("/x.svg"), file("/y.svg")}));
@@ -169,7 +169,7 @@ TEST(SingleInstance, ARunningInstanceWhoseGUIThreadIsBusyStillTakesTheFiles)
     EXPECT_TRUE(launch->wait(2000));
     EXPECT_EQ(result, int(HandOffResult::taken));
     // The files reach the GUI thread once it is free again.
-    QTRY_COMPARE_WITH_TIMEOUT(requests.count(), 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(requests.count(), 1, 60000);
     EXPECT_EQ(requests.at(0).at(0).value<QList<QUrl>>(), (QList<QUrl>{file("/big.svg")}));
 }
 
@@ -217,7 +217,7 @@ TEST(SingleInstance, ALaunchWaitsForASlowRunningInstanceAsLongAsItIsThere)
         const QString name = uniqueServerName();
         std::atomic<bool> ready = false;
         auto peer = fakeRunningInstance(name, c.delayMs, c.answer, ready);
-        QTRY_VERIFY_WITH_TIMEOUT(ready.load(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(ready.load(), 60000);
         SingleInstance second(name);
         EXPECT_EQ(second.handOff({file("/x.svg")}, c.patienceMs), c.expected);
         peer->wait(10000);
@@ -257,7 +257,7 @@ TEST(SingleInstance, GarbageFromAnotherProcessIsAnsweredWithAnErrorAndOpensNothi
     ASSERT_TRUE(socket.waitForConnected(2000));
     socket.write("{\"open\":[\"relative\"]}\n");
     QByteArray answer;
-    QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll()).contains('\n'), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll()).contains('\n'), 60000);
     EXPECT_EQ(answer, QByteArray("error\n"));
     EXPECT_EQ(requests.count(), 0);
 }

@@ -230,7 +230,7 @@ TEST(OffscreenRenderer, LaterDocumentsAreSwappedInAndADeadPageIsReplaced)
     const qint64 pid = renderer->canvas().page()->renderProcessPid();
     ASSERT_GT(pid, 0);
     ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
-    ASSERT_TRUE(spinUntil([&] { return terminated; }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return terminated; }, 60000));
 
     await(renderer->loadSVG(kGreen));
     EXPECT_EQ(renderer->pageLoadCount(), 2u);

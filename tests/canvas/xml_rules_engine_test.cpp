@@ -1,6 +1,6 @@
 // The page reads the document with XML rules: SVGs that HTML parsing would break draw on
 // the canvas, in a PNG export and in the exported markup exactly as an independent SVG
-// renderer (rsvg-convert) draws the source.
+// renderer (librsvg) draws the source.
 #include "canvas/offscreen_renderer.h"
 
 #include "canvas_test_support.h"
@@ -122,8 +122,6 @@ QImage exportedPNG(OffscreenSVGRenderer& renderer, const fs::path& folder)
 
 TEST(XMLRules, TrickyValidSVGsDrawAsAnSVGRendererDrawsThem)
 {
-    if (!rsvgAvailable())
-        GTEST_SKIP() << "rsvg-convert is not installed";
     TempDir dir;
     SVGCanvas canvas(QRect(0, 0, 320, 320));
     // Exports load each document into a fresh page, or swap it into a page already loaded.
@@ -131,7 +129,7 @@ TEST(XMLRules, TrickyValidSVGsDrawAsAnSVGRendererDrawsThem)
     for (const Tricky& t : kTricky) {
         SCOPED_TRACE(t.name);
         const QString svg = QString::fromUtf8(t.svg);
-        const std::optional<Pixels> reference = renderWithRsvg(t.svg, kSize, dir.path());
+        const std::optional<Pixels> reference = renderWithRsvg(t.svg, kSize);
         ASSERT_TRUE(reference.has_value());
         ASSERT_GT(opaquePixels(*reference), 400u) << "the fixture draws something";
 
@@ -149,7 +147,7 @@ TEST(XMLRules, TrickyValidSVGsDrawAsAnSVGRendererDrawsThem)
             << "PNG export from a swapped page";
 
         const std::string markup = await(canvas.currentSVG()).toStdString();
-        const std::optional<Pixels> again = renderWithRsvg(markup, kSize, dir.path());
+        const std::optional<Pixels> again = renderWithRsvg(markup, kSize);
         ASSERT_TRUE(again.has_value()) << markup;
         EXPECT_LE(pixelsOff(*again, *reference), kVisiblePixels) << "exported markup: " << markup;
     }
@@ -237,9 +235,6 @@ TEST(XMLRules, AnSVGWithoutNamespaceStillDraws)
 
 TEST(XMLRules, ReplacingTheDocumentInTheLoadedPageReadsItTheSameWay)
 {
-    if (!rsvgAvailable())
-        GTEST_SKIP() << "rsvg-convert is not installed";
-    TempDir dir;
     SVGCanvas canvas;
     await(canvas.load(QString::fromUtf8(kTricky[4].svg)));
     await(canvas.setTransform(3, QSizeF(10, 10)));
@@ -247,7 +242,7 @@ TEST(XMLRules, ReplacingTheDocumentInTheLoadedPageReadsItTheSameWay)
     for (const Tricky& t : kTricky) {
         SCOPED_TRACE(t.name);
         await(canvas.replaceDocument(QString::fromUtf8(t.svg)));
-        const std::optional<Pixels> reference = renderWithRsvg(t.svg, kSize, dir.path());
+        const std::optional<Pixels> reference = renderWithRsvg(t.svg, kSize);
         ASSERT_TRUE(reference.has_value());
         EXPECT_LE(pixelsOff(pixelsOf(await(canvas.rasterPNG(kSize, kSize))), *reference), kVisiblePixels);
         // The view starts afresh: no zoom, pan or outline of the previous document.

@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
+#include <string_view>
 
 namespace norv {
 namespace {
@@ -118,6 +120,56 @@ std::string codeOnly(const std::string& text)
     return out;
 }
 
+// Whether `literal` is a number the languages read: digits, an optional fraction with
+// digits on both sides of the point, an optional exponent; or hexadecimal with 0x.
+bool numberLiteral(std::string_view literal)
+{
+    const auto digits = [&](std::size_t& i, bool hex) {
+        const std::size_t from = i;
+        while (i < literal.size() && (hex ? std::isxdigit(static_cast<unsigned char>(literal[i]))
+                                          : std::isdigit(static_cast<unsigned char>(literal[i]))))
+            ++i;
+        return i > from;
+    };
+    std::size_t i = 0;
+    if (literal.starts_with("0x") && (i = 2, digits(i, true)) && i == literal.size())
+        return true;
+    i = 0;
+    if (!digits(i, false))
+        return false;
+    if (i < literal.size() && literal[i] == '.' && !(++i, digits(i, false)))
+        return false;
+    if (i < literal.size() && (literal[i] == 'e' || literal[i] == 'E')) {
+        ++i;
+        if (i < literal.size() && (literal[i] == '+' || literal[i] == '-'))
+            ++i;
+        if (!digits(i, false))
+            return false;
+    }
+    return i == literal.size();
+}
+
+// The matches std::sregex_iterator finds of `pattern`, which begins with the literal
+// `word`: the pattern is only tried where the word stands (the regex engine is slow on
+// megabytes of generated code).
+std::vector<std::smatch> matches(const std::string& code, const std::string& word, const std::regex& pattern)
+{
+    std::vector<std::smatch> out;
+    for (std::size_t at = code.find(word); at != std::string::npos;) {
+        std::smatch m;
+        const auto flags = std::regex_constants::match_continuous |
+                           (at > 0 ? std::regex_constants::match_prev_avail : std::regex_constants::match_default);
+        if (std::regex_search(code.begin() + static_cast<std::ptrdiff_t>(at), code.end(), m, pattern, flags)) {
+            const std::size_t end = at + static_cast<std::size_t>(m.length(0));
+            out.push_back(std::move(m));
+            at = code.find(word, std::max(end, at + 1));
+        } else {
+            at = code.find(word, at + 1);
+        }
+    }
+    return out;
+}
+
 // The problems of one file, each "what: where".
 std::vector<std::string> problems(const std::string& text, Language language)
 {
@@ -140,9 +192,7 @@ std::vector<std::string> problems(const std::string& text, Language language)
     if (!stack.empty())
         found.push_back("unclosed " + stack);
 
-    // Number literals: digits, an optional fraction with digits on both sides of the
-    // point, an optional exponent; hexadecimal with 0x. Nothing else may start with a digit.
-    static const std::regex number(R"(^(0x[0-9A-Fa-f]+|[0-9]+(\.[0-9]+)?([eE][+-]?[0-9]+)?)$)");
+    // Number literals (numberLiteral); nothing else may start with a digit.
     for (std::size_t i = 0; i < code.size();) {
         const unsigned char c = static_cast<unsigned char>(code[i]);
         if (std::isalpha(c) || c == '_' || c == '$' || c >= 0x80) {
@@ -172,7 +222,7 @@ std::vector<std::string> problems(const std::string& text, Language language)
                 ++end;
             std::string literal = code.substr(i, end - i);
             // A member access on a literal ("24.dp" is Kotlin's; Swift and Dart have none here).
-            if (!std::regex_match(literal, number))
+            if (!numberLiteral(literal))
                 found.push_back("number literal " + literal);
             i = end;
             continue;
@@ -181,9 +231,10 @@ std::vector<std::string> problems(const std::string& text, Language language)
     }
 
     // Declared names.
-    const auto declared = [&](const std::regex& pattern, const Words& forbidden, const char* what) {
-        for (std::sregex_iterator it(code.begin(), code.end(), pattern), end; it != end; ++it) {
-            const std::string name = (*it)[1];
+    const auto declared = [&](const std::string& word, const std::regex& pattern, const Words& forbidden,
+                              const char* what) {
+        for (const std::smatch& m : matches(code, word, pattern)) {
+            const std::string name = m[1];
             if (forbidden.count(name))
                 found.push_back(std::string(what) + " " + name);
             if (!name.empty() && std::isdigit(static_cast<unsigned char>(name[0])))
@@ -193,16 +244,14 @@ std::vector<std::string> problems(const std::string& text, Language language)
     if (language == Language::dart) {
         static const std::regex klass(R"(\bclass\s+([^\s{]+))");
         static const std::regex field(R"(\bfinal\s+Color\s+([^\s;]+);)");
-        declared(klass, kDartKeywords, "class named like a keyword");
-        declared(klass, kDartTypes, "class named like a framework type");
-        declared(field, kDartKeywords, "field named like a keyword");
-        declared(field, kDartMembers, "field named like an inherited member");
+        declared("class", klass, kDartKeywords, "class named like a keyword");
+        declared("class", klass, kDartTypes, "class named like a framework type");
+        declared("final", field, kDartKeywords, "field named like a keyword");
+        declared("final", field, kDartMembers, "field named like an inherited member");
         static const std::regex ascii(R"(\bclass\s+_?[A-Za-z][A-Za-z0-9_]*\s)");
         static const std::regex anyClass(R"(\bclass\s)");
-        const std::size_t classes =
-            std::distance(std::sregex_iterator(code.begin(), code.end(), anyClass), std::sregex_iterator());
-        const std::size_t asciiClasses =
-            std::distance(std::sregex_iterator(code.begin(), code.end(), ascii), std::sregex_iterator());
+        const std::size_t classes = matches(code, "class", anyClass).size();
+        const std::size_t asciiClasses = matches(code, "class", ascii).size();
         if (classes != asciiClasses)
             found.push_back("class name that is not an ASCII identifier");
     } else {
@@ -210,16 +259,16 @@ std::vector<std::string> problems(const std::string& text, Language language)
         static const std::regex property(R"(\bvar\s+([^\s:]+)\s*:)");
         static const std::regex function(R"(\bfunc\s+([^\s(]+)\()");
         static const std::regex constant(R"(\blet\s+([^\s:=]+)\s*=)");
-        declared(type, kSwiftKeywords, "type named like a keyword");
-        declared(type, kSwiftTypes, "type named like a framework type");
-        declared(property, kSwiftKeywords, "property named like a keyword");
-        declared(function, kSwiftKeywords, "function named like a keyword");
-        declared(constant, kSwiftKeywords, "constant named like a keyword");
+        declared("struct", type, kSwiftKeywords, "type named like a keyword");
+        declared("struct", type, kSwiftTypes, "type named like a framework type");
+        declared("var", property, kSwiftKeywords, "property named like a keyword");
+        declared("func", function, kSwiftKeywords, "function named like a keyword");
+        declared("let", constant, kSwiftKeywords, "constant named like a keyword");
         // A factory whose body calls its own name calls itself.
         static const std::regex factory(R"(func\s+([^\s(]+)\(\)\s*->\s*[^\s{]+\s*\{([^}]*)\})");
-        for (std::sregex_iterator it(code.begin(), code.end(), factory), end; it != end; ++it)
-            if (std::string((*it)[2]).find(std::string((*it)[1]) + "(") != std::string::npos)
-                found.push_back("factory calls itself: " + std::string((*it)[1]));
+        for (const std::smatch& m : matches(code, "func", factory))
+            if (std::string(m[2]).find(std::string(m[1]) + "(") != std::string::npos)
+                found.push_back("factory calls itself: " + std::string(m[1]));
     }
     return found;
 }

@@ -723,7 +723,7 @@ TEST(SwiftUIPathTarget, ViewAndFactoryNames)
 {
     std::vector<CodegenJob> jobs;
     for (const char* name : {"any", "self", "class", "Color", "Path", "\xF0\x9F\x98\x80", "x\xC2\xB2", "---",
-                             "\xC3\x89clair", "\xC3\xA9" "clair"})
+                             "\xC3\x89" "clair", "\xC3\xA9" "clair"})
         jobs.push_back({name, nullptr});
     const auto names = SwiftUIPathTarget::viewNames(jobs);
     EXPECT_EQ(names[0], "Any_");

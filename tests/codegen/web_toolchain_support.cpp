@@ -1,5 +1,6 @@
 #include "web_toolchain_support.h"
 
+#include "render_compare.h"
 #include "test_data.h"
 
 #include "codegen/codegen_format.h"
@@ -359,32 +360,28 @@ CodegenTokenMap awkwardTokenMap()
     return map;
 }
 
-std::optional<RenderDifference> compareRenders(const fs::path& a, const fs::path& b, const fs::path& scratch, int size)
+std::optional<RenderDifference> compareRenders(const fs::path& a, const fs::path& b, int size)
 {
-    const std::string s = std::to_string(size);
-    const fs::path pa = scratch / "a.png", pb = scratch / "b.png", raw = scratch / "pixels.rgba";
-    for (const auto& [in, out] : {std::pair{a, pa}, std::pair{b, pb}})
-        if (runCommand("rsvg-convert -w " + s + " -h " + s + " -f png -o " + shellQuote(out.string()) + " " +
-                       shellQuote(in.string()))
-                .status != 0)
-            return std::nullopt;
-    if (runCommand("convert " + shellQuote(pa.string()) + " " + shellQuote(pb.string()) + " -depth 8 rgba:" +
-                   shellQuote(raw.string()))
-            .status != 0)
+    std::optional<Pixels> pa, pb;
+    try {
+        pa = renderWithRsvg(readFile(a), size);
+        pb = renderWithRsvg(readFile(b), size);
+    } catch (const std::runtime_error&) {
         return std::nullopt;
-    const std::string pixels = readFile(raw);
-    const std::size_t frame = static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4;
-    if (pixels.size() != 2 * frame)
+    }
+    if (!pa || !pb)
         return std::nullopt;
+    const Pixels& pixels = *pa;
+    const std::size_t frame = pixels.size();
     RenderDifference d;
     std::size_t bad = 0;
     for (std::size_t i = 0; i < frame; i += 4) {
-        const int alphaA = static_cast<unsigned char>(pixels[i + 3]);
-        const int alphaB = static_cast<unsigned char>(pixels[frame + i + 3]);
+        const int alphaA = pixels[i + 3];
+        const int alphaB = (*pb)[i + 3];
         int worst = std::abs(alphaA - alphaB);
         for (int c = 0; c < 3; ++c) {
-            const int va = static_cast<unsigned char>(pixels[i + c]) * alphaA / 255;
-            const int vb = static_cast<unsigned char>(pixels[frame + i + c]) * alphaB / 255;
+            const int va = pixels[i + c] * alphaA / 255;
+            const int vb = (*pb)[i + c] * alphaB / 255;
             worst = std::max(worst, std::abs(va - vb));
         }
         d.worstChannel = std::max(d.worstChannel, worst);
@@ -406,15 +403,12 @@ std::string squareSVG(const SVGDocument& document)
     return SVGSerializer::serialize(copy);
 }
 
-std::vector<std::string> renderMismatches(const std::vector<RenderCheck>& checks, const fs::path& scratch, int size,
-                                          double maxBadShare)
+std::vector<std::string> renderMismatches(const std::vector<RenderCheck>& checks, int size, double maxBadShare)
 {
     std::mutex mutex;
     std::vector<std::string> failures;
     std::size_t next = 0;
-    auto worker = [&](int id) {
-        const fs::path own = scratch / ("w" + std::to_string(id));
-        fs::create_directories(own);
+    auto worker = [&] {
         for (;;) {
             std::size_t i;
             {
@@ -424,7 +418,7 @@ std::vector<std::string> renderMismatches(const std::vector<RenderCheck>& checks
                 i = next++;
             }
             const RenderCheck& check = checks[i];
-            const auto d = compareRenders(check.expected, check.actual, own, size);
+            const auto d = compareRenders(check.expected, check.actual, size);
             std::string failure;
             if (!d)
                 failure = check.name + ": not rendered";
@@ -438,7 +432,7 @@ std::vector<std::string> renderMismatches(const std::vector<RenderCheck>& checks
     };
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back(worker, t);
+        threads.emplace_back(worker);
     for (auto& t : threads)
         t.join();
     std::sort(failures.begin(), failures.end());

@@ -80,10 +80,9 @@ struct RenderDifference {
     int worstChannel = 0; // largest premultiplied channel difference, 0...255
     double badShare = 0;  // share of pixels off by more than 48 of 255
 };
-// Rasterises two SVG files at size × size with rsvg-convert and compares them; nullopt
-// when either cannot be rendered.
-std::optional<RenderDifference> compareRenders(const std::filesystem::path& a, const std::filesystem::path& b,
-                                               const std::filesystem::path& scratch, int size);
+// Rasterises two SVG files at size × size with librsvg (as rsvg-convert draws them) and
+// compares them; nullopt when either cannot be rendered.
+std::optional<RenderDifference> compareRenders(const std::filesystem::path& a, const std::filesystem::path& b, int size);
 
 // The document as a square 48 × 48 image shows it: its view box (or the box of its width
 // and height) fitted into the square.
@@ -98,7 +97,6 @@ struct RenderCheck {
 // Compares every check's files with compareRenders() at size × size, on four threads; the
 // failures ("<name>: not rendered", or the share of pixels that differ when above
 // maxBadShare), sorted.
-std::vector<std::string> renderMismatches(const std::vector<RenderCheck>& checks, const std::filesystem::path& scratch,
-                                          int size, double maxBadShare);
+std::vector<std::string> renderMismatches(const std::vector<RenderCheck>& checks, int size, double maxBadShare);
 
 } // namespace norv::test

@@ -2,7 +2,7 @@
 // TSX type-checked by tsc against @types/react and rendered by react-dom/server, as Vue
 // components compiled by @vue/compiler-sfc and rendered by Vue's server renderer, and as
 // React Native components type-checked against react-native-svg's types. Rendered
-// components are rasterised beside their sources by rsvg-convert.
+// components are rasterised beside their sources by librsvg.
 #include "web_toolchain_support.h"
 
 #include "test_data.h"
@@ -140,7 +140,7 @@ void expectRendersLikeSources(const fs::path& rendered, const std::vector<std::s
         if (i < names.size() && !knownLimits.count(jobs[i].basename))
             checks.push_back({names[i], source, rendered / (names[i] + ".svg")});
     }
-    const auto failures = test::renderMismatches(checks, scratch.path(), 48, maxBadShare);
+    const auto failures = test::renderMismatches(checks, 48, maxBadShare);
     std::string list;
     for (const auto& f : failures)
         list += "\n  " + f;

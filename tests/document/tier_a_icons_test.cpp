@@ -1,5 +1,5 @@
 // Tier A on every real icon: the output parses again, a second run changes nothing,
-// and an independent renderer (rsvg-convert) draws the same picture before and after, at
+// and an independent renderer (librsvg) draws the same picture before and after, at
 // small, medium and large sizes.
 #include "pass_test_support.h"
 #include "render_compare.h"
@@ -67,13 +67,13 @@ const std::vector<int> kAllSizes = {64, 256, 1024};
 
 // "" when `after` draws like `before` at every size, else what differs. `counts`, when
 // given, receives "size:pixels off" for every size.
-std::string renderDifference(std::string_view before, std::string_view after, const fs::path& scratch,
+std::string renderDifference(std::string_view before, std::string_view after,
                              const std::vector<int>& sizes = kAllSizes, std::string* counts = nullptr)
 {
     std::ostringstream msg;
     for (int size : sizes) {
-        auto a = norv::test::renderWithRsvg(before, size, scratch);
-        auto b = before == after ? a : norv::test::renderWithRsvg(after, size, scratch);
+        auto a = norv::test::renderWithRsvg(before, size);
+        auto b = before == after ? a : norv::test::renderWithRsvg(after, size);
         if (!a || !b) {
             msg << " rendering failed at " << size << ";";
             continue;
@@ -95,30 +95,16 @@ TEST(TierAIcons, RendersTheSameBeforeAndAfter)
     auto icons = norv::test::sharedIcons();
     if (icons.empty())
         GTEST_SKIP() << "no shared icons";
-    ASSERT_TRUE(norv::test::rsvgAvailable()) << "rsvg-convert (librsvg2-bin) is needed";
-
-    norv::test::TempDir tmp;
-    std::mutex mutex;
-    std::vector<std::string> failures;
-    norv::test::parallelFor(icons.size(), [&](std::size_t i, int worker) {
-        const fs::path dir = tmp.path() / std::to_string(worker);
-        fs::create_directories(dir);
-        std::string before = norv::test::readFile(icons[i]);
-        std::string message;
-        try {
-            const std::string after = optimize(before);
-            const bool rounded = after != optimizeKeepingNumbers(before);
-            message = renderDifference(before, after, dir, rounded ? kAllSizes : std::vector<int>{64, 256});
-        } catch (const SVGParseError& e) {
-            message = e.description();
-        }
-        if (!message.empty()) {
-            std::lock_guard lock(mutex);
-            failures.push_back(icons[i].string() + ":" + message);
-        }
-    });
-    std::sort(failures.begin(), failures.end());
-    for (const std::string& f : failures)
+    for (const std::string& f : norv::test::iconFailures(icons, [&](std::size_t i, int) {
+             const std::string before = norv::test::readFile(icons[i]);
+             try {
+                 const std::string after = optimize(before);
+                 const bool rounded = after != optimizeKeepingNumbers(before);
+                 return renderDifference(before, after, rounded ? kAllSizes : std::vector<int>{64, 256});
+             } catch (const SVGParseError& e) {
+                 return e.description();
+             }
+         }))
         ADD_FAILURE() << f;
 }
 
@@ -129,14 +115,9 @@ TEST(TierAIcons, RendersTheSameAtLowerPrecisions)
     auto icons = norv::test::sharedIcons();
     if (icons.empty())
         GTEST_SKIP() << "no shared icons";
-    ASSERT_TRUE(norv::test::rsvgAvailable()) << "rsvg-convert (librsvg2-bin) is needed";
-
-    norv::test::TempDir tmp;
     std::mutex mutex;
     std::vector<std::string> failures;
-    norv::test::parallelFor(icons.size(), [&](std::size_t i, int worker) {
-        const fs::path dir = tmp.path() / std::to_string(worker);
-        fs::create_directories(dir);
+    norv::test::parallelFor(icons.size(), [&](std::size_t i, int) {
         const std::string before = norv::test::readFile(icons[i]);
         std::vector<std::string> outputs;
         try {
@@ -153,8 +134,8 @@ TEST(TierAIcons, RendersTheSameAtLowerPrecisions)
                 if (std::find(outputs.begin(), outputs.end(), after) != outputs.end())
                     continue; // drawn like the source already (the default's own test)
                 if (!source)
-                    source = norv::test::renderWithRsvg(before, size, dir);
-                auto drawn = norv::test::renderWithRsvg(after, size, dir);
+                    source = norv::test::renderWithRsvg(before, size);
+                auto drawn = norv::test::renderWithRsvg(after, size);
                 if (!source || !drawn) {
                     message += " rendering failed at " + std::to_string(size) + ";";
                     continue;
@@ -248,13 +229,11 @@ class TierAFixtures : public testing::TestWithParam<std::tuple<Fixture, int>> {}
 
 TEST_P(TierAFixtures, RenderTheSame)
 {
-    ASSERT_TRUE(norv::test::rsvgAvailable()) << "rsvg-convert (librsvg2-bin) is needed";
-    norv::test::TempDir tmp;
     const auto& [fixture, precision] = GetParam();
     const std::string svg = fixture.svg;
     const std::string after = optimize(svg, precision);
     std::string counts;
-    EXPECT_EQ(renderDifference(svg, after, tmp.path(), kAllSizes, &counts), "")
+    EXPECT_EQ(renderDifference(svg, after, kAllSizes, &counts), "")
         << "precision " << precision << "\n" << svg << "\n" << after;
     RecordProperty("pixels_off", counts);
 }
@@ -316,16 +295,12 @@ std::string randomStrokedPath(unsigned seed)
 
 TEST(TierAIcons, RandomStrokedPathsRenderTheSame)
 {
-    ASSERT_TRUE(norv::test::rsvgAvailable()) << "rsvg-convert (librsvg2-bin) is needed";
-    norv::test::TempDir tmp;
     std::mutex mutex;
     std::vector<std::string> failures;
-    norv::test::parallelFor(16, [&](std::size_t i, int worker) {
-        const fs::path dir = tmp.path() / std::to_string(worker);
-        fs::create_directories(dir);
+    norv::test::parallelFor(16, [&](std::size_t i, int) {
         const std::string svg = randomStrokedPath(static_cast<unsigned>(i) + 1);
         const std::string after = optimize(svg);
-        const std::string message = renderDifference(svg, after, dir, {256});
+        const std::string message = renderDifference(svg, after, {256});
         if (!message.empty()) {
             std::lock_guard lock(mutex);
             failures.push_back(message + "\n" + svg + "\n" + after);

@@ -3,6 +3,7 @@
 // worker's limits ending only the request that crossed them.
 #include "export/native_export_renderer.h"
 
+#include "base/address_sanitizer.h"
 #include "export/image_writer.h"
 #include "export_test_tools.h"
 #include "test_data.h"
@@ -219,7 +220,7 @@ TEST(RasterWorkerPool, AWorkerThatHeldALargeDocumentIsNotKept)
 
 TEST(RasterWorker, AMemoryCeilingRefusesTheRequestAndTheWorkerDrawsOn)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(NORV_ADDRESS_SANITIZER)
     GTEST_SKIP() << "a sanitizer's build runs its workers without the memory ceiling";
 #endif
     RasterWorkerLimits limits;

@@ -1,5 +1,5 @@
 // The walker's shapes, drawn back as plain SVG, must draw what the source draws: every
-// shared icon, rendered by an independent renderer (rsvg-convert), compared pixel by pixel.
+// shared icon, rendered by an independent renderer (librsvg), compared pixel by pixel.
 #include "geometry/shape_walker.h"
 
 #include "render_compare.h"
@@ -111,13 +111,12 @@ std::string drawBack(const SVGElement& sourceRoot, const std::vector<DrawableSha
 }
 
 // "" when the drawn-back shapes render like the source at every size, else what differs.
-std::string renderDifference(const std::string& source, const std::string& drawn, const fs::path& dir,
-                             std::initializer_list<int> sizes)
+std::string renderDifference(const std::string& source, const std::string& drawn, std::initializer_list<int> sizes)
 {
     std::ostringstream msg;
     for (int size : sizes) {
-        auto a = test::renderWithRsvg(source, size, dir);
-        auto b = test::renderWithRsvg(drawn, size, dir);
+        auto a = test::renderWithRsvg(source, size);
+        auto b = test::renderWithRsvg(drawn, size);
         if (!a || !b)
             msg << " rendering failed at " << size << ";";
         else if (std::size_t off = test::pixelsOff(*a, *b); off > test::kVisiblePixels)
@@ -133,19 +132,15 @@ TEST(ShapeWalkerRender, SharedIconsDrawnBackMatchTheirSource)
     auto icons = test::sharedIcons();
     if (icons.empty())
         GTEST_SKIP() << "no shared icons";
-    ASSERT_TRUE(test::rsvgAvailable()) << "rsvg-convert (librsvg2-bin) is needed";
-    test::TempDir tmp;
     std::mutex mutex;
     std::vector<std::string> failures, warned;
     const fs::path base = test::sharedDir() / "data" / "icons";
-    test::parallelFor(icons.size(), [&](std::size_t i, int worker) {
-        const fs::path dir = tmp.path() / std::to_string(worker);
-        fs::create_directories(dir);
+    test::parallelFor(icons.size(), [&](std::size_t i, int) {
         const std::string source = test::readFile(icons[i]);
         const SVGDocument doc = SVGParser().parse(source);
         const ShapeWalker::WalkResult walked = ShapeWalker::shapesWithWarnings(doc);
         const std::string name = icons[i].lexically_relative(base).string();
-        const std::string message = renderDifference(source, drawBack(*doc.root, walked.shapes), dir, {64, 256});
+        const std::string message = renderDifference(source, drawBack(*doc.root, walked.shapes), {64, 256});
         if (!walked.warnings.empty()) {
             std::string line = name + ":";
             for (const auto& w : walked.warnings)
@@ -206,13 +201,11 @@ class ShapeWalkerFixtures : public testing::TestWithParam<Fixture> {};
 
 TEST_P(ShapeWalkerFixtures, DrawBackLikeTheSource)
 {
-    ASSERT_TRUE(test::rsvgAvailable()) << "rsvg-convert (librsvg2-bin) is needed";
-    test::TempDir tmp;
     const std::string source =
         std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">)") + GetParam().body + "</svg>";
     const SVGDocument doc = SVGParser().parse(source);
     const std::string drawn = drawBack(*doc.root, ShapeWalker::shapes(doc));
-    EXPECT_EQ(renderDifference(source, drawn, tmp.path(), {64, 256}), "") << source << "\n" << drawn;
+    EXPECT_EQ(renderDifference(source, drawn, {64, 256}), "") << source << "\n" << drawn;
 }
 
 INSTANTIATE_TEST_SUITE_P(Walker, ShapeWalkerFixtures, testing::ValuesIn(kFixtures),

@@ -45,9 +45,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Generous bounds: a case far beyond them is stuck or unbounded, not merely slow.
-constexpr int kTimeLimitSeconds = 60;
+// Generous bounds: a case far beyond them is stuck or unbounded, not merely slow. Time is
+// the case's own CPU time, which a slow or busy machine does not stretch; the wall-clock
+// bound only stops a case that waits on nothing, far beyond any working case.
+constexpr int kCPULimitSeconds = 60;
+constexpr int kStuckLimitSeconds = 400;
 constexpr long kMemoryLimitMiB = 3072;
+
+// This process's CPU time and that of the helper processes it has waited for (the native
+// rasteriser's workers, which carry bounds of their own).
+double cpuSeconds()
+{
+    double seconds = 0;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        ::getrusage(who, &usage);
+        seconds += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return seconds;
+}
 
 // What an entry point made of an input: a result, a clean error, or a wrong result.
 struct Outcome {
@@ -418,7 +435,7 @@ struct Row {
     long peakMiB = 0;
 };
 
-// Runs one case in a child process: its outcome, wall time and peak resident memory.
+// Runs one case in a child process: its outcome, CPU time and peak resident memory.
 Row runIsolated(const Case& c)
 {
     Row row{c.input, c.entry, "", "", 0, 0};
@@ -435,14 +452,21 @@ Row runIsolated(const Case& c)
         std::string report;
         try {
             const std::string input = c.input == "-" ? std::string() : make(c.input);
-            const auto start = std::chrono::steady_clock::now();
+            // The CPU bound starts after the input is made: SIGXCPU at the limit (no core
+            // file), SIGKILL a little later.
+            const double start = cpuSeconds();
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            const auto cpuLimit = static_cast<rlim_t>(start) + 1 + kCPULimitSeconds;
+            const rlimit cpu{cpuLimit, cpuLimit + 5};
+            ::setrlimit(RLIMIT_CPU, &cpu);
             Outcome outcome;
             try {
                 outcome = c.run(input);
             } catch (const DescribedError& e) {
                 outcome = {Outcome::Kind::error, e.userText()};
             }
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double seconds = cpuSeconds() - start;
             const char* kind = outcome.kind == Outcome::Kind::result ? "result" : outcome.kind == Outcome::Kind::error ? "error" : "WRONG";
             std::string text = outcome.text.substr(0, 70);
             for (char& ch : text)
@@ -460,7 +484,7 @@ Row runIsolated(const Case& c)
     }
     ::close(fds[1]);
     std::string report;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTimeLimitSeconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStuckLimitSeconds);
     bool timedOut = false;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
@@ -484,9 +508,13 @@ Row runIsolated(const Case& c)
     ::wait4(pid, &status, 0, &usage);
     row.peakMiB = usage.ru_maxrss / 1024;
     if (timedOut) {
+        row.verdict = "STUCK";
+        row.outcome = "killed after " + std::to_string(kStuckLimitSeconds) + " s without a result";
+    } else if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL) &&
+               static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) >= kCPULimitSeconds) {
         row.verdict = "TIMEOUT";
-        row.seconds = kTimeLimitSeconds;
-        row.outcome = "killed after " + std::to_string(kTimeLimitSeconds) + " s";
+        row.seconds = kCPULimitSeconds;
+        row.outcome = "stopped after " + std::to_string(kCPULimitSeconds) + " s of CPU";
     } else if (!WIFEXITED(status) || report.empty()) {
         row.verdict = "CRASH";
         row.outcome = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status)) : "no report";

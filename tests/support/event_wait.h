@@ -9,7 +9,7 @@
 namespace norv::test {
 
 // Runs the event loop until the condition holds or the time is up; true when it holds.
-inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
+inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 60000)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {

@@ -1,5 +1,6 @@
 #include "render_compare.h"
 
+#include <librsvg/rsvg.h>
 #include <png.h>
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -46,14 +48,14 @@ bool runTool(const std::vector<std::string>& args)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-std::optional<Pixels> readPng(const fs::path& file, int size)
+std::optional<Pixels> readPng(const fs::path& file, int width, int height)
 {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, file.c_str()))
         return std::nullopt;
     image.format = PNG_FORMAT_RGBA;
-    if (static_cast<int>(image.width) != size || static_cast<int>(image.height) != size) {
+    if (static_cast<int>(image.width) != width || static_cast<int>(image.height) != height) {
         png_image_free(&image);
         return std::nullopt;
     }
@@ -65,14 +67,114 @@ std::optional<Pixels> readPng(const fs::path& file, int size)
     return pixels;
 }
 
+// The size rsvg-convert gives a document before scaling it: its width and height in
+// pixels; with percentages, the view box's size; otherwise the size librsvg's older API
+// reports (the drawing's extent).
+std::optional<std::pair<double, double>> naturalSize(RsvgHandle* handle)
+{
+    double width = 0, height = 0;
+    if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height))
+        return width > 0 && height > 0 ? std::optional(std::pair(width, height)) : std::nullopt;
+    gboolean hasWidth = FALSE, hasHeight = FALSE, hasViewBox = FALSE;
+    RsvgLength w{}, h{};
+    RsvgRectangle viewBox{};
+    rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &w, &hasHeight, &h, &hasViewBox, &viewBox);
+    if (hasViewBox && w.unit == RSVG_UNIT_PERCENT && h.unit == RSVG_UNIT_PERCENT)
+        return viewBox.width > 0 && viewBox.height > 0 ? std::optional(std::pair(viewBox.width, viewBox.height))
+                                                       : std::nullopt;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    RsvgDimensionData dimensions{};
+    rsvg_handle_get_dimensions(handle, &dimensions);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (dimensions.width <= 0 || dimensions.height <= 0)
+        return std::nullopt;
+    return std::pair(double(dimensions.width), double(dimensions.height));
+}
+
+// `svg` drawn by librsvg into width x height pixels as straight RGBA; `place` readies the
+// handle and the context and gives the viewport, or nullopt when there is nothing to draw.
+std::optional<Pixels> drawWithLibrsvg(std::string_view svg, int width, int height,
+                                      const std::function<std::optional<RsvgRectangle>(RsvgHandle*, cairo_t*)>& place)
+{
+    GError* error = nullptr;
+    RsvgHandle* handle =
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
+    if (!handle) {
+        g_clear_error(&error);
+        return std::nullopt;
+    }
+    std::optional<Pixels> result;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    const std::optional<RsvgRectangle> viewport = place(handle, cr);
+    const bool drawn = viewport && rsvg_handle_render_document(handle, cr, &*viewport, &error);
+    g_clear_error(&error);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    if (drawn && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+        // Premultiplied native-endian ARGB words to straight RGBA bytes, rounded as cairo
+        // rounds when it writes a PNG.
+        Pixels pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        std::size_t o = 0;
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+            for (int x = 0; x < width; ++x, o += 4) {
+                const std::uint32_t p = row[x];
+                const unsigned alpha = p >> 24;
+                if (alpha == 0)
+                    continue;
+                const unsigned channel[3] = {(p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff};
+                for (int c = 0; c < 3; ++c)
+                    pixels[o + c] = static_cast<std::uint8_t>((channel[c] * 255 + alpha / 2) / alpha);
+                pixels[o + 3] = static_cast<std::uint8_t>(alpha);
+            }
+        }
+        result = std::move(pixels);
+    }
+    cairo_surface_destroy(surface);
+    g_object_unref(handle);
+    return result;
+}
+
 } // namespace
 
-bool rsvgAvailable()
+std::optional<Pixels> renderWithRsvg(std::string_view svg, int size)
+{
+    return renderWithRsvg(svg, size, size);
+}
+
+std::optional<Pixels> renderWithRsvg(std::string_view svg, int width, int height)
+{
+    return drawWithLibrsvg(svg, width, height, [&](RsvgHandle* handle, cairo_t* cr) -> std::optional<RsvgRectangle> {
+        rsvg_handle_set_dpi(handle, 96); // rsvg-convert's default
+        const auto natural = naturalSize(handle);
+        if (!natural)
+            return std::nullopt;
+        cairo_scale(cr, width / natural->first, height / natural->second);
+        return RsvgRectangle{0, 0, natural->first, natural->second};
+    });
+}
+
+std::optional<Pixels> renderFittedWithRsvg(std::string_view svg, int size)
+{
+    return drawWithLibrsvg(svg, size, size, [&](RsvgHandle*, cairo_t*) {
+        return std::optional(RsvgRectangle{0, 0, static_cast<double>(size), static_cast<double>(size)});
+    });
+}
+
+bool rsvgConvertAvailable()
 {
     return runTool({"rsvg-convert", "--version"});
 }
 
-std::optional<Pixels> renderWithRsvg(std::string_view svg, int size, const fs::path& scratch)
+std::optional<Pixels> renderWithRsvgConvert(std::string_view svg, int size, const fs::path& scratch)
+{
+    return renderWithRsvgConvert(svg, size, size, scratch);
+}
+
+std::optional<Pixels> renderWithRsvgConvert(std::string_view svg, int width, int height, const fs::path& scratch)
 {
     const fs::path in = scratch / "drawing.svg", out = scratch / "drawing.png";
     {
@@ -81,10 +183,9 @@ std::optional<Pixels> renderWithRsvg(std::string_view svg, int size, const fs::p
         if (!file)
             return std::nullopt;
     }
-    const std::string s = std::to_string(size);
-    if (!runTool({"rsvg-convert", "-w", s, "-h", s, "-f", "png", "-o", out.string(), in.string()}))
+    if (!runTool({"rsvg-convert", "-w", std::to_string(width), "-h", std::to_string(height), "-f", "png", "-o", out.string(), in.string()}))
         return std::nullopt;
-    return readPng(out, size);
+    return readPng(out, width, height);
 }
 
 std::size_t pixelsOff(const Pixels& a, const Pixels& b)
@@ -114,6 +215,22 @@ void parallelFor(std::size_t count, const std::function<void(std::size_t, int)>&
         });
     for (std::thread& t : pool)
         t.join();
+}
+
+std::vector<std::string> iconFailures(const std::vector<fs::path>& icons,
+                                      const std::function<std::string(std::size_t, int)>& check)
+{
+    std::mutex mutex;
+    std::vector<std::string> failures;
+    parallelFor(icons.size(), [&](std::size_t i, int worker) {
+        const std::string message = check(i, worker);
+        if (!message.empty()) {
+            std::lock_guard lock(mutex);
+            failures.push_back(icons[i].string() + ":" + message);
+        }
+    });
+    std::sort(failures.begin(), failures.end());
+    return failures;
 }
 
 } // namespace norv::test

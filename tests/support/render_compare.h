@@ -1,11 +1,13 @@
 #pragma once
-// Draws SVG text with an independent renderer (rsvg-convert) and compares pictures, for
-// tests that must show a rewrite draws what its source draws.
+// Draws SVG text with an independent renderer (librsvg, in this process, drawing what
+// rsvg-convert draws) and compares pictures, for tests that must show a rewrite draws what
+// its source draws.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,12 +21,25 @@ using Pixels = std::vector<std::uint8_t>;
 inline constexpr int kPixelTolerance = 32;
 inline constexpr std::size_t kVisiblePixels = 20;
 
-// Whether rsvg-convert can be run.
-bool rsvgAvailable();
+// `svg` drawn by librsvg into size x size pixels as `rsvg-convert -w size -h size` draws
+// it (same sizing, same pixels); nullopt when librsvg refuses it. Thread-safe.
+std::optional<Pixels> renderWithRsvg(std::string_view svg, int size);
+// The same into width x height pixels (`rsvg-convert -w width -h height`).
+std::optional<Pixels> renderWithRsvg(std::string_view svg, int width, int height);
 
-// `svg` drawn by rsvg-convert into size x size pixels, using `scratch` (a folder of the
-// caller's own) for files; nullopt when the renderer fails.
-std::optional<Pixels> renderWithRsvg(std::string_view svg, int size, const std::filesystem::path& scratch);
+// `svg` drawn by librsvg with the document fitted into a size x size viewport (its view box
+// whole and centred, as a page places it); nullopt when librsvg refuses it. Thread-safe.
+std::optional<Pixels> renderFittedWithRsvg(std::string_view svg, int size);
+
+// Whether rsvg-convert can be run.
+bool rsvgConvertAvailable();
+
+// `svg` drawn by the rsvg-convert program into size x size pixels, using `scratch` (a
+// folder of the caller's own) for files; nullopt when it fails. The form the in-process
+// renderer is checked against.
+std::optional<Pixels> renderWithRsvgConvert(std::string_view svg, int size, const std::filesystem::path& scratch);
+std::optional<Pixels> renderWithRsvgConvert(std::string_view svg, int width, int height,
+                                            const std::filesystem::path& scratch);
 
 // How many pixels are off between two pictures of the same size.
 std::size_t pixelsOff(const Pixels& a, const Pixels& b);
@@ -32,5 +47,10 @@ std::size_t pixelsOff(const Pixels& a, const Pixels& b);
 // Calls body(index, worker) for every index below count on a few threads (at most half
 // the cores, at most 4: other work shares the machine); worker numbers are 0-based.
 void parallelFor(std::size_t count, const std::function<void(std::size_t, int)>& body);
+
+// Calls check(index, worker) for every icon through parallelFor; what the checks said, as
+// "<icon>:<what it said>" for each icon whose check returned text, sorted.
+std::vector<std::string> iconFailures(const std::vector<std::filesystem::path>& icons,
+                                      const std::function<std::string(std::size_t, int)>& check);
 
 } // namespace norv::test

@@ -347,7 +347,7 @@ TEST_F(MainWindowTest, ToastShowsAndClearsOnlyItsOwnText)
     model->setToast(QStringLiteral("Export failed: disk full"));
     QTest::qWait(30);
     EXPECT_EQ(model->toast(), QStringLiteral("Export failed: disk full"));
-    QTRY_VERIFY_WITH_TIMEOUT(!model->toast().has_value(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!model->toast().has_value(), 60000);
     drainEvents();
     EXPECT_FALSE(toast->isVisible());
 

@@ -1,5 +1,5 @@
 // Exported files against an independent renderer: the PNG and the PDF (rasterised by
-// pdftoppm) of a document must show what rsvg-convert draws of it, whatever the
+// pdftoppm) of a document must show what librsvg (as rsvg-convert) draws of it, whatever the
 // application's appearance, at every size the export limits allow. Rendered through the
 // application's run renderer from worker threads, several pages at once.
 #include <QApplication>
@@ -33,6 +33,7 @@
 #include "model/app_model.h"
 #include "model/export/batch_processing.h"
 #include "model/user_defaults.h"
+#include "render_compare.h"
 #include "test_data.h"
 #include "../../export/pdf_content_reader.h"
 #include "../../export/raster_route_cases.h"
@@ -151,6 +152,12 @@ struct Case {
     std::string svg;
 };
 
+// For a look at the files when a case fails: NORV_KEEP_EXPORTS=<folder>.
+QString keepFolder()
+{
+    return qEnvironmentVariable("NORV_KEEP_EXPORTS");
+}
+
 struct CaseResult {
     std::string name;
     Difference png;
@@ -200,7 +207,8 @@ double alphaSum(const QImage& image)
 }
 
 // Exports every case as PNG and PDF with `pages` of the application's run renderers on as
-// many worker threads, and compares both with rsvg-convert's render at the same size, and
+// many worker threads, and compares both with librsvg's render at the same size (as
+// rsvg-convert draws it), and
 // the PNG with the web page's own raster (the canvas's drawing) at that size.
 std::vector<CaseResult> exportAndCompare(const std::vector<Case>& cases, int side, int pages, const fs::path& folder)
 {
@@ -233,12 +241,17 @@ std::vector<CaseResult> exportAndCompare(const std::vector<Case>& cases, int sid
                     canvas.load(QString::fromStdString(c.svg), {});
                     const ExportJob page = jobFor(folder, stem + "-canvas", RasterFormat::png, size.width(), size.height());
                     canvas.render(page, {});
-                    const QString reference = test::qpath(folder / (stem + "-rsvg.png"));
                     const QString printed = test::qpath(folder / (stem + "-pdf"));
-                    result.error = runTool(QStringLiteral("rsvg-convert"),
-                                           {QStringLiteral("-w"), QString::number(size.width()), QStringLiteral("-h"),
-                                            QString::number(size.height()), QStringLiteral("-o"), reference,
-                                            test::qpath(source)});
+                    const std::optional<test::Pixels> reference = test::renderWithRsvg(c.svg, size.width(), size.height());
+                    if (!reference)
+                        result.error = "librsvg cannot draw it";
+                    // Straight RGBA bytes to the form Qt reads a PNG into.
+                    const QImage expected =
+                        reference ? QImage(reference->data(), size.width(), size.height(), QImage::Format_RGBA8888)
+                                        .convertToFormat(QImage::Format_ARGB32)
+                                  : QImage();
+                    if (reference && !keepFolder().isEmpty())
+                        expected.save(test::qpath(folder / (stem + "-rsvg.png")));
                     // The PDF is rasterised at four times the size and scaled down, so that
                     // poppler's widening of hairlines to a whole pixel does not count.
                     if (result.error.empty())
@@ -248,7 +261,6 @@ std::vector<CaseResult> exportAndCompare(const std::vector<Case>& cases, int sid
                                                 QStringLiteral("-scale-to-y"), QString::number(4 * size.height()),
                                                 test::qpath(pdf.outputURL), printed});
                     if (result.error.empty()) {
-                        const QImage expected(reference);
                         result.png = compare(QImage(test::qpath(png.outputURL)), expected);
                         result.pdf = compare(QImage(printed + QStringLiteral(".png"))
                                                  .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
@@ -273,8 +285,7 @@ std::vector<CaseResult> exportAndCompare(const std::vector<Case>& cases, int sid
         renderer->close();
     for (auto& canvas : canvases)
         canvas->close();
-    // For a look at the files when a case fails: NORV_KEEP_EXPORTS=<folder>.
-    if (const QString keep = qEnvironmentVariable("NORV_KEEP_EXPORTS"); !keep.isEmpty())
+    if (const QString keep = keepFolder(); !keep.isEmpty())
         fs::copy(folder, keep.toStdString(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     return results;
 }
@@ -285,9 +296,9 @@ void expectAllMatch(const std::vector<CaseResult>& results)
         EXPECT_TRUE(r.error.empty()) << r.name << ": " << r.error;
         if (!r.error.empty())
             continue;
-        EXPECT_LE(r.png.share, kAllowedShare) << r.name << " PNG differs from rsvg-convert on " << r.png.share * 100
+        EXPECT_LE(r.png.share, kAllowedShare) << r.name << " PNG differs from librsvg on " << r.png.share * 100
                                               << " % of pixels " << r.png.note;
-        EXPECT_LE(r.pdf.share, kAllowedPDFShare) << r.name << " PDF differs from rsvg-convert on " << r.pdf.share * 100
+        EXPECT_LE(r.pdf.share, kAllowedPDFShare) << r.name << " PDF differs from librsvg on " << r.pdf.share * 100
                                               << " % of pixels " << r.pdf.note;
         // Against the canvas: edges may sit differently, shapes and colours may not.
         EXPECT_LE(r.canvas.share, kAllowedShare) << r.name << " PNG differs from the canvas on " << r.canvas.share * 100
@@ -299,7 +310,7 @@ void expectAllMatch(const std::vector<CaseResult>& results)
 
 bool toolsPresent()
 {
-    return haveTool("rsvg-convert") && haveTool("pdftoppm");
+    return haveTool("pdftoppm");
 }
 
 // An engine started in forced dark mode (as the application starts it in a dark
@@ -322,7 +333,7 @@ const char* kDarkProbe =
 TEST(ExportFidelity, HandPickedDocumentsMatchAnIndependentRenderer)
 {
     if (!toolsPresent())
-        GTEST_SKIP() << "rsvg-convert or pdftoppm is not installed";
+        GTEST_SKIP() << "pdftoppm is not installed";
     const std::vector<Case> cases = {
         {"view box only", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><circle cx='12' cy='12' "
                           "r='9' fill='#d12' stroke='#113' stroke-width='2'/></svg>"},
@@ -504,7 +515,7 @@ TEST(ExportFidelity, LargestAllowedSidePNGExportsFromThePage)
 TEST(ExportFidelity, EverySharedIconMatchesAnIndependentRenderer)
 {
     if (!toolsPresent())
-        GTEST_SKIP() << "rsvg-convert or pdftoppm is not installed";
+        GTEST_SKIP() << "pdftoppm is not installed";
     const std::vector<fs::path> icons = test::sharedIcons();
     if (icons.empty())
         GTEST_SKIP() << "no shared icons";
