@@ -180,7 +180,7 @@ std::unique_ptr<BatchModel> makeBatchModel(int count, TempDir& dir, std::unique_
     const QString icon = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><circle r="4"/></svg>)");
     for (int i = 0; i < count; ++i) {
         const QString path = QStringLiteral("/batch/icon-%1.svg").arg(i, 4, 10, QLatin1Char('0'));
-        files.push_back({path, QUrl::fromLocalFile(path), icon, {}});
+        files.push_back({path, QUrl::fromLocalFile(path), icon, {}, {}});
     }
     model->setBatchSession(std::move(files));
     model->setBatchMode(true);

@@ -91,8 +91,9 @@ protected:
         auto checker = makeChecker(timeout);
         QSignalSpy finished(checker.get(), &UpdateChecker::checkFinished);
         checker->checkInteractively();
-        if (finished.isEmpty())
+        if (finished.isEmpty()) {
             EXPECT_TRUE(finished.wait(10000));
+        }
         EXPECT_EQ(shown.size(), 1);
         return shown.value(0);
     }

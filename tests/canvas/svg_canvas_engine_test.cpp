@@ -187,8 +187,9 @@ TEST(CanvasRaster, PixelsMatchTheEnginesOwnPNG)
                 }
             }
             EXPECT_EQ(differing, 0) << "document " << d << " at " << size.width() << "x" << size.height();
-            if (d < 2)
+            if (d < 2) {
                 EXPECT_GT(partial, 1000) << "the case has semi-transparent pixels to compare";
+            }
         }
     }
 }

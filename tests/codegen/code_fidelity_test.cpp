@@ -275,15 +275,13 @@ bool warns(const std::vector<CodegenWarning>& warnings, CodegenTargetKind target
 // Renders every job's outputs beside the expected picture; returns "<icon> → <target>:
 // <pixels> pixels off" for each output that draws otherwise and has no warning naming a loss.
 std::vector<std::string> unexplainedDifferences(const std::vector<CodegenJob>& jobs, const Rendered& r,
-                                                CodegenColorMode mode, const fs::path& scratch)
+                                                CodegenColorMode mode)
 {
     std::mutex mutex;
     std::vector<std::string> failures;
     // One job at a time: its expected pictures (with and without stops bound, when they
     // differ) drawn once for all its targets.
-    test::parallelFor(jobs.size(), [&](std::size_t j, int worker) {
-        const fs::path own = scratch / ("w" + std::to_string(worker));
-        fs::create_directories(own);
+    test::parallelFor(jobs.size(), [&](std::size_t j, int) {
         std::map<std::string, std::optional<test::Pixels>> expected; // by expected text
         std::vector<std::string> found;
         for (auto kind : drawingWebTargets()) {
@@ -308,8 +306,8 @@ std::vector<std::string> unexplainedDifferences(const std::vector<CodegenJob>& j
             const std::string expectedText = expectedSVG(*jobs[j].document, mode, writesDocument(kind));
             auto picture = expected.find(expectedText);
             if (picture == expected.end())
-                picture = expected.emplace(expectedText, test::renderWithRsvg(expectedText, 48, own)).first;
-            const auto actual = test::renderWithRsvg(actualText, 48, own);
+                picture = expected.emplace(expectedText, test::renderWithRsvg(expectedText, 48)).first;
+            const auto actual = test::renderWithRsvg(actualText, 48);
             if (!picture->second || !actual) {
                 found.push_back(label + ": not rendered");
                 continue;
@@ -345,7 +343,7 @@ TEST_P(CodeFidelity, EffectIconsDrawAsTheirSourceOrTheLossIsNamed)
     test::ToolchainScratch scratch(*toolchain);
     const Rendered r = renderWebTargets(*toolchain, scratch.path(), jobs, mode);
     std::string list;
-    for (const auto& f : unexplainedDifferences(jobs, r, mode, scratch.path()))
+    for (const auto& f : unexplainedDifferences(jobs, r, mode))
         list += "\n  " + f;
     EXPECT_TRUE(list.empty()) << "drawn otherwise than their source, with no loss named:" << list;
 
@@ -362,8 +360,9 @@ TEST_P(CodeFidelity, EffectIconsDrawAsTheirSourceOrTheLossIsNamed)
             for (const auto& what : f.walkLoses)
                 EXPECT_EQ(warns(all.warnings, kind, f.name, what), drawsWalkedShapes(kind))
                     << f.name << " \xE2\x86\x92 " << displayName(kind) << ": " << what;
-            if (!drawsWalkedShapes(kind))
+            if (!drawsWalkedShapes(kind)) {
                 EXPECT_FALSE(warns(all.warnings, kind, f.name)) << f.name << " \xE2\x86\x92 " << displayName(kind);
+            }
         }
 }
 
@@ -384,7 +383,7 @@ TEST_P(CodeFidelity, SharedIconsDrawAsTheirSourceOrTheLossIsNamed)
             jobs.push_back(test::sharedIconJobs()[i]);
     test::ToolchainScratch scratch(*toolchain);
     const Rendered r = renderWebTargets(*toolchain, scratch.path(), jobs, mode);
-    const auto failures = unexplainedDifferences(jobs, r, mode, scratch.path());
+    const auto failures = unexplainedDifferences(jobs, r, mode);
     std::string list;
     for (const auto& f : failures)
         list += "\n  " + f;
@@ -445,12 +444,11 @@ TEST(CodeFidelity, IconsWithEqualIdsDrawEachWithItsOwnGradientInOnePage)
             if (SVGElement* icon = child.asElement())
                 icon->setAttr("x", std::to_string(48 * slot++));
         ASSERT_EQ(slot, 4) << markup;
-        test::TempDir pictures;
         for (int i = 0; i < slot; ++i) {
             together.root->setAttr("viewBox", std::to_string(48 * i) + " 0 48 48");
-            const auto drawn = test::renderWithRsvg(SVGSerializer::serialize(together), 48, pictures.path());
+            const auto drawn = test::renderWithRsvg(SVGSerializer::serialize(together), 48);
             const auto& source = *jobs[i == 1 || i == 2 ? 1 : 0].document;
-            const auto expected = test::renderWithRsvg(test::squareSVG(source), 48, pictures.path());
+            const auto expected = test::renderWithRsvg(test::squareSVG(source), 48);
             ASSERT_TRUE(drawn && expected);
             EXPECT_LE(test::pixelsOff(*expected, *drawn), test::kVisiblePixels)
                 << framework << ": icon " << i << " of the page draws otherwise than its source\n" << markup;

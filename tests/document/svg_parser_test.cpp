@@ -165,7 +165,10 @@ TEST(SVGParserProlog, AMalformedDeclarationIsRefusedNotLifted)
         EXPECT_EQ(doc.xmlDeclaration, declaration);
     }
     for (const char* malformed : {"<?xml?>", "<?xml version=\"\"?>", R"(<?xml encoding="utf-8"?>)",
-                                  R"(<?xml version="1.0" standalone="maybe"?>)", R"(<?xml version="1.0"encoding="utf-8"?>)"}) {
+                                  R"(<?xml version="1.0" standalone="maybe"?>)", R"(<?xml version="1.0"encoding="utf-8"?>)",
+                                  // Markup in the encoding's name: an HTML parser would end the
+                                  // declaration at its first '>' and run the rest.
+                                  R"(<?xml version="1.0" encoding="x><img src=x onerror=pwned()>"?>)"}) {
         SCOPED_TRACE(malformed);
         EXPECT_THROW(SVGParser().parse(std::string(malformed) + "<svg/>"), SVGParseError);
     }

@@ -1,5 +1,5 @@
 // Strokes as geometry: dash patterns read and applied along outlines, and the area a stroke
-// covers as polygons. The outlines are drawn by an independent renderer (rsvg-convert)
+// covers as polygons. The outlines are drawn by an independent renderer (librsvg)
 // beside the stroke they stand for.
 #include "geometry/dash_pattern.h"
 #include "geometry/path_segments.h"
@@ -95,8 +95,6 @@ TEST(DashPattern, GivesUpPastItsCommandLimit)
 // The outline of each stroke filled, drawn beside the stroke itself.
 TEST(StrokeOutline, FillsWhatTheStrokeDraws)
 {
-    if (!test::rsvgAvailable())
-        GTEST_SKIP() << "rsvg-convert is not installed";
     const struct {
         const char* path;
         const char* style; // stroke-* attributes
@@ -118,7 +116,6 @@ TEST(StrokeOutline, FillsWhatTheStrokeDraws)
         {"M12 12Z M6 6L6 6", "stroke-width='4' stroke-linecap='round'", {4, LineCap::round, LineJoin::miter, 4}},
         {"M12 12L12 12", "stroke-width='4' stroke-linecap='square'", {4, LineCap::square, LineJoin::miter, 4}},
     };
-    test::TempDir dir;
     const auto svg = [](const std::string& body) {
         return "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' width='64' height='64'>" + body + "</svg>";
     };
@@ -135,9 +132,9 @@ TEST(StrokeOutline, FillsWhatTheStrokeDraws)
             sign = area;
         }
         const auto stroke = test::renderWithRsvg(
-            svg("<path d='" + std::string(c.path) + "' fill='none' stroke='#000' " + c.style + "/>"), 64, dir.path());
+            svg("<path d='" + std::string(c.path) + "' fill='none' stroke='#000' " + c.style + "/>"), 64);
         const auto filled =
-            test::renderWithRsvg(svg("<path d='" + pathText(*outline) + "' fill='#000'/>"), 64, dir.path());
+            test::renderWithRsvg(svg("<path d='" + pathText(*outline) + "' fill='#000'/>"), 64);
         ASSERT_TRUE(stroke && filled) << c.path;
         EXPECT_LE(test::pixelsOff(*stroke, *filled), 4u) << c.path << " " << c.style;
     }

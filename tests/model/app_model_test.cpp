@@ -187,7 +187,7 @@ TEST_F(AppModelTest, HasBatchNeedsModeAndFiles)
     TestModel& m = makeModel();
     m.setBatchMode(true);
     EXPECT_FALSE(m.hasBatch()) << "batch mode with an empty session";
-    m.setBatchSession({BatchFile{QStringLiteral("/b/a.svg"), QUrl::fromLocalFile("/b/a.svg"), QStringLiteral("<svg/>"), {}}});
+    m.setBatchSession({BatchFile{QStringLiteral("/b/a.svg"), QUrl::fromLocalFile("/b/a.svg"), QStringLiteral("<svg/>"), {}, {}}});
     EXPECT_TRUE(m.hasBatch());
     m.setBatchMode(false);
     EXPECT_FALSE(m.hasBatch());

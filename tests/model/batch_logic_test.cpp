@@ -27,7 +27,7 @@ TEST(BatchLogicTest, SvgExtensionIsTheLastOneInAnyCase)
 
 TEST(BatchLogicTest, PathOrderIsByScalarValuesOfComposedTextAndStable)
 {
-    auto file = [](const QString& id, const char* text) { return BatchFile{id, QUrl::fromLocalFile(id), text, {}}; };
+    auto file = [](const QString& id, const char* text) { return BatchFile{id, QUrl::fromLocalFile(id), text, {}, {}}; };
     const QString decomposed = QStringLiteral("/d/e\u0301.svg"); // é as e + combining accent
     std::vector<BatchFile> files{file("/d/a.svg", "1"),      file("/d/Z.svg", "2"),  file("/d/sub/c.svg", "3"),
                                  file(decomposed, "4"),      file("/d/f.svg", "5"),  file("/d/\U0001F600.svg", "6"),

@@ -70,8 +70,9 @@ protected:
     {
         QSignalSpy finished(&coordinator(), &CodegenCoordinator::workFinished);
         coordinator().runExport(preset, themes);
-        if (coordinator().isBusy())
+        if (coordinator().isBusy()) {
             ASSERT_TRUE(waitUntil([&] { return !coordinator().isBusy(); }));
+        }
     }
 
     QString toast() const { return model->toast().value_or(QString()); }

@@ -48,7 +48,7 @@ TEST(PaletteEntryTest, EqualityComparesEveryField)
 
 TEST(BatchFileTest, EqualityIgnoresUrlAndPalette)
 {
-    BatchFile a{QStringLiteral("/icons/a.svg"), QUrl::fromLocalFile("/icons/a.svg"), QStringLiteral("<svg/>"), {}};
+    BatchFile a{QStringLiteral("/icons/a.svg"), QUrl::fromLocalFile("/icons/a.svg"), QStringLiteral("<svg/>"), {}, {}};
     BatchFile b = a;
     b.url = QUrl::fromLocalFile("/elsewhere/a.svg");
     b.paletteRaw = {PaletteRaw{"#ff0000", 1, 1, 0, 0, 0, 0}};

@@ -91,7 +91,7 @@ protected:
         std::vector<BatchFile> list;
         for (int i = 0; i < count; ++i) {
             const QString path = QStringLiteral("/batch/icon-%1.svg").arg(i, 4, 10, QLatin1Char('0'));
-            list.push_back({path, QUrl::fromLocalFile(path), kIcon + QString::number(i), {}});
+            list.push_back({path, QUrl::fromLocalFile(path), kIcon + QString::number(i), {}, {}});
         }
         return list;
     }

@@ -278,7 +278,7 @@ TEST_F(CanvasAreaTest, HandlesChipAndStripFollowTheirConditions)
         }
         model->setBatchSession(c.files ? std::vector<BatchFile>{BatchFile{QStringLiteral("/a.svg"),
                                                                           QUrl::fromLocalFile(QStringLiteral("/a.svg")),
-                                                                          QStringLiteral("<svg/>"), {}}}
+                                                                          QStringLiteral("<svg/>"), {}, {}}}
                                        : std::vector<BatchFile>{});
         model->setBatchMode(c.batch);
         if (c.selection)
@@ -404,8 +404,9 @@ TEST_F(CanvasAreaTest, TheChipDropsItsHintBeforeItIsLeftOut)
         SCOPED_TRACE(c.width);
         EXPECT_EQ(chip->isVisible(), c.visible);
         EXPECT_EQ(chip->hintLabel()->isVisibleTo(chip), c.hint);
-        if (c.visible)
+        if (c.visible) {
             EXPECT_EQ(chip->geometry().right() + 1, c.width - CanvasArea::kChipTrailingWithInspector);
+        }
     }
 }
 
@@ -418,7 +419,7 @@ TEST_F(CanvasAreaTest, TheStripTakesTheBottomAndExpandsOnEveryNewBatch)
     area->setCanvasView(view);
     model->setLoadedSVG(QStringLiteral("<svg/>"));
     model->setBatchSession({BatchFile{QStringLiteral("/a.svg"), QUrl::fromLocalFile(QStringLiteral("/a.svg")),
-                                      QStringLiteral("<svg/>"), {}}});
+                                      QStringLiteral("<svg/>"), {}, {}}});
     model->setBatchMode(true);
     drainEvents();
     EXPECT_EQ(strip->geometry().bottom() + 1, area->height());

@@ -364,6 +364,27 @@ TEST_F(CodeModeTest, ADrawingPastTheWalkLimitsShowsThePreviewsErrorLine)
     EXPECT_TRUE(preview.errorLine()->isHidden());
 }
 
+// What the files leave out of the icon is named under the preview, before Generate, and
+// goes when the drawing loses nothing.
+TEST_F(CodeModeTest, ThePreviewNamesWhatTheFilesLeaveOut)
+{
+    withDocument(QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'>"
+                                "<filter id='b'><feGaussianBlur stdDeviation='2'/></filter>"
+                                "<rect width='10' height='10' fill='#ff0000' filter='url(#b)'/></svg>"));
+    CodeModeControls controls(*state);
+    controls.presetPicker()->activated(3); // Android: Compose, vector drawables, DTCG tokens
+    CodePreview preview(*state, CodePreview::View::files);
+    rebuilt(preview);
+    EXPECT_TRUE(preview.errorLine()->isHidden()) << preview.errorLine()->text().toStdString();
+    EXPECT_FALSE(preview.warningLine()->isHidden());
+    EXPECT_TRUE(preview.warningLine()->text().contains(QStringLiteral("Jetpack Compose")))
+        << preview.warningLine()->text().toStdString();
+
+    showDocument(kDoc);
+    rebuilt(preview);
+    EXPECT_TRUE(preview.warningLine()->isHidden()) << preview.warningLine()->text().toStdString();
+}
+
 namespace {
 
 // The files view of an export window's code mode (the one shown), and its rows and badges.

@@ -95,8 +95,9 @@ TEST(ExportWindowLogic, PreviewTitlesAndCounts)
         EXPECT_EQ(previewPaneTitle(c.mode, c.batch), QString::fromUtf8(c.title));
         const auto count = previewHeaderCount(c.mode, c.batch, 12);
         EXPECT_EQ(count.has_value(), c.count != nullptr) << c.title;
-        if (count && c.count)
+        if (count && c.count) {
             EXPECT_EQ(*count, QString::fromUtf8(c.count));
+        }
     }
 }
 
@@ -125,8 +126,9 @@ TEST(ExportWindowLogic, ActionBarLabelsAndEnabling)
         EXPECT_EQ(bar.primary.enabled, c.enabled) << c.label;
         // Copy to Clipboard exists in single mode only and is always enabled.
         EXPECT_EQ(bar.left.has_value(), c.mode == ExportMode::single);
-        if (bar.left)
+        if (bar.left) {
             EXPECT_EQ(*bar.left, (ActionButton{QStringLiteral("Copy to Clipboard"), true}));
+        }
     }
 }
 

@@ -89,9 +89,10 @@ TEST(PresetEditorModel, ValidityAndTheReasonGiven)
         const PresetEditorModel editor = editorFor(c.change);
         const QStringList problems = editor.problems();
         EXPECT_EQ(editor.isValid(), c.reason == nullptr) << c.what << ": " << problems.join(" | ").toStdString();
-        if (c.reason)
+        if (c.reason) {
             EXPECT_TRUE(!problems.isEmpty() && problems.front().startsWith(QString::fromUtf8(c.reason)))
                 << c.what << ": " << problems.join(" | ").toStdString();
+        }
     }
 }
 
@@ -143,9 +144,10 @@ TEST(PresetEditorModel, QuickScalesSkipAFactorAlreadyThere)
         editor.scaleDraft.factor = QStringLiteral("9");
         EXPECT_EQ(editor.addQuickScale(c.press), c.added);
         EXPECT_EQ(editor.preset.scales.size(), c.start.size() + (c.added ? 1 : 0));
-        if (c.added)
+        if (c.added) {
             EXPECT_EQ(editor.preset.scales.back(),
                       (ExportScale{double(c.press), std::to_string(c.press) + "x", std::nullopt}));
+        }
         EXPECT_EQ(editor.scaleDraft.factor, QStringLiteral("9"));
     }
 }
@@ -352,8 +354,9 @@ TEST_F(PresetEditorSheetTest, ALongTemplateScrollsInItsFieldAndTheSheetKeepsItsW
             const QRect at(button->mapTo(&sheet, QPoint(0, 0)), button->size());
             EXPECT_TRUE(inside.contains(at)) << button->text().toStdString();
         }
-        if (!sheet.problemLine()->isHidden())
+        if (!sheet.problemLine()->isHidden()) {
             EXPECT_LE(sheet.problemLine()->width(), normalWidth);
+        }
     }
 }
 

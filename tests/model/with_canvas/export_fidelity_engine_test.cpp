@@ -466,13 +466,14 @@ TEST(ExportFidelity, ExportsRenderLeakingDarkStylesLight)
                            QStringLiteral("80"), QStringLiteral("-scale-to-y"), QStringLiteral("40"),
                            test::qpath(dir.path() / (std::string(c.name) + ".pdf")), test::qpath(dir.path() / printed)}),
                   "");
-        for (const std::string file : {std::string(c.name) + ".png", printed + ".png"}) {
+        for (const std::string& file : {std::string(c.name) + ".png", printed + ".png"}) {
             const QImage image(test::qpath(dir.path() / file));
             ASSERT_FALSE(image.isNull()) << file;
             EXPECT_EQ(image.pixelColor(20, 10), c.light) << file;
             EXPECT_EQ(image.pixelColor(60, 20), QColor(0x00, 0x00, 0xff)) << file;
-            if (std::string(c.name) == "system") // Canvas is white in the light scheme
+            if (std::string(c.name) == "system") { // Canvas is white in the light scheme
                 EXPECT_EQ(image.pixelColor(20, 30), QColor(0xff, 0xff, 0xff)) << file;
+            }
         }
     }
 }
