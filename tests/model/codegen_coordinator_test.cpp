@@ -295,8 +295,8 @@ TEST_F(CodegenCoordinatorTest, WhatATargetDrawsOtherwiseIsNamedWithTheIcon)
     services->folderAnswer = outURL();
     run(CodegenPreset::builtinAndroid());
     const int count = int(filesUnder(out()).size());
-    EXPECT_EQ(toast(), QStringLiteral("Generated %1 files \u2192 out \u00b7 \u201csunrise\u201d: elliptical or skewed "
-                                      "gradients are drawn circular or unskewed (Android Vector Drawable)")
+    EXPECT_EQ(toast(), QStringLiteral("Generated %1 files \u2192 out \u00b7 elliptical or skewed gradients are drawn "
+                                      "circular or unskewed (Android Vector Drawable; in sunrise)")
                            .arg(count));
     run(CodegenPreset::builtinMobile());
     EXPECT_FALSE(toast().contains(QStringLiteral("sunrise"))) << toast().toStdString();

@@ -49,17 +49,18 @@ struct JobSet {
     std::string folderName;
 };
 
-// " · “flag”: elliptical or skewed gradients are drawn circular or unskewed (Android Vector
-// Drawable) and 3 more losses": the first loss of the run named, the rest counted.
+// " · removed: clip path ×1 (not supported by Jetpack Compose, Android Vector Drawable; in
+// star) and 2 more losses": the first loss of the run named, the rest counted.
 std::string lossSuffix(const std::vector<CodegenWarning>& losses)
 {
-    if (losses.empty())
+    const std::vector<std::string> lines = describeWarnings(losses);
+    if (lines.empty())
         return {};
-    std::string text = " \xC2\xB7 " + losses.front().description();
-    if (losses.size() == 2)
+    std::string text = " \xC2\xB7 " + lines.front();
+    if (lines.size() == 2)
         text += " and 1 more loss";
-    else if (losses.size() > 2)
-        text += " and " + std::to_string(losses.size() - 1) + " more losses";
+    else if (lines.size() > 2)
+        text += " and " + std::to_string(lines.size() - 1) + " more losses";
     return text;
 }
 

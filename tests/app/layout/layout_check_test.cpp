@@ -77,9 +77,14 @@ protected:
     void startApp()
     {
         app.reset();
+        canvas = nullptr;
         settle();
         NorvAppServices services;
-        services.makeCanvas = [](const QRect& frame) { return std::make_unique<test::FakeCanvas>(frame); };
+        services.makeCanvas = [this](const QRect& frame) {
+            auto made = std::make_unique<test::FakeCanvas>(frame);
+            canvas = made.get();
+            return made;
+        };
         services.defaults = defaults.get();
         services.supportFolder = qpath(dir.path() / "support");
         services.panels = std::make_unique<test::FakePanels>();
@@ -94,6 +99,8 @@ protected:
         app.reset();
         settle();
     }
+
+    test::FakeCanvas* canvas = nullptr; // the main window's page stand-in, once made
 
     AppModel& model() { return app->model(); }
     ContentView& content() { return *static_cast<ContentView*>(app->mainWindow().centralWidget()); }
@@ -399,6 +406,9 @@ protected:
             QWidget* shown = scene.enter();
             settle();
             model().setToast(std::nullopt);
+            // The page has drawn what it was given: no "Drawing…" sign over the canvas.
+            if (canvas)
+                canvas->finishAll();
             settle();
             images << (shown ? shown->grab().toImage().convertToFormat(QImage::Format_RGB32) : QImage());
             scene.leave();
