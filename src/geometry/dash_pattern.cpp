@@ -1,8 +1,10 @@
 // Stroke dashes as geometry.
 #include "geometry/dash_pattern.h"
 
+#include "document/svg_document.h"
 #include "geometry/path_segments.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -61,9 +63,83 @@ bool isPlainNumbers(std::string_view text)
     return numbers(text).has_value();
 }
 
-std::optional<std::vector<PathCommand>> dashed(const std::vector<PathCommand>& commands,
-                                               const std::vector<double>& pattern, std::size_t maxCommands)
+std::optional<Length> length(std::string_view text)
 {
+    const std::size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos)
+        return std::nullopt;
+    text = text.substr(start, text.find_last_not_of(" \t\r\n") + 1 - start);
+    std::size_t end = text.size();
+    if (text.back() == '%') {
+        --end;
+    } else {
+        const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+        while (end > 0 && letter(text[end - 1]))
+            --end;
+    }
+    const auto v = parseCNumber(text.substr(0, end));
+    if (!v || !std::isfinite(*v))
+        return std::nullopt;
+    return Length{*v, text.substr(end)};
+}
+
+std::optional<double> offset(std::string_view text)
+{
+    const auto l = length(text);
+    if (!l)
+        return std::nullopt;
+    // Of a unit's length, only a zero is known without the viewport or the font.
+    if (l->unit.empty() || l->value == 0)
+        return l->value;
+    return std::nullopt;
+}
+
+double wrappedOffset(const std::vector<double>& pattern, double offset)
+{
+    double total = 0;
+    for (double v : pattern)
+        total += v;
+    double into = std::fmod(offset, total);
+    if (into < 0)
+        into += total;
+    // A tiny negative offset wraps to the length itself, which is the start again.
+    return into < total ? into : 0;
+}
+
+namespace {
+
+// Where a subpath's dashing starts: the entry of the pattern, how much of it is left and
+// whether it is a dash.
+struct Phase {
+    std::size_t index = 0;
+    double left = 0;
+    bool on = true;
+};
+
+Phase startingPhase(const std::vector<double>& pattern, double offset)
+{
+    double into = wrappedOffset(pattern, offset);
+    Phase phase{0, pattern[0], true};
+    // Whole entries the offset passes, at most one round of the pattern (rounding cannot
+    // ask for more); an offset that ends exactly on an entry's end starts the next one whole
+    // (a dot there still draws).
+    for (std::size_t k = 0; k < pattern.size() && into > 0 && into >= phase.left; ++k) {
+        into -= phase.left;
+        phase.index = (phase.index + 1) % pattern.size();
+        phase.left = pattern[phase.index];
+        phase.on = !phase.on;
+    }
+    phase.left = std::max(phase.left - into, 0.0);
+    return phase;
+}
+
+} // namespace
+
+std::optional<std::vector<PathCommand>> dashed(const std::vector<PathCommand>& commands,
+                                               const std::vector<double>& pattern, double offset,
+                                               std::size_t maxCommands)
+{
+    const Phase start = startingPhase(pattern, offset);
     std::vector<PathCommand> out;
     auto emit = [&](const PathCommand& c) {
         out.push_back(c);
@@ -75,9 +151,9 @@ std::optional<std::vector<PathCommand>> dashed(const std::vector<PathCommand>& c
                                 : PathCommand::lineTo(piece.p1.x, piece.p1.y));
     };
     for (const auto& subpath : PathSegments::subpaths(commands)) {
-        std::size_t index = 0;
-        double left = pattern[0]; // of the current dash or gap
-        bool on = true;
+        std::size_t index = start.index;
+        double left = start.left; // of the current dash or gap
+        bool on = start.on;
         bool penDown = false; // a dash is open and continues into the next segment
         for (const Segment& segment : subpath.segments) {
             const PathSegments::LengthTable table(segment);

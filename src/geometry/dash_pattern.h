@@ -21,11 +21,31 @@ std::optional<std::vector<double>> parse(std::string_view text);
 // list that parse() refuses solid.
 bool isPlainNumbers(std::string_view text);
 
+// A length as written: a number and the unit after it ("" for none, "%" for a percentage).
+struct Length {
+    double value = 0;
+    std::string_view unit;
+};
+
+// The text as a length: a finite number with at most a run of letters or "%" after it, white
+// space around ignored; nullopt for anything else.
+std::optional<Length> length(std::string_view text);
+
+// The length of a stroke-dashoffset text: one plain finite number, of either sign. nullopt
+// for anything else, a length with a unit or a percentage among them (a zero of any unit is
+// 0: it moves nothing).
+std::optional<double> offset(std::string_view text);
+
+// The offset's place within one pattern (of parse()'s kind): 0 <= result < its length.
+double wrappedOffset(const std::vector<double>& pattern, double offset);
+
 // The dashes of the outline: each dash an open subpath of lines and cubic curves along it,
-// the pattern starting afresh at each subpath; a dash of length zero is a move and a line to
-// the same point (its caps still draw). nullopt when the dashes would take more than
-// maxCommands commands.
+// the pattern starting `offset` into itself (wrapped to the pattern's length, so a negative
+// offset counts back from its end) afresh at each subpath; a dash of length zero is a move
+// and a line to the same point (its caps still draw). nullopt when the dashes would take
+// more than maxCommands commands.
 std::optional<std::vector<PathCommand>> dashed(const std::vector<PathCommand>& commands,
-                                               const std::vector<double>& pattern, std::size_t maxCommands);
+                                               const std::vector<double>& pattern, double offset,
+                                               std::size_t maxCommands);
 
 } // namespace norv::DashPattern

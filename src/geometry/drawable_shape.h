@@ -83,6 +83,9 @@ struct DrawableShape {
     double strokeMiterLimit = 4;
     // Text as written; its plain numbers are rescaled like strokeWidth when a transform scales.
     std::optional<std::string> strokeDashArray;
+    // How far into the dash pattern each subpath starts: text as written, a number with or
+    // without a unit, its plain number rescaled like strokeDashArray's.
+    std::optional<std::string> strokeDashOffset;
     // The outline reached root space through a non-uniform scale or a skew, which draws a
     // stroke wider one way than the other: strokeWidth is then an average.
     bool unevenStrokeScale = false;

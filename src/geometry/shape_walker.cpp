@@ -3,6 +3,7 @@
 #include "base/text_trim.h"
 
 #include "geometry/color_keywords.h"
+#include "geometry/dash_pattern.h"
 #include "geometry/shape_synthesizer.h"
 #include "document/canon_hex.h"
 #include "document/svg_document.h"
@@ -253,12 +254,12 @@ bool isSkipped(const std::string& name)
 // or the style sheet, looked up once per element.
 enum Prop : unsigned char {
     pFill, pStroke, pStrokeWidth, pFillOpacity, pStrokeOpacity, pOpacity, pFillRule, pLineCap, pLineJoin,
-    pMiterLimit, pDashArray, pVisibility, pDisplay, pClipPath, pMask, pFilter, kPropCount
+    pMiterLimit, pDashArray, pDashOffset, pVisibility, pDisplay, pClipPath, pMask, pFilter, kPropCount
 };
 constexpr std::array<std::string_view, kPropCount> kPropNames = {
     "fill", "stroke", "stroke-width", "fill-opacity", "stroke-opacity", "opacity", "fill-rule", "stroke-linecap",
-    "stroke-linejoin", "stroke-miterlimit", "stroke-dasharray", "visibility", "display", "clip-path", "mask",
-    "filter"};
+    "stroke-linejoin", "stroke-miterlimit", "stroke-dasharray", "stroke-dashoffset", "visibility", "display",
+    "clip-path", "mask", "filter"};
 
 int propIndex(std::string_view loweredName)
 {
@@ -429,6 +430,9 @@ InheritedStyle computeStyle(const Declared& d, const InheritedStyle& inherited, 
         else
             s.strokeDashArray = std::string(v);
     }
+    // A value that is no length is ignored, as a renderer ignores an invalid declaration.
+    if (Value v = d.picked[pDashOffset]; present(v) && DashPattern::length(v))
+        s.strokeDashOffset = std::string(trimSpacesTabs(v));
     if (Value v = d.picked[pVisibility]; present(v)) {
         const std::string k = lowered(trimSpacesTabs(v));
         if (k == "hidden" || k == "collapse")
@@ -1120,8 +1124,13 @@ void walk(const SVGElement& element, const InheritedStyle& inherited,
                 // two scales (the square root of the area factor).
                 const double scale = std::sqrt(std::fabs(transform.a * transform.d - transform.b * transform.c));
                 std::optional<std::string> dashes = style->strokeDashArray;
-                if (dashes && scale != 1)
-                    dashes = scaledDashArray(*dashes, scale);
+                std::optional<std::string> dashOffset = style->strokeDashOffset;
+                if (scale != 1) {
+                    if (dashes)
+                        dashes = scaledDashArray(*dashes, scale);
+                    if (dashOffset)
+                        dashOffset = scaledDashArray(*dashOffset, scale);
+                }
                 if (!transform.isIdentity())
                     *outline = transform.apply(*outline);
                 // An outline out of a double's range draws nothing anyone can see.
@@ -1135,7 +1144,7 @@ void walk(const SVGElement& element, const InheritedStyle& inherited,
                                         style->strokeWidth * scale, style->fillOpacity * style->groupOpacity,
                                         style->strokeOpacity * style->groupOpacity, style->fillRule,
                                         style->strokeLineCap, style->strokeLineJoin,
-                                        style->strokeMiterLimit, std::move(dashes)};
+                                        style->strokeMiterLimit, std::move(dashes), std::move(dashOffset)};
                     makeFinite(shape);
                     shape.unevenStrokeScale = scalesUnevenly(transform);
                     into.push_back(std::move(shape));

@@ -39,6 +39,7 @@ struct InheritedStyle {
     LineJoin strokeLineJoin = LineJoin::miter;
     double strokeMiterLimit = 4;
     std::optional<std::string> strokeDashArray;
+    std::optional<std::string> strokeDashOffset;
     bool visible = true; // false under visibility hidden or collapse; a child may show again
 };
 

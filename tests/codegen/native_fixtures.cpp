@@ -68,6 +68,16 @@ const std::pair<std::string, std::string> kFaultIcons[] = {
      "stroke-linecap='round'/>"
      "<path d='M15 9q6 0 6 6t-6 6' stroke='#43a047' stroke-width='1.5' stroke-dasharray='2' "
      "stroke-linecap='square'/></svg>"},
+    // Dash offsets forward, back, past the pattern's length, under a scale and round a
+    // closed outline, whose pattern starts again at its own start.
+    {"dash-offsets",
+     "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' fill='none' stroke-width='2'>"
+     "<path d='M2 3h20' stroke='#1e88e5' stroke-dasharray='4 3' stroke-dashoffset='2'/>"
+     "<path d='M2 7h20' stroke='#e53935' stroke-dasharray='4 3' stroke-dashoffset='-3'/>"
+     "<g transform='scale(2)'><path d='M1 5.5h10' stroke='#43a047' stroke-width='1' stroke-dasharray='1.5 1' "
+     "stroke-dashoffset='11.5'/></g>"
+     "<path d='M3 15h7v6H3z M14 15h7v6h-7z' stroke='#fb8c00' stroke-width='1.5' stroke-dasharray='5 2' "
+     "stroke-dashoffset='4' stroke-linecap='round' stroke-linejoin='round'/></svg>"},
     {"uneven-stroke",
      "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' fill='none'>"
      "<g transform='scale(4 1)'><circle cx='3' cy='7' r='2' stroke='#e53935' stroke-width='1.5'/></g>"

@@ -2,8 +2,8 @@
 // loses: each icon's output is converted back to SVG by the tools in tools/ and drawn beside
 // its source, with the host's colour a purple tint (an icon that ignores it shows). Over
 // the shared icons and small icons with what they lack: skewed and elliptical gradients,
-// dashes, strokes under non-uniform scales, translucent layers, a path of 3,000 curves and
-// names too long for a file system.
+// dashes and their offsets, strokes under non-uniform scales, translucent layers, a path of
+// 3,000 curves and names too long for a file system.
 #include "native_fixtures.h"
 #include "svg_raster.h"
 #include "web_toolchain_support.h"
@@ -84,6 +84,11 @@ const Expectation kExpectations[] = {
     {"dashes", K::flutter, std::nullopt},
     {"dashes", K::swiftUIPath, std::nullopt},
     {"dashes", K::sfSymbol, std::nullopt},
+    {"dash-offsets", K::androidVD, std::nullopt},
+    {"dash-offsets", K::compose, std::nullopt},
+    {"dash-offsets", K::flutter, std::nullopt},
+    {"dash-offsets", K::swiftUIPath, std::nullopt},
+    {"dash-offsets", K::sfSymbol, std::nullopt},
     {"uneven-stroke", K::androidVD, W::unevenStroke},
     {"uneven-stroke", K::compose, W::unevenStroke},
     {"uneven-stroke", K::flutter, W::unevenStroke},

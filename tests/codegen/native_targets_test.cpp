@@ -706,6 +706,20 @@ TEST(SwiftUIPathTarget, EdgeCases)
          CodegenColorMode::frozen, {}, {"miterLimit: 4, dash: [4, 2])"}, {}},
         {"dash none", "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1' stroke='#000' stroke-dasharray='none'/></svg>",
          CodegenColorMode::frozen, {}, {"miterLimit: 4)"}, {"dash"}},
+        // The phase is the offset within one pattern: SVG counts a negative offset back from
+        // the pattern's end.
+        {"dash offset back from the end",
+         "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1' stroke='#000' stroke-dasharray='4 2' "
+         "stroke-dashoffset='-5'/></svg>",
+         CodegenColorMode::frozen, {}, {"miterLimit: 4, dash: [4, 2], dashPhase: 1)"}, {}},
+        {"dash offset past the pattern",
+         "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1' stroke='#000' stroke-dasharray='3' "
+         "stroke-dashoffset='14.5'/></svg>",
+         CodegenColorMode::frozen, {}, {"dash: [3, 3], dashPhase: 2.500)"}, {}},
+        {"dash offset of a whole pattern",
+         "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1' stroke='#000' stroke-dasharray='4 2' "
+         "stroke-dashoffset='12'/></svg>",
+         CodegenColorMode::frozen, {}, {"dash: [4, 2])"}, {"dashPhase"}},
         {"token names become Swift names",
          "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0L1 1' fill='red' stroke='#00f'/></svg>",
          CodegenColorMode::tokenBound, {{"#ff0000", "size"}, {"#0000ff", "brand accent"}},
@@ -1024,6 +1038,32 @@ TEST(SFSymbolTarget, EdgeCases)
         std::ofstream(file, std::ios::binary) << outputs[i].contents;
         const auto xml = test::runCommand("xmllint --noout " + test::shellQuote(file.string()));
         EXPECT_EQ(xml.status, 0) << xml.output;
+    }
+}
+
+// A dash offset with a unit or a percentage is no length of the outline's own: every target
+// that draws dashes names the dashes lost (they are drawn solid), and a plain offset loses
+// nothing.
+TEST(NativeTargets, DashOffsetsTheyCannotPlaceAreNamed)
+{
+    const struct {
+        const char* offset;
+        bool lost;
+    } offsets[] = {{"3", false}, {"-7.5", false}, {"0px", false}, {"2px", true}, {"10%", true}, {"1em", true}};
+    for (const auto kind : {CodegenTargetKind::androidVD, CodegenTargetKind::compose, CodegenTargetKind::flutter,
+                            CodegenTargetKind::swiftUIPath, CodegenTargetKind::sfSymbol}) {
+        for (const auto& c : offsets) {
+            const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><path d='M2 12H22' "
+                                    "stroke='#000' stroke-dasharray='4 2' stroke-dashoffset='" +
+                                    std::string(c.offset) + "'/></svg>";
+            const std::vector<CodegenJob> jobs{{"icon", std::make_shared<SVGDocument>(SVGParser().parse(svg))}};
+            std::vector<CodegenWarning> warnings;
+            makeCodegenTarget(kind)->emitWithWarnings(jobs, CodegenOptions{}, warnings);
+            const bool named = std::any_of(warnings.begin(), warnings.end(), [](const CodegenWarning& w) {
+                return w.kind == CodegenWarning::Kind::strokeDashes && w.icon == "icon";
+            });
+            EXPECT_EQ(named, c.lost) << rawValue(kind) << " offset " << c.offset;
+        }
     }
 }
 

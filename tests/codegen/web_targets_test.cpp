@@ -447,13 +447,13 @@ TEST(WebTargets, NumbersIgnoreTheProcessLocale)
 TEST(WebTargets, DrawingSettingsTheSourceDrawsWith)
 {
     const std::string svg = R"~(<svg xmlns="http://www.w3.org/2000/svg"><path d="M0 0h4v4z" fill-rule="evenodd" opacity=".5" )~"
-                            R"~(stroke="red" stroke-linecap="round" stroke-linejoin="bevel" stroke-dasharray="1 2" stroke-opacity=".5"/></svg>)~";
+                            R"~(stroke="red" stroke-linecap="round" stroke-linejoin="bevel" stroke-dasharray="1 2" stroke-dashoffset="-.5" stroke-opacity=".5"/></svg>)~";
     const std::string vue = emitOne(CodegenTargetKind::vueSFC, svg, opts(CodegenColorMode::frozen));
     EXPECT_TRUE(has(vue, "fill-opacity=\"0.500\" fill-rule=\"evenodd\" stroke-opacity=\"0.250\" stroke-linecap=\"round\" "
-                         "stroke-linejoin=\"bevel\" stroke-dasharray=\"1 2\"")) << vue;
+                         "stroke-linejoin=\"bevel\" stroke-dasharray=\"1 2\" stroke-dashoffset=\"-.5\"")) << vue;
     const std::string rn = emitOne(CodegenTargetKind::reactNative, svg, opts(CodegenColorMode::frozen));
     EXPECT_TRUE(has(rn, "fillOpacity=\"0.500\" fillRule=\"evenodd\" strokeOpacity=\"0.250\" strokeLinecap=\"round\" "
-                        "strokeLinejoin=\"bevel\" strokeDasharray=\"1 2\"")) << rn;
+                        "strokeLinejoin=\"bevel\" strokeDasharray=\"1 2\" strokeDashoffset=\"-.5\"")) << rn;
 }
 
 } // namespace

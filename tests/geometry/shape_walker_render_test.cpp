@@ -101,6 +101,8 @@ std::string drawBack(const SVGElement& sourceRoot, const std::vector<DrawableSha
              << num(s.strokeMiterLimit) << "\"";
         if (s.strokeDashArray)
             body << " stroke-dasharray=\"" << escaped(*s.strokeDashArray) << "\"";
+        if (s.strokeDashOffset)
+            body << " stroke-dashoffset=\"" << escaped(*s.strokeDashOffset) << "\"";
         body << "/>";
     }
     std::string root = "<svg xmlns=\"http://www.w3.org/2000/svg\"";
@@ -182,6 +184,8 @@ const Fixture kFixtures[] = {
      R"~(<g transform="rotate(30 12 12)scale(.5)"><rect x="8" y="8" width="24" height="24" fill="none" stroke="#000" stroke-width="4"/></g>)~"},
     {"dashes under a scale",
      R"~(<g transform="scale(2)"><path d="M1 6h10" stroke="#000" stroke-dasharray="2 1"/></g>)~"},
+    {"dash offset under a scale",
+     R"~(<g transform="scale(2)" stroke-dashoffset="1.5"><path d="M1 6h10" stroke="#000" stroke-dasharray="2 1"/></g>)~"},
     {"elliptical radial gradient",
      R"~(<defs><radialGradient id="r" gradientUnits="userSpaceOnUse" cx="12" cy="12" r="10" gradientTransform="translate(12 12)scale(1 .3)translate(-12 -12)"><stop offset="0" stop-color="#fff"/><stop offset="1" stop-color="#00f"/></radialGradient></defs><rect width="24" height="24" fill="url(#r)"/>)~"},
     {"radial gradient on a wide box",

@@ -455,6 +455,30 @@ TEST(ShapeWalker, StrokeLengthsFollowTheTransform)
     EXPECT_EQ(shapes.at(0).strokeDashArray, "4px 2");
 }
 
+// The dash offset is inherited, follows the transform into root units like the dash lengths,
+// and a value that is no length is ignored as a renderer ignores it.
+TEST(ShapeWalker, DashOffsetsAreInheritedAndFollowTheTransform)
+{
+    const std::string sq = kSquare;
+    const struct {
+        std::string markup;
+        std::optional<std::string> offset;
+    } cases[] = {
+        {"<path " + sq + "/>", std::nullopt},
+        {"<g stroke-dashoffset='3'><path " + sq + "/></g>", "3"},
+        {"<g transform='scale(2)' style='stroke-dashoffset: -1.5'><path " + sq + "/></g>", "-3"},
+        {"<g stroke-dashoffset='3'><path stroke-dashoffset='oops' " + sq + "/></g>", "3"},
+        {"<g stroke-dashoffset='3'><path stroke-dashoffset=' 4 ' " + sq + "/></g>", "4"},
+        {"<g transform='scale(2)'><path stroke-dashoffset='2px' " + sq + "/></g>", "2px"},
+        {"<path stroke-dashoffset='10%' " + sq + "/>", "10%"},
+    };
+    for (const auto& c : cases) {
+        auto shapes = walk("<g stroke='red' stroke-dasharray='4 2'>" + c.markup + "</g>");
+        ASSERT_EQ(shapes.size(), 1u) << c.markup;
+        EXPECT_EQ(shapes[0].strokeDashOffset, c.offset) << c.markup;
+    }
+}
+
 // A stroke drawn through a map that stretches one way more than another is not one width:
 // the shape says so, for the targets to name what they lose.
 TEST(ShapeWalker, StrokesUnderUnevenScalesAreMarked)

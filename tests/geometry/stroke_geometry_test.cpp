@@ -42,12 +42,28 @@ TEST(DashPattern, ParsesWhatSVGDraws)
         EXPECT_EQ(DashPattern::parse(c.text), c.lengths) << c.text;
 }
 
+TEST(DashPattern, ReadsAnOffsetInTheOutlinesOwnUnits)
+{
+    const struct {
+        const char* text;
+        std::optional<double> offset;
+    } cases[] = {
+        {"3", 3}, {" -2.5 ", -2.5}, {"1e1", 10}, {"0", 0},
+        {"0px", 0}, {"0%", 0}, // nothing to move, whatever the unit
+        {"2px", std::nullopt}, {"10%", std::nullopt}, {"1em", std::nullopt},
+        {"", std::nullopt}, {"inf", std::nullopt}, {"2 3", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DashPattern::offset(c.text), c.offset) << c.text;
+}
+
 TEST(DashPattern, DashesFollowTheOutline)
 {
     const struct {
         const char* path;
         std::vector<double> pattern;
         const char* dashes;
+        double offset = 0;
     } cases[] = {
         {"M0 0H10", {3, 1}, "M0,0 L3,0 M4,0 L7,0 M8,0 L10,0"},
         // A dash goes round a corner as one subpath, so the corner keeps its join.
@@ -57,11 +73,21 @@ TEST(DashPattern, DashesFollowTheOutline)
         {"M0 0H4V4Z", {5, 100}, "M0,0 L4,0 L4,1"},
         // Dashes of no length are dots: their caps draw.
         {"M0 0H10", {0, 5}, "M0,0 L0,0 M5,0 L5,0 M10,0 L10,0"},
+        // The offset is how far into the pattern the outline starts; it wraps around the
+        // pattern's length either way, and starts afresh on each subpath.
+        {"M0 0H10", {3, 1}, "M0,0 L2,0 M3,0 L6,0 M7,0 L10,0", 1},
+        {"M0 0H10", {3, 1}, "M0,0 L2,0 M3,0 L6,0 M7,0 L10,0", 13},
+        {"M0 0H10", {3, 1}, "M1,0 L4,0 M5,0 L8,0 M9,0 L10,0", -1},
+        {"M0 0H10", {3, 1}, "M0,0 L2,0 M3,0 L6,0 M7,0 L10,0", -11},
+        {"M0 0H10", {3, 1}, "M1,0 L4,0 M5,0 L8,0 M9,0 L10,0", 3}, // a whole dash in: the gap comes first
+        {"M0 0H5M0 2H5", {3, 3}, "M0,0 L1,0 M4,0 L5,0 M0,2 L1,2 M4,2 L5,2", 2},
+        {"M0 0H4V4H0Z", {5, 3}, "M2,0 L4,0 L4,3 M2,4 L0,4 L0,1", 6},
+        {"M0 0H10", {0, 5}, "M3,0 L3,0 M8,0 L8,0", 2},
     };
     for (const auto& c : cases) {
-        const auto out = DashPattern::dashed(PathParser::parse(c.path), c.pattern, 1000);
+        const auto out = DashPattern::dashed(PathParser::parse(c.path), c.pattern, c.offset, 1000);
         ASSERT_TRUE(out) << c.path;
-        EXPECT_EQ(pathText(*out), c.dashes) << c.path;
+        EXPECT_EQ(pathText(*out), c.dashes) << c.path << " offset " << c.offset;
     }
 }
 
@@ -71,7 +97,7 @@ TEST(DashPattern, DashesOfACurveHaveThePatternsLengths)
     // each dash 5 long.
     const auto circle = PathParser::parse("M10 0A10 10 0 0 1 0 10A10 10 0 0 1 -10 0A10 10 0 0 1 0 -10A10 10 0 0 1 "
                                           "10 0Z");
-    const auto out = DashPattern::dashed(circle, {5, 5}, 1000);
+    const auto out = DashPattern::dashed(circle, {5, 5}, 0, 1000);
     ASSERT_TRUE(out);
     std::vector<double> dashes;
     for (const auto& subpath : PathSegments::subpaths(*out)) {
@@ -86,10 +112,51 @@ TEST(DashPattern, DashesOfACurveHaveThePatternsLengths)
     EXPECT_NEAR(dashes.back(), 2 * std::numbers::pi * 10 - 60, 0.05);
 }
 
+// The dashes stroked solid, drawn beside the same outline stroked with the dash pattern and
+// offset by an independent renderer.
+TEST(DashPattern, DashesDrawWhereTheRendererDrawsThem)
+{
+    const struct {
+        const char* path;
+        const char* array;
+        const char* offset;
+    } cases[] = {
+        {"M2 12H22", "4 2", "0"},
+        {"M2 12H22", "4 2", "3"},
+        {"M2 12H22", "4 2", "-2.5"},
+        {"M2 12H22", "4 2", "21"}, // past the pattern's length: 21 is 3 into it
+        {"M2 12H22", "5 1 2", "4"}, // an odd count doubles: the offset runs over all six
+        {"M12 3A9 9 0 1 1 11.99 3", "6 3", "7"},
+        // Closed subpaths, each starting the pattern afresh at its own start; round caps and
+        // joins, so a dash across the start draws alike whether or not it joins.
+        {"M4 4H20V20H4Z M8 8H16V16H8Z", "7 4", "9"},
+        {"M4 4H20V20H4Z", "7 4", "-30"},
+    };
+    const auto svg = [](const std::string& body) {
+        return "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' width='64' height='64'>" + body + "</svg>";
+    };
+    for (const auto& c : cases) {
+        const auto pattern = DashPattern::parse(c.array);
+        const auto offset = DashPattern::offset(c.offset);
+        ASSERT_TRUE(pattern && offset) << c.array << " " << c.offset;
+        const auto dashes = DashPattern::dashed(PathParser::parse(c.path), *pattern, *offset, 10000);
+        ASSERT_TRUE(dashes) << c.path;
+        const std::string style = "fill='none' stroke='#000' stroke-width='1.5' stroke-linecap='round' "
+                                  "stroke-linejoin='round'";
+        const auto source = test::renderWithRsvg(
+            svg("<path d='" + std::string(c.path) + "' " + style + " stroke-dasharray='" + c.array +
+                "' stroke-dashoffset='" + c.offset + "'/>"),
+            64);
+        const auto drawn = test::renderWithRsvg(svg("<path d='" + pathText(*dashes) + "' " + style + "/>"), 64);
+        ASSERT_TRUE(source && drawn) << c.path;
+        EXPECT_LE(test::pixelsOff(*source, *drawn), 4u) << c.path << " dashes " << c.array << " offset " << c.offset;
+    }
+}
+
 TEST(DashPattern, GivesUpPastItsCommandLimit)
 {
-    EXPECT_FALSE(DashPattern::dashed(PathParser::parse("M0 0H1000"), {0.01, 0.01}, 10000));
-    EXPECT_TRUE(DashPattern::dashed(PathParser::parse("M0 0H1000"), {1, 1}, 10000));
+    EXPECT_FALSE(DashPattern::dashed(PathParser::parse("M0 0H1000"), {0.01, 0.01}, 0, 10000));
+    EXPECT_TRUE(DashPattern::dashed(PathParser::parse("M0 0H1000"), {1, 1}, 0, 10000));
 }
 
 // The outline of each stroke filled, drawn beside the stroke itself.

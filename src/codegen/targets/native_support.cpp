@@ -199,6 +199,11 @@ void noteShapeLosses(const DrawableShape& shape, GradientPowers powers, Losses& 
     }
 }
 
+std::optional<double> dashOffset(const DrawableShape& shape)
+{
+    return shape.strokeDashOffset ? DashPattern::offset(*shape.strokeDashOffset) : 0.0;
+}
+
 std::optional<std::vector<PathCommand>> dashedStroke(const DrawableShape& shape, Losses& losses)
 {
     if (!shape.strokeDashArray || !strokes(shape))
@@ -211,7 +216,13 @@ std::optional<std::vector<PathCommand>> dashedStroke(const DrawableShape& shape,
             losses.note(CodegenWarning::Kind::strokeDashes);
         return std::nullopt;
     }
-    auto dashes = DashPattern::dashed(shape.commands, *pattern, losses.dashCommandsLeft);
+    const auto offset = dashOffset(shape);
+    if (!offset) {
+        // An offset with a unit or a percentage: dashes out of place would be no truer.
+        losses.note(CodegenWarning::Kind::strokeDashes);
+        return std::nullopt;
+    }
+    auto dashes = DashPattern::dashed(shape.commands, *pattern, *offset, losses.dashCommandsLeft);
     if (!dashes) {
         losses.note(CodegenWarning::Kind::strokeDashes);
         // The icon's dashes are past its bound: the rest are drawn solid without trying.

@@ -108,10 +108,14 @@ std::optional<GradientUnderMatrix> gradientUnderMatrix(const Paint& paint, const
 bool fills(const DrawableShape& shape);
 bool strokes(const DrawableShape& shape);
 
+// How far into its dash pattern the shape's stroke starts, in root units (0 when it says
+// nothing); nullopt for an offset with a unit or a percentage, which no target places.
+std::optional<double> dashOffset(const DrawableShape& shape);
+
 // The outline to stroke for a target without dash patterns of its own: the dashes as
-// geometry when the shape's stroke has a pattern, else nullopt (stroke the commands). A
-// pattern that cannot be drawn (units, more dashes than the icon has left) is noted as lost
-// and stroked solid.
+// geometry, starting at the shape's dash offset, when the shape's stroke has a pattern, else
+// nullopt (stroke the commands). A pattern that cannot be drawn (units in its lengths or its
+// offset, more dashes than the icon has left) is noted as lost and stroked solid.
 std::optional<std::vector<PathCommand>> dashedStroke(const DrawableShape& shape, Losses& losses);
 
 } // namespace norv::NativeSupport

@@ -44,8 +44,11 @@ std::vector<std::string> drawingAttributes(const DrawableShape& shape, bool hasS
         add("stroke-linejoin", "strokeLinejoin", shape.strokeLineJoin == LineJoin::round ? "round" : "bevel");
     if (shape.strokeMiterLimit != 4)
         add("stroke-miterlimit", "strokeMiterlimit", number(shape.strokeMiterLimit));
-    if (shape.strokeDashArray && isDashList(*shape.strokeDashArray))
+    if (shape.strokeDashArray && isDashList(*shape.strokeDashArray)) {
         add("stroke-dasharray", "strokeDasharray", *shape.strokeDashArray);
+        if (shape.strokeDashOffset && isDashList(*shape.strokeDashOffset))
+            add("stroke-dashoffset", "strokeDashoffset", *shape.strokeDashOffset);
+    }
     return out;
 }
 

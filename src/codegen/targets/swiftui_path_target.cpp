@@ -148,19 +148,41 @@ std::optional<std::string> shading(const Paint& paint, double opacity, const Cod
     return ".color(" + expr + ")";
 }
 
+// A stroke's dash pattern and how far into it each subpath starts, within one pattern's
+// length (SVG wraps the offset so; a negative phase is not promised to).
+struct Dashing {
+    std::vector<double> pattern;
+    double phase = 0;
+};
+
+// The shape's dashing; nullopt for a solid stroke, or one whose pattern or offset holds a
+// unit or a percentage (noted as lost).
+std::optional<Dashing> dashing(const DrawableShape& shape)
+{
+    if (!shape.strokeDashArray)
+        return std::nullopt;
+    auto pattern = DashPattern::parse(*shape.strokeDashArray);
+    const auto offset = NativeSupport::dashOffset(shape);
+    if (!pattern || !offset)
+        return std::nullopt;
+    const double phase = DashPattern::wrappedOffset(*pattern, *offset);
+    return Dashing{std::move(*pattern), phase};
+}
+
 std::string strokeStyle(const DrawableShape& shape)
 {
     std::string out = "StrokeStyle(lineWidth: " + number(shape.strokeWidth) + ", lineCap: ." +
                       std::string(rawValue(shape.strokeLineCap)) + ", lineJoin: ." +
                       std::string(rawValue(shape.strokeLineJoin)) + ", miterLimit: " +
                       number(shape.strokeMiterLimit);
-    if (shape.strokeDashArray)
-        if (const auto pattern = DashPattern::parse(*shape.strokeDashArray)) {
-            out += ", dash: [";
-            for (std::size_t k = 0; k < pattern->size(); ++k)
-                out += (k ? ", " : "") + number((*pattern)[k]);
-            out += "]";
-        }
+    if (const auto dashes = dashing(shape)) {
+        out += ", dash: [";
+        for (std::size_t k = 0; k < dashes->pattern.size(); ++k)
+            out += (k ? ", " : "") + number(dashes->pattern[k]);
+        out += "]";
+        if (dashes->phase != 0)
+            out += ", dashPhase: " + number(dashes->phase);
+    }
     return out + ")";
 }
 
@@ -224,8 +246,9 @@ std::string emitIcon(const CodegenJob& job, const std::string& N, const CodegenO
         for (const auto& c : shape.commands)
             text += "            " + command(c, p) + "\n";
         NativeSupport::noteShapeLosses(shape, {true, false}, losses);
-        if (shape.strokeDashArray && !DashPattern::parse(*shape.strokeDashArray) &&
-            !DashPattern::isPlainNumbers(*shape.strokeDashArray) && NativeSupport::strokes(shape))
+        // Plain numbers that make no pattern are solid in SVG too.
+        if (shape.strokeDashArray && !dashing(shape) && NativeSupport::strokes(shape) &&
+            (DashPattern::parse(*shape.strokeDashArray) || !DashPattern::isPlainNumbers(*shape.strokeDashArray)))
             losses.note(CodegenWarning::Kind::strokeDashes);
         const std::string fillStyle = shape.fillRule == FillRule::evenOdd ? "FillStyle(eoFill: true)" : "FillStyle()";
         const auto fillUnder = NativeSupport::gradientUnderMatrix(shape.fill, shape);

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Converts a generated SwiftUI icon (a Canvas filling and stroking Path values) back into
 SVG: the view box and its translation, every path, fills with their fill style, strokes with
-their StrokeStyle (dashes included), colours (literals with opacities, the view's token
+their StrokeStyle (dashes and their phase included), colours (literals with opacities, the view's token
 properties at their defaults, the tint, Color.primary as the host's colour), linear and
 radial gradients, and gradients drawn in a copied context under a matrix (the path mapped
 back by its inverse, or its stroked outline). Usage: swiftui_to_svg.py [--tint #rrggbb]
@@ -84,6 +84,8 @@ def stroke_style(text):
              "stroke_linejoin": JOINS[args["lineJoin"]], "stroke_miterlimit": number(args["miterLimit"])}
     if "dash" in args:
         attrs["stroke_dasharray"] = " ".join(repr(number(v)) for v in split_arguments(args["dash"].strip()[1:-1]))
+    if "dashPhase" in args:
+        attrs["stroke_dashoffset"] = number(args["dashPhase"])
     return attrs
 
 
