@@ -387,7 +387,8 @@ public:
     // Token names following their rows' colours to the theme's nearest colours; base when
     // no row has a token name (or the theme has no colours).
     std::map<QString, QString> themedTokenMap(const AppTheme& theme, const std::map<QString, QString>& base) const;
-    // A theme name as a folder name: lower case, other characters "-", never empty.
+    // A theme name as a folder name: lower case, other characters "-", never empty; a long
+    // one shortened to Identifier::kMaxNameBytes bytes, stable and distinct from others.
     static QString themeFolderName(const QString& name);
     // The preset chosen in the export window, or the first available one.
     std::optional<ExportPreset> selectedPreset() const;

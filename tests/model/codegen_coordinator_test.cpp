@@ -216,6 +216,34 @@ TEST_F(CodegenCoordinatorTest, ThemeVariantsGoIntoTheirOwnFolders)
                            .arg(filesUnder(out() / "brand-light").size()));
 }
 
+// Theme names too long for a folder name (255 bytes) still make a run: each theme's folder
+// is shortened, and two long names with the same start keep folders of their own.
+TEST_F(CodegenCoordinatorTest, LongThemeNamesStillGetFoldersOfTheirOwn)
+{
+    readyWith(QString::fromUtf8(kTwoColours));
+    services->folderAnswer = outURL();
+    QString latin, cjk;
+    for (int i = 0; i < 70; ++i)
+        latin += QStringLiteral("Icon");
+    for (int i = 0; i < 90; ++i)
+        cjk += QString::fromUtf8("\xE6\xBC\xA2"); // 3 bytes each
+    const std::vector<AppTheme> themes{{QUuid::createUuid(), latin + QStringLiteral(" Light"), {"#ffeeee", "#eeeeff"}},
+                                       {QUuid::createUuid(), latin + QStringLiteral(" Dark"), {"#220000", "#000022"}},
+                                       {QUuid::createUuid(), cjk, {"#000000"}}};
+    run(CodegenPreset::builtinWeb(), themes);
+    const auto written = filesUnder(out());
+    EXPECT_EQ(toast(), QStringLiteral("Generated %1 files \u2192 out \u00b7 3 themes").arg(written.size()));
+    std::set<std::string> folders;
+    for (const auto& [path, text] : written)
+        folders.insert(path.substr(0, path.find('/')));
+    ASSERT_EQ(folders.size(), 3u);
+    for (const AppTheme& theme : themes) {
+        const std::string folder = AppModel::themeFolderName(theme.name).toStdString();
+        EXPECT_TRUE(folders.count(folder)) << folder;
+        EXPECT_TRUE(written.count(folder + "/svg/star.svg")) << folder;
+    }
+}
+
 TEST_F(CodegenCoordinatorTest, HandWrittenFilesRefuseTheRun)
 {
     readyWith(QString::fromUtf8(kTwoColours));

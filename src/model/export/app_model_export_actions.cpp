@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/error_text.h"
+#include "codegen/identifier.h"
 #include "document/canon_hex.h"
 #include "document/color_math.h"
 #include "document/svg_parser.h"
@@ -80,7 +81,11 @@ QString AppModel::themeFolderName(const QString& name)
         start = end;
     }
     QString folder = kept.trimmed().replace(u' ', u'-').toLower();
-    return folder.isEmpty() ? QStringLiteral("theme") : folder;
+    if (folder.isEmpty())
+        return QStringLiteral("theme");
+    // A long name would pass the file system's limit for one name (255 bytes): it is cut
+    // between whole characters and marked with a hash of the whole, as icon names are.
+    return QString::fromStdString(Identifier::fitted(folder.toStdString(), '-'));
 }
 
 std::optional<ExportPreset> AppModel::selectedPreset() const

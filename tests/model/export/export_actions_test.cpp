@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 
 #include <condition_variable>
 #include <mutex>
@@ -183,6 +184,51 @@ TEST_F(ExportActionsTest, ThemeFolderNames)
     };
     for (const auto& [name, folder] : cases)
         EXPECT_EQ(AppModel::themeFolderName(QString::fromUtf8(name)), QString::fromUtf8(folder)) << name;
+}
+
+// A theme name of any length makes a folder the file system holds (255 bytes to a name): a
+// long one keeps its start, cut between whole characters, and a hash of the whole name, so
+// it stays the same from run to run and long names that differ anywhere stay apart.
+TEST_F(ExportActionsTest, LongThemeNamesMakeFoldersTheFileSystemHolds)
+{
+    const auto times = [](const char* piece, int n) {
+        QString out;
+        for (int i = 0; i < n; ++i)
+            out += QString::fromUtf8(piece);
+        return out;
+    };
+    const struct {
+        const char* what;
+        QString name;
+        QString unshortened; // the folder a short name would make
+    } cases[] = {
+        {"Latin, 280 bytes", times("Icon", 70), times("icon", 70)},
+        {"CJK, 270 bytes", times("\u6F22", 90), times("\u6F22", 90)},
+        {"letters with combining marks", times("e\u0301", 40), times("e\u0301", 40)},
+        {"words", times("Night Sky ", 12), times("night-sky-", 11) + QStringLiteral("night-sky")},
+        {"64 bytes stay whole", times("Ab", 32), times("ab", 32)},
+    };
+    const QRegularExpression hashed(QStringLiteral("^(.+)-[0-9a-f]{8}$"));
+    for (const auto& c : cases) {
+        const QString folder = AppModel::themeFolderName(c.name);
+        const QByteArray bytes = folder.toUtf8();
+        EXPECT_LE(bytes.size(), 64) << c.what;
+        EXPECT_EQ(QString::fromUtf8(bytes), folder) << c.what;
+        EXPECT_EQ(AppModel::themeFolderName(c.name), folder) << c.what;
+        if (c.unshortened.toUtf8().size() <= 64) {
+            EXPECT_EQ(folder, c.unshortened) << c.what;
+            continue;
+        }
+        const auto match = hashed.match(folder);
+        ASSERT_TRUE(match.hasMatch()) << c.what << ": " << folder.toStdString();
+        const QString head = match.captured(1);
+        EXPECT_TRUE(c.unshortened.startsWith(head)) << c.what << ": " << folder.toStdString();
+        QTextBoundaryFinder boundary(QTextBoundaryFinder::Grapheme, c.unshortened);
+        boundary.setPosition(head.size());
+        EXPECT_TRUE(boundary.isAtBoundary()) << c.what << ": cut inside a character";
+        // A different ending, far past the kept start, makes another folder.
+        EXPECT_NE(AppModel::themeFolderName(c.name + QStringLiteral("2")), folder) << c.what;
+    }
 }
 
 TEST_F(ExportActionsTest, ThemedSVGRecoloursEveryClusterMember)
