@@ -41,6 +41,15 @@ std::map<std::string, std::string> filesUnder(const fs::path& root)
     return files;
 }
 
+// The first path component of each file (paths as filesUnder gives them).
+std::set<std::string> topFolders(const std::map<std::string, std::string>& files)
+{
+    std::set<std::string> folders;
+    for (const auto& [path, text] : files)
+        folders.insert(path.substr(0, path.find('/')));
+    return folders;
+}
+
 class CodegenCoordinatorTest : public test::FeatureFixture {
 protected:
     std::shared_ptr<FakeCodegenServices> services = std::make_shared<FakeCodegenServices>();
@@ -189,9 +198,7 @@ TEST_F(CodegenCoordinatorTest, ThemeVariantsGoIntoTheirOwnFolders)
     run(CodegenPreset::builtinWeb(), themes);
     const auto written = filesUnder(out());
     EXPECT_EQ(toast(), QStringLiteral("Generated %1 files \u2192 out \u00b7 3 themes").arg(written.size()));
-    std::set<std::string> folders;
-    for (const auto& [path, text] : written)
-        folders.insert(path.substr(0, path.find('/')));
+    const std::set<std::string> folders = topFolders(written);
     EXPECT_EQ(folders, (std::set<std::string>{"brand-dark", "brand-light", "print-mono"})) << "nothing in the root";
     EXPECT_NE(written.at("brand-dark/svg/star.svg").find("#220000"), std::string::npos);
     EXPECT_NE(written.at("brand-light/svg/star.svg").find("#eeeeff"), std::string::npos);
@@ -233,9 +240,7 @@ TEST_F(CodegenCoordinatorTest, LongThemeNamesStillGetFoldersOfTheirOwn)
     run(CodegenPreset::builtinWeb(), themes);
     const auto written = filesUnder(out());
     EXPECT_EQ(toast(), QStringLiteral("Generated %1 files \u2192 out \u00b7 3 themes").arg(written.size()));
-    std::set<std::string> folders;
-    for (const auto& [path, text] : written)
-        folders.insert(path.substr(0, path.find('/')));
+    const std::set<std::string> folders = topFolders(written);
     ASSERT_EQ(folders.size(), 3u);
     for (const AppTheme& theme : themes) {
         const std::string folder = AppModel::themeFolderName(theme.name).toStdString();
