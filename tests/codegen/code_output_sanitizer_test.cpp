@@ -176,8 +176,9 @@ TEST(CodeOutputSanitizer, EveryTargetsOutputOfAHostileDocumentHoldsOnlyTheAllowL
                 for (const char* bad : {"pwned", "evil.test", "javascript:", "vbscript:", "data:text/html",
                                         "foreignobject", "iframe", "<object", "<embed", "<form", "onload", "onclick",
                                         "q:href"})
-                    if (!carriesText || std::string_view(bad) != "pwned")
+                    if (!carriesText || std::string_view(bad) != "pwned") {
                         EXPECT_EQ(c.find(bad), std::string::npos) << where << " holds " << bad << ":\n" << out.contents;
+                    }
                 if (path.size() > 4 && path.compare(path.size() - 4, 4, ".svg") == 0) {
                     AllowListReader reader;
                     reader.read(out.contents);

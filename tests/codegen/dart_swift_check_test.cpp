@@ -315,7 +315,7 @@ CodegenJob job(const std::string& name, const std::string& svg)
 
 std::string hexColour(std::size_t n)
 {
-    char hex[8];
+    char hex[24];
     std::snprintf(hex, sizeof hex, "#%06zx", n);
     return hex;
 }

@@ -366,7 +366,7 @@ TEST(NamesTable, EveryNameOfTheCorpusEndsShortAndDistinct)
     const auto& names = test::awkwardNames();
     CodegenTokenMap map;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        char hex[8];
+        char hex[24];
         std::snprintf(hex, sizeof hex, "#%06zx", i + 1);
         map[hex] = names[i];
     }

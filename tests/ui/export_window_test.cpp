@@ -109,7 +109,7 @@ TEST_F(ExportWindowTest, BatchLabelsCarryTheFileCount)
     PanelModel& m = makePanelModel();
     std::vector<BatchFile> files;
     for (int i = 0; i < 12; ++i)
-        files.push_back({QStringLiteral("/tmp/f%1.svg").arg(i), QUrl::fromLocalFile(QStringLiteral("/tmp/f%1.svg").arg(i)), kIcon, {}});
+        files.push_back({QStringLiteral("/tmp/f%1.svg").arg(i), QUrl::fromLocalFile(QStringLiteral("/tmp/f%1.svg").arg(i)), kIcon, {}, {}});
     m.setBatchSession(files);
     m.setBatchMode(true);
     ExportWindow window(m);

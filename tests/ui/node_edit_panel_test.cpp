@@ -218,8 +218,9 @@ TEST_F(NodeEditPanelTest, TheChosenVisibilitySegmentStandsOut)
         ASSERT_TRUE(panel->visibilitySegment(chosen)->isChecked());
         const QColor on = face(panel->visibilitySegment(chosen));
         for (int other : {0, 1, 2})
-            if (other != chosen)
+            if (other != chosen) {
                 EXPECT_GT(distance(on, face(panel->visibilitySegment(other))), 90) << chosen << " vs " << other;
+            }
     }
 }
 

@@ -146,8 +146,9 @@ TEST(NodeEditorLogic, PaintsAreWrittenOnlyWhenThePaletteCanShowThem)
         EXPECT_EQ(paintWritable(QString::fromLatin1(c.text)), c.writable) << c.text;
         // Every colour it writes is one the palette keys.
         const QString trimmedText = QString::fromLatin1(c.text).trimmed();
-        if (c.writable && trimmedText.startsWith(u'#'))
+        if (c.writable && trimmedText.startsWith(u'#')) {
             EXPECT_TRUE(CanonHex::canonical(trimmedText.toStdString())) << c.text;
+        }
     }
 }
 

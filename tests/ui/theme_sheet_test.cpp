@@ -157,7 +157,8 @@ TEST_F(ThemeSheetTest, ALongNameNeverPushesApplyPastTheSheetsEdge)
         auto* name = row->findChild<QLabel*>(QStringLiteral("ThemeName"));
         ASSERT_NE(name, nullptr);
         EXPECT_EQ(name->toolTip(), row->theme().name); // the whole name, when cut short
-        if (row->theme().name == QStringLiteral("Short"))
+        if (row->theme().name == QStringLiteral("Short")) {
             EXPECT_GE(name->contentsRect().width(), name->fontMetrics().horizontalAdvance(name->text()));
+        }
     }
 }

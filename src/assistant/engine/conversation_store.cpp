@@ -51,7 +51,7 @@ void ensureFolder(const fs::path& folder)
 bool replaceAtomically(const fs::path& target, const std::string& bytes)
 {
     try {
-        writeFileAtomically(target, bytes, AtomicWriteOptions{.mode = 0600});
+        writeFileAtomically(target, bytes, AtomicWriteOptions{.mode = 0600, .temporary = {}});
         return true;
     } catch (const fs::filesystem_error&) {
         return false;

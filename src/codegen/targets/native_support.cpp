@@ -151,7 +151,7 @@ std::string jsonString(std::string_view text)
 void Losses::appendTo(std::vector<CodegenWarning>& warnings) const
 {
     for (const auto kind : kinds_)
-        warnings.push_back({target_, icon_, kind});
+        warnings.push_back({target_, icon_, kind, {}});
 }
 
 std::optional<GradientUnderMatrix> gradientUnderMatrix(const Paint& paint, const DrawableShape& shape)

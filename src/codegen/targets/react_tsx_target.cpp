@@ -721,7 +721,7 @@ namespace {
 std::string componentFile(const CodegenJob& job, const std::string& N, const CodegenOptions& options,
                           const std::map<std::string, std::string>& tokenIds, std::vector<CodegenLoss>* losses)
 {
-    Writer writer{options, tokenIds, std::nullopt, {}, References({}), losses, {}};
+    Writer writer{options, tokenIds, std::nullopt, {}, References({}), losses, {}, {}};
     TokenProps tokens;
     bool instanceIds = false;
     if (job.document) {

@@ -100,8 +100,9 @@ TEST(ConversationStore, ABadMessageIsLeftOutAlone)
         ASSERT_EQ(loaded.size(), c.kept ? 3u : 2u) << c.middle;
         EXPECT_EQ(loaded.front().text, "first") << c.middle;
         EXPECT_EQ(loaded.back().text, "last") << c.middle;
-        if (c.kept)
+        if (c.kept) {
             EXPECT_EQ(loaded[1].text, "a");
+        }
         // The next append keeps what loaded.
         ConversationStore::append(tmp.path(), numbered(0, 1));
         EXPECT_EQ(ConversationStore::load(tmp.path()).size(), loaded.size() + 1) << c.middle;

@@ -188,7 +188,7 @@ TEST(BatchExportEngineTest, TilesOfSmallIconsWriteWhatOneFileAtATimeWrites)
             text = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\"><rect");
         if (i == 6)
             text = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"0\" height=\"0\"/>");
-        files.push_back(BatchFile{name, QUrl::fromLocalFile(QStringLiteral("/in/") + name), text, {}});
+        files.push_back(BatchFile{name, QUrl::fromLocalFile(QStringLiteral("/in/") + name), text, {}, {}});
     }
     ExportPreset preset = ExportPreset::builtinWeb();
     preset.formats = {RasterFormat::png, RasterFormat::jpg};
