@@ -1,19 +1,27 @@
-// PNGWriter: 8-bit RGBA PNG, the image data deflated by libdeflate in one call.
+// PNGWriter: 8-bit RGBA PNG. Rows go unfiltered through ISA-L's fastest deflate level;
+// an image that packs poorly that way (gradients, photographs) is filtered row by row and
+// deflated by libdeflate as well, and the smaller stream is kept.
 #include "export/image_writer_detail.h"
 
+#include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace norv {
 
 namespace {
 
-// libdeflate level 6: on 1024 px renders of real icons about three times the speed of
-// libpng's defaults with files about 5 % smaller (level 3: no faster, files larger).
+// Flat colours and anti-aliased edges, as rasterised icons have, pack best unfiltered: over
+// the shared icons at 256 px unfiltered rows through ISA-L level 1 give files 6 % larger in
+// all than filtered rows through libdeflate level 6, at a seventh of the time. Past an
+// eighth of the raw size an image is worth the filters and the slower deflate.
 constexpr int kDeflateLevel = 6;
+constexpr std::size_t kFastShareOfRaw = 8;
 
 struct CompressorDeleter {
     void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
@@ -78,36 +86,72 @@ private:
     std::size_t size_ = 0;
 };
 
-// The rows each behind its filter byte, into `out`: None or Up, whichever leaves the
-// smaller sum of bytes read as signed (libpng's measure), so flat areas and repeated rows
-// deflate well.
-void filterRows(const Bitmap& image, std::uint8_t* out)
+// The rows each behind filter byte 0 (None), into `out`.
+void unfilteredRows(const Bitmap& image, std::uint8_t* out)
 {
     const std::size_t row = image.rowBytes();
-    // |b| of the byte read as signed, without a branch (so the loop runs many bytes a step).
-    const auto weight = [](std::uint8_t b) -> std::uint32_t {
-        const std::uint32_t negative = b >> 7;
-        return (b ^ (negative * 0xffu)) + negative;
+    const std::uint8_t* in = image.rgba.data();
+    for (std::int32_t y = 0; y < image.height; ++y, out += row + 1, in += row) {
+        out[0] = 0;
+        std::memcpy(out + 1, in, row);
+    }
+}
+
+// The rows each behind the filter whose output has the smallest sum of bytes read as
+// signed (libpng's measure), of None, Sub, Up, Average and Paeth.
+void filteredRows(const Bitmap& image, std::uint8_t* out)
+{
+    constexpr std::size_t bpp = 4;
+    const std::size_t row = image.rowBytes();
+    const auto weight = [](std::uint8_t b) -> std::uint32_t { return b < 128 ? b : 256u - b; };
+    const auto paeth = [](int a, int b, int c) {
+        const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+        return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
     };
+    std::vector<std::uint8_t> candidates(5 * row);
+    const std::vector<std::uint8_t> zeros(row, 0);
     for (std::int32_t y = 0; y < image.height; ++y, out += row + 1) {
         const std::uint8_t* cur = image.pixel(0, y);
-        const std::uint8_t* up = y > 0 ? image.pixel(0, y - 1) : nullptr;
-        // A row is at most 65,536 bytes of weight 128 or less: the sums fit in 32 bits.
-        std::uint32_t none = 0, diff = 0;
-        if (up)
-            for (std::size_t i = 0; i < row; ++i) {
-                none += weight(cur[i]);
-                diff += weight(static_cast<std::uint8_t>(cur[i] - up[i]));
+        const std::uint8_t* up = y > 0 ? image.pixel(0, y - 1) : zeros.data();
+        std::array<std::uint32_t, 5> sums{};
+        for (std::size_t i = 0; i < row; ++i) {
+            const int left = i >= bpp ? cur[i - bpp] : 0, above = up[i], corner = i >= bpp ? up[i - bpp] : 0;
+            const std::array<std::uint8_t, 5> v{
+                cur[i], static_cast<std::uint8_t>(cur[i] - left), static_cast<std::uint8_t>(cur[i] - above),
+                static_cast<std::uint8_t>(cur[i] - ((left + above) >> 1)),
+                static_cast<std::uint8_t>(cur[i] - paeth(left, above, corner))};
+            for (std::size_t f = 0; f < 5; ++f) {
+                candidates[f * row + i] = v[f];
+                sums[f] += weight(v[f]);
             }
-        if (up && diff < none) {
-            out[0] = 2;
-            for (std::size_t i = 0; i < row; ++i)
-                out[1 + i] = static_cast<std::uint8_t>(cur[i] - up[i]);
-        } else {
-            out[0] = 0;
-            std::memcpy(out + 1, cur, row);
         }
+        std::size_t best = 0;
+        for (std::size_t f = 1; f < 5; ++f)
+            if (sums[f] < sums[best])
+                best = f;
+        out[0] = static_cast<std::uint8_t>(best);
+        std::memcpy(out + 1, candidates.data() + best * row, row);
     }
+}
+
+// The zlib stream of `size` bytes at ISA-L's level 1 into `out` (room for `room` bytes);
+// its length, or 0 when it did not fit.
+std::size_t fastDeflate(const std::uint8_t* in, std::size_t size, std::uint8_t* out, std::size_t room)
+{
+    thread_local std::array<std::uint8_t, ISAL_DEF_LVL1_DEFAULT> levelBuffer;
+    isal_zstream stream;
+    isal_deflate_stateless_init(&stream);
+    stream.gzip_flag = IGZIP_ZLIB;
+    stream.level = 1;
+    stream.level_buf = levelBuffer.data();
+    stream.level_buf_size = levelBuffer.size();
+    stream.next_in = const_cast<std::uint8_t*>(in);
+    stream.avail_in = static_cast<std::uint32_t>(size);
+    stream.next_out = out;
+    stream.avail_out = static_cast<std::uint32_t>(room);
+    stream.end_of_stream = 1;
+    stream.flush = NO_FLUSH;
+    return isal_deflate_stateless(&stream) == COMP_OK ? stream.total_out : 0;
 }
 
 bool encodePNG(const Bitmap& image, std::vector<std::uint8_t>& out, std::string& error)
@@ -121,16 +165,36 @@ bool encodePNG(const Bitmap& image, std::vector<std::uint8_t>& out, std::string&
         error = "cannot create the PNG encoder";
         return false;
     }
-    thread_local Scratch rowsScratch, packedScratch;
+    thread_local Scratch rowsScratch, packedScratch, filteredScratch;
     const std::size_t rowsSize = static_cast<std::size_t>(image.height) * (image.rowBytes() + 1);
     std::uint8_t* rows = rowsScratch.get(rowsSize);
-    filterRows(image, rows);
-    const std::size_t bound = libdeflate_zlib_compress_bound(deflater, rowsSize);
-    std::uint8_t* packed = packedScratch.get(bound);
-    const std::size_t size = libdeflate_zlib_compress(deflater, rows, rowsSize, packed, bound);
+    const std::uint8_t* packed = nullptr;
+    std::size_t size = 0;
+    // (ISA-L counts in 32 bits; stored blocks bound its output.)
+    const std::size_t fastRoom = rowsSize + rowsSize / 16 + 1024;
+    if (fastRoom <= std::numeric_limits<std::uint32_t>::max()) {
+        unfilteredRows(image, rows);
+        std::uint8_t* out = packedScratch.get(fastRoom);
+        size = fastDeflate(rows, rowsSize, out, fastRoom);
+        packed = out;
+    }
+    if (size == 0 || size > rowsSize / kFastShareOfRaw) {
+        filteredRows(image, rows);
+        const std::size_t bound = libdeflate_zlib_compress_bound(deflater, rowsSize);
+        std::uint8_t* out = filteredScratch.get(bound);
+        const std::size_t filtered = libdeflate_zlib_compress(deflater, rows, rowsSize, out, bound);
+        if (filtered != 0 && (size == 0 || filtered < size)) {
+            size = filtered;
+            packed = out;
+        }
+    }
     rowsScratch.trim();
-    if (size == 0 || size > 0x7fffffffu) {
+    const auto release = [] {
         packedScratch.trim();
+        filteredScratch.trim();
+    };
+    if (size == 0 || size > 0x7fffffffu) {
+        release();
         error = "deflate failed";
         return false;
     }
@@ -147,7 +211,7 @@ bool encodePNG(const Bitmap& image, std::vector<std::uint8_t>& out, std::string&
 
     at = openChunk(out, static_cast<std::uint32_t>(size), "IDAT");
     out.insert(out.end(), packed, packed + size);
-    packedScratch.trim();
+    release();
     closeChunk(out, at);
 
     at = openChunk(out, 0, "IEND");

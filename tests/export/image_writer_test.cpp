@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 
@@ -110,6 +111,55 @@ TEST(PNGWriter, RealIconRastersSurviveLosslessly)
         ++checked;
     }
     EXPECT_GE(checked, 8);
+}
+
+// Images of every kind come back exactly, and the smooth ones are filtered: a gradient
+// deflated without filters takes several times the bytes.
+TEST(PNGWriter, SmoothAndFlatImagesRoundTripCompactly)
+{
+    const auto radial = [](int n) {
+        Bitmap b(n, n);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const double d = std::hypot(x - n * 0.3, y - n * 0.6);
+                std::uint8_t* p = b.pixel(x, y);
+                p[0] = static_cast<std::uint8_t>(std::lround(std::min(255.0, d * 0.8)));
+                p[1] = static_cast<std::uint8_t>(x * 255 / (n - 1));
+                p[2] = static_cast<std::uint8_t>(y * 255 / (n - 1));
+                p[3] = static_cast<std::uint8_t>(std::max(0L, 255 - std::lround(d / 2)));
+            }
+        return b;
+    };
+    const auto disc = [](int n) {
+        Bitmap b(n, n);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x)
+                if (std::hypot(x - n / 2.0, y - n / 2.0) < n / 3.0)
+                    std::memcpy(b.pixel(x, y), "\x20\x60\xe0\xff", 4);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        Bitmap image;
+        std::size_t maxBytes;
+    };
+    const Case cases[] = {
+        {"radial gradient", radial(256), 256 * 256 * 4 / 8},
+        {"flat disc", disc(256), 4096},
+        {"one pixel", Bitmap::filled(1, 1, 1, 2, 3, 4), 128},
+        {"distinct pixels", rampImage(300, 7), 300 * 7 * 4 + 512},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const fs::path file = dir.path() / "image.png";
+        PNGWriter::write(c.image, file);
+        const CommandResult check = runCommand("pngcheck -q " + shellQuote(file));
+        EXPECT_EQ(check.status, 0) << c.name << ": " << check.output;
+        const auto decoded = decodeWithImageMagick(file);
+        ASSERT_TRUE(decoded) << c.name;
+        EXPECT_EQ(decoded->rgba, c.image.rgba) << c.name;
+        EXPECT_LE(fs::file_size(file), c.maxBytes) << c.name;
+    }
 }
 
 TEST(JPGWriter, QualityIsHeldToTheUnitRange)
