@@ -252,7 +252,7 @@ double timeBatchRuns(benchmark::State& state, const std::string& name,
     BatchApp& a = app();
     const int pages = state.range(0) > 0 ? static_cast<int>(state.range(0)) : batchRendererCount();
     a.environment->batchPages = pages;
-    int run = 0;
+    static int run = 0; // each run, repetitions too, into a fresh folder
     double seconds = 0, cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
