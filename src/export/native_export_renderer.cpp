@@ -18,16 +18,17 @@ void NativeExportRenderer::load(std::string_view svg, std::stop_token stop)
     worker_->load(svg, stop);
 }
 
-Bitmap NativeExportRenderer::image(int width, int height, std::stop_token stop)
+const Bitmap& NativeExportRenderer::image(int width, int height, std::stop_token stop)
 {
     if (cached_ && cached_->width == width && cached_->height == height)
         return cached_->image;
+    cached_.reset();
     if (!worker_)
         throw NativeRasterError(NativeRasterError::Kind::drawFailed, "no document was loaded");
-    Bitmap drawn = worker_->draw(width, height, stop).toBitmap();
+    Bitmap drawn = worker_->drawShared(width, height, stop).toBitmap();
     ++draws_;
-    cached_ = Cached{width, height, drawn};
-    return drawn;
+    cached_ = Cached{width, height, std::move(drawn)};
+    return cached_->image;
 }
 
 void NativeExportRenderer::render(const ExportJob& job, std::stop_token stop)

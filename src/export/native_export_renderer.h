@@ -28,8 +28,9 @@ public:
     // output carrying any other failure (the worker's NativeRasterError, the writer's).
     void render(const ExportJob& job, std::stop_token stop) override;
 
-    // The loaded document at exactly width × height, straight RGBA; throws as load does.
-    Bitmap image(int width, int height, std::stop_token stop = {});
+    // The loaded document at exactly width × height, straight RGBA, held until the next
+    // load, image or close; throws as load does.
+    const Bitmap& image(int width, int height, std::stop_token stop = {});
 
     // Gives the worker back to the pool; a later load takes one again.
     void close();

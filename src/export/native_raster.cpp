@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -71,23 +72,25 @@ const std::array<std::array<std::uint8_t, 256>, 256>& unpremultiplied()
 
 } // namespace
 
-Bitmap PremultipliedRaster::toBitmap() const
+Bitmap PremultipliedView::toBitmap() const
 {
     Bitmap out(width, height);
     const auto& table = unpremultiplied();
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     std::uint8_t* dst = out.rgba.data();
-    for (const std::uint32_t word : argb) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t word = argb[i];
         const std::uint32_t a = word >> 24;
-        std::uint32_t r = (word >> 16) & 0xff, g = (word >> 8) & 0xff, b = word & 0xff;
-        if (a != 0 && a != 255) {
+        // 0xAARRGGBB to the bytes R, G, B, A: the red and blue bytes trade places.
+        std::uint32_t rgba = (word & 0xff00ff00u) | ((word >> 16) & 0xffu) | ((word & 0xffu) << 16);
+        if (a - 1 < 254) { // neither transparent nor opaque: the colour was scaled by alpha
             const auto& row = table[a];
-            r = row[r], g = row[g], b = row[b];
+            rgba = row[(word >> 16) & 0xff] | (std::uint32_t{row[(word >> 8) & 0xff]} << 8) |
+                   (std::uint32_t{row[word & 0xff]} << 16) | (a << 24);
         }
-        dst[0] = static_cast<std::uint8_t>(r);
-        dst[1] = static_cast<std::uint8_t>(g);
-        dst[2] = static_cast<std::uint8_t>(b);
-        dst[3] = static_cast<std::uint8_t>(a);
-        dst += 4;
+        if constexpr (std::endian::native == std::endian::big)
+            rgba = __builtin_bswap32(rgba);
+        std::memcpy(dst + i * 4, &rgba, 4);
     }
     return out;
 }

@@ -41,15 +41,26 @@ private:
     std::string text_;
 };
 
-// Pixels as cairo draws them: 32-bit ARGB words in the machine's byte order, colour
-// premultiplied by alpha, rows packed top to bottom.
+// Pixels as cairo draws them, held elsewhere (a worker's shared memory): 32-bit ARGB words
+// in the machine's byte order, colour premultiplied by alpha, rows packed top to bottom.
+struct PremultipliedView {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    const std::uint32_t* argb = nullptr;
+
+    // 8-bit RGBA with straight alpha, as the export writers take it.
+    Bitmap toBitmap() const;
+};
+
+// Pixels as cairo draws them, owned.
 struct PremultipliedRaster {
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::vector<std::uint32_t> argb;
 
+    PremultipliedView view() const { return {width, height, argb.data()}; }
     // 8-bit RGBA with straight alpha, as the export writers take it.
-    Bitmap toBitmap() const;
+    Bitmap toBitmap() const { return view().toBitmap(); }
 };
 
 class NativeDocument {

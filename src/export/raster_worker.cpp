@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <csignal>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <system_error>
@@ -13,8 +14,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,7 +29,7 @@ namespace {
 
 // The channel's messages. A request: op, two numbers, payload length, payload. An answer:
 // status (0, or a NativeRasterError kind + 1), width, height, payload length, payload (the
-// pixels, or the error's detail).
+// error's detail). A drawing's pixels are in the shared memory, the worker's fd 3.
 enum Op : std::uint32_t { kLoad = 1, kDraw = 2 };
 
 struct Header {
@@ -43,6 +46,8 @@ constexpr std::uint64_t kMaxPayload = std::uint64_t{1} << 31;
 
 // How often a waiting caller looks at its stop token.
 constexpr int kPollMilliseconds = 50;
+
+constexpr int kPixelsDescriptor = 3;
 
 bool writeAll(int fd, const void* data, std::size_t size)
 {
@@ -116,6 +121,59 @@ bool answerError(int fd, const NativeRasterError& error)
     return answer(fd, static_cast<std::uint32_t>(error.kind()) + 1, 0, 0, error.detail().data(), error.detail().size());
 }
 
+// The memory the process may take for its own data (heap and private mappings).
+void limitData(std::uint64_t soft, std::uint64_t hard)
+{
+#if !defined(NORV_ADDRESS_SANITIZER)
+    // (A sanitizer's shadow memory is data too: its builds run without the ceiling.)
+    const rlimit data{static_cast<rlim_t>(soft), static_cast<rlim_t>(hard)};
+    setrlimit(RLIMIT_DATA, &data);
+#else
+    (void)soft, (void)hard;
+#endif
+}
+
+// The worker's side of the shared pixels: mapped again only when a drawing needs more room
+// than the last. The mapped bytes come out of the process's memory ceiling.
+class WorkerPixels {
+public:
+    explicit WorkerPixels(std::uint64_t ceiling) : ceiling_(ceiling) {}
+    ~WorkerPixels()
+    {
+        if (data_)
+            ::munmap(data_, size_);
+    }
+    WorkerPixels(const WorkerPixels&) = delete;
+    WorkerPixels& operator=(const WorkerPixels&) = delete;
+
+    std::uint32_t* get(std::size_t bytes)
+    {
+        if (bytes > ceiling_)
+            throw NativeRasterError(NativeRasterError::Kind::outOfMemory, "no room for the image's pixels");
+        if (bytes > size_) {
+            struct stat file {};
+            if (::fstat(kPixelsDescriptor, &file) != 0 || static_cast<std::uint64_t>(file.st_size) < bytes)
+                throw NativeRasterError(NativeRasterError::Kind::drawFailed, "no shared memory for the pixels");
+            if (data_)
+                ::munmap(data_, size_);
+            data_ = nullptr;
+            size_ = 0;
+            void* mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, kPixelsDescriptor, 0);
+            if (mapped == MAP_FAILED)
+                throw NativeRasterError(NativeRasterError::Kind::outOfMemory, "no room for the image's pixels");
+            data_ = static_cast<std::uint32_t*>(mapped);
+            size_ = bytes;
+            limitData(ceiling_ - size_, ceiling_);
+        }
+        return data_;
+    }
+
+private:
+    std::uint64_t ceiling_;
+    std::uint32_t* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 std::uint64_t argument(int argc, char** argv, std::string_view name, std::uint64_t fallback)
 {
     for (int i = 1; i + 1 < argc; ++i) {
@@ -138,13 +196,8 @@ int runRasterWorker(int argc, char** argv, const RasterWorkerHooks& hooks)
     setrlimit(RLIMIT_CORE, &noCore);
     const RasterWorkerLimits defaults;
     const std::uint64_t memory = argument(argc, argv, "--memory", defaults.memoryBytes);
-#if !defined(NORV_ADDRESS_SANITIZER)
-    // (A sanitizer's shadow memory is data too: its builds run without the ceiling.)
-    const rlimit data{static_cast<rlim_t>(memory), static_cast<rlim_t>(memory)};
-    setrlimit(RLIMIT_DATA, &data);
-#else
-    (void)memory;
-#endif
+    limitData(memory, memory);
+    WorkerPixels pixels(memory);
     const auto cpu = static_cast<std::uint32_t>(argument(argc, argv, "--cpu", defaults.cpuSeconds));
 
     constexpr int in = 0, out = 1;
@@ -181,8 +234,11 @@ int runRasterWorker(int argc, char** argv, const RasterWorkerHooks& hooks)
                     throw NativeRasterError(NativeRasterError::Kind::drawFailed, "the image size is outside the export limits");
                 if (hooks.beforeDraw)
                     hooks.beforeDraw(width, height);
-                const PremultipliedRaster raster = document->draw(width, height);
-                if (!answer(out, 0, request.a, request.b, raster.argb.data(), raster.argb.size() * 4))
+                document->drawInto(pixels.get(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4),
+                                   width, height, width * 4);
+                if (hooks.afterDraw)
+                    hooks.afterDraw(width, height);
+                if (!answer(out, 0, request.a, request.b, nullptr, 0))
                     return 0;
             } else {
                 return 2;
@@ -212,16 +268,29 @@ RasterWorker::~RasterWorker()
 void RasterWorker::start()
 {
     stopProcess();
+    // The process may neither shrink the pixels' memory under the application's reads nor
+    // seal it.
+    const int pixels = ::memfd_create("norv-raster-pixels", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (pixels < 0 || ::fcntl(pixels, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_SEAL) != 0) {
+        const int error = errno;
+        if (pixels >= 0)
+            ::close(pixels);
+        throw NativeRasterError(NativeRasterError::Kind::unavailable, std::strerror(error));
+    }
     int pair[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
-        throw NativeRasterError(NativeRasterError::Kind::unavailable, std::strerror(errno));
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+        const int error = errno;
+        ::close(pixels);
+        throw NativeRasterError(NativeRasterError::Kind::unavailable, std::strerror(error));
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pair[1], 0);
     posix_spawn_file_actions_adddup2(&actions, pair[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pixels, kPixelsDescriptor);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     // Nothing else of the application (its windows' connections, its files) reaches it.
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawn_file_actions_addclosefrom_np(&actions, kPixelsDescriptor + 1);
     const std::string program = program_.string();
     const std::string memory = decimal(limits_.memoryBytes), cpu = decimal(limits_.cpuSeconds);
     char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--memory"), const_cast<char*>(memory.c_str()),
@@ -232,13 +301,52 @@ void RasterWorker::start()
     ::close(pair[1]);
     if (spawned != 0) {
         ::close(pair[0]);
+        ::close(pixels);
         throw NativeRasterError(NativeRasterError::Kind::unavailable,
                                 std::string(std::strerror(spawned)) + ": " + program);
     }
     pid_ = pid;
     channel_ = pair[0];
+    pixels_ = pixels;
     loaded_ = false;
     ++starts_;
+}
+
+void RasterWorker::closePixels()
+{
+    if (mapped_)
+        ::munmap(const_cast<void*>(mapped_), pixelBytes_);
+    if (pixels_ >= 0)
+        ::close(pixels_);
+    mapped_ = nullptr;
+    pixels_ = -1;
+    pixelBytes_ = 0;
+    touchedBytes_ = 0;
+}
+
+const std::uint32_t* RasterWorker::sharePixels(std::size_t bytes)
+{
+    if (bytes > pixelBytes_) {
+        if (::ftruncate(pixels_, static_cast<off_t>(bytes)) != 0)
+            throw NativeRasterError(NativeRasterError::Kind::outOfMemory, "no room for the image's pixels");
+        void* mapped = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, pixels_, 0);
+        if (mapped == MAP_FAILED)
+            throw NativeRasterError(NativeRasterError::Kind::outOfMemory, "no room for the image's pixels");
+        if (mapped_)
+            ::munmap(const_cast<void*>(mapped_), pixelBytes_);
+        mapped_ = mapped;
+        pixelBytes_ = bytes;
+    }
+    touchedBytes_ = std::max(touchedBytes_, bytes);
+    return static_cast<const std::uint32_t*>(mapped_);
+}
+
+void RasterWorker::trimPixels()
+{
+    // Small drawings keep their pages: each file would otherwise fault them in again.
+    if (pixels_ >= 0 && touchedBytes_ > kKeptPixelBytes)
+        ::fallocate(pixels_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(pixelBytes_));
+    touchedBytes_ = 0;
 }
 
 void RasterWorker::stopProcess()
@@ -246,6 +354,7 @@ void RasterWorker::stopProcess()
     if (channel_ >= 0)
         ::close(channel_);
     channel_ = -1;
+    closePixels();
     if (pid_ > 0) {
         ::kill(pid_, SIGKILL);
         while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
@@ -269,6 +378,7 @@ void RasterWorker::failProcess(std::stop_token stop, bool timedOut)
     if (channel_ >= 0)
         ::close(channel_);
     channel_ = -1;
+    closePixels();
     loaded_ = false;
     if (stop.stop_requested())
         throw ExportError::cancelled();
@@ -335,6 +445,7 @@ RasterWorker::Answer RasterWorker::request(std::uint32_t op, std::uint32_t a, st
 void RasterWorker::load(std::string_view svg, std::stop_token stop)
 {
     loaded_ = false;
+    trimPixels();
     const Answer answer = request(kLoad, 0, 0, svg, stop);
     std::string detail(static_cast<std::size_t>(answer.length), '\0');
     receive(detail.data(), detail.size(), stop, std::chrono::steady_clock::now() + limits_.answerWithin);
@@ -344,25 +455,33 @@ void RasterWorker::load(std::string_view svg, std::stop_token stop)
     loadedBytes_ = svg.size();
 }
 
-PremultipliedRaster RasterWorker::draw(int width, int height, std::stop_token stop)
+PremultipliedView RasterWorker::drawShared(int width, int height, std::stop_token stop)
 {
     if (!ready())
         throw NativeRasterError(NativeRasterError::Kind::drawFailed, "no document was loaded");
+    if (width < 1 || height < 1 || width > kMaxExportPixelSide || height > kMaxExportPixelSide ||
+        std::int64_t{width} * height > kMaxExportPixelArea)
+        throw NativeRasterError(NativeRasterError::Kind::drawFailed, "the image size is outside the export limits");
+    const std::uint32_t* pixels = sharePixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     const Answer answer = request(kDraw, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), {}, stop);
-    const auto deadline = std::chrono::steady_clock::now() + limits_.answerWithin;
     if (answer.status != 0) {
         std::string detail(static_cast<std::size_t>(answer.length), '\0');
-        receive(detail.data(), detail.size(), stop, deadline);
+        receive(detail.data(), detail.size(), stop, std::chrono::steady_clock::now() + limits_.answerWithin);
         throw NativeRasterError(static_cast<NativeRasterError::Kind>(answer.status - 1), detail);
     }
     if (answer.width != static_cast<std::uint32_t>(width) || answer.height != static_cast<std::uint32_t>(height) ||
-        answer.length != std::uint64_t{answer.width} * answer.height * 4)
+        answer.length != 0)
         failProcess(stop, false);
+    return PremultipliedView{width, height, pixels};
+}
+
+PremultipliedRaster RasterWorker::draw(int width, int height, std::stop_token stop)
+{
+    const PremultipliedView view = drawShared(width, height, stop);
     PremultipliedRaster raster;
-    raster.width = width;
-    raster.height = height;
-    raster.argb.resize(static_cast<std::size_t>(answer.length / 4));
-    receive(raster.argb.data(), static_cast<std::size_t>(answer.length), stop, deadline);
+    raster.width = view.width;
+    raster.height = view.height;
+    raster.argb.assign(view.argb, view.argb + static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.height));
     return raster;
 }
 
@@ -410,6 +529,7 @@ RasterWorkerPool::Lease RasterWorkerPool::acquire()
 
 void RasterWorkerPool::giveBack(std::unique_ptr<RasterWorker> worker)
 {
+    worker->trimPixels();
     std::lock_guard lock(mutex_);
     // Only a worker whose process runs is worth keeping (and not with the memory of a large
     // document); the rest end here.

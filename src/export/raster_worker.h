@@ -3,7 +3,9 @@
 // (the program norv-raster) with a ceiling on its memory and on the processor time of each
 // request, so a document that crashes it, hangs it or makes it grow without bound fails
 // only itself; the application sees a NativeRasterError and the next document gets a
-// fresh process. Workers are kept in a pool and reused between documents and runs.
+// fresh process. Workers are kept in a pool and reused between documents and runs. The
+// pixels travel through memory the process shares with the application (no copy through
+// the channel); the application owns it, and the process can neither shrink nor seal it.
 #include "export/native_raster.h"
 
 #include <chrono>
@@ -45,6 +47,13 @@ public:
     void load(std::string_view svg, std::stop_token stop = {});
     // The loaded document drawn at width × height; throws as load does.
     PremultipliedRaster draw(int width, int height, std::stop_token stop = {});
+    // The same, read in place from the shared memory: valid until this worker's next
+    // request or its end.
+    PremultipliedView drawShared(int width, int height, std::stop_token stop = {});
+    // Gives back the memory of a drawing larger than kKeptPixelBytes since the last trim
+    // (the worker draws on as before). Done at each load and when the pool takes it back.
+    void trimPixels();
+    static constexpr std::size_t kKeptPixelBytes = std::size_t{16} << 20;
 
     // Whether the process runs and holds a document.
     bool ready() const { return pid_ > 0 && loaded_; }
@@ -69,10 +78,18 @@ private:
                  std::chrono::steady_clock::time_point deadline);
     [[noreturn]] void failProcess(std::stop_token stop, bool timedOut);
 
+    // The shared pixels grown to `bytes`, and mapped here; throws NativeRasterError.
+    const std::uint32_t* sharePixels(std::size_t bytes);
+    void closePixels();
+
     std::filesystem::path program_;
     RasterWorkerLimits limits_;
     pid_t pid_ = -1;
     int channel_ = -1;
+    int pixels_ = -1;              // the shared memory (a sealed memfd), the process's fd 3
+    std::size_t pixelBytes_ = 0;   // its size, and the size mapped here
+    const void* mapped_ = nullptr;
+    std::size_t touchedBytes_ = 0; // the largest drawing since the last trim
     bool loaded_ = false;
     std::size_t loadedBytes_ = 0;
     int starts_ = 0;
@@ -128,15 +145,18 @@ private:
     std::vector<std::unique_ptr<RasterWorker>> idle_;
 };
 
-// Test hooks of a worker program: called in the worker before it reads a document and
-// before each drawing (a test's worker crashes or hangs there on purpose).
+// Test hooks of a worker program: called in the worker before it reads a document, before
+// each drawing and after it, before its answer (a test's worker crashes, hangs or tampers
+// with the shared memory there on purpose).
 struct RasterWorkerHooks {
     std::function<void(std::string_view svg)> beforeLoad;
     std::function<void(int width, int height)> beforeDraw;
+    std::function<void(int width, int height)> afterDraw;
 };
 
 // The worker program's main: serves requests on its standard input and output until the
-// channel closes; sets its own limits from the command line (--memory BYTES --cpu SECONDS).
+// channel closes, drawing into the shared memory at fd 3; sets its own limits from the
+// command line (--memory BYTES --cpu SECONDS; the pixels count against the memory).
 int runRasterWorker(int argc, char** argv, const RasterWorkerHooks& hooks = {});
 
 } // namespace norv

@@ -160,6 +160,15 @@ TEST_F(RoutedRun, AWorkerThatStopsAnsweringFailsOnlyItsFile)
     expectOutcomes(run(files, pool, 1), files, {{"a", nullptr}, {"sleep", "no answer"}, {"b", nullptr}}, chosen);
 }
 
+// The pixels come through memory shared with the worker: a worker that cuts it short (as a
+// document that took librsvg over could) must not bring the application down with it.
+TEST_F(RoutedRun, AWorkerCannotCutTheSharedPixelsShort)
+{
+    auto pool = std::make_shared<RasterWorkerPool>(NORV_FAULT_RASTER_WORKER);
+    const std::vector<BatchFile> files{file("a", icon()), file("shrink", icon("shrink")), file("b", icon())};
+    expectOutcomes(run(files, pool, 1), files, {{"a", nullptr}, {"shrink", nullptr}, {"b", nullptr}}, chosen);
+}
+
 TEST_F(RoutedRun, EachDocumentIsDrawnByTheEngineItsRouteNames)
 {
     std::vector<BatchFile> files;

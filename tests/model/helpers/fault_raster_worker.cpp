@@ -1,6 +1,7 @@
 // A raster worker that fails on purpose: a document whose root carries data-fault="crash"
 // crashes it, "spin" keeps the processor busy for ever, "sleep" waits for ever, "grow"
-// takes memory until none is left; every other document is drawn as the real worker draws it.
+// takes memory until none is left, "shrink" cuts the shared pixels short after each drawing
+// (where the application reads them); every other document is drawn as the real worker draws it.
 #include "export/raster_worker.h"
 
 #include <csignal>
@@ -12,7 +13,13 @@
 int main(int argc, char** argv)
 {
     norv::RasterWorkerHooks hooks;
+    static bool shrink = false;
+    hooks.afterDraw = [](int, int) {
+        if (shrink)
+            (void)::ftruncate(3, 0);
+    };
     hooks.beforeLoad = [](std::string_view svg) {
+        shrink = svg.find("data-fault=\"shrink\"") != std::string_view::npos;
         if (svg.find("data-fault=\"crash\"") != std::string_view::npos)
             std::raise(SIGSEGV);
         if (svg.find("data-fault=\"spin\"") != std::string_view::npos) {
