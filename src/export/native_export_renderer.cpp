@@ -12,7 +12,7 @@ NativeExportRenderer::NativeExportRenderer(std::shared_ptr<RasterWorkerPool> poo
 
 void NativeExportRenderer::load(std::string_view svg, std::stop_token stop)
 {
-    cached_.reset();
+    cached_.valid = false;
     if (!worker_)
         worker_ = pool_->acquire();
     worker_->load(svg, stop);
@@ -20,15 +20,17 @@ void NativeExportRenderer::load(std::string_view svg, std::stop_token stop)
 
 const Bitmap& NativeExportRenderer::image(int width, int height, std::stop_token stop)
 {
-    if (cached_ && cached_->width == width && cached_->height == height)
-        return cached_->image;
-    cached_.reset();
+    if (cached_.valid && cached_.width == width && cached_.height == height)
+        return cached_.image;
+    cached_.valid = false;
     if (!worker_)
         throw NativeRasterError(NativeRasterError::Kind::drawFailed, "no document was loaded");
-    Bitmap drawn = worker_->drawShared(width, height, stop).toBitmap();
+    worker_->drawShared(width, height, stop).toBitmap(cached_.image);
     ++draws_;
-    cached_ = Cached{width, height, std::move(drawn)};
-    return cached_->image;
+    cached_.valid = true;
+    cached_.width = width;
+    cached_.height = height;
+    return cached_.image;
 }
 
 void NativeExportRenderer::render(const ExportJob& job, std::stop_token stop)
@@ -40,7 +42,7 @@ void NativeExportRenderer::render(const ExportJob& job, std::stop_token stop)
 
 void NativeExportRenderer::close()
 {
-    cached_.reset();
+    cached_ = {};
     worker_ = RasterWorkerPool::Lease();
 }
 

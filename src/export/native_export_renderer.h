@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <stop_token>
 #include <string_view>
 
@@ -42,12 +41,14 @@ private:
     std::shared_ptr<RasterWorkerPool> pool_;
     RasterWorkerPool::Lease worker_;
     FileSync sync_;
+    // The last drawing; its memory serves the next one.
     struct Cached {
+        bool valid = false;
         int width = 0;
         int height = 0;
         Bitmap image;
     };
-    std::optional<Cached> cached_;
+    Cached cached_;
     std::uint64_t draws_ = 0;
 };
 

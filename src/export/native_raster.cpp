@@ -74,25 +74,46 @@ const std::array<std::array<std::uint8_t, 256>, 256>& unpremultiplied()
 
 Bitmap PremultipliedView::toBitmap() const
 {
-    Bitmap out(width, height);
-    const auto& table = unpremultiplied();
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    std::uint8_t* dst = out.rgba.data();
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t word = argb[i];
-        const std::uint32_t a = word >> 24;
-        // 0xAARRGGBB to the bytes R, G, B, A: the red and blue bytes trade places.
-        std::uint32_t rgba = (word & 0xff00ff00u) | ((word >> 16) & 0xffu) | ((word & 0xffu) << 16);
-        if (a - 1 < 254) { // neither transparent nor opaque: the colour was scaled by alpha
-            const auto& row = table[a];
-            rgba = row[(word >> 16) & 0xff] | (std::uint32_t{row[(word >> 8) & 0xff]} << 8) |
-                   (std::uint32_t{row[word & 0xff]} << 16) | (a << 24);
-        }
-        if constexpr (std::endian::native == std::endian::big)
-            rgba = __builtin_bswap32(rgba);
-        std::memcpy(dst + i * 4, &rgba, 4);
-    }
+    Bitmap out;
+    toBitmap(out);
     return out;
+}
+
+void PremultipliedView::toBitmap(Bitmap& out) const
+{
+    // Cairo's words are 0xAARRGGBB in the machine's order; on a little-endian machine the
+    // bitmap's bytes R, G, B, A read as 0xAABBGGRR: the red and blue bytes trade places.
+    static_assert(std::endian::native == std::endian::little);
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    out.width = width;
+    out.height = height;
+    out.rgba.resize(count * 4);
+    const auto& table = unpremultiplied();
+    std::uint8_t* dst = out.rgba.data();
+    const auto edge = [&](std::size_t i) { // a pixel whose colour was scaled by its alpha
+        const std::uint32_t word = argb[i], a = word >> 24;
+        const auto& row = table[a];
+        const std::uint32_t rgba = row[(word >> 16) & 0xff] | (std::uint32_t{row[(word >> 8) & 0xff]} << 8) |
+                                   (std::uint32_t{row[word & 0xff]} << 16) | (a << 24);
+        std::memcpy(dst + i * 4, &rgba, 4);
+    };
+    // Four pixels a step: most are transparent or opaque, whose colour only moves.
+    using Words = std::uint32_t __attribute__((vector_size(16)));
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        Words w;
+        std::memcpy(&w, argb + i, sizeof w);
+        const Words scaled = ((w >> 24) + 1) & 0xfe; // alpha neither 0 nor 255
+        if ((scaled[0] | scaled[1] | scaled[2] | scaled[3]) == 0) {
+            const Words rgba = (w & 0xff00ff00u) | ((w >> 16) & 0xffu) | ((w & 0xffu) << 16);
+            std::memcpy(dst + i * 4, &rgba, sizeof rgba);
+        } else {
+            for (std::size_t k = i; k < i + 4; ++k)
+                edge(k);
+        }
+    }
+    for (; i < count; ++i)
+        edge(i);
 }
 
 struct NativeDocument::Handle {

@@ -50,6 +50,8 @@ struct PremultipliedView {
 
     // 8-bit RGBA with straight alpha, as the export writers take it.
     Bitmap toBitmap() const;
+    // The same into `out`, reusing its memory.
+    void toBitmap(Bitmap& out) const;
 };
 
 // Pixels as cairo draws them, owned.

@@ -179,6 +179,36 @@ TEST(NativeExportRenderer, ADocumentLibrsvgCannotReadFailsItsLoad)
     EXPECT_EQ(renderer.image(2, 1).width, 2);
 }
 
+// Cairo's premultiplied words become straight RGBA, each colour rounded to nearest: every
+// alpha, in runs of clear and opaque pixels of every length and alignment between them.
+TEST(PremultipliedRaster, StraightensEveryPixelWhereverItStands)
+{
+    std::vector<std::uint32_t> words;
+    for (std::uint32_t a = 0; a < 256; ++a) {
+        for (std::uint32_t k = 0; k <= 7; ++k) {
+            const std::uint32_t r = a * k / 7, g = a * (7 - k) / 7, b = a * ((k * 3) % 8) / 7;
+            words.push_back(a << 24 | r << 16 | g << 8 | b);
+        }
+        for (std::uint32_t run = 0; run < a % 9; ++run)
+            words.push_back(a % 2 ? 0xff102030u : 0u);
+    }
+    words.push_back(0x80402010u); // an odd count: the last pixels stand alone
+    const PremultipliedRaster raster{static_cast<std::int32_t>(words.size()), 1, words};
+    const Bitmap out = raster.toBitmap();
+    ASSERT_EQ(out.width, raster.width);
+    ASSERT_EQ(out.rgba.size(), words.size() * 4);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::uint32_t w = words[i], a = w >> 24;
+        const auto straight = [a](std::uint32_t c) { return a == 0 ? 0u : std::min(255u, (c * 255 + a / 2) / a); };
+        const std::uint32_t expected[4] = {straight((w >> 16) & 0xff), straight((w >> 8) & 0xff), straight(w & 0xff), a};
+        for (int c = 0; c < 4; ++c)
+            ASSERT_EQ(out.rgba[i * 4 + c], expected[c]) << "pixel " << i << " channel " << c;
+    }
+    Bitmap reused = Bitmap::filled(3, 3, 9, 9, 9, 9);
+    raster.view().toBitmap(reused);
+    EXPECT_EQ(reused, out) << "a bitmap's memory is reused, nothing of it is left";
+}
+
 TEST(RasterWorkerPool, AWorkerIsReusedAcrossDocumentsAndRenderers)
 {
     auto shared = pool();
