@@ -36,8 +36,10 @@ bool run(const std::vector<std::vector<std::string>>& keys, int pages, std::stop
     const auto n = static_cast<int>(keys.size());
     const auto pageCount = static_cast<std::size_t>(std::max(1, std::min(pages, std::max(1, n))));
     std::mutex mutex;
-    std::condition_variable settled;  // an item finished (the coordinator waits)
-    std::condition_variable assigned; // an item was given to a page, or the run ends
+    std::condition_variable settled; // an item finished (the coordinator waits)
+    // An item was given to the page, or the run ends: one for each page, so that giving an
+    // item wakes only the page that takes it.
+    std::vector<std::condition_variable> assigned(pageCount);
     std::vector<std::optional<std::exception_ptr>> done(static_cast<std::size_t>(n));
     std::vector<int> onPage(pageCount, -1); // the item each page works on, -1 when free
     int next = 0;  // the next item to start
@@ -69,7 +71,7 @@ bool run(const std::vector<std::vector<std::string>>& keys, int pages, std::stop
         threads.emplace_back([&, k] {
             std::unique_lock lock(mutex);
             for (;;) {
-                assigned.wait(lock, [&] { return ending || given[k] >= 0; });
+                assigned[k].wait(lock, [&] { return ending || given[k] >= 0; });
                 if (given[k] < 0)
                     return;
                 const int item = std::exchange(given[k], -1);
@@ -115,10 +117,11 @@ bool run(const std::vector<std::vector<std::string>>& keys, int pages, std::stop
             lock.lock();
         }
         given[static_cast<std::size_t>(page)] = item;
-        assigned.notify_all();
+        assigned[static_cast<std::size_t>(page)].notify_one();
     }
     ending = true;
-    assigned.notify_all();
+    for (std::condition_variable& page : assigned)
+        page.notify_one();
     lock.unlock();
     for (std::jthread& thread : threads)
         thread.join();
