@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -40,10 +41,20 @@ struct ImageWriterError : std::exception, DescribedError {
     const char* what() const noexcept override { return message.c_str(); }
 };
 
+// An image handed over a row at a time: row(y, rgba) writes row y as width × 4 bytes of
+// straight RGBA (pixels held in another form, converted on the way with no bitmap between).
+struct ImageRows {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::function<void(std::int32_t y, std::uint8_t* rgba)> row;
+};
+
 struct PNGWriter {
     PNGWriter() = delete;
     // Writes the bitmap as an 8-bit RGBA PNG; throws ImageWriterError.
     static void write(const Bitmap& image, const std::filesystem::path& url, FileSync sync = FileSync::eachFile);
+    // The same for an image given by rows.
+    static void write(const ImageRows& image, const std::filesystem::path& url, FileSync sync = FileSync::eachFile);
     // The PNG file bytes of a bitmap; throws ImageWriterError (code 2, empty path).
     static std::vector<std::uint8_t> encode(const Bitmap& image);
 };

@@ -87,22 +87,22 @@ private:
 };
 
 // The rows each behind filter byte 0 (None), into `out`.
-void unfilteredRows(const Bitmap& image, std::uint8_t* out)
+void unfilteredRows(const ImageRows& image, std::uint8_t* out)
 {
-    const std::size_t row = image.rowBytes();
-    const std::uint8_t* in = image.rgba.data();
-    for (std::int32_t y = 0; y < image.height; ++y, out += row + 1, in += row) {
+    const std::size_t row = static_cast<std::size_t>(image.width) * 4;
+    for (std::int32_t y = 0; y < image.height; ++y, out += row + 1) {
         out[0] = 0;
-        std::memcpy(out + 1, in, row);
+        image.row(y, out + 1);
     }
 }
 
-// The rows each behind the filter whose output has the smallest sum of bytes read as
-// signed (libpng's measure), of None, Sub, Up, Average and Paeth.
-void filteredRows(const Bitmap& image, std::uint8_t* out)
+// Unfiltered rows (as unfilteredRows leaves them) each put behind the filter whose output
+// has the smallest sum of bytes read as signed (libpng's measure), of None, Sub, Up,
+// Average and Paeth. Bottom up, in place: the row above is still unfiltered when a row is.
+void filterRows(std::uint8_t* rows, std::int32_t width, std::int32_t height)
 {
     constexpr std::size_t bpp = 4;
-    const std::size_t row = image.rowBytes();
+    const std::size_t row = static_cast<std::size_t>(width) * 4, stride = row + 1;
     const auto weight = [](std::uint8_t b) -> std::uint32_t { return b < 128 ? b : 256u - b; };
     const auto paeth = [](int a, int b, int c) {
         const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
@@ -110,9 +110,10 @@ void filteredRows(const Bitmap& image, std::uint8_t* out)
     };
     std::vector<std::uint8_t> candidates(5 * row);
     const std::vector<std::uint8_t> zeros(row, 0);
-    for (std::int32_t y = 0; y < image.height; ++y, out += row + 1) {
-        const std::uint8_t* cur = image.pixel(0, y);
-        const std::uint8_t* up = y > 0 ? image.pixel(0, y - 1) : zeros.data();
+    for (std::int32_t y = height - 1; y >= 0; --y) {
+        std::uint8_t* line = rows + static_cast<std::size_t>(y) * stride;
+        const std::uint8_t* cur = line + 1;
+        const std::uint8_t* up = y > 0 ? cur - stride : zeros.data();
         std::array<std::uint32_t, 5> sums{};
         for (std::size_t i = 0; i < row; ++i) {
             const int left = i >= bpp ? cur[i - bpp] : 0, above = up[i], corner = i >= bpp ? up[i - bpp] : 0;
@@ -129,8 +130,8 @@ void filteredRows(const Bitmap& image, std::uint8_t* out)
         for (std::size_t f = 1; f < 5; ++f)
             if (sums[f] < sums[best])
                 best = f;
-        out[0] = static_cast<std::uint8_t>(best);
-        std::memcpy(out + 1, candidates.data() + best * row, row);
+        line[0] = static_cast<std::uint8_t>(best);
+        std::memcpy(line + 1, candidates.data() + best * row, row);
     }
 }
 
@@ -154,9 +155,11 @@ std::size_t fastDeflate(const std::uint8_t* in, std::size_t size, std::uint8_t* 
     return isal_deflate_stateless(&stream) == COMP_OK ? stream.total_out : 0;
 }
 
-bool encodePNG(const Bitmap& image, std::vector<std::uint8_t>& out, std::string& error)
+bool encodePNG(const ImageRows& image, std::vector<std::uint8_t>& out, std::string& error)
 {
-    if (!image.isValid() || image.width < 1 || image.height < 1) {
+    if (image.width < 1 || image.height < 1 || !image.row ||
+        static_cast<std::uint64_t>(image.width) * static_cast<std::uint64_t>(image.height) >
+            std::numeric_limits<std::size_t>::max() / 8) {
         error = "pixel buffer does not match the image size";
         return false;
     }
@@ -166,20 +169,20 @@ bool encodePNG(const Bitmap& image, std::vector<std::uint8_t>& out, std::string&
         return false;
     }
     thread_local Scratch rowsScratch, packedScratch, filteredScratch;
-    const std::size_t rowsSize = static_cast<std::size_t>(image.height) * (image.rowBytes() + 1);
+    const std::size_t rowsSize = static_cast<std::size_t>(image.height) * (static_cast<std::size_t>(image.width) * 4 + 1);
     std::uint8_t* rows = rowsScratch.get(rowsSize);
+    unfilteredRows(image, rows);
     const std::uint8_t* packed = nullptr;
     std::size_t size = 0;
     // (ISA-L counts in 32 bits; stored blocks bound its output.)
     const std::size_t fastRoom = rowsSize + rowsSize / 16 + 1024;
     if (fastRoom <= std::numeric_limits<std::uint32_t>::max()) {
-        unfilteredRows(image, rows);
         std::uint8_t* out = packedScratch.get(fastRoom);
         size = fastDeflate(rows, rowsSize, out, fastRoom);
         packed = out;
     }
     if (size == 0 || size > rowsSize / kFastShareOfRaw) {
-        filteredRows(image, rows);
+        filterRows(rows, image.width, image.height);
         const std::size_t bound = libdeflate_zlib_compress_bound(deflater, rowsSize);
         std::uint8_t* out = filteredScratch.get(bound);
         const std::size_t filtered = libdeflate_zlib_compress(deflater, rows, rowsSize, out, bound);
@@ -219,18 +222,32 @@ bool encodePNG(const Bitmap& image, std::vector<std::uint8_t>& out, std::string&
     return true;
 }
 
+// The bitmap's rows as they are, or nothing for a bitmap whose buffer does not match its size.
+ImageRows rowsOf(const Bitmap& image)
+{
+    if (!image.isValid())
+        return {};
+    return {image.width, image.height,
+            [&image](std::int32_t y, std::uint8_t* rgba) { std::memcpy(rgba, image.pixel(0, y), image.rowBytes()); }};
+}
+
 } // namespace
 
 std::vector<std::uint8_t> PNGWriter::encode(const Bitmap& image)
 {
     std::vector<std::uint8_t> out;
     std::string error;
-    if (!encodePNG(image, out, error))
+    if (!encodePNG(rowsOf(image), out, error))
         throw ImageWriterError("PNGWriter", 2, {}, {}, error);
     return out;
 }
 
 void PNGWriter::write(const Bitmap& image, const std::filesystem::path& url, FileSync sync)
+{
+    write(rowsOf(image), url, sync);
+}
+
+void PNGWriter::write(const ImageRows& image, const std::filesystem::path& url, FileSync sync)
 {
     detail::writeEncodedImage(
         "PNGWriter", url, [&](std::vector<std::uint8_t>& out, std::string& error) { return encodePNG(image, out, error); },

@@ -12,37 +12,58 @@ NativeExportRenderer::NativeExportRenderer(std::shared_ptr<RasterWorkerPool> poo
 
 void NativeExportRenderer::load(std::string_view svg, std::stop_token stop)
 {
-    cached_.valid = false;
+    drawn_.valid = false;
     if (!worker_)
         worker_ = pool_->acquire();
     worker_->load(svg, stop);
 }
 
-const Bitmap& NativeExportRenderer::image(int width, int height, std::stop_token stop)
+const PremultipliedView& NativeExportRenderer::drawing(int width, int height, std::stop_token stop)
 {
-    if (cached_.valid && cached_.width == width && cached_.height == height)
-        return cached_.image;
-    cached_.valid = false;
+    if (drawn_.valid && drawn_.width == width && drawn_.height == height)
+        return drawn_.pixels;
+    drawn_.valid = false;
     if (!worker_)
         throw NativeRasterError(NativeRasterError::Kind::drawFailed, "no document was loaded");
-    worker_->drawShared(width, height, stop).toBitmap(cached_.image);
+    drawn_.pixels = worker_->drawShared(width, height, stop);
     ++draws_;
-    cached_.valid = true;
-    cached_.width = width;
-    cached_.height = height;
-    return cached_.image;
+    drawn_.valid = true;
+    drawn_.width = width;
+    drawn_.height = height;
+    drawn_.converted = false;
+    return drawn_.pixels;
+}
+
+const Bitmap& NativeExportRenderer::image(int width, int height, std::stop_token stop)
+{
+    const PremultipliedView& pixels = drawing(width, height, stop);
+    if (!drawn_.converted) {
+        pixels.toBitmap(drawn_.image);
+        drawn_.converted = true;
+    }
+    return drawn_.image;
 }
 
 void NativeExportRenderer::render(const ExportJob& job, std::stop_token stop)
 {
     if (job.format == RasterFormat::pdf)
         throw ExportError::unsupportedFormat(RasterFormat::pdf);
-    guardRenderJob(job, stop, [&](int width, int height) { writeRasterJob(job, image(width, height, stop), sync_); });
+    guardRenderJob(job, stop, [&](int width, int height) {
+        if (job.format != RasterFormat::png) {
+            writeRasterJob(job, image(width, height, stop), sync_);
+            return;
+        }
+        // A PNG takes the pixels straight from the worker's memory, row by row.
+        const PremultipliedView& pixels = drawing(width, height, stop);
+        PNGWriter::write(ImageRows{pixels.width, pixels.height,
+                                   [&pixels](std::int32_t y, std::uint8_t* rgba) { pixels.straightRow(y, rgba); }},
+                         job.outputURL, sync_);
+    });
 }
 
 void NativeExportRenderer::close()
 {
-    cached_ = {};
+    drawn_ = {};
     worker_ = RasterWorkerPool::Lease();
 }
 

@@ -41,14 +41,18 @@ private:
     std::shared_ptr<RasterWorkerPool> pool_;
     RasterWorkerPool::Lease worker_;
     FileSync sync_;
-    // The last drawing; its memory serves the next one.
-    struct Cached {
+    // The worker's last drawing, read in place until the next request, and that drawing
+    // as a bitmap once a writer needs one (its memory serves the next).
+    struct Drawing {
         bool valid = false;
         int width = 0;
         int height = 0;
+        PremultipliedView pixels;
+        bool converted = false;
         Bitmap image;
     };
-    Cached cached_;
+    const PremultipliedView& drawing(int width, int height, std::stop_token stop);
+    Drawing drawn_;
     std::uint64_t draws_ = 0;
 };
 

@@ -81,17 +81,23 @@ Bitmap PremultipliedView::toBitmap() const
 
 void PremultipliedView::toBitmap(Bitmap& out) const
 {
+    out.width = width;
+    out.height = height;
+    out.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    for (std::int32_t y = 0; y < height; ++y)
+        straightRow(y, out.pixel(0, y));
+}
+
+void PremultipliedView::straightRow(std::int32_t y, std::uint8_t* dst) const
+{
     // Cairo's words are 0xAARRGGBB in the machine's order; on a little-endian machine the
     // bitmap's bytes R, G, B, A read as 0xAABBGGRR: the red and blue bytes trade places.
     static_assert(std::endian::native == std::endian::little);
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    out.width = width;
-    out.height = height;
-    out.rgba.resize(count * 4);
+    const std::uint32_t* words = argb + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    const auto count = static_cast<std::size_t>(width);
     const auto& table = unpremultiplied();
-    std::uint8_t* dst = out.rgba.data();
     const auto edge = [&](std::size_t i) { // a pixel whose colour was scaled by its alpha
-        const std::uint32_t word = argb[i], a = word >> 24;
+        const std::uint32_t word = words[i], a = word >> 24;
         const auto& row = table[a];
         const std::uint32_t rgba = row[(word >> 16) & 0xff] | (std::uint32_t{row[(word >> 8) & 0xff]} << 8) |
                                    (std::uint32_t{row[word & 0xff]} << 16) | (a << 24);
@@ -102,7 +108,7 @@ void PremultipliedView::toBitmap(Bitmap& out) const
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
         Words w;
-        std::memcpy(&w, argb + i, sizeof w);
+        std::memcpy(&w, words + i, sizeof w);
         const Words scaled = ((w >> 24) + 1) & 0xfe; // alpha neither 0 nor 255
         if ((scaled[0] | scaled[1] | scaled[2] | scaled[3]) == 0) {
             const Words rgba = (w & 0xff00ff00u) | ((w >> 16) & 0xffu) | ((w & 0xffu) << 16);

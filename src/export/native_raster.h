@@ -52,6 +52,8 @@ struct PremultipliedView {
     Bitmap toBitmap() const;
     // The same into `out`, reusing its memory.
     void toBitmap(Bitmap& out) const;
+    // Row y as width × 4 bytes of straight RGBA into `rgba`.
+    void straightRow(std::int32_t y, std::uint8_t* rgba) const;
 };
 
 // Pixels as cairo draws them, owned.

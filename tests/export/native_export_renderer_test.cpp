@@ -81,13 +81,15 @@ TEST(NativeExportRenderer, KeepsTransparencyAndFitsTheViewBoxIntoTheJob)
     // A half-transparent square in the middle of a larger, empty view box; an export of
     // another aspect places it as the canvas does (centred, whole).
     renderer.load(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 30 30">)"
-                  R"(<rect x="10" y="10" width="10" height="10" fill="#ff0000" fill-opacity="0.5"/></svg>)");
+                  R"(<rect x="10" y="10" width="10" height="10" fill="#ff0000" fill-opacity="0.5"/>)"
+                  R"(<circle cx="25" cy="5" r="2.3" fill="#2080c0" fill-opacity="0.7"/></svg>)");
     renderer.render(job(tmp.path(), "wide", RasterFormat::png, 60, 30), {});
     const std::optional<Bitmap> png = decodeWithImageMagick(tmp.path() / "wide.png");
     ASSERT_TRUE(png);
     EXPECT_TRUE(near(png->pixel(30, 15), 255, 0, 0, 128)) << "straight alpha, not premultiplied";
     EXPECT_EQ(png->pixel(2, 2)[3], 0);
     EXPECT_EQ(png->pixel(22, 15)[3], 0) << "the square keeps its aspect, centred";
+    EXPECT_EQ(png->rgba, renderer.image(60, 30).rgba) << "the file holds exactly the drawing the other writers take";
 }
 
 TEST(NativeExportRenderer, ReadsNothingOutsideTheDocument)
@@ -192,10 +194,13 @@ TEST(PremultipliedRaster, StraightensEveryPixelWhereverItStands)
         for (std::uint32_t run = 0; run < a % 9; ++run)
             words.push_back(a % 2 ? 0xff102030u : 0u);
     }
-    words.push_back(0x80402010u); // an odd count: the last pixels stand alone
-    const PremultipliedRaster raster{static_cast<std::int32_t>(words.size()), 1, words};
+    // Rows of 37: each row ends on a pixel that stands alone.
+    while (words.size() % 37 != 0)
+        words.push_back(0x80402010u);
+    const PremultipliedRaster raster{37, static_cast<std::int32_t>(words.size() / 37), words};
     const Bitmap out = raster.toBitmap();
     ASSERT_EQ(out.width, raster.width);
+    ASSERT_EQ(out.height, raster.height);
     ASSERT_EQ(out.rgba.size(), words.size() * 4);
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::uint32_t w = words[i], a = w >> 24;
