@@ -10,12 +10,12 @@ NativeExportRenderer::NativeExportRenderer(std::shared_ptr<RasterWorkerPool> poo
 {
 }
 
-void NativeExportRenderer::load(std::string_view svg, std::stop_token stop)
+void NativeExportRenderer::load(std::string_view svg, std::stop_token stop, int drawWidth, int drawHeight)
 {
     drawn_.valid = false;
     if (!worker_)
         worker_ = pool_->acquire();
-    worker_->load(svg, stop);
+    worker_->load(svg, stop, drawWidth, drawHeight);
 }
 
 const PremultipliedView& NativeExportRenderer::drawing(int width, int height, std::stop_token stop)

@@ -18,8 +18,10 @@ public:
     explicit NativeExportRenderer(std::shared_ptr<RasterWorkerPool> pool, FileSync sync = FileSync::eachFile);
 
     // Hands the document to a worker of the pool, which keeps it until the next load or
-    // close. Throws NativeRasterError, or ExportError::cancelled when stop is requested.
-    void load(std::string_view svg, std::stop_token stop = {});
+    // close; given the size of the first job to come, the worker draws it with the load
+    // (one round trip instead of two). Throws NativeRasterError, or
+    // ExportError::cancelled when stop is requested.
+    void load(std::string_view svg, std::stop_token stop = {}, int drawWidth = 0, int drawHeight = 0);
 
     // Writes a png, jpg or avif job's file from the document drawn at the job's size (jobs
     // of one size in a row draw once). Throws ExportError: unsupportedFormat for webp and

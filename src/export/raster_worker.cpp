@@ -28,8 +28,9 @@ namespace norv {
 namespace {
 
 // The channel's messages. A request: op, two numbers, payload length, payload. An answer:
-// status (0, or a NativeRasterError kind + 1), width, height, payload length, payload (the
-// error's detail). A drawing's pixels are in the shared memory, the worker's fd 3.
+// status (0, or a NativeRasterError kind + 1), width, height, the status of a drawing made
+// with a load, payload length, payload (the error's detail). A drawing's pixels are in the
+// shared memory, the worker's fd 3. A load with a size draws too.
 enum Op : std::uint32_t { kLoad = 1, kDraw = 2 };
 
 struct Header {
@@ -110,9 +111,9 @@ void allowProcessorTime(std::uint32_t seconds)
 }
 
 bool answer(int fd, std::uint32_t status, std::uint32_t width, std::uint32_t height, const void* payload,
-            std::size_t length)
+            std::size_t length, std::uint32_t drawStatus = 0)
 {
-    const Header header{status, width, height, 0, length};
+    const Header header{status, width, height, drawStatus, length};
     return writeAll(fd, &header, sizeof header) && (length == 0 || writeAll(fd, payload, length));
 }
 
@@ -203,6 +204,18 @@ int runRasterWorker(int argc, char** argv, const RasterWorkerHooks& hooks)
     constexpr int in = 0, out = 1;
     std::unique_ptr<NativeDocument> document;
     std::string text;
+    // The document into the shared memory at width × height; throws NativeRasterError.
+    const auto draw = [&](int width, int height) {
+        if (width < 1 || height < 1 || width > kMaxExportPixelSide || height > kMaxExportPixelSide ||
+            std::int64_t{width} * height > kMaxExportPixelArea)
+            throw NativeRasterError(NativeRasterError::Kind::drawFailed, "the image size is outside the export limits");
+        if (hooks.beforeDraw)
+            hooks.beforeDraw(width, height);
+        document->drawInto(pixels.get(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4), width,
+                           height, width * 4);
+        if (hooks.afterDraw)
+            hooks.afterDraw(width, height);
+    };
     for (;;) {
         Header request;
         if (!readAll(in, &request, sizeof request) || request.length > kMaxPayload)
@@ -223,21 +236,29 @@ int runRasterWorker(int argc, char** argv, const RasterWorkerHooks& hooks)
                 document = std::make_unique<NativeDocument>(text);
                 text.clear();
                 text.shrink_to_fit();
-                if (!answer(out, 0, 0, 0, nullptr, 0))
+                if (request.a == 0 || request.b == 0) {
+                    if (!answer(out, 0, 0, 0, nullptr, 0))
+                        return 0;
+                    continue;
+                }
+                // Read: the drawing's own failure goes with the answer, not as the load's.
+                std::optional<NativeRasterError> failed;
+                try {
+                    allowProcessorTime(cpu);
+                    draw(static_cast<int>(request.a), static_cast<int>(request.b));
+                } catch (const NativeRasterError& error) {
+                    failed = error;
+                } catch (const std::bad_alloc&) {
+                    failed = NativeRasterError(NativeRasterError::Kind::outOfMemory, "");
+                }
+                const std::string detail = failed ? failed->detail() : std::string();
+                if (!answer(out, 0, request.a, request.b, detail.data(), detail.size(),
+                            failed ? static_cast<std::uint32_t>(failed->kind()) + 1 : 0))
                     return 0;
             } else if (request.first == kDraw) {
                 if (!document)
                     throw NativeRasterError(NativeRasterError::Kind::drawFailed, "no document was loaded");
-                const int width = static_cast<int>(request.a), height = static_cast<int>(request.b);
-                if (width < 1 || height < 1 || width > kMaxExportPixelSide || height > kMaxExportPixelSide ||
-                    std::int64_t{width} * height > kMaxExportPixelArea)
-                    throw NativeRasterError(NativeRasterError::Kind::drawFailed, "the image size is outside the export limits");
-                if (hooks.beforeDraw)
-                    hooks.beforeDraw(width, height);
-                document->drawInto(pixels.get(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4),
-                                   width, height, width * 4);
-                if (hooks.afterDraw)
-                    hooks.afterDraw(width, height);
+                draw(static_cast<int>(request.a), static_cast<int>(request.b));
                 if (!answer(out, 0, request.a, request.b, nullptr, 0))
                     return 0;
             } else {
@@ -427,6 +448,7 @@ void RasterWorker::receive(void* data, std::size_t size, std::stop_token stop,
 RasterWorker::Answer RasterWorker::request(std::uint32_t op, std::uint32_t a, std::uint32_t b, std::string_view payload,
                                           std::stop_token stop)
 {
+    early_.reset();
     if (stop.stop_requested())
         throw ExportError::cancelled();
     if (pid_ <= 0)
@@ -439,20 +461,47 @@ RasterWorker::Answer RasterWorker::request(std::uint32_t op, std::uint32_t a, st
     receive(&reply, sizeof reply, stop, deadline);
     if (reply.length > kMaxPayload)
         failProcess(stop, false);
-    return Answer{reply.first, reply.a, reply.b, reply.length};
+    return Answer{reply.first, reply.a, reply.b, reply.pad, reply.length};
 }
 
-void RasterWorker::load(std::string_view svg, std::stop_token stop)
+void RasterWorker::load(std::string_view svg, std::stop_token stop, int drawWidth, int drawHeight)
 {
     loaded_ = false;
+    early_.reset();
     trimPixels();
-    const Answer answer = request(kLoad, 0, 0, svg, stop);
+    bool drawToo = drawWidth > 0 && drawHeight > 0 && drawWidth <= kMaxExportPixelSide &&
+                   drawHeight <= kMaxExportPixelSide && std::int64_t{drawWidth} * drawHeight <= kMaxExportPixelArea;
+    if (drawToo) {
+        if (stop.stop_requested())
+            throw ExportError::cancelled();
+        if (pid_ <= 0)
+            start(); // its shared memory first
+        try {
+            sharePixels(static_cast<std::size_t>(drawWidth) * static_cast<std::size_t>(drawHeight) * 4);
+        } catch (const NativeRasterError&) {
+            drawToo = false; // the drawing, asked for alone, tells
+        }
+    }
+    Answer answer;
+    try {
+        answer = request(kLoad, drawToo ? static_cast<std::uint32_t>(drawWidth) : 0,
+                         drawToo ? static_cast<std::uint32_t>(drawHeight) : 0, svg, stop);
+    } catch (const NativeRasterError& error) {
+        if (!drawToo || (error.kind() != NativeRasterError::Kind::crashed &&
+                         error.kind() != NativeRasterError::Kind::exceededTime))
+            throw;
+        load(svg, stop); // reading or drawing: the document alone says which
+        return;
+    }
     std::string detail(static_cast<std::size_t>(answer.length), '\0');
     receive(detail.data(), detail.size(), stop, std::chrono::steady_clock::now() + limits_.answerWithin);
     if (answer.status != 0)
         throw NativeRasterError(static_cast<NativeRasterError::Kind>(answer.status - 1), detail);
     loaded_ = true;
     loadedBytes_ = svg.size();
+    if (drawToo && (answer.drawStatus != 0 || (answer.width == static_cast<std::uint32_t>(drawWidth) &&
+                                               answer.height == static_cast<std::uint32_t>(drawHeight))))
+        early_ = EarlyDrawing{drawWidth, drawHeight, answer.drawStatus, std::move(detail)};
 }
 
 PremultipliedView RasterWorker::drawShared(int width, int height, std::stop_token stop)
@@ -462,6 +511,13 @@ PremultipliedView RasterWorker::drawShared(int width, int height, std::stop_toke
     if (width < 1 || height < 1 || width > kMaxExportPixelSide || height > kMaxExportPixelSide ||
         std::int64_t{width} * height > kMaxExportPixelArea)
         throw NativeRasterError(NativeRasterError::Kind::drawFailed, "the image size is outside the export limits");
+    if (early_ && early_->width == width && early_->height == height) {
+        const EarlyDrawing early = std::move(*early_);
+        early_.reset();
+        if (early.status != 0)
+            throw NativeRasterError(static_cast<NativeRasterError::Kind>(early.status - 1), early.detail);
+        return PremultipliedView{width, height, static_cast<const std::uint32_t*>(mapped_)};
+    }
     const std::uint32_t* pixels = sharePixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     const Answer answer = request(kDraw, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), {}, stop);
     if (answer.status != 0) {

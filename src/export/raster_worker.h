@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -43,8 +44,11 @@ public:
 
     // Hands the document to the process, which reads it; throws NativeRasterError (the
     // reading's failure, or the process's), or ExportError::cancelled when stop is
-    // requested meanwhile (the process is then ended).
-    void load(std::string_view svg, std::stop_token stop = {});
+    // requested meanwhile (the process is then ended). Given a size, the process draws the
+    // document at that size in the same round trip, for the next drawShared of that size
+    // (which throws that drawing's failure); should the process die on the way, the
+    // document is read again alone, so that the drawing's death is told by the drawing.
+    void load(std::string_view svg, std::stop_token stop = {}, int drawWidth = 0, int drawHeight = 0);
     // The loaded document drawn at width × height; throws as load does.
     PremultipliedRaster draw(int width, int height, std::stop_token stop = {});
     // The same, read in place from the shared memory: valid until this worker's next
@@ -70,6 +74,7 @@ private:
         std::uint32_t status = 0;
         std::uint32_t width = 0;
         std::uint32_t height = 0;
+        std::uint32_t drawStatus = 0; // of a drawing made with a load
         std::uint64_t length = 0;
     };
     Answer request(std::uint32_t op, std::uint32_t a, std::uint32_t b, std::string_view payload, std::stop_token stop);
@@ -90,6 +95,14 @@ private:
     std::size_t pixelBytes_ = 0;   // its size, and the size mapped here
     const void* mapped_ = nullptr;
     std::size_t touchedBytes_ = 0; // the largest drawing since the last trim
+    // A drawing made with the load and not yet asked for: its size, and its failure.
+    struct EarlyDrawing {
+        int width = 0;
+        int height = 0;
+        std::uint32_t status = 0;
+        std::string detail;
+    };
+    std::optional<EarlyDrawing> early_;
     bool loaded_ = false;
     std::size_t loadedBytes_ = 0;
     int starts_ = 0;

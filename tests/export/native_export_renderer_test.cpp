@@ -273,6 +273,29 @@ TEST(RasterWorker, AMemoryCeilingRefusesTheRequestAndTheWorkerDrawsOn)
     EXPECT_EQ(worker.startCount(), 1);
 }
 
+// A load given a size draws the document with it: that drawing serves exactly that size of
+// that document, and nothing of it is left for another size or the next document.
+TEST(RasterWorker, ADrawingMadeWithTheLoadServesOnlyItsSizeAndDocument)
+{
+    constexpr const char* kBlack =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 10"><rect width="20" height="10"/></svg>)";
+    RasterWorker worker(RasterWorkerPool::defaultProgram(), {});
+    worker.load(kTwoColours);
+    const PremultipliedRaster alone = worker.draw(8, 4);
+    const PremultipliedRaster tall = worker.draw(4, 8);
+
+    worker.load(kTwoColours, {}, 8, 4);
+    EXPECT_EQ(worker.draw(8, 4).argb, alone.argb);
+    worker.load(kTwoColours, {}, 8, 4);
+    EXPECT_EQ(worker.draw(4, 8).argb, tall.argb) << "another size is drawn at its own size";
+
+    worker.load(kTwoColours, {}, 8, 4);
+    worker.load(kBlack);
+    const PremultipliedRaster black = worker.draw(8, 4);
+    EXPECT_EQ(black.argb, std::vector<std::uint32_t>(32, 0xff000000u)) << "the next document is drawn, not the last";
+    EXPECT_EQ(worker.startCount(), 1);
+}
+
 TEST(RasterWorker, AMissingProgramIsAClearError)
 {
     RasterWorker worker("/nonexistent/norv-raster", {});

@@ -162,6 +162,13 @@ FileOutcome exportPlanned(const BatchFile& file, const PlannedFile& planned, boo
     if (planned.outcome)
         return *planned.outcome;
     if (!loaded) {
+        // The first raster the exporter draws (the smallest first) can come with the load.
+        for (const ExportJob* job : BatchExporter::order(planned.plan))
+            if (job->format != RasterFormat::pdf && job->format != RasterFormat::webp) {
+                if (job->pixelWidth <= kMaxExportPixelSide && job->pixelHeight <= kMaxExportPixelSide)
+                    host.willDraw(static_cast<int>(job->pixelWidth), static_cast<int>(job->pixelHeight));
+                break;
+            }
         try {
             host.load(planned.text, stop);
         } catch (...) {

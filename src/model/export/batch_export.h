@@ -31,6 +31,12 @@ public:
     virtual void create(const std::string& svg, std::stop_token stop) = 0;
     // Replaces the document; throws when the renderer cannot load it.
     virtual void load(const std::string& svg, std::stop_token stop) = 0;
+    // The size the next load's first raster job is drawn at (ExportRunRenderer::willDraw).
+    virtual void willDraw(int width, int height)
+    {
+        (void)width;
+        (void)height;
+    }
     // The renderer the export runner writes the jobs with; valid after create().
     virtual ExportRenderer& renderer() = 0;
     // Ends the renderer; the run calls it once at its end (never after a failed create).
@@ -57,6 +63,7 @@ public:
     {
         renderer_.load(QString::fromStdString(svg), stop);
     }
+    void willDraw(int width, int height) override { renderer_.willDraw(width, height); }
     ExportRenderer& renderer() override { return renderer_; }
     void close() override {}
     bool drawsTiles() const override { return renderer_.drawsTiles(); }

@@ -47,6 +47,13 @@ public:
     // Worker thread; blocks until the page has it. Throws the page's error, or
     // ExportError::cancelled when stop is requested meanwhile.
     virtual void load(const QString& svg, std::stop_token stop) = 0;
+    // The size the next loaded document's first raster job is drawn at, when the caller
+    // knows it: a renderer may draw it with the load. Worker thread.
+    virtual void willDraw(int width, int height)
+    {
+        (void)width;
+        (void)height;
+    }
 
     // Ends the renderer at the end of the run. GUI thread.
     virtual void close() = 0;

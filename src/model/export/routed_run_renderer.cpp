@@ -1,6 +1,7 @@
 #include "model/export/routed_run_renderer.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace norv {
 
@@ -25,14 +26,21 @@ ExportRunRenderer& RoutedRunRenderer::web(std::stop_token stop)
     return *web_;
 }
 
+void RoutedRunRenderer::willDraw(int width, int height)
+{
+    drawWidth_ = width;
+    drawHeight_ = height;
+}
+
 void RoutedRunRenderer::load(const QString& svg, std::stop_token stop)
 {
     svg_ = svg.toStdString();
     webHoldsDocument_ = false;
     route_ = chooseRasterEngine(svg_);
+    const int drawWidth = std::exchange(drawWidth_, 0), drawHeight = std::exchange(drawHeight_, 0);
     if (route_.engine == RasterEngine::native) {
         try {
-            native_.load(svg_, stop);
+            native_.load(svg_, stop, drawWidth, drawHeight);
             return;
         } catch (const NativeRasterError& error) {
             // Read by our parser but not by librsvg (the page says what is wrong with it), or

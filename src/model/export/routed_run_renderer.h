@@ -28,6 +28,8 @@ public:
     // Routes the document and hands it to its engine (a document librsvg cannot read
     // after all goes to the web engine, which gives it its usual outcome).
     void load(const QString& svg, std::stop_token stop) override;
+    // A document routed to librsvg is drawn at this size with its load.
+    void willDraw(int width, int height) override;
     // A PDF job, or any job of a document routed to the web engine, goes to the web
     // engine's renderer (loaded with the document first when it does not hold it).
     void render(const ExportJob& job, std::stop_token stop) override;
@@ -48,6 +50,7 @@ private:
     std::string svg_;
     RasterRoute route_;
     bool webHoldsDocument_ = false;
+    int drawWidth_ = 0, drawHeight_ = 0; // the next load's first drawing, when told
     std::atomic<std::uint64_t> nativeJobs_{0};
     std::atomic<std::uint64_t> webJobs_{0};
 };

@@ -169,6 +169,19 @@ TEST_F(RoutedRun, AWorkerCannotCutTheSharedPixelsShort)
     expectOutcomes(run(files, pool, 1), files, {{"a", nullptr}, {"shrink", nullptr}, {"b", nullptr}}, chosen);
 }
 
+// The first image of a file is drawn with its load: a document that crashes the worker as
+// it draws still fails as a drawing (its load went well), and the run goes on.
+TEST_F(RoutedRun, ACrashWhileDrawingFailsTheDrawingNotTheLoad)
+{
+    auto pool = std::make_shared<RasterWorkerPool>(NORV_FAULT_RASTER_WORKER);
+    const std::vector<BatchFile> files{file("a", icon()), file("crash", icon("crash-draw")), file("b", icon())};
+    const BatchPresetExport::Result result = run(files, pool, 1);
+    expectOutcomes(result, files, {{"a", nullptr}, {"crash", "crashed"}, {"b", nullptr}}, chosen);
+    ASSERT_EQ(result.entries.size(), 3u);
+    EXPECT_FALSE(result.entries[1].errorText.value_or("").startsWith(QStringLiteral("Renderer load failed")))
+        << result.entries[1].errorText.value_or("").toStdString();
+}
+
 TEST_F(RoutedRun, EachDocumentIsDrawnByTheEngineItsRouteNames)
 {
     std::vector<BatchFile> files;

@@ -1,7 +1,8 @@
 // A raster worker that fails on purpose: a document whose root carries data-fault="crash"
 // crashes it, "spin" keeps the processor busy for ever, "sleep" waits for ever, "grow"
 // takes memory until none is left, "shrink" cuts the shared pixels short after each drawing
-// (where the application reads them); every other document is drawn as the real worker draws it.
+// (where the application reads them), "crash-draw" crashes it when it draws; every other
+// document is drawn as the real worker draws it.
 #include "export/raster_worker.h"
 
 #include <csignal>
@@ -13,13 +14,18 @@
 int main(int argc, char** argv)
 {
     norv::RasterWorkerHooks hooks;
-    static bool shrink = false;
+    static bool shrink = false, crashDrawing = false;
     hooks.afterDraw = [](int, int) {
         if (shrink)
             (void)::ftruncate(3, 0);
     };
+    hooks.beforeDraw = [](int, int) {
+        if (crashDrawing)
+            std::raise(SIGSEGV);
+    };
     hooks.beforeLoad = [](std::string_view svg) {
         shrink = svg.find("data-fault=\"shrink\"") != std::string_view::npos;
+        crashDrawing = svg.find("data-fault=\"crash-draw\"") != std::string_view::npos;
         if (svg.find("data-fault=\"crash\"") != std::string_view::npos)
             std::raise(SIGSEGV);
         if (svg.find("data-fault=\"spin\"") != std::string_view::npos) {
