@@ -16,23 +16,30 @@ namespace norv {
 
 namespace {
 
-// Flat colours and anti-aliased edges, as rasterised icons have, pack best unfiltered: over
-// the shared icons at 256 px unfiltered rows through ISA-L level 1 give files 6 % larger in
-// all than filtered rows through libdeflate level 6, at a seventh of the time. Past an
-// eighth of the raw size an image is worth the filters and the slower deflate.
-constexpr int kDeflateLevel = 6;
-constexpr std::size_t kFastShareOfRaw = 8;
+// Flat colours and anti-aliased edges, as rasterised icons have, pack best unfiltered. Up
+// to 256 × 256 pixels the rows go through ISA-L's level 1: over the shared icons at 256 px
+// files 6 % larger in all than filtered rows through libdeflate level 6 (1.5 % at 128 px),
+// at a fraction of the time. Larger images go through libdeflate's level 1, whose files
+// stay within 3 % of level 6's there (ISA-L's grow by 16 % at 512 px, 42 % at 1024 px). An
+// image that packs poorly unfiltered (gradients, photographs: past an eighth of its raw size
+// when small, a thirty-second when large) is filtered too and deflated at level 6, and the
+// smaller stream is kept.
+constexpr std::int64_t kFastPixels = 256 * 256;
+constexpr int kFastLevel = 1, kFilteredLevel = 6;
+constexpr std::size_t kSmallShareOfRaw = 8, kLargeShareOfRaw = 32;
 
 struct CompressorDeleter {
     void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 
-// One compressor per thread: making one costs more than deflating a small icon.
-libdeflate_compressor* compressor()
+// One compressor of each level per thread: making one costs more than deflating a small icon.
+libdeflate_compressor* compressor(int level)
 {
-    thread_local std::unique_ptr<libdeflate_compressor, CompressorDeleter> mine(
-        libdeflate_alloc_compressor(kDeflateLevel));
-    return mine.get();
+    thread_local std::unique_ptr<libdeflate_compressor, CompressorDeleter> fast(
+        libdeflate_alloc_compressor(kFastLevel));
+    thread_local std::unique_ptr<libdeflate_compressor, CompressorDeleter> filtered(
+        libdeflate_alloc_compressor(kFilteredLevel));
+    return level == kFastLevel ? fast.get() : filtered.get();
 }
 
 void putBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value)
@@ -163,8 +170,9 @@ bool encodePNG(const ImageRows& image, std::vector<std::uint8_t>& out, std::stri
         error = "pixel buffer does not match the image size";
         return false;
     }
-    libdeflate_compressor* deflater = compressor();
-    if (!deflater) {
+    libdeflate_compressor* fast = compressor(kFastLevel);
+    libdeflate_compressor* deflater = compressor(kFilteredLevel);
+    if (!fast || !deflater) {
         error = "cannot create the PNG encoder";
         return false;
     }
@@ -174,14 +182,20 @@ bool encodePNG(const ImageRows& image, std::vector<std::uint8_t>& out, std::stri
     unfilteredRows(image, rows);
     const std::uint8_t* packed = nullptr;
     std::size_t size = 0;
-    // (ISA-L counts in 32 bits; stored blocks bound its output.)
-    const std::size_t fastRoom = rowsSize + rowsSize / 16 + 1024;
-    if (fastRoom <= std::numeric_limits<std::uint32_t>::max()) {
-        std::uint8_t* out = packedScratch.get(fastRoom);
-        size = fastDeflate(rows, rowsSize, out, fastRoom);
+    const bool small = std::int64_t{image.width} * image.height <= kFastPixels;
+    if (small) {
+        // (Stored blocks bound ISA-L's output.)
+        const std::size_t room = rowsSize + rowsSize / 16 + 1024;
+        std::uint8_t* out = packedScratch.get(room);
+        size = fastDeflate(rows, rowsSize, out, room);
+        packed = out;
+    } else {
+        const std::size_t bound = libdeflate_zlib_compress_bound(fast, rowsSize);
+        std::uint8_t* out = packedScratch.get(bound);
+        size = libdeflate_zlib_compress(fast, rows, rowsSize, out, bound);
         packed = out;
     }
-    if (size == 0 || size > rowsSize / kFastShareOfRaw) {
+    if (size == 0 || size > rowsSize / (small ? kSmallShareOfRaw : kLargeShareOfRaw)) {
         filterRows(rows, image.width, image.height);
         const std::size_t bound = libdeflate_zlib_compress_bound(deflater, rowsSize);
         std::uint8_t* out = filteredScratch.get(bound);
