@@ -113,8 +113,8 @@ TEST(PNGWriter, RealIconRastersSurviveLosslessly)
     EXPECT_GE(checked, 8);
 }
 
-// Images of every kind come back exactly, and the smooth ones are filtered: a gradient
-// deflated without filters takes several times the bytes.
+// Images of every kind and size come back exactly, and the smooth ones are filtered: a
+// gradient deflated without filters takes several times the bytes.
 TEST(PNGWriter, SmoothAndFlatImagesRoundTripCompactly)
 {
     const auto radial = [](int n) {
@@ -146,6 +146,8 @@ TEST(PNGWriter, SmoothAndFlatImagesRoundTripCompactly)
     const Case cases[] = {
         {"radial gradient", radial(256), 256 * 256 * 4 / 8},
         {"flat disc", disc(256), 4096},
+        {"large radial gradient", radial(400), 400 * 400 * 4 / 8},
+        {"large flat disc", disc(400), 8192},
         {"one pixel", Bitmap::filled(1, 1, 1, 2, 3, 4), 128},
         {"distinct pixels", rampImage(300, 7), 300 * 7 * 4 + 512},
     };
