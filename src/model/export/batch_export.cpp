@@ -120,16 +120,19 @@ FileOutcome writeFile(const BatchFile& file, const PlannedFile& planned, const E
                           QStringLiteral("A symbolic link leads outside the chosen folder: ") +
                               QString::fromStdString(dest.string()));
     std::error_code made;
-    std::filesystem::create_directories(dest, made);
+    const bool fresh = std::filesystem::create_directories(dest, made);
     if (made)
         return failedFile(file, BatchFileStatus::Outcome::failed,
                           QString::fromStdString(made.message() + ": " + dest.string()));
-    removeStaleTemporaries(dest);
+    // A folder made just now holds nothing to clean up or replace (every job lies below it).
     int existing = 0;
-    for (const ExportJob& job : planned.plan.jobs) {
-        std::error_code ignored;
-        if (std::filesystem::is_regular_file(job.outputURL, ignored))
-            ++existing;
+    if (!fresh) {
+        removeStaleTemporaries(dest);
+        for (const ExportJob& job : planned.plan.jobs) {
+            std::error_code ignored;
+            if (std::filesystem::is_regular_file(job.outputURL, ignored))
+                ++existing;
+        }
     }
     FileOutcome outcome;
     outcome.replaced = existing;
