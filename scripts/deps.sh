@@ -10,7 +10,7 @@ NORV_PACKAGES=(
   qt6-declarative-dev
   qtkeychain-qt6-dev qcoro-qt6-dev libgl-dev
   xvfb xauth dbus dbus-x11 gnome-keyring libx11-dev
-  libdeflate-dev libisal-dev librsvg2-dev libfontconfig-dev
+  libdeflate-dev librsvg2-dev libfontconfig-dev
   librsvg2-bin libavif-bin imagemagick pngcheck unzip python3 locales libxml2-utils nodejs
   poppler-utils
   # kotlinc for the check of the generated Jetpack Compose code (tests skip it when absent)

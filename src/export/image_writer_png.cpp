@@ -1,9 +1,8 @@
-// PNGWriter: 8-bit RGBA PNG. Rows go unfiltered through ISA-L's fastest deflate level;
-// an image that packs poorly that way (gradients, photographs) is filtered row by row and
-// deflated by libdeflate as well, and the smaller stream is kept.
+// PNGWriter: 8-bit RGBA PNG. Rows go unfiltered through libdeflate's fastest level; an
+// image that packs poorly that way (gradients, photographs) is filtered row by row and
+// deflated at a higher level as well, and the smaller stream is kept.
 #include "export/image_writer_detail.h"
 
-#include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
 
 #include <array>
@@ -16,14 +15,11 @@ namespace norv {
 
 namespace {
 
-// Flat colours and anti-aliased edges, as rasterised icons have, pack best unfiltered. Up
-// to 256 × 256 pixels the rows go through ISA-L's level 1: over the shared icons at 256 px
-// files 6 % larger in all than filtered rows through libdeflate level 6 (1.5 % at 128 px),
-// at a fraction of the time. Larger images go through libdeflate's level 1, whose files
-// stay within 3 % of level 6's there (ISA-L's grow by 16 % at 512 px, 42 % at 1024 px). An
-// image that packs poorly unfiltered (gradients, photographs: past an eighth of its raw size
-// when small, a thirty-second when large) is filtered too and deflated at level 6, and the
-// smaller stream is kept.
+// Flat colours and anti-aliased edges, as rasterised icons have, pack best unfiltered: the
+// rows go through libdeflate's level 1, at a fraction of the time of filtered rows at level
+// 6. An image that packs poorly unfiltered (gradients, photographs: past an eighth of its raw
+// size up to 256 × 256 pixels, a thirty-second above) is filtered too and deflated at level
+// 6, and the smaller stream is kept.
 constexpr std::int64_t kFastPixels = 256 * 256;
 constexpr int kFastLevel = 1, kFilteredLevel = 6;
 constexpr std::size_t kSmallShareOfRaw = 8, kLargeShareOfRaw = 32;
@@ -142,26 +138,6 @@ void filterRows(std::uint8_t* rows, std::int32_t width, std::int32_t height)
     }
 }
 
-// The zlib stream of `size` bytes at ISA-L's level 1 into `out` (room for `room` bytes);
-// its length, or 0 when it did not fit.
-std::size_t fastDeflate(const std::uint8_t* in, std::size_t size, std::uint8_t* out, std::size_t room)
-{
-    thread_local std::array<std::uint8_t, ISAL_DEF_LVL1_DEFAULT> levelBuffer;
-    isal_zstream stream;
-    isal_deflate_stateless_init(&stream);
-    stream.gzip_flag = IGZIP_ZLIB;
-    stream.level = 1;
-    stream.level_buf = levelBuffer.data();
-    stream.level_buf_size = levelBuffer.size();
-    stream.next_in = const_cast<std::uint8_t*>(in);
-    stream.avail_in = static_cast<std::uint32_t>(size);
-    stream.next_out = out;
-    stream.avail_out = static_cast<std::uint32_t>(room);
-    stream.end_of_stream = 1;
-    stream.flush = NO_FLUSH;
-    return isal_deflate_stateless(&stream) == COMP_OK ? stream.total_out : 0;
-}
-
 bool encodePNG(const ImageRows& image, std::vector<std::uint8_t>& out, std::string& error)
 {
     if (image.width < 1 || image.height < 1 || !image.row ||
@@ -183,13 +159,7 @@ bool encodePNG(const ImageRows& image, std::vector<std::uint8_t>& out, std::stri
     const std::uint8_t* packed = nullptr;
     std::size_t size = 0;
     const bool small = std::int64_t{image.width} * image.height <= kFastPixels;
-    if (small) {
-        // (Stored blocks bound ISA-L's output.)
-        const std::size_t room = rowsSize + rowsSize / 16 + 1024;
-        std::uint8_t* out = packedScratch.get(room);
-        size = fastDeflate(rows, rowsSize, out, room);
-        packed = out;
-    } else {
+    {
         const std::size_t bound = libdeflate_zlib_compress_bound(fast, rowsSize);
         std::uint8_t* out = packedScratch.get(bound);
         size = libdeflate_zlib_compress(fast, rows, rowsSize, out, bound);
