@@ -1,4 +1,5 @@
 #include "base/atomic_file_writer.h"
+#include "base/fd_write.h"
 #include "base/stale_temporaries.h"
 
 #include <algorithm>
@@ -109,16 +110,8 @@ void AtomicFileWriter::fail(const char* what, int error)
 
 void AtomicFileWriter::writeAll(const char* p, std::size_t left)
 {
-    while (left > 0) {
-        ssize_t n = ::write(fd_, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail("cannot write file", errno);
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    if (const int error = writeFully(fd_, p, left))
+        fail("cannot write file", error);
 }
 
 void AtomicFileWriter::flush()

@@ -1,4 +1,5 @@
 #include "codegen/codegen_engine.h"
+#include "base/fd_write.h"
 #include "base/parallel_for.h"
 #include "base/path_containment.h"
 #include "base/stale_temporaries.h"
@@ -184,16 +185,8 @@ std::error_code writeTemporary(const fs::path& target, std::string_view bytes, f
         ::unlink(temp.c_str());
         return std::error_code(error, std::generic_category());
     };
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail(errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    if (const int error = writeFully(fd, bytes))
+        return fail(error);
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(temp.c_str());

@@ -1,6 +1,7 @@
 #include "export/run_file_writer.h"
 
 #include "base/atomic_file_writer.h"
+#include "base/fd_write.h"
 #include "base/stale_temporaries.h"
 
 #include <cerrno>
@@ -20,22 +21,6 @@ namespace {
 [[noreturn]] void failOn(const fs::path& path, const char* what, int error)
 {
     throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
-}
-
-// Writes all of `bytes` to fd; the error, or 0.
-int writeAll(int fd, std::string_view bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
 }
 
 // Closes fd on every path out.
@@ -85,7 +70,7 @@ void RunFileWriter::write(const void* data, std::size_t size)
 {
     if (fd_ < 0)
         fail("cannot write file", EBADF);
-    if (const int error = writeAll(fd_, std::string_view(static_cast<const char*>(data), size)))
+    if (const int error = writeFully(fd_, std::string_view(static_cast<const char*>(data), size)))
         fail("cannot write file", error);
 }
 
@@ -156,7 +141,7 @@ void RunFolder::write(const fs::path& name, std::string_view bytes) const
     const FileCloser closer{fd};
     char self[32];
     if (linkable) {
-        if (const int error = writeAll(fd, bytes))
+        if (const int error = writeFully(fd, bytes))
             failOn(folder_ / name, "cannot write file", error);
         std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
         if (::linkat(AT_FDCWD, self, fd_, leaf.c_str(), AT_SYMLINK_FOLLOW) == 0)
@@ -194,7 +179,7 @@ void RunFolder::write(const fs::path& name, std::string_view bytes) const
                 continue;
             failOn(folder_ / name, "cannot create file", errno);
         }
-        int error = writeAll(named, bytes);
+        int error = writeFully(named, bytes);
         if (::close(named) != 0 && !error)
             error = errno;
         if (!error && ::renameat(fd_, temp.c_str(), fd_, leaf.c_str()) != 0)
