@@ -1,12 +1,11 @@
-// PNGWriter: 8-bit RGBA PNG. Rows go unfiltered through libdeflate's fastest level; an
-// image that packs poorly that way (gradients, photographs) is filtered row by row and
-// deflated at a higher level as well, and the smaller stream is kept.
+// PNGWriter: 8-bit RGBA PNG. Rows go unfiltered through our own fast deflater; an image
+// that packs poorly that way (gradients, photographs) is filtered row by row and deflated
+// at a higher level as well, and the smaller stream is kept.
 #include "export/image_writer_detail.h"
+#include "export/png_fast_deflate.h"
 
 #include <libdeflate.h>
 
-#include <array>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -15,27 +14,25 @@ namespace norv {
 
 namespace {
 
-// Flat colours and anti-aliased edges, as rasterised icons have, pack best unfiltered: the
-// rows go through libdeflate's level 1, at a fraction of the time of filtered rows at level
-// 6. An image that packs poorly unfiltered (gradients, photographs: past an eighth of its raw
-// size up to 256 × 256 pixels, a thirty-second above) is filtered too and deflated at level
-// 6, and the smaller stream is kept.
+// Flat colours and anti-aliased edges, as rasterised icons have, pack best unfiltered, and
+// our own deflater packs them nearly as tightly as a general one's fastest level in a third
+// of its time (export/png_fast_deflate.h). An image that packs poorly that way (gradients,
+// photographs: past an eighth of its raw size up to 256 × 256 pixels, a thirty-second
+// above) is filtered too and deflated at level 6, and the smaller stream is kept.
 constexpr std::int64_t kFastPixels = 256 * 256;
-constexpr int kFastLevel = 1, kFilteredLevel = 6;
+constexpr int kFilteredLevel = 6;
 constexpr std::size_t kSmallShareOfRaw = 8, kLargeShareOfRaw = 32;
 
 struct CompressorDeleter {
     void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 
-// One compressor of each level per thread: making one costs more than deflating a small icon.
-libdeflate_compressor* compressor(int level)
+// One compressor per thread: making one costs more than deflating a small icon.
+libdeflate_compressor* compressor()
 {
-    thread_local std::unique_ptr<libdeflate_compressor, CompressorDeleter> fast(
-        libdeflate_alloc_compressor(kFastLevel));
     thread_local std::unique_ptr<libdeflate_compressor, CompressorDeleter> filtered(
         libdeflate_alloc_compressor(kFilteredLevel));
-    return level == kFastLevel ? fast.get() : filtered.get();
+    return filtered.get();
 }
 
 void putBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value)
@@ -99,45 +96,6 @@ void unfilteredRows(const ImageRows& image, std::uint8_t* out)
     }
 }
 
-// Unfiltered rows (as unfilteredRows leaves them) each put behind the filter whose output
-// has the smallest sum of bytes read as signed (libpng's measure), of None, Sub, Up,
-// Average and Paeth. Bottom up, in place: the row above is still unfiltered when a row is.
-void filterRows(std::uint8_t* rows, std::int32_t width, std::int32_t height)
-{
-    constexpr std::size_t bpp = 4;
-    const std::size_t row = static_cast<std::size_t>(width) * 4, stride = row + 1;
-    const auto weight = [](std::uint8_t b) -> std::uint32_t { return b < 128 ? b : 256u - b; };
-    const auto paeth = [](int a, int b, int c) {
-        const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-        return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-    };
-    std::vector<std::uint8_t> candidates(5 * row);
-    const std::vector<std::uint8_t> zeros(row, 0);
-    for (std::int32_t y = height - 1; y >= 0; --y) {
-        std::uint8_t* line = rows + static_cast<std::size_t>(y) * stride;
-        const std::uint8_t* cur = line + 1;
-        const std::uint8_t* up = y > 0 ? cur - stride : zeros.data();
-        std::array<std::uint32_t, 5> sums{};
-        for (std::size_t i = 0; i < row; ++i) {
-            const int left = i >= bpp ? cur[i - bpp] : 0, above = up[i], corner = i >= bpp ? up[i - bpp] : 0;
-            const std::array<std::uint8_t, 5> v{
-                cur[i], static_cast<std::uint8_t>(cur[i] - left), static_cast<std::uint8_t>(cur[i] - above),
-                static_cast<std::uint8_t>(cur[i] - ((left + above) >> 1)),
-                static_cast<std::uint8_t>(cur[i] - paeth(left, above, corner))};
-            for (std::size_t f = 0; f < 5; ++f) {
-                candidates[f * row + i] = v[f];
-                sums[f] += weight(v[f]);
-            }
-        }
-        std::size_t best = 0;
-        for (std::size_t f = 1; f < 5; ++f)
-            if (sums[f] < sums[best])
-                best = f;
-        line[0] = static_cast<std::uint8_t>(best);
-        std::memcpy(line + 1, candidates.data() + best * row, row);
-    }
-}
-
 bool encodePNG(const ImageRows& image, std::vector<std::uint8_t>& out, std::string& error)
 {
     if (image.width < 1 || image.height < 1 || !image.row ||
@@ -146,9 +104,8 @@ bool encodePNG(const ImageRows& image, std::vector<std::uint8_t>& out, std::stri
         error = "pixel buffer does not match the image size";
         return false;
     }
-    libdeflate_compressor* fast = compressor(kFastLevel);
-    libdeflate_compressor* deflater = compressor(kFilteredLevel);
-    if (!fast || !deflater) {
+    libdeflate_compressor* deflater = compressor();
+    if (!deflater) {
         error = "cannot create the PNG encoder";
         return false;
     }
@@ -156,21 +113,15 @@ bool encodePNG(const ImageRows& image, std::vector<std::uint8_t>& out, std::stri
     const std::size_t rowsSize = static_cast<std::size_t>(image.height) * (static_cast<std::size_t>(image.width) * 4 + 1);
     std::uint8_t* rows = rowsScratch.get(rowsSize);
     unfilteredRows(image, rows);
-    const std::uint8_t* packed = nullptr;
-    std::size_t size = 0;
+    std::uint8_t* packed = packedScratch.get(fastZlibBound(rowsSize));
+    std::size_t size = fastZlibCompress(rows, rowsSize, packed);
     const bool small = std::int64_t{image.width} * image.height <= kFastPixels;
-    {
-        const std::size_t bound = libdeflate_zlib_compress_bound(fast, rowsSize);
-        std::uint8_t* out = packedScratch.get(bound);
-        size = libdeflate_zlib_compress(fast, rows, rowsSize, out, bound);
-        packed = out;
-    }
-    if (size == 0 || size > rowsSize / (small ? kSmallShareOfRaw : kLargeShareOfRaw)) {
-        filterRows(rows, image.width, image.height);
+    if (size > rowsSize / (small ? kSmallShareOfRaw : kLargeShareOfRaw)) {
+        filterPNGRows(rows, image.width, image.height);
         const std::size_t bound = libdeflate_zlib_compress_bound(deflater, rowsSize);
         std::uint8_t* out = filteredScratch.get(bound);
         const std::size_t filtered = libdeflate_zlib_compress(deflater, rows, rowsSize, out, bound);
-        if (filtered != 0 && (size == 0 || filtered < size)) {
+        if (filtered != 0 && filtered < size) {
             size = filtered;
             packed = out;
         }
