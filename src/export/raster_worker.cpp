@@ -286,9 +286,37 @@ RasterWorker::~RasterWorker()
     stopProcess();
 }
 
+namespace {
+
+// Processes that start at the same moment slow each other several times over (they fault in
+// the same library pages: eight at once cost four times the processor time of eight one
+// after another). A new process waits, a quarter of a second at most, for the one started
+// before it to answer its first request.
+constexpr auto kStartStagger = std::chrono::milliseconds(250);
+
+std::timed_mutex& startingProcesses()
+{
+    static std::timed_mutex starting;
+    return starting;
+}
+
+} // namespace
+
+// Lets the next process start once the call that started this one returns, on its thread.
+struct StartingRelease {
+    RasterWorker& worker;
+    ~StartingRelease()
+    {
+        if (worker.starting_.owns_lock())
+            worker.starting_.unlock();
+    }
+};
+
 void RasterWorker::start()
 {
     stopProcess();
+    if (!starting_.owns_lock())
+        starting_ = std::unique_lock(startingProcesses(), kStartStagger);
     // The process may neither shrink the pixels' memory under the application's reads nor
     // seal it.
     const int pixels = ::memfd_create("norv-raster-pixels", MFD_CLOEXEC | MFD_ALLOW_SEALING);
@@ -466,6 +494,7 @@ RasterWorker::Answer RasterWorker::request(std::uint32_t op, std::uint32_t a, st
 
 void RasterWorker::load(std::string_view svg, std::stop_token stop, int drawWidth, int drawHeight)
 {
+    const StartingRelease started{*this};
     loaded_ = false;
     early_.reset();
     trimPixels();

@@ -103,6 +103,9 @@ private:
         std::string detail;
     };
     std::optional<EarlyDrawing> early_;
+    // Held from this process's start until the call that started it returns (see start()).
+    std::unique_lock<std::timed_mutex> starting_;
+    friend struct StartingRelease;
     bool loaded_ = false;
     std::size_t loadedBytes_ = 0;
     int starts_ = 0;
