@@ -25,6 +25,10 @@ TEST(FolderBoundary, ResolvesLinksOnBothSides)
     fs::create_directory_symlink(dest, tmp.path() / "dest-link");
     std::ofstream(elsewhere / "victim.txt") << "x";
     fs::create_symlink(elsewhere / "victim.txt", dest / "file-link");
+    fs::create_directory_symlink(elsewhere, dest / "real" / "deep-out");
+    fs::create_directory_symlink(dest / "real", dest / "real" / "deep-in");
+    std::ofstream(dest / "real" / "file.txt") << "x";
+    fs::create_directory_symlink(tmp.path() / "loop", tmp.path() / "loop");
 
     const FolderBoundary boundary(dest);
     struct Case {
@@ -47,6 +51,12 @@ TEST(FolderBoundary, ResolvesLinksOnBothSides)
         {tmp.path() / "dest-link" / "a.txt", true, true},
         {tmp.path() / "destination" / "a.txt", false, false},
         {elsewhere / "a.txt", false, false},
+        // Links and files deeper down, below real folders.
+        {dest / "real" / "deep-out" / "a.txt", false, false},
+        {dest / "real" / "deep-out" / "new" / "a.txt", false, false},
+        {dest / "real" / "deep-in" / "a.txt", true, true},
+        {dest / "real" / "file.txt", true, true},
+        {dest / "real" / "file.txt" / "a.txt", true, true}, // inside, though nothing can be written there
     };
     for (const auto& c : cases) {
         EXPECT_EQ(boundary.contains(c.path), c.inside) << c.path;
@@ -56,6 +66,12 @@ TEST(FolderBoundary, ResolvesLinksOnBothSides)
     // The folder named through a link resolves like the folder itself.
     EXPECT_TRUE(FolderBoundary(tmp.path() / "dest-link").containsBelow(dest / "a.txt"));
     EXPECT_FALSE(FolderBoundary("").contains(dest));
+    // Written with a trailing separator, or through a loop of links.
+    const FolderBoundary slashed(dest.string() + "/");
+    EXPECT_TRUE(slashed.containsBelow(dest / "new" / "a.txt"));
+    EXPECT_FALSE(slashed.contains(dest / "out" / "a.txt"));
+    EXPECT_FALSE(FolderBoundary(tmp.path() / "loop").contains(tmp.path() / "loop" / "a.txt"));
+    EXPECT_FALSE(FolderBoundary(tmp.path() / "loop").contains(tmp.path() / "loop"));
 }
 
 } // namespace

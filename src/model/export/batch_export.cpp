@@ -5,6 +5,8 @@
 #include <optional>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "base/error_text.h"
 #include "base/path_containment.h"
 #include "base/stale_temporaries.h"
@@ -119,8 +121,10 @@ FileOutcome writeFile(const BatchFile& file, const PlannedFile& planned, const E
         return failedFile(file, BatchFileStatus::Outcome::failed,
                           QStringLiteral("A symbolic link leads outside the chosen folder: ") +
                               QString::fromStdString(dest.string()));
+    // Most runs make each file's folder anew: one call. A folder already there, or one whose
+    // parent is missing (a bundle's), goes the long way.
     std::error_code made;
-    const bool fresh = std::filesystem::create_directories(dest, made);
+    const bool fresh = ::mkdir(dest.c_str(), 0777) == 0 || std::filesystem::create_directories(dest, made);
     if (made)
         return failedFile(file, BatchFileStatus::Outcome::failed,
                           QString::fromStdString(made.message() + ": " + dest.string()));
