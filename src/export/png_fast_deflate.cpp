@@ -7,7 +7,6 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
-#include <queue>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -114,7 +113,7 @@ void filterRow(const std::uint8_t* cur, const std::uint8_t* up, std::size_t row,
 
 // ---- Deflate -------------------------------------------------------------------------
 
-constexpr std::size_t kBlockBytes = std::size_t(256) << 10; // input per block: a table each
+constexpr std::size_t kBlockBytes = std::size_t(1) << 20; // input per block: a table each
 constexpr int kLitLenCodes = 286, kCodeLengthCodes = 19;
 constexpr int kMaxCodeBits = 15, kMaxCodeLengthBits = 7;
 constexpr int kMaxMatch = 258;
@@ -176,52 +175,71 @@ private:
     unsigned filled_ = 0;
 };
 
-// Code lengths of a Huffman code for `freq`, none longer than `limit`. Frequencies are
-// halved until the code fits; at least two symbols get a code, so the code is complete.
+// Code lengths of a Huffman code for `freq`, none longer than `limit`: the tree by the
+// two-queue method over the symbols sorted by frequency, then, when it is too deep, lengths
+// moved as zlib moves them (a leaf past the limit takes the place of one a level up, which
+// becomes two); the least frequent symbols get the longest. At least two symbols get a
+// code, so the code is complete.
 void huffmanLengths(const std::uint32_t* freq, int count, int limit, std::uint8_t* lengths)
 {
-    std::vector<std::uint32_t> f(freq, freq + count);
-    int used = 0;
-    for (int s = 0; s < count; ++s)
-        used += f[static_cast<std::size_t>(s)] != 0;
-    for (int s = 0; used < 2 && s < count; ++s)
-        if (f[static_cast<std::size_t>(s)] == 0) {
-            f[static_cast<std::size_t>(s)] = 1;
-            ++used;
-        }
-    std::vector<int> parent(static_cast<std::size_t>(2 * count), -1);
-    for (;;) {
-        using Node = std::pair<std::uint64_t, int>; // weight, node (symbols first, then joins)
-        std::priority_queue<Node, std::vector<Node>, std::greater<>> queue;
-        for (int s = 0; s < count; ++s)
-            if (f[static_cast<std::size_t>(s)] != 0)
-                queue.push({f[static_cast<std::size_t>(s)], s});
-        int next = count;
-        while (queue.size() > 1) {
-            const Node a = queue.top();
-            queue.pop();
-            const Node b = queue.top();
-            queue.pop();
-            parent[static_cast<std::size_t>(a.second)] = next;
-            parent[static_cast<std::size_t>(b.second)] = next;
-            queue.push({a.first + b.first, next++});
-        }
-        const int root = next - 1;
-        int deepest = 0;
-        for (int s = 0; s < count; ++s) {
-            int depth = 0;
-            if (f[static_cast<std::size_t>(s)] != 0)
-                for (int at = s; at != root; at = parent[static_cast<std::size_t>(at)])
-                    ++depth;
-            lengths[s] = static_cast<std::uint8_t>(depth);
-            deepest = std::max(deepest, depth);
-        }
-        if (deepest <= limit)
-            return;
-        for (auto& value : f)
-            if (value != 0)
-                value = std::max<std::uint32_t>(1, value >> 1);
+    struct Leaf {
+        std::uint32_t freq;
+        int symbol;
+    };
+    std::array<Leaf, kLitLenCodes> leaves{};
+    int n = 0;
+    for (int s = 0; s < count; ++s) {
+        lengths[s] = 0;
+        if (freq[s] != 0)
+            leaves[static_cast<std::size_t>(n++)] = {freq[s], s};
     }
+    for (int s = 0; n < 2 && s < count; ++s)
+        if (freq[s] == 0)
+            leaves[static_cast<std::size_t>(n++)] = {1, s};
+    std::sort(leaves.begin(), leaves.begin() + n,
+              [](const Leaf& a, const Leaf& b) { return a.freq != b.freq ? a.freq < b.freq : a.symbol < b.symbol; });
+
+    // Nodes 0…n-1 are the leaves in order, n… the joins in the order made (their weights
+    // never fall, so the two queues' fronts are the two lightest).
+    std::array<std::uint64_t, 2 * kLitLenCodes> weight{};
+    std::array<int, 2 * kLitLenCodes> parent{};
+    for (int i = 0; i < n; ++i)
+        weight[static_cast<std::size_t>(i)] = leaves[static_cast<std::size_t>(i)].freq;
+    int leaf = 0, join = n, made = n;
+    const auto lightest = [&] {
+        if (leaf < n && (join >= made || weight[static_cast<std::size_t>(leaf)] <= weight[static_cast<std::size_t>(join)]))
+            return leaf++;
+        return join++;
+    };
+    while (made < 2 * n - 1) {
+        const int a = lightest(), b = lightest();
+        weight[static_cast<std::size_t>(made)] = weight[static_cast<std::size_t>(a)] + weight[static_cast<std::size_t>(b)];
+        parent[static_cast<std::size_t>(a)] = parent[static_cast<std::size_t>(b)] = made++;
+    }
+    // Depths from the root down: a join's parent is made after it.
+    std::array<int, 2 * kLitLenCodes> depth{};
+    std::array<int, 32> perLength{};
+    for (int i = made - 2; i >= 0; --i) {
+        depth[static_cast<std::size_t>(i)] = depth[static_cast<std::size_t>(parent[static_cast<std::size_t>(i)])] + 1;
+        if (i < n)
+            ++perLength[static_cast<std::size_t>(std::min(depth[static_cast<std::size_t>(i)], limit + 1))];
+    }
+    int overflow = perLength[static_cast<std::size_t>(limit + 1)];
+    perLength[static_cast<std::size_t>(limit)] += overflow;
+    perLength[static_cast<std::size_t>(limit + 1)] = 0;
+    while (overflow > 0) {
+        int bits = limit - 1;
+        while (perLength[static_cast<std::size_t>(bits)] == 0)
+            --bits;
+        --perLength[static_cast<std::size_t>(bits)];
+        perLength[static_cast<std::size_t>(bits + 1)] += 2;
+        --perLength[static_cast<std::size_t>(limit)];
+        overflow -= 2;
+    }
+    int next = 0;
+    for (int bits = limit; bits >= 1; --bits)
+        for (int k = 0; k < perLength[static_cast<std::size_t>(bits)]; ++k)
+            lengths[leaves[static_cast<std::size_t>(next++)].symbol] = static_cast<std::uint8_t>(bits);
 }
 
 // Canonical codes for `lengths`, bit-reversed for writing least significant bit first.

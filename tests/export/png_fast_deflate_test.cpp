@@ -9,6 +9,7 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -76,7 +77,7 @@ TEST(FastZlib, EveryKindOfInputInflatesToItself)
     Bytes farRepeat = randomBytes(40000, 7); // the same 300 bytes 32768 and 32769 places back
     std::memcpy(farRepeat.data() + 32768 + 100, farRepeat.data() + 100, 300);
     std::memcpy(farRepeat.data() + 32769 + 500, farRepeat.data() + 500, 300);
-    Bytes acrossBlocks(700 * 1024, 0); // runs reaching past the first blocks' ends
+    Bytes acrossBlocks(2600 * 1024, 0); // runs reaching past the first blocks' ends
     for (std::size_t i = 0; i < acrossBlocks.size(); i += 4099)
         acrossBlocks[i] = static_cast<std::uint8_t>(i);
     Bytes colour;
@@ -88,10 +89,20 @@ TEST(FastZlib, EveryKindOfInputInflatesToItself)
     Bytes mixed = randomBytes(300000, 11);
     for (std::size_t i = 0; i < mixed.size(); i += 1000)
         std::fill_n(mixed.begin() + static_cast<std::ptrdiff_t>(i), std::min<std::size_t>(600, mixed.size() - i), 0);
+    // Symbol counts growing as Fibonacci's numbers: their Huffman code is deeper than the
+    // fifteen bits deflate allows, so the lengths must be limited.
+    Bytes skewed;
+    {
+        std::uint64_t a = 1, b = 1;
+        for (int symbol = 1; symbol <= 26; ++symbol, b = a + b, a = b - a)
+            skewed.insert(skewed.end(), a, static_cast<std::uint8_t>(symbol * 9));
+        std::shuffle(skewed.begin(), skewed.end(), std::mt19937(13));
+    }
     const struct {
         const char* name;
         Bytes input;
     } cases[] = {
+        {"skewed symbol counts", skewed},
         {"nothing", {}},
         {"one byte", {42}},
         {"three zeros", {0, 0, 0}},
