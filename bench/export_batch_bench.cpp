@@ -445,6 +445,7 @@ struct Versus {
     int renderers = 0, pages = 0;
     double files = 0;
     Side native, web, resvg;
+    Side first; // Norv's warm-up round: the first batch after start-up when run first
     std::vector<double> loads; // the load average before each round
 };
 Versus gVersus;
@@ -466,6 +467,19 @@ void BM_NorvVersusResvgJs(benchmark::State& state)
     Versus v;
     v.renderers = batchRendererCount();
     v.pages = batchPageCount();
+    // A round of each first, not counted: the session's first batch starts the worker
+    // processes and the pages (reported on its own), as an application does once.
+    for (int which = 0; which < 3; ++which) {
+        double cpu = 0;
+        const std::string tag = "versus-warm-" + std::to_string(which);
+        const double seconds = which == 2 ? resvgSeconds(dir, tag, &cpu) : norvBatchSeconds(which == 1, tag, &cpu);
+        if (seconds < 0) {
+            state.SkipWithError(which == 2 ? "resvg-js failed" : "the batch did not finish");
+            return;
+        }
+        if (which == 0)
+            v.first = {seconds, cpu, {seconds}};
+    }
     int run = 0;
     for (auto _ : state) {
         v.loads.push_back(loadAverage());
@@ -707,6 +721,9 @@ int main(int argc, char** argv)
                   " files/s, " + fixed2(v.web.cpuMs(v.files)) + " CPU ms/file\n";
         report += "  resvg-js (one process, fonts only for icons with text) " + fixed1(v.resvg.rate(v.files)) +
                   " files/s, " + fixed2(v.resvg.cpuMs(v.files)) + " CPU ms/file\n";
+        report += "  Norv's warm-up round (the session's first batch when this runs first: it starts the workers) " +
+                  fixed1(v.first.rate(corpusSize())) + " files/s, " + fixed2(v.first.cpuMs(corpusSize())) +
+                  " CPU ms/file\n";
         report += "  Norv / resvg-js in wall time " + fixed2(v.native.rate(v.files) / v.resvg.rate(v.files)) +
                   " (goal >= 8), per round " + spread(overResvg) + "; Norv / web engine " +
                   fixed2(v.native.rate(v.files) / v.web.rate(v.files)) + ", per round " + spread(overWeb) + "\n";
