@@ -427,13 +427,14 @@ public:
             ++distanceFreq[distanceCode(distance).symbol];
             out.push_back({static_cast<std::uint32_t>(at - anchor), static_cast<std::uint16_t>(length),
                            static_cast<std::uint16_t>(distance)});
-            // A short match's places are remembered; a long one's inside is not, save its end.
-            const std::size_t end = at + length;
             // Every place inside the match is remembered as if each were looked up, except
             // those whose four bytes come again four places on (runs of one colour): that
-            // later place takes their slot anyway.
+            // later place takes their slot anyway. A match one, two or four bytes back is
+            // such a run all through, save its last places.
+            const std::size_t end = at + length;
+            const bool run = distance == 1 || distance == 2 || distance == 4;
             if (end + 3 <= to)
-                for (std::size_t k = at + 1; k < end;) {
+                for (std::size_t k = run && end >= at + 9 ? end - 8 : at + 1; k < end;) {
                     if (k + 12 <= end && load64(data + k) == load64(data + k + 4)) {
                         k += 5;
                         continue;
