@@ -175,73 +175,6 @@ private:
     unsigned filled_ = 0;
 };
 
-// Code lengths of a Huffman code for `freq`, none longer than `limit`: the tree by the
-// two-queue method over the symbols sorted by frequency, then, when it is too deep, lengths
-// moved as zlib moves them (a leaf past the limit takes the place of one a level up, which
-// becomes two); the least frequent symbols get the longest. At least two symbols get a
-// code, so the code is complete.
-void huffmanLengths(const std::uint32_t* freq, int count, int limit, std::uint8_t* lengths)
-{
-    struct Leaf {
-        std::uint32_t freq;
-        int symbol;
-    };
-    std::array<Leaf, kLitLenCodes> leaves{};
-    int n = 0;
-    for (int s = 0; s < count; ++s) {
-        lengths[s] = 0;
-        if (freq[s] != 0)
-            leaves[static_cast<std::size_t>(n++)] = {freq[s], s};
-    }
-    for (int s = 0; n < 2 && s < count; ++s)
-        if (freq[s] == 0)
-            leaves[static_cast<std::size_t>(n++)] = {1, s};
-    std::sort(leaves.begin(), leaves.begin() + n,
-              [](const Leaf& a, const Leaf& b) { return a.freq != b.freq ? a.freq < b.freq : a.symbol < b.symbol; });
-
-    // Nodes 0…n-1 are the leaves in order, n… the joins in the order made (their weights
-    // never fall, so the two queues' fronts are the two lightest).
-    std::array<std::uint64_t, 2 * kLitLenCodes> weight{};
-    std::array<int, 2 * kLitLenCodes> parent{};
-    for (int i = 0; i < n; ++i)
-        weight[static_cast<std::size_t>(i)] = leaves[static_cast<std::size_t>(i)].freq;
-    int leaf = 0, join = n, made = n;
-    const auto lightest = [&] {
-        if (leaf < n && (join >= made || weight[static_cast<std::size_t>(leaf)] <= weight[static_cast<std::size_t>(join)]))
-            return leaf++;
-        return join++;
-    };
-    while (made < 2 * n - 1) {
-        const int a = lightest(), b = lightest();
-        weight[static_cast<std::size_t>(made)] = weight[static_cast<std::size_t>(a)] + weight[static_cast<std::size_t>(b)];
-        parent[static_cast<std::size_t>(a)] = parent[static_cast<std::size_t>(b)] = made++;
-    }
-    // Depths from the root down: a join's parent is made after it.
-    std::array<int, 2 * kLitLenCodes> depth{};
-    std::array<int, 32> perLength{};
-    for (int i = made - 2; i >= 0; --i) {
-        depth[static_cast<std::size_t>(i)] = depth[static_cast<std::size_t>(parent[static_cast<std::size_t>(i)])] + 1;
-        if (i < n)
-            ++perLength[static_cast<std::size_t>(std::min(depth[static_cast<std::size_t>(i)], limit + 1))];
-    }
-    int overflow = perLength[static_cast<std::size_t>(limit + 1)];
-    perLength[static_cast<std::size_t>(limit)] += overflow;
-    perLength[static_cast<std::size_t>(limit + 1)] = 0;
-    while (overflow > 0) {
-        int bits = limit - 1;
-        while (perLength[static_cast<std::size_t>(bits)] == 0)
-            --bits;
-        --perLength[static_cast<std::size_t>(bits)];
-        perLength[static_cast<std::size_t>(bits + 1)] += 2;
-        --perLength[static_cast<std::size_t>(limit)];
-        overflow -= 2;
-    }
-    int next = 0;
-    for (int bits = limit; bits >= 1; --bits)
-        for (int k = 0; k < perLength[static_cast<std::size_t>(bits)]; ++k)
-            lengths[leaves[static_cast<std::size_t>(next++)].symbol] = static_cast<std::uint8_t>(bits);
-}
-
 // Canonical codes for `lengths`, bit-reversed for writing least significant bit first.
 void canonicalCodes(const std::uint8_t* lengths, int count, std::uint16_t* codes)
 {
@@ -461,12 +394,12 @@ void writeBlock(const std::uint8_t* data, std::size_t from, const std::vector<Se
 {
     litLenFreq[256] = 1; // end of block
     std::array<std::uint8_t, kLitLenCodes + 30> lengths{};
-    huffmanLengths(litLenFreq.data(), kLitLenCodes, kMaxCodeBits, lengths.data());
+    huffmanCodeLengths(litLenFreq.data(), kLitLenCodes, kMaxCodeBits, lengths.data());
     int litLenCount = kLitLenCodes;
     while (litLenCount > 257 && lengths[static_cast<std::size_t>(litLenCount - 1)] == 0)
         --litLenCount;
     std::array<std::uint8_t, 30> distanceLengths{};
-    huffmanLengths(distanceFreq.data(), 30, kMaxCodeBits, distanceLengths.data());
+    huffmanCodeLengths(distanceFreq.data(), 30, kMaxCodeBits, distanceLengths.data());
     int distanceCount = 30;
     while (distanceCount > 1 && distanceLengths[static_cast<std::size_t>(distanceCount - 1)] == 0)
         --distanceCount;
@@ -481,7 +414,7 @@ void writeBlock(const std::uint8_t* data, std::size_t from, const std::vector<Se
     for (const CodeLengthSymbol& s : header)
         ++headerFreq[s.symbol];
     std::array<std::uint8_t, kCodeLengthCodes> headerLengths{};
-    huffmanLengths(headerFreq.data(), kCodeLengthCodes, kMaxCodeLengthBits, headerLengths.data());
+    huffmanCodeLengths(headerFreq.data(), kCodeLengthCodes, kMaxCodeLengthBits, headerLengths.data());
     std::array<std::uint16_t, kCodeLengthCodes> headerCodes{};
     canonicalCodes(headerLengths.data(), kCodeLengthCodes, headerCodes.data());
     static constexpr std::uint8_t kOrder[kCodeLengthCodes] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
@@ -523,6 +456,76 @@ void writeBlock(const std::uint8_t* data, std::size_t from, const std::vector<Se
 }
 
 } // namespace
+
+// The tree by the two-queue method over the symbols sorted by frequency, then, when it is
+// too deep, lengths moved until the code fits (below); the least frequent symbols get the
+// longest.
+void huffmanCodeLengths(const std::uint32_t* freq, int count, int limit, std::uint8_t* lengths)
+{
+    struct Leaf {
+        std::uint32_t freq;
+        int symbol;
+    };
+    std::array<Leaf, kLitLenCodes> leaves{};
+    int n = 0;
+    for (int s = 0; s < count; ++s) {
+        lengths[s] = 0;
+        if (freq[s] != 0)
+            leaves[static_cast<std::size_t>(n++)] = {freq[s], s};
+    }
+    for (int s = 0; n < 2 && s < count; ++s)
+        if (freq[s] == 0)
+            leaves[static_cast<std::size_t>(n++)] = {1, s};
+    std::sort(leaves.begin(), leaves.begin() + n,
+              [](const Leaf& a, const Leaf& b) { return a.freq != b.freq ? a.freq < b.freq : a.symbol < b.symbol; });
+
+    // Nodes 0…n-1 are the leaves in order, n… the joins in the order made (their weights
+    // never fall, so the two queues' fronts are the two lightest).
+    std::array<std::uint64_t, 2 * kLitLenCodes> weight{};
+    std::array<int, 2 * kLitLenCodes> parent{};
+    for (int i = 0; i < n; ++i)
+        weight[static_cast<std::size_t>(i)] = leaves[static_cast<std::size_t>(i)].freq;
+    int leaf = 0, join = n, made = n;
+    const auto lightest = [&] {
+        if (leaf < n && (join >= made || weight[static_cast<std::size_t>(leaf)] <= weight[static_cast<std::size_t>(join)]))
+            return leaf++;
+        return join++;
+    };
+    while (made < 2 * n - 1) {
+        const int a = lightest(), b = lightest();
+        weight[static_cast<std::size_t>(made)] = weight[static_cast<std::size_t>(a)] + weight[static_cast<std::size_t>(b)];
+        parent[static_cast<std::size_t>(a)] = parent[static_cast<std::size_t>(b)] = made++;
+    }
+    // Depths from the root down: a join's parent is made after it.
+    std::array<int, 2 * kLitLenCodes> depth{};
+    std::array<int, 32> perLength{};
+    for (int i = made - 2; i >= 0; --i) {
+        depth[static_cast<std::size_t>(i)] = depth[static_cast<std::size_t>(parent[static_cast<std::size_t>(i)])] + 1;
+        if (i < n)
+            ++perLength[static_cast<std::size_t>(std::min(depth[static_cast<std::size_t>(i)], limit + 1))];
+    }
+    // Leaves past the limit go to it; while the code is then over-full, a leaf at the limit
+    // goes into the place of the deepest leaf above it, which goes one level down: each
+    // step takes one limit-level share off the code's sum (as miniz does).
+    perLength[static_cast<std::size_t>(limit)] += perLength[static_cast<std::size_t>(limit + 1)];
+    perLength[static_cast<std::size_t>(limit + 1)] = 0;
+    std::uint64_t total = 0;
+    for (int bits = 1; bits <= limit; ++bits)
+        total += static_cast<std::uint64_t>(perLength[static_cast<std::size_t>(bits)]) << (limit - bits);
+    for (; total > (std::uint64_t{1} << limit); --total) {
+        --perLength[static_cast<std::size_t>(limit)];
+        for (int bits = limit - 1; bits > 0; --bits)
+            if (perLength[static_cast<std::size_t>(bits)] != 0) {
+                --perLength[static_cast<std::size_t>(bits)];
+                perLength[static_cast<std::size_t>(bits + 1)] += 2;
+                break;
+            }
+    }
+    int next = 0;
+    for (int bits = limit; bits >= 1; --bits)
+        for (int k = 0; k < perLength[static_cast<std::size_t>(bits)]; ++k)
+            lengths[leaves[static_cast<std::size_t>(next++)].symbol] = static_cast<std::uint8_t>(bits);
+}
 
 void filterPNGRows(std::uint8_t* rows, std::int32_t width, std::int32_t height)
 {

@@ -20,4 +20,9 @@ std::size_t fastZlibBound(std::size_t size);
 // returns the stream's length.
 std::size_t fastZlibCompress(const std::uint8_t* data, std::size_t size, std::uint8_t* out);
 
+// Lengths of a Huffman code for the `count` (at most 286) symbol frequencies `freq`, none
+// longer than `limit` bits, into `lengths`: a complete code, in which at least two symbols
+// get a length (symbols of frequency 0 get 0 unless needed for that).
+void huffmanCodeLengths(const std::uint32_t* freq, int count, int limit, std::uint8_t* lengths);
+
 } // namespace norv

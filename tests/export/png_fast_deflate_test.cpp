@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -125,6 +126,93 @@ TEST(FastZlib, EveryKindOfInputInflatesToItself)
         EXPECT_EQ(back, c.input) << c.name;
         EXPECT_LE(stream.size(), fastZlibBound(c.input.size())) << c.name;
     }
+}
+
+namespace {
+
+// Whether `lengths` make a complete prefix code (their shares sum to one exactly) of at
+// most `limit` bits, with a length for every symbol that occurs.
+std::string codeProblem(const std::vector<std::uint32_t>& freq, const std::vector<std::uint8_t>& lengths, int limit)
+{
+    std::uint64_t sum = 0;
+    for (std::size_t s = 0; s < freq.size(); ++s) {
+        if (lengths[s] > limit)
+            return "symbol " + std::to_string(s) + " has " + std::to_string(lengths[s]) + " bits";
+        if (freq[s] != 0 && lengths[s] == 0)
+            return "symbol " + std::to_string(s) + " has no code";
+        if (lengths[s] != 0)
+            sum += std::uint64_t{1} << (limit - lengths[s]);
+    }
+    if (sum != std::uint64_t{1} << limit)
+        return "shares sum to " + std::to_string(sum) + "/" + std::to_string(std::uint64_t{1} << limit);
+    return {};
+}
+
+} // namespace
+
+TEST(HuffmanCodeLengths, AreCompleteAndWithinTheLimit)
+{
+    const struct {
+        const char* name;
+        std::vector<std::uint32_t> freq;
+        int limit;
+    } cases[] = {
+        // The lengths of a flag's code, as sent: deeper than seven bits before the limit.
+        {"code lengths of a flag's raster",
+         {56, 1, 1, 1, 4, 2, 7, 19, 44, 68, 53, 0, 0, 0, 0, 0, 8, 6, 0},
+         7},
+        {"one symbol", {0, 0, 9, 0}, 15},
+        {"none", {0, 0, 0}, 7},
+        {"two", {1, 1000000}, 15},
+        {"Fibonacci counts", {1, 1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233, 377, 610, 987, 1597, 2584, 4181}, 7},
+        {"equal counts", std::vector<std::uint32_t>(286, 5), 15},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> lengths(c.freq.size(), 0xff);
+        huffmanCodeLengths(c.freq.data(), static_cast<int>(c.freq.size()), c.limit, lengths.data());
+        EXPECT_EQ(codeProblem(c.freq, lengths, c.limit), "") << c.name;
+    }
+    std::mt19937 random(23);
+    for (int round = 0; round < 20000; ++round) {
+        const int count = 2 + static_cast<int>(random() % 285);
+        const int limit = round % 2 ? 15 : 7;
+        std::vector<std::uint32_t> freq(static_cast<std::size_t>(count));
+        const int shift = static_cast<int>(random() % 20);
+        for (auto& f : freq)
+            f = random() % 3 == 0 ? 0 : (static_cast<std::uint32_t>(random()) >> (12 + random() % 20)) >> (shift % 8);
+        if (limit == 7 && count > 19)
+            freq.resize(19);
+        std::vector<std::uint8_t> lengths(freq.size());
+        huffmanCodeLengths(freq.data(), static_cast<int>(freq.size()), limit, lengths.data());
+        const std::string problem = codeProblem(freq, lengths, limit);
+        ASSERT_EQ(problem, "") << "round " << round;
+    }
+}
+
+// Many small inputs of every skew: their Huffman codes (and the code that sends their code
+// lengths, whose own lengths are limited to seven bits) come out full and readable.
+TEST(FastZlib, CodesOfEverySkewAreReadable)
+{
+    std::mt19937 random(17);
+    int refused = 0, wrong = 0;
+    for (int round = 0; round < 2000; ++round) {
+        const int symbols = 2 + static_cast<int>(random() % 255);
+        const double exponent = static_cast<double>(random() % 300) / 100.0;
+        std::vector<double> weights;
+        for (int k = 0; k < symbols; ++k)
+            weights.push_back(std::pow(k + 1.0, -exponent) * (1 + static_cast<double>(random() % 100) / 50.0));
+        std::discrete_distribution<int> pick(weights.begin(), weights.end());
+        Bytes input(40 + random() % 20000);
+        for (auto& b : input)
+            b = static_cast<std::uint8_t>(pick(random));
+        Bytes back;
+        if (!inflated(compressed(input), input.size(), back).empty())
+            ++refused;
+        else if (back != input)
+            ++wrong;
+    }
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(wrong, 0);
 }
 
 // Icons drawn by librsvg pack within a few per cent of a general deflater's fastest level:

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <stop_token>
 #include <thread>
@@ -61,7 +60,9 @@ void AppModel::runBatchPresetExport(const ExportPreset& preset)
         RunRendererHosts hosts(*state->renderer, state->moreRenderers);
         const BatchPresetExport::Result result = BatchPresetExport::run(
             files, preset, root, settings, hosts.first(), stop,
-            [state, weak, total](int index, int) {
+            [state, weak, total, pacing = ProgressPacing{}](int index, int) mutable {
+                if (!pacing.due(index))
+                    return;
                 postToGUI([state, weak, index, total] {
                     if (weak && weak->exportTask_ == state)
                         weak->setExportProgress(ExportProgress{index, total, std::nullopt});
@@ -124,15 +125,11 @@ void AppModel::runBatchApplyToFolder()
     worker_.start([state, weak, files = *files, folder, settings, total](std::stop_token modelGone) {
         // A model that goes away stops its run as cancelling does.
         const std::stop_callback stopWithModel(modelGone, [state] { state->stop.request_stop(); });
-        // The sheet gets at most one update every 25 ms: a run of thousands of small files a
-        // second would otherwise queue one for the GUI thread per file.
         const ApplyToFolder::Result result = ApplyToFolder::run(
             files, folder, settings, state->stop.get_token(),
-            [state, weak, total, last = std::chrono::steady_clock::time_point{}](int index, int) mutable {
-                const auto now = std::chrono::steady_clock::now();
-                if (index > 0 && now - last < std::chrono::milliseconds(25))
+            [state, weak, total, pacing = ProgressPacing{}](int index, int) mutable {
+                if (!pacing.due(index))
                     return;
-                last = now;
                 postToGUI([state, weak, index, total] {
                     if (weak && weak->exportTask_ == state)
                         weak->setExportProgress(ExportProgress{index, total, std::nullopt});

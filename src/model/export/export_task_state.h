@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <stop_token>
 #include <vector>
@@ -44,6 +46,25 @@ struct ExportTaskState {
                 more->close();
         moreRenderers.clear();
     }
+};
+
+// Which progress updates go to the sheet: the first, then at most one every 25 ms. A run
+// of thousands of small files a second would otherwise queue one for the GUI thread (and
+// wake it) per file. Used by the one thread that takes a run's outcomes.
+class ProgressPacing {
+public:
+    // Whether the update for item `index` (0 for the first) goes out.
+    bool due(std::int64_t index)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (index > 0 && now - last_ < std::chrono::milliseconds(25))
+            return false;
+        last_ = now;
+        return true;
+    }
+
+private:
+    std::chrono::steady_clock::time_point last_{};
 };
 
 } // namespace norv
