@@ -51,15 +51,6 @@ long prefixLength(const fs::path& folder, const fs::path& path, bool& longer)
     return n;
 }
 
-std::vector<fs::path> components(const fs::path& p)
-{
-    std::vector<fs::path> out;
-    for (const auto& part : p)
-        if (!part.empty())
-            out.push_back(part);
-    return out;
-}
-
 // Settles the common case without resolving anything: `path` is the folder as written
 // followed by plain names, none of which is a link (looked at from the top down; a name
 // that does not exist ends the look, as nothing below it exists either). Such a path lies
@@ -67,7 +58,7 @@ std::vector<fs::path> components(const fs::path& p)
 // of that kind: it is resolved, so that a folder that cannot be is not taken.
 bool plainlyBelow(const fs::path& folder, const fs::path& path)
 {
-    const std::vector<fs::path> base = components(folder), full = components(path);
+    const std::vector<fs::path> base = pathComponents(folder), full = pathComponents(path);
     if (full.size() <= base.size())
         return false;
     for (std::size_t i = 0; i < base.size(); ++i)
@@ -136,5 +127,14 @@ bool FolderBoundary::containsBelow(const fs::path& path) const
 }
 
 bool staysInside(const fs::path& path, const fs::path& folder) { return FolderBoundary(folder).contains(path); }
+
+std::vector<fs::path> pathComponents(const fs::path& p)
+{
+    std::vector<fs::path> out;
+    for (const auto& part : p)
+        if (!part.empty())
+            out.push_back(part);
+    return out;
+}
 
 } // namespace norv

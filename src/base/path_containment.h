@@ -3,6 +3,7 @@
 // compared with the folder after every link along both is resolved.
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace norv {
 
@@ -28,5 +29,8 @@ private:
 
 // FolderBoundary(folder).contains(path).
 bool staysInside(const std::filesystem::path& path, const std::filesystem::path& folder);
+
+// The non-empty components of a path ("/a/b/" gives "/", "a", "b").
+std::vector<std::filesystem::path> pathComponents(const std::filesystem::path& p);
 
 } // namespace norv

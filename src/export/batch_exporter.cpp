@@ -14,16 +14,6 @@ namespace {
 
 std::string intText(std::int64_t v) { return std::to_string(v); }
 
-// The non-empty components of a path ("/a/b/" gives "/", "a", "b").
-std::vector<fs::path> components(const fs::path& p)
-{
-    std::vector<fs::path> out;
-    for (const auto& part : p)
-        if (!part.empty())
-            out.push_back(part);
-    return out;
-}
-
 bool startsWith(const std::vector<fs::path>& whole, const std::vector<fs::path>& prefix)
 {
     return whole.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), whole.begin());
@@ -53,8 +43,8 @@ std::optional<ExportError> BatchExporter::checkJob(const ExportJob& job, const f
     const std::string& full = job.outputURL.native();
     if (full.find('\0') != std::string::npos || (!full.empty() && full.back() == '/'))
         return outside();
-    const auto dest = components(destination);
-    const auto out = components(job.outputURL);
+    const auto dest = pathComponents(destination);
+    const auto out = pathComponents(job.outputURL);
     if (!startsWith(out, dest) || out.size() == dest.size())
         return outside();
     for (std::size_t i = dest.size(); i < out.size(); ++i)
