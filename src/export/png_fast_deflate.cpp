@@ -39,8 +39,11 @@ inline int paeth(int a, int b, int c)
 void filterScalar(const std::uint8_t* cur, const std::uint8_t* up, std::size_t from, std::size_t to,
                   std::size_t row, std::uint8_t* out, std::array<std::uint64_t, 5>& sums)
 {
+    // The pixel to the left, in the zeros before the row for the first one.
+    const std::uint8_t* curLeft = cur - kBpp;
+    const std::uint8_t* upLeft = up - kBpp;
     for (std::size_t i = from; i < to; ++i) {
-        const int c = cur[i], left = cur[i - kBpp], above = up[i], corner = up[i - kBpp];
+        const int c = cur[i], left = curLeft[i], above = up[i], corner = upLeft[i];
         const std::uint8_t v[5] = {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c - left),
                                    static_cast<std::uint8_t>(c - above),
                                    static_cast<std::uint8_t>(c - ((left + above) >> 1)),

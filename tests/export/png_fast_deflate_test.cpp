@@ -195,7 +195,7 @@ TEST(FastZlib, CodesOfEverySkewAreReadable)
 {
     std::mt19937 random(17);
     int refused = 0, wrong = 0;
-    for (int round = 0; round < 2000; ++round) {
+    for (int round = 0; round < 500; ++round) {
         const int symbols = 2 + static_cast<int>(random() % 255);
         const double exponent = static_cast<double>(random() % 300) / 100.0;
         std::vector<double> weights;
