@@ -132,8 +132,6 @@ TEST_F(RoutedRun, ACrashAHangAndRunawayMemoryFailOnlyTheirFiles)
 {
     RasterWorkerLimits limits;
     limits.cpuSeconds = 1;
-    // Small enough that taking it all, a page fault at a time, costs well under the second
-    // of processor time even on a busy machine (where faults cost several times more).
     limits.memoryBytes = std::uint64_t{160} << 20;
     auto pool = std::make_shared<RasterWorkerPool>(NORV_FAULT_RASTER_WORKER, limits);
     const std::vector<BatchFile> files{file("a", icon()),    file("crash", icon("crash")), file("b", icon()),

@@ -37,11 +37,13 @@ int main(int argc, char** argv)
             for (;;)
                 ::pause();
         if (svg.find("data-fault=\"grow\"") != std::string_view::npos) {
+            // The ceiling counts memory when it is taken, not when it is written: writing
+            // every page would only spend processor time, and on a machine where page faults
+            // are dear that alone ran past the second the test allows.
             std::vector<std::unique_ptr<char[]>> taken;
             for (;;) {
-                taken.push_back(std::make_unique<char[]>(std::size_t{16} << 20));
-                for (std::size_t i = 0; i < (std::size_t{16} << 20); i += 4096)
-                    taken.back()[i] = 1;
+                taken.emplace_back(new char[std::size_t{16} << 20]);
+                static_cast<volatile char*>(taken.back().get())[0] = 1;
             }
         }
     };
