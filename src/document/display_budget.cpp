@@ -150,7 +150,7 @@ struct ExpatDeleter {
 // element and every reference is visited once (results are kept), so this is linear. A
 // reference that leads back into an element still being counted is a cycle, which a page
 // does not draw: it adds nothing.
-Cost expandedCost(const std::vector<Node>& nodes)
+Cost expandedCost(const std::vector<Node>& nodes, bool& cycle)
 {
     if (nodes.empty())
         return {};
@@ -192,6 +192,8 @@ Cost expandedCost(const std::vector<Node>& nodes)
             total[n] += total[next];
         else if (mark[next] == unseen)
             enter(next);
+        else
+            cycle = true;
     }
     return total[0];
 }
@@ -267,7 +269,7 @@ DisplayBudget measureDisplayBudget(std::string_view svg, const DisplayLimits& li
         for (auto& [use, id] : counter.useRefs)
             if (const auto it = counter.ids.find(id); it != counter.ids.end())
                 counter.nodes[use].target = it->second;
-        const Cost cost = expandedCost(counter.nodes);
+        const Cost cost = expandedCost(counter.nodes, out.useCycle);
         out.elements = cost.elements;
         out.pathDataBytes = cost.pathBytes;
     }

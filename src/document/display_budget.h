@@ -34,6 +34,8 @@ struct DisplayBudget {
     // before it (the page reports its own reading of such text).
     std::optional<std::string> readError;
     std::optional<DisplayRefusal> refusal;
+    // A use leads back into an element that holds it: the page leaves that copy out.
+    bool useCycle = false;
     // The count ended early on a stop request: nothing is judged.
     bool stopped = false;
     // The limits the document was judged against.

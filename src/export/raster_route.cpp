@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -187,6 +188,8 @@ constexpr std::array kColorProperties{"fill",          "stroke",         "color"
                                       "background"};
 // Lengths relative to the page's viewport or root font, which the canvas page sets.
 constexpr std::array kRoutedUnits{"vw", "vh", "vmin", "vmax", "vi", "vb", "rem"};
+// Lengths relative to the font's own measures, which each engine takes from another font.
+constexpr std::array kFontMeasureUnits{"ex", "ch"};
 // Named font sizes the two engines scale differently (medium, larger and smaller agree).
 constexpr std::array kNamedFontSizes{"xx-small", "x-small", "small", "large", "x-large", "xx-large", "xxx-large"};
 
@@ -201,7 +204,7 @@ struct RoutedProperty {
     const char* name;
     std::array<const char*, 3> harmless; // values that change nothing
 };
-constexpr std::array<RoutedProperty, 17> kRoutedProperties{{
+constexpr std::array<RoutedProperty, 19> kRoutedProperties{{
     {"vector-effect", {"none", "", ""}},
     {"transform-origin", {"", "", ""}},
     {"transform-box", {"", "", ""}},
@@ -214,6 +217,8 @@ constexpr std::array<RoutedProperty, 17> kRoutedProperties{{
     {"font-variant", {"normal", "", ""}},
     {"font-variant-caps", {"normal", "", ""}},
     {"word-spacing", {"normal", "0", ""}},
+    {"font-kerning", {"auto", "normal", ""}},
+    {"white-space", {"normal", "nowrap", ""}},
     {"animation", {"none", "", ""}},
     {"animation-name", {"none", "", ""}},
     {"background", {"none", "transparent", ""}},
@@ -229,9 +234,37 @@ constexpr std::array kLengthAttributes{
     "stroke-dasharray", "letter-spacing", "markerwidth", "markerheight", "refx",   "refy",      "startoffset"};
 
 struct Document {
-    // Element name (local, as written) by id.
+    // Element name (local, as written) by id, and the element.
     std::map<std::string, std::string, std::less<>> ids;
+    std::map<std::string, const SVGElement*, std::less<>> elements;
+    const SVGElement* root = nullptr;
+    // The markers that turn with the path (orient="auto" or "auto-start-reverse").
+    std::set<std::string, std::less<>> turnedMarkers;
 };
+
+// What the drawing of an element inherits from its ancestors.
+struct Context {
+    std::optional<std::string> family;
+    bool inText = false;
+    bool root = false;
+    // An ancestor (or the element) gives an absolute font size: without one, each engine
+    // starts from its own default (16 px on the canvas, 12 px in librsvg).
+    bool sized = false;
+    // A marker property set on it or an ancestor names a marker that turns with the path.
+    bool markers = false;
+};
+
+// Whether a font-size value sizes the font whatever the default: anything but a share of
+// the parent's size (%, em, smaller, larger, inherit).
+bool absoluteFontSize(std::string_view value)
+{
+    const std::string v = lower(trim(value));
+    if (v.empty() || v == "inherit" || v == "smaller" || v == "larger" || v == "unset" || v == "revert")
+        return false;
+    if (v.back() == '%' || (v.size() > 2 && v.substr(v.size() - 2) == "em"))
+        return false;
+    return true;
+}
 
 // The target id of a url(#id) value, or of a lone "#id" reference.
 std::optional<std::string> urlTarget(std::string_view value)
@@ -252,7 +285,7 @@ std::optional<std::string> urlTarget(std::string_view value)
 }
 
 // What in one property value the canvas draws and librsvg does not, for any property.
-Problem valueProblem(std::string_view property, std::string_view value, bool lengthsChecked)
+Problem valueProblem(std::string_view property, std::string_view value, bool lengthsChecked, bool sized)
 {
     const std::string low = lower(trim(value));
     if (low == "initial")
@@ -265,6 +298,10 @@ Problem valueProblem(std::string_view property, std::string_view value, bool len
             return "the CSS function " + token.text + "()";
         if (token.unit && lengthsChecked && among(kRoutedUnits, token.text))
             return "a length in " + token.text;
+        if (token.unit && lengthsChecked && among(kFontMeasureUnits, token.text))
+            return "a length in " + token.text + " (the font's own measure)";
+        if (token.unit && lengthsChecked && !sized && token.text == "em")
+            return "a length in em with no font size given";
         if (!token.function && !token.unit && colorProperty && among(kSystemColors, token.text))
             return "the system colour " + token.text;
     }
@@ -293,9 +330,32 @@ std::string shorthandFamilies(std::string_view font)
     return {};
 }
 
+// The size of a "font" shorthand (before any "/line-height"); empty when there is none.
+std::string shorthandSize(std::string_view font)
+{
+    std::size_t i = 0;
+    while (i < font.size()) {
+        while (i < font.size() && isSpace(font[i]))
+            ++i;
+        const std::size_t start = i;
+        while (i < font.size() && !isSpace(font[i]))
+            ++i;
+        const std::string_view piece = font.substr(start, i - start);
+        if (piece.empty())
+            break;
+        const std::string_view size = piece.substr(0, piece.find('/'));
+        if (std::isdigit(static_cast<unsigned char>(piece.front())) || piece.front() == '.' ||
+            among(kNamedFontSizes, lower(size)) || lower(size) == "medium" || lower(size) == "smaller" ||
+            lower(size) == "larger")
+            return std::string(size);
+    }
+    return {};
+}
+
 // What one property (presentation attribute or CSS declaration) asks that librsvg draws
 // otherwise. `css`: written as a declaration (CSS-only properties count there).
-Problem propertyProblem(std::string_view name, std::string_view rawValue, bool css, bool root, const Document& doc)
+Problem propertyProblem(std::string_view name, std::string_view rawValue, bool css, bool root, bool sized,
+                        const Document& doc)
 {
     const std::string value = lower(trim(rawValue));
     for (const RoutedProperty& routed : kRoutedProperties) {
@@ -310,6 +370,8 @@ Problem propertyProblem(std::string_view name, std::string_view rawValue, bool c
         return "the CSS " + std::string(name) + " property";
     if (root && (name == "transform" || name == "filter") && value != "none" && !value.empty())
         return std::string(name) + " on the root element";
+    if (root && name == "display" && value == "none")
+        return "display: none on the root element";
     if (name == "image-rendering" && value == "pixelated")
         return "image-rendering: pixelated";
     if (name == "clip-path" && value != "none" && !value.empty() && !(urlTarget(value) && value.back() == ')'))
@@ -339,7 +401,7 @@ Problem propertyProblem(std::string_view name, std::string_view rawValue, bool c
         if (urls > 0 && pieces > 1)
             return "a list of filters with a reference";
     }
-    return valueProblem(name, rawValue, css || among(kLengthAttributes, name));
+    return valueProblem(name, rawValue, css || among(kLengthAttributes, name), sized);
 }
 
 // ---- style sheets ----------------------------------------------------------------------
@@ -397,7 +459,64 @@ struct SheetFont {
 struct SheetFindings {
     Problem problem;
     std::vector<SheetFont> fonts;
+    // A rule for every element (or every text) gives an absolute font size.
+    bool sizedEverywhere = false;
+    // Some rule sets overflow, or marker properties.
+    bool overflow = false;
+    bool markers = false;
 };
+
+// Whether a property gives a marker that turns with the path.
+bool turnsMarkers(std::string_view name, std::string_view value, const Document& doc)
+{
+    if (name != "marker" && name != "marker-start" && name != "marker-mid" && name != "marker-end")
+        return false;
+    const std::optional<std::string> target = urlTarget(value);
+    return target && doc.turnedMarkers.count(*target) > 0;
+}
+
+// Whether a selector may match the root element: it names no ancestor or sibling (the root
+// has none), and its type, id and classes are the root's. Attribute and pseudo-class
+// tests are taken to match.
+bool mayMatchRoot(std::string_view selector, const SVGElement& root)
+{
+    const std::string_view s = trim(selector);
+    if (s.empty() || s.find_first_of(" \t\n\r>+~") != std::string_view::npos)
+        return false;
+    const std::string* id = root.findAttr("id");
+    const std::string classes = " " + root.attr("class").value_or("") + " ";
+    // The type: svg, any element, or none written.
+    const std::size_t typeEnd = s.find_first_of("#.[:");
+    const std::string type = lower(s.substr(0, typeEnd));
+    if (!type.empty() && type != "*" && type != "svg" && type != "*|svg" && type != "svg|svg" && type != "*|*")
+        return false;
+    std::size_t i = typeEnd == std::string_view::npos ? s.size() : typeEnd;
+    while (i < s.size()) {
+        const char kind = s[i];
+        std::size_t end = i + 1;
+        if (kind == '[') {
+            end = s.find(']', i);
+            end = end == std::string_view::npos ? s.size() : end + 1;
+        } else if (kind == ':') {
+            while (end < s.size() && (isIdentChar(s[end]) || s[end] == ':'))
+                ++end;
+            if (end < s.size() && s[end] == '(') {
+                const std::size_t close = s.find(')', end);
+                end = close == std::string_view::npos ? s.size() : close + 1;
+            }
+        } else {
+            while (end < s.size() && isIdentChar(s[end]))
+                ++end;
+            const std::string_view name = s.substr(i + 1, end - i - 1);
+            if (kind == '#' && (!id || *id != name))
+                return false;
+            if (kind == '.' && classes.find(" " + std::string(name) + " ") == std::string::npos)
+                return false;
+        }
+        i = end;
+    }
+    return true;
+}
 
 bool isEverywhereSelector(std::string_view selector)
 {
@@ -509,15 +628,23 @@ void scanRules(std::string_view text, const Document& doc, SheetFindings& out)
                 return;
         }
         for (const auto& [name, value] : declarations(body)) {
-            if ((out.problem = propertyProblem(name, value, true, false, doc)))
+            if ((out.problem = propertyProblem(name, value, true, false, false, doc)))
                 return;
-            if (name == "font-family" || name == "font") {
-                const std::string families = name == "font" ? shorthandFamilies(value) : value;
-                bool everywhere = true;
-                for (std::string_view selector : splitOutside(prelude, ','))
-                    everywhere = everywhere && isEverywhereSelector(selector);
-                out.fonts.push_back({families, everywhere});
+            bool everywhere = true, root = false;
+            for (std::string_view selector : splitOutside(prelude, ',')) {
+                everywhere = everywhere && isEverywhereSelector(selector);
+                root = root || (doc.root && mayMatchRoot(selector, *doc.root));
             }
+            if (root && name == "display" && lower(value) == "none") {
+                out.problem = "display: none on the root element, from a style sheet";
+                return;
+            }
+            if ((name == "font-size" || name == "font") && everywhere)
+                out.sizedEverywhere = out.sizedEverywhere || name == "font" || absoluteFontSize(value);
+            out.overflow = out.overflow || name == "overflow";
+            out.markers = out.markers || turnsMarkers(name, value, doc);
+            if (name == "font-family" || name == "font")
+                out.fonts.push_back({name == "font" ? shorthandFamilies(value) : value, everywhere});
         }
     }
 }
@@ -655,8 +782,10 @@ bool readsAsProperty(std::string_view attr)
 // ---- the walk --------------------------------------------------------------------------
 
 // Routed elements, by local name.
-constexpr std::array kRoutedElements{"foreignObject", "animate",   "animateMotion", "animateTransform", "animateColor",
-                                     "set",           "discard",   "textPath",      "feDropShadow",     "feImage"};
+constexpr std::array kRoutedElements{"foreignObject",    "animate",      "animateMotion", "animateTransform",
+                                     "animateColor",     "set",          "discard",       "textPath",
+                                     "feDropShadow",     "feImage",      "feConvolveMatrix", "feSpecularLighting",
+                                     "feSpotLight",      "feTile"};
 constexpr std::array kTextElements{"text", "tspan", "tref", "textPath", "a"};
 
 class Walk {
@@ -668,7 +797,7 @@ public:
                 sheetDefault_ = font.families;
     }
 
-    Problem visit(const SVGElement& element, const std::optional<std::string>& family, bool inText, bool root)
+    Problem visit(const SVGElement& element, const Context& inherited)
     {
         const std::string_view name = localName(element.name);
         if (among(kRoutedElements, name))
@@ -676,40 +805,63 @@ public:
         if (Problem p = elementProblem(element, name))
             return p;
 
-        std::optional<std::string> ownFamily = family;
+        Context own = inherited;
+        own.root = false;
+        own.inText = inherited.inText || name == "text";
+        // The element's own font size first: its lengths in em are measured by it.
+        const auto size = [&](std::string_view property, std::string_view value) {
+            if (property == "font-size")
+                own.sized = inherited.sized || absoluteFontSize(value);
+            else if (property == "font") // the shorthand always gives a size
+                own.sized = inherited.sized || absoluteFontSize(shorthandSize(value));
+        };
+        for (const SVGAttribute& attribute : element.attributes) {
+            const std::string attr = lower(attribute.name);
+            if (attr == "style") {
+                for (const auto& [property, value] : declarations(attribute.value))
+                    size(property, value);
+            } else if (attr == "font-size") {
+                size(attr, attribute.value);
+            }
+        }
         for (const SVGAttribute& attribute : element.attributes) {
             const std::string attr = lower(attribute.name);
             if (attr == "style") {
                 for (const auto& [property, value] : declarations(attribute.value)) {
-                    if (Problem p = propertyProblem(property, value, true, root, doc_))
+                    if (Problem p = propertyProblem(property, value, true, inherited.root, own.sized, doc_))
                         return p;
                     if (property == "font-family")
-                        ownFamily = value;
+                        own.family = value;
                     else if (property == "font")
-                        ownFamily = shorthandFamilies(value);
+                        own.family = shorthandFamilies(value);
+                    own.markers = own.markers || turnsMarkers(property, value, doc_);
                 }
                 continue;
             }
             if (!readsAsProperty(attr))
                 continue;
-            if (Problem p = propertyProblem(attr, attribute.value, false, root, doc_))
+            if (Problem p = propertyProblem(attr, attribute.value, false, inherited.root, own.sized, doc_))
                 return p;
             if (attr == "font-family")
-                ownFamily = attribute.value;
+                own.family = attribute.value;
+            own.markers = own.markers || turnsMarkers(attr, attribute.value, doc_);
         }
 
-        const bool text = inText || name == "text";
-        if (text && among(kTextElements, name)) {
+        if (own.inText && among(kTextElements, name)) {
             if (Problem p = textPositionProblem(element))
                 return p;
         }
+        if (Problem p = markerProblem(element, name, own))
+            return p;
         for (const SVGNode& child : element.children) {
             if (const SVGElement* e = child.asElement()) {
-                if (Problem p = visit(*e, ownFamily, text, false))
+                if (Problem p = visit(*e, own))
                     return p;
-            } else if (text && (child.kind == SVGNode::Kind::text || child.kind == SVGNode::Kind::cdata) &&
+            } else if (own.inText && (child.kind == SVGNode::Kind::text || child.kind == SVGNode::Kind::cdata) &&
                        !trim(child.text).empty()) {
-                if (Problem p = glyphProblem(ownFamily, child.text))
+                if (!own.sized)
+                    return "text with no font size given";
+                if (Problem p = glyphProblem(own.family, child.text))
                     return p;
             }
         }
@@ -722,7 +874,27 @@ private:
         if (name == "style") {
             if (const std::string* media = element.findAttr("media"); media && !mediaAlwaysApplies(*media))
                 return "a style sheet for other media";
+            if (!styleTypeApplies(element))
+                return "a style sheet of another type than text/css";
             return std::nullopt;
+        }
+        if (element.hasAttr("pathLength"))
+            return "a pathLength (librsvg ignores it)";
+        if (name == "symbol" && (element.hasAttr("overflow") || hasDeclaration(element, "overflow") || sheets_.overflow))
+            return "a symbol with overflow set (librsvg clips it otherwise)";
+        if (name == "mask" && (element.hasAttr("mask") || hasDeclaration(element, "mask")))
+            return "a mask masked by another";
+        if (name == "feGaussianBlur") {
+            if (const std::string* deviation = element.findAttr("stdDeviation"))
+                for (const double n : parseNumberList(*deviation))
+                    if (n < 0)
+                        return "a negative blur";
+        }
+        if (name == "feTurbulence" && trim(element.attr("stitchTiles").value_or("")) == "stitch")
+            return "noise stitched at the tiles' edges";
+        if (name == "linearGradient" || name == "radialGradient" || name == "pattern") {
+            if (Problem p = templateProblem(element, name))
+                return p;
         }
         if (name == "image") {
             const std::string* href = element.findAttr("href");
@@ -757,6 +929,106 @@ private:
                     return "a filter reading the background";
             }
         }
+        return std::nullopt;
+    }
+
+    static bool hasDeclaration(const SVGElement& element, std::string_view property)
+    {
+        const std::string* style = element.findAttr("style");
+        if (!style)
+            return false;
+        const auto list = declarations(*style);
+        return std::any_of(list.begin(), list.end(), [&](const auto& d) { return d.first == property; });
+    }
+
+    // The canvas reads a style sheet only when its type is text/css as written (or none is
+    // given); librsvg reads it whatever the type says.
+    static bool styleTypeApplies(const SVGElement& element)
+    {
+        const std::string* type = element.findAttr("type");
+        return !type || trim(*type).empty() || trim(*type) == "text/css";
+    }
+
+    // A gradient's or pattern's templates (href to href): a cycle among them, and the
+    // gradients whose geometry is empty, which the canvas paints with the last stop's colour
+    // and librsvg does not.
+    Problem templateProblem(const SVGElement& element, std::string_view name) const
+    {
+        std::vector<const SVGElement*> chain{&element};
+        for (const SVGElement* at = &element;;) {
+            const std::string* href = at->findAttr("href");
+            if (!href)
+                href = at->findAttr("xlink:href");
+            const std::string_view target = href ? trim(*href) : std::string_view();
+            if (target.size() < 2 || target.front() != '#')
+                break;
+            const auto found = doc_.elements.find(target.substr(1));
+            if (found == doc_.elements.end())
+                break;
+            const std::string_view kind = localName(found->second->name);
+            if (kind != "linearGradient" && kind != "radialGradient" && kind != "pattern")
+                break;
+            if (std::find(chain.begin(), chain.end(), found->second) != chain.end())
+                return "gradient or pattern templates in a cycle";
+            chain.push_back(found->second);
+            at = found->second;
+        }
+        // An attribute as the first element of the chain of the given kind that has it.
+        const auto attribute = [&](const char* attr, std::string_view kind, const char* fallback) {
+            for (const SVGElement* e : chain)
+                if (localName(e->name) == kind || (kind.empty() && localName(e->name) != "pattern"))
+                    if (const std::string* value = e->findAttr(attr))
+                        return std::string(trim(*value));
+            return std::string(fallback);
+        };
+        const bool boundingBox = attribute("gradientUnits", "", "objectBoundingBox") != "userSpaceOnUse";
+        if (name == "linearGradient") {
+            const auto x1 = length(attribute("x1", "linearGradient", "0%"), boundingBox);
+            const auto y1 = length(attribute("y1", "linearGradient", "0%"), boundingBox);
+            const auto x2 = length(attribute("x2", "linearGradient", "100%"), boundingBox);
+            const auto y2 = length(attribute("y2", "linearGradient", "0%"), boundingBox);
+            if (x1 && y1 && x1 == x2 && y1 == y2)
+                return "a linear gradient of no length";
+        } else if (name == "radialGradient") {
+            const auto r = length(attribute("r", "radialGradient", "50%"), boundingBox);
+            if (r && r->first <= 0)
+                return "a radial gradient of no radius";
+        }
+        return std::nullopt;
+    }
+
+    // A length as its number and unit; a share in a bounding box is a fraction.
+    static std::optional<std::pair<double, std::string>> length(std::string_view text, bool boundingBox)
+    {
+        text = trim(text);
+        if (!text.empty() && text.front() == '+')
+            text.remove_prefix(1);
+        double number = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (ec != std::errc())
+            return std::nullopt;
+        std::string unit = lower(std::string_view(end, static_cast<std::size_t>(text.data() + text.size() - end)));
+        if (unit == "%" && boundingBox)
+            return std::make_pair(number / 100, std::string());
+        return std::make_pair(number, unit);
+    }
+
+    // Markers turned with the path: the two engines turn them otherwise where a subpath
+    // closes and where a new one starts.
+    Problem markerProblem(const SVGElement& element, std::string_view name, const Context& own) const
+    {
+        if (!own.markers)
+            return std::nullopt;
+        if (name == "polygon")
+            return "turned markers on a closed shape";
+        if (name != "path")
+            return std::nullopt;
+        const std::string* d = element.findAttr("d");
+        if (!d)
+            return std::nullopt;
+        const auto moves = std::count_if(d->begin(), d->end(), [](char c) { return c == 'M' || c == 'm'; });
+        if (moves > 1 || d->find_first_of("zZ") != std::string::npos)
+            return "turned markers on a closed path or on several subpaths";
         return std::nullopt;
     }
 
@@ -804,8 +1076,13 @@ private:
 
 void collect(const SVGElement& element, Document& doc, std::string& sheets)
 {
-    if (const std::string* id = element.findAttr("id"))
+    if (const std::string* id = element.findAttr("id")) {
         doc.ids.emplace(*id, std::string(localName(element.name)));
+        doc.elements.emplace(*id, &element);
+    }
+    if (const std::string* id = element.findAttr("id");
+        id && localName(element.name) == "marker" && lower(trim(element.attr("orient").value_or(""))).rfind("auto", 0) == 0)
+        doc.turnedMarkers.insert(*id);
     const bool style = localName(element.name) == "style";
     if (style) {
         const std::string* media = element.findAttr("media");
@@ -834,10 +1111,14 @@ RasterRoute chooseRasterEngine(std::string_view svg)
         }
         if (!parsed.root || localName(parsed.root->name) != "svg")
             return RasterRoute::web("the root is not an svg element");
-        if (!measureDisplayBudget(svg).fits())
+        const DisplayBudget budget = measureDisplayBudget(svg);
+        if (!budget.fits())
             return RasterRoute::web("the canvas refuses it as too large to display");
+        if (budget.useCycle)
+            return RasterRoute::web("a use that leads back to itself");
 
         Document doc;
+        doc.root = parsed.root.get();
         std::string sheetText;
         collect(*parsed.root, doc, sheetText);
         SheetFindings sheets;
@@ -845,7 +1126,7 @@ RasterRoute chooseRasterEngine(std::string_view svg)
         if (sheets.problem)
             return RasterRoute::web(*sheets.problem);
         Walk walk(doc, sheets);
-        if (Problem p = walk.visit(*parsed.root, std::nullopt, false, true))
+        if (Problem p = walk.visit(*parsed.root, Context{std::nullopt, false, true, sheets.sizedEverywhere, sheets.markers}))
             return RasterRoute::web(*p);
         return RasterRoute::native();
     } catch (const std::exception& error) {

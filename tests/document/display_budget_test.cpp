@@ -44,6 +44,7 @@ TEST(DisplayBudget, CountsElementsAndPathDataWithEveryUseExpanded)
         std::string text;
         std::uint64_t elements;
         std::uint64_t pathBytes;
+        bool cycle = false; // a use leads back into an element that holds it
     };
     const Case cases[] = {
         {"plain", svg(R"(<g><path d="M0 0h4"/><polygon points="0,0 1,1 2,0"/></g>)"), 4, 6 + 11},
@@ -57,9 +58,10 @@ TEST(DisplayBudget, CountsElementsAndPathDataWithEveryUseExpanded)
          1 + 1 + 3 + 2, 2 * 4},
         {"prefixed use", R"(<s:svg xmlns:s="http://www.w3.org/2000/svg"><s:path id="a" d="M0"/><s:use href="#a"/></s:svg>)",
          4, 4},
-        {"a use of itself adds nothing", svg(R"(<g id="a"><use href="#a"/><path d="M0"/></g>)"), 4, 2},
+        {"a use of itself adds nothing", svg(R"(<g id="a"><use href="#a"/><path d="M0"/></g>)"), 4, 2, true},
         // Counted once around the cycle: a page draws less, never more.
-        {"a cycle of uses ends", svg(R"(<g id="a"><use href="#b"/></g><g id="b"><use href="#a"/></g>)"), 7, 0},
+        {"a cycle of uses ends", svg(R"(<g id="a"><use href="#b"/></g><g id="b"><use href="#a"/></g>)"), 7, 0, true},
+        {"a use of a later element is no cycle", svg(R"(<use href="#b"/><g id="b"><path d="M0"/></g><use href="#b"/>)"), 9, 6},
         {"unknown and outside references are not expanded",
          svg(R"(<path id="a" d="M0"/><use href="#nothing"/><use href="other.svg#a"/><use href="a"/>)"), 5, 2},
         {"the first of two equal ids is the target", svg(R"(<path id="a" d="M1"/><g id="a"><path/><path/></g><use href="#a"/>)"),
@@ -70,6 +72,7 @@ TEST(DisplayBudget, CountsElementsAndPathDataWithEveryUseExpanded)
         const DisplayBudget budget = measureDisplayBudget(c.text);
         EXPECT_EQ(budget.elements, c.elements);
         EXPECT_EQ(budget.pathDataBytes, c.pathBytes);
+        EXPECT_EQ(budget.useCycle, c.cycle);
         EXPECT_TRUE(budget.fits());
         EXPECT_FALSE(budget.readError);
         EXPECT_EQ(budget.description(), "");
