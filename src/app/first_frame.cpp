@@ -102,7 +102,7 @@ void FirstFrame::draw(std::shared_ptr<RasterWorkerPool> pool)
             // The canvas shows a document in the appearance's scheme, an export in the light
             // one: a document that asks which is left to the page.
             if (size && svg.find("prefers-color-scheme") == std::string::npos &&
-                chooseRasterEngine(svg).engine == RasterEngine::native) {
+                chooseRasterEngine(svg).nativeAt(size->width(), size->height())) {
                 RasterWorkerPool::Lease worker = pool->acquire();
                 worker->load(svg);
                 const PremultipliedRaster raster = worker->draw(size->width(), size->height());

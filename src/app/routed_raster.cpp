@@ -65,7 +65,7 @@ void rasterizeRouted(const QString& svg, QSize pixels, ExportEnvironment::Raster
     // Reading and routing a large text, and waiting for the worker, stay off the GUI thread.
     QThreadPool::globalInstance()->start([text = svg.toStdString(), svg, pixels, done = std::move(done),
                                           pool = std::move(pool)]() mutable {
-        if (chooseRasterEngine(text).engine == RasterEngine::native) {
+        if (chooseRasterEngine(text).nativeAt(pixels.width(), pixels.height())) {
             try {
                 NativeExportRenderer renderer(pool);
                 renderer.load(text);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -233,6 +234,71 @@ constexpr std::array kLengthAttributes{
     "dy",          "fx",           "fy",            "fr",            "stroke-width", "font-size", "stroke-dashoffset",
     "stroke-dasharray", "letter-spacing", "markerwidth", "markerheight", "refx",   "refy",      "startoffset"};
 
+// librsvg clamps its blur kernel (about 1.9 standard deviations a side, at most 500
+// pixels): past this deviation in pixels it blurs less than the canvas.
+constexpr double kNativeBlurLimit = 250;
+
+// The most a transform list can stretch a length: the product of each function's largest
+// singular value. An unreadable list counts as none (the engines drop it too).
+double transformStretch(std::string_view list)
+{
+    double stretch = 1;
+    std::size_t i = 0;
+    while (i < list.size()) {
+        const std::size_t open = list.find('(', i);
+        if (open == std::string_view::npos)
+            break;
+        const std::size_t close = list.find(')', open);
+        if (close == std::string_view::npos)
+            break;
+        std::string_view name = trim(list.substr(i, open - i));
+        if (!name.empty() && name.front() == ',')
+            name = trim(name.substr(1));
+        const std::vector<double> n = parseNumberList(list.substr(open + 1, close - open - 1));
+        // The largest singular value of [[a c] [b d]].
+        const auto norm = [](double a, double b, double c, double d) {
+            const double t = a * a + b * b + c * c + d * d, det = a * d - b * c;
+            return std::sqrt((t + std::sqrt(std::max(0.0, t * t - 4 * det * det))) / 2);
+        };
+        constexpr double kDegrees = 3.14159265358979323846 / 180;
+        if (name == "matrix" && n.size() == 6)
+            stretch *= norm(n[0], n[1], n[2], n[3]);
+        else if (name == "scale" && !n.empty())
+            stretch *= std::max(std::abs(n[0]), std::abs(n.size() > 1 ? n[1] : n[0]));
+        else if ((name == "skewX" || name == "skewY") && n.size() == 1)
+            stretch *= norm(1, 0, std::tan(n[0] * kDegrees), 1);
+        i = close + 1;
+    }
+    return std::isfinite(stretch) ? stretch : 1e30;
+}
+
+// A viewport's view box as width and height, when it has a usable one.
+std::optional<std::pair<double, double>> viewBoxSize(const SVGElement& element)
+{
+    const std::string* box = element.findAttr("viewBox");
+    if (!box)
+        return std::nullopt;
+    const std::vector<double> n = parseNumberList(*box);
+    if (n.size() != 4 || !(n[2] > 0) || !(n[3] > 0))
+        return std::nullopt;
+    return std::make_pair(n[2], n[3]);
+}
+
+// A plain length in user units ("24", "24px"); nothing for shares and other units.
+std::optional<double> userLength(const std::string* text)
+{
+    if (!text)
+        return std::nullopt;
+    std::string_view t = trim(*text);
+    if (t.size() > 2 && t.substr(t.size() - 2) == "px")
+        t.remove_suffix(2);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (ec != std::errc() || end != t.data() + t.size() || !(value > 0))
+        return std::nullopt;
+    return value;
+}
+
 struct Document {
     // Element name (local, as written) by id, and the element.
     std::map<std::string, std::string, std::less<>> ids;
@@ -240,6 +306,11 @@ struct Document {
     const SVGElement* root = nullptr;
     // The markers that turn with the path (orient="auto" or "auto-start-reverse").
     std::set<std::string, std::less<>> turnedMarkers;
+    // Each filter's largest blur deviation, in the user units of the element it filters.
+    std::map<std::string, double, std::less<>> filterBlur;
+    // A filter blurs by a share of the bounding box.
+    std::set<std::string, std::less<>> boxBlurFilters;
+    double userWidth = 0, userHeight = 0; // the root's user size, when it has one
 };
 
 // What the drawing of an element inherits from its ancestors.
@@ -252,6 +323,8 @@ struct Context {
     bool sized = false;
     // A marker property set on it or an ancestor names a marker that turns with the path.
     bool markers = false;
+    // How much the transforms and viewports above it may stretch its lengths.
+    double stretch = 1;
 };
 
 // Whether a font-size value sizes the font whatever the default: anything but a share of
@@ -282,6 +355,28 @@ std::optional<std::string> urlTarget(std::string_view value)
     if (inside.empty() || inside.front() != '#')
         return std::nullopt;
     return std::string(inside.substr(1));
+}
+
+// The widest blur a filter property value asks for, in the user units of the element it
+// filters: its filter references' blurs and its CSS blur() functions. `boxUnits` is set
+// when a reference blurs by a share of the bounding box.
+double filterBlur(std::string_view value, const Document& doc, bool& boxUnits)
+{
+    double widest = 0;
+    for (std::string_view item : splitOutside(value, ' ')) {
+        item = trim(item);
+        if (item.empty())
+            continue;
+        if (const std::optional<std::string> target = urlTarget(item)) {
+            if (const auto found = doc.filterBlur.find(*target); found != doc.filterBlur.end())
+                widest = std::max(widest, found->second);
+            boxUnits = boxUnits || doc.boxBlurFilters.count(*target) > 0;
+        } else if (lower(item.substr(0, std::min<std::size_t>(5, item.size()))) == "blur(") {
+            const std::string radius(trim(item.substr(5, item.find(')') - 5)));
+            widest = std::max(widest, userLength(&radius).value_or(0));
+        }
+    }
+    return widest;
 }
 
 // What in one property value the canvas draws and librsvg does not, for any property.
@@ -464,6 +559,8 @@ struct SheetFindings {
     // Some rule sets overflow, or marker properties.
     bool overflow = false;
     bool markers = false;
+    // The widest blur a rule's filter asks for (at whatever element it reaches).
+    double blur = 0;
 };
 
 // Whether a property gives a marker that turns with the path.
@@ -642,6 +739,14 @@ void scanRules(std::string_view text, const Document& doc, SheetFindings& out)
             if ((name == "font-size" || name == "font") && everywhere)
                 out.sizedEverywhere = out.sizedEverywhere || name == "font" || absoluteFontSize(value);
             out.overflow = out.overflow || name == "overflow";
+            if (name == "filter") {
+                bool boxUnits = false;
+                out.blur = std::max(out.blur, filterBlur(value, doc, boxUnits));
+                if (boxUnits) {
+                    out.problem = "a blur measured in the bounding box";
+                    return;
+                }
+            }
             out.markers = out.markers || turnsMarkers(name, value, doc);
             if (name == "font-family" || name == "font")
                 out.fonts.push_back({name == "font" ? shorthandFamilies(value) : value, everywhere});
@@ -785,7 +890,7 @@ bool readsAsProperty(std::string_view attr)
 constexpr std::array kRoutedElements{"foreignObject",    "animate",      "animateMotion", "animateTransform",
                                      "animateColor",     "set",          "discard",       "textPath",
                                      "feDropShadow",     "feImage",      "feConvolveMatrix", "feSpecularLighting",
-                                     "feSpotLight",      "feTile"};
+                                     "feSpotLight",      "feTile",       "feMorphology"};
 constexpr std::array kTextElements{"text", "tspan", "tref", "textPath", "a"};
 
 class Walk {
@@ -808,6 +913,13 @@ public:
         Context own = inherited;
         own.root = false;
         own.inText = inherited.inText || name == "text";
+        if (const std::string* transform = element.findAttr("transform"))
+            own.stretch *= transformStretch(*transform);
+        if (name == "svg" && !inherited.root)
+            own.stretch *= viewportStretch(element, element);
+        maxStretch_ = std::max(maxStretch_, own.stretch);
+        if (name == "use")
+            noteUse(element, own.stretch);
         // The element's own font size first: its lengths in em are measured by it.
         const auto size = [&](std::string_view property, std::string_view value) {
             if (property == "font-size")
@@ -830,6 +942,9 @@ public:
                 for (const auto& [property, value] : declarations(attribute.value)) {
                     if (Problem p = propertyProblem(property, value, true, inherited.root, own.sized, doc_))
                         return p;
+                    if (property == "filter")
+                        if (Problem p = noteFilter(value, own.stretch))
+                            return p;
                     if (property == "font-family")
                         own.family = value;
                     else if (property == "font")
@@ -842,6 +957,9 @@ public:
                 continue;
             if (Problem p = propertyProblem(attr, attribute.value, false, inherited.root, own.sized, doc_))
                 return p;
+            if (attr == "filter")
+                if (Problem p = noteFilter(attribute.value, own.stretch))
+                    return p;
             if (attr == "font-family")
                 own.family = attribute.value;
             own.markers = own.markers || turnsMarkers(attr, attribute.value, doc_);
@@ -868,7 +986,52 @@ public:
         return std::nullopt;
     }
 
+    // The widest blur drawn, in the root's user units; after the walk.
+    double widestBlur() const
+    {
+        return std::max(blur_, sheets_.blur * maxStretch_) * std::max(1.0, useStretch_);
+    }
+
 private:
+    Problem noteFilter(std::string_view value, double stretch)
+    {
+        bool boxUnits = false;
+        blur_ = std::max(blur_, filterBlur(value, doc_, boxUnits) * stretch);
+        if (boxUnits)
+            return "a blur measured in the bounding box";
+        return std::nullopt;
+    }
+
+    // How much a viewport (a nested svg, or the symbol or svg a use shows) stretches what it
+    // holds: its size, as `sized` gives it (100 % of the root when not given), over its view box.
+    double viewportStretch(const SVGElement& viewport, const SVGElement& sized) const
+    {
+        const auto box = viewBoxSize(viewport);
+        if (!box)
+            return 1;
+        const double width = userLength(sized.findAttr("width")).value_or(doc_.userWidth);
+        const double height = userLength(sized.findAttr("height")).value_or(doc_.userHeight);
+        return std::max({1.0, width / box->first, height / box->second});
+    }
+
+    // A use draws its target again under its own transform (and the target's viewport):
+    // every blur is taken as drawn under the largest such stretch.
+    void noteUse(const SVGElement& use, double stretch)
+    {
+        const std::string* href = use.findAttr("href");
+        if (!href)
+            href = use.findAttr("xlink:href");
+        const std::string_view target = href ? trim(*href) : std::string_view();
+        if (target.size() > 1 && target.front() == '#') {
+            if (const auto found = doc_.elements.find(target.substr(1)); found != doc_.elements.end()) {
+                const std::string_view kind = localName(found->second->name);
+                if (kind == "symbol" || kind == "svg")
+                    stretch *= viewportStretch(*found->second, use);
+            }
+        }
+        useStretch_ = std::max(useStretch_, stretch);
+    }
+
     Problem elementProblem(const SVGElement& element, std::string_view name) const
     {
         if (name == "style") {
@@ -1072,6 +1235,7 @@ private:
     const Document& doc_;
     const SheetFindings& sheets_;
     std::optional<std::string> sheetDefault_;
+    double blur_ = 0, maxStretch_ = 1, useStretch_ = 0;
 };
 
 void collect(const SVGElement& element, Document& doc, std::string& sheets)
@@ -1079,6 +1243,18 @@ void collect(const SVGElement& element, Document& doc, std::string& sheets)
     if (const std::string* id = element.findAttr("id")) {
         doc.ids.emplace(*id, std::string(localName(element.name)));
         doc.elements.emplace(*id, &element);
+    }
+    if (const std::string* id = element.findAttr("id"); id && localName(element.name) == "filter") {
+        double widest = 0;
+        for (const SVGNode& child : element.children)
+            if (const SVGElement* e = child.asElement(); e && localName(e->name) == "feGaussianBlur")
+                for (const double n : parseNumberList(e->attr("stdDeviation").value_or("")))
+                    widest = std::max(widest, std::abs(n));
+        if (widest > 0) {
+            doc.filterBlur.emplace(*id, widest);
+            if (trim(element.attr("primitiveUnits").value_or("")) == "objectBoundingBox")
+                doc.boxBlurFilters.insert(*id);
+        }
     }
     if (const std::string* id = element.findAttr("id");
         id && localName(element.name) == "marker" && lower(trim(element.attr("orient").value_or(""))).rfind("auto", 0) == 0)
@@ -1100,6 +1276,18 @@ void collect(const SVGElement& element, Document& doc, std::string& sheets)
 
 } // namespace
 
+bool RasterRoute::nativeAt(int width, int height) const
+{
+    if (engine != RasterEngine::native)
+        return false;
+    if (blurDeviation <= 0)
+        return true;
+    if (!(userWidth > 0) || !(userHeight > 0))
+        return false;
+    const double scale = std::max(width / userWidth, height / userHeight);
+    return blurDeviation * scale <= kNativeBlurLimit;
+}
+
 RasterRoute chooseRasterEngine(std::string_view svg)
 {
     try {
@@ -1119,6 +1307,13 @@ RasterRoute chooseRasterEngine(std::string_view svg)
 
         Document doc;
         doc.root = parsed.root.get();
+        if (const auto box = viewBoxSize(*parsed.root)) {
+            doc.userWidth = box->first;
+            doc.userHeight = box->second;
+        } else {
+            doc.userWidth = userLength(parsed.root->findAttr("width")).value_or(0);
+            doc.userHeight = userLength(parsed.root->findAttr("height")).value_or(0);
+        }
         std::string sheetText;
         collect(*parsed.root, doc, sheetText);
         SheetFindings sheets;
@@ -1128,7 +1323,11 @@ RasterRoute chooseRasterEngine(std::string_view svg)
         Walk walk(doc, sheets);
         if (Problem p = walk.visit(*parsed.root, Context{std::nullopt, false, true, sheets.sizedEverywhere, sheets.markers}))
             return RasterRoute::web(*p);
-        return RasterRoute::native();
+        RasterRoute route = RasterRoute::native();
+        route.blurDeviation = walk.widestBlur();
+        route.userWidth = doc.userWidth;
+        route.userHeight = doc.userHeight;
+        return route;
     } catch (const std::exception& error) {
         return RasterRoute::web(std::string("the document could not be judged: ") + error.what());
     }

@@ -17,6 +17,14 @@ struct RasterRoute {
     // Why the web engine draws it ("vector-effect", "a font that is not installed: X"…);
     // empty for the native engine.
     std::string reason;
+    // librsvg clamps a wide blur where the canvas blurs on: the largest blur's standard
+    // deviation in the root's user units (each scaled by the transforms and viewports above
+    // it; 0 when nothing is blurred), and the root's user size (0 when it has none).
+    double blurDeviation = 0;
+    double userWidth = 0, userHeight = 0;
+
+    // Whether librsvg draws the document as the canvas does at width × height pixels.
+    bool nativeAt(int width, int height) const;
 
     static RasterRoute native() { return {}; }
     static RasterRoute web(std::string why) { return {RasterEngine::webEngine, std::move(why)}; }

@@ -46,3 +46,51 @@ TEST(RasterRoute, AFeatureInsideTheDarkOnlyRulesDoesNotCount)
     EXPECT_EQ(chooseRasterEngine(routeDocument(R"(<style>rect{fill:var(--x)}</style><rect width="10" height="10"/>)")).engine,
               RasterEngine::webEngine);
 }
+
+// librsvg clamps a blur wider than about 250 pixels (standard deviation) where the canvas
+// blurs on: a blurred document is librsvg's only up to the size at which its widest blur,
+// stretched by every transform and viewport above it, stays narrower.
+TEST(RasterRoute, ABlurredDocumentIsLibrsvgsUpToTheSizeItsWidestBlurAllows)
+{
+    const std::string blur4 = R"~(<filter id="f"><feGaussianBlur stdDeviation="4"/></filter>)~";
+    const auto icon = [](const std::string& body) {
+        return R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">)~" + body + "</svg>";
+    };
+    struct Case {
+        const char* name;
+        std::string svg;
+        double deviation; // the widest blur in the root's user units
+        int largestNative; // the largest square size librsvg draws, of those tried
+    };
+    const std::vector<Case> cases{
+        {"nothing blurred", icon(R"~(<rect width="24" height="24"/>)~"), 0, 16384},
+        {"a blur", icon(blur4 + R"~(<rect width="8" height="8" filter="url(#f)"/>)~"), 4, 1024},
+        {"a blur in a stretched group", icon(blur4 + R"~(<g transform="translate(3) scale(2 3)"><rect width="8" height="8" filter="url(#f)"/></g>)~"), 12, 256},
+        {"a blur under a matrix", icon(blur4 + R"~(<rect width="8" height="8" transform="matrix(0 2 -2 0 0 0)" style="filter:url(#f)"/>)~"), 8, 512},
+        {"a CSS blur()", icon(R"~(<rect width="8" height="8" style="filter:blur(2px)"/>)~"), 2, 2048},
+        {"a blur given by a style sheet", icon(blur4 + R"~(<style>.s{filter:url(#f)}</style><g transform="scale(2)"><rect class="s" width="8" height="8"/></g>)~"), 8, 512},
+        {"a blur in a symbol a use stretches", icon(blur4 + R"~(<symbol id="s" viewBox="0 0 1 1"><rect width="1" height="1" filter="url(#f)"/></symbol><use href="#s" width="12" height="12"/>)~"), 48, 64},
+        {"a blur in a nested viewport", icon(blur4 + R"~(<svg width="24" height="24" viewBox="0 0 2 2"><rect width="1" height="1" filter="url(#f)"/></svg>)~"), 48, 64},
+        {"a filter that does not blur", icon(R"~(<filter id="f"><feOffset dx="1"/></filter><rect width="8" height="8" filter="url(#f)"/>)~"), 0, 16384},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RasterRoute route = chooseRasterEngine(c.svg);
+        ASSERT_EQ(route.engine, RasterEngine::native) << route.reason;
+        EXPECT_DOUBLE_EQ(route.blurDeviation, c.deviation);
+        int largest = 0;
+        for (const int side : {16, 64, 256, 512, 1024, 2048, 4096, 16384})
+            if (route.nativeAt(side, side))
+                largest = side;
+        EXPECT_EQ(largest, c.largestNative);
+    }
+
+    // Without a user size to measure the pixels by, a blurred document is the page's.
+    const RasterRoute unsized = chooseRasterEngine(
+        R"~(<svg xmlns="http://www.w3.org/2000/svg">)~" + blur4 + R"~(<rect width="8" height="8" filter="url(#f)"/></svg>)~");
+    EXPECT_FALSE(unsized.nativeAt(16, 16));
+    EXPECT_TRUE(chooseRasterEngine(R"~(<svg xmlns="http://www.w3.org/2000/svg"><rect width="8" height="8"/></svg>)~").nativeAt(16, 16));
+    // A blur by a share of the bounding box has no size to judge by.
+    EXPECT_EQ(chooseRasterEngine(icon(R"~(<filter id="f" primitiveUnits="objectBoundingBox"><feGaussianBlur stdDeviation=".1"/></filter><rect width="8" height="8" filter="url(#f)"/>)~")).engine,
+              RasterEngine::webEngine);
+}

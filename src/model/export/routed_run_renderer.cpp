@@ -1,5 +1,8 @@
 #include "model/export/routed_run_renderer.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <stdexcept>
 #include <utility>
 
@@ -40,7 +43,9 @@ void RoutedRunRenderer::load(const QString& svg, std::stop_token stop)
     const int drawWidth = std::exchange(drawWidth_, 0), drawHeight = std::exchange(drawHeight_, 0);
     if (route_.engine == RasterEngine::native) {
         try {
-            native_.load(svg_, stop, drawWidth, drawHeight);
+            // A first drawing librsvg would draw unlike the canvas is left to the page.
+            const bool drawNow = drawWidth > 0 && drawHeight > 0 && route_.nativeAt(drawWidth, drawHeight);
+            native_.load(svg_, stop, drawNow ? drawWidth : 0, drawNow ? drawHeight : 0);
             return;
         } catch (const NativeRasterError& error) {
             // Read by our parser but not by librsvg (the page says what is wrong with it), or
@@ -56,7 +61,8 @@ void RoutedRunRenderer::load(const QString& svg, std::stop_token stop)
 
 void RoutedRunRenderer::render(const ExportJob& job, std::stop_token stop)
 {
-    if (route_.engine == RasterEngine::webEngine || job.format == RasterFormat::pdf) {
+    const auto side = [](std::int64_t pixels) { return static_cast<int>(std::clamp<std::int64_t>(pixels, 0, INT32_MAX)); };
+    if (job.format == RasterFormat::pdf || !route_.nativeAt(side(job.pixelWidth), side(job.pixelHeight))) {
         ExportRunRenderer* page = nullptr;
         try {
             page = &web(stop);

@@ -30,8 +30,9 @@ public:
     void load(const QString& svg, std::stop_token stop) override;
     // A document routed to librsvg is drawn at this size with its load.
     void willDraw(int width, int height) override;
-    // A PDF job, or any job of a document routed to the web engine, goes to the web
-    // engine's renderer (loaded with the document first when it does not hold it).
+    // A PDF job, any job of a document routed to the web engine, and a job drawn so large
+    // that librsvg would clamp its blurs go to the web engine's renderer (loaded with the
+    // document first when it does not hold it).
     void render(const ExportJob& job, std::stop_token stop) override;
     void close() override;
 

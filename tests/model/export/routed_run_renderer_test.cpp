@@ -254,5 +254,35 @@ TEST(RoutedRunRenderer, APDFGoesToTheWebEngineWithTheDocument)
     renderer.close();
 }
 
+// librsvg clamps wide blurs: the same document is librsvg's at a small size and the page's
+// at a size where its blur would be clamped, the page made only when that job comes.
+TEST(RoutedRunRenderer, AJobLargeEnoughToClampABlurGoesToTheWebEngine)
+{
+    TempDir dir;
+    auto loads = std::make_shared<std::vector<std::string>>();
+    RoutedRunRenderer renderer(RasterWorkerPool::shared(), [loads]() -> std::unique_ptr<ExportRunRenderer> {
+        return std::make_unique<RecordingWeb>(loads);
+    });
+    const std::string svg = R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><filter id="f">)~"
+                            R"~(<feGaussianBlur stdDeviation="4"/></filter><rect x="8" y="8" width="8" height="8" )~"
+                            R"~(fill="#c00" filter="url(#f)"/></svg>)~";
+    renderer.willDraw(4096, 4096);
+    renderer.load(QString::fromStdString(svg), {});
+    EXPECT_EQ(renderer.route().engine, RasterEngine::native);
+    ExportJob small, large;
+    small.pixelWidth = small.pixelHeight = 256;
+    large.pixelWidth = large.pixelHeight = 4096;
+    small.outputURL = dir.path() / "small.png";
+    large.outputURL = dir.path() / "large.png";
+    renderer.render(small, {});
+    EXPECT_EQ(test::readFile(small.outputURL).substr(1, 3), "PNG");
+    EXPECT_TRUE(loads->empty()) << "the page is made only for the large job";
+    renderer.render(large, {});
+    EXPECT_EQ(test::readFile(large.outputURL), "web:" + svg);
+    EXPECT_EQ(renderer.nativeJobs(), 1u);
+    EXPECT_EQ(renderer.webJobs(), 1u);
+    renderer.close();
+}
+
 } // namespace
 } // namespace norv
