@@ -177,6 +177,42 @@ constexpr std::string_view kPageScript = R"JS((function () {
     return { root: root, problem: null };
   }
 
+  // An image the page does not load (anything but inline data, which is all the canvas lets
+  // through, or data the engine cannot decode) draws nothing, as in an exported image:
+  // never the engine's broken-image sign. Marked images are hidden by the page's style
+  // sheet; the mark never reaches the document's markup.
+  var XLINKNS = 'http://www.w3.org/1999/xlink';
+  var UNLOADED = 'data-norv-unloaded';
+  function isImage(el) { return el && el.namespaceURI === SVGNS && el.localName === 'image'; }
+  function markUnloadable(root) {
+    var images = root.getElementsByTagNameNS(SVGNS, 'image');
+    for (var i = 0; i < images.length; i++) {
+      var href = images[i].getAttribute('href');
+      if (href === null) href = images[i].getAttributeNS(XLINKNS, 'href');
+      if (href === null || !/^\s*data:/i.test(href)) images[i].setAttribute(UNLOADED, '1');
+    }
+  }
+  // In a copy drawn as an image of its own, which the page's style sheet does not reach.
+  function hideUnloadedInCopy(copy) {
+    var marked = copy.querySelectorAll('[' + UNLOADED + ']');
+    for (var i = 0; i < marked.length; i++) {
+      marked[i].removeAttribute(UNLOADED);
+      marked[i].style.setProperty('visibility', 'hidden', 'important');
+    }
+  }
+  // The rule that hides them, once the page has a head (the script may run before it).
+  function addUnloadedRule() {
+    var head = document.head || document.documentElement;
+    if (!head) return false;
+    var rule = document.createElement('style');
+    rule.textContent = 'image[' + UNLOADED + ']{visibility:hidden!important}';
+    head.appendChild(rule);
+    return true;
+  }
+  if (!addUnloadedRule()) document.addEventListener('DOMContentLoaded', addUnloadedRule);
+  document.addEventListener('error', function (e) { if (isImage(e.target)) e.target.setAttribute(UNLOADED, '1'); }, true);
+  document.addEventListener('load', function (e) { if (isImage(e.target)) e.target.removeAttribute(UNLOADED); }, true);
+
   // Puts a document into the drawing area, read with XML rules (never the page's HTML
   // rules): returns '' when it is drawn, else the reason it is not, which the area then
   // shows. Empty text leaves the area empty.
@@ -193,6 +229,7 @@ constexpr std::string_view kPageScript = R"JS((function () {
       showProblem(wrap, read.problem);
       return read.problem;
     }
+    markUnloadable(read.root);
     wrap.appendChild(document.adoptNode(read.root));
     if (view) {
       // Laid on before this task ends: the first frame with the drawing is the settled one.
@@ -504,6 +541,8 @@ constexpr std::string_view kPageScript = R"JS((function () {
     for (var j = 0; j < cloneOutlined.length && j < origOutlined.length; j++)
       dropOutline(cloneOutlined[j], origOutlined[j]);
     if (clone.classList.contains('norv-highlight')) dropOutline(clone, svg);
+    var unloaded = clone.querySelectorAll('[' + UNLOADED + ']');
+    for (var k = 0; k < unloaded.length; k++) unloaded[k].removeAttribute(UNLOADED);
     return new XMLSerializer().serializeToString(clone);
   };
 
@@ -516,6 +555,7 @@ constexpr std::string_view kPageScript = R"JS((function () {
       var clone = svg.cloneNode(true);
       clone.setAttribute('width', String(w));
       clone.setAttribute('height', String(h));
+      hideUnloadedInCopy(clone);
       var xml = new XMLSerializer().serializeToString(clone);
       var img = new Image();
       img.onload = function () {
@@ -579,6 +619,8 @@ constexpr std::string_view kPageScript = R"JS((function () {
         var clone = root.cloneNode(true);
         clone.setAttribute('width', String(cell.w));
         clone.setAttribute('height', String(cell.h));
+        markUnloadable(clone);
+        hideUnloadedInCopy(clone);
         sources[i] = 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(new XMLSerializer().serializeToString(clone));
       } catch (e) {
         problems[i] = ['raster', String(e)];

@@ -139,3 +139,31 @@ TEST(UntrustedSVG, FetchesNothingRunsNothingAndStaysOnItsPage)
     EXPECT_EQ(canvas.page()->url(), pageURL);
     EXPECT_EQ(await(canvas.highlight(QStringLiteral("#00ff00"))), 1);
 }
+
+// An image the canvas does not load (outside the document, or beside it) draws nothing, as
+// in an exported image: never the engine's broken-image sign, on screen or in a PDF.
+TEST(UntrustedSVG, AnImageThatIsNotLoadedDrawsNothing)
+{
+    SVGCanvas canvas;
+    canvas.resize(QSize(300, 300));
+    canvas.webView()->show();
+    // Four images that do not load on the left, one that does on the right.
+    await(canvas.load(QStringLiteral(
+        R"x(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 150 100" width="150" height="100">)x"
+        R"x(<image href="http://127.0.0.1:9/x.png" width="50" height="50"/>)x"
+        R"x(<image xlink:href="beside.png" x="50" width="50" height="50"/>)x"
+        R"x(<image href="file:///nonexistent/x.png" y="50" width="50" height="50"/>)x"
+        R"x(<image href="data:image/png;base64,bm90IGEgcG5n" x="50" y="50" width="50" height="50"/>)x"
+        R"x(<image href="data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAACAQMAAABIeJ9nAAAABlBMVEUAAP//AADF+ovTAAAADElEQVQI12NwYGgAAAFEAMHrWQMJAAAAAElFTkSuQmCC" )x"
+        R"x(x="100" width="50" height="100" preserveAspectRatio="none"/></svg>)x")));
+    spin(500);
+    const QImage image = await(canvas.rasterPNG(150, 100)).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(image.isNull());
+    int strays = 0, shown = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            (x < 100 ? strays : shown) += qAlpha(image.pixel(x, y)) != 0 ? 1 : 0;
+    EXPECT_EQ(strays, 0) << "pixels drawn where no image was loaded";
+    EXPECT_EQ(shown, 50 * 100) << "the image that loads is drawn";
+    EXPECT_FALSE(await(canvas.currentSVG()).contains(QStringLiteral("data-norv"))) << "the page's mark stays out of the markup";
+}
