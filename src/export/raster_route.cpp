@@ -237,6 +237,55 @@ constexpr std::array kLengthAttributes{
 // librsvg clamps its blur kernel (about 1.9 standard deviations a side, at most 500
 // pixels): past this deviation in pixels it blurs less than the canvas.
 constexpr double kNativeBlurLimit = 250;
+// Cairo keeps device coordinates in 24.8 fixed point (about ±8.4 million pixels); a drawing
+// reaching past most of that is the canvas's.
+constexpr double kNativeCoordinateLimit = 6e6;
+
+// An upper bound of the magnitudes of the numbers in a text (path data, a point list, a
+// length, a transform), from their digits: a number's first digit plus one, times 10 to the
+// power of its other integer digits and its exponent (at most twice the number). Linear
+// and allocation-free: path data can be megabytes long.
+double numberReach(std::string_view text)
+{
+    double widest = 0;
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    const auto digit = [&](std::size_t k) { return k < n && text[k] >= '0' && text[k] <= '9'; };
+    while (i < n) {
+        if (!digit(i) && !(text[i] == '.' && digit(i + 1))) {
+            ++i;
+            continue;
+        }
+        int integer = 0, lead = 0;
+        while (digit(i)) {
+            if (integer == 0 && text[i] != '0')
+                lead = text[i] - '0';
+            if (integer > 0 || text[i] != '0')
+                ++integer;
+            ++i;
+        }
+        if (i < n && text[i] == '.') {
+            ++i;
+            while (digit(i))
+                ++i;
+        }
+        int exponent = 0;
+        if (i + 1 < n && (text[i] == 'e' || text[i] == 'E') &&
+            (digit(i + 1) || ((text[i + 1] == '-' || text[i + 1] == '+') && digit(i + 2)))) {
+            const bool negative = text[i + 1] == '-';
+            i += text[i + 1] == '-' || text[i + 1] == '+' ? 2 : 1;
+            while (digit(i)) {
+                exponent = std::min(exponent * 10 + (text[i] - '0'), 400);
+                ++i;
+            }
+            if (negative)
+                exponent = -exponent;
+        }
+        if (integer > 0)
+            widest = std::max(widest, (lead + 1) * std::pow(10.0, std::min(integer - 1 + exponent, 400)));
+    }
+    return std::isfinite(widest) ? widest : 1e300;
+}
 
 // The most a transform list can stretch a length: the product of each function's largest
 // singular value. An unreadable list counts as none (the engines drop it too).
@@ -920,6 +969,7 @@ public:
         maxStretch_ = std::max(maxStretch_, own.stretch);
         if (name == "use")
             noteUse(element, own.stretch);
+        noteGeometry(element, inherited.stretch, own.stretch);
         // The element's own font size first: its lengths in em are measured by it.
         const auto size = [&](std::string_view property, std::string_view value) {
             if (property == "font-size")
@@ -991,8 +1041,22 @@ public:
     {
         return std::max(blur_, sheets_.blur * maxStretch_) * std::max(1.0, useStretch_);
     }
+    // The farthest coordinate, likewise.
+    double coordinateReach() const { return reach_ * std::max(1.0, useStretch_); }
 
 private:
+    void noteGeometry(const SVGElement& element, double outer, double inner)
+    {
+        static const std::set<std::string_view> kGeometry{"d",  "points", "x",  "y",  "width", "height", "cx", "cy",
+                                                          "r",  "rx",     "ry", "x1", "y1",    "x2",     "y2"};
+        for (const SVGAttribute& attribute : element.attributes) {
+            if (attribute.name == "transform")
+                reach_ = std::max(reach_, numberReach(attribute.value) * outer);
+            else if (kGeometry.count(attribute.name))
+                reach_ = std::max(reach_, numberReach(attribute.value) * inner);
+        }
+    }
+
     Problem noteFilter(std::string_view value, double stretch)
     {
         bool boxUnits = false;
@@ -1235,7 +1299,7 @@ private:
     const Document& doc_;
     const SheetFindings& sheets_;
     std::optional<std::string> sheetDefault_;
-    double blur_ = 0, maxStretch_ = 1, useStretch_ = 0;
+    double blur_ = 0, maxStretch_ = 1, useStretch_ = 0, reach_ = 0;
 };
 
 void collect(const SVGElement& element, Document& doc, std::string& sheets)
@@ -1280,12 +1344,14 @@ bool RasterRoute::nativeAt(int width, int height) const
 {
     if (engine != RasterEngine::native)
         return false;
+    // Pixels per user unit; without a user size, as if the drawing were one unit wide.
+    const bool sized = userWidth > 0 && userHeight > 0;
+    const double scale = sized ? std::max(width / userWidth, height / userHeight) : std::max(width, height);
+    if (coordinateReach * scale > kNativeCoordinateLimit)
+        return false;
     if (blurDeviation <= 0)
         return true;
-    if (!(userWidth > 0) || !(userHeight > 0))
-        return false;
-    const double scale = std::max(width / userWidth, height / userHeight);
-    return blurDeviation * scale <= kNativeBlurLimit;
+    return sized && blurDeviation * scale <= kNativeBlurLimit;
 }
 
 RasterRoute chooseRasterEngine(std::string_view svg)
@@ -1325,6 +1391,7 @@ RasterRoute chooseRasterEngine(std::string_view svg)
             return RasterRoute::web(*p);
         RasterRoute route = RasterRoute::native();
         route.blurDeviation = walk.widestBlur();
+        route.coordinateReach = walk.coordinateReach();
         route.userWidth = doc.userWidth;
         route.userHeight = doc.userHeight;
         return route;

@@ -22,6 +22,10 @@ struct RasterRoute {
     // it; 0 when nothing is blurred), and the root's user size (0 when it has none).
     double blurDeviation = 0;
     double userWidth = 0, userHeight = 0;
+    // librsvg's coordinates overflow past about 8 million pixels where the canvas's do not:
+    // the largest number of the document's geometry (path data, points, positions, sizes
+    // and transforms), stretched as blurs are, in the root's user units.
+    double coordinateReach = 0;
 
     // Whether librsvg draws the document as the canvas does at width × height pixels.
     bool nativeAt(int width, int height) const;

@@ -94,3 +94,37 @@ TEST(RasterRoute, ABlurredDocumentIsLibrsvgsUpToTheSizeItsWidestBlurAllows)
     EXPECT_EQ(chooseRasterEngine(icon(R"~(<filter id="f" primitiveUnits="objectBoundingBox"><feGaussianBlur stdDeviation=".1"/></filter><rect width="8" height="8" filter="url(#f)"/>)~")).engine,
               RasterEngine::webEngine);
 }
+
+// librsvg's coordinates overflow past about 8 million pixels: a document reaching far is
+// librsvg's only at the sizes that keep its farthest number well inside that.
+TEST(RasterRoute, FarCoordinatesAreLibrsvgsOnlyWhereTheyStayInItsRange)
+{
+    const auto doc = [](const std::string& body) {
+        return R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100">)~" + body + "</svg>";
+    };
+    struct Case {
+        const char* name;
+        std::string svg;
+        int largestNative; // the largest square size librsvg draws, of those tried
+    };
+    const std::vector<Case> cases{
+        {"an icon's numbers", doc(R"~(<path d="M10.5 10L90 10 90 90.25Z"/><rect x="5" y="5" width="90" height="90" transform="rotate(45 50 50)"/>)~"), 16384},
+        {"a path to a million", doc(R"~(<path d="M10 10L1000000 10L10 90Z"/>)~"), 256},
+        {"a million as an exponent", doc(R"~(<path d="M10 10L1e6 10L10 90Z"/>)~"), 256},
+        {"small exponents", doc(R"~(<path d="M10 10L9.5e-3 10L1E1 90Z"/>)~"), 16384},
+        {"a wide rectangle", doc(R"~(<rect x="-2000000" width="4000000" height="50"/>)~"), 64},
+        {"a far translation", doc(R"~(<g transform="translate(100000)"><rect width="10" height="10"/></g>)~"), 2048},
+        {"beyond any number a double holds", doc(R"~(<path d="M0 0L1e400 0"/>)~"), 0},
+        {"numbers stretched by a group", doc(R"~(<g transform="scale(100)"><path d="M0 0L9000 0"/></g>)~"), 512},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RasterRoute route = chooseRasterEngine(c.svg);
+        ASSERT_EQ(route.engine, RasterEngine::native) << route.reason;
+        int largest = 0;
+        for (const int side : {16, 64, 256, 512, 1024, 2048, 4096, 16384})
+            if (route.nativeAt(side, side))
+                largest = side;
+        EXPECT_EQ(largest, c.largestNative);
+    }
+}
