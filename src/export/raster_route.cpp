@@ -452,9 +452,14 @@ Problem valueProblem(std::string_view property, std::string_view value, bool len
     return std::nullopt;
 }
 
-// The family list of a "font" shorthand: what follows the size (the first piece that
-// starts with a digit, or a size keyword); empty when it cannot be found.
-std::string shorthandFamilies(std::string_view font)
+// A "font" shorthand's size (the first piece that starts with a digit or is a size
+// keyword, before any "/line-height") and the family list that follows it; both empty when
+// it has no size.
+struct FontShorthand {
+    std::string size, families;
+};
+
+FontShorthand readFontShorthand(std::string_view font)
 {
     std::size_t i = 0;
     while (i < font.size()) {
@@ -466,34 +471,17 @@ std::string shorthandFamilies(std::string_view font)
         const std::string_view piece = font.substr(start, i - start);
         if (piece.empty())
             break;
-        const bool size = std::isdigit(static_cast<unsigned char>(piece.front())) || piece.front() == '.' ||
-                          among(kNamedFontSizes, lower(piece)) || lower(piece) == "medium";
-        if (size)
-            return std::string(trim(font.substr(i)));
+        const std::string size = lower(piece.substr(0, piece.find('/')));
+        if (std::isdigit(static_cast<unsigned char>(piece.front())) || piece.front() == '.' ||
+            among(kNamedFontSizes, size) || size == "medium" || size == "smaller" || size == "larger")
+            return {size, std::string(trim(font.substr(i)))};
     }
     return {};
 }
 
-// The size of a "font" shorthand (before any "/line-height"); empty when there is none.
-std::string shorthandSize(std::string_view font)
+std::string shorthandFamilies(std::string_view font)
 {
-    std::size_t i = 0;
-    while (i < font.size()) {
-        while (i < font.size() && isSpace(font[i]))
-            ++i;
-        const std::size_t start = i;
-        while (i < font.size() && !isSpace(font[i]))
-            ++i;
-        const std::string_view piece = font.substr(start, i - start);
-        if (piece.empty())
-            break;
-        const std::string_view size = piece.substr(0, piece.find('/'));
-        if (std::isdigit(static_cast<unsigned char>(piece.front())) || piece.front() == '.' ||
-            among(kNamedFontSizes, lower(size)) || lower(size) == "medium" || lower(size) == "smaller" ||
-            lower(size) == "larger")
-            return std::string(size);
-    }
-    return {};
+    return readFontShorthand(font).families;
 }
 
 // What one property (presentation attribute or CSS declaration) asks that librsvg draws
@@ -975,7 +963,7 @@ public:
             if (property == "font-size")
                 own.sized = inherited.sized || absoluteFontSize(value);
             else if (property == "font") // the shorthand always gives a size
-                own.sized = inherited.sized || absoluteFontSize(shorthandSize(value));
+                own.sized = inherited.sized || absoluteFontSize(readFontShorthand(value).size);
         };
         for (const SVGAttribute& attribute : element.attributes) {
             const std::string attr = lower(attribute.name);
