@@ -591,8 +591,8 @@ struct SheetFont {
 struct SheetFindings {
     Problem problem;
     std::vector<SheetFont> fonts;
-    // A rule for every element (or every text) gives an absolute font size.
-    bool sizedEverywhere = false;
+    // A rule for every element, or for every text, gives an absolute font size.
+    bool sizedEverywhere = false, sizedText = false;
     // Some rule sets overflow, or marker properties.
     bool overflow = false;
     bool markers = false;
@@ -618,7 +618,8 @@ bool mayMatchRoot(std::string_view selector, const SVGElement& root)
     if (s.empty() || s.find_first_of(" \t\n\r>+~") != std::string_view::npos)
         return false;
     const std::string* id = root.findAttr("id");
-    const std::string classes = " " + root.attr("class").value_or("") + " ";
+    std::string classes = " " + root.attr("class").value_or("") + " ";
+    std::replace_if(classes.begin(), classes.end(), [](char c) { return isSpace(c); }, ' ');
     // The type: svg, any element, or none written.
     const std::size_t typeEnd = s.find_first_of("#.[:");
     const std::string type = lower(s.substr(0, typeEnd));
@@ -656,6 +657,12 @@ bool isEverywhereSelector(std::string_view selector)
 {
     const std::string s = lower(trim(selector));
     return s == "*" || s == "svg" || s == ":root" || s == "text" || s == "svg text" || s == "svg *";
+}
+
+bool isTextSelector(std::string_view selector)
+{
+    const std::string s = lower(trim(selector));
+    return s == "text" || s == "svg text";
 }
 
 // A style element's media list the canvas page applies exactly when librsvg does (always).
@@ -761,20 +768,25 @@ void scanRules(std::string_view text, const Document& doc, SheetFindings& out)
             if ((out.problem = selectorProblem(selector)))
                 return;
         }
+        // Whether the rule reaches every text, every element, and maybe the root.
+        bool everyText = true, everyElement = true, root = false;
+        for (std::string_view selector : splitOutside(prelude, ',')) {
+            everyText = everyText && isEverywhereSelector(selector);
+            everyElement = everyElement && isEverywhereSelector(selector) && !isTextSelector(selector);
+            root = root || (doc.root && mayMatchRoot(selector, *doc.root));
+        }
         for (const auto& [name, value] : declarations(body)) {
             if ((out.problem = propertyProblem(name, value, true, false, false, doc)))
                 return;
-            bool everywhere = true, root = false;
-            for (std::string_view selector : splitOutside(prelude, ',')) {
-                everywhere = everywhere && isEverywhereSelector(selector);
-                root = root || (doc.root && mayMatchRoot(selector, *doc.root));
-            }
             if (root && name == "display" && lower(value) == "none") {
                 out.problem = "display: none on the root element, from a style sheet";
                 return;
             }
-            if ((name == "font-size" || name == "font") && everywhere)
-                out.sizedEverywhere = out.sizedEverywhere || name == "font" || absoluteFontSize(value);
+            if (name == "font-size" || name == "font") {
+                const bool absolute = absoluteFontSize(name == "font" ? readFontShorthand(value).size : value);
+                out.sizedEverywhere = out.sizedEverywhere || (everyElement && absolute);
+                out.sizedText = out.sizedText || (everyText && absolute);
+            }
             out.overflow = out.overflow || name == "overflow";
             if (name == "filter") {
                 bool boxUnits = false;
@@ -786,7 +798,7 @@ void scanRules(std::string_view text, const Document& doc, SheetFindings& out)
             }
             out.markers = out.markers || turnsMarkers(name, value, doc);
             if (name == "font-family" || name == "font")
-                out.fonts.push_back({name == "font" ? shorthandFamilies(value) : value, everywhere});
+                out.fonts.push_back({name == "font" ? shorthandFamilies(value) : value, everyText});
         }
     }
 }
@@ -1015,7 +1027,7 @@ public:
                     return p;
             } else if (own.inText && (child.kind == SVGNode::Kind::text || child.kind == SVGNode::Kind::cdata) &&
                        !trim(child.text).empty()) {
-                if (!own.sized)
+                if (!own.sized && !sheets_.sizedText)
                     return "text with no font size given";
                 if (Problem p = glyphProblem(own.family, child.text))
                     return p;

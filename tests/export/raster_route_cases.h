@@ -108,6 +108,7 @@ inline std::vector<RouteCase> routeCases()
         {"root hidden by a style sheet", R"~(<svg xmlns="http://www.w3.org/2000/svg" class="off" viewBox="0 0 100 100"><style>.off{display:none}</style><rect width="100" height="100" fill="#cc3333"/></svg>)~", web, "root element"},
         {"font-relative units", doc(R"~(<rect width="5ex" height="5ch" font-size="10" fill="#cc3333"/>)~"), web, "ex"},
         {"em without a font size", doc(R"~(<rect width="2em" height="2em" fill="#cc3333"/>)~"), web, "no font size"},
+        {"em sized only for text", doc(R"~(<style>text{font-size:20px}</style><rect width="2em" height="2em" fill="#cc3333"/>)~"), web, "no font size"},
         {"text without a font size", doc(R"~(<text x="10" y="50" font-family="sans-serif" fill="#cc3333">Abg</text>)~"), web, "no font size"},
         {"text sized by a share of no font size", doc(R"~(<text x="10" y="50" font-family="sans-serif" font-size="200%" fill="#cc3333">Abg</text>)~"), web, "no font size"},
         {"style sheet of another type", doc(R"~(<style type="TEXT/CSS">rect{fill:#cc3333}</style><rect width="50" height="50" fill="#3333cc"/>)~"), web, "type"},
