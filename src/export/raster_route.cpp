@@ -333,24 +333,31 @@ std::optional<std::pair<double, double>> viewBoxSize(const SVGElement& element)
     return std::make_pair(n[2], n[3]);
 }
 
-// A plain length in user units ("24", "24px"); nothing for shares and other units.
+// A length as its number and its unit (lower case, "" for none); nothing when it does not
+// start with a number.
+std::optional<std::pair<double, std::string>> numberAndUnit(std::string_view text)
+{
+    text = trim(text);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    double number = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (ec != std::errc())
+        return std::nullopt;
+    return std::make_pair(number, lower(std::string_view(end, static_cast<std::size_t>(text.data() + text.size() - end))));
+}
+
+// A positive plain length in user units ("24", "24px"); nothing for shares and other units.
 std::optional<double> userLength(const std::string* text)
 {
-    if (!text)
+    const auto length = text ? numberAndUnit(*text) : std::nullopt;
+    if (!length || (!length->second.empty() && length->second != "px") || !(length->first > 0))
         return std::nullopt;
-    std::string_view t = trim(*text);
-    if (t.size() > 2 && t.substr(t.size() - 2) == "px")
-        t.remove_suffix(2);
-    double value = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-    if (ec != std::errc() || end != t.data() + t.size() || !(value > 0))
-        return std::nullopt;
-    return value;
+    return length->first;
 }
 
 struct Document {
-    // Element name (local, as written) by id, and the element.
-    std::map<std::string, std::string, std::less<>> ids;
+    // The element of each id (the first of that id).
     std::map<std::string, const SVGElement*, std::less<>> elements;
     const SVGElement* root = nullptr;
     // The markers that turn with the path (orient="auto" or "auto-start-reverse").
@@ -526,7 +533,8 @@ Problem propertyProblem(std::string_view name, std::string_view rawValue, bool c
                 ++urls;
                 // The canvas draws nothing for a filter that is not there; librsvg draws the
                 // element unfiltered.
-                if (doc.ids.find(*target) == doc.ids.end() || doc.ids.find(*target)->second != "filter")
+                const auto found = doc.elements.find(*target);
+                if (found == doc.elements.end() || localName(found->second->name) != "filter")
                     return "a filter reference to no filter";
             }
         }
@@ -1138,8 +1146,8 @@ private:
             if (!href)
                 href = element.findAttr("xlink:href");
             if (href && !href->empty() && href->front() == '#') {
-                auto target = doc_.ids.find(std::string_view(*href).substr(1));
-                if (target != doc_.ids.end() && target->second == "svg")
+                const auto target = doc_.elements.find(std::string_view(*href).substr(1));
+                if (target != doc_.elements.end() && localName(target->second->name) == "svg")
                     return "a use of an svg element";
             }
         }
@@ -1227,17 +1235,10 @@ private:
     // A length as its number and unit; a share in a bounding box is a fraction.
     static std::optional<std::pair<double, std::string>> length(std::string_view text, bool boundingBox)
     {
-        text = trim(text);
-        if (!text.empty() && text.front() == '+')
-            text.remove_prefix(1);
-        double number = 0;
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
-        if (ec != std::errc())
-            return std::nullopt;
-        std::string unit = lower(std::string_view(end, static_cast<std::size_t>(text.data() + text.size() - end)));
-        if (unit == "%" && boundingBox)
-            return std::make_pair(number / 100, std::string());
-        return std::make_pair(number, unit);
+        auto out = numberAndUnit(text);
+        if (out && out->second == "%" && boundingBox)
+            out = std::make_pair(out->first / 100, std::string());
+        return out;
     }
 
     // Markers turned with the path: the two engines turn them otherwise where a subpath
@@ -1304,10 +1305,8 @@ private:
 
 void collect(const SVGElement& element, Document& doc, std::string& sheets)
 {
-    if (const std::string* id = element.findAttr("id")) {
-        doc.ids.emplace(*id, std::string(localName(element.name)));
+    if (const std::string* id = element.findAttr("id"))
         doc.elements.emplace(*id, &element);
-    }
     if (const std::string* id = element.findAttr("id"); id && localName(element.name) == "filter") {
         double widest = 0;
         for (const SVGNode& child : element.children)

@@ -48,8 +48,8 @@ namespace fs = std::filesystem;
 // Generous bounds: a case far beyond them is stuck or unbounded, not merely slow. Time is
 // the case's own CPU time, which a slow machine does not stretch and a busy one stretches
 // only so far: sharing cores and caches with a full test run made one case take 2.8 times
-// its CPU time alone, and the heaviest (24 s alone) pass a minute. The wall-clock bound only stops a case that waits on
-// nothing, far beyond any working case.
+// its CPU time alone, and the heaviest (24 s alone) pass a minute. The wall-clock bound
+// only stops a case that waits on nothing, far beyond any working case.
 constexpr int kCPULimitSeconds = 150;
 constexpr int kStuckLimitSeconds = 400;
 constexpr long kMemoryLimitMiB = 3072;
