@@ -202,6 +202,28 @@ ManifestError::ManifestError(Kind k, std::string m)
 {
 }
 
+std::vector<fs::path> PostExportManifest::files(const ExportPreset& preset, const ExportPlan& plan)
+{
+    const auto at = [&](std::initializer_list<const char*> names) {
+        std::vector<fs::path> paths;
+        for (const char* name : names)
+            paths.push_back(plan.destination / fs::path(name));
+        return paths;
+    };
+    switch (preset.manifest) {
+    case ManifestKind::none:
+        return {};
+    case ManifestKind::iOSImageSet:
+    case ManifestKind::iOSAppIcon:
+        return at({"Contents.json"});
+    case ManifestKind::webFavicon:
+        return at({"manifest.webmanifest", "favicon.ico", "README.md"});
+    case ManifestKind::androidAdaptive:
+        return at({"mipmap-anydpi-v26/ic_launcher.xml", "values/ic_launcher_background.xml"});
+    }
+    return {};
+}
+
 bool PostExportManifest::isValidAndroidColor(std::string_view hex)
 {
     if (hex.size() != 7 && hex.size() != 9)

@@ -7,8 +7,10 @@
 #include "export/export_types.h"
 
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 #include "base/error_text.h"
 
 namespace norv {
@@ -37,6 +39,9 @@ struct PostExportManifest {
     // (the favicon step reads the PNG files back) into plan.destination; none writes
     // nothing. Stops at the first failing file, keeping the files written before it.
     static void emit(const ExportPreset& preset, const ExportPlan& plan, std::string_view basename);
+
+    // Every file emit may write for the plan (an item that fails takes them back).
+    static std::vector<std::filesystem::path> files(const ExportPreset& preset, const ExportPlan& plan);
 
     // Whether a text is an Android colour resource value we write: "#" and 6 or 8 hex digits.
     static bool isValidAndroidColor(std::string_view hex);

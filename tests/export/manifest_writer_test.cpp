@@ -14,6 +14,7 @@
 
 #include <clocale>
 #include <fstream>
+#include <set>
 
 namespace fs = std::filesystem;
 using namespace norv;
@@ -439,5 +440,29 @@ TEST(PostExportManifest, LinksOutOfTheFolderAtEachPlaceAManifestWritesAreRefused
         }
         EXPECT_EQ(filesIn(elsewhere), std::vector<std::string>{"keep"}) << c.preset.name << " wrote through " << link;
         EXPECT_EQ(readFile(elsewhere / "keep"), "keep") << c.preset.name << " wrote through " << link;
+    }
+}
+
+// What a manifest says it may write is everything it writes (an item that fails takes those
+// files back): for every built-in preset, the plan's images and the manifest's files are all
+// that lie in the folder afterwards.
+TEST(PostExportManifest, ItsListOfFilesHoldsEveryFileItWrites)
+{
+    for (const ExportPreset& preset : ExportPreset::builtins()) {
+        SCOPED_TRACE(preset.name);
+        TempDir dir;
+        const fs::path dest = dir.path() / "out";
+        const ExportPlan plan = ExportPlanner::plan("logo", {24, 24}, preset, dest, [](std::string_view) {});
+        renderPlan(plan);
+        PostExportManifest::emit(preset, plan, "logo");
+        std::set<std::string> listed;
+        for (const ExportJob& job : plan.jobs)
+            listed.insert(fs::relative(job.outputURL, dest).string());
+        for (const fs::path& file : PostExportManifest::files(preset, plan))
+            listed.insert(fs::relative(file, dest).string());
+        for (const std::string& written : filesIn(dest))
+            if (!fs::is_directory(dest / written))
+                EXPECT_TRUE(listed.count(written)) << written << " is not listed";
+        EXPECT_EQ(preset.manifest == ManifestKind::none, PostExportManifest::files(preset, plan).empty());
     }
 }

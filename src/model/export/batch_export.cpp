@@ -11,6 +11,7 @@
 #include "base/path_containment.h"
 #include "base/stale_temporaries.h"
 #include "export/export_planner.h"
+#include "export/output_ledger.h"
 #include "export/run_file_writer.h"
 #include "model/export/batch_export_manifest.h"
 #include "model/export/page_pool.h"
@@ -62,6 +63,7 @@ struct FileOutcome {
     int outputs = 0;       // images written
     int failedOutputs = 0; // manifests not written
     int replaced = 0;
+    bool tookBack = false; // failed, and what it had made was removed
 };
 
 FileOutcome failedFile(const BatchFile& file, BatchFileStatus::Outcome outcome, const QString& text)
@@ -109,8 +111,19 @@ FileOutcome loadFailed(const BatchFile& file, const std::exception_ptr& error)
     return failedFile(file, BatchFileStatus::Outcome::failed, QStringLiteral("Renderer load failed: ") + describe(error));
 }
 
+// A failed file's outcome with its reason, taking back what it had made (and saying so).
+FileOutcome failedTakingBack(FileOutcome outcome, const BatchFile& file, const QString& reason, OutputLedger& ledger)
+{
+    outcome.ok = false;
+    outcome.outputs = 0;
+    outcome.tookBack = ledger.takeBack() > 0;
+    outcome.entry = entry(file.id, BatchFileStatus::Outcome::failed,
+                          outcome.tookBack ? reason + QStringLiteral(" (its incomplete output was removed)") : reason);
+    return outcome;
+}
+
 // A planned file whose document the renderer holds: its folder made, its jobs rendered and
-// its manifests written.
+// its manifests written. A file that does not complete takes back what it made.
 FileOutcome writeFile(const BatchFile& file, const PlannedFile& planned, const ExportPreset& copy,
                       const std::filesystem::path& chosen, ExportRenderer& renderer, std::stop_token stop)
 {
@@ -121,13 +134,18 @@ FileOutcome writeFile(const BatchFile& file, const PlannedFile& planned, const E
         return failedFile(file, BatchFileStatus::Outcome::failed,
                           QStringLiteral("A symbolic link leads outside the chosen folder: ") +
                               QString::fromStdString(dest.string()));
+    OutputLedger ledger(chosen);
+    ledger.noteFolder(dest);
+    for (const ExportJob& job : planned.plan.jobs)
+        ledger.note(job.outputURL);
+    for (const std::filesystem::path& manifest : manifestFiles(copy, planned.plan))
+        ledger.note(manifest);
     // Most runs make each file's folder anew: one call. A folder already there, or one whose
     // parent is missing (a bundle's), goes the long way.
     std::error_code made;
     const bool fresh = ::mkdir(dest.c_str(), 0777) == 0 || std::filesystem::create_directories(dest, made);
     if (made)
-        return failedFile(file, BatchFileStatus::Outcome::failed,
-                          QString::fromStdString(made.message() + ": " + dest.string()));
+        return failedTakingBack({}, file, QString::fromStdString(made.message() + ": " + dest.string()), ledger);
     // A folder made just now holds nothing to clean up or replace (every job lies below it).
     int existing = 0;
     if (!fresh) {
@@ -143,19 +161,17 @@ FileOutcome writeFile(const BatchFile& file, const PlannedFile& planned, const E
     try {
         BatchExporter::run(planned.plan, renderer, [](const ExportProgress&) {}, stop);
     } catch (...) {
-        outcome.entry = entry(file.id, BatchFileStatus::Outcome::failed, describe(std::current_exception()));
-        return outcome;
+        return failedTakingBack(std::move(outcome), file, describe(std::current_exception()), ledger);
     }
-    outcome.outputs = static_cast<int>(planned.plan.jobs.size());
     try {
         writeManifests(copy, planned.plan, planned.base);
     } catch (...) {
-        // A missing manifest does not undo the images, but the bundle is not whole: the file
-        // fails with the writer's reason, the words the single export stops with.
+        // The bundle is not whole without its manifest: the file fails with the writer's
+        // reason, the words the single export stops with, and its new images go too.
         outcome.failedOutputs = 1;
-        outcome.entry = entry(file.id, BatchFileStatus::Outcome::failed, describe(std::current_exception()));
-        return outcome;
+        return failedTakingBack(std::move(outcome), file, describe(std::current_exception()), ledger);
     }
+    outcome.outputs = static_cast<int>(planned.plan.jobs.size());
     outcome.ok = true;
     outcome.entry = entry(file.id, BatchFileStatus::Outcome::ok);
     return outcome;
@@ -310,6 +326,7 @@ Result run(const std::vector<BatchFile>& files, const ExportPreset& preset, cons
                 result.replaced += outcome.replaced;
                 result.outputs += outcome.outputs;
                 result.failedOutputs += outcome.failedOutputs;
+                result.takenBack += outcome.tookBack ? 1 : 0;
                 if (outcome.ok)
                     ++result.ok;
                 else
@@ -358,6 +375,10 @@ QString resultToast(const Result& result)
                  (result.failedOutputs == 1 ? QStringLiteral(" failed output") : QStringLiteral(" failed outputs"));
     if (result.skipped >= 1)
         toast += QStringLiteral(" · ") + QString::number(result.skipped) + QStringLiteral(" skipped");
+    if (result.takenBack >= 1)
+        toast += QStringLiteral(" · ") + QString::number(result.takenBack) +
+                 (result.takenBack == 1 ? QStringLiteral(" incomplete export removed")
+                                        : QStringLiteral(" incomplete exports removed"));
     return toast;
 }
 

@@ -105,8 +105,9 @@ struct Result {
     std::vector<BatchFileStatus> entries; // one per file handled, in order (done only)
     int total = 0;
     int ok = 0;
-    int outputs = 0;       // images written by files whose images were all written
+    int outputs = 0;       // images written by files that completed
     int failedOutputs = 0; // manifests that could not be written (their files failed with the reason)
+    int takenBack = 0;     // failed files whose incomplete output (new files and folders) was removed
     int replaced = 0;      // outputs that existed before their file was rendered
     int skipped = 0;       // skipped or failed files
 };

@@ -10,4 +10,9 @@ void writeManifests(const ExportPreset& preset, const ExportPlan& plan, std::str
     PostExportManifest::emit(preset, plan, baseName);
 }
 
+std::vector<std::filesystem::path> manifestFiles(const ExportPreset& preset, const ExportPlan& plan)
+{
+    return PostExportManifest::files(preset, plan);
+}
+
 } // namespace norv::BatchPresetExport

@@ -13,6 +13,8 @@
 #include "export/batch_exporter.h"
 #include "export/export_planner.h"
 #include "export/run_file_writer.h"
+#include "export/output_ledger.h"
+#include "model/export/batch_export_manifest.h"
 #include "model/export/manifest_bridge.h"
 #include "model/export/page_pool.h"
 
@@ -263,7 +265,7 @@ struct FileOutcome {
     std::int64_t pairsFinished = 0; // pairs finished in any way, in preset order
     std::int64_t outputs = 0;
     std::int64_t replaced = 0;
-    std::int64_t manifestFailures = 0;
+    std::int64_t takenBack = 0; // failed pairs whose incomplete output was removed
     std::optional<QString> lastError;
 };
 
@@ -301,31 +303,42 @@ FileOutcome exportFile(const BatchFile& file, const std::string* prepared, const
             failPair(QStringLiteral("File name cannot name an output folder"));
             continue;
         }
-        const fs::path dest = batchDestination(folder / presetFolderName(preset.name), base, preset.manifest);
+        const fs::path presetFolder = folder / presetFolderName(preset.name);
+        const fs::path dest = batchDestination(presetFolder, base, preset.manifest);
         if (!boundary.contains(dest)) {
             failPair(QStringLiteral("A symbolic link leads outside the Quick Export folder: ") +
                      QString::fromStdString(dest.string()));
             continue;
         }
+        // What the pair adds below its preset's folder, taken back should it not complete
+        // (the preset's folder, shared by the run's files, is the run's: see runBatch).
+        const ExportPlan plan = ExportPlanner::plan(base, size, preset, dest);
+        OutputLedger ledger(presetFolder);
+        ledger.noteFolder(dest);
+        for (const ExportJob& job : plan.jobs)
+            ledger.note(job.outputURL);
+        for (const fs::path& manifest : BatchPresetExport::manifestFiles(preset, plan))
+            ledger.note(manifest);
+        const auto failTakingBack = [&](const QString& reason) {
+            const bool removed = ledger.takeBack() > 0;
+            failPair(removed ? reason + QStringLiteral(" (its incomplete output was removed)") : reason);
+            outcome.takenBack += removed ? 1 : 0;
+        };
         std::error_code destMade;
         fs::create_directories(dest, destMade);
         if (destMade) {
-            failPair(QString::fromStdString(destMade.message() + ": " + dest.string()));
+            failTakingBack(QString::fromStdString(destMade.message() + ": " + dest.string()));
             continue;
         }
         removeStaleTemporaries(dest);
-        const ExportPlan plan = ExportPlanner::plan(base, size, preset, dest);
         outcome.replaced += existingOutputs(plan);
         try {
             BatchExporter::run(plan, host.renderer(), [](const ExportProgress&) {}, stop);
-        } catch (...) {
-            failPair(describe(std::current_exception()));
-            continue;
-        }
-        try {
             writeExportManifests(preset, plan, base);
         } catch (...) {
-            ++outcome.manifestFailures; // the images stay and count
+            // An image or a manifest not written: the pair is not whole, and its new files go.
+            failTakingBack(describe(std::current_exception()));
+            continue;
         }
         outcome.outputs += static_cast<std::int64_t>(plan.jobs.size());
         ++outcome.successes;
@@ -374,6 +387,16 @@ BatchResult runBatch(const std::vector<BatchFile>& files, const std::vector<Expo
     for (const BatchFile& file : files)
         keys.push_back(BatchProcessing::baseName(file.url).toStdString());
 
+    // The presets' folders this run makes (shared by its files): those left empty at its
+    // end go again.
+    std::vector<fs::path> newPresetFolders;
+    for (const ExportPreset& preset : presets) {
+        const fs::path presetFolder = folder / presetFolderName(preset.name);
+        std::error_code ignored;
+        if (!fs::exists(fs::symlink_status(presetFolder, ignored)))
+            newPresetFolders.push_back(presetFolder);
+    }
+
     const FolderBoundary boundary(folder);
     std::vector<FileOutcome> outcomes(files.size());
     std::int64_t pairsDone = 0;
@@ -400,7 +423,8 @@ BatchResult runBatch(const std::vector<BatchFile>& files, const std::vector<Expo
             }
             result.outputs += outcome.outputs;
             result.replaced += outcome.replaced;
-            result.skipped += outcome.failures + outcome.manifestFailures;
+            result.skipped += outcome.failures;
+            result.takenBack += outcome.takenBack;
             report.push_back(statusOf(files[index].id, outcome.successes, outcome.failures, outcome.lastError));
             if (!outcome.loaded) {
                 pairsDone += presetCount;
@@ -413,6 +437,9 @@ BatchResult runBatch(const std::vector<BatchFile>& files, const std::vector<Expo
             }
             ++result.filesDone;
         });
+    for (const fs::path& presetFolder : newPresetFolders)
+        if (boundary.containsBelow(presetFolder))
+            ::rmdir(presetFolder.c_str()); // only when empty
     (void)syncRunFiles(folder);
     host.close();
     if (stopped) {
@@ -443,6 +470,10 @@ QString batchToast(const BatchResult& result)
         toast += QStringLiteral(" \u00b7 ") + QString::number(result.replaced) + QStringLiteral(" replaced");
     if (result.skipped >= 1)
         toast += QStringLiteral(" \u00b7 ") + QString::number(result.skipped) + QStringLiteral(" skipped");
+    if (result.takenBack >= 1)
+        toast += QStringLiteral(" \u00b7 ") + QString::number(result.takenBack) +
+                 (result.takenBack == 1 ? QStringLiteral(" incomplete export removed")
+                                        : QStringLiteral(" incomplete exports removed"));
     return toast;
 }
 

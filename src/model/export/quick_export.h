@@ -108,7 +108,8 @@ struct BatchResult {
     std::int64_t filesDone = 0; // preset loop entered and left (not files the page could not load)
     std::int64_t outputs = 0;   // planned jobs of every rendered pair
     std::int64_t replaced = 0;  // planned files that existed before their pair ran
-    std::int64_t skipped = 0;   // failed pairs, pairs whose manifests failed, presets of unloadable files
+    std::int64_t skipped = 0;   // failed pairs (an image or a manifest not written), presets of unloadable files
+    std::int64_t takenBack = 0; // failed pairs whose incomplete output (new files and folders) was removed
     QString folderError;        // folderFailed
     std::vector<BatchFileStatus> report; // done only, one per file in order
 };

@@ -1,6 +1,7 @@
 #include "model/export/batch_export.h"
 
 #include "export/export_planner.h"
+#include "export/image_writer.h"
 #include "manifest_places.h"
 #include "model/export/batch_export_manifest.h"
 #include "pool_page.h"
@@ -141,10 +142,13 @@ TEST_F(BatchExportRun, PerFileFailuresAreReportedAndOthersStillWritten)
     EXPECT_EQ(result.entries[3].outcome, Outcome::ok);
     EXPECT_EQ(readFile(chosen / "broken" / "broken@1x.png"), "<svg><g></svg>");
     EXPECT_EQ(result.entries[4].outcome, Outcome::failed);
-    EXPECT_TRUE(result.entries[4].errorText && result.entries[4].errorText->contains("disk full"));
+    EXPECT_EQ(result.entries[4].errorText, QString::fromStdString("could not write " + (chosen / "e" / "e@1x.png").string() +
+                                                                  ": disk full (its incomplete output was removed)"));
+    EXPECT_FALSE(fs::exists(chosen / "e")); // the folder it made went with it
     EXPECT_EQ(result.entries[5].outcome, Outcome::failed);
     EXPECT_EQ(result.skipped, 3);
-    EXPECT_EQ(BatchPresetExport::resultToast(result), "Batch preset done · 3/6 files, 6 outputs · 3 skipped");
+    EXPECT_EQ(BatchPresetExport::resultToast(result),
+              "Batch preset done · 3/6 files, 6 outputs · 3 skipped · 1 incomplete export removed");
     // Nothing landed beside the chosen folder.
     std::vector<std::string> top;
     for (const auto& item : fs::directory_iterator(dir.path()))
@@ -237,7 +241,9 @@ TEST_F(BatchExportRun, CancellingDuringTheLastFileFailsOnlyThatFile)
     EXPECT_EQ(result.ending, BatchPresetExport::Result::Ending::done);
     ASSERT_EQ(result.entries.size(), 3u);
     EXPECT_EQ(result.entries[2].outcome, Outcome::failed);
-    EXPECT_EQ(BatchPresetExport::resultToast(result), "Batch preset done · 2/3 files, 4 outputs · 1 skipped");
+    EXPECT_FALSE(fs::exists(chosen / "c.d")); // stopped half way: nothing of it stays
+    EXPECT_EQ(BatchPresetExport::resultToast(result),
+              "Batch preset done · 2/3 files, 4 outputs · 1 skipped · 1 incomplete export removed");
 }
 
 TEST(BatchPresetExport, Destinations)
@@ -261,7 +267,8 @@ TEST_F(BatchExportRun, ImageSetPresetWritesItsManifestPerFile)
 
 // A manifest that cannot be written (its file or its folder a link out of the chosen folder)
 // is a failed output of its file, reported with the reason the single export gives; the
-// images stay and count, and nothing goes through the link.
+// bundle is not whole without it, so its new images go too, and nothing goes through the
+// link.
 TEST_F(BatchExportRun, AManifestThatCannotBeWrittenIsAFailedOutputWithItsReason)
 {
     files.resize(1);
@@ -282,19 +289,30 @@ TEST_F(BatchExportRun, AManifestThatCannotBeWrittenIsAFailedOutputWithItsReason)
         EXPECT_NE(reason.find((folder / c.path).string()), std::string::npos) << reason;
         EXPECT_EQ(result.failedOutputs, 1);
         EXPECT_EQ(result.ok, 0);
-        EXPECT_GT(result.outputs, 0); // the images were written
+        EXPECT_EQ(result.outputs, 0);
+        for (const ExportJob& job : ExportPlanner::plan("a", {16, 16}, c.preset, folder).jobs)
+            EXPECT_FALSE(fs::exists(job.outputURL)) << job.outputURL;
         const QString toast = BatchPresetExport::resultToast(result);
         EXPECT_TRUE(toast.contains(QStringLiteral(" · 1 failed output"))) << toast.toStdString();
         EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1);
         EXPECT_EQ(readFile(elsewhere / "keep"), "keep");
 
-        // The single export stops on the same manifest with the same words.
+        // The single export stops on the same manifest with the same words (its images
+        // written, as the favicon's icon reads them back).
         ExportPlan plan = ExportPlanner::plan("a", {16, 16}, c.preset, folder);
+        for (const ExportJob& job : plan.jobs) {
+            fs::create_directories(job.outputURL.parent_path());
+            PNGWriter::write(Bitmap::filled(static_cast<int>(job.pixelWidth), static_cast<int>(job.pixelHeight), 9, 9,
+                                            9, 255),
+                             job.outputURL);
+        }
         try {
             BatchPresetExport::writeManifests(c.preset, plan, "a");
             ADD_FAILURE() << "the manifest was written";
         } catch (...) {
-            EXPECT_EQ(BatchPresetExport::describe(std::current_exception()).toStdString(), reason);
+            EXPECT_EQ(BatchPresetExport::describe(std::current_exception()).toStdString() +
+                          " (its incomplete output was removed)",
+                      reason);
         }
     }
 }

@@ -99,7 +99,7 @@ TEST(QuickExportPool, ParallelPagesKeepTheOrderOfAOneByOneRun)
     EXPECT_EQ(one.mostAtOnce, 1);
     ASSERT_EQ(one.result.ending, QuickExport::BatchResult::Ending::done);
     EXPECT_EQ(QuickExport::batchToast(one.result),
-              QStringLiteral("Quick Export · 16/17 files, 58 outputs · 4 replaced · 5 skipped"));
+              QStringLiteral("Quick Export · 16/17 files, 58 outputs · 4 replaced · 5 skipped · 3 incomplete exports removed"));
     ASSERT_EQ(one.result.report.size(), files.size());
     const std::vector<BatchFileStatus>& report = one.result.report;
     EXPECT_EQ(report[13].outcome, Outcome::failed);

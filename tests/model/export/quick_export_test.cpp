@@ -547,7 +547,9 @@ TEST_F(QuickExportTest, BatchTalliesFailuresPerFile)
     EXPECT_EQ(report[2].outcome, BatchFileStatus::Outcome::failed);
     EXPECT_TRUE(report[2].errorText->contains(QStringLiteral("disk full")));
     EXPECT_EQ(report[3].outcome, BatchFileStatus::Outcome::ok);
-    EXPECT_EQ(m.toast(), QStringLiteral("Quick Export · 3/4 files, %1 outputs · 4 skipped")
+    // c's two presets had each begun to write: what they made is gone again.
+    EXPECT_FALSE(fs::exists(folder / ExportPreset::builtinWeb().name / "c"));
+    EXPECT_EQ(m.toast(), QStringLiteral("Quick Export · 3/4 files, %1 outputs · 4 skipped · 2 incomplete exports removed")
                              .arg(2 * (2 + ExportPlanner::plan("a", {8, 8}, ExportPreset::builtinIOS(), "/x").jobs.size())));
 }
 
@@ -563,7 +565,8 @@ TEST_F(QuickExportTest, BatchWithOnePresetFailingForAFileIsStillOk)
     ASSERT_EQ(m.batchExportReport().size(), 2u);
     EXPECT_EQ(m.batchExportReport()[1].outcome, BatchFileStatus::Outcome::ok);
     EXPECT_EQ(m.batchExportReport()[1].errorText, QStringLiteral("1 preset(s) failed"));
-    EXPECT_TRUE(m.toast()->endsWith(QStringLiteral(" · 1 skipped"))) << m.toast()->toStdString();
+    EXPECT_TRUE(m.toast()->endsWith(QStringLiteral(" · 1 skipped · 1 incomplete export removed")))
+        << m.toast()->toStdString();
 }
 
 TEST_F(QuickExportTest, BatchCancelledDuringTheFirstFile)
@@ -618,7 +621,8 @@ TEST_F(QuickExportTest, BatchOnSeveralPagesReportsInListOrderAndClosesEveryPage)
     EXPECT_TRUE(report[1].errorText->startsWith(QStringLiteral("Renderer load failed: ")));
     EXPECT_TRUE(report[2].errorText->contains(QStringLiteral("disk full")));
     const std::int64_t iosJobs = ExportPlanner::plan("a", {8, 8}, ExportPreset::builtinIOS(), "/x").jobs.size();
-    EXPECT_EQ(m.toast(), QStringLiteral("Quick Export · 4/5 files, %1 outputs · 4 skipped").arg(3 * (2 + iosJobs)));
+    EXPECT_EQ(m.toast(), QStringLiteral("Quick Export · 4/5 files, %1 outputs · 4 skipped · 2 incomplete exports removed")
+                             .arg(3 * (2 + iosJobs)));
     EXPECT_EQ(script->loads, 5) << "each file loaded once, on one of the pages";
     EXPECT_TRUE(test::waitUntil([&] {
         std::lock_guard lock(script->mutex);
