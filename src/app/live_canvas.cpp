@@ -216,6 +216,18 @@ void DeferredCanvas::loadShowing(const QString& svg, const CanvasView& view, Don
     run([svg, view, done = reporting(std::move(done))](CanvasService& c) { c.loadShowing(svg, view, done); });
 }
 
+// The live page's own swap and wait, never the defaults: those would load a page anew
+// (the drawing gone until the new one is drawn) and report drawn at once.
+void DeferredCanvas::replaceShowing(const QString& svg, const CanvasView& view, Done done)
+{
+    run([svg, view, done = reporting(std::move(done))](CanvasService& c) { c.replaceShowing(svg, view, done); });
+}
+
+void DeferredCanvas::whenDrawn(Done done)
+{
+    run([done](CanvasService& c) { c.whenDrawn(done); });
+}
+
 void DeferredCanvas::setColorBlindMode(ColorBlindMode mode, Done done)
 {
     run([mode, done](CanvasService& c) { c.setColorBlindMode(mode, done); });

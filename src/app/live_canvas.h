@@ -82,6 +82,8 @@ public:
     bool showsCheckerboard() const override;
     void load(const QString& svg, Done done) override;
     void loadShowing(const QString& svg, const CanvasView& view, Done done) override;
+    void replaceShowing(const QString& svg, const CanvasView& view, Done done) override;
+    void whenDrawn(Done done) override;
     void setColorBlindMode(ColorBlindMode mode, Done done) override;
     void setTransform(double zoom, QSizeF pan, Done done) override;
     void setHiddenColors(const QStringList& colors, CountDone done) override;
