@@ -14,11 +14,23 @@
 //                                                      its own under xvfb-run
 //   build/bench/window_load_bench --window FILE        one run on the current display
 //
+// A third case opens a huge icon (45,000 paths, about 5 MB) and remaps one of its colours,
+// the way a user recolours a large file: it reports the longest block of the GUI thread
+// over the remap (a heartbeat the GUI thread answers every 5 ms), how long until the X
+// screen shows the new drawing, and how long meanwhile the canvas showed neither drawing,
+// and neither drawing nor the "Drawing…" sign. The screen is read from the X server on a
+// thread of its own, never through the widgets' own painting. With NORV_BENCH_LOAD=N set,
+// N busy threads of the benchmark share the cores with the application for the whole run
+// (the case the heartbeat matters in).
+//
+//   build/bench/window_load_bench --remap FILE         the remap run on the current display
+//
 // With NORV_TRACE_SLICES=MS set, each turn of the GUI thread's event loop longer than MS
 // milliseconds is written to standard error with the events it delivered and how long
 // each held the thread (until the next event began), to find what a long block is.
 #include <QApplication>
 #include <QEvent>
+#include <QWidget>
 #include <QMetaEnum>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,8 +39,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <ctime>
 #include <unistd.h>
@@ -42,8 +58,15 @@
 #include "model/app_model.h"
 #include "model/preferences.h"
 #include "model/user_defaults.h"
+#include "ui/canvas/canvas_area.h"
+#include "ui/canvas/canvas_busy.h"
+#include "ui/main/content_view.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/main_window.h"
+
+// Last: Xlib's macros would clash with the names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -261,6 +284,299 @@ int runWindow(const QString& file)
     return result != 0 ? result : status;
 }
 
+// ---- The remap of a huge icon, watched on the X screen -----------------------------------------
+
+// The colour the case remaps and the one it maps it to.
+constexpr QRgb kRemapFrom = 0xDD2E44;
+constexpr QRgb kRemapTo = 0x00AA00;
+
+bool nearColour(unsigned long pixel, QRgb colour)
+{
+    const int r = int((pixel >> 16) & 0xff), g = int((pixel >> 8) & 0xff), b = int(pixel & 0xff);
+    return std::abs(r - qRed(colour)) <= 24 && std::abs(g - qGreen(colour)) <= 24 && std::abs(b - qBlue(colour)) <= 24;
+}
+
+// What a region of the X screen shows, read on a thread of its own over its own connection:
+// how many of its pixels are in the colour before the remap and in the one after.
+class ScreenProbe {
+public:
+    struct Sample {
+        double at; // seconds on the run's clock
+        int before;
+        int after;
+    };
+
+    explicit ScreenProbe(std::chrono::steady_clock::time_point epoch)
+        : epoch_(epoch), frames_(qEnvironmentVariable("NORV_BENCH_FRAMES"))
+    {
+    }
+    ~ScreenProbe() { stop(); }
+
+    // Starts sampling `region` (root window coordinates) every 40 ms.
+    bool start(const QRect& region)
+    {
+        display_ = XOpenDisplay(nullptr);
+        if (!display_)
+            return false;
+        thread_ = std::thread([this, region] {
+            const Window root = DefaultRootWindow(display_);
+            while (!stopping_.load()) {
+                XImage* image = XGetImage(display_, root, region.x(), region.y(), unsigned(region.width()),
+                                          unsigned(region.height()), AllPlanes, ZPixmap);
+                Sample sample{seconds(), 0, 0};
+                if (image && !frames_.isEmpty() && sample.at - lastFrame_ >= 0.25) {
+                    // NORV_BENCH_FRAMES=FOLDER keeps a picture of the region four times a second.
+                    lastFrame_ = sample.at;
+                    QImage frame(image->width, image->height, QImage::Format_RGB32);
+                    for (int y = 0; y < image->height; ++y)
+                        for (int x = 0; x < image->width; ++x)
+                            frame.setPixel(x, y, QRgb(XGetPixel(image, x, y)) | 0xff000000u);
+                    frame.save(frames_ + QStringLiteral("/frame-%1.png").arg(qRound(sample.at * 1000), 7, 10, QLatin1Char('0')));
+                }
+                if (image) {
+                    for (int y = 0; y < image->height; y += 2)
+                        for (int x = 0; x < image->width; x += 2) {
+                            const unsigned long pixel = XGetPixel(image, x, y);
+                            sample.before += nearColour(pixel, kRemapFrom) ? 1 : 0;
+                            sample.after += nearColour(pixel, kRemapTo) ? 1 : 0;
+                        }
+                    XDestroyImage(image);
+                }
+                {
+                    std::lock_guard lock(mutex_);
+                    samples_.push_back(sample);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            }
+        });
+        return true;
+    }
+
+    void stop()
+    {
+        stopping_.store(true);
+        if (thread_.joinable())
+            thread_.join();
+        if (display_)
+            XCloseDisplay(display_);
+        display_ = nullptr;
+    }
+
+    std::vector<Sample> samples() const
+    {
+        std::lock_guard lock(mutex_);
+        return samples_;
+    }
+
+    double seconds() const
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - epoch_).count();
+    }
+
+private:
+    std::chrono::steady_clock::time_point epoch_;
+    QString frames_;
+    double lastFrame_ = -1;
+    Display* display_ = nullptr;
+    std::thread thread_;
+    std::atomic<bool> stopping_{false};
+    mutable std::mutex mutex_;
+    std::vector<Sample> samples_;
+};
+
+QRect onScreenRect(const QWidget* widget)
+{
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
+// Whether the sign was shown at `at`, from the GUI thread's record of its changes.
+bool signAt(const std::vector<std::pair<double, bool>>& sign, double at)
+{
+    bool shown = false;
+    for (const auto& [when, on] : sign) {
+        if (when > at)
+            break;
+        shown = on;
+    }
+    return shown;
+}
+
+// Prints what the screen showed from the remap on: when the new drawing arrived, and for how
+// long before that the canvas showed neither drawing (and neither drawing nor the sign).
+void report(double remapAt, double longestBlock, const std::vector<ScreenProbe::Sample>& samples,
+            const std::vector<std::pair<double, bool>>& sign)
+{
+    // The old drawing's pixels just before the remap are the measure of "a drawing shows".
+    int baseline = 0;
+    for (const auto& s : samples)
+        if (s.at < remapAt)
+            baseline = s.before;
+    const int enough = std::max(50, baseline / 4);
+    double drawnAt = -1;
+    for (std::size_t i = samples.size(); i-- > 0;) {
+        if (samples[i].at < remapAt || samples[i].after < enough)
+            break;
+        drawnAt = samples[i].at;
+    }
+    double blank = 0, bare = 0, signMissing = 0;
+    const double signDue = remapAt + norv::CanvasBusyIndicator::kShowDelayMs / 1000.0 + 0.1;
+    for (std::size_t i = 0; i + 1 < samples.size(); ++i) {
+        const auto& s = samples[i];
+        if (s.at < remapAt || (drawnAt >= 0 && s.at >= drawnAt))
+            continue;
+        const double span = samples[i + 1].at - s.at;
+        const bool shows = s.before >= enough || s.after >= enough;
+        const bool signed_ = signAt(sign, s.at);
+        if (!shows)
+            blank += span;
+        if (!shows && !signed_)
+            bare += span;
+        if (s.at >= signDue && !signed_)
+            signMissing += span;
+    }
+    std::printf("remap-baseline-pixels %d\n", baseline);
+    std::printf("remap-longest-block-ms %.0f\n", longestBlock);
+    std::printf("remap-drawn-s %.3f\n", drawnAt >= 0 ? drawnAt - remapAt : -1.0);
+    std::printf("remap-blank-s %.3f\n", blank);
+    std::printf("remap-bare-s %.3f\n", bare);
+    std::printf("remap-sign-missing-s %.3f\n", signMissing);
+    std::fflush(stdout);
+    // The whole record, for a closer look.
+    for (const auto& s : samples)
+        if (s.at >= remapAt - 0.5)
+            std::fprintf(stderr, "screen %.3f before %d after %d sign %d\n", s.at - remapAt, s.before, s.after,
+                         int(signAt(sign, s.at)));
+}
+
+int runRemap(const QString& file)
+{
+    QTemporaryDir scratch;
+    std::unique_ptr<norv::UserDefaults> defaults;
+    norv::LaunchOptions options;
+    options.singleInstance = false;
+    options.files = QList<QUrl>{};
+    options.services = [&] {
+        defaults = norv::UserDefaults::openFile(scratch.filePath(QStringLiteral("prefs.json")));
+        norv::NorvAppServices services;
+        services.defaults = defaults.get();
+        services.supportFolder = scratch.filePath(QStringLiteral("support"));
+        return services;
+    };
+    const auto epoch = std::chrono::steady_clock::now();
+    ScreenProbe probe(epoch);
+    int status = 1;
+    options.started = [&](norv::NorvApp& app) {
+        if (const int threshold = qEnvironmentVariableIntValue("NORV_TRACE_SLICES"); threshold > 0)
+            (new SliceTracer(threshold))->setParent(&app);
+        QTimer::singleShot(3000, &app, [&] {
+            norv::AppModel& model = app.model();
+            norv::ContentView* content = app.mainWindow().content();
+            auto* beat = new QTimer(&app);
+            beat->setTimerType(Qt::PreciseTimer);
+            beat->setInterval(5);
+            struct State {
+                double last = 0;
+                double settledSince = -1;
+                double remapAt = -1;
+                double quietSince = -1;
+                double longest = 0;
+                // Whether the sign was wanted, from which moment on (GUI-thread samples).
+                std::vector<std::pair<double, bool>> sign;
+                bool probing = false;
+            };
+            auto state = std::make_shared<State>();
+            auto* busy = content->canvasArea()->busyIndicator();
+            QObject::connect(beat, &QTimer::timeout, &app, [&, beat, state, busy, content] {
+                const double now = probe.seconds();
+                const double blocked = (now - state->last) * 1000 - beat->interval();
+                state->last = now;
+                if (state->remapAt >= 0) {
+                    if (blocked > 100)
+                        std::fprintf(stderr, "blocked %.0f ms at %.3f s\n", blocked, now - state->remapAt);
+                    state->longest = std::max(state->longest, blocked);
+                    const bool shown = busy->isVisible();
+                    if (state->sign.empty() || state->sign.back().second != shown)
+                        state->sign.emplace_back(now, shown);
+                }
+                const bool idle = !model.canvasBusy() && !model.isDocumentWorkPending() && !model.isBackgroundWorkRunning();
+                if (state->remapAt < 0) {
+                    // Loaded, drawn and quiet for two seconds: the old drawing is on the screen.
+                    if (!model.loadedSVG() || model.entries().empty() || !idle) {
+                        state->settledSince = -1;
+                        return;
+                    }
+                    if (state->settledSince < 0)
+                        state->settledSince = now;
+                    if (!state->probing) {
+                        // The canvas between the side panels, below the toolbar.
+                        const QRect canvas = onScreenRect(content->canvasArea());
+                        const QRect tree = onScreenRect(content->leadingPanel());
+                        const QRect inspector = onScreenRect(content->inspector());
+                        const QRect region(tree.right() + 8, canvas.top() + 70, inspector.left() - tree.right() - 16,
+                                           canvas.height() - 140);
+                        if (!probe.start(region)) {
+                            std::fprintf(stderr, "cannot open the X display\n");
+                            QApplication::exit(4);
+                            return;
+                        }
+                        state->probing = true;
+                    }
+                    if (now - state->settledSince < 2)
+                        return;
+                    const auto samples = probe.samples();
+                    if (samples.empty() || samples.back().before < 500) {
+                        if (now - state->settledSince > 120) {
+                            std::fprintf(stderr, "the drawing never showed on the screen\n");
+                            QApplication::exit(5);
+                        }
+                        return;
+                    }
+                    for (const norv::PaletteEntry& entry : model.entries()) {
+                        if (entry.source.compare(QStringLiteral("#dd2e44"), Qt::CaseInsensitive) == 0) {
+                            state->remapAt = now;
+                            std::fprintf(stderr, "remap at %.3f s\n", now);
+                            model.setTarget(entry.id, QStringLiteral("#00aa00"));
+                            return;
+                        }
+                    }
+                    std::fprintf(stderr, "the icon has no #DD2E44\n");
+                    QApplication::exit(6);
+                    return;
+                }
+                // Done once the new drawing is on the screen and everything is quiet for 2 s.
+                const auto samples = probe.samples();
+                const bool drawn = !samples.empty() && samples.back().after >= 500 && samples.back().before < 50;
+                if (!drawn || !idle || busy->isVisible()) {
+                    state->quietSince = -1;
+                    if (now - state->remapAt < 180)
+                        return;
+                } else if (state->quietSince < 0) {
+                    state->quietSince = now;
+                    return;
+                } else if (now - state->quietSince < 2) {
+                    return;
+                }
+                beat->stop();
+                probe.stop();
+                report(state->remapAt, state->longest, probe.samples(), state->sign);
+                status = drawn ? 0 : 3;
+                QApplication::exit(status);
+            });
+            QObject::connect(&model, &norv::AppModel::canvasBusyChanged, &app, [&, state] {
+                if (state->remapAt >= 0)
+                    std::fprintf(stderr, "canvas busy %d at %.3f s\n", int(model.canvasBusy()), probe.seconds() - state->remapAt);
+            });
+            beat->start();
+            state->last = probe.seconds();
+            app.commands().openExternal({QUrl::fromLocalFile(file)});
+        });
+    };
+    char name[] = "norv";
+    char* argv[] = {name, nullptr};
+    const int result = norv::runNorvApp(1, argv, options);
+    return result != 0 ? result : status;
+}
+
 // ---- Generated documents ---------------------------------------------------------------------
 
 // About 50 MB: 1.5 million small paths in 64 colours.
@@ -292,6 +608,32 @@ void writeDeepGroups(const fs::path& path)
     out << "</svg>\n";
 }
 
+// About 5 MB: 45,000 paths of a few curves each, laid in rows of cells that cover the view box,
+// in 12 colours by band (so each colour fills stripes of the drawing); #DD2E44 is one of them.
+void writeHugeIcon(const fs::path& path)
+{
+    static const char* colours[] = {"#DD2E44", "#FFCC4D", "#3B88C3", "#77B255", "#292F33", "#F4900C",
+                                     "#CCD6DD", "#FFFFFF", "#9266CC", "#E1E8ED", "#66757F", "#BE1931"};
+    std::ofstream out(path, std::ios::binary);
+    out << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 3600 3600\" width=\"512\" height=\"512\">\n";
+    char line[256];
+    unsigned seed = 7;
+    auto wobble = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % 5) - 2;
+    };
+    for (int i = 0; i < 45000; ++i) {
+        const int column = i % 300, row = i / 300; // 150 rows of 300 cells, 12 x 24 units each
+        const char* colour = colours[(row / 6) % 12];
+        const int x = column * 12, y = row * 24;
+        const int n = std::snprintf(line, sizeof line,
+                                    "<path fill=\"%s\" d=\"M%d %dc4 %d 8 %d 13 0v12c%d 4 %d 8 0 13v0h-13c%d -4 %d -8 0 -13z\"/>\n",
+                                    colour, x, y, wobble(), wobble(), wobble(), wobble(), wobble(), wobble());
+        out.write(line, n);
+    }
+    out << "</svg>\n";
+}
+
 std::string shellQuoted(const std::string& text)
 {
     std::string out = "'";
@@ -300,9 +642,8 @@ std::string shellQuoted(const std::string& text)
     return out + "'";
 }
 
-std::string self;
-
-void runCase(benchmark::State& state, void (*write)(const fs::path&), const char* name)
+// The document's file in the benchmark's folder, written once.
+fs::path caseFile(void (*write)(const fs::path&), const char* name)
 {
     const fs::path folder = fs::temp_directory_path() / "norv-window-load-bench";
     fs::create_directories(folder);
@@ -313,6 +654,14 @@ void runCase(benchmark::State& state, void (*write)(const fs::path&), const char
         write(aside);
         fs::rename(aside, file);
     }
+    return file;
+}
+
+std::string self;
+
+void runCase(benchmark::State& state, void (*write)(const fs::path&), const char* name)
+{
+    const fs::path file = caseFile(write, name);
     const std::string command = "QTWEBENGINE_DISABLE_SANDBOX=1 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb "
                                 "xvfb-run -a -s '-screen 0 1440x900x24' "
                                 + shellQuoted(self) + " --window " + shellQuoted(file.string()) + " 2>" + shellQuoted(file.string() + ".log");
@@ -357,6 +706,73 @@ void runCase(benchmark::State& state, void (*write)(const fs::path&), const char
     }
 }
 
+
+// NORV_BENCH_LOAD busy threads, for as long as the object lives.
+class BusyThreads {
+public:
+    BusyThreads()
+    {
+        const int count = qEnvironmentVariableIntValue("NORV_BENCH_LOAD");
+        for (int i = 0; i < count; ++i)
+            threads_.emplace_back([](std::stop_token stop) {
+                volatile unsigned spin = 0;
+                while (!stop.stop_requested())
+                    for (int k = 0; k < 100000; ++k)
+                        spin = spin + 1;
+            });
+    }
+    int count() const { return int(threads_.size()); }
+
+private:
+    std::vector<std::jthread> threads_;
+};
+
+double loadAverage()
+{
+    double load = 0;
+    std::ifstream("/proc/loadavg") >> load;
+    return load;
+}
+
+void runRemapCase(benchmark::State& state, void (*write)(const fs::path&), const char* name)
+{
+    const fs::path file = caseFile(write, name);
+    const std::string command = "QTWEBENGINE_DISABLE_SANDBOX=1 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb "
+                                "xvfb-run -a -s '-screen 0 1440x900x24' "
+                                + shellQuoted(self) + " --remap " + shellQuoted(file.string()) + " 2>" + shellQuoted(file.string() + ".remap.log");
+    for (auto _ : state) {
+        BusyThreads load;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) {
+            state.SkipWithError("cannot start the window");
+            return;
+        }
+        char line[256];
+        double block = -1, drawn = -1, blank = -1, bare = -1, missing = -1;
+        while (std::fgets(line, sizeof line, pipe)) {
+            std::sscanf(line, "remap-longest-block-ms %lf", &block);
+            std::sscanf(line, "remap-drawn-s %lf", &drawn);
+            std::sscanf(line, "remap-blank-s %lf", &blank);
+            std::sscanf(line, "remap-bare-s %lf", &bare);
+            std::sscanf(line, "remap-sign-missing-s %lf", &missing);
+        }
+        const double loadAfter = loadAverage();
+        const int status = pclose(pipe);
+        if (status != 0 || block < 0) {
+            state.SkipWithError("the window did not finish the remap (see the .remap.log beside the document)");
+            return;
+        }
+        state.counters["document_MB"] = double(fs::file_size(file)) / 1e6;
+        state.counters["busy_threads"] = load.count();
+        state.counters["load_average"] = loadAfter;
+        state.counters["remap_longest_gui_block_ms"] = block;
+        state.counters["remap_drawn_s"] = drawn;
+        state.counters["remap_no_drawing_s"] = blank;
+        state.counters["remap_no_drawing_no_sign_s"] = bare;
+        state.counters["remap_sign_missing_s"] = missing;
+    }
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(runCase, many_paths_50MB, writeManyPaths, "many-paths.svg")
@@ -368,10 +784,17 @@ BENCHMARK_CAPTURE(runCase, deep_groups_200k, writeDeepGroups, "deep-groups.svg")
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
+BENCHMARK_CAPTURE(runRemapCase, huge_icon_remap_45k_paths, writeHugeIcon, "huge-icon.svg")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--window") == 0)
         return runWindow(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && std::strcmp(argv[1], "--remap") == 0)
+        return runRemap(QString::fromLocal8Bit(argv[2]));
     self = fs::canonical("/proc/self/exe").string();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

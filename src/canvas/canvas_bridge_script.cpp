@@ -187,6 +187,36 @@ std::string insertDocumentScript(std::string_view svg)
     return "window.__norvInsertDocument(" + quote(svg) + ");";
 }
 
+std::vector<std::string_view> documentPieces(std::string_view svg, std::size_t pieceBytes)
+{
+    pieceBytes = std::max<std::size_t>(pieceBytes, 4);
+    std::vector<std::string_view> pieces;
+    while (!svg.empty()) {
+        std::size_t end = std::min(pieceBytes, svg.size());
+        // Back off continuation bytes (10xxxxxx): a piece ends before a sequence starts.
+        if (end < svg.size()) {
+            while (end > 0 && (static_cast<unsigned char>(svg[end]) & 0xC0) == 0x80)
+                --end;
+            if (end == 0) // not UTF-8 at all: cut where asked
+                end = pieceBytes;
+        }
+        pieces.push_back(svg.substr(0, end));
+        svg.remove_prefix(end);
+    }
+    return pieces;
+}
+
+std::string documentPieceScript(std::uint64_t seq, std::string_view piece)
+{
+    return "window.__norvTakePiece(" + integer(static_cast<long long>(seq)) + ", " + quote(piece) + ");";
+}
+
+std::string insertPiecesScript(std::uint64_t seq, std::size_t count)
+{
+    return "window.__norvInsertPieces(" + integer(static_cast<long long>(seq)) + ", " +
+           integer(static_cast<long long>(count)) + ");";
+}
+
 std::string nextViewScript(double zoom, double panX, double panY, ColorBlindMode mode,
                            const std::vector<std::string>& hiddenColors)
 {

@@ -83,6 +83,19 @@ std::string dropRasterScript(std::uint64_t id);
 // Puts a document's text into the page's drawing area, read as XML; answers '' when it is
 // drawn, else the reason it is not (which the page then shows).
 std::string insertDocumentScript(std::string_view svg);
+// A large document goes to the page in pieces of at most this many bytes, one page call
+// each: the engine copies a call's script on the GUI thread, and one call of megabytes
+// holds that thread for a large part of a second.
+inline constexpr std::size_t kDocumentPieceBytes = 256 * 1024;
+// The text cut into consecutive pieces of at most `pieceBytes` bytes (at least 4), never
+// inside a UTF-8 sequence; none for empty text.
+std::vector<std::string_view> documentPieces(std::string_view svg, std::size_t pieceBytes = kDocumentPieceBytes);
+// Hands the page the next piece of document `seq`; a piece of another document drops the
+// pieces held before.
+std::string documentPieceScript(std::uint64_t seq, std::string_view piece);
+// Inserts document `seq` from the `count` pieces handed over, as insertDocumentScript does
+// with their text; answers a reason when the page does not hold exactly those pieces.
+std::string insertPiecesScript(std::uint64_t seq, std::size_t count);
 // The view the next inserted drawing takes in the same step as its insertion (zoom, pan,
 // colour-vision mode, hidden colours); a refused document drops it.
 std::string nextViewScript(double zoom, double panX, double panY, ColorBlindMode mode,

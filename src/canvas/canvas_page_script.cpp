@@ -242,6 +242,23 @@ constexpr std::string_view kPageScript = R"JS((function () {
     return '';
   };
 
+  // A large document's text arrives in pieces, one page call each, then goes in whole.
+  var pieces = null;
+  window.__norvTakePiece = function (seq, text) {
+    if (pieces === null || pieces.seq !== seq) pieces = { seq: seq, parts: [] };
+    pieces.parts.push(String(text));
+    return pieces.parts.length;
+  };
+  window.__norvInsertPieces = function (seq, count) {
+    var held = pieces;
+    pieces = null;
+    if (held === null || held.seq !== seq || held.parts.length !== count) {
+      window.__norvNextView = null;
+      return 'cannot display: the document did not reach the canvas page whole';
+    }
+    return window.__norvInsertDocument(held.parts.join(''));
+  };
+
   // The window's canvas lays a new drawing out at its zoom right after inserting it; until
   // then the drawing would show at the page's own size, so it stays hidden (never longer
   // than a moment, should no transform follow).

@@ -35,6 +35,8 @@ namespace norv {
 namespace {
 
 const QString kScheme = QString::fromLatin1(bridge::kCanvasScheme);
+// How long a drawn frame may take to reach the view before its wait ends anyway.
+constexpr int kShownWaitMs = 1000;
 const QString kPageHost = QStringLiteral("page");
 
 QUrl pageUrl(std::uint64_t seq)
@@ -280,6 +282,14 @@ bool NorvWebView::eventFilter(QObject* watched, QEvent* event)
             onWheelZoom(std::pow(1.1, notches) - 1);
         return true;
     }
+    case QEvent::Timer:
+        // The scene widget the engine draws through renders a new frame on its update timer.
+        if (watched->inherits("QQuickWidget")) {
+            ++sceneFrames_;
+            if (onSceneFrame)
+                onSceneFrame();
+        }
+        break;
     default:
         break;
     }
@@ -394,6 +404,14 @@ SVGCanvas::SVGCanvas(const QRect& frame, QObject* parent) : QObject(parent)
     view_->setGeometry(frame);
     traceStartup("view made");
     view_->onPinch = [this](MagnifyGestureState state, double total) { handleMagnifyGesture(state, total); };
+    shownWait_ = new QTimer(this);
+    shownWait_->setSingleShot(true);
+    shownWait_->setInterval(kShownWaitMs);
+    connect(shownWait_, &QTimer::timeout, this, [this] { finishShown(true); });
+    view_->onSceneFrame = [this] {
+        if (!pendingDrawn_.empty())
+            finishShown(false);
+    };
     view_->onWheelZoom = [this](double change) {
         if (onMagnify)
             onMagnify(change);
@@ -410,6 +428,7 @@ SVGCanvas::~SVGCanvas()
     pendingRasters_.clear();
     if (view_) {
         view_->onPinch = nullptr;
+        view_->onSceneFrame = nullptr;
         view_->onWheelZoom = nullptr;
         delete view_.data();
     }
@@ -499,7 +518,7 @@ bool SVGCanvas::isOwnLoad(const QUrl& url) const
 }
 
 std::optional<SVGCanvas::PreparedDocument> SVGCanvas::prepare(const QString& svg, const DisplayLimits& limits,
-                                                             std::stop_token stop)
+                                                             std::uint64_t seq, std::stop_token stop)
 {
     const QByteArray utf8 = svg.toUtf8();
     const std::string_view text(utf8.constData(), static_cast<std::size_t>(utf8.size()));
@@ -508,9 +527,21 @@ std::optional<SVGCanvas::PreparedDocument> SVGCanvas::prepare(const QString& svg
         return std::nullopt;
     if (!budget.fits())
         return PreparedDocument{QString(), CanvasError(CanvasError::kDomain, CanvasError::kCannotDisplay,
-                                                       QString::fromStdString(budget.description()))};
-    const std::string script = bridge::guarded(bridge::insertDocumentScript(text));
-    return PreparedDocument{QString::fromUtf8(script.data(), static_cast<qsizetype>(script.size())), std::nullopt};
+                                                       QString::fromStdString(budget.description())),
+                                {}};
+    auto toQString = [](const std::string& script) {
+        return QString::fromUtf8(script.data(), static_cast<qsizetype>(script.size()));
+    };
+    if (text.size() <= bridge::kDocumentPieceBytes)
+        return PreparedDocument{toQString(bridge::guarded(bridge::insertDocumentScript(text))), std::nullopt, {}};
+    PreparedDocument doc;
+    for (std::string_view piece : bridge::documentPieces(text)) {
+        if (stop.stop_requested())
+            return std::nullopt;
+        doc.pieces.push_back(toQString(bridge::guarded(bridge::documentPieceScript(seq, piece))));
+    }
+    doc.script = toQString(bridge::guarded(bridge::insertPiecesScript(seq, doc.pieces.size())));
+    return doc;
 }
 
 void SVGCanvas::prepareFor(std::uint64_t seq, const QString& svg)
@@ -523,7 +554,7 @@ void SVGCanvas::prepareFor(std::uint64_t seq, const QString& svg)
     // Small texts cost less to measure here than a thread costs to start.
     constexpr qsizetype kMeasureOnWorkerAbove = 256 * 1024;
     if (svg.size() <= kMeasureOnWorkerAbove) {
-        if (std::optional<PreparedDocument> doc = prepare(svg, displayLimits_))
+        if (std::optional<PreparedDocument> doc = prepare(svg, displayLimits_, seq))
             onPrepared(seq, std::move(*doc));
         return;
     }
@@ -531,7 +562,7 @@ void SVGCanvas::prepareFor(std::uint64_t seq, const QString& svg)
     // The canvas joins its workers before it goes, so `this` outlives the thread; a queued
     // call to a canvas already gone is dropped with it.
     std::jthread thread([this, seq, svg, limits = displayLimits_, finished](std::stop_token stop) {
-        std::optional<PreparedDocument> doc = prepare(svg, limits, stop);
+        std::optional<PreparedDocument> doc = prepare(svg, limits, seq, stop);
         if (doc && !stop.stop_requested())
             QMetaObject::invokeMethod(
                 this, [this, seq, doc = std::move(*doc)]() mutable { onPrepared(seq, std::move(doc)); },
@@ -626,7 +657,7 @@ QFuture<void> SVGCanvas::whenDrawn()
         return future;
     }
     const std::uint64_t id = ++drawnSeq_;
-    pendingDrawn_.emplace(id, promise);
+    pendingDrawn_.emplace(id, PendingDrawn{promise, view_->sceneFrames(), false});
     QPointer<SVGCanvas> self(this);
     evaluate(bridge::drawnRelayScript(id), [self, id](Outcome outcome) {
         if (self && std::holds_alternative<CanvasError>(outcome))
@@ -637,15 +668,39 @@ QFuture<void> SVGCanvas::whenDrawn()
 
 void SVGCanvas::onDrawn(std::uint64_t id)
 {
-    finishDrawnThrough(id);
+    for (auto& [waiting, wait] : pendingDrawn_)
+        wait.drawn = wait.drawn || waiting <= id;
+    finishShown(false);
 }
 
 void SVGCanvas::finishDrawnThrough(std::uint64_t id)
 {
     while (!pendingDrawn_.empty() && pendingDrawn_.begin()->first <= id) {
         auto node = pendingDrawn_.extract(pendingDrawn_.begin());
-        node.mapped()->finish();
+        node.mapped().promise->finish();
     }
+    if (pendingDrawn_.empty() && shownWait_)
+        shownWait_->stop();
+}
+
+void SVGCanvas::finishShown(bool waitedEnough)
+{
+    // The page reports a frame drawn once its content is laid out and painted; the engine
+    // rasterises and composites it after that, and a large drawing takes a while there. It
+    // is on the screen once the view has taken a frame since the wait was asked for (nothing
+    // else changes the view meanwhile); a frame that came before the report ends the wait at
+    // once, and an unchanged picture brings none: the wait then ends after a bound.
+    const std::uint64_t frames = view_ ? view_->sceneFrames() : 0;
+    std::uint64_t through = 0;
+    for (const auto& [id, wait] : pendingDrawn_) {
+        if (!wait.drawn || (!waitedEnough && frames <= wait.sceneFramesAsked))
+            break;
+        through = id;
+    }
+    if (through)
+        finishDrawnThrough(through);
+    if (!pendingDrawn_.empty() && pendingDrawn_.begin()->second.drawn && !shownWait_->isActive())
+        shownWait_->start();
 }
 
 QFuture<void> SVGCanvas::replaceInPage(const QString& svg)
@@ -678,6 +733,40 @@ void SVGCanvas::insertPrepared(std::uint64_t seq)
         });
         return;
     }
+    if (!doc->pieces.empty()) {
+        feedPieces(seq, std::make_shared<PreparedDocument>(std::move(*doc)), 0);
+        return;
+    }
+    insertWhole(seq, std::move(*doc));
+}
+
+void SVGCanvas::feedPieces(std::uint64_t seq, std::shared_ptr<PreparedDocument> doc, std::size_t next)
+{
+    // One piece a turn of the event loop: the window keeps drawing and answering meanwhile.
+    // A newer load, a new page or a dead renderer ends the feed (and settles this load).
+    if (seq != loadSeq_ || !pageReady_ || navigationPending_ || rendererGone_)
+        return;
+    if (next == doc->pieces.size()) {
+        doc->pieces.clear();
+        insertWhole(seq, std::move(*doc));
+        return;
+    }
+    QPointer<SVGCanvas> self(this);
+    runGuarded(std::exchange(doc->pieces[next], QString()), [self, seq](Outcome outcome) {
+        if (!self || seq != self->loadSeq_)
+            return;
+        if (auto* error = std::get_if<CanvasError>(&outcome))
+            self->settleThrough(seq, *error); // the insertion then finds its pieces missing
+    });
+    QTimer::singleShot(0, this, [self, seq, doc, next] {
+        if (self)
+            self->feedPieces(seq, doc, next + 1);
+    });
+}
+
+void SVGCanvas::insertWhole(std::uint64_t seq, PreparedDocument doc)
+{
+    QPointer<SVGCanvas> self(this);
     traceStartup("document inserting");
     // The view goes just ahead of the document: the insertion lays it on in its own step.
     if (showing_) {
@@ -688,7 +777,7 @@ void SVGCanvas::insertPrepared(std::uint64_t seq)
                                         hidden),
                  [](Outcome) {});
     }
-    runGuarded(doc->script, [self, seq](Outcome outcome) {
+    runGuarded(doc.script, [self, seq](Outcome outcome) {
         traceStartup("document inserted");
         if (!self || seq != self->loadSeq_)
             return; // a newer load settles this one

@@ -39,6 +39,7 @@
 #include <variant>
 #include <vector>
 
+class QTimer;
 class QWebChannel;
 class QWebEngineLoadingInfo;
 class QWebEnginePage;
@@ -76,6 +77,10 @@ public:
     // Called instead of the page zooming itself on Ctrl+wheel, with the relative change
     // the page would have made (10 % a notch).
     std::function<void(double)> onWheelZoom;
+    // Called each time the view's scene takes a new frame from the engine to draw.
+    std::function<void()> onSceneFrame;
+    // How many frames the view's scene has taken so far.
+    std::uint64_t sceneFrames() const { return sceneFrames_; }
 
     // A Ctrl key equivalent: true when consumed (Ctrl+R always, the zoom keys after
     // onZoomKey); anything else is left to the page.
@@ -92,6 +97,7 @@ private:
     void watch(QObject* child);
     double pinchTotal_ = 0;
     bool pinchStarted_ = false;
+    std::uint64_t sceneFrames_ = 0;
 };
 
 // The object the page posts to under the name "norvPick" (isolated world only).
@@ -293,13 +299,15 @@ private:
     };
 
     // A document made ready for the page: the guarded insertion script, or why it is refused.
+    // A large one goes in pieces (guarded scripts handing the page its text) before the script.
     struct PreparedDocument {
         QString script;
         std::optional<CanvasError> refusal;
+        std::vector<QString> pieces;
     };
-    // Measures the text against the limits and builds its insertion script; any thread.
-    // Nothing when stopped.
-    static std::optional<PreparedDocument> prepare(const QString& svg, const DisplayLimits& limits,
+    // Measures the text against the limits and builds its insertion script (and pieces) for
+    // load seq; any thread. Nothing when stopped.
+    static std::optional<PreparedDocument> prepare(const QString& svg, const DisplayLimits& limits, std::uint64_t seq,
                                                    std::stop_token stop = {});
     // Prepares the document of load seq, on a worker when the text is large, and inserts
     // it once the page is ready.
@@ -308,6 +316,10 @@ private:
     // Runs the prepared document's insertion (or shows its refusal) and settles the loads
     // up to seq with the outcome, unless a newer load overtook it meanwhile.
     void insertPrepared(std::uint64_t seq);
+    // Hands the page the prepared document's pieces from `next` on, one a turn, then inserts it.
+    void feedPieces(std::uint64_t seq, std::shared_ptr<PreparedDocument> doc, std::size_t next);
+    // Lays on the view the drawing takes and runs the insertion script; settles the loads.
+    void insertWhole(std::uint64_t seq, PreparedDocument doc);
     void settleThrough(std::uint64_t seq, const std::optional<CanvasError>& error);
     // load() and replaceDocument() without touching the view the next drawing takes.
     QFuture<void> startLoad(const QString& svg);
@@ -376,11 +388,21 @@ private:
     // Set when the renderer process dies: every page call fails at once until the next load.
     bool rendererGone_ = false;
     std::map<std::uint64_t, PendingRaster> pendingRasters_;
-    // Waits for drawn frames by request id; finished in id order.
-    std::map<std::uint64_t, std::shared_ptr<QPromise<void>>> pendingDrawn_;
+    // Waits for drawn frames by request id; finished in id order, each once the page has
+    // drawn it and the view has shown a frame since it was asked for.
+    struct PendingDrawn {
+        std::shared_ptr<QPromise<void>> promise;
+        std::uint64_t sceneFramesAsked = 0;
+        bool drawn = false;
+    };
+    std::map<std::uint64_t, PendingDrawn> pendingDrawn_;
     std::uint64_t drawnSeq_ = 0;
+    // Bounds the wait for the view's frame once the page has drawn (it may have shown it before).
+    QTimer* shownWait_ = nullptr;
     void onDrawn(std::uint64_t id);
     void finishDrawnThrough(std::uint64_t id);
+    // Finishes the waits at the front that the page has drawn and the view has shown.
+    void finishShown(bool waitedEnough);
     RasterTiming lastRasterTiming_;
 };
 

@@ -302,3 +302,30 @@ TEST(BridgeLoads, OverlappingLoadsSettleTogetherByTheNewestOutcome)
         EXPECT_EQ(s.failed, c.failed) << c.page;
     }
 }
+
+TEST(BridgeDocumentPieces, CutsOnlyBetweenCharactersAndLoseNothing)
+{
+    // "é" is 2 bytes, "€" 3, "😀" 4.
+    const std::string mixed = "ab\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t size;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {"empty text", "", 4, {}},
+        {"shorter than a piece", "abc", 4, {"abc"}},
+        {"plain text", "abcdefghij", 4, {"abcd", "efgh", "ij"}},
+        {"characters across the cuts", mixed, 4,
+         {"ab\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "z"}},
+        {"a piece size below one character", mixed, 1,
+         {"ab\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "z"}},
+        {"stray continuation bytes", std::string(6, '\x80'), 4, {std::string(4, '\x80'), std::string(2, '\x80')}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> got;
+        for (std::string_view piece : bridge::documentPieces(c.text, c.size))
+            got.emplace_back(piece);
+        EXPECT_EQ(got, c.pieces) << c.what;
+    }
+}

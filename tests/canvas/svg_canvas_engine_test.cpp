@@ -320,6 +320,47 @@ TEST(CanvasLoad, ThreeMegabyteDocument)
     EXPECT_EQ(await(canvas.currentSVG()).size(), static_cast<qsizetype>(svg.size()));
 }
 
+// A document larger than one page call goes over in pieces: it must arrive byte for byte
+// (characters of two, three and four bytes wherever the cuts fall), be read and refused as
+// a whole one is, and give way to a newer document asked for while its pieces are on the way.
+TEST(CanvasLoad, ALargeDocumentArrivesWholeOverSeveralCalls)
+{
+    auto document = [](const QString& id, bool wellFormed) {
+        QString svg = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" id=")") + id + QStringLiteral(R"(">)");
+        int n = 0;
+        // Text nodes of mixed widths, so that cuts fall inside and between sequences.
+        while (svg.size() < 700'000)
+            svg += QStringLiteral("<text data-n=\"%1\">\u00e9\u20ac\U0001F600 a\u00df</text>\n").arg(n++);
+        svg += wellFormed ? QStringLiteral("</svg>") : QStringLiteral("</svg");
+        return svg;
+    };
+    const QString first = document(QStringLiteral("first"), true);
+    const QString second = document(QStringLiteral("second"), true);
+    ASSERT_GT(first.toUtf8().size(), 3 * 256 * 1024);
+
+    SVGCanvas canvas;
+    await(canvas.load(kQuarters));
+    SVGCanvas::View view;
+    view.zoom = 2;
+    await(canvas.replaceShowing(first, view));
+    EXPECT_EQ(await(canvas.currentSVG()), first);
+    EXPECT_NE(pageEval(canvas, QStringLiteral("document.querySelector('#wrap svg').getAttribute('width')")).toString(),
+              QString())
+        << "the view given with it was laid on";
+
+    // A newer document overtakes one still on its way; both calls settle, the newer one shows.
+    QFuture<void> a = canvas.replaceShowing(first, view);
+    QFuture<void> b = canvas.replaceShowing(second, view);
+    await(b);
+    waitFor(a);
+    EXPECT_EQ(await(canvas.currentSVG()), second);
+
+    // Not well-formed: refused with the parser's reason, as a whole document is.
+    const CanvasError error = awaitError(canvas.replaceShowing(document(QStringLiteral("bad"), false), view));
+    EXPECT_EQ(error.code, CanvasError::kCannotDisplay);
+    EXPECT_TRUE(error.message.contains(QStringLiteral("not well-formed"))) << error.message.toStdString();
+}
+
 TEST(CanvasPick, ClicksReportColourAndAddress)
 {
     SVGCanvas canvas;
