@@ -84,12 +84,19 @@ std::string_view HTMLWrap::tail()
     return tailText();
 }
 
-std::string HTMLWrap::page(bool checker)
+std::string HTMLWrap::page(bool checker, std::optional<bool> dark)
 {
     const std::string& tail = tailText();
     std::string page;
-    page.reserve(kHead.size() + kCheckerClass.size() + kMiddle.size() + tail.size());
+    page.reserve(kHead.size() + kCheckerClass.size() + kMiddle.size() + tail.size() + 128);
     page += kHead;
+    if (dark) {
+        // What the page script's scheme switch sets on the root, there from the start.
+        constexpr std::string_view kRoot = "<html>";
+        page.replace(page.find(kRoot), kRoot.size(),
+                     *dark ? "<html data-norv-scheme=\"dark\" style=\"--norv-check-a:#1e1e23;--norv-check-b:#29292f\">"
+                           : "<html data-norv-scheme=\"light\" style=\"--norv-check-a:#f0f0f2;--norv-check-b:#e2e2e7\">");
+    }
     if (checker)
         page += kCheckerClass;
     page += kMiddle;

@@ -4,6 +4,7 @@
 // XML rules and puts it into #wrap (bridge::insertDocumentScript), so SVG markup that
 // HTML treats specially (breakout elements, prefixed or mixed-case names, CDATA) keeps
 // its meaning.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,8 +12,10 @@ namespace norv {
 
 struct HTMLWrap {
     // The whole page with an empty drawing area, with the checkerboard class on the body
-    // when asked. Never fails.
-    static std::string page(bool checker);
+    // when asked, and pinned to the light or dark appearance when one is given (else the
+    // engine's own preferred scheme decides), so that its first frame already has it.
+    // Never fails.
+    static std::string page(bool checker, std::optional<bool> dark = std::nullopt);
 
     // The fixed text before the drawing area's content (checkerboard off) and after it;
     // page() is head + [checker class] + middle + tail.

@@ -455,7 +455,7 @@ void SVGCanvas::startPage()
     const std::uint64_t seq = ++loadSeq_;
     pristineSeq_ = seq;
     pristineChecker_ = showsCheckerboard_;
-    const std::string page = HTMLWrap::page(showsCheckerboard_);
+    const std::string page = HTMLWrap::page(showsCheckerboard_, darkAppearance_);
     schemeHandler_->setPage(seq, QByteArray(page.data(), static_cast<qsizetype>(page.size())));
     page_->load(pageUrl(seq));
 }
@@ -625,7 +625,7 @@ QFuture<void> SVGCanvas::startLoad(const QString& svg)
     pageReady_ = false;
     navigationPending_ = true;
     const std::uint64_t seq = ++loadSeq_;
-    const std::string page = HTMLWrap::page(showsCheckerboard_);
+    const std::string page = HTMLWrap::page(showsCheckerboard_, darkAppearance_);
     schemeHandler_->setPage(seq, QByteArray(page.data(), static_cast<qsizetype>(page.size())));
     // Registered before the navigation starts, so no outcome can miss it.
     loadContinuations_.push_back({seq, promise});

@@ -6,6 +6,8 @@
 #include "canvas_test_support.h"
 
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +45,35 @@ TEST(CanvasPageSettings, TheAppearanceReachesThisPageAndTheNext)
     EXPECT_EQ(pageEval(canvas, QStringLiteral("getComputedStyle(document.getElementById('norv-problem')).color"))
                   .toString(),
               QStringLiteral("rgb(229, 229, 234)"));
+}
+
+// A page loaded after the appearance changed draws in it from its first frame: before the
+// window's settings reach it (once it has loaded), its checkerboard must not show the
+// engine's own scheme, which the engine fixed when it started.
+TEST(CanvasPageSettings, APageLoadedAfterASwitchHasTheAppearanceFromItsFirstFrame)
+{
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "switched to dark" : "switched to light");
+        SVGCanvas canvas;
+        canvas.setShowsCheckerboard(true);
+        // What the page's style says as soon as its document is parsed, before it has loaded.
+        QWebEngineScript probe;
+        probe.setName(QStringLiteral("first-style"));
+        probe.setWorldId(QWebEngineScript::ApplicationWorld);
+        probe.setInjectionPoint(QWebEngineScript::DocumentReady);
+        probe.setSourceCode(QStringLiteral("window.__firstCheck = getComputedStyle(document.body)"
+                                           ".getPropertyValue('--norv-check-a').trim();"));
+        canvas.page()->scripts().insert(probe);
+        await(canvas.load(kIcon)); // a page in the engine's scheme, as before a switch
+        canvas.setDarkAppearance(dark);
+        await(canvas.load(kIcon));
+        EXPECT_EQ(pageEval(canvas, QStringLiteral("window.__firstCheck")).toString(),
+                  dark ? QStringLiteral("#1e1e23") : QStringLiteral("#f0f0f2"));
+        EXPECT_EQ(checkerColour(canvas), dark ? QStringLiteral("#1e1e23") : QStringLiteral("#f0f0f2"));
+        // A later switch still reaches the page.
+        canvas.setDarkAppearance(!dark);
+        EXPECT_EQ(checkerColour(canvas), dark ? QStringLiteral("#f0f0f2") : QStringLiteral("#1e1e23"));
+    }
 }
 
 TEST(CanvasPageSettings, ARefusalNoteStaysClearOfTheCoveredEdges)
