@@ -93,7 +93,7 @@ TEST(ToolbarLogic, QuickExportTitleAndHelp)
         {true, {}, file("/x/Icons"), QString(), QStringLiteral("Quick Export ·  → Icons (Ctrl+E)")},
         {true, {"Web"}, std::nullopt, QStringLiteral("Web"), QStringLiteral("Quick Export · Web → — (Ctrl+E)")},
         {false, {"Web"}, file("/x/Icons"), QStringLiteral("Quick Export"),
-         QStringLiteral("Set up one-click export in the Export sheet (Ctrl+E to open)")},
+         QStringLiteral("Set up one-click export in the Export sheet (Ctrl+Shift+E to open)")},
     };
     for (const Case& c : cases) {
         const QuickExportLook look = quickExportLook(c.configured, c.names, c.folder);

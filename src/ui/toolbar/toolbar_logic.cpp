@@ -56,10 +56,12 @@ SaveButtonLook saveButtonLook(bool isDirty, const std::optional<QUrl>& sourceURL
 
 QuickExportLook quickExportLook(bool configured, const QStringList& presetNames, const std::optional<QUrl>& folder)
 {
+    // Unconfigured, the Quick Export key repeats the last export; the sheet the text points
+    // to opens with the Export… key.
     if (!configured)
         return {false, QStringLiteral("Quick Export"),
                 QStringLiteral("Set up one-click export in the Export sheet (")
-                    + shortcutText(commandDefinition(CommandID::quickExport).shortcuts.value(0)) + QStringLiteral(" to open)")};
+                    + shortcutText(commandDefinition(CommandID::exportWindow).shortcuts.value(0)) + QStringLiteral(" to open)")};
     const QString names = presetNames.join(QLatin1Char('+'));
     QString folderName = folder ? lastPathComponent(*folder) : QString();
     if (folderName.isEmpty())
