@@ -188,3 +188,32 @@ TEST(InspectorLogic, RowDecorationByState)
     EXPECT_EQ(rowBorder(false, entry("#ff0000", "#00ff00")), RowEmphasis::remapped);
     EXPECT_EQ(rowBorder(false, entry("#ff0000", "#FF0000")), RowEmphasis::none);
 }
+
+// A swatch as light as a light panel (or as dark as a dark one) keeps a visible edge: its
+// outline, laid over the panel, stands apart from both the panel and the swatch.
+TEST(InspectorLogic, ASwatchKeepsItsEdgeOnAPanelOfItsOwnLightness)
+{
+    auto over = [](const QColor& line, const QColor& below) {
+        const double a = line.alphaF();
+        return QColor::fromRgbF(float(line.redF() * a + below.redF() * (1 - a)),
+                                float(line.greenF() * a + below.greenF() * (1 - a)),
+                                float(line.blueF() * a + below.blueF() * (1 - a)));
+    };
+    struct Case {
+        const char* what;
+        QColor panel;
+        QColor swatch;
+    } cases[] = {
+        {"white on the light panel", QColor(0xec, 0xec, 0xec), Qt::white},
+        {"near white on the light panel", QColor(0xf6, 0xf6, 0xf6), QColor(0xfa, 0xfa, 0xfa)},
+        {"black on the dark panel", QColor(0x1e, 0x1e, 0x1e), Qt::black},
+        {"near black on the dark panel", QColor(0x24, 0x24, 0x26), QColor(0x20, 0x20, 0x20)},
+    };
+    for (const Case& c : cases) {
+        QPalette palette;
+        palette.setColor(QPalette::Window, c.panel);
+        const QColor edge = over(InspectorLogic::swatchOutline(palette), c.swatch);
+        EXPECT_GE(std::abs(edge.lightness() - c.swatch.lightness()), 24) << c.what;
+        EXPECT_GE(std::abs(edge.lightness() - c.panel.lightness()), 20) << c.what;
+    }
+}

@@ -175,6 +175,27 @@ TEST_F(InspectorPanelTest, ALongNameShowsFromItsStart)
     EXPECT_EQ(token->cursorPosition(), 0);
 }
 
+// A name the row has room for shows whole while it is edited: the cursor at its end does
+// not scroll its first letter out of the field.
+TEST_F(InspectorPanelTest, ANameThatFitsShowsWholeWithTheCursorAtItsEnd)
+{
+    makePanel();
+    QLineEdit* token = row(QStringLiteral("#00ff00"))->tokenField();
+    token->setFocus();
+    for (const char* name : {"brand-body", "primary", "surface-muted", "x"}) {
+        token->setText(QString::fromLatin1(name));
+        drainEvents();
+        token->setCursorPosition(0);
+        const int start = token->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+        token->end(false);
+        const int end = token->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+        EXPECT_EQ(end - start, token->fontMetrics().horizontalAdvance(token->text()))
+            << name << ": the text scrolled by " << start + token->fontMetrics().horizontalAdvance(token->text()) - end
+            << " px in a field " << token->width() << " px wide";
+        EXPECT_GE(token->width(), PaletteRowView::kTokenWidth) << name;
+    }
+}
+
 TEST_F(InspectorPanelTest, HoverActionsShowOnlyUnderThePointerAndReportTheHoveredColour)
 {
     makePanel();

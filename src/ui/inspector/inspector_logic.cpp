@@ -110,6 +110,11 @@ QColor panelTint(const QPalette& palette, int alpha)
     return isLightPanel(palette) ? QColor(0, 0, 0, alpha) : QColor(255, 255, 255, alpha);
 }
 
+QColor swatchOutline(const QPalette& palette)
+{
+    return isLightPanel(palette) ? QColor(0, 0, 0, 72) : QColor(255, 255, 255, 60);
+}
+
 std::optional<ContrastBadge> contrastBadge(const QString& shownColor, const QString& referenceHex, bool lightBackground)
 {
     auto shown = ColorMath::parseHex(utf8(shownColor));

@@ -62,6 +62,9 @@ bool isLightPanel(const QPalette& palette);
 // The faint fill or line of the panel's controls: white over a dark panel, black over a
 // light one, at `alpha` (0-255), so the controls show in both appearances.
 QColor panelTint(const QPalette& palette, int alpha);
+// The line around a colour swatch on the panel: dark on a light panel, light on a dark one,
+// so a swatch as light (or dark) as the panel itself keeps its edge.
+QColor swatchOutline(const QPalette& palette);
 
 // "3f 2g": fill, stroke and gradient-stop counts greater than 0, joined by one space.
 QString usageLabel(qint64 fillCount, qint64 strokeCount, qint64 stopCount);

@@ -153,7 +153,7 @@ protected:
         const QRectF square(6.5, (height() - 12) / 2.0, 12, 12);
         swatch.addRoundedRect(square, 3, 3);
         p.fillPath(swatch, wellColor(spec_.hex, Qt::gray));
-        p.setPen(QPen(QColor(255, 255, 255, 51), 1));
+        p.setPen(QPen(swatchOutline(palette()), 1));
         p.drawPath(swatch);
         p.setPen(palette().color(QPalette::WindowText));
         p.setFont(font());

@@ -1,5 +1,7 @@
 #include "ui/inspector/palette_row.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QColorDialog>
 #include <QEnterEvent>
@@ -53,7 +55,7 @@ protected:
         QPainterPath path;
         path.addRoundedRect(square, 6, 6);
         p.fillPath(path, wellColor(hex, Qt::gray));
-        p.setPen(QPen(QColor(255, 255, 255, 38), 1));
+        p.setPen(QPen(swatchOutline(palette()), 1));
         p.drawPath(path);
         p.setFont(monospace(8, QFont::Bold));
         const QString text = hex.toUpper();
@@ -87,7 +89,7 @@ protected:
         QPainterPath path;
         path.addRoundedRect(QRectF(0.5, 0.5, 21, 21), 5, 5);
         p.fillPath(path, wellColor(hex, Qt::gray));
-        p.setPen(QPen(QColor(255, 255, 255, 46), 1));
+        p.setPen(QPen(swatchOutline(palette()), 1));
         p.drawPath(path);
         if (unmapped)
             p.drawPixmap(QPointF(6.5, 6.5), panelSymbol(QStringLiteral("minus"), QColor(255, 255, 255, 178), 9,
@@ -168,10 +170,19 @@ PaletteRowView::PaletteRowView(AppModel& model, const PaletteEntry& entry, std::
 
     tag_ = new QLabel(this);
     tag_->setObjectName(QStringLiteral("TokenTag"));
-    token_ = fieldFor(QStringLiteral("token"), 72, QFont(), this);
+    token_ = fieldFor(QStringLiteral("token"), kTokenWidth, QFont(), this);
     QFont tokenFont = token_->font();
     tokenFont.setPixelSize(11);
     token_->setFont(tokenFont);
+    // A name that fits the row shows whole, first letter included, also while it is edited
+    // with the cursor at its end (a field just wide enough for the name's start scrolls).
+    connect(token_, &QLineEdit::textChanged, token_, [field = token_](const QString& text) {
+        const QMargins margins = field->textMargins();
+        // The line edit's own inner margin on each side, and room for the cursor.
+        constexpr int kInner = 2 + 2 + 2;
+        const int wanted = field->fontMetrics().horizontalAdvance(text) + margins.left() + margins.right() + kInner;
+        field->setFixedWidth(std::clamp(wanted, kTokenWidth, kTokenMaxWidth));
+    });
     token_->setObjectName(QStringLiteral("TokenField"));
     token_->setToolTip(QStringLiteral("Semantic name for code generation (e.g. \"primary\")"));
     connect(token_, &QLineEdit::returnPressed, this, &PaletteRowView::commitToken);

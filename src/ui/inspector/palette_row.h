@@ -24,6 +24,10 @@ class PaletteRowView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kHeight = 70;
+    // The token field's width: the named one, wider as its name needs, up to the most the
+    // row's second line can give it.
+    static constexpr int kTokenWidth = 72;
+    static constexpr int kTokenMaxWidth = 116;
 
     PaletteRowView(AppModel& model, const PaletteEntry& entry, std::shared_ptr<ScreenColorPicker> picker,
                    QWidget* parent = nullptr);
