@@ -9,9 +9,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -284,6 +286,27 @@ TEST_F(SettingsViewTest, SidebarPagesAndTheAssistantPage)
 
     EXPECT_EQ(settingsCategoryFromRaw(u"privacy"), SettingsCategory::privacy);
     EXPECT_EQ(settingsCategoryFromRaw(u"Privacy"), std::nullopt);
+}
+
+// Wherever its window would open, it opens wholly on the screen: a window left where a
+// window manager may put it (its bottom below the screen's edge) is brought inside.
+TEST_F(SettingsViewTest, TheWindowOpensWhollyOnTheScreen)
+{
+    QWidget window(nullptr, Qt::Window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    std::unique_ptr<SettingsView> view = makeView();
+    layout->addWidget(view.get());
+    window.resize(view->sizeHint());
+    const QRect available = window.screen()->availableGeometry();
+    window.move(available.left() + 40, available.bottom() - 200);
+    window.show();
+    QCoreApplication::processEvents();
+    const QRect frame = window.frameGeometry();
+    EXPECT_TRUE(available.contains(frame)) << "window at " << frame.x() << "," << frame.y() << " " << frame.width()
+                                           << "x" << frame.height() << " on a screen of " << available.width() << "x"
+                                           << available.height();
+    EXPECT_GE(window.width(), view->minimumSizeHint().width());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/settings/settings_view.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include "ui/main/elided_label.h"
 #include "ui/main/file_dialog.h"
 #include "ui/main/glass.h"
+#include "ui/main/screen_placement.h"
 #include "ui/main/symbols.h"
 
 namespace norv {
@@ -494,6 +496,31 @@ void SettingsView::showEvent(QShowEvent* event)
 {
     reload();
     QWidget::showEvent(event);
+    // The window that holds the view opens wholly on the screen of the application's window,
+    // centred in the room its panels leave: left to itself it could open with its bottom
+    // below the screen's edge. (Its children are shown before the window itself.)
+    QWidget* window = this->window();
+    if (placed_ || !window->isWindow() || window == this)
+        return;
+    placed_ = true;
+    const QWidget* owner = QApplication::activeWindow() && QApplication::activeWindow() != window
+                               ? QApplication::activeWindow()
+                               : window;
+    const QRect available = availableScreenGeometry(owner);
+    if (available.isEmpty())
+        return;
+    // The decorations are not known before the first show: a title bar's worth is kept free.
+    const QMargins frame = frameMargins(window).isNull() ? QMargins(0, kAssumedTitleBar, 0, 0) : frameMargins(window);
+    const WindowFit fit = fitWindow(window->size(), window->minimumSize(), available, frame);
+    window->setMinimumSize(fit.minimum);
+    window->resize(fit.size);
+    const QSize outer = fit.size.grownBy(frame);
+    QRect placed(QPoint(available.left() + (available.width() - outer.width()) / 2,
+                        available.top() + (available.height() - outer.height()) / 2),
+                 outer);
+    placed = keptInside(placed, available);
+    window->move(placed.topLeft());
+    keepOnScreenWhenShown(window);
 }
 
 } // namespace norv

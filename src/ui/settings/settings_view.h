@@ -149,6 +149,8 @@ public:
 
     QSize sizeHint() const override { return {820, 520}; }
     QSize minimumSizeHint() const override { return {760, 480}; }
+    // The height kept for a window manager's title bar before its decorations are known.
+    static constexpr int kAssumedTitleBar = 32;
 
 signals:
     void appearanceChanged();
@@ -167,6 +169,7 @@ private:
     GeneralSettingsView* general_ = nullptr;
     PrivacySettingsView* privacy_ = nullptr;
     QWidget* aiPage_ = nullptr;
+    bool placed_ = false;
 };
 
 } // namespace norv
