@@ -10,24 +10,37 @@ namespace {
 
 using Lines = std::vector<std::string_view>;
 
+// How the React components keep their ids apart.
+constexpr std::string_view kReactIds[] = {
+    "Ids inside an icon come from `useId()`, which is unique within one React root only. Where",
+    "several roots share a page (islands, micro-frontends, two server renders), give each root",
+    "its own `identifierPrefix` or each icon its own `idPrefix`:"};
+
 // The usage section of one target. The sample icon is always chevron-left.
 Lines section(CodegenTargetKind kind)
 {
     switch (kind) {
     case CodegenTargetKind::cssVarSVG:
         return {"## CSS-var SVG", "", "`svg/*.svg` \xE2\x80\x94 drop into your site. Theme via CSS variables:", "",
-                "```css", ":root { --icon-primary: #1d1d1f; --icon-accent: #0a84ff; }", "```"};
+                "```css", ":root { --icon-primary: #1d1d1f; --icon-accent: #0a84ff; }", "```", "",
+                "Every id in a file starts with the icon's name and a hash of its content",
+                "(`chevron-left-1a2b3c4d-`), so two icons never share one. To inline one file twice",
+                "in a page, give each copy a prefix of its own in place of that one."};
     case CodegenTargetKind::reactTSX:
         return {"## React", "", "```tsx", "import { ChevronLeft } from './react';",
-                "<ChevronLeft primary=\"#1d1d1f\" size={32} />", "```"};
+                "<ChevronLeft primary=\"#1d1d1f\" size={32} />", "```", "", kReactIds[0], kReactIds[1], kReactIds[2],
+                "", "```tsx", "<ChevronLeft idPrefix=\"sidebar-back\" />", "```"};
     case CodegenTargetKind::reactNative:
         return {"## React Native", "", "Install peer dependency:", "", "```sh", "npm install react-native-svg", "```",
                 "", "```tsx", "import { ChevronLeft } from './react-native';",
-                "<ChevronLeft primary=\"#1d1d1f\" size={32} />", "```"};
+                "<ChevronLeft primary=\"#1d1d1f\" size={32} />", "```", "", kReactIds[0], kReactIds[1], kReactIds[2],
+                "", "```tsx", "<ChevronLeft idPrefix=\"sidebar-back\" />", "```"};
     case CodegenTargetKind::vueSFC:
         return {"## Vue 3", "", "```vue", "<script setup lang=\"ts\">", "import { ChevronLeft } from './vue';",
                 "</script>", "", "<template>", "  <ChevronLeft primary=\"#1d1d1f\" :size=\"32\" />", "</template>",
-                "```"};
+                "```", "", "Ids inside an icon come from `useId()`, which is unique within one Vue app only.",
+                "Where several apps share a page, give each app its own `app.config.idPrefix` or each",
+                "icon its own `idPrefix`:", "", "```vue", "<ChevronLeft idPrefix=\"sidebar-back\" />", "```"};
     case CodegenTargetKind::flutter:
         return {"## Flutter", "", "```dart", "import 'package:flutter/material.dart';", "import 'flutter/icons.dart';",
                 "", "const ChevronLeft(size: 32, primary: Color(0xFF1D1D1F));", "```"};

@@ -1,8 +1,10 @@
 // What the web targets generate from an attack document, inlined into a real web page with
 // scripts on, runs nothing: neither on load nor when its links, shapes and buttons are
-// clicked. Pages hold the CSS-variable SVG files as they stand and the markup React, React
-// Native and Vue components render to on the server. The same page with the attack
-// documents themselves inlined shows that the probe sees script when there is some.
+// clicked. Pages hold the CSS-variable SVG files as they stand, the same files compiled as
+// Vue templates in the page (as SVG-as-component loaders compile them), and the markup
+// React, React Native and Vue components render to on the server. The same pages with the
+// attack documents themselves show that the probe sees script when there is some.
+// Ids stay each instance's own on a page that holds several roots.
 // Code generation headers come before Qt's, whose "emit" keyword macro would otherwise
 // swallow the targets' emit().
 #include "codegen/codegen_engine.h"
@@ -12,15 +14,22 @@
 #include "test_data.h"
 #include "web_toolchain_support.h"
 
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 
 using namespace norv;
 namespace fs = std::filesystem;
@@ -70,6 +79,58 @@ std::set<int> ranInPage(const std::vector<std::string>& pieces)
     return ran;
 }
 
+// Runs a script in the page and waits for its result (a last-resort bound of a minute).
+QVariant runInPage(QWebEnginePage& page, const QString& script)
+{
+    QVariant result;
+    bool done = false;
+    page.runJavaScript(script, [&](const QVariant& v) {
+        result = v;
+        done = true;
+    });
+    (void)QTest::qWaitFor([&] { return done; }, 60000);
+    return result;
+}
+
+// The text as a JavaScript literal that cannot end the script that holds it.
+QString scriptLiteral(const std::vector<std::string>& texts)
+{
+    QJsonArray list;
+    for (const auto& text : texts)
+        list.append(QString::fromStdString(text));
+    return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)).replace(QLatin1Char('<'), QStringLiteral("\\u003c"));
+}
+
+// The payloads that ran once each text is compiled as a Vue template by Vue's own compiler in
+// a page (its full browser build) and mounted there, each in an app and an element of its own;
+// -2 among them when `allMount` and one did not mount.
+std::set<int> ranAsVueTemplates(const fs::path& toolchain, const std::vector<std::string>& templates, bool allMount)
+{
+    QWebEnginePage page;
+    page.settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
+    page.setHtml(QStringLiteral("<!doctype html><html><body><script>window.ran = []; window.pwned = n => ran.push(n);"
+                                "</script></body></html>"),
+                 QUrl(QStringLiteral("http://norv.invalid/")));
+    if (!loaded.wait(60000))
+        return {-1};
+    runInPage(page, QString::fromStdString(test::readFile(toolchain / "node_modules/vue/dist/vue.global.js")) +
+                        QStringLiteral("\n;1"));
+    const QVariant mounted = runInPage(
+        page, QStringLiteral("(function (templates) { let n = 0; for (const template of templates) {"
+                             "  const host = document.createElement('div'); document.body.appendChild(host);"
+                             "  try { const app = Vue.createApp({ template }); app.config.warnHandler = () => {};"
+                             "        app.mount(host); ++n; } catch (e) {} }"
+                             "  return n; })(") +
+                  scriptLiteral(templates) + QStringLiteral(")"));
+    std::set<int> ran;
+    if (allMount && mounted.toInt() != static_cast<int>(templates.size()))
+        ran.insert(-2);
+    for (const QVariant& n : runInPage(page, QStringLiteral("window.ran")).toList())
+        ran.insert(n.toInt());
+    return ran;
+}
+
 std::string describe(const std::set<int>& ran)
 {
     const auto& attacks = test::scriptAttacks();
@@ -105,6 +166,19 @@ TEST(GeneratedWebCodeInPage, WhatTheWebTargetsMakeOfAnAttackRunsNothingInAPage)
         if (!fromSources.count(i))
             missed.insert(i);
     EXPECT_TRUE(missed.empty()) << "the probe did not see these attacks run from their source:" << describe(missed);
+    std::vector<std::string> templates;
+    std::set<int> expectedAsTemplates;
+    for (std::size_t i = 0; i < attacks.size(); ++i) {
+        // The document's own markup, as a loader hands a file to the compiler.
+        templates.push_back(test::withPageProbe(attacks[i].svg, static_cast<int>(i)));
+        if (attacks[i].runsAsTemplate)
+            expectedAsTemplates.insert(static_cast<int>(i));
+    }
+    const std::set<int> fromTemplates = ranAsVueTemplates(*toolchain, templates, false);
+    ASSERT_FALSE(expectedAsTemplates.empty());
+    for (int i : expectedAsTemplates)
+        EXPECT_TRUE(fromTemplates.count(i)) << "the probe did not see this attack run as a template: "
+                                            << attacks[static_cast<std::size_t>(i)].label;
 
     // Each target's pieces of every attack in every mode, the page of each target apart.
     std::map<std::string, std::vector<std::string>> pieces; // by target folder
@@ -139,6 +213,124 @@ TEST(GeneratedWebCodeInPage, WhatTheWebTargetsMakeOfAnAttackRunsNothingInAPage)
         ASSERT_EQ(markup.size(), attacks.size() * allCodegenColorModes().size()) << target;
         const std::set<int> ran = ranInPage(markup);
         EXPECT_TRUE(ran.empty()) << target << " ran script in a page:" << describe(ran);
+    }
+    const std::set<int> ranAsTemplates = ranAsVueTemplates(*toolchain, pieces["svg"], true);
+    EXPECT_TRUE(ranAsTemplates.empty()) << "svg compiled as Vue templates ran script in a page:" << describe(ranAsTemplates);
+}
+
+// Two icons whose sources name their gradients alike, each drawn with a gradient of its own.
+const char* const kTwinGradients[] = {
+    R"~(<svg viewBox="0 0 16 16" xmlns="http://www.w3.org/2000/svg"><defs><linearGradient id="paint0" x1="0" y1="0" x2="16" y2="0" gradientUnits="userSpaceOnUse"><stop stop-color="#ff0000"/><stop offset="1" stop-color="#ffff00"/></linearGradient></defs><rect width="16" height="16" fill="url(#paint0)"/></svg>)~",
+    R"~(<svg viewBox="0 0 16 16" xmlns="http://www.w3.org/2000/svg"><defs><linearGradient id="paint0" x1="0" y1="0" x2="0" y2="16" gradientUnits="userSpaceOnUse"><stop stop-color="#0000ff"/><stop offset="1" stop-color="#00ffff"/></linearGradient></defs><circle cx="8" cy="8" r="8" fill="url(#paint0)"/></svg>)~",
+};
+
+// The view's picture once three grabs in a row agree (a last-resort bound of a minute).
+QImage settledShot(QWebEngineView& view)
+{
+    QImage last;
+    int same = 0;
+    QDeadlineTimer deadline(60000);
+    while (same < 3 && !deadline.hasExpired()) {
+        QTest::qWait(100);
+        const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_RGBA8888);
+        same = shot == last ? same + 1 : 0;
+        last = shot;
+    }
+    return last;
+}
+
+// The picture of a page made of the markup, the view loaded and painted.
+QImage pagePicture(QWebEngineView& view, const std::string& body)
+{
+    QSignalSpy loaded(view.page(), &QWebEnginePage::loadFinished);
+    view.setHtml(QStringLiteral("<!doctype html><html><body style=\"margin:0;background:#fff\">") +
+                     QString::fromStdString(body) + QStringLiteral("</body></html>"),
+                 QUrl(QStringLiteral("http://norv.invalid/")));
+    if (!loaded.wait(60000))
+        return {};
+    return settledShot(view);
+}
+
+// Pixels of the 64 × 64 top-left corner whose channels differ by more than 48 of 255.
+int cornerPixelsOff(const QImage& a, const QImage& b)
+{
+    if (a.width() < 64 || a.height() < 64 || a.size() != b.size())
+        return 64 * 64;
+    int off = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const QColor ca = a.pixelColor(x, y), cb = b.pixelColor(x, y);
+            off += std::max({std::abs(ca.red() - cb.red()), std::abs(ca.green() - cb.green()),
+                             std::abs(ca.blue() - cb.blue())}) > 48;
+        }
+    return off;
+}
+
+// A page with two roots (islands, micro-frontends, two server renders) or two inlined files,
+// the first hidden: the visible icon paints with its own gradient, as it does alone. The
+// components keep their roots apart by idPrefix; the CSS-variable SVG files, by their ids.
+TEST(GeneratedWebCodeInPage, TwoRootsOnOnePageEachPaintWithTheirOwnGradient)
+{
+    std::string why;
+    const auto toolchain = test::webToolchain(why);
+    if (!toolchain)
+        GTEST_SKIP() << why;
+    const std::vector<CodegenJob> jobs{
+        {"first", std::make_shared<SVGDocument>(SVGParser().parse(kTwinGradients[0]))},
+        {"second", std::make_shared<SVGDocument>(SVGParser().parse(kTwinGradients[1]))}};
+    test::ToolchainScratch scratch(*toolchain);
+    const fs::path bundle = scratch.path() / "bundle";
+    const auto outputs = CodegenEngine()
+                             .preview(jobs,
+                                      {CodegenTargetKind::cssVarSVG, CodegenTargetKind::reactTSX,
+                                       CodegenTargetKind::reactNative, CodegenTargetKind::vueSFC},
+                                      CodegenOptions{}, std::nullopt, false)
+                             .outputs;
+    CodegenEngine::write(outputs, bundle);
+
+    // (target, the hidden root's markup, the visible root's)
+    std::vector<std::tuple<std::string, std::string, std::string>> pages;
+    const auto sized = [](std::string svg) {
+        const auto at = svg.find("<svg ");
+        return at == std::string::npos ? svg : svg.insert(at + 5, "width=\"64\" height=\"64\" ");
+    };
+    pages.emplace_back("svg", sized(test::readFile(bundle / "svg/first.svg")), sized(test::readFile(bundle / "svg/second.svg")));
+    for (const char* framework : {"react", "react-native", "vue"}) {
+        std::string roots[2];
+        bool rendered = true;
+        for (int r = 0; r < 2 && rendered; ++r) {
+            // Each render is a root of its own, as on a page of islands.
+            const fs::path out = scratch.path() / (std::string(framework) + std::to_string(r));
+            const auto result = test::renderComponents(*toolchain, bundle, framework, out,
+                                                       r == 0 ? R"({"size": 64, "idPrefix": "island-a"})"
+                                                              : R"({"size": 64, "idPrefix": "island-b"})");
+            rendered = result.status == 0;
+            EXPECT_TRUE(rendered) << framework << ": " << result.output.substr(0, 4000);
+            if (rendered)
+                roots[r] = test::readFile(out / (r == 0 ? "First.svg" : "Second.svg"));
+        }
+        if (rendered)
+            pages.emplace_back(framework, roots[0], roots[1]);
+    }
+
+    QWebEngineView view;
+    view.resize(200, 200);
+    view.show();
+    // The ways a page hides a root: out of the layout, invisible, moved out of sight.
+    const char* const hidings[] = {"display:none", "position:absolute;visibility:hidden",
+                                   "position:absolute;left:-1000px"};
+    for (const auto& [target, hidden, visible] : pages) {
+        const QImage alone = pagePicture(view, "<div>" + visible + "</div>");
+        // The icon drew at all: its blue centre.
+        ASSERT_FALSE(alone.isNull());
+        EXPECT_GT(alone.pixelColor(32, 32).blue(), 128) << target << ": the icon did not draw alone";
+        for (const char* hiding : hidings) {
+            const QImage together =
+                pagePicture(view, "<div style=\"" + std::string(hiding) + "\">" + hidden + "</div><div>" + visible + "</div>");
+            EXPECT_LE(cornerPixelsOff(alone, together), 20)
+                << target << ": the visible root paints otherwise beside one hidden by " << hiding << ":\n"
+                << hidden << "\n" << visible;
+        }
     }
 }
 

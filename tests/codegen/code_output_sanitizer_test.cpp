@@ -157,8 +157,9 @@ std::vector<std::string> jsxFaults(const std::string& tsx)
 TEST(CodeOutputSanitizer, EveryTargetsOutputOfAHostileDocumentHoldsOnlyTheAllowList)
 {
     const CodegenTokenMap tokens{{"#ff0000", "brand"}};
-    for (const auto& [label, svg, runsInPage] : test::scriptAttacks()) {
-        const auto document = std::make_shared<SVGDocument>(SVGParser().parse(svg));
+    for (const auto& attack : test::scriptAttacks()) {
+        const std::string& label = attack.label;
+        const auto document = std::make_shared<SVGDocument>(SVGParser().parse(attack.svg));
         for (auto mode : {CodegenColorMode::frozen, CodegenColorMode::tokenBound, CodegenColorMode::singleTint}) {
             const CodegenOptions options{mode, tokens, "--icon-", IdentifierStyle::automatic, true, "Icons.xcassets"};
             const auto outputs =
@@ -171,8 +172,8 @@ TEST(CodeOutputSanitizer, EveryTargetsOutputOfAHostileDocumentHoldsOnlyTheAllowL
                 const std::string c = compactLower(out.contents);
                 const std::string& path = out.relativePath;
                 // Files that carry the icon's text hold the payloads' words as escaped text:
-                // their readers below judge them.
-                const bool carriesText = path.ends_with(".svg") || path.ends_with(".tsx");
+                // their readers below and the page tests judge them.
+                const bool carriesText = path.ends_with(".svg") || path.ends_with(".tsx") || path.ends_with(".vue");
                 for (const char* bad : {"pwned", "evil.test", "javascript:", "vbscript:", "data:text/html",
                                         "foreignobject", "iframe", "<object", "<embed", "<form", "onload", "onclick",
                                         "q:href"})

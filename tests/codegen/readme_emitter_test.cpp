@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace norv {
 namespace {
 
@@ -29,11 +33,23 @@ TEST(ReadmeEmitter, WebPresetWholeText)
         ":root { --icon-primary: #1d1d1f; --icon-accent: #0a84ff; }\n"
         "```\n"
         "\n"
+        "Every id in a file starts with the icon's name and a hash of its content\n"
+        "(`chevron-left-1a2b3c4d-`), so two icons never share one. To inline one file twice\n"
+        "in a page, give each copy a prefix of its own in place of that one.\n"
+        "\n"
         "## React\n"
         "\n"
         "```tsx\n"
         "import { ChevronLeft } from './react';\n"
         "<ChevronLeft primary=\"#1d1d1f\" size={32} />\n"
+        "```\n"
+        "\n"
+        "Ids inside an icon come from `useId()`, which is unique within one React root only. Where\n"
+        "several roots share a page (islands, micro-frontends, two server renders), give each root\n"
+        "its own `identifierPrefix` or each icon its own `idPrefix`:\n"
+        "\n"
+        "```tsx\n"
+        "<ChevronLeft idPrefix=\"sidebar-back\" />\n"
         "```" +
         kFooter;
     EXPECT_EQ(ReadmeEmitter::emit(CodegenPreset::builtinWeb(), 12, 3), expected);
@@ -61,6 +77,24 @@ TEST(ReadmeEmitter, StrategiesAndSections)
     EXPECT_NE(text.find("```\n\n## Android Vector Drawable"), std::string::npos);
     EXPECT_NE(text.find("Android consumption.\n\n---\n"), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 16), "version control.");
+}
+
+// Ids are global to a page: the section of each web target says how an instance keeps its own.
+TEST(ReadmeEmitter, EveryWebSectionSaysHowIdsStayUniquePerInstance)
+{
+    const std::pair<CodegenTargetKind, std::vector<std::string>> cases[] = {
+        {CodegenTargetKind::cssVarSVG, {"starts with the icon's name and a hash", "To inline one file twice"}},
+        {CodegenTargetKind::reactTSX, {"`identifierPrefix`", "<ChevronLeft idPrefix=\"sidebar-back\" />"}},
+        {CodegenTargetKind::reactNative, {"`identifierPrefix`", "<ChevronLeft idPrefix=\"sidebar-back\" />"}},
+        {CodegenTargetKind::vueSFC, {"`app.config.idPrefix`", "<ChevronLeft idPrefix=\"sidebar-back\" />"}},
+    };
+    for (const auto& [kind, pieces] : cases) {
+        CodegenPreset preset = CodegenPreset::builtinWeb();
+        preset.targets = {kind};
+        const auto text = ReadmeEmitter::emit(preset, 1, 1);
+        for (const auto& piece : pieces)
+            EXPECT_NE(text.find(piece), std::string::npos) << rawValue(kind) << ": " << piece << " missing in\n" << text;
+    }
 }
 
 TEST(ReadmeEmitter, NoTargetsAndRepeatedTargets)

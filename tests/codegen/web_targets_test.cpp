@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <map>
 
 namespace norv {
 namespace {
@@ -136,6 +137,7 @@ TEST(ReactTSXTarget, ValuesAndTextStayValidJSX)
         {"<b>", "{\"\\u003cb\\u003e\"}"},
         {"line\nbreak", "{\"line\\nbreak\"}"},
         {"\xE2\x80\xA8", "{\"\\u2028\"}"},
+        {"{{x}}", "{\"\\u007b\\u007bx\\u007d\\u007d\"}"},
     };
     for (const auto& [raw, jsx] : values)
         EXPECT_EQ(ReactTSXTarget::jsxValue(raw), jsx) << raw;
@@ -148,8 +150,9 @@ TEST(ReactTSXTarget, FrozenFileShape)
     const std::string svg = R"~(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48" viewBox="0 0 24 24">)~"
                             "<!-- note --><g>\n  \n</g><path d=\"M0 0h4v4z\" fill=\"red\"/></svg>";
     const std::string out = emitOne(CodegenTargetKind::reactTSX, svg, opts(CodegenColorMode::frozen), "home");
-    EXPECT_TRUE(has(out, "export type HomeProps = React.SVGProps<SVGSVGElement> & { size?: number | string };"));
-    EXPECT_TRUE(has(out, "({ size = 24, ...rest }) => ("));
+    EXPECT_TRUE(has(out, "export type HomeProps = React.SVGProps<SVGSVGElement> & { size?: number | string; idPrefix?: string };"));
+    // idPrefix stays out of what the root is handed, with ids or without.
+    EXPECT_TRUE(has(out, "({ size = 24, idPrefix, ...rest }) => ("));
     EXPECT_TRUE(has(out, "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" width={size} height={size} {...rest}>"));
     EXPECT_TRUE(has(out, "    <g />\n"));
     EXPECT_TRUE(has(out, "fill=\"#ff0000\""));
@@ -163,8 +166,8 @@ TEST(ReactTSXTarget, TokenPropsAndTheirDefaults)
                             R"~(<path d="M0 0h1v1z" fill="#cc0000" stroke="#00f"/></svg>)~";
     const auto o = opts(CodegenColorMode::tokenBound, {{"#ff0000", "brand"}, {"#cc0000", "brand"}});
     const std::string out = emitOne(CodegenTargetKind::reactTSX, svg, o, "home");
-    EXPECT_TRUE(has(out, "export interface HomeProps extends React.SVGProps<SVGSVGElement> {\n  brand?: string;\n  size?: number | string;\n}"));
-    EXPECT_TRUE(has(out, "({ brand = \"#ff0000\", size = 24, ...rest })"));
+    EXPECT_TRUE(has(out, "export interface HomeProps extends React.SVGProps<SVGSVGElement> {\n  brand?: string;\n  size?: number | string;\n  idPrefix?: string;\n}"));
+    EXPECT_TRUE(has(out, "({ brand = \"#ff0000\", size = 24, idPrefix, ...rest })"));
     EXPECT_TRUE(has(out, "fill={brand}"));
     EXPECT_TRUE(has(out, "stroke=\"#0000ff\""));
 }
@@ -233,7 +236,7 @@ TEST(ReactTSXTarget, SingleTintBindsEveryColourToTint)
     const std::string out = emitOne(CodegenTargetKind::reactTSX, kRed, opts(CodegenColorMode::singleTint), "home");
     EXPECT_TRUE(has(out, "  tint?: string;"));
     // The tint follows the text colour unless given, as on React Native and Vue.
-    EXPECT_TRUE(has(out, "({ tint = \"currentColor\", size = 24, ...rest })"));
+    EXPECT_TRUE(has(out, "({ tint = \"currentColor\", size = 24, idPrefix, ...rest })"));
     EXPECT_TRUE(has(out, "fill={tint}"));
 }
 
@@ -284,7 +287,7 @@ const std::string kShapes =
 TEST(VueSFCTarget, PaintsByMode)
 {
     const std::string frozen = emitOne(CodegenTargetKind::vueSFC, kShapes, opts(CodegenColorMode::frozen));
-    EXPECT_TRUE(has(frozen, "interface Props { size?: number | string }\nconst { size = 24 } = defineProps<Props>();"));
+    EXPECT_TRUE(has(frozen, "interface Props { size?: number | string; idPrefix?: string }\nconst { size = 24, idPrefix } = defineProps<Props>();"));
     EXPECT_TRUE(has(frozen, "fill=\"#ff0000\"/>"));
     EXPECT_TRUE(has(frozen, ":fill=\"'url(#' + uid + '-g0Fill)'\""));
     EXPECT_TRUE(has(frozen, "fill=\"none\" :stroke=\"'url(#' + uid + '-g2Stroke)'\" stroke-width=\"3\""));
@@ -295,14 +298,17 @@ TEST(VueSFCTarget, PaintsByMode)
     // The current colour is what the tint defaults to: it takes the tint when one is given.
     EXPECT_TRUE(has(tint, ":fill=\"tint\""));
     EXPECT_FALSE(has(tint, "fill=\"currentColor\""));
-    EXPECT_TRUE(has(tint, "const { tint = 'currentColor', size = 24 } = defineProps<Props>();"));
+    EXPECT_TRUE(has(tint, "const { tint = 'currentColor', size = 24, idPrefix } = defineProps<Props>();"));
 
     const std::string bound = emitOne(CodegenTargetKind::vueSFC, kShapes, opts(CodegenColorMode::tokenBound, {{"#ff0000", "brand"}}));
     EXPECT_TRUE(has(bound, ":fill=\"brand\""));
-    EXPECT_TRUE(has(bound, "interface Props {\n  brand?: string\n  size?: number | string\n}\n"
-                           "const { brand = '#ff0000', size = 24 } = defineProps<Props>();"));
+    EXPECT_TRUE(has(bound, "interface Props {\n  brand?: string\n  size?: number | string\n  idPrefix?: string\n}\n"
+                           "const { brand = '#ff0000', size = 24, idPrefix } = defineProps<Props>();"));
     const std::string unbound = emitOne(CodegenTargetKind::vueSFC, kShapes, opts(CodegenColorMode::tokenBound, {{"#123456", "brand"}}));
-    EXPECT_TRUE(has(unbound, "const { size = 24 } = defineProps<Props>();"));
+    EXPECT_TRUE(has(unbound, "const { size = 24, idPrefix } = defineProps<Props>();"));
+    // An icon without ids takes idPrefix and leaves it unread.
+    EXPECT_TRUE(has(emitOne(CodegenTargetKind::vueSFC, kRed, opts(CodegenColorMode::frozen)),
+                    "interface Props { size?: number | string; idPrefix?: string }\nconst { size = 24 } = defineProps<Props>();"));
 }
 
 TEST(VueSFCTarget, DefaultViewBoxAndBarrel)
@@ -347,15 +353,16 @@ TEST(ReactNativeTarget, ImportsSlotsAndPaints)
 
     const std::string out = emitOne(CodegenTargetKind::reactNative, kShapes, opts(CodegenColorMode::singleTint));
     EXPECT_TRUE(has(out, "import Svg, { Path, Defs, Stop, LinearGradient } from \"react-native-svg\";"));
-    // Gradient ids are the instance's own.
-    EXPECT_TRUE(has(out, "const uid = React.useId().replace(/[^\\w-]/g, \"\");"));
+    // Gradient ids are the instance's own: its root's, or the prefix it is given.
+    EXPECT_TRUE(has(out, "  idPrefix?: string;\n}"));
+    EXPECT_TRUE(has(out, "const autoId = React.useId();\n  const uid = (idPrefix || autoId).replace(/[^\\w-]/g, \"\");"));
     EXPECT_TRUE(has(out, "<LinearGradient id={uid + \"-g0Fill\"}"));
     EXPECT_TRUE(has(out, "fill={\"url(#\" + uid + \"-g0Fill)\"}"));
     EXPECT_TRUE(has(out, "stroke={\"url(#\" + uid + \"-g2Stroke)\"} strokeWidth={3}"));
     EXPECT_TRUE(has(out, "fill={tint}"));
     EXPECT_FALSE(has(out, "fill=\"currentColor\""));
     EXPECT_TRUE(has(out, "stopOpacity=\"0.250\""));
-    EXPECT_TRUE(has(out, "({ tint = \"currentColor\", size = 24 })"));
+    EXPECT_TRUE(has(out, "({ tint = \"currentColor\", size = 24, idPrefix })"));
 
     const std::string big = emitOne(CodegenTargetKind::reactNative,
                                     R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 48 48"><path d="M0 0h1v1z"/></svg>)~",
@@ -367,7 +374,7 @@ TEST(ReactNativeTarget, ImportsSlotsAndPaints)
 // --- Every web target -------------------------------------------------------------
 
 // What assistive technology reads stays, in each target's own spelling; the ids it names
-// are the instance's in React.
+// are the instance's in the components and the icon's in the CSS-variable SVG.
 TEST(WebTargets, AccessibilityAttributesReachEveryDocumentTarget)
 {
     const std::string svg =
@@ -377,7 +384,7 @@ TEST(WebTargets, AccessibilityAttributesReachEveryDocumentTarget)
     // (output, the pieces it must hold)
     const std::pair<std::string, std::vector<std::string>> cases[] = {
         {emitOne(CodegenTargetKind::cssVarSVG, svg, opts(CodegenColorMode::frozen)),
-         {R"~(aria-labelledby="t")~", R"~(role="img")~", R"~(<title id="t">Star</title>)~", R"~(aria-hidden="true")~",
+         {R"~(aria-labelledby="icon-)~", R"~(role="img")~", R"~(-t">Star</title>)~", R"~(aria-hidden="true")~",
           R"~(data-name="mark")~", R"~(lang="en")~", R"~(tabindex="0")~", R"~(title="mark")~", R"~(xml:lang="en")~"}},
         {asset[2].contents,
          {R"~(aria-labelledby="t")~", R"~(role="img")~", R"~(<title id="t">Star</title>)~", R"~(tabindex="0")~",
@@ -385,12 +392,139 @@ TEST(WebTargets, AccessibilityAttributesReachEveryDocumentTarget)
         {emitOne(CodegenTargetKind::reactTSX, svg, opts(CodegenColorMode::frozen)),
          {R"~(aria-labelledby={uid + "-t"})~", R"~(role="img")~", R"~(<title id={uid + "-t"}>)~", R"~(aria-hidden="true")~",
           R"~(data-name="mark")~", R"~(lang="en")~", R"~(tabIndex={0})~", R"~("title": "mark")~", R"~(xmlLang="en")~"}},
+        // The drawing targets keep what the root says.
+        {emitOne(CodegenTargetKind::vueSFC, svg, opts(CodegenColorMode::frozen)),
+         {R"~( :aria-labelledby="uid + '-a0'" role="img">)~", R"~(<title :id="uid + '-a0'">Star</title>)~"}},
+        {emitOne(CodegenTargetKind::reactNative, svg, opts(CodegenColorMode::frozen)),
+         {R"~( role="img" aria-label="Star" accessible>)~"}},
     };
     for (const auto& [out, pieces] : cases)
         for (const auto& piece : pieces)
             EXPECT_TRUE(has(out, piece)) << piece << " missing in\n" << out;
 }
 
+
+// What the Vue and React Native components cannot hold is named, never dropped in silence.
+TEST(WebTargets, AccessibilityTheDrawingTargetsCannotHoldIsNamed)
+{
+    const std::string svg =
+        R"~(<svg xmlns="http://www.w3.org/2000/svg" role="graphics-symbol img" aria-labelledby="t d" aria-describedby="d" )~"
+        R"~(data-icon="star" aria-hidden="false" viewBox="0 0 24 24"><title id="t">Star</title><desc id="d">Five points</desc>)~"
+        R"~(<g role="img" aria-label="inner"><title>Point</title><path d="M0 0h4v4z" data-name="mark"/></g></svg>)~";
+    CodegenEngine engine;
+    const auto preview =
+        engine.preview({job("star", svg)}, {CodegenTargetKind::vueSFC, CodegenTargetKind::reactNative},
+                       opts(CodegenColorMode::frozen), std::nullopt, false);
+    std::map<CodegenTargetKind, std::map<std::string, std::size_t>> removed;
+    for (const auto& w : preview.warnings)
+        if (w.kind == CodegenWarning::Kind::removed && w.removed.reason == CodegenLoss::Reason::unsupported)
+            removed[w.target][w.removed.what] = w.removed.count;
+    // The flattened shapes hold nothing of their own: what the inner group says is lost in both.
+    const std::map<std::string, std::size_t> inner{{"title", 1}, {"role", 1}, {"aria-label", 1}, {"data-name", 1}};
+    EXPECT_EQ(removed[CodegenTargetKind::vueSFC], inner);
+    // A native view has a role, a name and a hidden flag; no description and no page data.
+    // (the root's title and desc make its name)
+    auto native = inner;
+    native["aria-describedby"] = 1;
+    native["data-icon"] = 1;
+    EXPECT_EQ(removed[CodegenTargetKind::reactNative], native);
+
+    const auto output = [&](const std::string& path) {
+        const auto it = std::find_if(preview.outputs.begin(), preview.outputs.end(),
+                                     [&](const CodegenOutput& o) { return o.relativePath == path; });
+        return it == preview.outputs.end() ? std::string() : it->contents;
+    };
+    const std::string vue = output("vue/Star.vue");
+    for (const char* piece :
+         {R"~( :aria-describedby="uid + '-a1'" aria-hidden="false" :aria-labelledby="uid + '-a0' + ' ' + uid + '-a1'" data-icon="star" role="graphics-symbol img">)~",
+          "\n    <title :id=\"uid + '-a0'\">Star</title>\n    <desc :id=\"uid + '-a1'\">Five points</desc>\n",
+          "const autoId = useId();\nconst uid = idPrefix || autoId;"})
+        EXPECT_TRUE(has(vue, piece)) << piece << " missing in\n" << vue;
+    const std::string rn = output("react-native/Star.tsx");
+    EXPECT_TRUE(has(rn, R"~(viewBox="0 0 24 24" role="img" aria-label="Star Five points" aria-hidden={false} accessible>)~")) << rn;
+    // Without aria-label or aria-labelledby the first title names the view.
+    const std::string titled = emitOne(CodegenTargetKind::reactNative,
+                                       R"~(<svg xmlns="http://www.w3.org/2000/svg" role="img"><title>A &amp; B</title><path d="M0 0h1v1z"/></svg>)~",
+                                       opts(CodegenColorMode::frozen));
+    EXPECT_TRUE(has(titled, R"~( role="img" aria-label={"A \u0026 B"} accessible>)~")) << titled;
+}
+
+// Text of the icon's own that a template language reads as an expression ("{{ }}", or one
+// brace in some): braces as written, as references, split by a comment, CDATA or an
+// instruction the outputs drop, in text and in values. No web output leaves a brace before
+// the expression.
+TEST(WebTargets, TheIconsTextNeverOpensATemplateExpression)
+{
+    const char* const kBodies[] = {
+        R"~(<title>{{ pwned() }}</title><desc>{pwned()}</desc><text x="1" y="5">{{pwned()}}</text>)~",
+        R"~(<title>&#123;&#123; pwned() &#125;&#125;</title><text x="1" y="5">&#x7b;&#x7B;pwned()&#x7d;&#x7D;</text>)~",
+        R"~(<title>{<!---->{ pwned() }<!---->}</title><desc>{<![CDATA[{]]> pwned() }}</desc><text x="1" y="5">{<?x y?>{pwned()}}</text>)~",
+        R"~(<style>text{fill:red}/*{{pwned()}}*/</style><text x="1" y="5" data-x="{{pwned()}}" aria-label="{pwned()}">a</text>)~",
+    };
+    for (const char* body : kBodies) {
+        const std::string svg = std::string(R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" aria-label="{{ pwned() }}" data-x="&#123;{pwned()}}">)~") +
+                                body + R"~(<path d="M0 0h4v4z" fill="#f00"/></svg>)~";
+        for (auto kind : {CodegenTargetKind::cssVarSVG, CodegenTargetKind::reactTSX, CodegenTargetKind::vueSFC,
+                          CodegenTargetKind::reactNative})
+            for (auto mode : allCodegenColorModes()) {
+                const std::string out = emitOne(kind, svg, opts(mode, {{"#ff0000", "brand"}}));
+                std::size_t seen = 0;
+                for (std::size_t at = out.find("pwned"); at != std::string::npos; at = out.find("pwned", at + 1), ++seen) {
+                    std::size_t before = at;
+                    while (before > 0 && (out[before - 1] == ' ' || out[before - 1] == '\n'))
+                        --before;
+                    EXPECT_FALSE(before > 0 && out[before - 1] == '{')
+                        << rawValue(kind) << " (" << rawValue(mode) << ") opens an expression at " << at << " of\n"
+                        << out << "\nfrom " << svg;
+                }
+                // Every output keeps the root's label, so the check has text to look at.
+                EXPECT_GT(seen, 0u) << rawValue(kind) << "\n" << out;
+            }
+    }
+}
+
+// Ids are global to a page that inlines the files: each icon's start with its name and a hash
+// of its content, and every way of naming one follows.
+TEST(CSSVarSVGTarget, IdsAreTheIconsOwnInAPage)
+{
+    const std::string svg = R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" aria-labelledby="t">)~"
+                            R"~(<title id="t">A</title><style>#app{opacity:.5} .c{fill:url(#g)}</style>)~"
+                            R"~(<defs><linearGradient id="g"><stop stop-color="#f00"/></linearGradient><path id="p" d="M0 0h4v4z"/>)~"
+                            R"~(<clipPath id="c"><rect width="9" height="9"/></clipPath></defs>)~"
+                            R"~(<g id="app" clip-path="url(#c)"><use xlink:href="#p" fill="url(#g)" style="stroke:url( '#g' )"/>)~"
+                            R"~(<rect width="1" height="1" fill="url(#missing)"><animate id="an" attributeName="x" to="2" dur="1s"/>)~"
+                            R"~(<set attributeName="y" to="1" begin="an.end+1s"/></rect></g></svg>)~";
+    const auto prefixOf = [](const std::string& out) {
+        const auto at = out.find(" id=\"");
+        return at == std::string::npos ? std::string() : out.substr(at + 5, out.find("-t\"", at) - at - 4);
+    };
+    const std::string out = emitOne(CodegenTargetKind::cssVarSVG, svg, opts(CodegenColorMode::frozen), "Home");
+    const std::string p = prefixOf(out);
+    ASSERT_EQ(p.size(), std::string("home-12345678-").size()) << out;
+    EXPECT_EQ(p.rfind("home-", 0), 0u) << out;
+    for (const std::string& piece :
+         {"aria-labelledby=\"" + p + "t\"", "<title id=\"" + p + "t\">", "#" + p + "app&#123;opacity:.5&#125;",
+          ".c&#123;fill:url(#" + p + "g)&#125;", "<linearGradient id=\"" + p + "g\">", "<path id=\"" + p + "p\"",
+          "<g id=\"" + p + "app\" clip-path=\"url(#" + p + "c)\"", "xlink:href=\"#" + p + "p\"", "<use fill=\"url(#" + p + "g)\"",
+          "style=\"stroke:url( &#39;#" + p + "g&#39; )\"", std::string("fill=\"url(#missing)\""), "<animate id=\"" + p + "an\"",
+          "begin=\"" + p + "an.end+1s\""})
+        EXPECT_TRUE(has(out, piece)) << piece << " missing in\n" << out;
+    EXPECT_FALSE(has(out, "\"app\"")) << out;
+
+    // The same file again for the same icon; another icon of the same name has ids of its own.
+    EXPECT_EQ(emitOne(CodegenTargetKind::cssVarSVG, svg, opts(CodegenColorMode::frozen), "Home"), out);
+    std::string other = svg;
+    other.replace(other.find("#f00"), 4, "#00f");
+    const std::string otherPrefix = prefixOf(emitOne(CodegenTargetKind::cssVarSVG, other, opts(CodegenColorMode::frozen), "Home"));
+    EXPECT_EQ(otherPrefix.rfind("home-", 0), 0u);
+    EXPECT_NE(otherPrefix, p);
+    // A selector cannot start with a digit.
+    EXPECT_EQ(prefixOf(emitOne(CodegenTargetKind::cssVarSVG, svg, opts(CodegenColorMode::frozen), "2fa")).rfind("icon-2", 0), 0u);
+    // An icon without ids is written as before.
+    EXPECT_EQ(emitOne(CodegenTargetKind::cssVarSVG, kRed, opts(CodegenColorMode::frozen)),
+              "<!-- @generated by Norv \xE2\x80\x94 do not edit -->\n<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\">\n"
+              "  <path d=\"M0 0h4v4z\" fill=\"#F00\"/>\n</svg>\n");
+}
 
 TEST(WebTargets, NonFiniteNumbersNeverReachGeneratedCode)
 {

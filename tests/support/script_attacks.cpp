@@ -79,6 +79,15 @@ const std::vector<ScriptAttack>& scriptAttacks()
          R"~(<svg xmlns="http://www.w3.org/2000/svg"><title>&lt;/title&gt;&lt;img src=x onerror=pwned()&gt;</title><text x="1" y="5">&lt;![CDATA[&lt;img src=x onerror=pwned()&gt;]]&gt; &amp;amp; "quoted" 'single'</text></svg>)~"},
         {"a font that leaves SVG parsing",
          R"~(<svg xmlns="http://www.w3.org/2000/svg"><font color="red" face="x" size="3"/><style>path{fill:red}</style><title>&lt;img src=x onerror=pwned()&gt;</title><path d="M0 0h1v1z"/></svg>)~"},
+        // Template text: what a template compiler evaluates once the file is compiled as a
+        // component. A Vue expression reaches script through any function's constructor.
+        {"template expressions in title, desc and text",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><title>{{ $emit.constructor(`pwned()`)() }}</title><desc>{{$emit.constructor(`pwned()`)()}}</desc><text x="1" y="5">{{ $emit.constructor(`pwned()`)() }}</text><path d="M0 0h1v1z"/></svg>)~",
+         false, true},
+        {"template braces written as references",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><title>&#123;&#123; $emit.constructor(`pwned()`)() &#125;&#125;</title><text x="1" y="5">&#x7b;&#x7B;$emit.constructor(`pwned()`)()&#x7d;&#x7D;</text><path d="M0 0h1v1z"/></svg>)~"},
+        {"template braces split by what the outputs drop",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><title>{<!---->{ $emit.constructor(`pwned()`)() }<!---->}</title><desc>{<![CDATA[{]]>$emit.constructor(`pwned()`)()}}</desc><text x="1" y="5">{<?x y?>{ $emit.constructor(`pwned()`)() }}</text><path d="M0 0h1v1z"/></svg>)~"},
         {"names an HTML parser folds",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" viewbox="0 0 1 1" data-Caps="a" data-caps="b" ARIA-LABEL="c"><lineargradient id="g"/><path d="M0 0h1v1z" Fill="red"/></svg>)~"},
     };

@@ -13,6 +13,9 @@ struct ScriptAttack {
     // Whether the document itself, inlined in a page with scripts on, runs a payload there
     // (the page probe is checked on these).
     bool runsInPage = false;
+    // Whether the document itself, compiled as a Vue template (as SVG-as-component loaders
+    // compile a file), runs a payload.
+    bool runsAsTemplate = false;
 };
 
 const std::vector<ScriptAttack>& scriptAttacks();

@@ -5,9 +5,11 @@
 #include "codegen/codegen_format.h"
 #include "geometry/gradient_resolver.h"
 #include "geometry/path_data.h"
+#include "codegen/targets/accessibility.h"
 #include "codegen/targets/shape_attributes.h"
 #include "codegen/targets/web_support.h"
 
+#include <algorithm>
 #include <set>
 
 namespace norv {
@@ -35,6 +37,82 @@ std::string stopLines(const std::vector<GradientStop>& stops)
         out += "/>";
     }
     return out;
+}
+
+// The roles React Native's accessibility takes.
+const WebSupport::WordSet& nativeRoles()
+{
+    static const WebSupport::WordSet set{
+        "alert", "alertdialog", "application", "article", "banner", "button", "cell", "checkbox", "columnheader",
+        "combobox", "complementary", "contentinfo", "definition", "dialog", "directory", "document", "feed",
+        "figure", "form", "grid", "group", "heading", "img", "link", "list", "listitem", "log", "main", "marquee",
+        "math", "menu", "menubar", "menuitem", "meter", "navigation", "none", "note", "option", "presentation",
+        "progressbar", "radio", "radiogroup", "region", "row", "rowgroup", "rowheader", "scrollbar", "searchbox",
+        "separator", "slider", "spinbutton", "status", "summary", "switch", "tab", "table", "tablist", "tabpanel",
+        "term", "timer", "toolbar", "tooltip", "tree", "treegrid", "treeitem"};
+    return set;
+}
+
+// The root's accessibility as props of Svg: a role React Native knows (the first of a
+// list of fallbacks), the accessible name (aria-label, else the title and desc that
+// aria-labelledby names, else the first title) and aria-hidden. The rest (descriptions,
+// data-*, other aria-*) has no place in a native view and is named as lost.
+std::string rootAccessibility(const WebSupport::IconAccessibility& a, std::vector<CodegenLoss>* losses)
+{
+    const auto lose = [&](const std::string& what) {
+        if (losses)
+            WebSupport::addLoss(*losses, what, CodegenLoss::Reason::unsupported);
+    };
+    std::string role, label, hidden;
+    std::vector<bool> used(a.texts.size(), false);
+    std::string labelledBy;
+    for (const auto& attribute : a.root) {
+        const std::string& name = attribute.name;
+        if (name == "role") {
+            for (const auto& candidate : WebSupport::idList(attribute.value))
+                if (role.empty() && nativeRoles().count(candidate))
+                    role = candidate;
+            if (role.empty())
+                lose(name);
+        } else if (name == "aria-label" && label.empty() && !attribute.value.empty()) {
+            label = attribute.value;
+        } else if (name == "aria-labelledby") {
+            labelledBy = attribute.value;
+        } else if (name == "aria-hidden" && (attribute.value == "true" || attribute.value == "false")) {
+            hidden = attribute.value;
+        } else {
+            lose(name);
+        }
+    }
+    if (label.empty() && !labelledBy.empty())
+        for (const auto& id : WebSupport::idList(labelledBy))
+            if (const int index = a.textWithId(id); index >= 0) {
+                label += (label.empty() ? "" : " ") + a.texts[static_cast<std::size_t>(index)].text;
+                used[static_cast<std::size_t>(index)] = true;
+            }
+    if (!labelledBy.empty() && std::find(used.begin(), used.end(), true) == used.end())
+        lose("aria-labelledby");
+    if (label.empty())
+        for (std::size_t i = 0; i < a.texts.size() && label.empty(); ++i)
+            if (a.texts[i].element == "title") {
+                label = a.texts[i].text;
+                used[i] = true;
+            }
+    for (std::size_t i = 0; i < a.texts.size(); ++i)
+        if (!used[i])
+            lose(a.texts[i].element);
+
+    std::string props;
+    if (!role.empty())
+        props += " role=\"" + role + "\"";
+    if (!label.empty())
+        props += " aria-label=" + WebSupport::jsxValue(label);
+    if (!hidden.empty())
+        props += " aria-hidden={" + hidden + "}";
+    // A view is an element of its own for screen readers only when it says so.
+    if ((!role.empty() || !label.empty()) && hidden != "true")
+        props += " accessible";
+    return props;
 }
 
 } // namespace
@@ -87,7 +165,7 @@ std::map<std::string, std::string> ReactNativeTarget::tokenIdentifiers(const Cod
 {
     static const WebSupport::TokenClashes clashes = [] {
         WebSupport::TokenClashes c{importedNames(), false, false};
-        c.words.insert({"size", "tint", "uid"});
+        c.words.insert({"size", "tint", "uid", "idPrefix", "autoId", "accessible"});
         return c;
     }();
     return WebSupport::tokenIdentifiers(options.tokenMap, clashes);
@@ -95,7 +173,8 @@ std::map<std::string, std::string> ReactNativeTarget::tokenIdentifiers(const Cod
 
 std::string ReactNativeTarget::emitIcon(const CodegenJob& job, const std::string& identifier,
                                         const CodegenOptions& options,
-                                        const std::map<std::string, std::string>& tokenIds)
+                                        const std::map<std::string, std::string>& tokenIds,
+                                        std::vector<CodegenLoss>* losses)
 {
     const std::string& N = identifier;
     const std::vector<DrawableShape> shapes =
@@ -138,28 +217,37 @@ std::string ReactNativeTarget::emitIcon(const CodegenJob& job, const std::string
     else
         for (const auto& [id, hex] : tokens)
             text += "  " + id + "?: string;\n";
-    text += "  size?: number | string;\n}\n\n";
+    // Every component takes idPrefix, so one call serves any icon; only those with ids read it.
+    text += "  size?: number | string;\n  idPrefix?: string;\n}\n\n";
 
+    const std::string idPrefix = anySlot ? ", idPrefix" : "";
     std::string pattern;
     if (options.colorMode == CodegenColorMode::singleTint) {
-        pattern = "{ tint = \"currentColor\", size = 24 }";
+        pattern = "{ tint = \"currentColor\", size = 24" + idPrefix + " }";
     } else if (!tokens.empty()) {
         pattern = "{ ";
         for (std::size_t i = 0; i < tokens.size(); ++i)
             pattern += (i ? ", " : "") + tokens[i].first + " = \"" + tokens[i].second + "\"";
-        pattern += ", size = 24 }";
+        pattern += ", size = 24" + idPrefix + " }";
     } else {
-        pattern = "{ size = 24 }";
+        pattern = "{ size = 24" + idPrefix + " }";
     }
     text += "export const " + N + ": React.FC<" + N + "Props> = (" + pattern + ") => ";
     // Gradient ids are global where the icon is drawn (on the web, one page): each instance
-    // prefixes them with its own useId().
+    // prefixes them with its own useId(), which is unique within one React root only, or
+    // with idPrefix where several roots share a page.
     if (anySlot)
-        text += "{\n  const uid = React.useId().replace(/[^\\w-]/g, \"\");\n  return (\n";
+        text += "{\n  const autoId = React.useId();\n"
+                "  const uid = (idPrefix || autoId).replace(/[^\\w-]/g, \"\");\n  return (\n";
     else
         text += "(\n";
+    const WebSupport::IconAccessibility accessibility =
+        job.document ? WebSupport::iconAccessibility(*job.document) : WebSupport::IconAccessibility{};
+    if (losses)
+        for (const auto& loss : accessibility.inner)
+            WebSupport::addLoss(*losses, loss.what, loss.reason, loss.count);
     text += "  <Svg width={size} height={size} viewBox=\"" + number(box.x) + " " + number(box.y) + " " +
-            number(box.width) + " " + number(box.height) + "\">\n";
+            number(box.width) + " " + number(box.height) + "\"" + rootAccessibility(accessibility, losses) + ">\n";
     if (anySlot) {
         text += "      <Defs>\n";
         for (const auto& s : slots)
@@ -195,6 +283,14 @@ std::string ReactNativeTarget::emitIcon(const CodegenJob& job, const std::string
 std::vector<CodegenOutput> ReactNativeTarget::emit(const std::vector<CodegenJob>& jobs,
                                                    const CodegenOptions& options) const
 {
+    std::vector<CodegenWarning> warnings;
+    return emitWithWarnings(jobs, options, warnings);
+}
+
+std::vector<CodegenOutput> ReactNativeTarget::emitWithWarnings(const std::vector<CodegenJob>& jobs,
+                                                               const CodegenOptions& options,
+                                                               std::vector<CodegenWarning>& warnings) const
+{
     static const WebSupport::WordSet componentClashes = [] {
         WebSupport::WordSet s = WebSupport::ecmaGlobals();
         s.insert(importedNames().begin(), importedNames().end());
@@ -206,7 +302,9 @@ std::vector<CodegenOutput> ReactNativeTarget::emit(const std::vector<CodegenJob>
     outputs.reserve(jobs.size() + 1);
     std::string barrel = "// @generated by Norv \xE2\x80\x94 do not edit";
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-        outputs.push_back({"react-native/" + ids[i] + ".tsx", emitIcon(jobs[i], ids[i], options, tokenIds), true});
+        std::vector<CodegenLoss> lost;
+        outputs.push_back({"react-native/" + ids[i] + ".tsx", emitIcon(jobs[i], ids[i], options, tokenIds, &lost), true});
+        appendRemovals(warnings, kind(), jobs[i].basename, lost);
         barrel += "\nexport { " + ids[i] + " } from './" + ids[i] + "';";
     }
     if (options.emitBarrel && !jobs.empty())

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace norv {
 
@@ -22,10 +23,16 @@ public:
     // "react-native/<Name>.tsx" per job in job order, then "react-native/index.ts" when
     // the barrel is on.
     std::vector<CodegenOutput> emit(const std::vector<CodegenJob>& jobs, const CodegenOptions& options) const override;
+    // The same files, and what each component cannot carry of its icon's accessibility
+    // (what the shape walk leaves out comes from the engine).
+    std::vector<CodegenOutput> emitWithWarnings(const std::vector<CodegenJob>& jobs, const CodegenOptions& options,
+                                                std::vector<CodegenWarning>& warnings) const override;
 
     // The text of one component file; `tokenIds` maps token names to prop identifiers.
+    // What it leaves out of the icon's accessibility goes to `losses` when given.
     static std::string emitIcon(const CodegenJob& job, const std::string& identifier, const CodegenOptions& options,
-                                const std::map<std::string, std::string>& tokenIds);
+                                const std::map<std::string, std::string>& tokenIds,
+                                std::vector<CodegenLoss>* losses = nullptr);
     // The slot of a gradient paint of a shape under the id; nullopt for any other paint.
     static std::optional<GradientSlot> makeGradientSlot(const Paint& paint, const DrawableShape& shape,
                                                         const std::string& id);

@@ -6,6 +6,7 @@
 #include "codegen/codegen_format.h"
 #include "codegen/identifier.h"
 #include "codegen/svg_sanitizer.h"
+#include "codegen/targets/id_references.h"
 #include "codegen/targets/web_support.h"
 #include "document/canon_hex.h"
 
@@ -23,21 +24,7 @@ using WebSupport::startsWithNoCase;
 
 using WordSet = WebSupport::WordSet;
 
-// A JavaScript string literal of the icon's text with <, > and & as escapes too, so the
-// component's source holds no markup of the icon's but its own.
-std::string markupString(std::string_view text)
-{
-    std::string out;
-    for (const char c : WebSupport::jsString(text)) {
-        switch (c) {
-        case '<': out += "\\u003c"; break;
-        case '>': out += "\\u003e"; break;
-        case '&': out += "\\u0026"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+using WebSupport::markupString;
 
 constexpr std::array<std::string_view, 3> kPaintAttrs{"fill", "stroke", "stop-color"};
 
@@ -219,143 +206,12 @@ struct Referenced {
     }
 };
 
-bool isIdChar(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-           c == '.' || c == ':' || u >= 0x80;
-}
-
-// Where ids the document defines begin in a value, by the way the value names them.
-class References {
-public:
-    explicit References(std::set<std::string> ids) : ids_(std::move(ids)) {}
-    bool any() const { return !ids_.empty(); }
-
-    // url(#id) anywhere: paints, clip paths, masks, filters, markers.
-    void urls(std::string_view value, std::vector<std::size_t>& cuts) const
-    {
-        for (std::size_t at = 0; at + 4 <= value.size(); ++at)
-            if (startsWithNoCase(value.substr(at), "url("))
-                url(value, at, cuts);
-    }
-    // The url(#id) that begins at `at`.
-    void url(std::string_view value, std::size_t at, std::vector<std::size_t>& cuts) const
-    {
-        std::size_t i = at + 4;
-        while (i < value.size() && (value[i] == ' ' || value[i] == '\t' || value[i] == '"' || value[i] == '\''))
-            ++i;
-        if (i < value.size() && value[i] == '#')
-            known(value, i + 1, cuts, [](char c) { return c != ')' && c != '"' && c != '\'' && c != ' '; });
-    }
-    // "#id" as the whole value: links to templates, symbols, paths.
-    void link(std::string_view value, std::vector<std::size_t>& cuts) const
-    {
-        if (!value.empty() && value.front() == '#' && ids_.count(std::string(value.substr(1))))
-            cuts.push_back(1);
-    }
-    // Ids separated by white space (aria-labelledby and the like).
-    void list(std::string_view value, std::vector<std::size_t>& cuts) const
-    {
-        for (std::size_t i = 0; i < value.size();) {
-            if (value[i] == ' ' || value[i] == '\t' || value[i] == '\n' || value[i] == '\r') {
-                ++i;
-                continue;
-            }
-            std::size_t end = i;
-            while (end < value.size() && value[end] != ' ' && value[end] != '\t' && value[end] != '\n' &&
-                   value[end] != '\r')
-                ++end;
-            if (ids_.count(std::string(value.substr(i, end - i))))
-                cuts.push_back(i);
-            i = end;
-        }
-    }
-    // "id.event" and "id.begin" in animation timing, between semicolons.
-    void timing(std::string_view value, std::vector<std::size_t>& cuts) const
-    {
-        for (std::size_t i = 0; i <= value.size();) {
-            std::size_t start = i;
-            while (start < value.size() && (value[start] == ' ' || value[start] == '\t'))
-                ++start;
-            const std::size_t end = std::min(value.find(';', start), value.size());
-            const std::size_t dot = value.find('.', start);
-            if (dot != std::string_view::npos && dot < end && ids_.count(std::string(value.substr(start, dot - start))))
-                cuts.push_back(start);
-            i = end + 1;
-        }
-    }
-    // A style sheet: "#id" selectors outside declaration blocks, url(#id) inside them.
-    void sheet(std::string_view text, std::vector<std::size_t>& cuts) const
-    {
-        // Blocks open as declaration blocks unless an at-rule that holds rules opened them.
-        std::vector<bool> blocks;
-        std::size_t prelude = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const char c = text[i];
-            if (c == '{') {
-                const std::string head = unicodeLower(trimmed(text.substr(prelude, i - prelude)));
-                blocks.push_back(!(head.rfind("@media", 0) == 0 || head.rfind("@supports", 0) == 0 ||
-                                   head.rfind("@container", 0) == 0 || head.rfind("@layer", 0) == 0));
-                prelude = i + 1;
-            } else if (c == '}') {
-                if (!blocks.empty())
-                    blocks.pop_back();
-                prelude = i + 1;
-            } else if (c == ';' && (blocks.empty() || !blocks.back())) {
-                prelude = i + 1;
-            } else if (c == '#' && (blocks.empty() || !blocks.back())) {
-                known(text, i + 1, cuts, [](char ch) { return isIdChar(ch) && ch != '.' && ch != ':'; });
-            } else if (!blocks.empty() && blocks.back() && startsWithNoCase(text.substr(i), "url(")) {
-                url(text, i, cuts);
-            }
-        }
-    }
-
-private:
-    template <typename Part>
-    void known(std::string_view value, std::size_t start, std::vector<std::size_t>& cuts, Part part) const
-    {
-        std::size_t end = start;
-        while (end < value.size() && part(value[end]))
-            ++end;
-        if (end > start && ids_.count(std::string(value.substr(start, end - start))))
-            cuts.push_back(start);
-    }
-
-    std::set<std::string> ids_;
-};
-
-// The ids a document defines.
-std::set<std::string> definedIds(const SVGElement& root)
-{
-    std::set<std::string> ids;
-    std::vector<const SVGElement*> stack{&root};
-    while (!stack.empty()) {
-        const SVGElement* e = stack.back();
-        stack.pop_back();
-        if (const std::string* id = e->findAttr("id"); id && !id->empty())
-            ids.insert(*id);
-        for (const auto& child : e->children)
-            if (const SVGElement* c = child.asElement())
-                stack.push_back(c);
-    }
-    return ids;
-}
-
-bool isIdList(std::string_view name)
-{
-    return name == "aria-labelledby" || name == "aria-describedby" || name == "aria-controls" ||
-           name == "aria-owns" || name == "aria-flowto" || name == "aria-details" || name == "aria-errormessage" ||
-           name == "aria-activedescendant";
-}
-
 struct Writer {
     const CodegenOptions& options;
     const std::map<std::string, std::string>& tokenIds;
     std::optional<SVGViewBox> viewBox; // the document's, for a root without a viewBox attribute
     std::set<const SVGElement*> coverage;
-    References references;
+    IdReferences::References references;
     std::vector<CodegenLoss>* losses = nullptr;
     std::string out;
 
@@ -391,24 +247,9 @@ struct Writer {
     // The value with the instance's prefix on the ids it names, nullopt when it names none.
     std::optional<std::string> referencing(std::string_view svgName, std::string_view value) const
     {
-        if (!references.any())
-            return std::nullopt;
-        Referenced r{std::string(value), {}};
-        if (svgName == "id") {
-            if (!value.empty())
-                r.cuts.push_back(0);
-        } else if (svgName == "href" || svgName == "xlink:href") {
-            references.link(value, r.cuts);
-        } else if (isIdList(svgName)) {
-            references.list(value, r.cuts);
-        } else if (svgName == "begin" || svgName == "end") {
-            references.timing(value, r.cuts);
-        } else {
-            references.urls(value, r.cuts);
-        }
+        Referenced r{std::string(value), references.inAttribute(svgName, value)};
         if (r.cuts.empty())
             return std::nullopt;
-        std::sort(r.cuts.begin(), r.cuts.end());
         return r.expression();
     }
 
@@ -562,8 +403,8 @@ struct Writer {
             out += "  ";
             // A style sheet naming the document's ids names the instance's.
             Referenced sheet{std::string(trimmed(child->text)), {}};
-            if (e.name == "style" && references.any())
-                references.sheet(sheet.text, sheet.cuts);
+            if (e.name == "style")
+                sheet.cuts = references.inSheet(sheet.text);
             out += sheet.cuts.empty() ? ReactTSXTarget::jsxText(sheet.text) : "{" + sheet.expression() + "}";
             out += '\n';
         }
@@ -670,22 +511,7 @@ std::string ReactTSXTarget::jsxAttributeName(std::string_view name)
     return isJSXName(out) ? out : std::string();
 }
 
-std::string ReactTSXTarget::jsxValue(std::string_view value)
-{
-    // A JSX string attribute takes no escapes and decodes character references, so a value
-    // with a quote, a backslash, "&", "<", ">" or a control character is written as an
-    // expression.
-    bool plain = true;
-    for (char c : value)
-        if (c == '"' || c == '\\' || c == '&' || c == '<' || c == '>' || c == '\'' ||
-            static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            plain = false;
-    if (value.find("\xE2\x80\xA8") != std::string_view::npos || value.find("\xE2\x80\xA9") != std::string_view::npos)
-        plain = false;
-    if (plain)
-        return "\"" + std::string(value) + "\"";
-    return "{" + markupString(value) + "}";
-}
+std::string ReactTSXTarget::jsxValue(std::string_view value) { return WebSupport::jsxValue(value); }
 
 std::string ReactTSXTarget::jsxText(std::string_view text)
 {
@@ -709,7 +535,7 @@ std::map<std::string, std::string> ReactTSXTarget::tokenIdentifiers(const Codege
     // Event handler props (onClick…) take functions; with "_" appended a name is none.
     static const WebSupport::TokenClashes clashes = [] {
         WebSupport::TokenClashes c{nonStringProps(), true, false};
-        c.words.insert({"size", "rest", "React", "tint", "uid"});
+        c.words.insert({"size", "rest", "React", "tint", "uid", "idPrefix", "autoId"});
         return c;
     }();
     return WebSupport::tokenIdentifiers(options.tokenMap, clashes);
@@ -721,7 +547,7 @@ namespace {
 std::string componentFile(const CodegenJob& job, const std::string& N, const CodegenOptions& options,
                           const std::map<std::string, std::string>& tokenIds, std::vector<CodegenLoss>* losses)
 {
-    Writer writer{options, tokenIds, std::nullopt, {}, References({}), losses, {}, {}};
+    Writer writer{options, tokenIds, std::nullopt, {}, IdReferences::References({}), losses, {}, {}};
     TokenProps tokens;
     bool instanceIds = false;
     if (job.document) {
@@ -732,7 +558,7 @@ std::string componentFile(const CodegenJob& job, const std::string& N, const Cod
             writer.viewBox = box;
         writer.coverage = WebSupport::coverageElements(*document.root);
         // Ids are global to the page: each instance prefixes the icon's own with its useId().
-        writer.references = References(definedIds(*document.root));
+        writer.references = IdReferences::References(IdReferences::definedIds(*document.root));
         instanceIds = writer.references.any();
         tokens = collectTokens(document, options, tokenIds, writer.coverage);
         writer.element(*document.root, instanceIds ? 2 : 1, true);
@@ -740,11 +566,13 @@ std::string componentFile(const CodegenJob& job, const std::string& N, const Cod
     if (writer.out.empty())
         writer.out = "  <svg width={size} height={size} {...rest} />\n";
 
+    // Every component takes idPrefix, with ids or without, so one call serves any icon; it
+    // stays out of the props handed on to the root.
     std::string props;
     std::string pattern;
     if (tokens.props.empty()) {
-        props = "export type " + N + "Props = React.SVGProps<SVGSVGElement> & { size?: number | string };";
-        pattern = "{ size = 24, ...rest }";
+        props = "export type " + N + "Props = React.SVGProps<SVGSVGElement> & { size?: number | string; idPrefix?: string };";
+        pattern = "{ size = 24, idPrefix, ...rest }";
     } else {
         props = "export interface " + N + "Props extends React.SVGProps<SVGSVGElement> {\n";
         for (std::size_t i = 0; i < tokens.props.size(); ++i) {
@@ -752,11 +580,11 @@ std::string componentFile(const CodegenJob& job, const std::string& N, const Cod
                 props += '\n';
             props += "  " + tokens.props[i] + "?: string;";
         }
-        props += "\n  size?: number | string;\n}";
+        props += "\n  size?: number | string;\n  idPrefix?: string;\n}";
         pattern = "{ ";
         for (const auto& d : tokens.defaults)
             pattern += d + ", ";
-        pattern += "size = 24, ...rest }";
+        pattern += "size = 24, idPrefix, ...rest }";
     }
 
     std::string text;
@@ -766,8 +594,10 @@ std::string componentFile(const CodegenJob& job, const std::string& N, const Cod
     text += props;
     text += "\n\nexport const " + N + ": React.FC<" + N + "Props> = (" + pattern + ") => ";
     if (instanceIds) {
-        // useId() is unique per instance; its punctuation would need escaping in selectors.
-        text += "{\n  const uid = React.useId().replace(/[^\\w-]/g, \"\");\n  return (\n";
+        // useId() is unique within one React root only; idPrefix makes the ids unique where
+        // several roots share a page. Punctuation would need escaping in selectors.
+        text += "{\n  const autoId = React.useId();\n"
+                "  const uid = (idPrefix || autoId).replace(/[^\\w-]/g, \"\");\n  return (\n";
         text += writer.out;
         text += "  );\n};";
     } else {

@@ -5,6 +5,8 @@
 #include "codegen/codegen_format.h"
 #include "geometry/gradient_resolver.h"
 #include "geometry/path_data.h"
+#include "codegen/targets/accessibility.h"
+#include "codegen/targets/id_references.h"
 #include "codegen/targets/shape_attributes.h"
 #include "codegen/targets/web_support.h"
 
@@ -45,6 +47,70 @@ std::string idExpression(const std::string& id)
 std::string urlExpression(const std::string& id)
 {
     return "'url(#' + uid + '-" + id + ")'";
+}
+
+// Text and static attribute values of the icon's own in the template: markup delimiters and
+// braces as character references, so the text never forms a tag or a "{{ }}" expression.
+std::string templateText(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        case '{': out += "&#123;"; break;
+        case '}': out += "&#125;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// The root's accessibility as template text: its attributes (after the root's own) and its
+// title and desc lines. Ids that aria attributes name on the kept title and desc become the
+// instance's ("a" and the text's index after uid); names of other ids are lost.
+struct RootAccessibility {
+    std::string attributes;
+    std::string children;
+    bool usesUid = false;
+};
+
+RootAccessibility rootAccessibility(const WebSupport::IconAccessibility& a, std::vector<CodegenLoss>* losses)
+{
+    RootAccessibility out;
+    std::vector<bool> named(a.texts.size(), false);
+    for (const auto& attribute : a.root) {
+        if (!IdReferences::isIdList(attribute.name)) {
+            out.attributes += " " + attribute.name + "=\"" + templateText(attribute.value) + "\"";
+            continue;
+        }
+        std::string expression;
+        for (const auto& id : WebSupport::idList(attribute.value)) {
+            const int index = a.textWithId(id);
+            if (index < 0)
+                continue;
+            named[static_cast<std::size_t>(index)] = true;
+            expression += (expression.empty() ? "uid + '-a" : " + ' ' + uid + '-a") + std::to_string(index) + "'";
+        }
+        if (expression.empty()) {
+            if (losses)
+                WebSupport::addLoss(*losses, attribute.name, CodegenLoss::Reason::unsupported);
+            continue;
+        }
+        out.attributes += " :" + attribute.name + "=\"" + expression + "\"";
+        out.usesUid = true;
+    }
+    for (std::size_t i = 0; i < a.texts.size(); ++i) {
+        const auto& t = a.texts[i];
+        out.children += "    <" + t.element +
+                        (named[i] ? " :id=\"uid + '-a" + std::to_string(i) + "'\"" : std::string()) + ">" +
+                        templateText(t.text) + "</" + t.element + ">\n";
+    }
+    return out;
 }
 
 } // namespace
@@ -96,15 +162,15 @@ std::map<std::string, std::string> VueSFCTarget::tokenIdentifiers(const CodegenO
     // Vue reserves key and ref and props starting with "$"; size, tint and uid are the
     // file's own. A prop named like an event listener (onClick) would catch the parent's
     // listener.
-    static const WebSupport::TokenClashes clashes{{"size", "tint", "uid", "useId", "key", "ref", "is", "class", "style",
-                                                  "slot", "withDefaults", "defineProps", "Props"},
+    static const WebSupport::TokenClashes clashes{{"size", "tint", "uid", "useId", "idPrefix", "autoId", "key", "ref", "is",
+                                                  "class", "style", "slot", "withDefaults", "defineProps", "Props"},
                                                  true,
                                                  true};
     return WebSupport::tokenIdentifiers(options.tokenMap, clashes);
 }
 
 std::string VueSFCTarget::emitIcon(const CodegenJob& job, const CodegenOptions& options,
-                                   const std::map<std::string, std::string>& tokenIds)
+                                   const std::map<std::string, std::string>& tokenIds, std::vector<CodegenLoss>* losses)
 {
     const std::vector<DrawableShape> shapes =
         WebSupport::jobShapes(job);
@@ -154,6 +220,16 @@ std::string VueSFCTarget::emitIcon(const CodegenJob& job, const CodegenOptions& 
         paths += "/>";
     }
 
+    const WebSupport::IconAccessibility accessibility =
+        job.document ? WebSupport::iconAccessibility(*job.document) : WebSupport::IconAccessibility{};
+    if (losses)
+        for (const auto& loss : accessibility.inner)
+            WebSupport::addLoss(*losses, loss.what, loss.reason, loss.count);
+    const RootAccessibility root = rootAccessibility(accessibility, losses);
+    const bool usesUid = !definitions.empty() || root.usesUid;
+
+    // Every component takes idPrefix, so one call serves any icon; only those with ids read it.
+    const std::string idPrefix = usesUid ? ", idPrefix" : "";
     std::string script;
     if (options.colorMode == CodegenColorMode::tokenBound && !tokens.empty()) {
         script = "interface Props {\n";
@@ -161,24 +237,28 @@ std::string VueSFCTarget::emitIcon(const CodegenJob& job, const CodegenOptions& 
             script += "  " + id + "?: string\n";
         // Defaults in the destructuring pattern: Vue turns reactive props destructure off
         // when withDefaults() wraps it, and the icon would stop following its props.
-        script += "  size?: number | string\n}\nconst { ";
+        script += "  size?: number | string\n  idPrefix?: string\n}\nconst { ";
         for (const auto& [id, hex] : tokens)
             script += id + " = '" + hex + "', ";
-        script += "size = 24 } = defineProps<Props>();";
+        script += "size = 24" + idPrefix + " } = defineProps<Props>();";
     } else if (options.colorMode == CodegenColorMode::singleTint) {
-        script = "interface Props { tint?: string; size?: number | string }\n"
-                 "const { tint = 'currentColor', size = 24 } = defineProps<Props>();";
+        script = "interface Props { tint?: string; size?: number | string; idPrefix?: string }\n"
+                 "const { tint = 'currentColor', size = 24" + idPrefix + " } = defineProps<Props>();";
     } else {
-        script = "interface Props { size?: number | string }\nconst { size = 24 } = defineProps<Props>();";
+        script = "interface Props { size?: number | string; idPrefix?: string }\nconst { size = 24" + idPrefix +
+                 " } = defineProps<Props>();";
     }
 
-    if (!definitions.empty())
-        script = "import { useId } from 'vue';\n\n" + script + "\nconst uid = useId();";
+    // useId() is unique within one app only; idPrefix makes the ids unique where several
+    // apps share a page.
+    if (usesUid)
+        script = "import { useId } from 'vue';\n\n" + script + "\nconst autoId = useId();\nconst uid = idPrefix || autoId;";
     std::string text = "<!-- @generated by Norv \xE2\x80\x94 do not edit -->\n<script setup lang=\"ts\">\n";
     text += script;
     text += "\n</script>\n\n<template>\n  <svg :width=\"size\" :height=\"size\" viewBox=\"" + number(box.x) + " " +
             number(box.y) + " " + number(box.width) + " " + number(box.height) +
-            "\" xmlns=\"http://www.w3.org/2000/svg\">\n";
+            "\" xmlns=\"http://www.w3.org/2000/svg\"" + root.attributes + ">\n";
+    text += root.children;
     if (!definitions.empty()) {
         text += "    <defs>\n";
         for (const auto& d : definitions)
@@ -192,6 +272,14 @@ std::string VueSFCTarget::emitIcon(const CodegenJob& job, const CodegenOptions& 
 
 std::vector<CodegenOutput> VueSFCTarget::emit(const std::vector<CodegenJob>& jobs, const CodegenOptions& options) const
 {
+    std::vector<CodegenWarning> warnings;
+    return emitWithWarnings(jobs, options, warnings);
+}
+
+std::vector<CodegenOutput> VueSFCTarget::emitWithWarnings(const std::vector<CodegenJob>& jobs,
+                                                          const CodegenOptions& options,
+                                                          std::vector<CodegenWarning>& warnings) const
+{
     // The identifier names only the file and the barrel's export.
     const auto ids = WebSupport::componentIdentifiers(jobs, {});
     const auto tokenIds = tokenIdentifiers(options);
@@ -199,7 +287,9 @@ std::vector<CodegenOutput> VueSFCTarget::emit(const std::vector<CodegenJob>& job
     outputs.reserve(jobs.size() + 1);
     std::string barrel = "// @generated by Norv \xE2\x80\x94 do not edit";
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-        outputs.push_back({"vue/" + ids[i] + ".vue", emitIcon(jobs[i], options, tokenIds), true});
+        std::vector<CodegenLoss> lost;
+        outputs.push_back({"vue/" + ids[i] + ".vue", emitIcon(jobs[i], options, tokenIds, &lost), true});
+        appendRemovals(warnings, kind(), jobs[i].basename, lost);
         barrel += "\nexport { default as " + ids[i] + " } from './" + ids[i] + ".vue';";
     }
     if (options.emitBarrel && !jobs.empty())

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace norv {
 
@@ -15,10 +16,16 @@ public:
     CodegenTargetKind kind() const override { return CodegenTargetKind::vueSFC; }
     // "vue/<Name>.vue" per job in job order, then "vue/index.ts" when the barrel is on.
     std::vector<CodegenOutput> emit(const std::vector<CodegenJob>& jobs, const CodegenOptions& options) const override;
+    // The same files, and what each component cannot carry of its icon's accessibility
+    // (what the shape walk leaves out comes from the engine).
+    std::vector<CodegenOutput> emitWithWarnings(const std::vector<CodegenJob>& jobs, const CodegenOptions& options,
+                                                std::vector<CodegenWarning>& warnings) const override;
 
     // The text of one component file; `tokenIds` maps token names to prop identifiers.
+    // What it leaves out of the icon's accessibility goes to `losses` when given.
     static std::string emitIcon(const CodegenJob& job, const CodegenOptions& options,
-                                const std::map<std::string, std::string>& tokenIds);
+                                const std::map<std::string, std::string>& tokenIds,
+                                std::vector<CodegenLoss>* losses = nullptr);
     // The id (which the template prefixes with the instance's useId()) and definition text
     // of a gradient paint, nullopt for any other paint.
     static std::optional<std::pair<std::string, std::string>> vueGradient(const Paint& paint,

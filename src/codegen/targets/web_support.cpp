@@ -135,6 +135,39 @@ std::string jsString(std::string_view text)
     return out;
 }
 
+std::string markupString(std::string_view text)
+{
+    std::string out;
+    for (const char c : jsString(text)) {
+        switch (c) {
+        case '<': out += "\\u003c"; break;
+        case '>': out += "\\u003e"; break;
+        case '&': out += "\\u0026"; break;
+        case '{': out += "\\u007b"; break;
+        case '}': out += "\\u007d"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string jsxValue(std::string_view value)
+{
+    // A JSX string attribute takes no escapes and decodes character references, so a value
+    // with a quote, a backslash, "&", "<", ">", a brace or a control character is written as
+    // an expression (braces so that no template language finds its delimiters in the file).
+    bool plain = true;
+    for (char c : value)
+        if (c == '"' || c == '\\' || c == '&' || c == '<' || c == '>' || c == '\'' || c == '{' || c == '}' ||
+            static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            plain = false;
+    if (value.find("\xE2\x80\xA8") != std::string_view::npos || value.find("\xE2\x80\xA9") != std::string_view::npos)
+        plain = false;
+    if (plain)
+        return "\"" + std::string(value) + "\"";
+    return "{" + markupString(value) + "}";
+}
+
 namespace {
 
 void appendCssIdent(std::string& out, std::string_view text)

@@ -52,6 +52,14 @@ std::map<std::string, std::string> tokenIdentifiers(const CodegenTokenMap& token
 // U+2028 and U+2029 escaped); valid as a JSX attribute expression inside braces too.
 std::string jsString(std::string_view text);
 
+// jsString() with "<", ">", "&", "{" and "}" as escapes too: a literal of the icon's own
+// text that holds no markup and no template delimiters of any page or template language.
+std::string markupString(std::string_view text);
+
+// The JSX value text of an attribute: a string literal when it needs no escape, else
+// markupString() as an expression in braces.
+std::string jsxValue(std::string_view value);
+
 // Whether the text starts with the lower-case ASCII prefix, ASCII letters compared without case.
 bool startsWithNoCase(std::string_view text, std::string_view lowerPrefix);
 

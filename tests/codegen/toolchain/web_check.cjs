@@ -21,10 +21,15 @@ const ts = require("typescript");
 // implementation does): the props keep their React names, which react-dom writes as SVG.
 function reactNativeSvgShim() {
   const React = require("react");
+  // Props of a native view that no SVG element has: the web implementation leaves them out.
+  const nativeOnly = { accessible: null };
   const make = (tag, renamed = {}, fixed = {}) => {
     const component = (props) => {
       const out = { ...fixed };
-      for (const [k, v] of Object.entries(props)) if (renamed[k] !== null) out[renamed[k] || k] = v;
+      for (const [k, v] of Object.entries(props)) {
+        const name = k in renamed ? renamed[k] : k in nativeOnly ? nativeOnly[k] : k;
+        if (name !== null) out[name] = v;
+      }
       return React.createElement(tag, out);
     };
     component.displayName = tag;

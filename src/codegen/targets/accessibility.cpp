@@ -1,0 +1,112 @@
+#include "codegen/targets/accessibility.h"
+
+#include "codegen/svg_sanitizer.h"
+
+#include <algorithm>
+
+namespace norv::WebSupport {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string trimmed(std::string_view s)
+{
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return std::string(s);
+}
+
+bool isAccessibilityAttribute(std::string_view name)
+{
+    return name == "role" || name.rfind("aria-", 0) == 0 || name.rfind("data-", 0) == 0;
+}
+
+bool isTextElement(std::string_view name) { return name == "title" || name == "desc"; }
+
+std::string textOf(const SVGElement& e)
+{
+    std::string text;
+    for (const auto& child : e.children)
+        if (child.kind == SVGNode::Kind::text || child.kind == SVGNode::Kind::cdata)
+            text += child.text;
+    return trimmed(text);
+}
+
+} // namespace
+
+int IconAccessibility::textWithId(std::string_view id) const
+{
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        if (!texts[i].id.empty() && texts[i].id == id)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::vector<std::string> idList(std::string_view value)
+{
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i < value.size();) {
+        if (isBlank(value[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < value.size() && !isBlank(value[end]))
+            ++end;
+        ids.emplace_back(value.substr(i, end - i));
+        i = end;
+    }
+    return ids;
+}
+
+void addLoss(std::vector<CodegenLoss>& losses, std::string what, CodegenLoss::Reason reason, std::size_t count)
+{
+    auto it = std::find_if(losses.begin(), losses.end(),
+                           [&](const CodegenLoss& l) { return l.reason == reason && l.what == what; });
+    if (it != losses.end())
+        it->count += count;
+    else
+        losses.push_back({std::move(what), count, reason});
+}
+
+IconAccessibility iconAccessibility(const SVGDocument& document)
+{
+    IconAccessibility out;
+    if (!document.root)
+        return out;
+    const SVGDocument copy = SVGSanitizer::sanitized(document);
+    const SVGElement& root = *copy.root;
+    for (const auto& a : root.attributes)
+        if (isAccessibilityAttribute(a.name))
+            out.root.push_back(a);
+    for (const auto& child : root.children)
+        if (const SVGElement* e = child.asElement(); e && isTextElement(e->name))
+            if (std::string text = textOf(*e); !text.empty())
+                out.texts.push_back({e->name, std::move(text), e->attr("id").value_or(std::string())});
+    // Below the root, in document order.
+    std::vector<std::pair<const SVGElement*, bool>> stack;
+    for (auto it = root.children.rbegin(); it != root.children.rend(); ++it)
+        if (const SVGElement* e = it->asElement())
+            stack.push_back({e, true});
+    while (!stack.empty()) {
+        const auto [e, rootChild] = stack.back();
+        stack.pop_back();
+        if (isTextElement(e->name)) {
+            if (!rootChild && !textOf(*e).empty())
+                addLoss(out.inner, e->name, CodegenLoss::Reason::unsupported);
+            continue;
+        }
+        for (const auto& a : e->attributes)
+            if (isAccessibilityAttribute(a.name))
+                addLoss(out.inner, a.name, CodegenLoss::Reason::unsupported);
+        for (auto it = e->children.rbegin(); it != e->children.rend(); ++it)
+            if (const SVGElement* child = it->asElement())
+                stack.push_back({child, false});
+    }
+    return out;
+}
+
+} // namespace norv::WebSupport

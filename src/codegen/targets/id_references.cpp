@@ -1,0 +1,184 @@
+#include "codegen/targets/id_references.h"
+
+#include "codegen/codegen_format.h"
+#include "codegen/targets/web_support.h"
+
+#include <algorithm>
+
+namespace norv::IdReferences {
+
+namespace {
+
+using WebSupport::startsWithNoCase;
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool isIdChar(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == '.' || c == ':' || u >= 0x80;
+}
+
+} // namespace
+
+std::set<std::string> definedIds(const SVGElement& root)
+{
+    std::set<std::string> ids;
+    std::vector<const SVGElement*> stack{&root};
+    while (!stack.empty()) {
+        const SVGElement* e = stack.back();
+        stack.pop_back();
+        if (const std::string* id = e->findAttr("id"); id && !id->empty())
+            ids.insert(*id);
+        for (const auto& child : e->children)
+            if (const SVGElement* c = child.asElement())
+                stack.push_back(c);
+    }
+    return ids;
+}
+
+bool isIdList(std::string_view name)
+{
+    return name == "aria-labelledby" || name == "aria-describedby" || name == "aria-controls" ||
+           name == "aria-owns" || name == "aria-flowto" || name == "aria-details" || name == "aria-errormessage" ||
+           name == "aria-activedescendant";
+}
+
+std::vector<std::size_t> References::inAttribute(std::string_view name, std::string_view value) const
+{
+    std::vector<std::size_t> cuts;
+    if (!any())
+        return cuts;
+    if (name == "id") {
+        if (!value.empty())
+            cuts.push_back(0);
+    } else if (name == "href" || name == "xlink:href") {
+        link(value, cuts);
+    } else if (isIdList(name)) {
+        list(value, cuts);
+    } else if (name == "begin" || name == "end") {
+        timing(value, cuts);
+    } else {
+        urls(value, cuts);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    return cuts;
+}
+
+std::vector<std::size_t> References::inSheet(std::string_view text) const
+{
+    std::vector<std::size_t> cuts;
+    if (!any())
+        return cuts;
+    // Blocks open as declaration blocks unless an at-rule that holds rules opened them.
+    std::vector<bool> blocks;
+    std::size_t prelude = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '{') {
+            const std::string head = unicodeLower(trimmed(text.substr(prelude, i - prelude)));
+            blocks.push_back(!(head.rfind("@media", 0) == 0 || head.rfind("@supports", 0) == 0 ||
+                               head.rfind("@container", 0) == 0 || head.rfind("@layer", 0) == 0));
+            prelude = i + 1;
+        } else if (c == '}') {
+            if (!blocks.empty())
+                blocks.pop_back();
+            prelude = i + 1;
+        } else if (c == ';' && (blocks.empty() || !blocks.back())) {
+            prelude = i + 1;
+        } else if (c == '#' && (blocks.empty() || !blocks.back())) {
+            known(text, i + 1, cuts, [](char ch) { return isIdChar(ch) && ch != '.' && ch != ':'; });
+        } else if (!blocks.empty() && blocks.back() && startsWithNoCase(text.substr(i), "url(")) {
+            url(text, i, cuts);
+        }
+    }
+    return cuts;
+}
+
+void References::urls(std::string_view value, std::vector<std::size_t>& cuts) const
+{
+    for (std::size_t at = 0; at + 4 <= value.size(); ++at)
+        if (startsWithNoCase(value.substr(at), "url("))
+            url(value, at, cuts);
+}
+
+void References::url(std::string_view value, std::size_t at, std::vector<std::size_t>& cuts) const
+{
+    std::size_t i = at + 4;
+    while (i < value.size() && (value[i] == ' ' || value[i] == '\t' || value[i] == '"' || value[i] == '\''))
+        ++i;
+    if (i < value.size() && value[i] == '#')
+        known(value, i + 1, cuts, [](char c) { return c != ')' && c != '"' && c != '\'' && c != ' '; });
+}
+
+void References::link(std::string_view value, std::vector<std::size_t>& cuts) const
+{
+    if (!value.empty() && value.front() == '#' && ids_.count(std::string(value.substr(1))))
+        cuts.push_back(1);
+}
+
+void References::list(std::string_view value, std::vector<std::size_t>& cuts) const
+{
+    for (std::size_t i = 0; i < value.size();) {
+        if (isBlank(value[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < value.size() && !isBlank(value[end]))
+            ++end;
+        if (ids_.count(std::string(value.substr(i, end - i))))
+            cuts.push_back(i);
+        i = end;
+    }
+}
+
+void References::timing(std::string_view value, std::vector<std::size_t>& cuts) const
+{
+    for (std::size_t i = 0; i <= value.size();) {
+        std::size_t start = i;
+        while (start < value.size() && (value[start] == ' ' || value[start] == '\t'))
+            ++start;
+        const std::size_t end = std::min(value.find(';', start), value.size());
+        const std::size_t dot = value.find('.', start);
+        if (dot != std::string_view::npos && dot < end && ids_.count(std::string(value.substr(start, dot - start))))
+            cuts.push_back(start);
+        i = end + 1;
+    }
+}
+
+template <typename Part>
+void References::known(std::string_view value, std::size_t start, std::vector<std::size_t>& cuts, Part part) const
+{
+    std::size_t end = start;
+    while (end < value.size() && part(value[end]))
+        ++end;
+    if (end > start && ids_.count(std::string(value.substr(start, end - start))))
+        cuts.push_back(start);
+}
+
+std::string prefixedAt(std::string_view text, const std::vector<std::size_t>& cuts, std::string_view prefix)
+{
+    std::string out;
+    out.reserve(text.size() + cuts.size() * prefix.size());
+    std::size_t from = 0;
+    for (std::size_t cut : cuts) {
+        out.append(text.substr(from, cut - from));
+        out.append(prefix);
+        from = cut;
+    }
+    out.append(text.substr(from));
+    return out;
+}
+
+} // namespace norv::IdReferences
