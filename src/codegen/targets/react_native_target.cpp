@@ -74,7 +74,8 @@ std::string rootAccessibility(const WebSupport::IconAccessibility& a, std::vecto
                     role = candidate;
             if (role.empty())
                 lose(name);
-        } else if (name == "aria-label" && label.empty() && !attribute.value.empty()) {
+        } else if (name == "aria-label" && label.empty() &&
+                   attribute.value.find_first_not_of(" \t\r\n") != std::string::npos) {
             label = attribute.value;
         } else if (name == "aria-labelledby") {
             labelledBy = attribute.value;
