@@ -68,6 +68,23 @@ const std::pair<std::string, std::string> kFaultIcons[] = {
      "stroke-linecap='round'/>"
      "<path d='M15 9q6 0 6 6t-6 6' stroke='#43a047' stroke-width='1.5' stroke-dasharray='2' "
      "stroke-linecap='square'/></svg>"},
+    // Dashed rings and a dashed curve whose parameter runs unevenly along it.
+    {"dashed-rings",
+     "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' fill='none' stroke='#3949ab'>"
+     "<circle cx='12' cy='12' r='10' stroke-width='1.5' stroke-dasharray='2 2'/>"
+     "<ellipse cx='12' cy='12' rx='6' ry='4' stroke-width='1.2' stroke-dasharray='1.5 1'/>"
+     "<path d='M7 15C9 9 9 9 17 11' stroke='#e53935' stroke-dasharray='1.1 .7'/></svg>"},
+    // Gradients under turned and stretched matrices, as colour icon sets draw them: a radial
+    // fill and a linear stroke whose matrix is all but a quarter turn.
+    {"turned-gradients",
+     "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><radialGradient id='t' cx='0' cy='0' r='1' "
+     "gradientUnits='userSpaceOnUse' gradientTransform='translate(15.93 6.64) rotate(131.5) scale(16.79 14.56)'>"
+     "<stop stop-color='#ffcd0f'/><stop offset='.5' stop-color='#fe8401'/><stop offset='1' stop-color='#e8590c'/>"
+     "</radialGradient><linearGradient id='u' x1='0' y1='0' x2='1' y2='0' gradientUnits='userSpaceOnUse' "
+     "gradientTransform='matrix(.0007 13.2 -14.9 .0011 12 5)'><stop stop-color='#0078d4'/>"
+     "<stop offset='1' stop-color='#50e6ff'/></linearGradient><circle cx='12' cy='12' r='10' fill='url(#t)'/>"
+     "<path d='M5 6.5A1.5 1.5 0 0 1 6.5 5h11A1.5 1.5 0 0 1 19 6.5v11a1.5 1.5 0 0 1-1.5 1.5h-11A1.5 1.5 0 0 1 5 17.5z' "
+     "fill='none' stroke='url(#u)' stroke-width='1.5'/></svg>"},
     // Dash offsets forward, back, past the pattern's length, under a scale and round a
     // closed outline, whose pattern starts again at its own start.
     {"dash-offsets",

@@ -3,7 +3,8 @@
 // its source, with the host's colour a purple tint (an icon that ignores it shows). Over
 // the shared icons and small icons with what they lack: skewed and elliptical gradients,
 // dashes and their offsets, strokes under non-uniform scales, translucent layers, a path of
-// 3,000 curves and names too long for a file system.
+// 3,000 curves and names too long for a file system. Fixtures whose faults only show large
+// are drawn again at 256 px.
 #include "native_fixtures.h"
 #include "svg_raster.h"
 #include "web_toolchain_support.h"
@@ -89,6 +90,15 @@ const Expectation kExpectations[] = {
     {"dash-offsets", K::flutter, std::nullopt},
     {"dash-offsets", K::swiftUIPath, std::nullopt},
     {"dash-offsets", K::sfSymbol, std::nullopt},
+    {"dashed-rings", K::androidVD, std::nullopt},
+    {"dashed-rings", K::compose, std::nullopt},
+    {"dashed-rings", K::flutter, std::nullopt},
+    {"dashed-rings", K::swiftUIPath, std::nullopt},
+    {"dashed-rings", K::sfSymbol, std::nullopt},
+    {"turned-gradients", K::androidVD, W::skewedGradient},
+    {"turned-gradients", K::compose, std::nullopt},
+    {"turned-gradients", K::flutter, std::nullopt},
+    {"turned-gradients", K::swiftUIPath, std::nullopt},
     {"uneven-stroke", K::androidVD, W::unevenStroke},
     {"uneven-stroke", K::compose, W::unevenStroke},
     {"uneven-stroke", K::flutter, W::unevenStroke},
@@ -297,6 +307,69 @@ TEST(NativeRenderTable, EveryTargetAndModeDrawsItsSourceOrNamesTheLoss)
             EXPECT_FALSE(drawnUnlike.count(key)) << e.icon << " through " << rawValue(e.kind)
                                                  << " renders unlike its source";
         }
+    }
+}
+
+// --- Drawn large ------------------------------------------------------------------------
+
+constexpr int kLargeSize = 256;
+
+// The picture shrunk by a whole factor, each pixel the mean of the block it stands for.
+test::Pixels shrunk(const test::Pixels& big, int size, int factor)
+{
+    const int bigSize = size * factor;
+    test::Pixels out(static_cast<std::size_t>(size) * size * 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            double sum[4] = {0, 0, 0, 0}; // premultiplied
+            for (int v = 0; v < factor; ++v)
+                for (int u = 0; u < factor; ++u) {
+                    const auto* p = &big[(static_cast<std::size_t>(y * factor + v) * bigSize + x * factor + u) * 4];
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += p[c] * p[3] / 255.0;
+                    sum[3] += p[3];
+                }
+            auto* q = &out[(static_cast<std::size_t>(y) * size + x) * 4];
+            q[3] = static_cast<std::uint8_t>(std::lround(sum[3] / (factor * factor)));
+            for (int c = 0; c < 3; ++c)
+                q[c] = sum[3] > 0 ? static_cast<std::uint8_t>(std::min(255.0, std::round(sum[c] * 255 / sum[3]))) : 0;
+        }
+    return out;
+}
+
+// At 256 px, where a tenth of a unit shows, the outputs put every edge where the source
+// does: shapes filled under a gradient's matrix, dashes round curves and ellipses.
+TEST(NativeRenderTable, DrawnLargeEveryEdgeStaysWhereTheSourcePutsIt)
+{
+    const struct {
+        const char* icon;
+        K kind;
+        // librsvg dashes a curve along chords it cuts a tenth of a pixel from it, so each
+        // dash's end is tilted by up to a quarter pixel: a dashed source is drawn eight
+        // times larger and shrunk, where those tilts all but vanish.
+        bool supersampled;
+    } cases[] = {
+        {"turned-gradients", K::swiftUIPath, false}, {"turned-gradients", K::compose, false},
+        {"turned-gradients", K::flutter, false},     {"elliptical-gradient", K::swiftUIPath, false},
+        {"skewed-gradient", K::swiftUIPath, false},  {"dashed-rings", K::androidVD, true},
+        {"dashed-rings", K::compose, true},          {"dashed-rings", K::flutter, true},
+        {"dashes", K::androidVD, true},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        const auto& fixtures = test::nativeFixtureJobs();
+        const auto job = std::find_if(fixtures.begin(), fixtures.end(), [&](const auto& j) { return j.basename == c.icon; });
+        ASSERT_NE(job, fixtures.end()) << c.icon;
+        const Row& row = *std::find_if(std::begin(kRows), std::end(kRows), [&](const Row& r) { return r.kind == c.kind; });
+        const auto run = convertedRun(row, CodegenColorMode::frozen, {*job}, dir.path() / (std::string(c.icon) + "-" +
+                                                                                          std::string(rawValue(c.kind))));
+        ASSERT_EQ(run.converted.size(), 1u);
+        const std::string source = sourceSVG(*job->document, row.currentColourIsHost ? kTint : "#000000");
+        const auto expected = c.supersampled ? test::rasterize(source, kLargeSize * 8) : test::rasterize(source, kLargeSize);
+        const auto actual = test::rasterize(run.converted[0], kLargeSize);
+        ASSERT_TRUE(expected && actual) << c.icon << " through " << rawValue(c.kind);
+        const test::Pixels reference = c.supersampled ? shrunk(*expected, kLargeSize, 8) : *expected;
+        EXPECT_LE(test::pixelsOff(reference, *actual), test::kVisiblePixels) << c.icon << " through " << rawValue(c.kind);
     }
 }
 

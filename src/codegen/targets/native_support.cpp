@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -169,6 +170,15 @@ std::optional<GradientUnderMatrix> gradientUnderMatrix(const Paint& paint, const
     const auto& r = paint.radial;
     out.radial = {r.cx * k, r.cy * k, r.r * k, r.fx * k, r.fy * k};
     return out;
+}
+
+std::string exactNumber(double value)
+{
+    if (!std::isfinite(value) || value == 0)
+        return "0";
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
 }
 
 bool fills(const DrawableShape& shape)

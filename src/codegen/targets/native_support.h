@@ -59,6 +59,10 @@ std::string lowerFirst(std::string_view text);
 // The text as a JSON string literal (quotes included); invalid UTF-8 is replaced.
 std::string jsonString(std::string_view text);
 
+// The shortest text that reads back as the same double ("0.1", "-2.5e-07", "3"), for numbers
+// that must survive printing exactly; "0" for negative zero and the non-finite values.
+std::string exactNumber(double value);
+
 // --- What an icon's output loses --------------------------------------------------------
 
 // Path commands one icon's dashes may take in all before a target gives up on them: as many

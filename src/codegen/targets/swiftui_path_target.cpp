@@ -109,10 +109,13 @@ std::string stops(const std::vector<GradientStop>& list, double opacity)
     return out;
 }
 
+// The matrix with every number exact: a context under it and a path mapped by its inverse
+// must meet to the last bit, where three decimals moved shapes by a tenth of a unit.
 std::string affine(const Affine2D& m)
 {
-    return "CGAffineTransform(a: " + number(m.a) + ", b: " + number(m.b) + ", c: " + number(m.c) + ", d: " +
-           number(m.d) + ", tx: " + number(m.e) + ", ty: " + number(m.f) + ")";
+    using NativeSupport::exactNumber;
+    return "CGAffineTransform(a: " + exactNumber(m.a) + ", b: " + exactNumber(m.b) + ", c: " + exactNumber(m.c) +
+           ", d: " + exactNumber(m.d) + ", tx: " + exactNumber(m.e) + ", ty: " + exactNumber(m.f) + ")";
 }
 
 // The shading of a paint; for a gradient `under` a matrix (elliptical or skewed), in the
@@ -195,7 +198,8 @@ Affine2D inverse(const Affine2D& m)
 
 // Draws a gradient that a Canvas shading cannot stretch or skew: a copy of the context takes
 // its matrix, and the path (or the stroke's outline) is mapped back by the inverse, so the
-// shape lands where it belongs and the gradient is drawn through the matrix.
+// shape lands where it belongs and the gradient is drawn through the matrix. Both matrices
+// are printed exactly, so that Swift's product of the two is the identity.
 std::string transformedDrawing(const std::string& subject, const Affine2D& m, const std::string& shadingText,
                                const std::string& style)
 {

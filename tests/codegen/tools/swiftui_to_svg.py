@@ -3,8 +3,9 @@
 SVG: the view box and its translation, every path, fills with their fill style, strokes with
 their StrokeStyle (dashes and their phase included), colours (literals with opacities, the view's token
 properties at their defaults, the tint, Color.primary as the host's colour), linear and
-radial gradients, and gradients drawn in a copied context under a matrix (the path mapped
-back by its inverse, or its stroked outline). Usage: swiftui_to_svg.py [--tint #rrggbb]
+radial gradients, and gradients drawn in a copied context under a matrix (the path, or its
+stroked outline, mapped by the printed matrix first, so it lands where the two printed
+matrices together put it). Usage: swiftui_to_svg.py [--tint #rrggbb]
 IN.swift OUT.svg [IN.swift OUT.svg ...]"""
 import re
 import sys
@@ -47,6 +48,14 @@ def product(m, n):
     a, b, c, d, e, f = m
     p, q, r, s, t, u = n
     return (a * p + c * q, b * p + d * q, a * r + c * s, b * r + d * s, a * t + c * u + e, b * t + d * u + f)
+
+
+def inverse(m):
+    a, b, c, d, e, f = m
+    det = a * d - b * c
+    if det == 0:
+        raise ValueError("singular matrix %r" % (m,))
+    return (d / det, -b / det, -c / det, a / det, (c * f - d * e) / det, (b * e - a * f) / det)
 
 
 def shading(expr, properties, drawing, matrix):
@@ -154,22 +163,22 @@ def convert(text, options):
         rest = named(args[1:])
         attrs = {"fill": "none", "stroke": "none"}
         subject, role = args[0], call
+        gradient_matrix = matrix if target == "g" else None
         if target == "g":
-            # Drawn under the copied context's matrix: the path, or its stroked outline, was
-            # mapped back by the inverse, so it lands where the plain path would.
+            # Drawn under the copied context's matrix T, the path (or its stroked outline)
+            # mapped by the printed matrix U first: it lands at T·U, which is where the plain
+            # path lies only as far as the printed U is T's inverse. The gradient stays under T.
             mapped = re.fullmatch(r"(\w+)(?:\.strokedPath\((.*)\))?\.applying\((.*)\)", subject)
             if not mapped or matrix is None:
                 raise ValueError("unexpected drawing under a matrix: " + line)
-            identity = product(matrix, affine(mapped.group(3)))
-            reach = 1 + max(abs(v) for v in matrix[4:])  # printed numbers round the translation more
-            if max(abs(v - e) for v, e in zip(identity[:4], (1, 0, 0, 1))) > 1e-2 or \
-                    max(abs(v) for v in identity[4:]) > 1e-2 * reach:
-                raise ValueError("applied matrix is no inverse: " + line)
+            placed = product(matrix, affine(mapped.group(3)))
+            attrs["transform"] = "matrix(%s)" % " ".join(repr(v) for v in placed)
+            gradient_matrix = product(inverse(placed), matrix)
             subject = mapped.group(1)
             if mapped.group(2):
                 role = "stroke"
                 attrs.update(stroke_style(mapped.group(2)))
-        paint, alpha = shading(rest["with"], properties, drawing, matrix if target == "g" else None)
+        paint, alpha = shading(rest["with"], properties, drawing, gradient_matrix)
         attrs[role] = paint
         attrs[role + "_opacity"] = alpha
         if role == "stroke" and call == "stroke":
