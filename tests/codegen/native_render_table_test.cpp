@@ -314,29 +314,6 @@ TEST(NativeRenderTable, EveryTargetAndModeDrawsItsSourceOrNamesTheLoss)
 
 constexpr int kLargeSize = 256;
 
-// The picture shrunk by a whole factor, each pixel the mean of the block it stands for.
-test::Pixels shrunk(const test::Pixels& big, int size, int factor)
-{
-    const int bigSize = size * factor;
-    test::Pixels out(static_cast<std::size_t>(size) * size * 4);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            double sum[4] = {0, 0, 0, 0}; // premultiplied
-            for (int v = 0; v < factor; ++v)
-                for (int u = 0; u < factor; ++u) {
-                    const auto* p = &big[(static_cast<std::size_t>(y * factor + v) * bigSize + x * factor + u) * 4];
-                    for (int c = 0; c < 3; ++c)
-                        sum[c] += p[c] * p[3] / 255.0;
-                    sum[3] += p[3];
-                }
-            auto* q = &out[(static_cast<std::size_t>(y) * size + x) * 4];
-            q[3] = static_cast<std::uint8_t>(std::lround(sum[3] / (factor * factor)));
-            for (int c = 0; c < 3; ++c)
-                q[c] = sum[3] > 0 ? static_cast<std::uint8_t>(std::min(255.0, std::round(sum[c] * 255 / sum[3]))) : 0;
-        }
-    return out;
-}
-
 // At 256 px, where a tenth of a unit shows, the outputs put every edge where the source
 // does: shapes filled under a gradient's matrix, dashes round curves and ellipses.
 TEST(NativeRenderTable, DrawnLargeEveryEdgeStaysWhereTheSourcePutsIt)
@@ -344,9 +321,8 @@ TEST(NativeRenderTable, DrawnLargeEveryEdgeStaysWhereTheSourcePutsIt)
     const struct {
         const char* icon;
         K kind;
-        // librsvg dashes a curve along chords it cuts a tenth of a pixel from it, so each
-        // dash's end is tilted by up to a quarter pixel: a dashed source is drawn eight
-        // times larger and shrunk, where those tilts all but vanish.
+        // librsvg dashes a curve along chords, which tilts each dash's end by up to a
+        // quarter pixel: a dashed source is drawn eight times larger and shrunk.
         bool supersampled;
     } cases[] = {
         {"turned-gradients", K::swiftUIPath, false}, {"turned-gradients", K::compose, false},
@@ -365,12 +341,47 @@ TEST(NativeRenderTable, DrawnLargeEveryEdgeStaysWhereTheSourcePutsIt)
                                                                                           std::string(rawValue(c.kind))));
         ASSERT_EQ(run.converted.size(), 1u);
         const std::string source = sourceSVG(*job->document, row.currentColourIsHost ? kTint : "#000000");
-        const auto expected = c.supersampled ? test::rasterize(source, kLargeSize * 8) : test::rasterize(source, kLargeSize);
+        const auto expected = c.supersampled ? test::renderSupersampledWithRsvg(source, kLargeSize, 8)
+                                             : test::rasterize(source, kLargeSize);
         const auto actual = test::rasterize(run.converted[0], kLargeSize);
         ASSERT_TRUE(expected && actual) << c.icon << " through " << rawValue(c.kind);
-        const test::Pixels reference = c.supersampled ? shrunk(*expected, kLargeSize, 8) : *expected;
-        EXPECT_LE(test::pixelsOff(reference, *actual), test::kVisiblePixels) << c.icon << " through " << rawValue(c.kind);
+        EXPECT_LE(test::pixelsOff(*expected, *actual), test::kVisiblePixels) << c.icon << " through " << rawValue(c.kind);
     }
+}
+
+// A symbol's stroke outlines are one area each: drawn at 256 px, no hairline shows where
+// their pieces meet, on the shared icons (outline sets among them) and curved fixtures.
+TEST(NativeRenderTable, SymbolStrokeOutlinesHaveNoSeams)
+{
+    std::vector<CodegenJob> jobs;
+    for (const auto& job : test::nativeRenderJobs()) {
+        const auto walk = ShapeWalker::shapesWithWarnings(*job.document);
+        const bool stroked = std::any_of(walk.shapes.begin(), walk.shapes.end(),
+                                         [](const DrawableShape& s) { return s.stroke.kind != Paint::Kind::none; });
+        if (stroked && walk.warnings.empty())
+            jobs.push_back(job);
+    }
+    const Row& row = *std::find_if(std::begin(kRows), std::end(kRows), [](const Row& r) { return r.kind == K::sfSymbol; });
+    test::TempDir dir;
+    const auto run = convertedRun(row, CodegenColorMode::frozen, jobs, dir.path());
+    ASSERT_EQ(run.converted.size(), jobs.size());
+    std::mutex mutex;
+    std::vector<std::string> failures;
+    test::parallelFor(jobs.size(), [&](std::size_t i, int) {
+        if (run.warnings.count(jobs[i].basename))
+            return; // drawn otherwise, and said so
+        const auto source = test::rasterize(sourceSVG(*jobs[i].document, "#000000"), kLargeSize);
+        const auto symbol = test::rasterize(run.converted[i], kLargeSize);
+        const std::size_t seams = source && symbol ? test::seamPixels(*source, *symbol, kLargeSize) : 1;
+        std::lock_guard lock(mutex);
+        if (seams > 0)
+            failures.push_back(jobs[i].basename + ": " + std::to_string(seams) + " px");
+    });
+    std::sort(failures.begin(), failures.end());
+    std::string list;
+    for (std::size_t i = 0; i < failures.size() && i < 200; ++i)
+        list += "\n  " + failures[i];
+    EXPECT_TRUE(failures.empty()) << failures.size() << " of " << jobs.size() << " symbols show seams:" << list;
 }
 
 } // namespace

@@ -159,7 +159,9 @@ TEST(DashPattern, GivesUpPastItsCommandLimit)
     EXPECT_TRUE(DashPattern::dashed(PathParser::parse("M0 0H1000"), {1, 1}, 0, 10000));
 }
 
-// The outline of each stroke filled, drawn beside the stroke itself.
+// The outline of each stroke filled, drawn beside the stroke itself: alike at 64 px, and at
+// 256 px (beside the stroke drawn larger and shrunk, without librsvg's own flattening
+// errors) alike and without a hairline where the outline's pieces meet.
 TEST(StrokeOutline, FillsWhatTheStrokeDraws)
 {
     const struct {
@@ -176,9 +178,21 @@ TEST(StrokeOutline, FillsWhatTheStrokeDraws)
         {"M4 20L12 4L20 20", "stroke-width='3' stroke-linejoin='bevel'", {3, LineCap::butt, LineJoin::bevel, 4}},
         {"M5 5H19V19H5Z", "stroke-width='2'", {2, LineCap::butt, LineJoin::miter, 4}},
         {"M12 3A9 9 0 1 1 11.99 3", "stroke-width='2' stroke-linecap='round'", {2, LineCap::round, LineJoin::miter, 4}},
+        {"M12 3A9 9 0 1 0 12 21A9 9 0 1 0 12 3Z", "stroke-width='1.5'", {1.5, LineCap::butt, LineJoin::miter, 4}},
         // A thick stroke on a tight curve: the inner side folds over itself.
         {"M4 18C4 2 20 2 20 18", "stroke-width='6'", {6, LineCap::butt, LineJoin::miter, 4}},
         {"M6 6Q18 6 18 18T6 18", "stroke-width='2.5' stroke-linejoin='round'", {2.5, LineCap::butt, LineJoin::round, 4}},
+        // Folds wider than the curve, a loop, a way back over itself and subpaths
+        // running opposite ways over each other: no part may cancel another.
+        {"M3 14C3 4 7 4 7 14", "stroke-width='7'", {7, LineCap::butt, LineJoin::miter, 4}},
+        {"M4 14C24 2 0 2 20 14", "stroke-width='2.5'", {2.5, LineCap::butt, LineJoin::bevel, 4}},
+        {"M3 12H21L9 12", "stroke-width='3' stroke-linecap='square' stroke-linejoin='round'",
+         {3, LineCap::square, LineJoin::round, 4}},
+        {"M4 4H20V20H4Z M4 4V20H20V4Z M2 12H22", "stroke-width='3'", {3, LineCap::butt, LineJoin::miter, 4}},
+        {"M12 12m-6 0a6 6 0 1 0 12 0a6 6 0 1 0-12 0ZM12 12m-6 0a6 6 0 1 1 12 0a6 6 0 1 1-12 0Z",
+         "stroke-width='4'", {4, LineCap::butt, LineJoin::miter, 4}},
+        {"M3 20L6 4L9 20L12 4L15 20L18 4L21 20", "stroke-width='2' stroke-miterlimit='10'",
+         {2, LineCap::butt, LineJoin::miter, 10}},
         // Subpaths of no length draw their caps alone.
         {"M12 12Z M6 6L6 6", "stroke-width='4' stroke-linecap='round'", {4, LineCap::round, LineJoin::miter, 4}},
         {"M12 12L12 12", "stroke-width='4' stroke-linecap='square'", {4, LineCap::square, LineJoin::miter, 4}},
@@ -187,23 +201,19 @@ TEST(StrokeOutline, FillsWhatTheStrokeDraws)
         return "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' width='64' height='64'>" + body + "</svg>";
     };
     for (const auto& c : cases) {
-        const auto outline = StrokeOutline::outline(PathParser::parse(c.path), c.geometry, 0.01, 100000);
+        // A fortieth of a pixel at 256 px.
+        const auto outline = StrokeOutline::outline(PathParser::parse(c.path), c.geometry, 0.0025, 100000);
         ASSERT_TRUE(outline) << c.path;
-        // Every polygon winds the same way, so the non-zero fill is their union.
-        double sign = 0;
-        for (const auto& subpath : PathSegments::subpaths(*outline)) {
-            double area = 0;
-            for (const auto& s : subpath.segments)
-                area += s.p0.x * s.p1.y - s.p1.x * s.p0.y;
-            EXPECT_GE(area * sign, 0) << c.path;
-            sign = area;
-        }
-        const auto stroke = test::renderWithRsvg(
-            svg("<path d='" + std::string(c.path) + "' fill='none' stroke='#000' " + c.style + "/>"), 64);
-        const auto filled =
-            test::renderWithRsvg(svg("<path d='" + pathText(*outline) + "' fill='#000'/>"), 64);
-        ASSERT_TRUE(stroke && filled) << c.path;
-        EXPECT_LE(test::pixelsOff(*stroke, *filled), 4u) << c.path << " " << c.style;
+        const std::string stroke =
+            svg("<path d='" + std::string(c.path) + "' fill='none' stroke='#000' " + c.style + "/>");
+        const std::string filled = svg("<path d='" + pathText(*outline) + "' fill='#000'/>");
+        const auto stroke64 = test::renderWithRsvg(stroke, 64), filled64 = test::renderWithRsvg(filled, 64);
+        const auto stroke256 = test::renderSupersampledWithRsvg(stroke, 256, 8);
+        const auto filled256 = test::renderWithRsvg(filled, 256);
+        ASSERT_TRUE(stroke64 && filled64 && stroke256 && filled256) << c.path;
+        EXPECT_LE(test::pixelsOff(*stroke64, *filled64), 4u) << c.path << " " << c.style;
+        EXPECT_LE(test::pixelsOff(*stroke256, *filled256), 4u) << c.path << " " << c.style << " at 256 px";
+        EXPECT_EQ(test::seamPixels(*stroke256, *filled256, 256), 0u) << c.path << " " << c.style << " at 256 px";
     }
 }
 

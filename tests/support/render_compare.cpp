@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -201,6 +202,50 @@ std::size_t pixelsOff(const Pixels& a, const Pixels& b)
         off += worst > kPixelTolerance;
     }
     return off;
+}
+
+std::optional<Pixels> renderSupersampledWithRsvg(std::string_view svg, int size, int factor)
+{
+    const auto big = renderFittedWithRsvg(svg, size * factor);
+    if (!big)
+        return std::nullopt;
+    const auto bigSize = static_cast<std::size_t>(size) * static_cast<std::size_t>(factor);
+    Pixels out(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            double sum[4] = {0, 0, 0, 0}; // premultiplied
+            for (int v = 0; v < factor; ++v)
+                for (int u = 0; u < factor; ++u) {
+                    const auto* p = &(*big)[((static_cast<std::size_t>(y) * factor + v) * bigSize +
+                                             static_cast<std::size_t>(x) * factor + u) * 4];
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += p[c] * p[3] / 255.0;
+                    sum[3] += p[3];
+                }
+            auto* q = &out[(static_cast<std::size_t>(y) * size + x) * 4];
+            q[3] = static_cast<std::uint8_t>(std::lround(sum[3] / (factor * factor)));
+            for (int c = 0; c < 3; ++c)
+                q[c] = sum[3] > 0 ? static_cast<std::uint8_t>(std::min(255.0, std::round(sum[c] * 255 / sum[3]))) : 0;
+        }
+    return out;
+}
+
+std::size_t seamPixels(const Pixels& whole, const Pixels& drawn, int size)
+{
+    const auto n = static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4;
+    if (whole.size() != n || drawn.size() != n)
+        return n / 4;
+    const auto alpha = [&](const Pixels& p, int x, int y) { return p[(static_cast<std::size_t>(y) * size + x) * 4 + 3]; };
+    std::size_t seams = 0;
+    for (int y = 1; y + 1 < size; ++y)
+        for (int x = 1; x + 1 < size; ++x) {
+            bool covered = true;
+            for (int v = -1; v <= 1 && covered; ++v)
+                for (int u = -1; u <= 1 && covered; ++u)
+                    covered = alpha(whole, x + u, y + v) == 255;
+            seams += covered && alpha(drawn, x, y) < 253;
+        }
+    return seams;
 }
 
 void parallelFor(std::size_t count, const std::function<void(std::size_t, int)>& body)

@@ -31,6 +31,14 @@ std::optional<Pixels> renderWithRsvg(std::string_view svg, int width, int height
 // whole and centred, as a page places it); nullopt when librsvg refuses it. Thread-safe.
 std::optional<Pixels> renderFittedWithRsvg(std::string_view svg, int size);
 
+// `svg` fitted into size x size pixels as renderFittedWithRsvg() fits it, drawn `factor`
+// times larger and each block of pixels averaged: the drawing without librsvg's flattening
+// errors, which shrink more slowly than the pixels (it cuts curves into chords within a
+// tenth of a pixel and offsets and dashes those: at 256 px a wide stroke's outer side strays
+// by up to a third of a pixel and a dash's end on a curve tilts by as much). nullopt when
+// librsvg refuses it. Thread-safe.
+std::optional<Pixels> renderSupersampledWithRsvg(std::string_view svg, int size, int factor);
+
 // Whether rsvg-convert can be run.
 bool rsvgConvertAvailable();
 
@@ -43,6 +51,12 @@ std::optional<Pixels> renderWithRsvgConvert(std::string_view svg, int width, int
 
 // How many pixels are off between two pictures of the same size.
 std::size_t pixelsOff(const Pixels& a, const Pixels& b);
+
+// Of two square pictures of `size` pixels, how many pixels `drawn` leaves partly uncovered
+// (by more than the two levels of 255 a renderer's rounding may lose) where `whole` covers
+// them and their eight neighbours fully: the faint hairlines where pieces of one area meet,
+// too faint for pixelsOff().
+std::size_t seamPixels(const Pixels& whole, const Pixels& drawn, int size);
 
 // Calls body(index, worker) for every index below count on a few threads (at most half
 // the cores, at most 4: other work shares the machine); worker numbers are 0-based.
