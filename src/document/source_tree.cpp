@@ -378,10 +378,9 @@ struct SourceTreeBuildState {
 
         // Values as written are kept as spans into the text; the tag is found where expat
         // reports it (nowhere for an element that comes from an entity's replacement text).
-        int total = 0;
-        while (atts[2 * total])
-            ++total;
-        const int specified = XML_GetSpecifiedAttributeCount(self->xml) / 2;
+        // Only what the tag writes: the defaults an internal subset declares, which expat
+        // adds after them, stay in the doctype.
+        const int total = XML_GetSpecifiedAttributeCount(self->xml) / 2;
         std::size_t tagStart = 0;
         bool spansKnown = false;
         if (store.text && total > 0) {
@@ -390,7 +389,7 @@ struct SourceTreeBuildState {
             if (index >= 0 && count > 0 && std::size_t(index) + std::size_t(count) <= store.text->size()) {
                 tagStart = std::size_t(index);
                 spansKnown = writtenValues(std::string_view(*store.text).substr(tagStart, std::size_t(count)), atts,
-                                           std::min(specified, total), self->spans);
+                                           total, self->spans);
             }
         }
         // Each element's run of attributes is sorted by name (expat rejects duplicates).

@@ -379,9 +379,12 @@ struct EventReader {
         }
         self->flushText();
         // Rank each name once, then sort the small index list.
+        // Only what the start tag writes: expat adds the defaults an internal subset declares
+        // after them, which stay declarations (kept with the doctype, dropped with it).
+        const int specified = XML_GetSpecifiedAttributeCount(self->xml);
         auto& order = self->order;
         order.clear();
-        for (int i = 0; atts[i]; i += 2)
+        for (int i = 0; i < specified && atts[i]; i += 2)
             order.push_back({preferredRank(atts[i]), i});
         std::sort(order.begin(), order.end(), [atts](const Ranked& a, const Ranked& b) {
             if (a.rank != b.rank)

@@ -238,6 +238,19 @@ TEST(SVGTreeBuilder, DocumentTypeAndDeclarationAreAccepted)
     EXPECT_EQ(idsInOrder(*r.root), (std::vector<std::string>{"svg#1", "g#1"}));
 }
 
+// The outline lists what each start tag writes: a default declared in the internal subset
+// stays in the doctype.
+TEST(SVGTreeBuilder, DeclaredAttributeDefaultsAreNotListed)
+{
+    SVGTreeResult r = build(R"~(<!DOCTYPE svg [<!ATTLIST svg onload CDATA "pwned()"><!ATTLIST rect fill CDATA "red" )~"
+                            R"(width CDATA "9">]><svg id="s"><rect width="2"/></svg>)");
+    EXPECT_TRUE(r.errors.empty());
+    ASSERT_TRUE(r.root);
+    EXPECT_EQ(r.root->attributes().toMap(), (std::map<std::string, std::string>{{"id", "s"}}));
+    ASSERT_EQ(r.root->children.size(), 1u);
+    EXPECT_EQ(r.root->children[0].attributes().toMap(), (std::map<std::string, std::string>{{"width", "2"}}));
+}
+
 TEST(SVGTreeBuilder, TextIsNeverInTheTree)
 {
     SVGTreeResult r = build("<svg>\n  text <g> more </g>\n</svg>");

@@ -325,6 +325,41 @@ TEST(SVGParserEntities, InternalSubsetEntitiesExpandAndTheDoctypeIsKept)
     EXPECT_EQ(SVGSerializer::serialize(SVGParser().parse(once)), once);
 }
 
+// An attribute default declared in the internal subset is a declaration, not an attribute:
+// the elements carry what their start tags write, and the doctype keeps the declaration.
+// Written out as an attribute, a default handler would run wherever the text is pasted into
+// HTML (whose parser ignores the doctype), and a default paint would outlive its doctype.
+TEST(SVGParserEntities, DeclaredAttributeDefaultsAreNoAttributes)
+{
+    struct Case {
+        const char* what;
+        std::string subset;
+        std::vector<std::string> rootNames;
+        std::vector<std::string> pathNames;
+    };
+    const Case cases[] = {
+        {"a handler on the root", R"~(<!ATTLIST svg onload CDATA "pwned()">)~", {"xmlns"}, {"d"}},
+        {"a paint on paths", R"(<!ATTLIST path fill CDATA "red" stroke CDATA #IMPLIED>)", {"xmlns"}, {"d"}},
+        {"fixed and enumerated", R"(<!ATTLIST svg version CDATA #FIXED "1.1" xml:space (default|preserve) "preserve">)",
+         {"xmlns"}, {"d"}},
+        {"a namespace", R"(<!ATTLIST svg xmlns:xlink CDATA #FIXED "http://www.w3.org/1999/xlink">)", {"xmlns"}, {"d"}},
+        // What a start tag writes wins over the declaration, as the value it writes.
+        {"written over", R"(<!ATTLIST path d CDATA "M9 9" opacity CDATA ".5">)", {"xmlns"}, {"d"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string doctype = "<!DOCTYPE svg [" + c.subset + "]>";
+        const std::string text = doctype + R"(<svg xmlns="http://www.w3.org/2000/svg"><path d="M0 0h4v4z"/></svg>)";
+        const SVGDocument doc = SVGParser().parse(text);
+        EXPECT_EQ(attrNames(*doc.root), c.rootNames);
+        ASSERT_EQ(doc.root->childElements().size(), 1u);
+        EXPECT_EQ(attrNames(*doc.root->childElements()[0]), c.pathNames);
+        EXPECT_EQ(doc.root->childElements()[0]->attr("d"), "M0 0h4v4z");
+        EXPECT_EQ(doc.doctype, doctype);
+        EXPECT_EQ(SVGSerializer::serialize(doc), text);
+    }
+}
+
 TEST(SVGParserHostile, DeepNestingIsARejectionNotACrash)
 {
     auto nested = [](int depth) {

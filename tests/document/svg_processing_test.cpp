@@ -67,6 +67,32 @@ TEST(SVGProcessing, PrologPiecesOutsideThePrologStayWhereTheyStand)
     }
 }
 
+// A default declared in the internal subset never becomes an attribute on its way out: the
+// saved text keeps the declaration in its doctype, the optimized one drops it with the
+// doctype, and neither writes it onto an element (where pasted into HTML it would run).
+TEST(SVGProcessing, DeclaredAttributeDefaultsStayDeclarationsOrGoWithTheDoctype)
+{
+    const std::string doctype =
+        R"~(<!DOCTYPE svg [<!ATTLIST svg onload CDATA "pwned()"><!ATTLIST path fill CDATA "#0000ff" )~"
+        R"~(onclick CDATA "pwned()">]>)~";
+    const std::string body = R"(<svg xmlns="http://www.w3.org/2000/svg"><path d="M0 0h4v4z"/>)"
+                             R"(<path d="M0 0h2v2z" fill="#ff0000"/></svg>)";
+    const std::string text = doctype + body;
+    EXPECT_EQ(processSVG(text, SVGProcessing{}), text);
+    // The declared paint is no colour of the document's: mapping it changes nothing.
+    EXPECT_EQ(processSVG(text, SVGProcessing{{{"#ff0000", "#00aa00"}, {"#0000ff", "#00aa00"}}, false, 3}),
+              doctype + test::recoloured(body, "#00aa00"));
+    for (const auto& table : {ColorRemapPass::Table{}, ColorRemapPass::Table{{"#0000ff", "#00aa00"}}}) {
+        const std::string optimized = processSVG(text, SVGProcessing{table, true, 3});
+        const SVGDocument doc = SVGParser().parse(optimized);
+        EXPECT_FALSE(doc.doctype) << optimized;
+        EXPECT_EQ(doc.root->attributes.size(), 1u) << optimized;
+        ASSERT_EQ(doc.root->childElements().size(), 2u) << optimized;
+        EXPECT_EQ(doc.root->childElements()[0]->attributes.size(), 1u) << optimized;
+        EXPECT_EQ(optimized.find("pwned"), std::string::npos) << optimized;
+    }
+}
+
 // What the mappings produced before they were written while reading: the whole tree parsed,
 // remapped and serialized. A parse failure is its description.
 struct Mapped {

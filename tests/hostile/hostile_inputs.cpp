@@ -28,6 +28,16 @@ std::string externalEntity()
         + kOpen + "<text>&x;</text><image href=\"file:///etc/passwd\"/><path d=\"M0 0h4v4z\"/></svg>";
 }
 
+// Defaults declared in the internal subset: handlers, a remote paint and a link on every
+// element of their names, none of them written on one.
+std::string declaredDefaults()
+{
+    return "<!DOCTYPE svg [<!ATTLIST svg onload CDATA \"pwned()\" xml:base CDATA \"http://evil.test/\">"
+           "<!ATTLIST path onclick CDATA \"pwned()\" fill CDATA \"url(http://evil.test/p.svg#g)\">"
+           "<!ATTLIST use href CDATA \"http://evil.test/s.svg#a\">]>\n"
+        + kOpen + "<path d=\"M0 0h4v4z\"/><use/></svg>";
+}
+
 std::string deepNesting()
 {
     constexpr int depth = 200'000;
@@ -198,6 +208,7 @@ const std::vector<HostileInput>& svgInputs()
     static const std::vector<HostileInput> list = {
         {"entity bomb", entityBomb},
         {"external entities", externalEntity},
+        {"declared attribute defaults", declaredDefaults},
         {"200,000-deep nesting", deepNesting},
         {"50 MB path data", hugePath},
         {"50 MB of elements", manyElements},

@@ -11,8 +11,8 @@ struct HostileInput {
     std::string (*make)();
 };
 
-// Hostile SVG documents (entity bombs, deep nesting, 50 MB, encodings, use and gradient
-// cycles, numbers that are not finite, huge pixel sizes).
+// Hostile SVG documents (entity bombs, declared attribute defaults, deep nesting, 50 MB,
+// encodings, use and gradient cycles, numbers that are not finite, huge pixel sizes).
 const std::vector<HostileInput>& svgInputs();
 // Hostile JSON texts (deep nesting, token names that look like paths, huge numbers).
 const std::vector<HostileInput>& jsonInputs();

@@ -147,6 +147,8 @@ Outcome tierAEntry(const std::string& text)
     const std::string out = processSVG(text, processing);
     if (out.find("root:") != std::string::npos)
         return wrong("an external entity was read");
+    if (out.find("evil.test") != std::string::npos || out.find("pwned") != std::string::npos)
+        return wrong("a declared default was written as an attribute");
     return result(std::to_string(out.size()) + " bytes");
 }
 
