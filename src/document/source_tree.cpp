@@ -357,6 +357,16 @@ struct SourceTreeBuildState {
         return XML_STATUS_ERROR;
     }
 
+    // The reader takes any version; the parser, as browsers do, XML 1 only.
+    static void onXmlDecl(void* ud, const XML_Char* version, const XML_Char*, int)
+    {
+        auto* self = static_cast<SourceTreeBuildState*>(ud);
+        if (version && isXMLOneVersion(version))
+            return;
+        self->errors.push_back({self->line(), self->column(), "XML declaration not well-formed"});
+        XML_StopParser(self->xml, XML_FALSE);
+    }
+
     static void onStart(void* ud, const XML_Char* name, const XML_Char** atts)
     {
         auto* self = static_cast<SourceTreeBuildState*>(ud);
@@ -457,6 +467,7 @@ SVGTreeResult buildTree(std::string_view svg, std::shared_ptr<const std::string>
         state.store->attributes.reserve(std::size_t(std::count(svg.begin(), svg.end(), '=')));
     XML_SetUserData(xml.get(), &state);
     XML_SetElementHandler(xml.get(), &SourceTreeBuildState::onStart, &SourceTreeBuildState::onEnd);
+    XML_SetXmlDeclHandler(xml.get(), &SourceTreeBuildState::onXmlDecl);
     // No namespace processing (names arrive as written). Internal entities are expanded;
     // external ones are refused, so nothing outside the text is ever read.
     XML_SetParamEntityParsing(xml.get(), XML_PARAM_ENTITY_PARSING_NEVER);

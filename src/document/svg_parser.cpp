@@ -127,7 +127,17 @@ std::size_t doctypeEnd(std::string_view text, std::size_t at)
 struct PrologPieces {
     std::pair<std::size_t, std::size_t> declaration{0, 0};
     std::pair<std::size_t, std::size_t> doctype{0, 0};
+    // Where an XML declaration stands anywhere but first (a second one, or one after white
+    // space or a comment), or npos.
+    std::size_t misplacedDeclaration = npos;
 };
+
+// Whether the instruction at the start of piece has the target "xml" itself (not
+// "xml-stylesheet"): an XML declaration, well-formed or not.
+bool isDeclarationTarget(std::string_view piece)
+{
+    return piece.starts_with("<?xml") && piece.size() > 5 && (isXmlSpace(piece[5]) || piece[5] == '?');
+}
 
 // The declaration and the doctype of the prolog: the stretch before the root element made of
 // white space, comments, processing instructions and the doctype (after a byte order mark).
@@ -136,7 +146,8 @@ struct PrologPieces {
 PrologPieces prologPieces(std::string_view text)
 {
     PrologPieces found;
-    std::size_t i = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    const std::size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    std::size_t i = start;
     while (true) {
         while (i < text.size() && isXmlSpace(text[i]))
             ++i;
@@ -154,6 +165,9 @@ PrologPieces prologPieces(std::string_view text)
             if (close == npos)
                 return found;
             end = close + 2;
+            // A browser reads a declaration only as the text's first characters.
+            if (i != start && found.misplacedDeclaration == npos && isDeclarationTarget(rest))
+                found.misplacedDeclaration = i;
             // <\?xml[^?]*\?> : a target that begins with "xml" and no other "?" before the end.
             if (found.declaration.second == 0 && rest.starts_with("<?xml") && text.find('?', i + 5) == close)
                 found.declaration = {i, end - i};
@@ -207,10 +221,7 @@ bool liftable(std::string_view piece)
     };
     const auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    // Version numbers as the XML reader takes them: [a-zA-Z0-9_.:-]+.
-    if (!spaces() || !word("version") ||
-        !assignment([&](char c) { return isAlpha(c) || isDigit(c) || c == '_' || c == '.' || c == ':' || c == '-'; },
-                    [](std::string_view v) { return !v.empty(); }))
+    if (!spaces() || !word("version") || !assignment([](char) { return true; }, isXMLOneVersion))
         return false;
     // Each optional part is tried from the white space before it; a miss leaves i there.
     const auto optionalPart = [&](std::string_view name, auto valid, auto whole) {
@@ -231,6 +242,21 @@ bool liftable(std::string_view piece)
         return false;
     spaces();
     return piece.substr(i) == "?>";
+}
+
+// The refusal of the declaration at `at`, placed as the XML reader places its errors: lines
+// from 1, columns in characters from 1, a byte order mark not counted.
+SVGParseError malformedDeclaration(std::string_view text, std::size_t at)
+{
+    const std::string_view before = text.substr(0, at);
+    const std::size_t lineEnd = before.rfind('\n');
+    std::size_t from = lineEnd == npos ? 0 : lineEnd + 1;
+    if (from == 0 && before.starts_with("\xEF\xBB\xBF"))
+        from = 3;
+    const auto characters = std::count_if(before.begin() + static_cast<std::ptrdiff_t>(from), before.end(),
+                                          [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    return SVGParseError(static_cast<int>(std::count(before.begin(), before.end(), '\n')) + 1,
+                         static_cast<int>(characters) + 1, "XML declaration not well-formed");
 }
 
 } // namespace
@@ -271,6 +297,12 @@ std::string xmlErrorMessage(int code, std::string_view readerText)
     default:
         return std::string(readerText);
     }
+}
+
+bool isXMLOneVersion(std::string_view version)
+{
+    return version.size() > 2 && version.starts_with("1.") &&
+           std::all_of(version.begin() + 2, version.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool isValidUtf8(std::string_view bytes)
@@ -534,14 +566,12 @@ void SVGParser::stream(std::string_view svg, SVGParseSink& sink)
     std::optional<std::string> doctype;
     std::string joined;
     std::string_view rest = svg;
-    if (auto [at, len] = findXmlDeclaration(svg); len > 0) {
-        if (!liftable(svg.substr(at, len))) {
-            const std::string_view before = svg.substr(0, at);
-            const std::size_t lineStart = before.rfind('\n');
-            throw SVGParseError(static_cast<int>(std::count(before.begin(), before.end(), '\n')) + 1,
-                                static_cast<int>(at - (lineStart == npos ? 0 : lineStart + 1)) + 1,
-                                "XML declaration not well-formed");
-        }
+    const PrologPieces prolog = prologPieces(svg);
+    if (prolog.misplacedDeclaration != npos)
+        throw malformedDeclaration(svg, prolog.misplacedDeclaration);
+    if (auto [at, len] = prolog.declaration; len > 0) {
+        if (!liftable(svg.substr(at, len)))
+            throw malformedDeclaration(svg, at);
         xmlDeclaration = std::string(svg.substr(at, len));
         if (at == 0) {
             rest = svg.substr(len);

@@ -87,6 +87,9 @@ bool doctypeHasInternalSubset(std::string_view doctype);
 // The message for an XML reader error code, with the reader's own text, naming the cause
 // where the reader's text hides it (entity bombs, external entities).
 std::string xmlErrorMessage(int code, std::string_view readerText);
+// Whether an XML declaration's version is one of XML 1 ("1." and digits): the only ones
+// browsers read, whatever the XML reader would take.
+bool isXMLOneVersion(std::string_view version);
 // Whether the bytes are well-formed UTF-8 (no overlongs, surrogates or values past U+10FFFF).
 bool isValidUtf8(std::string_view bytes);
 

@@ -1,5 +1,6 @@
 #include "document/source_tree.h"
 #include "document/svg_document.h"
+#include "prolog_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +250,15 @@ TEST(SVGTreeBuilder, DeclaredAttributeDefaultsAreNotListed)
     EXPECT_EQ(r.root->attributes().toMap(), (std::map<std::string, std::string>{{"id", "s"}}));
     ASSERT_EQ(r.root->children.size(), 1u);
     EXPECT_EQ(r.root->children[0].attributes().toMap(), (std::map<std::string, std::string>{{"width", "2"}}));
+}
+
+// What the parser refuses in a prolog, the outline reports as an error too.
+TEST(SVGTreeBuilder, RefusedPrologsAreErrors)
+{
+    for (const auto& c : test::refusedPrologCases()) {
+        SCOPED_TRACE(c.label);
+        EXPECT_FALSE(build(c.text).errors.empty());
+    }
 }
 
 TEST(SVGTreeBuilder, TextIsNeverInTheTree)

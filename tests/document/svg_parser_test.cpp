@@ -181,6 +181,56 @@ TEST(SVGParserProlog, AMalformedDeclarationIsRefusedNotLifted)
     }
 }
 
+// A browser reads a declaration only as the text's very first characters (a byte order
+// mark aside), once, and of a version 1.x: anything else it refuses, so the parser does too
+// rather than writing the declaration back at the front.
+TEST(SVGParserProlog, ADeclarationStandsFirstOnceAndOfVersionOne)
+{
+    struct Refused {
+        std::string text;
+        std::string description;
+    };
+    const std::string root = "<svg/>";
+    const Refused refused[] = {
+        {"\n<?xml version=\"1.0\"?>" + root, "[2:1] XML declaration not well-formed"},
+        {" <?xml version=\"1.0\"?>" + root, "[1:2] XML declaration not well-formed"},
+        {"\xEF\xBB\xBF\t<?xml version=\"1.0\"?>" + root, "[1:2] XML declaration not well-formed"},
+        {"<!-- c --><?xml version=\"1.0\"?>" + root, "[1:11] XML declaration not well-formed"},
+        {"<?xml version=\"1.0\"?><?xml version=\"1.0\"?>" + root, "[1:22] XML declaration not well-formed"},
+        {"<?xml version=\"1.0\"?>\n<?xml version=\"1.0\"?>" + root, "[2:1] XML declaration not well-formed"},
+        {"<?xml version=\"1.0\"?><!DOCTYPE svg><?xml version=\"1.0\"?>" + root,
+         "[1:36] XML declaration not well-formed"},
+        // A style-sheet instruction first is lifted in the declaration's place; the real
+        // declaration behind it is still out of place.
+        {"<?xml-stylesheet href=\"a.css\"?><?xml version=\"1.0\"?>" + root,
+         "[1:32] XML declaration not well-formed"},
+        {"<?xml version=\"9.9\"?>" + root, "[1:1] XML declaration not well-formed"},
+        {"<?xml version=\"2.0\"?>" + root, "[1:1] XML declaration not well-formed"},
+        {"<?xml version=\"1\"?>" + root, "[1:1] XML declaration not well-formed"},
+        {"<?xml version=\"1.\"?>" + root, "[1:1] XML declaration not well-formed"},
+        {"<?xml version=\"1.0a\"?>" + root, "[1:1] XML declaration not well-formed"},
+        {"<?xml version=\"1_0\"?>" + root, "[1:1] XML declaration not well-formed"},
+        {"<?xml version=\" 1.0\"?>" + root, "[1:1] XML declaration not well-formed"},
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.text);
+        try {
+            const SVGDocument doc = SVGParser().parse(c.text);
+            ADD_FAILURE() << "read, written back as " << SVGSerializer::serialize(doc);
+        } catch (const SVGParseError& e) {
+            EXPECT_EQ(e.description(), c.description);
+        }
+    }
+    for (const std::string declaration : {"<?xml version=\"1.0\"?>", "<?xml version='1.1'?>", "<?xml version=\"1.10\"?>"}) {
+        for (const std::string& text : {declaration + root, "\xEF\xBB\xBF" + declaration + "\n<!-- c -->\n" + root}) {
+            SCOPED_TRACE(text);
+            SVGDocument doc;
+            ASSERT_NO_THROW(doc = SVGParser().parse(text));
+            EXPECT_EQ(doc.xmlDeclaration, declaration);
+        }
+    }
+}
+
 TEST(SVGParserNodes, CommentsLandWhereTheyStand)
 {
     auto doc = SVGParser().parse("<!--before--><svg><!--inside--></svg><!--after-->");

@@ -53,9 +53,14 @@ inline std::vector<MisplacedPrologCase> refusedPrologCases()
     const std::string attribute = R"(<svg xmlns="http://www.w3.org/2000/svg" data-x="<?xml ><img src=x onerror=alert(1)>?>">)"
                                   R"(<rect width="24" height="24" fill="#ff0000"/></svg>)";
     const std::string declaration = R"(<?xml ><img src=x onerror=alert(1)>?>)";
+    const std::string version = R"(<?xml version="1.0"?>)";
     return {
         {"a declaration in an unescaped attribute value", attribute, ""},
         {"a declaration that is no declaration", iconWith(declaration, ""), ""},
+        {"a line break before the declaration", iconWith("\n" + version, ""), ""},
+        {"a declaration after a comment", iconWith("<!-- c -->" + version, ""), ""},
+        {"two declarations", iconWith(version + version, ""), ""},
+        {"a declaration of version 9.9", iconWith(R"(<?xml version="9.9"?>)", ""), ""},
     };
 }
 
