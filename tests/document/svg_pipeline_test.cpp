@@ -157,6 +157,32 @@ TEST(TierA, NestedEmptyGroupsHitTheRoundLimit)
     EXPECT_EQ(SVGSerializer::serialize(doc), "<svg><g/></svg>");
 }
 
+// Conditions decide what is drawn (an empty list is false, and a switch draws its first
+// child that passes, empty or not): Tier A keeps each as written, wherever it stands.
+TEST(TierA, KeepsConditionsAsWritten)
+{
+    const std::string open = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 2 2">)";
+    const char* const places[] = {
+        R"(<rect width="1" height="1" @/>)",
+        R"(<g @><rect width="1" height="1"/></g>)",
+        R"(<g @><g @/></g><rect width="1" height="1"/>)",
+        R"(<switch><g @/><rect width="1" height="1"/></switch>)",
+        R"(<switch><g @><rect width="2" height="2"/></g><rect width="1" height="1" @/></switch>)",
+    };
+    for (const char* name : {"requiredExtensions", "systemLanguage", "requiredFeatures"})
+        for (const char* value : {"", " ", "a  b", " en-GB,  fr "})
+            for (std::string place : places) {
+                const std::string attribute = std::string(name) + "=\"" + value + "\"";
+                for (std::size_t at = place.find('@'); at != std::string::npos; at = place.find('@', at))
+                    place.replace(at, 1, attribute);
+                const std::string text = open + place + "</svg>";
+                SCOPED_TRACE(text);
+                SVGDocument doc = SVGParser().parse(text);
+                SVGPipeline::tierA(3).run(doc);
+                EXPECT_EQ(SVGSerializer::serialize(doc), text);
+            }
+}
+
 TEST(TierA, CleansATypicalEditorExport)
 {
     const char* in = R"~(<?xml version="1.0" encoding="UTF-8" standalone="no"?>

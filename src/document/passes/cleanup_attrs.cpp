@@ -1,4 +1,5 @@
 #include "cleanup_attrs.h"
+#include "conditions.h"
 #include "element_walk.h"
 
 #include <string>
@@ -76,8 +77,10 @@ void CleanupAttrsPass::run(SVGDocument& document) const
     if (!document.root)
         return;
     forEachElement(*document.root, [](SVGElement& e) {
+        // A condition is kept as written: the lists it holds decide what is drawn.
         for (SVGAttribute& a : e.attributes)
-            collapse(a.value);
+            if (!isCondition(a.name))
+                collapse(a.value);
     });
 }
 

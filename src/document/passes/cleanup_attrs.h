@@ -6,7 +6,8 @@
 
 namespace norv {
 
-// Trims every attribute value and collapses each inner run of space, tab, line feed and carriage return to one space.
+// Trims every attribute value but the conditions and collapses each inner run of space, tab,
+// line feed and carriage return to one space.
 class CleanupAttrsPass final : public SVGPass {
 public:
     static constexpr std::string_view kId = "cleanupAttrs";

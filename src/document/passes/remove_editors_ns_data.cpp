@@ -1,4 +1,5 @@
 #include "remove_editors_ns_data.h"
+#include "conditions.h"
 #include "element_walk.h"
 
 #include <array>
@@ -70,7 +71,8 @@ struct Scrubber {
                 scrub(*child);
                 unwraps = unwraps || (hasEditorPrefix(child->name) && holdsOnlyBlanks(*child));
             }
-        if (!unwraps)
+        // A switch would draw the child after one taken away.
+        if (!unwraps || picksAChild(element))
             return;
         std::vector<SVGNode> rebuilt;
         rebuilt.reserve(element.children.size());

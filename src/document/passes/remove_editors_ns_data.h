@@ -11,7 +11,7 @@ namespace norv {
 // and unwraps editor-prefixed elements that hold nothing but blanks and comments. An
 // editor element holding elements or text stays (renderers do not draw its content, and
 // unwrapping would), and a prefix bound to the SVG, XLink, XHTML or XML namespace is no
-// editor's. The root is scrubbed but never unwrapped.
+// editor's. The root is scrubbed but never unwrapped, nor is a switch's child.
 class RemoveEditorsNSDataPass final : public SVGPass {
 public:
     static constexpr std::string_view kId = "removeEditorsNSData";

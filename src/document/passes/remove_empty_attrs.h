@@ -6,7 +6,8 @@
 
 namespace norv {
 
-// Drops every attribute whose value is the empty text (a space is not empty).
+// Drops every attribute whose value is the empty text (a space is not empty), except the
+// conditions and the default namespace, which decide what is drawn.
 class RemoveEmptyAttrsPass final : public SVGPass {
 public:
     static constexpr std::string_view kId = "removeEmptyAttrs";

@@ -1,4 +1,5 @@
 #include "remove_empty_containers.h"
+#include "conditions.h"
 #include "element_walk.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ bool carriesFilter(const SVGElement& e, bool cssFilters)
 
 bool isEmptyContainer(const SVGElement& e, bool cssFilters)
 {
-    if (!isContainer(e.name) || e.hasAttr("id") || carriesFilter(e, cssFilters))
+    if (!isContainer(e.name) || e.hasAttr("id") || carriesFilter(e, cssFilters) || carriesCondition(e))
         return false;
     return std::all_of(e.children.begin(), e.children.end(),
                        [](const SVGNode& n) { return n.kind == SVGNode::Kind::comment; });
@@ -45,6 +46,8 @@ void RemoveEmptyContainersPass::run(SVGDocument& document) const
                 cssFilters = cssFilters || n.text.find("filter") != std::string::npos;
     });
     forEachElement(*document.root, [&](SVGElement& e) {
+        if (picksAChild(e))
+            return;
         std::erase_if(e.children, [&](const SVGNode& n) {
             const SVGElement* child = n.asElement();
             return child && isEmptyContainer(*child, cssFilters);

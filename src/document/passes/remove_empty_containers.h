@@ -7,8 +7,8 @@
 
 namespace norv {
 
-// Drops container elements without an id or a filter whose children are none or only
-// comments.
+// Drops container elements without an id, a filter or a condition whose children are none or
+// only comments, unless a switch holds them.
 // A container is judged before the walk enters it, so nested empty containers go one
 // level per run.
 class RemoveEmptyContainersPass final : public SVGPass {

@@ -1,4 +1,5 @@
 #include "remove_metadata.h"
+#include "conditions.h"
 #include "element_walk.h"
 
 namespace norv {
@@ -8,6 +9,8 @@ void RemoveMetadataPass::run(SVGDocument& document) const
     if (!document.root)
         return;
     forEachElement(*document.root, [](SVGElement& e) {
+        if (picksAChild(e))
+            return;
         std::erase_if(e.children, [](const SVGNode& n) {
             const SVGElement* child = n.asElement();
             return child && child->name == "metadata";

@@ -6,7 +6,7 @@
 
 namespace norv {
 
-// Drops every element named exactly "metadata", with its content.
+// Drops every element named exactly "metadata", with its content, unless a switch holds it.
 class RemoveMetadataPass final : public SVGPass {
 public:
     static constexpr std::string_view kId = "removeMetadata";

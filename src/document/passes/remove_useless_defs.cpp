@@ -1,4 +1,5 @@
 #include "remove_useless_defs.h"
+#include "conditions.h"
 #include "element_walk.h"
 
 #include <algorithm>
@@ -96,6 +97,8 @@ void RemoveUselessDefsPass::run(SVGDocument& document) const
         return !id || !referenced.contains(*id);
     };
     forEachElement(*document.root, [&](SVGElement& e) {
+        if (picksAChild(e))
+            return;
         const bool inDefs = e.name == "defs";
         std::erase_if(e.children, [&](const SVGNode& n) {
             const SVGElement* child = n.asElement();

@@ -44,6 +44,17 @@ TEST(CleanupAttrs, CollapsesEveryValue)
     }
 }
 
+// Conditions are kept as written: the lists they hold decide what is drawn.
+TEST(CleanupAttrs, LeavesConditionsAsWritten)
+{
+    const std::string text =
+        R"(<svg><g requiredExtensions="  http://a.test/x   http://a.test/y " requiredFeatures=" " )"
+        R"(systemLanguage=" en,  fr "><path d="M0  0"/></g></svg>)";
+    EXPECT_EQ(runPass(CleanupAttrsPass(), text),
+              R"(<svg><g requiredExtensions="  http://a.test/x   http://a.test/y " requiredFeatures=" " )"
+              R"(systemLanguage=" en,  fr "><path d="M0 0"/></g></svg>)");
+}
+
 // Long values are checked many bytes at a time: a second space, a tab or a line break is
 // caught at every offset, and a clean value stays as it is.
 TEST(CleanupAttrs, FindsWhitespaceToCollapseAtEveryOffset)

@@ -83,7 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PassCase{"three groups deep", "<svg><g><g><g><metadata><rdf/></metadata><path/></g></g></g></svg>",
                              "<svg><g><g><g><path/></g></g></g></svg>"},
                     PassCase{"prefixed or cased names stay", "<svg><svg:metadata/><Metadata/></svg>",
-                             "<svg><svg:metadata/><Metadata/></svg>"}),
+                             "<svg><svg:metadata/><Metadata/></svg>"},
+                    // A switch draws its first child whose conditions pass, whatever it is:
+                    // taking one away would draw the next.
+                    PassCase{"a switch's metadata stays", "<svg><switch><metadata/><rect/></switch></svg>",
+                             "<svg><switch><metadata/><rect/></switch></svg>"}),
     [](const auto& info) { return std::to_string(info.index); });
 
 using EditorsNS = PassTable<RemoveEditorsNSDataPass>;
@@ -115,7 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
         PassCase{"root attributes scrubbed, root not unwrapped", R"~(<svg sodipodi:docname="a.svg" width="1"/>)~",
                  R"~(<svg width="1"/>)~"},
         PassCase{"other prefixes and lookalikes stay", R"~(<svg><g xlink:href="#a" inkscapex="1" data-i="2"/></svg>)~",
-                 R"~(<svg><g data-i="2" inkscapex="1" xlink:href="#a"/></svg>)~"}),
+                 R"~(<svg><g data-i="2" inkscapex="1" xlink:href="#a"/></svg>)~"},
+        PassCase{"an editor element a switch holds stays, scrubbed",
+                 R"~(<svg xmlns:sodipodi="s"><switch><sodipodi:namedview sodipodi:x="1"/><rect/></switch></svg>)~",
+                 R"~(<svg xmlns:sodipodi="s"><switch><sodipodi:namedview/><rect/></switch></svg>)~"}),
     [](const auto& info) { return std::to_string(info.index); });
 
 using UselessDefs = PassTable<RemoveUselessDefsPass>;
@@ -153,7 +160,10 @@ INSTANTIATE_TEST_SUITE_P(
                  R"~(<svg><defs><style><![CDATA[.a{fill:url(#g)}]]></style><style>.b{mask:URL(#m)}</style><linearGradient id="g"/><mask id="m"/></defs></svg>)~"},
         PassCase{"plain text content references nothing",
                  R"~(<svg><defs><linearGradient id="g"/></defs><text>url(#g)</text></svg>)~",
-                 R"~(<svg><defs/><text>url(#g)</text></svg>)~"}),
+                 R"~(<svg><defs/><text>url(#g)</text></svg>)~"},
+        PassCase{"an unreferenced definition a switch holds stays",
+                 "<svg><switch><linearGradient/><rect/></switch><g><linearGradient/></g></svg>",
+                 "<svg><switch><linearGradient/><rect/></switch><g/></svg>"}),
     [](const auto& info) { return std::to_string(info.index); });
 
 TEST(RemoveUselessDefs, ChainedReferenceGoesOneRunLater)
@@ -199,7 +209,14 @@ TEST_P(EmptyAttrs, BeforeAfter) { check(); }
 INSTANTIATE_TEST_SUITE_P(
     Removal, EmptyAttrs,
     testing::Values(PassCase{"empty goes, space stays", R"~(<svg><g id="" class=" " fill=""><path d=""/></g></svg>)~",
-                             R"~(<svg><g class=" "><path/></g></svg>)~"}),
+                             R"~(<svg><g class=" "><path/></g></svg>)~"},
+                    // An empty condition is false (nothing under it is drawn), and an empty
+                    // default namespace takes what it holds out of SVG.
+                    PassCase{"empty conditions and namespace stay",
+                             R"~(<svg><g fill="" requiredExtensions="" requiredFeatures="" systemLanguage=""><path/></g>)~"
+                             R"~(<g xmlns=""><rect/></g></svg>)~",
+                             R"~(<svg><g requiredExtensions="" requiredFeatures="" systemLanguage=""><path/></g>)~"
+                             R"~(<g xmlns=""><rect/></g></svg>)~"}),
     [](const auto& info) { return std::to_string(info.index); });
 
 using EmptyContainers = PassTable<RemoveEmptyContainersPass>;
@@ -225,7 +242,12 @@ INSTANTIATE_TEST_SUITE_P(
                  R"~(<svg><g filter="url(#f)"/><g style="filter:url(#f)"/></svg>)~"},
         PassCase{"classed empty g stays when CSS sets filters",
                  R"~(<svg><style>.c{filter:url(#f)}</style><g class="c"/><g/></svg>)~",
-                 R"~(<svg><style>.c{filter:url(#f)}</style><g class="c"/></svg>)~"}),
+                 R"~(<svg><style>.c{filter:url(#f)}</style><g class="c"/></svg>)~"},
+        // A switch draws its first child whose conditions pass, empty or not; and a condition
+        // is never dropped, not even with the empty group that carries it.
+        PassCase{"a switch's empty children and conditioned groups stay",
+                 "<svg><switch><g/><g systemLanguage=\"en\"/><rect/></switch><g requiredFeatures=\"\"/><g/></svg>",
+                 "<svg><switch><g/><g systemLanguage=\"en\"/><rect/></switch><g requiredFeatures=\"\"/></svg>"}),
     [](const auto& info) { return std::to_string(info.index); });
 
 using UnusedNS = PassTable<RemoveUnusedNSPass>;
