@@ -30,6 +30,10 @@ const std::vector<ScriptAttack>& scriptAttacks()
          R"~(<svg xmlns="http://www.w3.org/2000/svg"><style>@import url(http://evil.test/a.css); path{fill:red}</style><style><![CDATA[path{background:url(javascript:pwned())}]]></style><path d="M0 0h1v1z" style="fill:red;background-image:url(http://evil.test/b.png);behavior:url(pwned.htc);cursor:url(evil.test)"/></svg>)~"},
         {"data documents",
          R"~(<svg xmlns="http://www.w3.org/2000/svg"><a href="data:text/html,&lt;script&gt;pwned()&lt;/script&gt;"><path d="M0 0h1v1z"/></a><image href="data:image/svg+xml;base64,PHN2Zz5wd25lZDwvc3ZnPg==" width="1" height="1"/><filter id="f"><feImage href="vbscript:pwned"/></filter></svg>)~"},
+        // Defaults a doctype declares: an HTML parser ignores the doctype, so only an output
+        // that wrote them onto the elements would run them.
+        {"attribute defaults in the doctype",
+         R"~(<!DOCTYPE svg [<!ATTLIST svg onload CDATA "pwned()"><!ATTLIST path onclick CDATA "pwned()" fill CDATA "url(http://evil.test/p.svg#g)"><!ATTLIST a href CDATA "javascript:pwned()">]><svg xmlns="http://www.w3.org/2000/svg"><a><path d="M0 0h9v9z"/></a></svg>)~"},
         {"processing instruction and doctype",
          R"~(<?xml-stylesheet href="http://evil.test/s.css"?><!DOCTYPE svg [<!ENTITY e "kept">]><svg xmlns="http://www.w3.org/2000/svg"><!-- note --><path d="M0 0h1v1z" class="&e;x"/></svg>)~"},
         {"handlers, fonts and links on the root",
