@@ -286,6 +286,35 @@ bool doctypeHasInternalSubset(std::string_view doctype)
     return false;
 }
 
+bool doctypeDeclaresAttributes(std::string_view doctype)
+{
+    bool inSubset = false;
+    for (std::size_t i = 0; i < doctype.size(); ++i) {
+        const std::string_view rest = doctype.substr(i);
+        const char c = doctype[i];
+        // The last character of a literal, comment or instruction starting here.
+        std::size_t last = npos;
+        if (c == '"' || c == '\'') {
+            last = doctype.find(c, i + 1);
+        } else if (inSubset && rest.starts_with("<!--")) {
+            if (const std::size_t close = doctype.find("-->", i + 4); close != npos)
+                last = close + 2;
+        } else if (inSubset && rest.starts_with("<?")) {
+            if (const std::size_t close = doctype.find("?>", i + 2); close != npos)
+                last = close + 1;
+        } else if (inSubset && rest.starts_with("<!ATTLIST")) {
+            return true;
+        } else {
+            inSubset = c == '[' || (inSubset && c != ']');
+            continue;
+        }
+        if (last == npos)
+            return false;
+        i = last;
+    }
+    return false;
+}
+
 std::string xmlErrorMessage(int code, std::string_view readerText)
 {
     switch (static_cast<XML_Error>(code)) {

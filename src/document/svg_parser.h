@@ -84,6 +84,10 @@ std::pair<std::size_t, std::size_t> findXmlDeclaration(std::string_view text);
 std::pair<std::size_t, std::size_t> findDoctype(std::string_view text);
 // Whether a doctype found by findDoctype carries an internal subset ("[ ... ]").
 bool doctypeHasInternalSubset(std::string_view doctype);
+// Whether a doctype's internal subset declares attributes ("<!ATTLIST"), outside its literals,
+// comments and instructions: their defaults are no attributes of the parsed elements, yet
+// browsers and librsvg apply them when they draw the text.
+bool doctypeDeclaresAttributes(std::string_view doctype);
 // The message for an XML reader error code, with the reader's own text, naming the cause
 // where the reader's text hides it (entity bombs, external entities).
 std::string xmlErrorMessage(int code, std::string_view readerText);

@@ -1364,6 +1364,9 @@ RasterRoute chooseRasterEngine(std::string_view svg)
         }
         if (!parsed.root || localName(parsed.root->name) != "svg")
             return RasterRoute::web("the root is not an svg element");
+        // Both engines apply them; the reading above holds only what start tags write.
+        if (parsed.doctype && doctypeDeclaresAttributes(*parsed.doctype))
+            return RasterRoute::web("attribute defaults declared in the doctype");
         const DisplayBudget budget = measureDisplayBudget(svg);
         if (!budget.fits())
             return RasterRoute::web("the canvas refuses it as too large to display");

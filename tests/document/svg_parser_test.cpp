@@ -407,6 +407,14 @@ TEST(SVGParserEntities, DeclaredAttributeDefaultsAreNoAttributes)
         EXPECT_EQ(doc.root->childElements()[0]->attr("d"), "M0 0h4v4z");
         EXPECT_EQ(doc.doctype, doctype);
         EXPECT_EQ(SVGSerializer::serialize(doc), text);
+        EXPECT_TRUE(doctypeDeclaresAttributes(doctype));
+    }
+    // The same words in a literal, a comment or an instruction declare nothing.
+    for (const char* doctype : {"<!DOCTYPE svg>", R"(<!DOCTYPE svg PUBLIC "<!ATTLIST" "[<!ATTLIST">)",
+                                R"(<!DOCTYPE svg [<!ENTITY e "<!ATTLIST svg a CDATA 'b'>">]>)",
+                                R"(<!DOCTYPE svg [<!-- <!ATTLIST svg a CDATA "b"> --><?p <!ATTLIST?>]>)"}) {
+        SCOPED_TRACE(doctype);
+        EXPECT_FALSE(doctypeDeclaresAttributes(doctype));
     }
 }
 

@@ -128,3 +128,18 @@ TEST(RasterRoute, FarCoordinatesAreLibrsvgsOnlyWhereTheyStayInItsRange)
         EXPECT_EQ(largest, c.largestNative);
     }
 }
+
+// Both engines apply the attribute defaults a doctype declares, which the router's reading
+// (only what start tags write) does not see: such a document is not judged, it is drawn by
+// the web engine. A doctype that declares entities only is read as any other document.
+TEST(RasterRoute, AttributeDefaultsADoctypeDeclaresGoToTheWebEngine)
+{
+    const std::string body = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10">)"
+                             R"~(<path d="M1 1h8v8z" stroke="#000" transform="scale(.5)"/></svg>)~";
+    const RasterRoute declared = chooseRasterEngine(
+        R"(<!DOCTYPE svg [<!ATTLIST path vector-effect CDATA "non-scaling-stroke">]>)" + body);
+    EXPECT_EQ(declared.engine, RasterEngine::webEngine);
+    EXPECT_NE(declared.reason.find("attribute defaults"), std::string::npos) << declared.reason;
+    const RasterRoute entities = chooseRasterEngine(R"(<!DOCTYPE svg [<!ENTITY k "#000">]>)" + body);
+    EXPECT_EQ(entities.engine, RasterEngine::native) << entities.reason;
+}
