@@ -2,14 +2,18 @@
 
 #include "document/display_budget.h"
 #include "document/svg_parser.h"
+#include "export/raster_allow_list.h"
+#include "export/raster_css.h"
+#include "export/raster_data_image.h"
+#include "export/raster_extent.h"
 
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -21,39 +25,16 @@ namespace norv {
 
 namespace {
 
-// Every entry below was found by drawing a one-feature document with both engines at
-// 256 px and comparing: what librsvg 2.54 draws differently from the canvas is here,
-// what both draw alike (selectors, filters, masks, clip paths, patterns, markers, blend
-// modes, installed fonts…) is not.
+// The allow-list (raster_allow_list.h) says which names and value forms may reach
+// librsvg at all; this walk reads the document with them and adds what depends on how
+// the pieces meet: references and their targets, text and its fonts, filters and the
+// regions their blurs spread in, markers on closed paths, and the per-size limits.
 
 using Problem = std::optional<std::string>;
 
-std::string lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-std::string_view trim(std::string_view text)
-{
-    while (!text.empty() && isSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-bool isIdentChar(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || static_cast<unsigned char>(c) >= 0x80;
-}
+constexpr std::string_view kSVGNamespace = "http://www.w3.org/2000/svg";
+constexpr std::string_view kXLinkNamespace = "http://www.w3.org/1999/xlink";
+constexpr std::string_view kXMLNamespace = "http://www.w3.org/XML/1998/namespace";
 
 std::string_view localName(std::string_view qualified)
 {
@@ -61,178 +42,11 @@ std::string_view localName(std::string_view qualified)
     return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
 }
 
-// Splits at `separator` outside parentheses, brackets and quotes.
-std::vector<std::string_view> splitOutside(std::string_view text, char separator)
+std::string_view prefixOf(std::string_view qualified)
 {
-    std::vector<std::string_view> parts;
-    int depth = 0;
-    char quote = 0;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quote) {
-            if (c == '\\')
-                ++i;
-            else if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '(' || c == '[') {
-            ++depth;
-        } else if ((c == ')' || c == ']') && depth > 0) {
-            --depth;
-        } else if (c == separator && depth == 0) {
-            parts.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    parts.push_back(text.substr(start));
-    return parts;
+    const std::size_t colon = qualified.find(':');
+    return colon == std::string_view::npos ? std::string_view() : qualified.substr(0, colon);
 }
-
-// The declarations of a style attribute or rule body: lower-case names, values trimmed of
-// space and "!important".
-std::vector<std::pair<std::string, std::string>> declarations(std::string_view block)
-{
-    std::vector<std::pair<std::string, std::string>> out;
-    for (std::string_view part : splitOutside(block, ';')) {
-        const std::size_t colon = part.find(':');
-        if (colon == std::string_view::npos)
-            continue;
-        const std::string name = lower(trim(part.substr(0, colon)));
-        std::string_view value = trim(part.substr(colon + 1));
-        const std::string low = lower(value);
-        const std::size_t bang = low.rfind("!important");
-        if (bang != std::string::npos && trim(low.substr(bang + 10)).empty())
-            value = trim(value.substr(0, bang));
-        if (!name.empty())
-            out.emplace_back(name, std::string(value));
-    }
-    return out;
-}
-
-// The function names and identifiers of a value, lower case; numbers' units come as
-// identifiers that follow a digit (flagged).
-struct Token {
-    std::string text;
-    bool function = false;
-    bool unit = false;
-};
-
-std::vector<Token> tokens(std::string_view value)
-{
-    std::vector<Token> out;
-    const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
-    const auto identStart = [](char c) {
-        return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0x80;
-    };
-    std::size_t i = 0;
-    while (i < value.size()) {
-        const char c = value[i];
-        if (c == '"' || c == '\'') {
-            const std::size_t end = value.find(c, i + 1);
-            i = end == std::string_view::npos ? value.size() : end + 1;
-        } else if (c == '#') { // a colour or a fragment: never a keyword
-            ++i;
-            while (i < value.size() && isIdentChar(value[i]))
-                ++i;
-        } else if (digit(c) || (c == '.' && i + 1 < value.size() && digit(value[i + 1]))) {
-            while (i < value.size() && (digit(value[i]) || value[i] == '.'))
-                ++i;
-            // An exponent belongs to the number.
-            if (i + 1 < value.size() && (value[i] == 'e' || value[i] == 'E') &&
-                (digit(value[i + 1]) || value[i + 1] == '-' || value[i + 1] == '+')) {
-                i += 2;
-                while (i < value.size() && digit(value[i]))
-                    ++i;
-            }
-            const std::size_t start = i;
-            while (i < value.size() && std::isalpha(static_cast<unsigned char>(value[i])))
-                ++i;
-            if (i > start)
-                out.push_back({lower(value.substr(start, i - start)), false, true});
-        } else if (identStart(c) || (c == '-' && i + 1 < value.size() && (identStart(value[i + 1]) || value[i + 1] == '-'))) {
-            const std::size_t start = i;
-            while (i < value.size() && isIdentChar(value[i]))
-                ++i;
-            Token token{lower(value.substr(start, i - start))};
-            token.function = i < value.size() && value[i] == '(';
-            const bool url = token.function && token.text == "url";
-            out.push_back(std::move(token));
-            if (url) { // a reference, not a value to read
-                const std::size_t close = value.find(')', i);
-                i = close == std::string_view::npos ? value.size() : close + 1;
-            }
-        } else {
-            ++i;
-        }
-    }
-    return out;
-}
-
-// CSS functions the canvas computes and librsvg does not (or draws black).
-constexpr std::array kRoutedFunctions{"var",   "calc",  "hwb", "lab", "lch", "oklab", "oklch", "color", "color-mix",
-                                      "env",   "attr",  "min", "max", "clamp", "light-dark"};
-// Colours taken from the system (and the page's colour scheme).
-constexpr std::array kSystemColors{
-    "canvas",          "canvastext",         "linktext",         "visitedtext",    "activetext",
-    "buttonface",      "buttontext",         "buttonborder",     "field",          "fieldtext",
-    "highlight",       "highlighttext",      "selecteditem",     "selecteditemtext", "mark",
-    "marktext",        "graytext",           "accentcolor",      "accentcolortext", "activeborder",
-    "activecaption",   "appworkspace",       "background",       "buttonhighlight", "buttonshadow",
-    "captiontext",     "inactiveborder",     "inactivecaption",  "inactivecaptiontext", "infobackground",
-    "infotext",        "menu",               "menutext",         "scrollbar",      "threeddarkshadow",
-    "threedface",      "threedhighlight",    "threedlightshadow", "threedshadow",  "window",
-    "windowframe",     "windowtext"};
-constexpr std::array kColorProperties{"fill",          "stroke",         "color",           "stop-color",
-                                      "flood-color",   "lighting-color", "solid-color",     "background-color",
-                                      "background"};
-// Lengths relative to the page's viewport or root font, which the canvas page sets.
-constexpr std::array kRoutedUnits{"vw", "vh", "vmin", "vmax", "vi", "vb", "rem"};
-// Lengths relative to the font's own measures, which each engine takes from another font.
-constexpr std::array kFontMeasureUnits{"ex", "ch"};
-// Named font sizes the two engines scale differently (medium, larger and smaller agree).
-constexpr std::array kNamedFontSizes{"xx-small", "x-small", "small", "large", "x-large", "xx-large", "xxx-large"};
-
-template <std::size_t N>
-bool among(const std::array<const char*, N>& list, std::string_view text)
-{
-    return std::any_of(list.begin(), list.end(), [&](const char* item) { return text == item; });
-}
-
-// Properties librsvg ignores or lays out otherwise, whatever their value but these.
-struct RoutedProperty {
-    const char* name;
-    std::array<const char*, 3> harmless; // values that change nothing
-};
-constexpr std::array<RoutedProperty, 19> kRoutedProperties{{
-    {"vector-effect", {"none", "", ""}},
-    {"transform-origin", {"", "", ""}},
-    {"transform-box", {"", "", ""}},
-    {"color-scheme", {"normal", "", ""}},
-    {"dominant-baseline", {"auto", "", ""}},
-    {"alignment-baseline", {"auto", "baseline", ""}},
-    {"baseline-shift", {"0", "baseline", ""}},
-    {"text-decoration", {"none", "", ""}},
-    {"text-decoration-line", {"none", "", ""}},
-    {"font-variant", {"normal", "", ""}},
-    {"font-variant-caps", {"normal", "", ""}},
-    {"word-spacing", {"normal", "0", ""}},
-    {"font-kerning", {"auto", "normal", ""}},
-    {"white-space", {"normal", "nowrap", ""}},
-    {"animation", {"none", "", ""}},
-    {"animation-name", {"none", "", ""}},
-    {"background", {"none", "transparent", ""}},
-    {"background-color", {"transparent", "", ""}},
-    {"background-image", {"none", "", ""}},
-}};
-
-// Attributes that hold lengths (the units check reads only these among attributes).
-constexpr std::array kLengthAttributes{
-    "x",           "y",            "width",         "height",        "r",            "rx",        "ry",
-    "cx",          "cy",           "x1",            "y1",            "x2",           "y2",        "dx",
-    "dy",          "fx",           "fy",            "fr",            "stroke-width", "font-size", "stroke-dashoffset",
-    "stroke-dasharray", "letter-spacing", "markerwidth", "markerheight", "refx",   "refy",      "startoffset"};
 
 // librsvg clamps its blur kernel (about 1.9 standard deviations a side, at most 500
 // pixels): past this deviation in pixels it blurs less than the canvas.
@@ -240,6 +54,11 @@ constexpr double kNativeBlurLimit = 250;
 // Cairo keeps device coordinates in 24.8 fixed point (about ±8.4 million pixels); a drawing
 // reaching past most of that is the canvas's.
 constexpr double kNativeCoordinateLimit = 6e6;
+// A blur is drawn alike only where its filter region leaves it this many standard
+// deviations of room beyond what it blurs: librsvg blurs what the region holds, the web
+// engine blurs on across the region's edge before cutting, and the two part within
+// about two deviations of the edge.
+constexpr double kBlurRoom = 2;
 
 // An upper bound of the magnitudes of the numbers in a text (path data, a point list, a
 // length, a transform), from their digits: a number's first digit plus one, times 10 to the
@@ -288,7 +107,7 @@ double numberReach(std::string_view text)
 }
 
 // The most a transform list can stretch a length: the product of each function's largest
-// singular value. An unreadable list counts as none (the engines drop it too).
+// singular value.
 double transformStretch(std::string_view list)
 {
     double stretch = 1;
@@ -300,9 +119,9 @@ double transformStretch(std::string_view list)
         const std::size_t close = list.find(')', open);
         if (close == std::string_view::npos)
             break;
-        std::string_view name = trim(list.substr(i, open - i));
-        if (!name.empty() && name.front() == ',')
-            name = trim(name.substr(1));
+        std::string_view name = cssTrim(list.substr(i, open - i));
+        while (!name.empty() && name.front() == ',')
+            name = cssTrim(name.substr(1));
         const std::vector<double> n = parseNumberList(list.substr(open + 1, close - open - 1));
         // The largest singular value of [[a c] [b d]].
         const auto norm = [](double a, double b, double c, double d) {
@@ -333,135 +152,60 @@ std::optional<std::pair<double, double>> viewBoxSize(const SVGElement& element)
     return std::make_pair(n[2], n[3]);
 }
 
-// A length as its number and its unit (lower case, "" for none); nothing when it does not
-// start with a number.
-std::optional<std::pair<double, std::string>> numberAndUnit(std::string_view text)
-{
-    text = trim(text);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    double number = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (ec != std::errc())
-        return std::nullopt;
-    return std::make_pair(number, lower(std::string_view(end, static_cast<std::size_t>(text.data() + text.size() - end))));
-}
-
 // A positive plain length in user units ("24", "24px"); nothing for shares and other units.
 std::optional<double> userLength(const std::string* text)
 {
-    const auto length = text ? numberAndUnit(*text) : std::nullopt;
-    if (!length || (!length->second.empty() && length->second != "px") || !(length->first > 0))
+    const std::optional<Length> length = text ? readLength(*text, Written::attribute) : std::nullopt;
+    if (!length || (!length->unit.empty() && length->unit != "px") || !(length->number > 0))
         return std::nullopt;
-    return length->first;
+    return length->number;
 }
 
-struct Document {
-    // The element of each id (the first of that id).
-    std::map<std::string, const SVGElement*, std::less<>> elements;
-    const SVGElement* root = nullptr;
-    // The markers that turn with the path (orient="auto" or "auto-start-reverse").
-    std::set<std::string, std::less<>> turnedMarkers;
-    // Each filter's largest blur deviation, in the user units of the element it filters.
-    std::map<std::string, double, std::less<>> filterBlur;
-    // A filter blurs by a share of the bounding box.
-    std::set<std::string, std::less<>> boxBlurFilters;
-    double userWidth = 0, userHeight = 0; // the root's user size, when it has one
-};
-
-// What the drawing of an element inherits from its ancestors.
-struct Context {
-    std::optional<std::string> family;
-    bool inText = false;
-    bool root = false;
-    // An ancestor (or the element) gives an absolute font size: without one, each engine
-    // starts from its own default (16 px on the canvas, 12 px in librsvg).
-    bool sized = false;
-    // A marker property set on it or an ancestor names a marker that turns with the path.
-    bool markers = false;
-    // How much the transforms and viewports above it may stretch its lengths.
-    double stretch = 1;
-};
-
-// Whether a font-size value sizes the font whatever the default: anything but a share of
-// the parent's size (%, em, smaller, larger, inherit).
-bool absoluteFontSize(std::string_view value)
-{
-    const std::string v = lower(trim(value));
-    if (v.empty() || v == "inherit" || v == "smaller" || v == "larger" || v == "unset" || v == "revert")
-        return false;
-    if (v.back() == '%' || (v.size() > 2 && v.substr(v.size() - 2) == "em"))
-        return false;
-    return true;
-}
-
-// The target id of a url(#id) value, or of a lone "#id" reference.
+// The target id of a url(#id) value.
 std::optional<std::string> urlTarget(std::string_view value)
 {
-    value = trim(value);
-    const std::string low = lower(value.substr(0, std::min<std::size_t>(4, value.size())));
-    if (low != "url(")
+    value = cssTrim(value);
+    if (value.substr(0, 4) != "url(")
         return std::nullopt;
     const std::size_t close = value.find(')');
     if (close == std::string_view::npos)
         return std::nullopt;
-    std::string_view inside = trim(value.substr(4, close - 4));
-    if (!inside.empty() && (inside.front() == '"' || inside.front() == '\'') && inside.size() >= 2)
+    std::string_view inside = cssTrim(value.substr(4, close - 4));
+    if (inside.size() >= 2 && (inside.front() == '"' || inside.front() == '\''))
         inside = inside.substr(1, inside.size() - 2);
     if (inside.empty() || inside.front() != '#')
         return std::nullopt;
     return std::string(inside.substr(1));
 }
 
-// The widest blur a filter property value asks for, in the user units of the element it
-// filters: its filter references' blurs and its CSS blur() functions. `boxUnits` is set
-// when a reference blurs by a share of the bounding box.
-double filterBlur(std::string_view value, const Document& doc, bool& boxUnits)
+// The id a local href names ("#id").
+std::optional<std::string_view> hrefTarget(const SVGElement& element)
 {
-    double widest = 0;
-    for (std::string_view item : splitOutside(value, ' ')) {
-        item = trim(item);
-        if (item.empty())
-            continue;
-        if (const std::optional<std::string> target = urlTarget(item)) {
-            if (const auto found = doc.filterBlur.find(*target); found != doc.filterBlur.end())
-                widest = std::max(widest, found->second);
-            boxUnits = boxUnits || doc.boxBlurFilters.count(*target) > 0;
-        } else if (lower(item.substr(0, std::min<std::size_t>(5, item.size()))) == "blur(") {
-            const std::string radius(trim(item.substr(5, item.find(')') - 5)));
-            widest = std::max(widest, userLength(&radius).value_or(0));
-        }
-    }
-    return widest;
+    const std::string* href = element.findAttr("href");
+    if (!href)
+        href = element.findAttr("xlink:href");
+    if (!href)
+        return std::nullopt;
+    const std::string_view t = cssTrim(*href);
+    if (t.size() < 2 || t.front() != '#')
+        return std::nullopt;
+    return t.substr(1);
 }
 
-// What in one property value the canvas draws and librsvg does not, for any property.
-Problem valueProblem(std::string_view property, std::string_view value, bool lengthsChecked, bool sized)
+// Whether a font-size value sizes the font whatever the default: anything but a share of
+// the parent's size (%, em, smaller, larger, inherit).
+bool absoluteFontSize(std::string_view value)
 {
-    const std::string low = lower(trim(value));
-    if (low == "initial")
-        return "the \"initial\" keyword";
-    if (low.find("context-stroke") != std::string::npos || low.find("context-fill") != std::string::npos)
-        return "context-stroke or context-fill paint";
-    const bool colorProperty = among(kColorProperties, property);
-    for (const Token& token : tokens(value)) {
-        if (token.function && among(kRoutedFunctions, token.text))
-            return "the CSS function " + token.text + "()";
-        if (token.unit && lengthsChecked && among(kRoutedUnits, token.text))
-            return "a length in " + token.text;
-        if (token.unit && lengthsChecked && among(kFontMeasureUnits, token.text))
-            return "a length in " + token.text + " (the font's own measure)";
-        if (token.unit && lengthsChecked && !sized && token.text == "em")
-            return "a length in em with no font size given";
-        if (!token.function && !token.unit && colorProperty && among(kSystemColors, token.text))
-            return "the system colour " + token.text;
-    }
-    return std::nullopt;
+    const std::string v = asciiLower(cssTrim(value));
+    if (v.empty() || v == "inherit" || v == "smaller" || v == "larger")
+        return false;
+    if (v.back() == '%' || (v.size() > 2 && v.substr(v.size() - 2) == "em"))
+        return false;
+    return true;
 }
 
 // A "font" shorthand's size (the first piece that starts with a digit or is a size
-// keyword, before any "/line-height") and the family list that follows it; both empty when
-// it has no size.
+// keyword, before any "/line-height") and the family list that follows it.
 struct FontShorthand {
     std::string size, families;
 };
@@ -470,358 +214,33 @@ FontShorthand readFontShorthand(std::string_view font)
 {
     std::size_t i = 0;
     while (i < font.size()) {
-        while (i < font.size() && isSpace(font[i]))
+        while (i < font.size() && cssSpace(font[i]))
             ++i;
         const std::size_t start = i;
-        while (i < font.size() && !isSpace(font[i]))
+        while (i < font.size() && !cssSpace(font[i]))
             ++i;
         const std::string_view piece = font.substr(start, i - start);
         if (piece.empty())
             break;
-        const std::string size = lower(piece.substr(0, piece.find('/')));
-        if (std::isdigit(static_cast<unsigned char>(piece.front())) || piece.front() == '.' ||
-            among(kNamedFontSizes, size) || size == "medium" || size == "smaller" || size == "larger")
-            return {size, std::string(trim(font.substr(i)))};
+        const std::string size = asciiLower(piece.substr(0, piece.find('/')));
+        if (std::isdigit(static_cast<unsigned char>(piece.front())) || piece.front() == '.' || size == "medium" ||
+            size == "smaller" || size == "larger")
+            return {size, std::string(cssTrim(font.substr(i)))};
     }
     return {};
-}
-
-std::string shorthandFamilies(std::string_view font)
-{
-    return readFontShorthand(font).families;
-}
-
-// What one property (presentation attribute or CSS declaration) asks that librsvg draws
-// otherwise. `css`: written as a declaration (CSS-only properties count there).
-Problem propertyProblem(std::string_view name, std::string_view rawValue, bool css, bool root, bool sized,
-                        const Document& doc)
-{
-    const std::string value = lower(trim(rawValue));
-    for (const RoutedProperty& routed : kRoutedProperties) {
-        if (name != routed.name)
-            continue;
-        const bool harmless = std::any_of(routed.harmless.begin(), routed.harmless.end(),
-                                          [&](const char* item) { return *item && value == item; });
-        if (!harmless)
-            return "the " + std::string(name) + " property";
-    }
-    if (css && (name == "transform" || name == "d"))
-        return "the CSS " + std::string(name) + " property";
-    if (root && (name == "transform" || name == "filter") && value != "none" && !value.empty())
-        return std::string(name) + " on the root element";
-    if (root && name == "display" && value == "none")
-        return "display: none on the root element";
-    if (name == "image-rendering" && value == "pixelated")
-        return "image-rendering: pixelated";
-    if (name == "clip-path" && value != "none" && !value.empty() && !(urlTarget(value) && value.back() == ')'))
-        return "a CSS clip-path shape";
-    if (name == "font-size" && among(kNamedFontSizes, value))
-        return "a named font size";
-    if (name == "stroke-dasharray") {
-        for (const double n : parseNumberList(value))
-            if (n == 0)
-                return "a stroke dash of length 0";
-    }
-    if (name == "filter" && value != "none" && !value.empty()) {
-        const std::vector<std::string_view> items = splitOutside(std::string_view(value), ' ');
-        int pieces = 0, urls = 0;
-        for (std::string_view item : items) {
-            if (trim(item).empty())
-                continue;
-            ++pieces;
-            if (auto target = urlTarget(item)) {
-                ++urls;
-                // The canvas draws nothing for a filter that is not there; librsvg draws the
-                // element unfiltered.
-                const auto found = doc.elements.find(*target);
-                if (found == doc.elements.end() || localName(found->second->name) != "filter")
-                    return "a filter reference to no filter";
-            }
-        }
-        if (urls > 0 && pieces > 1)
-            return "a list of filters with a reference";
-    }
-    return valueProblem(name, rawValue, css || among(kLengthAttributes, name), sized);
-}
-
-// ---- style sheets ----------------------------------------------------------------------
-
-// Pseudo-classes both engines match alike.
-constexpr std::array kPseudoClasses{"first-child",  "last-child",      "only-child",       "nth-child",
-                                    "nth-last-child", "first-of-type", "last-of-type",     "only-of-type",
-                                    "nth-of-type",  "nth-last-of-type", "not",             "root",
-                                    "empty",        "lang"};
-
-Problem selectorProblem(std::string_view selector)
-{
-    for (std::size_t i = 0; i < selector.size(); ++i) {
-        const char c = selector[i];
-        if (c == '\\') { // an escaped character is part of a name
-            ++i;
-            continue;
-        }
-        if (c == '"' || c == '\'') {
-            const std::size_t end = selector.find(c, i + 1);
-            if (end == std::string_view::npos)
-                break;
-            i = end;
-            continue;
-        }
-        if (c == '[') {
-            const std::size_t end = selector.find(']', i);
-            if (end == std::string_view::npos)
-                break;
-            i = end;
-            continue;
-        }
-        if (c != ':')
-            continue;
-        if (i + 1 < selector.size() && selector[i + 1] == ':')
-            return "the pseudo-element in \"" + std::string(trim(selector)) + "\"";
-        std::size_t end = i + 1;
-        while (end < selector.size() && isIdentChar(selector[end]))
-            ++end;
-        const std::string name = lower(selector.substr(i + 1, end - i - 1));
-        if (!among(kPseudoClasses, name))
-            return "the selector :" + name;
-        i = end - 1;
-    }
-    return std::nullopt;
-}
-
-// Families a style sheet sets, with whether the rule reaches every text (its selector is
-// the whole document or every text element).
-struct SheetFont {
-    std::string families;
-    bool everywhere = false;
-};
-
-struct SheetFindings {
-    Problem problem;
-    std::vector<SheetFont> fonts;
-    // A rule for every element, or for every text, gives an absolute font size.
-    bool sizedEverywhere = false, sizedText = false;
-    // Some rule sets overflow, or marker properties.
-    bool overflow = false;
-    bool markers = false;
-    // The widest blur a rule's filter asks for (at whatever element it reaches).
-    double blur = 0;
-};
-
-// Whether a property gives a marker that turns with the path.
-bool turnsMarkers(std::string_view name, std::string_view value, const Document& doc)
-{
-    if (name != "marker" && name != "marker-start" && name != "marker-mid" && name != "marker-end")
-        return false;
-    const std::optional<std::string> target = urlTarget(value);
-    return target && doc.turnedMarkers.count(*target) > 0;
-}
-
-// Whether a selector may match the root element: it names no ancestor or sibling (the root
-// has none), and its type, id and classes are the root's. Attribute and pseudo-class
-// tests are taken to match.
-bool mayMatchRoot(std::string_view selector, const SVGElement& root)
-{
-    const std::string_view s = trim(selector);
-    if (s.empty() || s.find_first_of(" \t\n\r>+~") != std::string_view::npos)
-        return false;
-    const std::string* id = root.findAttr("id");
-    std::string classes = " " + root.attr("class").value_or("") + " ";
-    std::replace_if(classes.begin(), classes.end(), [](char c) { return isSpace(c); }, ' ');
-    // The type: svg, any element, or none written.
-    const std::size_t typeEnd = s.find_first_of("#.[:");
-    const std::string type = lower(s.substr(0, typeEnd));
-    if (!type.empty() && type != "*" && type != "svg" && type != "*|svg" && type != "svg|svg" && type != "*|*")
-        return false;
-    std::size_t i = typeEnd == std::string_view::npos ? s.size() : typeEnd;
-    while (i < s.size()) {
-        const char kind = s[i];
-        std::size_t end = i + 1;
-        if (kind == '[') {
-            end = s.find(']', i);
-            end = end == std::string_view::npos ? s.size() : end + 1;
-        } else if (kind == ':') {
-            while (end < s.size() && (isIdentChar(s[end]) || s[end] == ':'))
-                ++end;
-            if (end < s.size() && s[end] == '(') {
-                const std::size_t close = s.find(')', end);
-                end = close == std::string_view::npos ? s.size() : close + 1;
-            }
-        } else {
-            while (end < s.size() && isIdentChar(s[end]))
-                ++end;
-            const std::string_view name = s.substr(i + 1, end - i - 1);
-            if (kind == '#' && (!id || *id != name))
-                return false;
-            if (kind == '.' && classes.find(" " + std::string(name) + " ") == std::string::npos)
-                return false;
-        }
-        i = end;
-    }
-    return true;
-}
-
-bool isEverywhereSelector(std::string_view selector)
-{
-    const std::string s = lower(trim(selector));
-    return s == "*" || s == "svg" || s == ":root" || s == "text" || s == "svg text" || s == "svg *";
-}
-
-bool isTextSelector(std::string_view selector)
-{
-    const std::string s = lower(trim(selector));
-    return s == "text" || s == "svg text";
-}
-
-// A style element's media list the canvas page applies exactly when librsvg does (always).
-bool mediaAlwaysApplies(std::string_view media)
-{
-    const std::string m = lower(trim(media));
-    return m.empty() || m == "all" || m == "screen";
-}
-
-// A media condition both engines leave out of an export: the canvas exports in the light
-// scheme, and librsvg reads no @media at all.
-bool mediaDarkOnly(std::string_view prelude)
-{
-    std::string m;
-    for (const char c : lower(prelude))
-        if (!isSpace(c))
-            m += c;
-    return m == "(prefers-color-scheme:dark)" || m == "screenand(prefers-color-scheme:dark)";
-}
-
-// One block of rules (between braces or the whole sheet).
-void scanRules(std::string_view text, const Document& doc, SheetFindings& out)
-{
-    std::size_t i = 0;
-    while (i < text.size() && !out.problem) {
-        // Skip space and comments.
-        if (isSpace(text[i])) {
-            ++i;
-            continue;
-        }
-        if (text.substr(i, 2) == "/*") {
-            const std::size_t end = text.find("*/", i + 2);
-            i = end == std::string_view::npos ? text.size() : end + 2;
-            continue;
-        }
-        if (text.substr(i, 4) == "<!--" || text.substr(i, 3) == "-->") {
-            i += text[i] == '<' ? 4 : 3;
-            continue;
-        }
-        // The prelude: up to a block or a semicolon, outside strings and parentheses.
-        std::size_t j = i;
-        int depth = 0;
-        char quote = 0;
-        for (; j < text.size(); ++j) {
-            const char c = text[j];
-            if (quote) {
-                if (c == '\\')
-                    ++j;
-                else if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '(') {
-                ++depth;
-            } else if (c == ')' && depth > 0) {
-                --depth;
-            } else if (depth == 0 && (c == '{' || c == ';')) {
-                break;
-            }
-        }
-        const std::string_view prelude = trim(text.substr(i, j - i));
-        if (j >= text.size())
-            break;
-        if (text[j] == ';') { // a statement at-rule (@import, @charset, @namespace)
-            const std::string name = lower(prelude.substr(0, prelude.find_first_of(" \t\n\r(\"'")));
-            if (!prelude.empty() && prelude.front() == '@' && name != "@import" && name != "@charset")
-                out.problem = "the style rule " + name;
-            i = j + 1;
-            continue;
-        }
-        // The block: to its matching brace.
-        std::size_t k = j + 1;
-        depth = 1;
-        quote = 0;
-        for (; k < text.size() && depth > 0; ++k) {
-            const char c = text[k];
-            if (quote) {
-                if (c == '\\')
-                    ++k;
-                else if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '{') {
-                ++depth;
-            } else if (c == '}') {
-                --depth;
-            }
-        }
-        const std::string_view body = text.substr(j + 1, (depth == 0 ? k - 1 : k) - j - 1);
-        i = k;
-        if (!prelude.empty() && prelude.front() == '@') {
-            const std::size_t nameEnd = prelude.find_first_of(" \t\n\r(");
-            const std::string name = lower(prelude.substr(0, nameEnd));
-            if (name == "@font-face")
-                continue; // neither engine loads a font from a document
-            if (name == "@media" && mediaDarkOnly(prelude.substr(nameEnd == std::string_view::npos ? prelude.size() : nameEnd)))
-                continue; // applied by neither engine in an export
-            out.problem = name == "@media" ? "a @media rule" : "the style rule " + name;
-            return;
-        }
-        for (std::string_view selector : splitOutside(prelude, ',')) {
-            if ((out.problem = selectorProblem(selector)))
-                return;
-        }
-        // Whether the rule reaches every text, every element, and maybe the root.
-        bool everyText = true, everyElement = true, root = false;
-        for (std::string_view selector : splitOutside(prelude, ',')) {
-            everyText = everyText && isEverywhereSelector(selector);
-            everyElement = everyElement && isEverywhereSelector(selector) && !isTextSelector(selector);
-            root = root || (doc.root && mayMatchRoot(selector, *doc.root));
-        }
-        for (const auto& [name, value] : declarations(body)) {
-            if ((out.problem = propertyProblem(name, value, true, false, false, doc)))
-                return;
-            if (root && name == "display" && lower(value) == "none") {
-                out.problem = "display: none on the root element, from a style sheet";
-                return;
-            }
-            if (name == "font-size" || name == "font") {
-                const bool absolute = absoluteFontSize(name == "font" ? readFontShorthand(value).size : value);
-                out.sizedEverywhere = out.sizedEverywhere || (everyElement && absolute);
-                out.sizedText = out.sizedText || (everyText && absolute);
-            }
-            out.overflow = out.overflow || name == "overflow";
-            if (name == "filter") {
-                bool boxUnits = false;
-                out.blur = std::max(out.blur, filterBlur(value, doc, boxUnits));
-                if (boxUnits) {
-                    out.problem = "a blur measured in the bounding box";
-                    return;
-                }
-            }
-            out.markers = out.markers || turnsMarkers(name, value, doc);
-            if (name == "font-family" || name == "font")
-                out.fonts.push_back({name == "font" ? shorthandFamilies(value) : value, everyText});
-        }
-    }
 }
 
 // ---- fonts -----------------------------------------------------------------------------
 
 // Families that name no font but a kind, which both engines resolve alike.
-constexpr std::array kGenericFamilies{"serif", "sans-serif", "monospace", "cursive", "system-ui"};
+constexpr std::array<std::string_view, 5> kGenericFamilies{"serif", "sans-serif", "monospace", "cursive", "system-ui"};
 
 // The families of a font-family value, unquoted, in order.
 std::vector<std::string> familyList(std::string_view value)
 {
     std::vector<std::string> out;
     for (std::string_view part : splitOutside(value, ',')) {
-        part = trim(part);
+        part = cssTrim(part);
         if (part.size() >= 2 && (part.front() == '"' || part.front() == '\'') && part.back() == part.front())
             part = part.substr(1, part.size() - 2);
         if (!part.empty())
@@ -843,7 +262,7 @@ public:
     bool installed(const std::string& family)
     {
         std::lock_guard lock(mutex_);
-        const std::string key = lower(family);
+        const std::string key = asciiLower(family);
         if (auto it = installed_.find(key); it != installed_.end())
             return it->second;
         bool found = false;
@@ -891,7 +310,7 @@ private:
 
     FcCharSet* charset(const std::string& family)
     {
-        const std::string key = lower(family);
+        const std::string key = asciiLower(family);
         if (auto it = charsets_.find(key); it != charsets_.end())
             return it->second;
         FcCharSet* found = nullptr;
@@ -925,51 +344,314 @@ Problem fontProblem(std::string_view families, std::string* chosen)
     if (list.empty())
         return "text in the default font";
     const std::string& first = list.front();
-    if (!among(kGenericFamilies, lower(first)) && !FontCatalog::shared().installed(first))
+    const std::string low = asciiLower(first);
+    if (std::find(kGenericFamilies.begin(), kGenericFamilies.end(), low) == kGenericFamilies.end() &&
+        !FontCatalog::shared().installed(first))
         return "a font that is not installed: " + first;
     *chosen = first;
     return std::nullopt;
 }
 
-// Attributes that hold no property value: names, references, data and lists of numbers.
-bool readsAsProperty(std::string_view attr)
+// ---- the document's resources ------------------------------------------------------------
+
+// What a filter does to the room around what it filters.
+struct FilterFacts {
+    double widestBlur = 0; // the largest standard deviation of its blurs
+    double blurSum = 0;    // all deviations added (blurs one after another spread at most so far)
+    // How far the offsets may shift what is blurred: the sums of the negative and of the
+    // positive shifts along each axis.
+    std::pair<double, double> shiftX{0, 0}, shiftY{0, 0};
+    bool boxRegion = true; // its region is measured in shares of the bounding box
+    double x = -0.1, y = -0.1, width = 1.2, height = 1.2;
+    bool regionKnown = true;
+};
+
+struct Document {
+    const SVGElement* root = nullptr;
+    // The element of each id (the first of that id).
+    std::map<std::string, const SVGElement*, std::less<>> elements;
+    std::map<std::string, FilterFacts, std::less<>> filters;
+    // The markers that turn with the path (orient="auto" or "auto-start-reverse").
+    std::set<std::string, std::less<>> turnedMarkers;
+    double userWidth = 0, userHeight = 0; // the root's user size, when it has one
+    bool hasText = false;
+
+    const SVGElement* find(std::string_view id) const
+    {
+        const auto found = elements.find(id);
+        return found == elements.end() ? nullptr : found->second;
+    }
+};
+
+// A length of a filter region: a fraction or percentage of the box, or user units.
+std::optional<double> regionLength(const SVGElement& filter, const char* name, double fallback, bool box)
 {
-    static const std::set<std::string_view> skipped{"id",     "class",       "href",      "xlink:href", "d",
-                                                    "points", "viewbox",     "values",    "keytimes",   "keysplines",
-                                                    "kernelmatrix", "tablevalues", "xmlns", "version", "xml:space"};
-    return !skipped.count(attr) && attr.substr(0, 5) != "data-" && attr.substr(0, 5) != "aria-" &&
-           attr.substr(0, 6) != "xmlns:" && attr.substr(0, 9) != "sodipodi:" && attr.substr(0, 9) != "inkscape:";
+    const std::string* text = filter.findAttr(name);
+    if (!text)
+        return fallback;
+    const std::optional<Length> length = readLength(*text, Written::attribute);
+    if (!length)
+        return std::nullopt;
+    if (length->unit == "%")
+        return box ? std::optional<double>(length->number / 100) : std::nullopt;
+    if (!length->unit.empty() && length->unit != "px")
+        return std::nullopt;
+    return length->number;
 }
 
-// ---- the walk --------------------------------------------------------------------------
+FilterFacts readFilter(const SVGElement& filter)
+{
+    FilterFacts facts;
+    facts.boxRegion = cssTrim(filter.attr("filterUnits").value_or("")) != "userSpaceOnUse";
+    const auto x = regionLength(filter, "x", facts.boxRegion ? -0.1 : 0, facts.boxRegion);
+    const auto y = regionLength(filter, "y", facts.boxRegion ? -0.1 : 0, facts.boxRegion);
+    const auto w = regionLength(filter, "width", facts.boxRegion ? 1.2 : 0, facts.boxRegion);
+    const auto h = regionLength(filter, "height", facts.boxRegion ? 1.2 : 0, facts.boxRegion);
+    // A user-space region without its size spans a share of the viewport: not told here.
+    facts.regionKnown = x && y && w && h && (facts.boxRegion || (filter.hasAttr("width") && filter.hasAttr("height")));
+    if (facts.regionKnown) {
+        facts.x = *x;
+        facts.y = *y;
+        facts.width = *w;
+        facts.height = *h;
+    }
+    for (const SVGNode& node : filter.children) {
+        const SVGElement* e = node.asElement();
+        if (!e)
+            continue;
+        const std::string_view kind = localName(e->name);
+        if (kind == "feGaussianBlur") {
+            double widest = 0;
+            for (const double n : parseNumberList(e->attr("stdDeviation").value_or("")))
+                widest = std::max(widest, std::abs(n));
+            facts.widestBlur = std::max(facts.widestBlur, widest);
+            facts.blurSum += widest;
+        } else if (kind == "feOffset") {
+            const double dx = parseCNumber(cssTrim(e->attr("dx").value_or("0"))).value_or(0);
+            const double dy = parseCNumber(cssTrim(e->attr("dy").value_or("0"))).value_or(0);
+            (dx < 0 ? facts.shiftX.first : facts.shiftX.second) += dx;
+            (dy < 0 ? facts.shiftY.first : facts.shiftY.second) += dy;
+        }
+    }
+    return facts;
+}
 
-// Routed elements, by local name.
-constexpr std::array kRoutedElements{"foreignObject",    "animate",      "animateMotion", "animateTransform",
-                                     "animateColor",     "set",          "discard",       "textPath",
-                                     "feDropShadow",     "feImage",      "feConvolveMatrix", "feSpecularLighting",
-                                     "feSpotLight",      "feTile",       "feMorphology"};
-constexpr std::array kTextElements{"text", "tspan", "tref", "textPath", "a"};
+void collect(const SVGElement& element, Document& doc, std::vector<const SVGElement*>& sheets, int depth)
+{
+    const std::string_view name = localName(element.name);
+    if (const std::string* id = element.findAttr("id")) {
+        doc.elements.emplace(*id, &element);
+        if (name == "filter")
+            doc.filters.emplace(*id, readFilter(element));
+        if (name == "marker" && cssTrim(element.attr("orient").value_or("")).substr(0, 4) == "auto")
+            doc.turnedMarkers.insert(*id);
+    }
+    if (name == "text")
+        doc.hasText = true;
+    if (name == "style")
+        sheets.push_back(&element);
+    if (name == "metadata" || depth > 4096)
+        return;
+    for (const SVGNode& child : element.children)
+        if (const SVGElement* e = child.asElement())
+            collect(*e, doc, sheets, depth + 1);
+}
+
+// ---- style sheets ----------------------------------------------------------------------
+
+// A style element's media list the canvas page applies exactly when librsvg does (always).
+bool mediaAlwaysApplies(std::string_view media)
+{
+    const std::string m = asciiLower(cssTrim(media));
+    return m.empty() || m == "all" || m == "screen";
+}
+
+// A media condition both engines leave out of an export: the canvas exports in the light
+// scheme, and librsvg reads no @media at all.
+bool mediaDarkOnly(std::string_view prelude)
+{
+    std::string m;
+    for (const char c : asciiLower(prelude))
+        if (!cssSpace(c))
+            m += c;
+    return m == "@media(prefers-color-scheme:dark)" || m == "@mediascreenand(prefers-color-scheme:dark)";
+}
+
+// One selector's last compound (the element it styles) and the declarations of its rule.
+struct SheetRule {
+    std::string_view subject;
+    std::vector<CSSDeclaration> declarations;
+};
+
+// Whether the compound selector may match the element: its type, id, classes and
+// attributes (present) are the element's. Pseudo-classes and attribute values are taken
+// to match: more elements than the engines style, never fewer.
+bool mayMatch(std::string_view compound, const SVGElement& element)
+{
+    std::size_t i = 0;
+    const auto identEnd = [&](std::size_t k) {
+        while (k < compound.size() &&
+               (std::isalnum(static_cast<unsigned char>(compound[k])) || compound[k] == '-' || compound[k] == '_' ||
+                compound[k] == '\\' || static_cast<unsigned char>(compound[k]) >= 0x80))
+            k += compound[k] == '\\' ? 2 : 1;
+        return std::min(k, compound.size());
+    };
+    if (!compound.empty() && compound[0] != '.' && compound[0] != '#' && compound[0] != '[' && compound[0] != ':') {
+        const std::size_t end = compound[0] == '*' ? 1 : identEnd(0);
+        const std::string_view type = compound.substr(0, end);
+        if (type != "*" && type != localName(element.name))
+            return false;
+        i = end;
+    }
+    const std::string classes = " " + element.attr("class").value_or("") + " ";
+    while (i < compound.size()) {
+        const char c = compound[i];
+        if (c == '.' || c == '#') {
+            const std::size_t end = identEnd(i + 1);
+            std::string name;
+            for (std::size_t k = i + 1; k < end; ++k)
+                if (compound[k] != '\\')
+                    name += compound[k];
+                else if (k + 1 < end)
+                    name += compound[++k];
+            if (c == '#' && element.attr("id").value_or("") != name)
+                return false;
+            if (c == '.') {
+                bool found = false;
+                std::size_t at = 0;
+                std::string spaced = classes;
+                std::replace_if(spaced.begin(), spaced.end(), [](char ch) { return cssSpace(ch); }, ' ');
+                while ((at = spaced.find(name, at)) != std::string::npos) {
+                    if (spaced[at - 1] == ' ' && spaced[at + name.size()] == ' ') {
+                        found = true;
+                        break;
+                    }
+                    ++at;
+                }
+                if (!found)
+                    return false;
+            }
+            i = end;
+        } else if (c == '[') {
+            const std::size_t close = std::min(compound.find(']', i), compound.size());
+            const std::string_view inside = cssTrim(compound.substr(i + 1, close - i - 1));
+            const std::string_view attr = inside.substr(0, std::min(inside.find_first_of("~|^$*= \t"), inside.size()));
+            if (!element.hasAttr(std::string(attr)))
+                return false;
+            i = close + 1;
+        } else if (c == ':') {
+            std::size_t end = identEnd(i + 1);
+            if (end < compound.size() && compound[end] == '(')
+                end = std::min(compound.find(')', end), compound.size()) + 1;
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    return true;
+}
+
+// The last compound of a selector: what it styles.
+std::string_view selectorSubject(std::string_view selector)
+{
+    selector = cssTrim(selector);
+    int depth = 0;
+    for (std::size_t k = selector.size(); k-- > 0;) {
+        const char c = selector[k];
+        if (c == ']' || c == ')')
+            ++depth;
+        else if ((c == '[' || c == '(') && depth > 0)
+            --depth;
+        else if (depth == 0 && (cssSpace(c) || c == '>' || c == '+' || c == '~') && (k == 0 || selector[k - 1] != '\\'))
+            return selector.substr(k + 1);
+    }
+    return selector;
+}
+
+// ---- the walk ------------------------------------------------------------------------------
+
+// Namespace declarations in scope: the element's own, then its ancestors'.
+struct Scope {
+    const Scope* parent = nullptr;
+    std::vector<std::pair<std::string_view, std::string_view>> declared; // prefix ("" default) → name
+
+    std::optional<std::string_view> resolve(std::string_view prefix) const
+    {
+        if (prefix == "xml")
+            return kXMLNamespace;
+        for (const Scope* s = this; s; s = s->parent)
+            for (const auto& [p, uri] : s->declared)
+                if (p == prefix)
+                    return uri;
+        return std::nullopt;
+    }
+};
+
+// What the drawing of an element inherits from its ancestors.
+struct Context {
+    std::optional<std::string> family;
+    bool inText = false;
+    bool root = false;
+    // An ancestor (or the element) gives an absolute font size: without one, each engine
+    // starts from its own default (16 px on the canvas, 12 px in librsvg).
+    bool sized = false;
+    // A marker property set on it or an ancestor names a marker that turns with the path.
+    bool markers = false;
+    bool inClipPath = false;
+    // Its fill or stroke is a gradient or pattern measured in its bounding box.
+    bool fillBox = false, strokeBox = false;
+    // Its stroke is drawn, at most this wide (user units; infinite when not known).
+    bool stroked = false;
+    double strokeWidth = 1;
+    bool squareCaps = false;
+    // How much the transforms and viewports above it may stretch its lengths.
+    double stretch = 1;
+};
 
 class Walk {
 public:
-    Walk(const Document& doc, const SheetFindings& sheets) : doc_(doc), sheets_(sheets)
+    Walk(const Document& doc, const std::vector<SheetRule>& rules, const AdmittedEntries& entries)
+        : doc_(doc), rules_(rules), entries_(entries)
     {
-        for (const SheetFont& font : sheets.fonts)
-            if (font.everywhere)
-                sheetDefault_ = font.families;
     }
 
-    Problem visit(const SVGElement& element, const Context& inherited)
+    Problem visit(const SVGElement& element, const Context& inherited, const Scope& outer, int depth)
     {
+        if (depth > 4096)
+            return "nesting deeper than the router reads";
+        Scope scope{&outer, {}};
+        for (const SVGAttribute& a : element.attributes) {
+            if (a.name == "xmlns")
+                scope.declared.emplace_back("", a.value);
+            else if (a.name.rfind("xmlns:", 0) == 0)
+                scope.declared.emplace_back(std::string_view(a.name).substr(6), a.value);
+        }
+        const std::optional<std::string_view> ns = scope.resolve(prefixOf(element.name));
+        if (!ns)
+            return prefixOf(element.name).empty() ? "an element outside the SVG namespace"
+                                                  : "an element whose namespace prefix is not declared";
+        if (*ns != kSVGNamespace) {
+            if (ns->empty())
+                return "an element outside any namespace";
+            // Neither engine draws an element of another namespace, nor anything inside it.
+            entries_.use("element of another namespace (drawn by neither engine)");
+            return std::nullopt;
+        }
+        if (!prefixOf(element.name).empty())
+            return "an SVG element written with a prefix";
         const std::string_view name = localName(element.name);
-        if (among(kRoutedElements, name))
-            return "the " + std::string(name) + " element";
-        if (Problem p = elementProblem(element, name))
+        if (Problem p = admitElement(name, entries_))
             return p;
+        // What they hold is not drawn.
+        if (name == "title" || name == "desc" || name == "metadata")
+            return attributesOnly(element, name, scope);
+        if (name == "style")
+            return attributesOnly(element, name, scope);
 
         Context own = inherited;
         own.root = false;
         own.inText = inherited.inText || name == "text";
+        own.inClipPath = inherited.inClipPath || name == "clipPath";
         if (const std::string* transform = element.findAttr("transform"))
             own.stretch *= transformStretch(*transform);
         if (name == "svg" && !inherited.root)
@@ -978,66 +660,95 @@ public:
         if (name == "use")
             noteUse(element, own.stretch);
         noteGeometry(element, inherited.stretch, own.stretch);
-        // The element's own font size first: its lengths in em are measured by it.
-        const auto size = [&](std::string_view property, std::string_view value) {
-            if (property == "font-size")
-                own.sized = inherited.sized || absoluteFontSize(value);
-            else if (property == "font") // the shorthand always gives a size
-                own.sized = inherited.sized || absoluteFontSize(readFontShorthand(value).size);
+
+        // Every property the element may be given: its attributes, its style attribute
+        // and the rules of the style sheets that may reach it.
+        struct Given {
+            std::string_view name, value;
+            Written where;
         };
+        std::vector<Given> given;
         for (const SVGAttribute& attribute : element.attributes) {
-            const std::string attr = lower(attribute.name);
-            if (attr == "style") {
-                for (const auto& [property, value] : declarations(attribute.value))
-                    size(property, value);
-            } else if (attr == "font-size") {
-                size(attr, attribute.value);
+            const std::string_view attr = attribute.name;
+            if (attr == "xmlns" || attr.rfind("xmlns:", 0) == 0) {
+                if (Problem p = namespaceDeclaration(attr, attribute.value))
+                    return p;
+                continue;
             }
-        }
-        for (const SVGAttribute& attribute : element.attributes) {
-            const std::string attr = lower(attribute.name);
             if (attr == "style") {
-                for (const auto& [property, value] : declarations(attribute.value)) {
-                    if (Problem p = propertyProblem(property, value, true, inherited.root, own.sized, doc_))
-                        return p;
-                    if (property == "filter")
-                        if (Problem p = noteFilter(value, own.stretch))
-                            return p;
-                    if (property == "font-family")
-                        own.family = value;
-                    else if (property == "font")
-                        own.family = shorthandFamilies(value);
-                    own.markers = own.markers || turnsMarkers(property, value, doc_);
+                entries_.use("style attribute");
+                for (const CSSDeclaration& d : cssDeclarations(attribute.value)) {
+                    if (d.malformed)
+                        return "a style attribute that does not read as declarations";
+                    if (d.important)
+                        entries_.use("!important");
+                    given.push_back({d.name, d.value, Written::css});
                 }
                 continue;
             }
-            if (!readsAsProperty(attr))
+            const std::string_view prefix = prefixOf(attr);
+            if (!prefix.empty()) {
+                const std::optional<std::string_view> attrNs = scope.resolve(prefix);
+                if (!attrNs)
+                    return "an attribute whose namespace prefix is not declared";
+                if (*attrNs == kXLinkNamespace || *attrNs == kXMLNamespace) {
+                    const std::string canonical =
+                        std::string(*attrNs == kXLinkNamespace ? "xlink:" : "xml:") + std::string(localName(attr));
+                    if (Problem p = plainAttribute(element, name, canonical, attribute.value))
+                        return p;
+                    continue;
+                }
+                if (*attrNs == kSVGNamespace)
+                    return "an attribute written with the SVG namespace's prefix";
+                // Both engines ignore attributes of other namespaces (editors' notes).
+                entries_.use("attribute of another namespace (read by neither engine)");
                 continue;
-            if (Problem p = propertyProblem(attr, attribute.value, false, inherited.root, own.sized, doc_))
+            }
+            if (isListedProperty(attr, Written::attribute)) {
+                given.push_back({attr, attribute.value, Written::attribute});
+                continue;
+            }
+            if (Problem p = plainAttribute(element, name, attr, attribute.value))
                 return p;
-            if (attr == "filter")
-                if (Problem p = noteFilter(attribute.value, own.stretch))
-                    return p;
-            if (attr == "font-family")
-                own.family = attribute.value;
-            own.markers = own.markers || turnsMarkers(attr, attribute.value, doc_);
         }
+        for (const SheetRule& rule : rules_)
+            if (mayMatch(rule.subject, element))
+                for (const CSSDeclaration& d : rule.declarations)
+                    given.push_back({d.name, d.value, Written::css});
 
-        if (own.inText && among(kTextElements, name)) {
-            if (Problem p = textPositionProblem(element))
+        // The element's own font size first: its lengths in em are measured by it.
+        for (const Given& g : given) {
+            if (g.name == "font-size")
+                own.sized = own.sized || absoluteFontSize(g.value);
+            else if (g.name == "font")
+                own.sized = own.sized || absoluteFontSize(readFontShorthand(g.value).size);
+        }
+        const PropertyContext at{name, inherited.root};
+        given_.clear();
+        for (const Given& g : given) {
+            if (!own.sized && usesEm(g.value))
+                return "a length in em with no font size given";
+            if (Problem p = admitProperty(g.name, g.value, g.where, at, entries_))
+                return p;
+            if (Problem p = propertySemantics(element, name, g.name, g.value, own, inherited))
                 return p;
         }
-        if (Problem p = markerProblem(element, name, own))
+        if (!own.sized)
+            for (const SVGAttribute& attribute : element.attributes)
+                if (const std::optional<Length> l = readLength(attribute.value, Written::attribute); l && l->unit == "em")
+                    return "a length in em with no font size given";
+        if (Problem p = elementSemantics(element, name, own))
             return p;
+
         for (const SVGNode& child : element.children) {
             if (const SVGElement* e = child.asElement()) {
-                if (Problem p = visit(*e, own))
+                if (Problem p = visit(*e, own, scope, depth + 1))
                     return p;
+            } else if (child.kind == SVGNode::Kind::pi) {
+                return "a processing instruction";
             } else if (own.inText && (child.kind == SVGNode::Kind::text || child.kind == SVGNode::Kind::cdata) &&
-                       !trim(child.text).empty()) {
-                if (!own.sized && !sheets_.sizedText)
-                    return "text with no font size given";
-                if (Problem p = glyphProblem(own.family, child.text))
+                       !cssTrim(child.text).empty()) {
+                if (Problem p = textProblem(own, child.text))
                     return p;
             }
         }
@@ -1045,12 +756,383 @@ public:
     }
 
     // The widest blur drawn, in the root's user units; after the walk.
-    double widestBlur() const
-    {
-        return std::max(blur_, sheets_.blur * maxStretch_) * std::max(1.0, useStretch_);
-    }
+    double widestBlur() const { return blur_ * std::max(1.0, useStretch_); }
     // The farthest coordinate, likewise.
     double coordinateReach() const { return reach_ * std::max(1.0, useStretch_); }
+
+private:
+    Problem namespaceDeclaration(std::string_view attr, std::string_view value)
+    {
+        if (attr == "xmlns:xlink" && value != kXLinkNamespace)
+            return "the xlink prefix bound to another namespace";
+        if (attr == "xmlns:xml")
+            return "a declaration of the xml prefix";
+        entries_.use("namespace declaration");
+        return std::nullopt;
+    }
+
+    Problem attributesOnly(const SVGElement& element, std::string_view name, const Scope& scope)
+    {
+        for (const SVGAttribute& attribute : element.attributes) {
+            const std::string_view attr = attribute.name;
+            if (attr == "xmlns" || attr.rfind("xmlns:", 0) == 0) {
+                if (Problem p = namespaceDeclaration(attr, attribute.value))
+                    return p;
+                continue;
+            }
+            if (const std::string_view prefix = prefixOf(attr); !prefix.empty()) {
+                const std::optional<std::string_view> attrNs = scope.resolve(prefix);
+                if (!attrNs)
+                    return "an attribute whose namespace prefix is not declared";
+                if (*attrNs != kXLinkNamespace && *attrNs != kXMLNamespace && *attrNs != kSVGNamespace) {
+                    entries_.use("attribute of another namespace (read by neither engine)");
+                    continue;
+                }
+            }
+            if (Problem p = plainAttribute(element, name, attr, attribute.value))
+                return p;
+        }
+        if (name == "style") {
+            if (const std::string* media = element.findAttr("media"); media && !mediaAlwaysApplies(*media))
+                return "a style sheet for other media";
+            // The canvas reads a sheet only when its type is text/css as written (or none).
+            if (const std::string* type = element.findAttr("type"); type && !cssTrim(*type).empty() &&
+                                                                     cssTrim(*type) != "text/css")
+                return "a style sheet of another type than text/css";
+            entries_.use("style element");
+        }
+        return std::nullopt;
+    }
+
+    Problem plainAttribute(const SVGElement& element, std::string_view name, std::string_view attr, std::string_view value)
+    {
+        if (attr == "requiredExtensions" || attr == "requiredFeatures" || attr == "systemLanguage")
+            return "conditional processing (" + std::string(attr) + ")";
+        if (attr.size() > 2 && attr.substr(0, 2) == "on")
+            return "an event handler attribute (" + std::string(attr) + ")";
+        if (Problem p = admitAttribute(name, attr, value, entries_))
+            return p;
+        if (name == "image" && (attr == "href" || attr == "xlink:href")) {
+            const ImageVerdict verdict = judgeImageReference(value);
+            if (!verdict.problem.empty())
+                return verdict.problem;
+            for (const std::string_view e : verdict.entries)
+                entries_.use(e);
+        }
+        (void)element;
+        return std::nullopt;
+    }
+
+    // What a property's value asks of the document around it.
+    Problem propertySemantics(const SVGElement& element, std::string_view name, std::string_view property,
+                              std::string_view value, Context& own, const Context& inherited)
+    {
+        const std::string_view v = cssTrim(value);
+        const std::optional<std::string> target = urlTarget(v);
+        const auto kindOf = [&](const std::string& id) -> std::string_view {
+            const SVGElement* e = doc_.find(id);
+            return e ? localName(e->name) : std::string_view();
+        };
+        // Several may be given (attributes and rules): each counts, the widest and the
+        // most demanding wins.
+        if (property == "fill" || property == "stroke") {
+            bool box = false;
+            if (target) {
+                const std::string_view kind = kindOf(*target);
+                if (kind != "linearGradient" && kind != "radialGradient" && kind != "pattern")
+                    return "a paint reference to no gradient or pattern";
+                box = paintInBox(*doc_.find(*target));
+            }
+            bool& mine = property == "fill" ? own.fillBox : own.strokeBox;
+            mine = (mine && given_.count(property)) || box;
+            if (property == "stroke")
+                own.stroked = (own.stroked && given_.count(property)) || v != "none";
+            given_.insert(property);
+        }
+        if (property == "stroke-width") {
+            const std::optional<Length> width = readLength(v, Written::attribute);
+            const double w = width && (width->unit.empty() || width->unit == "px") ? width->number : 1e9;
+            own.strokeWidth = given_.count(property) ? std::max(own.strokeWidth, w) : w;
+            given_.insert(property);
+        }
+        if (property == "stroke-linecap") {
+            own.squareCaps = (own.squareCaps && given_.count(property)) || v == "square";
+            given_.insert(property);
+        }
+        if (property == "clip-path" && target) {
+            if (kindOf(*target) != "clipPath")
+                return "a clip-path reference to no clip path";
+            if (own.inClipPath)
+                return "a clip path on what a clip path is made of";
+            if (cssTrim(doc_.find(*target)->attr("clipPathUnits").value_or("")) == "objectBoundingBox" &&
+                holdsText(element))
+                return "text clipped in units of its bounding box";
+        }
+        if (property == "mask" && target) {
+            if (kindOf(*target) != "mask")
+                return "a mask reference to no mask";
+            if (holdsText(element))
+                return "text masked (the mask's region is measured by its bounding box)";
+        }
+        if (property == "filter") {
+            if (inherited.root && v != "none")
+                return "filter on the root element";
+            if (target) {
+                const auto facts = doc_.filters.find(*target);
+                if (kindOf(*target) != "filter" || facts == doc_.filters.end())
+                    return "a filter reference to no filter";
+                if (holdsText(element))
+                    return "text filtered (the filter's region is measured by its bounding box)";
+                if (Problem p = blurRoom(facts->second, element, own))
+                    return p;
+                blur_ = std::max(blur_, facts->second.widestBlur * own.stretch);
+            } else if (v != "none") {
+                // blur() functions: the region is the canvas's own, ample.
+                for (const std::string_view part : splitOutside(v, ' ')) {
+                    const std::string_view item = cssTrim(part);
+                    if (item.substr(0, 5) == "blur(") {
+                        const std::optional<Length> radius = readLength(item.substr(5, item.find(')') - 5), Written::css);
+                        blur_ = std::max(blur_, (radius ? radius->number : 0) * own.stretch);
+                    }
+                }
+                if (holdsText(element))
+                    return "text filtered";
+            }
+        }
+        if (property == "marker" || property == "marker-start" || property == "marker-mid" || property == "marker-end") {
+            if (target) {
+                if (kindOf(*target) != "marker")
+                    return "a marker reference to no marker";
+                own.markers = own.markers || doc_.turnedMarkers.count(*target) > 0;
+            }
+        }
+        if (property == "display" && v == "none" && inherited.root)
+            return "display: none on the root element";
+        if (property == "overflow" && name == "symbol")
+            return "a symbol with overflow set (librsvg clips it otherwise)";
+        if (property == "font-family")
+            own.family = std::string(v);
+        else if (property == "font")
+            own.family = readFontShorthand(v).families;
+        (void)element;
+        return std::nullopt;
+    }
+
+    Problem elementSemantics(const SVGElement& element, std::string_view name, const Context& own)
+    {
+        if (own.inText && (name == "text" || name == "tspan")) {
+            for (const char* attr : {"x", "y", "dx", "dy"})
+                if (const std::string* value = element.findAttr(attr); value && parseNumberList(*value).size() > 1)
+                    return "text positioned glyph by glyph";
+            if (own.fillBox || own.strokeBox)
+                return "text painted by a gradient or pattern in units of its bounding box";
+        }
+        if (name == "text" && own.inClipPath)
+            return "text in a clip path";
+        if (name == "a" && own.inText)
+            return "a link inside text";
+        if (name == "tspan" && !own.inText)
+            return "a tspan outside text";
+        if (name == "path" || name == "polygon" || name == "polyline" || name == "line") {
+            if (Problem p = markerProblem(element, name, own))
+                return p;
+        }
+        if (name == "path" && own.squareCaps && hasSubpathOfNoLength(element.attr("d").value_or("")))
+            return "a subpath of no length with square caps";
+        if (name == "linearGradient" || name == "radialGradient" || name == "pattern") {
+            if (Problem p = templateProblem(element, name))
+                return p;
+        }
+        if (name == "use") {
+            const std::optional<std::string_view> id = hrefTarget(element);
+            const SVGElement* target = id ? doc_.find(*id) : nullptr;
+            if (!target)
+                return "a use of nothing";
+            const std::string_view kind = localName(target->name);
+            if (kind == "svg")
+                return "a use of an svg element";
+            if (kind == "text" || holdsText(*target))
+                return "text drawn through a use";
+        }
+        if (name == "filter") {
+            if (Problem p = filterProblem(element))
+                return p;
+        }
+        if (name == "feColorMatrix") {
+            const std::string type(cssTrim(element.attr("type").value_or("matrix")));
+            const std::vector<double> values = parseNumberList(element.attr("values").value_or(""));
+            const bool given = element.hasAttr("values");
+            if (type == "matrix" && given && values.size() != 20)
+                return "a colour matrix of other than 20 numbers";
+            if ((type == "saturate" || type == "hueRotate") && given && values.size() != 1)
+                return "a colour matrix without its one number";
+            if (type == "saturate" && (values.empty() ? 1 : values[0]) > 1)
+                return "a colour matrix saturating above 1";
+        }
+        if ((name == "feFuncR" || name == "feFuncG" || name == "feFuncB" || name == "feFuncA")) {
+            const std::string type(cssTrim(element.attr("type").value_or("")));
+            if ((type == "table" || type == "discrete") && parseNumberList(element.attr("tableValues").value_or("")).empty())
+                return "a transfer table without values";
+        }
+        if (name == "feDiffuseLighting") {
+            int lights = 0;
+            for (const SVGNode& node : element.children)
+                if (const SVGElement* e = node.asElement()) {
+                    const std::string_view kind = localName(e->name);
+                    lights += kind.size() > 7 && kind.substr(kind.size() - 5) == "Light" ? 1 : 0;
+                }
+            if (lights != 1)
+                return "lighting without exactly one light";
+        }
+        return std::nullopt;
+    }
+
+    // A filter's primitives read only the source and results made before them.
+    Problem filterProblem(const SVGElement& filter) const
+    {
+        std::set<std::string_view> results;
+        const auto readable = [&](std::string_view input) -> Problem {
+            if (input == "SourceGraphic" || input == "SourceAlpha" || results.count(input))
+                return std::nullopt;
+            if (input == "FillPaint" || input == "StrokePaint")
+                return "a filter reading " + std::string(input);
+            if (input == "BackgroundImage" || input == "BackgroundAlpha")
+                return "a filter reading the background";
+            return "a filter input naming no earlier result (" + std::string(input) + ")";
+        };
+        for (const SVGNode& node : filter.children) {
+            const SVGElement* e = node.asElement();
+            if (!e)
+                continue;
+            const std::string_view kind = localName(e->name);
+            if (kind.substr(0, 2) != "fe")
+                continue;
+            for (const char* attr : {"in", "in2"})
+                if (const std::string* input = e->findAttr(attr))
+                    if (Problem p = readable(*input))
+                        return p;
+            if (kind == "feMerge")
+                for (const SVGNode& child : e->children)
+                    if (const SVGElement* m = child.asElement(); m && m->findAttr("in"))
+                        if (Problem p = readable(*m->findAttr("in")))
+                            return p;
+            if (const std::string* result = e->findAttr("result")) {
+                if (*result == "SourceGraphic" || *result == "SourceAlpha" || *result == "FillPaint" ||
+                    *result == "StrokePaint" || *result == "BackgroundImage" || *result == "BackgroundAlpha")
+                    return "a filter result named like an input the engines provide";
+                results.insert(*result);
+            }
+        }
+        return std::nullopt;
+    }
+
+    // A blur needs room in its filter's region: the region must reach kBlurRoom deviations
+    // past everything the filter blurs (the geometry, its stroke, shifted by the offsets).
+    Problem blurRoom(const FilterFacts& filter, const SVGElement& element, const Context& own)
+    {
+        if (filter.blurSum <= 0)
+            return std::nullopt;
+        if (!filter.regionKnown)
+            return "a blur in a filter region the router cannot measure";
+        if (sheetStrokes_)
+            return "a blur on something a style sheet may stroke";
+        const std::optional<Extents> extents = elementExtents(
+            element, [this](std::string_view id) { return doc_.find(id); }, own.stroked ? own.strokeWidth : 0);
+        if (!extents || extents->outer.empty)
+            return "a blur on something whose extent the router cannot tell";
+        const double blur = kBlurRoom * filter.blurSum, stroke = extents->strokeReach;
+        // What the filter draws from: the geometry with its stroke, shifted as far as the
+        // offsets take it either way.
+        const double left = stroke - filter.shiftX.first + blur, right = stroke + filter.shiftX.second + blur;
+        const double top = stroke - filter.shiftY.first + blur, bottom = stroke + filter.shiftY.second + blur;
+        constexpr double kSlack = 1e-6; // numbers written by tools to a few decimals
+        bool room = true;
+        if (filter.boxRegion) {
+            // The region's margins are shares of the true box, which is at least the inner one.
+            const double w = extents->inner.width(), h = extents->inner.height();
+            room = !extents->inner.empty && -filter.x * w + kSlack >= left &&
+                   (filter.x + filter.width - 1) * w + kSlack >= right && -filter.y * h + kSlack >= top &&
+                   (filter.y + filter.height - 1) * h + kSlack >= bottom;
+        } else {
+            const Extent& o = extents->outer;
+            room = filter.x <= o.x0 - left + kSlack && filter.y <= o.y0 - top + kSlack &&
+                   filter.x + filter.width + kSlack >= o.x1 + right && filter.y + filter.height + kSlack >= o.y1 + bottom;
+        }
+        if (!room)
+            return "a blur whose filter region cuts into its spread";
+        entries_.use("blur with room in its filter region");
+        return std::nullopt;
+    }
+
+    // Whether a gradient or pattern (through its templates) is measured in the bounding box
+    // of what it paints.
+    bool paintInBox(const SVGElement& server) const
+    {
+        const bool pattern = localName(server.name) == "pattern";
+        const char* units = pattern ? "patternUnits" : "gradientUnits";
+        const SVGElement* at = &server;
+        for (int hops = 0; at && hops < 64; ++hops) {
+            if (const std::string* u = at->findAttr(units))
+                return cssTrim(*u) != "userSpaceOnUse";
+            if (pattern)
+                if (const std::string* c = at->findAttr("patternContentUnits"); c && cssTrim(*c) == "objectBoundingBox")
+                    return true;
+            const std::optional<std::string_view> next = hrefTarget(*at);
+            at = next ? doc_.find(*next) : nullptr;
+        }
+        return true;
+    }
+
+    // Whether the element is text, holds some, or draws some through a use.
+    bool holdsText(const SVGElement& element, int depth = 0) const
+    {
+        if (!doc_.hasText || depth > 256)
+            return false;
+        const std::string_view name = localName(element.name);
+        if (name == "text" || name == "tspan")
+            return true;
+        for (const SVGNode& node : element.children)
+            if (const SVGElement* e = node.asElement(); e && holdsText(*e, depth + 1))
+                return true;
+        if (name == "use")
+            if (const std::optional<std::string_view> id = hrefTarget(element))
+                if (const SVGElement* target = doc_.find(*id))
+                    return holdsText(*target, depth + 1);
+        return false;
+    }
+
+    Problem textProblem(const Context& own, std::string_view text) const
+    {
+        if (!own.sized && !sizedText_)
+            return "text with no font size given";
+        std::string families = own.family.value_or(sheetDefault_.value_or(""));
+        std::string chosen;
+        if (Problem p = fontProblem(families, &chosen))
+            return p;
+        // Every family a style rule may give this text must be drawn alike too.
+        for (const std::string& sheetFamilies : sheetFonts_) {
+            std::string other;
+            if (Problem p = fontProblem(sheetFamilies, &other))
+                return p;
+            if (!FontCatalog::shared().covers(other, text))
+                return "characters that the font " + other + " cannot draw";
+        }
+        if (!FontCatalog::shared().covers(chosen, text))
+            return "characters that the font " + chosen + " cannot draw";
+        return std::nullopt;
+    }
+
+public:
+    // What the style sheets say about text: its sizes and families.
+    void noteSheetFonts(bool sizedText, std::optional<std::string> everywhere, std::vector<std::string> fonts)
+    {
+        for (const SheetRule& rule : rules_)
+            for (const CSSDeclaration& d : rule.declarations)
+                sheetStrokes_ = sheetStrokes_ || d.name == "stroke" || d.name == "stroke-width";
+        sizedText_ = sizedText;
+        sheetDefault_ = std::move(everywhere);
+        sheetFonts_ = std::move(fonts);
+    }
 
 private:
     void noteGeometry(const SVGElement& element, double outer, double inner)
@@ -1063,15 +1145,6 @@ private:
             else if (kGeometry.count(attribute.name))
                 reach_ = std::max(reach_, numberReach(attribute.value) * inner);
         }
-    }
-
-    Problem noteFilter(std::string_view value, double stretch)
-    {
-        bool boxUnits = false;
-        blur_ = std::max(blur_, filterBlur(value, doc_, boxUnits) * stretch);
-        if (boxUnits)
-            return "a blur measured in the bounding box";
-        return std::nullopt;
     }
 
     // How much a viewport (a nested svg, or the symbol or svg a use shows) stretches what it
@@ -1090,160 +1163,72 @@ private:
     // every blur is taken as drawn under the largest such stretch.
     void noteUse(const SVGElement& use, double stretch)
     {
-        const std::string* href = use.findAttr("href");
-        if (!href)
-            href = use.findAttr("xlink:href");
-        const std::string_view target = href ? trim(*href) : std::string_view();
-        if (target.size() > 1 && target.front() == '#') {
-            if (const auto found = doc_.elements.find(target.substr(1)); found != doc_.elements.end()) {
-                const std::string_view kind = localName(found->second->name);
+        if (const std::optional<std::string_view> id = hrefTarget(use))
+            if (const SVGElement* target = doc_.find(*id)) {
+                const std::string_view kind = localName(target->name);
                 if (kind == "symbol" || kind == "svg")
-                    stretch *= viewportStretch(*found->second, use);
+                    stretch *= viewportStretch(*target, use);
             }
-        }
         useStretch_ = std::max(useStretch_, stretch);
     }
 
-    Problem elementProblem(const SVGElement& element, std::string_view name) const
-    {
-        if (name == "style") {
-            if (const std::string* media = element.findAttr("media"); media && !mediaAlwaysApplies(*media))
-                return "a style sheet for other media";
-            if (!styleTypeApplies(element))
-                return "a style sheet of another type than text/css";
-            return std::nullopt;
-        }
-        if (element.hasAttr("pathLength"))
-            return "a pathLength (librsvg ignores it)";
-        if (name == "symbol" && (element.hasAttr("overflow") || hasDeclaration(element, "overflow") || sheets_.overflow))
-            return "a symbol with overflow set (librsvg clips it otherwise)";
-        if (name == "mask" && (element.hasAttr("mask") || hasDeclaration(element, "mask")))
-            return "a mask masked by another";
-        if (name == "feGaussianBlur") {
-            if (const std::string* deviation = element.findAttr("stdDeviation"))
-                for (const double n : parseNumberList(*deviation))
-                    if (n < 0)
-                        return "a negative blur";
-        }
-        if (name == "feTurbulence" && trim(element.attr("stitchTiles").value_or("")) == "stitch")
-            return "noise stitched at the tiles' edges";
-        if (name == "linearGradient" || name == "radialGradient" || name == "pattern") {
-            if (Problem p = templateProblem(element, name))
-                return p;
-        }
-        if (name == "image") {
-            const std::string* href = element.findAttr("href");
-            if (!href)
-                href = element.findAttr("xlink:href");
-            if (href && lower(trim(*href).substr(0, 18)) == "data:image/svg+xml")
-                return "an image holding SVG";
-        }
-        if (name == "symbol" && (element.hasAttr("x") || element.hasAttr("y") || element.hasAttr("width") ||
-                                 element.hasAttr("height")))
-            return "a symbol with its own position or size";
-        if (name == "use") {
-            const std::string* href = element.findAttr("href");
-            if (!href)
-                href = element.findAttr("xlink:href");
-            if (href && !href->empty() && href->front() == '#') {
-                const auto target = doc_.elements.find(std::string_view(*href).substr(1));
-                if (target != doc_.elements.end() && localName(target->second->name) == "svg")
-                    return "a use of an svg element";
-            }
-        }
-        if (name == "clipPath" && (element.hasAttr("clip-path") || lower(element.attr("style").value_or("")).find("clip-path") != std::string::npos))
-            return "a clip path clipped by another";
-        if (name == "polyline" || name == "polygon") {
-            if (const std::string* points = element.findAttr("points"); points && parseNumberList(*points).size() % 2 != 0)
-                return "a point list with an odd number of coordinates";
-        }
-        if (name.size() > 2 && name.substr(0, 2) == "fe") {
-            for (const char* input : {"in", "in2"}) {
-                const std::string* value = element.findAttr(input);
-                if (value && (trim(*value) == "BackgroundImage" || trim(*value) == "BackgroundAlpha"))
-                    return "a filter reading the background";
-            }
-        }
-        return std::nullopt;
-    }
-
-    static bool hasDeclaration(const SVGElement& element, std::string_view property)
-    {
-        const std::string* style = element.findAttr("style");
-        if (!style)
-            return false;
-        const auto list = declarations(*style);
-        return std::any_of(list.begin(), list.end(), [&](const auto& d) { return d.first == property; });
-    }
-
-    // The canvas reads a style sheet only when its type is text/css as written (or none is
-    // given); librsvg reads it whatever the type says.
-    static bool styleTypeApplies(const SVGElement& element)
-    {
-        const std::string* type = element.findAttr("type");
-        return !type || trim(*type).empty() || trim(*type) == "text/css";
-    }
-
-    // A gradient's or pattern's templates (href to href): a cycle among them, and the
-    // gradients whose geometry is empty, which the canvas paints with the last stop's colour
-    // and librsvg does not.
+    // A gradient's or pattern's templates (href to href): a cycle among them, a template of
+    // another kind or none, and the gradients whose geometry is empty, which the canvas
+    // paints with the last stop's colour and librsvg does not.
     Problem templateProblem(const SVGElement& element, std::string_view name) const
     {
         std::vector<const SVGElement*> chain{&element};
         for (const SVGElement* at = &element;;) {
-            const std::string* href = at->findAttr("href");
-            if (!href)
-                href = at->findAttr("xlink:href");
-            const std::string_view target = href ? trim(*href) : std::string_view();
-            if (target.size() < 2 || target.front() != '#')
+            if (!at->findAttr("href") && !at->findAttr("xlink:href"))
                 break;
-            const auto found = doc_.elements.find(target.substr(1));
-            if (found == doc_.elements.end())
-                break;
-            const std::string_view kind = localName(found->second->name);
-            if (kind != "linearGradient" && kind != "radialGradient" && kind != "pattern")
-                break;
-            if (std::find(chain.begin(), chain.end(), found->second) != chain.end())
+            const std::optional<std::string_view> id = hrefTarget(*at);
+            const SVGElement* found = id ? doc_.find(*id) : nullptr;
+            if (!found)
+                return "a gradient or pattern template that is not there";
+            const std::string_view kind = localName(found->name);
+            const bool gradient = kind == "linearGradient" || kind == "radialGradient";
+            if ((name == "pattern") != (kind == "pattern") || (name != "pattern" && !gradient))
+                return "a gradient or pattern template of another kind";
+            if (std::find(chain.begin(), chain.end(), found) != chain.end())
                 return "gradient or pattern templates in a cycle";
-            chain.push_back(found->second);
-            at = found->second;
+            chain.push_back(found);
+            at = found;
         }
+        if (name == "pattern")
+            return std::nullopt;
         // An attribute as the first element of the chain of the given kind that has it.
         const auto attribute = [&](const char* attr, std::string_view kind, const char* fallback) {
             for (const SVGElement* e : chain)
-                if (localName(e->name) == kind || (kind.empty() && localName(e->name) != "pattern"))
+                if (kind.empty() || localName(e->name) == kind)
                     if (const std::string* value = e->findAttr(attr))
-                        return std::string(trim(*value));
+                        return std::string(cssTrim(*value));
             return std::string(fallback);
         };
         const bool boundingBox = attribute("gradientUnits", "", "objectBoundingBox") != "userSpaceOnUse";
+        const auto length = [&](const std::string& text) -> std::optional<double> {
+            const std::optional<Length> l = readLength(text, Written::attribute);
+            if (!l)
+                return std::nullopt;
+            return l->unit == "%" && boundingBox ? l->number / 100 : l->number;
+        };
         if (name == "linearGradient") {
-            const auto x1 = length(attribute("x1", "linearGradient", "0%"), boundingBox);
-            const auto y1 = length(attribute("y1", "linearGradient", "0%"), boundingBox);
-            const auto x2 = length(attribute("x2", "linearGradient", "100%"), boundingBox);
-            const auto y2 = length(attribute("y2", "linearGradient", "0%"), boundingBox);
+            const auto x1 = length(attribute("x1", "linearGradient", "0%"));
+            const auto y1 = length(attribute("y1", "linearGradient", "0%"));
+            const auto x2 = length(attribute("x2", "linearGradient", "100%"));
+            const auto y2 = length(attribute("y2", "linearGradient", "0%"));
             if (x1 && y1 && x1 == x2 && y1 == y2)
                 return "a linear gradient of no length";
-        } else if (name == "radialGradient") {
-            const auto r = length(attribute("r", "radialGradient", "50%"), boundingBox);
-            if (r && r->first <= 0)
+        } else {
+            const auto r = length(attribute("r", "radialGradient", "50%"));
+            if (r && *r <= 0)
                 return "a radial gradient of no radius";
         }
         return std::nullopt;
     }
 
-    // A length as its number and unit; a share in a bounding box is a fraction.
-    static std::optional<std::pair<double, std::string>> length(std::string_view text, bool boundingBox)
-    {
-        auto out = numberAndUnit(text);
-        if (out && out->second == "%" && boundingBox)
-            out = std::make_pair(out->first / 100, std::string());
-        return out;
-    }
-
     // Markers turned with the path: the two engines turn them otherwise where a subpath
     // closes and where a new one starts.
-    Problem markerProblem(const SVGElement& element, std::string_view name, const Context& own) const
+    static Problem markerProblem(const SVGElement& element, std::string_view name, const Context& own)
     {
         if (!own.markers)
             return std::nullopt;
@@ -1260,81 +1245,185 @@ private:
         return std::nullopt;
     }
 
-    // Per-glyph positions and stretched text, which librsvg leaves out.
-    static Problem textPositionProblem(const SVGElement& element)
+    // Lengths in em, which each engine measures from its own default font size unless one
+    // is given.
+    static bool usesEm(std::string_view value)
     {
-        for (const char* attr : {"x", "y", "dx", "dy"}) {
-            if (const std::string* value = element.findAttr(attr); value && parseNumberList(*value).size() > 1)
-                return "text positioned glyph by glyph";
-        }
-        if (element.hasAttr("rotate"))
-            return "rotated glyphs";
-        if (element.hasAttr("textLength") || element.hasAttr("lengthAdjust"))
-            return "text stretched to a length";
-        return std::nullopt;
-    }
-
-    Problem glyphProblem(const std::optional<std::string>& family, std::string_view text) const
-    {
-        std::string families;
-        if (family)
-            families = *family;
-        else if (sheetDefault_)
-            families = *sheetDefault_;
-        std::string chosen;
-        if (Problem p = fontProblem(families, &chosen))
-            return p;
-        // Every family a style rule may give this text must be one both engines draw alike.
-        for (const SheetFont& font : sheets_.fonts) {
-            std::string other;
-            if (Problem p = fontProblem(font.families, &other))
-                return p;
-            if (!FontCatalog::shared().covers(other, text))
-                return "characters that the font " + other + " cannot draw";
-        }
-        if (!FontCatalog::shared().covers(chosen, text))
-            return "characters that the font " + chosen + " cannot draw";
-        return std::nullopt;
+        if (value.find("em") == std::string_view::npos)
+            return false;
+        const std::optional<std::vector<CSSToken>> tokens = cssTokens(value);
+        return tokens && std::any_of(tokens->begin(), tokens->end(), [](const CSSToken& t) {
+                   return t.kind == CSSToken::Kind::dimension && t.unit == "em";
+               });
     }
 
     const Document& doc_;
-    const SheetFindings& sheets_;
+    const std::vector<SheetRule>& rules_;
+    std::set<std::string_view> given_; // the properties an element was given so far
+    const AdmittedEntries& entries_;
+    bool sizedText_ = false;
+    bool sheetStrokes_ = false; // some style rule sets a stroke or its width
     std::optional<std::string> sheetDefault_;
+    std::vector<std::string> sheetFonts_;
     double blur_ = 0, maxStretch_ = 1, useStretch_ = 0, reach_ = 0;
 };
 
-void collect(const SVGElement& element, Document& doc, std::string& sheets)
+// The rules of the document's style sheets, each admitted; what they say about text.
+struct Sheets {
+    std::deque<std::string> texts; // what the rules' views read
+    std::vector<SheetRule> rules;
+    bool sizedEverywhere = false, sizedText = false;
+    bool markers = false;
+    std::optional<std::string> everywhereFamilies;
+    std::vector<std::string> families;
+    Problem problem;
+};
+
+bool isEverywhereSelector(std::string_view selector)
 {
-    if (const std::string* id = element.findAttr("id"))
-        doc.elements.emplace(*id, &element);
-    if (const std::string* id = element.findAttr("id"); id && localName(element.name) == "filter") {
-        double widest = 0;
-        for (const SVGNode& child : element.children)
-            if (const SVGElement* e = child.asElement(); e && localName(e->name) == "feGaussianBlur")
-                for (const double n : parseNumberList(e->attr("stdDeviation").value_or("")))
-                    widest = std::max(widest, std::abs(n));
-        if (widest > 0) {
-            doc.filterBlur.emplace(*id, widest);
-            if (trim(element.attr("primitiveUnits").value_or("")) == "objectBoundingBox")
-                doc.boxBlurFilters.insert(*id);
+    const std::string s = asciiLower(cssTrim(selector));
+    return s == "*" || s == "svg" || s == ":root" || s == "text" || s == "svg text" || s == "svg *";
+}
+
+void readSheets(const std::vector<const SVGElement*>& styles, const Document& doc, const AdmittedEntries& entries,
+                Sheets& out)
+{
+    for (const SVGElement* style : styles) {
+        const std::string* media = style->findAttr("media");
+        if (media && !mediaAlwaysApplies(*media))
+            continue; // the walk routes it
+        std::string text;
+        for (const SVGNode& child : style->children) {
+            if (child.kind == SVGNode::Kind::text || child.kind == SVGNode::Kind::cdata)
+                text += child.text;
+            else if (child.kind == SVGNode::Kind::element) {
+                out.problem = "markup inside a style sheet";
+                return;
+            }
+        }
+        if (cssTrim(text).empty())
+            continue;
+        const std::string& kept = out.texts.emplace_back(std::move(text));
+        const std::optional<std::vector<CSSRule>> rules = cssRules(kept);
+        if (!rules) {
+            out.problem = "a style sheet whose rules do not end";
+            return;
+        }
+        for (const CSSRule& rule : *rules) {
+            if (!rule.prelude.empty() && rule.prelude.front() == '@') {
+                // Rules for the dark scheme apply in neither engine's export.
+                if (rule.block && mediaDarkOnly(rule.prelude)) {
+                    entries.use("@media (prefers-color-scheme: dark) rules (applied by neither engine in an export)");
+                    continue;
+                }
+                if ((out.problem = admitAtRule(rule.prelude, rule.block, entries)))
+                    return;
+                continue;
+            }
+            if (!rule.block || rule.prelude.empty()) {
+                out.problem = "a style rule that does not read";
+                return;
+            }
+            std::vector<CSSDeclaration> declarations = cssDeclarations(rule.body);
+            for (const CSSDeclaration& d : declarations) {
+                if (d.malformed) {
+                    out.problem = "a style rule whose declarations do not read";
+                    return;
+                }
+                if (d.important)
+                    entries.use("!important");
+                // Checked here with no element; the walk checks each against what it may reach.
+                if ((out.problem = admitProperty(d.name, d.value, Written::css, PropertyContext{"g", false}, entries)))
+                    return;
+            }
+            const std::vector<std::string_view> selectors = splitOutside(rule.prelude, ',');
+            bool everyText = true, everyElement = true;
+            for (const std::string_view selector : selectors) {
+                if ((out.problem = admitSelector(selector, entries)))
+                    return;
+                out.rules.push_back({selectorSubject(selector), declarations});
+                everyText = everyText && isEverywhereSelector(selector);
+                const std::string s = asciiLower(cssTrim(selector));
+                everyElement = everyElement && isEverywhereSelector(selector) && s != "text" && s != "svg text";
+            }
+            entries.use("style sheet rule");
+            for (const CSSDeclaration& d : declarations) {
+                if (d.name == "font-size" || d.name == "font") {
+                    const bool absolute = absoluteFontSize(d.name == "font" ? readFontShorthand(d.value).size : d.value);
+                    out.sizedEverywhere = out.sizedEverywhere || (everyElement && absolute);
+                    out.sizedText = out.sizedText || (everyText && absolute);
+                }
+                if (d.name == "font-family" || d.name == "font") {
+                    const std::string families = d.name == "font" ? readFontShorthand(d.value).families : std::string(d.value);
+                    out.families.push_back(families);
+                    if (everyText)
+                        out.everywhereFamilies = families;
+                }
+                if (d.name == "marker" || d.name == "marker-start" || d.name == "marker-mid" || d.name == "marker-end")
+                    if (const std::optional<std::string> target = urlTarget(d.value))
+                        out.markers = out.markers || doc.turnedMarkers.count(*target) > 0;
+            }
         }
     }
-    if (const std::string* id = element.findAttr("id");
-        id && localName(element.name) == "marker" && lower(trim(element.attr("orient").value_or(""))).rfind("auto", 0) == 0)
-        doc.turnedMarkers.insert(*id);
-    const bool style = localName(element.name) == "style";
-    if (style) {
-        const std::string* media = element.findAttr("media");
-        // A sheet for other media is routed by the walk; a dark-only one is read by neither.
-        if (!media || mediaAlwaysApplies(*media)) {
-            for (const SVGNode& child : element.children)
-                if (child.kind == SVGNode::Kind::text || child.kind == SVGNode::Kind::cdata)
-                    sheets += child.text, sheets += '\n';
-        }
+}
+
+RasterRoute judge(std::string_view svg, const AdmittedEntries& entries)
+{
+    SVGDocument parsed;
+    try {
+        parsed = SVGParser().parse(svg);
+    } catch (const SVGParseError&) {
+        return RasterRoute::web("the text is not read as a well-formed SVG document");
     }
-    for (const SVGNode& child : element.children)
-        if (const SVGElement* e = child.asElement())
-            collect(*e, doc, sheets);
+    if (!parsed.root || localName(parsed.root->name) != "svg")
+        return RasterRoute::web("the root is not an svg element");
+    // (The parser lifts any "<?xml…?>" out as the declaration, a style sheet link too.)
+    const bool declaration = !parsed.xmlDeclaration ||
+                             (parsed.xmlDeclaration->size() > 5 && cssSpace((*parsed.xmlDeclaration)[5]));
+    if (!declaration)
+        return RasterRoute::web("a processing instruction");
+    for (const std::vector<SVGNode>* nodes : {&parsed.prolog, &parsed.epilog})
+        for (const SVGNode& node : *nodes)
+            if (node.kind == SVGNode::Kind::pi)
+                return RasterRoute::web("a processing instruction");
+    if (parsed.doctype)
+        entries.use("document type declaration");
+    const DisplayBudget budget = measureDisplayBudget(svg);
+    if (!budget.fits())
+        return RasterRoute::web("the canvas refuses it as too large to display");
+    if (budget.useCycle)
+        return RasterRoute::web("a use that leads back to itself");
+
+    Document doc;
+    doc.root = parsed.root.get();
+    if (const auto box = viewBoxSize(*parsed.root)) {
+        doc.userWidth = box->first;
+        doc.userHeight = box->second;
+    } else {
+        doc.userWidth = userLength(parsed.root->findAttr("width")).value_or(0);
+        doc.userHeight = userLength(parsed.root->findAttr("height")).value_or(0);
+    }
+    std::vector<const SVGElement*> styles;
+    collect(*parsed.root, doc, styles, 0);
+    Sheets sheets;
+    readSheets(styles, doc, entries, sheets);
+    if (sheets.problem)
+        return RasterRoute::web(*sheets.problem);
+    Walk walk(doc, sheets.rules, entries);
+    walk.noteSheetFonts(sheets.sizedText, sheets.everywhereFamilies, sheets.families);
+    Context start;
+    start.root = true;
+    start.sized = sheets.sizedEverywhere;
+    start.markers = sheets.markers;
+    const Scope top;
+    if (Problem p = walk.visit(*parsed.root, start, top, 0))
+        return RasterRoute::web(*p);
+    RasterRoute route = RasterRoute::native();
+    route.blurDeviation = walk.widestBlur();
+    route.coordinateReach = walk.coordinateReach();
+    route.userWidth = doc.userWidth;
+    route.userHeight = doc.userHeight;
+    return route;
 }
 
 } // namespace
@@ -1356,50 +1445,22 @@ bool RasterRoute::nativeAt(int width, int height) const
 RasterRoute chooseRasterEngine(std::string_view svg)
 {
     try {
-        SVGDocument parsed;
-        try {
-            parsed = SVGParser().parse(svg);
-        } catch (const SVGParseError&) {
-            return RasterRoute::web("the text is not read as a well-formed SVG document");
-        }
-        if (!parsed.root || localName(parsed.root->name) != "svg")
-            return RasterRoute::web("the root is not an svg element");
-        // Both engines apply them; the reading above holds only what start tags write.
-        if (parsed.doctype && doctypeDeclaresAttributes(*parsed.doctype))
-            return RasterRoute::web("attribute defaults declared in the doctype");
-        const DisplayBudget budget = measureDisplayBudget(svg);
-        if (!budget.fits())
-            return RasterRoute::web("the canvas refuses it as too large to display");
-        if (budget.useCycle)
-            return RasterRoute::web("a use that leads back to itself");
-
-        Document doc;
-        doc.root = parsed.root.get();
-        if (const auto box = viewBoxSize(*parsed.root)) {
-            doc.userWidth = box->first;
-            doc.userHeight = box->second;
-        } else {
-            doc.userWidth = userLength(parsed.root->findAttr("width")).value_or(0);
-            doc.userHeight = userLength(parsed.root->findAttr("height")).value_or(0);
-        }
-        std::string sheetText;
-        collect(*parsed.root, doc, sheetText);
-        SheetFindings sheets;
-        scanRules(sheetText, doc, sheets);
-        if (sheets.problem)
-            return RasterRoute::web(*sheets.problem);
-        Walk walk(doc, sheets);
-        if (Problem p = walk.visit(*parsed.root, Context{std::nullopt, false, true, sheets.sizedEverywhere, sheets.markers}))
-            return RasterRoute::web(*p);
-        RasterRoute route = RasterRoute::native();
-        route.blurDeviation = walk.widestBlur();
-        route.coordinateReach = walk.coordinateReach();
-        route.userWidth = doc.userWidth;
-        route.userHeight = doc.userHeight;
-        return route;
+        return judge(svg, AdmittedEntries());
     } catch (const std::exception& error) {
         return RasterRoute::web(std::string("the document could not be judged: ") + error.what());
     }
+}
+
+std::set<std::string> rasterRouteEntries(std::string_view svg)
+{
+    std::set<std::string> used;
+    try {
+        if (judge(svg, AdmittedEntries(&used)).engine != RasterEngine::native)
+            used.clear();
+    } catch (const std::exception&) {
+        used.clear();
+    }
+    return used;
 }
 
 } // namespace norv

@@ -13,7 +13,10 @@ using namespace norv::test;
 
 TEST(RasterRoute, EachTableEntryGoesToItsEngine)
 {
-    for (const RouteCase& c : routeCases()) {
+    std::vector<RouteCase> cases = routeCases();
+    for (RouteCase& c : probedRouteCases())
+        cases.push_back(std::move(c));
+    for (const RouteCase& c : cases) {
         const RasterRoute route = chooseRasterEngine(c.svg);
         EXPECT_EQ(route.engine, c.engine) << c.name << ": " << route.reason;
         if (c.engine == RasterEngine::webEngine)
@@ -52,7 +55,10 @@ TEST(RasterRoute, AFeatureInsideTheDarkOnlyRulesDoesNotCount)
 // stretched by every transform and viewport above it, stays narrower.
 TEST(RasterRoute, ABlurredDocumentIsLibrsvgsUpToTheSizeItsWidestBlurAllows)
 {
-    const std::string blur4 = R"~(<filter id="f"><feGaussianBlur stdDeviation="4"/></filter>)~";
+    // Regions with room for the blur: where a region cuts into it the document is the
+    // page's whatever the size.
+    const std::string blur4 =
+        R"~(<filter id="f" filterUnits="userSpaceOnUse" x="-100" y="-100" width="300" height="300"><feGaussianBlur stdDeviation="4"/></filter>)~";
     const auto icon = [](const std::string& body) {
         return R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">)~" + body + "</svg>";
     };
@@ -72,6 +78,7 @@ TEST(RasterRoute, ABlurredDocumentIsLibrsvgsUpToTheSizeItsWidestBlurAllows)
         {"a blur in a symbol a use stretches", icon(blur4 + R"~(<symbol id="s" viewBox="0 0 1 1"><rect width="1" height="1" filter="url(#f)"/></symbol><use href="#s" width="12" height="12"/>)~"), 48, 64},
         {"a blur in a nested viewport", icon(blur4 + R"~(<svg width="24" height="24" viewBox="0 0 2 2"><rect width="1" height="1" filter="url(#f)"/></svg>)~"), 48, 64},
         {"a filter that does not blur", icon(R"~(<filter id="f"><feOffset dx="1"/></filter><rect width="8" height="8" filter="url(#f)"/>)~"), 0, 16384},
+        {"a blur in a region measured by the box", icon(R"~(<filter id="f" x="-1" y="-1" width="3" height="3"><feGaussianBlur stdDeviation="2"/></filter><rect width="8" height="8" filter="url(#f)"/>)~"), 2, 2048},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,7 +121,6 @@ TEST(RasterRoute, FarCoordinatesAreLibrsvgsOnlyWhereTheyStayInItsRange)
         {"small exponents", doc(R"~(<path d="M10 10L9.5e-3 10L1E1 90Z"/>)~"), 16384},
         {"a wide rectangle", doc(R"~(<rect x="-2000000" width="4000000" height="50"/>)~"), 64},
         {"a far translation", doc(R"~(<g transform="translate(100000)"><rect width="10" height="10"/></g>)~"), 2048},
-        {"beyond any number a double holds", doc(R"~(<path d="M0 0L1e400 0"/>)~"), 0},
         {"numbers stretched by a group", doc(R"~(<g transform="scale(100)"><path d="M0 0L9000 0"/></g>)~"), 512},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,508 @@
+#include "export/raster_extent.h"
+
+#include "document/svg_document.h"
+#include "export/raster_css.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace norv {
+
+void Extent::add(double x, double y)
+{
+    if (empty) {
+        x0 = x1 = x;
+        y0 = y1 = y;
+        empty = false;
+        return;
+    }
+    x0 = std::min(x0, x);
+    x1 = std::max(x1, x);
+    y0 = std::min(y0, y);
+    y1 = std::max(y1, y);
+}
+
+void Extent::add(const Extent& other)
+{
+    if (other.empty)
+        return;
+    add(other.x0, other.y0);
+    add(other.x1, other.y1);
+}
+
+namespace {
+
+// A plain length in user units ("12", "12px"); nothing for other units and shares.
+std::optional<double> userUnits(const SVGElement& e, const char* name, double fallback)
+{
+    const std::string* text = e.findAttr(name);
+    if (!text)
+        return fallback;
+    std::string_view t = cssTrim(*text);
+    if (t.size() > 2 && t.substr(t.size() - 2) == "px")
+        t.remove_suffix(2);
+    return cssNumber(t);
+}
+
+std::string_view localName(std::string_view qualified)
+{
+    const std::size_t colon = qualified.find(':');
+    return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
+}
+
+// Reads path data the router has admitted: commands and numbers, arc flags packed or not.
+class PathReader {
+public:
+    explicit PathReader(std::string_view d) : d_(d) {}
+
+    bool atCommand()
+    {
+        skip();
+        return i_ < d_.size() && std::isalpha(static_cast<unsigned char>(d_[i_]));
+    }
+    bool atEnd()
+    {
+        skip();
+        return i_ >= d_.size();
+    }
+    char command() { return d_[i_++]; }
+    double number()
+    {
+        skip();
+        std::size_t k = i_;
+        if (k < d_.size() && (d_[k] == '+' || d_[k] == '-'))
+            ++k;
+        while (k < d_.size() && std::isdigit(static_cast<unsigned char>(d_[k])))
+            ++k;
+        if (k < d_.size() && d_[k] == '.') {
+            ++k;
+            while (k < d_.size() && std::isdigit(static_cast<unsigned char>(d_[k])))
+                ++k;
+        }
+        if (k < d_.size() && (d_[k] == 'e' || d_[k] == 'E')) {
+            ++k;
+            if (k < d_.size() && (d_[k] == '+' || d_[k] == '-'))
+                ++k;
+            while (k < d_.size() && std::isdigit(static_cast<unsigned char>(d_[k])))
+                ++k;
+        }
+        const double n = cssNumber(d_.substr(i_, k - i_)).value_or(0);
+        i_ = std::max(k, i_ + 1);
+        return n;
+    }
+    double flag()
+    {
+        skip();
+        return i_ < d_.size() ? d_[i_++] - '0' : 0;
+    }
+
+private:
+    void skip()
+    {
+        while (i_ < d_.size() && (cssSpace(d_[i_]) || d_[i_] == ','))
+            ++i_;
+    }
+    std::string_view d_;
+    std::size_t i_ = 0;
+};
+
+// A path's points: those on the path (inner) and the control points and arc bulges too
+// (outer).
+Extents pathExtents(std::string_view d)
+{
+    Extents out;
+    PathReader read(d);
+    double x = 0, y = 0, startX = 0, startY = 0;
+    char command = 0;
+    const auto on = [&](double px, double py) {
+        out.inner.add(px, py);
+        out.outer.add(px, py);
+    };
+    while (!read.atEnd()) {
+        if (read.atCommand())
+            command = read.command();
+        const bool relative = std::islower(static_cast<unsigned char>(command));
+        const double ox = relative ? x : 0, oy = relative ? y : 0;
+        switch (std::toupper(static_cast<unsigned char>(command))) {
+        case 'M':
+            x = ox + read.number();
+            y = oy + read.number();
+            startX = x;
+            startY = y;
+            on(x, y);
+            command = relative ? 'l' : 'L';
+            break;
+        case 'L':
+        case 'T':
+            x = ox + read.number();
+            y = oy + read.number();
+            on(x, y);
+            break;
+        case 'H':
+            x = ox + read.number();
+            on(x, y);
+            break;
+        case 'V':
+            y = oy + read.number();
+            on(x, y);
+            break;
+        case 'C':
+        case 'S':
+        case 'Q': {
+            const int controls = std::toupper(static_cast<unsigned char>(command)) == 'C' ? 2 : 1;
+            for (int k = 0; k < controls; ++k) {
+                const double cx = ox + read.number(), cy = oy + read.number();
+                out.outer.add(cx, cy);
+            }
+            x = ox + read.number();
+            y = oy + read.number();
+            on(x, y);
+            break;
+        }
+        case 'A': {
+            const double rx = std::abs(read.number()), ry = std::abs(read.number());
+            read.number();
+            read.flag();
+            read.flag();
+            const double nx = ox + read.number(), ny = oy + read.number();
+            // The arc stays within its ellipse, which passes through both ends: no farther
+            // from either end than the ellipse's (or, when the radii are scaled up to the
+            // chord, the chord's) length.
+            const double reach = std::max({rx, ry, std::hypot(nx - x, ny - y)}) * 2;
+            out.outer.add(x - reach, y - reach);
+            out.outer.add(x + reach, y + reach);
+            x = nx;
+            y = ny;
+            on(x, y);
+            break;
+        }
+        case 'Z':
+            x = startX;
+            y = startY;
+            break;
+        default:
+            return {};
+        }
+    }
+    return out;
+}
+
+// A transform list as one matrix [a b c d e f]; nothing when it is not plain.
+std::optional<std::array<double, 6>> transformMatrix(std::string_view list)
+{
+    std::array<double, 6> m{1, 0, 0, 1, 0, 0};
+    std::size_t i = 0;
+    while (i < list.size()) {
+        const std::size_t open = list.find('(', i);
+        if (open == std::string_view::npos)
+            break;
+        const std::size_t close = list.find(')', open);
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        std::string_view name = cssTrim(list.substr(i, open - i));
+        while (!name.empty() && name.front() == ',')
+            name = cssTrim(name.substr(1));
+        const std::vector<double> n = parseNumberList(list.substr(open + 1, close - open - 1));
+        std::array<double, 6> t{1, 0, 0, 1, 0, 0};
+        constexpr double kDegrees = 3.14159265358979323846 / 180;
+        if (name == "matrix" && n.size() == 6) {
+            t = {n[0], n[1], n[2], n[3], n[4], n[5]};
+        } else if (name == "translate" && !n.empty()) {
+            t[4] = n[0];
+            t[5] = n.size() > 1 ? n[1] : 0;
+        } else if (name == "scale" && !n.empty()) {
+            t[0] = n[0];
+            t[3] = n.size() > 1 ? n[1] : n[0];
+        } else if (name == "rotate" && !n.empty()) {
+            const double a = n[0] * kDegrees, cx = n.size() == 3 ? n[1] : 0, cy = n.size() == 3 ? n[2] : 0;
+            t = {std::cos(a), std::sin(a), -std::sin(a), std::cos(a), 0, 0};
+            t[4] = cx - t[0] * cx - t[2] * cy;
+            t[5] = cy - t[1] * cx - t[3] * cy;
+        } else if (name == "skewX" && n.size() == 1) {
+            t[2] = std::tan(n[0] * kDegrees);
+        } else if (name == "skewY" && n.size() == 1) {
+            t[1] = std::tan(n[0] * kDegrees);
+        } else {
+            return std::nullopt;
+        }
+        // m = m × t
+        m = {m[0] * t[0] + m[2] * t[1],        m[1] * t[0] + m[3] * t[1],
+             m[0] * t[2] + m[2] * t[3],        m[1] * t[2] + m[3] * t[3],
+             m[0] * t[4] + m[2] * t[5] + m[4], m[1] * t[4] + m[3] * t[5] + m[5]};
+        i = close + 1;
+    }
+    return m;
+}
+
+// The extents of a child as its parent sees them: under the child's transform. The outer
+// box maps corner by corner; the inner one only under a transform that keeps axes (a
+// box's corners are not points of the geometry, so a turn could grow it past the truth).
+std::optional<Extents> underTransform(const Extents& e, const SVGElement& child)
+{
+    const std::string* transform = child.findAttr("transform");
+    if (!transform)
+        return e;
+    const std::optional<std::array<double, 6>> m = transformMatrix(*transform);
+    if (!m)
+        return std::nullopt;
+    const auto& t = *m;
+    const auto map = [&](const Extent& box, Extent& into) {
+        if (box.empty)
+            return;
+        for (const double x : {box.x0, box.x1})
+            for (const double y : {box.y0, box.y1})
+                into.add(t[0] * x + t[2] * y + t[4], t[1] * x + t[3] * y + t[5]);
+    };
+    Extents out;
+    map(e.outer, out.outer);
+    if (t[1] == 0 && t[2] == 0)
+        map(e.inner, out.inner);
+    // A stroke's reach scales with the transform, at most by its largest stretch.
+    out.strokeReach = e.strokeReach * (std::abs(t[0]) + std::abs(t[1]) + std::abs(t[2]) + std::abs(t[3]));
+    return out;
+}
+
+// The value an element gives a property, by attribute or in its style attribute (the
+// latter wins).
+std::optional<std::string> ownProperty(const SVGElement& e, std::string_view name)
+{
+    std::optional<std::string> value;
+    if (const std::string* a = e.findAttr(std::string(name)))
+        value = std::string(cssTrim(*a));
+    if (const std::string* style = e.findAttr("style"))
+        for (const CSSDeclaration& d : cssDeclarations(*style))
+            if (d.name == name)
+                value = std::string(d.value);
+    return value;
+}
+
+// The stroke width an element draws with, given its parent's (0: no stroke); nothing when
+// it cannot be told.
+std::optional<double> strokeOf(const SVGElement& e, double inherited, double& inheritedWidth)
+{
+    const std::optional<std::string> stroke = ownProperty(e, "stroke");
+    const std::optional<std::string> width = ownProperty(e, "stroke-width");
+    if (width) {
+        std::string_view w = *width;
+        if (w.size() > 2 && w.substr(w.size() - 2) == "px")
+            w.remove_suffix(2);
+        const std::optional<double> n = cssNumber(w);
+        if (!n || *n < 0)
+            return std::nullopt;
+        inheritedWidth = *n;
+    }
+    if (stroke)
+        return *stroke == "none" ? 0 : inheritedWidth;
+    return inherited > 0 ? inheritedWidth : 0;
+}
+
+bool hidden(const SVGElement& e)
+{
+    if (e.attr("display").value_or("") == "none")
+        return true;
+    const std::string* style = e.findAttr("style");
+    if (!style)
+        return false;
+    for (const CSSDeclaration& d : cssDeclarations(*style))
+        if (d.name == "display" && d.value == "none")
+            return true;
+    return false;
+}
+
+std::optional<Extents> extentsOf(const SVGElement& element, const ElementLookup& lookup, double stroke,
+                                 double width, int depth)
+{
+    if (depth > 64)
+        return std::nullopt;
+    const std::string_view name = localName(element.name);
+    for (const char* marker : {"marker", "marker-start", "marker-mid", "marker-end"})
+        if (const std::optional<std::string> m = ownProperty(element, marker); m && *m != "none")
+            return std::nullopt;
+    const std::optional<double> drawn = strokeOf(element, stroke, width);
+    if (!drawn)
+        return std::nullopt;
+    stroke = *drawn;
+    Extents out;
+    out.strokeReach = stroke / 2;
+    const auto box = [&](double x, double y, double w, double h) {
+        out.outer.add(x, y);
+        out.outer.add(x + w, y + h);
+        out.inner = out.outer;
+    };
+    if (name == "rect" || name == "image") {
+        const auto x = userUnits(element, "x", 0), y = userUnits(element, "y", 0);
+        const auto w = userUnits(element, "width", -1), h = userUnits(element, "height", -1);
+        if (!x || !y || !w || !h || *w < 0 || *h < 0)
+            return std::nullopt;
+        box(*x, *y, *w, *h);
+        return out;
+    }
+    if (name == "circle" || name == "ellipse") {
+        const auto cx = userUnits(element, "cx", 0), cy = userUnits(element, "cy", 0);
+        const auto rx = userUnits(element, name == "circle" ? "r" : "rx", -1);
+        const auto ry = name == "circle" ? rx : userUnits(element, "ry", rx.value_or(-1));
+        if (!cx || !cy || !rx || !ry || *rx < 0 || *ry < 0)
+            return std::nullopt;
+        box(*cx - *rx, *cy - *ry, 2 * *rx, 2 * *ry);
+        return out;
+    }
+    if (name == "line") {
+        const auto x1 = userUnits(element, "x1", 0), y1 = userUnits(element, "y1", 0);
+        const auto x2 = userUnits(element, "x2", 0), y2 = userUnits(element, "y2", 0);
+        if (!x1 || !y1 || !x2 || !y2)
+            return std::nullopt;
+        out.outer.add(*x1, *y1);
+        out.outer.add(*x2, *y2);
+        out.inner = out.outer;
+        return out;
+    }
+    if (name == "polyline" || name == "polygon") {
+        const std::vector<double> n = parseNumberList(element.attr("points").value_or(""));
+        for (std::size_t k = 0; k + 1 < n.size(); k += 2)
+            out.outer.add(n[k], n[k + 1]);
+        out.inner = out.outer;
+        return out;
+    }
+    if (name == "path")
+        return pathExtents(element.attr("d").value_or(""));
+    if (name == "g" || name == "a" || name == "switch") {
+        for (const SVGNode& node : element.children) {
+            const SVGElement* child = node.asElement();
+            if (!child || hidden(*child))
+                continue;
+            const std::string_view kind = localName(child->name);
+            if (kind == "title" || kind == "desc" || kind == "metadata" || kind == "style" || kind == "defs" ||
+                kind == "linearGradient" || kind == "radialGradient" || kind == "pattern" || kind == "clipPath" ||
+                kind == "mask" || kind == "marker" || kind == "filter" || kind == "symbol")
+                continue;
+            const std::optional<Extents> inside = extentsOf(*child, lookup, stroke, width, depth + 1);
+            if (!inside)
+                return std::nullopt;
+            const std::optional<Extents> seen = underTransform(*inside, *child);
+            if (!seen)
+                return std::nullopt;
+            out.outer.add(seen->outer);
+            out.inner.add(seen->inner);
+            out.strokeReach = std::max(out.strokeReach, seen->strokeReach);
+        }
+        return out;
+    }
+    if (name == "use") {
+        const std::string* href = element.findAttr("href");
+        if (!href)
+            href = element.findAttr("xlink:href");
+        if (!href || href->size() < 2 || href->front() != '#')
+            return std::nullopt;
+        const SVGElement* target = lookup(std::string_view(*href).substr(1));
+        if (!target || localName(target->name) == "symbol" || localName(target->name) == "svg")
+            return std::nullopt;
+        const std::optional<Extents> inside = extentsOf(*target, lookup, stroke, width, depth + 1);
+        if (!inside)
+            return std::nullopt;
+        std::optional<Extents> seen = underTransform(*inside, *target);
+        const auto x = userUnits(element, "x", 0), y = userUnits(element, "y", 0);
+        if (!seen || !x || !y)
+            return std::nullopt;
+        for (Extent* e : {&seen->outer, &seen->inner})
+            if (!e->empty) {
+                e->x0 += *x;
+                e->x1 += *x;
+                e->y0 += *y;
+                e->y1 += *y;
+            }
+        return seen;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool hasSubpathOfNoLength(std::string_view d)
+{
+    PathReader read(d);
+    double x = 0, y = 0, startX = 0, startY = 0;
+    char command = 0;
+    bool open = false, moved = false;
+    const auto to = [&](double nx, double ny, bool bends) {
+        if (!open) { // a segment after a close starts a subpath where the last one began
+            open = true;
+            moved = false;
+            startX = x;
+            startY = y;
+        }
+        moved = moved || bends || nx != x || ny != y;
+        x = nx;
+        y = ny;
+    };
+    while (!read.atEnd()) {
+        if (read.atCommand())
+            command = read.command();
+        const bool relative = std::islower(static_cast<unsigned char>(command));
+        const double ox = relative ? x : 0, oy = relative ? y : 0;
+        switch (std::toupper(static_cast<unsigned char>(command))) {
+        case 'M':
+            if (open && !moved)
+                return true;
+            x = startX = ox + read.number();
+            y = startY = oy + read.number();
+            open = true;
+            moved = false;
+            command = relative ? 'l' : 'L';
+            break;
+        case 'L':
+        case 'T': {
+            const double nx = ox + read.number(), ny = oy + read.number();
+            to(nx, ny, false);
+            break;
+        }
+        case 'H':
+            to(ox + read.number(), y, false);
+            break;
+        case 'V':
+            to(x, oy + read.number(), false);
+            break;
+        case 'C':
+        case 'S':
+        case 'Q': {
+            const int controls = std::toupper(static_cast<unsigned char>(command)) == 'C' ? 2 : 1;
+            bool bends = false;
+            for (int k = 0; k < controls; ++k) {
+                const double cx = ox + read.number(), cy = oy + read.number();
+                bends = bends || cx != x || cy != y;
+            }
+            const double nx = ox + read.number(), ny = oy + read.number();
+            to(nx, ny, bends);
+            break;
+        }
+        case 'A': {
+            read.number();
+            read.number();
+            read.number();
+            read.flag();
+            read.flag();
+            const double nx = ox + read.number(), ny = oy + read.number();
+            to(nx, ny, false);
+            break;
+        }
+        case 'Z':
+            if (open && !moved)
+                return true;
+            x = startX;
+            y = startY;
+            open = false;
+            break;
+        default:
+            return false;
+        }
+    }
+    return open && !moved;
+}
+
+std::optional<Extents> elementExtents(const SVGElement& element, const ElementLookup& lookup, double strokeWidth)
+{
+    return extentsOf(element, lookup, strokeWidth, strokeWidth > 0 ? strokeWidth : 1, 0);
+}
+
+} // namespace norv

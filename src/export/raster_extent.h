@@ -1,0 +1,44 @@
+#pragma once
+// How far an element's drawing reaches, in its own user units, as the router estimates it
+// before anything is drawn: an outer box that holds all of its geometry, and an inner box
+// that the geometry surely reaches (so that a region measured in shares of the true
+// bounding box is at least that share of the inner one). Used to tell whether a filter's
+// region cuts into what its blur spreads.
+#include <functional>
+#include <optional>
+#include <string_view>
+
+namespace norv {
+
+class SVGElement;
+
+struct Extent {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty = true;
+
+    void add(double x, double y);
+    void add(const Extent& other);
+    double width() const { return empty ? 0 : x1 - x0; }
+    double height() const { return empty ? 0 : y1 - y0; }
+};
+
+struct Extents {
+    Extent outer, inner; // of the geometry
+    double strokeReach = 0; // how far a stroke drawn along it reaches past it (half the widest)
+};
+
+// Finds the element of an id (for a use's target); nullptr when there is none.
+using ElementLookup = std::function<const SVGElement*(std::string_view id)>;
+
+// The element's extents in its own user space (before its own transform), from its
+// geometry and, for a group, link or use, its children's under their transforms; nothing
+// when they cannot be told (text, a nested viewport, lengths in units other than user
+// units, markers). `strokeWidth` is the stroke it inherits (0 for none); strokes set
+// inside count too, scaled by the transforms between.
+std::optional<Extents> elementExtents(const SVGElement& element, const ElementLookup& lookup, double strokeWidth);
+
+// Whether admitted path data has a subpath that goes nowhere (a move then only closes or
+// segments of no length), which the engines cap otherwise.
+bool hasSubpathOfNoLength(std::string_view d);
+
+} // namespace norv

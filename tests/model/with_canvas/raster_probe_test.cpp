@@ -1,0 +1,229 @@
+// The raster router's allow-list against both engines: every probe document (one admitted
+// feature each) drawn by librsvg, as an export's worker draws it, and by the off-screen web
+// page, as an export's page draws it, at 64, 256 and 1024 px; the two must agree within the
+// tolerance for edges. The page draws many probes in one pass (a tile of cells), so the
+// whole list costs a few page passes per size, not one page load per probe.
+//
+// NORV_PROBE_DIR=<folder> draws the .svg files of that folder the same way and prints how
+// far each is from the canvas at each size, instead of checking the list: the way to try
+// a feature before admitting it.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "canvas/offscreen_renderer.h"
+#include "canvas_test_support.h"
+#include "export/native_raster.h"
+#include "export/raster_worker.h"
+#include "export/raster_route.h"
+#include "render_compare.h"
+#include "test_data.h"
+#include "../../export/raster_probes.h"
+#include "../../export/raster_route_cases.h"
+
+namespace norv {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSizes[] = {64, 256, 1024};
+
+// The fidelity tests' tolerance: a pixel counts as off when its colour on white differs by
+// more than a quarter of the range in some channel from the other picture's pixel at the
+// same place and from each of its eight neighbours (edges two rasterisers place up to a
+// pixel apart do not count); at most this share of pixels may be off, and the pictures'
+// alpha sums may differ by at most this share of the canvas's.
+constexpr double kAllowedShare = 0.005;
+constexpr double kAllowedCoverage = 0.025;
+
+struct Drawn {
+    std::string svg;
+    std::string name;
+};
+
+struct Verdict {
+    double share = 1;     // pixels off beyond the edge tolerance
+    double coverage = 0;  // alpha sum against the canvas's, as a share of it
+    std::string error;
+
+    bool alike() const { return error.empty() && share <= kAllowedShare && std::abs(coverage) <= kAllowedCoverage; }
+    std::string text() const
+    {
+        if (!error.empty())
+            return error;
+        char line[96];
+        std::snprintf(line, sizeof line, "%.3f %% of pixels off, alpha %+.2f %%", share * 100, coverage * 100);
+        return line;
+    }
+};
+
+// Straight RGBA pixels composited on white.
+std::uint32_t onWhite(const std::uint8_t* p)
+{
+    const int a = p[3];
+    const auto channel = [a](int c) { return (c * a + 255 * (255 - a) + 127) / 255; };
+    return static_cast<std::uint32_t>(channel(p[0])) | static_cast<std::uint32_t>(channel(p[1])) << 8 |
+           static_cast<std::uint32_t>(channel(p[2])) << 16;
+}
+
+int distance(std::uint32_t a, std::uint32_t b)
+{
+    int widest = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        widest = std::max(widest, std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff)));
+    return widest;
+}
+
+// `ours` (straight RGBA, side × side) against the canvas's cell at (cx, cy) in the tile.
+Verdict compareCell(const std::vector<std::uint8_t>& ours, const QImage& tile, int cx, int cy, int side)
+{
+    std::vector<std::uint32_t> a(static_cast<std::size_t>(side) * side), b(a.size());
+    double alphaOurs = 0, alphaCanvas = 0;
+    for (int y = 0; y < side; ++y) {
+        const std::uint8_t* row = tile.constScanLine(cy + y) + static_cast<std::size_t>(cx) * 4;
+        for (int x = 0; x < side; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * side + x;
+            a[i] = onWhite(&ours[i * 4]);
+            b[i] = onWhite(row + x * 4);
+            alphaOurs += ours[i * 4 + 3];
+            alphaCanvas += row[x * 4 + 3];
+        }
+    }
+    std::size_t off = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const std::uint32_t mine = a[static_cast<std::size_t>(y) * side + x];
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx >= 0 && ny >= 0 && nx < side && ny < side)
+                        near = distance(mine, b[static_cast<std::size_t>(ny) * side + nx]) <= 64;
+                }
+            off += near ? 0 : 1;
+        }
+    Verdict v;
+    v.share = static_cast<double>(off) / (static_cast<double>(side) * side);
+    v.coverage = alphaCanvas > 0 ? alphaOurs / alphaCanvas - 1 : (alphaOurs > 0 ? 1 : 0);
+    return v;
+}
+
+// Straight RGBA bytes of what librsvg draws of svg at side × side, in a worker process as
+// an export draws it (a document that crashes librsvg fails only itself).
+std::vector<std::uint8_t> drawNatively(const std::string& svg, int side)
+{
+    RasterWorkerPool::Lease worker = RasterWorkerPool::shared()->acquire();
+    worker->load(svg, {}, side, side);
+    return worker->drawShared(side, side).toBitmap().rgba;
+}
+
+// Each document drawn by both engines at each size: verdicts[document][size index].
+std::vector<std::vector<Verdict>> drawBoth(const std::vector<Drawn>& documents)
+{
+    std::vector<std::vector<Verdict>> verdicts(documents.size(), std::vector<Verdict>(std::size(kSizes)));
+    std::shared_ptr<OffscreenSVGRenderer> page;
+    {
+        auto made = OffscreenSVGRenderer::create(QString::fromLatin1(OffscreenSVGRenderer::kBlankDocument.data(),
+                                                                     OffscreenSVGRenderer::kBlankDocument.size()));
+        if (!test::spinUntil([&] { return made.isFinished(); }, 120000))
+            throw std::runtime_error("the page did not start");
+        page = made.result();
+    }
+    const int tileSide = OffscreenSVGRenderer::kTileSide;
+    for (std::size_t s = 0; s < std::size(kSizes); ++s) {
+        const int side = kSizes[s];
+        const int perRow = tileSide / side;
+        const std::size_t perTile = static_cast<std::size_t>(perRow) * perRow;
+        for (std::size_t first = 0; first < documents.size(); first += perTile) {
+            const std::size_t count = std::min(perTile, documents.size() - first);
+            std::vector<SVGCanvas::TileCell> cells;
+            for (std::size_t k = 0; k < count; ++k)
+                cells.push_back({QString::fromStdString(documents[first + k].svg), static_cast<int>(k % perRow) * side,
+                                 static_cast<int>(k / perRow) * side, side, side});
+            const int rows = static_cast<int>((count + perRow - 1) / perRow);
+            const int width = static_cast<int>(std::min<std::size_t>(count, perRow)) * side;
+            QElapsedTimer timer;
+            timer.start();
+            QFuture<SVGCanvas::TileRaster> future = page->canvas().rasterTile(width, rows * side, cells);
+            if (!test::spinUntil([&] { return future.isFinished(); }, 300000))
+                throw std::runtime_error("the page did not draw a tile");
+            const SVGCanvas::TileRaster tile = future.result();
+            if (qEnvironmentVariableIsSet("NORV_PROBE_TIMING"))
+                std::fprintf(stderr, "tile %d px x %zu: %lld ms\n", side, count, static_cast<long long>(timer.restart()));
+            const QImage image = tile.image.convertToFormat(QImage::Format_RGBA8888);
+            test::parallelFor(count, [&](std::size_t k, int) {
+                Verdict& v = verdicts[first + k][s];
+                if (tile.problems[k]) {
+                    v.error = "the page did not draw it: " + tile.problems[k]->error.description().toStdString();
+                    return;
+                }
+                try {
+                    const std::vector<std::uint8_t> ours = drawNatively(documents[first + k].svg, side);
+                    v = compareCell(ours, image, cells[k].x, cells[k].y, side);
+                    if (const QString keep = qEnvironmentVariable("NORV_PROBE_KEEP"); !keep.isEmpty()) {
+                        const QString stem = keep + "/" + QString::fromStdString(documents[first + k].name) + "-" + QString::number(side);
+                        QImage(ours.data(), side, side, QImage::Format_RGBA8888).save(stem + "-librsvg.png");
+                        image.copy(cells[k].x, cells[k].y, side, side).save(stem + "-canvas.png");
+                    }
+                } catch (const std::exception& e) {
+                    v.error = std::string("librsvg did not draw it: ") + e.what();
+                }
+            });
+            if (qEnvironmentVariableIsSet("NORV_PROBE_TIMING"))
+                std::fprintf(stderr, "  librsvg and compare: %lld ms\n", static_cast<long long>(timer.restart()));
+        }
+    }
+    page->close();
+    return verdicts;
+}
+
+// Each admitted probe drawn by librsvg looks as the canvas draws it, at every size.
+TEST(RasterProbes, EachAdmittedFeatureDrawsAlikeInBothEngines)
+{
+    std::vector<Drawn> documents;
+    if (const QString folder = qEnvironmentVariable("NORV_PROBE_DIR"); !folder.isEmpty()) {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(folder.toStdString()))
+            if (entry.path().extension() == ".svg")
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const fs::path& file : files)
+            documents.push_back({test::readFile(file), file.filename().string()});
+        const auto verdicts = drawBoth(documents);
+        for (std::size_t i = 0; i < documents.size(); ++i) {
+            const RasterRoute route = chooseRasterEngine(documents[i].svg);
+            std::string line = documents[i].name + (route.engine == RasterEngine::native ? " [librsvg]" : " [web: " + route.reason + "]");
+            bool alike = true;
+            for (std::size_t s = 0; s < std::size(kSizes); ++s) {
+                alike = alike && verdicts[i][s].alike();
+                line += "\n    " + std::to_string(kSizes[s]) + ": " + verdicts[i][s].text();
+            }
+            std::printf("%s %s\n", alike ? "ALIKE " : "DIFFER", line.c_str());
+        }
+        return;
+    }
+    const std::vector<test::RasterProbe> probes = test::rasterProbes();
+    for (const test::RasterProbe& probe : probes)
+        documents.push_back({probe.svg, probe.admits});
+    const auto verdicts = drawBoth(documents);
+    for (std::size_t i = 0; i < documents.size(); ++i)
+        for (std::size_t s = 0; s < std::size(kSizes); ++s)
+            EXPECT_TRUE(verdicts[i][s].alike()) << documents[i].name << " at " << kSizes[s]
+                                                << " px: " << verdicts[i][s].text() << "\n" << documents[i].svg;
+}
+
+} // namespace
+} // namespace norv
