@@ -367,8 +367,9 @@ Refusal admitLengthValue(std::string_view value, Written where, bool unitless, b
     return std::nullopt;
 }
 
-// CSS filter functions drawn alike; the web engine computes hue-rotate(), saturate() above
-// 1, sepia(), contrast() and invert() in another colour space.
+// CSS filter functions drawn alike; the web engine computes the colour-matrix ones
+// (grayscale(), saturate(), sepia(), hue-rotate(), contrast(), invert()) in another colour
+// space than librsvg.
 Refusal admitFilterFunctions(const std::vector<CSSToken>& tokens, const AdmittedEntries& entries)
 {
     for (const CSSToken& t : tokens) {
@@ -390,16 +391,11 @@ Refusal admitFilterFunctions(const std::vector<CSSToken>& tokens, const Admitted
             if (!radius || radius->number < 0 || (radius->unit != "px" && radius->number != 0))
                 return "the filter function " + quoted(t.text);
             entries.use("filter function blur()");
-        } else if (name == "grayscale" || name == "opacity" || name == "brightness") {
+        } else if (name == "opacity" || name == "brightness") {
             const std::optional<double> a = amount();
-            if (!a || (name != "brightness" && *a > 1))
+            if (!a || (name == "opacity" && *a > 1))
                 return "the filter function " + quoted(t.text);
             entries.use("filter function " + name + "()");
-        } else if (name == "saturate") {
-            const std::optional<double> a = amount();
-            if (!a || *a > 1)
-                return "the filter function " + quoted(t.text) + " (another colour space)";
-            entries.use("filter function saturate() up to 1");
         } else if (name == "drop-shadow") {
             const std::optional<std::vector<CSSToken>> parts = cssTokens(inside);
             if (!parts || parts->size() < 2 || parts->size() > 4)
@@ -830,6 +826,12 @@ Refusal admitPathData(std::string_view d, const AdmittedEntries& entries)
     while (!scan.atEnd()) {
         const char c = d[scan.i];
         if (std::isalpha(static_cast<unsigned char>(c))) {
+            // A comma may part numbers, never stand before a command (librsvg stops there).
+            std::size_t back = scan.i;
+            while (back > 0 && cssSpace(d[back - 1]))
+                --back;
+            if (back > 0 && d[back - 1] == ',')
+                return std::string("path data with a comma before a command");
             if (c != 'M' && c != 'm' && first)
                 return std::string("path data that does not start with a move");
             if (std::string_view("MmZzLlHhVvCcSsQqTtAa").find(c) == std::string_view::npos)
@@ -1228,7 +1230,7 @@ std::optional<std::string> unknownFunction(std::string_view value)
         return std::nullopt;
     for (const CSSToken& t : *tokens)
         if (t.kind == CSSToken::Kind::function &&
-            !listed("url rgb rgba hsl hsla blur grayscale opacity brightness saturate drop-shadow", t.name))
+            !listed("url rgb rgba hsl hsla blur opacity brightness drop-shadow", t.name))
             return std::string(t.name);
     return std::nullopt;
 }
@@ -1394,8 +1396,8 @@ std::vector<std::string> allowListEntries()
           "colour currentColor", "colour transparent", "colour name", "colour name not in lower case", "colour rgb()",
           "colour rgba()", "colour hsl()", "colour hsla()", "paint none", "paint url(#id)",
           "paint url(#id) with a fallback", "reference url(#id)", "dash array separated by commas",
-          "filter function blur()", "filter function grayscale()", "filter function opacity()",
-          "filter function brightness()", "filter function saturate() up to 1", "filter function drop-shadow()",
+          "filter function blur()", "filter function opacity()", "filter function brightness()",
+          "filter function drop-shadow()",
           "CSS font shorthand", "marker angle in deg", "stop offset as a percentage", "selector *",
           "selector of an element name", "selector .class", "selector #id", "selector [attribute]",
           "selector [attribute=value]", "selector [attribute~=value]", "selector [attribute|=value]",

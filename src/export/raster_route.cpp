@@ -7,15 +7,12 @@
 #include "export/raster_data_image.h"
 #include "export/raster_extent.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
 #include <deque>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <utility>
@@ -210,6 +207,7 @@ struct FontShorthand {
     std::string size, families;
 };
 
+
 FontShorthand readFontShorthand(std::string_view font)
 {
     std::size_t i = 0;
@@ -228,128 +226,6 @@ FontShorthand readFontShorthand(std::string_view font)
             return {size, std::string(cssTrim(font.substr(i)))};
     }
     return {};
-}
-
-// ---- fonts -----------------------------------------------------------------------------
-
-// Families that name no font but a kind, which both engines resolve alike.
-constexpr std::array<std::string_view, 5> kGenericFamilies{"serif", "sans-serif", "monospace", "cursive", "system-ui"};
-
-// The families of a font-family value, unquoted, in order.
-std::vector<std::string> familyList(std::string_view value)
-{
-    std::vector<std::string> out;
-    for (std::string_view part : splitOutside(value, ',')) {
-        part = cssTrim(part);
-        if (part.size() >= 2 && (part.front() == '"' || part.front() == '\'') && part.back() == part.front())
-            part = part.substr(1, part.size() - 2);
-        if (!part.empty())
-            out.emplace_back(part);
-    }
-    return out;
-}
-
-// Fontconfig answers, kept for the process: whether a family is installed, and the
-// characters of the font a family resolves to.
-class FontCatalog {
-public:
-    static FontCatalog& shared()
-    {
-        static FontCatalog catalog;
-        return catalog;
-    }
-
-    bool installed(const std::string& family)
-    {
-        std::lock_guard lock(mutex_);
-        const std::string key = asciiLower(family);
-        if (auto it = installed_.find(key); it != installed_.end())
-            return it->second;
-        bool found = false;
-        if (FcPattern* pattern = FcPatternCreate()) {
-            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-            if (FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr)) {
-                if (FcFontSet* set = FcFontList(nullptr, pattern, objects)) {
-                    found = set->nfont > 0;
-                    FcFontSetDestroy(set);
-                }
-                FcObjectSetDestroy(objects);
-            }
-            FcPatternDestroy(pattern);
-        }
-        installed_.emplace(key, found);
-        return found;
-    }
-
-    // Whether the font `family` resolves to has every character of the UTF-8 text that
-    // draws something.
-    bool covers(const std::string& family, std::string_view text)
-    {
-        std::lock_guard lock(mutex_);
-        FcCharSet* chars = charset(family);
-        if (!chars)
-            return false;
-        std::size_t i = 0;
-        while (i < text.size()) {
-            FcChar32 c = 0;
-            const int read = FcUtf8ToUcs4(reinterpret_cast<const FcChar8*>(text.data() + i), &c,
-                                          static_cast<int>(text.size() - i));
-            if (read <= 0)
-                return false;
-            i += static_cast<std::size_t>(read);
-            if (c <= 0x20 || c == 0xa0 || (c >= 0x7f && c < 0xa0) || c == 0x200d || (c >= 0xfe00 && c <= 0xfe0f))
-                continue; // space, controls, joiners and selectors draw nothing of their own
-            if (!FcCharSetHasChar(chars, c))
-                return false;
-        }
-        return true;
-    }
-
-private:
-    FontCatalog() { FcInit(); }
-
-    FcCharSet* charset(const std::string& family)
-    {
-        const std::string key = asciiLower(family);
-        if (auto it = charsets_.find(key); it != charsets_.end())
-            return it->second;
-        FcCharSet* found = nullptr;
-        if (FcPattern* pattern = FcPatternCreate()) {
-            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-            FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-            FcDefaultSubstitute(pattern);
-            FcResult result = FcResultNoMatch;
-            if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-                FcCharSet* chars = nullptr;
-                if (FcPatternGetCharSet(match, FC_CHARSET, 0, &chars) == FcResultMatch && chars)
-                    found = FcCharSetCopy(chars);
-                FcPatternDestroy(match);
-            }
-            FcPatternDestroy(pattern);
-        }
-        charsets_.emplace(key, found);
-        return found;
-    }
-
-    std::mutex mutex_;
-    std::map<std::string, bool> installed_;
-    std::map<std::string, FcCharSet*> charsets_;
-};
-
-// The font that draws a family list in both engines alike: its first family must be
-// installed or generic (an unknown first family falls back differently in each).
-Problem fontProblem(std::string_view families, std::string* chosen)
-{
-    const std::vector<std::string> list = familyList(families);
-    if (list.empty())
-        return "text in the default font";
-    const std::string& first = list.front();
-    const std::string low = asciiLower(first);
-    if (std::find(kGenericFamilies.begin(), kGenericFamilies.end(), low) == kGenericFamilies.end() &&
-        !FontCatalog::shared().installed(first))
-        return "a font that is not installed: " + first;
-    *chosen = first;
-    return std::nullopt;
 }
 
 // ---- the document's resources ------------------------------------------------------------
@@ -589,7 +465,6 @@ struct Scope {
 
 // What the drawing of an element inherits from its ancestors.
 struct Context {
-    std::optional<std::string> family;
     bool inText = false;
     bool root = false;
     // An ancestor (or the element) gives an absolute font size: without one, each engine
@@ -748,8 +623,7 @@ public:
                 return "a processing instruction";
             } else if (own.inText && (child.kind == SVGNode::Kind::text || child.kind == SVGNode::Kind::cdata) &&
                        !cssTrim(child.text).empty()) {
-                if (Problem p = textProblem(own, child.text))
-                    return p;
+                return "text (librsvg draws glyphs otherwise)";
             }
         }
         return std::nullopt;
@@ -910,10 +784,6 @@ private:
             return "display: none on the root element";
         if (property == "overflow" && name == "symbol")
             return "a symbol with overflow set (librsvg clips it otherwise)";
-        if (property == "font-family")
-            own.family = std::string(v);
-        else if (property == "font")
-            own.family = readFontShorthand(v).families;
         (void)element;
         return std::nullopt;
     }
@@ -1101,37 +971,15 @@ private:
         return false;
     }
 
-    Problem textProblem(const Context& own, std::string_view text) const
-    {
-        if (!own.sized && !sizedText_)
-            return "text with no font size given";
-        std::string families = own.family.value_or(sheetDefault_.value_or(""));
-        std::string chosen;
-        if (Problem p = fontProblem(families, &chosen))
-            return p;
-        // Every family a style rule may give this text must be drawn alike too.
-        for (const std::string& sheetFamilies : sheetFonts_) {
-            std::string other;
-            if (Problem p = fontProblem(sheetFamilies, &other))
-                return p;
-            if (!FontCatalog::shared().covers(other, text))
-                return "characters that the font " + other + " cannot draw";
-        }
-        if (!FontCatalog::shared().covers(chosen, text))
-            return "characters that the font " + chosen + " cannot draw";
-        return std::nullopt;
-    }
-
+    // Glyphs: librsvg's text is hinted, anti-aliased and spaced otherwise (a few per cent
+    // lighter at small sizes, advances that drift along a line), so any drawn text is the
+    // web engine's.
 public:
-    // What the style sheets say about text: its sizes and families.
-    void noteSheetFonts(bool sizedText, std::optional<std::string> everywhere, std::vector<std::string> fonts)
+    void noteSheets()
     {
         for (const SheetRule& rule : rules_)
             for (const CSSDeclaration& d : rule.declarations)
                 sheetStrokes_ = sheetStrokes_ || d.name == "stroke" || d.name == "stroke-width";
-        sizedText_ = sizedText;
-        sheetDefault_ = std::move(everywhere);
-        sheetFonts_ = std::move(fonts);
     }
 
 private:
@@ -1261,10 +1109,7 @@ private:
     const std::vector<SheetRule>& rules_;
     std::set<std::string_view> given_; // the properties an element was given so far
     const AdmittedEntries& entries_;
-    bool sizedText_ = false;
     bool sheetStrokes_ = false; // some style rule sets a stroke or its width
-    std::optional<std::string> sheetDefault_;
-    std::vector<std::string> sheetFonts_;
     double blur_ = 0, maxStretch_ = 1, useStretch_ = 0, reach_ = 0;
 };
 
@@ -1272,18 +1117,9 @@ private:
 struct Sheets {
     std::deque<std::string> texts; // what the rules' views read
     std::vector<SheetRule> rules;
-    bool sizedEverywhere = false, sizedText = false;
     bool markers = false;
-    std::optional<std::string> everywhereFamilies;
-    std::vector<std::string> families;
     Problem problem;
 };
-
-bool isEverywhereSelector(std::string_view selector)
-{
-    const std::string s = asciiLower(cssTrim(selector));
-    return s == "*" || s == "svg" || s == ":root" || s == "text" || s == "svg text" || s == "svg *";
-}
 
 void readSheets(const std::vector<const SVGElement*>& styles, const Document& doc, const AdmittedEntries& entries,
                 Sheets& out)
@@ -1337,28 +1173,13 @@ void readSheets(const std::vector<const SVGElement*>& styles, const Document& do
                     return;
             }
             const std::vector<std::string_view> selectors = splitOutside(rule.prelude, ',');
-            bool everyText = true, everyElement = true;
             for (const std::string_view selector : selectors) {
                 if ((out.problem = admitSelector(selector, entries)))
                     return;
                 out.rules.push_back({selectorSubject(selector), declarations});
-                everyText = everyText && isEverywhereSelector(selector);
-                const std::string s = asciiLower(cssTrim(selector));
-                everyElement = everyElement && isEverywhereSelector(selector) && s != "text" && s != "svg text";
             }
             entries.use("style sheet rule");
             for (const CSSDeclaration& d : declarations) {
-                if (d.name == "font-size" || d.name == "font") {
-                    const bool absolute = absoluteFontSize(d.name == "font" ? readFontShorthand(d.value).size : d.value);
-                    out.sizedEverywhere = out.sizedEverywhere || (everyElement && absolute);
-                    out.sizedText = out.sizedText || (everyText && absolute);
-                }
-                if (d.name == "font-family" || d.name == "font") {
-                    const std::string families = d.name == "font" ? readFontShorthand(d.value).families : std::string(d.value);
-                    out.families.push_back(families);
-                    if (everyText)
-                        out.everywhereFamilies = families;
-                }
                 if (d.name == "marker" || d.name == "marker-start" || d.name == "marker-mid" || d.name == "marker-end")
                     if (const std::optional<std::string> target = urlTarget(d.value))
                         out.markers = out.markers || doc.turnedMarkers.count(*target) > 0;
@@ -1410,10 +1231,9 @@ RasterRoute judge(std::string_view svg, const AdmittedEntries& entries)
     if (sheets.problem)
         return RasterRoute::web(*sheets.problem);
     Walk walk(doc, sheets.rules, entries);
-    walk.noteSheetFonts(sheets.sizedText, sheets.everywhereFamilies, sheets.families);
+    walk.noteSheets();
     Context start;
     start.root = true;
-    start.sized = sheets.sizedEverywhere;
     start.markers = sheets.markers;
     const Scope top;
     if (Problem p = walk.visit(*parsed.root, start, top, 0))

@@ -3,6 +3,8 @@
 // icons all stay with librsvg.
 #include "export/raster_route.h"
 
+#include "export/raster_allow_list.h"
+#include "raster_probes.h"
 #include "raster_route_cases.h"
 #include "test_data.h"
 
@@ -24,6 +26,30 @@ TEST(RasterRoute, EachTableEntryGoesToItsEngine)
         else
             EXPECT_TRUE(route.reason.empty()) << c.name;
     }
+}
+
+// Each entry of the allow-list is proven by a probe that the router admits and that uses
+// it (the probes are drawn by both engines in RasterProbes.*), and no admission rests on
+// an entry the list does not name.
+TEST(RasterRoute, EachAllowListEntryHasAProbeThatUsesIt)
+{
+    const std::vector<std::string> listed = allowListEntries();
+    const std::set<std::string> entries(listed.begin(), listed.end());
+    EXPECT_EQ(entries.size(), listed.size()) << "an entry is listed twice";
+    std::set<std::string> proven;
+    for (const RasterProbe& probe : rasterProbes()) {
+        const RasterRoute route = chooseRasterEngine(probe.svg);
+        ASSERT_EQ(route.engine, RasterEngine::native) << route.reason << "\n" << probe.svg;
+        const std::set<std::string> used = rasterRouteEntries(probe.svg);
+        for (const std::string& entry : used)
+            EXPECT_TRUE(entries.count(entry)) << "\"" << entry << "\" is not on the list";
+        for (const std::string& entry : probe.admits) {
+            EXPECT_TRUE(used.count(entry)) << "the probe for \"" << entry << "\" does not use it:\n" << probe.svg;
+            proven.insert(entry);
+        }
+    }
+    for (const std::string& entry : listed)
+        EXPECT_TRUE(proven.count(entry)) << "no probe proves \"" << entry << "\"";
 }
 
 TEST(RasterRoute, TheSharedIconsAreDrawnByLibrsvg)

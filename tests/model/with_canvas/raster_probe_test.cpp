@@ -216,8 +216,12 @@ TEST(RasterProbes, EachAdmittedFeatureDrawsAlikeInBothEngines)
         return;
     }
     const std::vector<test::RasterProbe> probes = test::rasterProbes();
-    for (const test::RasterProbe& probe : probes)
-        documents.push_back({probe.svg, probe.admits});
+    for (const test::RasterProbe& probe : probes) {
+        std::string name;
+        for (const std::string& entry : probe.admits)
+            name += (name.empty() ? "" : ", ") + entry;
+        documents.push_back({probe.svg, name});
+    }
     const auto verdicts = drawBoth(documents);
     for (std::size_t i = 0; i < documents.size(); ++i)
         for (std::size_t s = 0; s < std::size(kSizes); ++s)
