@@ -103,6 +103,36 @@ double numberReach(std::string_view text)
     return std::isfinite(widest) ? widest : 1e300;
 }
 
+// The farthest position a transform list moves to: its translations (and the centres of
+// its turns); scale factors and angles are not positions.
+double transformReach(std::string_view list)
+{
+    double widest = 0;
+    std::size_t i = 0;
+    while (i < list.size()) {
+        const std::size_t open = list.find('(', i);
+        if (open == std::string_view::npos)
+            break;
+        const std::size_t close = list.find(')', open);
+        if (close == std::string_view::npos)
+            break;
+        std::string_view name = cssTrim(list.substr(i, open - i));
+        while (!name.empty() && name.front() == ',')
+            name = cssTrim(name.substr(1));
+        const std::string_view args = list.substr(open + 1, close - open - 1);
+        if (name == "translate") {
+            widest = std::max(widest, numberReach(args));
+        } else if (name == "matrix" || name == "rotate") {
+            // The translation of a matrix, the centre of a turn: its last two numbers.
+            const std::vector<double> n = parseNumberList(args);
+            if (n.size() >= 3)
+                widest = std::max({widest, std::abs(n[n.size() - 1]), std::abs(n[n.size() - 2])});
+        }
+        i = close + 1;
+    }
+    return std::isfinite(widest) ? widest : 1e300;
+}
+
 // The most a transform list can stretch a length: the product of each function's largest
 // singular value.
 double transformStretch(std::string_view list)
@@ -987,9 +1017,18 @@ private:
     {
         static const std::set<std::string_view> kGeometry{"d",  "points", "x",  "y",  "width", "height", "cx", "cy",
                                                           "r",  "rx",     "ry", "x1", "y1",    "x2",     "y2"};
+        // (A transform's own numbers: transformReach.) A use sizes only a symbol or an svg it shows: other targets ignore its size.
+        bool sized = true;
+        if (localName(element.name) == "use") {
+            const std::optional<std::string_view> id = hrefTarget(element);
+            const SVGElement* target = id ? doc_.find(*id) : nullptr;
+            sized = target && (localName(target->name) == "symbol" || localName(target->name) == "svg");
+        }
         for (const SVGAttribute& attribute : element.attributes) {
+            if (!sized && (attribute.name == "width" || attribute.name == "height"))
+                continue;
             if (attribute.name == "transform")
-                reach_ = std::max(reach_, numberReach(attribute.value) * outer);
+                reach_ = std::max(reach_, transformReach(attribute.value) * outer);
             else if (kGeometry.count(attribute.name))
                 reach_ = std::max(reach_, numberReach(attribute.value) * inner);
         }

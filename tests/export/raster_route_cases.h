@@ -164,15 +164,17 @@ inline std::vector<RouteCase> probedRouteCases()
 {
     const auto web = RasterEngine::webEngine;
     const auto doc = routeDocument;
+    // Colour filters part on some colours only: a gradient through several.
+    const std::string rainbow = R"~(<linearGradient id="rainbow"><stop stop-color="#f00"/><stop offset=".25" stop-color="#fc0"/><stop offset=".5" stop-color="#3c3"/><stop offset=".75" stop-color="#09c"/><stop offset="1" stop-color="#90c"/></linearGradient>)~";
     const std::string square = R"~(<rect x="20" y="20" width="60" height="60" fill="#cc3333")~";
     const std::string text = R"~(<text x="10" y="60" font-size="30" fill="#cc3333")~";
     return {
-        {"CSS grayscale()", doc(square + R"~( style="filter:grayscale(.7)"/>)~"), web, "grayscale()"},
+        {"CSS grayscale()", doc(rainbow + R"~(<rect width="100" height="100" fill="url(#rainbow)" style="filter:grayscale(.7)"/>)~"), web, "grayscale()"},
         {"CSS saturate() below 1", doc(square + R"~( style="filter:saturate(.3)"/>)~"), web, "saturate()"},
         {"text in an installed font", doc(text + R"~( font-family="DejaVu Sans">Abg</text>)~"), web, "glyphs"},
         {"a path data comma before a command", doc(R"~(<path d="M10,10,L90 10,90,90z" fill="#cc3333"/>)~"), web, "comma before a command"},
         {"CSS contrast()", doc(square + R"~( style="filter:contrast(2)"/>)~"), web, "contrast()"},
-        {"CSS invert()", doc(square + R"~( style="filter:invert(.3)"/>)~"), web, "invert()"},
+        {"CSS invert()", doc(rainbow + R"~(<rect width="100" height="100" fill="url(#rainbow)" style="filter:invert(.3)"/>)~"), web, "invert()"},
         {"CSS hue-rotate()", doc(square + R"~( style="filter:hue-rotate(90deg)"/>)~"), web, "hue-rotate()"},
         {"CSS saturate() above 1", doc(square + R"~( style="filter:saturate(3)"/>)~"), web, "saturate"},
         {"CSS blur() of a bare number", doc(square + R"~( style="filter:blur(2)"/>)~"), web, "blur(2)"},

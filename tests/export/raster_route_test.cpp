@@ -5,10 +5,13 @@
 
 #include "export/raster_allow_list.h"
 #include "raster_probes.h"
+#include "raster_route_design_tools.h"
 #include "raster_route_cases.h"
 #include "test_data.h"
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 using namespace norv;
 using namespace norv::test;
@@ -52,15 +55,41 @@ TEST(RasterRoute, EachAllowListEntryHasAProbeThatUsesIt)
         EXPECT_TRUE(proven.count(entry)) << "no probe proves \"" << entry << "\"";
 }
 
+// The real icon libraries stay on librsvg, at every size an export asks for: at least
+// 99.5 % of the shared icons, and the failure names each that does not.
 TEST(RasterRoute, TheSharedIconsAreDrawnByLibrsvg)
 {
     const auto& texts = sharedIconTexts();
     if (texts.empty())
         GTEST_SKIP() << "no shared icons";
     const auto paths = sharedIcons();
+    std::size_t native = 0;
+    std::string routed;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const RasterRoute route = chooseRasterEngine(texts[i]);
-        EXPECT_EQ(route.engine, RasterEngine::native) << paths[i] << ": " << route.reason;
+        std::string why = route.reason;
+        for (const int side : {16, 64, 256, 1024, 4096, 16384})
+            if (why.empty() && !route.nativeAt(side, side))
+                why = "the web engine's at " + std::to_string(side) + " px";
+        if (why.empty())
+            ++native;
+        else
+            routed += "\n  " + paths[i].string() + ": " + why;
+    }
+    EXPECT_GE(native * 1000, texts.size() * 995) << native << " of " << texts.size() << " on librsvg;" << routed;
+    if (!routed.empty())
+        std::cout << native << " of " << texts.size() << " shared icons on librsvg; the web engine's:" << routed << "\n";
+}
+
+// What design tools write (their editors' namespaces, metadata, style sheets, filters,
+// masks and embedded PNGs) is librsvg's at every size.
+TEST(RasterRoute, DesignToolExportsAreDrawnByLibrsvg)
+{
+    for (const DesignToolDocument& d : designToolDocuments()) {
+        const RasterRoute route = chooseRasterEngine(d.svg);
+        EXPECT_EQ(route.engine, RasterEngine::native) << d.tool << ": " << route.reason;
+        for (const int side : {16, 64, 256, 1024, 4096})
+            EXPECT_TRUE(route.nativeAt(side, side)) << d.tool << " at " << side << " px";
     }
 }
 

@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "render_compare.h"
 #include "test_data.h"
 #include "../../export/raster_probes.h"
+#include "../../export/raster_route_design_tools.h"
 #include "../../export/raster_route_cases.h"
 
 namespace norv {
@@ -130,7 +132,9 @@ std::vector<std::uint8_t> drawNatively(const std::string& svg, int side)
     return worker->drawShared(side, side).toBitmap().rgba;
 }
 
-// Each document drawn by both engines at each size: verdicts[document][size index].
+// Each document drawn by both engines at each size: verdicts[document][size index]. The
+// page draws a tile of documents while worker threads draw the same documents with
+// librsvg; then each cell is compared.
 std::vector<std::vector<Verdict>> drawBoth(const std::vector<Drawn>& documents)
 {
     std::vector<std::vector<Verdict>> verdicts(documents.size(), std::vector<Verdict>(std::size(kSizes)));
@@ -143,54 +147,88 @@ std::vector<std::vector<Verdict>> drawBoth(const std::vector<Drawn>& documents)
         page = made.result();
     }
     const int tileSide = OffscreenSVGRenderer::kTileSide;
+    const bool timing = qEnvironmentVariableIsSet("NORV_PROBE_TIMING");
     for (std::size_t s = 0; s < std::size(kSizes); ++s) {
         const int side = kSizes[s];
         const int perRow = tileSide / side;
         const std::size_t perTile = static_cast<std::size_t>(perRow) * perRow;
         for (std::size_t first = 0; first < documents.size(); first += perTile) {
+            QElapsedTimer timer;
+            timer.start();
             const std::size_t count = std::min(perTile, documents.size() - first);
             std::vector<SVGCanvas::TileCell> cells;
             for (std::size_t k = 0; k < count; ++k)
                 cells.push_back({QString::fromStdString(documents[first + k].svg), static_cast<int>(k % perRow) * side,
                                  static_cast<int>(k / perRow) * side, side, side});
+            // librsvg's pictures, drawn meanwhile.
+            std::vector<std::vector<std::uint8_t>> ours(count);
+            std::vector<std::string> failures(count);
+            std::jthread natives([&] {
+                test::parallelFor(count, [&](std::size_t k, int) {
+                    try {
+                        ours[k] = drawNatively(documents[first + k].svg, side);
+                    } catch (const std::exception& e) {
+                        failures[k] = std::string("librsvg did not draw it: ") + e.what();
+                    }
+                });
+            });
             const int rows = static_cast<int>((count + perRow - 1) / perRow);
             const int width = static_cast<int>(std::min<std::size_t>(count, perRow)) * side;
-            QElapsedTimer timer;
-            timer.start();
             QFuture<SVGCanvas::TileRaster> future = page->canvas().rasterTile(width, rows * side, cells);
             if (!test::spinUntil([&] { return future.isFinished(); }, 300000))
                 throw std::runtime_error("the page did not draw a tile");
             const SVGCanvas::TileRaster tile = future.result();
-            if (qEnvironmentVariableIsSet("NORV_PROBE_TIMING"))
-                std::fprintf(stderr, "tile %d px x %zu: %lld ms\n", side, count, static_cast<long long>(timer.restart()));
             const QImage image = tile.image.convertToFormat(QImage::Format_RGBA8888);
+            const qint64 pageMs = timer.elapsed();
+            natives.join();
+            const qint64 bothMs = timer.elapsed();
             test::parallelFor(count, [&](std::size_t k, int) {
                 Verdict& v = verdicts[first + k][s];
                 if (tile.problems[k]) {
                     v.error = "the page did not draw it: " + tile.problems[k]->error.description().toStdString();
                     return;
                 }
-                try {
-                    const std::vector<std::uint8_t> ours = drawNatively(documents[first + k].svg, side);
-                    v = compareCell(ours, image, cells[k].x, cells[k].y, side);
-                    if (const QString keep = qEnvironmentVariable("NORV_PROBE_KEEP"); !keep.isEmpty()) {
-                        const QString stem = keep + "/" + QString::fromStdString(documents[first + k].name) + "-" + QString::number(side);
-                        QImage(ours.data(), side, side, QImage::Format_RGBA8888).save(stem + "-librsvg.png");
-                        image.copy(cells[k].x, cells[k].y, side, side).save(stem + "-canvas.png");
-                    }
-                } catch (const std::exception& e) {
-                    v.error = std::string("librsvg did not draw it: ") + e.what();
+                if (!failures[k].empty()) {
+                    v.error = failures[k];
+                    return;
+                }
+                v = compareCell(ours[k], image, cells[k].x, cells[k].y, side);
+                if (const QString keep = qEnvironmentVariable("NORV_PROBE_KEEP"); !keep.isEmpty()) {
+                    const QString stem =
+                        keep + "/" + QString::fromStdString(documents[first + k].name) + "-" + QString::number(side);
+                    QImage(ours[k].data(), side, side, QImage::Format_RGBA8888).save(stem + "-librsvg.png");
+                    image.copy(cells[k].x, cells[k].y, side, side).save(stem + "-canvas.png");
                 }
             });
-            if (qEnvironmentVariableIsSet("NORV_PROBE_TIMING"))
-                std::fprintf(stderr, "  librsvg and compare: %lld ms\n", static_cast<long long>(timer.restart()));
+            if (timing)
+                std::fprintf(stderr, "%d px x %zu: page %lld ms, librsvg done at %lld ms, compared at %lld ms\n", side,
+                             count, static_cast<long long>(pageMs), static_cast<long long>(bothMs),
+                             static_cast<long long>(timer.elapsed()));
         }
     }
     page->close();
     return verdicts;
 }
 
-// Each admitted probe drawn by librsvg looks as the canvas draws it, at every size.
+std::string joined(const std::vector<std::string>& entries)
+{
+    std::string out;
+    for (const std::string& entry : entries)
+        out += (out.empty() ? "" : ", ") + entry;
+    return out;
+}
+
+// Documents that librsvg draws unlike the canvas, which the router sends to the web engine:
+// the comparison must see each difference, or it would prove nothing.
+const char* const kSeenDifferences[] = {
+    "property name in capitals in a style attribute", "CSS invert()", "CSS grayscale()", "opacity on a symbol",
+    "transform on a nested svg", "colour interpolation on a mask", "PNG bytes declared as JPEG",
+    "JPEG turned by its EXIF orientation", "filter input naming no result", "blur cut by its filter region",
+    "all: unset", "a clip path on a clip path's child"};
+
+// Each admitted probe drawn by librsvg looks as the canvas draws it, at every size; so do
+// the design tools' documents; and the routed documents that librsvg draws otherwise are
+// seen to differ.
 TEST(RasterProbes, EachAdmittedFeatureDrawsAlikeInBothEngines)
 {
     std::vector<Drawn> documents;
@@ -205,7 +243,8 @@ TEST(RasterProbes, EachAdmittedFeatureDrawsAlikeInBothEngines)
         const auto verdicts = drawBoth(documents);
         for (std::size_t i = 0; i < documents.size(); ++i) {
             const RasterRoute route = chooseRasterEngine(documents[i].svg);
-            std::string line = documents[i].name + (route.engine == RasterEngine::native ? " [librsvg]" : " [web: " + route.reason + "]");
+            std::string line =
+                documents[i].name + (route.engine == RasterEngine::native ? " [librsvg]" : " [web: " + route.reason + "]");
             bool alike = true;
             for (std::size_t s = 0; s < std::size(kSizes); ++s) {
                 alike = alike && verdicts[i][s].alike();
@@ -215,18 +254,34 @@ TEST(RasterProbes, EachAdmittedFeatureDrawsAlikeInBothEngines)
         }
         return;
     }
-    const std::vector<test::RasterProbe> probes = test::rasterProbes();
-    for (const test::RasterProbe& probe : probes) {
-        std::string name;
-        for (const std::string& entry : probe.admits)
-            name += (name.empty() ? "" : ", ") + entry;
-        documents.push_back({probe.svg, name});
+    for (const test::RasterProbe& probe : test::rasterProbes())
+        documents.push_back({probe.svg, joined(probe.admits)});
+    const std::size_t probes = documents.size();
+    for (const test::DesignToolDocument& d : test::designToolDocuments())
+        documents.push_back({d.svg, std::string("a ") + d.tool + " export"});
+    const std::size_t alike = documents.size();
+    for (const test::RouteCase& c : test::probedRouteCases()) {
+        for (const char* name : kSeenDifferences)
+            if (std::string(c.name) == name)
+                documents.push_back({c.svg, c.name});
     }
+    ASSERT_EQ(documents.size() - alike, std::size(kSeenDifferences));
+
     const auto verdicts = drawBoth(documents);
-    for (std::size_t i = 0; i < documents.size(); ++i)
+    for (std::size_t i = 0; i < alike; ++i) {
+        if (i >= probes) {
+            EXPECT_EQ(chooseRasterEngine(documents[i].svg).engine, RasterEngine::native) << documents[i].name;
+        }
         for (std::size_t s = 0; s < std::size(kSizes); ++s)
             EXPECT_TRUE(verdicts[i][s].alike()) << documents[i].name << " at " << kSizes[s]
                                                 << " px: " << verdicts[i][s].text() << "\n" << documents[i].svg;
+    }
+    for (std::size_t i = alike; i < documents.size(); ++i) {
+        EXPECT_EQ(chooseRasterEngine(documents[i].svg).engine, RasterEngine::webEngine) << documents[i].name;
+        // At 256 px, where a difference counts as visible.
+        EXPECT_FALSE(verdicts[i][1].alike()) << documents[i].name << " drawn by librsvg passes for the canvas: "
+                                             << verdicts[i][1].text();
+    }
 }
 
 } // namespace
