@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace norv {
 
@@ -336,10 +338,15 @@ constexpr std::array kProperties{
 
 const PropertyRule* findProperty(std::string_view name)
 {
-    for (const PropertyRule& rule : kProperties)
-        if (rule.name == name)
-            return &rule;
-    return nullptr;
+    // The router asks for every attribute of every element: a table, made once.
+    static const std::unordered_map<std::string_view, const PropertyRule*> byName = [] {
+        std::unordered_map<std::string_view, const PropertyRule*> map;
+        for (const PropertyRule& rule : kProperties)
+            map.emplace(rule.name, &rule);
+        return map;
+    }();
+    const auto found = byName.find(name);
+    return found == byName.end() ? nullptr : found->second;
 }
 
 std::string propertyEntry(const PropertyRule& rule, Written where)
@@ -754,7 +761,9 @@ struct NumberScanner {
             ++i;
         return i >= text.size();
     }
-    std::optional<double> number()
+    // Reads one number; its value only when asked (path data needs only its form, and
+    // whether it is negative).
+    std::optional<double> number(bool value = true)
     {
         const std::size_t start = i;
         std::size_t k = i;
@@ -772,7 +781,9 @@ struct NumberScanner {
         }
         if (k == digits)
             return std::nullopt;
+        bool exponent = false;
         if (k < text.size() && (text[k] == 'e' || text[k] == 'E')) {
+            exponent = true;
             std::size_t e = k + 1;
             if (e < text.size() && (text[e] == '+' || text[e] == '-'))
                 ++e;
@@ -780,11 +791,17 @@ struct NumberScanner {
                 while (e < text.size() && std::isdigit(static_cast<unsigned char>(text[e])))
                     ++e;
                 k = e;
+                entries.use(kExponentEntry);
             } else {
                 return std::nullopt;
             }
         }
         i = k;
+        if (text[start] == '+')
+            entries.use(kPlusEntry);
+        // Without an exponent a number is finite: its form says all.
+        if (!value && !exponent)
+            return text[start] == '-' ? -1.0 : 1.0;
         return admittedNumber(text.substr(start, k - start), entries);
     }
     // A flag of an arc (one digit, which may stand packed against what follows).
@@ -864,7 +881,7 @@ Refusal admitPathData(std::string_view d, const AdmittedEntries& entries)
                     return std::string("an arc flag that is not 0 or 1");
                 continue;
             }
-            const std::optional<double> n = scan.number();
+            const std::optional<double> n = scan.number(false);
             if (!n)
                 return std::string("path data that does not read to its end");
             if ((command == 'A' || command == 'a') && k < 2 && *n < 0)
@@ -1271,10 +1288,37 @@ bool isListedProperty(std::string_view name, Written where)
     return rule && (where == Written::attribute ? rule->attribute : rule->css);
 }
 
+namespace {
+
+// The rules that admit an attribute name (on some elements), and the inert names.
+struct AttributeIndex {
+    std::unordered_map<std::string_view, std::vector<const AttributeRule*>> rules;
+    std::unordered_set<std::string_view> inert, elements;
+};
+
+const AttributeIndex& attributeIndex()
+{
+    static const AttributeIndex index = [] {
+        AttributeIndex out;
+        for (const AttributeRule& rule : kAttributes)
+            for (const std::string_view name : words(rule.attributes))
+                out.rules[name].push_back(&rule);
+        for (const std::string_view name : words(kInertAttributes))
+            out.inert.insert(name);
+        for (const std::string_view name : words(kElements))
+            out.elements.insert(name);
+        return out;
+    }();
+    return index;
+}
+
+} // namespace
+
 Refusal admitAttribute(std::string_view element, std::string_view name, std::string_view value,
                        const AdmittedEntries& entries)
 {
-    if (listed(kInertAttributes, name)) {
+    const AttributeIndex& index = attributeIndex();
+    if (index.inert.count(name)) {
         if (name == "xml:space" && value != "default" && value != "preserve")
             return "the value " + quoted(value) + " of xml:space";
         entries.use("attribute " + std::string(name));
@@ -1284,20 +1328,22 @@ Refusal admitAttribute(std::string_view element, std::string_view name, std::str
         entries.use("attribute data-* and aria-*");
         return std::nullopt;
     }
-    for (const AttributeRule& rule : kAttributes) {
-        if (!listed(rule.attributes, name) || !listed(rule.elements, element))
-            continue;
-        if (Refusal r = admitAttributeValue(rule, value, entries))
-            return r;
-        entries.use(rule.entry);
-        return std::nullopt;
+    if (const auto found = index.rules.find(name); found != index.rules.end()) {
+        for (const AttributeRule* rule : found->second) {
+            if (!listed(rule->elements, element))
+                continue;
+            if (Refusal r = admitAttributeValue(*rule, value, entries))
+                return r;
+            entries.use(rule->entry);
+            return std::nullopt;
+        }
     }
     return "the " + std::string(name) + " attribute on " + std::string(element);
 }
 
 Refusal admitElement(std::string_view name, const AdmittedEntries& entries)
 {
-    if (!listed(kElements, name))
+    if (!attributeIndex().elements.count(name))
         return "the " + std::string(name) + " element";
     entries.use("element " + std::string(name));
     return std::nullopt;
