@@ -98,7 +98,8 @@ bool hexDigits(std::string_view text)
 }
 
 // The comma-separated arguments of rgb()/rgba()/hsl()/hsla(), each a number or percentage
-// as `pattern` says ('n' a number, 'p' a percentage, 'e' either; 'a' an alpha number).
+// as `pattern` says ('n' a whole number in 0…255, 'p' a percentage in 0…100, 'h' a hue (any
+// number, turning round), 'a' an alpha number in 0…1).
 bool colorArguments(std::string_view inside, std::string_view pattern)
 {
     const std::vector<std::string_view> parts = splitOutside(inside, ',');
@@ -111,10 +112,12 @@ bool colorArguments(std::string_view inside, std::string_view pattern)
         if (!n)
             return false;
         const char want = pattern[i];
-        if ((want == 'n' || want == 'a') && percent)
+        if ((want == 'n' || want == 'a' || want == 'h') && percent)
             return false;
         if (want == 'p' && !percent)
             return false;
+        if (want == 'h')
+            continue;
         if (want == 'a' && (*n < 0 || *n > 1))
             return false;
         // Components outside their range are clamped by one engine and refused by the other.
@@ -173,11 +176,11 @@ Refusal admitColor(std::string_view text, const AdmittedEntries& entries)
             entries.use("colour rgba()");
             return std::nullopt;
         }
-        if (name == "hsl" && colorArguments(t.inside, "npp")) {
+        if (name == "hsl" && colorArguments(t.inside, "hpp")) {
             entries.use("colour hsl()");
             return std::nullopt;
         }
-        if (name == "hsla" && colorArguments(t.inside, "nppa")) {
+        if (name == "hsla" && colorArguments(t.inside, "hppa")) {
             entries.use("colour hsla()");
             return std::nullopt;
         }
@@ -233,6 +236,8 @@ struct PropertyRule {
 // The elements that are drawn or group what is drawn: where opacity, clip paths, masks,
 // filters and blending apply alike.
 constexpr std::string_view kDrawn = "svg g a switch use path rect circle ellipse line polyline polygon image text";
+// The same but a nested svg, whose clip, mask or filter librsvg applies to another region.
+constexpr std::string_view kDrawnInPlace = "g a switch use path rect circle ellipse line polyline polygon image text";
 
 constexpr std::array kProperties{
     PropertyRule{"fill", Form::paint, "", true, true},
@@ -253,9 +258,9 @@ constexpr std::array kProperties{
     PropertyRule{"visibility", Form::keywords, "visible hidden collapse", true, true},
     PropertyRule{"overflow", Form::keywords, "visible hidden", true, true,
                  "svg g a switch use path rect circle ellipse line polyline polygon image text marker"},
-    PropertyRule{"clip-path", Form::reference, "none", true, true, kDrawn},
-    PropertyRule{"mask", Form::reference, "none", true, true, kDrawn},
-    PropertyRule{"filter", Form::filter, "none", true, true, kDrawn},
+    PropertyRule{"clip-path", Form::reference, "none", true, true, kDrawnInPlace},
+    PropertyRule{"mask", Form::reference, "none", true, true, kDrawnInPlace},
+    PropertyRule{"filter", Form::filter, "none", true, true, kDrawnInPlace},
     PropertyRule{"marker-start", Form::reference, "none", true, true},
     PropertyRule{"marker-mid", Form::reference, "none", true, true},
     PropertyRule{"marker-end", Form::reference, "none", true, true},
@@ -359,7 +364,7 @@ std::string propertyEntry(const PropertyRule& rule, Written where)
 Refusal admitLengthValue(std::string_view value, Written where, bool unitless, bool nonNegative,
                          const AdmittedEntries& entries)
 {
-    const std::optional<Length> length = readLength(value, where);
+    const std::optional<Length> length = readLength(value);
     if (!length)
         return "the length " + quoted(value);
     if (length->unit.empty() && where == Written::css && !unitless && length->number != 0)
@@ -394,7 +399,7 @@ Refusal admitFilterFunctions(const std::vector<CSSToken>& tokens, const Admitted
             return percent ? *n / 100 : *n;
         };
         if (name == "blur") {
-            const std::optional<Length> radius = readLength(inside, Written::css);
+            const std::optional<Length> radius = readLength(inside);
             if (!radius || radius->number < 0 || (radius->unit != "px" && radius->number != 0))
                 return "the filter function " + quoted(t.text);
             entries.use("filter function blur()");
@@ -474,7 +479,7 @@ Refusal admitValue(const PropertyRule& rule, std::string_view value, Written whe
                 continue;
             if (Refusal r = admitLengthValue(item, where, rule.unitlessInCSS, true, entries))
                 return r;
-            if (readLength(item, where)->number == 0)
+            if (readLength(item)->number == 0)
                 return "a stroke dash of length 0";
             ++count;
         }
@@ -564,14 +569,13 @@ Refusal admitValue(const PropertyRule& rule, std::string_view value, Written whe
             const std::string_view piece = value.substr(start, i - start);
             if (piece.empty())
                 break;
+            if (listed("normal italic oblique bold bolder lighter 100 200 300 400 500 600 700 800 900 condensed "
+                       "expanded semi-condensed semi-expanded",
+                       piece))
+                continue;
             const std::string_view size = piece.substr(0, piece.find('/'));
-            if (!findProperty("font-size") || !readLength(size, Written::css)) {
-                if (listed("normal italic oblique bold bolder lighter 100 200 300 400 500 600 700 800 900 condensed "
-                           "expanded semi-condensed semi-expanded",
-                           piece))
-                    continue;
+            if (!readLength(size))
                 return refuse();
-            }
             if (Refusal r = admitLengthValue(size, Written::css, false, true, entries))
                 return r;
             if (piece.find('/') != std::string_view::npos)
@@ -627,6 +631,7 @@ enum class AttrForm : unsigned char {
     points,
     viewBox,
     aspect,          // preserveAspectRatio
+    aspectMeet,      // the same, but slice
     transform,
     keywords,
     localRef,        // #id
@@ -657,7 +662,9 @@ constexpr std::array kAttributes{
     AttributeRule{"root size", "svg", "width height", AttrForm::nonNegLength},
     AttributeRule{"root and nested svg position", "svg", "x y", AttrForm::length},
     AttributeRule{"view box", "svg symbol marker pattern", "viewBox", AttrForm::viewBox},
-    AttributeRule{"preserveAspectRatio", "svg symbol marker pattern image", "preserveAspectRatio", AttrForm::aspect},
+    AttributeRule{"preserveAspectRatio", "svg symbol marker image", "preserveAspectRatio", AttrForm::aspect},
+    // A pattern's sliced view box is tiled otherwise by librsvg.
+    AttributeRule{"pattern preserveAspectRatio", "pattern", "preserveAspectRatio", AttrForm::aspectMeet},
     AttributeRule{"version and baseProfile", "svg", "version baseProfile", AttrForm::text},
     AttributeRule{"rect geometry", "rect", "x y", AttrForm::length},
     AttributeRule{"rect size", "rect", "width height", AttrForm::nonNegLength},
@@ -933,14 +940,17 @@ Refusal admitTransform(std::string_view text, const AdmittedEntries& entries)
     return std::nullopt;
 }
 
-Refusal admitAspect(std::string_view text)
+Refusal admitAspect(std::string_view text, bool slice)
 {
-    const std::vector<std::string_view> parts = words(std::string(cssTrim(text)) == "" ? "" : cssTrim(text));
+    std::vector<std::string_view> parts;
+    for (const std::string_view part : splitOutside(cssTrim(text), ' '))
+        if (!cssTrim(part).empty())
+            parts.push_back(cssTrim(part));
     if (parts.empty() || parts.size() > 2)
         return "the preserveAspectRatio " + quoted(text);
     if (!listed("none xMinYMin xMidYMin xMaxYMin xMinYMid xMidYMid xMaxYMid xMinYMax xMidYMax xMaxYMax", parts[0]))
         return "the preserveAspectRatio " + quoted(text);
-    if (parts.size() == 2 && !listed("meet slice", parts[1]))
+    if (parts.size() == 2 && !listed(slice ? "meet slice" : "meet", parts[1]))
         return "the preserveAspectRatio " + quoted(text);
     return std::nullopt;
 }
@@ -955,7 +965,7 @@ Refusal admitAttributeValue(const AttributeRule& rule, std::string_view value, c
         return listed(rule.keywords, value) ? Refusal() : refuse();
     case AttrForm::length:
     case AttrForm::nonNegLength: {
-        const std::optional<Length> length = readLength(value, Written::attribute);
+        const std::optional<Length> length = readLength(value);
         if (!length || (rule.form == AttrForm::nonNegLength && length->number < 0))
             return refuse();
         if (!length->unit.empty())
@@ -1003,7 +1013,9 @@ Refusal admitAttributeValue(const AttributeRule& rule, std::string_view value, c
         return std::nullopt;
     }
     case AttrForm::aspect:
-        return admitAspect(value);
+        return admitAspect(value, true);
+    case AttrForm::aspectMeet:
+        return admitAspect(value, false);
     case AttrForm::transform:
         return admitTransform(value, entries);
     case AttrForm::localRef: {
@@ -1218,9 +1230,8 @@ Refusal admitCompound(std::string_view s, const AdmittedEntries& entries, bool i
 
 } // namespace
 
-std::optional<Length> readLength(std::string_view text, Written where)
+std::optional<Length> readLength(std::string_view text)
 {
-    (void)where;
     text = cssTrim(text);
     std::size_t unit = text.size();
     while (unit > 0 && (std::isalpha(static_cast<unsigned char>(text[unit - 1])) || text[unit - 1] == '%'))
@@ -1252,7 +1263,7 @@ std::optional<std::string> unknownFunction(std::string_view value)
     return std::nullopt;
 }
 
-Refusal admitProperty(std::string_view name, std::string_view value, Written where, const PropertyContext& at,
+Refusal admitProperty(std::string_view name, std::string_view value, Written where, std::string_view element,
                       const AdmittedEntries& entries)
 {
     const PropertyRule* rule = findProperty(name);
@@ -1265,8 +1276,8 @@ Refusal admitProperty(std::string_view name, std::string_view value, Written whe
     }
     if (const std::optional<std::string> function = unknownFunction(value))
         return "the CSS function " + *function + "()";
-    if (!rule->on.empty() && !listed(rule->on, at.element))
-        return "the " + std::string(name) + " property on a " + std::string(at.element) + " element";
+    if (!rule->on.empty() && !listed(rule->on, element))
+        return "the " + std::string(name) + " property on a " + std::string(element) + " element";
     value = cssTrim(value);
     if (value == "inherit") {
         entries.use("keyword inherit");

@@ -36,16 +36,11 @@ using Refusal = std::optional<std::string>;
 // Where a property is written.
 enum class Written : unsigned char { attribute, css };
 
-// The kind of element a property is set on, as far as the admission of properties cares.
-struct PropertyContext {
-    std::string_view element; // local name
-    bool root = false;
-};
-
-// A property (presentation attribute or CSS declaration) with its value, as written.
-// Records the property's entry and its value's form entries. References (url(#id)) are
-// admitted by form here; the router checks their targets.
-Refusal admitProperty(std::string_view name, std::string_view value, Written where, const PropertyContext& at,
+// A property (presentation attribute or CSS declaration) with its value, as written, on an
+// SVG element of the local name `element`. Records the property's entry and its value's
+// form entries. References (url(#id)) are admitted by form here; the router checks their
+// targets.
+Refusal admitProperty(std::string_view name, std::string_view value, Written where, std::string_view element,
                       const AdmittedEntries& entries);
 
 // Whether a name is a property the list knows (of either kind), as written.
@@ -68,7 +63,7 @@ struct Length {
     double number = 0;
     std::string unit;
 };
-std::optional<Length> readLength(std::string_view text, Written where);
+std::optional<Length> readLength(std::string_view text);
 
 // Every entry of the list, for the test that holds each to a probe.
 std::vector<std::string> allowListEntries();

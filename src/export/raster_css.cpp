@@ -128,29 +128,13 @@ std::vector<CSSDeclaration> cssDeclarations(std::string_view block)
 {
     std::vector<CSSDeclaration> out;
     for (std::string_view part : splitOutside(block, ';')) {
-        // Comments between declarations and around names are white space.
-        std::string cleaned;
-        bool hadComment = false;
-        for (std::size_t i = 0; i < part.size();) {
-            if (skipComment(part, i)) {
-                hadComment = true;
-                cleaned += ' ';
-            } else {
-                cleaned += part[i++];
-            }
-        }
-        if (hadComment) {
-            // Comments are rare: such a declaration is read from a copy kept in the list's
-            // own storage would outlive `part`; they are judged as malformed instead.
-            if (!cssTrim(cleaned).empty())
-                out.push_back({cssTrim(part), {}, false, true});
-            continue;
-        }
         part = cssTrim(part);
         if (part.empty())
             continue;
+        // A comment inside a declaration (rare in what tools write) is not read here: the
+        // declaration counts as one that does not read.
         const std::size_t colon = part.find(':');
-        if (colon == std::string_view::npos) {
+        if (colon == std::string_view::npos || part.find("/*") != std::string_view::npos) {
             out.push_back({part, {}, false, true});
             continue;
         }

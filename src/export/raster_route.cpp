@@ -182,7 +182,7 @@ std::optional<std::pair<double, double>> viewBoxSize(const SVGElement& element)
 // A positive plain length in user units ("24", "24px"); nothing for shares and other units.
 std::optional<double> userLength(const std::string* text)
 {
-    const std::optional<Length> length = text ? readLength(*text, Written::attribute) : std::nullopt;
+    const std::optional<Length> length = text ? readLength(*text) : std::nullopt;
     if (!length || (!length->unit.empty() && length->unit != "px") || !(length->number > 0))
         return std::nullopt;
     return length->number;
@@ -295,7 +295,7 @@ std::optional<double> regionLength(const SVGElement& filter, const char* name, d
     const std::string* text = filter.findAttr(name);
     if (!text)
         return fallback;
-    const std::optional<Length> length = readLength(*text, Written::attribute);
+    const std::optional<Length> length = readLength(*text);
     if (!length)
         return std::nullopt;
     if (length->unit == "%")
@@ -503,6 +503,9 @@ struct Context {
     // A marker property set on it or an ancestor names a marker that turns with the path.
     bool markers = false;
     bool inClipPath = false;
+    // Percentages are measured against a viewport the engines choose otherwise here: in a
+    // marker, or in content measured by the bounding box.
+    bool sharesUnsure = false;
     // Its fill or stroke is a gradient or pattern measured in its bounding box.
     bool fillBox = false, strokeBox = false;
     // Its stroke is drawn, at most this wide (user units; infinite when not known).
@@ -557,6 +560,10 @@ public:
         own.root = false;
         own.inText = inherited.inText || name == "text";
         own.inClipPath = inherited.inClipPath || name == "clipPath";
+        own.sharesUnsure = inherited.sharesUnsure || name == "marker" ||
+                           (name == "mask" && cssTrim(element.attr("maskContentUnits").value_or("")) == "objectBoundingBox") ||
+                           (name == "pattern" && cssTrim(element.attr("patternContentUnits").value_or("")) == "objectBoundingBox") ||
+                           (name == "clipPath" && cssTrim(element.attr("clipPathUnits").value_or("")) == "objectBoundingBox");
         if (const std::string* transform = element.findAttr("transform"))
             own.stretch *= transformStretch(*transform);
         if (name == "svg" && !inherited.root)
@@ -628,20 +635,26 @@ public:
             else if (g.name == "font")
                 own.sized = own.sized || absoluteFontSize(readFontShorthand(g.value).size);
         }
-        const PropertyContext at{name, inherited.root};
         given_.clear();
         for (const Given& g : given) {
-            if (!own.sized && usesEm(g.value))
+            if (!own.sized && usesUnit(g.value, CSSToken::Kind::dimension))
                 return "a length in em with no font size given";
-            if (Problem p = admitProperty(g.name, g.value, g.where, at, entries_))
+            if (own.sharesUnsure && usesUnit(g.value, CSSToken::Kind::percentage))
+                return "a percentage in a marker or in content measured by the bounding box";
+            if (Problem p = admitProperty(g.name, g.value, g.where, name, entries_))
                 return p;
             if (Problem p = propertySemantics(element, name, g.name, g.value, own, inherited))
                 return p;
         }
-        if (!own.sized)
-            for (const SVGAttribute& attribute : element.attributes)
-                if (const std::optional<Length> l = readLength(attribute.value, Written::attribute); l && l->unit == "em")
-                    return "a length in em with no font size given";
+        for (const SVGAttribute& attribute : element.attributes) {
+            const std::optional<Length> l = readLength(attribute.value);
+            if (l && l->unit == "em" && !own.sized)
+                return "a length in em with no font size given";
+            // (A stop's offset and the filter region are shares of their own.)
+            if (l && l->unit == "%" && own.sharesUnsure && name != "stop" && name != "filter" && name != "mask" &&
+                name != "pattern")
+                return "a percentage in a marker or in content measured by the bounding box";
+        }
         if (Problem p = elementSemantics(element, name, own))
             return p;
 
@@ -754,7 +767,7 @@ private:
             given_.insert(property);
         }
         if (property == "stroke-width") {
-            const std::optional<Length> width = readLength(v, Written::attribute);
+            const std::optional<Length> width = readLength(v);
             const double w = width && (width->unit.empty() || width->unit == "px") ? width->number : 1e9;
             own.strokeWidth = given_.count(property) ? std::max(own.strokeWidth, w) : w;
             given_.insert(property);
@@ -779,8 +792,6 @@ private:
                 return "text masked (the mask's region is measured by its bounding box)";
         }
         if (property == "filter") {
-            if (inherited.root && v != "none")
-                return "filter on the root element";
             if (target) {
                 const auto facts = doc_.filters.find(*target);
                 if (kindOf(*target) != "filter" || facts == doc_.filters.end())
@@ -795,7 +806,7 @@ private:
                 for (const std::string_view part : splitOutside(v, ' ')) {
                     const std::string_view item = cssTrim(part);
                     if (item.substr(0, 5) == "blur(") {
-                        const std::optional<Length> radius = readLength(item.substr(5, item.find(')') - 5), Written::css);
+                        const std::optional<Length> radius = readLength(item.substr(5, item.find(')') - 5));
                         blur_ = std::max(blur_, (radius ? radius->number : 0) * own.stretch);
                     }
                 }
@@ -858,6 +869,8 @@ private:
             if (Problem p = filterProblem(element))
                 return p;
         }
+        if (name == "image" && element.hasAttr("width") != element.hasAttr("height"))
+            return "an image given only one of its width and height";
         if (name == "feColorMatrix") {
             const std::string type(cssTrim(element.attr("type").value_or("matrix")));
             const std::vector<double> values = parseNumberList(element.attr("values").value_or(""));
@@ -1093,7 +1106,7 @@ private:
         };
         const bool boundingBox = attribute("gradientUnits", "", "objectBoundingBox") != "userSpaceOnUse";
         const auto length = [&](const std::string& text) -> std::optional<double> {
-            const std::optional<Length> l = readLength(text, Written::attribute);
+            const std::optional<Length> l = readLength(text);
             if (!l)
                 return std::nullopt;
             return l->unit == "%" && boundingBox ? l->number / 100 : l->number;
@@ -1132,15 +1145,15 @@ private:
         return std::nullopt;
     }
 
-    // Lengths in em, which each engine measures from its own default font size unless one
-    // is given.
-    static bool usesEm(std::string_view value)
+    // Whether a value holds a length in em (kind dimension) or a percentage: em is measured
+    // from each engine's own default font size unless one is given.
+    static bool usesUnit(std::string_view value, CSSToken::Kind kind)
     {
-        if (value.find("em") == std::string_view::npos)
+        if (value.find(kind == CSSToken::Kind::dimension ? "em" : "%") == std::string_view::npos)
             return false;
         const std::optional<std::vector<CSSToken>> tokens = cssTokens(value);
-        return tokens && std::any_of(tokens->begin(), tokens->end(), [](const CSSToken& t) {
-                   return t.kind == CSSToken::Kind::dimension && t.unit == "em";
+        return tokens && std::any_of(tokens->begin(), tokens->end(), [&](const CSSToken& t) {
+                   return t.kind == kind && (kind != CSSToken::Kind::dimension || t.unit == "em");
                });
     }
 
@@ -1208,7 +1221,7 @@ void readSheets(const std::vector<const SVGElement*>& styles, const Document& do
                 if (d.important)
                     entries.use("!important");
                 // Checked here with no element; the walk checks each against what it may reach.
-                if ((out.problem = admitProperty(d.name, d.value, Written::css, PropertyContext{"g", false}, entries)))
+                if ((out.problem = admitProperty(d.name, d.value, Written::css, "g", entries)))
                     return;
             }
             const std::vector<std::string_view> selectors = splitOutside(rule.prelude, ',');

@@ -66,7 +66,7 @@ inline std::vector<RouteCase> routeCases()
         {"CSS transform", doc(square + R"~( style="transform:rotate(45deg);transform-origin:50px 50px"/>)~"), web, "transform"},
         {"transform-origin", doc(square + R"~( transform="rotate(45)" transform-origin="50 50"/>)~"), web, "transform-origin"},
         {"transform on the root", R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10" transform="rotate(10)"><circle cx="5" cy="5" r="4" fill="#cc3333"/></svg>)~", web, "transform attribute on svg"},
-        {"filter on the root", R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100" filter="url(#f)"><filter id="f"><feGaussianBlur stdDeviation="3"/></filter><rect x="20" y="20" width="60" height="60" fill="#cc3333"/></svg>)~", web, "root element"},
+        {"filter on the root", R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100" filter="url(#f)"><filter id="f"><feGaussianBlur stdDeviation="3"/></filter><rect x="20" y="20" width="60" height="60" fill="#cc3333"/></svg>)~", web, "filter property on a svg"},
         {"background on the root", R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10" style="background:#3333cc"><circle cx="5" cy="5" r="4" fill="#cc3333"/></svg>)~", web, "background"},
         {"text in a font that is not installed", doc(text + R"~( font-family="Helvetica Neue">Abg</text>)~"), web, "glyphs"},
         {"text in the default font", doc(text + R"~(>Abg</text>)~"), web, "glyphs"},
@@ -243,6 +243,12 @@ inline std::vector<RouteCase> probedRouteCases()
         {"a clip path on a clip path's child", doc(R"~(<clipPath id="c"><rect width="60" height="60" clip-path="url(#d)"/></clipPath><clipPath id="d"><circle cx="50" cy="50" r="30"/></clipPath>)~" + square + R"~( clip-path="url(#c)"/>)~"), web, "clip path is made of"},
         {"a square cap on a subpath of no length", doc(R"~(<path d="M50 50z" stroke="#cc3333" stroke-width="20" stroke-linecap="square"/>)~"), web, "no length"},
         {"a number beyond any a double holds", doc(R"~(<path d="M0 0L1e400 0" stroke="#cc3333"/>)~"), web, "path data"},
+        {"a clip path on a nested svg", doc(R"~(<clipPath id="c"><circle cx="50" cy="50" r="30"/></clipPath><svg x="10" y="10" width="80" height="80" clip-path="url(#c)"><rect width="100" height="100" fill="#cc3333"/></svg>)~"), web, "clip-path property on a svg"},
+        {"a mask on a nested svg", doc(R"~(<mask id="m"><circle cx="50" cy="50" r="30" fill="#fff"/></mask><svg x="10" y="10" width="80" height="80" mask="url(#m)"><rect width="100" height="100" fill="#cc3333"/></svg>)~"), web, "mask property on a svg"},
+        {"an image given its width alone", doc(R"~(<image x="10" y="10" width="80" href="data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAEklEQVR4nGO4IwcEdxiAGMgCAB6uBGEcrQRXAAAAAElFTkSuQmCC"/>)~"), web, "only one of its width and height"},
+        {"a pattern's view box sliced", doc(R"~(<pattern id="p" width="20" height="10" patternUnits="userSpaceOnUse" viewBox="0 0 10 10" preserveAspectRatio="xMidYMid slice"><circle cx="5" cy="5" r="5" fill="#cc3333"/></pattern><rect width="100" height="100" fill="url(#p)"/>)~"), web, "slice"},
+        {"a percentage in a marker", doc(R"~(<marker id="m" markerWidth="20" markerHeight="20" viewBox="0 0 10 10" refX="5" refY="5"><rect width="50%" height="50%" fill="#cc3333"/></marker><path d="M10 50H90" stroke="#000" stroke-width="2" marker-end="url(#m)"/>)~"), web, "percentage in a marker"},
+        {"a percentage in mask content measured by the box", doc(R"~(<mask id="m" maskContentUnits="objectBoundingBox"><rect width="50%" height="100%" fill="#fff"/></mask><rect x="10" y="10" width="80" height="80" fill="#cc3333" mask="url(#m)"/>)~"), web, "bounding box"},
         {"a paint reference to nothing", doc(square.substr(0, square.size() - 15) + R"~( fill="url(#nowhere) #33cc33"/>)~"), web, "no gradient or pattern"},
 
     };
