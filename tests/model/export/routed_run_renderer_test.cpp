@@ -263,7 +263,8 @@ TEST(RoutedRunRenderer, AJobLargeEnoughToClampABlurGoesToTheWebEngine)
     RoutedRunRenderer renderer(RasterWorkerPool::shared(), [loads]() -> std::unique_ptr<ExportRunRenderer> {
         return std::make_unique<RecordingWeb>(loads);
     });
-    const std::string svg = R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><filter id="f">)~"
+    // A region with room for the blur: one that cuts into it sends every size to the page.
+    const std::string svg = R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><filter id="f" x="-2" y="-2" width="5" height="5">)~"
                             R"~(<feGaussianBlur stdDeviation="4"/></filter><rect x="8" y="8" width="8" height="8" )~"
                             R"~(fill="#c00" filter="url(#f)"/></svg>)~";
     renderer.willDraw(4096, 4096);
