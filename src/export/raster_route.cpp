@@ -1259,6 +1259,9 @@ RasterRoute judge(std::string_view svg, const AdmittedEntries& entries)
         for (const SVGNode& node : *nodes)
             if (node.kind == SVGNode::Kind::pi)
                 return RasterRoute::web("a processing instruction");
+    // Both engines apply the defaults; the reading above holds only what start tags write.
+    if (parsed.doctype && doctypeDeclaresAttributes(*parsed.doctype))
+        return RasterRoute::web("attribute defaults declared in the doctype");
     if (parsed.doctype)
         entries.use("document type declaration");
     const DisplayBudget budget = measureDisplayBudget(svg);
