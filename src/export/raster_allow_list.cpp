@@ -651,7 +651,6 @@ struct AttributeRule {
     std::string_view keywords = {};
 };
 
-constexpr std::string_view kShapes = "path rect circle ellipse line polyline polygon";
 constexpr std::string_view kPrimitives =
     "feBlend feColorMatrix feComponentTransfer feComposite feDiffuseLighting feFlood feGaussianBlur feMerge "
     "feOffset feTurbulence";
