@@ -622,10 +622,12 @@ Refusal admitValue(const PropertyRule& rule, std::string_view value, Written whe
 enum class AttrForm : unsigned char {
     length,          // a length or percentage
     nonNegLength,    // the same, not negative
+    positiveLength,  // the same, above 0
     number,
     nonNegNumber,
     integer,         // a whole number, not negative
     numbers,         // one or two numbers, not negative
+    positiveNumbers, // one or two numbers above 0
     numberList,      // numbers separated by white space or commas
     pathData,
     points,
@@ -658,7 +660,7 @@ constexpr std::string_view kTransformed = "g a switch use path rect circle ellip
 
 constexpr std::array kAttributes{
     AttributeRule{"transform attribute", kTransformed, "transform", AttrForm::transform},
-    AttributeRule{"root size", "svg", "width height", AttrForm::nonNegLength},
+    AttributeRule{"svg size", "svg", "width height", AttrForm::nonNegLength},
     AttributeRule{"root and nested svg position", "svg", "x y", AttrForm::length},
     AttributeRule{"view box", "svg symbol marker pattern", "viewBox", AttrForm::viewBox},
     AttributeRule{"preserveAspectRatio", "svg symbol marker image", "preserveAspectRatio", AttrForm::aspect},
@@ -698,13 +700,16 @@ constexpr std::array kAttributes{
     AttributeRule{"pattern transform", "pattern", "patternTransform", AttrForm::transform},
     AttributeRule{"pattern template", "pattern", "href xlink:href", AttrForm::localRef},
     AttributeRule{"clip path units", "clipPath", "clipPathUnits", AttrForm::keywords, "userSpaceOnUse objectBoundingBox"},
-    AttributeRule{"mask region", "mask", "x y width height", AttrForm::length},
+    AttributeRule{"mask region", "mask", "x y", AttrForm::length},
+    // A region of no size (or less) hides the element in the web engine, not in librsvg.
+    AttributeRule{"mask region", "mask", "width height", AttrForm::positiveLength},
     AttributeRule{"mask units", "mask", "maskUnits maskContentUnits", AttrForm::keywords,
                   "userSpaceOnUse objectBoundingBox"},
     AttributeRule{"marker geometry", "marker", "markerWidth markerHeight refX refY", AttrForm::length},
     AttributeRule{"marker units", "marker", "markerUnits", AttrForm::keywords, "strokeWidth userSpaceOnUse"},
     AttributeRule{"marker orientation", "marker", "orient", AttrForm::orient},
-    AttributeRule{"filter region", "filter", "x y width height", AttrForm::length},
+    AttributeRule{"filter region", "filter", "x y", AttrForm::length},
+    AttributeRule{"filter region", "filter", "width height", AttrForm::positiveLength},
     AttributeRule{"filter units", "filter", "filterUnits", AttrForm::keywords, "userSpaceOnUse objectBoundingBox"},
     AttributeRule{"filter primitive units", "filter", "primitiveUnits", AttrForm::keywords, "userSpaceOnUse"},
     AttributeRule{"filter primitive subregion", kPrimitives, "x y width height", AttrForm::length},
@@ -732,7 +737,8 @@ constexpr std::array kAttributes{
     AttributeRule{"point light", "fePointLight", "x y z", AttrForm::number},
     AttributeRule{"feGaussianBlur deviation", "feGaussianBlur", "stdDeviation", AttrForm::numbers},
     AttributeRule{"feOffset shift", "feOffset", "dx dy", AttrForm::number},
-    AttributeRule{"feTurbulence frequency", "feTurbulence", "baseFrequency", AttrForm::numbers},
+    // A frequency of 0 along one axis is noise librsvg draws a little otherwise.
+    AttributeRule{"feTurbulence frequency", "feTurbulence", "baseFrequency", AttrForm::positiveNumbers},
     AttributeRule{"feTurbulence octaves", "feTurbulence", "numOctaves", AttrForm::integer},
     AttributeRule{"feTurbulence seed", "feTurbulence", "seed", AttrForm::number},
     AttributeRule{"feTurbulence type", "feTurbulence", "type", AttrForm::keywords, "fractalNoise turbulence"},
@@ -963,9 +969,11 @@ Refusal admitAttributeValue(const AttributeRule& rule, std::string_view value, c
     case AttrForm::keywords:
         return listed(rule.keywords, value) ? Refusal() : refuse();
     case AttrForm::length:
-    case AttrForm::nonNegLength: {
+    case AttrForm::nonNegLength:
+    case AttrForm::positiveLength: {
         const std::optional<Length> length = readLength(value);
-        if (!length || (rule.form == AttrForm::nonNegLength && length->number < 0))
+        if (!length || (rule.form == AttrForm::nonNegLength && length->number < 0) ||
+            (rule.form == AttrForm::positiveLength && !(length->number > 0)))
             return refuse();
         if (!length->unit.empty())
             entries.use(unitEntry(length->unit));
@@ -985,9 +993,12 @@ Refusal admitAttributeValue(const AttributeRule& rule, std::string_view value, c
             return refuse();
         return std::nullopt;
     }
-    case AttrForm::numbers: {
+    case AttrForm::numbers:
+    case AttrForm::positiveNumbers: {
         const std::optional<std::vector<double>> n = numberList(value, entries);
-        if (!n || n->empty() || n->size() > 2 || std::any_of(n->begin(), n->end(), [](double x) { return x < 0; }))
+        const bool positive = rule.form == AttrForm::positiveNumbers;
+        if (!n || n->empty() || n->size() > 2 ||
+            std::any_of(n->begin(), n->end(), [&](double x) { return positive ? !(x > 0) : x < 0; }))
             return refuse();
         return std::nullopt;
     }
@@ -1441,7 +1452,8 @@ std::vector<std::string> allowListEntries()
             out.push_back(propertyEntry(rule, Written::css));
     }
     for (const AttributeRule& rule : kAttributes)
-        out.emplace_back(rule.entry);
+        if (std::find(out.begin(), out.end(), rule.entry) == out.end())
+            out.emplace_back(rule.entry);
     for (const std::string_view a : words(kInertAttributes))
         out.push_back("attribute " + std::string(a));
     for (const std::string_view u : kUnits)

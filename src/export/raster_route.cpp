@@ -48,6 +48,9 @@ std::string_view prefixOf(std::string_view qualified)
 // librsvg clamps its blur kernel (about 1.9 standard deviations a side, at most 500
 // pixels): past this deviation in pixels it blurs less than the canvas.
 constexpr double kNativeBlurLimit = 250;
+// A pattern tile narrower than this many pixels is librsvg's no more (below one it draws
+// nothing; the margin covers the rounding of where tiles start).
+constexpr double kNativeTileLimit = 2;
 // Cairo keeps device coordinates in 24.8 fixed point (about ±8.4 million pixels); a drawing
 // reaching past most of that is the canvas's.
 constexpr double kNativeCoordinateLimit = 6e6;
@@ -167,6 +170,40 @@ double transformStretch(std::string_view list)
     return std::isfinite(stretch) ? stretch : 1e30;
 }
 
+// The least a transform list can shrink a length: the product of each function's smallest
+// singular value (0 for a list that flattens).
+double transformShrink(std::string_view list)
+{
+    double shrink = 1;
+    std::size_t i = 0;
+    while (i < list.size()) {
+        const std::size_t open = list.find('(', i);
+        if (open == std::string_view::npos)
+            break;
+        const std::size_t close = list.find(')', open);
+        if (close == std::string_view::npos)
+            break;
+        std::string_view name = cssTrim(list.substr(i, open - i));
+        while (!name.empty() && name.front() == ',')
+            name = cssTrim(name.substr(1));
+        const std::vector<double> n = parseNumberList(list.substr(open + 1, close - open - 1));
+        // The smallest singular value of [[a c] [b d]].
+        const auto least = [](double a, double b, double c, double d) {
+            const double t = a * a + b * b + c * c + d * d, det = a * d - b * c;
+            return std::sqrt(std::max(0.0, (t - std::sqrt(std::max(0.0, t * t - 4 * det * det))) / 2));
+        };
+        constexpr double kDegrees = 3.14159265358979323846 / 180;
+        if (name == "matrix" && n.size() == 6)
+            shrink *= least(n[0], n[1], n[2], n[3]);
+        else if (name == "scale" && !n.empty())
+            shrink *= std::min(std::abs(n[0]), std::abs(n.size() > 1 ? n[1] : n[0]));
+        else if ((name == "skewX" || name == "skewY") && n.size() == 1)
+            shrink *= least(1, 0, std::tan(n[0] * kDegrees), 1);
+        i = close + 1;
+    }
+    return std::isfinite(shrink) ? shrink : 0;
+}
+
 // A viewport's view box as width and height, when it has a usable one.
 std::optional<std::pair<double, double>> viewBoxSize(const SVGElement& element)
 {
@@ -281,6 +318,8 @@ struct Document {
     std::set<std::string, std::less<>> turnedMarkers;
     double userWidth = 0, userHeight = 0; // the root's user size, when it has one
     bool hasText = false;
+    // The ids uses refer to: what they hold is drawn again under the uses' transforms.
+    std::set<std::string, std::less<>> usedIds;
 
     const SVGElement* find(std::string_view id) const
     {
@@ -354,6 +393,9 @@ void collect(const SVGElement& element, Document& doc, std::vector<const SVGElem
     }
     if (name == "text")
         doc.hasText = true;
+    if (name == "use")
+        if (const std::optional<std::string_view> id = hrefTarget(element))
+            doc.usedIds.emplace(*id);
     if (name == "style")
         sheets.push_back(&element);
     if (name == "metadata" || depth > 4096)
@@ -503,6 +545,7 @@ struct Context {
     // A marker property set on it or an ancestor names a marker that turns with the path.
     bool markers = false;
     bool inClipPath = false;
+    bool drawnByUse = false; // it or an ancestor is what a use draws
     // Percentages are measured against a viewport the engines choose otherwise here: in a
     // marker, or in content measured by the bounding box.
     bool sharesUnsure = false;
@@ -512,8 +555,11 @@ struct Context {
     bool stroked = false;
     double strokeWidth = 1;
     bool squareCaps = false;
-    // How much the transforms and viewports above it may stretch its lengths.
+    bool dashed = false;
+    // How much the transforms and viewports above it may stretch its lengths, and how much
+    // they may shrink them.
     double stretch = 1;
+    double shrink = 1;
 };
 
 class Walk {
@@ -560,17 +606,23 @@ public:
         own.root = false;
         own.inText = inherited.inText || name == "text";
         own.inClipPath = inherited.inClipPath || name == "clipPath";
+        if (const std::string* id = element.findAttr("id"); id && doc_.usedIds.count(*id))
+            own.drawnByUse = true;
         own.sharesUnsure = inherited.sharesUnsure || name == "marker" ||
                            (name == "mask" && cssTrim(element.attr("maskContentUnits").value_or("")) == "objectBoundingBox") ||
                            (name == "pattern" && cssTrim(element.attr("patternContentUnits").value_or("")) == "objectBoundingBox") ||
                            (name == "clipPath" && cssTrim(element.attr("clipPathUnits").value_or("")) == "objectBoundingBox");
-        if (const std::string* transform = element.findAttr("transform"))
+        if (const std::string* transform = element.findAttr("transform")) {
             own.stretch *= transformStretch(*transform);
-        if (name == "svg" && !inherited.root)
+            own.shrink *= transformShrink(*transform);
+        }
+        if (name == "svg" && !inherited.root) {
             own.stretch *= viewportStretch(element, element);
+            own.shrink *= viewportShrink(element, element);
+        }
         maxStretch_ = std::max(maxStretch_, own.stretch);
         if (name == "use")
-            noteUse(element, own.stretch);
+            noteUse(element, own.stretch, own.shrink);
         noteGeometry(element, inherited.stretch, own.stretch);
 
         // Every property the element may be given: its attributes, its style attribute
@@ -760,6 +812,9 @@ private:
                     return "a paint reference to no gradient or pattern";
                 box = paintInBox(*doc_.find(*target));
             }
+            if (target && kindOf(*target) == "pattern")
+                if (Problem p = notePattern(*doc_.find(*target), element, own))
+                    return p;
             bool& mine = property == "fill" ? own.fillBox : own.strokeBox;
             mine = (mine && given_.count(property)) || box;
             if (property == "stroke")
@@ -774,6 +829,10 @@ private:
         }
         if (property == "stroke-linecap") {
             own.squareCaps = (own.squareCaps && given_.count(property)) || v == "square";
+            given_.insert(property);
+        }
+        if (property == "stroke-dasharray") {
+            own.dashed = (own.dashed && given_.count(property)) || v != "none";
             given_.insert(property);
         }
         if (property == "clip-path" && target) {
@@ -850,6 +909,14 @@ private:
         }
         if (name == "path" && own.squareCaps && hasSubpathOfNoLength(element.attr("d").value_or("")))
             return "a subpath of no length with square caps";
+        // librsvg caps each dash otherwise when the caps are square.
+        if (own.squareCaps && own.dashed &&
+            (name == "path" || name == "rect" || name == "circle" || name == "ellipse" || name == "line" ||
+             name == "polyline" || name == "polygon"))
+            return "dashes with square caps";
+        if (name == "clipPath" && element.hasAttr("transform") &&
+            cssTrim(element.attr("clipPathUnits").value_or("")) == "objectBoundingBox")
+            return "a clip path in bounding-box units with a transform";
         if (name == "linearGradient" || name == "radialGradient" || name == "pattern") {
             if (Problem p = templateProblem(element, name))
                 return p;
@@ -1061,16 +1128,80 @@ private:
 
     // A use draws its target again under its own transform (and the target's viewport):
     // every blur is taken as drawn under the largest such stretch.
-    void noteUse(const SVGElement& use, double stretch)
+    void noteUse(const SVGElement& use, double stretch, double shrink)
     {
         if (const std::optional<std::string_view> id = hrefTarget(use))
             if (const SVGElement* target = doc_.find(*id)) {
                 const std::string_view kind = localName(target->name);
-                if (kind == "symbol" || kind == "svg")
+                if (kind == "symbol" || kind == "svg") {
                     stretch *= viewportStretch(*target, use);
+                    shrink *= viewportShrink(*target, use);
+                }
             }
         useStretch_ = std::max(useStretch_, stretch);
+        useShrink_ = std::min(useShrink_, shrink);
     }
+
+    // The least a viewport shrinks what it holds (1 without a view box).
+    double viewportShrink(const SVGElement& viewport, const SVGElement& sized) const
+    {
+        const auto box = viewBoxSize(viewport);
+        if (!box)
+            return 1;
+        const double width = userLength(sized.findAttr("width")).value_or(doc_.userWidth);
+        const double height = userLength(sized.findAttr("height")).value_or(doc_.userHeight);
+        return std::min({1.0, width / box->first, height / box->second});
+    }
+
+    // A pattern painted on an element: its tile's smallest side in the element's user
+    // units, shrunk by the pattern's transform and by what is above the element.
+    Problem notePattern(const SVGElement& pattern, const SVGElement& element, const Context& own)
+    {
+        const SVGElement* at = &pattern;
+        std::optional<std::string> width, height, units, transform;
+        for (int hops = 0; at && hops < 64; ++hops) {
+            for (auto& [attr, value] : {std::pair<const char*, std::optional<std::string>*>{"width", &width},
+                                        {"height", &height}, {"patternUnits", &units}, {"patternTransform", &transform}})
+                if (!*value)
+                    if (const std::string* v = at->findAttr(attr))
+                        *value = *v;
+            const std::optional<std::string_view> next = hrefTarget(*at);
+            at = next ? doc_.find(*next) : nullptr;
+        }
+        const auto side = [](const std::optional<std::string>& text) -> std::optional<double> {
+            const std::optional<Length> l = text ? readLength(*text) : std::nullopt;
+            if (!l || !(l->unit.empty() || l->unit == "px" || l->unit == "%"))
+                return std::nullopt;
+            return l->unit == "%" ? l->number / 100 : l->number;
+        };
+        std::optional<double> w = side(width), h = side(height);
+        if (!w || !h)
+            return "a pattern whose tile the router cannot measure";
+        if (cssTrim(units.value_or("")) != "userSpaceOnUse") {
+            const std::optional<Extents> extents =
+                elementExtents(element, [this](std::string_view id) { return doc_.find(id); }, 0);
+            if (!extents || extents->inner.empty)
+                return "a pattern measured in the box of something whose extent the router cannot tell";
+            *w *= extents->inner.width();
+            *h *= extents->inner.height();
+        }
+        const double tile = std::min(*w, *h) * (transform ? transformShrink(*transform) : 1) * own.shrink;
+        double& smallest = own.drawnByUse ? smallestUsedTile_ : smallestTile_;
+        smallest = smallest > 0 ? std::min(smallest, tile) : tile;
+        return std::nullopt;
+    }
+
+public:
+    // The smallest pattern tile painted, in the root's user units (0 when none is).
+    double smallestTile() const
+    {
+        const double used = smallestUsedTile_ * std::min(1.0, useShrink_);
+        if (smallestTile_ > 0 && used > 0)
+            return std::min(smallestTile_, used);
+        return std::max(smallestTile_, used);
+    }
+
+private:
 
     // A gradient's or pattern's templates (href to href): a cycle among them, a template of
     // another kind or none, and the gradients whose geometry is empty, which the canvas
@@ -1163,6 +1294,7 @@ private:
     const AdmittedEntries& entries_;
     bool sheetStrokes_ = false; // some style rule sets a stroke or its width
     double blur_ = 0, maxStretch_ = 1, useStretch_ = 0, reach_ = 0;
+    double useShrink_ = 1, smallestTile_ = 0, smallestUsedTile_ = 0;
 };
 
 // The rules of the document's style sheets, each admitted; what they say about text.
@@ -1296,6 +1428,7 @@ RasterRoute judge(std::string_view svg, const AdmittedEntries& entries)
     RasterRoute route = RasterRoute::native();
     route.blurDeviation = walk.widestBlur();
     route.coordinateReach = walk.coordinateReach();
+    route.smallestTile = walk.smallestTile();
     route.userWidth = doc.userWidth;
     route.userHeight = doc.userHeight;
     return route;
@@ -1312,6 +1445,12 @@ bool RasterRoute::nativeAt(int width, int height) const
     const double scale = sized ? std::max(width / userWidth, height / userHeight) : std::max(width, height);
     if (coordinateReach * scale > kNativeCoordinateLimit)
         return false;
+    if (smallestTile > 0) {
+        // Pixels per user unit along the axis that shrinks most.
+        const double least = sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height);
+        if (smallestTile * least < kNativeTileLimit)
+            return false;
+    }
     if (blurDeviation <= 0)
         return true;
     return sized && blurDeviation * scale <= kNativeBlurLimit;

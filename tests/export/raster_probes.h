@@ -107,7 +107,7 @@ inline std::vector<RasterProbe> rasterProbes()
          doc(R"~(<g id="layer-1" class="a b" lang="en" xml:lang="en" tabindex="0" focusable="false" role="img" aria-label="x" data-name="Layer 1"><rect x="25" y="25" width="50" height="50" fill="#c33"/></g>)~")},
         {{"element of another namespace (drawn by neither engine)", "attribute of another namespace (read by neither engine)", "namespace declaration"},
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:x="urn:example:x" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" viewBox="0 0 100 100" inkscape:version="1.2"><x:thing x:flag="1"><rect width="100" height="100" fill="#c33"/></x:thing><rect x="25" y="25" width="50" height="50" fill="#33c" inkscape:label="box" x:note="y"/></svg>)~"},
-        {{"root size", "version and baseProfile", "attribute xml:space"},
+        {{"svg size", "version and baseProfile", "attribute xml:space"},
          R"~(<svg xmlns="http://www.w3.org/2000/svg" version="1.1" baseProfile="full" width="48" height="24px" viewBox="0 0 100 50" xml:space="preserve"><rect x="25" y="0" width="50" height="50" fill="#c33"/><rect width="25" height="25" fill="#33c"/></svg>)~"},
         {{"preserveAspectRatio"},
          R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 50" preserveAspectRatio="xMinYMax slice"><rect width="100" height="50" fill="#33c"/><circle cx="50" cy="25" r="20" fill="#c33"/></svg>)~"},

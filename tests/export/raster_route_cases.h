@@ -192,7 +192,7 @@ inline std::vector<RouteCase> probedRouteCases()
         {"property name capitalised in a style sheet", doc(R"~(<style>rect{Fill:#33cc33}</style>)~" + square + "/>"), web, "not in lower case"},
         {"text-transform", doc(text + R"~( font-family="sans-serif" style="text-transform:uppercase">Abg</text>)~"), web, "text-transform"},
         {"text painted by a gradient in its bounding box", doc(R"~(<linearGradient id="g"><stop stop-color="#cc3333"/><stop offset="1" stop-color="#3333cc"/></linearGradient>)~" + text + R"~( font-family="sans-serif" style="fill:url(#g)">Abg</text>)~"), web, "bounding box"},
-        {"text painted by a pattern from its group", doc(R"~(<pattern id="p" width=".2" height=".2"><rect width="4" height="4" fill="#3333cc"/></pattern><g fill="url(#p)"><text x="10" y="60" font-size="30" font-family="sans-serif">Abg</text></g>)~"), web, "bounding box"},
+        {"text painted by a pattern from its group", doc(R"~(<pattern id="p" width=".2" height=".2"><rect width="4" height="4" fill="#3333cc"/></pattern><g fill="url(#p)"><text x="10" y="60" font-size="30" font-family="sans-serif">Abg</text></g>)~"), web, "pattern"},
         {"text clipped in its bounding box", doc(R"~(<clipPath id="c" clipPathUnits="objectBoundingBox"><rect width=".5" height="1"/></clipPath>)~" + text + R"~( font-family="sans-serif" clip-path="url(#c)">Abg</text>)~"), web, "bounding box"},
         {"text in a filtered group", doc(R"~(<filter id="f" filterUnits="userSpaceOnUse" x="0" y="0" width="100" height="100"><feOffset dx="2"/></filter><g filter="url(#f)">)~" + text + R"~( font-family="sans-serif">Abg</text></g>)~"), web, "text filtered"},
         {"rx=\"auto\"", doc(R"~(<rect x="10" y="10" width="80" height="60" rx="auto" ry="15" fill="#cc3333"/>)~"), web, "auto"},
@@ -249,6 +249,12 @@ inline std::vector<RouteCase> probedRouteCases()
         {"a pattern's view box sliced", doc(R"~(<pattern id="p" width="20" height="10" patternUnits="userSpaceOnUse" viewBox="0 0 10 10" preserveAspectRatio="xMidYMid slice"><circle cx="5" cy="5" r="5" fill="#cc3333"/></pattern><rect width="100" height="100" fill="url(#p)"/>)~"), web, "slice"},
         {"a percentage in a marker", doc(R"~(<marker id="m" markerWidth="20" markerHeight="20" viewBox="0 0 10 10" refX="5" refY="5"><rect width="50%" height="50%" fill="#cc3333"/></marker><path d="M10 50H90" stroke="#000" stroke-width="2" marker-end="url(#m)"/>)~"), web, "percentage in a marker"},
         {"a percentage in mask content measured by the box", doc(R"~(<mask id="m" maskContentUnits="objectBoundingBox"><rect width="50%" height="100%" fill="#fff"/></mask><rect x="10" y="10" width="80" height="80" fill="#cc3333" mask="url(#m)"/>)~"), web, "bounding box"},
+        {"dashes with square caps", doc(R"~(<path d="M10 50H90" stroke="#cc3333" stroke-width="10" stroke-dasharray="10 10" stroke-linecap="square"/>)~"), web, "square caps"},
+        {"dashes given by a group, square caps by the shape", doc(R"~(<g stroke-dasharray="10 10"><path d="M10 50H90" stroke="#cc3333" stroke-width="10" style="stroke-linecap:square"/></g>)~"), web, "square caps"},
+        {"a clip path in the box under a transform", doc(R"~(<clipPath id="c" clipPathUnits="objectBoundingBox" transform="scale(.5)"><rect width="1" height="1"/></clipPath><rect x="20" y="20" width="60" height="60" fill="#cc3333" clip-path="url(#c)"/>)~"), web, "bounding-box units with a transform"},
+        {"a filter region of negative width", doc(R"~(<filter id="f" width="-1"><feOffset dx="5"/></filter><rect x="20" y="20" width="60" height="60" fill="#cc3333" filter="url(#f)"/>)~"), web, "filter region"},
+        {"a mask region of no height", doc(R"~(<mask id="m" height="0"><rect width="100" height="100" fill="#fff"/></mask><rect x="20" y="20" width="60" height="60" fill="#cc3333" mask="url(#m)"/>)~"), web, "mask region"},
+        {"noise of no frequency along one axis", doc(R"~(<filter id="f"><feTurbulence baseFrequency=".05 0"/></filter><rect x="10" y="10" width="80" height="80" filter="url(#f)"/>)~"), web, "feTurbulence frequency"},
         {"a paint reference to nothing", doc(square.substr(0, square.size() - 15) + R"~( fill="url(#nowhere) #33cc33"/>)~"), web, "no gradient or pattern"},
 
     };

@@ -43,6 +43,9 @@ TEST(RasterRoute, EachAllowListEntryHasAProbeThatUsesIt)
     for (const RasterProbe& probe : rasterProbes()) {
         const RasterRoute route = chooseRasterEngine(probe.svg);
         ASSERT_EQ(route.engine, RasterEngine::native) << route.reason << "\n" << probe.svg;
+        // Drawn by both engines at these sizes, each of which librsvg must be given.
+        for (const int side : {64, 256, 1024})
+            EXPECT_TRUE(route.nativeAt(side, side)) << side << " px:\n" << probe.svg;
         const std::set<std::string> used = rasterRouteEntries(probe.svg);
         for (const std::string& entry : used)
             EXPECT_TRUE(entries.count(entry)) << "\"" << entry << "\" is not on the list";
@@ -79,6 +82,41 @@ TEST(RasterRoute, TheSharedIconsAreDrawnByLibrsvg)
     EXPECT_GE(native * 1000, texts.size() * 995) << native << " of " << texts.size() << " on librsvg;" << routed;
     if (!routed.empty())
         std::cout << native << " of " << texts.size() << " shared icons on librsvg; the web engine's:" << routed << "\n";
+}
+
+// librsvg draws nothing of a pattern whose tile is under a pixel, where the canvas draws its
+// average: a patterned document is librsvg's only from the size at which its smallest tile,
+// shrunk by what is above it, spans two pixels.
+TEST(RasterRoute, APatternIsLibrsvgsOnlyFromTheSizeItsTilesSpanTwoPixels)
+{
+    const auto doc = [](const std::string& body) {
+        return R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100">)~" + body + "</svg>";
+    };
+    const std::string dot = R"~(<rect width=".6" height=".6" fill="#c33"/>)~";
+    struct Case {
+        const char* name;
+        std::string svg;
+        double tile;       // the smallest tile side in the root's user units
+        int smallestNative; // the smallest square size librsvg draws, of those tried
+    };
+    const std::vector<Case> cases{
+        {"no pattern", doc(R"~(<rect width="100" height="100" fill="#c33"/>)~"), 0, 16},
+        {"a tile of 1.3 units", doc(R"~(<pattern id="p" width="1.3" height="2" patternUnits="userSpaceOnUse">)~" + dot + R"~(</pattern><rect width="100" height="100" fill="url(#p)"/>)~"), 1.3, 256},
+        {"a tile shrunk by its transform and a group's", doc(R"~(<pattern id="p" width="8" height="8" patternUnits="userSpaceOnUse" patternTransform="scale(.5)">)~" + dot + R"~(</pattern><g transform="scale(.25 1)"><rect width="100" height="100" fill="url(#p)"/></g>)~"), 1, 256},
+        {"a tile measured by the box", doc(R"~(<pattern id="p" width=".1" height=".5">)~" + dot + R"~(</pattern><rect x="0" y="0" width="40" height="100" fill="url(#p)"/>)~"), 4, 64},
+        {"a tile drawn through a shrinking use", doc(R"~(<pattern id="p" width="10" height="10" patternUnits="userSpaceOnUse">)~" + dot + R"~(</pattern><defs><rect id="r" width="100" height="100" fill="url(#p)"/></defs><use href="#r" transform="scale(.1)"/>)~"), 1, 256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RasterRoute route = chooseRasterEngine(c.svg);
+        ASSERT_EQ(route.engine, RasterEngine::native) << route.reason;
+        EXPECT_NEAR(route.smallestTile, c.tile, 1e-9);
+        int smallest = 0;
+        for (const int side : {1024, 256, 64, 16})
+            if (route.nativeAt(side, side))
+                smallest = side;
+        EXPECT_EQ(smallest, c.smallestNative);
+    }
 }
 
 // What design tools write (their editors' namespaces, metadata, style sheets, filters,
