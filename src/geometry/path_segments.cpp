@@ -18,9 +18,41 @@ bool same(Point a, Point b)
     return a.x == b.x && a.y == b.y;
 }
 
-// Samples per curve for its length table: enough that the chords' length is the curve's
-// to far below a pixel at any size an icon is drawn.
-constexpr int kSamples = 64;
+// How fast a cubic curve moves at parameter t.
+double speed(const Segment& s, double t)
+{
+    const double u = 1 - t;
+    const double x = 3 * (u * u * (s.c1.x - s.p0.x) + 2 * t * u * (s.c2.x - s.c1.x) + t * t * (s.p1.x - s.c2.x));
+    const double y = 3 * (u * u * (s.c1.y - s.p0.y) + 2 * t * u * (s.c2.y - s.c1.y) + t * t * (s.p1.y - s.c2.y));
+    return std::hypot(x, y);
+}
+
+// The curve's length between parameters a and b by five-point Gauss-Legendre quadrature:
+// exact for a speed that is a polynomial of degree nine, so for any smooth stretch of a
+// curve short enough.
+double gaussLength(const Segment& s, double a, double b)
+{
+    static const double root = std::sqrt(10.0 / 7);
+    static const double nodes[5] = {0, std::sqrt(5 - 2 * root) / 3, -std::sqrt(5 - 2 * root) / 3,
+                                    std::sqrt(5 + 2 * root) / 3, -std::sqrt(5 + 2 * root) / 3};
+    static const double weights[5] = {128.0 / 225, (322 + 13 * std::sqrt(70.0)) / 900,
+                                      (322 + 13 * std::sqrt(70.0)) / 900, (322 - 13 * std::sqrt(70.0)) / 900,
+                                      (322 - 13 * std::sqrt(70.0)) / 900};
+    const double half = (b - a) / 2, mid = (a + b) / 2;
+    double sum = 0;
+    for (int i = 0; i < 5; ++i)
+        sum += weights[i] * speed(s, mid + half * nodes[i]);
+    return sum * half;
+}
+
+// Where the quadrature of a piece and of its two halves agree to this share of the curve's
+// size, the piece is taken as measured.
+constexpr double kLengthPrecision = 1e-9;
+// Pieces a curve is measured in at least (a loop or a cusp could hide between fewer), and
+// how often each is halved at most: a bend within a sixteen-thousandth of the parameter is
+// left to the quadrature.
+constexpr int kFirstPieces = 8;
+constexpr int kMaxDepth = 11;
 
 } // namespace
 
@@ -100,19 +132,41 @@ std::vector<Subpath> subpaths(const std::vector<PathCommand>& commands)
     return out;
 }
 
-LengthTable::LengthTable(const Segment& segment)
+LengthTable::LengthTable(const Segment& segment) : segment_(segment)
 {
+    parameters_ = {0};
+    lengths_ = {0};
     if (!segment.cubic) {
-        lengths_ = {0, std::hypot(segment.p1.x - segment.p0.x, segment.p1.y - segment.p0.y)};
+        parameters_.push_back(1);
+        lengths_.push_back(std::hypot(segment.p1.x - segment.p0.x, segment.p1.y - segment.p0.y));
         return;
     }
-    lengths_.reserve(kSamples + 1);
-    lengths_.push_back(0);
-    Point previous = segment.p0;
-    for (int i = 1; i <= kSamples; ++i) {
-        const Point p = segment.at(static_cast<double>(i) / kSamples);
-        lengths_.push_back(lengths_.back() + std::hypot(p.x - previous.x, p.y - previous.y));
-        previous = p;
+    scale_ = std::hypot(segment.c1.x - segment.p0.x, segment.c1.y - segment.p0.y) +
+             std::hypot(segment.c2.x - segment.c1.x, segment.c2.y - segment.c1.y) +
+             std::hypot(segment.p1.x - segment.c2.x, segment.p1.y - segment.c2.y);
+    // Each first piece halved until its quadrature holds, depth first so the pieces come in order.
+    for (int k = 0; k < kFirstPieces; ++k) {
+        struct Piece {
+            double a, b, length;
+            int depth;
+        };
+        const double a0 = static_cast<double>(k) / kFirstPieces, b0 = static_cast<double>(k + 1) / kFirstPieces;
+        std::vector<Piece> pending{{a0, b0, gaussLength(segment, a0, b0), 0}};
+        while (!pending.empty()) {
+            const Piece piece = pending.back();
+            pending.pop_back();
+            const double m = (piece.a + piece.b) / 2;
+            const double left = gaussLength(segment, piece.a, m), right = gaussLength(segment, m, piece.b);
+            if (piece.depth >= kMaxDepth || std::abs(left + right - piece.length) <= kLengthPrecision * scale_) {
+                parameters_.push_back(m);
+                lengths_.push_back(lengths_.back() + left);
+                parameters_.push_back(piece.b);
+                lengths_.push_back(lengths_.back() + right);
+                continue;
+            }
+            pending.push_back({m, piece.b, right, piece.depth + 1});
+            pending.push_back({piece.a, m, left, piece.depth + 1});
+        }
     }
 }
 
@@ -122,11 +176,24 @@ double LengthTable::parameterAt(double length) const
         return 0;
     if (length >= lengths_.back())
         return 1;
-    const auto it = std::lower_bound(lengths_.begin(), lengths_.end(), length);
-    const auto i = static_cast<std::size_t>(it - lengths_.begin());
-    const double before = lengths_[i - 1], after = lengths_[i];
-    const double within = after > before ? (length - before) / (after - before) : 0;
-    return (static_cast<double>(i - 1) + within) / static_cast<double>(lengths_.size() - 1);
+    const auto it = std::upper_bound(lengths_.begin(), lengths_.end(), length);
+    const auto i = static_cast<std::size_t>(it - lengths_.begin()) - 1;
+    const double a = parameters_[i], b = parameters_[i + 1];
+    const double target = length - lengths_[i], span = lengths_[i + 1] - lengths_[i];
+    if (!segment_.cubic || span <= 0)
+        return span > 0 ? a + (b - a) * target / span : a;
+    // Newton steps on the piece's length from its start, kept inside a shrinking bracket.
+    double lo = a, hi = b, t = a + (b - a) * target / span;
+    for (int step = 0; step < 60; ++step) {
+        const double error = gaussLength(segment_, a, t) - target;
+        if (std::abs(error) <= kLengthPrecision * scale_)
+            break;
+        (error > 0 ? hi : lo) = t;
+        const double v = speed(segment_, t);
+        const double newton = v > 0 ? t - error / v : lo;
+        t = newton > lo && newton < hi ? newton : (lo + hi) / 2;
+    }
+    return t;
 }
 
 } // namespace norv::PathSegments

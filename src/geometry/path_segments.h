@@ -33,16 +33,22 @@ struct Subpath {
 // segment back to the subpath's start (when it has a length).
 std::vector<Subpath> subpaths(const std::vector<PathCommand>& commands);
 
-// Cumulative lengths of a segment at evenly spaced parameters, for arc length lookups.
+// A segment's arc length and the parameter at which it has run a given length, both exact
+// to far below a millionth of the segment's size: for a curve, Gauss-Legendre quadrature on
+// pieces halved until their sum no longer changes, and Newton steps within a piece.
 class LengthTable {
 public:
     explicit LengthTable(const Segment& segment);
     double length() const { return lengths_.back(); }
-    // The parameter at which the segment has the given length from its start.
+    // The parameter at which the segment has the given length from its start (0 and 1
+    // beyond its ends).
     double parameterAt(double length) const;
 
 private:
-    std::vector<double> lengths_;
+    Segment segment_;
+    std::vector<double> parameters_; // the pieces' bounds, 0 to 1
+    std::vector<double> lengths_;    // the length from the start to each bound
+    double scale_ = 0;               // the control polygon's length: more than the curve's
 };
 
 } // namespace norv::PathSegments

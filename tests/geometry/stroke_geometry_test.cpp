@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace norv {
 namespace {
@@ -110,6 +111,83 @@ TEST(DashPattern, DashesOfACurveHaveThePatternsLengths)
     for (std::size_t i = 0; i + 1 < dashes.size(); ++i)
         EXPECT_NEAR(dashes[i], 5, 0.01) << i;
     EXPECT_NEAR(dashes.back(), 2 * std::numbers::pi * 10 - 60, 0.05);
+}
+
+// The length of a cubic curve from its start to parameter t, by Simpson's rule on pieces
+// halved until the halves agree.
+double curveLength(const PathSegments::Segment& c, double t)
+{
+    const auto speed = [&](double u) {
+        const double v = 1 - u;
+        return std::hypot(3 * (v * v * (c.c1.x - c.p0.x) + 2 * u * v * (c.c2.x - c.c1.x) + u * u * (c.p1.x - c.c2.x)),
+                          3 * (v * v * (c.c1.y - c.p0.y) + 2 * u * v * (c.c2.y - c.c1.y) + u * u * (c.p1.y - c.c2.y)));
+    };
+    std::function<double(double, double, double, double, double, int)> simpson =
+        [&](double a, double b, double fa, double fm, double fb, int depth) {
+            const double m = (a + b) / 2, fl = speed((a + m) / 2), fr = speed((m + b) / 2);
+            const double whole = (b - a) / 6 * (fa + 4 * fm + fb);
+            const double halves = (m - a) / 6 * (fa + 4 * fl + fm) + (b - m) / 6 * (fm + 4 * fr + fb);
+            if (depth >= 30 || std::abs(halves - whole) < 1e-12)
+                return halves;
+            return simpson(a, m, fa, fl, fm, depth + 1) + simpson(m, b, fm, fr, fb, depth + 1);
+        };
+    double total = 0;
+    for (int k = 0; k < 64; ++k) {
+        const double a = t * k / 64, b = t * (k + 1) / 64;
+        total += simpson(a, b, speed(a), speed((a + b) / 2), speed(b), 0);
+    }
+    return total;
+}
+
+// The parameter at which the curve comes nearest to p.
+double parameterOf(const PathSegments::Segment& c, PathSegments::Point p)
+{
+    const auto distance = [&](double t) {
+        const auto q = c.at(t);
+        return std::hypot(q.x - p.x, q.y - p.y);
+    };
+    constexpr int kSamples = 20000;
+    int nearest = 0;
+    for (int k = 1; k <= kSamples; ++k)
+        if (distance(static_cast<double>(k) / kSamples) < distance(static_cast<double>(nearest) / kSamples))
+            nearest = k;
+    double lo = std::max(0, nearest - 1) / static_cast<double>(kSamples);
+    double hi = std::min(kSamples, nearest + 1) / static_cast<double>(kSamples);
+    for (int i = 0; i < 100; ++i) {
+        const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+        if (distance(m1) < distance(m2))
+            hi = m2;
+        else
+            lo = m1;
+    }
+    return (lo + hi) / 2;
+}
+
+// Each dash of a curve starts and ends where the curve has run the pattern's lengths, to a
+// millionth of a unit: on a quarter circle, a loop, a near cusp, a curve that doubles back
+// and one whose parameter runs very unevenly along it.
+TEST(DashPattern, DashesOfACurveEndWhereItHasRunThePatternsLengths)
+{
+    const char* const curves[] = {
+        "M21 12C21 16.971 16.971 21 12 21", "M2 2C22 12 -8 12 12 2", "M2 2C12 12 2.5 12 12 2",
+        "M2 2C12 2 12 2.2 2 2.2",           "M2 2C2 2 2 2 12 2",
+    };
+    const std::vector<double> pattern{0.7, 0.3};
+    for (const char* d : curves) {
+        const auto commands = PathParser::parse(d);
+        const auto curve = PathSegments::subpaths(commands).at(0).segments.at(0);
+        const double total = curveLength(curve, 1);
+        const auto dashes = DashPattern::dashed(commands, pattern, 0, 100000);
+        ASSERT_TRUE(dashes) << d;
+        const auto pieces = PathSegments::subpaths(*dashes);
+        ASSERT_EQ(pieces.size(), static_cast<std::size_t>(std::ceil(total))) << d;
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            const double start = curveLength(curve, parameterOf(curve, pieces[k].start));
+            const double end = curveLength(curve, parameterOf(curve, pieces[k].segments.back().p1));
+            EXPECT_NEAR(start, static_cast<double>(k), 1e-6) << d << " dash " << k;
+            EXPECT_NEAR(end, std::min(k + 0.7, total), 1e-6) << d << " dash " << k;
+        }
+    }
 }
 
 // The dashes stroked solid, drawn beside the same outline stroked with the dash pattern and
