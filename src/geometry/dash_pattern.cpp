@@ -158,6 +158,8 @@ std::optional<std::vector<PathCommand>> dashed(const std::vector<PathCommand>& c
         for (const Segment& segment : subpath.segments) {
             const PathSegments::LengthTable table(segment);
             const double length = table.length();
+            if (std::isnan(length))
+                return std::nullopt; // numbers too large to measure the outline by
             double at = 0;
             for (;;) {
                 if (on && left == 0 && !penDown) {

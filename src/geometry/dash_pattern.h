@@ -43,7 +43,7 @@ double wrappedOffset(const std::vector<double>& pattern, double offset);
 // the pattern starting `offset` into itself (wrapped to the pattern's length, so a negative
 // offset counts back from its end) afresh at each subpath; a dash of length zero is a move
 // and a line to the same point (its caps still draw). nullopt when the dashes would take
-// more than maxCommands commands.
+// more than maxCommands commands, or the outline's numbers are too large to measure it by.
 std::optional<std::vector<PathCommand>> dashed(const std::vector<PathCommand>& commands,
                                                const std::vector<double>& pattern, double offset,
                                                std::size_t maxCommands);

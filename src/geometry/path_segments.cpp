@@ -172,12 +172,12 @@ LengthTable::LengthTable(const Segment& segment) : segment_(segment)
 
 double LengthTable::parameterAt(double length) const
 {
-    if (length <= 0 || lengths_.back() <= 0)
+    if (!(length > 0) || !(lengths_.back() > 0))
         return 0;
     if (length >= lengths_.back())
         return 1;
     const auto it = std::upper_bound(lengths_.begin(), lengths_.end(), length);
-    const auto i = static_cast<std::size_t>(it - lengths_.begin()) - 1;
+    const auto i = std::min(static_cast<std::size_t>(it - lengths_.begin()), lengths_.size() - 1) - 1;
     const double a = parameters_[i], b = parameters_[i + 1];
     const double target = length - lengths_[i], span = lengths_[i + 1] - lengths_[i];
     if (!segment_.cubic || span <= 0)

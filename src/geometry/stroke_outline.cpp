@@ -317,7 +317,8 @@ private:
     // The points strictly between `from` (an offset from c) and it turned by `angle` round c.
     void arc(std::vector<Point>& points, Point c, Point from, double angle) const
     {
-        const int n = std::clamp(static_cast<int>(std::ceil(std::abs(angle) / arcStep(tolerance_, half_))), 1, 64);
+        const double steps = std::ceil(std::abs(angle) / arcStep(tolerance_, half_));
+        const int n = steps > 1 ? static_cast<int>(std::min(steps, 64.0)) : 1;
         for (int k = 1; k < n; ++k) {
             const double a = angle * k / n, cs = std::cos(a), sn = std::sin(a);
             points.push_back(c + Point{from.x * cs - from.y * sn, from.x * sn + from.y * cs});
@@ -400,7 +401,12 @@ std::optional<std::vector<PathCommand>> outline(const std::vector<PathCommand>& 
         if (b.full())
             return std::nullopt;
     }
-    return b.take();
+    auto out = b.take();
+    // Numbers near the largest a double holds overflow on the way: no outline to give.
+    for (const PathCommand& c : out)
+        if (!std::all_of(c.v.begin(), c.v.end(), [](double v) { return std::isfinite(v); }))
+            return std::nullopt;
+    return out;
 }
 
 } // namespace norv::StrokeOutline

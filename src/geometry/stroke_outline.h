@@ -22,7 +22,7 @@ struct Style {
 // between pieces, however the stroke folds over itself. Joins and caps of the style (round
 // ones as polygons), curves flattened so that the sides stray less than `tolerance` from
 // them. Empty for a stroke of no width; nullopt when it would take more than maxCommands
-// commands.
+// commands, or numbers past what a double holds.
 std::optional<std::vector<PathCommand>> outline(const std::vector<PathCommand>& commands, const Style& style,
                                                 double tolerance, std::size_t maxCommands);
 

@@ -235,6 +235,9 @@ TEST(DashPattern, GivesUpPastItsCommandLimit)
 {
     EXPECT_FALSE(DashPattern::dashed(PathParser::parse("M0 0H1000"), {0.01, 0.01}, 0, 10000));
     EXPECT_TRUE(DashPattern::dashed(PathParser::parse("M0 0H1000"), {1, 1}, 0, 10000));
+    // Numbers near the largest a double holds: the curve's length overflows.
+    for (const char* huge : {"M0 0C1e308 1e308 -1e308 -1e308 1e308 0", "M-1e308 0L1e308 0"})
+        EXPECT_FALSE(DashPattern::dashed(PathParser::parse(huge), {1, 1}, 0, 10000)) << huge;
 }
 
 // The outline of each stroke filled, drawn beside the stroke itself: alike at 64 px, and at
@@ -301,6 +304,11 @@ TEST(StrokeOutline, NoWidthDrawsNothingAndTooMuchGivesUp)
     EXPECT_EQ(StrokeOutline::outline(line, {0, LineCap::round, LineJoin::round, 4}, 0.01, 100), std::vector<PathCommand>{});
     EXPECT_FALSE(StrokeOutline::outline(PathParser::parse("M0 0L1 1L0 2L1 3L0 4L1 5L0 6"),
                                         {1, LineCap::round, LineJoin::round, 4}, 0.001, 50));
+    // Numbers near the largest a double holds overflow on the way: no outline with them.
+    for (const char* huge : {"M0 0C1e308 1e308 -1e308 -1e308 1e308 0", "M-1e308 0L1e308 0L1e308 1e308"})
+        EXPECT_FALSE(StrokeOutline::outline(PathParser::parse(huge), {1, LineCap::round, LineJoin::miter, 4}, 0.01,
+                                            100000))
+            << huge;
 }
 
 } // namespace
