@@ -57,6 +57,8 @@ struct PNGWriter {
     static void write(const ImageRows& image, const std::filesystem::path& url, FileSync sync = FileSync::eachFile);
     // The PNG file bytes of a bitmap; throws ImageWriterError (code 2, empty path).
     static std::vector<std::uint8_t> encode(const Bitmap& image);
+    // The same for an image given by rows, into `out` (its memory reused).
+    static void encode(const ImageRows& image, std::vector<std::uint8_t>& out);
 };
 
 struct JPGWriter {

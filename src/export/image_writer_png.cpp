@@ -177,6 +177,13 @@ std::vector<std::uint8_t> PNGWriter::encode(const Bitmap& image)
     return out;
 }
 
+void PNGWriter::encode(const ImageRows& image, std::vector<std::uint8_t>& out)
+{
+    std::string error;
+    if (!encodePNG(image, out, error))
+        throw ImageWriterError("PNGWriter", 2, {}, {}, error);
+}
+
 void PNGWriter::write(const Bitmap& image, const std::filesystem::path& url, FileSync sync)
 {
     write(rowsOf(image), url, sync);

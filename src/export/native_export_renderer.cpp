@@ -3,6 +3,8 @@
 #include "export/image_writer.h"
 #include "export/render_job.h"
 
+#include <stdexcept>
+
 namespace norv {
 
 NativeExportRenderer::NativeExportRenderer(std::shared_ptr<RasterWorkerPool> pool, FileSync sync)
@@ -59,6 +61,24 @@ void NativeExportRenderer::render(const ExportJob& job, std::stop_token stop)
                                    [&pixels](std::int32_t y, std::uint8_t* rgba) { pixels.straightRow(y, rgba); }},
                          job.outputURL, sync_);
     });
+}
+
+void NativeExportRenderer::submitFile(std::string svg, std::vector<RasterWorker::ImageOrder> images, int folder)
+{
+    drawn_.valid = false; // the worker draws elsewhere, and holds another document
+    if (!worker_)
+        worker_ = pool_->acquire();
+    worker_->submitFile(std::move(svg), std::move(images), folder);
+}
+
+RasterWorker::FileAnswer NativeExportRenderer::collectFile(std::stop_token stop)
+{
+    if (!worker_)
+        throw std::logic_error("no file is pending");
+    RasterWorker::FileAnswer answer = worker_->collectFile(stop);
+    if (answer.outcome != RasterWorker::FileAnswer::Outcome::notStarted)
+        ++draws_;
+    return answer;
 }
 
 void NativeExportRenderer::close()

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <memory>
 #include <stop_token>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace norv {
 
@@ -32,6 +34,12 @@ public:
     // The loaded document at exactly width × height, straight RGBA, held until the next
     // load, image or close; throws as load does.
     const Bitmap& image(int width, int height, std::stop_token stop = {});
+
+    // Whole files drawn, encoded and written by the worker (RasterWorker::submitFile),
+    // several waiting in it at once; a load or render waits until their answers are in.
+    void submitFile(std::string svg, std::vector<RasterWorker::ImageOrder> images, int folder);
+    RasterWorker::FileAnswer collectFile(std::stop_token stop);
+    std::size_t filesPending() const { return worker_ ? worker_->filesPending() : 0; }
 
     // Gives the worker back to the pool; a later load takes one again.
     void close();

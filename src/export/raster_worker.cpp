@@ -2,7 +2,10 @@
 
 #include "base/address_sanitizer.h"
 #include "export/export_types.h"
+#include "export/image_writer.h"
+#include "export/run_file_writer.h"
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
@@ -31,7 +34,28 @@ namespace {
 // status (0, or a NativeRasterError kind + 1), width, height, the status of a drawing made
 // with a load, payload length, payload (the error's detail). A drawing's pixels are in the
 // shared memory, the worker's fd 3. A load with a size draws too.
-enum Op : std::uint32_t { kLoad = 1, kDraw = 2 };
+//
+// A whole file (kExportFile): the image count and the file's sequence number, the folder
+// to write into passed along with the header (SCM_RIGHTS), and a payload of the document's
+// length and text, then each image's width, height, name length and name. The worker draws,
+// encodes and writes every image and answers once: a status (0, a NativeRasterError kind +
+// 1, or one of the file statuses below), the image it failed at (kWholeFile for the
+// document itself), the sequence number, and a detail. What it is doing meanwhile is in the
+// control page, its fd 4, where the application reads it should the worker die.
+enum Op : std::uint32_t { kLoad = 1, kDraw = 2, kExportFile = 3 };
+enum FileStatus : std::uint32_t { kWriteFailed = 100, kEncodeFailed = 101 };
+constexpr std::uint32_t kWholeFile = 0xffffffffu;
+
+// The page both sides map: what the worker is at (written by the worker only).
+struct ControlPage {
+    std::atomic<std::uint32_t> sequence; // the file it works on
+    std::atomic<std::uint32_t> phase;    // a Phase
+    std::atomic<std::uint32_t> image;    // the image it draws or writes
+};
+enum Phase : std::uint32_t { kIdle = 0, kReading = 1, kDrawing = 2, kWriting = 3 };
+static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
+constexpr std::size_t kControlBytes = 4096;
+constexpr int kControlDescriptor = 4;
 
 struct Header {
     std::uint32_t first = 0;
@@ -67,6 +91,46 @@ bool writeAll(int fd, const void* data, std::size_t size)
             size -= static_cast<std::size_t>(w);
             continue;
         }
+        if (n <= 0)
+            return false;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Reads a request's header, taking a descriptor passed along with it (into `passed`, -1
+// when none came; any further ones are closed).
+bool readHeader(int fd, void* data, std::size_t size, int& passed)
+{
+    auto* bytes = static_cast<char*>(data);
+    while (size > 0) {
+        iovec part{bytes, size};
+        alignas(cmsghdr) char room[CMSG_SPACE(sizeof(int) * 4)];
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = room;
+        message.msg_controllen = sizeof room;
+        ssize_t n = ::recvmsg(fd, &message, MSG_CMSG_CLOEXEC);
+        if (n < 0 && errno == ENOTSOCK) // the worker's own side may be a plain pipe
+            n = ::read(fd, bytes, size);
+        else if (n > 0)
+            for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+                if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS)
+                    continue;
+                const std::size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+                for (std::size_t k = 0; k < count; ++k) {
+                    int received = -1;
+                    std::memcpy(&received, CMSG_DATA(c) + k * sizeof(int), sizeof received);
+                    if (passed < 0)
+                        passed = received;
+                    else
+                        ::close(received);
+                }
+            }
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
             return false;
         bytes += n;
@@ -188,6 +252,62 @@ std::uint64_t argument(int argc, char** argv, std::string_view name, std::uint64
     return fallback;
 }
 
+// Reads numbers and names out of a file request's payload; false once it runs short.
+class PayloadReader {
+public:
+    explicit PayloadReader(std::string_view payload) : rest_(payload) {}
+    bool number(std::uint32_t& value)
+    {
+        if (rest_.size() < sizeof value)
+            return false;
+        std::memcpy(&value, rest_.data(), sizeof value);
+        rest_.remove_prefix(sizeof value);
+        return true;
+    }
+    bool text(std::string_view& value)
+    {
+        std::uint32_t length = 0;
+        if (!number(length) || rest_.size() < length)
+            return false;
+        value = rest_.substr(0, length);
+        rest_.remove_prefix(length);
+        return true;
+    }
+
+private:
+    std::string_view rest_;
+};
+
+// The control page at fd 4, mapped; nullptr when the application gave none.
+ControlPage* mapControlPage()
+{
+    struct stat file {};
+    if (::fstat(kControlDescriptor, &file) != 0 || static_cast<std::size_t>(file.st_size) < sizeof(ControlPage))
+        return nullptr;
+    void* mapped = ::mmap(nullptr, kControlBytes, PROT_READ | PROT_WRITE, MAP_SHARED, kControlDescriptor, 0);
+    return mapped == MAP_FAILED ? nullptr : static_cast<ControlPage*>(mapped);
+}
+
+// Pixels of a file's images, the worker's own (they never leave it), kept for the next file
+// unless large.
+class FilePixels {
+public:
+    std::uint32_t* get(std::size_t words)
+    {
+        if (words > words_.size())
+            words_.resize(words);
+        return words_.data();
+    }
+    void trim()
+    {
+        if (words_.size() * 4 > RasterWorker::kKeptPixelBytes)
+            std::vector<std::uint32_t>().swap(words_);
+    }
+
+private:
+    std::vector<std::uint32_t> words_;
+};
+
 } // namespace
 
 int runRasterWorker(int argc, char** argv, const RasterWorkerHooks& hooks)
@@ -216,10 +336,103 @@ int runRasterWorker(int argc, char** argv, const RasterWorkerHooks& hooks)
         if (hooks.afterDraw)
             hooks.afterDraw(width, height);
     };
+    ControlPage* const control = mapControlPage();
+    const auto mark = [control](std::uint32_t phase, std::uint32_t image) {
+        if (control) {
+            control->image.store(image, std::memory_order_relaxed);
+            control->phase.store(phase, std::memory_order_release);
+        }
+    };
+    FilePixels filePixels;
+    std::vector<std::uint8_t> encoded;
+    // A whole file: drawn, encoded and written image by image into `folder`; answered once.
+    const auto exportFile = [&](const Header& request, int folder) -> bool {
+        const std::uint32_t sequence = request.b;
+        std::string_view svg;
+        PayloadReader payload(text);
+        struct Image {
+            std::uint32_t width = 0, height = 0;
+            std::string name;
+        };
+        std::vector<Image> images(request.a > 64 ? 0 : request.a);
+        bool readable = request.a <= 64 && payload.text(svg);
+        for (Image& image : images) {
+            std::string_view name;
+            readable = readable && payload.number(image.width) && payload.number(image.height) && payload.text(name);
+            image.name.assign(name);
+        }
+        if (!readable || folder < 0) {
+            const std::string detail = "the request could not be read";
+            return answer(out, static_cast<std::uint32_t>(NativeRasterError::Kind::unreadable) + 1, kWholeFile,
+                          sequence, detail.data(), detail.size());
+        }
+        if (control)
+            control->sequence.store(sequence, std::memory_order_relaxed);
+        std::uint32_t at = kWholeFile;
+        const auto fail = [&](std::uint32_t status, const std::string& detail) {
+            mark(kIdle, at);
+            return answer(out, status, at, sequence, detail.data(), detail.size());
+        };
+        try {
+            mark(kReading, at);
+            document.reset();
+            if (hooks.beforeLoad)
+                hooks.beforeLoad(svg);
+            document = std::make_unique<NativeDocument>(svg);
+            for (std::uint32_t k = 0; k < images.size(); ++k) {
+                at = k;
+                const int width = static_cast<int>(images[k].width), height = static_cast<int>(images[k].height);
+                if (width < 1 || height < 1 || width > kMaxExportPixelSide || height > kMaxExportPixelSide ||
+                    std::int64_t{width} * height > kMaxExportPixelArea)
+                    throw NativeRasterError(NativeRasterError::Kind::drawFailed,
+                                            "the image size is outside the export limits");
+                mark(kDrawing, k);
+                if (hooks.beforeDraw)
+                    hooks.beforeDraw(width, height);
+                std::uint32_t* pixels = filePixels.get(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+                document->drawInto(pixels, width, height, width * 4);
+                if (hooks.afterDraw)
+                    hooks.afterDraw(width, height);
+                mark(kWriting, k);
+                const PremultipliedView view{width, height, pixels};
+                try {
+                    PNGWriter::encode(ImageRows{width, height,
+                                                [&view](std::int32_t y, std::uint8_t* rgba) { view.straightRow(y, rgba); }},
+                                      encoded);
+                } catch (const ImageWriterError& error) {
+                    return fail(kEncodeFailed, error.detail);
+                }
+                const FolderWriteError written = writeInFolder(
+                    folder, images[k].name,
+                    std::string_view(reinterpret_cast<const char*>(encoded.data()), encoded.size()));
+                if (written.error)
+                    return fail(kWriteFailed, decimal(static_cast<std::uint64_t>(written.error)) + " " + written.what);
+            }
+        } catch (const NativeRasterError& error) {
+            return fail(static_cast<std::uint32_t>(error.kind()) + 1, error.detail());
+        } catch (const std::bad_alloc&) {
+            return fail(static_cast<std::uint32_t>(NativeRasterError::Kind::outOfMemory) + 1, "");
+        }
+        filePixels.trim();
+        mark(kIdle, kWholeFile);
+        return answer(out, 0, static_cast<std::uint32_t>(images.size()), sequence, nullptr, 0);
+    };
     for (;;) {
         Header request;
-        if (!readAll(in, &request, sizeof request) || request.length > kMaxPayload)
+        int passed = -1;
+        if (!readHeader(in, &request, sizeof request, passed) || request.length > kMaxPayload) {
+            if (passed >= 0)
+                ::close(passed);
             return 0;
+        }
+        struct Closer {
+            int& fd;
+            ~Closer()
+            {
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        } closePassed{passed};
         try {
             text.assign(static_cast<std::size_t>(request.length), '\0');
         } catch (const std::bad_alloc&) {
@@ -228,6 +441,11 @@ int runRasterWorker(int argc, char** argv, const RasterWorkerHooks& hooks)
         if (request.length > 0 && !readAll(in, text.data(), text.size()))
             return 0;
         allowProcessorTime(cpu);
+        if (request.first == kExportFile) {
+            if (!exportFile(request, passed))
+                return 0; // the channel is gone
+            continue;
+        }
         try {
             if (request.first == kLoad) {
                 document.reset();
@@ -284,6 +502,17 @@ RasterWorker::RasterWorker(std::filesystem::path program, RasterWorkerLimits lim
 RasterWorker::~RasterWorker()
 {
     stopProcess();
+    closeControl();
+}
+
+void RasterWorker::closeControl()
+{
+    if (controlMapped_)
+        ::munmap(const_cast<void*>(controlMapped_), kControlBytes);
+    if (control_ >= 0)
+        ::close(control_);
+    controlMapped_ = nullptr;
+    control_ = -1;
 }
 
 namespace {
@@ -326,6 +555,21 @@ void RasterWorker::start()
             ::close(pixels);
         throw NativeRasterError(NativeRasterError::Kind::unavailable, std::strerror(error));
     }
+    // The page where the process says what it is at (the application only reads it).
+    closeControl();
+    const int control = ::memfd_create("norv-raster-control", MFD_CLOEXEC);
+    void* controlMapped = MAP_FAILED;
+    if (control >= 0 && ::ftruncate(control, kControlBytes) == 0)
+        controlMapped = ::mmap(nullptr, kControlBytes, PROT_READ, MAP_SHARED, control, 0);
+    if (controlMapped == MAP_FAILED) {
+        const int error = errno;
+        if (control >= 0)
+            ::close(control);
+        ::close(pixels);
+        throw NativeRasterError(NativeRasterError::Kind::unavailable, std::strerror(error));
+    }
+    control_ = control;
+    controlMapped_ = controlMapped;
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
         const int error = errno;
@@ -337,9 +581,10 @@ void RasterWorker::start()
     posix_spawn_file_actions_adddup2(&actions, pair[1], 0);
     posix_spawn_file_actions_adddup2(&actions, pair[1], 1);
     posix_spawn_file_actions_adddup2(&actions, pixels, kPixelsDescriptor);
+    posix_spawn_file_actions_adddup2(&actions, control_, kControlDescriptor);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     // Nothing else of the application (its windows' connections, its files) reaches it.
-    posix_spawn_file_actions_addclosefrom_np(&actions, kPixelsDescriptor + 1);
+    posix_spawn_file_actions_addclosefrom_np(&actions, kControlDescriptor + 1);
     const std::string program = program_.string();
     const std::string memory = decimal(limits_.memoryBytes), cpu = decimal(limits_.cpuSeconds);
     char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--memory"), const_cast<char*>(memory.c_str()),
@@ -476,6 +721,8 @@ void RasterWorker::receive(void* data, std::size_t size, std::stop_token stop,
 RasterWorker::Answer RasterWorker::request(std::uint32_t op, std::uint32_t a, std::uint32_t b, std::string_view payload,
                                           std::stop_token stop)
 {
+    if (!pending_.empty()) // their answers come first on the channel
+        throw std::logic_error("a raster worker was asked to draw while files were pending");
     early_.reset();
     if (stop.stop_requested())
         throw ExportError::cancelled();
@@ -570,6 +817,162 @@ PremultipliedRaster RasterWorker::draw(int width, int height, std::stop_token st
     return raster;
 }
 
+void RasterWorker::submitFile(std::string svg, std::vector<ImageOrder> images, int folder)
+{
+    loaded_ = false; // the process holds this file's document from now on
+    early_.reset();
+    loadedBytes_ = svg.size();
+    PendingFile file{nextSequence_++, std::move(svg), std::move(images), folder, std::nullopt, false};
+    if (pid_ <= 0) {
+        try {
+            start();
+        } catch (const NativeRasterError& error) {
+            if (pending_.empty())
+                throw; // nothing handed over
+            file.failed = error; // told with its answer, in turn
+        }
+    }
+    if (pending_.empty())
+        answeredAt_ = std::chrono::steady_clock::now();
+    if (!file.failed)
+        sendFile(file); // a process that died meanwhile is found when its answer is read
+    pending_.push_back(std::move(file));
+}
+
+void RasterWorker::sendFile(const PendingFile& file)
+{
+    std::string payload;
+    const auto put = [&payload](std::uint32_t value) {
+        payload.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    put(static_cast<std::uint32_t>(file.svg.size()));
+    payload += file.svg;
+    for (const ImageOrder& image : file.images) {
+        put(static_cast<std::uint32_t>(image.width));
+        put(static_cast<std::uint32_t>(image.height));
+        put(static_cast<std::uint32_t>(image.name.size()));
+        payload += image.name;
+    }
+    Header header{kExportFile, static_cast<std::uint32_t>(file.images.size()), file.sequence, 0, payload.size()};
+    iovec part{&header, sizeof header};
+    alignas(cmsghdr) char room[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = room;
+    message.msg_controllen = sizeof room;
+    cmsghdr* passed = CMSG_FIRSTHDR(&message);
+    passed->cmsg_level = SOL_SOCKET;
+    passed->cmsg_type = SCM_RIGHTS;
+    passed->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(passed), &file.folder, sizeof(int));
+    ssize_t sent;
+    do {
+        sent = ::sendmsg(channel_, &message, MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    if (sent < 0)
+        return;
+    if (static_cast<std::size_t>(sent) < sizeof header &&
+        !writeAll(channel_, reinterpret_cast<const char*>(&header) + sent, sizeof header - static_cast<std::size_t>(sent)))
+        return;
+    (void)writeAll(channel_, payload.data(), payload.size());
+}
+
+RasterWorker::FileAnswer RasterWorker::collectFile(std::stop_token stop)
+{
+    const StartingRelease started{*this};
+    if (pending_.empty())
+        throw std::logic_error("no file is pending");
+    FileAnswer answer;
+    if (pending_.front().stopped) {
+        answer.outcome = FileAnswer::Outcome::notStarted;
+        pending_.pop_front();
+        return answer;
+    }
+    if (pending_.front().failed) {
+        answer.outcome = FileAnswer::Outcome::loadFailed;
+        answer.error = pending_.front().failed;
+        pending_.pop_front();
+        return answer;
+    }
+    Header reply;
+    std::string detail;
+    try {
+        receive(&reply, sizeof reply, stop, answeredAt_ + limits_.answerWithin);
+        if (reply.length > kMaxPayload || reply.b != pending_.front().sequence)
+            failProcess(stop, false); // out of step with what was asked: it is not ours to trust
+        detail.assign(static_cast<std::size_t>(reply.length), '\0');
+        receive(detail.data(), detail.size(), stop, answeredAt_ + limits_.answerWithin);
+    } catch (const ExportError&) {
+        // Stopped: the process is gone, and with it every file it held.
+        pending_.pop_front();
+        for (PendingFile& file : pending_)
+            file.stopped = true;
+        answer.outcome = FileAnswer::Outcome::notStarted;
+        return answer;
+    } catch (const NativeRasterError& error) {
+        return diedAt(error);
+    }
+    answeredAt_ = std::chrono::steady_clock::now();
+    const PendingFile file = std::move(pending_.front());
+    pending_.pop_front();
+    const std::uint32_t status = reply.first;
+    answer.image = reply.a == kWholeFile ? 0 : reply.a;
+    if (status == 0) {
+        answer.outcome = FileAnswer::Outcome::written;
+    } else if (status >= 1 && status <= static_cast<std::uint32_t>(NativeRasterError::Kind::unavailable) + 1) {
+        answer.outcome = reply.a == kWholeFile ? FileAnswer::Outcome::loadFailed : FileAnswer::Outcome::imageFailed;
+        answer.error = NativeRasterError(static_cast<NativeRasterError::Kind>(status - 1), detail);
+    } else if (status == kWriteFailed && reply.a < file.images.size()) {
+        answer.outcome = FileAnswer::Outcome::writeFailed;
+        const std::size_t space = detail.find(' ');
+        std::from_chars(detail.data(), detail.data() + std::min(space, detail.size()), answer.writeError);
+        answer.detail = space == std::string::npos ? std::string() : detail.substr(space + 1);
+    } else if (status == kEncodeFailed && reply.a < file.images.size()) {
+        answer.outcome = FileAnswer::Outcome::encodeFailed;
+        answer.detail = detail;
+    } else {
+        pending_.push_front(file);
+        try {
+            failProcess(stop, false);
+        } catch (const NativeRasterError& error) {
+            return diedAt(error);
+        }
+    }
+    return answer;
+}
+
+RasterWorker::FileAnswer RasterWorker::diedAt(const NativeRasterError& error)
+{
+    FileAnswer answer;
+    answer.error = error;
+    answer.outcome = FileAnswer::Outcome::loadFailed;
+    const PendingFile dead = std::move(pending_.front());
+    pending_.pop_front();
+    if (controlMapped_) {
+        const auto* page = static_cast<const ControlPage*>(controlMapped_);
+        const std::uint32_t phase = page->phase.load(std::memory_order_acquire);
+        if (page->sequence.load(std::memory_order_relaxed) == dead.sequence && (phase == kDrawing || phase == kWriting)) {
+            answer.outcome = FileAnswer::Outcome::imageFailed;
+            answer.image = std::min<std::size_t>(page->image.load(std::memory_order_relaxed),
+                                                 dead.images.empty() ? 0 : dead.images.size() - 1);
+        }
+    }
+    // The files after it had not begun: a new process takes them.
+    answeredAt_ = std::chrono::steady_clock::now();
+    if (!pending_.empty()) {
+        try {
+            start();
+            for (const PendingFile& file : pending_)
+                sendFile(file);
+        } catch (const NativeRasterError& failed) {
+            for (PendingFile& file : pending_)
+                file.failed = failed;
+        }
+    }
+    return answer;
+}
+
 // ---- the pool ----------------------------------------------------------------------------
 
 RasterWorkerPool::RasterWorkerPool(std::filesystem::path program, RasterWorkerLimits limits, std::size_t keptIdle)
@@ -617,8 +1020,9 @@ void RasterWorkerPool::giveBack(std::unique_ptr<RasterWorker> worker)
     worker->trimPixels();
     std::lock_guard lock(mutex_);
     // Only a worker whose process runs is worth keeping (and not with the memory of a large
-    // document); the rest end here.
-    if (worker->ready() && worker->loadedBytes() <= kKeptDocumentBytes && idle_.size() < keptIdle_)
+    // document, nor with files still in it); the rest end here.
+    if (worker->running() && worker->filesPending() == 0 && worker->heldBytes() <= kKeptDocumentBytes &&
+        idle_.size() < keptIdle_)
         idle_.push_back(std::move(worker));
 }
 

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -59,8 +60,52 @@ public:
     void trimPixels();
     static constexpr std::size_t kKeptPixelBytes = std::size_t{16} << 20;
 
+    // ---- whole files, drawn, encoded and written by the process itself ----
+
+    // One PNG image of a file: its size and its name (one plain name) in the file's folder.
+    struct ImageOrder {
+        int width = 0;
+        int height = 0;
+        std::string name;
+    };
+    // What became of a file handed over with submitFile.
+    struct FileAnswer {
+        enum class Outcome {
+            written,      // every image is in the folder
+            loadFailed,   // the document could not be read (error)
+            imageFailed,  // image `image` could not be drawn (error)
+            writeFailed,  // image `image` could not be written (writeError, detail)
+            encodeFailed, // image `image` could not be encoded (detail)
+            notStarted,   // stop was requested before it began
+        };
+        Outcome outcome = Outcome::written;
+        std::size_t image = 0;
+        std::optional<NativeRasterError> error;
+        int writeError = 0;
+        std::string detail;
+    };
+    // Hands a file to the process without waiting: it reads the document, and draws,
+    // encodes (PNG) and writes each image into `folder`, a descriptor of an open folder the
+    // caller keeps open until the file's answer. Several files may wait in the process, so
+    // that it never waits for the caller between them. Throws NativeRasterError when no
+    // process can be started. Its memory and processor-time limits hold for each file.
+    void submitFile(std::string svg, std::vector<ImageOrder> images, int folder);
+    // The answer of the oldest file handed over (call only while filesPending() > 0). A
+    // process that dies or stops answering fails the file it was at (with the crash, the
+    // time or the memory as the error of the image or the reading it was at) and the files
+    // after it go to a new process. When stop is requested the process is ended: the file it
+    // was at and every later one come back notStarted... except that the one it was at may
+    // have written some of its images (the caller takes them back).
+    FileAnswer collectFile(std::stop_token stop);
+    // How many files wait for their answer.
+    std::size_t filesPending() const { return pending_.size(); }
+
     // Whether the process runs and holds a document.
     bool ready() const { return pid_ > 0 && loaded_; }
+    // Whether the process runs.
+    bool running() const { return pid_ > 0; }
+    // The size of the last document handed to the process, loaded or in a file.
+    std::size_t heldBytes() const { return loadedBytes_; }
     // How many processes this worker has started (the first one and each after a death).
     int startCount() const { return starts_; }
     // The size of the document it holds (a large one is not kept in an idle worker).
@@ -86,6 +131,26 @@ private:
     // The shared pixels grown to `bytes`, and mapped here; throws NativeRasterError.
     const std::uint32_t* sharePixels(std::size_t bytes);
     void closePixels();
+
+    // A file handed over and not yet answered, kept to be handed to a new process.
+    struct PendingFile {
+        std::uint32_t sequence = 0;
+        std::string svg;
+        std::vector<ImageOrder> images;
+        int folder = -1;
+        std::optional<NativeRasterError> failed; // could not be handed to any process
+        bool stopped = false;                    // its process was ended by a stop
+    };
+    void sendFile(const PendingFile& file);
+    // After the process died at the oldest file: that file's answer, and the rest handed to
+    // a new process.
+    FileAnswer diedAt(const NativeRasterError& error);
+    void closeControl();
+    std::deque<PendingFile> pending_;
+    std::uint32_t nextSequence_ = 1;
+    int control_ = -1;              // the control page (a memfd), the process's fd 4
+    const void* controlMapped_ = nullptr;
+    std::chrono::steady_clock::time_point answeredAt_{};
 
     std::filesystem::path program_;
     RasterWorkerLimits limits_;

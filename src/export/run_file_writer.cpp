@@ -126,71 +126,77 @@ RunFolder::~RunFolder()
         ::close(fd_);
 }
 
-void RunFolder::write(const fs::path& name, std::string_view bytes) const
+FolderWriteError writeInFolder(int folder, const std::string& leaf, std::string_view bytes)
 {
-    const std::string& leaf = name.native();
     if (leaf.empty() || leaf == "." || leaf == ".." || leaf.find('/') != std::string::npos)
-        failOn(folder_ / name, "cannot create file", EINVAL);
+        return {EINVAL, "cannot create file"};
 
     // An unnamed file in the folder, linked under its name once whole: a new file costs one
     // entry in the folder, and a killed run leaves nothing of it.
-    const int fd = ::openat(fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     bool linkable = fd >= 0;
     if (!linkable && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-        failOn(folder_ / name, "cannot create file", errno);
+        return {errno, "cannot create file"};
     const FileCloser closer{fd};
     char self[32];
     if (linkable) {
         if (const int error = writeFully(fd, bytes))
-            failOn(folder_ / name, "cannot write file", error);
+            return {error, "cannot write file"};
         std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-        if (::linkat(AT_FDCWD, self, fd_, leaf.c_str(), AT_SYMLINK_FOLLOW) == 0)
-            return;
+        if (::linkat(AT_FDCWD, self, folder, leaf.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return {};
         // No /proc to link through: named temporaries below.
         linkable = errno == EEXIST;
         if (!linkable && errno != ENOENT && errno != EPERM && errno != EACCES)
-            failOn(folder_ / name, "cannot create file", errno); // a bad name, a full disk...
+            return {errno, "cannot create file"}; // a bad name, a full disk...
     }
     if (linkable) {
         // The name is taken: the whole file goes under a temporary name, then over the old.
         for (int attempt = 0; attempt < 8; ++attempt) {
             const std::string temp = newTemporaryName();
-            if (::linkat(AT_FDCWD, self, fd_, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            if (::linkat(AT_FDCWD, self, folder, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
                 if (errno == EEXIST)
                     continue;
-                failOn(folder_ / name, "cannot create file", errno);
+                return {errno, "cannot create file"};
             }
-            if (::renameat(fd_, temp.c_str(), fd_, leaf.c_str()) != 0) {
+            if (::renameat(folder, temp.c_str(), folder, leaf.c_str()) != 0) {
                 const int renameError = errno;
-                ::unlinkat(fd_, temp.c_str(), 0);
-                failOn(folder_ / name, "cannot replace file", renameError);
+                ::unlinkat(folder, temp.c_str(), 0);
+                return {renameError, "cannot replace file"};
             }
-            return;
+            return {};
         }
-        failOn(folder_ / name, "cannot create file", EEXIST);
+        return {EEXIST, "cannot create file"};
     }
 
     // No unnamed files here: a named temporary, renamed over the target when whole.
     for (int attempt = 0; attempt < 8; ++attempt) {
         const std::string temp = newTemporaryName();
-        const int named = ::openat(fd_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int named = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (named < 0) {
             if (errno == EEXIST)
                 continue;
-            failOn(folder_ / name, "cannot create file", errno);
+            return {errno, "cannot create file"};
         }
         int error = writeFully(named, bytes);
         if (::close(named) != 0 && !error)
             error = errno;
-        if (!error && ::renameat(fd_, temp.c_str(), fd_, leaf.c_str()) != 0)
+        if (!error && ::renameat(folder, temp.c_str(), folder, leaf.c_str()) != 0)
             error = errno;
         if (error) {
-            ::unlinkat(fd_, temp.c_str(), 0);
-            failOn(folder_ / name, "cannot write file", error);
+            ::unlinkat(folder, temp.c_str(), 0);
+            return {error, "cannot write file"};
         }
-        return;
+        return {};
     }
-    failOn(folder_ / name, "cannot create file", EEXIST);
+    return {EEXIST, "cannot create file"};
+}
+
+void RunFolder::write(const fs::path& name, std::string_view bytes) const
+{
+    const FolderWriteError failed = writeInFolder(fd_, name.native(), bytes);
+    if (failed.error)
+        failOn(folder_ / name, failed.what, failed.error);
 }
 
 std::error_code RunFolder::sync() const

@@ -5,6 +5,7 @@
 // at its end (syncRunFiles) instead of one per file.
 #include <cstddef>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -73,5 +74,16 @@ private:
     std::filesystem::path folder_;
     int fd_ = -1;
 };
+
+// Why writeInFolder failed: the system's error number (0: it did not) and what it was doing.
+struct FolderWriteError {
+    int error = 0;
+    const char* what = "";
+};
+
+// Writes `bytes` as the file `leaf` (one plain name) in the open folder `folder` as RunFolder
+// does: whole or not at all, replacing a file (or a link, never what it leads to) of that
+// name. For a process that was handed the folder and nothing else.
+FolderWriteError writeInFolder(int folder, const std::string& leaf, std::string_view bytes);
 
 } // namespace norv

@@ -1,11 +1,18 @@
 #include "model/export/batch_export.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/error_text.h"
 #include "base/path_containment.h"
@@ -122,59 +129,91 @@ FileOutcome failedTakingBack(FileOutcome outcome, const BatchFile& file, const Q
     return outcome;
 }
 
-// A planned file whose document the renderer holds: its folder made, its jobs rendered and
-// its manifests written. A file that does not complete takes back what it made.
-FileOutcome writeFile(const BatchFile& file, const PlannedFile& planned, const ExportPreset& copy,
-                      const std::filesystem::path& chosen, ExportRenderer& renderer, std::stop_token stop)
+// A planned file's folder, made (with what it adds noted, to be taken back should the file
+// not complete), or the outcome that refused it.
+struct FileFolder {
+    OutputLedger ledger;
+    int replaced = 0; // its outputs that were there before
+    std::optional<FileOutcome> refused;
+};
+
+FileFolder makeFolder(const BatchFile& file, const PlannedFile& planned, const ExportPreset& copy,
+                      const std::filesystem::path& chosen)
 {
     const std::filesystem::path& dest = planned.dest;
+    FileFolder folder{OutputLedger(chosen), 0, std::nullopt};
     // A per-file folder (or one on its way) that is a link out of the chosen folder
     // carries nothing out of it: refused before anything is made.
-    if (!FolderBoundary(chosen).contains(dest))
-        return failedFile(file, BatchFileStatus::Outcome::failed,
-                          QStringLiteral("A symbolic link leads outside the chosen folder: ") +
-                              QString::fromStdString(dest.string()));
-    OutputLedger ledger(chosen);
-    ledger.noteFolder(dest);
+    if (!FolderBoundary(chosen).contains(dest)) {
+        folder.refused = failedFile(file, BatchFileStatus::Outcome::failed,
+                                    QStringLiteral("A symbolic link leads outside the chosen folder: ") +
+                                        QString::fromStdString(dest.string()));
+        return folder;
+    }
+    folder.ledger.noteFolder(dest);
     for (const ExportJob& job : planned.plan.jobs)
-        ledger.note(job.outputURL);
+        folder.ledger.note(job.outputURL);
     for (const std::filesystem::path& manifest : manifestFiles(copy, planned.plan))
-        ledger.note(manifest);
+        folder.ledger.note(manifest);
     // Most runs make each file's folder anew: one call. A folder already there, or one whose
     // parent is missing (a bundle's), goes the long way.
     std::error_code made;
     const bool fresh = ::mkdir(dest.c_str(), 0777) == 0 || std::filesystem::create_directories(dest, made);
-    if (made)
-        return failedTakingBack({}, file, QString::fromStdString(made.message() + ": " + dest.string()), ledger);
+    if (made) {
+        folder.refused =
+            failedTakingBack({}, file, QString::fromStdString(made.message() + ": " + dest.string()), folder.ledger);
+        return folder;
+    }
     // A folder made just now holds nothing to clean up or replace (every job lies below it).
-    int existing = 0;
     if (!fresh) {
         removeStaleTemporaries(dest);
         for (const ExportJob& job : planned.plan.jobs) {
             std::error_code ignored;
             if (std::filesystem::is_regular_file(job.outputURL, ignored))
-                ++existing;
+                ++folder.replaced;
         }
     }
+    return folder;
+}
+
+// A file whose images were written (no error) or not: its manifests written, or what it
+// made taken back.
+FileOutcome finishFile(const BatchFile& file, const PlannedFile& planned, const ExportPreset& copy, FileFolder& folder,
+                       const std::exception_ptr& imagesFailed)
+{
     FileOutcome outcome;
-    outcome.replaced = existing;
-    try {
-        BatchExporter::run(planned.plan, renderer, [](const ExportProgress&) {}, stop);
-    } catch (...) {
-        return failedTakingBack(std::move(outcome), file, describe(std::current_exception()), ledger);
-    }
+    outcome.replaced = folder.replaced;
+    if (imagesFailed)
+        return failedTakingBack(std::move(outcome), file, describe(imagesFailed), folder.ledger);
     try {
         writeManifests(copy, planned.plan, planned.base);
     } catch (...) {
         // The bundle is not whole without its manifest: the file fails with the writer's
         // reason, the words the single export stops with, and its new images go too.
         outcome.failedOutputs = 1;
-        return failedTakingBack(std::move(outcome), file, describe(std::current_exception()), ledger);
+        return failedTakingBack(std::move(outcome), file, describe(std::current_exception()), folder.ledger);
     }
     outcome.outputs = static_cast<int>(planned.plan.jobs.size());
     outcome.ok = true;
     outcome.entry = entry(file.id, BatchFileStatus::Outcome::ok);
     return outcome;
+}
+
+// A planned file whose document the renderer holds: its folder made, its jobs rendered and
+// its manifests written. A file that does not complete takes back what it made.
+FileOutcome writeFile(const BatchFile& file, const PlannedFile& planned, const ExportPreset& copy,
+                      const std::filesystem::path& chosen, ExportRenderer& renderer, std::stop_token stop)
+{
+    FileFolder folder = makeFolder(file, planned, copy, chosen);
+    if (folder.refused)
+        return *folder.refused;
+    std::exception_ptr failed;
+    try {
+        BatchExporter::run(planned.plan, renderer, [](const ExportProgress&) {}, stop);
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    return finishFile(file, planned, copy, folder, failed);
 }
 
 // One planned file on one page: loaded into the host (unless the page already holds it),
@@ -270,6 +309,223 @@ void exportGroup(const std::vector<BatchFile>& files, int first, int end, const 
     }
 }
 
+// How many files a lane keeps in its engine at once: the next one waits there while one is
+// drawn, so the engine never waits for the lane between files.
+constexpr std::size_t kLaneDepth = 2;
+
+// A run on hosts that carry whole files themselves (file lanes): each host's thread takes
+// the next file of the list itself, prepares it (processed text, plan, folder) and hands it
+// to its engine, which draws, encodes and writes it while the thread prepares the next;
+// files the lane does not take go the usual way on the same host. Outcomes are taken in
+// list order by whichever thread completes the next of them; two files of one base name
+// never overlap (they write the same files).
+class LaneRun {
+public:
+    using Take = std::function<void(int index, FileOutcome outcome)>;
+
+    LaneRun(const std::vector<BatchFile>& files, const std::string& first, const ExportPreset& copy,
+            const std::filesystem::path& chosen, const BatchRunSettings& settings,
+            const std::vector<BatchRendererHost*>& pages, std::stop_token stop, Take take)
+        : files_(files), first_(first), copy_(copy), chosen_(chosen), settings_(settings), pages_(pages), stop_(stop),
+          take_(std::move(take)), done_(files.size()), keys_(files.size())
+    {
+        for (std::size_t i = 0; i < files.size(); ++i)
+            keys_[i] = BatchProcessing::baseName(files[i].url).toStdString();
+    }
+
+    // Runs every lane (the first on the calling thread) until the list is done or stop
+    // keeps a file from starting; true in that case.
+    bool run()
+    {
+        std::vector<std::jthread> others;
+        for (std::size_t k = 1; k < pages_.size(); ++k)
+            others.emplace_back([this, k] { lane(k); });
+        lane(0);
+        for (std::jthread& thread : others)
+            thread.join();
+        return stopped_;
+    }
+
+private:
+    // A file in a lane's engine: what finishing it needs.
+    struct Held {
+        int index = 0;
+        PlannedFile planned;
+        FileFolder folder;
+        int descriptor = -1;
+    };
+    enum class Claim { file, none, drain, wait };
+
+    // The next file for lane k, or why there is none now: the list is done or stopped
+    // (none), its base name is in this lane's engine (drain first) or another lane's (wait).
+    Claim claim(std::size_t k, int& index)
+    {
+        std::lock_guard lock(mutex_);
+        if (next_ >= files_.size())
+            return Claim::none;
+        if (stop_.stop_requested()) {
+            stopped_ = true;
+            return Claim::none;
+        }
+        const auto busy = busy_.find(keys_[next_]);
+        if (busy != busy_.end())
+            return busy->second == k ? Claim::drain : Claim::wait;
+        busy_.emplace(keys_[next_], k);
+        index = static_cast<int>(next_++);
+        return Claim::file;
+    }
+
+    // Waits until the next file's base name is free, the list is done or stop is requested.
+    void waitForNext()
+    {
+        std::unique_lock lock(mutex_);
+        freed_.wait(lock, stop_, [&] { return next_ >= files_.size() || !busy_.count(keys_[next_]); });
+    }
+
+    // A file's outcome (nothing: it never started), taken in list order.
+    void complete(int index, std::optional<FileOutcome> outcome)
+    {
+        std::unique_lock lock(mutex_);
+        const auto i = static_cast<std::size_t>(index);
+        busy_.erase(keys_[i]);
+        if (!outcome)
+            stopped_ = true;
+        done_[i] = std::move(outcome);
+        finished_.push_back(index);
+        freed_.notify_all();
+        // One thread takes at a time, in list order, for as long as the next is done.
+        if (taking_)
+            return;
+        taking_ = true;
+        while (taken_ < files_.size() && std::find(finished_.begin(), finished_.end(), static_cast<int>(taken_)) != finished_.end()) {
+            const std::size_t at = taken_++;
+            finished_.erase(std::find(finished_.begin(), finished_.end(), static_cast<int>(at)));
+            std::optional<FileOutcome> taken = std::move(done_[at]);
+            lock.unlock();
+            if (taken)
+                take_(static_cast<int>(at), std::move(*taken));
+            lock.lock();
+        }
+        taking_ = false;
+    }
+
+    void lane(std::size_t k)
+    {
+        BatchRendererHost& host = *pages_[k];
+        FileLane* const fileLane = host.fileLane();
+        std::deque<Held> held;
+        bool touched = false; // the host's engine no longer holds what create() gave it
+        std::vector<std::pair<int, PlannedFile>> retry; // given back by the lane: the usual way once it is idle
+        for (;;) {
+            bool waiting = false;
+            while (held.size() < kLaneDepth && retry.empty()) {
+                int index = 0;
+                const Claim got = claim(k, index);
+                if (got == Claim::wait)
+                    waiting = true;
+                if (got != Claim::file)
+                    break;
+                const BatchFile& file = files_[static_cast<std::size_t>(index)];
+                PlannedFile planned = planFile(file, index == 0 ? &first_ : nullptr, copy_, chosen_, settings_);
+                if (planned.outcome) {
+                    complete(index, std::move(planned.outcome));
+                    continue;
+                }
+                if (fileLane && fileLane->accepts(planned.text, planned.plan)) {
+                    FileFolder folder = makeFolder(file, planned, copy_, chosen_);
+                    if (folder.refused) {
+                        complete(index, std::move(folder.refused));
+                        continue;
+                    }
+                    const int descriptor = ::open(planned.dest.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                    if (descriptor >= 0) {
+                        try {
+                            fileLane->submit(index, planned.text, planned.plan, descriptor);
+                            touched = true;
+                            held.push_back(Held{index, std::move(planned), std::move(folder), descriptor});
+                            continue;
+                        } catch (...) {
+                            ::close(descriptor); // no engine for it: the usual way
+                        }
+                    }
+                    folder.ledger.takeBack();
+                }
+                if (fileLane)
+                    drain(held, retry, *fileLane);
+                const bool loaded = index == 0 && k == 0 && !touched;
+                touched = true;
+                complete(index, exportPlanned(file, planned, loaded, copy_, chosen_, host, stop_));
+            }
+            if (held.empty() && !retry.empty()) {
+                for (const auto& [index, planned] : retry)
+                    complete(index, exportPlanned(files_[static_cast<std::size_t>(index)], planned, false, copy_, chosen_,
+                                                  host, stop_));
+                retry.clear();
+                continue;
+            }
+            if (!held.empty()) {
+                collectOne(held, retry, *fileLane);
+                continue;
+            }
+            if (!waiting)
+                return;
+            waitForNext();
+        }
+    }
+
+    // Every file in the lane's engine collected, so that the host can be used the usual way.
+    void drain(std::deque<Held>& held, std::vector<std::pair<int, PlannedFile>>& retry, FileLane& fileLane)
+    {
+        while (!held.empty())
+            collectOne(held, retry, fileLane);
+    }
+
+    void collectOne(std::deque<Held>& held, std::vector<std::pair<int, PlannedFile>>& retry, FileLane& fileLane)
+    {
+        const FileLane::Outcome done = fileLane.collect(stop_);
+        Held file = std::move(held.front());
+        held.pop_front();
+        ::close(file.descriptor);
+        const BatchFile& source = files_[static_cast<std::size_t>(file.index)];
+        if (!done.started) {
+            file.folder.ledger.takeBack();
+            complete(file.index, std::nullopt);
+            return;
+        }
+        if (done.retry) {
+            file.folder.ledger.takeBack(); // nothing was written; the usual way starts afresh
+            retry.emplace_back(file.index, std::move(file.planned));
+            return;
+        }
+        if (done.loadFailed) {
+            file.folder.ledger.takeBack();
+            complete(file.index, loadFailed(source, done.error));
+            return;
+        }
+        complete(file.index, finishFile(source, file.planned, copy_, file.folder, done.error));
+    }
+
+    const std::vector<BatchFile>& files_;
+    const std::string& first_;
+    const ExportPreset& copy_;
+    const std::filesystem::path& chosen_;
+    const BatchRunSettings& settings_;
+    const std::vector<BatchRendererHost*>& pages_;
+    std::stop_token stop_;
+    Take take_;
+
+    std::mutex mutex_;
+    std::condition_variable_any freed_;
+    std::size_t next_ = 0;
+    std::size_t taken_ = 0;
+    bool taking_ = false;
+    bool stopped_ = false;
+    std::vector<std::optional<FileOutcome>> done_;
+    std::vector<int> finished_; // done and not yet taken
+    std::vector<std::string> keys_;
+    std::map<std::string, std::size_t> busy_; // base names of files under way, and their lanes
+};
+
 } // namespace
 
 Result run(const std::vector<BatchFile>& files, const ExportPreset& preset, const std::filesystem::path& chosen,
@@ -310,7 +566,24 @@ Result run(const std::vector<BatchFile>& files, const ExportPreset& preset, cons
     std::vector<BatchFileStatus> entries;
     if (progress)
         progress(0, n);
-    const bool cancelled = PagePool::run(
+    // Outcomes counted in list order.
+    const auto count = [&](int i, FileOutcome outcome) {
+        result.replaced += outcome.replaced;
+        result.outputs += outcome.outputs;
+        result.failedOutputs += outcome.failedOutputs;
+        result.takenBack += outcome.tookBack ? 1 : 0;
+        if (outcome.ok)
+            ++result.ok;
+        else
+            ++result.skipped;
+        entries.push_back(std::move(outcome.entry));
+        // The next file is reported as the one worked on.
+        if (i + 1 < n && !stop.stop_requested() && progress)
+            progress(i + 1, n);
+    };
+    // Hosts that carry whole files themselves work the list in lanes.
+    const bool lanes = std::all_of(pages.begin(), pages.end(), [](BatchRendererHost* page) { return page->fileLane(); });
+    const bool cancelled = lanes ? LaneRun(files, first, copy, chosen, settings, pages, stop, count).run() : PagePool::run(
         folderKeys, static_cast<int>(pages.size()), stop,
         [&](int item, int page) {
             exportGroup(files, item * perItem, std::min(n, (item + 1) * perItem), &first, copy, chosen, settings,
@@ -321,20 +594,8 @@ Result run(const std::vector<BatchFile>& files, const ExportPreset& preset, cons
                 const auto index = static_cast<std::size_t>(i);
                 if (!error && !outcomes[index])
                     continue; // not started: the run was stopped
-                FileOutcome outcome = error ? failedFile(files[index], BatchFileStatus::Outcome::failed, describe(error))
-                                            : std::move(*outcomes[index]);
-                result.replaced += outcome.replaced;
-                result.outputs += outcome.outputs;
-                result.failedOutputs += outcome.failedOutputs;
-                result.takenBack += outcome.tookBack ? 1 : 0;
-                if (outcome.ok)
-                    ++result.ok;
-                else
-                    ++result.skipped;
-                entries.push_back(std::move(outcome.entry));
-                // The next file is reported as the one worked on.
-                if (i + 1 < n && !stop.stop_requested() && progress)
-                    progress(i + 1, n);
+                count(i, error ? failedFile(files[index], BatchFileStatus::Outcome::failed, describe(error))
+                               : std::move(*outcomes[index]));
             }
         });
 

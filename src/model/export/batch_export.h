@@ -43,6 +43,8 @@ public:
     virtual void close() = 0;
     // Whether renderTile draws several documents in one page pass.
     virtual bool drawsTiles() const { return false; }
+    // Whole files carried to the end by the renderer itself (ExportRunRenderer::fileLane).
+    virtual FileLane* fileLane() { return nullptr; }
     // Several documents drawn in one pass, each with its renderer, or nothing for one to
     // load and render alone (see ExportRunRenderer::renderTile); every one by default.
     virtual std::vector<std::optional<TiledRendering>> renderTile(const std::vector<TileDocument>& documents,
@@ -67,6 +69,7 @@ public:
     ExportRenderer& renderer() override { return renderer_; }
     void close() override {}
     bool drawsTiles() const override { return renderer_.drawsTiles(); }
+    FileLane* fileLane() override { return renderer_.fileLane(); }
     std::vector<std::optional<TiledRendering>> renderTile(const std::vector<TileDocument>& documents,
                                                           std::stop_token stop) override
     {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "export/batch_exporter.h"
+#include "export/file_lane.h"
 
 namespace norv {
 
@@ -60,6 +61,9 @@ public:
 
     // Whether renderTile draws several documents in one page pass.
     virtual bool drawsTiles() const { return false; }
+    // Whole files carried to the end by the renderer itself, for those it accepts; nullptr
+    // when it has no such way. Worker thread; no load or render while files are pending.
+    virtual FileLane* fileLane() { return nullptr; }
     // Draws several documents in one pass and hands each its own renderer, or nothing for
     // a document to load and render alone (every one, by default). Worker thread; makes
     // the page first when there is none. Throws the page's failures, or

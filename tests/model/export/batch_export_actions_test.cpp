@@ -8,7 +8,10 @@
 #include <mutex>
 
 #include "model/export/export_environment.h"
+#include "model/export/routed_run_renderer.h"
 #include "feature_fixture.h"
+#include "test_data.h"
+#include "../../export/raster_route_cases.h"
 
 namespace norv {
 namespace {
@@ -31,6 +34,7 @@ public:
 
 struct Counts {
     std::mutex mutex;
+    int made = 0;
     int loads = 0;
     int closed = 0;
 };
@@ -118,6 +122,66 @@ TEST_F(BatchActionsTest, BatchPresetExportReportsEveryFile)
     ASSERT_EQ(lines.size(), 4);
     for (const QByteArray& line : lines)
         EXPECT_TRUE(line.contains("\"format\":\"png\"") && line.contains("\"scale\":1")) << line.toStdString();
+}
+
+// A batch holding a document the router sends to the web engine makes that engine's page
+// once while the application runs, not once a run; a page no run has used for a while is
+// closed.
+TEST_F(BatchActionsTest, ARoutedDocumentCostsOnePageNotOnePerRun)
+{
+    TestModel& m = batchModel();
+    auto environment = std::make_shared<ExportEnvironment>();
+    environment->prompts = panel;
+    environment->batchPages = 3;
+    environment->makeRenderer = routedRunRendererFactory(
+        [c = counts]() -> std::unique_ptr<ExportRunRenderer> {
+            {
+                std::lock_guard lock(c->mutex);
+                ++c->made;
+            }
+            return std::make_unique<WritingRenderer>(c);
+        },
+        RasterWorkerPool::shared(), std::chrono::milliseconds(200));
+    m.setExportEnvironment(environment);
+
+    std::string routed;
+    for (const test::RouteCase& c : test::routeCases())
+        if (c.engine == RasterEngine::webEngine && std::string(c.reason) != "well-formed" &&
+            std::string(c.reason) != "too large") {
+            routed = c.svg;
+            break;
+        }
+    ASSERT_FALSE(routed.empty());
+    ASSERT_EQ(chooseRasterEngine(routed).engine, RasterEngine::webEngine);
+    std::vector<BatchFile> files;
+    for (int i = 0; i < 9; ++i) {
+        BatchFile f;
+        f.id = qpath(dir.path() / ("f" + std::to_string(i) + ".svg"));
+        f.url = QUrl::fromLocalFile(f.id);
+        f.sourceSVG = QString::fromStdString(i == 4 ? routed : std::string(kIcon));
+        files.push_back(f);
+    }
+    m.setBatchSession(files);
+    m.setBatchMode(true);
+    for (int run = 0; run < 3; ++run) {
+        const fs::path out = dir.path() / ("out" + std::to_string(run));
+        fs::create_directories(out);
+        panel->answer = QUrl::fromLocalFile(qpath(out));
+        m.runBatchPresetExport(ExportPreset::builtinWeb());
+        ASSERT_TRUE(finished(m));
+        EXPECT_EQ(m.toast(), QStringLiteral("Batch preset done · 9/9 files, 18 outputs")) << run;
+        EXPECT_EQ(test::readFile(out / "f4" / "f4@1x.png"), "image") << "drawn by the page";
+    }
+    {
+        std::lock_guard lock(counts->mutex);
+        EXPECT_EQ(counts->made, 1);
+        EXPECT_EQ(counts->loads, 3);
+        EXPECT_EQ(counts->closed, 0) << "kept for the next run";
+    }
+    EXPECT_TRUE(test::waitUntil([&] {
+        std::lock_guard lock(counts->mutex);
+        return counts->closed == 1;
+    }));
 }
 
 TEST_F(BatchActionsTest, ApplyToFolderWritesBesideTheChosenFolder)

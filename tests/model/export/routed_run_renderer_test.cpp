@@ -10,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
+#include <thread>
 
 namespace norv {
 namespace {
@@ -207,6 +210,123 @@ TEST_F(RoutedRun, EachDocumentIsDrawnByTheEngineItsRouteNames)
             EXPECT_EQ(bytes.substr(1, 3), "PNG");
         }
     }
+}
+
+// Hides a host's file lane, so that its files go the usual way: the app draws them image by
+// image through the worker and writes them itself.
+class UsualWay final : public BatchRendererHost {
+public:
+    explicit UsualWay(BatchRendererHost& host) : host_(host) {}
+    void create(const std::string& svg, std::stop_token stop) override { host_.create(svg, stop); }
+    void load(const std::string& svg, std::stop_token stop) override { host_.load(svg, stop); }
+    void willDraw(int width, int height) override { host_.willDraw(width, height); }
+    ExportRenderer& renderer() override { return host_.renderer(); }
+    void close() override { host_.close(); }
+
+private:
+    BatchRendererHost& host_;
+};
+
+// Every file of a run, by its path below the folder, and its bytes.
+std::map<std::string, std::string> filesBelow(const fs::path& root)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file())
+            out[fs::relative(e.path(), root).string()] = test::readFile(e.path());
+    return out;
+}
+
+// Files carried whole by the worker (drawn, encoded and written there, several queued) come
+// out byte for byte as the usual way writes them, with the same outcomes: real icons at two
+// sizes, an image set whose manifest the application adds, and documents that fail.
+TEST_F(RoutedRun, WholeFilesInTheWorkerWriteWhatTheUsualWayWrites)
+{
+    std::vector<BatchFile> files;
+    const auto icons = test::sharedIcons();
+    ASSERT_FALSE(icons.empty()) << "no shared icons";
+    for (std::size_t i = 0; i < icons.size(); i += std::max<std::size_t>(1, icons.size() / 30))
+        files.push_back(file(icons[i].parent_path().filename().string() + "-" + icons[i].stem().string(),
+                             test::readFile(icons[i])));
+    files.push_back(file("unreadable", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 8 8\"><rect width=\"8\""));
+    files.push_back(file("empty", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 8 8\"/>"));
+    auto pool = std::make_shared<RasterWorkerPool>();
+    for (const ExportPreset& preset : {ExportPreset::builtinWeb(), ExportPreset::builtinIOSImageSet()}) {
+        SCOPED_TRACE(preset.name);
+        std::map<std::string, std::string> written[2];
+        std::vector<BatchFileStatus> entries[2];
+        for (const bool whole : {true, false}) {
+            const fs::path out = dir.path() / (preset.name + (whole ? "-whole" : "-usual"));
+            fs::create_directories(out);
+            std::vector<std::unique_ptr<RoutedRunRenderer>> renderers;
+            for (int k = 0; k < 3; ++k)
+                renderers.push_back(renderer(pool));
+            std::vector<std::unique_ptr<RunRendererHost>> hosts;
+            std::vector<std::unique_ptr<UsualWay>> usual;
+            std::vector<BatchRendererHost*> more;
+            for (auto& r : renderers) {
+                hosts.push_back(std::make_unique<RunRendererHost>(*r));
+                usual.push_back(std::make_unique<UsualWay>(*hosts.back()));
+                more.push_back(whole ? static_cast<BatchRendererHost*>(hosts.back().get()) : usual.back().get());
+            }
+            BatchRendererHost* first = more.front();
+            more.erase(more.begin());
+            const BatchPresetExport::Result result =
+                BatchPresetExport::run(files, preset, out, settings, *first, {}, {}, more);
+            std::uint64_t wholeFiles = 0;
+            for (auto& r : renderers) {
+                wholeFiles += r->wholeFiles();
+                r->close();
+            }
+            if (whole)
+                EXPECT_GE(wholeFiles, files.size() - 4) << "the worker carried them";
+            else
+                EXPECT_EQ(wholeFiles, 0u);
+            ASSERT_EQ(result.ending, BatchPresetExport::Result::Ending::done);
+            written[whole] = filesBelow(out);
+            entries[whole] = result.entries;
+        }
+        EXPECT_GT(written[0].size(), files.size());
+        EXPECT_EQ(written[1].size(), written[0].size());
+        for (const auto& [name, bytes] : written[0]) {
+            const auto other = written[1].find(name);
+            ASSERT_NE(other, written[1].end()) << name;
+            EXPECT_TRUE(other->second == bytes) << name << " differs";
+        }
+        ASSERT_EQ(entries[1].size(), entries[0].size());
+        for (std::size_t i = 0; i < entries[0].size(); ++i) {
+            EXPECT_EQ(entries[1][i].outcome, entries[0][i].outcome) << i;
+            EXPECT_EQ(entries[1][i].errorText, entries[0][i].errorText) << i;
+        }
+    }
+}
+
+// Files wait in the worker behind the one it draws: a stop while it is at a file ends it,
+// and neither that file nor the one waiting behind it leaves anything; no later one starts.
+TEST_F(RoutedRun, AStopWhileTheWorkerHoldsFilesLeavesNothingOfThem)
+{
+    auto pool = std::make_shared<RasterWorkerPool>(NORV_FAULT_RASTER_WORKER);
+    const std::vector<BatchFile> files{file("a", icon()), file("b", icon()), file("sleep", icon("sleep")),
+                                       file("c", icon()), file("d", icon()), file("e", icon())};
+    std::stop_source stop;
+    std::jthread stopper([&] {
+        // Once b is written the worker is at the sleeping file, with c waiting behind it.
+        for (int waited = 0; waited < 600 && !fs::exists(chosen / "b" / "b@2x.png"); ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        stop.request_stop();
+    });
+    fs::create_directories(chosen);
+    std::unique_ptr<RoutedRunRenderer> only = renderer(pool);
+    RunRendererHost host(*only);
+    const BatchPresetExport::Result result =
+        BatchPresetExport::run(files, ExportPreset::builtinWeb(), chosen, settings, host, stop.get_token());
+    only->close();
+    EXPECT_EQ(result.ending, BatchPresetExport::Result::Ending::cancelled);
+    EXPECT_TRUE(fs::exists(chosen / "a" / "a@2x.png"));
+    EXPECT_TRUE(fs::exists(chosen / "b" / "b@2x.png"));
+    for (const char* name : {"sleep", "c", "d", "e"})
+        EXPECT_FALSE(fs::exists(chosen / name)) << name;
 }
 
 TEST(RoutedRunRenderer, WithoutItsWorkerProgramEveryDocumentGoesToTheWebEngine)
