@@ -580,6 +580,9 @@ private:
     void markCarriedRemaps();
     // The batch file on show holds edits its session text does not.
     bool shownBatchFileEdited() const;
+    // A save of the batch now would change a file: the file on show is edited, or the
+    // palette maps some file's colours otherwise than its bytes on disk were written.
+    bool batchDiffersFromDisk() const;
     // Counts the carried targets of a document that just got its rows; tells the user when
     // there are any (the toast names the document).
     void noteCarriedRemaps(const QString& documentName);
@@ -746,9 +749,6 @@ private:
     // The first ingest of a new document counts the targets carried over into it.
     bool newDocumentPending_ = false;
     int carriedRemaps_ = 0;
-    // The colour mappings (source → target) the open batch's files on disk were last
-    // written with: none when it opened. Decisions equal to them leave nothing to save.
-    std::unordered_map<std::string, std::string> batchSavedTable_;
     int canvasWork_ = 0;
     // Guards against late results: only the newest ingest writes the status line and the
     // savings label.

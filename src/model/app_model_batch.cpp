@@ -1,5 +1,5 @@
 // A folder of SVG files opened as one set: one merged palette for all of them, one file
-// shown at a time. The files on disk are never written from here.
+// shown at a time. The files on disk are written only by Save (saveBatch).
 #include "model/app_model.h"
 
 #include <QDebug>
@@ -14,6 +14,7 @@
 
 #include "base/atomic_file_writer.h"
 #include "base/error_text.h"
+#include "document/palette_scanner.h"
 #include "document/svg_parser.h"
 #include "document/svg_processing.h"
 #include "model/batch_logic.h"
@@ -94,7 +95,6 @@ void AppModel::ingestBatchFolder(const QUrl& folder)
     const std::size_t colorCount = merged.size();
 
     setBatchSession(std::move(read.files));
-    batchSavedTable_.clear();
     setBatchMode(true);
     setSelectedBatchFileID(first.id);
     setSourceURL(folder);
@@ -134,9 +134,14 @@ void AppModel::selectBatchFile(const QString& fileID)
     const LossAnswer answer = edited ? askAboutChanges() : LossAnswer::nothingToLose;
     if (answer == LossAnswer::kept)
         return;
-    // Discarded: the set is as it is on disk again (the targets went with the answer).
-    if (answer == LossAnswer::discarded)
-        markCleanAndClearRecovery();
+    // Discarded: the targets went with the answer. The set is as it is on disk again, unless
+    // an earlier Save wrote colours the window no longer shows.
+    if (answer == LossAnswer::discarded) {
+        if (BatchLogic::remapDiffersFromDisk(batchSession_, PaletteLogic::remapTable(entries_)))
+            setDirty(true);
+        else
+            markCleanAndClearRecovery();
+    }
     dropDocumentWork();
     if (treeSelectedID_)
         selectTreeNode(std::nullopt);
@@ -158,6 +163,11 @@ bool AppModel::shownBatchFileEdited() const
     });
 }
 
+bool AppModel::batchDiffersFromDisk() const
+{
+    return shownBatchFileEdited() || BatchLogic::remapDiffersFromDisk(batchSession_, PaletteLogic::remapTable(entries_));
+}
+
 bool AppModel::saveBatch()
 {
     if (!batchMode_ || batchSession_.empty())
@@ -171,7 +181,6 @@ bool AppModel::saveBatch()
         return false;
     }
     const RemapTable table = PaletteLogic::remapTable(entries_);
-    const std::optional<QString> shownText = loadedSVG_;
     std::vector<BatchSave::File> files;
     files.reserve(batchSession_.size());
     std::vector<QString> texts; // the text each file is saved from, as the session will keep it
@@ -237,27 +246,37 @@ bool AppModel::saveBatch()
     }
     const BatchSave::Result& result = **outcome;
 
+    // Whatever the save wrote is the batch's record of the disk from now on, however the
+    // save ended: each written or unchanged file holds its text through this table.
     std::vector<BatchFile> session = batchSession_;
     std::vector<BatchFileStatus> report;
     QStringList written;
+    std::vector<std::size_t> writtenIndices;
     int unchanged = 0, failed = 0;
     QString firstFailure;
+    const auto nowHolds = [&](BatchFile& file, std::size_t i, const QByteArray& digest) {
+        if (file.sourceSVG != texts[i]) {
+            // Showing the file again shows what was saved, and its colours are those of its text.
+            file.sourceSVG = texts[i];
+            file.paletteRaw = SVGPaletteScanner::scan(texts[i].toStdString());
+        }
+        file.diskDigest = digest;
+        file.savedRemap = BatchLogic::remapOf(file, table);
+    };
     for (std::size_t i = 0; i < session.size() && i < result.files.size(); ++i) {
         BatchFile& file = session[i];
         const BatchSave::FileOutcome& saved = result.files[i];
         switch (saved.kind) {
         case BatchSave::FileOutcome::Kind::written:
             written << file.url.fileName();
+            writtenIndices.push_back(i);
             report.emplace_back(file.id, BatchFileStatus::Outcome::ok);
-            // Showing the file again shows what was saved.
-            file.sourceSVG = texts[i];
-            file.diskDigest = saved.digest;
+            nowHolds(file, i, saved.digest);
             break;
         case BatchSave::FileOutcome::Kind::unchanged:
             ++unchanged;
             report.emplace_back(file.id, BatchFileStatus::Outcome::skipped);
-            file.sourceSVG = texts[i];
-            file.diskDigest = saved.digest;
+            nowHolds(file, i, saved.digest);
             break;
         case BatchSave::FileOutcome::Kind::failed:
             report.emplace_back(file.id, BatchFileStatus::Outcome::failed, QString::fromStdString(saved.error));
@@ -273,19 +292,30 @@ bool AppModel::saveBatch()
     setBatchExportReport(std::move(report));
     if (!written.isEmpty())
         telemetry().recordExport(QStringLiteral("svg"), 1, static_cast<int>(written.size()));
+    // Edited while files are left unsaved (refused, failed, not reached) or changes came in
+    // meanwhile (from another window); clean only when every file holds what the window shows.
+    if (batchDiffersFromDisk())
+        setDirty(true);
+    else
+        markCleanAndClearRecovery();
+    // A written file that is also a recent file is pictured as it now is.
+    for (const std::size_t i : writtenIndices) {
+        const QString path = RecentFiles::pathOf(batchSession_[i].url);
+        if (std::none_of(recents_.begin(), recents_.end(), [&](const RecentFile& recent) { return recent.id == path; }))
+            continue;
+        try {
+            const BatchSave::File file{{}, texts[i].toStdString(), true, false, {}};
+            refreshRecentThumbnail(path, QString::fromStdString(BatchSave::newBytes(file, table)));
+        } catch (const SVGParseError&) {
+            // Its text was written through this table, so it reads; the old picture stays.
+        }
+    }
     if (result.cancelled) {
         setToast(BatchLogic::cancelledSaveToast(written.size(), static_cast<std::size_t>(total)));
         return false;
     }
     setToast(BatchLogic::savedToast(written, unchanged, failed, firstFailure));
-    if (failed > 0)
-        return false;
-    // The files hold what this table writes; changes made while they were written (from
-    // another window) are still unsaved.
-    batchSavedTable_ = table;
-    if (PaletteLogic::remapTable(entries_) == table && loadedSVG_ == shownText)
-        markCleanAndClearRecovery();
-    return true;
+    return failed == 0;
 }
 
 void AppModel::endBatchSession()

@@ -103,7 +103,7 @@ void AppModel::finishPaletteChange(PaletteCanvasWork work)
     // In a batch the targets are what Save writes: edited while they differ from what the
     // files were written with (hidden colours stay a change of their own, as everywhere).
     if (batchMode_ && work != PaletteCanvasWork::visibility)
-        setDirty(PaletteLogic::remapTable(entries_) != batchSavedTable_ || shownBatchFileEdited());
+        setDirty(batchDiffersFromDisk());
     else
         setDirty(true);
     scheduleAutosave();

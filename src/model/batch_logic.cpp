@@ -176,6 +176,37 @@ std::vector<PaletteRaw> mergePalettes(const std::vector<BatchFile>& files)
     return palette;
 }
 
+std::unordered_map<std::string, std::string> remapOf(const BatchFile& file, const RemapTable& table)
+{
+    std::unordered_map<std::string, std::string> remap;
+    if (table.empty())
+        return remap;
+    for (const PaletteRaw& raw : file.paletteRaw) {
+        if (const auto target = table.find(raw.color); target != table.end())
+            remap.insert(*target);
+    }
+    return remap;
+}
+
+bool remapDiffersFromDisk(const std::vector<BatchFile>& files, const RemapTable& table)
+{
+    return std::any_of(files.begin(), files.end(), [&](const BatchFile& file) {
+        // As cheap as the common case allows: a file read and never written, with none of
+        // its colours mapped, is the whole of a fresh batch.
+        std::size_t mapped = 0;
+        for (const PaletteRaw& raw : file.paletteRaw) {
+            const auto target = table.find(raw.color);
+            if (target == table.end())
+                continue;
+            ++mapped;
+            const auto saved = file.savedRemap.find(raw.color);
+            if (saved == file.savedRemap.end() || saved->second != target->second)
+                return true;
+        }
+        return mapped != file.savedRemap.size();
+    });
+}
+
 std::int64_t elementCount(const std::vector<PaletteRaw>& palette)
 {
     return std::accumulate(palette.begin(), palette.end(), std::int64_t(0),

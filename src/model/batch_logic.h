@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/palette_logic.h"
 #include "model/value_types.h"
 
 namespace norv {
@@ -48,6 +49,13 @@ void sortByPath(std::vector<BatchFile>& files);
 // One item per distinct colour text over all files: the five counts summed, the smallest
 // first position kept; ordered by first position, ties by colour text.
 std::vector<PaletteRaw> mergePalettes(const std::vector<BatchFile>& files);
+
+// The entries of the table for the file's colours: what a save through it changes there.
+std::unordered_map<std::string, std::string> remapOf(const BatchFile& file, const RemapTable& table);
+
+// True when the table maps some file's colours otherwise than its bytes on disk were
+// written with (savedRemap), so a save would change that file.
+bool remapDiffersFromDisk(const std::vector<BatchFile>& files, const RemapTable& table);
 
 // The sum of the items' counts.
 std::int64_t elementCount(const std::vector<PaletteRaw>& palette);

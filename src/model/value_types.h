@@ -13,6 +13,8 @@
 
 #include <array>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "document/palette_scanner.h"
@@ -78,6 +80,9 @@ struct BatchFile {
     // What the file held when the batch read or last wrote it (BatchSave::digest); empty: unknown.
     QByteArray diskDigest;
     bool byteOrderMark = false; // the file began with a UTF-8 byte-order mark (not in sourceSVG)
+    // The mappings of the file's colours (canonical source → target) its bytes on disk went
+    // through when the batch last wrote it; empty while it holds sourceSVG as read.
+    std::unordered_map<std::string, std::string> savedRemap{};
 
     // Same id and text; url and palette do not take part.
     bool operator==(const BatchFile& other) const

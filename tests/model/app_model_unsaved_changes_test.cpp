@@ -333,6 +333,83 @@ TEST_F(UnsavedChangesTest, BatchSaveShowsProgressAndCancelLeavesEachFileOldOrNew
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), kFiles) << "no temporary file is left";
 }
 
+// A save that keeps the batch open (a file refused, or Cancel part way) still wrote files:
+// they are the batch's record of the disk from then on. Reset All then leaves the window
+// showing colours those files no longer hold, so the batch stays edited, Close Batch asks,
+// and its Save writes the first colours back.
+TEST_F(UnsavedChangesTest, WhatAPartialSaveWroteStaysASavedStateAfterResetAll)
+{
+    enum class Ending { refused, cancelled };
+    for (const Ending ending : {Ending::refused, Ending::cancelled}) {
+        SCOPED_TRACE(ending == Ending::refused ? "a file changed on disk is refused" : "cancelled part way");
+        model.reset();
+        TestModel& m = makeFeatureModel();
+        const QString folder = qpath(dir.path()) + (ending == Ending::refused ? QStringLiteral("/three") : QStringLiteral("/many"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        // Three small files, or forty whose saving takes long enough to be cancelled midway.
+        const int count = ending == Ending::refused ? 3 : 40;
+        QString path = QStringLiteral("M0 0h8v4z");
+        if (ending == Ending::cancelled)
+            for (int k = 0; k < 3000; ++k)
+                path += QStringLiteral("M%1 %2h3v3z").arg(k % 97).arg(k % 89);
+        std::vector<QByteArray> before;
+        for (int i = 0; i < count; ++i) {
+            before.push_back((R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><path fill="#DD2E44" d=")" +
+                              path + QStringLiteral("\"/><!-- %1 --></svg>").arg(i))
+                                 .toUtf8());
+            writeFile(QFileInfo(folder).fileName() + QStringLiteral("/icon%1.svg").arg(i, 2, 10, QLatin1Char('0')),
+                      before.back());
+        }
+        m.ingestBatchFolder(QUrl::fromLocalFile(folder));
+        settle();
+        ASSERT_EQ(m.batchSession().size(), std::size_t(count));
+        m.setTarget(QStringLiteral("#dd2e44"), QStringLiteral("#00aa00"));
+
+        const QByteArray theirs = before[1] + QByteArray("<!-- theirs -->");
+        if (ending == Ending::refused)
+            writeFile(QStringLiteral("three/icon01.svg"), theirs);
+        QMetaObject::Connection cancelling;
+        if (ending == Ending::cancelled)
+            cancelling = QObject::connect(&m, &AppModel::exportProgressChanged, [&] {
+                if (m.exportProgress() && m.exportProgress()->completed >= 3)
+                    m.cancelExport();
+            });
+        prompts->unsavedAnswer = Choice::save;
+        m.closeBatch();
+        settle();
+        QObject::disconnect(cancelling);
+        ASSERT_TRUE(m.batchMode()) << "the save kept the batch open";
+        std::vector<bool> recoloured;
+        for (int i = 0; i < count; ++i)
+            recoloured.push_back(bytesOf(m.batchSession()[std::size_t(i)].url).contains("#00aa00"));
+        const auto written = std::count(recoloured.begin(), recoloured.end(), true);
+        ASSERT_GT(written, 0);
+        ASSERT_LT(written, count);
+        EXPECT_TRUE(m.isDirty()) << "files were left unsaved";
+
+        m.resetAll();
+        settle();
+        EXPECT_EQ(m.mappedCount(), 0);
+        EXPECT_TRUE(m.isDirty()) << "the window shows colours " << written << " files on disk no longer hold";
+
+        prompts->unsavedAsked.clear();
+        m.closeBatch();
+        settle();
+        EXPECT_EQ(prompts->unsavedAsked, QStringList{QFileInfo(folder).fileName()}) << "Close Batch asks";
+        for (int i = 0; i < count; ++i) {
+            const QByteArray expected = ending == Ending::refused && i == 1 ? theirs : before[std::size_t(i)];
+            EXPECT_EQ(bytesOf(QUrl::fromLocalFile(folder + QStringLiteral("/icon%1.svg").arg(i, 2, 10, QLatin1Char('0'))))
+                          .toStdString(),
+                      expected.toStdString())
+                << "icon" << i << (recoloured[std::size_t(i)] ? ": the first colours are written back" : "");
+        }
+        // The refused file is refused again and keeps the batch open, with nothing of the
+        // user's left unsaved.
+        EXPECT_EQ(m.batchMode(), ending == Ending::refused);
+        EXPECT_FALSE(m.isDirty());
+    }
+}
+
 TEST_F(UnsavedChangesTest, OneQuestionAtATimeAndItsAnswerActsOnTheDocumentAsked)
 {
     enum class Request { openFile, openFolder, paste, closeBatch, quit };
