@@ -350,19 +350,24 @@ void AppModel::closeBatch()
     setOptimizerSavingsLabel(std::nullopt);
     setStatus(kInitialStatus);
     markCleanAndClearRecovery();
+    // Nothing is on its way to the canvas: what waited for it may start.
+    canvasShowSettled(ingestGeneration_);
 }
 
 void AppModel::showBatchFileOnCanvas(const BatchFile& file)
 {
     QPointer<AppModel> weak(this);
+    // Work waiting for the canvas (recent files' thumbnails) starts once this file is shown.
+    const quint64 generation = ingestGeneration_;
     QMetaObject::invokeMethod(
         this,
-        [weak, text = file.sourceSVG] {
+        [weak, text = file.sourceSVG, generation] {
             if (!weak)
                 return;
-            weak->canvas_->load(weak->applyMappings(text), [weak, work = weak->canvasWork()](std::optional<QString>) {
+            auto shown = [weak, generation, work = weak->canvasWork()](std::optional<QString>) {
                 if (!weak)
                     return;
+                weak->canvasShowSettled(generation);
                 weak->canvas_->setColorBlindMode(weak->colorBlindMode_, [weak](std::optional<QString>) {
                     if (!weak)
                         return;
@@ -374,7 +379,8 @@ void AppModel::showBatchFileOnCanvas(const BatchFile& file)
                     if (!hidden.isEmpty())
                         weak->canvas_->setHiddenColors(hidden, [](std::optional<int>) {});
                 });
-            });
+            };
+            weak->canvas_->load(weak->applyMappings(text), std::move(shown));
         },
         Qt::QueuedConnection);
 }

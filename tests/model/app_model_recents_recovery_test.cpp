@@ -168,6 +168,35 @@ TEST_F(RecentsTest, RestoredEntriesGetThumbnailsFromTheirFiles)
     EXPECT_TRUE(isPlaceholder(m.recents()[1]));
 }
 
+// A start with a folder (or a batch opened before the thumbnails were drawn) shows its
+// first file, or closes it again: either way the recent files get their pictures, in the
+// batch and in the empty state after Close Batch.
+TEST_F(RecentsTest, RestoredEntriesGetThumbnailsWhenABatchOpensFirst)
+{
+    for (const bool closedAtOnce : {false, true}) {
+        SCOPED_TRACE(closedAtOnce ? "batch closed before it was shown" : "batch shown");
+        model.reset();
+        thumbnails = {};
+        const QUrl a = writeFile(QStringLiteral("a.svg"), kIcon);
+        PersistedState state;
+        state.recents = {a.toLocalFile()};
+        defaults->set(QStringLiteral("norv.state.v1"), encodePersistedState(state));
+        const QString folder = qpath(dir.path()) + QStringLiteral("/set");
+        QDir().mkpath(folder);
+        writeFile(QStringLiteral("set/b.svg"), kIcon);
+
+        TestModel& m = makeFeatureModel();
+        m.ingestBatchFolder(QUrl::fromLocalFile(folder)); // as a start with a folder does
+        ASSERT_TRUE(m.batchMode());
+        if (closedAtOnce)
+            m.closeBatch();
+        settle();
+        ASSERT_EQ(m.recents().size(), 1u);
+        EXPECT_TRUE(waitUntil([&] { return !isPlaceholder(m.recents()[0]); })) << "the thumbnail stayed a placeholder";
+        EXPECT_EQ(thumbnails.loaded, QStringList{QString::fromUtf8(kIcon)});
+    }
+}
+
 TEST_F(RecentsTest, WithoutAThumbnailPageThePlaceholderStays)
 {
     TestModel& m = makeModel(); // no thumbnail factory
