@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <atomic>
@@ -13,8 +14,10 @@
 #include <mutex>
 #include <numeric>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include <fcntl.h>
@@ -22,8 +25,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/error_text.h"
 #include "base/stale_temporaries.h"
 #include "document/svg_parser.h"
+#include "model/export/not_done_summary.h"
 
 namespace norv::ApplyToFolder {
 namespace {
@@ -33,18 +38,33 @@ std::filesystem::path fsPath(const QString& path)
     return std::filesystem::path(path.toStdString());
 }
 
-// The file's bytes when it reads and is valid UTF-8.
-std::optional<std::string> readUtf8(const std::string& path)
+// A file that was not written, and why.
+FileOutcome notWritten(FileOutcome::Kind kind, std::string cause, std::string detail = {})
+{
+    FileOutcome outcome;
+    outcome.kind = kind;
+    outcome.detail = detail.empty() ? cause : std::move(detail);
+    outcome.cause = std::move(cause);
+    return outcome;
+}
+
+std::string unreadable(int error)
+{
+    return "unreadable (" + std::generic_category().message(error) + ")";
+}
+
+// The file's bytes when it reads and is valid UTF-8, else the outcome that says why not.
+std::variant<std::string, FileOutcome> readUtf8(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return std::nullopt;
+        return notWritten(FileOutcome::Kind::unusable, unreadable(errno));
     std::string bytes;
     struct stat info {};
     // One read of the whole file, asked for a byte more than it holds: a shorter answer is
     // its end. A file that grows meanwhile, or has no size, is read until nothing comes.
     std::size_t ask = ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 4096;
-    bool failed = false;
+    int failed = 0;
     for (;;) {
         const std::size_t have = bytes.size();
         bytes.resize(have + ask);
@@ -54,7 +74,7 @@ std::optional<std::string> readUtf8(const std::string& path)
             continue;
         }
         if (n < 0) {
-            failed = true;
+            failed = errno;
             break;
         }
         bytes.resize(have + static_cast<std::size_t>(n));
@@ -63,9 +83,24 @@ std::optional<std::string> readUtf8(const std::string& path)
         ask = std::max<std::size_t>(ask, 4096);
     }
     ::close(fd);
-    if (failed || !isValidUtf8(bytes))
-        return std::nullopt;
+    if (failed)
+        return notWritten(FileOutcome::Kind::unusable, unreadable(failed));
+    if (!isValidUtf8(bytes))
+        return notWritten(FileOutcome::Kind::unusable, "not UTF-8 text");
     return bytes;
+}
+
+// Why a write failed, without the path (the toast groups files by it): the system's reason
+// for a file-system error, else the error's own line.
+std::string writeCause(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::system_error& e) {
+        return e.code().message();
+    } catch (...) {
+        return errorText(std::current_exception());
+    }
 }
 
 // Reads, processes strictly and writes one file; nothing written when any step fails.
@@ -73,20 +108,24 @@ FileOutcome processOne(const std::string& input, const std::filesystem::path& na
                        const std::function<void(std::string_view)>& write)
 {
     if (name.empty() || name == "." || name == "..")
-        return {};
-    const std::optional<std::string> text = readUtf8(input);
-    if (!text)
-        return {};
-    BatchProcessing::Processed processed = BatchProcessing::process(*text, settings);
+        return notWritten(FileOutcome::Kind::unusable, "no file name");
+    std::variant<std::string, FileOutcome> read = readUtf8(input);
+    if (FileOutcome* failed = std::get_if<FileOutcome>(&read))
+        return std::move(*failed);
+    const std::string& text = std::get<std::string>(read);
+    BatchProcessing::Processed processed = BatchProcessing::process(text, settings);
     if (!processed.text)
-        return {};
+        return notWritten(FileOutcome::Kind::unusable, "SVG parse failed", "SVG parse failed: " + processed.parseError);
     try {
         write(*processed.text);
-    } catch (const std::exception&) {
-        return {};
+    } catch (...) {
+        return notWritten(FileOutcome::Kind::writeFailed, writeCause(std::current_exception()));
     }
-    return FileOutcome{true, static_cast<std::int64_t>(text->size()),
-                       static_cast<std::int64_t>(processed.text->size())};
+    FileOutcome outcome;
+    outcome.kind = FileOutcome::Kind::written;
+    outcome.bytesIn = static_cast<std::int64_t>(text.size());
+    outcome.bytesOut = static_cast<std::int64_t>(processed.text->size());
+    return outcome;
 }
 
 } // namespace
@@ -161,6 +200,7 @@ Result run(const QStringList& files, const QString& chosenFolder, const BatchRun
 {
     Result result;
     result.total = static_cast<int>(files.size());
+    result.files.resize(static_cast<std::size_t>(files.size()));
     result.outputFolder = outputFolder(chosenFolder);
     const std::filesystem::path out = fsPath(result.outputFolder);
     std::error_code error;
@@ -227,17 +267,21 @@ Result run(const QStringList& files, const QString& chosenFolder, const BatchRun
             }
             if (const int before = previous[i]; before >= 0)
                 finished[static_cast<std::size_t>(before)].wait(false);
-            const FileOutcome outcome = processOne(inputs[i], names[i], settings,
-                                                   [&](std::string_view text) { folder->write(names[i], text); });
+            FileOutcome outcome = processOne(inputs[i], names[i], settings,
+                                             [&](std::string_view text) { folder->write(names[i], text); });
             finished[i].store(true);
             finished[i].notify_all();
-            if (!outcome.written) {
+            const bool written = outcome.written();
+            // Each file's slot is its own: no other worker touches it.
+            result.files[i] = std::move(outcome);
+            if (!written) {
                 ++counted.skipped;
                 continue;
             }
+            const FileOutcome& done = result.files[i];
             ++counted.written;
-            counted.bytesIn += outcome.bytesIn;
-            counted.bytesOut += outcome.bytesOut;
+            counted.bytesIn += done.bytesIn;
+            counted.bytesOut += done.bytesOut;
         }
         const std::lock_guard lock(starting);
         result.counters.written += counted.written;
@@ -254,9 +298,10 @@ Result run(const QStringList& files, const QString& chosenFolder, const BatchRun
             threads.emplace_back(work);
         work();
     }
-    // One sync for every file the run wrote into the folder; a failure here loses nothing
-    // already written.
-    (void)folder->sync();
+    // One sync for every file the run wrote into the folder; a failure is said, since the
+    // files may then not be on the disk.
+    if (const std::error_code synced = folder->sync(); synced && result.counters.written > 0)
+        result.syncError = synced.message();
     if (stopped)
         result.ending = Result::Ending::cancelled;
     return result;
@@ -276,6 +321,16 @@ QString savingPart(std::int64_t bytesIn, std::int64_t bytesOut)
 QString resultToast(const Result& result)
 {
     const Counters& c = result.counters;
+    std::vector<QString> causes;
+    for (const FileOutcome& file : result.files)
+        if (!file.cause.empty())
+            causes.push_back(QString::fromStdString(file.cause));
+    QString notWritten = NotDoneSummary::toastPart(causes, QStringLiteral("not written"));
+    // A run whose outcomes were not kept (none listed) still counts what it skipped.
+    if (causes.empty() && c.skipped >= 1)
+        notWritten = QStringLiteral(" · ") + QString::number(c.skipped) + QStringLiteral(" skipped");
+    if (!result.syncError.empty())
+        notWritten += QStringLiteral(" · not synced to disk: ") + QString::fromStdString(result.syncError);
     switch (result.ending) {
     case Result::Ending::outputFolderFailed:
         return QStringLiteral("Batch failed: could not create output ") + QFileInfo(result.outputFolder).fileName();
@@ -284,16 +339,49 @@ QString resultToast(const Result& result)
                QStringLiteral(" is a link to another folder; nothing was written");
     case Result::Ending::cancelled:
         return QStringLiteral("Batch cancelled · ") + QString::number(c.written) + QLatin1Char('/') +
-               QString::number(result.total) + QStringLiteral(" written");
+               QString::number(result.total) + QStringLiteral(" written") + notWritten;
     case Result::Ending::done:
         break;
     }
-    QString toast = QStringLiteral("Batch done · ") + QString::number(c.written) + QLatin1Char('/') +
-                    QString::number(result.total) + QStringLiteral(" → ") +
-                    QFileInfo(result.outputFolder).fileName() + savingPart(c.bytesIn, c.bytesOut);
-    if (c.skipped >= 1)
-        toast += QStringLiteral(" · ") + QString::number(c.skipped) + QStringLiteral(" skipped");
-    return toast;
+    return QStringLiteral("Batch done · ") + QString::number(c.written) + QLatin1Char('/') + QString::number(result.total) +
+           QStringLiteral(" → ") + QFileInfo(result.outputFolder).fileName() + savingPart(c.bytesIn, c.bytesOut) +
+           notWritten;
+}
+
+std::optional<QString> fileReport(const FileOutcome& outcome)
+{
+    if (outcome.detail.empty())
+        return std::nullopt;
+    return QStringLiteral("Not written: ") + QString::fromStdString(outcome.detail);
+}
+
+std::vector<BatchFileStatus> batchReport(const QStringList& files, const Result& result,
+                                         const std::vector<BatchFile>& batch)
+{
+    QHash<QString, std::size_t> index;
+    for (qsizetype i = 0; i < files.size() && static_cast<std::size_t>(i) < result.files.size(); ++i)
+        index.insert(QDir::cleanPath(files[i]), static_cast<std::size_t>(i));
+    std::vector<BatchFileStatus> report;
+    for (const BatchFile& file : batch) {
+        const auto found = index.constFind(QDir::cleanPath(file.id));
+        if (found == index.constEnd())
+            continue;
+        const FileOutcome& outcome = result.files[*found];
+        switch (outcome.kind) {
+        case FileOutcome::Kind::notStarted:
+            break;
+        case FileOutcome::Kind::written:
+            report.emplace_back(file.id, BatchFileStatus::Outcome::ok);
+            break;
+        case FileOutcome::Kind::unusable:
+            report.emplace_back(file.id, BatchFileStatus::Outcome::skipped, fileReport(outcome));
+            break;
+        case FileOutcome::Kind::writeFailed:
+            report.emplace_back(file.id, BatchFileStatus::Outcome::failed, fileReport(outcome));
+            break;
+        }
+    }
+    return report;
 }
 
 QString unreadableFolderToast(const QString& folder)

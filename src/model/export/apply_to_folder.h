@@ -12,9 +12,12 @@
 #include <functional>
 #include <optional>
 #include <stop_token>
+#include <string>
+#include <vector>
 
 #include "export/run_file_writer.h"
 #include "model/export/batch_processing.h"
+#include "model/value_types.h"
 
 namespace norv {
 
@@ -36,29 +39,43 @@ struct Counters {
     std::int64_t bytesOut = 0; // UTF-8 length of the texts written
 };
 
+// What one file came to.
+struct FileOutcome {
+    enum class Kind {
+        notStarted, // the run was cancelled first
+        written,
+        unusable,   // not read or not parsed: there was nothing to write
+        writeFailed,
+    };
+    Kind kind = Kind::notStarted;
+    bool written() const { return kind == Kind::written; }
+    std::int64_t bytesIn = 0;  // UTF-8 length of the text read (when written)
+    std::int64_t bytesOut = 0; // UTF-8 length of the text written
+    // Not written: why, as the same few words for every file it befalls ("No space left on
+    // device", "SVG parse failed"), and this file's whole account ("SVG parse failed: …").
+    std::string cause;
+    std::string detail;
+};
+
 struct Result {
     enum class Ending { done, cancelled, outputFolderFailed, outputFolderIsLink };
     Ending ending = Ending::done;
     Counters counters;
     int total = 0;
     QString outputFolder;
+    std::vector<FileOutcome> files; // one per file of the list, in its order
+    std::string syncError;          // the run's closing sync failed: why (the files may not be on disk)
 };
 
 // Called before each file starts with its 0-based index and the number of files, in order,
 // one call at a time, from whichever of the run's threads starts the file.
 using Progress = std::function<void(int index, int total)>;
 
-// What one file came to.
-struct FileOutcome {
-    bool written = false;
-    std::int64_t bytesIn = 0;  // UTF-8 length of the text read (when written)
-    std::int64_t bytesOut = 0; // UTF-8 length of the text written
-};
-
 // Reads the file, processes it strictly and writes the result into the output folder under
 // the file's own name (only its last path component), through a temporary file renamed
 // over any file of that name, synced on its own or left for its run's one sync as `sync`
-// says. Unreadable, not UTF-8, not parseable or not writable: nothing written. Never throws.
+// says. Unreadable, not UTF-8, not parseable or not writable: nothing written, and the
+// outcome says why. Never throws.
 FileOutcome processFile(const QString& file, const std::filesystem::path& outputFolder,
                         const BatchRunSettings& settings, FileSync sync);
 
@@ -78,8 +95,19 @@ Result run(const QStringList& files, const QString& chosenFolder, const BatchRun
 // " · -P%" for a saving P (rounded half away from zero) of at least 1 %, else empty.
 QString savingPart(std::int64_t bytesIn, std::int64_t bytesOut);
 
-// The toast for a finished, cancelled or failed run.
+// The toast for a finished, cancelled or failed run: the files not written grouped by
+// cause ("Batch done · 3/40 → in-norv · 37 not written: No space left on device").
 QString resultToast(const Result& result);
+
+// What the batch strip says of a file the run did not write ("Not written: " and its
+// account); none for a written or unstarted file.
+std::optional<QString> fileReport(const FileOutcome& outcome);
+
+// The run's outcome for each file of the open batch it worked on, for the batch strip:
+// written ok, unreadable or unparsable skipped, a failed write failed, each with its reason;
+// files it did not reach have none. Empty when it worked on no file of the batch.
+std::vector<BatchFileStatus> batchReport(const QStringList& files, const Result& result,
+                                         const std::vector<BatchFile>& batch);
 
 // "Could not read folder \"<name>\" at <path>".
 QString unreadableFolderToast(const QString& folder);

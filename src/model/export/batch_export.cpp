@@ -21,6 +21,7 @@
 #include "export/output_ledger.h"
 #include "export/run_file_writer.h"
 #include "model/export/batch_export_manifest.h"
+#include "model/export/not_done_summary.h"
 #include "model/export/page_pool.h"
 
 namespace norv::BatchPresetExport {
@@ -634,7 +635,19 @@ QString resultToast(const Result& result)
     if (result.failedOutputs >= 1)
         toast += QStringLiteral(" · ") + QString::number(result.failedOutputs) +
                  (result.failedOutputs == 1 ? QStringLiteral(" failed output") : QStringLiteral(" failed outputs"));
-    if (result.skipped >= 1)
+    // Each file not done is counted under its cause ("2 failed: No space left on device").
+    std::vector<QString> failed, skipped;
+    for (const BatchFileStatus& entry : result.entries) {
+        if (entry.outcome == BatchFileStatus::Outcome::ok)
+            continue;
+        const QString cause = NotDoneSummary::causeOf(entry.errorText.value_or(QStringLiteral("Unknown error")));
+        (entry.outcome == BatchFileStatus::Outcome::failed ? failed : skipped).push_back(cause);
+    }
+    const QString notDone =
+        NotDoneSummary::toastPart(failed, QStringLiteral("failed")) + NotDoneSummary::toastPart(skipped, QStringLiteral("skipped"));
+    if (!notDone.isEmpty())
+        toast += notDone;
+    else if (result.skipped >= 1)
         toast += QStringLiteral(" · ") + QString::number(result.skipped) + QStringLiteral(" skipped");
     if (result.takenBack >= 1)
         toast += QStringLiteral(" · ") + QString::number(result.takenBack) +

@@ -135,7 +135,7 @@ void AppModel::runBatchApplyToFolder()
                         weak->setExportProgress(ExportProgress{index, total, std::nullopt});
                 });
             });
-        postToGUI([state, weak, result] {
+        postToGUI([state, weak, result, files] {
             state->ended = true;
             if (!weak)
                 return;
@@ -143,6 +143,13 @@ void AppModel::runBatchApplyToFolder()
             if (current) {
                 weak->setShowProgressSheet(false);
                 weak->setExportProgress(std::nullopt);
+            }
+            // Files of the open batch show their outcome, and why one was not written, in
+            // the batch strip.
+            if (current && weak->batchMode_) {
+                std::vector<BatchFileStatus> report = ApplyToFolder::batchReport(files, result, weak->batchSession_);
+                if (!report.empty())
+                    weak->setBatchExportReport(std::move(report));
             }
             if (result.ending == ApplyToFolder::Result::Ending::done)
                 for (int i = 0; i < result.counters.written; ++i)

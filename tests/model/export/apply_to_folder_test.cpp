@@ -215,6 +215,44 @@ TEST_F(ApplyRun, UnwritableOutputFileIsSkipped)
     EXPECT_EQ(names(out), (std::vector<std::string>{"a.svg", "b.svg"})); // no temporary left
 }
 
+// Every file the run does not write has its reason, as one cause shared by the files it
+// befell (the toast groups by it) and its own account (the batch strip shows it).
+TEST_F(ApplyRun, EachFileNotWrittenSaysWhy)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        ApplyToFolder::FileOutcome::Kind kind;
+        const char* cause;
+        const char* detail; // starts with
+    };
+    const Case cases[] = {
+        {"a-good.svg", kIcon, ApplyToFolder::FileOutcome::Kind::written, "", ""},
+        {"b-broken.svg", "<svg><g></svg>", ApplyToFolder::FileOutcome::Kind::unusable, "SVG parse failed",
+         "SVG parse failed: ["},
+        {"c-latin1.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><title>\xe9</title></svg>",
+         ApplyToFolder::FileOutcome::Kind::unusable, "not UTF-8 text", "not UTF-8 text"},
+        {"d-blocked.svg", kIcon, ApplyToFolder::FileOutcome::Kind::writeFailed, "Is a directory", "Is a directory"},
+    };
+    for (const Case& c : cases)
+        put(root / c.name, c.bytes);
+    fs::create_directories(out / "d-blocked.svg" / "inside"); // a folder in the way of its output
+
+    const ApplyToFolder::Result result = runAll();
+    ASSERT_EQ(result.files.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const ApplyToFolder::FileOutcome& file = result.files[i];
+        EXPECT_EQ(file.kind, cases[i].kind) << cases[i].name;
+        EXPECT_EQ(file.cause, cases[i].cause) << cases[i].name;
+        EXPECT_TRUE(file.detail.starts_with(cases[i].detail)) << cases[i].name << ": " << file.detail;
+        EXPECT_EQ(ApplyToFolder::fileReport(file).has_value(), !file.written()) << cases[i].name;
+    }
+    EXPECT_EQ(ApplyToFolder::resultToast(result),
+              "Batch done · 1/4 → Icons-norv" + ApplyToFolder::savingPart(result.counters.bytesIn, result.counters.bytesOut) +
+                  " · 1 not written: SVG parse failed · 1 not written: not UTF-8 text · 1 not written: Is a directory");
+    EXPECT_EQ(*ApplyToFolder::fileReport(result.files[3]), "Not written: Is a directory");
+}
+
 // Many workers, files of one name in many subfolders: started and counted in list order,
 // the last of each name wins, every output whole and no temporary left.
 TEST_F(ApplyRun, PooledRunKeepsListOrderAndTheLastOfEachName)
@@ -253,13 +291,13 @@ TEST_F(ApplyRun, OneFileIsWrittenWholeOrNotAtAll)
     put(root / "broken.svg", "<svg><g></svg>");
     for (const FileSync sync : {FileSync::eachFile, FileSync::atRunEnd}) {
         const ApplyToFolder::FileOutcome good = ApplyToFolder::processFile(q(root / "good.svg"), out, settings, sync);
-        EXPECT_TRUE(good.written);
+        EXPECT_TRUE(good.written());
         EXPECT_EQ(good.bytesIn, static_cast<std::int64_t>(std::string_view(kIcon).size()));
         EXPECT_EQ(readFile(out / "good.svg"), *BatchProcessing::process(kIcon, settings).text);
         EXPECT_EQ(good.bytesOut, static_cast<std::int64_t>(readFile(out / "good.svg").size()));
-        EXPECT_FALSE(ApplyToFolder::processFile(q(root / "broken.svg"), out, settings, sync).written);
-        EXPECT_FALSE(ApplyToFolder::processFile(q(root / "missing.svg"), out, settings, sync).written);
-        EXPECT_FALSE(ApplyToFolder::processFile(q(root / "good.svg"), out / "gone", settings, sync).written);
+        EXPECT_FALSE(ApplyToFolder::processFile(q(root / "broken.svg"), out, settings, sync).written());
+        EXPECT_FALSE(ApplyToFolder::processFile(q(root / "missing.svg"), out, settings, sync).written());
+        EXPECT_FALSE(ApplyToFolder::processFile(q(root / "good.svg"), out / "gone", settings, sync).written());
     }
     EXPECT_EQ(names(out), (std::vector<std::string>{"good.svg"}));
 }

@@ -202,7 +202,7 @@ TEST_F(BatchActionsTest, ApplyToFolderWritesBesideTheChosenFolder)
     EXPECT_FALSE(m.exportProgress());
     ASSERT_TRUE(m.toast());
     EXPECT_TRUE(m.toast()->startsWith(QStringLiteral("Batch done · 2/3 → Icons-norv"))) << m.toast()->toStdString();
-    EXPECT_TRUE(m.toast()->endsWith(QStringLiteral(" · 1 skipped"))) << m.toast()->toStdString();
+    EXPECT_TRUE(m.toast()->endsWith(QStringLiteral(" · 1 not written: SVG parse failed"))) << m.toast()->toStdString();
     EXPECT_TRUE(fs::exists(dir.path() / "Icons-norv" / "one.svg"));
     EXPECT_TRUE(fs::exists(dir.path() / "Icons-norv" / "two.svg"));
     EXPECT_FALSE(fs::exists(dir.path() / "Icons-norv" / "bad.svg"));

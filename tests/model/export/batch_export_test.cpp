@@ -148,7 +148,8 @@ TEST_F(BatchExportRun, PerFileFailuresAreReportedAndOthersStillWritten)
     EXPECT_EQ(result.entries[5].outcome, Outcome::failed);
     EXPECT_EQ(result.skipped, 3);
     EXPECT_EQ(BatchPresetExport::resultToast(result),
-              "Batch preset done · 3/6 files, 6 outputs · 3 skipped · 1 incomplete export removed");
+              "Batch preset done · 3/6 files, 6 outputs · 1 failed: Renderer load failed: page said no · 1 failed: disk "
+              "full · 1 failed: File name cannot name an output folder · 1 incomplete export removed");
     // Nothing landed beside the chosen folder.
     std::vector<std::string> top;
     for (const auto& item : fs::directory_iterator(dir.path()))
@@ -201,7 +202,7 @@ TEST_F(BatchExportRun, WebpOnlyPresetSkipsEveryFile)
         EXPECT_EQ(status.errorText, "No supported formats in preset");
     }
     EXPECT_EQ(host.calls, (std::vector<std::string>{"create", "close"}));
-    EXPECT_EQ(BatchPresetExport::resultToast(result), "Batch preset done · 0/3 files, 0 outputs · 3 skipped");
+    EXPECT_EQ(BatchPresetExport::resultToast(result), "Batch preset done · 0/3 files, 0 outputs · 3 skipped: No supported formats in preset");
     EXPECT_EQ(BatchPresetExport::usageFormat(preset), "webp");
 }
 
@@ -243,7 +244,7 @@ TEST_F(BatchExportRun, CancellingDuringTheLastFileFailsOnlyThatFile)
     EXPECT_EQ(result.entries[2].outcome, Outcome::failed);
     EXPECT_FALSE(fs::exists(chosen / "c.d")); // stopped half way: nothing of it stays
     EXPECT_EQ(BatchPresetExport::resultToast(result),
-              "Batch preset done · 2/3 files, 4 outputs · 1 skipped · 1 incomplete export removed");
+              "Batch preset done · 2/3 files, 4 outputs · 1 failed: cancelled · 1 incomplete export removed");
 }
 
 TEST(BatchPresetExport, Destinations)
