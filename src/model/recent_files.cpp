@@ -90,6 +90,17 @@ QImage placeholder(QSizeF points)
     return image;
 }
 
+QImage shownAt(const QImage& image, QSize pixels, qreal devicePixelRatio)
+{
+    if (image.isNull() || pixels.isEmpty())
+        return image;
+    // Qt's smooth scaling averages areas when it shrinks.
+    QImage shown = image.size() == pixels ? image
+                                          : image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    shown.setDevicePixelRatio(devicePixelRatio);
+    return shown;
+}
+
 void render(const CanvasFactory& makeCanvas, const QString& svg, QSizeF points,
             std::function<void(std::optional<QImage>)> done)
 {

@@ -44,6 +44,11 @@ QSize pixelSize(QSizeF points);
 // A rounded dark-grey tile with "SVG" in the middle, `points` in size (at twice the pixels).
 QImage placeholder(QSizeF points);
 
+// The image at the pixels it is shown at, each the average of the image's pixels it covers,
+// for a screen of `devicePixelRatio`. A painter scaling down by more than half samples the
+// image instead, and a line a pixel thin (a non-scaling stroke) can fall between its samples.
+QImage shownAt(const QImage& image, QSize pixels, qreal devicePixelRatio);
+
 // Renders the SVG on a canvas page of its own, made by `makeCanvas` and dropped when done,
 // and reports an image of `points` size at twice the pixels, or nullopt on any failure.
 // Reports later, once, on the GUI thread. The page is the canvas's, so the document's own

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/empty_state/empty_state_logic.h"
+#include "model/recent_files.h"
 #include "ui/empty_state/empty_state_view.h"
 #include "ui/main/content_view.h"
 #include "ui/main/main_window.h"
@@ -118,6 +119,54 @@ TEST_F(EmptyStateTest, RecentTilesReopenTheirFiles)
 
     model->clearRecents();
     EXPECT_FALSE(view.recentRow()->isVisibleTo(&view));
+}
+
+// A thumbnail is drawn at twice the tile's points and shown shrunk: a line a pixel thin in
+// it (a non-scaling stroke, as the web engine draws one) still shows in the tile, wherever
+// it falls between the screen's pixels.
+TEST_F(EmptyStateTest, ThinLinesOfAThumbnailShowInItsTile)
+{
+    EmptyStateView& view = makeView();
+    QImage thumbnail(SVGThumbnail::pixelSize(RecentFiles::kThumbnailSize), QImage::Format_ARGB32_Premultiplied);
+    thumbnail.fill(Qt::transparent);
+    std::vector<int> lines; // one at each phase against the tile's pixels
+    for (int x = 8; x + 1 < thumbnail.width(); x += 15)
+        lines.push_back(x);
+    for (int x : lines)
+        for (int y = 0; y < thumbnail.height(); ++y)
+            thumbnail.setPixel(x, y, qRgba(255, 255, 255, 255));
+    thumbnail.setDevicePixelRatio(2);
+    const QUrl url = QUrl::fromLocalFile(QStringLiteral("/icons/cross.svg"));
+    model->setRecents({RecentFile{url.toLocalFile(), url, thumbnail}});
+    drainEvents();
+    const auto tiles = view.recentTileButtons();
+    ASSERT_EQ(tiles.size(), 1);
+    // The tile: the button's square child above its name.
+    QWidget* tile = nullptr;
+    for (QWidget* child : tiles[0]->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->width() == child->height())
+            tile = child;
+    ASSERT_NE(tile, nullptr);
+    const QImage shot = tile->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shot.devicePixelRatio(), 1.0) << "the case a shrinking painter loses lines in";
+
+    // The image's span in the tile: where its pixels are brighter than the grey tile.
+    const int row = shot.height() / 3;
+    int left = shot.width(), right = -1;
+    for (int x = 0; x < shot.width(); ++x)
+        if (qGray(shot.pixel(x, row)) > 70) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    ASSERT_LT(left, right) << "no line shows at all";
+    const double scale = double(right - left) / (lines.back() - lines.front());
+    for (int x : lines) {
+        const int shown = left + int(std::lround((x - lines.front()) * scale));
+        int brightest = 0;
+        for (int dx = -1; dx <= 1; ++dx)
+            brightest = std::max(brightest, qGray(shot.pixel(std::clamp(shown + dx, 0, shot.width() - 1), row)));
+        EXPECT_GT(brightest, 70) << "the line at " << x << " of the thumbnail vanished from the tile";
+    }
 }
 
 TEST_F(EmptyStateTest, DragOverTheCanvasAreaBrightensTheFrame)

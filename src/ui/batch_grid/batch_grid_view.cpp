@@ -14,6 +14,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "model/app_model.h"
 #include "model/recent_files.h"
 #include "ui/batch_grid/batch_grid_logic.h"
@@ -115,12 +117,20 @@ public:
         if (thumb != grid_.thumbs_.constEnd()) {
             QSizeF size = thumb->size() / thumb->devicePixelRatio();
             size.scale(grid_.thumbSize_, Qt::KeepAspectRatio);
-            const QRectF target(cell.center() - QPointF(size.width() / 2, size.height() / 2), size);
+            // Drawn pixel for pixel, scaled beforehand: a painter's own shrinking would lose
+            // lines a pixel thin.
+            const qreal ratio = p->device()->devicePixelRatioF();
+            const QSize pixels = (size * ratio).toSize();
+            QImage& shown = grid_.shown_[id];
+            if (shown.size() != pixels || shown.devicePixelRatio() != ratio)
+                shown = SVGThumbnail::shownAt(*thumb, pixels, ratio);
+            const QPointF corner = cell.center() - QPointF(size.width() / 2, size.height() / 2);
+            const QRectF target(QPointF(std::round(corner.x() * ratio), std::round(corner.y() * ratio)) / ratio, size);
             QPainterPath clip;
             clip.addRoundedRect(target, 7, 7);
             p->save();
             p->setClipPath(clip);
-            p->drawImage(target, *thumb);
+            p->drawImage(target.topLeft(), shown);
             p->restore();
         } else {
             // Still rendering: a small ring in place of the spinner.
@@ -329,6 +339,7 @@ void BatchGridView::batchChanged()
     if (ids != ids_) {
         ids_ = ids;
         pruneThumbnails(thumbs_, ids_);
+        pruneThumbnails(shown_, ids_);
         queue_.clear();
         queued_.clear();
         listModel_->reset();
@@ -380,6 +391,7 @@ void BatchGridView::startQueued()
             queued_.remove(id);
             // A failed rendering leaves the placeholder for good; a file that left the batch
             // meanwhile keeps nothing.
+            shown_.remove(id);
             if (ids_.contains(id))
                 thumbs_.insert(id, image && !image->isNull() ? *image : SVGThumbnail::placeholder(thumbSize_));
             const qsizetype row = ids_.indexOf(id);

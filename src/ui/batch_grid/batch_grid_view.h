@@ -91,6 +91,8 @@ private:
     QListView* list_ = nullptr;
     BatchListModel* listModel_;
     QHash<QString, QImage> thumbs_;
+    // Each thumbnail at the pixels its cell shows it at (made when painted).
+    mutable QHash<QString, QImage> shown_;
     QStringList ids_;
     QSet<QString> queued_;
     std::deque<QString> queue_;

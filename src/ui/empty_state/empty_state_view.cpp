@@ -11,7 +11,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "model/app_model.h"
+#include "model/recent_files.h"
 #include "ui/empty_state/empty_state_logic.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/elided_label.h"
@@ -88,12 +91,19 @@ protected:
         const QRectF box = QRectF(rect()).adjusted(6, 6, -6, -6);
         QSizeF size = image_->size();
         size.scale(box.size(), Qt::KeepAspectRatio);
-        const QRectF target(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
-        p.drawImage(target, *image_);
+        // Drawn pixel for pixel, scaled beforehand: a painter's own shrinking would lose
+        // lines a pixel thin.
+        const qreal ratio = devicePixelRatioF();
+        const QSize pixels = (size * ratio).toSize();
+        if (shown_.size() != pixels || shown_.devicePixelRatio() != ratio)
+            shown_ = SVGThumbnail::shownAt(*image_, pixels, ratio);
+        const QPointF corner = box.center() - QPointF(size.width() / 2, size.height() / 2);
+        p.drawImage(QPointF(std::round(corner.x() * ratio), std::round(corner.y() * ratio)) / ratio, shown_);
     }
 
 private:
     std::optional<QImage> image_;
+    QImage shown_;
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -148,6 +149,45 @@ TEST_F(ModelWithCanvasTest, RecentFileThumbnailIsRenderedOffScreen)
     EXPECT_EQ(thumbnail.deviceIndependentSize(), QSizeF(96, 96));
     // The 4:3 flag is fitted into the square: its middle stripe crosses the centre.
     EXPECT_EQ(thumbnail.pixelColor(96, 96), QColor(0x00, 0x96, 0x6e));
+}
+
+// A document librsvg would draw otherwise (a non-scaling stroke: librsvg scales it with the
+// drawing) gets its thumbnail from the web engine, as the canvas draws it: a cross one pixel
+// thin, not eight.
+TEST_F(ModelWithCanvasTest, ARoutedRecentFileThumbnailIsDrawnAsTheCanvasDrawsIt)
+{
+    const std::filesystem::path cross = dir.path() / "cross.svg";
+    std::ofstream(cross) << R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">)"
+                            R"(<path d="M2 12H22M12 2V22" stroke="#0055cc" stroke-width="1" )"
+                            R"(vector-effect="non-scaling-stroke"/></svg>)";
+    model->load(QUrl::fromLocalFile(test::qpath(cross)));
+    ASSERT_EQ(model->recents().size(), 1u);
+    const QImage placeholder = SVGThumbnail::placeholder(RecentFiles::kThumbnailSize);
+    ASSERT_TRUE(test::spinUntil([&] { return model->recents()[0].thumbnail && *model->recents()[0].thumbnail != placeholder; }));
+    const QImage thumbnail = model->recents()[0].thumbnail->convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(thumbnail.size(), QSize(192, 192));
+    int inked = 0; // pixels of the horizontal stroke down one column
+    for (int y = 0; y < thumbnail.height(); ++y)
+        inked += thumbnail.pixelColor(40, y).alpha() > 64;
+    EXPECT_GE(inked, 1) << "the cross vanished";
+    EXPECT_LE(inked, 2) << "the stroke was scaled with the drawing";
+
+    QImage drawn;
+    ASSERT_TRUE(test::spinUntil([&] {
+        try {
+            drawn = test::await(page->rasterPNG(192, 192)).convertToFormat(QImage::Format_ARGB32);
+        } catch (const std::exception&) {
+            return false;
+        }
+        return drawn.pixelColor(40, 96).alpha() > 0 || drawn.pixelColor(40, 95).alpha() > 0;
+    }));
+    int differing = 0;
+    for (int y = 0; y < 192; ++y)
+        for (int x = 0; x < 192; ++x) {
+            const QColor a = thumbnail.pixelColor(x, y), b = drawn.pixelColor(x, y);
+            differing += std::abs(a.alpha() - b.alpha()) > 8;
+        }
+    EXPECT_EQ(differing, 0) << "the thumbnail is not what the canvas's page draws";
 }
 
 } // namespace
