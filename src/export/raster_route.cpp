@@ -544,6 +544,9 @@ struct Context {
     bool sized = false;
     // A marker property set on it or an ancestor names a marker that turns with the path.
     bool markers = false;
+    // Some marker property set on it or an ancestor names a marker.
+    bool anyMarker = false;
+    bool inLink = false;
     bool inClipPath = false;
     bool drawnByUse = false; // it or an ancestor is what a use draws
     // Percentages are measured against a viewport the engines choose otherwise here: in a
@@ -596,6 +599,8 @@ public:
         const std::string_view name = localName(element.name);
         if (Problem p = admitElement(name, entries_))
             return p;
+        if (name == "a" && inherited.inLink)
+            return "a link inside a link";
         // What they hold is not drawn.
         if (name == "title" || name == "desc" || name == "metadata")
             return attributesOnly(element, name, scope);
@@ -606,6 +611,7 @@ public:
         own.root = false;
         own.inText = inherited.inText || name == "text";
         own.inClipPath = inherited.inClipPath || name == "clipPath";
+        own.inLink = inherited.inLink || name == "a";
         if (const std::string* id = element.findAttr("id"); id && doc_.usedIds.count(*id))
             own.drawnByUse = true;
         own.sharesUnsure = inherited.sharesUnsure || name == "marker" ||
@@ -878,6 +884,7 @@ private:
                 if (kindOf(*target) != "marker")
                     return "a marker reference to no marker";
                 own.markers = own.markers || doc_.turnedMarkers.count(*target) > 0;
+                own.anyMarker = true;
             }
         }
         if (property == "display" && v == "none" && inherited.root)
@@ -901,6 +908,9 @@ private:
             return "text in a clip path";
         if (name == "a" && own.inText)
             return "a link inside text";
+        // The web engine draws markers on paths, lines and point lists only.
+        if (own.anyMarker && (name == "rect" || name == "circle" || name == "ellipse"))
+            return "markers on a " + std::string(name);
         if (name == "tspan" && !own.inText)
             return "a tspan outside text";
         if (name == "path" || name == "polygon" || name == "polyline" || name == "line") {

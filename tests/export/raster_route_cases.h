@@ -255,6 +255,8 @@ inline std::vector<RouteCase> probedRouteCases()
         {"a filter region of negative width", doc(R"~(<filter id="f" width="-1"><feOffset dx="5"/></filter><rect x="20" y="20" width="60" height="60" fill="#cc3333" filter="url(#f)"/>)~"), web, "filter region"},
         {"a mask region of no height", doc(R"~(<mask id="m" height="0"><rect width="100" height="100" fill="#fff"/></mask><rect x="20" y="20" width="60" height="60" fill="#cc3333" mask="url(#m)"/>)~"), web, "mask region"},
         {"noise of no frequency along one axis", doc(R"~(<filter id="f"><feTurbulence baseFrequency=".05 0"/></filter><rect x="10" y="10" width="80" height="80" filter="url(#f)"/>)~"), web, "feTurbulence frequency"},
+        {"markers on a circle", doc(R"~(<marker id="m" markerWidth="10" markerHeight="10" refX="5" refY="5"><circle cx="5" cy="5" r="4" fill="#cc3333"/></marker><circle cx="50" cy="50" r="30" fill="none" stroke="#000" marker-start="url(#m)" marker-mid="url(#m)"/>)~"), web, "markers on a circle"},
+        {"a link inside a link", doc(R"~(<a href="#x"><a href="#y"><rect width="50" height="50" fill="#cc3333"/></a></a>)~"), web, "link inside a link"},
         {"a paint reference to nothing", doc(square.substr(0, square.size() - 15) + R"~( fill="url(#nowhere) #33cc33"/>)~"), web, "no gradient or pattern"},
 
     };
