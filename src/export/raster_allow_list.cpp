@@ -712,7 +712,6 @@ constexpr std::array kAttributes{
     AttributeRule{"filter region", "filter", "width height", AttrForm::positiveLength},
     AttributeRule{"filter units", "filter", "filterUnits", AttrForm::keywords, "userSpaceOnUse objectBoundingBox"},
     AttributeRule{"filter primitive units", "filter", "primitiveUnits", AttrForm::keywords, "userSpaceOnUse"},
-    AttributeRule{"filter primitive subregion", kPrimitives, "x y width height", AttrForm::length},
     AttributeRule{"filter primitive result", kPrimitives, "result", AttrForm::name},
     AttributeRule{"filter primitive input", "feBlend feColorMatrix feComponentTransfer feComposite feDiffuseLighting "
                                             "feGaussianBlur feOffset feMergeNode",

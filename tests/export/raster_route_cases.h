@@ -96,7 +96,7 @@ inline std::vector<RouteCase> routeCases()
         {"feConvolveMatrix", doc(R"~(<filter id="f"><feConvolveMatrix order="3" kernelMatrix="1 0 -1 2 0 -2 1 0 -1"/></filter><circle cx="50" cy="50" r="30" fill="#cc3333" filter="url(#f)"/>)~"), web, "feConvolveMatrix"},
         {"feSpecularLighting", doc(R"~(<filter id="f"><feSpecularLighting surfaceScale="5" specularExponent="20"><fePointLight x="-50" y="-100" z="200"/></feSpecularLighting></filter><circle cx="50" cy="50" r="30" fill="#cc3333" filter="url(#f)"/>)~"), web, "feSpecularLighting"},
         {"feSpotLight", doc(R"~(<filter id="f"><feDiffuseLighting surfaceScale="3"><feSpotLight x="50" y="0" z="60" pointsAtX="50" pointsAtY="50" limitingConeAngle="30"/></feDiffuseLighting></filter><rect width="100" height="100" fill="#cc3333" filter="url(#f)"/>)~"), web, "feSpotLight"},
-        {"feTile", doc(R"~(<filter id="f" x="0" y="0" width="1" height="1"><feFlood flood-color="#cc3333" x="0" y="0" width="10" height="10"/><feOffset dx="5" dy="5"/><feTile/></filter><rect width="100" height="100" filter="url(#f)"/>)~"), web, "feTile"},
+        {"feTile", doc(R"~(<filter id="f" x="0" y="0" width="1" height="1"><feFlood flood-color="#cc3333"/><feOffset dx="5" dy="5"/><feTile/></filter><rect width="100" height="100" filter="url(#f)"/>)~"), web, "feTile"},
         {"stitched noise", doc(R"~(<filter id="f"><feTurbulence type="fractalNoise" baseFrequency="0.1 0.02" numOctaves="3" stitchTiles="stitch"/></filter><rect width="100" height="100" filter="url(#f)"/>)~"), web, "stitch"},
         {"feMorphology", doc(R"~(<filter id="f"><feMorphology operator="dilate" radius="3"/></filter><path d="M20 20L80 80" stroke="#cc3333" stroke-width="2" filter="url(#f)"/>)~"), web, "feMorphology"},
         {"negative blur", doc(R"~(<filter id="f"><feGaussianBlur stdDeviation="-2"/></filter>)~" + square + R"~( filter="url(#f)"/>)~"), web, "feGaussianBlur deviation"},
@@ -257,6 +257,7 @@ inline std::vector<RouteCase> probedRouteCases()
         {"noise of no frequency along one axis", doc(R"~(<filter id="f"><feTurbulence baseFrequency=".05 0"/></filter><rect x="10" y="10" width="80" height="80" filter="url(#f)"/>)~"), web, "feTurbulence frequency"},
         {"markers on a circle", doc(R"~(<marker id="m" markerWidth="10" markerHeight="10" refX="5" refY="5"><circle cx="5" cy="5" r="4" fill="#cc3333"/></marker><circle cx="50" cy="50" r="30" fill="none" stroke="#000" marker-start="url(#m)" marker-mid="url(#m)"/>)~"), web, "markers on a circle"},
         {"a link inside a link", doc(R"~(<a href="#x"><a href="#y"><rect width="50" height="50" fill="#cc3333"/></a></a>)~"), web, "link inside a link"},
+        {"a filter primitive's subregion", doc(R"~(<filter id="f" filterUnits="userSpaceOnUse" x="0" y="0" width="100" height="100"><feFlood flood-color="#3333cc" x="10.5" y="10.5" width="30.25" height="30.25"/><feOffset dx="20.5" dy="20.5"/></filter><rect width="100" height="100" fill="#cc3333" filter="url(#f)"/>)~"), web, "attribute on feFlood"},
         {"a paint reference to nothing", doc(square.substr(0, square.size() - 15) + R"~( fill="url(#nowhere) #33cc33"/>)~"), web, "no gradient or pattern"},
 
     };
