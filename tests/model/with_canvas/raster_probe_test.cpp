@@ -134,7 +134,8 @@ std::vector<std::uint8_t> drawNatively(const std::string& svg, int side)
 
 // Each document drawn by both engines at each size: verdicts[document][size index]. The
 // page draws a tile of documents while worker threads draw the same documents with
-// librsvg; then each cell is compared.
+// librsvg; then each cell is compared. (Two pages at once were no faster: the page's own
+// drawing of each document as an image of its own is most of the time.)
 std::vector<std::vector<Verdict>> drawBoth(const std::vector<Drawn>& documents)
 {
     std::vector<std::vector<Verdict>> verdicts(documents.size(), std::vector<Verdict>(std::size(kSizes)));
@@ -146,64 +147,84 @@ std::vector<std::vector<Verdict>> drawBoth(const std::vector<Drawn>& documents)
             throw std::runtime_error("the page did not start");
         page = made.result();
     }
+
+    // One tile: documents [first, first + count) at one size.
+    struct Tile {
+        std::size_t size = 0, first = 0, count = 0;
+        std::vector<SVGCanvas::TileCell> cells;
+        int width = 0, height = 0;
+        std::vector<std::vector<std::uint8_t>> ours;
+        std::vector<std::string> failures;
+    };
+    std::vector<Tile> tiles;
     const int tileSide = OffscreenSVGRenderer::kTileSide;
-    const bool timing = qEnvironmentVariableIsSet("NORV_PROBE_TIMING");
     for (std::size_t s = 0; s < std::size(kSizes); ++s) {
         const int side = kSizes[s];
         const int perRow = tileSide / side;
         const std::size_t perTile = static_cast<std::size_t>(perRow) * perRow;
         for (std::size_t first = 0; first < documents.size(); first += perTile) {
-            QElapsedTimer timer;
-            timer.start();
-            const std::size_t count = std::min(perTile, documents.size() - first);
-            std::vector<SVGCanvas::TileCell> cells;
-            for (std::size_t k = 0; k < count; ++k)
-                cells.push_back({QString::fromStdString(documents[first + k].svg), static_cast<int>(k % perRow) * side,
-                                 static_cast<int>(k / perRow) * side, side, side});
-            // librsvg's pictures, drawn meanwhile.
-            std::vector<std::vector<std::uint8_t>> ours(count);
-            std::vector<std::string> failures(count);
-            std::jthread natives([&] {
-                test::parallelFor(count, [&](std::size_t k, int) {
-                    try {
-                        ours[k] = drawNatively(documents[first + k].svg, side);
-                    } catch (const std::exception& e) {
-                        failures[k] = std::string("librsvg did not draw it: ") + e.what();
-                    }
-                });
-            });
-            const int rows = static_cast<int>((count + perRow - 1) / perRow);
-            const int width = static_cast<int>(std::min<std::size_t>(count, perRow)) * side;
-            QFuture<SVGCanvas::TileRaster> future = page->canvas().rasterTile(width, rows * side, cells);
-            if (!test::spinUntil([&] { return future.isFinished(); }, 300000))
-                throw std::runtime_error("the page did not draw a tile");
-            const SVGCanvas::TileRaster tile = future.result();
-            const QImage image = tile.image.convertToFormat(QImage::Format_RGBA8888);
-            const qint64 pageMs = timer.elapsed();
-            natives.join();
-            const qint64 bothMs = timer.elapsed();
-            test::parallelFor(count, [&](std::size_t k, int) {
-                Verdict& v = verdicts[first + k][s];
-                if (tile.problems[k]) {
-                    v.error = "the page did not draw it: " + tile.problems[k]->error.description().toStdString();
-                    return;
-                }
-                if (!failures[k].empty()) {
-                    v.error = failures[k];
-                    return;
-                }
-                v = compareCell(ours[k], image, cells[k].x, cells[k].y, side);
-                if (const QString keep = qEnvironmentVariable("NORV_PROBE_KEEP"); !keep.isEmpty()) {
-                    const QString stem =
-                        keep + "/" + QString::fromStdString(documents[first + k].name) + "-" + QString::number(side);
-                    QImage(ours[k].data(), side, side, QImage::Format_RGBA8888).save(stem + "-librsvg.png");
-                    image.copy(cells[k].x, cells[k].y, side, side).save(stem + "-canvas.png");
+            Tile tile;
+            tile.size = s;
+            tile.first = first;
+            tile.count = std::min(perTile, documents.size() - first);
+            for (std::size_t k = 0; k < tile.count; ++k)
+                tile.cells.push_back({QString::fromStdString(documents[first + k].svg),
+                                      static_cast<int>(k % perRow) * side, static_cast<int>(k / perRow) * side, side,
+                                      side});
+            tile.width = static_cast<int>(std::min<std::size_t>(tile.count, perRow)) * side;
+            tile.height = static_cast<int>((tile.count + perRow - 1) / perRow) * side;
+            tiles.push_back(std::move(tile));
+        }
+    }
+
+    const bool timing = qEnvironmentVariableIsSet("NORV_PROBE_TIMING");
+    for (Tile& tile : tiles) {
+        QElapsedTimer timer;
+        timer.start();
+        const int side = kSizes[tile.size];
+        // librsvg's pictures, drawn while the page draws its own.
+        tile.ours.resize(tile.count);
+        tile.failures.resize(tile.count);
+        std::jthread natives([&] {
+            test::parallelFor(tile.count, [&](std::size_t k, int) {
+                try {
+                    tile.ours[k] = drawNatively(documents[tile.first + k].svg, side);
+                } catch (const std::exception& e) {
+                    tile.failures[k] = std::string("librsvg did not draw it: ") + e.what();
                 }
             });
-            if (timing)
-                std::fprintf(stderr, "%d px x %zu: page %lld ms, librsvg done at %lld ms, compared at %lld ms\n", side,
-                             count, static_cast<long long>(pageMs), static_cast<long long>(bothMs),
-                             static_cast<long long>(timer.elapsed()));
+        });
+        QFuture<SVGCanvas::TileRaster> future = page->canvas().rasterTile(tile.width, tile.height, tile.cells);
+        if (!test::spinUntil([&] { return future.isFinished(); }, 300000))
+            throw std::runtime_error("the page did not draw a tile");
+        const qint64 pageMs = timer.elapsed();
+        natives.join();
+        const SVGCanvas::TileRaster drawn = future.result();
+        const QImage image = drawn.image.convertToFormat(QImage::Format_RGBA8888);
+        test::parallelFor(tile.count, [&](std::size_t k, int) {
+            Verdict& v = verdicts[tile.first + k][tile.size];
+            if (drawn.problems[k]) {
+                v.error = "the page did not draw it: " + drawn.problems[k]->error.description().toStdString();
+                return;
+            }
+            if (!tile.failures[k].empty()) {
+                v.error = tile.failures[k];
+                return;
+            }
+            v = compareCell(tile.ours[k], image, tile.cells[k].x, tile.cells[k].y, side);
+            if (const QString keep = qEnvironmentVariable("NORV_PROBE_KEEP"); !keep.isEmpty()) {
+                const QString stem =
+                    keep + "/" + QString::fromStdString(documents[tile.first + k].name) + "-" + QString::number(side);
+                QImage(tile.ours[k].data(), side, side, QImage::Format_RGBA8888).save(stem + "-librsvg.png");
+                image.copy(tile.cells[k].x, tile.cells[k].y, side, side).save(stem + "-canvas.png");
+            }
+        });
+        tile.ours = {};
+        if (timing) {
+            const SVGCanvas::RasterTiming t = page->canvas().lastRasterTiming();
+            std::fprintf(stderr, "%zu at %d px: page %lld ms (drawing %.0f, transfer %.0f), compared at %lld ms\n",
+                         tile.count, side, static_cast<long long>(pageMs), t.pageMilliseconds, t.transferMilliseconds,
+                         static_cast<long long>(timer.elapsed()));
         }
     }
     page->close();
