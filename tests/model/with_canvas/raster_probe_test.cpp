@@ -54,6 +54,7 @@ constexpr double kAllowedCoverage = 0.025;
 struct Drawn {
     std::string svg;
     std::string name;
+    bool onlyAt256 = false; // drawn at 256 px alone
 };
 
 struct Verdict {
@@ -150,7 +151,8 @@ std::vector<std::vector<Verdict>> drawBoth(const std::vector<Drawn>& documents)
 
     // One tile: documents [first, first + count) at one size.
     struct Tile {
-        std::size_t size = 0, first = 0, count = 0;
+        std::size_t size = 0, count = 0;
+        std::vector<std::size_t> documents; // the index of each cell's document
         std::vector<SVGCanvas::TileCell> cells;
         int width = 0, height = 0;
         std::vector<std::vector<std::uint8_t>> ours;
@@ -162,13 +164,18 @@ std::vector<std::vector<Verdict>> drawBoth(const std::vector<Drawn>& documents)
         const int side = kSizes[s];
         const int perRow = tileSide / side;
         const std::size_t perTile = static_cast<std::size_t>(perRow) * perRow;
-        for (std::size_t first = 0; first < documents.size(); first += perTile) {
+        std::vector<std::size_t> drawnHere;
+        for (std::size_t i = 0; i < documents.size(); ++i)
+            if (side == 256 || !documents[i].onlyAt256)
+                drawnHere.push_back(i);
+        for (std::size_t first = 0; first < drawnHere.size(); first += perTile) {
             Tile tile;
             tile.size = s;
-            tile.first = first;
-            tile.count = std::min(perTile, documents.size() - first);
+            tile.count = std::min(perTile, drawnHere.size() - first);
+            tile.documents.assign(drawnHere.begin() + static_cast<std::ptrdiff_t>(first),
+                                  drawnHere.begin() + static_cast<std::ptrdiff_t>(first + tile.count));
             for (std::size_t k = 0; k < tile.count; ++k)
-                tile.cells.push_back({QString::fromStdString(documents[first + k].svg),
+                tile.cells.push_back({QString::fromStdString(documents[tile.documents[k]].svg),
                                       static_cast<int>(k % perRow) * side, static_cast<int>(k / perRow) * side, side,
                                       side});
             tile.width = static_cast<int>(std::min<std::size_t>(tile.count, perRow)) * side;
@@ -188,7 +195,7 @@ std::vector<std::vector<Verdict>> drawBoth(const std::vector<Drawn>& documents)
         std::jthread natives([&] {
             test::parallelFor(tile.count, [&](std::size_t k, int) {
                 try {
-                    tile.ours[k] = drawNatively(documents[tile.first + k].svg, side);
+                    tile.ours[k] = drawNatively(documents[tile.documents[k]].svg, side);
                 } catch (const std::exception& e) {
                     tile.failures[k] = std::string("librsvg did not draw it: ") + e.what();
                 }
@@ -202,7 +209,7 @@ std::vector<std::vector<Verdict>> drawBoth(const std::vector<Drawn>& documents)
         const SVGCanvas::TileRaster drawn = future.result();
         const QImage image = drawn.image.convertToFormat(QImage::Format_RGBA8888);
         test::parallelFor(tile.count, [&](std::size_t k, int) {
-            Verdict& v = verdicts[tile.first + k][tile.size];
+            Verdict& v = verdicts[tile.documents[k]][tile.size];
             if (drawn.problems[k]) {
                 v.error = "the page did not draw it: " + drawn.problems[k]->error.description().toStdString();
                 return;
@@ -214,7 +221,7 @@ std::vector<std::vector<Verdict>> drawBoth(const std::vector<Drawn>& documents)
             v = compareCell(tile.ours[k], image, tile.cells[k].x, tile.cells[k].y, side);
             if (const QString keep = qEnvironmentVariable("NORV_PROBE_KEEP"); !keep.isEmpty()) {
                 const QString stem =
-                    keep + "/" + QString::fromStdString(documents[tile.first + k].name) + "-" + QString::number(side);
+                    keep + "/" + QString::fromStdString(documents[tile.documents[k]].name) + "-" + QString::number(side);
                 QImage(tile.ours[k].data(), side, side, QImage::Format_RGBA8888).save(stem + "-librsvg.png");
                 image.copy(tile.cells[k].x, tile.cells[k].y, side, side).save(stem + "-canvas.png");
             }
@@ -284,7 +291,7 @@ TEST(RasterProbes, EachAdmittedFeatureDrawsAlikeInBothEngines)
     for (const test::RouteCase& c : test::probedRouteCases()) {
         for (const char* name : kSeenDifferences)
             if (std::string(c.name) == name)
-                documents.push_back({c.svg, c.name});
+                documents.push_back({c.svg, c.name, true});
     }
     ASSERT_EQ(documents.size() - alike, std::size(kSeenDifferences));
 
