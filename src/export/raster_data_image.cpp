@@ -256,11 +256,15 @@ ImageVerdict judgeImageReference(std::string_view href)
         return judgeJPEG(data);
     if (png || jpeg)
         return {"a data: image whose MIME type (" + std::string(mime) + ") is not what its bytes are", {}};
-    if (data.substr(0, 4) == "RIFF" && data.substr(8, 4) == "WEBP")
+    // (Short data holds none of these signatures: substr would throw past its end.)
+    const auto holds = [&](std::size_t at, std::string_view signature) {
+        return data.size() >= at + signature.size() && data.substr(at, signature.size()) == signature;
+    };
+    if (holds(0, "RIFF") && holds(8, "WEBP"))
         return {"a WebP data: image", {}};
-    if (data.substr(4, 4) == "ftyp")
+    if (holds(4, "ftyp"))
         return {"an AVIF or HEIF data: image", {}};
-    if (data.substr(0, 3) == "GIF")
+    if (holds(0, "GIF"))
         return {"a GIF data: image", {}};
     return {"a data: image of a kind neither PNG nor JPEG", {}};
 }
