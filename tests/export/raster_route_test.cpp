@@ -4,6 +4,7 @@
 #include "export/raster_route.h"
 
 #include "export/raster_allow_list.h"
+#include "export/raster_data_image.h"
 #include "raster_probes.h"
 #include "raster_route_design_tools.h"
 #include "raster_route_cases.h"
@@ -116,6 +117,39 @@ TEST(RasterRoute, APatternIsLibrsvgsOnlyFromTheSizeItsTilesSpanTwoPixels)
             if (route.nativeAt(side, side))
                 smallest = side;
         EXPECT_EQ(smallest, c.smallestNative);
+    }
+}
+
+// An embedded image is judged by its bytes, whatever they are: short, cut, of another kind,
+// or not base64 at all, it is refused with a reason, never read past its end.
+TEST(RasterRoute, EmbeddedImagesAreJudgedByTheirBytesAlone)
+{
+    struct Case {
+        const char* href;
+        const char* refusal; // a piece of the reason; empty when admitted
+    };
+    const Case cases[] = {
+        {"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAEklEQVR4nGO4IwcEdxiAGMgCAB6uBGEcrQRXAAAAAElFTkSuQmCC", ""},
+        {"  data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAEklEQVR4nGO4\n IwcEdxiAGMgCAB6uBGEcrQRXAAAAAElFTkSuQmCC  ", ""},
+        {"data:image/png;base64,", "neither PNG nor JPEG"},
+        {"data:image/png;base64,AAA=", "neither PNG nor JPEG"},
+        {"data:image/png;base64,R0lG", "GIF"},
+        {"data:image/png;base64,iVBORw0KGgo=", "cut short"},
+        {"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAEklEQVR4nGO4IwcEdxiAGMgCAB6uBGEcrQRXAAAAAElFTkSuQmCD", "checksum"},
+        {"data:image/png;base64,not base64!", "broken"},
+        {"data:image/png,%89PNG", "not in base64"},
+        {"data:image/png;base64", "without data"},
+        {"data:;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAEklEQVR4nGO4IwcEdxiAGMgCAB6uBGEcrQRXAAAAAElFTkSuQmCC", "MIME type"},
+        {"icon.png", ""},
+    };
+    for (const Case& c : cases) {
+        const ImageVerdict verdict = judgeImageReference(c.href);
+        if (*c.refusal == 0) {
+            EXPECT_TRUE(verdict.problem.empty()) << c.href << ": " << verdict.problem;
+            EXPECT_FALSE(verdict.entries.empty()) << c.href;
+        } else {
+            EXPECT_NE(verdict.problem.find(c.refusal), std::string::npos) << c.href << ": " << verdict.problem;
+        }
     }
 }
 
