@@ -117,20 +117,24 @@ public:
         if (thumb != grid_.thumbs_.constEnd()) {
             QSizeF size = thumb->size() / thumb->devicePixelRatio();
             size.scale(grid_.thumbSize_, Qt::KeepAspectRatio);
-            // Drawn pixel for pixel, scaled beforehand: a painter's own shrinking would lose
-            // lines a pixel thin.
             const qreal ratio = p->device()->devicePixelRatioF();
             const QSize pixels = (size * ratio).toSize();
-            QImage& shown = grid_.shown_[id];
-            if (shown.size() != pixels || shown.devicePixelRatio() != ratio)
-                shown = SVGThumbnail::shownAt(*thumb, pixels, ratio);
             const QPointF corner = cell.center() - QPointF(size.width() / 2, size.height() / 2);
             const QRectF target(QPointF(std::round(corner.x() * ratio), std::round(corner.y() * ratio)) / ratio, size);
             QPainterPath clip;
             clip.addRoundedRect(target, 7, 7);
             p->save();
             p->setClipPath(clip);
-            p->drawImage(target.topLeft(), shown);
+            // A painter shrinking by more than half samples the image and can lose a line a
+            // pixel thin: such a thumbnail is scaled beforehand, by averaging.
+            if (pixels.width() * 2 < thumb->width() || pixels.height() * 2 < thumb->height()) {
+                QImage& shown = grid_.shown_[id];
+                if (shown.size() != pixels || shown.devicePixelRatio() != ratio)
+                    shown = SVGThumbnail::shownAt(*thumb, pixels, ratio);
+                p->drawImage(target.topLeft(), shown);
+            } else {
+                p->drawImage(target, *thumb);
+            }
             p->restore();
         } else {
             // Still rendering: a small ring in place of the spinner.
