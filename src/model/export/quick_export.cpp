@@ -16,6 +16,7 @@
 #include "export/output_ledger.h"
 #include "model/export/batch_export_manifest.h"
 #include "model/export/manifest_bridge.h"
+#include "model/export/not_done_summary.h"
 #include "model/export/page_pool.h"
 
 namespace norv::QuickExport {
@@ -470,6 +471,13 @@ QString batchToast(const BatchResult& result)
         toast += QStringLiteral(" \u00b7 ") + QString::number(result.replaced) + QStringLiteral(" replaced");
     if (result.skipped >= 1)
         toast += QStringLiteral(" \u00b7 ") + QString::number(result.skipped) + QStringLiteral(" skipped");
+    // The files none of whose presets came out, under their cause ("2 failed: No space left
+    // on device"); the skipped count above is of file and preset pairs.
+    std::vector<QString> failed;
+    for (const BatchFileStatus& status : result.report)
+        if (status.outcome == BatchFileStatus::Outcome::failed)
+            failed.push_back(NotDoneSummary::causeOf(status.errorText.value_or(QStringLiteral("Unknown error"))));
+    toast += NotDoneSummary::toastPart(failed, QStringLiteral("failed"));
     if (result.takenBack >= 1)
         toast += QStringLiteral(" \u00b7 ") + QString::number(result.takenBack) +
                  (result.takenBack == 1 ? QStringLiteral(" incomplete export removed")

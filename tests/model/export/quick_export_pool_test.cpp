@@ -99,7 +99,8 @@ TEST(QuickExportPool, ParallelPagesKeepTheOrderOfAOneByOneRun)
     EXPECT_EQ(one.mostAtOnce, 1);
     ASSERT_EQ(one.result.ending, QuickExport::BatchResult::Ending::done);
     EXPECT_EQ(QuickExport::batchToast(one.result),
-              QStringLiteral("Quick Export · 16/17 files, 58 outputs · 4 replaced · 5 skipped · 3 incomplete exports removed"));
+              QStringLiteral("Quick Export · 16/17 files, 58 outputs · 4 replaced · 5 skipped · 1 failed: Renderer load "
+                             "failed: page said no · 1 failed: disk full · 3 incomplete exports removed"));
     ASSERT_EQ(one.result.report.size(), files.size());
     const std::vector<BatchFileStatus>& report = one.result.report;
     EXPECT_EQ(report[13].outcome, Outcome::failed);
@@ -187,7 +188,8 @@ TEST(QuickExportPool, AFurtherPageThatCannotLoadFailsOnlyItsFile)
                                        file("/in/c.svg", icon("#303030"))};
     TempDir dir;
     const PoolRun run = runOn(3, files, {preset("Web", ManifestKind::none)}, {}, dir.path() / "Quick");
-    EXPECT_EQ(QuickExport::batchToast(run.result), QStringLiteral("Quick Export · 2/3 files, 4 outputs · 1 skipped"));
+    EXPECT_EQ(QuickExport::batchToast(run.result),
+              QStringLiteral("Quick Export · 2/3 files, 4 outputs · 1 skipped · 1 failed: Renderer load failed: page said no"));
     ASSERT_EQ(run.result.report.size(), 3u);
     EXPECT_EQ(run.result.report[1].outcome, Outcome::failed);
     EXPECT_EQ(run.result.report[2].outcome, Outcome::ok);

@@ -549,7 +549,8 @@ TEST_F(QuickExportTest, BatchTalliesFailuresPerFile)
     EXPECT_EQ(report[3].outcome, BatchFileStatus::Outcome::ok);
     // c's two presets had each begun to write: what they made is gone again.
     EXPECT_FALSE(fs::exists(folder / ExportPreset::builtinWeb().name / "c"));
-    EXPECT_EQ(m.toast(), QStringLiteral("Quick Export · 3/4 files, %1 outputs · 4 skipped · 2 incomplete exports removed")
+    EXPECT_EQ(m.toast(), QStringLiteral("Quick Export · 3/4 files, %1 outputs · 4 skipped · 1 failed: Renderer load failed: "
+                                        "page refused the text · 1 failed: disk full · 2 incomplete exports removed")
                              .arg(2 * (2 + ExportPlanner::plan("a", {8, 8}, ExportPreset::builtinIOS(), "/x").jobs.size())));
 }
 
@@ -621,7 +622,8 @@ TEST_F(QuickExportTest, BatchOnSeveralPagesReportsInListOrderAndClosesEveryPage)
     EXPECT_TRUE(report[1].errorText->startsWith(QStringLiteral("Renderer load failed: ")));
     EXPECT_TRUE(report[2].errorText->contains(QStringLiteral("disk full")));
     const std::int64_t iosJobs = ExportPlanner::plan("a", {8, 8}, ExportPreset::builtinIOS(), "/x").jobs.size();
-    EXPECT_EQ(m.toast(), QStringLiteral("Quick Export · 4/5 files, %1 outputs · 4 skipped · 2 incomplete exports removed")
+    EXPECT_EQ(m.toast(), QStringLiteral("Quick Export · 4/5 files, %1 outputs · 4 skipped · 1 failed: Renderer load failed: "
+                                        "page refused the text · 1 failed: disk full · 2 incomplete exports removed")
                              .arg(3 * (2 + iosJobs)));
     EXPECT_EQ(script->loads, 5) << "each file loaded once, on one of the pages";
     EXPECT_TRUE(test::waitUntil([&] {
