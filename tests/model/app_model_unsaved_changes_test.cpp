@@ -334,14 +334,18 @@ TEST_F(UnsavedChangesTest, BatchSaveShowsProgressAndCancelLeavesEachFileOldOrNew
 }
 
 // A save that keeps the batch open (a file refused, or Cancel part way) still wrote files:
-// they are the batch's record of the disk from then on. Reset All then leaves the window
-// showing colours those files no longer hold, so the batch stays edited, Close Batch asks,
-// and its Save writes the first colours back.
-TEST_F(UnsavedChangesTest, WhatAPartialSaveWroteStaysASavedStateAfterResetAll)
+// they are the batch's record of the disk from then on. Dropping the decisions (Reset All,
+// or Discard when switching files) then leaves the window showing colours those files no
+// longer hold, so the batch stays edited, Close Batch asks, and its Save writes the first
+// colours back.
+TEST_F(UnsavedChangesTest, WhatAPartialSaveWroteStaysASavedStateWhenTheDecisionsGo)
 {
     enum class Ending { refused, cancelled };
-    for (const Ending ending : {Ending::refused, Ending::cancelled}) {
+    enum class Drop { resetAll, discardOnSwitch };
+    for (const auto& [ending, drop] : {std::pair{Ending::refused, Drop::resetAll}, std::pair{Ending::cancelled, Drop::resetAll},
+                                       std::pair{Ending::refused, Drop::discardOnSwitch}}) {
         SCOPED_TRACE(ending == Ending::refused ? "a file changed on disk is refused" : "cancelled part way");
+        SCOPED_TRACE(drop == Drop::resetAll ? "Reset All" : "Discard on switching files");
         model.reset();
         TestModel& m = makeFeatureModel();
         const QString folder = qpath(dir.path()) + (ending == Ending::refused ? QStringLiteral("/three") : QStringLiteral("/many"));
@@ -387,7 +391,14 @@ TEST_F(UnsavedChangesTest, WhatAPartialSaveWroteStaysASavedStateAfterResetAll)
         ASSERT_LT(written, count);
         EXPECT_TRUE(m.isDirty()) << "files were left unsaved";
 
-        m.resetAll();
+        if (drop == Drop::resetAll) {
+            m.resetAll();
+        } else {
+            m.ingest(QString::fromUtf8(before[0]) + QStringLiteral("<!-- edited -->"), QStringLiteral("icon00.svg"));
+            prompts->unsavedAnswer = Choice::discard;
+            m.selectBatchFile(m.batchSession()[2].id);
+            prompts->unsavedAnswer = Choice::save;
+        }
         settle();
         EXPECT_EQ(m.mappedCount(), 0);
         EXPECT_TRUE(m.isDirty()) << "the window shows colours " << written << " files on disk no longer hold";
