@@ -372,7 +372,7 @@ Refusal admitLengthValue(std::string_view value, Written where, bool unitless, b
     if (nonNegative && length->number < 0)
         return "the negative length " + quoted(value);
     if (!length->unit.empty())
-        entries.use(unitEntry(length->unit));
+        entries.useMade([&] { return unitEntry(length->unit); });
     const std::size_t number = value.find_first_of("0123456789.");
     if (number != std::string_view::npos)
         admittedNumber(cssTrim(value).substr(0, cssTrim(value).size() - length->unit.size()), entries);
@@ -407,7 +407,7 @@ Refusal admitFilterFunctions(const std::vector<CSSToken>& tokens, const Admitted
             const std::optional<double> a = amount();
             if (!a || (name == "opacity" && *a > 1))
                 return "the filter function " + quoted(t.text);
-            entries.use("filter function " + name + "()");
+            entries.useMade([&] { return "filter function " + name + "()"; });
         } else if (name == "drop-shadow") {
             const std::optional<std::vector<CSSToken>> parts = cssTokens(inside);
             if (!parts || parts->size() < 2 || parts->size() > 4)
@@ -975,7 +975,7 @@ Refusal admitAttributeValue(const AttributeRule& rule, std::string_view value, c
             (rule.form == AttrForm::positiveLength && !(length->number > 0)))
             return refuse();
         if (!length->unit.empty())
-            entries.use(unitEntry(length->unit));
+            entries.useMade([&] { return unitEntry(length->unit); });
         admittedNumber(cssTrim(value).substr(0, cssTrim(value).size() - length->unit.size()), entries);
         return std::nullopt;
     }
@@ -1135,13 +1135,13 @@ Refusal admitPseudo(std::string_view name, std::optional<std::string_view> argum
 {
     const std::string whole = ":" + std::string(name) + (argument ? "()" : "");
     if (!argument && listed("first-child last-child only-child first-of-type last-of-type only-of-type root empty", name)) {
-        entries.use("selector " + whole);
+        entries.useMade([&] { return "selector " + whole; });
         return std::nullopt;
     }
     if (argument && listed("nth-child nth-last-child nth-of-type nth-last-of-type", name)) {
         if (!nthArgument(*argument))
             return "the selector " + whole + " of " + quoted(*argument);
-        entries.use("selector " + whole);
+        entries.useMade([&] { return "selector " + whole; });
         return std::nullopt;
     }
     if (argument && name == "not") {
@@ -1197,7 +1197,7 @@ Refusal admitCompound(std::string_view s, const AdmittedEntries& entries, bool i
                     op = 2;
                 if (op == 0)
                     return "the attribute selector " + quoted(inside);
-                entries.use("selector [attribute" + std::string(rest.substr(0, op)) + "value]");
+                entries.useMade([&] { return "selector [attribute" + std::string(rest.substr(0, op)) + "value]"; });
                 rest = cssTrim(rest.substr(op));
                 // A string or an identifier, no case flag.
                 if (!rest.empty() && (rest.front() == '"' || rest.front() == '\'')) {
@@ -1290,7 +1290,7 @@ Refusal admitProperty(std::string_view name, std::string_view value, Written whe
     value = cssTrim(value);
     if (value == "inherit") {
         entries.use("keyword inherit");
-        entries.use(propertyEntry(*rule, where));
+        entries.useMade([&] { return propertyEntry(*rule, where); });
         return std::nullopt;
     }
     const std::string low = asciiLower(value);
@@ -1298,7 +1298,7 @@ Refusal admitProperty(std::string_view name, std::string_view value, Written whe
         return "the CSS-wide keyword " + low;
     if (Refusal r = admitValue(*rule, value, where, entries))
         return r;
-    entries.use(propertyEntry(*rule, where));
+    entries.useMade([&] { return propertyEntry(*rule, where); });
     return std::nullopt;
 }
 
@@ -1312,7 +1312,8 @@ namespace {
 
 // The rules that admit an attribute name (on some elements), and the inert names.
 struct AttributeIndex {
-    std::unordered_map<std::string_view, std::vector<const AttributeRule*>> rules;
+    // By attribute name, then element name.
+    std::unordered_map<std::string_view, std::unordered_map<std::string_view, const AttributeRule*>> rules;
     std::unordered_set<std::string_view> inert, elements;
 };
 
@@ -1322,7 +1323,8 @@ const AttributeIndex& attributeIndex()
         AttributeIndex out;
         for (const AttributeRule& rule : kAttributes)
             for (const std::string_view name : words(rule.attributes))
-                out.rules[name].push_back(&rule);
+                for (const std::string_view element : words(rule.elements))
+                    out.rules[name].emplace(element, &rule); // the first rule for a pair holds
         for (const std::string_view name : words(kInertAttributes))
             out.inert.insert(name);
         for (const std::string_view name : words(kElements))
@@ -1341,20 +1343,18 @@ Refusal admitAttribute(std::string_view element, std::string_view name, std::str
     if (index.inert.count(name)) {
         if (name == "xml:space" && value != "default" && value != "preserve")
             return "the value " + quoted(value) + " of xml:space";
-        entries.use("attribute " + std::string(name));
+        entries.useMade([&] { return "attribute " + std::string(name); });
         return std::nullopt;
     }
     if (name.substr(0, 5) == "data-" || name.substr(0, 5) == "aria-") {
         entries.use("attribute data-* and aria-*");
         return std::nullopt;
     }
-    if (const auto found = index.rules.find(name); found != index.rules.end()) {
-        for (const AttributeRule* rule : found->second) {
-            if (!listed(rule->elements, element))
-                continue;
-            if (Refusal r = admitAttributeValue(*rule, value, entries))
+    if (const auto byName = index.rules.find(name); byName != index.rules.end()) {
+        if (const auto found = byName->second.find(element); found != byName->second.end()) {
+            if (Refusal r = admitAttributeValue(*found->second, value, entries))
                 return r;
-            entries.use(rule->entry);
+            entries.use(found->second->entry);
             return std::nullopt;
         }
     }
@@ -1365,7 +1365,7 @@ Refusal admitElement(std::string_view name, const AdmittedEntries& entries)
 {
     if (!attributeIndex().elements.count(name))
         return "the " + std::string(name) + " element";
-    entries.use("element " + std::string(name));
+    entries.useMade([&] { return "element " + std::string(name); });
     return std::nullopt;
 }
 
@@ -1429,7 +1429,7 @@ Refusal admitAtRule(std::string_view prelude, bool block, const AdmittedEntries&
     const std::size_t nameEnd = std::min(prelude.find_first_of(" \t\n\r(\"'"), prelude.size());
     const std::string name = asciiLower(prelude.substr(0, nameEnd));
     if (!block && (name == "@import" || name == "@charset")) {
-        entries.use("at-rule " + name);
+        entries.useMade([&] { return "at-rule " + name; });
         return std::nullopt;
     }
     if (block && name == "@font-face") {

@@ -25,6 +25,14 @@ public:
         if (sink_)
             sink_->emplace(entry);
     }
+    // An entry whose name is put together: made only when collecting (the router runs for
+    // every file of a batch).
+    template <class Make>
+    void useMade(Make make) const
+    {
+        if (sink_)
+            sink_->emplace(make());
+    }
 
 private:
     std::set<std::string>* sink_ = nullptr;

@@ -6,11 +6,6 @@
 
 namespace norv {
 
-bool cssSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
 std::string_view cssTrim(std::string_view text)
 {
     while (!text.empty() && cssSpace(text.front()))

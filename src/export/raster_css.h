@@ -9,7 +9,10 @@
 
 namespace norv {
 
-bool cssSpace(char c);
+inline bool cssSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
 std::string_view cssTrim(std::string_view text);
 std::string asciiLower(std::string_view text);
 

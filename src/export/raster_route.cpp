@@ -66,7 +66,10 @@ constexpr double kBlurRoom = 2;
 // and allocation-free: path data can be megabytes long.
 double numberReach(std::string_view text)
 {
-    double widest = 0;
+    // The widest as (first digit + 1) × 10^order, compared by order, then digit; one power
+    // at the end.
+    bool any = false;
+    int bestOrder = 0, bestLead = 0;
     std::size_t i = 0;
     const std::size_t n = text.size();
     const auto digit = [&](std::size_t k) { return k < n && text[k] >= '0' && text[k] <= '9'; };
@@ -100,9 +103,18 @@ double numberReach(std::string_view text)
             if (negative)
                 exponent = -exponent;
         }
-        if (integer > 0)
-            widest = std::max(widest, (lead + 1) * std::pow(10.0, std::min(integer - 1 + exponent, 400)));
+        if (integer > 0) {
+            const int order = std::min(integer - 1 + exponent, 400);
+            if (!any || order > bestOrder || (order == bestOrder && lead > bestLead)) {
+                bestOrder = order;
+                bestLead = lead;
+                any = true;
+            }
+        }
     }
+    if (!any)
+        return 0;
+    const double widest = (bestLead + 1) * std::pow(10.0, bestOrder);
     return std::isfinite(widest) ? widest : 1e300;
 }
 
