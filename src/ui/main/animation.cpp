@@ -47,7 +47,7 @@ void transitionVisibility(QWidget* widget, bool visible, QPoint target, QPoint o
         widget->setVisible(visible);
         return;
     }
-    // The shadow of a floating panel is its graphics effect; only panels without one fade.
+    // A widget with a graphics effect of its own keeps it; only widgets without one fade.
     QGraphicsOpacityEffect* fade = nullptr;
     if (!widget->graphicsEffect()) {
         fade = new QGraphicsOpacityEffect(widget);

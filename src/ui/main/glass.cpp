@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace norv {
 
@@ -183,6 +185,205 @@ QColor tertiaryTextColor(const QPalette& palette)
     return c;
 }
 
+namespace {
+
+// One pass of a box blur `2 * reach + 1` wide along `count` values `stride` apart, into `out`
+// (the edges read as clear).
+void boxBlur(const float* in, float* out, int count, int stride, int reach)
+{
+    const float scale = 1.0f / float(2 * reach + 1);
+    float sum = 0;
+    for (int i = 0; i <= std::min(reach, count - 1); ++i)
+        sum += in[i * stride];
+    for (int i = 0; i < count; ++i) {
+        out[i * stride] = sum * scale;
+        if (i + reach + 1 < count)
+            sum += in[(i + reach + 1) * stride];
+        if (i - reach >= 0)
+            sum -= in[(i - reach) * stride];
+    }
+}
+
+// The panel's soft shadow: a widget of its own just beneath the panel (a sibling, stacked
+// under it, following its place, size and visibility) that draws a picture made once per
+// size and pixel ratio. A drop shadow effect on the panel rendered the whole panel and blurred
+// it again whenever anything in or under it repainted (the busy sign's turning arc 25 times a
+// second, a large drawing coming onto the canvas beneath the toolbar): that held the GUI
+// thread for tens of milliseconds at a time.
+class PanelShadow : public QWidget {
+public:
+    // `outline` gives the panel's edge in its own coordinates.
+    PanelShadow(GlassPanel* panel, std::function<QPainterPath()> outline, QColor color, qreal blurRadius,
+                qreal offsetY)
+        : QWidget(panel->parentWidget()), panel_(panel), outlineOf_(std::move(outline)), color_(color),
+          blur_(blurRadius), offsetY_(offsetY)
+    {
+        setObjectName(QStringLiteral("PanelShadow"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setAutoFillBackground(false);
+        setFocusPolicy(Qt::NoFocus);
+        panel->installEventFilter(this);
+        QObject::connect(panel, &QObject::destroyed, this, [this] {
+            hide();
+            deleteLater();
+        });
+        if (parentWidget())
+            parentWidget()->installEventFilter(this);
+        follow();
+    }
+
+    // Whether this is `panel`'s shadow.
+    bool casts(const GlassPanel* panel) const { return panel_ == panel; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == panel_ || (watched == parentWidget() && event->type() == QEvent::Resize)) {
+            switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::ShowToParent:
+            case QEvent::HideToParent:
+            case QEvent::ZOrderChange:
+            case QEvent::ParentChange:
+                follow();
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!panel_ || color_.alpha() == 0)
+            return;
+        const qreal ratio = devicePixelRatioF();
+        const QPainterPath outline = outlineOf_();
+        if (panel_->size() != size_ || ratio != ratio_ || outline != outline_) {
+            size_ = panel_->size();
+            ratio_ = ratio;
+            outline_ = outline;
+            image_ = shadowImage();
+        }
+        if (!image_.isNull())
+            QPainter(this).drawImage(QPointF(origin_), image_);
+    }
+
+private:
+    // Takes the panel's parent, place (offset down, with room for the blur), visibility and a
+    // place in the stacking order just beneath it.
+    void follow()
+    {
+        if (!panel_ || following_)
+            return;
+        following_ = true;
+        if (parentWidget() != panel_->parentWidget()) {
+            if (parentWidget())
+                parentWidget()->removeEventFilter(this);
+            setParent(panel_->parentWidget());
+            if (parentWidget())
+                parentWidget()->installEventFilter(this);
+        }
+        if (parentWidget()) {
+            // Cut to the parent: what lies outside it would not show anyway.
+            const int pad = int(std::ceil(blur_));
+            const QRect whole =
+                panel_->geometry().translated(0, int(std::lround(offsetY_))).adjusted(-pad, -pad, pad, pad);
+            const QRect shown = whole.intersected(parentWidget()->rect());
+            origin_ = whole.topLeft() - shown.topLeft();
+            setGeometry(shown);
+            stackUnder(panel_);
+            const bool hidden = panel_->testAttribute(Qt::WA_WState_Hidden) &&
+                                panel_->testAttribute(Qt::WA_WState_ExplicitShowHide);
+            setVisible(!hidden && !shown.isEmpty());
+            update();
+        } else {
+            hide(); // a window of its own has nothing beneath it to draw on
+        }
+        following_ = false;
+    }
+
+    // The outline filled in the shadow's colour and blurred (three box passes each way, which
+    // come close to a Gaussian), with room for the blur on every side.
+    QImage shadowImage() const
+    {
+        const int reach = std::max(1, int(std::lround(blur_ * ratio_ / 3)));
+        const int pad = int(std::lround(std::ceil(blur_) * ratio_));
+        const int w = int(std::ceil(size_.width() * ratio_)) + 2 * pad;
+        const int h = int(std::ceil(size_.height() * ratio_)) + 2 * pad;
+        if (size_.isEmpty() || w <= 0 || h <= 0)
+            return {};
+        QImage mask(w, h, QImage::Format_Alpha8);
+        mask.fill(0);
+        {
+            QPainter p(&mask);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(pad, pad);
+            p.scale(ratio_, ratio_);
+            p.fillPath(outline_, Qt::black);
+        }
+        std::vector<float> a(std::size_t(w) * std::size_t(h)), b(a.size());
+        for (int y = 0; y < h; ++y) {
+            const uchar* row = mask.constScanLine(y);
+            for (int x = 0; x < w; ++x)
+                a[std::size_t(y) * w + x] = row[x] / 255.0f;
+        }
+        for (int pass = 0; pass < 3; ++pass) {
+            for (int y = 0; y < h; ++y)
+                boxBlur(&a[std::size_t(y) * w], &b[std::size_t(y) * w], w, 1, reach);
+            for (int x = 0; x < w; ++x)
+                boxBlur(&b[x], &a[x], h, w, reach);
+        }
+        QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+        const float alpha = color_.alphaF();
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const float coverage = std::clamp(a[std::size_t(y) * w + x] * alpha, 0.0f, 1.0f);
+                row[x] = qPremultiply(qRgba(color_.red(), color_.green(), color_.blue(), int(coverage * 255 + 0.5f)));
+            }
+        }
+        image.setDevicePixelRatio(ratio_);
+        return image;
+    }
+
+    QPointer<GlassPanel> panel_;
+    std::function<QPainterPath()> outlineOf_;
+    QColor color_;
+    qreal blur_;
+    qreal offsetY_;
+    QSize size_;
+    qreal ratio_ = 0;
+    QPainterPath outline_;
+    QImage image_;
+    QPoint origin_; // where the picture's corner lies in this widget (cut to the parent)
+    bool following_ = false;
+};
+
+// The edge of a panel of that shape filling `rect`.
+QPainterPath panelOutline(const QRect& rect, GlassPanel::Shape shape, qreal radius)
+{
+    const QRectF r = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    switch (shape) {
+    case GlassPanel::Shape::roundedRect:
+        path.addRoundedRect(r, radius, radius);
+        break;
+    case GlassPanel::Shape::capsule:
+        path.addRoundedRect(r, r.height() / 2, r.height() / 2);
+        break;
+    case GlassPanel::Shape::plain:
+        path.addRect(QRectF(rect));
+        break;
+    }
+    return path;
+}
+
+} // namespace
+
 GlassPanel::GlassPanel(Shape shape, Material material, QWidget* parent)
     : QWidget(parent), shape_(shape), material_(material)
 {
@@ -204,11 +405,14 @@ void GlassPanel::setStrokeOpacity(qreal opacity)
 
 void GlassPanel::setShadow(qreal opacity, qreal blurRadius, qreal offsetY)
 {
-    auto* effect = new QGraphicsDropShadowEffect(this);
-    effect->setColor(QColor(0, 0, 0, int(opacity * 255)));
-    effect->setBlurRadius(blurRadius * 2);
-    effect->setOffset(0, offsetY);
-    setGraphicsEffect(effect);
+    // One shadow a panel: a second call replaces the first.
+    if (parentWidget())
+        for (QObject* child : parentWidget()->children())
+            if (auto* shadow = dynamic_cast<PanelShadow*>(child); shadow && shadow->casts(this))
+                delete shadow;
+    new PanelShadow(
+        this, [this] { return panelOutline(rect(), shape_, radius_); }, QColor(0, 0, 0, int(opacity * 255)),
+        blurRadius * 2, offsetY);
 }
 
 void GlassPanel::setTopDivider(bool on)
@@ -221,19 +425,7 @@ void GlassPanel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath path;
-    switch (shape_) {
-    case Shape::roundedRect:
-        path.addRoundedRect(r, radius_, radius_);
-        break;
-    case Shape::capsule:
-        path.addRoundedRect(r, r.height() / 2, r.height() / 2);
-        break;
-    case Shape::plain:
-        path.addRect(QRectF(rect()));
-        break;
-    }
+    const QPainterPath path = panelOutline(rect(), shape_, radius_);
     p.fillPath(path, materialFill(palette(), material_));
     if (strokeOpacity_ > 0 && shape_ != Shape::plain) {
         // On a light window a white outline vanishes; a faint dark one keeps the edge.
