@@ -16,7 +16,8 @@
 //
 // A third case opens a huge icon (45,000 paths, about 5 MB) and remaps one of its colours,
 // the way a user recolours a large file: it reports the longest block of the GUI thread
-// over the remap (a heartbeat the GUI thread answers every 5 ms), how long until the X
+// over the remap (a heartbeat the GUI thread answers every 5 ms) and the most processor time
+// it spent between two beats (the part of a block that was its own work), how long until the X
 // screen shows the new drawing, and how long meanwhile the canvas showed neither drawing,
 // and neither drawing nor the "Drawing…" sign. The screen is read from the X server on a
 // thread of its own, never through the widgets' own painting. With NORV_BENCH_LOAD=N set,
@@ -384,6 +385,14 @@ private:
     std::vector<Sample> samples_;
 };
 
+// The calling thread's processor time, in seconds.
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
 QRect onScreenRect(const QWidget* widget)
 {
     return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
@@ -403,7 +412,7 @@ bool signAt(const std::vector<std::pair<double, bool>>& sign, double at)
 
 // Prints what the screen showed from the remap on: when the new drawing arrived, and for how
 // long before that the canvas showed neither drawing (and neither drawing nor the sign).
-void report(double remapAt, double longestBlock, const std::vector<ScreenProbe::Sample>& samples,
+void report(double remapAt, double longestBlock, double longestWork, const std::vector<ScreenProbe::Sample>& samples,
             const std::vector<std::pair<double, bool>>& sign)
 {
     // The old drawing's pixels just before the remap are the measure of "a drawing shows".
@@ -436,6 +445,7 @@ void report(double remapAt, double longestBlock, const std::vector<ScreenProbe::
     }
     std::printf("remap-baseline-pixels %d\n", baseline);
     std::printf("remap-longest-block-ms %.0f\n", longestBlock);
+    std::printf("remap-longest-work-ms %.0f\n", longestWork);
     std::printf("remap-drawn-s %.3f\n", drawnAt >= 0 ? drawnAt - remapAt : -1.0);
     std::printf("remap-blank-s %.3f\n", blank);
     std::printf("remap-bare-s %.3f\n", bare);
@@ -480,6 +490,11 @@ int runRemap(const QString& file)
                 double remapAt = -1;
                 double quietSince = -1;
                 double longest = 0;
+                // The GUI thread's processor time at the last beat, and the most it spent
+                // between two beats: the part of a block that was work (the rest waited for a
+                // processor or on something else).
+                double lastCpu = 0;
+                double longestWork = 0;
                 // Whether the sign was wanted, from which moment on (GUI-thread samples).
                 std::vector<std::pair<double, bool>> sign;
                 bool probing = false;
@@ -489,11 +504,16 @@ int runRemap(const QString& file)
             QObject::connect(beat, &QTimer::timeout, &app, [&, beat, state, busy, content] {
                 const double now = probe.seconds();
                 const double blocked = (now - state->last) * 1000 - beat->interval();
+                const double cpu = threadCpuSeconds();
+                const double worked = (cpu - state->lastCpu) * 1000;
                 state->last = now;
+                state->lastCpu = cpu;
                 if (state->remapAt >= 0) {
-                    if (blocked > 100)
-                        std::fprintf(stderr, "blocked %.0f ms at %.3f s\n", blocked, now - state->remapAt);
+                    if (blocked > 100 || worked > 50)
+                        std::fprintf(stderr, "blocked %.0f ms (working %.0f ms) at %.3f s\n", blocked, worked,
+                                     now - state->remapAt);
                     state->longest = std::max(state->longest, blocked);
+                    state->longestWork = std::max(state->longestWork, worked);
                     const bool shown = busy->isVisible();
                     if (state->sign.empty() || state->sign.back().second != shown)
                         state->sign.emplace_back(now, shown);
@@ -558,7 +578,7 @@ int runRemap(const QString& file)
                 }
                 beat->stop();
                 probe.stop();
-                report(state->remapAt, state->longest, probe.samples(), state->sign);
+                report(state->remapAt, state->longest, state->longestWork, probe.samples(), state->sign);
                 status = drawn ? 0 : 3;
                 QApplication::exit(status);
             });
@@ -568,6 +588,7 @@ int runRemap(const QString& file)
             });
             beat->start();
             state->last = probe.seconds();
+            state->lastCpu = threadCpuSeconds();
             app.commands().openExternal({QUrl::fromLocalFile(file)});
         });
     };
@@ -748,9 +769,10 @@ void runRemapCase(benchmark::State& state, void (*write)(const fs::path&), const
             return;
         }
         char line[256];
-        double block = -1, drawn = -1, blank = -1, bare = -1, missing = -1;
+        double block = -1, work = -1, drawn = -1, blank = -1, bare = -1, missing = -1;
         while (std::fgets(line, sizeof line, pipe)) {
             std::sscanf(line, "remap-longest-block-ms %lf", &block);
+            std::sscanf(line, "remap-longest-work-ms %lf", &work);
             std::sscanf(line, "remap-drawn-s %lf", &drawn);
             std::sscanf(line, "remap-blank-s %lf", &blank);
             std::sscanf(line, "remap-bare-s %lf", &bare);
@@ -766,6 +788,7 @@ void runRemapCase(benchmark::State& state, void (*write)(const fs::path&), const
         state.counters["busy_threads"] = load.count();
         state.counters["load_average"] = loadAfter;
         state.counters["remap_longest_gui_block_ms"] = block;
+        state.counters["remap_longest_gui_work_ms"] = work;
         state.counters["remap_drawn_s"] = drawn;
         state.counters["remap_no_drawing_s"] = blank;
         state.counters["remap_no_drawing_no_sign_s"] = bare;

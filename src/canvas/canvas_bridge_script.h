@@ -85,8 +85,9 @@ std::string dropRasterScript(std::uint64_t id);
 std::string insertDocumentScript(std::string_view svg);
 // A large document goes to the page in pieces of at most this many bytes, one page call
 // each: the engine copies a call's script on the GUI thread, and one call of megabytes
-// holds that thread for a large part of a second.
-inline constexpr std::size_t kDocumentPieceBytes = 256 * 1024;
+// holds that thread for a large part of a second (one of 256 KB for 6-15 ms on a busy
+// machine).
+inline constexpr std::size_t kDocumentPieceBytes = 64 * 1024;
 // The text cut into consecutive pieces of at most `pieceBytes` bytes (at least 4), never
 // inside a UTF-8 sequence; none for empty text.
 std::vector<std::string_view> documentPieces(std::string_view svg, std::size_t pieceBytes = kDocumentPieceBytes);
