@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <mutex>
 #include <thread>
 
@@ -78,8 +81,11 @@ protected:
         });
     }
 
+    // Files the renderers of the last run() carried whole in their workers.
+    std::uint64_t carriedWhole = 0;
+
     BatchPresetExport::Result run(const std::vector<BatchFile>& files, std::shared_ptr<RasterWorkerPool> pool,
-                                  int pages)
+                                  int pages, std::stop_token stop = {}, const BatchPresetExport::Progress& progress = {})
     {
         fs::create_directories(chosen);
         std::unique_ptr<RoutedRunRenderer> first = renderer(pool);
@@ -89,10 +95,13 @@ protected:
         RunRendererHosts hosts(*first, more);
         ExportPreset preset = ExportPreset::builtinWeb(); // png at 1x and 2x
         const BatchPresetExport::Result result =
-            BatchPresetExport::run(files, preset, chosen, settings, hosts.first(), {}, {}, hosts.more());
+            BatchPresetExport::run(files, preset, chosen, settings, hosts.first(), stop, progress, hosts.more());
+        carriedWhole = first->wholeFiles();
         first->close();
-        for (auto& r : more)
+        for (auto& r : more) {
+            carriedWhole += static_cast<RoutedRunRenderer&>(*r).wholeFiles();
             r->close();
+        }
         return result;
     }
 };
@@ -327,6 +336,97 @@ TEST_F(RoutedRun, AStopWhileTheWorkerHoldsFilesLeavesNothingOfThem)
     EXPECT_TRUE(fs::exists(chosen / "b" / "b@2x.png"));
     for (const char* name : {"sleep", "c", "d", "e"})
         EXPECT_FALSE(fs::exists(chosen / name)) << name;
+}
+
+// The progress a run reports: each index it gives, in the order given, from whichever
+// thread gives it.
+struct ProgressSeen {
+    std::mutex mutex;
+    std::vector<int> indices;
+    BatchPresetExport::Progress callback()
+    {
+        return [this](int index, int) {
+            std::lock_guard lock(mutex);
+            indices.push_back(index);
+        };
+    }
+};
+
+// Everything below a folder (files, folders, hidden temporaries), by relative path.
+std::set<std::string> entriesBelow(const fs::path& root)
+{
+    std::set<std::string> out;
+    if (fs::exists(root))
+        for (const auto& e : fs::recursive_directory_iterator(root))
+            out.insert(fs::relative(e.path(), root).string());
+    return out;
+}
+
+// A fault part-way through a file the worker carries whole, after its first image is
+// written: that file alone fails, and everything of it is taken back, its folder too; the
+// file waiting behind it in the worker and every later one come out (from a new worker);
+// outcomes and progress arrive in list order even when other lanes finish later files
+// first.
+TEST_F(RoutedRun, AFaultPartWayThroughAWholeFileTakesItBackAndTheFilesBehindItComeOut)
+{
+    struct Case {
+        const char* fault;
+        const char* text;
+        int pages;
+    };
+    for (const Case& c : {Case{"crash-second", "crashed", 1}, Case{"spin-second", "processor time", 1},
+                          Case{"crash-second", "crashed", 3}, Case{"spin-second", "processor time", 3}}) {
+        SCOPED_TRACE(std::string(c.fault) + " on " + std::to_string(c.pages) + " lanes");
+        chosen = dir.path() / (std::string(c.fault) + "-" + std::to_string(c.pages));
+        RasterWorkerLimits limits;
+        limits.cpuSeconds = 1;
+        auto pool = std::make_shared<RasterWorkerPool>(NORV_FAULT_RASTER_WORKER, limits);
+        const std::vector<BatchFile> files{file("a", icon()), file("half", icon(c.fault)), file("b", icon()),
+                                           file("c", icon()), file("d", icon()), file("e", icon())};
+        ProgressSeen progress;
+        const BatchPresetExport::Result result = run(files, pool, c.pages, {}, progress.callback());
+        EXPECT_EQ(carriedWhole, files.size() - 1) << "the workers carried every file that came out whole";
+        expectOutcomes(result, files,
+                       {{"a", nullptr}, {"half", c.text}, {"b", nullptr}, {"c", nullptr}, {"d", nullptr}, {"e", nullptr}},
+                       chosen);
+        EXPECT_FALSE(fs::exists(chosen / "half")) << "its folder is taken back";
+        EXPECT_EQ(result.ok, 5);
+        EXPECT_EQ(result.outputs, 10);
+        EXPECT_EQ(progress.indices, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+        EXPECT_TRUE(webLoads->empty());
+    }
+}
+
+// A stop while the worker is part-way through a file (its first image written, the second
+// being drawn) ends the run between files: the files before it are whole, and nothing is
+// left of it or of those behind it, no image, temporary or folder.
+TEST_F(RoutedRun, AStopPartWayThroughAWholeFileLeavesOnlyTheWholeFilesBeforeIt)
+{
+    auto pool = std::make_shared<RasterWorkerPool>(NORV_FAULT_RASTER_WORKER);
+    const std::vector<BatchFile> files{file("a", icon()), file("b", icon()), file("half", icon("sleep-second")),
+                                       file("c", icon()), file("d", icon())};
+    ProgressSeen progress;
+    const auto reported = [&] {
+        std::lock_guard lock(progress.mutex);
+        return progress.indices.size();
+    };
+    std::stop_source stop;
+    std::jthread stopper([&] {
+        // Once an image of the file is in its folder (and b's outcome is in), the worker
+        // sleeps at the next image.
+        for (int waited = 0; waited < 600 && (entriesBelow(chosen / "half").empty() || reported() < 3); ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stop.request_stop();
+    });
+    const BatchPresetExport::Result result = run(files, pool, 1, stop.get_token(), progress.callback());
+    stopper.join();
+    EXPECT_EQ(result.ending, BatchPresetExport::Result::Ending::cancelled);
+    EXPECT_EQ(result.ok, 2);
+    EXPECT_EQ(entriesBelow(chosen), (std::set<std::string>{"a", "a/a@1x.png", "a/a@2x.png", "b", "b/b@1x.png",
+                                                           "b/b@2x.png"}));
+    for (const char* name : {"a/a@1x.png", "a/a@2x.png", "b/b@1x.png", "b/b@2x.png"})
+        EXPECT_FALSE(QImage(QString::fromStdString((chosen / name).string())).isNull()) << name << " is whole";
+    EXPECT_EQ(progress.indices, (std::vector<int>{0, 1, 2})) << "no file after the stopped one was reported";
 }
 
 TEST(RoutedRunRenderer, WithoutItsWorkerProgramEveryDocumentGoesToTheWebEngine)
