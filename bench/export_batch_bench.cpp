@@ -1,20 +1,25 @@
-// Batch PNG export at 256 px wide over the shared icons, through the application's own
-// batch path (the icons opened as a batch, "Export preset" over every file, real writers):
-// the standard export environment (each document routed, librsvg in worker processes for
-// all of these), the same batch with every document on the web engine's pool of off-screen
-// pages (the path before librsvg), and resvg-js rendering and writing the same files. The
-// three take turns in one benchmark, the order rotating each round, so that a machine whose
-// load changes during the run weighs on all alike. Prints files per second and CPU
-// milliseconds per file (every process: the app, its raster workers and the web engine's
-// for Norv, node for resvg-js), their ratios (over the whole run and per round), the
-// machine's load, the 7-size plan (16–512 px) on both Norv paths, and the time of each step
-// for one page working alone (swap the document in, raster in the page, transfer, copy, PNG
-// encode, write), and the same files drawn in tiles of 16 on one page (page pass; cut,
-// encode and write), with CPU per file for both. The same batch through Quick Export, on
-// one renderer and on the pool, gives its files per second.
+// Batch PNG export at 256 px wide through the application's own batch path (the icons
+// opened as a batch, "Export preset" over every file, real writers), raced against what the
+// same machine does with no application around the drawing: a plain parallel librsvg
+// reference (norv_librsvg_reference: N processes, each parsing, drawing, deflating and
+// writing files it takes from a shared counter), the same with the application's PNG
+// encoder, and resvg-js. They take turns in one benchmark, the order rotating each round,
+// so that a machine whose load changes during the run weighs on all alike. Two sets: the
+// shared icons and a set generated from a fixed seed (bench/generated_icons.h), larger and
+// more varied. NORV_BENCH_STRESS=N runs N busy processes meanwhile (a stress load; 4 × the
+// cores is the goal's). Prints files per second and CPU milliseconds per file (every
+// process: the app, its raster workers and the web engine's for Norv; all N processes for
+// the reference; node for resvg-js), the ratios per round, and the machine's load.
+//
+// Also: the shared icons with and without the one the router sends to the web engine (what
+// a routed document costs from the second run on), the 7-size plan (16–512 px) on both Norv
+// paths, and the time of each step for one page working alone (swap the document in, raster
+// in the page, transfer, copy, PNG encode, write), and the same files drawn in tiles of 16 on
+// one page (page pass; cut, encode and write), with CPU per file for both. The same batch
+// through Quick Export, on one renderer and on the pool, gives its files per second.
 //
 // resvg-js comes from bench/resvg (pinned by its package-lock) and is installed with npm
-// into build/bench-resvg on first use; without it only our figures are printed.
+// into build/bench-resvg on first use; without it only the others are printed.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QStandardPaths>
@@ -37,7 +42,11 @@
 #include <thread>
 #include <vector>
 
+#include <csignal>
+
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/live_canvas.h"
@@ -47,7 +56,9 @@
 #include "export/batch_exporter.h"
 #include "export/export_planner.h"
 #include "export/image_writer.h"
+#include "export/raster_route.h"
 #include "export/run_file_writer.h"
+#include "generated_icons.h"
 #include "model/app_model.h"
 #include "model/user_defaults.h"
 #include "test_data.h"
@@ -66,18 +77,65 @@ const fs::path& workDir()
         const char* base = std::getenv("NORV_BENCH_DIR");
         const fs::path d = (base && *base ? fs::path(base) : fs::temp_directory_path()) /
                            ("norv-export-bench-" + std::to_string(::getpid()));
-        fs::create_directories(d / "in");
-        for (const auto& icon : test::sharedIcons())
-            fs::copy_file(icon, d / "in" / (icon.parent_path().filename().string() + "-" + icon.filename().string()),
-                          fs::copy_options::overwrite_existing);
+        fs::create_directories(d);
         return d;
     }();
     return dir;
 }
 
-int corpusSize()
+// The sets of icons a run goes over: the shared icons; the same and one document the router
+// sends to the web engine; a generated set.
+enum class Corpus { shared, sharedRouted, generated };
+constexpr int kGeneratedIcons = 2000;
+// A letter mark: its text is drawn by the web engine (librsvg lays glyphs out otherwise).
+constexpr const char* kRoutedDocument =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\"><rect width=\"24\" height=\"24\" rx=\"4\" "
+    "fill=\"#2f6fdf\"/><text x=\"12\" y=\"17\" font-size=\"14\" text-anchor=\"middle\" fill=\"#fff\">N</text></svg>";
+constexpr std::uint64_t kGeneratedSeed = 20240601;
+
+const char* corpusName(Corpus corpus)
 {
-    return static_cast<int>(std::distance(fs::directory_iterator(workDir() / "in"), fs::directory_iterator()));
+    switch (corpus) {
+    case Corpus::shared: return "shared icons";
+    case Corpus::sharedRouted: return "shared icons and one routed document";
+    case Corpus::generated: return "generated icons";
+    }
+    return "";
+}
+
+// The folder of a set, written on first use.
+const fs::path& corpusDir(Corpus corpus)
+{
+    static std::map<Corpus, fs::path> made;
+    if (const auto it = made.find(corpus); it != made.end())
+        return it->second;
+    const fs::path dir = workDir() / (corpus == Corpus::shared ? "in" : corpus == Corpus::sharedRouted ? "in-routed" : "gen");
+    fs::create_directories(dir);
+    if (corpus == Corpus::generated) {
+        for (const auto& [name, svg] : bench::IconGenerator(kGeneratedSeed).icons(kGeneratedIcons))
+            std::ofstream(dir / name, std::ios::binary) << svg;
+    } else {
+        for (const auto& icon : test::sharedIcons())
+            fs::copy_file(icon, dir / (icon.parent_path().filename().string() + "-" + icon.filename().string()),
+                          fs::copy_options::overwrite_existing);
+        if (corpus == Corpus::sharedRouted)
+            std::ofstream(dir / "routed-lettermark.svg") << kRoutedDocument;
+    }
+    return made[corpus] = dir;
+}
+
+// How many of a set's documents (as written) the router sends to the web engine.
+int routedCount(Corpus corpus)
+{
+    int routed = 0;
+    for (const auto& e : fs::directory_iterator(corpusDir(corpus)))
+        routed += chooseRasterEngine(test::readFile(e.path())).engine == RasterEngine::native ? 0 : 1;
+    return routed;
+}
+
+int corpusSize(Corpus corpus = Corpus::shared)
+{
+    return static_cast<int>(std::distance(fs::directory_iterator(corpusDir(corpus)), fs::directory_iterator()));
 }
 
 // Runs the GUI event loop until done() holds, sleeping between events as the application's
@@ -109,16 +167,19 @@ struct BatchApp {
     // Every document on the web engine's off-screen pages, as exports ran before librsvg.
     std::shared_ptr<ExportEnvironment> webEnvironment;
 
-    BatchApp()
+    explicit BatchApp(Corpus corpus)
     {
-        defaults = UserDefaults::openFile(QString::fromStdString((workDir() / "Norv.json").string()));
+        const std::string tag = std::to_string(static_cast<int>(corpus));
+        defaults = UserDefaults::openFile(QString::fromStdString((workDir() / ("Norv" + tag + ".json")).string()));
         AppModelEnvironment env;
         env.makeCanvas = liveCanvasFactory(&page);
         env.defaults = defaults.get();
-        env.supportFolder = QString::fromStdString((workDir() / "support").string());
+        env.supportFolder = QString::fromStdString((workDir() / ("support" + tag)).string());
         model = std::make_unique<AppModel>(std::move(env));
-        model->ingestBatchFolder(QUrl::fromLocalFile(QString::fromStdString((workDir() / "in").string())));
-        spinUntil([&] { return model->batchMode() && static_cast<int>(model->batchSession().size()) == corpusSize(); });
+        model->ingestBatchFolder(QUrl::fromLocalFile(QString::fromStdString(corpusDir(corpus).string())));
+        spinUntil([&] {
+            return model->batchMode() && static_cast<int>(model->batchSession().size()) == corpusSize(corpus);
+        });
         environment = makeStandardExportEnvironment();
         environment->prompts = prompts;
         webEnvironment = makeStandardExportEnvironment();
@@ -133,13 +194,14 @@ struct BatchApp {
 };
 
 // Made at first use, released before the application object goes.
-std::unique_ptr<BatchApp> gApp;
+std::map<Corpus, std::unique_ptr<BatchApp>> gApps;
 
-BatchApp& app()
+BatchApp& app(Corpus corpus = Corpus::shared)
 {
-    if (!gApp)
-        gApp = std::make_unique<BatchApp>();
-    return *gApp;
+    std::unique_ptr<BatchApp>& a = gApps[corpus];
+    if (!a)
+        a = std::make_unique<BatchApp>(corpus);
+    return *a;
 }
 
 ExportPreset png256()
@@ -222,9 +284,10 @@ ExportPreset sevenSizes()
 // Seconds one whole batch takes through AppModel::runBatchPresetExport, on the web engine's
 // pages or the application's own routed renderers, and the CPU seconds all processes spent
 // on it; negative when the batch did not finish.
-double norvBatchSeconds(bool web, const std::string& tag, double* cpu = nullptr, const ExportPreset& preset = png256())
+double norvBatchSeconds(bool web, const std::string& tag, double* cpu = nullptr, const ExportPreset& preset = png256(),
+                        Corpus corpus = Corpus::shared)
 {
-    BatchApp& a = app();
+    BatchApp& a = app(corpus);
     a.use(web);
     const fs::path out = workDir() / ("norv-out-" + tag);
     fs::create_directories(out);
@@ -248,13 +311,13 @@ double norvBatchSeconds(bool web, const std::string& tag, double* cpu = nullptr,
 // it was skipped.
 double timeBatchRuns(benchmark::State& state, const std::string& name,
                      const std::function<bool(const fs::path& out)>& prepare, const std::function<void()>& start,
-                     const QString& doneToast)
+                     const QString& doneToast, Corpus corpus = Corpus::shared)
 {
-    if (corpusSize() == 0) {
-        state.SkipWithError("no shared icons");
+    if (corpusSize(corpus) == 0) {
+        state.SkipWithError("no icons");
         return 0;
     }
-    BatchApp& a = app();
+    BatchApp& a = app(corpus);
     const int pages = state.range(0) > 0 ? static_cast<int>(state.range(0)) : batchRendererCount();
     a.environment->batchPages = pages;
     static int run = 0; // each run, repetitions too, into a fresh folder
@@ -280,7 +343,7 @@ double timeBatchRuns(benchmark::State& state, const std::string& name,
             return 0;
         }
     }
-    const double files = static_cast<double>(corpusSize()) * static_cast<double>(state.iterations());
+    const double files = static_cast<double>(corpusSize(corpus)) * static_cast<double>(state.iterations());
     state.counters["files/s"] = files / seconds;
     state.counters["CPU ms/file"] = cpu * 1000 / files;
     state.counters["renderers"] = pages;
@@ -293,7 +356,8 @@ double timeBatchRuns(benchmark::State& state, const std::string& name,
 // below).
 void BM_NorvBatchPNG256(benchmark::State& state)
 {
-    BatchApp& a = app();
+    const Corpus corpus = state.range(1) == 0 ? Corpus::shared : Corpus::generated;
+    BatchApp& a = app(corpus);
     const ExportPreset preset = png256();
     timeBatchRuns(
         state, "norv",
@@ -301,9 +365,16 @@ void BM_NorvBatchPNG256(benchmark::State& state)
             a.prompts->folder = QUrl::fromLocalFile(QString::fromStdString(out.string()));
             return true;
         },
-        [&] { a.model->runBatchPresetExport(preset); }, QStringLiteral("Batch preset done"));
+        [&] { a.model->runBatchPresetExport(preset); }, QStringLiteral("Batch preset done"), corpus);
 }
-BENCHMARK(BM_NorvBatchPNG256)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_NorvBatchPNG256)
+    ->Args({1, 0})
+    ->Args({4, 0})
+    ->Args({8, 0})
+    ->Args({8, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 
 double gQuickOnePage = 0;
 double gQuickPool = 0;
@@ -416,13 +487,13 @@ fs::path resvgDir()
 
 // Seconds resvg-js takes over the same files (read, render, encode and write each, in one
 // node process), and its CPU seconds; negative when it failed.
-double resvgSeconds(const fs::path& dir, const std::string& tag, double* cpu = nullptr)
+double resvgSeconds(const fs::path& dir, const std::string& tag, double* cpu = nullptr, Corpus corpus = Corpus::shared)
 {
     const fs::path out = workDir() / ("resvg-out-" + tag);
     const double cpu0 = childCpuSeconds();
     QElapsedTimer timer;
     timer.start();
-    const std::string cmd = "node '" + (dir / "render.cjs").string() + "' '" + (workDir() / "in").string() + "' '" +
+    const std::string cmd = "node '" + (dir / "render.cjs").string() + "' '" + corpusDir(corpus).string() + "' '" +
                             out.string() + "' " + std::to_string(kWidth) + " >/dev/null";
     if (std::system(cmd.c_str()) != 0)
         return -1;
@@ -432,6 +503,107 @@ double resvgSeconds(const fs::path& dir, const std::string& tag, double* cpu = n
     return seconds;
 }
 
+// How many processes the plain reference runs: as many as Norv's renderers.
+int referenceProcesses() { return batchRendererCount(); }
+
+// Seconds the plain parallel librsvg reference takes over the same files (its processes
+// started, every file read, drawn, deflated by cairo's writer or by ours, and written), and
+// the CPU seconds of all its processes; negative when it failed.
+double referenceSeconds(bool ourEncoder, const std::string& tag, double* cpu, Corpus corpus)
+{
+    const fs::path out = workDir() / ("reference-out-" + tag);
+    const double cpu0 = childCpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    const std::string cmd = std::string("'") + (ourEncoder ? NORV_LIBRSVG_REFERENCE_ENCODER : NORV_LIBRSVG_REFERENCE) +
+                            "' '" + corpusDir(corpus).string() + "' '" + out.string() + "' --width " +
+                            std::to_string(kWidth) + " --processes " + std::to_string(referenceProcesses()) +
+                            " >/dev/null";
+    if (std::system(cmd.c_str()) != 0)
+        return -1;
+    const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    if (cpu)
+        *cpu = childCpuSeconds() - cpu0;
+    return seconds;
+}
+
+// Busy processes competing for the cores while it lives (NORV_BENCH_STRESS=N): each spins
+// at the normal priority, outside this process's tree, so no CPU figure counts them. They
+// end with it, or with this process however it ends (they watch a pipe it holds open).
+class StressLoad {
+public:
+    explicit StressLoad(int processes)
+    {
+        if (processes <= 0)
+            return;
+        int pids[2], alive[2];
+        if (::pipe(pids) != 0)
+            return;
+        if (::pipe2(alive, O_CLOEXEC) != 0) {
+            ::close(pids[0]);
+            ::close(pids[1]);
+            return;
+        }
+        const pid_t middle = ::fork();
+        if (middle == 0) {
+            ::close(pids[0]);
+            ::close(alive[1]);
+            ::fcntl(alive[0], F_SETFL, O_NONBLOCK);
+            for (int i = 0; i < processes; ++i) {
+                const pid_t spinner = ::fork();
+                if (spinner == 0)
+                    spin(alive[0]);
+                (void)!::write(pids[1], &spinner, sizeof spinner);
+            }
+            std::_Exit(0);
+        }
+        ::close(pids[1]);
+        ::close(alive[0]);
+        alive_ = alive[1];
+        if (middle > 0)
+            ::waitpid(middle, nullptr, 0);
+        pid_t pid = 0;
+        while (::read(pids[0], &pid, sizeof pid) == sizeof pid)
+            if (pid > 0)
+                pids_.push_back(pid);
+        ::close(pids[0]);
+    }
+    ~StressLoad()
+    {
+        for (const pid_t pid : pids_)
+            ::kill(pid, SIGKILL);
+        if (alive_ >= 0)
+            ::close(alive_);
+    }
+    StressLoad(const StressLoad&) = delete;
+    StressLoad& operator=(const StressLoad&) = delete;
+    int count() const { return static_cast<int>(pids_.size()); }
+
+private:
+    [[noreturn]] static void spin(int alive)
+    {
+        // Nothing of the benchmark's (its workers' channels, its pages') stays open here.
+        ::dup2(alive, 3);
+        alive = 3;
+        ::close_range(4, ~0u, 0);
+        for (;;) {
+            for (std::uint32_t n = 0; n < (1u << 22); ++n)
+                asm volatile("" ::: "memory"); // kept: the loop is the work
+            char byte = 0;
+            if (::read(alive, &byte, 1) == 0) // the benchmark is gone
+                std::_Exit(0);
+        }
+    }
+    std::vector<pid_t> pids_;
+    int alive_ = -1;
+};
+
+int stressProcesses()
+{
+    const char* text = std::getenv("NORV_BENCH_STRESS");
+    return text ? std::max(0, std::atoi(text)) : 0;
+}
+
 // One side of the comparison: its seconds and CPU seconds over all rounds, and its wall
 // time per round.
 struct Side {
@@ -439,76 +611,159 @@ struct Side {
     std::vector<double> rounds;
     double rate(double files) const { return files / seconds; }
     double cpuMs(double files) const { return cpu * 1000 / files; }
+    void add(double s, double c)
+    {
+        seconds += s;
+        cpu += c;
+        rounds.push_back(s);
+    }
 };
+
+// The sides of the race, in the order of the first round.
+enum Racer { kNorv, kReference, kReferenceOurEncoder, kResvg, kRacers };
+const char* const kRacerNames[kRacers] = {"Norv", "librsvg reference (cairo's PNG writer)",
+                                          "librsvg reference (Norv's PNG encoder)", "resvg-js (one process)"};
 
 struct Versus {
-    int renderers = 0, pages = 0;
+    int renderers = 0, processes = 0, stress = 0;
     double files = 0;
-    Side native, web, resvg;
-    Side first; // Norv's warm-up round: the first batch after start-up when run first
+    int rounds = 0;
+    Side sides[kRacers];
+    Side first;                // Norv's warm-up round: the first batch after start-up when run first
     std::vector<double> loads; // the load average before each round
 };
-Versus gVersus;
+std::map<Corpus, Versus> gVersus;
 
-// Norv's batch on its own renderers, the same on the web engine's pages, and resvg-js, in
-// turns: each iteration one round of the three, the order rotating.
-void BM_NorvVersusResvgJs(benchmark::State& state)
+// One round of one racer over a set; negative seconds when it failed.
+double race(Racer racer, Corpus corpus, const fs::path& resvg, const std::string& tag, double* cpu)
 {
-    if (corpusSize() == 0) {
-        state.SkipWithError("no shared icons");
+    switch (racer) {
+    case kNorv: return norvBatchSeconds(false, tag, cpu, png256(), corpus);
+    case kReference: return referenceSeconds(false, tag, cpu, corpus);
+    case kReferenceOurEncoder: return referenceSeconds(true, tag, cpu, corpus);
+    default:
+        if (resvg.empty()) {
+            *cpu = 0;
+            return 0;
+        }
+        return resvgSeconds(resvg, tag, cpu, corpus);
+    }
+}
+
+// Norv's batch against the plain parallel librsvg reference (with cairo's writer and with
+// our encoder) and resvg-js, in turns over one set: each iteration one round of each, the
+// order rotating. Argument: 0 the shared icons, 1 the generated set.
+void BM_NorvVersusReference(benchmark::State& state)
+{
+    const Corpus corpus = state.range(0) == 0 ? Corpus::shared : Corpus::generated;
+    if (corpusSize(corpus) == 0) {
+        state.SkipWithError("no icons");
         return;
     }
-    const fs::path dir = resvgDir();
-    if (dir.empty()) {
-        state.SkipWithError("resvg-js is not installed and npm could not install it");
-        return;
-    }
-    fs::copy_file(fs::path(NORV_RESVG_SRC) / "render.cjs", dir / "render.cjs", fs::copy_options::overwrite_existing);
+    // NORV_BENCH_SKIP_RESVG=1 leaves resvg-js out (one process: under a stress load a round
+    // of it takes minutes).
+    const char* skip = std::getenv("NORV_BENCH_SKIP_RESVG");
+    fs::path resvg = skip && std::string(skip) == "1" ? fs::path() : resvgDir();
+    if (!resvg.empty())
+        fs::copy_file(fs::path(NORV_RESVG_SRC) / "render.cjs", resvg / "render.cjs", fs::copy_options::overwrite_existing);
+    app(corpus); // the batch opened before anything is timed
+    const StressLoad stress(stressProcesses());
     Versus v;
     v.renderers = batchRendererCount();
-    v.pages = batchPageCount();
+    v.processes = referenceProcesses();
+    v.stress = stress.count();
+    const std::string set = std::to_string(state.range(0));
     // A round of each first, not counted: the session's first batch starts the worker
     // processes and the pages (reported on its own), as an application does once.
-    for (int which = 0; which < 3; ++which) {
+    for (int racer = 0; racer < kRacers; ++racer) {
         double cpu = 0;
-        const std::string tag = "versus-warm-" + std::to_string(which);
-        const double seconds = which == 2 ? resvgSeconds(dir, tag, &cpu) : norvBatchSeconds(which == 1, tag, &cpu);
+        const double seconds =
+            race(static_cast<Racer>(racer), corpus, resvg, "warm-" + set + "-" + std::to_string(racer), &cpu);
         if (seconds < 0) {
-            state.SkipWithError(which == 2 ? "resvg-js failed" : "the batch did not finish");
+            state.SkipWithError((std::string(kRacerNames[racer]) + " failed").c_str());
             return;
         }
-        if (which == 0)
-            v.first = {seconds, cpu, {seconds}};
+        if (racer == kNorv)
+            v.first.add(seconds, cpu);
     }
     int run = 0;
     for (auto _ : state) {
         v.loads.push_back(loadAverage());
-        for (int k = 0; k < 3; ++k) {
-            const int which = (run + k) % 3;
-            const std::string tag = "versus-" + std::to_string(run) + "-" + std::to_string(which);
-            double seconds = 0, cpu = 0;
-            Side& side = which == 0 ? v.native : which == 1 ? v.web : v.resvg;
-            seconds = which == 2 ? resvgSeconds(dir, tag, &cpu) : norvBatchSeconds(which == 1, tag, &cpu);
+        for (int k = 0; k < kRacers; ++k) {
+            const auto racer = static_cast<Racer>((run + k) % kRacers);
+            double cpu = 0;
+            const double seconds =
+                race(racer, corpus, resvg, set + "-" + std::to_string(run) + "-" + std::to_string(racer), &cpu);
             if (seconds < 0) {
-                state.SkipWithError(which == 2 ? "resvg-js failed" : "the batch did not finish");
+                state.SkipWithError((std::string(kRacerNames[racer]) + " failed").c_str());
                 return;
             }
-            side.seconds += seconds;
-            side.cpu += cpu;
-            side.rounds.push_back(seconds);
+            v.sides[racer].add(seconds, cpu);
         }
         ++run;
     }
-    v.files = static_cast<double>(corpusSize()) * static_cast<double>(state.iterations());
-    gVersus = v;
-    state.counters["norv files/s"] = v.native.rate(v.files);
-    state.counters["web engine files/s"] = v.web.rate(v.files);
-    state.counters["resvg-js files/s"] = v.resvg.rate(v.files);
-    state.counters["norv CPU ms/file"] = v.native.cpuMs(v.files);
-    state.counters["web engine CPU ms/file"] = v.web.cpuMs(v.files);
-    state.counters["resvg-js CPU ms/file"] = v.resvg.cpuMs(v.files);
+    v.rounds = run;
+    v.files = static_cast<double>(corpusSize(corpus)) * static_cast<double>(state.iterations());
+    gVersus[corpus] = v;
+    state.counters["norv files/s"] = v.sides[kNorv].rate(v.files);
+    state.counters["reference files/s"] = v.sides[kReference].rate(v.files);
+    state.counters["norv CPU ms/file"] = v.sides[kNorv].cpuMs(v.files);
+    state.counters["reference CPU ms/file"] = v.sides[kReference].cpuMs(v.files);
 }
-BENCHMARK(BM_NorvVersusResvgJs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+// Rounds of each side: NORV_BENCH_ROUNDS, else 6.
+int benchRounds()
+{
+    const char* text = std::getenv("NORV_BENCH_ROUNDS");
+    return text && std::atoi(text) > 0 ? std::atoi(text) : 6;
+}
+BENCHMARK(BM_NorvVersusReference)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(benchRounds());
+
+// The shared icons with one document the router sends to the web engine and without it, in
+// turns, after a round of each: what a routed document costs a batch from its second run on.
+struct RoutedCost {
+    Side with, without;
+    int withFiles = 0, withoutFiles = 0;
+};
+RoutedCost gRouted;
+
+void BM_RoutedDocumentCost(benchmark::State& state)
+{
+    if (chooseRasterEngine(kRoutedDocument).engine != RasterEngine::webEngine) {
+        state.SkipWithError("the routed document is drawn by librsvg now: pick another");
+        return;
+    }
+    RoutedCost cost;
+    cost.withFiles = corpusSize(Corpus::sharedRouted);
+    cost.withoutFiles = corpusSize(Corpus::shared);
+    for (const Corpus corpus : {Corpus::sharedRouted, Corpus::shared})
+        if (norvBatchSeconds(false, "routed-warm-" + std::to_string(static_cast<int>(corpus)), nullptr, png256(),
+                             corpus) < 0) {
+            state.SkipWithError("the batch did not finish");
+            return;
+        }
+    int run = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 2; ++k) {
+            const bool with = (run + k) % 2 == 0;
+            double cpu = 0;
+            const double seconds = norvBatchSeconds(false, "routed-" + std::to_string(run) + (with ? "-with" : "-without"),
+                                                    &cpu, png256(), with ? Corpus::sharedRouted : Corpus::shared);
+            if (seconds < 0) {
+                state.SkipWithError("the batch did not finish");
+                return;
+            }
+            (with ? cost.with : cost.without).add(seconds, cpu);
+        }
+        ++run;
+    }
+    gRouted = cost;
+}
+BENCHMARK(BM_RoutedDocumentCost)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
 // The 7-size plan (16–512 px) over the batch, on Norv's own renderers and on the web
 // engine's pages in turns.
@@ -560,7 +815,7 @@ Steps gSteps;
 std::vector<std::string> corpusTexts()
 {
     std::vector<std::string> texts;
-    for (const auto& e : fs::directory_iterator(workDir() / "in"))
+    for (const auto& e : fs::directory_iterator(corpusDir(Corpus::shared)))
         texts.push_back(test::readFile(e.path()));
     return texts;
 }
@@ -697,38 +952,60 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     const double loadAfter = loadAverage();
     benchmark::Shutdown();
-    std::string report = "\nBatch PNG export, " + std::to_string(kWidth) + " px wide, " + std::to_string(corpusSize()) +
-                         " shared icons, " + std::to_string(std::thread::hardware_concurrency()) +
-                         " cores (load average " + fixed1(loadBefore) + " before, " + fixed1(loadAfter) + " after):\n";
-    if (gVersus.files > 0) {
-        const Versus& v = gVersus;
-        std::vector<double> overResvg, overWeb;
-        for (std::size_t i = 0; i < v.native.rounds.size(); ++i) {
-            overResvg.push_back(v.resvg.rounds[i] / v.native.rounds[i]);
-            overWeb.push_back(v.web.rounds[i] / v.native.rounds[i]);
-        }
-        const auto spread = [](std::vector<double> r) {
-            std::sort(r.begin(), r.end());
-            return fixed2(r.front()) + " to " + fixed2(r.back()) + ", median " + fixed2(r[r.size() / 2]);
-        };
+    std::string report = "\nBatch PNG export, " + std::to_string(kWidth) + " px wide, " +
+                         std::to_string(std::thread::hardware_concurrency()) + " cores (load average " +
+                         fixed1(loadBefore) + " before, " + fixed1(loadAfter) + " after):\n";
+    const auto spread = [](std::vector<double> r) {
+        std::sort(r.begin(), r.end());
+        return fixed2(r.front()) + " to " + fixed2(r.back()) + ", median " + fixed2(r[r.size() / 2]);
+    };
+    for (const auto& [corpus, v] : gVersus) {
+        const int files = corpusSize(corpus);
         std::string loads;
         for (double load : v.loads)
             loads += (loads.empty() ? "" : ", ") + fixed1(load);
-        report += "  rounds of three, load average before each: " + loads + "\n";
-        report += "  Norv (" + std::to_string(v.renderers) + " renderers, librsvg) " + fixed1(v.native.rate(v.files)) +
-                  " files/s, " + fixed2(v.native.cpuMs(v.files)) + " CPU ms/file (all processes)\n";
-        report += "  Norv on the web engine (" + std::to_string(v.pages) + " pages) " + fixed1(v.web.rate(v.files)) +
-                  " files/s, " + fixed2(v.web.cpuMs(v.files)) + " CPU ms/file\n";
-        report += "  resvg-js (one process, fonts only for icons with text) " + fixed1(v.resvg.rate(v.files)) +
-                  " files/s, " + fixed2(v.resvg.cpuMs(v.files)) + " CPU ms/file\n";
+        report += " " + std::to_string(files) + " " + corpusName(corpus) + " (" + std::to_string(routedCount(corpus)) +
+                  " of them routed to the web engine), " + std::to_string(v.rounds) +
+                  " rounds of each, load average before each round: " + loads +
+                  (v.stress > 0 ? " (with " + std::to_string(v.stress) + " busy processes)" : std::string()) + "\n";
+        for (int racer = 0; racer < kRacers; ++racer) {
+            const Side& side = v.sides[racer];
+            if (side.seconds <= 0)
+                continue;
+            std::string name = kRacerNames[racer];
+            if (racer == kNorv)
+                name += " (" + std::to_string(v.renderers) + " renderers)";
+            else if (racer != kResvg)
+                name += " (" + std::to_string(v.processes) + " processes)";
+            report += "  " + name + ": " + fixed1(side.rate(v.files)) + " files/s, " + fixed2(side.cpuMs(v.files)) +
+                      " CPU ms/file\n";
+        }
         report += "  Norv's warm-up round (the session's first batch when this runs first: it starts the workers) " +
-                  fixed1(v.first.rate(corpusSize())) + " files/s, " + fixed2(v.first.cpuMs(corpusSize())) +
-                  " CPU ms/file\n";
-        report += "  Norv / resvg-js in wall time " + fixed2(v.native.rate(v.files) / v.resvg.rate(v.files)) +
-                  " (goal >= 8), per round " + spread(overResvg) + "; Norv / web engine " +
-                  fixed2(v.native.rate(v.files) / v.web.rate(v.files)) + ", per round " + spread(overWeb) + "\n";
-    } else {
-        report += "  comparison not measured\n";
+                  fixed1(v.first.rate(files)) + " files/s, " + fixed2(v.first.cpuMs(files)) + " CPU ms/file\n";
+        const Side& norv = v.sides[kNorv];
+        for (int racer = kReference; racer < kRacers; ++racer) {
+            const Side& side = v.sides[racer];
+            if (side.seconds <= 0)
+                continue;
+            std::vector<double> ratio;
+            for (std::size_t i = 0; i < norv.rounds.size(); ++i)
+                ratio.push_back(norv.rounds[i] / side.rounds[i]);
+            report += "  Norv's wall time / " + std::string(kRacerNames[racer]) + "'s " +
+                      fixed2(norv.seconds / side.seconds) + ", per round " + spread(ratio) +
+                      (racer == kReference ? " (goal <= 1.00)" : "") + "\n";
+        }
+    }
+    if (gRouted.with.seconds > 0) {
+        std::vector<double> ratio;
+        for (std::size_t i = 0; i < gRouted.with.rounds.size(); ++i)
+            ratio.push_back(gRouted.with.rounds[i] / gRouted.without.rounds[i]);
+        report += " A routed document's cost: " + std::to_string(gRouted.withFiles) + " files (one routed) " +
+                  fixed2(gRouted.with.seconds / static_cast<double>(gRouted.with.rounds.size())) + " s a run, " +
+                  fixed2(gRouted.with.cpuMs(gRouted.withFiles * static_cast<double>(gRouted.with.rounds.size()))) +
+                  " CPU ms/file; the " + std::to_string(gRouted.withoutFiles) + " shared icons alone " +
+                  fixed2(gRouted.without.seconds / static_cast<double>(gRouted.without.rounds.size())) + " s, " +
+                  fixed2(gRouted.without.cpuMs(gRouted.withoutFiles * static_cast<double>(gRouted.without.rounds.size()))) +
+                  " CPU ms/file; with / without per run " + spread(ratio) + " (goal <= 1.05)\n";
     }
     if (gSeven.files > 0)
         report += "  7-size plan (16-512 px): Norv " + fixed1(gSeven.native.rate(gSeven.files)) + " files/s, " +
@@ -738,14 +1015,16 @@ int main(int argc, char** argv)
     if (gQuickOnePage > 0 || gQuickPool > 0)
         report += "  Quick Export of the batch (one preset): one renderer " + fixed1(gQuickOnePage) + " files/s, " +
                   std::to_string(batchRendererCount()) + " renderers " + fixed1(gQuickPool) + " files/s\n";
-    report += "  one page alone, ms per file: swap " + fixed2(gSteps.swap) + ", raster in page " + fixed2(gSteps.page) +
+    if (gSteps.encode > 0)
+        report += "  one page alone, ms per file: swap " + fixed2(gSteps.swap) + ", raster in page " + fixed2(gSteps.page) +
               ", transfer " + fixed2(gSteps.transfer) + ", copy " + fixed2(gSteps.decode) + ", PNG encode " +
               fixed2(gSteps.encode) + ", write " + fixed2(gSteps.write) + "\n";
-    report += "  one page alone drawing tiles of " + std::to_string(kTileFiles) + " files, ms per file: page pass " +
+    if (gTileSteps.page > 0)
+        report += "  one page alone drawing tiles of " + std::to_string(kTileFiles) + " files, ms per file: page pass " +
               fixed2(gTileSteps.page) + ", cut, encode and write " + fixed2(gTileSteps.write) + " (" +
               std::to_string(static_cast<int>(gTileSteps.failed)) + " files not drawn in a tile)\n";
     std::fputs(report.c_str(), stdout);
-    gApp.reset();
+    gApps.clear();
     std::error_code ec;
     fs::remove_all(workDir(), ec);
     return 0;
