@@ -16,10 +16,11 @@
 //
 // A third case opens a huge icon (45,000 paths, about 5 MB) and remaps one of its colours,
 // the way a user recolours a large file: it reports the longest block of the GUI thread
-// over the remap (a heartbeat the GUI thread answers every 5 ms) and the most processor time
-// it spent between two beats (the part of a block that was its own work), how long until the X
-// screen shows the new drawing, and how long meanwhile the canvas showed neither drawing,
-// and neither drawing nor the "Drawing…" sign. The screen is read from the X server on a
+// over the remap (a heartbeat the GUI thread answers every 5 ms), the most processor time it
+// spent between two beats (the part of a block that was its own work), the longest stretch
+// between two beats in which it neither worked nor waited for a processor (it slept on
+// something), how long until the X screen shows the new drawing, and how long meanwhile the
+// canvas showed neither drawing, and neither drawing nor the "Drawing…" sign. The screen is read from the X server on a
 // thread of its own, never through the widgets' own painting. With NORV_BENCH_LOAD=N set,
 // N busy threads of the benchmark share the cores with the application for the whole run
 // (the case the heartbeat matters in).
@@ -41,6 +42,8 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdint>
+#include <optional>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -88,6 +91,17 @@ double memoryMB(const char* field)
 
 // ---- What a long turn of the event loop was made of -----------------------------------------
 
+// The calling thread's time spent ready to run but waiting for a processor, in nanoseconds
+// (the kernel's scheduler statistics; 0 where it keeps none). A block that is neither this nor
+// the thread's own processor time slept: on a lock, the disk, another thread or the X server.
+qint64 threadRunQueueWait()
+{
+    std::ifstream stat("/proc/thread-self/schedstat");
+    long long running = 0, waiting = 0;
+    stat >> running >> waiting;
+    return stat ? qint64(waiting) : 0;
+}
+
 class SliceTracer : public QObject {
 public:
     explicit SliceTracer(qint64 thresholdMs) : threshold_(thresholdMs * 1000000)
@@ -106,7 +120,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched != &beat_ && entries_.size() < 20000)
-            entries_.push_back({clock_.nsecsElapsed(), threadCpu(), event->type(), watched->metaObject()->className()});
+            entries_.push_back({clock_.nsecsElapsed(), threadCpu(), event->type(), watched->metaObject()->className(),
+                                watched->parent() ? watched->parent()->metaObject()->className() : nullptr});
         return false;
     }
 
@@ -125,12 +140,14 @@ private:
         qint64 cpu;
         QEvent::Type type;
         const char* receiver;
+        const char* owner; // the receiver's parent's class (which of many timers it is)
     };
 
     void begin()
     {
         start_ = clock_.nsecsElapsed();
         startCpu_ = threadCpu();
+        startWait_ = threadRunQueueWait();
         entries_.clear();
     }
 
@@ -140,8 +157,10 @@ private:
         const qint64 nowCpu = threadCpu();
         if (now - start_ >= threshold_) {
             // Also on the monotonic clock, to match a profiler's samples to the slice.
-            std::fprintf(stderr, "slice %.0f ms (processor %.0f ms) at %.0f ms (monotonic %.3f s), %zu events\n",
-                         (now - start_) / 1e6, (nowCpu - startCpu_) / 1e6, start_ / 1e6,
+            std::fprintf(stderr,
+                         "slice %.0f ms (processor %.0f ms, waiting for one %.0f ms) at %.0f ms (monotonic %.3f s), %zu events\n",
+                         (now - start_) / 1e6, (nowCpu - startCpu_) / 1e6, (threadRunQueueWait() - startWait_) / 1e6,
+                         start_ / 1e6,
                          (clock_.msecsSinceReference() + start_ / 1e6) / 1e3, entries_.size());
             const QMetaEnum types = QMetaEnum::fromType<QEvent::Type>();
             qint64 previous = start_;
@@ -154,8 +173,9 @@ private:
                                  (e.cpu - startCpu_) / 1e6);
                 if (until - e.at >= 5000000) {
                     const char* name = types.valueToKey(e.type);
-                    std::fprintf(stderr, "   %7.1f ms (%5.1f)  %s (%d) to %s\n", (until - e.at) / 1e6,
-                                 (untilCpu - e.cpu) / 1e6, name ? name : "?", int(e.type), e.receiver);
+                    std::fprintf(stderr, "   %7.1f ms (%5.1f)  %s (%d) to %s in %s\n", (until - e.at) / 1e6,
+                                 (untilCpu - e.cpu) / 1e6, name ? name : "?", int(e.type), e.receiver,
+                                 e.owner ? e.owner : "-");
                 }
                 previous = e.at;
             }
@@ -168,6 +188,7 @@ private:
     qint64 threshold_;
     qint64 start_ = 0;
     qint64 startCpu_ = 0;
+    qint64 startWait_ = 0;
     std::vector<Entry> entries_;
 };
 
@@ -347,6 +368,7 @@ public:
                     std::lock_guard lock(mutex_);
                     samples_.push_back(sample);
                 }
+                latest_.store((std::uint64_t(std::uint32_t(sample.before)) << 32) | std::uint32_t(sample.after) | kSampled);
                 std::this_thread::sleep_for(std::chrono::milliseconds(40));
             }
         });
@@ -361,6 +383,17 @@ public:
         if (display_)
             XCloseDisplay(display_);
         display_ = nullptr;
+    }
+
+    // The last sample's pixel counts (before, after), without waiting on the probe's thread: the
+    // heartbeat reads it, and a lock the probe's thread holds while it is off a processor would
+    // block the very thread being measured. Nothing while no sample was taken.
+    std::optional<std::pair<int, int>> latest() const
+    {
+        const std::uint64_t packed = latest_.load();
+        if (!(packed & kSampled))
+            return std::nullopt;
+        return std::pair{int(std::uint32_t(packed >> 32)), int(std::uint32_t(packed) & ~std::uint32_t(kSampled))};
     }
 
     std::vector<Sample> samples() const
@@ -383,6 +416,8 @@ private:
     std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;
     std::vector<Sample> samples_;
+    static constexpr std::uint64_t kSampled = 1u << 31; // the counts stay far below it
+    std::atomic<std::uint64_t> latest_{0};
 };
 
 // The calling thread's processor time, in seconds.
@@ -412,7 +447,8 @@ bool signAt(const std::vector<std::pair<double, bool>>& sign, double at)
 
 // Prints what the screen showed from the remap on: when the new drawing arrived, and for how
 // long before that the canvas showed neither drawing (and neither drawing nor the sign).
-void report(double remapAt, double longestBlock, double longestWork, const std::vector<ScreenProbe::Sample>& samples,
+void report(double remapAt, double longestBlock, double longestWork, double longestSleep,
+            const std::vector<ScreenProbe::Sample>& samples,
             const std::vector<std::pair<double, bool>>& sign)
 {
     // The old drawing's pixels just before the remap are the measure of "a drawing shows".
@@ -446,6 +482,7 @@ void report(double remapAt, double longestBlock, double longestWork, const std::
     std::printf("remap-baseline-pixels %d\n", baseline);
     std::printf("remap-longest-block-ms %.0f\n", longestBlock);
     std::printf("remap-longest-work-ms %.0f\n", longestWork);
+    std::printf("remap-longest-sleep-ms %.0f\n", longestSleep);
     std::printf("remap-drawn-s %.3f\n", drawnAt >= 0 ? drawnAt - remapAt : -1.0);
     std::printf("remap-blank-s %.3f\n", blank);
     std::printf("remap-bare-s %.3f\n", bare);
@@ -495,6 +532,10 @@ int runRemap(const QString& file)
                 // processor or on something else).
                 double lastCpu = 0;
                 double longestWork = 0;
+                // Likewise the time it waited for a processor, and the longest stretch between
+                // two beats that was neither (it slept: on a lock, another thread, the X server).
+                qint64 lastWait = 0;
+                double longestSleep = 0;
                 // Whether the sign was wanted, from which moment on (GUI-thread samples).
                 std::vector<std::pair<double, bool>> sign;
                 bool probing = false;
@@ -506,14 +547,19 @@ int runRemap(const QString& file)
                 const double blocked = (now - state->last) * 1000 - beat->interval();
                 const double cpu = threadCpuSeconds();
                 const double worked = (cpu - state->lastCpu) * 1000;
+                const qint64 wait = threadRunQueueWait();
+                const double waited = (wait - state->lastWait) / 1e6;
+                const double slept = std::max(0.0, blocked - worked - waited);
                 state->last = now;
                 state->lastCpu = cpu;
+                state->lastWait = wait;
                 if (state->remapAt >= 0) {
                     if (blocked > 100 || worked > 50)
-                        std::fprintf(stderr, "blocked %.0f ms (working %.0f ms) at %.3f s\n", blocked, worked,
-                                     now - state->remapAt);
+                        std::fprintf(stderr, "blocked %.0f ms (working %.0f ms, waiting for a processor %.0f ms) at %.3f s\n",
+                                     blocked, worked, waited, now - state->remapAt);
                     state->longest = std::max(state->longest, blocked);
                     state->longestWork = std::max(state->longestWork, worked);
+                    state->longestSleep = std::max(state->longestSleep, slept);
                     const bool shown = busy->isVisible();
                     if (state->sign.empty() || state->sign.back().second != shown)
                         state->sign.emplace_back(now, shown);
@@ -543,8 +589,8 @@ int runRemap(const QString& file)
                     }
                     if (now - state->settledSince < 2)
                         return;
-                    const auto samples = probe.samples();
-                    if (samples.empty() || samples.back().before < 500) {
+                    const auto latest = probe.latest();
+                    if (!latest || latest->first < 500) {
                         if (now - state->settledSince > 120) {
                             std::fprintf(stderr, "the drawing never showed on the screen\n");
                             QApplication::exit(5);
@@ -564,8 +610,8 @@ int runRemap(const QString& file)
                     return;
                 }
                 // Done once the new drawing is on the screen and everything is quiet for 2 s.
-                const auto samples = probe.samples();
-                const bool drawn = !samples.empty() && samples.back().after >= 500 && samples.back().before < 50;
+                const auto latest = probe.latest();
+                const bool drawn = latest && latest->second >= 500 && latest->first < 50;
                 if (!drawn || !idle || busy->isVisible()) {
                     state->quietSince = -1;
                     if (now - state->remapAt < 180)
@@ -578,7 +624,7 @@ int runRemap(const QString& file)
                 }
                 beat->stop();
                 probe.stop();
-                report(state->remapAt, state->longest, state->longestWork, probe.samples(), state->sign);
+                report(state->remapAt, state->longest, state->longestWork, state->longestSleep, probe.samples(), state->sign);
                 status = drawn ? 0 : 3;
                 QApplication::exit(status);
             });
@@ -589,6 +635,7 @@ int runRemap(const QString& file)
             beat->start();
             state->last = probe.seconds();
             state->lastCpu = threadCpuSeconds();
+            state->lastWait = threadRunQueueWait();
             app.commands().openExternal({QUrl::fromLocalFile(file)});
         });
     };
@@ -769,10 +816,11 @@ void runRemapCase(benchmark::State& state, void (*write)(const fs::path&), const
             return;
         }
         char line[256];
-        double block = -1, work = -1, drawn = -1, blank = -1, bare = -1, missing = -1;
+        double block = -1, work = -1, sleep = -1, drawn = -1, blank = -1, bare = -1, missing = -1;
         while (std::fgets(line, sizeof line, pipe)) {
             std::sscanf(line, "remap-longest-block-ms %lf", &block);
             std::sscanf(line, "remap-longest-work-ms %lf", &work);
+            std::sscanf(line, "remap-longest-sleep-ms %lf", &sleep);
             std::sscanf(line, "remap-drawn-s %lf", &drawn);
             std::sscanf(line, "remap-blank-s %lf", &blank);
             std::sscanf(line, "remap-bare-s %lf", &bare);
@@ -789,6 +837,7 @@ void runRemapCase(benchmark::State& state, void (*write)(const fs::path&), const
         state.counters["load_average"] = loadAfter;
         state.counters["remap_longest_gui_block_ms"] = block;
         state.counters["remap_longest_gui_work_ms"] = work;
+        state.counters["remap_longest_gui_sleep_ms"] = sleep;
         state.counters["remap_drawn_s"] = drawn;
         state.counters["remap_no_drawing_s"] = blank;
         state.counters["remap_no_drawing_no_sign_s"] = bare;
