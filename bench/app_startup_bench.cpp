@@ -1,20 +1,26 @@
-// Start-up to the icon on screen: launches the real application (private preferences, dark
-// appearance) on one icon on an X display and times it from the launch of the process to
-// the first frame the X server shows with the document's own pixels at their final zoom.
+// Start-up to the icon on screen: launches the real `norv` (private XDG folders, so private
+// preferences and no other instance to hand over to; dark appearance) on one icon on an X
+// display and times it from the launch of the process to the first frame the X server
+// shows with the document's own pixels at their final zoom.
 //
 // The judge is the framebuffer, read by this process on its own X connection every few
-// milliseconds: the application only says where its open canvas is once it has settled. A
-// first launch records the settled canvas; a frame counts as "the icon on screen" when at
-// least 98 % of the drawing's pixels in that record match (the same colour there or at a
-// neighbouring pixel: the first frame is drawn by librsvg, whose edges are shaded a little
-// differently from the page's) and no more than 2 % extra pixels (a drawing shown larger
-// first) are drawn where the record has the checkerboard.
+// milliseconds. A first launch of the capture tool (norv_screenshot --startup, the same
+// window) records the settled canvas and where its open part is; a frame counts as "the
+// icon on screen" when at least 98 % of the drawing's pixels in that record match (the same
+// colour there or at a neighbouring pixel: the first frame is drawn by librsvg, whose edges
+// are shaded a little differently from the page's) and no more than 2 % extra pixels (a
+// drawing shown larger first) are drawn where the record has the checkerboard.
 // Frames read before that which already show something in the open canvas, but not the
 // settled picture (a drawing at another size, or a side panel sliding past), are counted as
-// `unsettled_frames`.
+// `unsettled_frames`. At the icon, the process's own processor time so far is read
+// (`cpu_ms_at_icon`: its threads, not the raster worker that drew the first frame), and
+// the application's step times give `to_main_ms` (process start to the application's main:
+// the dynamic loader's mapping and relocating) and `first_frame_ms`.
+//
+// `norv --version` is timed on its own: launch to exit, with its processor time.
 //
 //   build/bench/app_startup_bench         runs under xvfb-run unless DISPLAY is set
-//   NORV_STARTUP_APP=OTHER/norv_screenshot measures another build of the launched tool
+//   NORV_STARTUP_APP=OTHER/norv            measures another build of the executable
 //   NORV_STARTUP_TRACE=1                   passes the application's step times through
 #include "test_data.h"
 
@@ -31,9 +37,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <map>
 #include <optional>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -50,38 +60,95 @@ struct Rect {
     int x = 0, y = 0, w = 0, h = 0;
 };
 
-// The application under measurement: its process and the lines it writes.
+// The executable under measurement: this build's, or another (before and after a change).
+std::string measuredExecutable()
+{
+    const char* other = std::getenv("NORV_STARTUP_APP");
+    if (other && *other)
+        return other;
+#ifdef NORV_STARTUP_EXECUTABLE
+    return NORV_STARTUP_EXECUTABLE;
+#else
+    return {};
+#endif
+}
+
+// A fresh set of XDG folders (configuration with the dark appearance, data, cache, runtime):
+// a launch in them has no preferences, recents or recovery of its own and no running
+// instance to hand its file to.
+class PrivateFolders {
+public:
+    PrivateFolders()
+    {
+        char pattern[] = "/tmp/norv-startup-XXXXXX";
+        if (mkdtemp(pattern) == nullptr)
+            return;
+        root_ = pattern;
+        for (const char* sub : {"config/Norv", "data", "cache", "runtime"})
+            fs::create_directories(root_ / sub);
+        fs::permissions(root_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+        std::ofstream(root_ / "config" / "Norv" / "Norv.json") << "{\"norv.appearance\": \"dark\"}\n";
+    }
+    ~PrivateFolders()
+    {
+        std::error_code ignored;
+        if (!root_.empty())
+            fs::remove_all(root_, ignored);
+    }
+    // The environment of a launch in them: this process's, the XDG folders replaced.
+    std::vector<std::string> environment() const
+    {
+        std::vector<std::string> out;
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string variable = *entry;
+            if (variable.rfind("XDG_", 0) != 0 && variable.rfind("NORV_STARTUP_TRACE=", 0) != 0)
+                out.push_back(variable);
+        }
+        out.push_back("XDG_CONFIG_HOME=" + (root_ / "config").string());
+        out.push_back("XDG_DATA_HOME=" + (root_ / "data").string());
+        out.push_back("XDG_CACHE_HOME=" + (root_ / "cache").string());
+        out.push_back("XDG_RUNTIME_DIR=" + (root_ / "runtime").string());
+        // The application's step times come on its error stream.
+        out.push_back("NORV_STARTUP_TRACE=1");
+        return out;
+    }
+
+private:
+    fs::path root_;
+};
+
+// A launched program: its process and the lines it writes (out: the capture tool's reports;
+// err: the application's step times).
 class Launched {
 public:
-    explicit Launched(const fs::path& icon)
+    Launched(const std::vector<std::string>& argv, const std::vector<std::string>& environment)
     {
-#ifdef NORV_STARTUP_TOOL
-        int fds[2];
-        if (pipe(fds) != 0)
+        int out[2], err[2];
+        if (argv.empty() || pipe(out) != 0 || pipe(err) != 0)
             return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        // A traced start (NORV_STARTUP_TRACE) writes its steps beside this benchmark's.
-        if (std::getenv("NORV_STARTUP_TRACE") == nullptr)
-            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        // Another build of the tool may be measured in its place (before and after a change).
-        const char* other = std::getenv("NORV_STARTUP_APP");
-        const std::string tool = other && *other ? other : NORV_STARTUP_TOOL;
-        const std::string file = icon.string();
-        char* argv[] = {const_cast<char*>(tool.c_str()), const_cast<char*>("--startup"), const_cast<char*>(file.c_str()),
-                        nullptr};
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawn_file_actions_addclose(&actions, err[0]);
+        std::vector<char*> args, env;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        for (const std::string& e : environment)
+            env.push_back(const_cast<char*>(e.c_str()));
+        env.push_back(nullptr);
         started = Clock::now();
-        if (posix_spawn(&pid_, tool.c_str(), &actions, nullptr, argv, environ) != 0)
+        if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), env.data()) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        fd_ = fds[0];
-        fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
-#else
-        (void)icon;
-#endif
+        close(out[1]);
+        close(err[1]);
+        out_.fd = out[0];
+        err_.fd = err[0];
+        for (const Stream* stream : {&out_, &err_})
+            fcntl(stream->fd, F_SETFL, fcntl(stream->fd, F_GETFL) | O_NONBLOCK);
     }
     ~Launched()
     {
@@ -90,33 +157,68 @@ public:
             int status = 0;
             waitpid(pid_, &status, 0);
         }
-        if (fd_ >= 0)
-            close(fd_);
+        for (const Stream* stream : {&out_, &err_})
+            if (stream->fd >= 0)
+                close(stream->fd);
     }
     bool running() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
 
-    // The lines written so far (non-blocking).
-    std::vector<std::string> lines()
+    // The lines written so far (non-blocking); those on the error stream are echoed when
+    // NORV_STARTUP_TRACE is set here.
+    std::vector<std::string> lines() { return out_.lines(); }
+    std::vector<std::string> errorLines()
     {
-        char chunk[512];
-        ssize_t n;
-        while ((n = read(fd_, chunk, sizeof chunk)) > 0)
-            pending_.append(chunk, std::size_t(n));
-        std::vector<std::string> out;
-        std::size_t end;
-        while ((end = pending_.find('\n')) != std::string::npos) {
-            out.push_back(pending_.substr(0, end));
-            pending_.erase(0, end + 1);
-        }
-        return out;
+        std::vector<std::string> read = err_.lines();
+        if (std::getenv("NORV_STARTUP_TRACE") != nullptr)
+            for (const std::string& line : read)
+                std::fprintf(stderr, "%s\n", line.c_str());
+        return read;
+    }
+
+    // The process's own processor time so far, in milliseconds (its threads, not its
+    // children).
+    double cpuMilliseconds() const
+    {
+        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            return 0;
+        std::istringstream fields(line.substr(close + 2));
+        std::string field;
+        double ticks = 0;
+        // Fields 14 and 15 (utime, stime), counted from field 3 after the command name.
+        for (int index = 3; index <= 15 && fields >> field; ++index)
+            if (index >= 14)
+                ticks += std::stod(field);
+        return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
     }
 
     Clock::time_point started;
 
 private:
+    struct Stream {
+        int fd = -1;
+        std::string pending;
+        std::vector<std::string> lines()
+        {
+            char chunk[512];
+            ssize_t n;
+            while ((n = read(fd, chunk, sizeof chunk)) > 0)
+                pending.append(chunk, std::size_t(n));
+            std::vector<std::string> out;
+            std::size_t end;
+            while ((end = pending.find('\n')) != std::string::npos) {
+                out.push_back(pending.substr(0, end));
+                pending.erase(0, end + 1);
+            }
+            return out;
+        }
+    };
     pid_t pid_ = -1;
-    int fd_ = -1;
-    std::string pending_;
+    Stream out_, err_;
 };
 
 // The settled canvas: its pixels and which of them are the drawing's (not the checkerboard).
@@ -160,12 +262,21 @@ bool isBackdrop(unsigned long pixel)
 
 std::optional<Reference> settledReference(Display* display, const fs::path& icon)
 {
-    Launched app(icon);
+#ifdef NORV_STARTUP_TOOL
+    const std::string tool = NORV_STARTUP_TOOL;
+#else
+    const std::string tool;
+#endif
+    if (tool.empty())
+        return std::nullopt;
+    const PrivateFolders folders;
+    Launched app({tool, "--startup", icon.string()}, folders.environment());
     if (!app.running())
         return std::nullopt;
     std::optional<Rect> open;
     const auto deadline = Clock::now() + std::chrono::seconds(60);
     while (Clock::now() < deadline) {
+        (void)app.errorLines();
         for (const std::string& line : app.lines()) {
             Rect r;
             if (std::sscanf(line.c_str(), "open-rect %d %d %d %d", &r.x, &r.y, &r.w, &r.h) == 4)
@@ -190,8 +301,9 @@ std::optional<Reference> settledReference(Display* display, const fs::path& icon
 
 struct Launch {
     bool ok = false;
-    double iconMilliseconds = 0;   // launch → the drawing at its final zoom on the X screen
-    double loadedMilliseconds = 0; // from the tool's main() to the model's "Loaded …"
+    double iconMilliseconds = 0; // launch → the drawing at its final zoom on the X screen
+    double cpuMilliseconds = 0;  // the process's own processor time by then
+    std::map<std::string, double> steps; // the application's step times (ms from its start)
     int unsettledFrames = 0;
     int frames = 0;
 };
@@ -199,19 +311,25 @@ struct Launch {
 Launch timedLaunch(Display* display, const fs::path& icon, const Reference& ref)
 {
     Launch result;
-    Launched app(icon);
+    const PrivateFolders folders;
+    Launched app({measuredExecutable(), icon.string()}, folders.environment());
     if (!app.running())
         return result;
+    const auto readSteps = [&] {
+        for (const std::string& line : app.errorLines()) {
+            double ms = 0;
+            char step[128] = {};
+            if (std::sscanf(line.c_str(), "norv-trace %lf %127[^\n]", &ms, step) == 2 && !result.steps.count(step))
+                result.steps[step] = ms;
+        }
+    };
     const auto deadline = app.started + std::chrono::seconds(60);
     const std::size_t n = ref.pixels.size();
     while (Clock::now() < deadline) {
         const auto at = Clock::now();
+        const double cpu = app.cpuMilliseconds();
         const std::vector<unsigned long> frame = grab(display, ref.open);
-        for (const std::string& line : app.lines()) {
-            long long value = 0;
-            if (std::sscanf(line.c_str(), "loaded-ms %lld", &value) == 1)
-                result.loadedMilliseconds = double(value);
-        }
+        readSteps();
         if (frame.size() != n)
             continue;
         ++result.frames;
@@ -241,9 +359,14 @@ Launch timedLaunch(Display* display, const fs::path& icon, const Reference& ref)
         const bool complete = matched >= ref.drawingCount * 98 / 100 && extra <= ref.drawingCount * 2 / 100 + 20;
         if (complete) {
             result.iconMilliseconds = std::chrono::duration<double, std::milli>(at - app.started).count();
+            result.cpuMilliseconds = cpu;
             result.ok = true;
+            // The steps up to the icon were written by now; give the pipe a moment.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            readSteps();
             if (std::getenv("NORV_STARTUP_TRACE") != nullptr)
-                std::fprintf(stderr, "bench: the icon on screen at %.1f ms from launch\n", result.iconMilliseconds);
+                std::fprintf(stderr, "bench: the icon on screen at %.1f ms from launch, %.0f ms of processor time\n",
+                             result.iconMilliseconds, result.cpuMilliseconds);
             return result;
         }
         // Something shows in the open canvas, but not as it settles.
@@ -254,12 +377,19 @@ Launch timedLaunch(Display* display, const fs::path& icon, const Reference& ref)
     return result;
 }
 
+// The load average over the last minute.
+double loadAverage()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
 void runStartup(benchmark::State& state, const fs::path& icon)
 {
-#ifndef NORV_STARTUP_TOOL
-    state.SkipWithError("the application is not built");
-    return;
-#endif
+    if (measuredExecutable().empty()) {
+        state.SkipWithError("the application is not built");
+        return;
+    }
     if (icon.empty() || !fs::exists(icon)) {
         state.SkipWithError("the shared icons are missing");
         return;
@@ -275,7 +405,10 @@ void runStartup(benchmark::State& state, const fs::path& icon)
         state.SkipWithError("the application did not settle on the icon");
         return;
     }
-    double loaded = 0;
+    const double loadBefore = loadAverage();
+    double cpu = 0;
+    std::map<std::string, double> steps;
+    std::map<std::string, int> stepCounts;
     int unsettled = 0, frames = 0;
     for (auto _ : state) {
         const Launch run = timedLaunch(display, icon, *ref);
@@ -284,16 +417,59 @@ void runStartup(benchmark::State& state, const fs::path& icon)
             break;
         }
         state.SetIterationTime(run.iconMilliseconds / 1000.0);
-        loaded += run.loadedMilliseconds;
+        cpu += run.cpuMilliseconds;
+        for (const auto& [step, ms] : run.steps) {
+            steps[step] += ms;
+            ++stepCounts[step];
+        }
         unsettled += run.unsettledFrames;
         frames += run.frames;
     }
     XCloseDisplay(display);
-    state.counters["loaded_ms_in_process"] = benchmark::Counter(loaded, benchmark::Counter::kAvgIterations);
+    const auto average = [&](const char* step) { return stepCounts[step] ? steps[step] / stepCounts[step] : -1.0; };
+    state.counters["cpu_ms_at_icon"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    state.counters["to_main_ms"] = average("main");
+    state.counters["first_frame_ms"] = average("first frame painted");
     state.counters["unsettled_frames"] = benchmark::Counter(double(unsettled), benchmark::Counter::kAvgIterations);
     state.counters["frames_read"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
     state.counters["drawing_px"] = double(ref->drawingCount);
     state.counters["bytes"] = double(fs::file_size(icon));
+    state.counters["load_before"] = loadBefore;
+    state.counters["load_after"] = loadAverage();
+}
+
+// `norv --version`: launch to exit, and the processor time it took.
+void BM_VersionAndExit(benchmark::State& state)
+{
+    const std::string executable = measuredExecutable();
+    if (executable.empty()) {
+        state.SkipWithError("the application is not built");
+        return;
+    }
+    const double loadBefore = loadAverage();
+    double cpu = 0;
+    for (auto _ : state) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        char* argv[] = {const_cast<char*>(executable.c_str()), const_cast<char*>("--version"), nullptr};
+        const auto started = Clock::now();
+        pid_t pid = -1;
+        const bool spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        rusage usage{};
+        if (!spawned || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("norv --version did not exit with status 0");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
+        cpu += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    state.counters["load_before"] = loadBefore;
+    state.counters["load_after"] = loadAverage();
 }
 
 fs::path sharedIcon(const std::string& relative)
@@ -328,6 +504,7 @@ void BM_StartupToIconOnScreen_LargestSharedIcon(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(BM_VersionAndExit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_StartupToIconOnScreen_SmallIcon)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_StartupToIconOnScreen_LargestSharedIcon)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 

@@ -49,7 +49,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/live_canvas.h"
+#include "app/canvas_module/web_canvas.h"
 #include "app/run_renderer.h"
 #include "canvas/offscreen_renderer.h"
 #include "canvas/svg_canvas.h"
@@ -62,6 +62,7 @@
 #include "model/app_model.h"
 #include "model/user_defaults.h"
 #include "test_data.h"
+#include "linked_canvas_module.h"
 #include "web_engine_env.h"
 
 namespace fs = std::filesystem;
@@ -184,7 +185,7 @@ struct BatchApp {
         environment->prompts = prompts;
         webEnvironment = makeStandardExportEnvironment();
         webEnvironment->prompts = prompts;
-        webEnvironment->makeRenderer = makeOffscreenRunRenderer;
+        webEnvironment->makeRenderer = [] { return makeOffscreenRunRenderer(); };
         webEnvironment->batchPages = batchPageCount();
         model->setExportEnvironment(environment);
     }
@@ -945,6 +946,7 @@ BENCHMARK(BM_TilesOnePage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 int main(int argc, char** argv)
 {
     test::prepareHeadlessWebEngine();
+    test::useLinkedCanvasModule();
     QApplication application(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     benchmark::Initialize(&argc, argv);

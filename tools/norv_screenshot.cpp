@@ -25,8 +25,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/canvas_module.h"
 #include "app/norv_app.h"
-#include "canvas/svg_canvas.h"
 #include "model/app_model.h"
 #include "model/preferences.h"
 #include "model/user_defaults.h"
@@ -154,7 +154,7 @@ int main(int argc, char** argv)
                 *loadedAt = sinceStart.elapsed();
             }
             // A measured start is judged from outside: no reading back of the window here.
-            QWidget* view = app.liveCanvas() ? app.liveCanvas()->webView() : nullptr;
+            QWidget* view = app.livePage() ? app.livePage()->view() : nullptr;
             if (!startup && (!view || !hasContent(shownOnScreen(&app.mainWindow(), view))))
                 return;
             poll->stop();

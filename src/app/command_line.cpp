@@ -1,51 +1,62 @@
 #include "app/command_line.h"
 
-#include <QDebug>
-#include <QDir>
-
 namespace norv {
 
-namespace {
-
-// "scheme:" with a scheme of at least two characters; one letter would be a drive.
-bool looksLikeURL(const QString& argument)
+CommandLine parseCommandLine(const std::vector<std::string>& arguments)
 {
-    if (argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
-        return true;
-    const int colon = argument.indexOf(QLatin1Char(':'));
-    if (colon < 2)
-        return false;
-    for (int i = 0; i < colon; ++i) {
-        const QChar c = argument.at(i);
-        const bool ok = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-                        || (i > 0 && (c.isDigit() || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('.')));
-        if (!ok)
-            return false;
+    CommandLine line;
+    bool options = true;
+    for (const std::string& argument : arguments) {
+        if (options && argument == "--") {
+            options = false;
+        } else if (options && (argument == "--help" || argument == "-h")) {
+            return CommandLine{CommandLine::Action::help, {}, {}};
+        } else if (options && argument == "--version") {
+            return CommandLine{CommandLine::Action::version, {}, {}};
+        } else if (options && argument.starts_with('-')) {
+            // The first unknown option is the one reported; --help or --version later still win.
+            if (line.action == CommandLine::Action::open) {
+                line.action = CommandLine::Action::unknownOption;
+                line.unknown = argument;
+            }
+        } else {
+            line.files.push_back(argument);
+        }
     }
-    return argument.mid(colon + 1).startsWith(QLatin1String("//"));
+    return line;
 }
 
-} // namespace
-
-QList<QUrl> urlsFromArguments(const QStringList& arguments, const QString& workingDir)
+CommandLine parseCommandLine(int argc, const char* const* argv)
 {
-    QList<QUrl> urls;
-    const QDir base(workingDir);
-    for (const QString& argument : arguments) {
-        if (argument.isEmpty() || argument == QLatin1String("--"))
-            continue;
-        if (looksLikeURL(argument)) {
-            const QUrl url(argument);
-            if (url.isValid() && url.isLocalFile() && !url.toLocalFile().isEmpty()) {
-                urls.append(QUrl::fromLocalFile(QDir::cleanPath(url.toLocalFile())));
-            } else {
-                qWarning().noquote() << "[Norv] not opening a non-local URL:" << argument;
-            }
-            continue;
-        }
-        urls.append(QUrl::fromLocalFile(QDir::cleanPath(base.absoluteFilePath(argument))));
-    }
-    return urls;
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+    return parseCommandLine(arguments);
+}
+
+std::string usageText()
+{
+    return "Usage: norv [OPTION]... [FILE|FOLDER]\n"
+           "Opens an SVG document in Norv, or a folder of them as a batch. While Norv is\n"
+           "running, a launch hands its file to the running window.\n"
+           "\n"
+           "  -h, --help     print this help and exit\n"
+           "      --version  print the version and exit\n"
+           "  --             end of the options: what follows is a file, even when it\n"
+           "                 starts with \"-\"\n"
+           "\n"
+           "Qt's own options (-platform, -style, ...) are accepted as well.\n";
+}
+
+std::string versionText()
+{
+    return std::string("Norv ") + NORV_VERSION + "\n";
+}
+
+std::string unknownOptionText(const std::string& option)
+{
+    return "norv: unknown option '" + option + "'\nTry 'norv --help'; a file of that name opens with 'norv -- " + option +
+           "' or 'norv ./" + option + "'.\n";
 }
 
 } // namespace norv

@@ -1,16 +1,36 @@
 #pragma once
-// The files a launch was asked to open: the arguments after the program name, as the file
-// manager's "open with" or a shell passes them.
-#include <QList>
-#include <QString>
-#include <QStringList>
-#include <QUrl>
+// The command line of a launch: the options it knows (--help, --version, and "--", after
+// which every argument is a file) and the files it names. Plain C++: the `norv` launcher
+// answers --help and --version with it before any library of the application is loaded.
+#include <string>
+#include <vector>
 
 namespace norv {
 
-// Each argument becomes a local file URL: a path (relative ones resolved against
-// `workingDir`) or a "file:" URL. A lone "--" and empty arguments are skipped, and so are
-// URLs of any other scheme (nothing is ever fetched). Order is kept.
-QList<QUrl> urlsFromArguments(const QStringList& arguments, const QString& workingDir);
+// What the arguments after the program name ask for.
+struct CommandLine {
+    enum class Action {
+        open,          // open `files` (none: an empty window)
+        help,          // print the usage and exit
+        version,       // print the version and exit
+        unknownOption, // `unknown` is no option of ours: say so and exit
+    };
+    Action action = Action::open;
+    std::vector<std::string> files;
+    std::string unknown;
+};
+
+// Reads the arguments: the first of "--help" ("-h") and "--version" decides; any other
+// argument that starts with "-" is an unknown option ("-" alone too) unless it comes after
+// a lone "--", which ends the options; every other argument is a file, in order.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+// The same for a program's argv (its name, argv[0], left out).
+CommandLine parseCommandLine(int argc, const char* const* argv);
+
+// What `norv --help` and `norv --version` print (each ending in a line feed), and the two
+// lines an unknown option gets on the error stream.
+std::string usageText();
+std::string versionText();
+std::string unknownOptionText(const std::string& option);
 
 } // namespace norv

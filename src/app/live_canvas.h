@@ -1,6 +1,9 @@
 #pragma once
-// The model's canvas on the real web view: the canvas service the model talks to, carried
-// out by an SVGCanvas, its futures turned into the service's callbacks.
+// The model's canvas as the application holds it before and without the web engine: the
+// deferred canvas that keeps the model's calls until the live page exists (the page itself
+// is in the canvas module: app/canvas_module/web_canvas.h), the canvas that fails every call
+// when that module cannot be opened, and the base of the pages that only rasterise.
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -11,36 +14,6 @@
 #include "model/canvas_service.h"
 
 namespace norv {
-
-class SVGCanvas;
-
-class LiveCanvas final : public CanvasService {
-public:
-    explicit LiveCanvas(const QRect& frame);
-    // Drives a canvas someone else keeps (so its page can outlive this service).
-    explicit LiveCanvas(std::shared_ptr<SVGCanvas> canvas);
-    ~LiveCanvas() override;
-
-    SVGCanvas& canvas() { return *canvas_; }
-
-    void setShowsCheckerboard(bool on) override;
-    bool showsCheckerboard() const override;
-    void load(const QString& svg, Done done) override;
-    void loadShowing(const QString& svg, const CanvasView& view, Done done) override;
-    void replaceShowing(const QString& svg, const CanvasView& view, Done done) override;
-    void whenDrawn(Done done) override;
-    void setColorBlindMode(ColorBlindMode mode, Done done) override;
-    void setTransform(double zoom, QSizeF pan, Done done) override;
-    void setHiddenColors(const QStringList& colors, CountDone done) override;
-    void highlight(const std::optional<QString>& color, CountDone done) override;
-    void selectOccurrence(const std::optional<QString>& name, qint64 occurrence, Done done) override;
-    void setAttributeByOccurrence(const QString& name, qint64 occurrence, const QString& attribute,
-                                  const std::optional<QString>& value, FlagDone done) override;
-    void rasterPNG(int width, int height, ImageDone done) override;
-
-private:
-    std::shared_ptr<SVGCanvas> canvas_;
-};
 
 // A canvas service that only loads and rasterises (the thumbnail pages): every other page
 // operation reports a failure, or nothing.
@@ -65,8 +38,8 @@ private:
 
 // The model's canvas until its page exists: every call waits, in order, and is handed to
 // the live canvas once one is attached (after the window's first paint, so the web engine
-// starts only then); later calls go straight to it. Until then it keeps the checkerboard
-// switch itself.
+// starts only then; an UnavailableCanvas when it cannot start); later calls go straight to
+// it. Until then it keeps the checkerboard switch itself.
 class DeferredCanvas final : public CanvasService {
 public:
     // Called once, on the first call that has to wait.
@@ -105,20 +78,36 @@ private:
     std::shared_ptr<std::function<void()>> onLoaded_ = std::make_shared<std::function<void()>>();
 };
 
-// Makes live canvases. The first one made (the model's own, the one the window shows) is
-// also kept in `first`, so its page can be torn down after the model is gone: a page that
-// goes runs the engine's pending messages, and their callbacks must not meet a model that
-// is half destroyed.
-CanvasFactory liveCanvasFactory(std::shared_ptr<SVGCanvas>* first);
-// The same, reporting the first page without keeping it: it goes with the model's canvas.
-CanvasFactory liveCanvasFactory(SVGCanvas** first);
-// Makes thumbnail pages: each one is an off-screen renderer of its own, created by its
-// first load and closed when the page is dropped.
-CanvasFactory offscreenCanvasFactory();
+// The canvas when the live page cannot be made: every call reports `reason` (or nothing),
+// later, on the GUI thread; nothing reports once this canvas is gone.
+class UnavailableCanvas final : public CanvasService {
+public:
+    explicit UnavailableCanvas(QString reason) : reason_(std::move(reason)) {}
 
-// Reads the page's current document markup once, reporting on the GUI thread the text, or
-// nothing and the failure's description (also when the page is gone).
-void readCanvasMarkup(const std::weak_ptr<SVGCanvas>& page,
-                      std::function<void(std::optional<QString> text, QString error)> done);
+    void setShowsCheckerboard(bool on) override;
+    bool showsCheckerboard() const override;
+    void load(const QString& svg, Done done) override;
+    void loadShowing(const QString& svg, const CanvasView& view, Done done) override;
+    void replaceShowing(const QString& svg, const CanvasView& view, Done done) override;
+    void whenDrawn(Done done) override;
+    void setColorBlindMode(ColorBlindMode mode, Done done) override;
+    void setTransform(double zoom, QSizeF pan, Done done) override;
+    void setHiddenColors(const QStringList& colors, CountDone done) override;
+    void highlight(const std::optional<QString>& color, CountDone done) override;
+    void selectOccurrence(const std::optional<QString>& name, qint64 occurrence, Done done) override;
+    void setAttributeByOccurrence(const QString& name, qint64 occurrence, const QString& attribute,
+                                  const std::optional<QString>& value, FlagDone done) override;
+    void rasterPNG(int width, int height, ImageDone done) override;
+
+private:
+    void fail(Done done);
+    template <class Callback>
+    void nothing(Callback done);
+
+    QString reason_;
+    bool checkerboard_ = false;
+    // Posted reports run in this context: they go with the canvas.
+    std::unique_ptr<QObject> context_ = std::make_unique<QObject>();
+};
 
 } // namespace norv

@@ -5,15 +5,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QQuickWidget>
-#include <QQuickWindow>
-#include <QSGRendererInterface>
 #include <QMenuBar>
 #include <QTimer>
 
+#include <cstdio>
+
 #include "app/appearance.h"
+#include "app/canvas_module.h"
+#include "app/canvas_unavailable_view.h"
 #include "base/startup_trace.h"
 #include "app/command_line.h"
+#include "app/launch_files.h"
 #include "app/file_manager.h"
 #include "app/live_canvas.h"
 #include "app/first_frame.h"
@@ -24,8 +26,7 @@
 #include "ui/main/plain_text_policy.h"
 #include "ui/assistant/ai_settings_view.h"
 #include "ui/assistant/ai_sheet.h"
-#include "canvas/raster_memory.h"
-#include "canvas/svg_canvas.h"
+#include "base/raster_memory.h"
 #include "app/run_renderer.h"
 #include "app/scene_graph.h"
 #include "model/app_model.h"
@@ -90,6 +91,7 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     clipboard_ = services.clipboard ? std::move(services.clipboard) : std::make_unique<QtClipboard>();
     prompts_ = services.prompts ? std::move(services.prompts) : std::make_shared<DialogDocumentPrompts>(parentWindow);
 
+    canvasModule_ = CanvasModule::shared();
     traceStartup("appearance and services made");
     // The model's canvas: the live web-view page, made after the window's first paint (the
     // web engine starts then, not before); until then the model's calls to it wait.
@@ -118,7 +120,14 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     auto exportEnvironment = makeStandardExportEnvironment();
     exportEnvironment->revealInFileManager = revealInFileManager;
     exportEnvironment->readCanvasSVG = [this](ExportEnvironment::TextDone done) {
-        readCanvasMarkup(liveCanvas_, std::move(done));
+        // Until a page holds the document (and when none can), it holds no patches of its
+        // own: the text of record is what it would give.
+        if (livePage_)
+            livePage_->readMarkup(std::move(done));
+        else if (const std::optional<QString> text = model_->loadedSVG())
+            done(*text, QString());
+        else
+            done(std::nullopt, QStringLiteral("there is no document"));
     };
     model_->setExportEnvironment(std::move(exportEnvironment));
     // Code generation asks through real dialogs unless the panels are a test's.
@@ -159,20 +168,9 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
                      }));
     CanvasArea* area = mainWindow_->content()->canvasArea();
     if (deferredCanvas_) {
-        // The page starts after the window's first paint; a model that needs it before the
-        // window shows (no window to paint) gets it at once.
+        // The module opens and the page starts after the window's first paint; a model that
+        // needs the page before the window shows (no window to paint) gets it at once.
         area->installEventFilter(this);
-        // Where Qt Quick draws through the graphics card, a window that will hold the web
-        // view is made for it from the start: a view added to a shown window would have the
-        // window made again (a stall, and a blank window meanwhile). An empty Qt Quick
-        // widget, unseen, makes it so until the page's own view arrives.
-        if (QQuickWindow::graphicsApi() != QSGRendererInterface::Software) {
-            auto* surface = new QQuickWidget(area);
-            surface->setObjectName(QStringLiteral("CanvasSurfaceHolder"));
-            surface->setAttribute(Qt::WA_TransparentForMouseEvents);
-            surface->hide();
-            surfaceHolder_ = surface;
-        }
         deferredCanvas_->onFirstWait = [this] {
             if (!mainWindow_ || !mainWindow_->isVisible())
                 QTimer::singleShot(0, this, &NorvApp::startLiveCanvas);
@@ -203,12 +201,12 @@ NorvApp::~NorvApp()
     commandTable_.reset();
     commands_.reset();
     model_.reset();
-    liveCanvas_.reset();
+    livePage_.reset();
 }
 
 bool NorvApp::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Paint && !liveCanvas_ && mainWindow_ &&
+    if (event->type() == QEvent::Paint && !livePageWanted_ && mainWindow_ &&
         watched == mainWindow_->content()->canvasArea()) {
         // Painted now, on screen once this turn of the event loop has flushed the window.
         QTimer::singleShot(0, this, &NorvApp::canvasAreaPainted);
@@ -218,14 +216,14 @@ bool NorvApp::eventFilter(QObject* watched, QEvent* event)
 
 void NorvApp::setFirstFrame(std::shared_ptr<FirstFrame> frame)
 {
-    if (!frame || !deferredCanvas_ || liveCanvas_)
+    if (!frame || !deferredCanvas_ || livePageWanted_)
         return;
     CanvasArea* area = mainWindow_->content()->canvasArea();
     auto* view = new FirstFrameView(std::move(frame), appearance_->effectiveScheme() == ColorScheme::dark);
     firstFrameView_ = view;
     area->setFirstFrame(view);
     connect(view, &FirstFrameView::painted, this, [this](bool withPicture) {
-        if (liveCanvas_)
+        if (livePageWanted_)
             return;
         if (withPicture)
             traceStartup("first frame painted");
@@ -240,10 +238,11 @@ FirstFrameView* NorvApp::firstFrameView() const
 
 void NorvApp::canvasAreaPainted()
 {
-    if (liveCanvas_)
+    if (livePageWanted_ || !deferredCanvas_)
         return;
-    // With a first frame on its way, the page waits until the frame is on screen (or is not
-    // coming), at most a moment after the window's first paint.
+    // With a first frame on its way, the module and the page wait until the frame is on
+    // screen (or is not coming), at most a moment after the window's first paint: until
+    // then the processor is the first frame's.
     if (FirstFrameView* view = firstFrameView(); view && !view->paintedPicture()) {
         if (!view->frame().settled()) {
             constexpr int kFirstFrameWaitMs = 800;
@@ -266,66 +265,86 @@ void NorvApp::dropFirstFrame()
     firstFrameView_ = nullptr;
     // The view was covered while the engine's frames came: it draws its scene again now, so
     // what shows in the first frame's place is the engine's latest frame.
-    if (liveCanvas_) {
-        if (auto* quick = qobject_cast<QQuickWidget*>(liveCanvas_->webView()->focusProxy())) {
-            if (quick->quickWindow())
-                quick->quickWindow()->update();
-            quick->update();
-        }
-    }
+    if (livePage_)
+        livePage_->redraw();
+}
+
+void NorvApp::openCanvasModuleBeforeShowing()
+{
+    if (!deferredCanvas_)
+        return;
+    canvasModule_->loadNow();
+    CanvasEngine* engine = canvasModule_->engine();
+    if (!engine || surfaceHolder_)
+        return;
+    surfaceHolder_ = engine->makeSurfaceHolder(mainWindow_->content()->canvasArea());
 }
 
 void NorvApp::startLiveCanvas()
 {
-    if (liveCanvas_ || !deferredCanvas_)
+    if (livePageWanted_ || !deferredCanvas_)
         return;
-    traceStartup("canvas starting");
-    liveCanvas_ = std::make_shared<SVGCanvas>(QRect(0, 0, 1024, 1024));
-    liveCanvas_->startPage();
-    // The model hands every document its zoom with it; a drawing never shows without.
-    liveCanvas_->setHoldsDrawingUntilTransform(true);
-    // The page's engine took its colour scheme at start; the window's appearance can change
-    // later, so the canvas page is told the scheme in effect now and at every change.
-    liveCanvas_->setDarkAppearance(appearance_->effectiveScheme() == ColorScheme::dark);
+    livePageWanted_ = true;
+    // The module is mapped and relocated on a thread of its own while the window takes
+    // input; the page is made once it is there.
+    canvasModule_->whenReady(this, [this](CanvasEngine* engine, const CanvasModuleError* failure) {
+        if (engine)
+            makeLivePage(*engine);
+        else
+            canvasUnavailable(*failure);
+    });
+}
+
+void NorvApp::makeLivePage(CanvasEngine& engine)
+{
+    livePage_ = engine.makeLivePage(appearance_->effectiveScheme() == ColorScheme::dark);
+    // The window's appearance can change later: the page is told at every change.
     connect(appearance_.get(), &AppearanceController::schemeChanged, this, [this](ColorScheme scheme) {
-        if (liveCanvas_)
-            liveCanvas_->setDarkAppearance(scheme == ColorScheme::dark);
+        if (livePage_)
+            livePage_->setDarkAppearance(scheme == ColorScheme::dark);
     });
     CanvasArea* area = mainWindow_->content()->canvasArea();
-    area->setCanvasView(liveCanvas_->webView());
-    area->setHandleOverlay(new HandleOverlay(*model_, makeCanvasHandlePage(*liveCanvas_), area));
-    liveCanvas_->onMagnify = [area = QPointer<CanvasArea>(area)](double delta) {
-        if (area)
-            area->handleMagnify(delta);
-    };
-    liveCanvas_->setOnZoomKey([area = QPointer<CanvasArea>(area)](const QString& key) {
-        if (area)
-            area->handleZoomKey(key);
-    });
+    area->setCanvasView(livePage_->view());
+    area->setHandleOverlay(new HandleOverlay(*model_, livePage_->makeHandlePage(), area));
+    livePage_->setZoomHandlers(
+        [area = QPointer<CanvasArea>(area)](double delta) {
+            if (area)
+                area->handleMagnify(delta);
+        },
+        [area = QPointer<CanvasArea>(area)](const QString& key) {
+            if (area)
+                area->handleZoomKey(key);
+        });
     ContentView* content = mainWindow_->content();
-    liveCanvas_->setCoveredEdges(content->coveredLeading(), content->coveredTrailing());
+    livePage_->setCoveredEdges(content->coveredLeading(), content->coveredTrailing());
     connect(content, &ContentView::canvasCoveredEdgesChanged, this, [this](int leading, int trailing) {
-        if (liveCanvas_)
-            liveCanvas_->setCoveredEdges(leading, trailing);
+        if (livePage_)
+            livePage_->setCoveredEdges(leading, trailing);
     });
     // The first frame stays until the page has drawn the document in its place.
     deferredCanvas_->setOnLoaded([this] { replaceFirstFrameOnceDrawn(); });
-    deferredCanvas_->attach(std::make_unique<LiveCanvas>(liveCanvas_));
+    deferredCanvas_->attach(livePage_->makeService());
     delete surfaceHolder_.data();
-    traceStartup("canvas started");
+}
+
+void NorvApp::canvasUnavailable(const CanvasModuleError& failure)
+{
+    // The first frame cannot follow the zoom or the edits: the message takes its place.
+    dropFirstFrame();
+    mainWindow_->content()->canvasArea()->setCanvasView(new CanvasUnavailableView(failure.description()));
+    deferredCanvas_->attach(std::make_unique<UnavailableCanvas>(failure.description()));
 }
 
 void NorvApp::replaceFirstFrameOnceDrawn()
 {
     FirstFrameView* view = firstFrameView();
-    if (!view || !liveCanvas_)
+    if (!view || !livePage_)
         return;
     // The page has the drawing; the view shows it once the engine's next frame has reached
     // it. Until then the first frame stays: it goes when the view's own picture holds the
     // drawing where the first frame shows it (or, at the latest, after a while).
-    auto* quick = qobject_cast<QQuickWidget*>(liveCanvas_->webView()->focusProxy());
     const std::optional<QImage> picture = view->frame().image();
-    if (!quick || !picture) {
+    if (!picture || !livePage_->shownPicture()) {
         dropFirstFrame();
         return;
     }
@@ -335,17 +354,20 @@ void NorvApp::replaceFirstFrameOnceDrawn()
     constexpr int kDrawnWaitMs = 3000;
     auto waited = std::make_shared<QElapsedTimer>();
     waited->start();
-    connect(poll.get(), &QTimer::timeout, this, [this, poll, quick = QPointer<QQuickWidget>(quick), origin, picture, waited] {
-        if (!firstFrameView() || !quick) {
+    connect(poll.get(), &QTimer::timeout, this, [this, poll, origin, picture, waited] {
+        if (!firstFrameView() || !livePage_) {
             poll->stop();
             return;
         }
-        if (waited->elapsed() < kDrawnWaitMs && !FirstFrameView::showsPicture(quick->grab().toImage(), origin, *picture))
-            return;
+        if (waited->elapsed() < kDrawnWaitMs) {
+            const std::optional<QImage> shown = livePage_->shownPicture();
+            if (!shown || !FirstFrameView::showsPicture(*shown, origin, *picture))
+                return;
+        }
         poll->stop();
         traceStartup("canvas drew the first frame's view");
         // The grab drew the view's picture; the window takes it on this turn.
-        quick->update();
+        livePage_->redraw();
         QTimer::singleShot(0, this, &NorvApp::dropFirstFrame);
     });
     poll->start();
@@ -465,12 +487,20 @@ void NorvApp::buildMenus()
 int runNorvApp(int argc, char** argv, const LaunchOptions& options)
 {
     traceStartup("main");
+    // --help and --version print and exit before anything else starts (no display needed).
+    const CommandLine asked = options.files ? CommandLine{} : parseCommandLine(argc, argv);
+    if (asked.action == CommandLine::Action::help || asked.action == CommandLine::Action::version) {
+        const std::string text = asked.action == CommandLine::Action::help ? usageText() : versionText();
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+
     QCoreApplication::setOrganizationName(QStringLiteral("Norv"));
     QCoreApplication::setApplicationName(QStringLiteral("Norv"));
     QCoreApplication::setApplicationVersion(QStringLiteral(NORV_VERSION));
     NorvAppServices services = options.services ? options.services() : NorvAppServices{};
 
-    // The web engine reads its switches once, before the application object exists: a dark
+    // The web engine reads its switches once, when the canvas module starts it: a dark
     // appearance asks pages for their dark colours (the canvas's checkerboard has them).
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (flags.isEmpty())
@@ -481,8 +511,13 @@ int runNorvApp(int argc, char** argv, const LaunchOptions& options)
         flags += " --force-dark-mode";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     keepRasterBuffersForReuse();
-    SVGCanvas::registerUrlScheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Where the web view may draw through OpenGL, the window is made for it from the start
+    // and the module opens before it shows (its view added to a shown window would have the
+    // window made again); the application object shares OpenGL contexts with the engine.
+    // Elsewhere nothing of OpenGL, Qt Quick or the web engine loads before the first paint.
+    const bool moduleBeforeWindow = !drawsInSoftwareUnprobed(GraphicsEnvironment::current());
+    if (moduleBeforeWindow)
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     // One file to open: its first frame is drawn while the application object is made.
     std::shared_ptr<FirstFrame> firstFrame;
@@ -492,21 +527,28 @@ int runNorvApp(int argc, char** argv, const LaunchOptions& options)
     if (options.files) {
         if (const QString path = oneFile(*options.files); !path.isEmpty())
             firstFrame = FirstFrame::start(path);
-    } else if (argc == 2 && argv[1][0] != '-') {
-        if (const QString path = oneFile(urlsFromArguments({QString::fromLocal8Bit(argv[1])}, QDir::currentPath()));
-            !path.isEmpty())
+    } else if (asked.action == CommandLine::Action::open) {
+        if (const QString path = oneFile(urlsFromArguments(asked.files, QDir::currentPath())); !path.isEmpty())
             firstFrame = FirstFrame::start(path);
     }
 
     QApplication app(argc, argv);
     traceStartup("application made");
+    // The application object took its own options (-platform, -style, …) out of argv;
+    // what is left is ours.
+    const CommandLine line = options.files ? CommandLine{} : parseCommandLine(argc, argv);
+    if (line.action == CommandLine::Action::unknownOption) {
+        const std::string text = unknownOptionText(line.unknown);
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        return 2;
+    }
     initAppResources();
     QGuiApplication::setDesktopFileName(QStringLiteral("norv"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Norv"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/norv/norv.svg")));
 
     rememberDesktopPalette();
-    const QList<QUrl> urls = options.files ? *options.files : urlsFromArguments(app.arguments().mid(1), QDir::currentPath());
+    const QList<QUrl> urls = options.files ? *options.files : urlsFromArguments(line.files, QDir::currentPath());
 
     std::unique_ptr<SingleInstance> instance;
     if (options.singleInstance) {
@@ -529,10 +571,6 @@ int runNorvApp(int argc, char** argv, const LaunchOptions& options)
         }
     }
 
-    // Before the first web view or web profile (both read how Qt Quick draws), and only in
-    // the copy that shows a window.
-    chooseSceneGraph();
-    traceStartup("scene graph chosen");
     int result = 0;
     {
         const bool testCanvas = static_cast<bool>(services.makeCanvas);
@@ -544,6 +582,8 @@ int runNorvApp(int argc, char** argv, const LaunchOptions& options)
             QObject::connect(instance.get(), &SingleInstance::openRequested, &norv, &NorvApp::openFromOtherInstance);
         if (!urls.isEmpty())
             norv.delegate().open(urls);
+        if (moduleBeforeWindow)
+            norv.openCanvasModuleBeforeShowing();
         traceStartup("app made");
         norv.showMainWindow();
         traceStartup("window shown");

@@ -22,15 +22,18 @@ namespace norv {
 class AppModel;
 class AppearanceController;
 class AuxiliaryWindow;
+class CanvasEngine;
+class CanvasModule;
+class CanvasModuleError;
 class CommandTable;
 class DocumentCommands;
 class DeferredCanvas;
 class DocumentPrompts;
 class FirstFrame;
 class FirstFrameView;
+class LivePage;
 class MainWindow;
 class SingleInstance;
-class SVGCanvas;
 class UserDefaults;
 
 // The services the application runs on; tests replace what they need, the rest are real.
@@ -61,9 +64,16 @@ public:
     // Every menu command as one action each (the toolbar and help overlay show the same).
     CommandTable& commandTable() { return *commandTable_; }
     UpdateChecker& updateChecker() { return *updateChecker_; }
-    // The live canvas, when the model runs on it (not with a test's canvas) and its page
-    // has started (after the window's first paint).
-    SVGCanvas* liveCanvas() const { return liveCanvas_.get(); }
+    // The live canvas's page, when the model runs on it (not with a test's canvas) and it
+    // has started (after the window's first paint, from the canvas module).
+    LivePage* livePage() const { return livePage_.get(); }
+    // The module the live canvas and the web engine's renderers come from (the process's).
+    CanvasModule& canvasModule() const { return *canvasModule_; }
+
+    // Opens the canvas module now, before the window shows, and readies the window for a
+    // view drawn through the graphics card: a start where Qt Quick may draw through OpenGL
+    // (adding that view to a shown window would make the window again).
+    void openCanvasModuleBeforeShowing();
 
     // Shows this drawing of the document a start opens in the canvas area until the live
     // canvas has drawn it; the page starts once it is on screen. Before the window shows.
@@ -106,8 +116,12 @@ private:
     void mainWindowAppearedHandler();
     // The canvas area (or the first frame) was painted: starts the page when it may.
     void canvasAreaPainted();
-    // Makes the live canvas's page and hands it the model's waiting calls.
+    // Makes the live canvas's page (once the module is open) and hands it the model's
+    // waiting calls.
     void startLiveCanvas();
+    void makeLivePage(CanvasEngine& engine);
+    // The module cannot be opened: the canvas area says why, the model's calls fail.
+    void canvasUnavailable(const CanvasModuleError& failure);
     void replaceFirstFrameOnceDrawn();
     void dropFirstFrame();
     void buildMenus();
@@ -120,8 +134,10 @@ private:
     std::unique_ptr<FilePanels> panels_;
     std::unique_ptr<ClipboardSource> clipboard_;
     std::shared_ptr<DocumentPrompts> prompts_;
+    std::shared_ptr<CanvasModule> canvasModule_;
     // Declared before the model: the page goes after it.
-    std::shared_ptr<SVGCanvas> liveCanvas_;
+    std::unique_ptr<LivePage> livePage_;
+    bool livePageWanted_ = false;
     std::unique_ptr<AppModel> model_;
     DeferredCanvas* deferredCanvas_ = nullptr; // the model's canvas (owned by the model)
     QPointer<QWidget> firstFrameView_; // a FirstFrameView

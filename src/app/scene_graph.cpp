@@ -3,8 +3,10 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-#include <QQuickWindow>
-#include <QSGRendererInterface>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 
 namespace norv {
 
@@ -29,13 +31,24 @@ SceneGraphChoice sceneGraphFor(bool userChose, const std::optional<QByteArray>& 
 
 namespace {
 
-bool userChoseSceneGraph()
+// A set flag in Mesa's reading: anything but nothing, "0", "false" and "no".
+bool flagSet(const QByteArray& value)
 {
-    for (const char* name : {"QT_QUICK_BACKEND", "QMLSCENE_DEVICE", "QSG_RHI_BACKEND"}) {
-        if (!qEnvironmentVariableIsEmpty(name))
+    const QByteArray lower = value.trimmed().toLower();
+    return !lower.isEmpty() && lower != "0" && lower != "false" && lower != "no";
+}
+
+// Whether this user may open a graphics card's device to render on: a DRM render or card
+// node (every open driver, and NVIDIA's with its DRM module), or NVIDIA's own control node.
+bool graphicsCardPresent()
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        const std::string name = entry.path().filename().string();
+        if ((name.starts_with("renderD") || name.starts_with("card")) && ::access(entry.path().c_str(), R_OK | W_OK) == 0)
             return true;
     }
-    return false;
+    return ::access("/dev/nvidiactl", R_OK | W_OK) == 0;
 }
 
 // The renderer string of the application's shared OpenGL context (made with the
@@ -62,13 +75,38 @@ std::optional<QByteArray> openGLRenderer()
 
 } // namespace
 
+GraphicsEnvironment GraphicsEnvironment::current()
+{
+    GraphicsEnvironment environment;
+    environment.quickBackend = qgetenv("QT_QUICK_BACKEND");
+    if (environment.quickBackend.isEmpty())
+        environment.quickBackend = qgetenv("QMLSCENE_DEVICE");
+    environment.rhiBackend = qgetenv("QSG_RHI_BACKEND");
+    environment.softwareOpenGL = flagSet(qgetenv("LIBGL_ALWAYS_SOFTWARE"));
+    environment.graphicsCard = graphicsCardPresent();
+    return environment;
+}
+
+bool userChoseSceneGraph(const GraphicsEnvironment& environment)
+{
+    return !environment.quickBackend.isEmpty() || !environment.rhiBackend.isEmpty();
+}
+
+bool drawsInSoftwareUnprobed(const GraphicsEnvironment& environment)
+{
+    if (userChoseSceneGraph(environment))
+        return environment.quickBackend == "software";
+    return environment.softwareOpenGL || !environment.graphicsCard;
+}
+
 SceneGraphChoice chooseSceneGraph()
 {
-    const bool userChose = userChoseSceneGraph();
-    const SceneGraphChoice choice = sceneGraphFor(userChose, userChose ? std::nullopt : openGLRenderer());
-    if (choice == SceneGraphChoice::software)
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    return choice;
+    const GraphicsEnvironment environment = GraphicsEnvironment::current();
+    if (userChoseSceneGraph(environment))
+        return SceneGraphChoice::kept;
+    if (drawsInSoftwareUnprobed(environment))
+        return SceneGraphChoice::software;
+    return sceneGraphFor(false, openGLRenderer());
 }
 
 } // namespace norv

@@ -4,7 +4,8 @@
 // OpenGL is itself a rasteriser on the processor (virtual machines, remote desktops, Xvfb),
 // every frame of the window is then drawn twice in software and the window waits on it, so
 // there the view is drawn with Qt Quick's own software renderer and the window keeps its
-// ordinary partial repaints.
+// ordinary partial repaints. Where OpenGL can only be such a rasteriser (no graphics card
+// to render on), that is known without loading OpenGL at all, and it never is.
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -18,6 +19,16 @@ enum class SceneGraphChoice {
     software, // OpenGL is a software rasteriser, or missing: Qt Quick's software renderer
 };
 
+// What the process's environment says about drawing, read without loading OpenGL.
+struct GraphicsEnvironment {
+    QByteArray quickBackend;     // QT_QUICK_BACKEND, else QMLSCENE_DEVICE
+    QByteArray rhiBackend;       // QSG_RHI_BACKEND
+    bool softwareOpenGL = false; // LIBGL_ALWAYS_SOFTWARE asks Mesa for its rasteriser
+    bool graphicsCard = false;   // a graphics card's device (/dev/dri/renderD*, …) this user may open
+
+    static GraphicsEnvironment current();
+};
+
 // True for an OpenGL renderer string that names a rasteriser running on the processor
 // (Mesa's llvmpipe and softpipe, the classic swrast, Windows' basic render driver).
 bool isSoftwareRenderer(QByteArrayView renderer);
@@ -26,8 +37,16 @@ bool isSoftwareRenderer(QByteArrayView renderer);
 // (nothing when no OpenGL context could be made).
 SceneGraphChoice sceneGraphFor(bool userChose, const std::optional<QByteArray>& renderer);
 
-// Probes OpenGL and sets Qt Quick's renderer accordingly. Call once, after the
-// QApplication exists and before any web view, web profile or Qt Quick window is made.
+// Whether the user chose how Qt Quick draws.
+bool userChoseSceneGraph(const GraphicsEnvironment& environment);
+// Whether the web view is drawn in software whatever OpenGL would say: the user chose Qt
+// Quick's software renderer, or OpenGL here can only be a rasteriser on the processor
+// (Mesa is told to be one, or there is no graphics card to render on).
+bool drawsInSoftwareUnprobed(const GraphicsEnvironment& environment);
+
+// The choice for this process: the user's, software where drawsInSoftwareUnprobed holds
+// (OpenGL is not loaded), else from probing OpenGL. GUI thread, after the QApplication
+// exists; the canvas module tells Qt Quick before any web view, profile or Qt Quick window.
 SceneGraphChoice chooseSceneGraph();
 
 } // namespace norv

@@ -15,6 +15,7 @@
 #include "app/app_delegate.h"
 #include "app/appearance.h"
 #include "app/command_line.h"
+#include "app/launch_files.h"
 #include "app/scene_graph.h"
 #include "app/single_instance.h"
 #include "ui/main/app_info.h"
@@ -63,6 +64,15 @@ TEST(OpenQueue, OnceAttachedEveryOpenGoesStraightThroughWhole)
 
 // ---- Launch arguments ----------------------------------------------------------------------
 
+// The command line's reading of arguments given as text.
+CommandLine parsed(const QStringList& arguments)
+{
+    std::vector<std::string> list;
+    for (const QString& argument : arguments)
+        list.push_back(argument.toStdString());
+    return parseCommandLine(list);
+}
+
 TEST(LaunchArguments, BecomeLocalFileURLsInOrder)
 {
     const QString cwd = QStringLiteral("/home/user/icons");
@@ -83,9 +93,46 @@ TEST(LaunchArguments, BecomeLocalFileURLsInOrder)
          {file("/home/user/icons/c.svg")}},
         // A colon alone does not make a URL.
         {{QStringLiteral("a:b.svg")}, {file("/home/user/icons/a:b.svg")}},
+        // After "--" every argument is a file, options and a second "--" included.
+        {{QStringLiteral("--"), QStringLiteral("--version"), QStringLiteral("--"), QStringLiteral("-h")},
+         {file("/home/user/icons/--version"), file("/home/user/icons/--"), file("/home/user/icons/-h")}},
+        {{QStringLiteral("./--version")}, {file("/home/user/icons/--version")}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(urlsFromArguments(c.arguments, cwd), c.urls) << c.arguments.join(u' ').toStdString();
+    for (const auto& c : cases) {
+        const CommandLine line = parsed(c.arguments);
+        EXPECT_EQ(line.action, CommandLine::Action::open) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(urlsFromArguments(line.files, cwd), c.urls) << c.arguments.join(u' ').toStdString();
+    }
+}
+
+TEST(LaunchArguments, HelpVersionAndUnknownOptionsBeforeTheDoubleDash)
+{
+    using Action = CommandLine::Action;
+    struct Case {
+        QStringList arguments;
+        Action action;
+        std::string unknown;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--version")}, Action::version, {}},
+        {{QStringLiteral("--help")}, Action::help, {}},
+        {{QStringLiteral("-h")}, Action::help, {}},
+        {{QStringLiteral("a.svg"), QStringLiteral("--version"), QStringLiteral("--help")}, Action::version, {}},
+        {{QStringLiteral("--help"), QStringLiteral("--version")}, Action::help, {}},
+        // The first unknown option is named; --help or --version anywhere still answer.
+        {{QStringLiteral("-x"), QStringLiteral("--verbose")}, Action::unknownOption, "-x"},
+        {{QStringLiteral("--versions")}, Action::unknownOption, "--versions"},
+        {{QStringLiteral("-")}, Action::unknownOption, "-"},
+        {{QStringLiteral("-x"), QStringLiteral("--help")}, Action::help, {}},
+        // After "--" nothing is an option.
+        {{QStringLiteral("--"), QStringLiteral("--help"), QStringLiteral("-x")}, Action::open, {}},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = parsed(c.arguments);
+        EXPECT_EQ(line.action, c.action) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(line.unknown, c.unknown) << c.arguments.join(u' ').toStdString();
+    }
+    EXPECT_EQ(parsed({QStringLiteral("--"), QStringLiteral("--help")}).files, std::vector<std::string>{"--help"});
 }
 
 // ---- Single instance -----------------------------------------------------------------------
@@ -327,6 +374,40 @@ TEST(SceneGraph, AUsersChoiceStandsAndMissingOpenGLDrawsInSoftware)
     EXPECT_EQ(sceneGraphFor(false, QByteArray()), SceneGraphChoice::software);
     EXPECT_EQ(sceneGraphFor(false, QByteArray("llvmpipe (LLVM 15.0.6, 256 bits)")), SceneGraphChoice::software);
     EXPECT_EQ(sceneGraphFor(false, QByteArray("Mesa Intel(R) Xe Graphics (TGL GT2)")), SceneGraphChoice::hardware);
+}
+
+TEST(SceneGraph, OpenGLIsLeftUnloadedWhereItCanOnlyBeASoftwareRasteriser)
+{
+    struct Case {
+        GraphicsEnvironment environment;
+        bool softwareUnprobed;
+    };
+    const auto with = [](QByteArray quick, QByteArray rhi, bool softwareGL, bool card) {
+        GraphicsEnvironment environment;
+        environment.quickBackend = std::move(quick);
+        environment.rhiBackend = std::move(rhi);
+        environment.softwareOpenGL = softwareGL;
+        environment.graphicsCard = card;
+        return environment;
+    };
+    const Case cases[] = {
+        // No graphics card to render on, or Mesa told to rasterise: software, unprobed.
+        {with({}, {}, false, false), true},
+        {with({}, {}, true, true), true},
+        // A card: OpenGL may run on it; only a probe tells.
+        {with({}, {}, false, true), false},
+        // The user's choice stands either way.
+        {with("software", {}, false, true), true},
+        {with({}, "opengl", true, false), false},
+        {with("rhi", {}, false, false), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(drawsInSoftwareUnprobed(c.environment), c.softwareUnprobed)
+            << c.environment.quickBackend.constData() << "/" << c.environment.rhiBackend.constData() << " software GL "
+            << c.environment.softwareOpenGL << " card " << c.environment.graphicsCard;
+    }
+    EXPECT_TRUE(userChoseSceneGraph(with({}, "vulkan", false, true)));
+    EXPECT_FALSE(userChoseSceneGraph(with({}, {}, true, true)));
 }
 
 // ---- Application information ---------------------------------------------------------------

@@ -1,6 +1,6 @@
 #pragma once
 // Start-up shared by every test and benchmark program that runs the real web engine.
-#include "canvas/raster_memory.h"
+#include "base/raster_memory.h"
 #include "canvas/svg_canvas.h"
 
 #include <QCoreApplication>

@@ -9,8 +9,6 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QTimer>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -181,25 +179,8 @@ void CanvasArea::setCanvasView(QWidget* view)
         // Drops anywhere over the area are the area's: the page never sees a file.
         refuseDropsIn(view);
         view->installEventFilter(this);
-        keepPageOpaque();
     }
     refresh();
-}
-
-void CanvasArea::keepPageOpaque()
-{
-    // A page with a translucent background makes the web engine stack its view above every
-    // other widget of the window (a view that renders through a texture is either
-    // see-through or covered by its siblings, never both), and the floating panels over the
-    // canvas would not be drawn. The page paints its own checkerboard, so an opaque backdrop
-    // in the window colour changes nothing the user sees.
-    auto* web = qobject_cast<QWebEngineView*>(canvasView_.data());
-    if (!web || !web->page())
-        return;
-    QColor backdrop = palette().color(QPalette::Window);
-    backdrop.setAlpha(255);
-    if (web->page()->backgroundColor() != backdrop)
-        web->page()->setBackgroundColor(backdrop);
 }
 
 void CanvasArea::setFirstFrame(QWidget* frame)
@@ -409,13 +390,6 @@ void CanvasArea::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layoutLayers();
-}
-
-void CanvasArea::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        keepPageOpaque();
 }
 
 void CanvasArea::showEvent(QShowEvent* event)

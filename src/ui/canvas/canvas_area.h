@@ -53,8 +53,6 @@ public:
 
     // The live canvas view to show while a document is loaded (not owned: it moves into
     // this area and is handed back to nobody). Without one the area shows the checkerboard.
-    // A web view's page gets an opaque backdrop in the window colour, so the widgets laid
-    // over the canvas are drawn on every display.
     void setCanvasView(QWidget* view);
     QWidget* canvasView() const { return canvasView_; }
 
@@ -121,7 +119,6 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -132,7 +129,6 @@ protected:
 private:
     void refresh();
     void layoutLayers();
-    void keepPageOpaque();
     QRect canvasRect() const;
     // The chip's place for `size`, none when the canvas between the panels cannot hold it.
     std::optional<QRect> chipPlace(QSize size) const;

@@ -17,7 +17,6 @@
 namespace norv {
 
 class AppModel;
-class SVGCanvas;
 
 // Where the overlay measures elements: the canvas page. Every request answers once, later,
 // on the GUI thread; a failure answers with nothing (or an empty list).
@@ -31,9 +30,6 @@ public:
     // The rectangles of the other shapes, in the page's order.
     virtual void siblingBounds(const QString& excludeName, int excludeOccurrence, SiblingsDone done) = 0;
 };
-
-// Measures through a live canvas; answers nothing once the canvas is gone.
-std::unique_ptr<HandlePage> makeCanvasHandlePage(SVGCanvas& canvas);
 
 class HandleOverlay : public QWidget {
     Q_OBJECT

@@ -214,7 +214,7 @@ TEST(FirstFrame, TheFirstFrameAndTheLiveCanvasShowTheDrawingInOnePlace)
             const QRect area = onScreen(app.mainWindow().content()->canvasArea());
             const QPoint centre = area.center();
             watcher.setRegion(centre.x() - 200, centre.y() - 120, centre.x() + 200, centre.y() + 120);
-            if (canvasStarted < 0 && app.liveCanvas())
+            if (canvasStarted < 0 && app.livePage())
                 canvasStarted = watcher.now();
             if (frameDropped < 0 && !app.firstFrameView())
                 frameDropped = watcher.now();

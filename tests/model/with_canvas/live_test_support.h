@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the model tests that run the real web engine.
 #include "canvas_test_support.h" // spinUntil
-#include "app/live_canvas.h"
+#include "app/canvas_module/web_canvas.h"
 #include "app/run_renderer.h"
 #include "model/app_model.h"
 #include "model/export/export_environment.h"

@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/live_canvas.h"
+#include "app/canvas_module/web_canvas.h"
 #include "app/routed_raster.h"
 #include "canvas/svg_canvas.h"
 #include "canvas_test_support.h"
@@ -21,6 +21,7 @@
 #include "model/recent_files.h"
 #include "model/user_defaults.h"
 #include "test_data.h"
+#include "linked_canvas_module.h"
 #include "web_engine_env.h"
 #include "live_test_support.h"
 
@@ -196,6 +197,7 @@ TEST_F(ModelWithCanvasTest, ARoutedRecentFileThumbnailIsDrawnAsTheCanvasDrawsIt)
 int main(int argc, char** argv)
 {
     norv::test::prepareHeadlessWebEngine();
+    norv::test::useLinkedCanvasModule();
     ::testing::InitGoogleTest(&argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);

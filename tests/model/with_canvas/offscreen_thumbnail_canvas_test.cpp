@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/live_canvas.h"
+#include "app/canvas_module/web_canvas.h"
 #include "app/routed_raster.h"
 #include "live_test_support.h"
 

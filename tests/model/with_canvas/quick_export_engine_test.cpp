@@ -10,7 +10,7 @@
 #include <map>
 #include <memory>
 
-#include "app/live_canvas.h"
+#include "app/canvas_module/web_canvas.h"
 #include "app/run_renderer.h"
 #include "canvas/svg_canvas.h"
 #include "model/app_model.h"

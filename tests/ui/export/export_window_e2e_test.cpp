@@ -30,6 +30,7 @@
 #include "ui/main/content_view.h"
 #include "ui/main/main_window.h"
 #include "ui_fakes.h"
+#include "linked_canvas_module.h"
 #include "web_engine_env.h"
 
 namespace norv {
@@ -197,6 +198,7 @@ TEST_F(ExportWindowEndToEnd, CancelFromTheProgressSheetLeavesOnlyWholeFiles)
 int main(int argc, char** argv)
 {
     norv::test::prepareHeadlessWebEngine();
+    norv::test::useLinkedCanvasModule();
     ::testing::InitGoogleTest(&argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);

@@ -1,7 +1,7 @@
-#include "canvas/raster_memory.h"
+#include "base/raster_memory.h"
 
-#include <QByteArray>
-#include <QtGlobal>
+#include <cstdlib>
+#include <string>
 
 #include <malloc.h>
 
@@ -17,9 +17,12 @@ void keepRasterBuffersForReuse()
     mallopt(M_MMAP_THRESHOLD, kMapThresholdBytes);
     mallopt(M_TRIM_THRESHOLD, kTrimThresholdBytes);
     // The page processes read their allocator's settings from the environment they inherit.
-    if (qEnvironmentVariableIsEmpty("GLIBC_TUNABLES"))
-        qputenv("GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=" + QByteArray::number(kMapThresholdBytes) +
-                                      ":glibc.malloc.trim_threshold=" + QByteArray::number(kTrimThresholdBytes));
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    if (!tunables || !*tunables) {
+        const std::string value = "glibc.malloc.mmap_threshold=" + std::to_string(kMapThresholdBytes) +
+                                  ":glibc.malloc.trim_threshold=" + std::to_string(kTrimThresholdBytes);
+        setenv("GLIBC_TUNABLES", value.c_str(), 1);
+    }
 }
 
 } // namespace norv

@@ -1,9 +1,10 @@
 // The handle overlay's page requests through the live canvas.
-#include "ui/canvas/handle_overlay.h"
+#include "app/canvas_module/web_canvas.h"
 
 #include <QFuture>
 
 #include "canvas/svg_canvas.h"
+#include "ui/canvas/handle_overlay.h"
 
 namespace norv {
 

@@ -1,0 +1,215 @@
+#include "app/canvas_module.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QMetaObject>
+#include <QOpenGLContext>
+#include <QThread>
+
+#include <filesystem>
+#include <thread>
+
+#include "base/startup_trace.h"
+
+// The context the web engine shares its OpenGL textures with (set by the application
+// object when it shares OpenGL contexts).
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+QT_END_NAMESPACE
+
+namespace norv {
+
+namespace {
+
+// The web engine reads the context it shares OpenGL with as it starts, and needs one. A
+// start that draws in software (the module opened after the window) shares no OpenGL: it
+// gets a context that is never made, so nothing of OpenGL loads and the engine draws in
+// software too. Where the application object made a real one (the window drew through
+// OpenGL from the start), that one stays. GUI thread.
+void readyOpenGLSharing()
+{
+    if (!QOpenGLContext::globalShareContext())
+        qt_gl_set_global_share_context(new QOpenGLContext); // for the life of the process
+}
+
+using EntryPoint = CanvasEngine* (*)(int interface, int sceneGraph);
+
+std::mutex sharedMutex;
+std::shared_ptr<CanvasModule> sharedModule;
+
+// The folder of the running executable; empty when it cannot be told.
+std::filesystem::path executableFolder()
+{
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : self.parent_path();
+}
+
+// Opens the module's file and finds its entry point (any thread).
+std::variant<CanvasModule::EngineFactory, CanvasModuleError> openFile(const QString& path)
+{
+    traceStartup("canvas module opening");
+    if (!QFileInfo(path).isFile())
+        return CanvasModuleError(CanvasModuleError::Kind::missing, path);
+    // Bound at once: the relocations are this thread's work, not the first call's.
+    QLibrary library(path);
+    library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    if (!library.load())
+        return CanvasModuleError(CanvasModuleError::Kind::unloadable, library.errorString());
+    // Never unloaded: the engine, its pages and their callbacks live as long as the process.
+    const auto entry = reinterpret_cast<EntryPoint>(library.resolve(kCanvasModuleEntry));
+    if (!entry)
+        return CanvasModuleError(CanvasModuleError::Kind::incompatible, path);
+    traceStartup("canvas module opened");
+    return CanvasModule::EngineFactory([entry](SceneGraphChoice sceneGraph) {
+        return std::unique_ptr<CanvasEngine>(entry(kCanvasModuleInterface, static_cast<int>(sceneGraph)));
+    });
+}
+
+} // namespace
+
+CanvasModuleError::CanvasModuleError(Kind kind, QString detail)
+    : kind_(kind), detail_(std::move(detail)), what_(description().toStdString())
+{
+}
+
+QString CanvasModuleError::description() const
+{
+    switch (kind_) {
+    case Kind::missing:
+        return QStringLiteral("The canvas module is missing: %1").arg(detail_);
+    case Kind::unloadable:
+        return QStringLiteral("The canvas module does not load: %1").arg(detail_);
+    case Kind::incompatible:
+        return QStringLiteral("The canvas module belongs to another build of Norv: %1").arg(detail_);
+    }
+    return detail_;
+}
+
+CanvasModule::CanvasModule(Opener open) : open_(std::move(open)) {}
+
+CanvasModule::~CanvasModule()
+{
+    if (loader_.joinable())
+        loader_.join();
+}
+
+QString CanvasModule::defaultPath()
+{
+    const QString chosen = qEnvironmentVariable("NORV_CANVAS_MODULE");
+    if (!chosen.isEmpty())
+        return chosen;
+    const std::filesystem::path folder = executableFolder();
+    if (!folder.empty()) {
+        for (const std::filesystem::path& candidate :
+             {folder / kCanvasModuleFile, folder / NORV_CANVAS_MODULE_INSTALLED / kCanvasModuleFile}) {
+            std::error_code error;
+            if (std::filesystem::is_regular_file(candidate, error))
+                return QString::fromStdString(candidate.lexically_normal().string());
+        }
+    }
+    return QStringLiteral(NORV_CANVAS_MODULE_BUILT);
+}
+
+std::shared_ptr<CanvasModule> CanvasModule::fromFile(QString path)
+{
+    if (path.isEmpty())
+        path = defaultPath();
+    return std::make_shared<CanvasModule>([path] { return openFile(path); });
+}
+
+std::shared_ptr<CanvasModule> CanvasModule::linked(EngineFactory make)
+{
+    return std::make_shared<CanvasModule>([make] { return std::variant<EngineFactory, CanvasModuleError>(make); });
+}
+
+std::shared_ptr<CanvasModule> CanvasModule::shared()
+{
+    std::lock_guard lock(sharedMutex);
+    if (!sharedModule)
+        sharedModule = fromFile();
+    // It settles on the GUI thread, whichever thread first asked for it.
+    if (QCoreApplication* app = QCoreApplication::instance(); app && sharedModule->thread() != app->thread() &&
+                                                              sharedModule->thread() == QThread::currentThread())
+        sharedModule->moveToThread(app->thread());
+    return sharedModule;
+}
+
+void CanvasModule::setShared(std::shared_ptr<CanvasModule> module)
+{
+    std::lock_guard lock(sharedMutex);
+    sharedModule = std::move(module);
+}
+
+void CanvasModule::load()
+{
+    if (state_ != State::idle)
+        return;
+    state_ = State::loading;
+    readyOpenGLSharing();
+    // The file is mapped and relocated on a thread of its own, so the window stays
+    // responsive meanwhile; the engine is made on the GUI thread.
+    // (The destructor joins the thread; a result posted to a module that went is dropped.)
+    loader_ = std::thread([this, open = open_] {
+        auto opened = std::make_shared<std::variant<EngineFactory, CanvasModuleError>>(open());
+        QMetaObject::invokeMethod(
+            this, [this, opened] { settle(std::move(*opened)); }, Qt::QueuedConnection);
+    });
+}
+
+void CanvasModule::loadNow()
+{
+    if (state_ == State::ready || state_ == State::failed)
+        return;
+    if (state_ == State::loading) {
+        // Opened already on the loading thread: its result is on its way.
+        loader_.join();
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        if (state_ != State::loading)
+            return;
+    }
+    state_ = State::loading;
+    readyOpenGLSharing();
+    settle(open_());
+}
+
+void CanvasModule::settle(std::variant<EngineFactory, CanvasModuleError> opened)
+{
+    if (state_ != State::loading)
+        return;
+    if (auto* failure = std::get_if<CanvasModuleError>(&opened)) {
+        failure_ = *failure;
+    } else {
+        engine_ = std::get<EngineFactory>(opened)(chooseSceneGraph());
+        if (!engine_)
+            failure_ = CanvasModuleError(CanvasModuleError::Kind::incompatible,
+                                         QStringLiteral("its interface is not version %1").arg(kCanvasModuleInterface));
+    }
+    state_ = engine_ ? State::ready : State::failed;
+    traceStartup(engine_ ? "canvas engine made" : "canvas module failed");
+    if (failure_)
+        qWarning().noquote() << "[Norv]" << failure_->description();
+    for (auto& [context, then] : std::exchange(waiting_, {})) {
+        if (context)
+            then(engine_.get(), failure_ ? &*failure_ : nullptr);
+    }
+    if (engine_)
+        emit ready();
+    else
+        emit failed();
+}
+
+void CanvasModule::whenReady(QObject* context,
+                             std::function<void(CanvasEngine* engine, const CanvasModuleError* failure)> then)
+{
+    if (state_ == State::ready || state_ == State::failed) {
+        then(engine_.get(), failure_ ? &*failure_ : nullptr);
+        return;
+    }
+    waiting_.emplace_back(context, std::move(then));
+    load();
+}
+
+} // namespace norv

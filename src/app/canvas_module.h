@@ -1,0 +1,104 @@
+#pragma once
+// The live canvas, the web engine's off-screen renderer and everything else that links Qt
+// WebEngine or Qt Quick live in a module of their own (libnorv_canvas_module.so), opened
+// once the main window has painted: the window, its first frame and the command line start
+// without the web engine, Qt Quick or OpenGL. The application knows the module only through
+// the interfaces of app/canvas_engine.h; the module's one entry point makes a CanvasEngine.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "app/canvas_engine.h"
+#include "base/error_text.h"
+
+namespace norv {
+
+// Why the module could not be opened.
+class CanvasModuleError final : public std::exception, public DescribedError {
+public:
+    enum class Kind {
+        missing,      // no module file where the application looks for it
+        unloadable,   // the file is there but does not load (damaged, a library it needs is missing)
+        incompatible, // it loads but is of another build (no entry point, another interface)
+    };
+    CanvasModuleError(Kind kind, QString detail);
+
+    Kind kind() const { return kind_; }
+    // One line for the canvas area and the error of every export or raster that needed it.
+    QString description() const;
+    std::string userText() const override { return description().toStdString(); }
+    const char* what() const noexcept override { return what_.c_str(); }
+
+private:
+    Kind kind_;
+    QString detail_;
+    std::string what_;
+};
+
+// Opens the module, once per process, and hands its engine to whoever waits for it.
+class CanvasModule final : public QObject {
+    Q_OBJECT
+public:
+    // Makes the engine, with the scene graph chosen. GUI thread.
+    using EngineFactory = std::function<std::unique_ptr<CanvasEngine>(SceneGraphChoice sceneGraph)>;
+    // Opens what makes the engine, or says why it cannot; on the loading thread.
+    using Opener = std::function<std::variant<EngineFactory, CanvasModuleError>()>;
+
+    explicit CanvasModule(Opener open);
+    ~CanvasModule() override;
+
+    // The module in its file: `path`, else $NORV_CANVAS_MODULE, else beside the executable,
+    // else in the library folder of an installed executable, else where this build put it.
+    static std::shared_ptr<CanvasModule> fromFile(QString path = {});
+    // An engine linked into the program (tests and benchmarks that drive the page directly).
+    static std::shared_ptr<CanvasModule> linked(EngineFactory make);
+    // Where fromFile() looks when it is given no path.
+    static QString defaultPath();
+
+    // The process's module (the web engine starts once per process): the file's unless a
+    // program set another. setShared() before anything asked for it.
+    static std::shared_ptr<CanvasModule> shared();
+    static void setShared(std::shared_ptr<CanvasModule> module);
+
+    enum class State { idle, loading, ready, failed };
+    State state() const { return state_; }
+    // The engine once ready.
+    CanvasEngine* engine() const { return engine_.get(); }
+    // Why it failed, once failed.
+    const std::optional<CanvasModuleError>& failure() const { return failure_; }
+
+    // Starts opening it on a thread of its own; once (later calls do nothing). GUI thread.
+    void load();
+    // Opens it on this thread and makes the engine before returning (a start that needs it
+    // before the window shows). GUI thread.
+    void loadNow();
+    // Runs `then` on the GUI thread with the engine once ready, or with nullptr and the
+    // failure (at once when it has settled); starts loading when nobody has. Dropped when
+    // `context` goes first. GUI thread.
+    void whenReady(QObject* context, std::function<void(CanvasEngine* engine, const CanvasModuleError* failure)> then);
+
+signals:
+    // The module settled: ready() with its engine, or failed() with its error.
+    void ready();
+    void failed();
+
+private:
+    void settle(std::variant<EngineFactory, CanvasModuleError> opened);
+
+    Opener open_;
+    std::thread loader_; // joined when the module object goes
+    State state_ = State::idle;
+    std::unique_ptr<CanvasEngine> engine_;
+    std::optional<CanvasModuleError> failure_;
+    std::vector<std::pair<QPointer<QObject>, std::function<void(CanvasEngine*, const CanvasModuleError*)>>> waiting_;
+};
+
+} // namespace norv
