@@ -21,11 +21,13 @@ namespace norv {
 
 class HandlePage;
 
-// Changes with every change of the interfaces below: a module of another build is refused.
+// Changes with every change of the interfaces below (and of those they pass: CanvasService,
+// ExportRunRenderer, HandlePage).
 inline constexpr int kCanvasModuleInterface = 1;
 // The module's file name, and the C name of its entry point:
-//   CanvasEngine* norv_canvas_engine(int interface, int sceneGraph)
-// which returns nullptr for an interface other than its own.
+//   CanvasEngine* norv_canvas_engine(int interface, const char* version, int sceneGraph)
+// which returns nullptr for an interface or a Norv version other than its own: a module of
+// another build is refused.
 inline constexpr const char* kCanvasModuleFile = "libnorv_canvas_module.so";
 inline constexpr const char* kCanvasModuleEntry = "norv_canvas_engine";
 

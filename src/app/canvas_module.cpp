@@ -34,7 +34,7 @@ void readyOpenGLSharing()
         qt_gl_set_global_share_context(new QOpenGLContext); // for the life of the process
 }
 
-using EntryPoint = CanvasEngine* (*)(int interface, int sceneGraph);
+using EntryPoint = CanvasEngine* (*)(int interface, const char* version, int sceneGraph);
 
 std::mutex sharedMutex;
 std::shared_ptr<CanvasModule> sharedModule;
@@ -64,7 +64,7 @@ std::variant<CanvasModule::EngineFactory, CanvasModuleError> openFile(const QStr
         return CanvasModuleError(CanvasModuleError::Kind::incompatible, path);
     traceStartup("canvas module opened");
     return CanvasModule::EngineFactory([entry](SceneGraphChoice sceneGraph) {
-        return std::unique_ptr<CanvasEngine>(entry(kCanvasModuleInterface, static_cast<int>(sceneGraph)));
+        return std::unique_ptr<CanvasEngine>(entry(kCanvasModuleInterface, NORV_VERSION, static_cast<int>(sceneGraph)));
     });
 }
 
@@ -185,7 +185,9 @@ void CanvasModule::settle(std::variant<EngineFactory, CanvasModuleError> opened)
         engine_ = std::get<EngineFactory>(opened)(chooseSceneGraph());
         if (!engine_)
             failure_ = CanvasModuleError(CanvasModuleError::Kind::incompatible,
-                                         QStringLiteral("its interface is not version %1").arg(kCanvasModuleInterface));
+                                         QStringLiteral("it is not of Norv %1 (interface %2)")
+                                             .arg(QStringLiteral(NORV_VERSION))
+                                             .arg(kCanvasModuleInterface));
     }
     state_ = engine_ ? State::ready : State::failed;
     traceStartup(engine_ ? "canvas engine made" : "canvas module failed");

@@ -301,16 +301,19 @@ TEST(CanvasModuleFile, AFileThatIsNotTheModuleIsRefusedWithItsReason)
     }
 }
 
-TEST(CanvasModuleFile, TheBuiltModuleRefusesACallerOfAnotherInterface)
+TEST(CanvasModuleFile, TheBuiltModuleRefusesACallerOfAnotherInterfaceOrVersion)
 {
     QLibrary library(CanvasModule::defaultPath());
     ASSERT_TRUE(library.load()) << library.errorString().toStdString();
-    using Entry = CanvasEngine* (*)(int, int);
+    using Entry = CanvasEngine* (*)(int, const char*, int);
     const auto entry = reinterpret_cast<Entry>(library.resolve(kCanvasModuleEntry));
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry(kCanvasModuleInterface + 1, static_cast<int>(SceneGraphChoice::software)), nullptr);
-    // Its own interface gives an engine (Qt Quick told to draw in software, as here).
-    std::unique_ptr<CanvasEngine> engine(entry(kCanvasModuleInterface, static_cast<int>(SceneGraphChoice::software)));
+    const int software = static_cast<int>(SceneGraphChoice::software);
+    EXPECT_EQ(entry(kCanvasModuleInterface + 1, NORV_TEST_VERSION, software), nullptr);
+    EXPECT_EQ(entry(kCanvasModuleInterface, "0.0.0-other", software), nullptr);
+    EXPECT_EQ(entry(kCanvasModuleInterface, nullptr, software), nullptr);
+    // Its own interface and version give an engine (Qt Quick told to draw in software, as here).
+    std::unique_ptr<CanvasEngine> engine(entry(kCanvasModuleInterface, NORV_TEST_VERSION, software));
     ASSERT_NE(engine, nullptr);
     QWidget parent;
     EXPECT_EQ(engine->makeSurfaceHolder(&parent), nullptr);
