@@ -6,9 +6,11 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -319,7 +321,10 @@ constexpr std::size_t kLaneDepth = 2;
 // to its engine, which draws, encodes and writes it while the thread prepares the next;
 // files the lane does not take go the usual way on the same host. Outcomes are taken in
 // list order by whichever thread completes the next of them; two files of one base name
-// never overlap (they write the same files).
+// never overlap (they write the same files). Files the hosts remember as slow from earlier
+// runs are claimed first, so that their page time overlaps the other lanes' work instead of
+// holding up the run's end; only those whose base name no other file shares, since files
+// of one name must write in list order.
 class LaneRun {
 public:
     using Take = std::function<void(int index, FileOutcome outcome)>;
@@ -332,6 +337,19 @@ public:
     {
         for (std::size_t i = 0; i < files.size(); ++i)
             keys_[i] = BatchProcessing::baseName(files[i].url).toStdString();
+        order_.resize(files.size());
+        std::iota(order_.begin(), order_.end(), std::size_t{0});
+        slow_ = pages_.front()->slowFiles();
+        if (!slow_ || slow_->empty())
+            return;
+        std::unordered_map<std::string, int> named;
+        for (const std::string& key : keys_)
+            ++named[key];
+        promoted_.assign(files.size(), 0);
+        for (std::size_t i = 0; i < files.size(); ++i)
+            promoted_[i] = named[keys_[i]] == 1 &&
+                           slow_->contains(SlowFileMemory::key(files[i].id, files[i].sourceSVG.size()));
+        std::stable_partition(order_.begin(), order_.end(), [&](std::size_t i) { return promoted_[i] != 0; });
     }
 
     // Runs every lane (the first on the calling thread) until the list is done or stop
@@ -368,11 +386,13 @@ private:
             stopped_ = true;
             return Claim::none;
         }
-        const auto busy = busy_.find(keys_[next_]);
+        const std::size_t at = order_[next_];
+        const auto busy = busy_.find(keys_[at]);
         if (busy != busy_.end())
             return busy->second == k ? Claim::drain : Claim::wait;
-        busy_.emplace(keys_[next_], k);
-        index = static_cast<int>(next_++);
+        busy_.emplace(keys_[at], k);
+        ++next_;
+        index = static_cast<int>(at);
         return Claim::file;
     }
 
@@ -380,7 +400,7 @@ private:
     void waitForNext()
     {
         std::unique_lock lock(mutex_);
-        freed_.wait(lock, stop_, [&] { return next_ >= files_.size() || !busy_.count(keys_[next_]); });
+        freed_.wait(lock, stop_, [&] { return next_ >= files_.size() || !busy_.count(keys_[order_[next_]]); });
     }
 
     // A file's outcome (nothing: it never started), taken in list order.
@@ -432,7 +452,10 @@ private:
                     complete(index, std::move(planned.outcome));
                     continue;
                 }
-                if (fileLane && fileLane->accepts(planned.text, planned.plan)) {
+                const bool accepted = fileLane && fileLane->accepts(planned.text, planned.plan);
+                if (fileLane && !accepted)
+                    remember(index, true);
+                if (accepted) {
                     FileFolder folder = makeFolder(file, planned, copy_, chosen_);
                     if (folder.refused) {
                         complete(index, std::move(folder.refused));
@@ -495,15 +518,27 @@ private:
         }
         if (done.retry) {
             file.folder.ledger.takeBack(); // nothing was written; the usual way starts afresh
+            remember(file.index, true);
             retry.emplace_back(file.index, std::move(file.planned));
             return;
         }
+        remember(file.index, false);
         if (done.loadFailed) {
             file.folder.ledger.takeBack();
             complete(file.index, loadFailed(source, done.error));
             return;
         }
         complete(file.index, finishFile(source, file.planned, copy_, file.folder, done.error));
+    }
+
+    // Notes how a file went in the hosts' memory: a slow one is remembered, and one
+    // remembered as slow that went the quick way this time is forgotten.
+    void remember(int index, bool slow)
+    {
+        const auto i = static_cast<std::size_t>(index);
+        if (!slow_ || (!slow && (promoted_.empty() || !promoted_[i])))
+            return;
+        slow_->note(SlowFileMemory::key(files_[i].id, files_[i].sourceSVG.size()), slow);
     }
 
     const std::vector<BatchFile>& files_;
@@ -525,6 +560,9 @@ private:
     std::vector<int> finished_; // done and not yet taken
     std::vector<std::string> keys_;
     std::map<std::string, std::size_t> busy_; // base names of files under way, and their lanes
+    std::vector<std::size_t> order_;          // the files in the order they are claimed
+    SlowFileMemory* slow_ = nullptr;
+    std::vector<char> promoted_;              // claimed first as remembered slow (empty: none)
 };
 
 } // namespace

@@ -53,6 +53,8 @@ public:
         (void)stop;
         return std::vector<std::optional<TiledRendering>>(documents.size());
     }
+    // What the renderer remembers of slow files across runs (ExportRunRenderer::slowFiles).
+    virtual SlowFileMemory* slowFiles() { return nullptr; }
 };
 
 // The export environment's run renderer as a batch run's renderer host: its first load
@@ -75,6 +77,7 @@ public:
     {
         return renderer_.renderTile(documents, stop);
     }
+    SlowFileMemory* slowFiles() override { return renderer_.slowFiles(); }
 
 private:
     ExportRunRenderer& renderer_;
@@ -125,10 +128,11 @@ std::filesystem::path destination(const std::filesystem::path& chosen, const std
 
 // Runs the whole batch (see the header comment); looks for stop before each file is
 // started and between jobs. `host` makes the first page; each of `moreHosts` serves files
-// in parallel from its first load on. Files start in list order and are reported in it;
-// two files with the same base name never run at once (the later one replaces the
-// earlier one's outputs). Files already written stay; the written files are synced once
-// at the end. Blocks: call from a worker.
+// in parallel from its first load on. Files start in list order (on hosts with file lanes,
+// files the host remembers as slow and whose base name no other file shares start first)
+// and are reported in it; two files with the same base name never run at once (the later
+// one replaces the earlier one's outputs). Files already written stay; the written files
+// are synced once at the end. Blocks: call from a worker.
 Result run(const std::vector<BatchFile>& files, const ExportPreset& preset, const std::filesystem::path& chosen,
            const BatchRunSettings& settings, BatchRendererHost& host, std::stop_token stop = {},
            const Progress& progress = {}, const std::vector<BatchRendererHost*>& moreHosts = {});

@@ -5,8 +5,38 @@
 #include "model/app_model.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace norv {
+
+std::string SlowFileMemory::key(const QString& path, qsizetype textLength)
+{
+    return std::to_string(textLength) + ':' + path.toStdString();
+}
+
+bool SlowFileMemory::contains(const std::string& key) const
+{
+    std::lock_guard lock(mutex_);
+    return keys_.count(key) > 0;
+}
+
+void SlowFileMemory::note(const std::string& key, bool slow)
+{
+    std::lock_guard lock(mutex_);
+    if (!slow) {
+        keys_.erase(key);
+        return;
+    }
+    if (keys_.size() >= kMost && !keys_.count(key))
+        keys_.clear();
+    keys_.insert(key);
+}
+
+bool SlowFileMemory::empty() const
+{
+    std::lock_guard lock(mutex_);
+    return keys_.empty();
+}
 
 namespace {
 

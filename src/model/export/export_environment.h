@@ -9,9 +9,13 @@
 #include <QUrl>
 
 #include <functional>
+#include <cstddef>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "export/batch_exporter.h"
@@ -38,6 +42,28 @@ public:
         (void)extension;
         return std::nullopt;
     }
+};
+
+// Files that earlier batch runs could not hand to a renderer's file lane (drawn on the page,
+// or job by job), remembered across runs so that a later run of them starts them first and
+// their slow drawing overlaps the rest. A key names a file by its path and text length: a
+// stale key only changes the order files start in. Any thread.
+class SlowFileMemory {
+public:
+    // The key of a file with that path and text length.
+    static std::string key(const QString& path, qsizetype textLength);
+    // Whether a file was slow when last seen.
+    bool contains(const std::string& key) const;
+    // Notes whether a file was slow; past `kMost` keys all is forgotten (runs learn it again).
+    void note(const std::string& key, bool slow);
+    // True when nothing is remembered (a run then skips every look-up).
+    bool empty() const;
+
+    static constexpr std::size_t kMost = 4096;
+
+private:
+    mutable std::mutex mutex_;
+    std::unordered_set<std::string> keys_;
 };
 
 // The renderer of one export run, driven from the export worker. It is made on the GUI
@@ -74,6 +100,8 @@ public:
         (void)stop;
         return std::vector<std::optional<TiledRendering>>(documents.size());
     }
+    // What the renderers of this kind remember of slow files across runs; nullptr: nothing.
+    virtual SlowFileMemory* slowFiles() { return nullptr; }
 };
 
 struct ExportEnvironment {

@@ -43,6 +43,8 @@ public:
 
     // How many it holds now (tests).
     std::size_t keptCount() const;
+    // The files the runs of these renderers found slow (routed to the page, mostly).
+    SlowFileMemory& slowFiles() { return slowFiles_; }
 
 private:
     void keepHere(std::unique_ptr<ExportRunRenderer> renderer);
@@ -53,6 +55,7 @@ private:
     QTimer idle_;
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<ExportRunRenderer>> kept_;
+    SlowFileMemory slowFiles_;
 };
 
 class RoutedRunRenderer final : public ExportRunRenderer, private FileLane {
@@ -80,6 +83,8 @@ public:
     // Documents routed to librsvg whose every job is a PNG librsvg draws at its size go to
     // the worker whole (drawn, encoded and written there).
     FileLane* fileLane() override { return this; }
+    // Remembered with the kept web renderers, shared by every renderer that keeps them.
+    SlowFileMemory* slowFiles() override { return kept_ ? &kept_->slowFiles() : nullptr; }
 
     // Which engine holds the current document, and why (see RasterRoute).
     const RasterRoute& route() const { return route_; }

@@ -505,5 +505,107 @@ TEST(RoutedRunRenderer, AJobLargeEnoughToClampABlurGoesToTheWebEngine)
     renderer.close();
 }
 
+// The web engine's part for a run whose order is watched: at each load it notes how many
+// images librsvg has already written below the run's folder.
+class WatchingWeb final : public ExportRunRenderer {
+public:
+    struct Seen {
+        std::mutex mutex;
+        fs::path folder;
+        std::vector<int> imagesAtLoad;
+    };
+    explicit WatchingWeb(std::shared_ptr<Seen> seen) : seen_(std::move(seen)) {}
+    void load(const QString& svg, std::stop_token) override
+    {
+        std::lock_guard lock(seen_->mutex);
+        int images = 0;
+        for (const auto& e : fs::recursive_directory_iterator(seen_->folder))
+            images += e.is_regular_file() && e.path().extension() == ".png" ? 1 : 0;
+        seen_->imagesAtLoad.push_back(images);
+        current_ = svg.toStdString();
+    }
+    void render(const ExportJob& job, std::stop_token) override
+    {
+        std::ofstream(job.outputURL, std::ios::binary) << "web:" << current_;
+    }
+    void close() override {}
+
+private:
+    std::shared_ptr<Seen> seen_;
+    std::string current_;
+};
+
+// A document librsvg would draw unlike the canvas, which the page draws.
+std::string routedDocument()
+{
+    for (const test::RouteCase& c : test::routeCases())
+        if (c.engine == RasterEngine::webEngine && std::string(c.reason) != "well-formed" &&
+            std::string(c.reason) != "too large")
+            return c.svg;
+    return {};
+}
+
+// A routed file late in a batch holds the run's end while its page draws. From the second
+// run on (renderers of one factory remember it) it goes to the page before librsvg has
+// started any other file, while outcomes and progress still come in list order. A routed
+// file whose base name an earlier file shares keeps its place: the later of the two must
+// still be the one whose images stay.
+TEST_F(RoutedRun, ARoutedFileOfTheLastRunGoesToThePageFirst)
+{
+    const std::string routed = routedDocument();
+    ASSERT_FALSE(routed.empty());
+    struct Case {
+        const char* name;
+        std::vector<std::string> natives; // librsvg's files, before the routed one
+        std::string routedName;
+        int imagesAtSecondLoad; // images written when the page gets the routed file
+    };
+    const std::vector<Case> cases{
+        {"unique name", {"a", "b", "c", "d", "e", "f"}, "late", 0},
+        {"name shared", {"a", "one/x", "b", "c"}, "two/x", 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto seen = std::make_shared<WatchingWeb::Seen>();
+        const auto factory = routedRunRendererFactory(
+            [seen]() -> std::unique_ptr<ExportRunRenderer> { return std::make_unique<WatchingWeb>(seen); });
+        std::vector<BatchFile> files;
+        for (const std::string& name : c.natives)
+            files.push_back(file(name, icon()));
+        files.push_back(file(c.routedName, routed));
+        files.push_back(file("z", icon()));
+        const std::string routedBase = fs::path(c.routedName).filename().string();
+
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE("run " + std::to_string(round + 1));
+            chosen = dir.path() / (std::string("out-") + c.name + "-" + std::to_string(round));
+            fs::create_directories(chosen);
+            seen->folder = chosen;
+            ProgressSeen progress;
+            std::unique_ptr<ExportRunRenderer> renderer = factory();
+            RunRendererHost host(*renderer);
+            const BatchPresetExport::Result result =
+                BatchPresetExport::run(files, ExportPreset::builtinWeb(), chosen, settings, host, {}, progress.callback());
+            renderer->close();
+
+            ASSERT_EQ(result.ending, BatchPresetExport::Result::Ending::done);
+            ASSERT_EQ(result.entries.size(), files.size());
+            std::vector<int> expected;
+            for (std::size_t i = 0; i < files.size(); ++i) {
+                EXPECT_EQ(result.entries[i].id, files[i].id) << "outcomes come in list order";
+                EXPECT_EQ(result.entries[i].outcome, Outcome::ok) << result.entries[i].errorText.value_or("").toStdString();
+                expected.push_back(static_cast<int>(i));
+            }
+            EXPECT_EQ(progress.indices, expected);
+            EXPECT_EQ(test::readFile(chosen / routedBase / (routedBase + "@2x.png")), "web:" + routed)
+                << "the routed file's images are the page's and stay";
+            ASSERT_EQ(seen->imagesAtLoad.size(), static_cast<std::size_t>(round + 1)) << "one page load a run";
+            // The first run meets it in list order, every file before it written.
+            const int before = 2 * static_cast<int>(c.natives.size());
+            EXPECT_EQ(seen->imagesAtLoad.back(), round == 0 ? before : c.imagesAtSecondLoad);
+        }
+    }
+}
+
 } // namespace
 } // namespace norv
