@@ -15,7 +15,8 @@
 // `unsettled_frames`. At the icon, the process's own processor time so far is read
 // (`cpu_ms_at_icon`: its threads, not the raster worker that drew the first frame), and
 // the application's step times give `to_main_ms` (process start to the application's main:
-// the dynamic loader's mapping and relocating) and `first_frame_ms`.
+// the dynamic loader's mapping and relocating), `first_frame_ms` and the processor time
+// its threads had spent when the window painted it, `cpu_ms_at_first_paint`.
 //
 // `norv --version` is timed on its own: launch to exit, with its processor time.
 //
@@ -304,6 +305,7 @@ struct Launch {
     double iconMilliseconds = 0; // launch → the drawing at its final zoom on the X screen
     double cpuMilliseconds = 0;  // the process's own processor time by then
     std::map<std::string, double> steps; // the application's step times (ms from its start)
+    std::map<std::string, double> stepCpu; // its processor time at each step (ms, all its threads)
     int unsettledFrames = 0;
     int frames = 0;
 };
@@ -317,10 +319,13 @@ Launch timedLaunch(Display* display, const fs::path& icon, const Reference& ref)
         return result;
     const auto readSteps = [&] {
         for (const std::string& line : app.errorLines()) {
-            double ms = 0;
+            double ms = 0, cpu = 0;
             char step[128] = {};
-            if (std::sscanf(line.c_str(), "norv-trace %lf %127[^\n]", &ms, step) == 2 && !result.steps.count(step))
+            if (std::sscanf(line.c_str(), "norv-trace %lf %lf %127[^\n]", &ms, &cpu, step) == 3 &&
+                !result.steps.count(step)) {
                 result.steps[step] = ms;
+                result.stepCpu[step] = cpu;
+            }
         }
     };
     const auto deadline = app.started + std::chrono::seconds(60);
@@ -407,7 +412,7 @@ void runStartup(benchmark::State& state, const fs::path& icon)
     }
     const double loadBefore = loadAverage();
     double cpu = 0;
-    std::map<std::string, double> steps;
+    std::map<std::string, double> steps, stepCpu;
     std::map<std::string, int> stepCounts;
     int unsettled = 0, frames = 0;
     for (auto _ : state) {
@@ -420,6 +425,7 @@ void runStartup(benchmark::State& state, const fs::path& icon)
         cpu += run.cpuMilliseconds;
         for (const auto& [step, ms] : run.steps) {
             steps[step] += ms;
+            stepCpu[step] += run.stepCpu.at(step);
             ++stepCounts[step];
         }
         unsettled += run.unsettledFrames;
@@ -430,6 +436,9 @@ void runStartup(benchmark::State& state, const fs::path& icon)
     state.counters["cpu_ms_at_icon"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
     state.counters["to_main_ms"] = average("main");
     state.counters["first_frame_ms"] = average("first frame painted");
+    state.counters["cpu_ms_at_first_paint"] = stepCounts["first frame painted"]
+                                                   ? stepCpu["first frame painted"] / stepCounts["first frame painted"]
+                                                   : -1.0;
     state.counters["unsettled_frames"] = benchmark::Counter(double(unsettled), benchmark::Counter::kAvgIterations);
     state.counters["frames_read"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
     state.counters["drawing_px"] = double(ref->drawingCount);

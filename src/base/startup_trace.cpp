@@ -1,5 +1,6 @@
 #include "base/startup_trace.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,8 +45,14 @@ void traceStartup(std::string_view step)
     if (!on)
         return;
     static const double start = processStartMilliseconds();
-    std::fprintf(stderr, "norv-trace %.1f %.*s\n", nowMilliseconds(CLOCK_BOOTTIME) - start, int(step.size()),
-                 step.data());
+    // to_chars, not printf: the application sets the user's locale, whose decimal mark may be a comma.
+    char line[64] = "norv-trace ";
+    char* end = line + std::strlen(line);
+    char* const last = line + sizeof line;
+    end = std::to_chars(end, last, nowMilliseconds(CLOCK_BOOTTIME) - start, std::chars_format::fixed, 1).ptr;
+    *end++ = ' ';
+    end = std::to_chars(end, last, nowMilliseconds(CLOCK_PROCESS_CPUTIME_ID), std::chars_format::fixed, 1).ptr;
+    std::fprintf(stderr, "%.*s %.*s\n", int(end - line), line, int(step.size()), step.data());
 }
 
 } // namespace norv
