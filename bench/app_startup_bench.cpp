@@ -10,9 +10,9 @@
 // colour there or at a neighbouring pixel: the first frame is drawn by librsvg, whose edges
 // are shaded a little differently from the page's) and no more than 2 % extra pixels (a
 // drawing shown larger first) are drawn where the record has the checkerboard.
-// Frames read before that which already show something in the open canvas, but not the
-// settled picture (a drawing at another size, or a side panel sliding past), are counted as
-// `unsettled_frames`. At the icon, the process's own processor time so far is read
+// Frames read before that which already show the window's canvas with something in it, but
+// not the settled picture (a drawing at another size, or a side panel sliding past), are
+// counted as `unsettled_frames`. At the icon, the process's own processor time so far is read
 // (`cpu_ms_at_icon`: its threads, not the raster worker that drew the first frame), and
 // the application's step times give `to_main_ms` (process start to the application's main:
 // the dynamic loader's mapping and relocating), `first_frame_ms` and the processor time
@@ -29,10 +29,14 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -88,7 +92,7 @@ public:
         for (const char* sub : {"config/Norv", "data", "cache", "runtime"})
             fs::create_directories(root_ / sub);
         fs::permissions(root_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-        std::ofstream(root_ / "config" / "Norv" / "Norv.json") << "{\"norv.appearance\": \"dark\"}\n";
+        std::ofstream(root_ / "config" / "Norv" / "Norv.json") << "{\"norv.appearance\": {\"string\": \"dark\"}}\n";
     }
     ~PrivateFolders()
     {
@@ -230,18 +234,96 @@ struct Reference {
     int drawingCount = 0;
 };
 
+// The shared-memory image the screen is read into, kept between reads of one display.
+struct SharedScreenImage {
+    Display* display = nullptr;
+    int w = 0, h = 0;
+    XImage* image = nullptr;
+    XShmSegmentInfo segment{};
+    ~SharedScreenImage() { release(); }
+    void release()
+    {
+        if (!image)
+            return;
+        XShmDetach(display, &segment);
+        XDestroyImage(image);
+        shmdt(segment.shmaddr);
+        image = nullptr;
+    }
+    bool ready(Display* d, int width, int height)
+    {
+        if (image && d == display && width == w && height == h)
+            return true;
+        release();
+        if (!XShmQueryExtension(d))
+            return false;
+        display = d;
+        w = width;
+        h = height;
+        const int screen = DefaultScreen(d);
+        image = XShmCreateImage(d, DefaultVisual(d, screen), unsigned(DefaultDepth(d, screen)), ZPixmap, nullptr,
+                                &segment, unsigned(w), unsigned(h));
+        if (!image)
+            return false;
+        segment.shmid = shmget(IPC_PRIVATE, std::size_t(image->bytes_per_line) * std::size_t(h), IPC_CREAT | 0600);
+        segment.shmaddr = image->data =
+            segment.shmid < 0 ? nullptr : static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+        segment.readOnly = False;
+        if (segment.shmid < 0 || segment.shmaddr == reinterpret_cast<char*>(-1)) {
+            XDestroyImage(image);
+            image = nullptr;
+            return false;
+        }
+        const bool attached = XShmAttach(d, &segment);
+        XSync(d, False);
+        shmctl(segment.shmid, IPC_RMID, nullptr); // gone once both sides let go
+        if (!attached) {
+            XDestroyImage(image);
+            shmdt(segment.shmaddr);
+            image = nullptr;
+        }
+        return image != nullptr;
+    }
+};
+SharedScreenImage sharedImage; // released before its display is closed
+
+// One read of the screen's pixels in `r`. Through a shared-memory image where the server
+// has MIT-SHM: a plain XGetImage of a large canvas copies megabytes through the socket into
+// fresh memory each time and took 50-200 ms here, so the icon's arrival was seen that late.
 std::vector<unsigned long> grab(Display* display, const Rect& r)
 {
+
     std::vector<unsigned long> out;
-    XImage* image = XGetImage(display, DefaultRootWindow(display), r.x, r.y, unsigned(r.w), unsigned(r.h), AllPlanes,
-                              ZPixmap);
+    XImage* image = nullptr;
+    bool own = false;
+    if (sharedImage.ready(display, r.w, r.h) &&
+        XShmGetImage(display, DefaultRootWindow(display), sharedImage.image, r.x, r.y, AllPlanes)) {
+        image = sharedImage.image;
+    } else {
+        image = XGetImage(display, DefaultRootWindow(display), r.x, r.y, unsigned(r.w), unsigned(r.h), AllPlanes,
+                          ZPixmap);
+        own = true;
+    }
     if (!image)
         return out;
     out.reserve(std::size_t(r.w) * std::size_t(r.h));
-    for (int y = 0; y < r.h; ++y)
-        for (int x = 0; x < r.w; ++x)
-            out.push_back(XGetPixel(image, x, y) & 0xffffff);
-    XDestroyImage(image);
+    // Straight from the rows where the pixels are 32-bit words in this machine's order (a
+    // 24-bit screen); XGetPixel per pixel otherwise.
+    const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
+    for (int y = 0; y < r.h; ++y) {
+        const char* row = image->data + std::ptrdiff_t(y) * image->bytes_per_line;
+        for (int x = 0; x < r.w; ++x) {
+            if (direct) {
+                std::uint32_t word;
+                std::memcpy(&word, row + std::ptrdiff_t(x) * 4, 4);
+                out.push_back(word & 0xffffff);
+            } else {
+                out.push_back(XGetPixel(image, x, y) & 0xffffff);
+            }
+        }
+    }
+    if (own)
+        XDestroyImage(image);
     return out;
 }
 
@@ -374,8 +456,11 @@ Launch timedLaunch(Display* display, const fs::path& icon, const Reference& ref)
                              result.iconMilliseconds, result.cpuMilliseconds);
             return result;
         }
-        // Something shows in the open canvas, but not as it settles.
-        if (drawn + extra > ref.drawingCount / 10)
+        // Something shows in the open canvas, but not as it settles (once the window is there:
+        // most of the canvas's backdrop shows; before, the screen shows whatever was beneath).
+        const std::size_t backdropExpected = n - std::size_t(ref.drawingCount);
+        const bool windowThere = backdropExpected > 0 && std::size_t(extra) < backdropExpected / 2;
+        if (windowThere && drawn + extra > ref.drawingCount / 10)
             ++result.unsettledFrames;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -406,6 +491,7 @@ void runStartup(benchmark::State& state, const fs::path& icon)
     }
     const std::optional<Reference> ref = settledReference(display, icon);
     if (!ref) {
+        sharedImage.release();
         XCloseDisplay(display);
         state.SkipWithError("the application did not settle on the icon");
         return;
@@ -431,6 +517,7 @@ void runStartup(benchmark::State& state, const fs::path& icon)
         unsettled += run.unsettledFrames;
         frames += run.frames;
     }
+    sharedImage.release();
     XCloseDisplay(display);
     const auto average = [&](const char* step) { return stepCounts[step] ? steps[step] / stepCounts[step] : -1.0; };
     state.counters["cpu_ms_at_icon"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
