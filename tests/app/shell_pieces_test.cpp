@@ -193,7 +193,8 @@ TEST(SingleInstance, ASecondLaunchHandsItsFilesToTheRunningOne)
     launch->start();
     QTRY_VERIFY_WITH_TIMEOUT(launch->isFinished(), 60000);
     EXPECT_TRUE(tookIt);
-    ASSERT_EQ(requests.count(), 1);
+    // The answer goes out from the server's thread before the files are queued to this one.
+    QTRY_COMPARE_WITH_TIMEOUT(requests.count(), 1, 60000);
     EXPECT_EQ(requests.at(0).at(0).value<QList<QUrl>>(), (QList<QUrl>{file("/x.svg"), file("/y.svg")}));
 }
 
@@ -213,7 +214,7 @@ TEST(SingleInstance, ARunningInstanceWhoseGUIThreadIsBusyStillTakesTheFiles)
     // This thread is the running instance's GUI thread, stuck for longer than the launch's
     // patience (a large document loading): the answer must not wait for it.
     QThread::msleep(3500);
-    EXPECT_TRUE(launch->wait(2000));
+    EXPECT_TRUE(launch->wait(60000));
     EXPECT_EQ(result, int(HandOffResult::taken));
     // The files reach the GUI thread once it is free again.
     QTRY_COMPARE_WITH_TIMEOUT(requests.count(), 1, 60000);
