@@ -19,6 +19,11 @@
 #include <vector>
 #include "base/error_text.h"
 
+// A member is named "emit", which Qt's keyword macro would rewrite in a file that read Qt's
+// headers first: the macro is lifted while this header is read.
+#pragma push_macro("emit")
+#undef emit
+
 namespace norv {
 
 enum class CodegenTargetKind : std::uint8_t {
@@ -275,3 +280,5 @@ struct CodegenReport {
 template <> struct std::hash<norv::CodegenPreset> {
     std::size_t operator()(const norv::CodegenPreset& preset) const noexcept;
 };
+
+#pragma pop_macro("emit")

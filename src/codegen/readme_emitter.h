@@ -5,6 +5,11 @@
 
 #include <string>
 
+// The function is named "emit", which Qt's keyword macro would rewrite in a file that read Qt's
+// headers first: the macro is lifted while this header is read.
+#pragma push_macro("emit")
+#undef emit
+
 namespace norv::ReadmeEmitter {
 
 // The whole README text for a preset, the number of icons and of distinct token names;
@@ -12,3 +17,5 @@ namespace norv::ReadmeEmitter {
 std::string emit(const CodegenPreset& preset, int iconCount, int tokenCount);
 
 } // namespace norv::ReadmeEmitter
+
+#pragma pop_macro("emit")

@@ -1,4 +1,6 @@
 #include "document/display_budget.h"
+#include "base/decimal_text.h"
+#include "document/xml_text.h"
 
 #include <expat.h>
 
@@ -24,23 +26,16 @@ std::uint64_t add(std::uint64_t a, std::uint64_t b)
     return b >= kCountCap - std::min(a, kCountCap) ? kCountCap : a + b;
 }
 
-std::string decimal(std::uint64_t value)
-{
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, ec == std::errc() ? end : buf);
-}
-
 std::string countText(std::uint64_t value)
 {
-    return value >= kCountCap ? "more than " + decimal(kCountCap) : decimal(value);
+    return value >= kCountCap ? "more than " + decimalText(kCountCap) : decimalText(value);
 }
 
 // A size in whole KB below a megabyte, else whole MB; rounded up.
 std::string dataSize(std::uint64_t bytes)
 {
     if (bytes < (1u << 20))
-        return decimal((bytes + 1023) >> 10) + " KB";
+        return decimalText((bytes + 1023) >> 10) + " KB";
     return countText((std::min(bytes, kCountCap) + (1u << 20) - 1) >> 20) + " MB";
 }
 
@@ -142,10 +137,6 @@ struct Counter {
     static void onSkippedEntity(void*, const XML_Char*, int) {}
 };
 
-struct ExpatDeleter {
-    void operator()(XML_ParserStruct* p) const { XML_ParserFree(p); }
-};
-
 // The cost of drawing the tree from element 0, each use with a copy of its target. Every
 // element and every reference is visited once (results are kept), so this is linear. A
 // reference that leads back into an element still being counted is a cycle, which a page
@@ -207,7 +198,7 @@ std::string DisplayBudget::description() const
     switch (*refusal) {
     case DisplayRefusal::tooManyElements:
         return "too large to display: " + countText(elements) + " elements (the canvas draws at most " +
-               decimal(limits.maxElements) + ")";
+               decimalText(limits.maxElements) + ")";
     case DisplayRefusal::tooMuchPathData:
         return "too large to display: " + countText(elements) + " elements with " + dataSize(pathDataBytes) +
                " of path data (the canvas draws at most " + dataSize(limits.maxPathDataBytes) + ")";

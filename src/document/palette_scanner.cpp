@@ -2,6 +2,7 @@
 
 #include "canon_hex.h"
 #include "svg_parser.h"
+#include "xml_text.h"
 
 #include <cstring>
 #include <unordered_map>
@@ -11,11 +12,6 @@ namespace norv::SVGPaletteScanner {
 namespace {
 
 enum class Role { fill, stroke, stop };
-
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
 
 } // namespace
 
@@ -41,7 +37,7 @@ std::vector<PaletteRaw> scan(std::string_view svg)
         i = eq + 1;
 
         std::size_t nameEnd = eq;
-        while (nameEnd > matchEnd && isSpace(svg[nameEnd - 1]))
+        while (nameEnd > matchEnd && isXmlSpace(svg[nameEnd - 1]))
             --nameEnd;
         std::string_view before = svg.substr(matchEnd, nameEnd - matchEnd);
         Role role;
@@ -55,7 +51,7 @@ std::vector<PaletteRaw> scan(std::string_view svg)
             continue;
 
         std::size_t q = eq + 1;
-        while (q < svg.size() && isSpace(svg[q]))
+        while (q < svg.size() && isXmlSpace(svg[q]))
             ++q;
         if (q >= svg.size() || (svg[q] != '"' && svg[q] != '\''))
             continue;

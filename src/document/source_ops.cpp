@@ -1,4 +1,5 @@
 #include "source_ops.h"
+#include "xml_text.h"
 
 #include "svg_dimensions.h"
 #include "svg_parser.h"     // isValidUtf8
@@ -12,11 +13,6 @@ namespace norv::SVGSourceOps {
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
-
-bool isXmlSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
 
 // What may follow an element name in a start tag.
 bool endsTagName(char c)

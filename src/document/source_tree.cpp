@@ -1,4 +1,5 @@
 #include "source_tree.h"
+#include "xml_text.h"
 
 #include "svg_document.h" // kMaxElementDepth
 #include "svg_parser.h"   // isValidUtf8
@@ -205,30 +206,6 @@ const std::vector<std::string_view>& SVGTreeBuilder::preferredNames()
 
 namespace {
 
-// Index of the name among the preferred names, or -1. Runs for every attribute of every
-// element, so it compares against the few preferred names with the same first byte only.
-int preferredRank(std::string_view name)
-{
-    static const auto buckets = [] {
-        std::array<std::vector<int>, 128> b;
-        const auto& names = SVGTreeBuilder::preferredNames();
-        for (std::size_t i = 0; i < names.size(); ++i)
-            b[static_cast<unsigned char>(names[i][0])].push_back(static_cast<int>(i));
-        return b;
-    }();
-    if (name.empty() || static_cast<unsigned char>(name[0]) >= 128)
-        return -1;
-    const auto& names = SVGTreeBuilder::preferredNames();
-    for (int i : buckets[static_cast<unsigned char>(name[0])])
-        if (names[static_cast<std::size_t>(i)] == name)
-            return i;
-    return -1;
-}
-
-} // namespace
-
-namespace {
-
 // Names arrive in byte order; the preferred ones move to the front in their own order.
 template <class Names>
 std::vector<std::string> displayOrderOf(const Names& names)
@@ -241,7 +218,7 @@ std::vector<std::string> displayOrderOf(const Names& names)
     std::vector<std::string_view> rest;
     rest.reserve(names.size());
     for (std::string_view name : names) {
-        int rank = preferredRank(name);
+        int rank = preferredRank<SVGTreeBuilder>(name);
         if (rank >= 0) {
             preferred[static_cast<std::size_t>(rank)] = name;
             present[static_cast<std::size_t>(rank)] = true;
@@ -283,11 +260,6 @@ struct Frame {
     SVGSourceNode node; // children gathered as they end
     std::uint32_t nameID = 0;
 };
-
-bool isXmlSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
 
 // Where each of the first `count` attribute values of a start tag is, as written (offsets
 // into the tag); false when the tag does not read as expected.
@@ -442,10 +414,6 @@ struct SourceTreeBuildState {
 };
 
 namespace {
-
-struct ExpatDeleter {
-    void operator()(XML_ParserStruct* p) const { XML_ParserFree(p); }
-};
 
 SVGTreeResult buildTree(std::string_view svg, std::shared_ptr<const std::string> owner)
 {

@@ -1,4 +1,5 @@
 #include "svg_parser.h"
+#include "xml_text.h"
 
 #include <algorithm>
 #include <array>
@@ -28,31 +29,11 @@ const std::vector<std::string_view>& SVGParser::preferredNames()
 
 namespace {
 
-int preferredRank(std::string_view name)
-{
-    // Buckets by first byte: a name is compared only with the few preferred names that
-    // share it (this runs for every attribute of every parsed element).
-    static const auto buckets = [] {
-        std::array<std::vector<int>, 128> b;
-        const auto& names = SVGParser::preferredNames();
-        for (std::size_t i = 0; i < names.size(); ++i)
-            b[static_cast<unsigned char>(names[i][0])].push_back(static_cast<int>(i));
-        return b;
-    }();
-    if (name.empty() || static_cast<unsigned char>(name[0]) >= 128)
-        return -1;
-    const auto& names = SVGParser::preferredNames();
-    for (int i : buckets[static_cast<unsigned char>(name[0])])
-        if (names[static_cast<std::size_t>(i)] == name)
-            return i;
-    return -1;
-}
-
 // Preferred names by rank, then the rest in byte order (UTF-8 byte order is code-point order).
 bool attrNameLess(std::string_view a, std::string_view b)
 {
-    int ra = preferredRank(a);
-    int rb = preferredRank(b);
+    int ra = preferredRank<SVGParser>(a);
+    int rb = preferredRank<SVGParser>(b);
     if (ra >= 0 || rb >= 0) {
         if (ra < 0)
             return false;
@@ -85,11 +66,6 @@ void SVGParser::orderAttributes(std::vector<SVGAttribute>& attributes)
 namespace {
 
 constexpr auto npos = std::string_view::npos;
-
-bool isXmlSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
 
 // Just past the doctype that starts at `at` ("<!DOCTYPE"): quoted literals, then an optional
 // internal subset in brackets (with its own literals, comments and processing instructions),
@@ -446,7 +422,7 @@ struct EventReader {
         auto& order = self->order;
         order.clear();
         for (int i = 0; i < specified && atts[i]; i += 2)
-            order.push_back({preferredRank(atts[i]), i});
+            order.push_back({preferredRank<SVGParser>(atts[i]), i});
         std::sort(order.begin(), order.end(), [atts](const Ranked& a, const Ranked& b) {
             if (a.rank != b.rank)
                 return static_cast<unsigned>(a.rank) < static_cast<unsigned>(b.rank); // -1 last
@@ -563,10 +539,6 @@ struct TreeSink final : SVGParseSink {
     {
         attach(SVGNode::makePI(std::string(target), std::string(data)));
     }
-};
-
-struct ExpatDeleter {
-    void operator()(XML_ParserStruct* p) const { XML_ParserFree(p); }
 };
 
 int XMLCALL refuseExternalEntity(XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)

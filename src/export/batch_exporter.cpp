@@ -1,4 +1,5 @@
 #include "export/batch_exporter.h"
+#include "base/decimal_text.h"
 
 #include "base/path_containment.h"
 
@@ -11,8 +12,6 @@ namespace fs = std::filesystem;
 namespace norv {
 
 namespace {
-
-std::string intText(std::int64_t v) { return std::to_string(v); }
 
 bool startsWith(const std::vector<fs::path>& whole, const std::vector<fs::path>& prefix)
 {
@@ -28,8 +27,8 @@ std::optional<ExportError> BatchExporter::checkJob(const ExportJob& job, const f
     const std::int64_t w = job.pixelWidth, h = job.pixelHeight;
     if (w < 0 || h < 0 || w > kMaxExportPixelSide || h > kMaxExportPixelSide || w * h > kMaxExportPixelArea) {
         return ExportError::renderFailed(
-            job, "the image size " + intText(w) + "x" + intText(h) + " is outside the export limits (at most " +
-                     intText(kMaxExportPixelSide) + " pixels per side and " + intText(kMaxExportPixelArea) +
+            job, "the image size " + decimalText(w) + "x" + decimalText(h) + " is outside the export limits (at most " +
+                     decimalText(kMaxExportPixelSide) + " pixels per side and " + decimalText(kMaxExportPixelArea) +
                      " pixels in all)");
     }
 

@@ -1,4 +1,5 @@
 #include "export/export_types.h"
+#include "base/decimal_text.h"
 
 #include <charconv>
 #include <cmath>
@@ -14,14 +15,6 @@ std::optional<Enum> fromRaw(const std::array<Enum, N>& all, std::string_view raw
         if (rawValue(e) == raw)
             return e;
     return std::nullopt;
-}
-
-std::string intText(std::int64_t v)
-{
-    char buf[24];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    (void)ec;
-    return std::string(buf, end);
 }
 
 } // namespace
@@ -220,7 +213,7 @@ void ExportError::finish()
         std::string name = job_ ? job_->outputURL.filename().string() : std::string();
         what_ = "rendering " + name;
         if (job_)
-            what_ += " (" + intText(job_->pixelWidth) + "x" + intText(job_->pixelHeight) + ")";
+            what_ += " (" + decimalText(job_->pixelWidth) + "x" + decimalText(job_->pixelHeight) + ")";
         what_ += " failed: " + underlyingText_;
         break;
     }

@@ -1,4 +1,5 @@
 #include "export/manifest_writer.h"
+#include "base/decimal_text.h"
 
 #include "base/atomic_file_writer.h"
 #include "base/path_containment.h"
@@ -19,14 +20,7 @@ namespace {
 
 constexpr std::string_view kAndroidNamespace = "http://schemas.android.com/apk/res/android";
 
-std::string decimal(std::int64_t value)
-{
-    char buffer[24];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, end);
-}
-
-std::string pixelSize(const ExportJob& job) { return decimal(job.pixelWidth) + "x" + decimal(job.pixelHeight); }
+std::string pixelSize(const ExportJob& job) { return decimalText(job.pixelWidth) + "x" + decimalText(job.pixelHeight); }
 
 // The scale factor cut towards zero, as a decimal integer followed by "x".
 std::string scaleText(double factor)

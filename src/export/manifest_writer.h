@@ -13,6 +13,11 @@
 #include <vector>
 #include "base/error_text.h"
 
+// A member is named "emit", which Qt's keyword macro would rewrite in a file that read Qt's
+// headers first: the macro is lifted while this header is read.
+#pragma push_macro("emit")
+#undef emit
+
 namespace norv {
 
 // A manifest that cannot be made from its inputs. (File-system failures arrive as
@@ -48,3 +53,5 @@ struct PostExportManifest {
 };
 
 } // namespace norv
+
+#pragma pop_macro("emit")

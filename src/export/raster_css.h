@@ -14,6 +14,13 @@ inline bool cssSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 std::string_view cssTrim(std::string_view text);
+
+// A name without its prefix ("xlink:href" -> "href"), as the router's rules name elements.
+inline std::string_view localName(std::string_view qualified)
+{
+    const std::size_t colon = qualified.find(':');
+    return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
+}
 std::string asciiLower(std::string_view text);
 
 // Splits at `separator` outside parentheses, brackets and quotes.

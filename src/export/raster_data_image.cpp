@@ -1,5 +1,7 @@
 #include "export/raster_data_image.h"
 
+#include "export/raster_css.h"
+
 #include <zlib.h>
 
 #include <array>
@@ -8,11 +10,6 @@
 namespace norv {
 
 namespace {
-
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
 
 std::uint32_t bigEndian32(std::string_view bytes, std::size_t at)
 {
@@ -199,7 +196,7 @@ std::optional<std::string> decodeBase64(std::string_view text)
     std::uint32_t bits = 0;
     int count = 0, padding = 0;
     for (const char c : text) {
-        if (isSpace(c))
+        if (cssSpace(c))
             continue;
         if (c == '=') {
             ++padding;
@@ -230,9 +227,9 @@ std::optional<std::string> decodeBase64(std::string_view text)
 
 ImageVerdict judgeImageReference(std::string_view href)
 {
-    while (!href.empty() && isSpace(href.front()))
+    while (!href.empty() && cssSpace(href.front()))
         href.remove_prefix(1);
-    while (!href.empty() && isSpace(href.back()))
+    while (!href.empty() && cssSpace(href.back()))
         href.remove_suffix(1);
     if (lowerASCII(href.substr(0, 5)) != "data:")
         return {{}, {"image: a reference to outside the document (neither engine loads it)"}};

@@ -46,12 +46,6 @@ std::optional<double> userUnits(const SVGElement& e, const char* name, double fa
     return cssNumber(t);
 }
 
-std::string_view localName(std::string_view qualified)
-{
-    const std::size_t colon = qualified.find(':');
-    return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
-}
-
 // Reads path data the router has admitted: commands and numbers, arc flags packed or not.
 class PathReader {
 public:

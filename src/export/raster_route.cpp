@@ -33,12 +33,6 @@ constexpr std::string_view kSVGNamespace = "http://www.w3.org/2000/svg";
 constexpr std::string_view kXLinkNamespace = "http://www.w3.org/1999/xlink";
 constexpr std::string_view kXMLNamespace = "http://www.w3.org/XML/1998/namespace";
 
-std::string_view localName(std::string_view qualified)
-{
-    const std::size_t colon = qualified.find(':');
-    return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
-}
-
 std::string_view prefixOf(std::string_view qualified)
 {
     const std::size_t colon = qualified.find(':');

@@ -1,4 +1,5 @@
 #include "export/raster_worker.h"
+#include "base/decimal_text.h"
 
 #include "base/address_sanitizer.h"
 #include "export/export_types.h"
@@ -152,13 +153,6 @@ bool readAll(int fd, void* data, std::size_t size)
         size -= static_cast<std::size_t>(n);
     }
     return true;
-}
-
-std::string decimal(std::uint64_t value)
-{
-    char buffer[24];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, ec == std::errc() ? end : buffer);
 }
 
 // ---- the worker's side ------------------------------------------------------------------
@@ -406,7 +400,7 @@ int runRasterWorker(int argc, char** argv, const RasterWorkerHooks& hooks)
                     folder, images[k].name,
                     std::string_view(reinterpret_cast<const char*>(encoded.data()), encoded.size()));
                 if (written.error)
-                    return fail(kWriteFailed, decimal(static_cast<std::uint64_t>(written.error)) + " " + written.what);
+                    return fail(kWriteFailed, decimalText(static_cast<std::uint64_t>(written.error)) + " " + written.what);
             }
         } catch (const NativeRasterError& error) {
             return fail(static_cast<std::uint32_t>(error.kind()) + 1, error.detail());
@@ -586,7 +580,7 @@ void RasterWorker::start()
     // Nothing else of the application (its windows' connections, its files) reaches it.
     posix_spawn_file_actions_addclosefrom_np(&actions, kControlDescriptor + 1);
     const std::string program = program_.string();
-    const std::string memory = decimal(limits_.memoryBytes), cpu = decimal(limits_.cpuSeconds);
+    const std::string memory = decimalText(limits_.memoryBytes), cpu = decimalText(limits_.cpuSeconds);
     char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--memory"), const_cast<char*>(memory.c_str()),
                     const_cast<char*>("--cpu"), const_cast<char*>(cpu.c_str()), nullptr};
     pid_t pid = -1;
@@ -678,14 +672,14 @@ void RasterWorker::failProcess(std::stop_token stop, bool timedOut)
         throw ExportError::cancelled();
     if (timedOut)
         throw NativeRasterError(NativeRasterError::Kind::exceededTime,
-                                "no answer within " + decimal(static_cast<std::uint64_t>(limits_.answerWithin.count())) + " s");
+                                "no answer within " + decimalText(static_cast<std::uint64_t>(limits_.answerWithin.count())) + " s");
     if (reaped && WIFSIGNALED(status)) {
         const int signal = WTERMSIG(status);
         if (signal == SIGXCPU || signal == SIGKILL)
             throw NativeRasterError(NativeRasterError::Kind::exceededTime,
-                                    "more than " + decimal(limits_.cpuSeconds) + " s of processor time");
+                                    "more than " + decimalText(limits_.cpuSeconds) + " s of processor time");
         const char* name = sigdescr_np(signal);
-        throw NativeRasterError(NativeRasterError::Kind::crashed, name ? name : "signal " + decimal(static_cast<std::uint64_t>(signal)));
+        throw NativeRasterError(NativeRasterError::Kind::crashed, name ? name : "signal " + decimalText(static_cast<std::uint64_t>(signal)));
     }
     if (reaped && WIFEXITED(status) && WEXITSTATUS(status) == 3)
         throw NativeRasterError(NativeRasterError::Kind::outOfMemory, "no room for the document");

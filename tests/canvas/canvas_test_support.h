@@ -14,13 +14,9 @@
 #include <memory>
 #include <ostream>
 #include <stdexcept>
-
-// Readable QString values in test failure messages.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 #include <vector>
+
+#include "qstring_print.h"
 
 namespace norv::test {
 

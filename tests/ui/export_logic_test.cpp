@@ -13,12 +13,7 @@
 #include "ui/export/single_image_logic.h"
 #include "ui/export/theme_variants_logic.h"
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
+#include "qstring_print.h"
 
 namespace norv {
 namespace {

@@ -9,13 +9,7 @@
 #include "event_wait.h"
 #include "ui_fakes.h"
 
-// Readable failure messages for Qt texts.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
+#include "qstring_print.h"
 
 namespace norv::test {
 

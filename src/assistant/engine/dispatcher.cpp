@@ -1,4 +1,5 @@
 #include "assistant/engine/dispatcher.h"
+#include "base/decimal_text.h"
 
 #include "document/canon_hex.h"
 #include "document/svg_parser.h"
@@ -9,13 +10,6 @@
 namespace norv {
 
 namespace {
-
-std::string decimal(std::size_t value)
-{
-    char buffer[24];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, end);
-}
 
 std::string asciiLower(std::string text)
 {
@@ -156,8 +150,8 @@ AIToolResult AIToolDispatcher::execute(const AIToolCall& call, const IndexMap& i
     std::string text;
     try {
         if (call.arguments.size() > kMaxArgumentBytes) {
-            text = "arguments too large (" + decimal(call.arguments.size()) + " bytes, limit " +
-                   decimal(kMaxArgumentBytes) + ")";
+            text = "arguments too large (" + decimalText(call.arguments.size()) + " bytes, limit " +
+                   decimalText(kMaxArgumentBytes) + ")";
         } else {
             AIJSON args;
             bool parsed = true;
@@ -197,7 +191,7 @@ std::string AIToolDispatcher::runRecolor(const AIJSON& args, bool& ok)
     if (!mappings || mappings->empty())
         return "missing or empty `mappings` array";
     if (mappings->size() > kMaxMappings)
-        return "too many mappings (" + decimal(mappings->size()) + ", limit " + decimal(kMaxMappings) + ")";
+        return "too many mappings (" + decimalText(mappings->size()) + ", limit " + decimalText(kMaxMappings) + ")";
     std::size_t applied = 0;
     std::vector<std::string> unknown;
     for (const AIJSON& mapping : *mappings) {
@@ -237,7 +231,7 @@ std::string AIToolDispatcher::runRecolor(const AIJSON& args, bool& ok)
     if (applied == 0)
         return "no mappings applied \u2014 unknown source hexes: " + joined();
     ok = true;
-    std::string text = "applied " + decimal(applied) + " recolor mapping(s)";
+    std::string text = "applied " + decimalText(applied) + " recolor mapping(s)";
     if (!unknown.empty())
         text += " (skipped unknown: " + joined() + ")";
     return text;
@@ -259,7 +253,7 @@ std::string AIToolDispatcher::runSetAttributes(const AIJSON& args, const IndexMa
     if (batchMode_)
         return "set_attributes is not allowed in batch mode";
     if (attributes->size() > kMaxAttributes)
-        return "too many attributes (" + decimal(attributes->size()) + ", limit " + decimal(kMaxAttributes) + ")";
+        return "too many attributes (" + decimalText(attributes->size()) + ", limit " + decimalText(kMaxAttributes) + ")";
     // Every member is checked before the element changes, so a failed call changes nothing.
     for (const auto& [name, value] : *attributes) {
         if (!value.isNull() && !value.stringPtr())
@@ -279,7 +273,7 @@ std::string AIToolDispatcher::runSetAttributes(const AIJSON& args, const IndexMa
     if (!attributes->empty())
         astMutated_ = true;
     ok = true;
-    return "set " + decimal(attributes->size()) + " attribute(s) on " + ticked(element.name) + " (" + *nodeID + ")";
+    return "set " + decimalText(attributes->size()) + " attribute(s) on " + ticked(element.name) + " (" + *nodeID + ")";
 }
 
 std::string AIToolDispatcher::runAddNode(const AIJSON& args, const IndexMap& indexMap, bool& ok)
@@ -303,7 +297,7 @@ std::string AIToolDispatcher::runAddNode(const AIJSON& args, const IndexMap& ind
     if (!isXMLName(*kind))
         return "kind " + ticked(*kind) + " is not a valid XML element name";
     if (attributes->size() > kMaxAttributes)
-        return "too many attributes (" + decimal(attributes->size()) + ", limit " + decimal(kMaxAttributes) + ")";
+        return "too many attributes (" + decimalText(attributes->size()) + ", limit " + decimalText(kMaxAttributes) + ")";
     std::vector<SVGAttribute> list;
     list.reserve(attributes->size());
     for (const auto& [name, value] : *attributes) {
@@ -321,7 +315,7 @@ std::string AIToolDispatcher::runAddNode(const AIJSON& args, const IndexMap& ind
     // no longer in the tree (removed earlier in this batch) takes the child harmlessly.
     const std::size_t parentDepth = depthOf(document_->root, &parent);
     if (parentDepth >= kMaxElementDepth)
-        return "cannot nest deeper than " + decimal(kMaxElementDepth) + " elements";
+        return "cannot nest deeper than " + decimalText(kMaxElementDepth) + " elements";
     parent.appendChild(SVGNode::makeElement(SVGElement::make(*kind, std::move(list))));
     astMutated_ = true;
     ok = true;
@@ -364,7 +358,7 @@ std::string AIToolDispatcher::runApplyFull(const AIJSON& args, bool& ok)
     }
     documentReplaced_ = true;
     ok = true;
-    return "replaced document (" + decimal(svg->size()) + " bytes)";
+    return "replaced document (" + decimalText(svg->size()) + " bytes)";
 }
 
 std::string AIToolDispatcher::runRespond(const AIJSON& args, bool& ok)

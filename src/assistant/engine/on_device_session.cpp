@@ -1,4 +1,5 @@
 #include "assistant/engine/on_device_session.h"
+#include "base/decimal_text.h"
 
 #include "assistant/engine/providers.h"
 
@@ -7,13 +8,6 @@
 namespace norv {
 
 namespace {
-
-std::string decimal(std::int64_t value)
-{
-    char buffer[24];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, end);
-}
 
 // Linux has no system language model; the reason names what is missing.
 class UnavailableOnDeviceModel final : public OnDeviceLanguageModel {
@@ -180,12 +174,12 @@ std::string FoundationModelsSession::makeInstructions(const std::vector<AIPalett
                        "clarifying questions.\n\n";
     text += batchMode ? "BATCH MODE active \xE2\x80\x94 palette tools apply across files; structural tools are disabled."
                       : "Single-document mode.";
-    text += "\n\nPalette (" + decimal(static_cast<std::int64_t>(palette.size())) + " colors):\n";
+    text += "\n\nPalette (" + decimalText(static_cast<std::int64_t>(palette.size())) + " colors):\n";
     text += AIPaletteFormatter::summarize(palette);
     const AITreeSummary summary = AITreeSummarizer::promptOutline(document);
     const std::int64_t count = summary.nodeCount;
     const std::string& outline = summary.text;
-    text += "\n\nTree (" + decimal(count) + " nodes, node_ids valid this turn):\n";
+    text += "\n\nTree (" + decimalText(count) + " nodes, node_ids valid this turn):\n";
     text += outline;
     return text;
 }

@@ -1,4 +1,5 @@
 #include "assistant/engine/session.h"
+#include "base/decimal_text.h"
 
 #include "assistant/engine/tools.h"
 
@@ -9,13 +10,6 @@
 namespace norv {
 
 namespace {
-
-std::string decimal(std::int64_t value)
-{
-    char buffer[24];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, end);
-}
 
 // Token counts come from a remote reply: sums saturate instead of wrapping.
 std::int64_t saturatingAdd(std::int64_t a, std::int64_t b)
@@ -71,7 +65,7 @@ std::string AISession::systemPrompt() const
     const AITreeSummary summary = AITreeSummarizer::promptOutline(document_);
     const std::int64_t count = summary.nodeCount;
     const std::string& outline = summary.text;
-    text += "\n\n--- Tree (" + decimal(count) + " elements, node_ids stable for this turn) ---\n";
+    text += "\n\n--- Tree (" + decimalText(count) + " elements, node_ids stable for this turn) ---\n";
     text += outline;
     return text;
 }
@@ -161,7 +155,7 @@ AISessionOutcome AISession::run(const std::string& userPrompt, const std::vector
                 stats.completionTokens = saturatingAdd(stats.completionTokens, response.usage->completionTokens);
                 const std::int64_t total = saturatingAdd(stats.promptTokens, stats.completionTokens);
                 if (total > limits_.maxTotalTokens) {
-                    lastError = "Token budget exceeded (" + decimal(total) + " > " + decimal(limits_.maxTotalTokens) + ")";
+                    lastError = "Token budget exceeded (" + decimalText(total) + " > " + decimalText(limits_.maxTotalTokens) + ")";
                     stats.rounds = index + 1;
                     break;
                 }

@@ -1,4 +1,5 @@
 #include "assistant/engine/summaries.h"
+#include "base/decimal_text.h"
 #include "base/text_trim.h"
 
 #include <algorithm>
@@ -93,13 +94,6 @@ std::string_view graphemePrefix(std::string_view text, std::size_t limit)
 } // namespace AIText
 
 namespace {
-
-std::string decimal(std::int64_t value)
-{
-    char buffer[24];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, end);
-}
 
 struct HSB {
     double hue = 0, saturation = 0, brightness = 0;
@@ -220,7 +214,7 @@ std::string summarize(const std::vector<AIPaletteEntry>& entries)
             out += " \u2192 " + *e.currentTargetHex;
         if (e.tokenName)
             out += " [" + *e.tokenName + "]";
-        out += " \u00B7 " + decimal(e.count) + " uses \u00B7 ";
+        out += " \u00B7 " + decimalText(e.count) + " uses \u00B7 ";
         out += PaletteRoleHeuristic::rawValue(roles[i]);
     }
     return out;
@@ -246,7 +240,7 @@ std::string formatAttributes(const SVGElement& element, std::size_t maxAttrLengt
     std::size_t others = 0;
     for (const SVGAttribute& a : element.attributes) {
         if (a.name == "d" || a.name == "points") {
-            lengths += " " + a.name + ".len=" + decimal(static_cast<std::int64_t>(AIText::graphemeCount(a.value)));
+            lengths += " " + a.name + ".len=" + decimalText(static_cast<std::int64_t>(AIText::graphemeCount(a.value)));
         } else if (priorityAttrs().count(a.name)) {
             const std::size_t limit = a.name == "viewBox" ? 64 : maxAttrLength;
             std::string_view cut = AIText::graphemePrefix(a.value, limit);
@@ -261,7 +255,7 @@ std::string formatAttributes(const SVGElement& element, std::size_t maxAttrLengt
     }
     std::string out = shown + lengths;
     if (others > 0)
-        out += " +" + decimal(static_cast<std::int64_t>(others)) + " attrs";
+        out += " +" + decimalText(static_cast<std::int64_t>(others)) + " attrs";
     return out;
 }
 
@@ -320,7 +314,7 @@ AITreeSummary summarize(const SVGDocument& document, std::size_t maxNodes, std::
         if (listed > 0)
             text += '\n';
         text.append(2 * depth, ' ');
-        text += "n" + decimal(static_cast<std::int64_t>(listed)) + " <" + element->name;
+        text += "n" + decimalText(static_cast<std::int64_t>(listed)) + " <" + element->name;
         text += formatAttributes(*element, maxAttrLength);
         text += '>';
         ++listed;
@@ -328,7 +322,7 @@ AITreeSummary summarize(const SVGDocument& document, std::size_t maxNodes, std::
     if (unlisted > 0) {
         if (!text.empty())
             text += '\n';
-        text += "  \u2026 +" + decimal(static_cast<std::int64_t>(unlisted)) + " more nodes (use a tool call to drill in)";
+        text += "  \u2026 +" + decimalText(static_cast<std::int64_t>(unlisted)) + " more nodes (use a tool call to drill in)";
     }
     summary.text = std::move(text);
     summary.nodeCount = static_cast<std::int64_t>(listed + unlisted);
@@ -341,7 +335,7 @@ std::unordered_map<std::string, SVGElementPtr> indexMap(const SVGDocument& docum
     std::unordered_map<std::string, SVGElementPtr> map;
     std::int64_t counter = 0;
     preorder(document.root, [&](const SVGElementPtr& element, std::size_t) {
-        map.emplace("n" + decimal(counter++), element);
+        map.emplace("n" + decimalText(counter++), element);
     });
     return map;
 }

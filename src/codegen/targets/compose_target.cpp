@@ -67,11 +67,6 @@ std::string stops(const std::vector<GradientStop>& list)
     return out;
 }
 
-std::string literal(const std::string& hex)
-{
-    return CodegenColors::composeColorLiteral(hex);
-}
-
 // A gradient in its own coordinates under its matrix into the shape's (an ImageVector brush
 // takes none, so the file's transformedGradient() sets it as the shader's local matrix).
 std::string transformedBrush(const Paint& paint, const NativeSupport::GradientUnderMatrix& under)
@@ -115,7 +110,7 @@ std::optional<std::string> brush(const Paint& paint, const CodegenOptions& optio
         if (options.colorMode == CodegenColorMode::tokenBound)
             if (auto t = options.tokenMap.find(paint.hex); t != options.tokenMap.end())
                 return "SolidColor(Tokens." + tokenIds.at(t->second) + ")";
-        return "SolidColor(" + literal(paint.hex) + ")";
+        return "SolidColor(" + CodegenColors::composeColorLiteral(paint.hex) + ")";
     case Paint::Kind::linearGradient: {
         if (const auto under = NativeSupport::gradientUnderMatrix(paint, shape))
             return transformedBrush(paint, *under);
@@ -378,7 +373,7 @@ std::vector<CodegenOutput> ComposeTarget::emitWithWarnings(const std::vector<Cod
                            "// overriding the `Tokens` reference site-by-site.\n"
                            "package " + packageName_ + "\n\nimport androidx.compose.ui.graphics.Color\n\nobject Tokens {";
         for (const auto& [id, hex] : usedTokens)
-            text += "\n    val " + id + ": Color = " + literal(hex);
+            text += "\n    val " + id + ": Color = " + CodegenColors::composeColorLiteral(hex);
         text += "\n}";
         outputs.push_back({"compose/Tokens.kt", std::move(text), true});
     }

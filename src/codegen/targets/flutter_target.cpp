@@ -122,12 +122,10 @@ const WordSet& memberNames()
     return set;
 }
 
+// Dart's Color takes the same 0xAARRGGBB literal as Compose's; const, so a widget can be.
 std::string literal(const std::string& hex)
 {
-    std::string digits = hex;
-    if (!digits.empty() && digits[0] == '#')
-        digits.erase(0, 1);
-    return "const Color(0xFF" + unicodeUpper(digits) + ")";
+    return "const " + CodegenColors::composeColorLiteral(hex);
 }
 
 std::string offset(double x, double y)

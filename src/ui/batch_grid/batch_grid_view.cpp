@@ -23,6 +23,7 @@
 #include "ui/main/glass.h"
 #include "ui/main/plain_text_policy.h"
 #include "ui/main/symbols.h"
+#include "ui/themes/pixel_font.h"
 
 namespace norv {
 
@@ -38,14 +39,6 @@ QColor badgeColor(BadgeColor color)
     case BadgeColor::yellow: return QColor(0xff, 0xd6, 0x0a);
     }
     return Qt::gray;
-}
-
-QFont pixelFont(const QFont& base, int pixels, QFont::Weight weight = QFont::Normal)
-{
-    QFont font = base;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
 }
 
 } // namespace

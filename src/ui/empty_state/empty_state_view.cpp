@@ -20,6 +20,7 @@
 #include "ui/main/elided_label.h"
 #include "ui/main/glass.h"
 #include "ui/main/symbols.h"
+#include "ui/themes/pixel_font.h"
 
 namespace norv {
 
@@ -28,14 +29,6 @@ namespace {
 constexpr int kInset = 80;
 constexpr QSize kFrameMax{720, 360};
 constexpr int kTile = 76;
-
-QFont pixelFont(const QFont& base, int pixels, QFont::Weight weight = QFont::Normal)
-{
-    QFont font = base;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
 
 // The dashed rounded frame; its brightness follows the drag state of the view.
 class DropFrame : public QWidget {

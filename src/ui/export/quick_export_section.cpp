@@ -13,6 +13,7 @@
 #include "model/export/quick_export.h"
 #include "model/preferences.h"
 #include "ui/export/export_style.h"
+#include "ui/export/raster_preset_logic.h"
 #include "ui/main/elided_label.h"
 #include "ui/main/export_prompt_dialogs.h"
 #include "ui/main/glass.h"
@@ -54,21 +55,6 @@ void tint(QWidget* widget, const QColor& color)
 } // namespace
 
 namespace QuickExportSectionLogic {
-
-std::vector<std::pair<PresetCategory, std::vector<ExportPreset>>> presetsByCategory(
-    const std::vector<ExportPreset>& presets)
-{
-    std::vector<std::pair<PresetCategory, std::vector<ExportPreset>>> groups;
-    for (PresetCategory category : kAllPresetCategories) {
-        std::vector<ExportPreset> members;
-        for (const ExportPreset& preset : presets)
-            if (preset.category() == category)
-                members.push_back(preset);
-        if (!members.empty())
-            groups.emplace_back(category, std::move(members));
-    }
-    return groups;
-}
 
 QSet<QUuid> initialPicks(const QList<QUuid>& saved)
 {

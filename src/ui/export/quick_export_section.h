@@ -33,11 +33,6 @@ class ElidedLabel;
 
 namespace QuickExportSectionLogic {
 
-// The presets grouped by category in the order web, iOS, Android, custom; each group keeps
-// the list's order and a category without presets has no group.
-std::vector<std::pair<PresetCategory, std::vector<ExportPreset>>> presetsByCategory(
-    const std::vector<ExportPreset>& presets);
-
 // The picks a showing of the window starts from: the saved ids, or every built-in preset
 // when none is saved.
 QSet<QUuid> initialPicks(const QList<QUuid>& saved);

@@ -16,18 +16,11 @@
 #include "ui/inspector/inspector_logic.h"
 #include "ui/main/glass.h"
 #include "ui/main/symbols.h"
+#include "ui/themes/pixel_font.h"
 
 namespace norv {
 
 namespace {
-
-QFont pixelFont(const QFont& base, int pixels, QFont::Weight weight = QFont::Normal)
-{
-    QFont font = base;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
 
 } // namespace
 

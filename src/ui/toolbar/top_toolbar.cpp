@@ -14,6 +14,7 @@
 #include "ui/main/status_format.h"
 #include "ui/main/symbols.h"
 #include "ui/toolbar/toolbar_logic.h"
+#include "ui/themes/pixel_font.h"
 
 namespace norv {
 
@@ -23,14 +24,6 @@ const QColor kOrange(0xff, 0x9f, 0x0a);
 const QColor kPurple(0xbf, 0x5a, 0xf2);
 const QColor kCyan(0x32, 0xad, 0xe6);
 const QColor kGreen(0x30, 0xd1, 0x58);
-
-QFont pixelFont(const QFont& base, int pixels, QFont::Weight weight = QFont::Normal)
-{
-    QFont font = base;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
 
 // A bordered button whose title and symbol take the tint, or a filled one for "prominent".
 void styleButton(QPushButton* button, const QString& symbol, const std::optional<QColor>& tint, bool prominent,
