@@ -17,7 +17,9 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,8 @@
 #include "ui/main/main_window.h"
 #include "ui/main/plain_text_policy.h"
 #include "ui/main/prompt_dialogs.h"
+#include "ui/source_editor/source_editor.h"
+#include "ui/source_editor/svg_syntax_highlighter.h"
 #include "ui_fakes.h"
 
 using namespace norv;
@@ -283,6 +287,40 @@ TEST_F(NorvAppTest, AppearanceChangesReachOpenWindowsAtOnce)
     EXPECT_EQ(schemeOfPalette(exportWindow->palette()), ColorScheme::light);
     EXPECT_EQ(schemeOfPalette(settings->palette()), ColorScheme::light);
     EXPECT_EQ(schemeOfPalette(norv.mainWindow().palette()), ColorScheme::light);
+}
+
+// The raw editor colours its text for the appearance it is shown in, whether that was the
+// appearance at start or one switched to later.
+TEST_F(NorvAppTest, TheSourceColoursFollowTheAppearance)
+{
+    struct Case {
+        const char* start;
+        const char* shown;
+    };
+    const Case cases[] = {{"light", "light"}, {"dark", "dark"}, {"dark", "light"}, {"light", "dark"}};
+    for (const Case& c : cases) {
+        defaults->set(PrefKey::appearance, QString::fromLatin1(c.start));
+        NorvApp& norv = makeApp();
+        norv.showMainWindow();
+        norv.delegate().open({writeFile(QStringLiteral("doc.svg"), kIcon)});
+        norv.model().setEditorOpen(true);
+        settle();
+        defaults->set(PrefKey::appearance, QString::fromLatin1(c.shown));
+        norv.refreshAppearance();
+        settle();
+        auto* editor = norv.mainWindow().findChild<SourceEditor*>();
+        ASSERT_NE(editor, nullptr);
+        const QColor expected = HighlighterTheme::forPalette(norvPalette(*preferredColorScheme(QString::fromLatin1(c.shown)))).tag;
+        // "svg" of the first line's "<svg" is a tag.
+        QColor drawn;
+        for (const QTextLayout::FormatRange& range : editor->document()->firstBlock().layout()->formats())
+            if (range.start <= 1 && 1 < range.start + range.length)
+                drawn = range.format.foreground().color();
+        EXPECT_EQ(drawn.name().toStdString(), expected.name().toStdString()) << c.start << " then " << c.shown
+            << " (theme " << editor->highlighter()->theme().tag.name().toStdString() << ", palette "
+            << (schemeOfPalette(editor->palette()) == ColorScheme::dark ? "dark" : "light") << ")";
+        app.reset();
+    }
 }
 
 TEST_F(NorvAppTest, ClosingWithUnsavedChangesAsks)

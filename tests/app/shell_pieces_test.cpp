@@ -18,7 +18,9 @@
 #include "app/launch_files.h"
 #include "app/scene_graph.h"
 #include "app/single_instance.h"
+#include "document/color_math.h"
 #include "ui/main/app_info.h"
+#include "ui/source_editor/svg_syntax_highlighter.h"
 
 using namespace norv;
 
@@ -332,6 +334,32 @@ TEST(Appearance, PalettesReadAsTheirScheme)
         EXPECT_GT(std::abs(palette.color(QPalette::WindowText).lightness() - palette.color(QPalette::Window).lightness()),
                   150);
         EXPECT_GT(std::abs(palette.color(QPalette::Text).lightness() - palette.color(QPalette::Base).lightness()), 150);
+    }
+}
+
+// The source editor's colours read on its background in both appearances: names and values
+// as body text must, comments and punctuation (meant to recede) still as large text.
+TEST(Appearance, SourceColoursReadOnTheEditorBackground)
+{
+    struct Role {
+        HighlightRole role;
+        double least;
+    };
+    const Role roles[] = {
+        {HighlightRole::plain, 4.5},   {HighlightRole::tag, 4.5},     {HighlightRole::attrName, 4.5},
+        {HighlightRole::attrValue, 4.5}, {HighlightRole::comment, 4.5}, {HighlightRole::punct, 3.0},
+    };
+    const auto rgb = [](const QColor& c) { return ColorMath::RGB{c.redF(), c.greenF(), c.blueF()}; };
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const QPalette palette = norvPalette(scheme);
+        const HighlighterTheme theme = HighlighterTheme::forPalette(palette);
+        const QColor base = palette.color(QPalette::Base);
+        for (const Role& r : roles) {
+            const QColor colour = theme.color(r.role);
+            EXPECT_GE(ColorMath::contrastRatio(rgb(colour), rgb(base)), r.least)
+                << (scheme == ColorScheme::light ? "light, " : "dark, ") << roleName(r.role) << " "
+                << colour.name().toStdString() << " on " << base.name().toStdString();
+        }
     }
 }
 

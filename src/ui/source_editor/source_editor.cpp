@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include "ui/main/glass.h"
 #include "ui/source_editor/svg_completion.h"
 #include "ui/source_editor/svg_syntax_highlighter.h"
 
@@ -196,8 +197,10 @@ void SourceEditor::keyPressEvent(QKeyEvent* event)
 void SourceEditor::changeEvent(QEvent* event)
 {
     QPlainTextEdit::changeEvent(event);
+    // The editor's own palette may carry a see-through background (its place's glass shows
+    // through), which would read as dark: the colours follow the palette it sits in.
     if (event->type() == QEvent::PaletteChange)
-        highlighter_->setTheme(HighlighterTheme::forPalette(palette()));
+        highlighter_->setTheme(HighlighterTheme::forPalette(inheritedPalette(this)));
 }
 
 } // namespace norv

@@ -38,16 +38,18 @@ HighlighterTheme HighlighterTheme::forPalette(const QPalette& palette)
     const bool dark = isDarkPalette(palette);
     HighlighterTheme theme;
     theme.plain = palette.color(QPalette::Text);
-    theme.tag = dark ? QColor(0xbf, 0x5a, 0xf2) : QColor(0xaf, 0x52, 0xde);
-    theme.attrName = dark ? QColor(0x6a, 0xc4, 0xdc) : QColor(0x30, 0xb0, 0xc7);
-    theme.attrValue = dark ? QColor(0xff, 0x9f, 0x0a) : QColor(0xff, 0x95, 0x00);
-    theme.comment = dark ? QColor(0x98, 0x98, 0x9d) : QColor(0x8e, 0x8e, 0x93);
+    // On a white page the bright purple, teal, orange and grey of the dark look wash out (2:1
+    // for the orange); the light look takes deeper shades of the same hues, readable as text.
+    theme.tag = dark ? QColor(0xbf, 0x5a, 0xf2) : QColor(0x89, 0x44, 0xab);
+    theme.attrName = dark ? QColor(0x6a, 0xc4, 0xdc) : QColor(0x00, 0x7a, 0x8f);
+    theme.attrValue = dark ? QColor(0xff, 0x9f, 0x0a) : QColor(0xb2, 0x50, 0x00);
+    theme.comment = dark ? QColor(0x98, 0x98, 0x9d) : QColor(0x6e, 0x6e, 0x73);
     theme.punct = secondaryTextColor(palette);
     return theme;
 }
 
 SVGSyntaxHighlighter::SVGSyntaxHighlighter(QPlainTextEdit* editor)
-    : QSyntaxHighlighter(static_cast<QObject*>(editor)), editor_(editor), theme_(HighlighterTheme::forPalette(editor->palette())),
+    : QSyntaxHighlighter(static_cast<QObject*>(editor)), editor_(editor), theme_(HighlighterTheme::forPalette(inheritedPalette(editor))),
       alive_(std::make_shared<bool>(true))
 {
     QTextDocument* document = editor->document();
