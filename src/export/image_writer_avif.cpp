@@ -1,6 +1,8 @@
 // AVIFWriter: 8-bit 4:4:4 AVIF still images through libavif (AV1 by libaom).
 #include "export/image_writer_detail.h"
 
+#include "base/on_demand_library.h"
+
 #include <avif/avif.h>
 
 #include <algorithm>
@@ -12,11 +14,45 @@ namespace norv {
 
 namespace {
 
+// libavif maps four AV1 codecs and their threading and SIMD libraries: opened on the first
+// AVIF written, so a process that writes none never loads them.
+struct AvifFunctions {
+    decltype(&avifImageCreate) imageCreate;
+    decltype(&avifImageDestroy) imageDestroy;
+    decltype(&avifImageFreePlanes) imageFreePlanes;
+    decltype(&avifImageRGBToYUV) imageRGBToYUV;
+    decltype(&avifRGBImageSetDefaults) rgbImageSetDefaults;
+    decltype(&avifEncoderCreate) encoderCreate;
+    decltype(&avifEncoderDestroy) encoderDestroy;
+    decltype(&avifEncoderWrite) encoderWrite;
+    decltype(&avifRWDataFree) rwDataFree;
+    decltype(&avifResultToString) resultToString;
+};
+
+// The functions, libavif opened on first call; throws OnDemandLibraryError (and tries again
+// on the next call).
+const AvifFunctions& avif()
+{
+    static const AvifFunctions functions = [] {
+        const OnDemandLibrary library(NORV_AVIF_SONAME);
+#define NORV_AVIF_FUNCTION(name) library.function<decltype(name)>(#name)
+        return AvifFunctions{
+            NORV_AVIF_FUNCTION(avifImageCreate),       NORV_AVIF_FUNCTION(avifImageDestroy),
+            NORV_AVIF_FUNCTION(avifImageFreePlanes),   NORV_AVIF_FUNCTION(avifImageRGBToYUV),
+            NORV_AVIF_FUNCTION(avifRGBImageSetDefaults), NORV_AVIF_FUNCTION(avifEncoderCreate),
+            NORV_AVIF_FUNCTION(avifEncoderDestroy),    NORV_AVIF_FUNCTION(avifEncoderWrite),
+            NORV_AVIF_FUNCTION(avifRWDataFree),        NORV_AVIF_FUNCTION(avifResultToString),
+        };
+#undef NORV_AVIF_FUNCTION
+    }();
+    return functions;
+}
+
 struct ImageFree {
-    void operator()(avifImage* p) const { avifImageDestroy(p); }
+    void operator()(avifImage* p) const { avif().imageDestroy(p); }
 };
 struct EncoderFree {
-    void operator()(avifEncoder* p) const { avifEncoderDestroy(p); }
+    void operator()(avifEncoder* p) const { avif().encoderDestroy(p); }
 };
 
 // Speed 7 of libavif's 0 (slowest) ... 10 (fastest): on icon rasters as small as speed 6
@@ -25,6 +61,12 @@ constexpr int kEncoderSpeed = 7;
 
 bool encodeAVIF(const Bitmap& image, int quantizer, std::vector<std::uint8_t>& out, std::string& error)
 {
+    try {
+        avif();
+    } catch (const OnDemandLibraryError& unavailable) {
+        error = unavailable.userText();
+        return false;
+    }
     if (!image.isValid()) {
         error = "pixel buffer does not match the image size";
         return false;
@@ -33,7 +75,7 @@ bool encodeAVIF(const Bitmap& image, int quantizer, std::vector<std::uint8_t>& o
         error = "image has no pixels";
         return false;
     }
-    std::unique_ptr<avifImage, ImageFree> yuv(avifImageCreate(static_cast<uint32_t>(image.width),
+    std::unique_ptr<avifImage, ImageFree> yuv(avif().imageCreate(static_cast<uint32_t>(image.width),
                                                               static_cast<uint32_t>(image.height), 8,
                                                               AVIF_PIXEL_FORMAT_YUV444));
     if (!yuv) {
@@ -47,19 +89,19 @@ bool encodeAVIF(const Bitmap& image, int quantizer, std::vector<std::uint8_t>& o
     yuv->yuvRange = AVIF_RANGE_FULL;
 
     avifRGBImage rgb;
-    avifRGBImageSetDefaults(&rgb, yuv.get());
+    avif().rgbImageSetDefaults(&rgb, yuv.get());
     rgb.format = AVIF_RGB_FORMAT_RGBA;
     rgb.depth = 8;
     rgb.pixels = const_cast<uint8_t*>(image.rgba.data());
     rgb.rowBytes = static_cast<uint32_t>(image.rowBytes());
-    if (avifResult r = avifImageRGBToYUV(yuv.get(), &rgb); r != AVIF_RESULT_OK) {
-        error = avifResultToString(r);
+    if (avifResult r = avif().imageRGBToYUV(yuv.get(), &rgb); r != AVIF_RESULT_OK) {
+        error = avif().resultToString(r);
         return false;
     }
     if (image.isOpaque())
-        avifImageFreePlanes(yuv.get(), AVIF_PLANES_A); // no alpha plane for opaque images
+        avif().imageFreePlanes(yuv.get(), AVIF_PLANES_A); // no alpha plane for opaque images
 
-    std::unique_ptr<avifEncoder, EncoderFree> encoder(avifEncoderCreate());
+    std::unique_ptr<avifEncoder, EncoderFree> encoder(avif().encoderCreate());
     if (!encoder) {
         error = "cannot create the AVIF encoder";
         return false;
@@ -70,21 +112,21 @@ bool encodeAVIF(const Bitmap& image, int quantizer, std::vector<std::uint8_t>& o
     encoder->minQuantizerAlpha = encoder->maxQuantizerAlpha = quantizer;
 
     avifRWData output = AVIF_DATA_EMPTY;
-    avifResult r = avifEncoderWrite(encoder.get(), yuv.get(), &output);
+    avifResult r = avif().encoderWrite(encoder.get(), yuv.get(), &output);
     if (r != AVIF_RESULT_OK) {
-        error = avifResultToString(r);
+        error = avif().resultToString(r);
         if (encoder->diag.error[0])
             error += std::string(": ") + encoder->diag.error;
-        avifRWDataFree(&output);
+        avif().rwDataFree(&output);
         return false;
     }
     try {
         out.assign(output.data, output.data + output.size);
     } catch (...) {
-        avifRWDataFree(&output);
+        avif().rwDataFree(&output);
         throw;
     }
-    avifRWDataFree(&output);
+    avif().rwDataFree(&output);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "export/native_raster.h"
 
+#include "base/on_demand_library.h"
+
 #include <cairo.h>
 #include <gio/gio.h>
 #include <librsvg/rsvg.h>
@@ -33,12 +35,63 @@ std::string kindText(NativeRasterError::Kind kind)
     return "The image renderer failed";
 }
 
+// librsvg with cairo, GIO and GLib beneath it: opened by the first document drawn, so only
+// the worker processes that draw map them, never the application that shares this code.
+struct RsvgFunctions {
+    decltype(&g_error_free) errorFree;
+    decltype(&g_object_unref) objectUnref;
+    decltype(&g_memory_input_stream_new_from_data) memoryInputStreamNewFromData;
+    decltype(&rsvg_handle_new_from_stream_sync) handleNewFromStreamSync;
+    decltype(&rsvg_handle_set_dpi) handleSetDpi;
+    decltype(&rsvg_handle_render_document) handleRenderDocument;
+    decltype(&cairo_image_surface_create_for_data) imageSurfaceCreateForData;
+    decltype(&cairo_surface_status) surfaceStatus;
+    decltype(&cairo_surface_finish) surfaceFinish;
+    decltype(&cairo_surface_destroy) surfaceDestroy;
+    decltype(&cairo_status_to_string) statusToString;
+    decltype(&cairo_create) create;
+    decltype(&cairo_status) status;
+    decltype(&cairo_destroy) destroy;
+};
+
+// The functions, librsvg opened on first call (its own dependencies answer for cairo, GIO
+// and GLib); throws NativeRasterError (unavailable), and tries again on the next call.
+const RsvgFunctions& librsvg()
+{
+    static const RsvgFunctions functions = [] {
+        try {
+            const OnDemandLibrary library(NORV_RSVG_SONAME);
+#define NORV_RSVG_FUNCTION(name) library.function<decltype(name)>(#name)
+            return RsvgFunctions{
+                NORV_RSVG_FUNCTION(g_error_free),
+                NORV_RSVG_FUNCTION(g_object_unref),
+                NORV_RSVG_FUNCTION(g_memory_input_stream_new_from_data),
+                NORV_RSVG_FUNCTION(rsvg_handle_new_from_stream_sync),
+                NORV_RSVG_FUNCTION(rsvg_handle_set_dpi),
+                NORV_RSVG_FUNCTION(rsvg_handle_render_document),
+                NORV_RSVG_FUNCTION(cairo_image_surface_create_for_data),
+                NORV_RSVG_FUNCTION(cairo_surface_status),
+                NORV_RSVG_FUNCTION(cairo_surface_finish),
+                NORV_RSVG_FUNCTION(cairo_surface_destroy),
+                NORV_RSVG_FUNCTION(cairo_status_to_string),
+                NORV_RSVG_FUNCTION(cairo_create),
+                NORV_RSVG_FUNCTION(cairo_status),
+                NORV_RSVG_FUNCTION(cairo_destroy),
+            };
+#undef NORV_RSVG_FUNCTION
+        } catch (const OnDemandLibraryError& error) {
+            throw NativeRasterError(NativeRasterError::Kind::unavailable, error.userText());
+        }
+    }();
+    return functions;
+}
+
 // librsvg's message, or a fallback; frees the error.
 std::string takeMessage(GError* error, const char* fallback)
 {
     std::string text = error && error->message ? error->message : fallback;
     if (error)
-        g_error_free(error);
+        librsvg().errorFree(error);
     return text;
 }
 
@@ -127,22 +180,24 @@ struct NativeDocument::Handle {
     ~Handle()
     {
         if (rsvg)
-            g_object_unref(rsvg);
+            librsvg().objectUnref(rsvg);
     }
 };
+
+void NativeDocument::loadRenderer() { librsvg(); }
 
 NativeDocument::NativeDocument(std::string_view svg) : handle_(std::make_unique<Handle>())
 {
     // The stream borrows the bytes only while the handle reads them, here.
-    GInputStream* stream = g_memory_input_stream_new_from_data(svg.data(), static_cast<gssize>(svg.size()), nullptr);
+    GInputStream* stream = librsvg().memoryInputStreamNewFromData(svg.data(), static_cast<gssize>(svg.size()), nullptr);
     GError* error = nullptr;
     // No base file: librsvg then resolves no reference outside the document (files,
     // network); the parser keeps libxml2's safety limits.
-    handle_->rsvg = rsvg_handle_new_from_stream_sync(stream, nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, &error);
-    g_object_unref(stream);
+    handle_->rsvg = librsvg().handleNewFromStreamSync(stream, nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, &error);
+    librsvg().objectUnref(stream);
     if (!handle_->rsvg)
         throw NativeRasterError(NativeRasterError::Kind::unreadable, takeMessage(error, "not an SVG document"));
-    rsvg_handle_set_dpi(handle_->rsvg, kCSSPixelsPerInch);
+    librsvg().handleSetDpi(handle_->rsvg, kCSSPixelsPerInch);
 }
 
 NativeDocument::~NativeDocument() = default;
@@ -171,29 +226,29 @@ void NativeDocument::drawInto(std::uint32_t* pixels, int width, int height, int 
     if (stride < width * 4 || stride % 4 != 0)
         throw NativeRasterError(NativeRasterError::Kind::drawFailed, "bad row length");
     std::memset(pixels, 0, static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
+    cairo_surface_t* surface = librsvg().imageSurfaceCreateForData(reinterpret_cast<unsigned char*>(pixels),
                                                                    CAIRO_FORMAT_ARGB32, width, height, stride);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        const cairo_status_t status = cairo_surface_status(surface);
-        cairo_surface_destroy(surface);
+    if (librsvg().surfaceStatus(surface) != CAIRO_STATUS_SUCCESS) {
+        const cairo_status_t status = librsvg().surfaceStatus(surface);
+        librsvg().surfaceDestroy(surface);
         throw NativeRasterError(status == CAIRO_STATUS_NO_MEMORY ? NativeRasterError::Kind::outOfMemory
                                                                  : NativeRasterError::Kind::drawFailed,
-                                cairo_status_to_string(status));
+                                librsvg().statusToString(status));
     }
-    cairo_t* cr = cairo_create(surface);
+    cairo_t* cr = librsvg().create(surface);
     const RsvgRectangle viewport{0, 0, static_cast<double>(width), static_cast<double>(height)};
     GError* error = nullptr;
-    const gboolean drawn = rsvg_handle_render_document(handle_->rsvg, cr, &viewport, &error);
-    const cairo_status_t status = cairo_status(cr);
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    cairo_surface_destroy(surface);
+    const gboolean drawn = librsvg().handleRenderDocument(handle_->rsvg, cr, &viewport, &error);
+    const cairo_status_t status = librsvg().status(cr);
+    librsvg().destroy(cr);
+    librsvg().surfaceFinish(surface);
+    librsvg().surfaceDestroy(surface);
     if (status == CAIRO_STATUS_NO_MEMORY)
         throw NativeRasterError(NativeRasterError::Kind::outOfMemory, takeMessage(error, "cairo ran out of memory"));
     if (!drawn)
         throw NativeRasterError(NativeRasterError::Kind::drawFailed, takeMessage(error, "librsvg refused it"));
     if (error)
-        g_error_free(error);
+        librsvg().errorFree(error);
 }
 
 } // namespace norv

@@ -69,6 +69,10 @@ struct PremultipliedRaster {
 
 class NativeDocument {
 public:
+    // Opens librsvg now instead of at the first document (a worker does this while it waits
+    // for its first request); throws NativeRasterError (unavailable).
+    static void loadRenderer();
+
     // Reads the document from its bytes with no base location; throws NativeRasterError
     // (unreadable).
     explicit NativeDocument(std::string_view svg);

@@ -408,15 +408,17 @@ QString libraryClosure(const QString& binary)
     return QString::fromLocal8Bit(ldd.readAllStandardOutput());
 }
 
-TEST(Executable, NeitherTheLauncherNorTheApplicationLinksTheWebEngineQtQuickQmlOrOpenGLDriver)
+TEST(Executable, NeitherTheLauncherNorTheApplicationLinksTheWebEngineOpenGLOrLibrariesOpenedOnFirstUse)
 {
     const QString launcher = libraryClosure(QStringLiteral(NORV_EXECUTABLE));
     ASSERT_TRUE(launcher.contains(QLatin1String("libc.so"))) << launcher.toStdString();
     EXPECT_FALSE(launcher.contains(QLatin1String("libQt6"))) << launcher.toStdString();
     const QString application = libraryClosure(QStringLiteral(NORV_APPLICATION_LIBRARY));
     ASSERT_TRUE(application.contains(QLatin1String("libQt6Widgets"))) << application.toStdString();
+    // The SVG renderer, the AV1 codecs and the network stack are opened when first used.
     for (const char* forbidden : {"libQt6WebEngine", "libQt6Quick", "libQt6Qml", "libQt6WebChannel", "libQt6OpenGL",
-                                  "libGLX_mesa", "_dri.so", "libgallium", "libLLVM"})
+                                  "libGLX_mesa", "_dri.so", "libgallium", "libLLVM", "librsvg", "libcairo.",
+                                  "libavif", "libaom", "librav1e", "libcurl", "libssh2", "libgnutls"})
         EXPECT_FALSE(application.contains(QLatin1String(forbidden))) << forbidden;
 }
 

@@ -1,7 +1,7 @@
 #include "assistant/engine/chat_client.h"
 #include "assistant/engine/sse_reply.h"
 
-#include <curl/curl.h>
+#include "assistant/engine/curl_library.h"
 
 #include <algorithm>
 #include <cctype>
@@ -125,10 +125,17 @@ std::string OpenAICompatClient::endpointFor(const AIProvider& provider)
     if (!base.empty() && base.back() == '/')
         base.pop_back();
     std::string url = base + "/chat/completions";
-    CURLU* handle = curl_url();
-    const bool ok = handle && curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+    // Without libcurl the placeholder stands; the request then fails saying why.
+    const CurlFunctions* curl = nullptr;
+    try {
+        curl = &curlLibrary();
+    } catch (const AINetworkError&) {
+        return kPlaceholderURL;
+    }
+    CURLU* handle = curl->url();
+    const bool ok = handle && curl->urlSet(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
     if (handle)
-        curl_url_cleanup(handle);
+        curl->urlCleanup(handle);
     return ok ? url : kPlaceholderURL;
 }
 

@@ -1,24 +1,16 @@
 #include "assistant/engine/http_transport.h"
 #include "assistant/engine/ai_client.h"
-
-#include <curl/curl.h>
+#include "assistant/engine/curl_library.h"
 
 #include <algorithm>
 #include <cctype>
 #include <functional>
-#include <mutex>
 
 namespace norv {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void globalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool isHTTPURL(const std::string& url)
 {
@@ -40,68 +32,69 @@ public:
     }
 
     // Runs the exchange; returns libcurl's result. abort() tells why a transfer stopped early.
+    // Throws AINetworkError when libcurl cannot be loaded.
     CURLcode run()
     {
-        globalInit();
-        CURL* easy = curl_easy_init();
-        CURLM* multi = curl_multi_init();
+        const CurlFunctions& curl = curlLibrary();
+        CURL* easy = curl.easyInit();
+        CURLM* multi = curl.multiInit();
         if (!easy || !multi) {
             if (easy)
-                curl_easy_cleanup(easy);
+                curl.easyCleanup(easy);
             if (multi)
-                curl_multi_cleanup(multi);
+                curl.multiCleanup(multi);
             return CURLE_FAILED_INIT;
         }
         easy_ = easy;
         curl_slist* headers = nullptr;
         for (const auto& [name, value] : request_.headers)
-            headers = curl_slist_append(headers, (name + ": " + value).c_str());
+            headers = curl.slistAppend(headers, (name + ": " + value).c_str());
         // No "Expect: 100-continue" round trip before sending the body.
-        headers = curl_slist_append(headers, "Expect:");
+        headers = curl.slistAppend(headers, "Expect:");
 
         const long timeoutMs = static_cast<long>(std::max<std::int64_t>(1, request_.timeout.count()));
-        curl_easy_setopt(easy, CURLOPT_URL, request_.url.c_str());
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+        curl.easySetopt(easy, CURLOPT_URL, request_.url.c_str());
+        curl.easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl.easySetopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        curl.easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl.easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl.easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl.easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+        curl.easySetopt(easy, CURLOPT_HTTPHEADER, headers);
         if (request_.method == "POST") {
-            curl_easy_setopt(easy, CURLOPT_POST, 1L);
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body.size()));
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request_.body.data());
+            curl.easySetopt(easy, CURLOPT_POST, 1L);
+            curl.easySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body.size()));
+            curl.easySetopt(easy, CURLOPT_POSTFIELDS, request_.body.data());
         } else if (request_.method != "GET") {
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request_.method.c_str());
+            curl.easySetopt(easy, CURLOPT_CUSTOMREQUEST, request_.method.c_str());
             if (!request_.body.empty()) {
-                curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body.size()));
-                curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request_.body.data());
+                curl.easySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body.size()));
+                curl.easySetopt(easy, CURLOPT_POSTFIELDS, request_.body.data());
             }
         }
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlExchange::writeCallback);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CurlExchange::headerCallback);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &CurlExchange::progressCallback);
-        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+        curl.easySetopt(easy, CURLOPT_WRITEFUNCTION, &CurlExchange::writeCallback);
+        curl.easySetopt(easy, CURLOPT_WRITEDATA, this);
+        curl.easySetopt(easy, CURLOPT_HEADERFUNCTION, &CurlExchange::headerCallback);
+        curl.easySetopt(easy, CURLOPT_HEADERDATA, this);
+        curl.easySetopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl.easySetopt(easy, CURLOPT_XFERINFOFUNCTION, &CurlExchange::progressCallback);
+        curl.easySetopt(easy, CURLOPT_XFERINFODATA, this);
 
-        curl_multi_add_handle(multi, easy);
+        curl.multiAddHandle(multi, easy);
         CURLcode result = CURLE_OK;
         lastActivity_ = Clock::now();
         {
-            std::stop_callback wake(stop_, [multi] { curl_multi_wakeup(multi); });
+            std::stop_callback wake(stop_, [&curl, multi] { curl.multiWakeup(multi); });
             int running = 1;
             while (true) {
-                if (curl_multi_perform(multi, &running) != CURLM_OK) {
+                if (curl.multiPerform(multi, &running) != CURLM_OK) {
                     result = CURLE_FAILED_INIT;
                     break;
                 }
                 if (running == 0) {
                     int queued = 0;
                     result = CURLE_GOT_NOTHING;
-                    while (CURLMsg* msg = curl_multi_info_read(multi, &queued))
+                    while (CURLMsg* msg = curl.multiInfoRead(multi, &queued))
                         if (msg->msg == CURLMSG_DONE)
                             result = msg->data.result;
                     break;
@@ -110,16 +103,16 @@ public:
                     result = CURLE_ABORTED_BY_CALLBACK;
                     break;
                 }
-                curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+                curl.multiPoll(multi, nullptr, 0, 100, nullptr);
             }
         }
         long status = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        curl.easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         status_ = status;
-        curl_multi_remove_handle(multi, easy);
-        curl_easy_cleanup(easy);
-        curl_multi_cleanup(multi);
-        curl_slist_free_all(headers);
+        curl.multiRemoveHandle(multi, easy);
+        curl.easyCleanup(easy);
+        curl.multiCleanup(multi);
+        curl.slistFreeAll(headers);
         easy_ = nullptr;
         return result;
     }
@@ -131,7 +124,7 @@ public:
     {
         long status = 0;
         if (easy_)
-            curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+            curlLibrary().easyGetinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
         return status;
     }
 
@@ -218,7 +211,7 @@ private:
         throw AIClientError::transport("response was not HTTP");
     default:
         // libcurl's own text names the failure, never the URL or a header.
-        throw AINetworkError(Code::other, curl_easy_strerror(code));
+        throw AINetworkError(Code::other, curlLibrary().easyStrerror(code));
     }
 }
 
