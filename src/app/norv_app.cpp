@@ -79,7 +79,6 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
 
     appearance_ = std::make_unique<AppearanceController>(app_);
     refreshAppearance();
-    appearance_->watchDesktop();
 
     auto parentWindow = [this]() -> QWidget* {
         if (QWidget* active = QApplication::activeWindow())
@@ -238,6 +237,13 @@ FirstFrameView* NorvApp::firstFrameView() const
 
 void NorvApp::canvasAreaPainted()
 {
+    // The desktop's colour scheme is asked for once the window is on screen: reaching the
+    // session bus and the portal takes round trips (and, without a bus, starting one) that
+    // would otherwise hold up the first paint. Its answer only ever arrived after that paint.
+    if (!desktopWatched_) {
+        desktopWatched_ = true;
+        appearance_->watchDesktop();
+    }
     if (livePageWanted_ || !deferredCanvas_)
         return;
     // With a first frame on its way, the module and the page wait until the frame is on

@@ -142,6 +142,7 @@ private:
     DeferredCanvas* deferredCanvas_ = nullptr; // the model's canvas (owned by the model)
     QPointer<QWidget> firstFrameView_; // a FirstFrameView
     bool firstFrameWaitStarted_ = false;
+    bool desktopWatched_ = false;
     QPointer<QWidget> surfaceHolder_; // keeps the window made for the web view until it comes
     std::unique_ptr<DocumentCommands> commands_;
     std::unique_ptr<CommandTable> commandTable_;

@@ -14,8 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "app/canvas_module.h"
 #include "app/canvas_unavailable_view.h"
@@ -57,6 +63,52 @@ QStringList mappedEngineLibraries()
     }
     return found;
 }
+
+// A session bus address that notes the first client to reach it and lets it fail: the
+// process is pointed at it before anything of D-Bus starts.
+class WatchedBusAddress {
+public:
+    explicit WatchedBusAddress(const std::filesystem::path& socketPath)
+    {
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+        bound_ = listener_ >= 0 && ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                 ::listen(listener_, 4) == 0;
+        if (!bound_)
+            return;
+        qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray("unix:path=") + socketPath.c_str());
+        thread_ = std::thread([this] {
+            while (true) {
+                const int client = ::accept(listener_, nullptr, nullptr);
+                if (client < 0 || stopping_)
+                    return;
+                reached_ = true;
+                ::close(client);
+            }
+        });
+    }
+    ~WatchedBusAddress()
+    {
+        stopping_ = true;
+        if (listener_ >= 0)
+            ::shutdown(listener_, SHUT_RDWR);
+        if (thread_.joinable())
+            thread_.join();
+        if (listener_ >= 0)
+            ::close(listener_);
+    }
+    bool bound() const { return bound_; }
+    bool reached() const { return reached_; }
+
+private:
+    int listener_ = -1;
+    bool bound_ = false;
+    std::atomic<bool> reached_{false};
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
 
 // Opening the module, held until the test lets it go; it then fails with `outcome`.
 class HeldOpening {
@@ -319,9 +371,13 @@ TEST(CanvasModuleFile, TheBuiltModuleRefusesACallerOfAnotherInterfaceOrVersion)
     EXPECT_EQ(engine->makeSurfaceHolder(&parent), nullptr);
 }
 
-TEST(FirstPaint, NothingOfTheWebEngineQtQuickOrOpenGLIsMappedUntilTheWindowHasPainted)
+TEST(FirstPaint, NothingOfTheWebEngineQtQuickOrOpenGLIsMappedAndNoBusReachedUntilTheWindowHasPainted)
 {
     TempDir dir;
+    // (Reaching the session bus and the desktop portal on it costs round trips, or starting a
+    // bus where there is none.)
+    WatchedBusAddress bus(dir.path() / "bus");
+    ASSERT_TRUE(bus.bound());
     std::unique_ptr<UserDefaults> defaults = UserDefaults::openFile(qpath(dir.path() / "Norv.json"));
     ASSERT_TRUE(mappedEngineLibraries().isEmpty()) << mappedEngineLibraries().join(u' ').toStdString();
     CanvasModule::setShared(nullptr);
@@ -343,18 +399,26 @@ TEST(FirstPaint, NothingOfTheWebEngineQtQuickOrOpenGLIsMappedUntilTheWindowHasPa
 
     // What is mapped while the canvas area paints for the first time.
     struct FirstPaintWatch : QObject {
+        const WatchedBusAddress& bus;
+        explicit FirstPaintWatch(const WatchedBusAddress& watched) : bus(watched) {}
         std::optional<QStringList> mapped;
+        bool busReached = false;
         bool eventFilter(QObject*, QEvent* event) override
         {
-            if (event->type() == QEvent::Paint && !mapped)
+            if (event->type() == QEvent::Paint && !mapped) {
                 mapped = mappedEngineLibraries();
+                busReached = bus.reached();
+            }
             return false;
         }
-    } watch;
+    } watch(bus);
     norv.mainWindow().content()->canvasArea()->installEventFilter(&watch);
     norv.showMainWindow();
     ASSERT_TRUE(waitUntil([&] { return watch.mapped.has_value(); }));
     EXPECT_TRUE(watch.mapped->isEmpty()) << watch.mapped->join(u' ').toStdString();
+    EXPECT_FALSE(watch.busReached);
+    // The desktop's colour scheme is asked for afterwards.
+    EXPECT_TRUE(waitUntil([&] { return bus.reached(); }));
 
     // Then the module comes, and with it the page that draws the document.
     ASSERT_TRUE(waitUntil([&] { return norv.livePage() != nullptr; }));
