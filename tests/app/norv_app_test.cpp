@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QDir>
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "app/appearance.h"
@@ -510,33 +512,47 @@ double contrast(QColor a, QColor b)
 
 } // namespace
 
-// A check box's box reads against the window in both appearances, ticked or not.
+// A check box's box and a radio button's circle read against the window in both
+// appearances, ticked or not.
 TEST_F(NorvAppTest, CheckBoxesStandOutInBothAppearances)
 {
+    struct Control {
+        const char* name;
+        std::function<QAbstractButton*(QWidget*)> make;
+        QStyle::SubElement indicator;
+    };
+    const Control controls[] = {
+        {"check box", [](QWidget* parent) { return new QCheckBox(QStringLiteral("Brand Dark"), parent); },
+         QStyle::SE_CheckBoxIndicator},
+        {"radio button", [](QWidget* parent) { return new QRadioButton(QStringLiteral("Per format"), parent); },
+         QStyle::SE_RadioButtonIndicator},
+    };
     for (const char* appearance : {"dark", "light"}) {
         defaults->set(PrefKey::appearance, QString::fromLatin1(appearance));
         makeApp();
-        QWidget window;
-        window.setAutoFillBackground(true);
-        auto* box = new QCheckBox(QStringLiteral("Brand Dark"), &window);
-        box->move(10, 10);
-        window.resize(200, 60);
-        window.show();
-        for (bool checked : {false, true}) {
-            box->setChecked(checked);
-            settle();
-            const QImage image = window.grab().toImage();
-            QStyleOptionButton option;
-            option.initFrom(box);
-            const QRect indicator =
-                box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).translated(box->pos());
-            const QColor background = window.palette().color(QPalette::Window);
-            double strongest = 1;
-            for (int y = indicator.top(); y <= indicator.bottom(); ++y)
-                for (int x = indicator.left(); x <= indicator.right(); ++x)
-                    strongest = std::max(strongest, contrast(image.pixelColor(x, y), background));
-            // The contrast the web's guidelines ask of a control's outline.
-            EXPECT_GE(strongest, 3.0) << appearance << (checked ? ", ticked" : ", not ticked");
+        for (const Control& control : controls) {
+            QWidget window;
+            window.setAutoFillBackground(true);
+            QAbstractButton* box = control.make(&window);
+            box->move(10, 10);
+            window.resize(200, 60);
+            window.show();
+            for (bool checked : {false, true}) {
+                box->setChecked(checked);
+                settle();
+                const QImage image = window.grab().toImage();
+                QStyleOptionButton option;
+                option.initFrom(box);
+                const QRect indicator =
+                    box->style()->subElementRect(control.indicator, &option, box).translated(box->pos());
+                const QColor background = window.palette().color(QPalette::Window);
+                double strongest = 1;
+                for (int y = indicator.top(); y <= indicator.bottom(); ++y)
+                    for (int x = indicator.left(); x <= indicator.right(); ++x)
+                        strongest = std::max(strongest, contrast(image.pixelColor(x, y), background));
+                // The contrast the web's guidelines ask of a control's outline.
+                EXPECT_GE(strongest, 3.0) << appearance << ", " << control.name << (checked ? ", ticked" : ", not ticked");
+            }
         }
         app.reset();
     }

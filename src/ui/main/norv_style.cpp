@@ -13,10 +13,11 @@ NorvStyle::NorvStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusio
 void NorvStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                               const QWidget* widget) const
 {
-    if (element != PE_IndicatorCheckBox) {
+    if (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
+    const bool radio = element == PE_IndicatorRadioButton;
     const QPalette& palette = option->palette;
     const bool on = option->state & State_On;
     const bool partly = option->state & State_NoChange;
@@ -25,7 +26,10 @@ void NorvStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5);
     QPainterPath shape;
-    shape.addRoundedRect(box, 3, 3);
+    if (radio)
+        shape.addEllipse(box);
+    else
+        shape.addRoundedRect(box, 3, 3);
     // The outline: the text colour over the window, 3:1 or more against either appearance.
     QColor outline = palette.color(QPalette::Active, QPalette::WindowText);
     outline.setAlphaF(enabled ? 0.6 : 0.3);
@@ -41,7 +45,12 @@ void NorvStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
     painter->fillPath(shape, fill);
     painter->setPen(QPen(outline, 1));
     painter->drawPath(shape);
-    if (on || partly) {
+    if (radio && on) {
+        const qreal r = box.width() * 0.2;
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(palette.color(QPalette::Active, QPalette::HighlightedText));
+        painter->drawEllipse(box.center(), r, r);
+    } else if (on || partly) {
         painter->setPen(QPen(palette.color(QPalette::Active, QPalette::HighlightedText), 1.6, Qt::SolidLine, Qt::RoundCap,
                              Qt::RoundJoin));
         const QPointF c = box.center();
@@ -56,7 +65,10 @@ void NorvStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
     if ((option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange)) {
         painter->setPen(QPen(palette.color(QPalette::Active, QPalette::Highlight), 1));
         painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(box.adjusted(-1, -1, 1, 1), 4, 4);
+        if (radio)
+            painter->drawEllipse(box.adjusted(-1, -1, 1, 1));
+        else
+            painter->drawRoundedRect(box.adjusted(-1, -1, 1, 1), 4, 4);
     }
     painter->restore();
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The application's style: Fusion, with check boxes drawn so their box reads against the
-// window in either appearance (Fusion outlines it in a shade of the window colour, which on
-// the dark window is all but invisible).
+// The application's style: Fusion, with check boxes and radio buttons drawn so their box or
+// circle reads against the window in either appearance (Fusion outlines them in a shade of the
+// window colour, which on the dark window is all but invisible).
 #include <QProxyStyle>
 
 namespace norv {
