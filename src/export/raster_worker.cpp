@@ -75,23 +75,23 @@ constexpr int kPollMilliseconds = 50;
 
 constexpr int kPixelsDescriptor = 3;
 
-bool writeAll(int fd, const void* data, std::size_t size)
+// Whether an image of width × height lies within the export limits.
+bool withinExportLimits(std::int64_t width, std::int64_t height)
 {
-    const auto* bytes = static_cast<const char*>(data);
+    return width >= 1 && height >= 1 && width <= kMaxExportPixelSide && height <= kMaxExportPixelSide &&
+           width * height <= kMaxExportPixelArea;
+}
+
+// Moves exactly `size` bytes with `step` (a read or a write of at most the bytes left,
+// returning what it moved), carrying on after interruptions and partial transfers; false
+// once the channel ends or fails.
+template <typename Byte, typename Step>
+bool transferAll(Byte* bytes, std::size_t size, Step step)
+{
     while (size > 0) {
-        const ssize_t n = ::send(fd, bytes, size, MSG_NOSIGNAL);
+        const ssize_t n = step(bytes, size);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && errno == ENOTSOCK) { // the worker's own side may be a plain pipe
-            const ssize_t w = ::write(fd, bytes, size);
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                return false;
-            bytes += w;
-            size -= static_cast<std::size_t>(w);
-            continue;
-        }
         if (n <= 0)
             return false;
         bytes += n;
@@ -100,23 +100,32 @@ bool writeAll(int fd, const void* data, std::size_t size)
     return true;
 }
 
+bool writeAll(int fd, const void* data, std::size_t size)
+{
+    return transferAll(static_cast<const char*>(data), size, [fd](const char* bytes, std::size_t left) {
+        const ssize_t n = ::send(fd, bytes, left, MSG_NOSIGNAL);
+        if (n < 0 && errno == ENOTSOCK) // the worker's own side may be a plain pipe
+            return ::write(fd, bytes, left);
+        return n;
+    });
+}
+
 // Reads a request's header, taking a descriptor passed along with it (into `passed`, -1
 // when none came; any further ones are closed).
 bool readHeader(int fd, void* data, std::size_t size, int& passed)
 {
-    auto* bytes = static_cast<char*>(data);
-    while (size > 0) {
-        iovec part{bytes, size};
+    return transferAll(static_cast<char*>(data), size, [fd, &passed](char* bytes, std::size_t left) {
+        iovec part{bytes, left};
         alignas(cmsghdr) char room[CMSG_SPACE(sizeof(int) * 4)];
         msghdr message{};
         message.msg_iov = &part;
         message.msg_iovlen = 1;
         message.msg_control = room;
         message.msg_controllen = sizeof room;
-        ssize_t n = ::recvmsg(fd, &message, MSG_CMSG_CLOEXEC);
+        const ssize_t n = ::recvmsg(fd, &message, MSG_CMSG_CLOEXEC);
         if (n < 0 && errno == ENOTSOCK) // the worker's own side may be a plain pipe
-            n = ::read(fd, bytes, size);
-        else if (n > 0)
+            return ::read(fd, bytes, left);
+        if (n > 0)
             for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
                 if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS)
                     continue;
@@ -130,29 +139,14 @@ bool readHeader(int fd, void* data, std::size_t size, int& passed)
                         ::close(received);
                 }
             }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+        return n;
+    });
 }
 
 bool readAll(int fd, void* data, std::size_t size)
 {
-    auto* bytes = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::read(fd, bytes, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return transferAll(static_cast<char*>(data), size,
+                       [fd](char* bytes, std::size_t left) { return ::read(fd, bytes, left); });
 }
 
 // ---- the worker's side ------------------------------------------------------------------
@@ -319,16 +313,21 @@ int runRasterWorker(int argc, char** argv, const RasterWorkerHooks& hooks)
     std::unique_ptr<NativeDocument> document;
     std::string text;
     // The document into the shared memory at width × height; throws NativeRasterError.
-    const auto draw = [&](int width, int height) {
-        if (width < 1 || height < 1 || width > kMaxExportPixelSide || height > kMaxExportPixelSide ||
-            std::int64_t{width} * height > kMaxExportPixelArea)
+    // The document drawn at width × height into the pixels `where` gives for as many words
+    // (the shared memory, or a file's own); throws NativeRasterError.
+    const auto drawInto = [&](int width, int height, auto where) {
+        if (!withinExportLimits(width, height))
             throw NativeRasterError(NativeRasterError::Kind::drawFailed, "the image size is outside the export limits");
         if (hooks.beforeDraw)
             hooks.beforeDraw(width, height);
-        document->drawInto(pixels.get(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4), width,
-                           height, width * 4);
+        std::uint32_t* target = where(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        document->drawInto(target, width, height, width * 4);
         if (hooks.afterDraw)
             hooks.afterDraw(width, height);
+        return target;
+    };
+    const auto draw = [&](int width, int height) {
+        drawInto(width, height, [&pixels](std::size_t words) { return pixels.get(words * 4); });
     };
     ControlPage* const control = mapControlPage();
     const auto mark = [control](std::uint32_t phase, std::uint32_t image) {
@@ -376,17 +375,9 @@ int runRasterWorker(int argc, char** argv, const RasterWorkerHooks& hooks)
             for (std::uint32_t k = 0; k < images.size(); ++k) {
                 at = k;
                 const int width = static_cast<int>(images[k].width), height = static_cast<int>(images[k].height);
-                if (width < 1 || height < 1 || width > kMaxExportPixelSide || height > kMaxExportPixelSide ||
-                    std::int64_t{width} * height > kMaxExportPixelArea)
-                    throw NativeRasterError(NativeRasterError::Kind::drawFailed,
-                                            "the image size is outside the export limits");
                 mark(kDrawing, k);
-                if (hooks.beforeDraw)
-                    hooks.beforeDraw(width, height);
-                std::uint32_t* pixels = filePixels.get(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-                document->drawInto(pixels, width, height, width * 4);
-                if (hooks.afterDraw)
-                    hooks.afterDraw(width, height);
+                std::uint32_t* pixels =
+                    drawInto(width, height, [&filePixels](std::size_t words) { return filePixels.get(words); });
                 mark(kWriting, k);
                 const PremultipliedView view{width, height, pixels};
                 try {
@@ -739,8 +730,7 @@ void RasterWorker::load(std::string_view svg, std::stop_token stop, int drawWidt
     loaded_ = false;
     early_.reset();
     trimPixels();
-    bool drawToo = drawWidth > 0 && drawHeight > 0 && drawWidth <= kMaxExportPixelSide &&
-                   drawHeight <= kMaxExportPixelSide && std::int64_t{drawWidth} * drawHeight <= kMaxExportPixelArea;
+    bool drawToo = withinExportLimits(drawWidth, drawHeight);
     if (drawToo) {
         if (stop.stop_requested())
             throw ExportError::cancelled();
@@ -778,8 +768,7 @@ PremultipliedView RasterWorker::drawShared(int width, int height, std::stop_toke
 {
     if (!ready())
         throw NativeRasterError(NativeRasterError::Kind::drawFailed, "no document was loaded");
-    if (width < 1 || height < 1 || width > kMaxExportPixelSide || height > kMaxExportPixelSide ||
-        std::int64_t{width} * height > kMaxExportPixelArea)
+    if (!withinExportLimits(width, height))
         throw NativeRasterError(NativeRasterError::Kind::drawFailed, "the image size is outside the export limits");
     if (early_ && early_->width == width && early_->height == height) {
         const EarlyDrawing early = std::move(*early_);
