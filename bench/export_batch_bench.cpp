@@ -352,14 +352,27 @@ double timeBatchRuns(benchmark::State& state, const std::string& name,
     return files / seconds;
 }
 
+// Rounds of each side: NORV_BENCH_ROUNDS, else `fallback`.
+int benchRounds(int fallback = 6)
+{
+    const char* text = std::getenv("NORV_BENCH_ROUNDS");
+    return text && std::atoi(text) > 0 ? std::atoi(text) : fallback;
+}
+
 // The whole batch through AppModel::runBatchPresetExport with a given number of
 // renderers, alone (how the pool scales; the default pool is measured against resvg-js
-// below).
+// below), after one run that is not counted (it starts the workers).
 void BM_NorvBatchPNG256(benchmark::State& state)
 {
     const Corpus corpus = state.range(1) == 0 ? Corpus::shared : Corpus::generated;
     BatchApp& a = app(corpus);
     const ExportPreset preset = png256();
+    a.environment->batchPages = static_cast<int>(state.range(0));
+    if (norvBatchSeconds(false, "warm-" + std::to_string(state.range(0)) + "-" + std::to_string(state.range(1)), nullptr,
+                         preset, corpus) < 0) {
+        state.SkipWithError("the batch did not finish");
+        return;
+    }
     timeBatchRuns(
         state, "norv",
         [&](const fs::path& out) {
@@ -375,7 +388,7 @@ BENCHMARK(BM_NorvBatchPNG256)
     ->Args({8, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(2);
+    ->Iterations(benchRounds(2));
 
 double gQuickOnePage = 0;
 double gQuickPool = 0;
@@ -710,12 +723,6 @@ void BM_NorvVersusReference(benchmark::State& state)
     state.counters["reference files/s"] = v.sides[kReference].rate(v.files);
     state.counters["norv CPU ms/file"] = v.sides[kNorv].cpuMs(v.files);
     state.counters["reference CPU ms/file"] = v.sides[kReference].cpuMs(v.files);
-}
-// Rounds of each side: NORV_BENCH_ROUNDS, else 6.
-int benchRounds()
-{
-    const char* text = std::getenv("NORV_BENCH_ROUNDS");
-    return text && std::atoi(text) > 0 ? std::atoi(text) : 6;
 }
 BENCHMARK(BM_NorvVersusReference)
     ->Arg(0)
