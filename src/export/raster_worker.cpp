@@ -42,16 +42,24 @@ namespace {
 // encodes and writes every image and answers once: a status (0, a NativeRasterError kind +
 // 1, or one of the file statuses below), the image it failed at (kWholeFile for the
 // document itself), the sequence number, and a detail. What it is doing meanwhile is in the
-// control page, its fd 4, where the application reads it should the worker die.
+// control page, its fd 4, where the application reads it should the worker die. The
+// answers of files written whole wait while further files are already on the channel (up
+// to kAnswersTogether of them), so that the application wakes once for several; the
+// control page names the last file written whole, so a process that dies with answers
+// still held loses none of them. Held answers never wait behind a file's second image, nor
+// longer than kHeldAnswersAge, so that a slow file holds back no answer for long.
 enum Op : std::uint32_t { kLoad = 1, kDraw = 2, kExportFile = 3 };
 enum FileStatus : std::uint32_t { kWriteFailed = 100, kEncodeFailed = 101 };
 constexpr std::uint32_t kWholeFile = 0xffffffffu;
+constexpr std::uint32_t kAnswersTogether = 4;
+constexpr auto kHeldAnswersAge = std::chrono::milliseconds(20);
 
 // The page both sides map: what the worker is at (written by the worker only).
 struct ControlPage {
     std::atomic<std::uint32_t> sequence; // the file it works on
     std::atomic<std::uint32_t> phase;    // a Phase
     std::atomic<std::uint32_t> image;    // the image it draws or writes
+    std::atomic<std::uint32_t> written;  // the last file whose images are all written (0: none)
 };
 enum Phase : std::uint32_t { kIdle = 0, kReading = 1, kDrawing = 2, kWriting = 3 };
 static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
@@ -158,8 +166,13 @@ void allowProcessorTime(std::uint32_t seconds)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const auto used = static_cast<rlim_t>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + 1);
+    // The limit counts whole seconds: most requests find it set already.
+    static rlim_t set = 0;
+    if (used + seconds == set)
+        return;
     const rlimit limit{used + seconds, used + seconds + 2};
-    setrlimit(RLIMIT_CPU, &limit);
+    if (setrlimit(RLIMIT_CPU, &limit) == 0)
+        set = used + seconds;
 }
 
 bool answer(int fd, std::uint32_t status, std::uint32_t width, std::uint32_t height, const void* payload,
@@ -338,7 +351,18 @@ int runRasterWorker(int argc, char** argv, const RasterWorkerHooks& hooks)
     };
     FilePixels filePixels;
     std::vector<std::uint8_t> encoded;
-    // A whole file: drawn, encoded and written image by image into `folder`; answered once.
+    // Answers of files written whole, not yet sent (see kAnswersTogether).
+    std::string held;
+    std::uint32_t heldCount = 0;
+    std::chrono::steady_clock::time_point heldSince;
+    const auto sendHeld = [&]() -> bool {
+        const bool sent = held.empty() || writeAll(out, held.data(), held.size());
+        held.clear();
+        heldCount = 0;
+        return sent;
+    };
+    // A whole file: drawn, encoded and written image by image into `folder`; answered once
+    // (a failure at once, with the answers held before it).
     const auto exportFile = [&](const Header& request, int folder) -> bool {
         const std::uint32_t sequence = request.b;
         std::string_view svg;
@@ -356,15 +380,15 @@ int runRasterWorker(int argc, char** argv, const RasterWorkerHooks& hooks)
         }
         if (!readable || folder < 0) {
             const std::string detail = "the request could not be read";
-            return answer(out, static_cast<std::uint32_t>(NativeRasterError::Kind::unreadable) + 1, kWholeFile,
-                          sequence, detail.data(), detail.size());
+            return sendHeld() && answer(out, static_cast<std::uint32_t>(NativeRasterError::Kind::unreadable) + 1,
+                                        kWholeFile, sequence, detail.data(), detail.size());
         }
         if (control)
             control->sequence.store(sequence, std::memory_order_relaxed);
         std::uint32_t at = kWholeFile;
         const auto fail = [&](std::uint32_t status, const std::string& detail) {
             mark(kIdle, at);
-            return answer(out, status, at, sequence, detail.data(), detail.size());
+            return sendHeld() && answer(out, status, at, sequence, detail.data(), detail.size());
         };
         try {
             mark(kReading, at);
@@ -375,6 +399,8 @@ int runRasterWorker(int argc, char** argv, const RasterWorkerHooks& hooks)
             for (std::uint32_t k = 0; k < images.size(); ++k) {
                 at = k;
                 const int width = static_cast<int>(images[k].width), height = static_cast<int>(images[k].height);
+                if (k > 0 && !sendHeld())
+                    return false;
                 mark(kDrawing, k);
                 std::uint32_t* pixels =
                     drawInto(width, height, [&filePixels](std::size_t words) { return filePixels.get(words); });
@@ -400,9 +426,26 @@ int runRasterWorker(int argc, char** argv, const RasterWorkerHooks& hooks)
         }
         filePixels.trim();
         mark(kIdle, kWholeFile);
-        return answer(out, 0, static_cast<std::uint32_t>(images.size()), sequence, nullptr, 0);
+        if (control)
+            control->written.store(sequence, std::memory_order_release);
+        const Header written{0, static_cast<std::uint32_t>(images.size()), sequence, 0, 0};
+        if (heldCount++ == 0)
+            heldSince = std::chrono::steady_clock::now();
+        held.append(reinterpret_cast<const char*>(&written), sizeof written);
+        return true;
+    };
+    // Whether a request waits on the channel already.
+    const auto requestWaiting = [] {
+        pollfd waiting{in, POLLIN, 0};
+        return ::poll(&waiting, 1, 0) > 0;
     };
     for (;;) {
+        // Held answers go once enough are held, once old, or before the process would wait.
+        if (heldCount > 0 &&
+            (heldCount >= kAnswersTogether || std::chrono::steady_clock::now() - heldSince > kHeldAnswersAge ||
+             !requestWaiting()) &&
+            !sendHeld())
+            return 0;
         Header request;
         int passed = -1;
         if (!readHeader(in, &request, sizeof request, passed) || request.length > kMaxPayload) {
@@ -431,6 +474,8 @@ int runRasterWorker(int argc, char** argv, const RasterWorkerHooks& hooks)
                 return 0; // the channel is gone
             continue;
         }
+        if (!sendHeld()) // (the application asks for nothing else while files are pending)
+            return 0;
         try {
             if (request.first == kLoad) {
                 document.reset();
@@ -684,22 +729,21 @@ void RasterWorker::receive(void* data, std::size_t size, std::stop_token stop,
     while (size > 0) {
         if (stop.stop_requested())
             failProcess(stop, false);
+        // What is there already is taken without waiting (answers often come several at once).
+        const ssize_t n = ::recv(channel_, bytes, size, MSG_DONTWAIT);
+        if (n > 0) {
+            bytes += n;
+            size -= static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            failProcess(stop, false);
         pollfd ready{channel_, POLLIN, 0};
         const int polled = ::poll(&ready, 1, kPollMilliseconds);
         if (polled < 0 && errno != EINTR)
             failProcess(stop, false);
-        if (polled <= 0) {
-            if (std::chrono::steady_clock::now() > deadline)
-                failProcess(stop, true);
-            continue;
-        }
-        const ssize_t n = ::read(channel_, bytes, size);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        if (n <= 0)
-            failProcess(stop, false);
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
+        if (polled == 0 && std::chrono::steady_clock::now() > deadline)
+            failProcess(stop, true);
     }
 }
 
@@ -805,7 +849,7 @@ void RasterWorker::submitFile(std::string svg, std::vector<ImageOrder> images, i
     loaded_ = false; // the process holds this file's document from now on
     early_.reset();
     loadedBytes_ = svg.size();
-    PendingFile file{nextSequence_++, std::move(svg), std::move(images), folder, std::nullopt, false};
+    PendingFile file{nextSequence_++, std::move(svg), std::move(images), folder, std::nullopt, false, std::nullopt};
     if (pid_ <= 0) {
         try {
             start();
@@ -837,11 +881,12 @@ void RasterWorker::sendFile(const PendingFile& file)
         payload += image.name;
     }
     Header header{kExportFile, static_cast<std::uint32_t>(file.images.size()), file.sequence, 0, payload.size()};
-    iovec part{&header, sizeof header};
+    // Header and payload in one call: the process wakes once for the whole request.
+    iovec parts[2]{{&header, sizeof header}, {payload.data(), payload.size()}};
     alignas(cmsghdr) char room[CMSG_SPACE(sizeof(int))] = {};
     msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
+    message.msg_iov = parts;
+    message.msg_iovlen = 2;
     message.msg_control = room;
     message.msg_controllen = sizeof room;
     cmsghdr* passed = CMSG_FIRSTHDR(&message);
@@ -855,10 +900,46 @@ void RasterWorker::sendFile(const PendingFile& file)
     } while (sent < 0 && errno == EINTR);
     if (sent < 0)
         return;
-    if (static_cast<std::size_t>(sent) < sizeof header &&
-        !writeAll(channel_, reinterpret_cast<const char*>(&header) + sent, sizeof header - static_cast<std::size_t>(sent)))
+    const auto done = static_cast<std::size_t>(sent);
+    if (done < sizeof header &&
+        !writeAll(channel_, reinterpret_cast<const char*>(&header) + done, sizeof header - done))
         return;
-    (void)writeAll(channel_, payload.data(), payload.size());
+    const std::size_t payloadSent = done > sizeof header ? done - sizeof header : 0;
+    (void)writeAll(channel_, payload.data() + payloadSent, payload.size() - payloadSent);
+}
+
+std::optional<RasterWorker::FileAnswer> RasterWorker::takeKnown()
+{
+    PendingFile& front = pending_.front();
+    FileAnswer answer;
+    if (front.settled) {
+        answer = std::move(*front.settled);
+    } else if (front.stopped) {
+        answer.outcome = FileAnswer::Outcome::notStarted;
+    } else if (front.failed) {
+        answer.outcome = FileAnswer::Outcome::loadFailed;
+        answer.error = front.failed;
+    } else {
+        return std::nullopt;
+    }
+    pending_.pop_front();
+    return answer;
+}
+
+void RasterWorker::settleWritten()
+{
+    if (!controlMapped_)
+        return;
+    const std::uint32_t written =
+        static_cast<const ControlPage*>(controlMapped_)->written.load(std::memory_order_acquire);
+    // Sequence numbers grow, and a process writes its files in turn: those up to `written`
+    // are done (a new process starts with a clean page).
+    for (PendingFile& file : pending_) {
+        if (written == 0 || file.sequence > written)
+            break;
+        if (!file.settled && !file.failed && !file.stopped)
+            file.settled = FileAnswer{};
+    }
 }
 
 RasterWorker::FileAnswer RasterWorker::collectFile(std::stop_token stop)
@@ -866,18 +947,9 @@ RasterWorker::FileAnswer RasterWorker::collectFile(std::stop_token stop)
     const StartingRelease started{*this};
     if (pending_.empty())
         throw std::logic_error("no file is pending");
+    if (std::optional<FileAnswer> known = takeKnown())
+        return *known;
     FileAnswer answer;
-    if (pending_.front().stopped) {
-        answer.outcome = FileAnswer::Outcome::notStarted;
-        pending_.pop_front();
-        return answer;
-    }
-    if (pending_.front().failed) {
-        answer.outcome = FileAnswer::Outcome::loadFailed;
-        answer.error = pending_.front().failed;
-        pending_.pop_front();
-        return answer;
-    }
     Header reply;
     std::string detail;
     try {
@@ -887,12 +959,12 @@ RasterWorker::FileAnswer RasterWorker::collectFile(std::stop_token stop)
         detail.assign(static_cast<std::size_t>(reply.length), '\0');
         receive(detail.data(), detail.size(), stop, answeredAt_ + limits_.answerWithin);
     } catch (const ExportError&) {
-        // Stopped: the process is gone, and with it every file it held.
-        pending_.pop_front();
+        // Stopped: the process is gone, and with it every file it held but those it wrote.
+        settleWritten();
         for (PendingFile& file : pending_)
-            file.stopped = true;
-        answer.outcome = FileAnswer::Outcome::notStarted;
-        return answer;
+            if (!file.settled)
+                file.stopped = true;
+        return *takeKnown();
     } catch (const NativeRasterError& error) {
         return diedAt(error);
     }
@@ -903,6 +975,7 @@ RasterWorker::FileAnswer RasterWorker::collectFile(std::stop_token stop)
     answer.image = reply.a == kWholeFile ? 0 : reply.a;
     if (status == 0) {
         answer.outcome = FileAnswer::Outcome::written;
+        answer.image = 0;
     } else if (status >= 1 && status <= static_cast<std::uint32_t>(NativeRasterError::Kind::unavailable) + 1) {
         answer.outcome = reply.a == kWholeFile ? FileAnswer::Outcome::loadFailed : FileAnswer::Outcome::imageFailed;
         answer.error = NativeRasterError(static_cast<NativeRasterError::Kind>(status - 1), detail);
@@ -927,33 +1000,39 @@ RasterWorker::FileAnswer RasterWorker::collectFile(std::stop_token stop)
 
 RasterWorker::FileAnswer RasterWorker::diedAt(const NativeRasterError& error)
 {
-    FileAnswer answer;
-    answer.error = error;
-    answer.outcome = FileAnswer::Outcome::loadFailed;
-    const PendingFile dead = std::move(pending_.front());
-    pending_.pop_front();
-    if (controlMapped_) {
-        const auto* page = static_cast<const ControlPage*>(controlMapped_);
-        const std::uint32_t phase = page->phase.load(std::memory_order_acquire);
-        if (page->sequence.load(std::memory_order_relaxed) == dead.sequence && (phase == kDrawing || phase == kWriting)) {
-            answer.outcome = FileAnswer::Outcome::imageFailed;
-            answer.image = std::min<std::size_t>(page->image.load(std::memory_order_relaxed),
-                                                 dead.images.empty() ? 0 : dead.images.size() - 1);
+    settleWritten();
+    const auto dead = std::find_if(pending_.begin(), pending_.end(), [](const PendingFile& file) {
+        return !file.settled && !file.failed && !file.stopped;
+    });
+    if (dead != pending_.end()) {
+        FileAnswer answer;
+        answer.error = error;
+        answer.outcome = FileAnswer::Outcome::loadFailed;
+        if (controlMapped_) {
+            const auto* page = static_cast<const ControlPage*>(controlMapped_);
+            const std::uint32_t phase = page->phase.load(std::memory_order_acquire);
+            if (page->sequence.load(std::memory_order_relaxed) == dead->sequence &&
+                (phase == kDrawing || phase == kWriting)) {
+                answer.outcome = FileAnswer::Outcome::imageFailed;
+                answer.image = std::min<std::size_t>(page->image.load(std::memory_order_relaxed),
+                                                     dead->images.empty() ? 0 : dead->images.size() - 1);
+            }
+        }
+        dead->settled = std::move(answer);
+        // The files after it had not begun: a new process takes them.
+        answeredAt_ = std::chrono::steady_clock::now();
+        if (std::next(dead) != pending_.end()) {
+            try {
+                start();
+                for (auto file = std::next(dead); file != pending_.end(); ++file)
+                    sendFile(*file);
+            } catch (const NativeRasterError& failed) {
+                for (auto file = std::next(dead); file != pending_.end(); ++file)
+                    file->failed = failed;
+            }
         }
     }
-    // The files after it had not begun: a new process takes them.
-    answeredAt_ = std::chrono::steady_clock::now();
-    if (!pending_.empty()) {
-        try {
-            start();
-            for (const PendingFile& file : pending_)
-                sendFile(file);
-        } catch (const NativeRasterError& failed) {
-            for (PendingFile& file : pending_)
-                file.failed = failed;
-        }
-    }
-    return answer;
+    return *takeKnown(); // the oldest is settled now, or failed or stopped before
 }
 
 // ---- the pool ----------------------------------------------------------------------------

@@ -140,11 +140,17 @@ private:
         int folder = -1;
         std::optional<NativeRasterError> failed; // could not be handed to any process
         bool stopped = false;                    // its process was ended by a stop
+        std::optional<FileAnswer> settled;       // known without its answer on the channel
     };
     void sendFile(const PendingFile& file);
-    // After the process died at the oldest file: that file's answer, and the rest handed to
-    // a new process.
+    // After the process died with files pending: those its control page names as written
+    // are settled so, the first of the rest fails with `error` (at the image it was at), and
+    // the files after it go to a new process. Returns the oldest file's answer.
     FileAnswer diedAt(const NativeRasterError& error);
+    // Settles as written the pending files the ended process wrote whole without answering.
+    void settleWritten();
+    // The oldest file's answer, when it is known without the channel.
+    std::optional<FileAnswer> takeKnown();
     void closeControl();
     std::deque<PendingFile> pending_;
     std::uint32_t nextSequence_ = 1;

@@ -140,26 +140,34 @@ void expectOutcomes(const BatchPresetExport::Result& result, const std::vector<B
     }
 }
 
+// On one lane every faulty file comes right behind a whole one in the same worker, whose
+// answer it may still hold back when it dies: that file stays whole and counted.
 TEST_F(RoutedRun, ACrashAHangAndRunawayMemoryFailOnlyTheirFiles)
 {
-    RasterWorkerLimits limits;
-    limits.cpuSeconds = 1;
-    limits.memoryBytes = std::uint64_t{160} << 20;
-    auto pool = std::make_shared<RasterWorkerPool>(NORV_FAULT_RASTER_WORKER, limits);
-    const std::vector<BatchFile> files{file("a", icon()),    file("crash", icon("crash")), file("b", icon()),
-                                       file("spin", icon("spin")), file("grow", icon("grow")), file("c", icon())};
-    const BatchPresetExport::Result result = run(files, pool, 3);
-    expectOutcomes(result, files,
-                   {{"a", nullptr},
-                    {"crash", "crashed"},
-                    {"b", nullptr},
-                    {"spin", "processor time"},
-                    {"grow", "memory"},
-                    {"c", nullptr}},
-                   chosen);
-    EXPECT_EQ(result.ok, 3);
-    EXPECT_EQ(result.skipped, 3);
-    EXPECT_TRUE(webLoads->empty());
+    for (const int lanes : {3, 1}) {
+        SCOPED_TRACE(std::to_string(lanes) + " lanes");
+        chosen = dir.path() / ("out-" + std::to_string(lanes));
+        RasterWorkerLimits limits;
+        limits.cpuSeconds = 1;
+        limits.memoryBytes = std::uint64_t{160} << 20;
+        auto pool = std::make_shared<RasterWorkerPool>(NORV_FAULT_RASTER_WORKER, limits);
+        const std::vector<BatchFile> files{file("a", icon()),          file("crash", icon("crash")),
+                                           file("b", icon()),          file("spin", icon("spin")),
+                                           file("grow", icon("grow")), file("c", icon())};
+        const BatchPresetExport::Result result = run(files, pool, lanes);
+        expectOutcomes(result, files,
+                       {{"a", nullptr},
+                        {"crash", "crashed"},
+                        {"b", nullptr},
+                        {"spin", "processor time"},
+                        {"grow", "memory"},
+                        {"c", nullptr}},
+                       chosen);
+        EXPECT_EQ(result.ok, 3);
+        EXPECT_EQ(result.skipped, 3);
+        EXPECT_EQ(result.outputs, 6);
+        EXPECT_TRUE(webLoads->empty());
+    }
 }
 
 TEST_F(RoutedRun, AWorkerThatStopsAnsweringFailsOnlyItsFile)
