@@ -140,6 +140,16 @@ struct FileFolder {
     std::optional<FileOutcome> refused;
 };
 
+// Notes the file's folder, images and manifests as its ledger's, before any is made.
+void noteOutputs(FileFolder& folder, const PlannedFile& planned, const ExportPreset& copy)
+{
+    folder.ledger.noteFolder(planned.dest);
+    for (const ExportJob& job : planned.plan.jobs)
+        folder.ledger.note(job.outputURL);
+    for (const std::filesystem::path& manifest : manifestFiles(copy, planned.plan))
+        folder.ledger.note(manifest);
+}
+
 FileFolder makeFolder(const BatchFile& file, const PlannedFile& planned, const ExportPreset& copy,
                       const std::filesystem::path& chosen)
 {
@@ -153,11 +163,7 @@ FileFolder makeFolder(const BatchFile& file, const PlannedFile& planned, const E
                                         QString::fromStdString(dest.string()));
         return folder;
     }
-    folder.ledger.noteFolder(dest);
-    for (const ExportJob& job : planned.plan.jobs)
-        folder.ledger.note(job.outputURL);
-    for (const std::filesystem::path& manifest : manifestFiles(copy, planned.plan))
-        folder.ledger.note(manifest);
+    noteOutputs(folder, planned, copy);
     // Most runs make each file's folder anew: one call. A folder already there, or one whose
     // parent is missing (a bundle's), goes the long way.
     std::error_code made;
@@ -175,6 +181,29 @@ FileFolder makeFolder(const BatchFile& file, const PlannedFile& planned, const E
             if (std::filesystem::is_regular_file(job.outputURL, ignored))
                 ++folder.replaced;
         }
+    }
+    return folder;
+}
+
+// A planned file's folder right under the chosen one (open as `chosenFolder`), made anew and
+// opened there (into `descriptor`) without walking either path again: a new folder is no
+// link, and one put in its place meanwhile is not followed. Nothing when the folder is not
+// a plain child of the chosen one or cannot be made anew (it is there already...): the long
+// way then.
+std::optional<FileFolder> makeFreshChild(int chosenFolder, const PlannedFile& planned, const ExportPreset& copy,
+                                         const std::filesystem::path& chosen, int& descriptor)
+{
+    descriptor = -1;
+    if (chosenFolder < 0 || copy.manifest == ManifestKind::iOSImageSet || copy.manifest == ManifestKind::iOSAppIcon)
+        return std::nullopt;
+    FileFolder folder{OutputLedger(chosen), 0, std::nullopt};
+    noteOutputs(folder, planned, copy);
+    if (::mkdirat(chosenFolder, planned.base.c_str(), 0777) != 0)
+        return std::nullopt; // (nothing was made: its ledger has nothing to take back)
+    descriptor = ::openat(chosenFolder, planned.base.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) {
+        folder.ledger.takeBack();
+        return std::nullopt;
     }
     return folder;
 }
@@ -312,9 +341,10 @@ void exportGroup(const std::vector<BatchFile>& files, int first, int end, const 
     }
 }
 
-// How many files a lane keeps in its engine at once: the next one waits there while one is
-// drawn, so the engine never waits for the lane between files.
-constexpr std::size_t kLaneDepth = 2;
+// How many files a lane keeps in its engine at once: the next ones wait there while one is
+// drawn, so the engine never waits for the lane between files, and the engine answers
+// several at a time (RasterWorker), so the lane wakes once for them.
+constexpr std::size_t kLaneDepth = 8;
 
 // A run on hosts that carry whole files themselves (file lanes): each host's thread takes
 // the next file of the list itself, prepares it (processed text, plan, folder) and hands it
@@ -339,6 +369,7 @@ public:
             keys_[i] = BatchProcessing::baseName(files[i].url).toStdString();
         order_.resize(files.size());
         std::iota(order_.begin(), order_.end(), std::size_t{0});
+        chosenFolder_ = ::open(chosen.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         slow_ = pages_.front()->slowFiles();
         if (!slow_ || slow_->empty())
             return;
@@ -351,6 +382,14 @@ public:
                            slow_->contains(SlowFileMemory::key(files[i].id, files[i].sourceSVG.size()));
         std::stable_partition(order_.begin(), order_.end(), [&](std::size_t i) { return promoted_[i] != 0; });
     }
+
+    ~LaneRun()
+    {
+        if (chosenFolder_ >= 0)
+            ::close(chosenFolder_);
+    }
+    LaneRun(const LaneRun&) = delete;
+    LaneRun& operator=(const LaneRun&) = delete;
 
     // Runs every lane (the first on the calling thread) until the list is done or stop
     // keeps a file from starting; true in that case.
@@ -456,12 +495,15 @@ private:
                 if (fileLane && !accepted)
                     remember(index, true);
                 if (accepted) {
-                    FileFolder folder = makeFolder(file, planned, copy_, chosen_);
+                    int descriptor = -1;
+                    std::optional<FileFolder> fresh = makeFreshChild(chosenFolder_, planned, copy_, chosen_, descriptor);
+                    FileFolder folder = fresh ? std::move(*fresh) : makeFolder(file, planned, copy_, chosen_);
                     if (folder.refused) {
                         complete(index, std::move(folder.refused));
                         continue;
                     }
-                    const int descriptor = ::open(planned.dest.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                    if (!fresh)
+                        descriptor = ::open(planned.dest.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
                     if (descriptor >= 0) {
                         try {
                             fileLane->submit(index, planned.text, planned.plan, descriptor);
@@ -563,6 +605,7 @@ private:
     std::vector<std::size_t> order_;          // the files in the order they are claimed
     SlowFileMemory* slow_ = nullptr;
     std::vector<char> promoted_;              // claimed first as remembered slow (empty: none)
+    int chosenFolder_ = -1;                   // the chosen folder, open for the run (-1: not)
 };
 
 } // namespace
