@@ -54,3 +54,6 @@ private:
 };
 
 } // namespace norv
+
+// `library`'s function `name`, typed by its declaration in the library's own header.
+#define NORV_LIBRARY_FUNCTION(library, name) (library).function<decltype(name)>(#name)

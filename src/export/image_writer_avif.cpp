@@ -35,15 +35,18 @@ const AvifFunctions& avif()
 {
     static const AvifFunctions functions = [] {
         const OnDemandLibrary library(NORV_AVIF_SONAME);
-#define NORV_AVIF_FUNCTION(name) library.function<decltype(name)>(#name)
         return AvifFunctions{
-            NORV_AVIF_FUNCTION(avifImageCreate),       NORV_AVIF_FUNCTION(avifImageDestroy),
-            NORV_AVIF_FUNCTION(avifImageFreePlanes),   NORV_AVIF_FUNCTION(avifImageRGBToYUV),
-            NORV_AVIF_FUNCTION(avifRGBImageSetDefaults), NORV_AVIF_FUNCTION(avifEncoderCreate),
-            NORV_AVIF_FUNCTION(avifEncoderDestroy),    NORV_AVIF_FUNCTION(avifEncoderWrite),
-            NORV_AVIF_FUNCTION(avifRWDataFree),        NORV_AVIF_FUNCTION(avifResultToString),
+            NORV_LIBRARY_FUNCTION(library, avifImageCreate),
+            NORV_LIBRARY_FUNCTION(library, avifImageDestroy),
+            NORV_LIBRARY_FUNCTION(library, avifImageFreePlanes),
+            NORV_LIBRARY_FUNCTION(library, avifImageRGBToYUV),
+            NORV_LIBRARY_FUNCTION(library, avifRGBImageSetDefaults),
+            NORV_LIBRARY_FUNCTION(library, avifEncoderCreate),
+            NORV_LIBRARY_FUNCTION(library, avifEncoderDestroy),
+            NORV_LIBRARY_FUNCTION(library, avifEncoderWrite),
+            NORV_LIBRARY_FUNCTION(library, avifRWDataFree),
+            NORV_LIBRARY_FUNCTION(library, avifResultToString),
         };
-#undef NORV_AVIF_FUNCTION
     }();
     return functions;
 }

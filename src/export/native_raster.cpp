@@ -61,24 +61,22 @@ const RsvgFunctions& librsvg()
     static const RsvgFunctions functions = [] {
         try {
             const OnDemandLibrary library(NORV_RSVG_SONAME);
-#define NORV_RSVG_FUNCTION(name) library.function<decltype(name)>(#name)
             return RsvgFunctions{
-                NORV_RSVG_FUNCTION(g_error_free),
-                NORV_RSVG_FUNCTION(g_object_unref),
-                NORV_RSVG_FUNCTION(g_memory_input_stream_new_from_data),
-                NORV_RSVG_FUNCTION(rsvg_handle_new_from_stream_sync),
-                NORV_RSVG_FUNCTION(rsvg_handle_set_dpi),
-                NORV_RSVG_FUNCTION(rsvg_handle_render_document),
-                NORV_RSVG_FUNCTION(cairo_image_surface_create_for_data),
-                NORV_RSVG_FUNCTION(cairo_surface_status),
-                NORV_RSVG_FUNCTION(cairo_surface_finish),
-                NORV_RSVG_FUNCTION(cairo_surface_destroy),
-                NORV_RSVG_FUNCTION(cairo_status_to_string),
-                NORV_RSVG_FUNCTION(cairo_create),
-                NORV_RSVG_FUNCTION(cairo_status),
-                NORV_RSVG_FUNCTION(cairo_destroy),
+                NORV_LIBRARY_FUNCTION(library, g_error_free),
+                NORV_LIBRARY_FUNCTION(library, g_object_unref),
+                NORV_LIBRARY_FUNCTION(library, g_memory_input_stream_new_from_data),
+                NORV_LIBRARY_FUNCTION(library, rsvg_handle_new_from_stream_sync),
+                NORV_LIBRARY_FUNCTION(library, rsvg_handle_set_dpi),
+                NORV_LIBRARY_FUNCTION(library, rsvg_handle_render_document),
+                NORV_LIBRARY_FUNCTION(library, cairo_image_surface_create_for_data),
+                NORV_LIBRARY_FUNCTION(library, cairo_surface_status),
+                NORV_LIBRARY_FUNCTION(library, cairo_surface_finish),
+                NORV_LIBRARY_FUNCTION(library, cairo_surface_destroy),
+                NORV_LIBRARY_FUNCTION(library, cairo_status_to_string),
+                NORV_LIBRARY_FUNCTION(library, cairo_create),
+                NORV_LIBRARY_FUNCTION(library, cairo_status),
+                NORV_LIBRARY_FUNCTION(library, cairo_destroy),
             };
-#undef NORV_RSVG_FUNCTION
         } catch (const OnDemandLibraryError& error) {
             throw NativeRasterError(NativeRasterError::Kind::unavailable, error.userText());
         }

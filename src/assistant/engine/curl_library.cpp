@@ -10,20 +10,27 @@ const CurlFunctions& curlLibrary()
     static const CurlFunctions functions = [] {
         try {
             const OnDemandLibrary library(NORV_CURL_SONAME);
-#define NORV_CURL_FUNCTION(name) library.function<decltype(name)>(#name)
             CurlFunctions loaded{
-                NORV_CURL_FUNCTION(curl_global_init),      NORV_CURL_FUNCTION(curl_easy_init),
-                NORV_CURL_FUNCTION(curl_easy_setopt),      NORV_CURL_FUNCTION(curl_easy_getinfo),
-                NORV_CURL_FUNCTION(curl_easy_cleanup),     NORV_CURL_FUNCTION(curl_easy_strerror),
-                NORV_CURL_FUNCTION(curl_multi_init),       NORV_CURL_FUNCTION(curl_multi_add_handle),
-                NORV_CURL_FUNCTION(curl_multi_remove_handle), NORV_CURL_FUNCTION(curl_multi_perform),
-                NORV_CURL_FUNCTION(curl_multi_poll),       NORV_CURL_FUNCTION(curl_multi_wakeup),
-                NORV_CURL_FUNCTION(curl_multi_info_read),  NORV_CURL_FUNCTION(curl_multi_cleanup),
-                NORV_CURL_FUNCTION(curl_slist_append),     NORV_CURL_FUNCTION(curl_slist_free_all),
-                NORV_CURL_FUNCTION(curl_url),              NORV_CURL_FUNCTION(curl_url_set),
-                NORV_CURL_FUNCTION(curl_url_cleanup),
+                NORV_LIBRARY_FUNCTION(library, curl_global_init),
+                NORV_LIBRARY_FUNCTION(library, curl_easy_init),
+                NORV_LIBRARY_FUNCTION(library, curl_easy_setopt),
+                NORV_LIBRARY_FUNCTION(library, curl_easy_getinfo),
+                NORV_LIBRARY_FUNCTION(library, curl_easy_cleanup),
+                NORV_LIBRARY_FUNCTION(library, curl_easy_strerror),
+                NORV_LIBRARY_FUNCTION(library, curl_multi_init),
+                NORV_LIBRARY_FUNCTION(library, curl_multi_add_handle),
+                NORV_LIBRARY_FUNCTION(library, curl_multi_remove_handle),
+                NORV_LIBRARY_FUNCTION(library, curl_multi_perform),
+                NORV_LIBRARY_FUNCTION(library, curl_multi_poll),
+                NORV_LIBRARY_FUNCTION(library, curl_multi_wakeup),
+                NORV_LIBRARY_FUNCTION(library, curl_multi_info_read),
+                NORV_LIBRARY_FUNCTION(library, curl_multi_cleanup),
+                NORV_LIBRARY_FUNCTION(library, curl_slist_append),
+                NORV_LIBRARY_FUNCTION(library, curl_slist_free_all),
+                NORV_LIBRARY_FUNCTION(library, curl_url),
+                NORV_LIBRARY_FUNCTION(library, curl_url_set),
+                NORV_LIBRARY_FUNCTION(library, curl_url_cleanup),
             };
-#undef NORV_CURL_FUNCTION
             // Once, before any other thread can use the library: this static's initialisation
             // is the one place that runs it.
             loaded.globalInit(CURL_GLOBAL_DEFAULT);
