@@ -636,7 +636,15 @@ QWidget* AISheet::buildFooter()
     column->setSpacing(6);
     send_ = new QPushButton(QStringLiteral("Send"), buttons);
     send_->setObjectName(QStringLiteral("send"));
-    send_->setIcon(QIcon(assistantSymbol(QStringLiteral("paperplane.fill"), Qt::white, 12, devicePixelRatioF())));
+    // White on the accent; dimmed as the button's own text when there is nothing to send (the
+    // toolkit's dimmed white vanishes on the light appearance's pale button).
+    drawWithPalette(send_, [button = send_] {
+        const qreal ratio = button->devicePixelRatioF();
+        QIcon icon(assistantSymbol(QStringLiteral("paperplane.fill"), Qt::white, 12, ratio));
+        icon.addPixmap(assistantSymbol(QStringLiteral("paperplane.fill"), tertiaryTextColor(inheritedPalette(button)), 12, ratio),
+                       QIcon::Disabled);
+        button->setIcon(icon);
+    });
     send_->setFont(pixelFont(font(), 12, true));
     send_->setToolTip(QStringLiteral("Send (Ctrl+Return)"));
     setPaletteStyleSheet(send_, [](const QPalette& inherited) {

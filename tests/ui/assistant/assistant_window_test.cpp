@@ -1,5 +1,6 @@
 // The assistant window over the coordinator: which content shows, the controls' rules, and a
 // whole run from the prompt field to the edited document and back with one undo.
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -9,6 +10,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 
 #include "ui/assistant/ai_cards.h"
@@ -16,6 +18,7 @@
 #include "ui/assistant/provider_editor.h"
 #include "assistant_fixture.h"
 #include "ui/main/elided_label.h"
+#include "ui/main/glass.h"
 
 namespace norv {
 namespace {
@@ -98,6 +101,59 @@ TEST_F(AssistantWindowTest, SendFollowsThePromptAndExamplesOnlyFillIt)
     EXPECT_EQ(ai().prompt(), QStringLiteral("Replace the orange accent with #22aa66"));
     EXPECT_TRUE(ai().transcript().empty());
     EXPECT_EQ(sheet.runningStatusText(), QStringLiteral("Thinking\u2026"));
+}
+
+// Send's paper plane stays visible on the button in both appearances, while there is nothing
+// to send too (a dimmed control need not reach the text's contrast, but must not vanish).
+TEST_F(AssistantWindowTest, TheSendSymbolShowsOnItsButtonEnabledOrNot)
+{
+    makeAssistantModel();
+    ai().addProvider({AIProviderID::random(), "P", AIProviderKind::openAICompat, "https://api.example.com/v1", "m",
+                      AIProvider::makeKeychainAccount()},
+                     QStringLiteral("k"));
+    ai().acknowledgePrivacy();
+    AISheet sheet(*model);
+    sheet.show();
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    // The strongest contrast of the symbol's pixels laid over `background`.
+    const auto strongest = [&](const QImage& symbol, const QColor& background) {
+        double best = 1;
+        for (int y = 0; y < symbol.height(); ++y)
+            for (int x = 0; x < symbol.width(); ++x) {
+                const QColor p = symbol.pixelColor(x, y);
+                const double a = p.alphaF();
+                const QColor over = QColor::fromRgbF(p.redF() * a + background.redF() * (1 - a),
+                                                     p.greenF() * a + background.greenF() * (1 - a),
+                                                     p.blueF() * a + background.blueF() * (1 - a));
+                const double l1 = luminance(over), l2 = luminance(background);
+                best = std::max(best, (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05));
+            }
+        return best;
+    };
+    struct Look {
+        const char* name;
+        QPalette palette;
+    };
+    const Look looks[] = {{"light", QPalette(QColor(0xfb, 0xfb, 0xfc), QColor(0xec, 0xec, 0xee))},
+                          {"dark", QPalette(QColor(0x33, 0x33, 0x38), QColor(0x1f, 0x1f, 0x22))}};
+    for (const Look& look : looks) {
+        // As an appearance switch does it.
+        QApplication::setPalette(look.palette);
+        restyleForPalette();
+        QPushButton* send = sheet.sendButton();
+        for (const bool enabled : {false, true}) {
+            sheet.promptField()->setPlainText(enabled ? QStringLiteral("x") : QString());
+            ASSERT_EQ(send->isEnabled(), enabled);
+            const QColor background = enabled ? QColor(0x0a, 0x84, 0xff) : look.palette.color(QPalette::Button);
+            const QImage symbol =
+                send->icon().pixmap(send->iconSize(), enabled ? QIcon::Normal : QIcon::Disabled).toImage();
+            EXPECT_GE(strongest(symbol, background), 2.0) << look.name << (enabled ? ", enabled" : ", disabled");
+        }
+    }
+    QApplication::setPalette(QPalette());
 }
 
 TEST_F(AssistantWindowTest, AScriptedRunRecoloursASharedIconAndOneUndoRestoresItsText)
