@@ -46,8 +46,9 @@ namespace {
 // answers of files written whole wait while further files are already on the channel (up
 // to kAnswersTogether of them), so that the application wakes once for several; the
 // control page names the last file written whole, so a process that dies with answers
-// still held loses none of them. Held answers never wait behind a file's second image, nor
-// longer than kHeldAnswersAge, so that a slow file holds back no answer for long.
+// still held loses none of them. Held answers go before a file's second image, and before
+// the next file starts once older than kHeldAnswersAge: only a file whose one image is slow
+// holds back the answers before it until it ends.
 enum Op : std::uint32_t { kLoad = 1, kDraw = 2, kExportFile = 3 };
 enum FileStatus : std::uint32_t { kWriteFailed = 100, kEncodeFailed = 101 };
 constexpr std::uint32_t kWholeFile = 0xffffffffu;
