@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "model/preferences.h"
+#include "ui/main/elided_label.h"
 #include "ui/main/status_format.h"
 #include "ui/toolbar/toolbar_logic.h"
 #include "ui/toolbar/top_toolbar.h"
@@ -178,6 +179,36 @@ TEST_F(ToolbarTest, PastedDocumentIsUntitledAndUnsaved)
     t.findChild<QToolButton*>(QStringLiteral("ZoomFit"))->click();
     EXPECT_EQ(model->zoom(), 1);
     EXPECT_EQ(model->pan(), QSizeF(0, 0));
+}
+
+// A file name longer than the room between the zoom controls and the panel toggles is
+// shortened in the middle (its extension stays) and never runs under the toggles; the
+// edited marker keeps its place beside it.
+TEST_F(ToolbarTest, ALongFileNameIsShortenedAndLeavesTheButtonsAlone)
+{
+    TopToolbar& t = makeToolbar();
+    const QString name = QStringLiteral("an-extraordinarily-long-file-name-") + QString(160, u'x') + QStringLiteral("-end.svg");
+    showDocument(kIcon, QUrl::fromLocalFile(QStringLiteral("/tmp/") + name));
+    model->setDirty(true);
+    for (const int width : {1400, 1000}) {
+        t.resize(width, 44);
+        settle();
+        EXPECT_EQ(t.titleText(), name);
+        auto* title = t.findChild<QWidget*>(QStringLiteral("DocumentTitle"));
+        ASSERT_NE(title, nullptr);
+        QWidget* group = title->parentWidget();
+        const QRect groupRect(group->mapTo(&t, QPoint(0, 0)), group->size());
+        EXPECT_LT(groupRect.right(), t.toggle(QStringLiteral("tree"))->mapTo(&t, QPoint(0, 0)).x()) << width;
+        EXPECT_GT(groupRect.left(), t.zoomGroup()->geometry().right()) << width;
+        // Every part of the group (dot, title, marker) lies inside it.
+        for (QWidget* part : group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (part->isVisible())
+                EXPECT_TRUE(QRect(QPoint(0, 0), group->size()).contains(part->geometry())) << width;
+        auto* elided = qobject_cast<ElidedLabel*>(title);
+        ASSERT_NE(elided, nullptr);
+        EXPECT_TRUE(elided->displayedText().contains(u'\u2026')) << width;
+        EXPECT_TRUE(elided->displayedText().endsWith(QStringLiteral(".svg"))) << width << ": " << elided->displayedText().toStdString();
+    }
 }
 
 TEST_F(ToolbarTest, TogglesFlipTheirPanelsAndButtonsOpenWindows)

@@ -11,6 +11,7 @@
 #include "model/app_model.h"
 #include "model/preferences.h"
 #include "ui/main/document_commands.h"
+#include "ui/main/elided_label.h"
 #include "ui/main/status_format.h"
 #include "ui/main/symbols.h"
 #include "ui/toolbar/toolbar_logic.h"
@@ -121,11 +122,12 @@ TopToolbar::TopToolbar(AppModel& model, DocumentCommands& commands, QuickExportP
     dot_->setFixedSize(6, 6);
     dot_->setToolTip(QStringLiteral("Unsaved changes"));
     dot_->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(kOrange.name()));
-    title_ = new QLabel(titleGroup_);
+    // A long name gives way in the middle (its end, the extension, stays) instead of
+    // running under the buttons.
+    title_ = new ElidedLabel(titleGroup_);
     title_->setObjectName(QStringLiteral("DocumentTitle"));
-    title_->setTextFormat(Qt::PlainText);
     title_->setFont(pixelFont(font(), 12, QFont::Medium));
-    title_->setForegroundRole(QPalette::PlaceholderText);
+    title_->setColor([](const QPalette& palette) { return palette.color(QPalette::PlaceholderText); });
     edited_ = new QLabel(QStringLiteral("\u2014 Edited"), titleGroup_);
     edited_->setFont(pixelFont(font(), 11));
     titleRow->addWidget(dot_);

@@ -18,6 +18,7 @@ namespace norv {
 
 class AppModel;
 class DocumentCommands;
+class ElidedLabel;
 class QuickExportPrefs;
 
 // What the toolbar asks of the application around it.
@@ -72,7 +73,7 @@ private:
     QLabel* zoomLabel_;
     QWidget* titleGroup_;
     QWidget* dot_;
-    QLabel* title_;
+    ElidedLabel* title_;
     QLabel* edited_;
     QHash<QString, QToolButton*> toggles_;
     QPushButton* save_;
