@@ -206,6 +206,29 @@ TEST_F(MainWindowTest, StatusBarFollowsTheModel)
     EXPECT_EQ(bar->items().zoom, QStringLiteral("125%"));
 }
 
+// At the window's narrowest, a file name too long for the status bar is what gives way: the
+// optimizer's saving beside it stays whole.
+TEST_F(MainWindowTest, ALongNameGivesWayToTheSavingInTheStatusBar)
+{
+    MainWindow& w = makeWindow();
+    w.resize(w.minimumSize());
+    QString bloated = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">)");
+    for (int i = 0; i < 40; ++i)
+        bloated += QStringLiteral(R"(<!-- a comment the optimizer drops --><rect x="1.000000000" y="2.000000000" )"
+                                  R"(width="3.000000000" height="4.000000000" fill="#FF0000"/>)");
+    bloated += QStringLiteral("</svg>");
+    const QString name = QStringLiteral("a-name-long-enough-to-fill-the-status-bar-") + QString(200, u'n') + QStringLiteral(".svg");
+    model->load(writeFile(name, bloated));
+    QTRY_VERIFY_WITH_TIMEOUT(model->optimizerSavingsLabel().has_value(), 60000);
+    settle();
+    StatusBar* bar = content().statusBar();
+    auto* saving = qobject_cast<ElidedLabel*>(bar->savingsItem());
+    ASSERT_NE(saving, nullptr);
+    EXPECT_EQ(saving->displayedText(), *model->optimizerSavingsLabel());
+    EXPECT_TRUE(bar->nameLabel()->displayedText().contains(u'\u2026')) << bar->nameLabel()->displayedText().toStdString();
+    EXPECT_TRUE(bar->nameLabel()->displayedText().endsWith(QStringLiteral(".svg")));
+}
+
 // Targets that follow their colours into the next file recolour it: the user learns so at
 // once (a toast) and for as long as it holds (beside the file's name in the status bar),
 // for a file and for a batch; once the mappings are reset the note goes.

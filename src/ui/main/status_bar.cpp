@@ -72,6 +72,8 @@ StatusBar::StatusBar(AppModel& model, QWidget* parent)
     savings_ = new ElidedLabel(this);
     savings_->setSymbol(QStringLiteral("scissors"));
     savings_->setToolTip(kSavingsHelp);
+    // The saving is short and means nothing cut: where room runs out, the name gives way.
+    savings_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     row->addWidget(savings_);
     row->addStretch(1);
     zoom_ = new QLabel(this);
