@@ -37,6 +37,7 @@
 #include "ui/export/export_style.h"
 #include "ui/export/export_window.h"
 #include "ui/main/content_view.h"
+#include "ui/main/elided_label.h"
 #include "ui/main/main_window.h"
 #include "ui/main/plain_text_policy.h"
 #include "ui/main/prompt_dialogs.h"
@@ -405,19 +406,32 @@ TEST_F(NorvAppTest, AFileNameThatLooksLikeMarkupIsShownAsText)
     const auto modes = exportWindow->modePicker()->findChildren<QAbstractButton*>();
     ASSERT_FALSE(modes.empty());
     std::set<std::string> places;
+    QAbstractButton* modeNamingIt = nullptr;
     for (QAbstractButton* mode : modes) {
         mode->click();
         settle();
         for (QLabel* label : labelsShowing(QStringLiteral("<img src=probe"))) {
+            modeNamingIt = mode;
             const std::string where = std::string(label->parentWidget()->metaObject()->className()) + " / " +
                                       label->text().toStdString();
             places.insert(where);
             EXPECT_EQ(label->textFormat(), Qt::PlainText) << where;
             EXPECT_LT(label->sizeHint().width(), 1000) << where;
         }
+        // Labels that shorten their text draw it as plain text (they have no markup to read).
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                for (ElidedLabel* label : top->findChildren<ElidedLabel*>())
+                    if (label->isVisible() && label->text().contains(QStringLiteral("<img src=probe")))
+                        places.insert(std::string(label->parentWidget()->metaObject()->className()) + " / "
+                                      + label->text().toStdString());
     }
     // The toolbar's title and the export window's list of files to write, at least.
     EXPECT_GE(places.size(), 3u);
+    ASSERT_NE(modeNamingIt, nullptr);
+    modeNamingIt->click();
+    settle();
+    ASSERT_FALSE(labelsShowing(QStringLiteral("<img src=probe")).empty());
     QLabel* named = labelsShowing(QStringLiteral("<img src=probe")).front();
 
     // A tooltip naming the file shows its characters too.
