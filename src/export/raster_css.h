@@ -68,4 +68,28 @@ std::optional<std::vector<CSSToken>> cssTokens(std::string_view value);
 // A number as CSS writes it ("12", "-.5", "1e3"): the whole text, locale-free.
 std::optional<double> cssNumber(std::string_view text);
 
+// Calls visit(name, arguments) for each function of a transform list ("translate(2 3),
+// rotate(45)") in order, the name trimmed of spaces and the commas before it, until visit
+// returns false. False when visit stopped or a function's parenthesis is not closed.
+template <class Visit>
+bool forEachTransformFunction(std::string_view list, Visit&& visit)
+{
+    std::size_t i = 0;
+    while (i < list.size()) {
+        const std::size_t open = list.find('(', i);
+        if (open == std::string_view::npos)
+            break;
+        const std::size_t close = list.find(')', open);
+        if (close == std::string_view::npos)
+            return false;
+        std::string_view name = cssTrim(list.substr(i, open - i));
+        while (!name.empty() && name.front() == ',')
+            name = cssTrim(name.substr(1));
+        if (!visit(name, list.substr(open + 1, close - open - 1)))
+            return false;
+        i = close + 1;
+    }
+    return true;
+}
+
 } // namespace norv

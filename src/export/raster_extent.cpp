@@ -187,18 +187,8 @@ Extents pathExtents(std::string_view d)
 std::optional<std::array<double, 6>> transformMatrix(std::string_view list)
 {
     std::array<double, 6> m{1, 0, 0, 1, 0, 0};
-    std::size_t i = 0;
-    while (i < list.size()) {
-        const std::size_t open = list.find('(', i);
-        if (open == std::string_view::npos)
-            break;
-        const std::size_t close = list.find(')', open);
-        if (close == std::string_view::npos)
-            return std::nullopt;
-        std::string_view name = cssTrim(list.substr(i, open - i));
-        while (!name.empty() && name.front() == ',')
-            name = cssTrim(name.substr(1));
-        const std::vector<double> n = parseNumberList(list.substr(open + 1, close - open - 1));
+    const bool plain = forEachTransformFunction(list, [&m](std::string_view name, std::string_view arguments) {
+        const std::vector<double> n = parseNumberList(arguments);
         std::array<double, 6> t{1, 0, 0, 1, 0, 0};
         constexpr double kDegrees = 3.14159265358979323846 / 180;
         if (name == "matrix" && n.size() == 6) {
@@ -219,14 +209,16 @@ std::optional<std::array<double, 6>> transformMatrix(std::string_view list)
         } else if (name == "skewY" && n.size() == 1) {
             t[1] = std::tan(n[0] * kDegrees);
         } else {
-            return std::nullopt;
+            return false;
         }
         // m = m × t
         m = {m[0] * t[0] + m[2] * t[1],        m[1] * t[0] + m[3] * t[1],
              m[0] * t[2] + m[2] * t[3],        m[1] * t[2] + m[3] * t[3],
              m[0] * t[4] + m[2] * t[5] + m[4], m[1] * t[4] + m[3] * t[5] + m[5]};
-        i = close + 1;
-    }
+        return true;
+    });
+    if (!plain)
+        return std::nullopt;
     return m;
 }
 

@@ -117,18 +117,7 @@ double numberReach(std::string_view text)
 double transformReach(std::string_view list)
 {
     double widest = 0;
-    std::size_t i = 0;
-    while (i < list.size()) {
-        const std::size_t open = list.find('(', i);
-        if (open == std::string_view::npos)
-            break;
-        const std::size_t close = list.find(')', open);
-        if (close == std::string_view::npos)
-            break;
-        std::string_view name = cssTrim(list.substr(i, open - i));
-        while (!name.empty() && name.front() == ',')
-            name = cssTrim(name.substr(1));
-        const std::string_view args = list.substr(open + 1, close - open - 1);
+    forEachTransformFunction(list, [&widest](std::string_view name, std::string_view args) {
         if (name == "translate") {
             widest = std::max(widest, numberReach(args));
         } else if (name == "matrix" || name == "rotate") {
@@ -137,8 +126,8 @@ double transformReach(std::string_view list)
             if (n.size() >= 3)
                 widest = std::max({widest, std::abs(n[n.size() - 1]), std::abs(n[n.size() - 2])});
         }
-        i = close + 1;
-    }
+        return true;
+    });
     return std::isfinite(widest) ? widest : 1e300;
 }
 
@@ -147,18 +136,8 @@ double transformReach(std::string_view list)
 double transformStretch(std::string_view list)
 {
     double stretch = 1;
-    std::size_t i = 0;
-    while (i < list.size()) {
-        const std::size_t open = list.find('(', i);
-        if (open == std::string_view::npos)
-            break;
-        const std::size_t close = list.find(')', open);
-        if (close == std::string_view::npos)
-            break;
-        std::string_view name = cssTrim(list.substr(i, open - i));
-        while (!name.empty() && name.front() == ',')
-            name = cssTrim(name.substr(1));
-        const std::vector<double> n = parseNumberList(list.substr(open + 1, close - open - 1));
+    forEachTransformFunction(list, [&stretch](std::string_view name, std::string_view args) {
+        const std::vector<double> n = parseNumberList(args);
         // The largest singular value of [[a c] [b d]].
         const auto norm = [](double a, double b, double c, double d) {
             const double t = a * a + b * b + c * c + d * d, det = a * d - b * c;
@@ -171,8 +150,8 @@ double transformStretch(std::string_view list)
             stretch *= std::max(std::abs(n[0]), std::abs(n.size() > 1 ? n[1] : n[0]));
         else if ((name == "skewX" || name == "skewY") && n.size() == 1)
             stretch *= norm(1, 0, std::tan(n[0] * kDegrees), 1);
-        i = close + 1;
-    }
+        return true;
+    });
     return std::isfinite(stretch) ? stretch : 1e30;
 }
 
@@ -181,18 +160,8 @@ double transformStretch(std::string_view list)
 double transformShrink(std::string_view list)
 {
     double shrink = 1;
-    std::size_t i = 0;
-    while (i < list.size()) {
-        const std::size_t open = list.find('(', i);
-        if (open == std::string_view::npos)
-            break;
-        const std::size_t close = list.find(')', open);
-        if (close == std::string_view::npos)
-            break;
-        std::string_view name = cssTrim(list.substr(i, open - i));
-        while (!name.empty() && name.front() == ',')
-            name = cssTrim(name.substr(1));
-        const std::vector<double> n = parseNumberList(list.substr(open + 1, close - open - 1));
+    forEachTransformFunction(list, [&shrink](std::string_view name, std::string_view args) {
+        const std::vector<double> n = parseNumberList(args);
         // The smallest singular value of [[a c] [b d]].
         const auto least = [](double a, double b, double c, double d) {
             const double t = a * a + b * b + c * c + d * d, det = a * d - b * c;
@@ -205,8 +174,8 @@ double transformShrink(std::string_view list)
             shrink *= std::min(std::abs(n[0]), std::abs(n.size() > 1 ? n[1] : n[0]));
         else if ((name == "skewX" || name == "skewY") && n.size() == 1)
             shrink *= least(1, 0, std::tan(n[0] * kDegrees), 1);
-        i = close + 1;
-    }
+        return true;
+    });
     return std::isfinite(shrink) ? shrink : 0;
 }
 
