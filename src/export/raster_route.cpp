@@ -131,52 +131,41 @@ double transformReach(std::string_view list)
     return std::isfinite(widest) ? widest : 1e300;
 }
 
-// The most a transform list can stretch a length: the product of each function's largest
-// singular value.
-double transformStretch(std::string_view list)
+// The most and the least something stretches a length.
+struct Scale {
+    double stretch = 1, shrink = 1;
+};
+
+// The largest and the smallest singular value of [[a c] [b d]].
+Scale singularValues(double a, double b, double c, double d)
 {
-    double stretch = 1;
-    forEachTransformFunction(list, [&stretch](std::string_view name, std::string_view args) {
-        const std::vector<double> n = parseNumberList(args);
-        // The largest singular value of [[a c] [b d]].
-        const auto norm = [](double a, double b, double c, double d) {
-            const double t = a * a + b * b + c * c + d * d, det = a * d - b * c;
-            return std::sqrt((t + std::sqrt(std::max(0.0, t * t - 4 * det * det))) / 2);
-        };
-        constexpr double kDegrees = 3.14159265358979323846 / 180;
-        if (name == "matrix" && n.size() == 6)
-            stretch *= norm(n[0], n[1], n[2], n[3]);
-        else if (name == "scale" && !n.empty())
-            stretch *= std::max(std::abs(n[0]), std::abs(n.size() > 1 ? n[1] : n[0]));
-        else if ((name == "skewX" || name == "skewY") && n.size() == 1)
-            stretch *= norm(1, 0, std::tan(n[0] * kDegrees), 1);
-        return true;
-    });
-    return std::isfinite(stretch) ? stretch : 1e30;
+    const double t = a * a + b * b + c * c + d * d, det = a * d - b * c;
+    const double root = std::sqrt(std::max(0.0, t * t - 4 * det * det));
+    return {std::sqrt((t + root) / 2), std::sqrt(std::max(0.0, (t - root) / 2))};
 }
 
-// The least a transform list can shrink a length: the product of each function's smallest
-// singular value (0 for a list that flattens).
-double transformShrink(std::string_view list)
+// The most and the least a transform list can stretch a length: the products of each
+// function's largest and smallest singular values (a shrink of 0 for a list that flattens).
+Scale transformScale(std::string_view list)
 {
-    double shrink = 1;
-    forEachTransformFunction(list, [&shrink](std::string_view name, std::string_view args) {
+    Scale scale;
+    forEachTransformFunction(list, [&scale](std::string_view name, std::string_view args) {
         const std::vector<double> n = parseNumberList(args);
-        // The smallest singular value of [[a c] [b d]].
-        const auto least = [](double a, double b, double c, double d) {
-            const double t = a * a + b * b + c * c + d * d, det = a * d - b * c;
-            return std::sqrt(std::max(0.0, (t - std::sqrt(std::max(0.0, t * t - 4 * det * det))) / 2));
-        };
         constexpr double kDegrees = 3.14159265358979323846 / 180;
-        if (name == "matrix" && n.size() == 6)
-            shrink *= least(n[0], n[1], n[2], n[3]);
-        else if (name == "scale" && !n.empty())
-            shrink *= std::min(std::abs(n[0]), std::abs(n.size() > 1 ? n[1] : n[0]));
-        else if ((name == "skewX" || name == "skewY") && n.size() == 1)
-            shrink *= least(1, 0, std::tan(n[0] * kDegrees), 1);
+        Scale own;
+        if (name == "matrix" && n.size() == 6) {
+            own = singularValues(n[0], n[1], n[2], n[3]);
+        } else if (name == "scale" && !n.empty()) {
+            const double x = std::abs(n[0]), y = std::abs(n.size() > 1 ? n[1] : n[0]);
+            own = {std::max(x, y), std::min(x, y)};
+        } else if ((name == "skewX" || name == "skewY") && n.size() == 1) {
+            own = singularValues(1, 0, std::tan(n[0] * kDegrees), 1);
+        }
+        scale.stretch *= own.stretch;
+        scale.shrink *= own.shrink;
         return true;
     });
-    return std::isfinite(shrink) ? shrink : 0;
+    return {std::isfinite(scale.stretch) ? scale.stretch : 1e30, std::isfinite(scale.shrink) ? scale.shrink : 0};
 }
 
 // A viewport's view box as width and height, when it has a usable one.
@@ -594,12 +583,14 @@ public:
                            (name == "pattern" && cssTrim(element.attr("patternContentUnits").value_or("")) == "objectBoundingBox") ||
                            (name == "clipPath" && cssTrim(element.attr("clipPathUnits").value_or("")) == "objectBoundingBox");
         if (const std::string* transform = element.findAttr("transform")) {
-            own.stretch *= transformStretch(*transform);
-            own.shrink *= transformShrink(*transform);
+            const Scale scale = transformScale(*transform);
+            own.stretch *= scale.stretch;
+            own.shrink *= scale.shrink;
         }
         if (name == "svg" && !inherited.root) {
-            own.stretch *= viewportStretch(element, element);
-            own.shrink *= viewportShrink(element, element);
+            const Scale scale = viewportScale(element, element);
+            own.stretch *= scale.stretch;
+            own.shrink *= scale.shrink;
         }
         maxStretch_ = std::max(maxStretch_, own.stretch);
         if (name == "use")
@@ -1099,16 +1090,18 @@ private:
         }
     }
 
-    // How much a viewport (a nested svg, or the symbol or svg a use shows) stretches what it
-    // holds: its size, as `sized` gives it (100 % of the root when not given), over its view box.
-    double viewportStretch(const SVGElement& viewport, const SVGElement& sized) const
+    // How much a viewport (a nested svg, or the symbol or svg a use shows) stretches and
+    // shrinks what it holds: its size, as `sized` gives it (100 % of the root when not given),
+    // over its view box; the stretch at least 1, the shrink at most 1 (both 1 without one).
+    Scale viewportScale(const SVGElement& viewport, const SVGElement& sized) const
     {
         const auto box = viewBoxSize(viewport);
         if (!box)
-            return 1;
+            return {};
         const double width = userLength(sized.findAttr("width")).value_or(doc_.userWidth);
         const double height = userLength(sized.findAttr("height")).value_or(doc_.userHeight);
-        return std::max({1.0, width / box->first, height / box->second});
+        return {std::max({1.0, width / box->first, height / box->second}),
+                std::min({1.0, width / box->first, height / box->second})};
     }
 
     // A use draws its target again under its own transform (and the target's viewport):
@@ -1119,23 +1112,13 @@ private:
             if (const SVGElement* target = doc_.find(*id)) {
                 const std::string_view kind = localName(target->name);
                 if (kind == "symbol" || kind == "svg") {
-                    stretch *= viewportStretch(*target, use);
-                    shrink *= viewportShrink(*target, use);
+                    const Scale scale = viewportScale(*target, use);
+                    stretch *= scale.stretch;
+                    shrink *= scale.shrink;
                 }
             }
         useStretch_ = std::max(useStretch_, stretch);
         useShrink_ = std::min(useShrink_, shrink);
-    }
-
-    // The least a viewport shrinks what it holds (1 without a view box).
-    double viewportShrink(const SVGElement& viewport, const SVGElement& sized) const
-    {
-        const auto box = viewBoxSize(viewport);
-        if (!box)
-            return 1;
-        const double width = userLength(sized.findAttr("width")).value_or(doc_.userWidth);
-        const double height = userLength(sized.findAttr("height")).value_or(doc_.userHeight);
-        return std::min({1.0, width / box->first, height / box->second});
     }
 
     // A pattern painted on an element: its tile's smallest side in the element's user
@@ -1170,7 +1153,7 @@ private:
             *w *= extents->inner.width();
             *h *= extents->inner.height();
         }
-        const double tile = std::min(*w, *h) * (transform ? transformShrink(*transform) : 1) * own.shrink;
+        const double tile = std::min(*w, *h) * (transform ? transformScale(*transform).shrink : 1) * own.shrink;
         double& smallest = own.drawnByUse ? smallestUsedTile_ : smallestTile_;
         smallest = smallest > 0 ? std::min(smallest, tile) : tile;
         return std::nullopt;
