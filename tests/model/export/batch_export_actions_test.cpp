@@ -10,27 +10,17 @@
 #include "model/export/export_environment.h"
 #include "model/export/routed_run_renderer.h"
 #include "feature_fixture.h"
+#include "folder_answer.h"
 #include "test_data.h"
 #include "../../export/raster_route_cases.h"
 
 namespace norv {
 namespace {
 
+using test::FolderAnswer;
 using test::qpath;
 using test::TestModel;
 namespace fs = std::filesystem;
-
-class FolderAnswer final : public ExportPrompts {
-public:
-    std::optional<QUrl> answer;
-    QStringList asked;
-    std::optional<QUrl> chooseExportFolder(const QString& title, const QString& confirmLabel) override
-    {
-        asked << title + u'|' + confirmLabel;
-        return answer;
-    }
-    bool confirmReplace(const QString&, const QString&) override { return false; }
-};
 
 struct Counts {
     std::mutex mutex;

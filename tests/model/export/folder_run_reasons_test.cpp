@@ -6,22 +6,17 @@
 #include <fstream>
 
 #include "feature_fixture.h"
+#include "folder_answer.h"
 #include "model/export/export_environment.h"
 #include "small_filesystem.h"
 
 namespace norv {
 namespace {
 
+using test::FolderAnswer;
 using test::qpath;
 using test::TestModel;
 namespace fs = std::filesystem;
-
-class FolderAnswer final : public ExportPrompts {
-public:
-    std::optional<QUrl> answer;
-    std::optional<QUrl> chooseExportFolder(const QString&, const QString&) override { return answer; }
-    bool confirmReplace(const QString&, const QString&) override { return false; }
-};
 
 class FolderRunReasons : public test::FeatureFixture {
 protected:
