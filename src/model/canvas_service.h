@@ -97,6 +97,27 @@ public:
     std::function<void(const QString& name, qint64 occurrence)> onElementPicked;
 };
 
+// Declares every operation above as overridden, for the canvases that carry out each one
+// themselves (the live page, and the application's deferred and unavailable canvases). An
+// operation added to the service goes in this list too, so that each of them has to define
+// it: one left to the default would reach the live page as another call (a fresh load where
+// the page swaps, a drawn report at once).
+#define NORV_CANVAS_SERVICE_OPERATIONS                                                                \
+    void setShowsCheckerboard(bool on) override;                                                      \
+    bool showsCheckerboard() const override;                                                          \
+    void load(const QString& svg, Done done) override;                                                \
+    void loadShowing(const QString& svg, const CanvasView& view, Done done) override;                 \
+    void replaceShowing(const QString& svg, const CanvasView& view, Done done) override;              \
+    void whenDrawn(Done done) override;                                                               \
+    void setColorBlindMode(ColorBlindMode mode, Done done) override;                                  \
+    void setTransform(double zoom, QSizeF pan, Done done) override;                                   \
+    void setHiddenColors(const QStringList& colors, CountDone done) override;                         \
+    void highlight(const std::optional<QString>& color, CountDone done) override;                     \
+    void selectOccurrence(const std::optional<QString>& name, qint64 occurrence, Done done) override; \
+    void setAttributeByOccurrence(const QString& name, qint64 occurrence, const QString& attribute,   \
+                                  const std::optional<QString>& value, FlagDone done) override;       \
+    void rasterPNG(int width, int height, ImageDone done) override
+
 // Makes the model's canvas for the given frame; the model calls it once, with (0, 0, 1024, 1024).
 using CanvasFactory = std::function<std::unique_ptr<CanvasService>(const QRect& frame)>;
 

@@ -25,20 +25,7 @@ public:
 
     SVGCanvas& canvas() { return *canvas_; }
 
-    void setShowsCheckerboard(bool on) override;
-    bool showsCheckerboard() const override;
-    void load(const QString& svg, Done done) override;
-    void loadShowing(const QString& svg, const CanvasView& view, Done done) override;
-    void replaceShowing(const QString& svg, const CanvasView& view, Done done) override;
-    void whenDrawn(Done done) override;
-    void setColorBlindMode(ColorBlindMode mode, Done done) override;
-    void setTransform(double zoom, QSizeF pan, Done done) override;
-    void setHiddenColors(const QStringList& colors, CountDone done) override;
-    void highlight(const std::optional<QString>& color, CountDone done) override;
-    void selectOccurrence(const std::optional<QString>& name, qint64 occurrence, Done done) override;
-    void setAttributeByOccurrence(const QString& name, qint64 occurrence, const QString& attribute,
-                                  const std::optional<QString>& value, FlagDone done) override;
-    void rasterPNG(int width, int height, ImageDone done) override;
+    NORV_CANVAS_SERVICE_OPERATIONS;
 
 private:
     std::shared_ptr<SVGCanvas> canvas_;
