@@ -1,5 +1,7 @@
 #include "codegen/codegen_format.h"
 
+#include "document/xml_text.h"
+
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
@@ -108,6 +110,32 @@ std::string number(double value)
 
 } // namespace CodegenFormat
 
+std::string_view trimXmlSpace(std::string_view text)
+{
+    while (!text.empty() && isXmlSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isXmlSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::vector<std::string_view> xmlSpaceWords(std::string_view text)
+{
+    std::vector<std::string_view> words;
+    for (std::size_t i = 0; i < text.size();) {
+        if (isXmlSpace(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && !isXmlSpace(text[end]))
+            ++end;
+        words.push_back(text.substr(i, end - i));
+        i = end;
+    }
+    return words;
+}
+
 std::vector<StyleDeclaration> styleDeclarations(std::string_view style)
 {
     auto trim = [](std::string_view s) {
@@ -140,19 +168,11 @@ std::vector<StyleDeclaration> styleDeclarations(std::string_view style)
 
 std::string referencedFragment(std::string_view value)
 {
-    const auto trim = [](std::string_view v) {
-        const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-        while (!v.empty() && blank(v.front()))
-            v.remove_prefix(1);
-        while (!v.empty() && blank(v.back()))
-            v.remove_suffix(1);
-        return v;
-    };
-    value = trim(value);
+    value = trimXmlSpace(value);
     if (value.size() < 4 || unicodeLower(value.substr(0, 4)) != "url(")
         return {};
     const auto close = value.find(')', 4);
-    value = trim(value.substr(4, close == std::string_view::npos ? close : close - 4));
+    value = trimXmlSpace(value.substr(4, close == std::string_view::npos ? close : close - 4));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         value = value.substr(1, value.size() - 2);
     return value.size() > 1 && value.front() == '#' ? std::string(value.substr(1)) : std::string();

@@ -1,5 +1,6 @@
 #include "codegen/targets/accessibility.h"
 
+#include "codegen/codegen_format.h"
 #include "codegen/svg_sanitizer.h"
 
 #include <algorithm>
@@ -7,17 +8,6 @@
 namespace norv::WebSupport {
 
 namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-std::string trimmed(std::string_view s)
-{
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return std::string(s);
-}
 
 bool isAccessibilityAttribute(std::string_view name)
 {
@@ -32,7 +22,7 @@ std::string textOf(const SVGElement& e)
     for (const auto& child : e.children)
         if (child.kind == SVGNode::Kind::text || child.kind == SVGNode::Kind::cdata)
             text += child.text;
-    return trimmed(text);
+    return std::string(trimXmlSpace(text));
 }
 
 } // namespace
@@ -48,17 +38,8 @@ int IconAccessibility::textWithId(std::string_view id) const
 std::vector<std::string> idList(std::string_view value)
 {
     std::vector<std::string> ids;
-    for (std::size_t i = 0; i < value.size();) {
-        if (isBlank(value[i])) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < value.size() && !isBlank(value[end]))
-            ++end;
-        ids.emplace_back(value.substr(i, end - i));
-        i = end;
-    }
+    for (const std::string_view id : xmlSpaceWords(value))
+        ids.emplace_back(id);
     return ids;
 }
 

@@ -8,6 +8,7 @@
 #include "codegen/svg_sanitizer.h"
 #include "codegen/targets/id_references.h"
 #include "codegen/targets/web_support.h"
+#include "base/text_trim.h"
 #include "document/canon_hex.h"
 #include "document/svg_parser.h"
 #include "document/svg_serializer.h"
@@ -17,15 +18,6 @@
 namespace norv {
 
 namespace {
-
-std::string_view trimBlanks(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
 
 bool startsWithUrl(std::string_view value)
 {
@@ -150,7 +142,7 @@ std::string CSSVarSVGTarget::rewriteStyle(std::string_view style, const CodegenO
         first = false;
         std::string replaced(piece);
         if (const auto colon = piece.find(':'); colon != std::string_view::npos) {
-            const std::string property = unicodeLower(trimBlanks(piece.substr(0, colon)));
+            const std::string property = unicodeLower(trimSpacesTabs(piece.substr(0, colon)));
             bool isPaint = false;
             for (auto name : paintAttrs)
                 isPaint = isPaint || property == name;
@@ -159,7 +151,7 @@ std::string CSSVarSVGTarget::rewriteStyle(std::string_view style, const CodegenO
                 std::size_t lead = 0;
                 while (lead < raw.size() && (raw[lead] == ' ' || raw[lead] == '\t'))
                     ++lead;
-                if (auto value = rewriteValue(trimBlanks(raw), options))
+                if (auto value = rewriteValue(trimSpacesTabs(raw), options))
                     replaced = std::string(piece.substr(0, colon)) + ":" + std::string(raw.substr(0, lead)) + *value;
             }
         }

@@ -11,16 +11,6 @@ namespace {
 
 using WebSupport::startsWithNoCase;
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
 
 bool isIdChar(char c)
 {
@@ -86,7 +76,7 @@ std::vector<std::size_t> References::inSheet(std::string_view text) const
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '{') {
-            const std::string head = unicodeLower(trimmed(text.substr(prelude, i - prelude)));
+            const std::string head = unicodeLower(trimXmlSpace(text.substr(prelude, i - prelude)));
             blocks.push_back(!(head.rfind("@media", 0) == 0 || head.rfind("@supports", 0) == 0 ||
                                head.rfind("@container", 0) == 0 || head.rfind("@layer", 0) == 0));
             prelude = i + 1;
@@ -129,18 +119,9 @@ void References::link(std::string_view value, std::vector<std::size_t>& cuts) co
 
 void References::list(std::string_view value, std::vector<std::size_t>& cuts) const
 {
-    for (std::size_t i = 0; i < value.size();) {
-        if (isBlank(value[i])) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < value.size() && !isBlank(value[end]))
-            ++end;
-        if (ids_.count(std::string(value.substr(i, end - i))))
-            cuts.push_back(i);
-        i = end;
-    }
+    for (const std::string_view id : xmlSpaceWords(value))
+        if (ids_.count(std::string(id)))
+            cuts.push_back(static_cast<std::size_t>(id.data() - value.data()));
 }
 
 void References::timing(std::string_view value, std::vector<std::size_t>& cuts) const

@@ -135,16 +135,6 @@ const std::map<std::string, WordSet, std::less<>>& keywordProps()
     return map;
 }
 
-std::string_view trimmed(std::string_view s)
-{
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!s.empty() && blank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && blank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
 bool isJSXNameChar(char c, bool first)
 {
     const auto u = static_cast<unsigned char>(c);
@@ -230,7 +220,7 @@ struct Writer {
     std::optional<std::string> paintValue(std::string_view value, bool bound)
     {
         if (options.colorMode == CodegenColorMode::singleTint && bound &&
-            unicodeLower(trimmed(value)) == "currentcolor")
+            unicodeLower(trimXmlSpace(value)) == "currentcolor")
             return std::string("{tint}");
         auto resolved = CodegenColorBinding::resolve(value, options);
         if (!resolved)
@@ -316,14 +306,14 @@ struct Writer {
         } else if (referenced) {
             value = "{" + *referenced + "}";
         } else if (name == "tabIndex") {
-            const auto n = parseCNumber(trimmed(a.value));
+            const auto n = parseCNumber(trimXmlSpace(a.value));
             if (!n || *n != static_cast<double>(static_cast<long long>(*n))) {
                 lose(CodegenLoss::Reason::unsupported, a.name);
                 return;
             }
             value = "{" + std::to_string(static_cast<long long>(*n)) + "}";
         } else if (auto it = keywordProps().find(name); it != keywordProps().end()) {
-            const std::string lower = unicodeLower(trimmed(a.value));
+            const std::string lower = unicodeLower(trimXmlSpace(a.value));
             if (!it->second.count(lower)) {
                 // A value no renderer takes: nothing is drawn otherwise without it.
                 lose(CodegenLoss::Reason::notDrawn, a.name);
@@ -385,7 +375,7 @@ struct Writer {
                 else if (child.element)
                     lose(CodegenLoss::Reason::unsupported, child.element->name);
             } else if (child.kind == SVGNode::Kind::text || child.kind == SVGNode::Kind::cdata) {
-                if (!trimmed(child.text).empty())
+                if (!trimXmlSpace(child.text).empty())
                     kept.push_back(&child);
             }
         }
@@ -402,7 +392,7 @@ struct Writer {
             out += pad;
             out += "  ";
             // A style sheet naming the document's ids names the instance's.
-            Referenced sheet{std::string(trimmed(child->text)), {}};
+            Referenced sheet{std::string(trimXmlSpace(child->text)), {}};
             if (e.name == "style")
                 sheet.cuts = references.inSheet(sheet.text);
             out += sheet.cuts.empty() ? ReactTSXTarget::jsxText(sheet.text) : "{" + sheet.expression() + "}";
@@ -438,7 +428,7 @@ TokenProps collectTokens(const SVGDocument& document, const CodegenOptions& opti
                 continue;
             std::string prop;
             std::string fallback;
-            if (tint && unicodeLower(trimmed(*value)) == "currentcolor") {
+            if (tint && unicodeLower(trimXmlSpace(*value)) == "currentcolor") {
                 prop = "tint";
             } else {
                 auto resolved = CodegenColorBinding::resolve(*value, options);
