@@ -42,6 +42,16 @@ struct TokenClashes {
     bool dollarPrefix = false;  // a leading "$" (props the framework reserves)
 };
 
+// The outputs of a run that writes one component a job: `folder`/<id><extension> each,
+// written by `file` (what it drops goes in `lost`, reported as removals in `warnings`), then,
+// when the options ask for one, `folder`/index.ts with `exportLine` of each id.
+std::vector<CodegenOutput> componentFiles(const std::vector<CodegenJob>& jobs, const std::vector<std::string>& ids,
+                                          const CodegenOptions& options, CodegenTargetKind target,
+                                          std::vector<CodegenWarning>& warnings, std::string_view folder,
+                                          std::string_view extension,
+                                          const std::function<std::string(std::size_t job, std::vector<CodegenLoss>* lost)>& file,
+                                          const std::function<std::string(const std::string& id)>& exportLine);
+
 // The identifier of every token name of the map for a run: the token itself when it is an
 // ECMAScript identifier outside the reserved words, Object.prototype's members and
 // `clashes`, else escaped: a reserved "$" start gives the camel-case form, a listener name
