@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <numbers>
+#include <utility>
 
 namespace norv {
 
@@ -113,6 +114,19 @@ struct Scanner {
         return value;
     }
 
+    // Two numbers, x then y, each moved by its offset; nothing when either is missing (what
+    // was read stays read).
+    std::optional<std::pair<double, double>> nextPair(double dx = 0, double dy = 0)
+    {
+        const auto x = nextNumber();
+        if (!x)
+            return std::nullopt;
+        const auto y = nextNumber();
+        if (!y)
+            return std::nullopt;
+        return std::make_pair(*x + dx, *y + dy);
+    }
+
     // An arc flag: exactly one character, "0" or "1"; anything else is left unread.
     std::optional<bool> nextFlag()
     {
@@ -174,16 +188,11 @@ std::vector<PathCommand> parse(std::string_view text)
             switch (cmd) {
             case 'm':
             case 'l': {
-                auto x = s.nextNumber();
-                if (!x)
+                const auto p = s.nextPair(ox, oy);
+                if (!p || !finite({p->first, p->second}))
                     break;
-                auto y = s.nextNumber();
-                if (!y)
-                    break;
-                if (!finite({*x + ox, *y + oy}))
-                    break;
-                curX = *x + ox;
-                curY = *y + oy;
+                curX = p->first;
+                curY = p->second;
                 if (cmd == 'm' && first) {
                     out.push_back(PathCommand::moveTo(curX, curY));
                     startX = curX;
@@ -216,35 +225,26 @@ std::vector<PathCommand> parse(std::string_view text)
             case 's': {
                 double c1x = curX, c1y = curY;
                 if (cmd == 'c') {
-                    auto a = s.nextNumber();
-                    if (!a)
+                    const auto c1 = s.nextPair(ox, oy);
+                    if (!c1)
                         break;
-                    auto b = s.nextNumber();
-                    if (!b)
-                        break;
-                    c1x = *a + ox;
-                    c1y = *b + oy;
+                    c1x = c1->first;
+                    c1y = c1->second;
                 } else if (cubicFlag) {
                     c1x = 2 * curX - lastCubicX;
                     c1y = 2 * curY - lastCubicY;
                 }
-                double vals[4];
-                bool ok = true;
-                for (double& v : vals) {
-                    auto n = s.nextNumber();
-                    if (!n) {
-                        ok = false;
-                        break;
-                    }
-                    v = *n;
-                }
-                if (!ok)
+                const auto c2 = s.nextPair(ox, oy);
+                if (!c2)
                     break;
-                const double c2x = vals[0] + ox, c2y = vals[1] + oy;
-                if (!finite({c1x, c1y, c2x, c2y, vals[2] + ox, vals[3] + oy}))
+                const auto end = s.nextPair(ox, oy);
+                if (!end)
                     break;
-                curX = vals[2] + ox;
-                curY = vals[3] + oy;
+                const double c2x = c2->first, c2y = c2->second;
+                if (!finite({c1x, c1y, c2x, c2y, end->first, end->second}))
+                    break;
+                curX = end->first;
+                curY = end->second;
                 out.push_back(PathCommand::curveTo(c1x, c1y, c2x, c2y, curX, curY));
                 lastCubicX = c2x;
                 lastCubicY = c2y;
@@ -256,26 +256,20 @@ std::vector<PathCommand> parse(std::string_view text)
             case 't': {
                 double cx = curX, cy = curY;
                 if (cmd == 'q') {
-                    auto a = s.nextNumber();
-                    if (!a)
+                    const auto c = s.nextPair(ox, oy);
+                    if (!c)
                         break;
-                    auto b = s.nextNumber();
-                    if (!b)
-                        break;
-                    cx = *a + ox;
-                    cy = *b + oy;
+                    cx = c->first;
+                    cy = c->second;
                 } else if (quadFlag) {
                     cx = 2 * curX - lastQuadX;
                     cy = 2 * curY - lastQuadY;
                 }
-                auto x = s.nextNumber();
-                if (!x)
+                const auto end = s.nextPair(ox, oy);
+                if (!end || !finite({cx, cy, end->first, end->second}))
                     break;
-                auto y = s.nextNumber();
-                if (!y || !finite({cx, cy, *x + ox, *y + oy}))
-                    break;
-                curX = *x + ox;
-                curY = *y + oy;
+                curX = end->first;
+                curY = end->second;
                 out.push_back(PathCommand::quadTo(cx, cy, curX, curY));
                 lastQuadX = cx;
                 lastQuadY = cy;
@@ -284,11 +278,8 @@ std::vector<PathCommand> parse(std::string_view text)
                 break;
             }
             case 'a': {
-                auto rx = s.nextNumber();
-                if (!rx)
-                    break;
-                auto ry = s.nextNumber();
-                if (!ry)
+                const auto radii = s.nextPair();
+                if (!radii)
                     break;
                 auto angle = s.nextNumber();
                 if (!angle)
@@ -299,16 +290,13 @@ std::vector<PathCommand> parse(std::string_view text)
                 auto sweep = s.nextFlag();
                 if (!sweep)
                     break;
-                auto x = s.nextNumber();
-                if (!x)
+                const auto end = s.nextPair(ox, oy);
+                if (!end)
                     break;
-                auto y = s.nextNumber();
-                if (!y)
-                    break;
-                const double ex = *x + ox, ey = *y + oy;
+                const double ex = end->first, ey = end->second;
                 if (!finite({ex, ey}))
                     break;
-                auto arc = ArcToBezier::arcToCubic(curX, curY, ex, ey, *rx, *ry, *angle, *large,
+                auto arc = ArcToBezier::arcToCubic(curX, curY, ex, ey, radii->first, radii->second, *angle, *large,
                                                    *sweep);
                 out.insert(out.end(), arc.begin(), arc.end());
                 curX = ex;
