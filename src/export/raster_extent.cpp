@@ -102,85 +102,111 @@ private:
     std::size_t i_ = 0;
 };
 
-// A path's points: those on the path (inner) and the control points and arc bulges too
-// (outer).
-Extents pathExtents(std::string_view d)
+// One segment of admitted path data in absolute coordinates.
+struct PathSegment {
+    char command = 0;                    // upper case: M, L, H, V, T, C, S, Q, A or Z
+    double fromX = 0, fromY = 0;         // where it starts
+    double x = 0, y = 0;                 // where it ends (a close: where its subpath began)
+    int controls = 0;                    // the control points written: 2 for C, 1 for S and Q
+    std::array<double, 4> control{};     // x y of each
+    double rx = 0, ry = 0;               // an arc's radii, as written
+};
+
+// Calls visit(segment) for each segment of admitted path data in order, until it returns
+// false. False when visit stopped or at a command that is no path command.
+template <class Visit>
+bool forEachSegment(std::string_view d, Visit&& visit)
 {
-    Extents out;
     PathReader read(d);
     double x = 0, y = 0, startX = 0, startY = 0;
     char command = 0;
-    const auto on = [&](double px, double py) {
-        out.inner.add(px, py);
-        out.outer.add(px, py);
-    };
     while (!read.atEnd()) {
         if (read.atCommand())
             command = read.command();
         const bool relative = std::islower(static_cast<unsigned char>(command));
         const double ox = relative ? x : 0, oy = relative ? y : 0;
-        switch (std::toupper(static_cast<unsigned char>(command))) {
+        PathSegment s;
+        s.command = static_cast<char>(std::toupper(static_cast<unsigned char>(command)));
+        s.fromX = s.x = x;
+        s.fromY = s.y = y;
+        switch (s.command) {
         case 'M':
-            x = ox + read.number();
-            y = oy + read.number();
-            startX = x;
-            startY = y;
-            on(x, y);
+            s.x = startX = ox + read.number();
+            s.y = startY = oy + read.number();
             command = relative ? 'l' : 'L';
             break;
         case 'L':
         case 'T':
-            x = ox + read.number();
-            y = oy + read.number();
-            on(x, y);
+            s.x = ox + read.number();
+            s.y = oy + read.number();
             break;
         case 'H':
-            x = ox + read.number();
-            on(x, y);
+            s.x = ox + read.number();
             break;
         case 'V':
-            y = oy + read.number();
-            on(x, y);
+            s.y = oy + read.number();
             break;
         case 'C':
         case 'S':
-        case 'Q': {
-            const int controls = std::toupper(static_cast<unsigned char>(command)) == 'C' ? 2 : 1;
-            for (int k = 0; k < controls; ++k) {
-                const double cx = ox + read.number(), cy = oy + read.number();
-                out.outer.add(cx, cy);
+        case 'Q':
+            s.controls = s.command == 'C' ? 2 : 1;
+            for (int k = 0; k < s.controls; ++k) {
+                s.control[2 * k] = ox + read.number();
+                s.control[2 * k + 1] = oy + read.number();
             }
-            x = ox + read.number();
-            y = oy + read.number();
-            on(x, y);
+            s.x = ox + read.number();
+            s.y = oy + read.number();
             break;
-        }
-        case 'A': {
-            const double rx = std::abs(read.number()), ry = std::abs(read.number());
+        case 'A':
+            s.rx = read.number();
+            s.ry = read.number();
             read.number();
             read.flag();
             read.flag();
-            const double nx = ox + read.number(), ny = oy + read.number();
+            s.x = ox + read.number();
+            s.y = oy + read.number();
+            break;
+        case 'Z':
+            s.x = startX;
+            s.y = startY;
+            break;
+        default:
+            return false;
+        }
+        x = s.x;
+        y = s.y;
+        if (!visit(s))
+            return false;
+    }
+    return true;
+}
+
+// A path's points: those on the path (inner) and the control points and arc bulges too
+// (outer).
+Extents pathExtents(std::string_view d)
+{
+    Extents out;
+    const auto on = [&](double px, double py) {
+        out.inner.add(px, py);
+        out.outer.add(px, py);
+    };
+    const bool read = forEachSegment(d, [&](const PathSegment& s) {
+        if (s.command == 'Z')
+            return true;
+        if (s.command == 'A') {
             // The arc stays within its ellipse, which passes through both ends: no farther
             // from either end than the ellipse's (or, when the radii are scaled up to the
             // chord, the chord's) length.
-            const double reach = std::max({rx, ry, std::hypot(nx - x, ny - y)}) * 2;
-            out.outer.add(x - reach, y - reach);
-            out.outer.add(x + reach, y + reach);
-            x = nx;
-            y = ny;
-            on(x, y);
-            break;
+            const double reach = std::max({std::abs(s.rx), std::abs(s.ry), std::hypot(s.x - s.fromX, s.y - s.fromY)}) * 2;
+            out.outer.add(s.fromX - reach, s.fromY - reach);
+            out.outer.add(s.fromX + reach, s.fromY + reach);
         }
-        case 'Z':
-            x = startX;
-            y = startY;
-            break;
-        default:
-            return {};
-        }
-    }
-    return out;
+        for (int k = 0; k < s.controls; ++k)
+            out.outer.add(s.control[2 * k], s.control[2 * k + 1]);
+        on(s.x, s.y);
+        return true;
+    });
+    return read ? out : Extents{};
 }
 
 // A transform list as one matrix [a b c d e f]; nothing when it is not plain.
@@ -407,83 +433,27 @@ std::optional<Extents> extentsOf(const SVGElement& element, const ElementLookup&
 
 bool hasSubpathOfNoLength(std::string_view d)
 {
-    PathReader read(d);
-    double x = 0, y = 0, startX = 0, startY = 0;
-    char command = 0;
-    bool open = false, moved = false;
-    const auto to = [&](double nx, double ny, bool bends) {
+    bool open = false, moved = false, found = false;
+    const bool read = forEachSegment(d, [&](const PathSegment& s) {
+        if (s.command == 'M' || s.command == 'Z') {
+            if (open && !moved) {
+                found = true;
+                return false;
+            }
+            open = s.command == 'M';
+            moved = false;
+            return true;
+        }
         if (!open) { // a segment after a close starts a subpath where the last one began
             open = true;
             moved = false;
-            startX = x;
-            startY = y;
         }
-        moved = moved || bends || nx != x || ny != y;
-        x = nx;
-        y = ny;
-    };
-    while (!read.atEnd()) {
-        if (read.atCommand())
-            command = read.command();
-        const bool relative = std::islower(static_cast<unsigned char>(command));
-        const double ox = relative ? x : 0, oy = relative ? y : 0;
-        switch (std::toupper(static_cast<unsigned char>(command))) {
-        case 'M':
-            if (open && !moved)
-                return true;
-            x = startX = ox + read.number();
-            y = startY = oy + read.number();
-            open = true;
-            moved = false;
-            command = relative ? 'l' : 'L';
-            break;
-        case 'L':
-        case 'T': {
-            const double nx = ox + read.number(), ny = oy + read.number();
-            to(nx, ny, false);
-            break;
-        }
-        case 'H':
-            to(ox + read.number(), y, false);
-            break;
-        case 'V':
-            to(x, oy + read.number(), false);
-            break;
-        case 'C':
-        case 'S':
-        case 'Q': {
-            const int controls = std::toupper(static_cast<unsigned char>(command)) == 'C' ? 2 : 1;
-            bool bends = false;
-            for (int k = 0; k < controls; ++k) {
-                const double cx = ox + read.number(), cy = oy + read.number();
-                bends = bends || cx != x || cy != y;
-            }
-            const double nx = ox + read.number(), ny = oy + read.number();
-            to(nx, ny, bends);
-            break;
-        }
-        case 'A': {
-            read.number();
-            read.number();
-            read.number();
-            read.flag();
-            read.flag();
-            const double nx = ox + read.number(), ny = oy + read.number();
-            to(nx, ny, false);
-            break;
-        }
-        case 'Z':
-            if (open && !moved)
-                return true;
-            x = startX;
-            y = startY;
-            open = false;
-            break;
-        default:
-            return false;
-        }
-    }
-    return open && !moved;
+        for (int k = 0; k < s.controls; ++k)
+            moved = moved || s.control[2 * k] != s.fromX || s.control[2 * k + 1] != s.fromY;
+        moved = moved || s.x != s.fromX || s.y != s.fromY;
+        return true;
+    });
+    return found || (read && open && !moved);
 }
 
 std::optional<Extents> elementExtents(const SVGElement& element, const ElementLookup& lookup, double strokeWidth)
