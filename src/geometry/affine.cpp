@@ -2,6 +2,7 @@
 #include "geometry/affine.h"
 
 #include "document/svg_document.h"
+#include "geometry/number_list.h"
 
 #include <cmath>
 #include <numbers>
@@ -62,24 +63,6 @@ bool isSeparator(char ch)
 }
 bool isLetter(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
 
-std::vector<double> parseArguments(std::string_view text)
-{
-    std::vector<double> out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto isSplit = [](char ch) { return ch == ',' || ch == ' ' || ch == '\t' || ch == '\n'; };
-        while (i < text.size() && isSplit(text[i]))
-            ++i;
-        const std::size_t start = i;
-        while (i < text.size() && !isSplit(text[i]))
-            ++i;
-        if (i > start)
-            if (auto v = parseCNumber(text.substr(start, i - start)))
-                out.push_back(*v);
-    }
-    return out;
-}
-
 Affine2D buildMatrix(const std::string& name, const std::vector<double>& args)
 {
     const std::size_t n = args.size();
@@ -136,7 +119,7 @@ Affine2D parse(std::string_view text)
         std::size_t close = text.find(')', i);
         std::string_view args = text.substr(i, close == std::string_view::npos ? text.npos : close - i);
         i = close == std::string_view::npos ? text.size() : close + 1;
-        const std::vector<double> values = parseArguments(args);
+        const std::vector<double> values = splitNumberList(args, parseCNumber);
         // A number too large for a double (or a product that overflows) makes the whole
         // list invalid, as a renderer ignores such an attribute: no infinity or NaN
         // reaches the drawing.

@@ -3,6 +3,7 @@
 #include "base/text_trim.h"
 
 #include "document/svg_document.h"
+#include "geometry/number_list.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,19 +110,7 @@ std::vector<PathCommand> polylineCommands(const SVGElement& e, bool closed)
 
 std::vector<std::pair<double, double>> parsePointsList(std::string_view text)
 {
-    std::vector<double> numbers;
-    auto isSplit = [](char ch) { return ch == ',' || ch == ' ' || ch == '\n' || ch == '\t'; };
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && isSplit(text[i]))
-            ++i;
-        const std::size_t start = i;
-        while (i < text.size() && !isSplit(text[i]))
-            ++i;
-        if (i > start)
-            if (auto v = strictNumber(text.substr(start, i - start)))
-                numbers.push_back(*v);
-    }
+    const std::vector<double> numbers = splitNumberList(text, strictNumber);
     std::vector<std::pair<double, double>> out;
     out.reserve(numbers.size() / 2);
     for (std::size_t k = 0; k + 1 < numbers.size(); k += 2)
