@@ -134,31 +134,10 @@ void put32(std::string& out, std::uint64_t v)
         out.push_back(static_cast<char>((v >> shift) & 0xff));
 }
 
-std::string localHeader(const ZipWriter::CentralDirectoryEntry& e)
+// The fields a local header and its central directory entry share, in the same order: from
+// the version needed to the extra field's length.
+void putEntryFields(std::string& h, const ZipWriter::CentralDirectoryEntry& e)
 {
-    std::string h;
-    h.reserve(30 + e.pathBytes.size());
-    put32(h, kLocalSignature);
-    put16(h, kVersion);
-    put16(h, kUtf8Flag);
-    put16(h, e.method);
-    put16(h, 0); // time
-    put16(h, 0); // date
-    put32(h, e.crc);
-    put32(h, e.compressedSize);
-    put32(h, e.uncompressedSize);
-    put16(h, static_cast<std::uint32_t>(e.pathBytes.size()));
-    put16(h, 0); // extra field length
-    h += e.pathBytes;
-    return h;
-}
-
-std::string centralHeader(const ZipWriter::CentralDirectoryEntry& e)
-{
-    std::string h;
-    h.reserve(46 + e.pathBytes.size());
-    put32(h, kCentralSignature);
-    put16(h, kVersion); // made by
     put16(h, kVersion); // needed
     put16(h, kUtf8Flag);
     put16(h, e.method);
@@ -169,6 +148,25 @@ std::string centralHeader(const ZipWriter::CentralDirectoryEntry& e)
     put32(h, e.uncompressedSize);
     put16(h, static_cast<std::uint32_t>(e.pathBytes.size()));
     put16(h, 0); // extra field length
+}
+
+std::string localHeader(const ZipWriter::CentralDirectoryEntry& e)
+{
+    std::string h;
+    h.reserve(30 + e.pathBytes.size());
+    put32(h, kLocalSignature);
+    putEntryFields(h, e);
+    h += e.pathBytes;
+    return h;
+}
+
+std::string centralHeader(const ZipWriter::CentralDirectoryEntry& e)
+{
+    std::string h;
+    h.reserve(46 + e.pathBytes.size());
+    put32(h, kCentralSignature);
+    put16(h, kVersion); // made by
+    putEntryFields(h, e);
     put16(h, 0); // comment length
     put16(h, 0); // disk number
     put16(h, 0); // internal attributes
