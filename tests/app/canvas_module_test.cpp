@@ -35,6 +35,7 @@
 #include "ui/main/content_view.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/main_window.h"
+#include "fake_app_services.h"
 #include "ui_fakes.h"
 
 using namespace norv;
@@ -155,14 +156,9 @@ protected:
     NorvApp& makeApp(std::shared_ptr<CanvasModule> module)
     {
         CanvasModule::setShared(std::move(module));
-        NorvAppServices services;
-        services.defaults = defaults.get();
-        services.supportFolder = qpath(dir.path() / "support");
-        auto fakePanels = std::make_unique<FakePanels>();
-        panels = fakePanels.get();
-        services.panels = std::move(fakePanels);
-        services.clipboard = std::make_unique<FakeClipboard>();
-        services.prompts = std::make_shared<FakePrompts>();
+        NorvAppServices services = fakeAppServices(*defaults, dir.path());
+        services.makeCanvas = nullptr; // the live canvas, from the module
+        panels = static_cast<FakePanels*>(services.panels.get());
         app = std::make_unique<NorvApp>(*qApp, std::move(services));
         return *app;
     }
@@ -381,12 +377,8 @@ TEST(FirstPaint, NothingOfTheWebEngineQtQuickOrOpenGLIsMappedAndNoBusReachedUnti
     std::unique_ptr<UserDefaults> defaults = UserDefaults::openFile(qpath(dir.path() / "Norv.json"));
     ASSERT_TRUE(mappedEngineLibraries().isEmpty()) << mappedEngineLibraries().join(u' ').toStdString();
     CanvasModule::setShared(nullptr);
-    NorvAppServices services;
-    services.defaults = defaults.get();
-    services.supportFolder = qpath(dir.path() / "support");
-    services.panels = std::make_unique<FakePanels>();
-    services.clipboard = std::make_unique<FakeClipboard>();
-    services.prompts = std::make_shared<FakePrompts>();
+    NorvAppServices services = fakeAppServices(*defaults, dir.path());
+    services.makeCanvas = nullptr; // the live canvas, from the module
     NorvApp norv(*qApp, std::move(services));
     const QString path = qpath(dir.path() / "icon.svg");
     {

@@ -43,6 +43,7 @@
 #include "ui/main/prompt_dialogs.h"
 #include "ui/source_editor/source_editor.h"
 #include "ui/source_editor/svg_syntax_highlighter.h"
+#include "fake_app_services.h"
 #include "ui_fakes.h"
 
 using namespace norv;
@@ -71,14 +72,8 @@ protected:
 
     NorvApp& makeApp()
     {
-        NorvAppServices services;
-        services.makeCanvas = [](const QRect& frame) { return std::make_unique<FakeCanvas>(frame); };
-        services.defaults = defaults.get();
-        services.supportFolder = supportFolder;
-        auto fakePanels = std::make_unique<FakePanels>();
-        panels = fakePanels.get();
-        services.panels = std::move(fakePanels);
-        services.clipboard = std::make_unique<FakeClipboard>();
+        NorvAppServices services = fakeAppServices(*defaults, dir.path());
+        panels = static_cast<FakePanels*>(services.panels.get());
         services.prompts = prompts;
         app = std::make_unique<NorvApp>(*qApp, std::move(services));
         return *app;

@@ -16,6 +16,7 @@
 #include "ui/commands/command_table.h"
 #include "ui/main/main_window.h"
 #include "ui/toolbar/top_toolbar.h"
+#include "fake_app_services.h"
 #include "ui_fakes.h"
 
 namespace norv {
@@ -48,13 +49,7 @@ protected:
 
     NorvApp& makeApp()
     {
-        NorvAppServices services;
-        services.makeCanvas = [](const QRect& frame) { return std::make_unique<FakeCanvas>(frame); };
-        services.defaults = defaults.get();
-        services.supportFolder = qpath(dir.path() / "support");
-        services.panels = std::make_unique<FakePanels>();
-        services.clipboard = std::make_unique<FakeClipboard>();
-        services.prompts = std::make_shared<FakePrompts>();
+        NorvAppServices services = fakeAppServices(*defaults, dir.path());
         app = std::make_unique<NorvApp>(*qApp, std::move(services));
         ExportEnvironment& environment = app->model().exportEnvironment();
         environment.makeRenderer = [l = loads] { return std::make_unique<FileRenderer>(l); };

@@ -23,6 +23,7 @@
 #include "ui/commands/command_table.h"
 #include "ui/main/main_window.h"
 #include "ui/settings/settings_view.h"
+#include "fake_app_services.h"
 #include "ui_fakes.h"
 
 namespace norv {
@@ -45,13 +46,7 @@ protected:
 
     NorvApp& makeApp()
     {
-        NorvAppServices services;
-        services.makeCanvas = [](const QRect& frame) { return std::make_unique<FakeCanvas>(frame); };
-        services.defaults = defaults.get();
-        services.supportFolder = qpath(dir.path() / "support");
-        services.panels = std::make_unique<FakePanels>();
-        services.clipboard = std::make_unique<FakeClipboard>();
-        services.prompts = std::make_shared<FakePrompts>();
+        NorvAppServices services = fakeAppServices(*defaults, dir.path());
         UpdateChecker::Services updates;
         updates.present = [this](const UpdateAlert& alert) {
             alerts << alert;
