@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "model/export/export_environment.h"
 #include "panel_fixture.h"
 #include "ui/export/export_style.h"
@@ -176,6 +178,45 @@ TEST_F(ExportWindowTest, SingleImageScaleBackgroundAndName)
     EXPECT_EQ(window.state().settings.scale, 2);
     EXPECT_EQ(window.state().settings.format, ExportFormat::png);
     EXPECT_EQ(single->customScaleField()->text(), QStringLiteral("abc"));
+}
+
+// The Remapped SVG preview's "<svg>…</svg>" reads on its checkerboard in both appearances.
+TEST_F(ExportWindowTest, TheSVGPreviewTextReadsInBothAppearances)
+{
+    PanelModel& m = openDocument();
+    ExportWindow window(m);
+    window.resize(720, 560);
+    window.show();
+    window.singleSettings()->formatPicker()->segment(1)->click();
+    settle();
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const auto contrast = [&](const QColor& a, const QColor& b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    struct Look {
+        const char* name;
+        QPalette palette;
+    };
+    const Look looks[] = {{"light", QPalette(QColor(0xfb, 0xfb, 0xfc), QColor(0xec, 0xec, 0xee))},
+                          {"dark", QPalette(QColor(0x33, 0x33, 0x38), QColor(0x1f, 0x1f, 0x22))}};
+    for (const Look& look : looks) {
+        window.setPalette(look.palette);
+        settle();
+        QWidget* preview = window.singlePreview();
+        const QImage image = preview->grab().toImage();
+        // The text sits in the middle; the corner next to it is the bare checkerboard.
+        const QRect middle = QRect(0, 0, 160, 30).translated(preview->rect().center() - QPoint(80, 15));
+        const QColor ground = image.pixelColor(middle.left() - 1, middle.top() - 1);
+        double strongest = 1;
+        for (int y = middle.top(); y <= middle.bottom(); ++y)
+            for (int x = middle.left(); x <= middle.right(); ++x)
+                strongest = std::max(strongest, contrast(image.pixelColor(x, y), ground));
+        EXPECT_GE(strongest, 4.5) << look.name;
+    }
 }
 
 TEST_F(ExportWindowTest, ExportClosesTheWindowBeforeTheFolderPanel)

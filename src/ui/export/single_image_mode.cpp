@@ -218,7 +218,10 @@ void SingleImagePreview::paintEvent(QPaintEvent*)
         QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         font.setPixelSize(12);
         painter.setFont(font);
-        painter.setPen(QColor(255, 255, 255, 153));
+        // White would vanish on the light checkerboard: there the text takes the window's text colour.
+        QColor ink = dark ? QColor(Qt::white) : palette().color(QPalette::WindowText);
+        ink.setAlphaF(dark ? 0.6 : 0.75);
+        painter.setPen(ink);
         painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("<svg>\u2026</svg>"));
         return;
     }
