@@ -79,6 +79,11 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
 
     appearance_ = std::make_unique<AppearanceController>(app_);
     refreshAppearance();
+    // Following the desktop, the portal's answer decides the first paint: it is asked now.
+    // Otherwise reaching the session bus and the portal (round trips; without a bus, starting
+    // one) waits until the window has painted.
+    if (!preferredColorScheme(defaults_->string(PrefKey::appearance).value_or(QString())))
+        watchDesktopOnce();
 
     auto parentWindow = [this]() -> QWidget* {
         if (QWidget* active = QApplication::activeWindow())
@@ -235,15 +240,17 @@ FirstFrameView* NorvApp::firstFrameView() const
     return static_cast<FirstFrameView*>(firstFrameView_.data());
 }
 
+void NorvApp::watchDesktopOnce()
+{
+    if (desktopWatched_)
+        return;
+    desktopWatched_ = true;
+    appearance_->watchDesktop();
+}
+
 void NorvApp::canvasAreaPainted()
 {
-    // The desktop's colour scheme is asked for once the window is on screen: reaching the
-    // session bus and the portal takes round trips (and, without a bus, starting one) that
-    // would otherwise hold up the first paint. Its answer only ever arrived after that paint.
-    if (!desktopWatched_) {
-        desktopWatched_ = true;
-        appearance_->watchDesktop();
-    }
+    watchDesktopOnce();
     if (livePageWanted_ || !deferredCanvas_)
         return;
     // With a first frame on its way, the module and the page wait until the frame is on

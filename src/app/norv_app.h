@@ -116,6 +116,8 @@ private:
     void mainWindowAppearedHandler();
     // The canvas area (or the first frame) was painted: starts the page when it may.
     void canvasAreaPainted();
+    // Asks the desktop for its colour scheme and follows it, the first time only.
+    void watchDesktopOnce();
     // Makes the live canvas's page (once the module is open) and hands it the model's
     // waiting calls.
     void startLiveCanvas();

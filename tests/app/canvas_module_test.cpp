@@ -29,6 +29,7 @@
 #include "app/norv_app.h"
 #include "model/app_model.h"
 #include "model/export/export_environment.h"
+#include "model/preferences.h"
 #include "ui/canvas/canvas_area.h"
 #include "ui/inspector/palette_list.h"
 #include "ui/inspector/palette_row.h"
@@ -422,6 +423,18 @@ TEST(FirstPaint, NothingOfTheWebEngineQtQuickOrOpenGLIsMappedAndNoBusReachedUnti
     ASSERT_TRUE(waitUntil([&] { return norv.model().status().startsWith(QLatin1String("Loaded ")); }))
         << norv.model().status().toStdString();
     CanvasModule::setShared(nullptr);
+}
+
+TEST(FirstPaint, FollowingTheDesktopAsksItsPortalBeforeTheWindowPaints)
+{
+    TempDir dir;
+    // Its answer decides the first paint's colours, so it is not put off as it is above.
+    WatchedBusAddress bus(dir.path() / "bus");
+    ASSERT_TRUE(bus.bound());
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::openFile(qpath(dir.path() / "Norv.json"));
+    defaults->set(PrefKey::appearance, QStringLiteral("system"));
+    NorvApp norv(*qApp, fakeAppServices(*defaults, dir.path()));
+    EXPECT_TRUE(bus.reached());
 }
 
 // ---- The executable ------------------------------------------------------------------------
