@@ -45,6 +45,7 @@
 #include "ui/source_editor/svg_syntax_highlighter.h"
 #include "fake_app_services.h"
 #include "ui_fakes.h"
+#include "ui_contrast.h"
 
 using namespace norv;
 using namespace norv::test;
@@ -508,16 +509,7 @@ TEST_F(NorvAppTest, TooltipsShowTheirSentenceAsText)
 
 namespace {
 
-// WCAG contrast of two opaque colours.
-double contrast(QColor a, QColor b)
-{
-    const auto luminance = [](QColor c) {
-        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using test::contrast;
 
 } // namespace
 

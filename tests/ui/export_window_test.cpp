@@ -28,6 +28,7 @@
 #include "ui/export/raster_preset_mode.h"
 #include "ui/export/single_image_mode.h"
 #include "ui/export/theme_variants.h"
+#include "ui_contrast.h"
 
 namespace norv {
 namespace {
@@ -189,21 +190,7 @@ TEST_F(ExportWindowTest, TheSVGPreviewTextReadsInBothAppearances)
     window.show();
     window.singleSettings()->formatPicker()->segment(1)->click();
     settle();
-    const auto luminance = [](const QColor& c) {
-        const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const auto contrast = [&](const QColor& a, const QColor& b) {
-        const double la = luminance(a), lb = luminance(b);
-        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-    };
-    struct Look {
-        const char* name;
-        QPalette palette;
-    };
-    const Look looks[] = {{"light", QPalette(QColor(0xfb, 0xfb, 0xfc), QColor(0xec, 0xec, 0xee))},
-                          {"dark", QPalette(QColor(0x33, 0x33, 0x38), QColor(0x1f, 0x1f, 0x22))}};
-    for (const Look& look : looks) {
+    for (const test::Look& look : test::kLooks) {
         window.setPalette(look.palette);
         settle();
         QWidget* preview = window.singlePreview();
@@ -214,7 +201,7 @@ TEST_F(ExportWindowTest, TheSVGPreviewTextReadsInBothAppearances)
         double strongest = 1;
         for (int y = middle.top(); y <= middle.bottom(); ++y)
             for (int x = middle.left(); x <= middle.right(); ++x)
-                strongest = std::max(strongest, contrast(image.pixelColor(x, y), ground));
+                strongest = std::max(strongest, test::contrast(image.pixelColor(x, y), ground));
         EXPECT_GE(strongest, 4.5) << look.name;
     }
 }

@@ -23,6 +23,7 @@
 #include "ui/inspector/palette_list.h"
 #include "ui/inspector/palette_row.h"
 #include "ui/inspector/screen_color_picker.h"
+#include "ui_contrast.h"
 
 using namespace norv;
 using namespace norv::test;
@@ -433,14 +434,7 @@ TEST_F(InspectorPanelTest, SortRowKeepsTheSwitchWholeBesideTheSegmentsAndShowsTh
 
 TEST_F(InspectorPanelTest, BadgesAndTheGroupSwitchReadOnLightAndDarkPanels)
 {
-    auto luminance = [](const QColor& c) {
-        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    auto contrast = [&](const QColor& a, const QColor& b) {
-        const double l1 = luminance(a), l2 = luminance(b);
-        return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05);
-    };
+    using test::contrast;
     makePanel();
     for (const QColor window : {QColor(0xF2, 0xF2, 0xF4), QColor(0x1E, 0x1E, 0x20)}) {
         QPalette palette = panel->palette();

@@ -19,6 +19,7 @@
 #include "assistant_fixture.h"
 #include "ui/main/elided_label.h"
 #include "ui/main/glass.h"
+#include "ui_contrast.h"
 
 namespace norv {
 namespace {
@@ -114,10 +115,6 @@ TEST_F(AssistantWindowTest, TheSendSymbolShowsOnItsButtonEnabledOrNot)
     ai().acknowledgePrivacy();
     AISheet sheet(*model);
     sheet.show();
-    const auto luminance = [](const QColor& c) {
-        const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
     // The strongest contrast of the symbol's pixels laid over `background`.
     const auto strongest = [&](const QImage& symbol, const QColor& background) {
         double best = 1;
@@ -128,18 +125,11 @@ TEST_F(AssistantWindowTest, TheSendSymbolShowsOnItsButtonEnabledOrNot)
                 const QColor over = QColor::fromRgbF(p.redF() * a + background.redF() * (1 - a),
                                                      p.greenF() * a + background.greenF() * (1 - a),
                                                      p.blueF() * a + background.blueF() * (1 - a));
-                const double l1 = luminance(over), l2 = luminance(background);
-                best = std::max(best, (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05));
+                best = std::max(best, test::contrast(over, background));
             }
         return best;
     };
-    struct Look {
-        const char* name;
-        QPalette palette;
-    };
-    const Look looks[] = {{"light", QPalette(QColor(0xfb, 0xfb, 0xfc), QColor(0xec, 0xec, 0xee))},
-                          {"dark", QPalette(QColor(0x33, 0x33, 0x38), QColor(0x1f, 0x1f, 0x22))}};
-    for (const Look& look : looks) {
+    for (const test::Look& look : test::kLooks) {
         // As an appearance switch does it.
         QApplication::setPalette(look.palette);
         restyleForPalette();

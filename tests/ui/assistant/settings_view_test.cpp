@@ -16,6 +16,7 @@
 #include "ui/assistant/ai_settings_view.h"
 #include "ui/assistant/provider_editor.h"
 #include "assistant_fixture.h"
+#include "ui_contrast.h"
 
 namespace norv {
 namespace {
@@ -124,15 +125,7 @@ TEST_F(SettingsViewTest, ThePrivacyToggleFollowsAndSetsTheFlag)
     EXPECT_EQ(reopenDefaults()->boolean(AIProviderPersistence::kPrivacyKey), false);
 }
 
-double contrast(const QColor& a, const QColor& b)
-{
-    auto luminance = [](const QColor& c) {
-        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double l1 = luminance(a), l2 = luminance(b);
-    return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05);
-}
+using test::contrast;
 
 TEST_F(SettingsViewTest, DeleteIsAnOrdinaryButtonWithARedCaptionThatReadsInLightAndDarkWindows)
 {
