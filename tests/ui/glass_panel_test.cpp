@@ -6,10 +6,16 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+#include <vector>
 
 #include "ui/main/glass.h"
 
@@ -113,6 +119,74 @@ TEST(PanelShadow, OneControlRepaintingLeavesTheOthersAlone)
         turning->repaint();
     EXPECT_GE(turning->paints - turnedBefore, 5);
     EXPECT_EQ(still->paints, before) << "the other control was painted again for the panel's shadow";
+}
+
+// The same blur on every pixel, the plain way.
+std::vector<float> blurEveryPixel(const std::vector<unsigned char>& coverage, int w, int h, int reach)
+{
+    std::vector<float> a(coverage.begin(), coverage.end()), b(a.size());
+    for (float& v : a)
+        v /= 255.0f;
+    const auto pass = [&](const std::vector<float>& in, std::vector<float>& out, bool rows) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                float sum = 0;
+                for (int d = -reach; d <= reach; ++d) {
+                    const int xx = rows ? x + d : x, yy = rows ? y : y + d;
+                    if (xx >= 0 && xx < w && yy >= 0 && yy < h)
+                        sum += in[std::size_t(yy) * w + xx];
+                }
+                out[std::size_t(y) * w + x] = sum / float(2 * reach + 1);
+            }
+    };
+    for (int i = 0; i < 3; ++i) {
+        pass(a, b, true);
+        pass(b, a, false);
+    }
+    return a;
+}
+
+TEST(ShadowBlur, BlurringLongRunsOnceGivesWhatBlurringEveryPixelGives)
+{
+    struct Mask {
+        const char* name;
+        int width, height, reach;
+        std::function<void(QPainter&)> paint;
+    };
+    const auto path = [](const QRectF& r, qreal radius) {
+        QPainterPath p;
+        p.addRoundedRect(r, radius, radius);
+        return p;
+    };
+    const Mask masks[] = {
+        {"tall rounded panel", 120, 400, 5, [&](QPainter& p) { p.fillPath(path({15.5, 15.5, 90, 370}, 12), Qt::black); }},
+        {"wide capsule", 500, 60, 5, [&](QPainter& p) { p.fillPath(path({14.5, 14.5, 470, 30}, 15), Qt::black); }},
+        {"square corners to the edges", 200, 150, 4, [](QPainter& p) { p.fillRect(QRect(0, 10, 200, 130), Qt::black); }},
+        {"smaller than the blur", 9, 7, 6, [](QPainter& p) { p.fillRect(QRect(2, 2, 4, 3), Qt::black); }},
+        {"circle: no run long enough", 90, 90, 3, [](QPainter& p) { p.setBrush(Qt::black); p.drawEllipse(QRectF(10, 10, 70, 70)); }},
+        {"stripes across", 80, 300, 2, [](QPainter& p) { for (int y = 0; y < 300; y += 37) p.fillRect(QRect(5, y, 70, 11), Qt::black); }},
+    };
+    for (const Mask& m : masks) {
+        SCOPED_TRACE(m.name);
+        QImage image(m.width, m.height, QImage::Format_Alpha8);
+        image.fill(0);
+        {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            m.paint(p);
+        }
+        std::vector<unsigned char> coverage(std::size_t(m.width) * m.height);
+        for (int y = 0; y < m.height; ++y)
+            std::copy_n(image.constScanLine(y), m.width, &coverage[std::size_t(y) * m.width]);
+        const std::vector<float> fast = blurredCoverage(coverage, m.width, m.height, m.reach);
+        const std::vector<float> plain = blurEveryPixel(coverage, m.width, m.height, m.reach);
+        ASSERT_EQ(fast.size(), plain.size());
+        float worst = 0;
+        for (std::size_t i = 0; i < fast.size(); ++i)
+            worst = std::max(worst, std::abs(fast[i] - plain[i]));
+        EXPECT_LT(worst, 1e-4f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, PanelShadowTest,

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace norv {
@@ -204,6 +205,79 @@ void boxBlur(const float* in, float* out, int count, int stride, int reach)
     }
 }
 
+// Which of `count` lines (rows or columns, compared by `same`) a blur of total reach `reach`
+// must compute: in a run of identical lines longer than 2 * reach + 1, every line further
+// than `reach` from both its ends comes out alike, so one of them stands for the rest.
+// Gives, for each line, the kept line that carries its result; and the kept lines in order.
+template <typename Same>
+void keptLines(int count, int reach, Same same, std::vector<int>& keptOf, std::vector<int>& kept)
+{
+    keptOf.assign(std::size_t(count), 0);
+    kept.clear();
+    for (int start = 0; start < count;) {
+        int end = start + 1;
+        while (end < count && same(start, end))
+            ++end;
+        const int length = end - start;
+        for (int i = start; i < end; ++i) {
+            if (length > 2 * reach + 1 && i >= start + reach && i < end - reach) {
+                if (i == start + reach)
+                    kept.push_back(i);
+                keptOf[std::size_t(i)] = int(kept.size()) - 1;
+            } else {
+                kept.push_back(i);
+                keptOf[std::size_t(i)] = int(kept.size()) - 1;
+            }
+        }
+        start = end;
+    }
+}
+
+} // namespace
+
+std::vector<float> blurredCoverage(const std::vector<unsigned char>& coverage, int width, int height, int reach)
+{
+    if (width <= 0 || height <= 0)
+        return {};
+    const auto at = [&](int x, int y) { return coverage[std::size_t(y) * std::size_t(width) + std::size_t(x)]; };
+    const int total = 3 * reach; // three passes
+    std::vector<int> rowOf, rows, columnOf, columns;
+    keptLines(
+        height, total,
+        [&](int a, int b) { return std::memcmp(&coverage[std::size_t(a) * width], &coverage[std::size_t(b) * width], std::size_t(width)) == 0; },
+        rowOf, rows);
+    keptLines(
+        width, total,
+        [&](int a, int b) {
+            for (int y : rows)
+                if (at(a, y) != at(b, y))
+                    return false;
+            return true;
+        },
+        columnOf, columns);
+    const int w = int(columns.size()), h = int(rows.size());
+    std::vector<float> a(std::size_t(w) * std::size_t(h)), b(a.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            a[std::size_t(y) * w + x] = at(columns[std::size_t(x)], rows[std::size_t(y)]) / 255.0f;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < h; ++y)
+            boxBlur(&a[std::size_t(y) * w], &b[std::size_t(y) * w], w, 1, reach);
+        for (int x = 0; x < w; ++x)
+            boxBlur(&b[x], &a[x], h, w, reach);
+    }
+    std::vector<float> out(std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const float* from = &a[std::size_t(rowOf[std::size_t(y)]) * w];
+        float* to = &out[std::size_t(y) * width];
+        for (int x = 0; x < width; ++x)
+            to[x] = from[columnOf[std::size_t(x)]];
+    }
+    return out;
+}
+
+namespace {
+
 // The panel's soft shadow: a widget of its own just beneath the panel (a sibling, stacked
 // under it, following its place, size and visibility) that draws a picture made once per
 // size and pixel ratio. A drop shadow effect on the panel rendered the whole panel and blurred
@@ -325,25 +399,20 @@ private:
             p.scale(ratio_, ratio_);
             p.fillPath(outline_, Qt::black);
         }
-        std::vector<float> a(std::size_t(w) * std::size_t(h)), b(a.size());
-        for (int y = 0; y < h; ++y) {
-            const uchar* row = mask.constScanLine(y);
-            for (int x = 0; x < w; ++x)
-                a[std::size_t(y) * w + x] = row[x] / 255.0f;
-        }
-        for (int pass = 0; pass < 3; ++pass) {
-            for (int y = 0; y < h; ++y)
-                boxBlur(&a[std::size_t(y) * w], &b[std::size_t(y) * w], w, 1, reach);
-            for (int x = 0; x < w; ++x)
-                boxBlur(&b[x], &a[x], h, w, reach);
-        }
+        std::vector<unsigned char> coverage(std::size_t(w) * std::size_t(h));
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&coverage[std::size_t(y) * w], mask.constScanLine(y), std::size_t(w));
+        const std::vector<float> a = blurredCoverage(coverage, w, h, reach);
         QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
         const float alpha = color_.alphaF();
+        QRgb premultiplied[256]; // the colour at each 8-bit alpha
+        for (int i = 0; i < 256; ++i)
+            premultiplied[i] = qPremultiply(qRgba(color_.red(), color_.green(), color_.blue(), i));
         for (int y = 0; y < h; ++y) {
             auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
             for (int x = 0; x < w; ++x) {
                 const float coverage = std::clamp(a[std::size_t(y) * w + x] * alpha, 0.0f, 1.0f);
-                row[x] = qPremultiply(qRgba(color_.red(), color_.green(), color_.blue(), int(coverage * 255 + 0.5f)));
+                row[x] = premultiplied[int(coverage * 255 + 0.5f)];
             }
         }
         image.setDevicePixelRatio(ratio_);

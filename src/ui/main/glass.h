@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 namespace norv {
 
@@ -46,6 +47,12 @@ void setPaletteStyleSheet(QWidget* widget, std::function<QString(const QPalette&
 // sheet, which keep the palette they were polished with, are polished again, and every
 // step above runs again, parents before children.
 void restyleForPalette();
+
+// `coverage` (one byte a pixel, rows `width` apart) blurred by three box passes `reach`
+// pixels each way along both axes (close to a Gaussian), edges read as clear: values 0...1.
+// Runs of identical rows or columns longer than the blur's reach are blurred once, so a panel
+// costs about as much as its corners.
+std::vector<float> blurredCoverage(const std::vector<unsigned char>& coverage, int width, int height, int reach);
 
 // A widget that paints the glass background behind its children.
 class GlassPanel : public QWidget {
