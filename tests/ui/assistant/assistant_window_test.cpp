@@ -19,7 +19,7 @@
 #include "assistant_fixture.h"
 #include "ui/main/elided_label.h"
 #include "ui/main/glass.h"
-#include "ui_contrast.h"
+#include "../ui_contrast.h"
 
 namespace norv {
 namespace {

@@ -16,7 +16,7 @@
 #include "ui/assistant/ai_settings_view.h"
 #include "ui/assistant/provider_editor.h"
 #include "assistant_fixture.h"
-#include "ui_contrast.h"
+#include "../ui_contrast.h"
 
 namespace norv {
 namespace {
