@@ -49,7 +49,7 @@ public:
 private:
     void* address(const char* name) const;
 
-    const char* soname_;
+    std::string soname_;
     void* handle_;
 };
 

@@ -29,7 +29,18 @@ namespace SSE = test::SSE;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-class AssistantWindowTest : public test::AssistantFixture {};
+class AssistantWindowTest : public test::AssistantFixture {
+protected:
+    // A model with a provider and its key, the data notice acknowledged: ready to send.
+    void makeReadyModel()
+    {
+        makeAssistantModel();
+        ai().addProvider({AIProviderID::random(), "P", AIProviderKind::openAICompat, "https://api.example.com/v1", "m",
+                          AIProvider::makeKeychainAccount()},
+                         QStringLiteral("k"));
+        ai().acknowledgePrivacy();
+    }
+};
 
 TEST_F(AssistantWindowTest, SetUpCardThenDataNoticeThenTheConversation)
 {
@@ -80,11 +91,7 @@ TEST_F(AssistantWindowTest, SetUpCardThenDataNoticeThenTheConversation)
 
 TEST_F(AssistantWindowTest, SendFollowsThePromptAndExamplesOnlyFillIt)
 {
-    makeAssistantModel();
-    ai().addProvider({AIProviderID::random(), "P", AIProviderKind::openAICompat, "https://api.example.com/v1", "m",
-                      AIProvider::makeKeychainAccount()},
-                     QStringLiteral("k"));
-    ai().acknowledgePrivacy();
+    makeReadyModel();
     AISheet sheet(*model);
     sheet.show();
     EXPECT_FALSE(sheet.sendButton()->isEnabled());
@@ -108,11 +115,7 @@ TEST_F(AssistantWindowTest, SendFollowsThePromptAndExamplesOnlyFillIt)
 // to send too (a dimmed control need not reach the text's contrast, but must not vanish).
 TEST_F(AssistantWindowTest, TheSendSymbolShowsOnItsButtonEnabledOrNot)
 {
-    makeAssistantModel();
-    ai().addProvider({AIProviderID::random(), "P", AIProviderKind::openAICompat, "https://api.example.com/v1", "m",
-                      AIProvider::makeKeychainAccount()},
-                     QStringLiteral("k"));
-    ai().acknowledgePrivacy();
+    makeReadyModel();
     AISheet sheet(*model);
     sheet.show();
     // The strongest contrast of the symbol's pixels laid over `background`.
