@@ -107,3 +107,34 @@ TEST(Symbols, ATranslucentTintFadesStrokesAndFillsAlike)
         EXPECT_GE(ink.maxAlpha, qRound(0.38 * 255) - 8) << name;
     }
 }
+
+// An icon shows its symbol in each mode's colour at the asked size, never larger than the
+// size it was made for at that density, and its pixels are the symbol's own.
+TEST(Symbols, AnIconDrawsEachModeInItsColourAtTheSizeAsked)
+{
+    const QColor normal(0x20, 0x60, 0xd0), disabled(0x80, 0x80, 0x80, 110);
+    const QIcon icon = symbolIcon(QStringLiteral("xmark.circle.fill"), normal, disabled, 16);
+    ASSERT_FALSE(icon.isNull());
+    struct Case {
+        int asked;
+        qreal dpr;
+        int devicePixels;
+    };
+    for (const Case c : {Case{16, 1, 16}, Case{12, 1, 12}, Case{24, 1, 16}, Case{16, 2, 32}, Case{24, 2, 32}, Case{10, 2, 20}}) {
+        EXPECT_EQ(icon.actualSize(QSize(c.asked, c.asked)), QSize(qMin(c.asked, 16), qMin(c.asked, 16))) << c.asked;
+        for (const auto& [mode, color] : {std::pair{QIcon::Normal, normal}, std::pair{QIcon::Disabled, disabled}}) {
+            const QPixmap shown = icon.pixmap(QSize(c.asked, c.asked), c.dpr, mode);
+            ASSERT_EQ(shown.size(), QSize(c.devicePixels, c.devicePixels)) << c.asked << "@" << c.dpr;
+            const QImage expected = symbolPixmap(QStringLiteral("xmark.circle.fill"), color, c.devicePixels, 1)
+                                        .toImage()
+                                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            const QImage image = shown.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            int differing = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    differing += image.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
+            EXPECT_LE(differing, image.width() * image.height() / 20) << c.asked << "@" << c.dpr << " mode " << mode;
+            EXPECT_EQ(inkOf(shown).maxAlpha, color.alpha()) << c.asked << "@" << c.dpr << " mode " << mode;
+        }
+    }
+}

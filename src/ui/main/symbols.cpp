@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QWidget>
@@ -111,40 +112,102 @@ bool hasSymbol(const QString& name)
     return bodies().contains(name);
 }
 
-QPixmap symbolPixmap(const QString& name, const QColor& color, int size, qreal devicePixelRatio)
+namespace {
+
+QPixmap drawSymbol(const QString& body, const QColor& color, int pixels)
 {
-    const auto it = bodies().constFind(name);
-    if (it == bodies().constEnd() || size <= 0)
-        return QPixmap();
     // Drawn opaque and then faded as a whole, so strokes, fills and their overlaps all take
     // the colour's alpha (a disabled tint is a translucent one).
     const QString svg = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" color="%1" )"
                                        R"(stroke="%1" stroke-width="1.7" stroke-linecap="round" )"
                                        R"(stroke-linejoin="round">%2</svg>)")
-                            .arg(color.name(QColor::HexRgb), *it);
+                            .arg(color.name(QColor::HexRgb), body);
     QSvgRenderer renderer(svg.toUtf8());
-    const int pixels = qMax(1, qRound(size * devicePixelRatio));
     QPixmap pixmap(pixels, pixels);
     pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&p);
+    p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    p.fillRect(pixmap.rect(), QColor(0, 0, 0, color.alpha()));
+    return pixmap;
+}
+
+// Draws only the pixmaps that are painted, when they are: a window holds hundreds of these
+// icons in two colours and two pixel densities, and most are never shown in most of them.
+class SymbolIconEngine final : public QIconEngine {
+public:
+    SymbolIconEngine(QString name, QColor color, QColor disabledColor, int size)
+        : name_(std::move(name)), color_(color), disabledColor_(disabledColor), size_(size)
     {
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&p);
-        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        p.fillRect(pixmap.rect(), QColor(0, 0, 0, color.alpha()));
     }
+
+    // As an icon of two pixmaps (the size at 1× and 2×): never drawn larger than those,
+    // scaled down to a smaller request.
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        return QSize(qMin(size.width(), size_), qMin(size.height(), size_));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1);
+    }
+
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override
+    {
+        const int largest = scale > 1 ? 2 * size_ : size_;
+        const int side = qMin(largest, qMin(size.width(), size.height()));
+        if (side <= 0)
+            return QPixmap();
+        return symbolPixmap(name_, mode == QIcon::Disabled ? disabledColor_ : color_, side, 1);
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal dpr = painter->device() ? painter->device()->devicePixelRatio() : 1;
+        const QPixmap pixmap = scaledPixmap(rect.size() * dpr, mode, state, dpr);
+        if (!pixmap.isNull())
+            painter->drawPixmap(rect, pixmap);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {QSize(size_, size_)}; }
+    bool isNull() override { return !hasSymbol(name_); }
+    QIconEngine* clone() const override { return new SymbolIconEngine(*this); }
+
+private:
+    QString name_;
+    QColor color_;
+    QColor disabledColor_;
+    int size_;
+};
+
+} // namespace
+
+QPixmap symbolPixmap(const QString& name, const QColor& color, int size, qreal devicePixelRatio)
+{
+    const auto it = bodies().constFind(name);
+    if (it == bodies().constEnd() || size <= 0)
+        return QPixmap();
+    const int pixels = qMax(1, qRound(size * devicePixelRatio));
+    // Views ask again for the same symbols at each refresh and appearance change: each name,
+    // colour and size is drawn once.
+    static QHash<QString, QPixmap> drawn;
+    const QString key = name + u'|' + QString::number(color.rgba(), 16) + u'|' + QString::number(pixels) + u'|' +
+                        QString::number(devicePixelRatio);
+    if (const auto hit = drawn.constFind(key); hit != drawn.constEnd())
+        return *hit;
+    if (drawn.size() > 1024)
+        drawn.clear();
+    QPixmap pixmap = drawSymbol(*it, color, pixels);
     pixmap.setDevicePixelRatio(devicePixelRatio);
+    drawn.insert(key, pixmap);
     return pixmap;
 }
 
 QIcon symbolIcon(const QString& name, const QColor& color, const QColor& disabledColor, int size)
 {
-    QIcon icon;
-    for (const qreal dpr : {1.0, 2.0}) {
-        icon.addPixmap(symbolPixmap(name, color, size, dpr), QIcon::Normal);
-        icon.addPixmap(symbolPixmap(name, disabledColor, size, dpr), QIcon::Disabled);
-    }
-    return icon;
+    return QIcon(new SymbolIconEngine(name, color, disabledColor, size));
 }
 
 } // namespace norv
