@@ -104,12 +104,13 @@ void FirstFrame::draw(std::shared_ptr<RasterWorkerPool> pool)
             if (size && svg.find("prefers-color-scheme") == std::string::npos &&
                 chooseRasterEngine(svg).nativeAt(size->width(), size->height())) {
                 RasterWorkerPool::Lease worker = pool->acquire();
-                worker->load(svg);
-                const PremultipliedRaster raster = worker->draw(size->width(), size->height());
+                worker->load(svg, {}, size->width(), size->height()); // drawn in the same round trip
+                // Read where the worker drew it (valid while the lease is held): one copy.
+                const PremultipliedView raster = worker->drawShared(size->width(), size->height());
                 // Cairo's words and Qt's premultiplied ARGB are the same 32-bit values.
                 QImage image(raster.width, raster.height, QImage::Format_ARGB32_Premultiplied);
                 for (int y = 0; y < raster.height; ++y)
-                    std::memcpy(image.scanLine(y), raster.argb.data() + static_cast<std::size_t>(y) * raster.width,
+                    std::memcpy(image.scanLine(y), raster.argb + static_cast<std::size_t>(y) * raster.width,
                                 static_cast<std::size_t>(raster.width) * 4);
                 picture = std::move(image);
                 traceStartup("first frame drawn");
