@@ -1,5 +1,6 @@
 #include "document/display_budget.h"
 #include "base/decimal_text.h"
+#include "document/svg_document.h"
 #include "document/xml_text.h"
 
 #include <expat.h>
@@ -77,56 +78,71 @@ struct Counter {
     bool overflowed = false;
     bool stopped = false;
 
+    // One element's start, its attributes handed to `attributes` one by one as (name, value):
+    // counted, and kept while there is room.
+    template <class Attributes>
+    void start(std::string_view name, const Attributes& attributes)
+    {
+        ++rawElements;
+        std::uint64_t path = 0;
+        std::string_view id, href, xlinkHref;
+        bool hasID = false, hasHref = false, hasXlinkHref = false;
+        attributes([&](std::string_view attr, std::string_view value) {
+            if (attr == "d" || attr == "points") {
+                path += value.size();
+            } else if (attr == "id") {
+                id = value;
+                hasID = true;
+            } else if (attr == "href") {
+                href = value;
+                hasHref = true;
+            } else if (localName(attr) == "href" && attr.size() > 5) {
+                xlinkHref = value;
+                hasXlinkHref = true;
+            }
+        });
+        rawPathBytes = add(rawPathBytes, path);
+        if (overflowed || nodes.size() >= maxStored) {
+            overflowed = true;
+            open.push_back(kNone);
+            return;
+        }
+        const auto index = static_cast<std::uint32_t>(nodes.size());
+        nodes.push_back({index + 1, kNone, path});
+        open.push_back(index);
+        if (hasID)
+            ids.try_emplace(std::string(id), index);
+        const std::string_view ref = hasHref ? href : xlinkHref;
+        if ((hasHref || hasXlinkHref) && !ref.empty() && ref[0] == '#' && localName(name) == "use")
+            useRefs.emplace_back(index, std::string(ref.substr(1)));
+    }
+
+    void end()
+    {
+        if (open.empty())
+            return;
+        const std::uint32_t index = open.back();
+        open.pop_back();
+        if (index != kNone)
+            nodes[index].end = static_cast<std::uint32_t>(nodes.size());
+    }
+
     static void onStart(void* ud, const XML_Char* name, const XML_Char** atts)
     {
         auto* self = static_cast<Counter*>(ud);
-        ++self->rawElements;
-        if ((self->rawElements & 4095u) == 0 && self->stop.stop_requested()) {
+        if (((self->rawElements + 1) & 4095u) == 0 && self->stop.stop_requested()) {
+            ++self->rawElements;
             self->stopped = true;
             XML_StopParser(self->xml, XML_FALSE);
             return;
         }
-        std::uint64_t path = 0;
-        const XML_Char* id = nullptr;
-        const XML_Char* href = nullptr;
-        const XML_Char* xlinkHref = nullptr;
-        for (const XML_Char** a = atts; a[0]; a += 2) {
-            const std::string_view attr = a[0];
-            if (attr == "d" || attr == "points")
-                path += std::char_traits<char>::length(a[1]);
-            else if (attr == "id")
-                id = a[1];
-            else if (attr == "href")
-                href = a[1];
-            else if (localName(attr) == "href" && attr.size() > 5)
-                xlinkHref = a[1];
-        }
-        self->rawPathBytes = add(self->rawPathBytes, path);
-        if (self->overflowed || self->nodes.size() >= self->maxStored) {
-            self->overflowed = true;
-            self->open.push_back(kNone);
-            return;
-        }
-        const auto index = static_cast<std::uint32_t>(self->nodes.size());
-        self->nodes.push_back({index + 1, kNone, path});
-        self->open.push_back(index);
-        if (id)
-            self->ids.try_emplace(id, index);
-        const XML_Char* ref = href ? href : xlinkHref;
-        if (ref && ref[0] == '#' && localName(name) == "use")
-            self->useRefs.emplace_back(index, ref + 1);
+        self->start(name, [atts](const auto& each) {
+            for (const XML_Char** a = atts; a[0]; a += 2)
+                each(std::string_view(a[0]), std::string_view(a[1]));
+        });
     }
 
-    static void onEnd(void* ud, const XML_Char*)
-    {
-        auto* self = static_cast<Counter*>(ud);
-        if (self->open.empty())
-            return;
-        const std::uint32_t index = self->open.back();
-        self->open.pop_back();
-        if (index != kNone)
-            self->nodes[index].end = static_cast<std::uint32_t>(self->nodes.size());
-    }
+    static void onEnd(void* ud, const XML_Char*) { static_cast<Counter*>(ud)->end(); }
 
     static int XMLCALL refuseExternalEntity(XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*,
                                             const XML_Char*)
@@ -189,6 +205,33 @@ Cost expandedCost(const std::vector<Node>& nodes, bool& cycle)
     return total[0];
 }
 
+// The counts of what the counter met, judged against out.limits (no refusal is replaced).
+void settle(Counter& counter, DisplayBudget& out)
+{
+    // Elements left open by a read error end where the reading stopped.
+    for (const std::uint32_t index : counter.open)
+        if (index != kNone)
+            counter.nodes[index].end = static_cast<std::uint32_t>(counter.nodes.size());
+    counter.open.clear();
+    if (counter.overflowed) {
+        out.elements = counter.rawElements;
+        out.pathDataBytes = counter.rawPathBytes;
+    } else {
+        for (auto& [use, id] : counter.useRefs)
+            if (const auto it = counter.ids.find(id); it != counter.ids.end())
+                counter.nodes[use].target = it->second;
+        const Cost cost = expandedCost(counter.nodes, out.useCycle);
+        out.elements = cost.elements;
+        out.pathDataBytes = cost.pathBytes;
+    }
+    if (!out.refusal) {
+        if (out.elements > out.limits.maxElements)
+            out.refusal = DisplayRefusal::tooManyElements;
+        else if (out.pathDataBytes > out.limits.maxPathDataBytes)
+            out.refusal = DisplayRefusal::tooMuchPathData;
+    }
+}
+
 } // namespace
 
 std::string DisplayBudget::description() const
@@ -248,28 +291,44 @@ DisplayBudget measureDisplayBudget(std::string_view svg, const DisplayLimits& li
         offset += n;
     } while (offset < svg.size());
 
-    // Elements left open by a read error end where the reading stopped.
-    for (const std::uint32_t index : counter.open)
-        if (index != kNone)
-            counter.nodes[index].end = static_cast<std::uint32_t>(counter.nodes.size());
-    counter.open.clear();
-    if (counter.overflowed) {
-        out.elements = counter.rawElements;
-        out.pathDataBytes = counter.rawPathBytes;
-    } else {
-        for (auto& [use, id] : counter.useRefs)
-            if (const auto it = counter.ids.find(id); it != counter.ids.end())
-                counter.nodes[use].target = it->second;
-        const Cost cost = expandedCost(counter.nodes, out.useCycle);
-        out.elements = cost.elements;
-        out.pathDataBytes = cost.pathBytes;
+    settle(counter, out);
+    return out;
+}
+
+DisplayBudget measureDisplayBudget(const SVGElement& root, const DisplayLimits& limits)
+{
+    DisplayBudget out;
+    out.limits = limits;
+    Counter counter;
+    counter.maxStored = std::min<std::uint64_t>(limits.maxElements, kNone - 1);
+    // Depth first in document order, as a reader meets the start and end tags; without
+    // recursion, as a tree can be as deep as the parser allows.
+    struct Open {
+        const SVGElement* element;
+        std::size_t next; // the child to look at next
+    };
+    std::vector<Open> path;
+    const auto enter = [&](const SVGElement& element) {
+        counter.start(element.name, [&element](const auto& each) {
+            for (const SVGAttribute& attribute : element.attributes)
+                each(std::string_view(attribute.name), std::string_view(attribute.value));
+        });
+        path.push_back({&element, 0});
+    };
+    enter(root);
+    while (!path.empty()) {
+        Open& at = path.back();
+        const std::vector<SVGNode>& children = at.element->children;
+        while (at.next < children.size() && !children[at.next].asElement())
+            ++at.next;
+        if (at.next == children.size()) {
+            counter.end();
+            path.pop_back();
+            continue;
+        }
+        enter(*children[at.next++].asElement());
     }
-    if (!out.refusal) {
-        if (out.elements > limits.maxElements)
-            out.refusal = DisplayRefusal::tooManyElements;
-        else if (out.pathDataBytes > limits.maxPathDataBytes)
-            out.refusal = DisplayRefusal::tooMuchPathData;
-    }
+    settle(counter, out);
     return out;
 }
 

@@ -12,6 +12,8 @@
 
 namespace norv {
 
+class SVGElement;
+
 // The most a page is asked to draw.
 struct DisplayLimits {
     std::uint64_t maxElements = 200'000;
@@ -52,5 +54,10 @@ struct DisplayBudget {
 // on bad input.
 DisplayBudget measureDisplayBudget(std::string_view svg, const DisplayLimits& limits = {},
                                    std::stop_token stop = {});
+
+// The same count over a document already read, from its root element: what the text it
+// was read from (or would be written as) counts, without reading any text. Linear in the
+// elements; never throws but for memory.
+DisplayBudget measureDisplayBudget(const SVGElement& root, const DisplayLimits& limits = {});
 
 } // namespace norv

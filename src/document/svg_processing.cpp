@@ -106,8 +106,9 @@ private:
 
 } // namespace
 
-std::string processSVG(std::string_view svg, const SVGProcessing& processing)
+std::string processSVG(std::string_view svg, const SVGProcessing& processing, SVGDocument& processed)
 {
+    processed = SVGDocument();
     if (!processing.optimize) {
         MappedWriter writer(processing.colorTable, svg.size());
         SVGParser().stream(svg, writer);
@@ -127,7 +128,15 @@ std::string processSVG(std::string_view svg, const SVGProcessing& processing)
     }();
     const SVGPipeline& pipeline = tierA[static_cast<std::size_t>(std::clamp(processing.decimalPrecision, 0, 8))];
     SVGPipeline::RunStats run = pipeline.run(document);
-    return run.serializations > 0 ? std::move(run.text) : SVGSerializer::serialize(document);
+    std::string text = run.serializations > 0 ? std::move(run.text) : SVGSerializer::serialize(document);
+    processed = std::move(document);
+    return text;
+}
+
+std::string processSVG(std::string_view svg, const SVGProcessing& processing)
+{
+    SVGDocument unused;
+    return processSVG(svg, processing, unused);
 }
 
 } // namespace norv

@@ -7,6 +7,8 @@
 
 namespace norv {
 
+struct SVGDocument;
+
 struct SVGProcessing {
     // Canonical colour ("#rrggbb") to the target text written as stored; empty: no remapping.
     std::unordered_map<std::string, std::string> colorTable;
@@ -19,5 +21,10 @@ struct SVGProcessing {
 // Parses svg, applies the mappings and the optimizer as asked, and serializes compactly;
 // throws SVGParseError when the text does not parse.
 std::string processSVG(std::string_view svg, const SVGProcessing& processing);
+
+// As above, and the processed document in `processed` when the processing built one (the
+// optimizer on): the tree the returned text is written from, for readers that would
+// otherwise read that text again. Left empty (no root) otherwise.
+std::string processSVG(std::string_view svg, const SVGProcessing& processing, SVGDocument& processed);
 
 } // namespace norv

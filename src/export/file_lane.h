@@ -3,6 +3,7 @@
 // writes every image), several at once, so that its caller neither draws nor waits between
 // them: a batch run hands it the files it accepts and collects their outcomes in turn.
 #include "export/export_types.h"
+#include "export/raster_route.h"
 
 #include <cstddef>
 #include <exception>
@@ -17,8 +18,9 @@ public:
 
     // Whether it carries this document's plan whole: every job a PNG written straight into
     // plan.destination under a plain name, at a size within the export limits, drawn by
-    // this lane's engine at each job's size.
-    virtual bool accepts(const std::string& svg, const ExportPlan& plan) = 0;
+    // this lane's engine at each job's size. `route`: svg's raster route when the caller
+    // judged it already (from the tree svg was written from), else nullptr.
+    virtual bool accepts(const std::string& svg, const ExportPlan& plan, const RasterRoute* route) = 0;
 
     // Hands a file over without waiting: its (accepted) plan's images are written into
     // `folder`, an open descriptor of plan.destination that the caller keeps open until

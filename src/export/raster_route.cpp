@@ -1340,14 +1340,11 @@ void readSheets(const std::vector<const SVGElement*>& styles, const Document& do
     }
 }
 
-RasterRoute judge(std::string_view svg, const AdmittedEntries& entries)
+// The route of a document as read (`parsed`), `measure` giving what a page would take to
+// draw it.
+template <class Measure>
+RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const AdmittedEntries& entries)
 {
-    SVGDocument parsed;
-    try {
-        parsed = SVGParser().parse(svg);
-    } catch (const SVGParseError&) {
-        return RasterRoute::web("the text is not read as a well-formed SVG document");
-    }
     if (!parsed.root || localName(parsed.root->name) != "svg")
         return RasterRoute::web("the root is not an svg element");
     // (The parser lifts any "<?xml…?>" out as the declaration, a style sheet link too.)
@@ -1364,7 +1361,7 @@ RasterRoute judge(std::string_view svg, const AdmittedEntries& entries)
         return RasterRoute::web("attribute defaults declared in the doctype");
     if (parsed.doctype)
         entries.use("document type declaration");
-    const DisplayBudget budget = measureDisplayBudget(svg);
+    const DisplayBudget budget = measure();
     if (!budget.fits())
         return RasterRoute::web("the canvas refuses it as too large to display");
     if (budget.useCycle)
@@ -1402,6 +1399,17 @@ RasterRoute judge(std::string_view svg, const AdmittedEntries& entries)
     return route;
 }
 
+RasterRoute judge(std::string_view svg, const AdmittedEntries& entries)
+{
+    SVGDocument parsed;
+    try {
+        parsed = SVGParser().parse(svg);
+    } catch (const SVGParseError&) {
+        return RasterRoute::web("the text is not read as a well-formed SVG document");
+    }
+    return judgeParsed(parsed, [svg] { return measureDisplayBudget(svg); }, entries);
+}
+
 } // namespace
 
 bool RasterRoute::nativeAt(int width, int height) const
@@ -1428,6 +1436,15 @@ RasterRoute chooseRasterEngine(std::string_view svg)
 {
     try {
         return judge(svg, AdmittedEntries());
+    } catch (const std::exception& error) {
+        return RasterRoute::web(std::string("the document could not be judged: ") + error.what());
+    }
+}
+
+RasterRoute chooseRasterEngine(const SVGDocument& document)
+{
+    try {
+        return judgeParsed(document, [&document] { return measureDisplayBudget(*document.root); }, AdmittedEntries());
     } catch (const std::exception& error) {
         return RasterRoute::web(std::string("the document could not be judged: ") + error.what());
     }

@@ -10,6 +10,8 @@
 
 namespace norv {
 
+struct SVGDocument;
+
 enum class RasterEngine : unsigned char { native, webEngine };
 
 struct RasterRoute {
@@ -40,5 +42,8 @@ struct RasterRoute {
 
 // The engine that draws `svg`, and why when it is the web engine. Any thread; never throws.
 RasterRoute chooseRasterEngine(std::string_view svg);
+// The same judgement of a document already read: the route of the text it is written as,
+// without reading that text again. Any thread; never throws.
+RasterRoute chooseRasterEngine(const SVGDocument& document);
 
 } // namespace norv

@@ -1,6 +1,7 @@
 // What a page would have to draw: elements with every use expanded, path data, and the
 // refusal line for documents no page can draw.
 #include "document/display_budget.h"
+#include "document/svg_parser.h"
 
 #include "test_data.h"
 
@@ -9,6 +10,7 @@
 #include <clocale>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 using namespace norv;
 
@@ -76,6 +78,53 @@ TEST(DisplayBudget, CountsElementsAndPathDataWithEveryUseExpanded)
         EXPECT_TRUE(budget.fits());
         EXPECT_FALSE(budget.readError);
         EXPECT_EQ(budget.description(), "");
+        // The document already read counts alike.
+        const DisplayBudget read = measureDisplayBudget(*SVGParser().parse(c.text).root);
+        EXPECT_EQ(read.elements, c.elements);
+        EXPECT_EQ(read.pathDataBytes, c.pathBytes);
+        EXPECT_EQ(read.useCycle, c.cycle);
+        EXPECT_TRUE(read.fits());
+    }
+}
+
+// A document already read (the tree a text was read into) is judged as its text is: the same
+// counts, refusals and words, over bombs, limits that stop the keeping of elements, entities
+// expanded into path data and references, and the shared icons.
+TEST(DisplayBudget, ADocumentAlreadyReadIsJudgedAsItsText)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        DisplayLimits limits;
+    };
+    std::vector<Case> cases = {
+        {"use bomb", useBomb(9, 10), {}},
+        {"saturating use bomb", useBomb(30, 10), {}},
+        {"more elements than are kept", useBomb(2, 3), {3, 1000}},
+        {"more path data than allowed", svg(R"(<path id="p" d="M0 0h40v40"/><use href="#p"/><use href="#p"/>)"), {100, 20}},
+        {"entities in path data and references",
+         R"(<!DOCTYPE svg [<!ENTITY d "M0 0h4v4h-4z"><!ENTITY r "#p">]>)" +
+             svg(R"(<path id="p" d="&d;&d;"/><use href="&r;"/><use xlink:href="&r;"/>)"),
+         {}},
+        {"text, comments and instructions between elements",
+         svg(R"(<!-- <path d="M0"/> --><g>text<![CDATA[<path d="M0"/>]]><?pi <path d="M0"/>?><path d="M1 1"/></g>)"), {}},
+        {"a reference by an unknown prefix and an empty href",
+         svg(R"(<path id="p" d="M0"/><use foo:href="#p" xmlns:foo="urn:x"/><use href="" xlink:href="#p"/>)"), {}},
+    };
+    const auto& icons = test::sharedIconTexts();
+    for (std::size_t i = 0; i < icons.size(); i += 7)
+        cases.push_back({"a shared icon", icons[i], {}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DisplayBudget text = measureDisplayBudget(c.text, c.limits);
+        ASSERT_FALSE(text.readError);
+        const DisplayBudget read = measureDisplayBudget(*SVGParser().parse(c.text).root, c.limits);
+        EXPECT_EQ(read.elements, text.elements);
+        EXPECT_EQ(read.pathDataBytes, text.pathDataBytes);
+        EXPECT_EQ(read.useCycle, text.useCycle);
+        EXPECT_EQ(read.refusal, text.refusal);
+        EXPECT_EQ(read.description(), text.description());
+        EXPECT_FALSE(read.readError);
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include "export/raster_allow_list.h"
 #include "export/raster_data_image.h"
+#include "document/svg_parser.h"
+#include "document/svg_processing.h"
 #include "raster_probes.h"
 #include "raster_route_design_tools.h"
 #include "raster_route_cases.h"
@@ -13,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <string>
+#include <vector>
 
 using namespace norv;
 using namespace norv::test;
@@ -275,4 +279,118 @@ TEST(RasterRoute, AttributeDefaultsADoctypeDeclaresGoToTheWebEngine)
     EXPECT_NE(declared.reason.find("attribute defaults"), std::string::npos) << declared.reason;
     const RasterRoute entities = chooseRasterEngine(R"(<!DOCTYPE svg [<!ENTITY k "#000">]>)" + body);
     EXPECT_EQ(entities.engine, RasterEngine::native) << entities.reason;
+}
+
+namespace {
+
+// Documents that read awkwardly: entities, instructions, foreign markup, hostile content,
+// numbers past any range, bombs and cycles, whitespace that matters.
+std::vector<std::string> awkwardDocuments()
+{
+    const auto doc = routeDocument;
+    return {
+        R"~(<?xml version="1.0" encoding="UTF-8"?><!DOCTYPE svg [<!ENTITY c "#cc3333"><!ENTITY d "M10 10H90V90Z">]>)~" +
+            doc(R"~(<path d="&d;" fill="&c;"/><text x="10" y="50" font-family="&c;">&c;</text>)~"),
+        R"~(<!DOCTYPE svg [<!ATTLIST rect fill CDATA "#cc3333">]>)~" + doc(R"~(<rect width="50" height="50"/>)~"),
+        R"~(<!DOCTYPE svg PUBLIC "-//W3C//DTD SVG 1.1//EN" "http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd">)~" +
+            doc(R"~(<rect width="50" height="50"/>)~"),
+        R"~(<?xml-stylesheet href="style.css" type="text/css"?>)~" + doc(R"~(<rect width="50" height="50"/>)~"),
+        doc(R"~(<?render fast?><rect width="50" height="50"/><!-- <text>not drawn</text> -->)~"),
+        doc(R"~(<style><![CDATA[ rect > circle, .a:hover { fill: red } @import url(x.css); .b { stroke-width: 2 !important } ]]></style>)~"
+            R"~(<rect class="a b" width="50" height="50"/>)~"),
+        doc(R"~(<style>rect { filter: blur(3px) } #x { fill: url(#g) }</style><linearGradient id="g"><stop offset="0"/></linearGradient><rect id="x" width="9" height="9"/>)~"),
+        doc(R"~(<metadata><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description about="x"/></rdf:RDF></metadata>)~"
+            R"~(<foo:shape xmlns:foo="urn:example:foo" foo:d="M0 0"><foo:inner/></foo:shape><rect width="50" height="50" foo:x="1" xmlns:foo="urn:example:foo"/>)~"),
+        doc(R"~(<switch><foreignObject requiredExtensions="http://www.w3.org/1999/xhtml"><p xmlns="http://www.w3.org/1999/xhtml">x</p></foreignObject><rect width="9" height="9"/></switch>)~"),
+        doc(R"~(<path d="M0 0L1e300 1e300M3 3L9e999 -9e999"/><rect width="99999999999999999999" height="1e-400"/>)~"),
+        doc(R"~(<g transform="translate(1e308) scale(1e-308) rotate(45 1e20 1e20) matrix(1e200 0 0 1e200 1e9 1e9)"><rect width="5" height="5"/></g>)~"),
+        doc(R"~(<polygon points="0,0 4e7,0 4e7,4e7"/><circle r="3e6" cx="-3e6"/>)~"),
+        doc(R"~(<filter id="f" x="-50%" y="-50%" width="200%" height="200%"><feGaussianBlur stdDeviation="3"/></filter><g transform="scale(8)"><rect width="5" height="5" filter="url(#f)"/></g>)~"),
+        doc(R"~(<filter id="f"><feGaussianBlur stdDeviation="40 2"/><feOffset dx="3"/><feMerge><feMergeNode/><feMergeNode in="SourceGraphic"/></feMerge></filter><rect width="50" height="50" filter="url(#f)"/>)~"),
+        doc(R"~(<pattern id="p" width="0.001" height="0.001" patternUnits="userSpaceOnUse"><rect width="0.0005" height="0.0005"/></pattern><rect width="50" height="50" fill="url(#p)"/>)~"),
+        doc(R"~(<script>alert(1)</script><rect width="50" height="50" onload="alert(2)"/><a href="javascript:alert(3)"><rect width="9" height="9"/></a>)~"),
+        doc(R"~(<image href="http://example.com/x.png" width="10" height="10"/><use href="other.svg#x"/><rect width="5" height="5" fill="url(http://example.com/#g)"/>)~"),
+        doc(R"~(<image xlink:href=")~" + std::string(checkerPNG()) + R"~(" width="10" height="10"/>)~"),
+        doc(R"~(<g id="a"><use href="#b"/></g><g id="b"><use xlink:href="#a"/></g><rect id="r" width="5" height="5"/><use href="#r"/><use href="#r" xlink:href="#a"/>)~"),
+        doc([] {
+            std::string bomb = R"~(<defs><path id="l0" d="M0 0h1v1z"/>)~";
+            for (int level = 1; level <= 9; ++level) {
+                bomb += "<g id=\"l" + std::to_string(level) + "\">";
+                for (int i = 0; i < 10; ++i)
+                    bomb += "<use href=\"#l" + std::to_string(level - 1) + "\"/>";
+                bomb += "</g>";
+            }
+            return bomb + "</defs><use href=\"#l9\"/>";
+        }()),
+        doc(R"~(<text x="10" y="50" xml:space="preserve">  two   spaces  </text><text x="10" y="80">  A <tspan dx="3"> B </tspan>  </text>)~"),
+        doc(R"~(<text x="10" y="50" font-family="Nowhere Sans, serif" font-size="20">&amp;&lt;&#x1F600;</text>)~"),
+        doc(R"~(<rect width="50" height="50" style="fill:#cc3333 !important; stroke : rgb( 10 , 20 , 30 ) ;;" fill="blue"/>)~"),
+        doc(R"~(<rect width="50" height="50" fill="#cc3333" title="a&#10;b&#9;c &quot;q&quot; &apos;"/>)~"),
+        doc(R"~(<svg x="10" y="10" width="30" height="30" viewBox="0 0 3 3"><svg viewBox="0 0 0.01 0.01"><circle r="0.004" cx="0.005" cy="0.005"/></svg></svg>)~"),
+        doc(R"~(<marker id="m" orient="auto"><path d="M0 0L5 5"/></marker><path d="M10 10L50 50Z" marker-start="url(#m)" marker-end="url(#m)"/>)~"),
+        R"~(<s:svg xmlns:s="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><s:rect width="5" height="5"/></s:svg>)~",
+        R"~(<svg xmlns="http://www.w3.org/2000/svg"/>)~",
+        R"~(<html xmlns="http://www.w3.org/1999/xhtml"><svg xmlns="http://www.w3.org/2000/svg"/></html>)~",
+        R"~(<svg xmlns="http://www.w3.org/2000/svg" width="100%" height="2em" viewBox="0 0 -5 10"><rect width="1" height="1"/></svg>)~",
+        R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"/><!-- after --><?after the root?>)~",
+    };
+}
+
+void expectSameRoute(const RasterRoute& read, const RasterRoute& text)
+{
+    EXPECT_EQ(read.engine, text.engine);
+    EXPECT_EQ(read.reason, text.reason);
+    EXPECT_EQ(read.blurDeviation, text.blurDeviation);
+    EXPECT_EQ(read.userWidth, text.userWidth);
+    EXPECT_EQ(read.userHeight, text.userHeight);
+    EXPECT_EQ(read.coordinateReach, text.coordinateReach);
+    EXPECT_EQ(read.smallestTile, text.smallestTile);
+}
+
+} // namespace
+
+// A batch judges each processed document from the tree its text is written from, instead of
+// reading that text again: the answer (engine, reason and every limit by size) must be the
+// text's, for the documents of the routing table, the allow-list probes, design tools'
+// exports, awkward documents and the shared icons, read as they are and processed (with
+// and without colour mappings and at two precisions).
+TEST(RasterRoute, ADocumentAlreadyReadIsJudgedAsTheTextItIsWrittenAs)
+{
+    std::vector<std::string> documents = awkwardDocuments();
+    for (const RouteCase& c : routeCases())
+        documents.push_back(c.svg);
+    for (const RasterProbe& probe : rasterProbes())
+        documents.push_back(probe.svg);
+    for (const DesignToolDocument& d : designToolDocuments())
+        documents.push_back(d.svg);
+    for (const std::string& icon : sharedIconTexts())
+        documents.push_back(icon);
+    const SVGProcessing settings[] = {
+        {{}, true, 3},
+        {{{"#cc3333", "#123456"}, {"#000000", "currentColor"}, {"#ffffff", "url(#nowhere)"}}, true, 1},
+    };
+    std::size_t processed = 0, webRoutes = 0;
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        SCOPED_TRACE("document " + std::to_string(i) + ": " + documents[i].substr(0, 300));
+        SVGDocument read;
+        try {
+            read = SVGParser().parse(documents[i]);
+        } catch (const SVGParseError&) {
+            continue; // nothing read, nothing to judge but the text
+        }
+        const RasterRoute asText = chooseRasterEngine(documents[i]);
+        expectSameRoute(chooseRasterEngine(read), asText);
+        webRoutes += asText.engine == RasterEngine::webEngine;
+        for (const SVGProcessing& setting : settings) {
+            SVGDocument tree;
+            const std::string text = processSVG(documents[i], setting, tree);
+            ASSERT_TRUE(tree.root) << "the optimizer builds the tree it writes";
+            SCOPED_TRACE("processed: " + text.substr(0, 300));
+            expectSameRoute(chooseRasterEngine(tree), chooseRasterEngine(text));
+            ++processed;
+        }
+    }
+    // The documents reach both engines (a table that only ever said librsvg would prove little).
+    EXPECT_GT(webRoutes, 50u);
+    EXPECT_GT(processed, 2 * 100u);
 }

@@ -85,17 +85,29 @@ FileOutcome failedFile(const BatchFile& file, BatchFileStatus::Outcome outcome, 
 // outcome it already came to.
 struct PlannedFile {
     std::string text;
+    std::optional<RasterRoute> route; // the text's, when it was judged from the processed tree
     std::string base;
     std::filesystem::path dest;
     ExportPlan plan;
     std::optional<FileOutcome> outcome;
 };
 
+// `route`: also judge the processed text's raster route from the processed tree (for a lane
+// that asks for it).
 PlannedFile planFile(const BatchFile& file, const std::string* prepared, const ExportPreset& copy,
-                     const std::filesystem::path& chosen, const BatchRunSettings& settings)
+                     const std::filesystem::path& chosen, const BatchRunSettings& settings, bool route = false)
 {
     PlannedFile planned;
-    planned.text = prepared ? *prepared : BatchProcessing::processForExport(file.sourceSVG.toStdString(), settings);
+    if (prepared) {
+        planned.text = *prepared;
+    } else if (route) {
+        BatchProcessing::PreparedForExport processed =
+            BatchProcessing::prepareForExport(file.sourceSVG.toStdString(), settings);
+        planned.text = std::move(processed.text);
+        planned.route = std::move(processed.route);
+    } else {
+        planned.text = BatchProcessing::processForExport(file.sourceSVG.toStdString(), settings);
+    }
     planned.base = BatchProcessing::baseName(file.url).toStdString();
     if (!isPlainName(planned.base)) {
         planned.outcome =
@@ -486,12 +498,14 @@ private:
                 if (got != Claim::file)
                     break;
                 const BatchFile& file = files_[static_cast<std::size_t>(index)];
-                PlannedFile planned = planFile(file, index == 0 ? &first_ : nullptr, copy_, chosen_, settings_);
+                PlannedFile planned =
+                    planFile(file, index == 0 ? &first_ : nullptr, copy_, chosen_, settings_, fileLane != nullptr);
                 if (planned.outcome) {
                     complete(index, std::move(planned.outcome));
                     continue;
                 }
-                const bool accepted = fileLane && fileLane->accepts(planned.text, planned.plan);
+                const bool accepted =
+                    fileLane && fileLane->accepts(planned.text, planned.plan, planned.route ? &*planned.route : nullptr);
                 if (fileLane && !accepted)
                     remember(index, true);
                 if (accepted) {

@@ -59,6 +59,25 @@ Processed process(std::string_view svg, const BatchRunSettings& settings)
     }
 }
 
+PreparedForExport prepareForExport(std::string_view svg, const BatchRunSettings& settings)
+{
+    PreparedForExport prepared;
+    SVGDocument processed;
+    try {
+        prepared.text = processSVG(svg, SVGProcessing{settings.colorTable, settings.optimize, settings.decimalPrecision},
+                                   processed);
+    } catch (const std::exception& error) {
+        const auto* parse = dynamic_cast<const SVGParseError*>(&error);
+        qWarning().noquote() << "[Norv] processForExport: SVG parse failed:"
+                             << QString::fromStdString(parse ? parse->description() : std::string(error.what()));
+        prepared.text.assign(svg);
+        return prepared;
+    }
+    if (processed.root)
+        prepared.route = chooseRasterEngine(processed);
+    return prepared;
+}
+
 std::string processForExport(std::string_view svg, const BatchRunSettings& settings)
 {
     Processed processed = process(svg, settings);

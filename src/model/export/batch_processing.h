@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "export/export_types.h"
+#include "export/raster_route.h"
 #include "model/palette_logic.h"
 #include "model/value_types.h"
 
@@ -56,6 +57,15 @@ Processed process(std::string_view svg, const BatchRunSettings& settings);
 // As process(), but a text that does not parse comes back unchanged after one diagnostic
 // log line; never fails.
 std::string processForExport(std::string_view svg, const BatchRunSettings& settings);
+
+// A file's processed text (as processForExport gives it) and the raster route of that text,
+// judged from the processed tree when the processing built one, so that the text is not
+// read again for it; no route otherwise (the text is judged when it is loaded).
+struct PreparedForExport {
+    std::string text;
+    std::optional<RasterRoute> route;
+};
+PreparedForExport prepareForExport(std::string_view svg, const BatchRunSettings& settings);
 
 // The size a processed text is planned at: its root view box's width and height, else its
 // root width and height when both are given, else 256 x 256.

@@ -133,9 +133,12 @@ void RoutedRunRenderer::willDraw(int width, int height)
     drawHeight_ = height;
 }
 
-const RasterRoute& RoutedRunRenderer::routeOf(const std::string& svg)
+const RasterRoute& RoutedRunRenderer::routeOf(const std::string& svg, const RasterRoute* known)
 {
-    if (svg != routedText_) {
+    if (known) {
+        routedAs_ = *known;
+        routedText_ = svg;
+    } else if (svg != routedText_) {
         routedAs_ = chooseRasterEngine(svg);
         routedText_ = svg;
     }
@@ -186,11 +189,11 @@ void RoutedRunRenderer::render(const ExportJob& job, std::stop_token stop)
     ++nativeJobs_;
 }
 
-bool RoutedRunRenderer::accepts(const std::string& svg, const ExportPlan& plan)
+bool RoutedRunRenderer::accepts(const std::string& svg, const ExportPlan& plan, const RasterRoute* judged)
 {
     if (plan.jobs.empty())
         return false;
-    const RasterRoute& route = routeOf(svg);
+    const RasterRoute& route = routeOf(svg, judged);
     if (route.engine != RasterEngine::native)
         return false;
     for (const ExportJob& job : plan.jobs) {

@@ -96,10 +96,11 @@ public:
 
 private:
     ExportRunRenderer& web(std::stop_token stop);
-    // The route of svg, read once for the file lane and the load that may follow.
-    const RasterRoute& routeOf(const std::string& svg);
+    // The route of svg, read once for the file lane and the load that may follow (`known`:
+    // the route the caller judged already, kept for that load).
+    const RasterRoute& routeOf(const std::string& svg, const RasterRoute* known = nullptr);
 
-    bool accepts(const std::string& svg, const ExportPlan& plan) override;
+    bool accepts(const std::string& svg, const ExportPlan& plan, const RasterRoute* route) override;
     void submit(int ticket, std::string svg, const ExportPlan& plan, int folder) override;
     Outcome collect(std::stop_token stop) override;
     std::size_t pending() const override { return submitted_.size(); }
