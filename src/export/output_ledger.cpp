@@ -57,6 +57,13 @@ void OutputLedger::noteFolder(const fs::path& folder)
     noteFolders(folder.lexically_normal());
 }
 
+void OutputLedger::noteMadeFolder(const fs::path& folder)
+{
+    const fs::path normal = folder.lexically_normal();
+    if (!knownMissing(normal))
+        folders_.push_back(normal);
+}
+
 std::size_t OutputLedger::takeBack()
 {
     std::size_t removed = 0;

@@ -22,6 +22,9 @@ public:
     void note(const std::filesystem::path& path);
     // The same for a folder the item makes (and those above it).
     void noteFolder(const std::filesystem::path& folder);
+    // Remembers a folder the item has just made itself (it was not there), without looking:
+    // what is noted below it afterwards is known to be new too, and is not looked for.
+    void noteMadeFolder(const std::filesystem::path& folder);
 
     // Removes what was noted and now exists: files first, then folders deepest first, each
     // only while it lies below `root` (no link leads it out) and a folder only when empty.

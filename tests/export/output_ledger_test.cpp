@@ -60,5 +60,41 @@ TEST(OutputLedger, TakesBackOnlyWhatTheItemMade)
     EXPECT_TRUE(ledger.empty());
 }
 
+// A folder the item made itself is noted without looking into it: what is noted below it
+// is taken back with it, and so is what the item made there before noting it. A stranger's
+// file keeps it, and a folder noted as made that the item never made (a name taken by a
+// link meanwhile) is not followed.
+TEST(OutputLedger, AFolderNotedAsMadeIsTakenBackWithWhatTheItemWroteIntoIt)
+{
+    TempDir dir;
+    const fs::path root = dir.path() / "chosen";
+    const fs::path outside = dir.path() / "outside";
+    fs::create_directories(root / "made");
+    fs::create_directories(root / "visited");
+    fs::create_directories(outside);
+    write(outside / "theirs.png", "x");
+    fs::create_directory_symlink(outside, root / "linked");
+
+    OutputLedger ledger(root);
+    ledger.noteMadeFolder(root / "made" / ".");
+    ledger.note(root / "made" / "a.png");
+    ledger.note(root / "made" / "a@2x.png");
+    ledger.noteMadeFolder(root / "visited");
+    ledger.note(root / "visited" / "b.png");
+    ledger.noteMadeFolder(root / "linked");
+    ledger.note(root / "linked" / "theirs.png");
+    write(root / "made" / "a.png", "new");
+    write(root / "made" / "a@2x.png", "new");
+    write(root / "visited" / "b.png", "new");
+    write(root / "visited" / "stranger.txt", "theirs");
+
+    EXPECT_EQ(ledger.takeBack(), 4u); // three images and the folder "made"
+    EXPECT_FALSE(fs::exists(root / "made"));
+    EXPECT_FALSE(fs::exists(root / "visited" / "b.png"));
+    EXPECT_EQ(readFile(root / "visited" / "stranger.txt"), "theirs");
+    EXPECT_EQ(readFile(outside / "theirs.png"), "x"); // nothing removed through the link
+    EXPECT_TRUE(fs::is_symlink(root / "linked"));
+}
+
 } // namespace
 } // namespace norv

@@ -208,10 +208,13 @@ std::optional<FileFolder> makeFreshChild(int chosenFolder, const PlannedFile& pl
     descriptor = -1;
     if (chosenFolder < 0 || copy.manifest == ManifestKind::iOSImageSet || copy.manifest == ManifestKind::iOSAppIcon)
         return std::nullopt;
-    FileFolder folder{OutputLedger(chosen), 0, std::nullopt};
-    noteOutputs(folder, planned, copy);
     if (::mkdirat(chosenFolder, planned.base.c_str(), 0777) != 0)
-        return std::nullopt; // (nothing was made: its ledger has nothing to take back)
+        return std::nullopt; // nothing was made
+    // Made just now, so it and everything the file writes into it are new: noted without
+    // looking for any of them.
+    FileFolder folder{OutputLedger(chosen), 0, std::nullopt};
+    folder.ledger.noteMadeFolder(planned.dest);
+    noteOutputs(folder, planned, copy);
     descriptor = ::openat(chosenFolder, planned.base.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (descriptor < 0) {
         folder.ledger.takeBack();
