@@ -405,7 +405,9 @@ TEST(FirstPaint, NothingOfTheWebEngineQtQuickOrOpenGLIsMappedAndNoBusReachedUnti
             return false;
         }
     } watch(bus);
+    // The area paints through its checkerboard, which covers it.
     norv.mainWindow().content()->canvasArea()->installEventFilter(&watch);
+    norv.mainWindow().content()->canvasArea()->background()->installEventFilter(&watch);
     norv.showMainWindow();
     ASSERT_TRUE(waitUntil([&] { return watch.mapped.has_value(); }));
     EXPECT_TRUE(watch.mapped->isEmpty()) << watch.mapped->join(u' ').toStdString();

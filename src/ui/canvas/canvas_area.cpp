@@ -6,7 +6,9 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
+#include <QImage>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <QWheelEvent>
@@ -94,6 +96,8 @@ std::optional<ZoomKeyAction> zoomKeyAction(const QString& key)
 CheckerboardBackground::CheckerboardBackground(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Every pixel is painted opaque: the window does not fill its background beneath first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 QSize CheckerboardBackground::gridFor(QSizeF size)
@@ -111,18 +115,29 @@ QColor CheckerboardBackground::cellColor(bool dark)
     return dark ? QColor::fromRgbF(0.18f, 0.18f, 0.18f) : QColor::fromRgbF(0.88f, 0.88f, 0.88f);
 }
 
-void CheckerboardBackground::paintEvent(QPaintEvent*)
+void CheckerboardBackground::paintEvent(QPaintEvent* event)
 {
-    QPainter p(this);
-    p.fillRect(rect(), palette().color(QPalette::Window));
-    // The board lies over the window colour at 55 % opacity.
-    p.setOpacity(0.55);
+    // The board lies over the window colour at 55 % opacity. The two colours that gives are
+    // blended once, by the painter itself so they come out exactly as blending each pixel
+    // would, and the board is filled with them opaque: one pass instead of three.
     const bool dark = isDarkPalette(palette());
-    p.fillRect(rect(), baseColor(dark));
+    QImage blended(2, 1, QImage::Format_RGB32);
+    {
+        QPainter b(&blended);
+        b.fillRect(blended.rect(), palette().color(QPalette::Window));
+        b.setOpacity(0.55);
+        b.fillRect(blended.rect(), baseColor(dark));
+        b.fillRect(QRect(1, 0, 1, 1), cellColor(dark));
+    }
+    QPainter p(this);
+    const QRect dirty = event->rect();
+    p.fillRect(dirty, QColor(blended.pixel(0, 0)));
+    const QColor cell(blended.pixel(1, 0));
     const QSize grid = gridFor(size());
-    const QColor cell = cellColor(dark);
-    for (int row = 0; row < grid.height(); ++row) {
-        for (int column = 0; column < grid.width(); ++column) {
+    const int firstRow = qMax(0, dirty.top() / kCell), lastRow = qMin(grid.height() - 1, dirty.bottom() / kCell);
+    const int firstColumn = qMax(0, dirty.left() / kCell), lastColumn = qMin(grid.width() - 1, dirty.right() / kCell);
+    for (int row = firstRow; row <= lastRow; ++row) {
+        for (int column = firstColumn; column <= lastColumn; ++column) {
             if ((row + column) % 2 == 0)
                 p.fillRect(QRect(column * kCell, row * kCell, kCell, kCell), cell);
         }
@@ -160,6 +175,11 @@ CanvasArea::CanvasArea(AppModel& model, QWidget* parent) : QWidget(parent), mode
             placeBusy();
         });
     refresh();
+}
+
+QWidget* CanvasArea::background() const
+{
+    return checkerboard_;
 }
 
 CanvasArea::~CanvasArea()

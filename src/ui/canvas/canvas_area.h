@@ -61,6 +61,10 @@ public:
     void setFirstFrame(QWidget* frame);
     QWidget* firstFrame() const { return firstFrame_; }
 
+    // The checkerboard under everything the area shows (opaque: where it lies, the area
+    // itself is not painted).
+    QWidget* background() const;
+
     // The view shown without a document (owned).
     void setEmptyState(QWidget* emptyState);
     QWidget* emptyState() const { return emptyState_; }
