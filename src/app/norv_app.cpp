@@ -5,10 +5,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMenuBar>
 #include <QTimer>
 
 #include <cstdio>
+#include <utility>
 
 #include "app/appearance.h"
 #include "app/canvas_module.h"
@@ -166,10 +168,11 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
             action->trigger();
     };
     mainWindow_->content()->setToolbar(new TopToolbar(*model_, *commands_, model_->quickExportPrefs(), std::move(toolbarHooks)));
-    installBatchGrid(*mainWindow_->content()->canvasArea(),
-                     new BatchGridView(*model_, [thumbnailCanvas](const QString& svg, QSizeF points, auto done) {
-                         SVGThumbnail::render(thumbnailCanvas, svg, points, std::move(done));
-                     }));
+    installBatchGrid(*mainWindow_->content()->canvasArea(), [this, thumbnailCanvas] {
+        return new BatchGridView(*model_, [thumbnailCanvas](const QString& svg, QSizeF points, auto done) {
+            SVGThumbnail::render(thumbnailCanvas, svg, points, std::move(done));
+        });
+    });
     CanvasArea* area = mainWindow_->content()->canvasArea();
     if (deferredCanvas_) {
         // The module opens and the page starts after the window's first paint; a model that
@@ -250,8 +253,18 @@ void NorvApp::watchDesktopOnce()
     appearance_->watchDesktop();
 }
 
+void NorvApp::setWindowIconAfterFirstPaint(const QString& path)
+{
+    if (deferredCanvas_)
+        windowIconPath_ = path;
+    else
+        QGuiApplication::setWindowIcon(QIcon(path));
+}
+
 void NorvApp::canvasAreaPainted()
 {
+    if (!windowIconPath_.isEmpty())
+        QGuiApplication::setWindowIcon(QIcon(std::exchange(windowIconPath_, QString())));
     watchDesktopOnce();
     if (livePageWanted_ || !deferredCanvas_)
         return;
@@ -560,7 +573,6 @@ int runNorvApp(int argc, char** argv, const LaunchOptions& options)
     initAppResources();
     QGuiApplication::setDesktopFileName(QStringLiteral("norv"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Norv"));
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/norv/norv.svg")));
 
     rememberDesktopPalette();
     const QList<QUrl> urls = options.files ? *options.files : urlsFromArguments(line.files, QDir::currentPath());
@@ -593,6 +605,7 @@ int runNorvApp(int argc, char** argv, const LaunchOptions& options)
         // The frame is of the one file this launch opens, in the canvas this window shows.
         if (firstFrame && !testCanvas && oneFile(urls) == firstFrame->path())
             norv.setFirstFrame(firstFrame);
+        norv.setWindowIconAfterFirstPaint(QStringLiteral(":/norv/norv.svg"));
         if (instance)
             QObject::connect(instance.get(), &SingleInstance::openRequested, &norv, &NorvApp::openFromOtherInstance);
         if (!urls.isEmpty())

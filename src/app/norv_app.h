@@ -78,6 +78,9 @@ public:
     // Shows this drawing of the document a start opens in the canvas area until the live
     // canvas has drawn it; the page starts once it is on screen. Before the window shows.
     void setFirstFrame(std::shared_ptr<FirstFrame> frame);
+    // Gives the application its window icon once the main window has painted (made from an
+    // SVG, it loads the icon engine plugin); at once where the window has no live canvas to wait for.
+    void setWindowIconAfterFirstPaint(const QString& path);
     // The first frame while it shows.
     FirstFrameView* firstFrameView() const;
 
@@ -145,6 +148,7 @@ private:
     QPointer<QWidget> firstFrameView_; // a FirstFrameView
     bool firstFrameWaitStarted_ = false;
     bool desktopWatched_ = false;
+    QString windowIconPath_;
     QPointer<QWidget> surfaceHolder_; // keeps the window made for the web view until it comes
     std::unique_ptr<DocumentCommands> commands_;
     std::unique_ptr<CommandTable> commandTable_;

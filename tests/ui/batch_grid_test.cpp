@@ -194,7 +194,8 @@ TEST_F(BatchGridTest, ClickingACellShowsItsFileAndTheHeaderFolds)
     EXPECT_EQ(model->loadedSVG(), files(3)[1].sourceSVG);
 
     CanvasArea area(*model);
-    installBatchGrid(area, grid.release());
+    // The batch holds files: the area asks for its strip at once.
+    installBatchGrid(area, [this] { return grid.release(); });
     auto* strip = static_cast<BatchGridView*>(area.batchStrip());
     const int unfolded = strip->sizeHint().height();
     QTest::mouseClick(strip->header(), Qt::LeftButton);

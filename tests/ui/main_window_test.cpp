@@ -75,7 +75,9 @@ TEST_F(MainWindowTest, WithoutWorkOnlyTheCanvasToolbarAndStatusBarShow)
     EXPECT_TRUE(model->inspectorOpen());
     EXPECT_FALSE(content().leadingPanel()->isVisible());
     EXPECT_FALSE(content().inspector()->isVisible());
-    EXPECT_FALSE(content().rawEditorDrawer()->isVisible());
+    // The raw editor is made the first time it opens over work.
+    const QWidget* drawer = content().rawEditorDrawer();
+    EXPECT_FALSE(drawer && drawer->isVisible());
     EXPECT_FALSE(content().zoomHUD()->isVisible());
     EXPECT_TRUE(content().toolbar()->isVisible());
     EXPECT_TRUE(content().statusBar()->isVisible());
@@ -102,7 +104,8 @@ TEST_F(MainWindowTest, PanelsFollowTheirFlagsOnceThereIsWork)
         SCOPED_TRACE(testing::Message() << "document " << c.document << " batch " << c.batch);
         EXPECT_EQ(content().leadingPanel()->isVisible(), c.tree);
         EXPECT_EQ(content().inspector()->isVisible(), c.inspector);
-        EXPECT_EQ(content().rawEditorDrawer()->isVisible(), c.editor);
+        const QWidget* drawer = content().rawEditorDrawer();
+        EXPECT_EQ(drawer && drawer->isVisible(), c.editor);
         // The zoom row needs a document; a batch alone does not show it.
         EXPECT_EQ(content().zoomHUD()->isVisible(), c.document);
         EXPECT_EQ(content().canvasArea()->emptyState()->isVisible(), !c.document);

@@ -427,13 +427,16 @@ bool BatchGridView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void installBatchGrid(CanvasArea& area, BatchGridView* grid)
+void installBatchGrid(CanvasArea& area, std::function<BatchGridView*()> make)
 {
-    area.setBatchStrip(grid);
-    grid->setExpanded(area.batchStripExpanded());
-    QObject::connect(grid, &BatchGridView::toggleRequested, &area,
-                     [&area] { area.setBatchStripExpanded(!area.batchStripExpanded()); });
-    QObject::connect(&area, &CanvasArea::batchStripExpandedChanged, grid, &BatchGridView::setExpanded);
+    area.setBatchStripFactory([&area, make = std::move(make)]() -> QWidget* {
+        BatchGridView* grid = make();
+        grid->setExpanded(area.batchStripExpanded());
+        QObject::connect(grid, &BatchGridView::toggleRequested, &area,
+                         [&area] { area.setBatchStripExpanded(!area.batchStripExpanded()); });
+        QObject::connect(&area, &CanvasArea::batchStripExpandedChanged, grid, &BatchGridView::setExpanded);
+        return grid;
+    });
 }
 
 } // namespace norv

@@ -100,7 +100,8 @@ private:
     std::shared_ptr<bool> alive_;
 };
 
-// Puts the grid into the canvas area's strip and ties its folding to the area's flag.
-void installBatchGrid(CanvasArea& area, BatchGridView* grid);
+// Makes the canvas area's strip a grid made by `make` when a batch first holds files, its
+// folding tied to the area's flag.
+void installBatchGrid(CanvasArea& area, std::function<BatchGridView*()> make);
 
 } // namespace norv

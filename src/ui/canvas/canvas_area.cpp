@@ -223,6 +223,12 @@ void CanvasArea::setEmptyState(QWidget* emptyState)
     refresh();
 }
 
+void CanvasArea::setEmptyStateFactory(std::function<QWidget*()> make)
+{
+    makeEmptyState_ = std::move(make);
+    setEmptyState(nullptr);
+}
+
 void CanvasArea::setHandleOverlay(QWidget* overlay)
 {
     delete handleOverlay_;
@@ -251,6 +257,12 @@ void CanvasArea::setBatchStrip(QWidget* strip)
     if (batchStrip_)
         batchStrip_->setParent(this);
     refresh();
+}
+
+void CanvasArea::setBatchStripFactory(std::function<QWidget*()> make)
+{
+    makeBatchStrip_ = std::move(make);
+    setBatchStrip(nullptr);
 }
 
 void CanvasArea::setBatchStripExpanded(bool expanded)
@@ -351,13 +363,26 @@ void CanvasArea::refresh()
 {
     const bool loaded = model_.loadedSVG().has_value();
     const bool batch = model_.batchMode();
+    const bool strip = batch && !model_.batchSession().empty();
+    // The views that show only in some states are made when first needed, each just above
+    // the checkerboard, where it would lie had it been made with the area.
+    if (!loaded && settled_ && !emptyState_ && makeEmptyState_) {
+        emptyState_ = makeEmptyState_();
+        emptyState_->setParent(this);
+        emptyState_->lower();
+        checkerboard_->lower();
+    }
+    if (strip && !batchStrip_ && makeBatchStrip_) {
+        batchStrip_ = makeBatchStrip_();
+        batchStrip_->setParent(this);
+        batchStrip_->stackUnder(stripDivider_);
+    }
     if (canvasView_)
         canvasView_->setVisible(loaded);
     if (emptyState_)
         emptyState_->setVisible(!loaded);
     if (handleOverlay_)
         handleOverlay_->setVisible(loaded && model_.treeSelectedID().has_value() && !batch);
-    const bool strip = batch && !model_.batchSession().empty();
     if (batchStrip_)
         batchStrip_->setVisible(strip);
     stripDivider_->setVisible(strip && batchStrip_);
@@ -416,6 +441,17 @@ void CanvasArea::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     installEventMonitor();
+    // A document given at start is opened as the window appears, after this: whether the
+    // empty state is needed is known once this turn of the event loop is over (before the
+    // window's first paint, which waits for the window manager's expose).
+    if (!settled_)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                settled_ = true;
+                refresh();
+            },
+            Qt::QueuedConnection);
 }
 
 void CanvasArea::hideEvent(QHideEvent* event)

@@ -67,6 +67,11 @@ public:
 
     // The view shown without a document (owned).
     void setEmptyState(QWidget* emptyState);
+    // The same, made by `make` the first time the shown area has no document (after the turn
+    // of the event loop in which it first shows, when a document given at start has come):
+    // a window that opens with a document never makes it. Replaces a view made before.
+    void setEmptyStateFactory(std::function<QWidget*()> make);
+    // The view without a document; nullptr until it is first needed.
     QWidget* emptyState() const { return emptyState_; }
 
     // The on-canvas handles, over the canvas while an element is selected outside a batch
@@ -80,6 +85,9 @@ public:
     QWidget* dragOutChip() const { return dragOutChip_; }
     // The batch file strip under the canvas while a batch holds files (owned).
     void setBatchStrip(QWidget* strip);
+    // The same, made by `make` the first time a batch holds files; replaces a strip made before.
+    void setBatchStripFactory(std::function<QWidget*()> make);
+    // The strip; nullptr until it is first needed.
     QWidget* batchStrip() const { return batchStrip_; }
     // Whether the strip shows its grid expanded; every switch into a batch expands it again.
     bool batchStripExpanded() const { return batchStripExpanded_; }
@@ -148,6 +156,9 @@ private:
     CheckerboardBackground* checkerboard_;
     QPointer<QWidget> canvasView_;
     QWidget* emptyState_ = nullptr;
+    std::function<QWidget*()> makeEmptyState_;
+    // The area has been shown and the turn of the event loop it showed in is over.
+    bool settled_ = false;
     QWidget* firstFrame_ = nullptr;
     QWidget* handleOverlay_ = nullptr;
     QWidget* dragOutChip_ = nullptr;
@@ -155,6 +166,7 @@ private:
     int topInset_ = 0;
     bool placingChip_ = false;
     QWidget* batchStrip_ = nullptr;
+    std::function<QWidget*()> makeBatchStrip_;
     QWidget* stripDivider_;
     bool batchStripExpanded_ = true;
     QWidget* dropOutline_;

@@ -28,6 +28,7 @@
 #include "ui/main/animation.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/draggable_divider.h"
+#include "ui/main/focus_order.h"
 #include "ui/main/glass.h"
 #include "ui/main/screen_placement.h"
 #include "ui/main/status_bar.h"
@@ -105,8 +106,14 @@ ContentView::ContentView(AppModel& model, DocumentCommands& commands, QWidget* p
     canvasArea_ = new CanvasArea(model_, canvasSide_);
     canvasArea_->setTopInset(kPanelTop);
     canvasArea_->openURLs = [this](const QList<QUrl>& urls) { commands_.openExternal(urls); };
-    canvasArea_->setEmptyState(new EmptyStateView(model_, commands_));
-    installBatchGrid(*canvasArea_, new BatchGridView(model_, {}));
+    // The empty state, the batch strip, the raw editor and the keyboard help are made when
+    // first needed: a start with a document shows none of them in its first paint.
+    canvasArea_->setEmptyStateFactory([this]() -> QWidget* {
+        auto* view = new EmptyStateView(model_, commands_);
+        view->setDragOver(canvasArea_->dragOver());
+        return view;
+    });
+    installBatchGrid(*canvasArea_, [this] { return new BatchGridView(model_, {}); });
     connect(canvasArea_, &CanvasArea::batchStripExpandedChanged, this, &ContentView::refresh);
     connect(&model_, &AppModel::batchSessionChanged, this, &ContentView::refresh);
     canvasArea_->setDragOutChip(new DragOutChip(model_));
@@ -133,8 +140,7 @@ ContentView::ContentView(AppModel& model, DocumentCommands& commands, QWidget* p
     connect(toast_, &ToastView::toastChanged, this, &ContentView::placeToast);
 
     drawerHost_ = new DrawerHost(splitter_);
-    drawer_ = new RawEditorDrawer(model_);
-    static_cast<DrawerHost*>(drawerHost_)->setContent(drawer_);
+    makeRawEditor_ = [this] { return new RawEditorDrawer(model_); };
     splitter_->addWidget(canvasSide_);
     splitter_->addWidget(drawerHost_);
     splitter_->setStretchFactor(0, 1);
@@ -147,7 +153,7 @@ ContentView::ContentView(AppModel& model, DocumentCommands& commands, QWidget* p
 
     toolbar_ = new TopToolbar(model_, commands_, QuickExportPrefs::standard(), {}, this);
     statusBar_ = new StatusBar(model_, this);
-    setHelpOverlay(new HelpOverlay(model_, keyboardHelpRows()));
+    makeHelpOverlay_ = [this] { return new HelpOverlay(model_, keyboardHelpRows()); };
 
     for (auto signal : {&AppModel::loadedSVGChanged, &AppModel::batchModeChanged, &AppModel::treeOpenChanged,
                         &AppModel::inspectorOpenChanged, &AppModel::editorOpenChanged, &AppModel::showHelpChanged})
@@ -251,6 +257,26 @@ void ContentView::setHelpOverlay(QWidget* overlay)
     refresh();
 }
 
+void ContentView::makeNeededViews()
+{
+    const bool hasWork = model_.loadedSVG().has_value() || model_.batchMode();
+    if (model_.editorOpen() && hasWork && !drawer_ && makeRawEditor_) {
+        setRawEditor(makeRawEditor_());
+        takeFocusPlaceIn(drawer_, drawerHost_);
+    }
+    if (model_.showHelp() && !helpOverlay_ && makeHelpOverlay_) {
+        // Over the whole window, as placeOverlays() puts it.
+        QWidget* host = window();
+        helpOverlay_ = makeHelpOverlay_();
+        helpOverlay_->setParent(host);
+        helpOverlay_->setGeometry(host->rect());
+        helpOverlay_->raise();
+    }
+    // The batch strip's cells sit above the status bar that is drawn over the work area.
+    if (auto* grid = qobject_cast<BatchGridView*>(canvasArea_->batchStrip()))
+        grid->setBottomInset(statusBar_->height());
+}
+
 void ContentView::setEmptyState(QWidget* emptyState)
 {
     canvasArea_->setEmptyState(emptyState);
@@ -307,6 +333,7 @@ QPoint ContentView::toastPosition() const
 
 void ContentView::refresh()
 {
+    makeNeededViews();
     const bool hasDocument = model_.loadedSVG().has_value();
     const bool hasWork = hasDocument || model_.batchMode();
 

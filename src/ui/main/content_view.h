@@ -2,11 +2,14 @@
 // The working surface of the main window: the canvas side (canvas area, the floating
 // element panel with tree and node editor, the palette inspector, the zoom row and the
 // toast) split against the raw source editor drawer, with the floating toolbar over the top,
-// the status bar along the bottom and the keyboard help above everything.
+// the status bar along the bottom and the keyboard help above everything. The views that
+// show only in some states (the empty state, the batch strip, the raw editor, the keyboard
+// help) are made the first time they are needed.
 #include <QDialog>
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <utility>
 class QSplitter;
 
@@ -57,11 +60,13 @@ public:
     QWidget* canvasSide() const { return canvasSide_; }
     QWidget* leadingPanel() const;
     QWidget* inspector() const { return inspector_; }
+    // The raw editor; nullptr until the editor is first opened over a document or batch.
     QWidget* rawEditorDrawer() const { return drawer_; }
     QWidget* toolbar() const { return toolbar_; }
     StatusBar* statusBar() const { return statusBar_; }
     ZoomHUD* zoomHUD() const { return hud_; }
     ToastView* toast() const { return toast_; }
+    // The keyboard help; nullptr until it is first asked for.
     QWidget* helpOverlay() const { return helpOverlay_; }
     QDialog* themeSheet() const { return themeSheet_; }
     QDialog* progressSheet() const { return progressSheet_; }
@@ -93,6 +98,8 @@ protected:
 
 private:
     void refresh();
+    // Makes the views the model's state needs now that are not made yet.
+    void makeNeededViews();
     // Whether the model wants the tree panel or the inspector shown and there is work for it.
     bool treeShown() const;
     bool inspectorShown() const;
@@ -125,11 +132,13 @@ private:
     ZoomHUD* hud_;
     ToastView* toast_;
     QWidget* drawerHost_;
-    QWidget* drawer_;
+    QWidget* drawer_ = nullptr;
+    std::function<QWidget*()> makeRawEditor_;
     QWidget* toolbar_;
     StatusBar* statusBar_;
     // Lives in the window (over its menu bar too) while the view is in one.
     QPointer<QWidget> helpOverlay_;
+    std::function<QWidget*()> makeHelpOverlay_;
     QPointer<QDialog> themeSheet_;
     QPointer<QDialog> progressSheet_;
     bool shownOnce_ = false;

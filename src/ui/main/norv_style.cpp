@@ -1,12 +1,60 @@
 #include "ui/main/norv_style.h"
 
 #include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleFactory>
+#include <QPointer>
 #include <QStyleOption>
 
+#include <functional>
+#include <optional>
+
 namespace norv {
+
+namespace {
+
+// An icon made by `make` the first time it is drawn or measured; until then it stands for
+// an icon that is there (a bar sets it on a button it may never show).
+class DeferredIconEngine final : public QIconEngine {
+public:
+    explicit DeferredIconEngine(std::function<QIcon()> make) : make_(std::move(make)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        // At a ratio of 1 the icon hands over its engine's pixmap of exactly this size.
+        return icon().pixmap(size, 1.0, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return made_ && made_->isNull(); }
+    QString key() const override { return QStringLiteral("NorvDeferredIcon"); }
+    QIconEngine* clone() const override { return new DeferredIconEngine(*this); }
+
+private:
+    const QIcon& icon()
+    {
+        if (!made_)
+            made_ = make_();
+        return *made_;
+    }
+
+    std::function<QIcon()> make_;
+    std::optional<QIcon> made_;
+};
+
+} // namespace
 
 NorvStyle::NorvStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
@@ -71,6 +119,18 @@ void NorvStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
             painter->drawRoundedRect(box.adjusted(-1, -1, 1, 1), 4, 4);
     }
     painter->restore();
+}
+
+QIcon NorvStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const
+{
+    if (icon != SP_ToolBarHorizontalExtensionButton && icon != SP_ToolBarVerticalExtensionButton)
+        return QProxyStyle::standardIcon(icon, option, widget);
+    // The arrow points by the layout direction of the moment it is asked for.
+    QStyleOption direction;
+    direction.direction = option ? option->direction : QGuiApplication::layoutDirection();
+    return QIcon(new DeferredIconEngine([style = QPointer<const QStyle>(baseStyle()), icon, direction] {
+        return style ? style->standardIcon(icon, &direction) : QIcon();
+    }));
 }
 
 void useNorvStyle()

@@ -145,8 +145,28 @@ NodeEditPanel::NodeEditPanel(AppModel& model, ColorChooser chooser, QWidget* par
             return color.isValid() ? std::optional<QColor>(color) : std::nullopt;
         };
     }
+    // "Select an element" is the page a window opens with; the batch notice and the editor
+    // are made the first time they show.
     stack_ = new QStackedLayout(this);
+    empty_ = new QWidget(this);
+    auto* emptyColumn = new QVBoxLayout(empty_);
+    auto* select = secondaryLabel(QStringLiteral("Select an element"), 11, empty_);
+    select->setAlignment(Qt::AlignCenter);
+    emptyColumn->addStretch(1);
+    emptyColumn->addWidget(select);
+    emptyColumn->addStretch(1);
+    stack_->addWidget(empty_);
 
+    for (auto signal : {&AppModel::batchModeChanged, &AppModel::treeRootChanged, &AppModel::treeSelectedIDChanged,
+                        &AppModel::loadedSVGChanged, &AppModel::intrinsicSizeChanged, &AppModel::selectedInnerChanged})
+        connect(&model_, signal, this, &NodeEditPanel::refresh);
+    refresh();
+}
+
+QWidget* NodeEditPanel::batchNoticePage()
+{
+    if (batchNotice_)
+        return batchNotice_;
     batchNotice_ = new QWidget(this);
     auto* notice = new QVBoxLayout(batchNotice_);
     notice->setSpacing(8);
@@ -168,15 +188,14 @@ NodeEditPanel::NodeEditPanel(AppModel& model, ColorChooser chooser, QWidget* par
     body->setContentsMargins(10, 0, 10, 0);
     notice->addWidget(body);
     notice->addStretch(1);
+    stack_->addWidget(batchNotice_);
+    return batchNotice_;
+}
 
-    empty_ = new QWidget(this);
-    auto* emptyColumn = new QVBoxLayout(empty_);
-    auto* select = secondaryLabel(QStringLiteral("Select an element"), 11, empty_);
-    select->setAlignment(Qt::AlignCenter);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(select);
-    emptyColumn->addStretch(1);
-
+QScrollArea* NodeEditPanel::editorPage()
+{
+    if (scroll_)
+        return scroll_;
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -186,22 +205,15 @@ NodeEditPanel::NodeEditPanel(AppModel& model, ColorChooser chooser, QWidget* par
                                           "{ background: transparent; }"));
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setAutoFillBackground(false);
-
-    stack_->addWidget(batchNotice_);
-    stack_->addWidget(empty_);
     stack_->addWidget(scroll_);
-
-    for (auto signal : {&AppModel::batchModeChanged, &AppModel::treeRootChanged, &AppModel::treeSelectedIDChanged,
-                        &AppModel::loadedSVGChanged, &AppModel::intrinsicSizeChanged, &AppModel::selectedInnerChanged})
-        connect(&model_, signal, this, &NodeEditPanel::refresh);
-    refresh();
+    return scroll_;
 }
 
 void NodeEditPanel::refresh()
 {
     if (model_.batchMode()) {
         showing_ = Showing::batchNotice;
-        stack_->setCurrentWidget(batchNotice_);
+        stack_->setCurrentWidget(batchNoticePage());
         return;
     }
     const SVGSourceNode* node = model_.selectedNodeInTree();
@@ -223,7 +235,7 @@ void NodeEditPanel::refresh()
     if (!editor_ || address != builtFor_)
         build(*node);
     refreshValues(*node);
-    stack_->setCurrentWidget(scroll_);
+    stack_->setCurrentWidget(editorPage());
 }
 
 void NodeEditPanel::write(const QString& attribute, const std::optional<QString>& value)
@@ -610,7 +622,7 @@ void NodeEditPanel::build(const SVGSourceNode& node)
     connect(removeElement_, &QPushButton::clicked, this, [this] { model_.removeSelected(); });
     column->addWidget(removeElement_);
     column->addStretch(1);
-    scroll_->setWidget(editor_);
+    editorPage()->setWidget(editor_);
     editor_ = scroll_->widget();
     // The draft is shown as loaded for this element (refreshValues leaves huge markup out).
     if (draft_.text.size() <= kMaxInnerEditLength)

@@ -68,6 +68,9 @@ private:
     };
 
     void refresh();
+    // The pages other than "Select an element", made the first time they show.
+    QWidget* batchNoticePage();
+    QScrollArea* editorPage();
     void build(const SVGSourceNode& node);
     void refreshValues(const SVGSourceNode& node);
     void write(const QString& attribute, const std::optional<QString>& value);
@@ -91,9 +94,9 @@ private:
     ColorChooser chooser_;
     Showing showing_ = Showing::nothingSelected;
     QStackedLayout* stack_;
-    QWidget* batchNotice_;
+    QWidget* batchNotice_ = nullptr;
     QWidget* empty_;
-    QScrollArea* scroll_;
+    QScrollArea* scroll_ = nullptr;
     QWidget* editor_ = nullptr;
     QString builtFor_; // the address the editor was built for
     std::vector<ValueRow> rows_;

@@ -218,7 +218,6 @@ TEST_F(LayoutCheck, MainWindowInEachState)
 {
     MainWindow& main = app->mainWindow();
     main.move(screen().topLeft());
-    const QList<QPointer<QWidget>> help{content().helpOverlay()};
     eachLook(&main, [&](const QString& look) { probe(&main, look + QStringLiteral(", empty")); });
 
     loadDocument();
@@ -246,6 +245,7 @@ TEST_F(LayoutCheck, MainWindowInEachState)
     }
 
     model().setShowHelp(true);
+    const QList<QPointer<QWidget>> help{content().helpOverlay()};
     eachLook(&main, [&](const QString& look) { probe(&main, look + QStringLiteral(", help"), help); });
     model().setShowHelp(false);
     expectNoFaults();
