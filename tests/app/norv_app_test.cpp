@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <set>
 
@@ -33,6 +34,7 @@
 #include "app/windows.h"
 #include "model/preferences.h"
 #include "model/session_recovery.h"
+#include "ui/canvas/canvas_area.h"
 #include "ui/export/code_preview.h"
 #include "ui/export/export_style.h"
 #include "ui/export/export_window.h"
@@ -289,23 +291,27 @@ TEST_F(NorvAppTest, AppearanceChangesReachOpenWindowsAtOnce)
 }
 
 // The raw editor colours its text for the appearance it is shown in, whether that was the
-// appearance at start or one switched to later.
+// appearance at start or one switched to later, before or after the editor was first opened.
 TEST_F(NorvAppTest, TheSourceColoursFollowTheAppearance)
 {
     struct Case {
         const char* start;
         const char* shown;
+        bool openedAfterTheSwitch;
     };
-    const Case cases[] = {{"light", "light"}, {"dark", "dark"}, {"dark", "light"}, {"light", "dark"}};
+    const Case cases[] = {{"light", "light", false}, {"dark", "dark", false}, {"dark", "light", false},
+                          {"light", "dark", false},  {"dark", "light", true},  {"light", "dark", true}};
     for (const Case& c : cases) {
         defaults->set(PrefKey::appearance, QString::fromLatin1(c.start));
         NorvApp& norv = makeApp();
         norv.showMainWindow();
         norv.delegate().open({writeFile(QStringLiteral("doc.svg"), kIcon)});
-        norv.model().setEditorOpen(true);
+        norv.model().setEditorOpen(!c.openedAfterTheSwitch);
         settle();
         defaults->set(PrefKey::appearance, QString::fromLatin1(c.shown));
         norv.refreshAppearance();
+        settle();
+        norv.model().setEditorOpen(true);
         settle();
         auto* editor = norv.mainWindow().findChild<SourceEditor*>();
         ASSERT_NE(editor, nullptr);
@@ -318,6 +324,75 @@ TEST_F(NorvAppTest, TheSourceColoursFollowTheAppearance)
         EXPECT_EQ(drawn.name().toStdString(), expected.name().toStdString()) << c.start << " then " << c.shown
             << " (theme " << editor->highlighter()->theme().tag.name().toStdString() << ", palette "
             << (schemeOfPalette(editor->palette()) == ColorScheme::dark ? "dark" : "light") << ")";
+        app.reset();
+    }
+}
+
+// The keyboard help is made the first time it is asked for: its key opens it in the
+// appearance of that moment, with the focus, and Escape closes it.
+TEST_F(NorvAppTest, TheKeyboardHelpKeyOpensTheHelpInTheAppearanceOfTheMoment)
+{
+    for (const char* shown : {"light", "dark"}) {
+        defaults->set(PrefKey::appearance, QString::fromLatin1(std::strcmp(shown, "light") == 0 ? "dark" : "light"));
+        NorvApp& norv = makeApp();
+        norv.showMainWindow();
+        norv.delegate().open({writeFile(QStringLiteral("doc.svg"), kIcon)});
+        QWidget& window = norv.mainWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        settle();
+        defaults->set(PrefKey::appearance, QString::fromLatin1(shown));
+        norv.refreshAppearance();
+        settle();
+
+        QTest::keyClick(&window, Qt::Key_Slash, Qt::ControlModifier);
+        settle();
+        auto* overlay = norv.mainWindow().content()->helpOverlay();
+        ASSERT_NE(overlay, nullptr) << shown;
+        EXPECT_TRUE(overlay->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), overlay);
+        const ColorScheme scheme = *preferredColorScheme(QString::fromLatin1(shown));
+        // The card and its key pills: white over the dark card, black over the light one.
+        QWidget* card = overlay->findChild<QWidget*>(QStringLiteral("HelpCard"));
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(schemeOfPalette(card->palette()), scheme) << shown;
+        const QImage picture = card->grab().toImage();
+        const QColor glass = picture.pixelColor(card->width() - 6, card->height() / 2);
+        EXPECT_EQ(glass.lightness() > 128, scheme == ColorScheme::light) << shown << " card " << glass.name().toStdString();
+        const auto keys = card->findChildren<QLabel*>(QStringLiteral("HelpKeys"));
+        ASSERT_FALSE(keys.isEmpty());
+        for (const QLabel* pill : keys) {
+            const QColor inside = picture.pixelColor(pill->mapTo(card, QPoint(pill->width() - 3, pill->height() / 2)));
+            EXPECT_EQ(inside.lightness() < glass.lightness(), scheme == ColorScheme::light)
+                << shown << " pill " << pill->text().toStdString() << " " << inside.name().toStdString() << " on "
+                << glass.name().toStdString();
+        }
+
+        QTest::keyClick(overlay, Qt::Key_Escape);
+        EXPECT_FALSE(norv.model().showHelp());
+        EXPECT_FALSE(overlay->isVisible());
+        app.reset();
+    }
+}
+
+// The empty state is made by the time the window first paints when no document comes with
+// it, and never when one does.
+TEST_F(NorvAppTest, TheEmptyStateIsThereForTheFirstPaintOnlyWithoutADocument)
+{
+    for (const bool withDocument : {false, true}) {
+        NorvApp& norv = makeApp();
+        if (withDocument)
+            norv.delegate().open({writeFile(QStringLiteral("doc.svg"), kIcon)});
+        norv.showMainWindow();
+        // The turn of the event loop the window shows in; its first paint comes after it.
+        QCoreApplication::sendPostedEvents();
+        QWidget* empty = norv.mainWindow().content()->canvasArea()->emptyState();
+        EXPECT_EQ(empty != nullptr, !withDocument);
+        if (empty) {
+            EXPECT_TRUE(empty->isVisible());
+        }
+        settle();
+        EXPECT_EQ(norv.mainWindow().content()->canvasArea()->emptyState() != nullptr, !withDocument);
         app.reset();
     }
 }

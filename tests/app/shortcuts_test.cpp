@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -132,6 +134,16 @@ TEST_F(ShortcutsTest, NoKeyBelongsToTwoActionsInAnyWindow)
     norv.showMainWindow();
     for (const QString& id : {kExportWindowID, kAssistantWindowID, kSettingsWindowID})
         ASSERT_TRUE(norv.openWindow(id));
+    drainEvents();
+    // The main window's views made on first use are made too: the empty state (by now), the
+    // batch strip, the raw editor and the keyboard help.
+    const std::filesystem::path folder = dir.path() / "icons";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "a.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 4 4"/>)";
+    norv.openFromOtherInstance({QUrl::fromLocalFile(qpath(folder))});
+    ASSERT_TRUE(norv.model().batchMode());
+    norv.model().setEditorOpen(true);
+    norv.model().setShowHelp(true);
     drainEvents();
 
     const auto holders = collectShortcuts();

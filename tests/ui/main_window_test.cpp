@@ -112,6 +112,63 @@ TEST_F(MainWindowTest, PanelsFollowTheirFlagsOnceThereIsWork)
     }
 }
 
+// A window opened with a document makes no empty state; closing the document shows one,
+// over the whole canvas.
+TEST_F(MainWindowTest, TheEmptyStateComesWhenTheDocumentCloses)
+{
+    makeModelAndCommands();
+    model->setLoadedSVG(kIcon);
+    window = std::make_unique<MainWindow>(*model, *commands);
+    window->show();
+    drainEvents();
+    EXPECT_EQ(content().canvasArea()->emptyState(), nullptr);
+    model->setLoadedSVG(std::nullopt);
+    drainEvents();
+    QWidget* empty = content().canvasArea()->emptyState();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_EQ(empty->geometry(), content().canvasArea()->rect());
+}
+
+// The raw editor and the empty state, made the first time they show, keep the place in the
+// Tab order they had when the window made them with itself: after the canvas's panels,
+// before the toolbar.
+TEST_F(MainWindowTest, ViewsMadeOnFirstUseKeepTheirPlaceInTheTabOrder)
+{
+    makeWindow();
+    openEveryPanel();
+    model->setLoadedSVG(std::nullopt);
+    drainEvents();
+    QWidget* drawer = content().rawEditorDrawer();
+    QWidget* empty = content().canvasArea()->emptyState();
+    ASSERT_TRUE(drawer && empty);
+    QList<QWidget*> chain;
+    for (QWidget* w = window->nextInFocusChain(); w != window.get(); w = w->nextInFocusChain())
+        if (w->focusPolicy() != Qt::NoFocus)
+            chain << w;
+    const auto span = [&](const QWidget* view) {
+        std::pair<qsizetype, qsizetype> found{-1, -1};
+        for (qsizetype i = 0; i < chain.size(); ++i)
+            if (chain[i] == view || view->isAncestorOf(chain[i])) {
+                if (found.first < 0)
+                    found.first = i;
+                found.second = i;
+            }
+        return found;
+    };
+    const auto [inspectorFirst, inspectorLast] = span(content().inspector());
+    const auto [drawerFirst, drawerLast] = span(drawer);
+    const auto [emptyFirst, emptyLast] = span(empty);
+    const auto [toolbarFirst, toolbarLast] = span(content().toolbar());
+    ASSERT_GE(inspectorFirst, 0);
+    ASSERT_GE(drawerFirst, 0);
+    ASSERT_GE(emptyFirst, 0);
+    ASSERT_GE(toolbarFirst, 0);
+    EXPECT_LT(emptyLast, inspectorFirst) << "the empty state follows the canvas it lies on";
+    EXPECT_LT(inspectorLast, drawerFirst);
+    EXPECT_LT(drawerLast, toolbarFirst);
+}
+
 TEST_F(MainWindowTest, FloatingPanelsKeepTheirInsets)
 {
     makeWindow();

@@ -20,6 +20,7 @@
 #include "ui/canvas/canvas_busy.h"
 #include "ui/canvas/drag_out_chip.h"
 #include "ui/main/animation.h"
+#include "ui/main/focus_order.h"
 #include "ui/main/glass.h"
 
 namespace norv {
@@ -371,11 +372,13 @@ void CanvasArea::refresh()
         emptyState_->setParent(this);
         emptyState_->lower();
         checkerboard_->lower();
+        takeFocusPlaceIn(emptyState_, this);
     }
     if (strip && !batchStrip_ && makeBatchStrip_) {
         batchStrip_ = makeBatchStrip_();
         batchStrip_->setParent(this);
         batchStrip_->stackUnder(stripDivider_);
+        takeFocusPlaceIn(batchStrip_, this);
     }
     if (canvasView_)
         canvasView_->setVisible(loaded);

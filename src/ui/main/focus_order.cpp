@@ -12,7 +12,7 @@ void takeFocusPlaceIn(QWidget* view, QWidget* host)
         return;
     // A widget joins the end of its window's chain when it is made or moved into it: the
     // view's widgets are behind everything made with the window. Their place is after the
-    // host's run of the chain (the host and what was made in it with it), or before the host.
+    // host's run of the chain (the host and what was made in it with it).
     QWidget* anchor = nullptr;
     enum class Stretch { beforeHost, inHost, afterHost } stretch = Stretch::beforeHost;
     QList<QWidget*> moved;
@@ -28,15 +28,24 @@ void takeFocusPlaceIn(QWidget* view, QWidget* host)
             stretch = Stretch::inHost;
         else if (stretch == Stretch::inHost && !ofHost)
             stretch = Stretch::afterHost;
-        if (takesFocus && stretch != Stretch::afterHost)
+        if (stretch == Stretch::inHost && takesFocus && w != host)
             anchor = w;
     }
-    if (!anchor)
+    if (moved.isEmpty() || stretch == Stretch::beforeHost)
         return;
+    // Tab order is set between widgets that take focus: a host that takes none is their
+    // anchor for the moment it takes.
+    const Qt::FocusPolicy hostPolicy = host->focusPolicy();
+    if (!anchor) {
+        anchor = host;
+        if (hostPolicy == Qt::NoFocus)
+            host->setFocusPolicy(Qt::TabFocus);
+    }
     for (QWidget* w : std::as_const(moved)) {
         QWidget::setTabOrder(anchor, w);
         anchor = w;
     }
+    host->setFocusPolicy(hostPolicy);
 }
 
 } // namespace norv

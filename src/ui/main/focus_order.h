@@ -5,9 +5,8 @@ class QWidget;
 
 namespace norv {
 
-// Moves the widgets of `view` that take focus, in their own order, to follow the last
-// widget that takes focus in `host` (outside `view`) or, when it has none, before it in
-// the window's focus chain. `view` lies inside `host`, both in one window.
+// Moves the widgets of `view` that take focus, in their own order, to follow `host` and the
+// widgets made in it with it in the window's focus chain. `view` lies inside `host`.
 void takeFocusPlaceIn(QWidget* view, QWidget* host);
 
 } // namespace norv
