@@ -1,10 +1,13 @@
 // Any bytes as a document for the raster router, and as the data of an embedded PNG and
-// JPEG: judging never throws, is deterministic, and admits a document only on entries the
-// allow-list names.
+// JPEG: judging never throws, is deterministic, admits a document only on entries the
+// allow-list names, and judges a document already read (the tree its text reads into, the
+// tree the optimizer leaves) as the text it is written as.
 #include "fuzz_support.h"
 #include "export/raster_allow_list.h"
 #include "export/raster_data_image.h"
 #include "export/raster_route.h"
+#include "document/svg_parser.h"
+#include "document/svg_processing.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -64,5 +67,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::optional<std::string> decoded = decodeBase64(base64(text));
         NORV_REQUIRE(decoded && *decoded == text);
     }
+
+    // A document already read is judged as its text: the tree the text reads into, and the
+    // tree the optimizer leaves, against the text it writes from that tree.
+    const auto same = [](const RasterRoute& a, const RasterRoute& b) {
+        return a.engine == b.engine && a.reason == b.reason && a.blurDeviation == b.blurDeviation &&
+               a.userWidth == b.userWidth && a.userHeight == b.userHeight && a.coordinateReach == b.coordinateReach &&
+               a.smallestTile == b.smallestTile;
+    };
+    SVGDocument read;
+    try {
+        read = SVGParser().parse(text);
+    } catch (const SVGParseError&) {
+        return 0; // nothing read: only the text is judged
+    }
+    NORV_REQUIRE(same(chooseRasterEngine(read), route));
+    SVGDocument processed;
+    const std::string written = processSVG(text, SVGProcessing{{}, true, 3}, processed);
+    NORV_REQUIRE(processed.root != nullptr);
+    NORV_REQUIRE(same(chooseRasterEngine(processed), chooseRasterEngine(written)));
     return 0;
 }
