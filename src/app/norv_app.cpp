@@ -255,7 +255,7 @@ void NorvApp::watchDesktopOnce()
 
 void NorvApp::setWindowIconAfterFirstPaint(const QString& path)
 {
-    if (deferredCanvas_)
+    if (deferredCanvas_ && !livePageWanted_)
         windowIconPath_ = path;
     else
         QGuiApplication::setWindowIcon(QIcon(path));
@@ -263,8 +263,6 @@ void NorvApp::setWindowIconAfterFirstPaint(const QString& path)
 
 void NorvApp::canvasAreaPainted()
 {
-    if (!windowIconPath_.isEmpty())
-        QGuiApplication::setWindowIcon(QIcon(std::exchange(windowIconPath_, QString())));
     watchDesktopOnce();
     if (livePageWanted_ || !deferredCanvas_)
         return;
@@ -321,6 +319,10 @@ void NorvApp::startLiveCanvas()
         else
             canvasUnavailable(*failure);
     });
+    // The window and its first frame are on screen (or the window is not shown yet); the
+    // module loads meanwhile.
+    if (!windowIconPath_.isEmpty())
+        QGuiApplication::setWindowIcon(QIcon(std::exchange(windowIconPath_, QString())));
 }
 
 void NorvApp::makeLivePage(CanvasEngine& engine)

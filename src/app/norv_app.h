@@ -78,8 +78,9 @@ public:
     // Shows this drawing of the document a start opens in the canvas area until the live
     // canvas has drawn it; the page starts once it is on screen. Before the window shows.
     void setFirstFrame(std::shared_ptr<FirstFrame> frame);
-    // Gives the application its window icon once the main window has painted (made from an
-    // SVG, it loads the icon engine plugin); at once where the window has no live canvas to wait for.
+    // Gives the application its window icon once the main window and its first frame have
+    // painted (made from an SVG, it loads the icon engine plugin); at once where the window
+    // has no live canvas to wait for.
     void setWindowIconAfterFirstPaint(const QString& path);
     // The first frame while it shows.
     FirstFrameView* firstFrameView() const;

@@ -151,7 +151,7 @@ ContentView::ContentView(AppModel& model, DocumentCommands& commands, QWidget* p
             drawerWidth_ = splitter_->sizes().value(1, drawerWidth_);
     });
 
-    toolbar_ = new TopToolbar(model_, commands_, QuickExportPrefs::standard(), {}, this);
+    // The toolbar is the application's (setToolbar); a view shown without one makes its own.
     statusBar_ = new StatusBar(model_, this);
     makeHelpOverlay_ = [this] { return new HelpOverlay(model_, keyboardHelpRows()); };
 
@@ -220,8 +220,18 @@ int ContentView::canvasWidthNeeded() const
 
 void ContentView::setToolbar(QWidget* toolbar)
 {
+    const bool first = !toolbar_;
     replaceIn(toolbar_, toolbar, this);
+    if (first)
+        toolbar_->show();
     placeOverlays();
+}
+
+void ContentView::showEvent(QShowEvent* event)
+{
+    if (!toolbar_)
+        setToolbar(new TopToolbar(model_, commands_, QuickExportPrefs::standard(), {}));
+    QWidget::showEvent(event);
 }
 
 void ContentView::setTreeView(QWidget* tree)
@@ -437,9 +447,10 @@ void ContentView::placeOverlays()
 {
     splitter_->setGeometry(rect());
     placeSplit();
-    const int toolbarHeight = toolbar_->sizeHint().height();
-    toolbar_->setGeometry(kEdge, 10, qMax(0, width() - 2 * kEdge), toolbarHeight);
-    toolbar_->raise();
+    if (toolbar_) {
+        toolbar_->setGeometry(kEdge, 10, qMax(0, width() - 2 * kEdge), toolbar_->sizeHint().height());
+        toolbar_->raise();
+    }
     statusBar_->setGeometry(0, height() - statusBar_->height(), width(), statusBar_->height());
     // The strip's cells sit above the status bar that is drawn over the work area.
     if (auto* grid = qobject_cast<BatchGridView*>(canvasArea_->batchStrip()))

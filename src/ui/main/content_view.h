@@ -62,6 +62,7 @@ public:
     QWidget* inspector() const { return inspector_; }
     // The raw editor; nullptr until the editor is first opened over a document or batch.
     QWidget* rawEditorDrawer() const { return drawer_; }
+    // The toolbar; nullptr until one is set or the view first shows.
     QWidget* toolbar() const { return toolbar_; }
     StatusBar* statusBar() const { return statusBar_; }
     ZoomHUD* zoomHUD() const { return hud_; }
@@ -95,6 +96,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void refresh();
@@ -134,7 +136,7 @@ private:
     QWidget* drawerHost_;
     QWidget* drawer_ = nullptr;
     std::function<QWidget*()> makeRawEditor_;
-    QWidget* toolbar_;
+    QWidget* toolbar_ = nullptr;
     StatusBar* statusBar_;
     // Lives in the window (over its menu bar too) while the view is in one.
     QPointer<QWidget> helpOverlay_;
