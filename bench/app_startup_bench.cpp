@@ -20,7 +20,8 @@
 //
 // `norv --version` is timed on its own: launch to exit, with its processor time.
 //
-//   build/bench/app_startup_bench         runs under xvfb-run unless DISPLAY is set
+//   build/bench/app_startup_bench         runs under xvfb-run unless DISPLAY is set, and under
+//                                          dbus-run-session unless a session bus is
 //   NORV_STARTUP_APP=OTHER/norv            measures another build of the executable
 //   NORV_STARTUP_TRACE=1                   passes the application's step times through
 #include "test_data.h"
@@ -606,9 +607,18 @@ BENCHMARK(BM_StartupToIconOnScreen_LargestSharedIcon)->UseManualTime()->Unit(ben
 
 int main(int argc, char** argv)
 {
-    // The measurement needs an X server; without one, run again under a private one.
-    if (std::getenv("DISPLAY") == nullptr || std::getenv("DISPLAY")[0] == '\0') {
-        std::string command = "xvfb-run -a -s '-screen 0 1440x900x24' '" + fs::canonical("/proc/self/exe").string() + "'";
+    // The measurement needs what a desktop session gives every application: an X server and
+    // a D-Bus session bus. Without either, run again under a private one. (Without a bus the
+    // first accessibility query of each launch would have libdbus spawn a bus of its own and
+    // wait for it, which no desktop start does.)
+    const auto unset = [](const char* name) { return std::getenv(name) == nullptr || std::getenv(name)[0] == '\0'; };
+    if (unset("DISPLAY") || unset("DBUS_SESSION_BUS_ADDRESS")) {
+        std::string command;
+        if (unset("DISPLAY"))
+            command += "xvfb-run -a -s '-screen 0 1440x900x24' ";
+        if (unset("DBUS_SESSION_BUS_ADDRESS"))
+            command += "dbus-run-session -- ";
+        command += "'" + fs::canonical("/proc/self/exe").string() + "'";
         for (int i = 1; i < argc; ++i)
             command += std::string(" '") + argv[i] + "'";
         return std::system(command.c_str()) == 0 ? 0 : 1;
