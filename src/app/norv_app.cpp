@@ -268,9 +268,12 @@ void NorvApp::canvasAreaPainted()
         return;
     // With a first frame on its way, the module and the page wait until the frame is on
     // screen (or is not coming), at most a moment after the window's first paint: until
-    // then the processor is the first frame's.
+    // then the processor is the first frame's. A frame drawn but not painted yet waits for
+    // its paint, which its view has asked for: a paint of the area that came first (the
+    // busy sign's, say) is no sign that it is not coming.
     if (FirstFrameView* view = firstFrameView(); view && !view->paintedPicture()) {
-        if (!view->frame().settled()) {
+        const FirstFrame& frame = view->frame();
+        if (!frame.settled() || frame.image()) {
             constexpr int kFirstFrameWaitMs = 800;
             if (!firstFrameWaitStarted_) {
                 firstFrameWaitStarted_ = true;

@@ -1,6 +1,7 @@
 // The main window's layout rules, the status bar, the zoom HUD, the toast and the edited
 // marker, against a model over a fake canvas.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/canvas/canvas_area.h"
+#include "ui/canvas/canvas_busy.h"
 #include "ui/canvas/zoom_hud.h"
 #include "ui/main/animation.h"
 #include "ui/main/content_view.h"
@@ -362,6 +364,40 @@ TEST_F(MainWindowTest, CanvasWorkThatLastsShowsASignOverTheCanvas)
     EXPECT_TRUE(sign()->parentWidget()->rect().contains(onCanvas));
     canvas->finishAll();
     EXPECT_TRUE(waitUntil([&] { return sign() == nullptr; }, 20000)) << "the sign stays once the drawing is in";
+}
+
+// A start's first frame is the document's own picture over the canvas: while it stands the
+// drawing is on show, and no sign covers it however long the page takes; the sign comes
+// once the frame gives way while the page still draws.
+TEST_F(MainWindowTest, NoSignCoversAFirstFrame)
+{
+    makeWindow();
+    showDocument(kIcon);
+    ASSERT_EQ(model->entries().size(), 2u);
+    CanvasArea* area = window->content()->canvasArea();
+    const auto sign = [&]() -> QWidget* {
+        for (QWidget* widget : window->findChildren<QWidget*>())
+            if (widget->isVisible() && widget->accessibleName() == QStringLiteral("Drawing"))
+                return widget;
+        return nullptr;
+    };
+    area->setFirstFrame(new QWidget);
+    model->setTarget(model->entries()[0].id, QStringLiteral("#123456"));
+    // Three times the sign's delay, the page still drawing.
+    QElapsedTimer waited;
+    waited.start();
+    qint64 signAt = -1;
+    while (waited.elapsed() < 3 * CanvasBusyIndicator::kShowDelayMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (signAt < 0 && sign())
+            signAt = waited.elapsed();
+    }
+    EXPECT_LT(signAt, 0) << "a sign over the first frame after " << signAt << " ms";
+    ASSERT_TRUE(model->canvasBusy());
+    area->setFirstFrame(nullptr);
+    EXPECT_TRUE(waitUntil([&] { return sign() != nullptr; }, 20000)) << "no sign once the first frame went";
+    canvas->finishAll();
+    EXPECT_TRUE(waitUntil([&] { return sign() == nullptr; }, 20000));
 }
 
 TEST_F(MainWindowTest, LongDocumentNamesAreCutInTheMiddle)

@@ -430,7 +430,8 @@ void CanvasArea::placeBusy()
     const int x = trailing - leading >= size.width() ? (leading + trailing - size.width()) / 2
                                                      : canvas.center().x() - size.width() / 2;
     busy_->setGeometry(x, canvas.top() + topInset_ + kBusyTop, size.width(), size.height());
-    busy_->setVisible(busy_->wanted() && model_.loadedSVG().has_value());
+    // A first frame is the document's own picture: the drawing is on show, nothing to wait for.
+    busy_->setVisible(busy_->wanted() && model_.loadedSVG().has_value() && !firstFrame_);
     busy_->raise();
 }
 

@@ -8,6 +8,8 @@
 // Runs under its own X server (see tests/app/CMakeLists.txt); one application per process.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -19,9 +21,11 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/first_frame.h"
+#include "export/raster_worker.h"
 #include "model/app_model.h"
 #include "screen_test_support.h"
 #include "ui/canvas/canvas_area.h"
@@ -258,4 +262,53 @@ TEST(FirstFrame, TheFirstFrameAndTheLiveCanvasShowTheDrawingInOnePlace)
         EXPECT_LE(std::abs(it->bottom - settled.bottom), 2) << "frame at " << it->ms << " ms";
     }
     EXPECT_TRUE(sawSwap) << "no frame was read after the live canvas took over";
+}
+
+// A first frame drawn after the window's first paint, with a paint of the canvas area between
+// its drawing and its own paint (under load, the busy sign's turn is such a paint): the
+// frame is still painted, not dropped for the live canvas that comes seconds later.
+TEST(FirstFrame, AFrameDrawnAfterAPaintOfTheAreaIsStillPainted)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs an X server (run through ctest)";
+    ScreenLaunch launch(QStringLiteral("dark"));
+    ASSERT_TRUE(launch.scratch.isValid());
+    // Raster workers that start two seconds late: the frame is drawn well after the first paint.
+    const QString worker = QString::fromStdString(RasterWorkerPool::defaultProgram().string());
+    const QString slow = launch.scratch.filePath(QStringLiteral("slow-raster"));
+    {
+        QFile script(slow);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nsleep 2\nexec '%1' \"$@\"\n").arg(worker).toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    qputenv("NORV_RASTER_WORKER", slow.toLocal8Bit());
+    launch.options.files = {QUrl::fromLocalFile(launch.writeFile(QStringLiteral("wide.svg"), kIcon))};
+    bool staged = false, pictureShown = false;
+    launch.options.started = [&](NorvApp& app) {
+        FirstFrameView* view = app.firstFrameView();
+        if (!view)
+            return;
+        auto firstPaint = std::make_shared<bool>(true);
+        QObject::connect(view, &FirstFrameView::painted, &app, [&, firstPaint, view](bool withPicture) {
+            pictureShown = pictureShown || withPicture;
+            if (!std::exchange(*firstPaint, false) || withPicture)
+                return;
+            QTimer::singleShot(50, &app, [&, frame = QPointer<FirstFrameView>(view)] {
+                if (!frame || frame->frame().settled())
+                    return;
+                // The area painted, then the frame drawn before the application's next turn.
+                app.mainWindow().content()->canvasArea()->background()->repaint();
+                QElapsedTimer waited;
+                waited.start();
+                while (!frame->frame().settled() && waited.elapsed() < 30000)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                staged = frame->frame().image().has_value();
+            });
+        });
+        whenLoaded(app, 50, [&] { QTimer::singleShot(1500, &app, [] { QApplication::exit(0); }); });
+    };
+    ASSERT_EQ(launch.run(), 0) << "the document never loaded";
+    ASSERT_TRUE(staged) << "the frame was drawn before the window's first paint, or not at all";
+    EXPECT_TRUE(pictureShown) << "the first frame gave way to the live canvas before it was painted";
 }
