@@ -232,6 +232,8 @@ void NorvApp::setFirstFrame(std::shared_ptr<FirstFrame> frame)
     firstFrameView_ = view;
     area->setFirstFrame(view);
     connect(view, &FirstFrameView::painted, this, [this](bool withPicture) {
+        if (withPicture)
+            mainWindow_->content()->canvasArea()->setFirstFrameShowsDrawing(true);
         if (livePageWanted_)
             return;
         if (withPicture)

@@ -366,10 +366,10 @@ TEST_F(MainWindowTest, CanvasWorkThatLastsShowsASignOverTheCanvas)
     EXPECT_TRUE(waitUntil([&] { return sign() == nullptr; }, 20000)) << "the sign stays once the drawing is in";
 }
 
-// A start's first frame is the document's own picture over the canvas: while it stands the
-// drawing is on show, and no sign covers it however long the page takes; the sign comes
-// once the frame gives way while the page still draws.
-TEST_F(MainWindowTest, NoSignCoversAFirstFrame)
+// A start's first frame is the document's own picture over the canvas: while it shows the
+// drawing, no sign covers it however long the page takes. Before its picture is drawn (the
+// checkerboard alone) and once it gives way while the page still draws, the sign shows.
+TEST_F(MainWindowTest, NoSignCoversAFirstFrameShowingTheDrawing)
 {
     makeWindow();
     showDocument(kIcon);
@@ -383,6 +383,9 @@ TEST_F(MainWindowTest, NoSignCoversAFirstFrame)
     };
     area->setFirstFrame(new QWidget);
     model->setTarget(model->entries()[0].id, QStringLiteral("#123456"));
+    ASSERT_TRUE(waitUntil([&] { return sign() != nullptr; }, 20000)) << "no sign over a frame without its picture";
+    area->setFirstFrameShowsDrawing(true);
+    EXPECT_EQ(sign(), nullptr) << "the sign stays over the picture";
     // Three times the sign's delay, the page still drawing.
     QElapsedTimer waited;
     waited.start();

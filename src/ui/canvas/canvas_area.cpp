@@ -208,11 +208,20 @@ void CanvasArea::setFirstFrame(QWidget* frame)
 {
     delete firstFrame_;
     firstFrame_ = frame;
+    firstFrameShowsDrawing_ = false;
     if (firstFrame_) {
         firstFrame_->setParent(this);
         firstFrame_->show();
     }
     layoutLayers();
+}
+
+void CanvasArea::setFirstFrameShowsDrawing(bool shows)
+{
+    if (firstFrameShowsDrawing_ == shows)
+        return;
+    firstFrameShowsDrawing_ = shows;
+    placeBusy();
 }
 
 void CanvasArea::setEmptyState(QWidget* emptyState)
@@ -430,8 +439,8 @@ void CanvasArea::placeBusy()
     const int x = trailing - leading >= size.width() ? (leading + trailing - size.width()) / 2
                                                      : canvas.center().x() - size.width() / 2;
     busy_->setGeometry(x, canvas.top() + topInset_ + kBusyTop, size.width(), size.height());
-    // A first frame is the document's own picture: the drawing is on show, nothing to wait for.
-    busy_->setVisible(busy_->wanted() && model_.loadedSVG().has_value() && !firstFrame_);
+    // A first frame with its picture shows the document's own drawing: nothing to wait for.
+    busy_->setVisible(busy_->wanted() && model_.loadedSVG().has_value() && !(firstFrame_ && firstFrameShowsDrawing_));
     busy_->raise();
 }
 

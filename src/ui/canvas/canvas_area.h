@@ -60,6 +60,9 @@ public:
     // nullptr removes it). It takes no input.
     void setFirstFrame(QWidget* frame);
     QWidget* firstFrame() const { return firstFrame_; }
+    // Whether the first frame has the drawing on screen (until then it shows the checkerboard
+    // alone): while it has, no busy sign covers it.
+    void setFirstFrameShowsDrawing(bool shows);
 
     // The checkerboard under everything the area shows (opaque: where it lies, the area
     // itself is not painted).
@@ -160,6 +163,7 @@ private:
     // The area has been shown and the turn of the event loop it showed in is over.
     bool settled_ = false;
     QWidget* firstFrame_ = nullptr;
+    bool firstFrameShowsDrawing_ = false;
     QWidget* handleOverlay_ = nullptr;
     QWidget* dragOutChip_ = nullptr;
     QRect chipKeepClear_;
