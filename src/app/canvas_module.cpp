@@ -175,9 +175,18 @@ void CanvasModule::loadNow()
     settle(open_());
 }
 
-void CanvasModule::settle(std::variant<EngineFactory, CanvasModuleError> opened)
+void CanvasModule::abandonLoading()
 {
     if (state_ != State::loading)
+        return;
+    if (loader_.joinable())
+        loader_.join();
+    abandoned_ = true;
+}
+
+void CanvasModule::settle(std::variant<EngineFactory, CanvasModuleError> opened)
+{
+    if (state_ != State::loading || abandoned_)
         return;
     if (auto* failure = std::get_if<CanvasModuleError>(&opened)) {
         failure_ = *failure;

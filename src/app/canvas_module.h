@@ -80,6 +80,10 @@ public:
     // Opens it on this thread and makes the engine before returning (a start that needs it
     // before the window shows). GUI thread.
     void loadNow();
+    // The application is going: waits for a load on its thread to end and drops what it
+    // opened (the module's libraries run their initialisers on that thread, and those need
+    // the application object). GUI thread, before the application object goes.
+    void abandonLoading();
     // Runs `then` on the GUI thread with the engine once ready, or with nullptr and the
     // failure (at once when it has settled); starts loading when nobody has. Dropped when
     // `context` goes first. GUI thread.
@@ -96,6 +100,7 @@ private:
     Opener open_;
     std::thread loader_; // joined when the module object goes
     State state_ = State::idle;
+    bool abandoned_ = false;
     std::unique_ptr<CanvasEngine> engine_;
     std::optional<CanvasModuleError> failure_;
     std::vector<std::pair<QPointer<QObject>, std::function<void(CanvasEngine*, const CanvasModuleError*)>>> waiting_;

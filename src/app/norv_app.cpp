@@ -626,6 +626,9 @@ int runNorvApp(int argc, char** argv, const LaunchOptions& options)
             options.started(norv);
         result = app.exec();
     }
+    // A canvas module still being opened runs its libraries' initialisers on its thread, and
+    // those need the application object: a quit during the start waits for them.
+    CanvasModule::shared()->abandonLoading();
     // Web pages released by late callbacks (thumbnails) go now, while the application object
     // they need still exists.
     for (int i = 0; i < 3; ++i) {

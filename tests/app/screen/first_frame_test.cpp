@@ -18,12 +18,15 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "app/canvas_module.h"
 #include "app/first_frame.h"
 #include "export/raster_worker.h"
 #include "model/app_model.h"
@@ -272,13 +275,19 @@ TEST(FirstFrame, AFrameDrawnAfterAPaintOfTheAreaIsStillPainted)
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs an X server (run through ctest)";
     ScreenLaunch launch(QStringLiteral("dark"));
     ASSERT_TRUE(launch.scratch.isValid());
-    // Raster workers that start two seconds late: the frame is drawn well after the first paint.
+    // Raster workers that start only once the test opens a gate (or after half a minute):
+    // the frame is drawn when the test says, after the window's first paint however slow
+    // that is.
     const QString worker = QString::fromStdString(RasterWorkerPool::defaultProgram().string());
-    const QString slow = launch.scratch.filePath(QStringLiteral("slow-raster"));
+    const QString gate = launch.scratch.filePath(QStringLiteral("gate"));
+    const QString slow = launch.scratch.filePath(QStringLiteral("gated-raster"));
     {
         QFile script(slow);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nsleep 2\nexec '%1' \"$@\"\n").arg(worker).toUtf8());
+        script.write(QStringLiteral("#!/bin/sh\ni=0\nwhile [ ! -e '%1' ] && [ $i -lt 1500 ]; do sleep 0.02; i=$((i+1)); done\n"
+                                    "exec '%2' \"$@\"\n")
+                         .arg(gate, worker)
+                         .toUtf8());
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -299,6 +308,7 @@ TEST(FirstFrame, AFrameDrawnAfterAPaintOfTheAreaIsStillPainted)
                     return;
                 // The area painted, then the frame drawn before the application's next turn.
                 app.mainWindow().content()->canvasArea()->background()->repaint();
+                QFile(gate).open(QIODevice::WriteOnly);
                 QElapsedTimer waited;
                 waited.start();
                 while (!frame->frame().settled() && waited.elapsed() < 30000)
@@ -306,9 +316,71 @@ TEST(FirstFrame, AFrameDrawnAfterAPaintOfTheAreaIsStillPainted)
                 staged = frame->frame().image().has_value();
             });
         });
-        whenLoaded(app, 50, [&] { QTimer::singleShot(1500, &app, [] { QApplication::exit(0); }); });
+        // Ends once the frame was painted with its picture or has given way (or after a minute).
+        auto* poll = new QTimer(&app);
+        poll->setInterval(20);
+        auto waited = std::make_shared<QElapsedTimer>();
+        waited->start();
+        QObject::connect(poll, &QTimer::timeout, &app, [&, poll, waited] {
+            if (!pictureShown && app.firstFrameView() && waited->elapsed() < 60000)
+                return;
+            poll->stop();
+            QTimer::singleShot(200, &app, [] { QApplication::exit(0); });
+        });
+        poll->start();
     };
-    ASSERT_EQ(launch.run(), 0) << "the document never loaded";
-    ASSERT_TRUE(staged) << "the frame was drawn before the window's first paint, or not at all";
+    ASSERT_EQ(launch.run(), 0);
+    ASSERT_TRUE(staged) << "the frame was not drawn";
     EXPECT_TRUE(pictureShown) << "the first frame gave way to the live canvas before it was painted";
+}
+
+// A quit while the canvas module is still being opened (on its own thread, where the
+// module's libraries run their initialisers, which need the application object): the
+// application object stays until the opening has ended, and nothing of it is made after.
+TEST(StartAndQuit, AQuitWhileTheCanvasModuleOpensKeepsTheApplicationUntilItHasOpened)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs an X server (run through ctest)";
+    std::mutex mutex;
+    std::condition_variable released;
+    bool quit = false;
+    std::atomic<int> sawApplication{-1};
+    CanvasModule::setShared(std::make_shared<CanvasModule>(
+        [&]() -> std::variant<CanvasModule::EngineFactory, CanvasModuleError> {
+            {
+                std::unique_lock lock(mutex);
+                released.wait(lock, [&] { return quit; });
+            }
+            // Past the quit, with time for the application's teardown.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            sawApplication = QCoreApplication::instance() != nullptr ? 1 : 0;
+            return CanvasModuleError(CanvasModuleError::Kind::missing, QStringLiteral("(test)"));
+        }));
+    ScreenLaunch launch(QStringLiteral("dark"));
+    ASSERT_TRUE(launch.scratch.isValid());
+    launch.options.files = {QUrl::fromLocalFile(launch.writeFile(QStringLiteral("wide.svg"), kIcon))};
+    bool quitWhileOpening = false;
+    launch.options.started = [&](NorvApp& app) {
+        auto* poll = new QTimer(&app);
+        poll->setInterval(10);
+        auto waited = std::make_shared<QElapsedTimer>();
+        waited->start();
+        QObject::connect(poll, &QTimer::timeout, &app, [&, poll, waited] {
+            quitWhileOpening = CanvasModule::shared()->state() == CanvasModule::State::loading;
+            if (!quitWhileOpening && waited->elapsed() < 60000)
+                return;
+            poll->stop();
+            {
+                std::lock_guard lock(mutex);
+                quit = true;
+            }
+            released.notify_all();
+            QApplication::exit(0);
+        });
+        poll->start();
+    };
+    EXPECT_EQ(launch.run(), 0);
+    const int saw = sawApplication.load();
+    CanvasModule::setShared(nullptr);
+    ASSERT_TRUE(quitWhileOpening) << "the module never started opening";
+    EXPECT_EQ(saw, 1) << "the application object went while the module was still being opened";
 }
