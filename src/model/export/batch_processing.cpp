@@ -47,10 +47,12 @@ BatchRunSettings readSettings(const std::vector<PaletteEntry>& entries, const Us
     return BatchRunSettings{colorTable(entries), optimizeSwitch(defaults), decimalPrecision(defaults)};
 }
 
-Processed process(std::string_view svg, const BatchRunSettings& settings)
+Processed process(std::string_view svg, const BatchRunSettings& settings, SVGDocument* tree)
 {
+    SVGDocument unused;
     try {
-        return Processed{processSVG(svg, SVGProcessing{settings.colorTable, settings.optimize, settings.decimalPrecision}),
+        return Processed{processSVG(svg, SVGProcessing{settings.colorTable, settings.optimize, settings.decimalPrecision},
+                                    tree ? *tree : unused),
                          {}};
     } catch (const SVGParseError& error) {
         return Processed{std::nullopt, error.description()};
@@ -59,33 +61,32 @@ Processed process(std::string_view svg, const BatchRunSettings& settings)
     }
 }
 
-PreparedForExport prepareForExport(std::string_view svg, const BatchRunSettings& settings)
-{
-    PreparedForExport prepared;
-    SVGDocument processed;
-    try {
-        prepared.text = processSVG(svg, SVGProcessing{settings.colorTable, settings.optimize, settings.decimalPrecision},
-                                   processed);
-    } catch (const std::exception& error) {
-        const auto* parse = dynamic_cast<const SVGParseError*>(&error);
-        qWarning().noquote() << "[Norv] processForExport: SVG parse failed:"
-                             << QString::fromStdString(parse ? parse->description() : std::string(error.what()));
-        prepared.text.assign(svg);
-        return prepared;
-    }
-    if (processed.root)
-        prepared.route = chooseRasterEngine(processed);
-    return prepared;
-}
+namespace {
 
-std::string processForExport(std::string_view svg, const BatchRunSettings& settings)
+// The processed text, or the source itself after one diagnostic line when it did not parse.
+std::string textOrSource(Processed processed, std::string_view svg)
 {
-    Processed processed = process(svg, settings);
     if (processed.text)
         return std::move(*processed.text);
     qWarning().noquote() << "[Norv] processForExport: SVG parse failed:"
                          << QString::fromStdString(processed.parseError);
     return std::string(svg);
+}
+
+} // namespace
+
+PreparedForExport prepareForExport(std::string_view svg, const BatchRunSettings& settings)
+{
+    SVGDocument tree;
+    PreparedForExport prepared{textOrSource(process(svg, settings, &tree), svg), std::nullopt};
+    if (tree.root)
+        prepared.route = chooseRasterEngine(tree);
+    return prepared;
+}
+
+std::string processForExport(std::string_view svg, const BatchRunSettings& settings)
+{
+    return textOrSource(process(svg, settings), svg);
 }
 
 ExportSize planningSize(std::string_view svg)

@@ -17,6 +17,8 @@
 
 namespace norv {
 
+struct SVGDocument;
+
 class UserDefaults;
 
 // Captured on the GUI thread when a batch starts and handed by value to its worker, so
@@ -51,8 +53,9 @@ struct Processed {
 };
 
 // Parses, remaps (non-empty table), optimizes (switch on) and serializes compactly; the
-// parse error when the text does not parse. Never throws for bad input.
-Processed process(std::string_view svg, const BatchRunSettings& settings);
+// parse error when the text does not parse. Never throws for bad input. `tree`, when given:
+// the processed document the text is written from, when the processing built one.
+Processed process(std::string_view svg, const BatchRunSettings& settings, SVGDocument* tree = nullptr);
 
 // As process(), but a text that does not parse comes back unchanged after one diagnostic
 // log line; never fails.
