@@ -3,7 +3,7 @@
 // canvas goes to the web engine (with the reason the router gives), and a document of each
 // feature both draw alike stays with librsvg. Shared by the router's own test and by the
 // test that draws every document with both engines.
-#include "export/raster_route.h"
+#include "export/route/raster_route.h"
 
 #include <string>
 #include <vector>

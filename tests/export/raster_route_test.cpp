@@ -1,10 +1,10 @@
 // The raster router: each entry of its table sends its document to the web engine with
 // its reason, each feature both engines draw alike stays with librsvg, and the shared
 // icons all stay with librsvg.
-#include "export/raster_route.h"
+#include "export/route/raster_route.h"
 
-#include "export/raster_allow_list.h"
-#include "export/raster_data_image.h"
+#include "export/route/raster_allow_list.h"
+#include "export/route/raster_data_image.h"
 #include "document/svg_parser.h"
 #include "document/svg_processing.h"
 #include "raster_probes.h"

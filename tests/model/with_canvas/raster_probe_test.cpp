@@ -29,7 +29,7 @@
 #include "canvas_test_support.h"
 #include "export/native_raster.h"
 #include "export/raster_worker.h"
-#include "export/raster_route.h"
+#include "export/route/raster_route.h"
 #include "render_compare.h"
 #include "test_data.h"
 #include "../../export/raster_probes.h"

@@ -27,6 +27,9 @@ struct Extents {
     double strokeReach = 0; // how far a stroke drawn along it reaches past it (half the widest)
 };
 
+// The id a local href names ("#id", by href or xlink:href); nothing for any other.
+std::optional<std::string_view> hrefTarget(const SVGElement& element);
+
 // Finds the element of an id (for a use's target); nullptr when there is none.
 using ElementLookup = std::function<const SVGElement*(std::string_view id)>;
 

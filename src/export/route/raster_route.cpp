@@ -1,11 +1,11 @@
-#include "export/raster_route.h"
+#include "export/route/raster_route.h"
 
 #include "document/display_budget.h"
 #include "document/svg_parser.h"
-#include "export/raster_allow_list.h"
-#include "export/raster_css.h"
-#include "export/raster_data_image.h"
-#include "export/raster_extent.h"
+#include "export/route/raster_allow_list.h"
+#include "export/route/raster_css.h"
+#include "export/route/raster_data_image.h"
+#include "export/route/raster_extent.h"
 
 #include <algorithm>
 #include <array>
@@ -204,20 +204,6 @@ std::optional<std::string> urlTarget(std::string_view value)
     if (inside.empty() || inside.front() != '#')
         return std::nullopt;
     return std::string(inside.substr(1));
-}
-
-// The id a local href names ("#id").
-std::optional<std::string_view> hrefTarget(const SVGElement& element)
-{
-    const std::string* href = element.findAttr("href");
-    if (!href)
-        href = element.findAttr("xlink:href");
-    if (!href)
-        return std::nullopt;
-    const std::string_view t = cssTrim(*href);
-    if (t.size() < 2 || t.front() != '#')
-        return std::nullopt;
-    return t.substr(1);
 }
 
 // Whether a font-size value sizes the font whatever the default: anything but a share of
@@ -605,12 +591,11 @@ public:
         };
         std::vector<Given> given;
         for (const SVGAttribute& attribute : element.attributes) {
-            const std::string_view attr = attribute.name;
-            if (attr == "xmlns" || attr.rfind("xmlns:", 0) == 0) {
-                if (Problem p = namespaceDeclaration(attr, attribute.value))
-                    return p;
+            std::string attr;
+            if (Problem p = attributeName(attribute, scope, attr))
+                return p;
+            if (attr.empty())
                 continue;
-            }
             if (attr == "style") {
                 entries_.use("style attribute");
                 for (const CSSDeclaration& d : cssDeclarations(attribute.value)) {
@@ -622,29 +607,11 @@ public:
                 }
                 continue;
             }
-            const std::string_view prefix = prefixOf(attr);
-            if (!prefix.empty()) {
-                const std::optional<std::string_view> attrNs = scope.resolve(prefix);
-                if (!attrNs)
-                    return "an attribute whose namespace prefix is not declared";
-                if (*attrNs == kXLinkNamespace || *attrNs == kXMLNamespace) {
-                    const std::string canonical =
-                        std::string(*attrNs == kXLinkNamespace ? "xlink:" : "xml:") + std::string(localName(attr));
-                    if (Problem p = plainAttribute(element, name, canonical, attribute.value))
-                        return p;
-                    continue;
-                }
-                if (*attrNs == kSVGNamespace)
-                    return "an attribute written with the SVG namespace's prefix";
-                // Both engines ignore attributes of other namespaces (editors' notes).
-                entries_.use("attribute of another namespace (read by neither engine)");
-                continue;
-            }
             if (isListedProperty(attr, Written::attribute)) {
-                given.push_back({attr, attribute.value, Written::attribute});
+                given.push_back({attribute.name, attribute.value, Written::attribute});
                 continue;
             }
-            if (Problem p = plainAttribute(element, name, attr, attribute.value))
+            if (Problem p = plainAttribute(name, attr, attribute.value))
                 return p;
         }
         for (const SheetRule& rule : rules_)
@@ -712,26 +679,42 @@ private:
         return std::nullopt;
     }
 
+    // An attribute's name as the rules know it ("xlink:href" whatever the prefix bound to
+    // that namespace is), in `out`; left empty for a namespace declaration and for an
+    // attribute of another namespace, which neither engine reads.
+    Problem attributeName(const SVGAttribute& attribute, const Scope& scope, std::string& out)
+    {
+        const std::string_view attr = attribute.name;
+        if (attr == "xmlns" || attr.rfind("xmlns:", 0) == 0)
+            return namespaceDeclaration(attr, attribute.value);
+        const std::string_view prefix = prefixOf(attr);
+        if (prefix.empty()) {
+            out = attr;
+            return std::nullopt;
+        }
+        const std::optional<std::string_view> attrNs = scope.resolve(prefix);
+        if (!attrNs)
+            return "an attribute whose namespace prefix is not declared";
+        if (*attrNs == kXLinkNamespace || *attrNs == kXMLNamespace) {
+            out = std::string(*attrNs == kXLinkNamespace ? "xlink:" : "xml:") + std::string(localName(attr));
+            return std::nullopt;
+        }
+        if (*attrNs == kSVGNamespace)
+            return "an attribute written with the SVG namespace's prefix";
+        // Both engines ignore attributes of other namespaces (editors' notes).
+        entries_.use("attribute of another namespace (read by neither engine)");
+        return std::nullopt;
+    }
+
     Problem attributesOnly(const SVGElement& element, std::string_view name, const Scope& scope)
     {
         for (const SVGAttribute& attribute : element.attributes) {
-            const std::string_view attr = attribute.name;
-            if (attr == "xmlns" || attr.rfind("xmlns:", 0) == 0) {
-                if (Problem p = namespaceDeclaration(attr, attribute.value))
-                    return p;
-                continue;
-            }
-            if (const std::string_view prefix = prefixOf(attr); !prefix.empty()) {
-                const std::optional<std::string_view> attrNs = scope.resolve(prefix);
-                if (!attrNs)
-                    return "an attribute whose namespace prefix is not declared";
-                if (*attrNs != kXLinkNamespace && *attrNs != kXMLNamespace && *attrNs != kSVGNamespace) {
-                    entries_.use("attribute of another namespace (read by neither engine)");
-                    continue;
-                }
-            }
-            if (Problem p = plainAttribute(element, name, attr, attribute.value))
+            std::string attr;
+            if (Problem p = attributeName(attribute, scope, attr))
                 return p;
+            if (!attr.empty())
+                if (Problem p = plainAttribute(name, attr, attribute.value))
+                    return p;
         }
         if (name == "style") {
             if (const std::string* media = element.findAttr("media"); media && !mediaAlwaysApplies(*media))
@@ -745,7 +728,7 @@ private:
         return std::nullopt;
     }
 
-    Problem plainAttribute(const SVGElement& element, std::string_view name, std::string_view attr, std::string_view value)
+    Problem plainAttribute(std::string_view name, std::string_view attr, std::string_view value)
     {
         if (attr == "requiredExtensions" || attr == "requiredFeatures" || attr == "systemLanguage")
             return "conditional processing (" + std::string(attr) + ")";
@@ -760,7 +743,6 @@ private:
             for (const std::string_view e : verdict.entries)
                 entries_.use(e);
         }
-        (void)element;
         return std::nullopt;
     }
 
@@ -1026,17 +1008,42 @@ private:
     {
         const bool pattern = localName(server.name) == "pattern";
         const char* units = pattern ? "patternUnits" : "gradientUnits";
-        const SVGElement* at = &server;
-        for (int hops = 0; at && hops < 64; ++hops) {
+        for (const SVGElement* at : templateChain(server).elements) {
             if (const std::string* u = at->findAttr(units))
                 return cssTrim(*u) != "userSpaceOnUse";
             if (pattern)
                 if (const std::string* c = at->findAttr("patternContentUnits"); c && cssTrim(*c) == "objectBoundingBox")
                     return true;
-            const std::optional<std::string_view> next = hrefTarget(*at);
-            at = next ? doc_.find(*next) : nullptr;
         }
         return true;
+    }
+
+    // A gradient's or pattern's templates, href to href, itself first; the walk ends where
+    // an element has no href, where its href finds nothing (`missing`) or where it leads
+    // back into the chain (`cycle`).
+    struct TemplateChain {
+        std::vector<const SVGElement*> elements;
+        bool missing = false, cycle = false;
+    };
+    TemplateChain templateChain(const SVGElement& server) const
+    {
+        TemplateChain chain{{&server}};
+        for (const SVGElement* at = &server; chain.elements.size() < 64;) {
+            if (!at->findAttr("href") && !at->findAttr("xlink:href"))
+                break;
+            const std::optional<std::string_view> id = hrefTarget(*at);
+            at = id ? doc_.find(*id) : nullptr;
+            if (!at) {
+                chain.missing = true;
+                break;
+            }
+            if (std::find(chain.elements.begin(), chain.elements.end(), at) != chain.elements.end()) {
+                chain.cycle = true;
+                break;
+            }
+            chain.elements.push_back(at);
+        }
+        return chain;
     }
 
     // Whether the element is text, holds some, or draws some through a use.
@@ -1125,17 +1132,13 @@ private:
     // units, shrunk by the pattern's transform and by what is above the element.
     Problem notePattern(const SVGElement& pattern, const SVGElement& element, const Context& own)
     {
-        const SVGElement* at = &pattern;
         std::optional<std::string> width, height, units, transform;
-        for (int hops = 0; at && hops < 64; ++hops) {
+        for (const SVGElement* at : templateChain(pattern).elements)
             for (auto& [attr, value] : {std::pair<const char*, std::optional<std::string>*>{"width", &width},
                                         {"height", &height}, {"patternUnits", &units}, {"patternTransform", &transform}})
                 if (!*value)
                     if (const std::string* v = at->findAttr(attr))
                         *value = *v;
-            const std::optional<std::string_view> next = hrefTarget(*at);
-            at = next ? doc_.find(*next) : nullptr;
-        }
         const auto side = [](const std::optional<std::string>& text) -> std::optional<double> {
             const std::optional<Length> l = text ? readLength(*text) : std::nullopt;
             if (!l || !(l->unit.empty() || l->unit == "px" || l->unit == "%"))
@@ -1176,23 +1179,20 @@ private:
     // paints with the last stop's colour and librsvg does not.
     Problem templateProblem(const SVGElement& element, std::string_view name) const
     {
-        std::vector<const SVGElement*> chain{&element};
-        for (const SVGElement* at = &element;;) {
-            if (!at->findAttr("href") && !at->findAttr("xlink:href"))
-                break;
-            const std::optional<std::string_view> id = hrefTarget(*at);
-            const SVGElement* found = id ? doc_.find(*id) : nullptr;
-            if (!found)
-                return "a gradient or pattern template that is not there";
+        const TemplateChain templates = templateChain(element);
+        const std::vector<const SVGElement*>& chain = templates.elements;
+        for (const SVGElement* found : chain) {
             const std::string_view kind = localName(found->name);
             const bool gradient = kind == "linearGradient" || kind == "radialGradient";
             if ((name == "pattern") != (kind == "pattern") || (name != "pattern" && !gradient))
                 return "a gradient or pattern template of another kind";
-            if (std::find(chain.begin(), chain.end(), found) != chain.end())
-                return "gradient or pattern templates in a cycle";
-            chain.push_back(found);
-            at = found;
         }
+        if (templates.missing)
+            return "a gradient or pattern template that is not there";
+        if (templates.cycle)
+            return "gradient or pattern templates in a cycle";
+        if (chain.size() >= 64)
+            return "more gradient or pattern templates than the router reads";
         if (name == "pattern")
             return std::nullopt;
         // An attribute as the first element of the chain of the given kind that has it.

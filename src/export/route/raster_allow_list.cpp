@@ -1,6 +1,6 @@
-#include "export/raster_allow_list.h"
+#include "export/route/raster_allow_list.h"
 
-#include "export/raster_css.h"
+#include "export/route/raster_css.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,8 @@
-#include "export/raster_extent.h"
+#include "export/route/raster_extent.h"
 
 #include "document/svg_document.h"
-#include "export/raster_css.h"
+#include "export/route/raster_allow_list.h"
+#include "export/route/raster_css.h"
 
 #include <algorithm>
 #include <array>
@@ -40,10 +41,10 @@ std::optional<double> userUnits(const SVGElement& e, const char* name, double fa
     const std::string* text = e.findAttr(name);
     if (!text)
         return fallback;
-    std::string_view t = cssTrim(*text);
-    if (t.size() > 2 && t.substr(t.size() - 2) == "px")
-        t.remove_suffix(2);
-    return cssNumber(t);
+    const std::optional<Length> length = readLength(*text);
+    if (!length || (!length->unit.empty() && length->unit != "px"))
+        return std::nullopt;
+    return length->number;
 }
 
 // Reads path data the router has admitted: commands and numbers, arc flags packed or not.
@@ -402,12 +403,8 @@ std::optional<Extents> extentsOf(const SVGElement& element, const ElementLookup&
         return out;
     }
     if (name == "use") {
-        const std::string* href = element.findAttr("href");
-        if (!href)
-            href = element.findAttr("xlink:href");
-        if (!href || href->size() < 2 || href->front() != '#')
-            return std::nullopt;
-        const SVGElement* target = lookup(std::string_view(*href).substr(1));
+        const std::optional<std::string_view> id = hrefTarget(element);
+        const SVGElement* target = id ? lookup(*id) : nullptr;
         if (!target || localName(target->name) == "symbol" || localName(target->name) == "svg")
             return std::nullopt;
         const std::optional<Extents> inside = extentsOf(*target, lookup, stroke, width, depth + 1);
@@ -430,6 +427,19 @@ std::optional<Extents> extentsOf(const SVGElement& element, const ElementLookup&
 }
 
 } // namespace
+
+std::optional<std::string_view> hrefTarget(const SVGElement& element)
+{
+    const std::string* href = element.findAttr("href");
+    if (!href)
+        href = element.findAttr("xlink:href");
+    if (!href)
+        return std::nullopt;
+    const std::string_view t = cssTrim(*href);
+    if (t.size() < 2 || t.front() != '#')
+        return std::nullopt;
+    return t.substr(1);
+}
 
 bool hasSubpathOfNoLength(std::string_view d)
 {
