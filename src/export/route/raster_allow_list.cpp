@@ -1489,4 +1489,20 @@ std::vector<std::string> allowListEntries()
     return out;
 }
 
+AllowListRows allowListRows()
+{
+    AllowListRows out;
+    out.elements = words(kElements);
+    for (const PropertyRule& rule : kProperties) {
+        if (rule.attribute)
+            out.presentationAttributes.push_back({rule.name, rule.on, rule.keywords});
+        if (rule.css)
+            out.cssProperties.push_back({rule.name, rule.on, rule.keywords});
+    }
+    for (const AttributeRule& rule : kAttributes)
+        for (const std::string_view name : words(rule.attributes))
+            out.attributes.push_back({name, rule.elements, rule.keywords});
+    return out;
+}
+
 } // namespace norv

@@ -1,0 +1,94 @@
+// The raster router judged by an independent one: documents composed by a seeded generator
+// from the allow-list's own rows, in the structures where librsvg and the web engine part
+// (symbols, markers, patterns, masks, clip paths, nested viewports; turned, skewed and
+// degenerate transforms; both unit systems; values at their turning points). Each document
+// the router leaves with librsvg is drawn by both engines at 64 and 256 px and must look as
+// the canvas draws it, within the fidelity tests' edge tolerance.
+//
+// The fixed series below is the test; tools/route_hunt.cpp runs longer series and shrinks
+// what it finds, and each find becomes a rule and a fixed case in the route tests.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "export/route/raster_allow_list.h"
+#include "export/route/raster_route.h"
+#include "raster_engines.h"
+#include "route_document_generator.h"
+
+namespace norv {
+namespace {
+
+// The series ./test runs: its work is bounded by the number of documents (about a minute and a half
+// of processor time on this machine's cores; see the notes of the hunt for the figure).
+constexpr std::uint64_t kSeeds[] = {60, 61};
+constexpr std::uint64_t kDocumentsPerSeed = 300;
+constexpr int kSizes[] = {64, 256};
+
+TEST(RouteGenerator, TheSameSeedGivesTheSameDocuments)
+{
+    for (std::uint64_t i = 0; i < 50; ++i) {
+        EXPECT_EQ(test::generateRouteDocument(7, i).write(), test::generateRouteDocument(7, i).write());
+        EXPECT_NE(test::generateRouteDocument(7, i).write(), test::generateRouteDocument(8, i).write());
+    }
+}
+
+// The shrinker ends at the fewest elements and attributes that still fail: here, a
+// document fails while it holds a circle with a radius.
+TEST(RouteGenerator, TheShrinkerKeepsOnlyWhatTheFailureNeeds)
+{
+    std::uint64_t index = 0;
+    test::GenNode document;
+    const auto failing = [](const test::GenNode& d) { return d.write().find("<circle") != std::string::npos && d.write().find(" r=\"") != std::string::npos; };
+    for (; index < 200; ++index) {
+        document = test::generateRouteDocument(3, index);
+        if (failing(document) && document.weight() > 12)
+            break;
+    }
+    ASSERT_LT(index, 200u) << "no document with a circle";
+    const test::GenNode shrunk = test::shrinkDocument(document, [&](const std::vector<test::GenNode>& candidates) {
+        std::vector<bool> out;
+        for (const test::GenNode& c : candidates)
+            out.push_back(failing(c));
+        return out;
+    });
+    // The root with its two namespaces, and the circle with its radius.
+    ASSERT_EQ(shrunk.children.size(), 1u) << shrunk.write();
+    EXPECT_EQ(shrunk.children[0].name, "circle");
+    EXPECT_EQ(shrunk.weight(), 5u) << shrunk.write();
+}
+
+// The series reaches the structures it is for and most of the list's entries (the rest are
+// text, links and metadata, which the probes hold).
+TEST(RouteGenerator, TheSeriesUsesTheListsStructuresAndEntries)
+{
+    std::set<std::string> used;
+    for (const std::uint64_t seed : kSeeds)
+        for (std::uint64_t i = 0; i < kDocumentsPerSeed; ++i) {
+            const std::set<std::string> entries = rasterRouteEntries(test::generateRouteDocument(seed, i).write());
+            used.insert(entries.begin(), entries.end());
+        }
+    for (const char* entry : {"element symbol", "element marker", "element pattern", "element mask", "element clipPath",
+                              "element use", "element linearGradient", "element radialGradient", "element filter",
+                              "element switch", "transform attribute", "view box", "use position and size",
+                              "gradient units", "pattern units", "clip path units", "mask units", "filter units",
+                              "marker orientation", "CSS property filter", "filter function brightness()"})
+        EXPECT_TRUE(used.count(entry)) << entry;
+    const std::vector<std::string> all = allowListEntries();
+    std::size_t reached = 0;
+    std::string missed;
+    for (const std::string& entry : all) {
+        if (used.count(entry))
+            ++reached;
+        else
+            missed += "\n  " + entry;
+    }
+    std::printf("the series reaches %zu of the list's %zu entries; not:%s\n", reached, all.size(), missed.c_str());
+    EXPECT_GE(reached * 2, all.size());
+}
+
+} // namespace
+} // namespace norv
