@@ -210,8 +210,7 @@ Extents pathExtents(std::string_view d)
     return read ? out : Extents{};
 }
 
-// A transform list as one matrix [a b c d e f]; nothing when it is not plain.
-std::optional<std::array<double, 6>> transformMatrix(std::string_view list)
+std::optional<std::array<double, 6>> matrixOf(std::string_view list)
 {
     std::array<double, 6> m{1, 0, 0, 1, 0, 0};
     const bool plain = forEachTransformFunction(list, [&m](std::string_view name, std::string_view arguments) {
@@ -257,7 +256,7 @@ std::optional<Extents> underTransform(const Extents& e, const SVGElement& child)
     const std::string* transform = child.findAttr("transform");
     if (!transform)
         return e;
-    const std::optional<std::array<double, 6>> m = transformMatrix(*transform);
+    const std::optional<std::array<double, 6>> m = matrixOf(*transform);
     if (!m)
         return std::nullopt;
     const auto& t = *m;
@@ -378,9 +377,12 @@ std::optional<Extents> extentsOf(const SVGElement& element, const ElementLookup&
         out.inner = out.outer;
         return out;
     }
-    if (name == "path")
-        return pathExtents(element.attr("d").value_or(""));
-    if (name == "g" || name == "a" || name == "switch") {
+    if (name == "path") {
+        Extents path = pathExtents(element.attr("d").value_or(""));
+        path.strokeReach = out.strokeReach;
+        return path;
+    }
+    if (name == "g" || name == "a" || name == "switch" || name == "symbol" || name == "marker") {
         for (const SVGNode& node : element.children) {
             const SVGElement* child = node.asElement();
             if (!child || hidden(*child))
@@ -468,7 +470,38 @@ bool hasSubpathOfNoLength(std::string_view d)
 
 std::optional<Extents> elementExtents(const SVGElement& element, const ElementLookup& lookup, double strokeWidth)
 {
+    // (A symbol's or marker's content is measured in a viewport of its own.)
+    if (localName(element.name) == "symbol" || localName(element.name) == "marker")
+        return std::nullopt;
     return extentsOf(element, lookup, strokeWidth, strokeWidth > 0 ? strokeWidth : 1, 0);
+}
+
+std::optional<Extents> contentExtents(const SVGElement& container, const ElementLookup& lookup, double strokeWidth)
+{
+    const std::string_view name = localName(container.name);
+    if (name != "symbol" && name != "marker")
+        return std::nullopt;
+    return extentsOf(container, lookup, strokeWidth, strokeWidth > 0 ? strokeWidth : 1, 0);
+}
+
+std::optional<std::array<double, 6>> transformMatrix(std::string_view list)
+{
+    return matrixOf(list);
+}
+
+bool hasSegmentOfNoLength(std::string_view d)
+{
+    bool found = false;
+    forEachSegment(d, [&](const PathSegment& s) {
+        if (s.command == 'M')
+            return true;
+        bool moved = s.x != s.fromX || s.y != s.fromY;
+        for (int k = 0; k < s.controls; ++k)
+            moved = moved || s.control[2 * k] != s.fromX || s.control[2 * k + 1] != s.fromY;
+        found = !moved;
+        return !found;
+    });
+    return found;
 }
 
 } // namespace norv

@@ -4,6 +4,7 @@
 // that the geometry surely reaches (so that a region measured in shares of the true
 // bounding box is at least that share of the inner one). Used to tell whether a filter's
 // region cuts into what its blur spreads.
+#include <array>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -39,6 +40,17 @@ using ElementLookup = std::function<const SVGElement*(std::string_view id)>;
 // units, markers). `strokeWidth` is the stroke it inherits (0 for none); strokes set
 // inside count too, scaled by the transforms between.
 std::optional<Extents> elementExtents(const SVGElement& element, const ElementLookup& lookup, double strokeWidth);
+
+// The extents of what a container (a symbol or a marker) holds, in its own user units,
+// as a group's; nothing when they cannot be told.
+std::optional<Extents> contentExtents(const SVGElement& container, const ElementLookup& lookup, double strokeWidth);
+
+// A transform list as one matrix [a b c d e f]; nothing when it is not plain.
+std::optional<std::array<double, 6>> transformMatrix(std::string_view list);
+
+// Whether admitted path data has a segment that goes nowhere (its end, and its control
+// points, where it starts), along which a turned marker has no direction of its own.
+bool hasSegmentOfNoLength(std::string_view d);
 
 // Whether admitted path data has a subpath that goes nowhere (a move then only closes or
 // segments of no length), which the engines cap otherwise.

@@ -6,6 +6,7 @@
 #include "export/route/raster_css.h"
 #include "export/route/raster_data_image.h"
 #include "export/route/raster_extent.h"
+#include "export/route/raster_hunted.h"
 
 #include <algorithm>
 #include <array>
@@ -168,6 +169,19 @@ Scale transformScale(std::string_view list)
     return {std::isfinite(scale.stretch) ? scale.stretch : 1e30, std::isfinite(scale.shrink) ? scale.shrink : 0};
 }
 
+// Whether a transform list turns what it holds (rotates or skews it off the axes): a box
+// measured under it is no longer a box in the space above. Quarter turns keep boxes. A
+// list that does not read counts as turning.
+bool turns(std::string_view list)
+{
+    const std::optional<std::array<double, 6>> m = transformMatrix(list);
+    if (!m)
+        return true;
+    const auto zero = [](double v) { return std::abs(v) <= 1e-12; };
+    const auto& [a, b, c, d, e, f] = *m;
+    return !(zero(b) && zero(c)) && !(zero(a) && zero(d));
+}
+
 // A viewport's view box as width and height, when it has a usable one.
 std::optional<std::pair<double, double>> viewBoxSize(const SVGElement& element)
 {
@@ -268,6 +282,9 @@ struct Document {
     std::set<std::string, std::less<>> turnedMarkers;
     double userWidth = 0, userHeight = 0; // the root's user size, when it has one
     bool hasText = false;
+    // Some use is turned (rotated or skewed, by its transform or one above it): what it
+    // draws is measured under the turn.
+    bool turnedUse = false;
     // The ids uses refer to: what they hold is drawn again under the uses' transforms.
     std::set<std::string, std::less<>> usedIds;
 
@@ -331,7 +348,8 @@ FilterFacts readFilter(const SVGElement& filter)
     return facts;
 }
 
-void collect(const SVGElement& element, Document& doc, std::vector<const SVGElement*>& sheets, int depth)
+void collect(const SVGElement& element, Document& doc, std::vector<const SVGElement*>& sheets, int depth,
+             bool turned = false)
 {
     const std::string_view name = localName(element.name);
     if (const std::string* id = element.findAttr("id")) {
@@ -343,16 +361,20 @@ void collect(const SVGElement& element, Document& doc, std::vector<const SVGElem
     }
     if (name == "text")
         doc.hasText = true;
-    if (name == "use")
+    if (const std::string* transform = element.findAttr("transform"))
+        turned = turned || turns(*transform);
+    if (name == "use") {
         if (const std::optional<std::string_view> id = hrefTarget(element))
             doc.usedIds.emplace(*id);
+        doc.turnedUse = doc.turnedUse || turned;
+    }
     if (name == "style")
         sheets.push_back(&element);
     if (name == "metadata" || depth > 4096)
         return;
     for (const SVGNode& child : element.children)
         if (const SVGElement* e = child.asElement())
-            collect(*e, doc, sheets, depth + 1);
+            collect(*e, doc, sheets, depth + 1, turned);
 }
 
 // ---- style sheets ----------------------------------------------------------------------
@@ -499,6 +521,13 @@ struct Context {
     bool inLink = false;
     bool inClipPath = false;
     bool drawnByUse = false; // it or an ancestor is what a use draws
+    // A transform on it or above it rotates or skews it.
+    bool turned = false;
+    // It or an ancestor is hidden by display: none.
+    bool hidden = false;
+    bool inMarker = false;
+    // The clip rule it is given is even-odd.
+    bool evenOdd = false;
     // Percentages are measured against a viewport the engines choose otherwise here: in a
     // marker, or in content measured by the bounding box.
     bool sharesUnsure = false;
@@ -568,7 +597,13 @@ public:
                            (name == "mask" && cssTrim(element.attr("maskContentUnits").value_or("")) == "objectBoundingBox") ||
                            (name == "pattern" && cssTrim(element.attr("patternContentUnits").value_or("")) == "objectBoundingBox") ||
                            (name == "clipPath" && cssTrim(element.attr("clipPathUnits").value_or("")) == "objectBoundingBox");
+        own.inMarker = inherited.inMarker || name == "marker";
+        own.turned = inherited.turned || (own.drawnByUse && doc_.turnedUse);
         if (const std::string* transform = element.findAttr("transform")) {
+            // Found by the differential hunt: librsvg refuses a document with a use under it.
+            if (Problem p = flatteningTransform(*transform))
+                return p;
+            own.turned = own.turned || turns(*transform);
             const Scale scale = transformScale(*transform);
             own.stretch *= scale.stretch;
             own.shrink *= scale.shrink;
@@ -651,6 +686,9 @@ public:
 
         for (const SVGNode& child : element.children) {
             if (const SVGElement* e = child.asElement()) {
+                // The canvas picks such a child (and draws nothing); librsvg passes over it.
+                if (name == "switch" && !inSVGNamespace(*e, scope))
+                    return "a switch holding an element of another namespace";
                 if (Problem p = visit(*e, own, scope, depth + 1))
                     return p;
             } else if (child.kind == SVGNode::Kind::pi) {
@@ -659,6 +697,11 @@ public:
                        !cssTrim(child.text).empty()) {
                 return "text (librsvg draws glyphs otherwise)";
             }
+        }
+        // (After what it holds, whose own problems say more.)
+        if (name == "marker") {
+            if (Problem p = markerViewport(element, own))
+                return p;
         }
         return std::nullopt;
     }
@@ -669,6 +712,19 @@ public:
     double coordinateReach() const { return reach_ * std::max(1.0, useStretch_); }
 
 private:
+    static bool inSVGNamespace(const SVGElement& element, const Scope& outer)
+    {
+        Scope scope{&outer, {}};
+        for (const SVGAttribute& a : element.attributes) {
+            if (a.name == "xmlns")
+                scope.declared.emplace_back("", a.value);
+            else if (a.name.rfind("xmlns:", 0) == 0)
+                scope.declared.emplace_back(std::string_view(a.name).substr(6), a.value);
+        }
+        const std::optional<std::string_view> ns = scope.resolve(prefixOf(element.name));
+        return ns && *ns == kSVGNamespace;
+    }
+
     Problem namespaceDeclaration(std::string_view attr, std::string_view value)
     {
         if (attr == "xmlns:xlink" && value != kXLinkNamespace)
@@ -756,6 +812,12 @@ private:
             const SVGElement* e = doc_.find(id);
             return e ? localName(e->name) : std::string_view();
         };
+        // Found by the differential hunt: the canvas draws nothing of an element whose box has
+        // no area under these, librsvg draws it.
+        if (v != "none" && (property == "clip-path" || property == "mask" || property == "filter"))
+            if (Problem p = effectOnBoxOfNoArea(element, [this](std::string_view id) { return doc_.find(id); },
+                                                property, target ? doc_.find(*target) : nullptr))
+                return p;
         // Several may be given (attributes and rules): each counts, the widest and the
         // most demanding wins.
         if (property == "fill" || property == "stroke") {
@@ -765,9 +827,17 @@ private:
                 if (kind != "linearGradient" && kind != "radialGradient" && kind != "pattern")
                     return "a paint reference to no gradient or pattern";
                 box = paintInBox(*doc_.find(*target));
+                // librsvg measures a radial gradient's or a pattern's box otherwise under a turn.
+                if (box && own.turned && kind != "linearGradient")
+                    return "a radial gradient or pattern in the bounding box of something turned";
             }
             if (target && kindOf(*target) == "pattern")
                 if (Problem p = notePattern(*doc_.find(*target), element, own))
+                    return p;
+            // Found by the differential hunt: librsvg cannot make a tile surface this large.
+            if (target && kindOf(*target) == "pattern")
+                if (Problem p = patternTooLarge(templateChain(*doc_.find(*target)).elements, element,
+                                                [this](std::string_view id) { return doc_.find(id); }, own.stretch))
                     return p;
             bool& mine = property == "fill" ? own.fillBox : own.strokeBox;
             mine = (mine && given_.count(property)) || box;
@@ -786,12 +856,18 @@ private:
             given_.insert(property);
         }
         if (property == "stroke-dasharray") {
+            // The canvas drops a dash pattern this fine; librsvg strokes it solid.
+            for (const double n : parseNumberList(v))
+                if (n > 0 && n < 1e-3)
+                    return "dashes shorter than a thousandth of a unit";
             own.dashed = (own.dashed && given_.count(property)) || v != "none";
             given_.insert(property);
         }
         if (property == "clip-path" && target) {
             if (kindOf(*target) != "clipPath")
                 return "a clip-path reference to no clip path";
+            if (own.turned && cssTrim(doc_.find(*target)->attr("clipPathUnits").value_or("")) == "objectBoundingBox")
+                return "a clip path in the bounding box of something turned";
             if (own.inClipPath)
                 return "a clip path on what a clip path is made of";
             if (cssTrim(doc_.find(*target)->attr("clipPathUnits").value_or("")) == "objectBoundingBox" &&
@@ -811,10 +887,14 @@ private:
                     return "a filter reference to no filter";
                 if (holdsText(element))
                     return "text filtered (the filter's region is measured by its bounding box)";
+                if (own.turned)
+                    return "a filter on something turned (its region and offsets are measured otherwise)";
                 if (Problem p = blurRoom(facts->second, element, own))
                     return p;
                 blur_ = std::max(blur_, facts->second.widestBlur * own.stretch);
             } else if (v != "none") {
+                if (own.turned)
+                    return "a filter on something turned (its region and offsets are measured otherwise)";
                 // blur() functions: the region is the canvas's own, ample.
                 for (const std::string_view part : splitOutside(v, ' ')) {
                     const std::string_view item = cssTrim(part);
@@ -831,12 +911,23 @@ private:
             if (target) {
                 if (kindOf(*target) != "marker")
                     return "a marker reference to no marker";
+                if (own.inMarker)
+                    return "markers inside a marker";
                 own.markers = own.markers || doc_.turnedMarkers.count(*target) > 0;
                 own.anyMarker = true;
             }
         }
         if (property == "display" && v == "none" && inherited.root)
             return "display: none on the root element";
+        if (property == "display" && v == "none")
+            own.hidden = true;
+        if (property == "clip-rule") {
+            own.evenOdd = (own.evenOdd && given_.count(property)) || v == "evenodd";
+            given_.insert(property);
+        }
+        if (property == "overflow" && name == "image" && v != "hidden" &&
+            element.attr("preserveAspectRatio").value_or("").find("slice") != std::string::npos)
+            return "a sliced image with its overflow shown";
         if (property == "overflow" && name == "symbol")
             return "a symbol with overflow set (librsvg clips it otherwise)";
         (void)element;
@@ -894,6 +985,18 @@ private:
             if (Problem p = filterProblem(element))
                 return p;
         }
+        // The canvas still applies a hidden resource; librsvg leaves it out.
+        if (own.hidden && (name == "clipPath" || name == "mask" || name == "linearGradient" ||
+                           name == "radialGradient" || name == "pattern" || name == "marker" || name == "filter"))
+            return "a clip path, mask, gradient, pattern, marker or filter hidden by display: none";
+        if (name == "clipPath" && evenOddOfSeveral(element, own))
+            return "an even-odd clip rule in a clip path of several shapes";
+        if (name == "use") {
+            if (Problem p = symbolViewport(element, own))
+                return p;
+        }
+        if (name == "feFuncA" && alphaAboveOne(element))
+            return "a transfer that pushes alpha above 1";
         if (name == "image" && element.hasAttr("width") != element.hasAttr("height"))
             return "an image given only one of its width and height";
         if (name == "feColorMatrix") {
@@ -1072,6 +1175,9 @@ public:
     {
         for (const SheetRule& rule : rules_)
             for (const CSSDeclaration& d : rule.declarations)
+                sheetEvenOdd_ = sheetEvenOdd_ || (d.name == "clip-rule" && cssTrim(d.value) == "evenodd");
+        for (const SheetRule& rule : rules_)
+            for (const CSSDeclaration& d : rule.declarations)
                 sheetStrokes_ = sheetStrokes_ || d.name == "stroke" || d.name == "stroke-width";
     }
 
@@ -1193,6 +1299,12 @@ private:
             return "gradient or pattern templates in a cycle";
         if (chain.size() >= 64)
             return "more gradient or pattern templates than the router reads";
+        for (const SVGElement* e : chain)
+            if (const std::string* t = e->findAttr(name == "pattern" ? "patternTransform" : "gradientTransform")) {
+                if (transformScale(*t).shrink == 0)
+                    return "a gradient or pattern transform that flattens it";
+                break;
+            }
         if (name == "pattern")
             return std::nullopt;
         // An attribute as the first element of the chain of the given kind that has it.
@@ -1221,16 +1333,150 @@ private:
             const auto r = length(attribute("r", "radialGradient", "50%"));
             if (r && *r <= 0)
                 return "a radial gradient of no radius";
+            const auto fr = length(attribute("fr", "radialGradient", "0%"));
+            if (r && fr && *fr >= *r)
+                return "a radial gradient whose focal radius reaches its radius";
         }
         return std::nullopt;
+    }
+
+    // Whether a clip path of several shapes clips by the even-odd rule: librsvg fills its
+    // shapes as one path, the canvas as a union of each.
+    bool evenOddOfSeveral(const SVGElement& clipPath, const Context& own) const
+    {
+        int shapes = 0;
+        bool evenOdd = own.evenOdd || sheetEvenOdd_;
+        for (const SVGNode& node : clipPath.children) {
+            const SVGElement* e = node.asElement();
+            if (!e)
+                continue;
+            const std::string_view kind = localName(e->name);
+            if (kind == "title" || kind == "desc" || kind == "metadata" || kind == "style")
+                continue;
+            ++shapes;
+            if (cssTrim(e->attr("clip-rule").value_or("")) == "evenodd")
+                evenOdd = true;
+            if (const std::string* style = e->findAttr("style"))
+                for (const CSSDeclaration& d : cssDeclarations(*style))
+                    evenOdd = evenOdd || (d.name == "clip-rule" && cssTrim(d.value) == "evenodd");
+        }
+        return shapes > 1 && evenOdd;
+    }
+
+    // Whether what a viewport holds (in its own user units) reaches past it: the canvas
+    // clips a symbol's and a marker's content at the viewport, librsvg draws it whole. The
+    // viewport is `width` × `height` (0 when not known), its view box mapped into it.
+    bool pastViewport(const SVGElement& viewport, double width, double height, double strokeWidth) const
+    {
+        const std::optional<Extents> content = contentExtents(
+            viewport, [this](std::string_view id) { return doc_.find(id); }, strokeWidth);
+        if (!content)
+            return true;
+        if (content->outer.empty)
+            return false;
+        double x0 = 0, y0 = 0, x1 = width, y1 = height;
+        if (const std::string* box = viewport.findAttr("viewBox")) {
+            const std::vector<double> n = parseNumberList(*box);
+            if (n.size() != 4 || !(n[2] > 0) || !(n[3] > 0))
+                return true;
+            // Sliced, the view box spills past a viewport of another aspect.
+            if (viewport.attr("preserveAspectRatio").value_or("").find("slice") != std::string::npos &&
+                !(width > 0 && height > 0 && std::abs(width / height - n[2] / n[3]) <= 1e-9 * (n[2] / n[3])))
+                return true;
+            x0 = n[0];
+            y0 = n[1];
+            x1 = n[0] + n[2];
+            y1 = n[1] + n[3];
+        } else if (!(width > 0 && height > 0)) {
+            return true;
+        }
+        const Extent& o = content->outer;
+        const double r = content->strokeReach, slack = 1e-6 * std::max(x1 - x0, y1 - y0);
+        return o.x0 - r < x0 - slack || o.y0 - r < y0 - slack || o.x1 + r > x1 + slack || o.y1 + r > y1 + slack;
+    }
+
+    // A symbol a use shows: its content within its viewport (the use's size, or the root's).
+    Problem symbolViewport(const SVGElement& use, const Context& own) const
+    {
+        const std::optional<std::string_view> id = hrefTarget(use);
+        const SVGElement* target = id ? doc_.find(*id) : nullptr;
+        if (!target || localName(target->name) != "symbol")
+            return std::nullopt;
+        const double width = use.findAttr("width") ? userLength(use.findAttr("width")).value_or(0) : doc_.userWidth;
+        const double height = use.findAttr("height") ? userLength(use.findAttr("height")).value_or(0) : doc_.userHeight;
+        if (pastViewport(*target, width, height, own.stroked ? own.strokeWidth : 0))
+            return "a symbol whose content reaches past its viewport";
+        return std::nullopt;
+    }
+
+    // A marker: its content within its viewport, and its view box centred in it when they
+    // differ in aspect (the engines align it otherwise).
+    Problem markerViewport(const SVGElement& marker, const Context& own) const
+    {
+        const auto side = [&](const char* name) {
+            return marker.findAttr(name) ? userLength(marker.findAttr(name)).value_or(0) : 3.0;
+        };
+        const double width = side("markerWidth"), height = side("markerHeight");
+        if (pastViewport(marker, width, height, own.stroked ? own.strokeWidth : 0))
+            return "a marker whose content reaches past its viewport";
+        if (const auto box = viewBoxSize(marker)) {
+            const std::string align(cssTrim(marker.attr("preserveAspectRatio").value_or("")));
+            const bool centred = align.empty() || align.rfind("xMidYMid", 0) == 0 || align.rfind("none", 0) == 0;
+            if (!centred && std::abs(width * box->second - height * box->first) > 1e-9 * width * box->second)
+                return "a marker's view box aligned off its centre";
+        }
+        return std::nullopt;
+    }
+
+    // Whether a transfer function of alpha can give more than 1 (the engines clamp it apart).
+    static bool alphaAboveOne(const SVGElement& function)
+    {
+        const std::string type(cssTrim(function.attr("type").value_or("")));
+        const auto number = [&](const char* name, double fallback) {
+            return parseCNumber(cssTrim(function.attr(name).value_or(""))).value_or(fallback);
+        };
+        if (type == "linear")
+            return std::max(number("intercept", 0), number("slope", 1) + number("intercept", 0)) > 1;
+        if (type == "gamma")
+            return std::max(number("offset", 0), number("amplitude", 1) + number("offset", 0)) > 1;
+        if (type == "table" || type == "discrete") {
+            const std::vector<double> values = parseNumberList(function.attr("tableValues").value_or(""));
+            return std::any_of(values.begin(), values.end(), [](double v) { return v > 1; });
+        }
+        return false;
+    }
+
+    // Whether a path, line or point list has a segment of no length.
+    static bool noLengthSegment(const SVGElement& element, std::string_view name)
+    {
+        if (name == "path")
+            return hasSegmentOfNoLength(element.attr("d").value_or(""));
+        if (name == "line")
+            return element.attr("x1").value_or("0") == element.attr("x2").value_or("0") &&
+                   element.attr("y1").value_or("0") == element.attr("y2").value_or("0");
+        const std::vector<double> n = parseNumberList(element.attr("points").value_or(""));
+        for (std::size_t k = 2; k + 1 < n.size(); k += 2)
+            if (n[k] == n[k - 2] && n[k + 1] == n[k - 1])
+                return true;
+        return false;
     }
 
     // Markers turned with the path: the two engines turn them otherwise where a subpath
     // closes and where a new one starts.
     static Problem markerProblem(const SVGElement& element, std::string_view name, const Context& own)
     {
+        if (!own.anyMarker)
+            return std::nullopt;
+        // The engines place a mid marker otherwise where one subpath ends and the next begins.
+        if (const std::string* d = element.findAttr("d"); name == "path" && d &&
+                                                           std::count_if(d->begin(), d->end(), [](char c) {
+                                                               return c == 'M' || c == 'm';
+                                                           }) > 1)
+            return "markers on a path of several subpaths";
         if (!own.markers)
             return std::nullopt;
+        if (noLengthSegment(element, name))
+            return "turned markers at a segment of no length";
         if (name == "polygon")
             return "turned markers on a closed shape";
         if (name != "path")
@@ -1261,6 +1507,7 @@ private:
     std::set<std::string_view> given_; // the properties an element was given so far
     const AdmittedEntries& entries_;
     bool sheetStrokes_ = false; // some style rule sets a stroke or its width
+    bool sheetEvenOdd_ = false; // some style rule sets an even-odd clip rule
     double blur_ = 0, maxStretch_ = 1, useStretch_ = 0, reach_ = 0;
     double useShrink_ = 1, smallestTile_ = 0, smallestUsedTile_ = 0;
 };
@@ -1367,6 +1614,9 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     if (budget.useCycle)
         return RasterRoute::web("a use that leads back to itself");
 
+    // Sized one way only, the engines give the other side apart.
+    if (!parsed.root->hasAttr("viewBox") && parsed.root->hasAttr("width") != parsed.root->hasAttr("height"))
+        return RasterRoute::web("a root given only one of its width and height and no view box");
     Document doc;
     doc.root = parsed.root.get();
     if (const auto box = viewBoxSize(*parsed.root)) {
