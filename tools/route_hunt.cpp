@@ -1,6 +1,7 @@
 // A long hunt for documents the raster router leaves with librsvg although librsvg draws
 // them unlike the canvas: the generator's series `seed` from document `first` on, `count`
-// documents, each routed to librsvg drawn by both engines at 64 and 256 px. Each
+// documents, each drawn by both engines at those of 64 and 256 px at which its export would
+// be librsvg's. Each
 // disagreement is shrunk (elements and attributes dropped, elements unwrapped, numbers
 // rounded) while it still goes to librsvg and still disagrees, and written to the output
 // folder as <seed>-<index>.svg, beside the document it came from (<seed>-<index>-whole.svg).
@@ -48,7 +49,7 @@ double processorSeconds()
 bool disagrees(const std::vector<norv::test::Verdict>& verdicts)
 {
     for (const norv::test::Verdict& v : verdicts)
-        if (!v.alike())
+        if (v.visiblyUnlike())
             return true;
     return false;
 }
@@ -95,8 +96,12 @@ int main(int argc, char** argv)
 
     using norv::test::GenNode;
     norv::test::EngineComparison comparison;
-    const auto nativelyRouted = [](const std::string& svg) {
-        return norv::chooseRasterEngine(svg).engine == norv::RasterEngine::native;
+    // The sizes of kSizes at which an export of svg would be librsvg's: 0 for both, the one
+    // size, or -1 for neither.
+    const auto nativeSizes = [](const std::string& svg) {
+        const norv::RasterRoute route = norv::chooseRasterEngine(svg);
+        const bool small = route.nativeAt(kSizes[0], kSizes[0]), large = route.nativeAt(kSizes[1], kSizes[1]);
+        return small && large ? 0 : small ? kSizes[0] : large ? kSizes[1] : -1;
     };
     std::uint64_t native = 0, found = 0;
     for (std::uint64_t start = first; start < first + count; start += kBatch) {
@@ -105,9 +110,10 @@ int main(int argc, char** argv)
         std::vector<std::uint64_t> indices;
         for (std::uint64_t i = start; i < end; ++i) {
             std::string svg = norv::test::generateRouteDocument(seed, i).write();
-            if (!nativelyRouted(svg))
+            const int at = nativeSizes(svg);
+            if (at < 0)
                 continue;
-            documents.push_back({std::move(svg), std::to_string(seed) + "-" + std::to_string(i)});
+            documents.push_back({std::move(svg), std::to_string(seed) + "-" + std::to_string(i), at});
             indices.push_back(i);
         }
         native += documents.size();
@@ -119,28 +125,29 @@ int main(int argc, char** argv)
             const GenNode whole = norv::test::generateRouteDocument(seed, indices[k]);
             // Candidates are judged at one size where the whole disagrees, the smaller when
             // both do (a tile holds 16 times as many).
-            const int judgedAt = !verdicts[k][0].alike() ? kSizes[0] : kSizes[1];
+            const int judgedAt = verdicts[k][0].visiblyUnlike() ? kSizes[0] : kSizes[1];
             const int judgedSizes[] = {judgedAt};
             const GenNode shrunk = norv::test::shrinkDocument(whole, [&](const std::vector<GenNode>& candidates) {
                 std::vector<norv::test::Drawn> drawn;
-                std::vector<std::size_t> at;
+                std::vector<std::size_t> kept;
                 for (std::size_t c = 0; c < candidates.size(); ++c) {
                     std::string svg = candidates[c].write();
-                    if (nativelyRouted(svg)) {
+                    const int native = nativeSizes(svg);
+                    if (native == 0 || native == judgedAt) {
                         drawn.push_back({std::move(svg), "candidate"});
-                        at.push_back(c);
+                        kept.push_back(c);
                     }
                 }
                 std::vector<bool> fails(candidates.size(), false);
                 const auto judged = comparison.compare(drawn, judgedSizes);
                 for (std::size_t d = 0; d < drawn.size(); ++d)
-                    fails[at[d]] = disagrees(judged[d]);
+                    fails[kept[d]] = disagrees(judged[d]);
                 return fails;
             });
             const std::string name = documents[k].name;
             write(out / (name + "-whole.svg"), documents[k].svg);
             write(out / (name + ".svg"), shrunk.write());
-            const auto again = comparison.compare({{shrunk.write(), name}}, kSizes);
+            const auto again = comparison.compare({{shrunk.write(), name, nativeSizes(shrunk.write())}}, kSizes);
             std::printf("%s: %zu -> %zu elements and attributes; 64 px: %s; 256 px: %s\n  %s\n", name.c_str(),
                         whole.weight(), shrunk.weight(), again[0][0].text().c_str(), again[0][1].text().c_str(),
                         shrunk.write().c_str());

@@ -42,12 +42,19 @@ bool Verdict::alike() const
     return error.empty() && share <= kAllowedShare && std::abs(coverage) <= kAllowedCoverage;
 }
 
+bool Verdict::visiblyUnlike() const
+{
+    return !error.empty() || share > kAllowedShare ||
+           (std::abs(coverage) > kAllowedCoverage && alphaMoved > kAllowedShare);
+}
+
 std::string Verdict::text() const
 {
     if (!error.empty())
         return error;
-    char line[96];
-    std::snprintf(line, sizeof line, "%.3f %% of pixels off, alpha %+.2f %%", share * 100, coverage * 100);
+    char line[128];
+    std::snprintf(line, sizeof line, "%.3f %% of pixels off, alpha %+.2f %% (%.3f %% of the cell)", share * 100,
+                  coverage * 100, alphaMoved * 100);
     return line;
 }
 
@@ -81,6 +88,7 @@ Verdict compareCell(const std::vector<std::uint8_t>& ours, const QImage& tile, i
     Verdict v;
     v.share = static_cast<double>(off) / (static_cast<double>(side) * side);
     v.coverage = alphaCanvas > 0 ? alphaOurs / alphaCanvas - 1 : (alphaOurs > 0 ? 1 : 0);
+    v.alphaMoved = std::abs(alphaOurs - alphaCanvas) / (255.0 * side * side);
     return v;
 }
 
@@ -133,7 +141,7 @@ std::vector<std::vector<Verdict>> EngineComparison::compare(const std::vector<Dr
             if (documents[i].onlyAt == 0 || documents[i].onlyAt == side)
                 drawnHere.push_back(i);
             else
-                verdicts[i][s] = Verdict{0, 0, {}};
+                verdicts[i][s] = Verdict{0, 0, 0, {}};
         for (std::size_t first = 0; first < drawnHere.size(); first += perTile) {
             Tile tile;
             tile.size = s;

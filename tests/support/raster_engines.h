@@ -29,9 +29,15 @@ inline constexpr double kAllowedCoverage = 0.025;
 struct Verdict {
     double share = 1;    // pixels off beyond the edge tolerance
     double coverage = 0; // alpha sum against the canvas's, as a share of it
+    double alphaMoved = 0; // the alpha sums' difference, as a share of a full cell's
     std::string error;
 
     bool alike() const;
+    // Unlike in a way one can see: pixels off beyond the edge tolerance, or alpha sums apart
+    // by more than the share allowed and by more alpha than that share of pixels holds. (A
+    // hairline's or a small shape's antialiasing alone moves its alpha sum by more than the
+    // share allowed of its own small sum, and no pixel of it is off.)
+    bool visiblyUnlike() const;
     std::string text() const;
 };
 

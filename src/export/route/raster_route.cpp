@@ -523,6 +523,9 @@ struct Context {
     bool drawnByUse = false; // it or an ancestor is what a use draws
     // A transform on it or above it rotates or skews it.
     bool turned = false;
+    // A transform on it or above it mirrors it (found by the differential hunt: a filter
+    // region librsvg then fills otherwise).
+    bool mirrored = false;
     // It or an ancestor is hidden by display: none.
     bool hidden = false;
     bool inMarker = false;
@@ -603,11 +606,17 @@ public:
             // Found by the differential hunt: librsvg refuses a document with a use under it.
             if (Problem p = flatteningTransform(*transform))
                 return p;
+            if (Problem p = stretchingTransform(*transform))
+                return p;
+            own.mirrored = own.mirrored != mirrors(*transform);
             own.turned = own.turned || turns(*transform);
             const Scale scale = transformScale(*transform);
             own.stretch *= scale.stretch;
             own.shrink *= scale.shrink;
         }
+        // Found by the differential hunt: elements librsvg draws otherwise on their own.
+        if (Problem p = elementOnItsOwn(element, name))
+            return p;
         if (name == "svg" && !inherited.root) {
             const Scale scale = viewportScale(element, element);
             own.stretch *= scale.stretch;
@@ -792,6 +801,10 @@ private:
             return "an event handler attribute (" + std::string(attr) + ")";
         if (Problem p = admitAttribute(name, attr, value, entries_))
             return p;
+        // Found by the differential hunt.
+        if (attr == "gradientTransform" || attr == "patternTransform")
+            if (Problem p = paintTransformShrinks(value))
+                return p;
         if (name == "image" && (attr == "href" || attr == "xlink:href")) {
             const ImageVerdict verdict = judgeImageReference(value);
             if (!verdict.problem.empty())
@@ -812,6 +825,9 @@ private:
             const SVGElement* e = doc_.find(id);
             return e ? localName(e->name) : std::string_view();
         };
+        // Found by the differential hunt: a property where the canvas reads it otherwise.
+        if (Problem p = propertyOutOfPlace(name, property))
+            return p;
         // Found by the differential hunt: the canvas draws nothing of an element whose box has
         // no area under these, librsvg draws it.
         if (v != "none" && (property == "clip-path" || property == "mask" || property == "filter"))
@@ -839,6 +855,10 @@ private:
                 if (Problem p = patternTooLarge(templateChain(*doc_.find(*target)).elements, element,
                                                 [this](std::string_view id) { return doc_.find(id); }, own.stretch))
                     return p;
+            if (target && kindOf(*target) == "pattern")
+                if (Problem p = patternTurned(templateChain(*doc_.find(*target)).elements, own.turned,
+                                              doc_.userWidth > 0 && doc_.userHeight > 0))
+                    return p;
             bool& mine = property == "fill" ? own.fillBox : own.strokeBox;
             mine = (mine && given_.count(property)) || box;
             if (property == "stroke")
@@ -860,6 +880,9 @@ private:
             for (const double n : parseNumberList(v))
                 if (n > 0 && n < 1e-3)
                     return "dashes shorter than a thousandth of a unit";
+            // Found by the differential hunt.
+            if (Problem p = dashesUnderAPixel(v, own.stretch, std::max(doc_.userWidth, doc_.userHeight)))
+                return p;
             own.dashed = (own.dashed && given_.count(property)) || v != "none";
             given_.insert(property);
         }
@@ -887,6 +910,18 @@ private:
                     return "a filter reference to no filter";
                 if (holdsText(element))
                     return "text filtered (the filter's region is measured by its bounding box)";
+                // Found by the differential hunt: librsvg fills the region otherwise under a
+                // mirror, and measures an arc's box otherwise.
+                if (own.mirrored)
+                    return "a filter on something mirrored";
+                if (Problem p = filterOnHidden(element))
+                    return p;
+                if (Problem p = filterOnArcs(element, *doc_.find(*target)))
+                    return p;
+                if (Problem p = filterShiftAtTheEdge(element, [this](std::string_view id) { return doc_.find(id); },
+                                                     *doc_.find(*target), own.stroked ? own.strokeWidth : 0,
+                                                     own.stretch, own.shrink, doc_.userWidth, doc_.userHeight))
+                    return p;
                 if (own.turned)
                     return "a filter on something turned (its region and offsets are measured otherwise)";
                 if (Problem p = blurRoom(facts->second, element, own))
@@ -895,6 +930,11 @@ private:
             } else if (v != "none") {
                 if (own.turned)
                     return "a filter on something turned (its region and offsets are measured otherwise)";
+                // Found by the differential hunt: the root's edge cuts what is blurred otherwise.
+                if (Problem p = cssBlurAtTheEdge(element, [this](std::string_view id) { return doc_.find(id); }, v,
+                                                 own.stroked ? own.strokeWidth : 0, own.stretch, own.shrink,
+                                                 doc_.userWidth, doc_.userHeight))
+                    return p;
                 // blur() functions: the region is the canvas's own, ample.
                 for (const std::string_view part : splitOutside(v, ' ')) {
                     const std::string_view item = cssTrim(part);

@@ -18,14 +18,15 @@
 #include "export/route/raster_route.h"
 #include "raster_engines.h"
 #include "route_document_generator.h"
+#include "../../export/raster_route_hunted_cases.h"
 
 namespace norv {
 namespace {
 
 // The series ./test runs: its work is bounded by the number of documents (about a minute and a half
 // of processor time on this machine's cores; see the notes of the hunt for the figure).
-constexpr std::uint64_t kSeeds[] = {60, 61};
-constexpr std::uint64_t kDocumentsPerSeed = 300;
+constexpr std::uint64_t kSeeds[] = {60, 61, 62};
+constexpr std::uint64_t kDocumentsPerSeed = 500;
 constexpr int kSizes[] = {64, 256};
 
 TEST(RouteGenerator, TheSameSeedGivesTheSameDocuments)
@@ -88,6 +89,44 @@ TEST(RouteGenerator, TheSeriesUsesTheListsStructuresAndEntries)
     }
     std::printf("the series reaches %zu of the list's %zu entries; not:%s\n", reached, all.size(), missed.c_str());
     EXPECT_GE(reached * 2, all.size());
+}
+
+TEST(RouteGenerator, DocumentsLeftWithLibrsvgDrawAsTheCanvasDoes)
+{
+    std::vector<test::Drawn> documents;
+    std::size_t generated = 0;
+    for (const std::uint64_t seed : kSeeds)
+        for (std::uint64_t i = 0; i < kDocumentsPerSeed; ++i) {
+            std::string svg = test::generateRouteDocument(seed, i).write();
+            ++generated;
+            // At the sizes at which an export of it would be librsvg's.
+            const RasterRoute route = chooseRasterEngine(svg);
+            const bool small = route.nativeAt(kSizes[0], kSizes[0]), large = route.nativeAt(kSizes[1], kSizes[1]);
+            if (small || large)
+                documents.push_back({std::move(svg), "seed " + std::to_string(seed) + " document " + std::to_string(i),
+                                     small && large ? 0 : small ? kSizes[0] : kSizes[1]});
+        }
+    // Enough of the series stays with librsvg for the check to mean something (most of
+    // it turns on purpose where the engines part, and goes to the web engine).
+    ASSERT_GE(documents.size() * 8, generated) << documents.size() << " of " << generated << " on librsvg";
+    const auto verdicts = test::drawBoth(documents, kSizes);
+    for (std::size_t i = 0; i < documents.size(); ++i)
+        for (std::size_t s = 0; s < std::size(kSizes); ++s)
+            EXPECT_FALSE(verdicts[i][s].visiblyUnlike()) << documents[i].name << " at " << kSizes[s]
+                                                << " px: " << verdicts[i][s].text() << "\n" << documents[i].svg;
+}
+
+// The hunt's finds, kept as route cases, are each drawn unlike the canvas by librsvg: the
+// rules that send them away guard against a real difference.
+TEST(RouteGenerator, EachFindOfTheHuntDrawsUnlikeTheCanvas)
+{
+    std::vector<test::Drawn> documents;
+    for (const test::HuntedCase& c : test::huntedCases())
+        documents.push_back({c.svg, c.found});
+    const auto verdicts = test::drawBoth(documents, kSizes);
+    for (std::size_t i = 0; i < documents.size(); ++i)
+        EXPECT_TRUE(verdicts[i][0].visiblyUnlike() || verdicts[i][1].visiblyUnlike())
+            << documents[i].name << " passes for the canvas: " << verdicts[i][0].text() << "; " << verdicts[i][1].text();
 }
 
 } // namespace
