@@ -96,6 +96,23 @@ inline std::vector<HuntedCase> huntedCases()
         // A stroked rectangle almost without height.
         {"61-423", "rectangle almost without width",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><rect y="12" width="12" height="1e-5" stroke="#808080" stroke-width="3"/></svg>)~"},
+        // A filter that fills its region, on a box the engines bound otherwise.
+        {"7-431", "fills its region on something whose box is not sure",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feComponentTransfer><feFuncA type="linear" slope="0.5" intercept="0.3"/></feComponentTransfer></filter><g filter="url(#f1)"><path d="M-1 0L-8 -4L40 5ZM-1 0L-5 8" transform="rotate(-68 0 0)"/></g></svg>)~"},
+        // Masks measured otherwise.
+        {"7-1097", "mask whose content is measured in the box of something turned",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1" maskContentUnits="objectBoundingBox"><rect x="-0.223" width="1" height="1" fill="#808080"/></mask><g transform="rotate(30 12 12) skewX(20)"><path d="M4 4l16 0 0 16z m2 2 l4 0" mask="url(#k1)"/></g></svg>)~"},
+        {"7-1588", "mask region in user units left to shares",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24"><mask id="k1" maskUnits="userSpaceOnUse"><path d="M-16 19L17 -17L-18 -17Z" fill="#808080"/></mask><circle r="10" mask="url(#k1)"/></svg>)~"},
+        // A repeated gradient whose stops do not span its vector.
+        {"7-2240", "stops do not span its vector",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><linearGradient id="g2" spreadMethod="repeat"><stop offset="0.5" stop-color="#33aa55"/><stop offset="1"/></linearGradient><rect width="19" height="19" fill="url(#g2)"/></svg>)~"},
+        // A stroke far wider than the drawing.
+        {"7-2397", "stroke wider than a drawing",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><line x2="14" y2="9" stroke="#33aa55" stroke-width="1e+5"/></svg>)~"},
+        // A diagonal gradient in the box of something skewed.
+        {"7-2846", "diagonal linear gradient in the bounding box of something turned",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24"><linearGradient id="g1" y2="1"><stop offset="50%" stop-color="#33aa55"/><stop/></linearGradient><rect width="19" height="19" transform="skewX(-38)" fill="url(#g1)"/></svg>)~"},
     };
 }
 

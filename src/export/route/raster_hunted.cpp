@@ -129,6 +129,8 @@ std::optional<std::string> elementOnItsOwn(const SVGElement& element, std::strin
         }
         if (stops > 1 && last - first <= 1e-6)
             return std::string("a repeated gradient whose stops stand at one offset");
+        if (stops > 1 && (first > 0 || last < 1))
+            return std::string("a repeated gradient whose stops do not span its vector");
     }
     if (name == "mask" && cssTrim(element.attr("maskUnits").value_or("")) != "userSpaceOnUse")
         for (const char* side : {"x", "y", "width", "height"})
@@ -356,6 +358,66 @@ std::optional<std::string> filterOnHidden(const SVGElement& element)
         if ((attribute.name == "visibility" || attribute.name == "style") &&
             (attribute.value.find("hidden") != std::string::npos || attribute.value.find("collapse") != std::string::npos))
             return std::string("a filter on something hidden by its visibility");
+    return std::nullopt;
+}
+
+std::optional<std::string> diagonalGradientTurned(const SVGElement& gradient)
+{
+    if (gradient.name != "linearGradient")
+        return std::nullopt;
+    const auto at = [&](const char* name, double fallback) {
+        const std::optional<std::string> text = gradient.attr(name);
+        const std::optional<Length> length = text ? readLength(*text) : std::nullopt;
+        return length ? (length->unit == "%" ? length->number / 100 : length->number) : fallback;
+    };
+    if (at("x1", 0) != at("x2", 1) && at("y1", 0) != at("y2", 0))
+        return std::string("a diagonal linear gradient in the bounding box of something turned");
+    return std::nullopt;
+}
+
+std::optional<std::string> maskMeasuredOtherwise(const SVGElement& mask, bool turned)
+{
+    if (turned && cssTrim(mask.attr("maskContentUnits").value_or("")) == "objectBoundingBox")
+        return std::string("a mask whose content is measured in the box of something turned");
+    if (cssTrim(mask.attr("maskUnits").value_or("")) == "userSpaceOnUse")
+        for (const char* side : {"x", "y", "width", "height"}) {
+            const std::optional<std::string> text = mask.attr(side);
+            const std::optional<Length> length = text ? readLength(*text) : std::nullopt;
+            if (!length || length->unit == "%")
+                return std::string("a mask region in user units left to shares of the viewport");
+        }
+    return std::nullopt;
+}
+
+std::optional<std::string> filledRegionOnUnsureBox(const SVGElement& element, const ElementLookup& lookup,
+                                                   const SVGElement& filter)
+{
+    if (cssTrim(filter.attr("filterUnits").value_or("")) == "userSpaceOnUse")
+        return std::nullopt;
+    const auto number = [](const SVGElement& e, const char* name) {
+        const std::optional<std::string> text = e.attr(name);
+        const std::optional<Length> length = text ? readLength(*text) : std::nullopt;
+        return length ? length->number : 0.0;
+    };
+    bool fills = false;
+    for (const SVGNode& child : filter.children) {
+        const SVGElement* p = child.asElement();
+        if (!p)
+            continue;
+        if (p->name == "feFlood" || p->name == "feTurbulence" || p->name == "feDiffuseLighting")
+            fills = true;
+        if (p->name == "feComposite" && number(*p, "k4") != 0)
+            fills = true;
+        if (p->name == "feColorMatrix" || p->name == "feComponentTransfer")
+            fills = true; // an alpha offset, intercept or table may raise nothing to something
+    }
+    if (!fills)
+        return std::nullopt;
+    const std::optional<Extents> extents = elementExtents(element, lookup, 0);
+    if (!extents || extents->outer.empty || extents->inner.empty ||
+        std::abs(extents->outer.x0 - extents->inner.x0) > 1e-9 || std::abs(extents->outer.y0 - extents->inner.y0) > 1e-9 ||
+        std::abs(extents->outer.x1 - extents->inner.x1) > 1e-9 || std::abs(extents->outer.y1 - extents->inner.y1) > 1e-9)
+        return std::string("a filter that fills its region on something whose box is not sure");
     return std::nullopt;
 }
 

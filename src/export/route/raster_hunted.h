@@ -47,8 +47,8 @@ bool mirrors(std::string_view list);
 
 // What the element (`name` its local name) is on its own, seen with both engines: a
 // viewport (svg) of no or almost no size, a rectangle almost without width or height,
-// a repeated or reflected gradient whose stops
-// all stand at one offset, a mask whose region is given in its bounding box's shares, a
+// a repeated or reflected gradient whose stops do not span its whole vector (or stand
+// at one offset), a mask whose region is given in its bounding box's shares, a
 // pattern with a view box whose tile is measured in the bounding box. Nothing for
 // anything else.
 std::optional<std::string> elementOnItsOwn(const SVGElement& element, std::string_view name);
@@ -98,5 +98,26 @@ std::optional<std::string> dashesUnderAPixel(std::string_view dashes, double str
 // A filter on an element its own visibility hides (as written on it): the canvas draws
 // nothing of it, librsvg draws what the filter makes (a flood, noise).
 std::optional<std::string> filterOnHidden(const SVGElement& element);
+
+// A linear gradient (`gradient`, its own attributes) in the bounding box of something
+// turned whose vector runs across both axes: the engines keep its stops perpendicular in
+// different spaces.
+std::optional<std::string> diagonalGradientTurned(const SVGElement& gradient);
+
+// A mask (`mask` the element referred to) whose content is measured in the bounding box of
+// something turned (`turned`), or whose region in user units is left to its default
+// shares or given in shares of a viewport.
+std::optional<std::string> maskMeasuredOtherwise(const SVGElement& mask, bool turned);
+
+// A filter (`filter` the element referred to) that fills its region where nothing was (a
+// flood, noise, lighting, an alpha raised from nothing) on an element whose bounding box
+// the router can only bound (its outer and inner extents differ) or not tell: each engine
+// bounds it otherwise, and the filled region shows it.
+std::optional<std::string> filledRegionOnUnsureBox(const SVGElement& element, const ElementLookup& lookup,
+                                                   const SVGElement& filter);
+
+// A stroke this wide (user units, stretched by what stands above it) is the canvas's:
+// librsvg strokes it otherwise.
+inline constexpr double kWidestStroke = 1e4;
 
 } // namespace norv

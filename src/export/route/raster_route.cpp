@@ -846,6 +846,10 @@ private:
                 // librsvg measures a radial gradient's or a pattern's box otherwise under a turn.
                 if (box && own.turned && kind != "linearGradient")
                     return "a radial gradient or pattern in the bounding box of something turned";
+                // Found by the differential hunt.
+                if (box && own.turned)
+                    if (Problem p = diagonalGradientTurned(*doc_.find(*target)))
+                        return p;
             }
             if (target && kindOf(*target) == "pattern")
                 if (Problem p = notePattern(*doc_.find(*target), element, own))
@@ -869,6 +873,9 @@ private:
             const std::optional<Length> width = readLength(v);
             const double w = width && (width->unit.empty() || width->unit == "px") ? width->number : 1e9;
             own.strokeWidth = given_.count(property) ? std::max(own.strokeWidth, w) : w;
+            // Found by the differential hunt: librsvg strokes a stroke this wide otherwise.
+            if (w < 1e9 && !(w * own.stretch <= kWidestStroke))
+                return std::string("a stroke wider than a drawing");
             given_.insert(property);
         }
         if (property == "stroke-linecap") {
@@ -902,6 +909,9 @@ private:
                 return "a mask reference to no mask";
             if (holdsText(element))
                 return "text masked (the mask's region is measured by its bounding box)";
+            // Found by the differential hunt.
+            if (Problem p = maskMeasuredOtherwise(*doc_.find(*target), own.turned))
+                return p;
         }
         if (property == "filter") {
             if (target) {
@@ -917,6 +927,9 @@ private:
                 if (Problem p = filterOnHidden(element))
                     return p;
                 if (Problem p = filterOnArcs(element, *doc_.find(*target)))
+                    return p;
+                if (Problem p = filledRegionOnUnsureBox(element, [this](std::string_view id) { return doc_.find(id); },
+                                                        *doc_.find(*target)))
                     return p;
                 if (Problem p = filterShiftAtTheEdge(element, [this](std::string_view id) { return doc_.find(id); },
                                                      *doc_.find(*target), own.stroked ? own.strokeWidth : 0,

@@ -62,8 +62,9 @@ TEST(RouteGenerator, TheShrinkerKeepsOnlyWhatTheFailureNeeds)
     EXPECT_EQ(shrunk.weight(), 5u) << shrunk.write();
 }
 
-// The series reaches the structures it is for and most of the list's entries (the rest are
-// text, links and metadata, which the probes hold).
+// The documents of the series left with librsvg reach the structures the series is for and
+// most of the list's entries (the rest are selectors, images, text, links and metadata,
+// which the probes hold, and what the series uses only where it goes to the web engine).
 TEST(RouteGenerator, TheSeriesUsesTheListsStructuresAndEntries)
 {
     std::set<std::string> used;
@@ -76,7 +77,7 @@ TEST(RouteGenerator, TheSeriesUsesTheListsStructuresAndEntries)
                               "element use", "element linearGradient", "element radialGradient", "element filter",
                               "element switch", "transform attribute", "view box", "use position and size",
                               "gradient units", "pattern units", "clip path units", "mask units", "filter units",
-                              "marker orientation", "CSS property filter", "filter function brightness()"})
+                              "marker orientation", "CSS property filter"})
         EXPECT_TRUE(used.count(entry)) << entry;
     const std::vector<std::string> all = allowListEntries();
     std::size_t reached = 0;
