@@ -231,6 +231,8 @@ inline std::vector<RouteCase> probedRouteCases()
         {"masks that refer to each other", doc(R"~(<mask id="a" mask="url(#b)"><rect width="100" height="100" fill="#fff"/></mask><mask id="b" mask="url(#a)"><rect width="50" height="100" fill="#fff"/></mask><rect width="100" height="100" fill="#cc3333" mask="url(#a)"/>)~"), web, "mask property on a mask"},
         {"dashes of 1e-5", doc(R"~(<path d="M10 50H90" stroke="#cc3333" stroke-width="20" stroke-dasharray="0.00001 0.00001"/>)~"), web, "dashes shorter"},
         {"transfer of alpha above 1", doc(R"~(<filter id="f"><feComponentTransfer><feFuncA type="linear" slope="3"/></feComponentTransfer></filter><rect x="20" y="20" width="60" height="60" fill="#cc3333" fill-opacity=".5" filter="url(#f)"/>)~"), web, "alpha above 1"},
+        {"brightness() on white", doc(R"~(<rect width="100" height="100" fill="#ffffff" style="filter:brightness(.2)"/>)~"), web, "brightness() far from 1"},
+        {"brightness() of 2 on a grey", doc(R"~(<rect width="100" height="100" fill="#808080" style="filter:brightness(2)"/>)~"), web, "brightness() far from 1"},
         // Structure.
         {"a hidden clip path", doc(R"~(<clipPath id="c" display="none"><circle cx="50" cy="50" r="30"/></clipPath><rect width="100" height="100" fill="#cc3333" clip-path="url(#c)"/>)~"), web, "hidden"},
         {"a hidden gradient", doc(R"~(<linearGradient id="g" display="none"><stop stop-color="#cc3333"/><stop offset="1" stop-color="#3333cc"/></linearGradient><rect width="100" height="100" fill="url(#g)"/>)~"), web, "hidden"},

@@ -132,6 +132,22 @@ double transformReach(std::string_view list)
     return std::isfinite(widest) ? widest : 1e300;
 }
 
+// How far apart the engines draw a colour channel under brightness(factor) at worst, as a
+// share of the range: the canvas scales the sRGB value, librsvg the linear light.
+double brightnessGap(double factor)
+{
+    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const auto encoded = [](double l) { return l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1 / 2.4) - 0.055; };
+    double widest = 0;
+    for (int v = 0; v <= 255; ++v) {
+        const double c = v / 255.0;
+        widest = std::max(widest, std::abs(std::min(1.0, factor * c) - encoded(std::min(1.0, factor * linear(c)))));
+    }
+    return widest;
+}
+// The widest gap admitted: the fidelity tests part colours a quarter of the range apart.
+constexpr double kBrightnessGap = 48.0 / 255;
+
 // The most and the least something stretches a length.
 struct Scale {
     double stretch = 1, shrink = 1;
@@ -178,7 +194,7 @@ bool turns(std::string_view list)
     if (!m)
         return true;
     const auto zero = [](double v) { return std::abs(v) <= 1e-12; };
-    const auto& [a, b, c, d, e, f] = *m;
+    const double a = (*m)[0], b = (*m)[1], c = (*m)[2], d = (*m)[3];
     return !(zero(b) && zero(c)) && !(zero(a) && zero(d));
 }
 
@@ -951,6 +967,12 @@ private:
                 // blur() functions: the region is the canvas's own, ample.
                 for (const std::string_view part : splitOutside(v, ' ')) {
                     const std::string_view item = cssTrim(part);
+                    if (item.substr(0, 11) == "brightness(") {
+                        const std::optional<Length> factor = readLength(item.substr(11, item.find(')') - 11));
+                        const double k = !factor ? 1 : factor->unit == "%" ? factor->number / 100 : factor->number;
+                        if (brightnessGap(k) > kBrightnessGap)
+                            return "brightness() far from 1 (librsvg scales the linear light, the canvas the sRGB value)";
+                    }
                     if (item.substr(0, 5) == "blur(") {
                         const std::optional<Length> radius = readLength(item.substr(5, item.find(')') - 5));
                         blur_ = std::max(blur_, (radius ? radius->number : 0) * own.stretch);
