@@ -113,6 +113,11 @@ inline std::vector<HuntedCase> huntedCases()
         // A diagonal gradient in the box of something skewed.
         {"7-2846", "diagonal linear gradient in the bounding box of something turned",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24"><linearGradient id="g1" y2="1"><stop offset="50%" stop-color="#33aa55"/><stop/></linearGradient><rect width="19" height="19" transform="skewX(-38)" fill="url(#g1)"/></svg>)~"},
+        // A curve's end control point a tenth of a unit from its end, stroked wide.
+        {"7-1169", "direction at an end is set by a hair",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24"><path d="M6.895 -8.034C-1.936 -3.811 -5.905 4.176 -5.905 4.076" fill="#bbbbbb" stroke="#808080" stroke-width="4"/></svg>)~"},
+        {"11-1550", "direction at an end is set by a hair",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M1.376 6.844C3.239 3.549 3.21 10.091 3.21 9.991" stroke="#cc3333" stroke-width="4"/></svg>)~"},
     };
 }
 

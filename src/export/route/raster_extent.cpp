@@ -504,4 +504,23 @@ bool hasSegmentOfNoLength(std::string_view d)
     return found;
 }
 
+bool hasCurveOfUnsureTangent(std::string_view d, double strokeWidth)
+{
+    const double hair = std::min(kUnsureTangent, strokeWidth / 20);
+    bool found = false;
+    forEachSegment(d, [&](const PathSegment& s) {
+        if ((s.command != 'C' && s.command != 'S' && s.command != 'Q') || s.controls == 0)
+            return true;
+        const auto near = [hair](double ax, double ay, double bx, double by) {
+            const double distance = std::hypot(ax - bx, ay - by);
+            return distance > 0 && distance <= hair;
+        };
+        const double lastX = s.control[2 * (s.controls - 1)], lastY = s.control[2 * (s.controls - 1) + 1];
+        found = near(lastX, lastY, s.x, s.y) ||
+                (s.command != 'S' && near(s.control[0], s.control[1], s.fromX, s.fromY));
+        return !found;
+    });
+    return found;
+}
+
 } // namespace norv

@@ -56,4 +56,14 @@ bool hasSegmentOfNoLength(std::string_view d);
 // segments of no length), which the engines cap otherwise.
 bool hasSubpathOfNoLength(std::string_view d);
 
+// A control point this close to its curve's end (but not on it), and within a twentieth
+// of the stroke's width, sets the end's direction by a hair; the engines stroke such an
+// end otherwise (found by the differential hunt).
+inline constexpr double kUnsureTangent = 0.15;
+
+// Whether admitted path data, stroked `strokeWidth` wide, has a curve whose direction at
+// an end the engines take otherwise: a control point that close to its end (not on it),
+// or a curve that comes back to where it starts.
+bool hasCurveOfUnsureTangent(std::string_view d, double strokeWidth);
+
 } // namespace norv

@@ -831,6 +831,15 @@ private:
         return std::nullopt;
     }
 
+    // Found by the differential hunt: path data stroked this wide whose direction at a
+    // curve's end the engines take otherwise.
+    static Problem unsureCurve(const SVGElement& element, double strokeWidth)
+    {
+        if (const std::optional<std::string> d = element.attr("d"); d && hasCurveOfUnsureTangent(*d, strokeWidth))
+            return std::string("a stroked curve whose direction at an end is set by a hair");
+        return std::nullopt;
+    }
+
     // What a property's value asks of the document around it.
     Problem propertySemantics(const SVGElement& element, std::string_view name, std::string_view property,
                               std::string_view value, Context& own, const Context& inherited)
@@ -883,12 +892,20 @@ private:
             mine = (mine && given_.count(property)) || box;
             if (property == "stroke")
                 own.stroked = (own.stroked && given_.count(property)) || v != "none";
+            // Found by the differential hunt: a stroked curve whose end's direction is unsure
+            // (judged again when the width comes after the stroke).
+            if (property == "stroke" && v != "none")
+                if (Problem p = unsureCurve(element, own.strokeWidth))
+                    return p;
             given_.insert(property);
         }
         if (property == "stroke-width") {
             const std::optional<Length> width = readLength(v);
             const double w = width && (width->unit.empty() || width->unit == "px") ? width->number : 1e9;
             own.strokeWidth = given_.count(property) ? std::max(own.strokeWidth, w) : w;
+            if (own.stroked)
+                if (Problem p = unsureCurve(element, own.strokeWidth))
+                    return p;
             // Found by the differential hunt: librsvg strokes a stroke this wide otherwise.
             if (w < 1e9 && !(w * own.stretch <= kWidestStroke))
                 return std::string("a stroke wider than a drawing");
