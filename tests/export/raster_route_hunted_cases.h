@@ -118,6 +118,12 @@ inline std::vector<HuntedCase> huntedCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24"><path d="M6.895 -8.034C-1.936 -3.811 -5.905 4.176 -5.905 4.076" fill="#bbbbbb" stroke="#808080" stroke-width="4"/></svg>)~"},
         {"11-1550", "direction at an end is set by a hair",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M1.376 6.844C3.239 3.549 3.21 10.091 3.21 9.991" stroke="#cc3333" stroke-width="4"/></svg>)~"},
+        // Noise that fills the filter region, shifted.
+        {"13-2064", "fills its region and shifts it",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" width="20" height="15"><feTurbulence baseFrequency="0.05 0.3"/><feOffset dx="-1"/></filter><path d="M12.379 6.752L13.058 2.168L12.419 7.091ZM12.379 6.752L2.946 6.613" filter="url(#f1)"/></svg>)~"},
+        // Strokes in a mask's content measured in the bounding box.
+        {"13-3190", "strokes are measured in the bounding box",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1" maskContentUnits="objectBoundingBox"><path d="M-0.067 -0.082C-0.152 -0.225 1.161 1.205 1.161 1.105" stroke="#e0a030"/></mask><rect width="8" height="14" mask="url(#k1)"/></svg>)~"},
     };
 }
 

@@ -377,6 +377,8 @@ std::optional<std::string> diagonalGradientTurned(const SVGElement& gradient)
 
 std::optional<std::string> maskMeasuredOtherwise(const SVGElement& mask, bool turned)
 {
+    if (cssTrim(mask.attr("maskContentUnits").value_or("")) == "objectBoundingBox" && stroked(mask))
+        return std::string("a mask whose strokes are measured in the bounding box");
     if (turned && cssTrim(mask.attr("maskContentUnits").value_or("")) == "objectBoundingBox")
         return std::string("a mask whose content is measured in the box of something turned");
     if (cssTrim(mask.attr("maskUnits").value_or("")) == "userSpaceOnUse")
@@ -413,6 +415,17 @@ std::optional<std::string> filledRegionOnUnsureBox(const SVGElement& element, co
     }
     if (!fills)
         return std::nullopt;
+    // Noise that fills the region, shifted: the region's edge moves by a share of a pixel,
+    // drawn hard by one engine and soft by the other. (A shadow's flood is cut by the
+    // shifted alpha, and shows no such edge.)
+    bool noise = false, shifted = false;
+    for (const SVGNode& child : filter.children)
+        if (const SVGElement* p = child.asElement()) {
+            noise = noise || p->name == "feTurbulence";
+            shifted = shifted || p->name == "feOffset";
+        }
+    if (noise && shifted)
+        return std::string("a filter that fills its region and shifts it");
     const std::optional<Extents> extents = elementExtents(element, lookup, 0);
     if (!extents || extents->outer.empty || extents->inner.empty ||
         std::abs(extents->outer.x0 - extents->inner.x0) > 1e-9 || std::abs(extents->outer.y0 - extents->inner.y0) > 1e-9 ||

@@ -104,15 +104,16 @@ std::optional<std::string> filterOnHidden(const SVGElement& element);
 // different spaces.
 std::optional<std::string> diagonalGradientTurned(const SVGElement& gradient);
 
-// A mask (`mask` the element referred to) whose content is measured in the bounding box of
-// something turned (`turned`), or whose region in user units is left to its default
-// shares or given in shares of a viewport.
+// A mask (`mask` the element referred to) whose content is measured in the bounding box
+// of something turned (`turned`) or strokes in the box's shares, or whose region in user
+// units is left to its default shares or given in shares of a viewport.
 std::optional<std::string> maskMeasuredOtherwise(const SVGElement& mask, bool turned);
 
 // A filter (`filter` the element referred to) that fills its region where nothing was (a
 // flood, noise, lighting, an alpha raised from nothing) on an element whose bounding box
-// the router can only bound (its outer and inner extents differ) or not tell: each engine
-// bounds it otherwise, and the filled region shows it.
+// the router can only bound (its outer and inner extents differ) or not tell, or that
+// also shifts by feOffset: each engine bounds or places the region otherwise, and the
+// filled region shows it.
 std::optional<std::string> filledRegionOnUnsureBox(const SVGElement& element, const ElementLookup& lookup,
                                                    const SVGElement& filter);
 
