@@ -46,6 +46,10 @@ constexpr double kNativeBlurLimit = 250;
 // A pattern tile narrower than this many pixels is librsvg's no more (below one it draws
 // nothing; the margin covers the rounding of where tiles start).
 constexpr double kNativeTileLimit = 2;
+// A tile that repeats across what it paints is librsvg's only from this many pixels: below
+// it the canvas draws its tiles snapped to whole pixels, and round shapes that fill them
+// cover some 5 % less (seen from 6 to 8 px, not at 9.6).
+constexpr double kNativeRepeatedTileLimit = 10;
 // Cairo keeps device coordinates in 24.8 fixed point (about ±8.4 million pixels); a drawing
 // reaching past most of that is the canvas's.
 constexpr double kNativeCoordinateLimit = 6e6;
@@ -1330,10 +1334,11 @@ private:
     // units, shrunk by the pattern's transform and by what is above the element.
     Problem notePattern(const SVGElement& pattern, const SVGElement& element, const Context& own)
     {
-        std::optional<std::string> width, height, units, transform;
+        std::optional<std::string> width, height, units, transform, x, y;
         for (const SVGElement* at : templateChain(pattern).elements)
             for (auto& [attr, value] : {std::pair<const char*, std::optional<std::string>*>{"width", &width},
-                                        {"height", &height}, {"patternUnits", &units}, {"patternTransform", &transform}})
+                                        {"height", &height}, {"patternUnits", &units}, {"patternTransform", &transform},
+                                        {"x", &x}, {"y", &y}})
                 if (!*value)
                     if (const std::string* v = at->findAttr(attr))
                         *value = *v;
@@ -1346,7 +1351,11 @@ private:
         std::optional<double> w = side(width), h = side(height);
         if (!w || !h)
             return "a pattern whose tile the router cannot measure";
-        if (cssTrim(units.value_or("")) != "userSpaceOnUse") {
+        // One tile over the whole box it paints (as design tools fill a shape with an image)
+        // does not repeat; any other tile is taken to.
+        const bool box = cssTrim(units.value_or("")) != "userSpaceOnUse";
+        const bool repeats = !(box && *w >= 1 && *h >= 1 && side(x).value_or(0) == 0 && side(y).value_or(0) == 0);
+        if (box) {
             const std::optional<Extents> extents =
                 elementExtents(element, [this](std::string_view id) { return doc_.find(id); }, 0);
             if (!extents || extents->inner.empty)
@@ -1355,19 +1364,27 @@ private:
             *h *= extents->inner.height();
         }
         const double tile = std::min(*w, *h) * (transform ? transformScale(*transform).shrink : 1) * own.shrink;
-        double& smallest = own.drawnByUse ? smallestUsedTile_ : smallestTile_;
-        smallest = smallest > 0 ? std::min(smallest, tile) : tile;
+        for (double* smallest : {own.drawnByUse ? &smallestUsedTile_ : &smallestTile_,
+                                 repeats ? (own.drawnByUse ? &smallestUsedRepeatedTile_ : &smallestRepeatedTile_) : nullptr})
+            if (smallest)
+                *smallest = *smallest > 0 ? std::min(*smallest, tile) : tile;
         return std::nullopt;
     }
 
 public:
     // The smallest pattern tile painted, in the root's user units (0 when none is).
-    double smallestTile() const
+    double smallestTile() const { return throughUses(smallestTile_, smallestUsedTile_); }
+    // The smallest of those that repeat across what they paint, likewise.
+    double smallestRepeatedTile() const { return throughUses(smallestRepeatedTile_, smallestUsedRepeatedTile_); }
+
+private:
+    // The smaller of a tile painted directly and one drawn through uses (shrunk by them).
+    double throughUses(double direct, double used) const
     {
-        const double used = smallestUsedTile_ * std::min(1.0, useShrink_);
-        if (smallestTile_ > 0 && used > 0)
-            return std::min(smallestTile_, used);
-        return std::max(smallestTile_, used);
+        used *= std::min(1.0, useShrink_);
+        if (direct > 0 && used > 0)
+            return std::min(direct, used);
+        return std::max(direct, used);
     }
 
 private:
@@ -1602,6 +1619,7 @@ private:
     bool sheetEvenOdd_ = false; // some style rule sets an even-odd clip rule
     double blur_ = 0, maxStretch_ = 1, useStretch_ = 0, reach_ = 0;
     double useShrink_ = 1, smallestTile_ = 0, smallestUsedTile_ = 0;
+    double smallestRepeatedTile_ = 0, smallestUsedRepeatedTile_ = 0;
 };
 
 // The rules of the document's style sheets, each admitted; what they say about text.
@@ -1736,6 +1754,7 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     route.blurDeviation = walk.widestBlur();
     route.coordinateReach = walk.coordinateReach();
     route.smallestTile = walk.smallestTile();
+    route.smallestRepeatedTile = walk.smallestRepeatedTile();
     route.userWidth = doc.userWidth;
     route.userHeight = doc.userHeight;
     return route;
@@ -1767,6 +1786,8 @@ bool RasterRoute::nativeAt(int width, int height) const
         // Pixels per user unit along the axis that shrinks most.
         const double least = sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height);
         if (smallestTile * least < kNativeTileLimit)
+            return false;
+        if (smallestRepeatedTile > 0 && smallestRepeatedTile * least < kNativeRepeatedTileLimit)
             return false;
     }
     if (blurDeviation <= 0)
