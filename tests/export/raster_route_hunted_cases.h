@@ -74,8 +74,8 @@ inline std::vector<HuntedCase> huntedCases()
         // A repeated gradient whose stops stand at one offset.
         {"2-1021", "stops stand at one offset",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><linearGradient id="g1" spreadMethod="repeat"><stop/><stop stop-color="#808080"/></linearGradient><rect width="19" height="19" fill="url(#g1)"/></svg>)~"},
-        // A box almost without area.
-        {"2-1889", "bounding box has no area",
+        // An ellipse almost without width, clipped in its box.
+        {"2-1889", "shape almost without width",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><clipPath id="c2" clipPathUnits="objectBoundingBox"/><ellipse rx="1e-5" ry="8" stroke="#cc3333" clip-path="url(#c2)"/></svg>)~"},
         // Coordinates stretched a hundred thousand times: librsvg loses them below its range.
         {"60-203", "stretches by more than ten thousand",
@@ -94,7 +94,7 @@ inline std::vector<HuntedCase> huntedCases()
         {"62-465", "root without a size",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"><pattern id="p1" patternUnits="userSpaceOnUse" width="4" height="4"><line x1="4" y2="4" stroke="#333333"/></pattern><rect width="19" height="19" fill="url(#p1)"/></svg>)~"},
         // A stroked rectangle almost without height.
-        {"61-423", "rectangle almost without width",
+        {"61-423", "shape almost without width",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><rect y="12" width="12" height="1e-5" stroke="#808080" stroke-width="3"/></svg>)~"},
         // A filter that fills its region, on a box the engines bound otherwise.
         {"7-431", "fills its region on something whose box is not sure",
@@ -124,6 +124,12 @@ inline std::vector<HuntedCase> huntedCases()
         // Strokes in a mask's content measured in the bounding box.
         {"13-3190", "strokes are measured in the bounding box",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1" maskContentUnits="objectBoundingBox"><path d="M-0.067 -0.082C-0.152 -0.225 1.161 1.205 1.161 1.105" stroke="#e0a030"/></mask><rect width="8" height="14" mask="url(#k1)"/></svg>)~"},
+        // A curve that comes back to where it starts: the canvas strokes the loop.
+        {"17-352", "direction at an end is set by a hair",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M0 24C24 0 24 0 0 24" stroke="#bbbbbb"/></svg>)~"},
+        // An ellipse almost without width, stroked.
+        {"17-603", "shape almost without width",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><ellipse rx="1e-5" ry="10" stroke="#333333" stroke-width="4"/></svg>)~"},
     };
 }
 

@@ -508,7 +508,22 @@ bool hasCurveOfUnsureTangent(std::string_view d, double strokeWidth)
 {
     const double hair = std::min(kUnsureTangent, strokeWidth / 20);
     bool found = false;
+    // A subpath all of whose segments come back to where they start, with a curve among
+    // them that goes out: the canvas strokes its loop, librsvg (almost) nothing.
+    bool returning = true, loops = false;
+    const auto subpathEnds = [&] { found = found || (returning && loops); };
     forEachSegment(d, [&](const PathSegment& s) {
+        if (s.command == 'M') {
+            subpathEnds();
+            returning = true;
+            loops = false;
+            return !found;
+        }
+        if (s.x != s.fromX || s.y != s.fromY)
+            returning = false;
+        else
+            for (int k = 0; k < s.controls; ++k)
+                loops = loops || s.control[2 * k] != s.fromX || s.control[2 * k + 1] != s.fromY;
         if ((s.command != 'C' && s.command != 'S' && s.command != 'Q') || s.controls == 0)
             return true;
         const auto near = [hair](double ax, double ay, double bx, double by) {
@@ -520,6 +535,7 @@ bool hasCurveOfUnsureTangent(std::string_view d, double strokeWidth)
                 (s.command != 'S' && near(s.control[0], s.control[1], s.fromX, s.fromY));
         return !found;
     });
+    subpathEnds();
     return found;
 }
 

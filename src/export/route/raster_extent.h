@@ -63,7 +63,7 @@ inline constexpr double kUnsureTangent = 0.15;
 
 // Whether admitted path data, stroked `strokeWidth` wide, has a curve whose direction at
 // an end the engines take otherwise: a control point that close to its end (not on it),
-// or a curve that comes back to where it starts.
+// or a subpath of curves that each come back to where they start.
 bool hasCurveOfUnsureTangent(std::string_view d, double strokeWidth);
 
 } // namespace norv

@@ -105,11 +105,11 @@ std::optional<std::string> elementOnItsOwn(const SVGElement& element, std::strin
                 if (const std::optional<Length> length = readLength(*text); length && std::abs(length->number) < 1e-3)
                     return std::string("a viewport of no size");
     }
-    if (name == "rect")
-        for (const char* side : {"width", "height"})
+    if (name == "rect" || name == "ellipse" || name == "circle")
+        for (const char* side : {"width", "height", "rx", "ry", "r"})
             if (const std::optional<std::string> text = element.attr(side))
                 if (const std::optional<Length> length = readLength(*text); length && length->number > 0 && length->number < 1e-3)
-                    return std::string("a rectangle almost without width or height");
+                    return std::string("a shape almost without width or height");
     if ((name == "linearGradient" || name == "radialGradient") &&
         (element.attr("spreadMethod").value_or("") == "repeat" || element.attr("spreadMethod").value_or("") == "reflect")) {
         // Its stops' offsets as both engines clamp them: each at least the one before.
