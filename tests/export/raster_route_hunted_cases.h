@@ -130,6 +130,9 @@ inline std::vector<HuntedCase> huntedCases()
         // An ellipse almost without width, stroked.
         {"17-603", "shape almost without width",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><ellipse rx="1e-5" ry="10" stroke="#333333" stroke-width="4"/></svg>)~"},
+        // A nested viewport sized one way, its content on its edges.
+        {"19-1925", "viewport sized one way",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg height="19.727"><path d="M0 0L0 19.727L16.444 19.727Z"/></svg></svg>)~"},
     };
 }
 

@@ -105,6 +105,9 @@ std::optional<std::string> elementOnItsOwn(const SVGElement& element, std::strin
                 if (const std::optional<Length> length = readLength(*text); length && std::abs(length->number) < 1e-3)
                     return std::string("a viewport of no size");
     }
+    // A viewport sized one way (the other side 100 %): its edges cut otherwise.
+    if (name == "svg" && element.hasAttr("width") != element.hasAttr("height"))
+        return std::string("a viewport sized one way");
     if (name == "rect" || name == "ellipse" || name == "circle")
         for (const char* side : {"width", "height", "rx", "ry", "r"})
             if (const std::optional<std::string> text = element.attr(side))
