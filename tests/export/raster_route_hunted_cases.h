@@ -133,6 +133,9 @@ inline std::vector<HuntedCase> huntedCases()
         // A nested viewport sized one way, its content on its edges.
         {"19-1925", "viewport sized one way",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg height="19.727"><path d="M0 0L0 19.727L16.444 19.727Z"/></svg></svg>)~"},
+        // A view box stretched unevenly: strokes and joins under an uneven scale.
+        {"23-2084", "stretched unevenly",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48 24" width="24" height="24" preserveAspectRatio="none"><polygon points="11 12 18 6 30 8" stroke="currentColor" stroke-width="3"/></svg>)~"},
     };
 }
 

@@ -105,6 +105,28 @@ std::optional<std::string> elementOnItsOwn(const SVGElement& element, std::strin
                 if (const std::optional<Length> length = readLength(*text); length && std::abs(length->number) < 1e-3)
                     return std::string("a viewport of no size");
     }
+    // A view box stretched unevenly into its viewport (preserveAspectRatio="none"): the
+    // engines stroke and join under an uneven scale otherwise.
+    if (name == "svg" && cssTrim(element.attr("preserveAspectRatio").value_or("")).substr(0, 4) == "none") {
+        const std::optional<std::string> box = element.attr("viewBox");
+        const std::optional<Length> width = readLength(element.attr("width").value_or("")),
+                                    height = readLength(element.attr("height").value_or(""));
+        double numbers[4] = {0, 0, 0, 0};
+        int read = 0;
+        if (box) {
+            std::string spaced(*box);
+            std::replace(spaced.begin(), spaced.end(), ',', ' ');
+            for (std::size_t i = 0; i < spaced.size() && read < 4;) {
+                const std::size_t end = std::min(spaced.find(' ', i), spaced.size());
+                if (const std::optional<Length> n = readLength(std::string_view(spaced).substr(i, end - i)))
+                    numbers[read++] = n->number;
+                i = end + 1;
+            }
+        }
+        if (read == 4 && width && height && numbers[2] > 0 && numbers[3] > 0 && width->unit == height->unit &&
+            height->number > 0 && std::abs(numbers[2] / numbers[3] - width->number / height->number) > 1e-9)
+            return std::string("a view box stretched unevenly into its viewport");
+    }
     // A viewport sized one way (the other side 100 %): its edges cut otherwise.
     if (name == "svg" && element.hasAttr("width") != element.hasAttr("height"))
         return std::string("a viewport sized one way");
