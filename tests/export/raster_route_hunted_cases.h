@@ -136,6 +136,9 @@ inline std::vector<HuntedCase> huntedCases()
         // A view box stretched unevenly: strokes and joins under an uneven scale.
         {"23-2084", "stretched unevenly",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48 24" width="24" height="24" preserveAspectRatio="none"><polygon points="11 12 18 6 30 8" stroke="currentColor" stroke-width="3"/></svg>)~"},
+        // A clip path in the box of a group whose content is skewed.
+        {"29-3182", "group the engines bound otherwise",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><clipPath id="c1" clipPathUnits="objectBoundingBox"><path d="M0.809 0.171A0.333 0.25 78.228 1 0 0.503 0.802"/></clipPath><g clip-path="url(#c1)"><circle r="11" transform="skewX(18)"/></g></svg>)~"},
     };
 }
 

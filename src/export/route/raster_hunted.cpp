@@ -37,6 +37,13 @@ std::optional<std::string> effectOnBoxOfNoArea(const SVGElement& element, const 
     // (Or almost none: a thousandth of a unit across.)
     if (box.empty || !(box.width() >= 1e-3) || !(box.height() >= 1e-3))
         return "a " + std::string(property) + " on something whose bounding box has no area";
+    // A clip path in the box of a group whose content a transform turns: the engines bound
+    // the turned content otherwise (the router's own bounds part).
+    const Extent& inner = extents->inner;
+    if (property == "clip-path" && element.name == "g" &&
+        (inner.empty || std::abs(box.x0 - inner.x0) > 1e-9 || std::abs(box.y0 - inner.y0) > 1e-9 ||
+         std::abs(box.x1 - inner.x1) > 1e-9 || std::abs(box.y1 - inner.y1) > 1e-9))
+        return std::string("a clip path in the box of a group the engines bound otherwise");
     return std::nullopt;
 }
 

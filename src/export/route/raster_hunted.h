@@ -23,7 +23,9 @@ std::optional<std::string> flatteningTransform(std::string_view list);
 // element whose bounding box has no area, or almost none (a line along an axis, a line
 // of no length, an ellipse a thousandth of a unit wide): the
 // canvas draws nothing of the element, librsvg draws it unclipped, unmasked or filtered.
-// Nothing when the box has an area or cannot be told.
+// Also a clip path in bounding-box units on a group whose box the router can only bound
+// (its content turned or curved): the engines bound it otherwise. Nothing when the box has
+// an area or cannot be told.
 std::optional<std::string> effectOnBoxOfNoArea(const SVGElement& element, const ElementLookup& lookup,
                                                std::string_view property, const SVGElement* target);
 
