@@ -56,7 +56,7 @@
 #include "export/batch_exporter.h"
 #include "export/export_planner.h"
 #include "export/image_writer.h"
-#include "export/raster_route.h"
+#include "export/route/raster_route.h"
 #include "export/run_file_writer.h"
 #include "generated_icons.h"
 #include "model/app_model.h"

@@ -3,9 +3,9 @@
 // allow-list names, and judges a document already read (the tree its text reads into, the
 // tree the optimizer leaves) as the text it is written as.
 #include "fuzz_support.h"
-#include "export/raster_allow_list.h"
-#include "export/raster_data_image.h"
-#include "export/raster_route.h"
+#include "export/route/raster_allow_list.h"
+#include "export/route/raster_data_image.h"
+#include "export/route/raster_route.h"
 #include "document/svg_parser.h"
 #include "document/svg_processing.h"
 

@@ -12,7 +12,7 @@
 
 #include "base/startup_trace.h"
 #include "document/svg_parser.h"
-#include "export/raster_route.h"
+#include "export/route/raster_route.h"
 
 namespace norv {
 

@@ -12,7 +12,7 @@
 #include "app/live_canvas.h"
 #include "app/run_renderer.h"
 #include "export/native_export_renderer.h"
-#include "export/raster_route.h"
+#include "export/route/raster_route.h"
 
 namespace norv {
 

@@ -200,6 +200,26 @@ constexpr std::string_view kPageScript = R"JS((function () {
       marked[i].style.setProperty('visibility', 'hidden', 'important');
     }
   }
+  // In a copy drawn as an image of its own, the inline images the engine cannot decode (a
+  // gzipped or untyped SVG, say) hidden too: drawn as an image, the engine shows its
+  // broken-image sign where the canvas shows nothing. Decided by decoding each one, not by
+  // the canvas's load events, which may not have come yet. A promise.
+  function hideUndecodableInCopy(copy) {
+    var images = copy.getElementsByTagNameNS(SVGNS, 'image'), checks = [];
+    for (var i = 0; i < images.length; i++) {
+      var href = images[i].getAttribute('href');
+      if (href === null) href = images[i].getAttributeNS(XLINKNS, 'href');
+      if (href === null || !/^\s*data:/i.test(href)) continue;
+      checks.push((function (image, source) {
+        var probe = new Image();
+        probe.src = source;
+        return probe.decode().then(function () {}, function () {
+          image.style.setProperty('visibility', 'hidden', 'important');
+        });
+      })(images[i], href.trim()));
+    }
+    return Promise.all(checks);
+  }
   // The rule that hides them, once the page has a head (the script may run before it).
   function addUnloadedRule() {
     var head = document.head || document.documentElement;
@@ -573,25 +593,27 @@ constexpr std::string_view kPageScript = R"JS((function () {
       clone.setAttribute('width', String(w));
       clone.setAttribute('height', String(h));
       hideUnloadedInCopy(clone);
-      var xml = new XMLSerializer().serializeToString(clone);
-      var img = new Image();
-      img.onload = function () {
-        var canvas = document.createElement('canvas');
-        try {
-          canvas.width = w;
-          canvas.height = h;
-          var context = canvas.getContext('2d');
-          context.drawImage(img, 0, 0, w, h);
-          resolve(context.getImageData(0, 0, w, h).data);
-        } catch (e) {
-          reject(e);
-        } finally {
-          canvas.width = 0;
-          canvas.height = 0;
-        }
-      };
-      img.onerror = function () { reject(new Error('svg image decode failed')); };
-      img.src = 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(xml);
+      hideUndecodableInCopy(clone).then(function () {
+        var xml = new XMLSerializer().serializeToString(clone);
+        var img = new Image();
+        img.onload = function () {
+          var canvas = document.createElement('canvas');
+          try {
+            canvas.width = w;
+            canvas.height = h;
+            var context = canvas.getContext('2d');
+            context.drawImage(img, 0, 0, w, h);
+            resolve(context.getImageData(0, 0, w, h).data);
+          } catch (e) {
+            reject(e);
+          } finally {
+            canvas.width = 0;
+            canvas.height = 0;
+          }
+        };
+        img.onerror = function () { reject(new Error('svg image decode failed')); };
+        img.src = 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(xml);
+      });
     });
   };
 
@@ -620,7 +642,7 @@ constexpr std::string_view kPageScript = R"JS((function () {
       holder.style.display = 'none';
       document.body.appendChild(holder);
     }
-    var problems = [], sources = [];
+    var problems = [], sources = [], checked = [];
     cells.forEach(function (cell, i) {
       problems.push(null);
       sources.push(null);
@@ -638,76 +660,84 @@ constexpr std::string_view kPageScript = R"JS((function () {
         clone.setAttribute('height', String(cell.h));
         markUnloadable(clone);
         hideUnloadedInCopy(clone);
-        sources[i] = 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(new XMLSerializer().serializeToString(clone));
+        checked.push(hideUndecodableInCopy(clone).then(function () {
+          try {
+            sources[i] = 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(new XMLSerializer().serializeToString(clone));
+          } catch (e) {
+            problems[i] = ['raster', String(e)];
+          }
+        }));
       } catch (e) {
         problems[i] = ['raster', String(e)];
       } finally {
         holder.removeChild(root);
       }
     });
-    return new Promise(function (resolve, reject) {
-      var canvas = document.createElement('canvas'), context = null;
-      // Each document is drawn on a canvas of its cell's size, as a raster of it alone is,
-      // then copied into the tile unchanged: drawn at an offset on the large canvas, curves
-      // would be smoothed a little differently. One such canvas serves each size.
-      var scratch = {};
-      var release = function () {
-        canvas.width = 0;
-        canvas.height = 0;
-        for (var size in scratch) {
-          scratch[size].canvas.width = 0;
-          scratch[size].canvas.height = 0;
-        }
-      };
-      try {
-        canvas.width = w;
-        canvas.height = h;
-        context = canvas.getContext('2d');
-      } catch (e) {
-        release();
-        reject(e);
-        return;
-      }
-      var waiting = 1;
-      var settle = function () {
-        if (--waiting > 0) return;
-        try {
-          resolve({ pixels: context.getImageData(0, 0, w, h).data, problems: problems });
-        } catch (e) {
-          reject(e);
-        } finally {
-          release();
-        }
-      };
-      var scratchFor = function (cw, ch) {
-        var size = cw + 'x' + ch;
-        if (!scratch[size]) {
-          var c = document.createElement('canvas');
-          c.width = cw;
-          c.height = ch;
-          scratch[size] = { canvas: c, context: c.getContext('2d') };
-        }
-        return scratch[size];
-      };
-      sources.forEach(function (source, i) {
-        if (source === null) return;
-        var cell = cells[i], img = new Image();
-        ++waiting;
-        img.onload = function () {
-          try {
-            var s = scratchFor(cell.w, cell.h);
-            s.context.clearRect(0, 0, cell.w, cell.h);
-            s.context.drawImage(img, 0, 0, cell.w, cell.h);
-            context.drawImage(s.canvas, cell.x, cell.y);
-          } catch (e) {
-            problems[i] = ['raster', String(e)];
+    return Promise.all(checked).then(function () {
+      return new Promise(function (resolve, reject) {
+        var canvas = document.createElement('canvas'), context = null;
+        // Each document is drawn on a canvas of its cell's size, as a raster of it alone is,
+        // then copied into the tile unchanged: drawn at an offset on the large canvas, curves
+        // would be smoothed a little differently. One such canvas serves each size.
+        var scratch = {};
+        var release = function () {
+          canvas.width = 0;
+          canvas.height = 0;
+          for (var size in scratch) {
+            scratch[size].canvas.width = 0;
+            scratch[size].canvas.height = 0;
           }
-          settle();
         };
-        img.onerror = function () { problems[i] = ['raster', String(new Error('svg image decode failed'))]; settle(); };
-        img.src = source;
+        try {
+          canvas.width = w;
+          canvas.height = h;
+          context = canvas.getContext('2d');
+        } catch (e) {
+          release();
+          reject(e);
+          return;
+        }
+        var waiting = 1;
+        var settle = function () {
+          if (--waiting > 0) return;
+          try {
+            resolve({ pixels: context.getImageData(0, 0, w, h).data, problems: problems });
+          } catch (e) {
+            reject(e);
+          } finally {
+            release();
+          }
+        };
+        var scratchFor = function (cw, ch) {
+          var size = cw + 'x' + ch;
+          if (!scratch[size]) {
+            var c = document.createElement('canvas');
+            c.width = cw;
+            c.height = ch;
+            scratch[size] = { canvas: c, context: c.getContext('2d') };
+          }
+          return scratch[size];
+        };
+        sources.forEach(function (source, i) {
+          if (source === null) return;
+          var cell = cells[i], img = new Image();
+          ++waiting;
+          img.onload = function () {
+            try {
+              var s = scratchFor(cell.w, cell.h);
+              s.context.clearRect(0, 0, cell.w, cell.h);
+              s.context.drawImage(img, 0, 0, cell.w, cell.h);
+              context.drawImage(s.canvas, cell.x, cell.y);
+            } catch (e) {
+              problems[i] = ['raster', String(e)];
+            }
+            settle();
+          };
+          img.onerror = function () { problems[i] = ['raster', String(new Error('svg image decode failed'))]; settle(); };
+          img.src = source;
+        });
+        settle();
       });
-      settle();
     });
   };
 

@@ -3,7 +3,7 @@
 // writes every image), several at once, so that its caller neither draws nor waits between
 // them: a batch run hands it the files it accepts and collects their outcomes in turn.
 #include "export/export_types.h"
-#include "export/raster_route.h"
+#include "export/route/raster_route.h"
 
 #include <cstddef>
 #include <exception>

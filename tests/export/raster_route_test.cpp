@@ -1,10 +1,10 @@
 // The raster router: each entry of its table sends its document to the web engine with
 // its reason, each feature both engines draw alike stays with librsvg, and the shared
 // icons all stay with librsvg.
-#include "export/raster_route.h"
+#include "export/route/raster_route.h"
 
-#include "export/raster_allow_list.h"
-#include "export/raster_data_image.h"
+#include "export/route/raster_allow_list.h"
+#include "export/route/raster_data_image.h"
 #include "document/svg_parser.h"
 #include "document/svg_processing.h"
 #include "raster_probes.h"
@@ -90,9 +90,11 @@ TEST(RasterRoute, TheSharedIconsAreDrawnByLibrsvg)
 }
 
 // librsvg draws nothing of a pattern whose tile is under a pixel, where the canvas draws its
-// average: a patterned document is librsvg's only from the size at which its smallest tile,
-// shrunk by what is above it, spans two pixels.
-TEST(RasterRoute, APatternIsLibrsvgsOnlyFromTheSizeItsTilesSpanTwoPixels)
+// average, and covers small repeated tiles more than the canvas, which snaps them to whole
+// pixels: a patterned document is librsvg's only from the size at which its smallest tile,
+// shrunk by what is above it, spans two pixels, and ten where it repeats across what it
+// paints (one tile filling the box does not).
+TEST(RasterRoute, APatternIsLibrsvgsOnlyFromTheSizeItsTilesSpanTwoPixelsOrTenWhereTheyRepeat)
 {
     const auto doc = [](const std::string& body) {
         return R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100">)~" + body + "</svg>";
@@ -106,10 +108,12 @@ TEST(RasterRoute, APatternIsLibrsvgsOnlyFromTheSizeItsTilesSpanTwoPixels)
     };
     const std::vector<Case> cases{
         {"no pattern", doc(R"~(<rect width="100" height="100" fill="#c33"/>)~"), 0, 16},
-        {"a tile of 1.3 units", doc(R"~(<pattern id="p" width="1.3" height="2" patternUnits="userSpaceOnUse">)~" + dot + R"~(</pattern><rect width="100" height="100" fill="url(#p)"/>)~"), 1.3, 256},
-        {"a tile shrunk by its transform and a group's", doc(R"~(<pattern id="p" width="8" height="8" patternUnits="userSpaceOnUse" patternTransform="scale(.5)">)~" + dot + R"~(</pattern><g transform="scale(.25 1)"><rect width="100" height="100" fill="url(#p)"/></g>)~"), 1, 256},
-        {"a tile measured by the box", doc(R"~(<pattern id="p" width=".1" height=".5">)~" + dot + R"~(</pattern><rect x="0" y="0" width="40" height="100" fill="url(#p)"/>)~"), 4, 64},
-        {"a tile drawn through a shrinking use", doc(R"~(<pattern id="p" width="10" height="10" patternUnits="userSpaceOnUse">)~" + dot + R"~(</pattern><defs><rect id="r" width="100" height="100" fill="url(#p)"/></defs><use href="#r" transform="scale(.1)"/>)~"), 1, 256},
+        {"a tile of 1.3 units", doc(R"~(<pattern id="p" width="1.3" height="2" patternUnits="userSpaceOnUse">)~" + dot + R"~(</pattern><rect width="100" height="100" fill="url(#p)"/>)~"), 1.3, 1024},
+        {"round tiles of 11 units, 7 px apart at 64 px", doc(R"~(<pattern id="p" width="11" height="11" patternUnits="userSpaceOnUse" viewBox="0 0 10 10"><circle cx="5" cy="5" r="5" fill="#c33"/></pattern><rect width="100" height="100" fill="url(#p)"/>)~"), 11, 256},
+        {"one tile filling the box", doc(R"~(<pattern id="p" width="1" height="1"><circle cx=".5" cy=".5" r=".5" fill="#c33"/></pattern><rect width="8" height="8" fill="url(#p)"/>)~"), 8, 64},
+        {"a tile shrunk by its transform and a group's", doc(R"~(<pattern id="p" width="8" height="8" patternUnits="userSpaceOnUse" patternTransform="scale(.5)">)~" + dot + R"~(</pattern><g transform="scale(.25 1)"><rect width="100" height="100" fill="url(#p)"/></g>)~"), 1, 1024},
+        {"a tile measured by the box", doc(R"~(<pattern id="p" width=".1" height=".5">)~" + dot + R"~(</pattern><rect x="0" y="0" width="40" height="100" fill="url(#p)"/>)~"), 4, 256},
+        {"a tile drawn through a shrinking use", doc(R"~(<pattern id="p" width="10" height="10" patternUnits="userSpaceOnUse">)~" + dot + R"~(</pattern><defs><rect id="r" width="100" height="100" fill="url(#p)"/></defs><use href="#r" transform="scale(.1)"/>)~"), 1, 1024},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,11 +208,11 @@ TEST(RasterRoute, ABlurredDocumentIsLibrsvgsUpToTheSizeItsWidestBlurAllows)
         {"a blur", icon(blur4 + R"~(<rect width="8" height="8" filter="url(#f)"/>)~"), 4, 1024},
         {"a blur in a stretched group", icon(blur4 + R"~(<g transform="translate(3) scale(2 3)"><rect width="8" height="8" filter="url(#f)"/></g>)~"), 12, 256},
         {"a blur under a matrix", icon(blur4 + R"~(<rect width="8" height="8" transform="matrix(0 2 -2 0 0 0)" style="filter:url(#f)"/>)~"), 8, 512},
-        {"a CSS blur()", icon(R"~(<rect width="8" height="8" style="filter:blur(2px)"/>)~"), 2, 2048},
+        {"a CSS blur()", icon(R"~(<rect x="8" y="8" width="8" height="8" style="filter:blur(2px)"/>)~"), 2, 2048},
         {"a blur given by a style sheet", icon(blur4 + R"~(<style>.s{filter:url(#f)}</style><g transform="scale(2)"><rect class="s" width="8" height="8"/></g>)~"), 8, 512},
         {"a blur in a symbol a use stretches", icon(blur4 + R"~(<symbol id="s" viewBox="0 0 1 1"><rect width="1" height="1" filter="url(#f)"/></symbol><use href="#s" width="12" height="12"/>)~"), 48, 64},
         {"a blur in a nested viewport", icon(blur4 + R"~(<svg width="24" height="24" viewBox="0 0 2 2"><rect width="1" height="1" filter="url(#f)"/></svg>)~"), 48, 64},
-        {"a filter that does not blur", icon(R"~(<filter id="f"><feOffset dx="1"/></filter><rect width="8" height="8" filter="url(#f)"/>)~"), 0, 16384},
+        {"a filter that does not blur", icon(R"~(<filter id="f"><feOffset dx="1"/></filter><rect x="4" y="4" width="8" height="8" filter="url(#f)"/>)~"), 0, 16384},
         {"a blur in a region measured by the box", icon(R"~(<filter id="f" x="-1" y="-1" width="3" height="3"><feGaussianBlur stdDeviation="2"/></filter><rect width="8" height="8" filter="url(#f)"/>)~"), 2, 2048},
     };
     for (const Case& c : cases) {
@@ -345,6 +349,7 @@ void expectSameRoute(const RasterRoute& read, const RasterRoute& text)
     EXPECT_EQ(read.userHeight, text.userHeight);
     EXPECT_EQ(read.coordinateReach, text.coordinateReach);
     EXPECT_EQ(read.smallestTile, text.smallestTile);
+    EXPECT_EQ(read.smallestRepeatedTile, text.smallestRepeatedTile);
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "export/export_types.h"
-#include "export/raster_route.h"
+#include "export/route/raster_route.h"
 #include "model/palette_logic.h"
 #include "model/value_types.h"
 

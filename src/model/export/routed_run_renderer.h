@@ -1,11 +1,11 @@
 #pragma once
 // The renderer of an export run that draws each document with the engine the router picks
-// (export/raster_route.h): librsvg in a worker process for most documents, the web engine's
+// (export/route/raster_route.h): librsvg in a worker process for most documents, the web engine's
 // off-screen page for the documents librsvg would draw unlike the canvas and for every PDF.
 // Callers see one ExportRunRenderer: the same jobs, sizes, outcomes and file bytes from
 // our own writers whichever engine drew them.
 #include "export/native_export_renderer.h"
-#include "export/raster_route.h"
+#include "export/route/raster_route.h"
 #include "model/export/export_environment.h"
 
 #include <QObject>

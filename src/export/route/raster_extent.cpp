@@ -1,7 +1,8 @@
-#include "export/raster_extent.h"
+#include "export/route/raster_extent.h"
 
 #include "document/svg_document.h"
-#include "export/raster_css.h"
+#include "export/route/raster_allow_list.h"
+#include "export/route/raster_css.h"
 
 #include <algorithm>
 #include <array>
@@ -40,10 +41,10 @@ std::optional<double> userUnits(const SVGElement& e, const char* name, double fa
     const std::string* text = e.findAttr(name);
     if (!text)
         return fallback;
-    std::string_view t = cssTrim(*text);
-    if (t.size() > 2 && t.substr(t.size() - 2) == "px")
-        t.remove_suffix(2);
-    return cssNumber(t);
+    const std::optional<Length> length = readLength(*text);
+    if (!length || (!length->unit.empty() && length->unit != "px"))
+        return std::nullopt;
+    return length->number;
 }
 
 // Reads path data the router has admitted: commands and numbers, arc flags packed or not.
@@ -209,8 +210,7 @@ Extents pathExtents(std::string_view d)
     return read ? out : Extents{};
 }
 
-// A transform list as one matrix [a b c d e f]; nothing when it is not plain.
-std::optional<std::array<double, 6>> transformMatrix(std::string_view list)
+std::optional<std::array<double, 6>> matrixOf(std::string_view list)
 {
     std::array<double, 6> m{1, 0, 0, 1, 0, 0};
     const bool plain = forEachTransformFunction(list, [&m](std::string_view name, std::string_view arguments) {
@@ -256,7 +256,7 @@ std::optional<Extents> underTransform(const Extents& e, const SVGElement& child)
     const std::string* transform = child.findAttr("transform");
     if (!transform)
         return e;
-    const std::optional<std::array<double, 6>> m = transformMatrix(*transform);
+    const std::optional<std::array<double, 6>> m = matrixOf(*transform);
     if (!m)
         return std::nullopt;
     const auto& t = *m;
@@ -377,9 +377,12 @@ std::optional<Extents> extentsOf(const SVGElement& element, const ElementLookup&
         out.inner = out.outer;
         return out;
     }
-    if (name == "path")
-        return pathExtents(element.attr("d").value_or(""));
-    if (name == "g" || name == "a" || name == "switch") {
+    if (name == "path") {
+        Extents path = pathExtents(element.attr("d").value_or(""));
+        path.strokeReach = out.strokeReach;
+        return path;
+    }
+    if (name == "g" || name == "a" || name == "switch" || name == "symbol" || name == "marker") {
         for (const SVGNode& node : element.children) {
             const SVGElement* child = node.asElement();
             if (!child || hidden(*child))
@@ -402,12 +405,8 @@ std::optional<Extents> extentsOf(const SVGElement& element, const ElementLookup&
         return out;
     }
     if (name == "use") {
-        const std::string* href = element.findAttr("href");
-        if (!href)
-            href = element.findAttr("xlink:href");
-        if (!href || href->size() < 2 || href->front() != '#')
-            return std::nullopt;
-        const SVGElement* target = lookup(std::string_view(*href).substr(1));
+        const std::optional<std::string_view> id = hrefTarget(element);
+        const SVGElement* target = id ? lookup(*id) : nullptr;
         if (!target || localName(target->name) == "symbol" || localName(target->name) == "svg")
             return std::nullopt;
         const std::optional<Extents> inside = extentsOf(*target, lookup, stroke, width, depth + 1);
@@ -430,6 +429,19 @@ std::optional<Extents> extentsOf(const SVGElement& element, const ElementLookup&
 }
 
 } // namespace
+
+std::optional<std::string_view> hrefTarget(const SVGElement& element)
+{
+    const std::string* href = element.findAttr("href");
+    if (!href)
+        href = element.findAttr("xlink:href");
+    if (!href)
+        return std::nullopt;
+    const std::string_view t = cssTrim(*href);
+    if (t.size() < 2 || t.front() != '#')
+        return std::nullopt;
+    return t.substr(1);
+}
 
 bool hasSubpathOfNoLength(std::string_view d)
 {
@@ -458,7 +470,73 @@ bool hasSubpathOfNoLength(std::string_view d)
 
 std::optional<Extents> elementExtents(const SVGElement& element, const ElementLookup& lookup, double strokeWidth)
 {
+    // (A symbol's or marker's content is measured in a viewport of its own.)
+    if (localName(element.name) == "symbol" || localName(element.name) == "marker")
+        return std::nullopt;
     return extentsOf(element, lookup, strokeWidth, strokeWidth > 0 ? strokeWidth : 1, 0);
+}
+
+std::optional<Extents> contentExtents(const SVGElement& container, const ElementLookup& lookup, double strokeWidth)
+{
+    const std::string_view name = localName(container.name);
+    if (name != "symbol" && name != "marker")
+        return std::nullopt;
+    return extentsOf(container, lookup, strokeWidth, strokeWidth > 0 ? strokeWidth : 1, 0);
+}
+
+std::optional<std::array<double, 6>> transformMatrix(std::string_view list)
+{
+    return matrixOf(list);
+}
+
+bool hasSegmentOfNoLength(std::string_view d)
+{
+    bool found = false;
+    forEachSegment(d, [&](const PathSegment& s) {
+        if (s.command == 'M')
+            return true;
+        bool moved = s.x != s.fromX || s.y != s.fromY;
+        for (int k = 0; k < s.controls; ++k)
+            moved = moved || s.control[2 * k] != s.fromX || s.control[2 * k + 1] != s.fromY;
+        found = !moved;
+        return !found;
+    });
+    return found;
+}
+
+bool hasCurveOfUnsureTangent(std::string_view d, double strokeWidth)
+{
+    const double hair = std::min(kUnsureTangent, strokeWidth / 20);
+    bool found = false;
+    // A subpath all of whose segments come back to where they start, with a curve among
+    // them that goes out: the canvas strokes its loop, librsvg (almost) nothing.
+    bool returning = true, loops = false;
+    const auto subpathEnds = [&] { found = found || (returning && loops); };
+    forEachSegment(d, [&](const PathSegment& s) {
+        if (s.command == 'M') {
+            subpathEnds();
+            returning = true;
+            loops = false;
+            return !found;
+        }
+        if (s.x != s.fromX || s.y != s.fromY)
+            returning = false;
+        else
+            for (int k = 0; k < s.controls; ++k)
+                loops = loops || s.control[2 * k] != s.fromX || s.control[2 * k + 1] != s.fromY;
+        if ((s.command != 'C' && s.command != 'S' && s.command != 'Q') || s.controls == 0)
+            return true;
+        const auto near = [hair](double ax, double ay, double bx, double by) {
+            const double distance = std::hypot(ax - bx, ay - by);
+            return distance > 0 && distance <= hair;
+        };
+        const double lastX = s.control[2 * (s.controls - 1)], lastY = s.control[2 * (s.controls - 1) + 1];
+        found = near(lastX, lastY, s.x, s.y) ||
+                (s.command != 'S' && near(s.control[0], s.control[1], s.fromX, s.fromY));
+        return !found;
+    });
+    subpathEnds();
+    return found;
 }
 
 } // namespace norv

@@ -32,6 +32,9 @@ struct RasterRoute {
     // draws its average: the smallest tile side of the patterns painted, shrunk by the
     // transforms and viewports above them, in the root's user units (0 when none is).
     double smallestTile = 0;
+    // The canvas snaps small repeated tiles to whole pixels, which librsvg does not: the
+    // smallest side of the tiles that repeat across what they paint, likewise (0 when none).
+    double smallestRepeatedTile = 0;
 
     // Whether librsvg draws the document as the canvas does at width × height pixels.
     bool nativeAt(int width, int height) const;

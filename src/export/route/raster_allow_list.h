@@ -76,6 +76,21 @@ std::optional<Length> readLength(std::string_view text);
 // Every entry of the list, for the test that holds each to a probe.
 std::vector<std::string> allowListEntries();
 
+// The list's rows as data, for the generator of documents that tests the router against
+// both engines: each row's name, the elements it is admitted on (space-separated local
+// names; empty for any) and its admitted keywords (space-separated; its other value forms
+// are asked of admitProperty() and admitAttribute()).
+struct ListedRow {
+    std::string_view name;
+    std::string_view on;
+    std::string_view keywords;
+};
+struct AllowListRows {
+    std::vector<std::string_view> elements;
+    std::vector<ListedRow> presentationAttributes, cssProperties, attributes;
+};
+AllowListRows allowListRows();
+
 // The entries a document's admission rests on (chooseRasterEngine's reading); empty when
 // it is not admitted. For tests.
 std::set<std::string> rasterRouteEntries(std::string_view svg);

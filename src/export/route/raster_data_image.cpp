@@ -1,6 +1,6 @@
-#include "export/raster_data_image.h"
+#include "export/route/raster_data_image.h"
 
-#include "export/raster_css.h"
+#include "export/route/raster_css.h"
 
 #include <zlib.h>
 

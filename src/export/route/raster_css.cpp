@@ -1,4 +1,4 @@
-#include "export/raster_css.h"
+#include "export/route/raster_css.h"
 
 #include <cctype>
 #include <charconv>

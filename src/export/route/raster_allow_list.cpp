@@ -1,6 +1,6 @@
-#include "export/raster_allow_list.h"
+#include "export/route/raster_allow_list.h"
 
-#include "export/raster_css.h"
+#include "export/route/raster_css.h"
 
 #include <algorithm>
 #include <array>
@@ -1486,6 +1486,22 @@ std::vector<std::string> allowListEntries()
           "image: progressive JPEG", "image: JPEG with EXIF or XMP notes",
           "image: a reference to outside the document (neither engine loads it)"})
         out.emplace_back(e);
+    return out;
+}
+
+AllowListRows allowListRows()
+{
+    AllowListRows out;
+    out.elements = words(kElements);
+    for (const PropertyRule& rule : kProperties) {
+        if (rule.attribute)
+            out.presentationAttributes.push_back({rule.name, rule.on, rule.keywords});
+        if (rule.css)
+            out.cssProperties.push_back({rule.name, rule.on, rule.keywords});
+    }
+    for (const AttributeRule& rule : kAttributes)
+        for (const std::string_view name : words(rule.attributes))
+            out.attributes.push_back({name, rule.elements, rule.keywords});
     return out;
 }
 

@@ -1,11 +1,12 @@
-#include "export/raster_route.h"
+#include "export/route/raster_route.h"
 
 #include "document/display_budget.h"
 #include "document/svg_parser.h"
-#include "export/raster_allow_list.h"
-#include "export/raster_css.h"
-#include "export/raster_data_image.h"
-#include "export/raster_extent.h"
+#include "export/route/raster_allow_list.h"
+#include "export/route/raster_css.h"
+#include "export/route/raster_data_image.h"
+#include "export/route/raster_extent.h"
+#include "export/route/raster_hunted.h"
 
 #include <algorithm>
 #include <array>
@@ -45,6 +46,10 @@ constexpr double kNativeBlurLimit = 250;
 // A pattern tile narrower than this many pixels is librsvg's no more (below one it draws
 // nothing; the margin covers the rounding of where tiles start).
 constexpr double kNativeTileLimit = 2;
+// A tile that repeats across what it paints is librsvg's only from this many pixels: below
+// it the canvas draws its tiles snapped to whole pixels, and round shapes that fill them
+// cover some 5 % less (seen from 6 to 8 px, not at 9.6).
+constexpr double kNativeRepeatedTileLimit = 10;
 // Cairo keeps device coordinates in 24.8 fixed point (about ±8.4 million pixels); a drawing
 // reaching past most of that is the canvas's.
 constexpr double kNativeCoordinateLimit = 6e6;
@@ -131,6 +136,22 @@ double transformReach(std::string_view list)
     return std::isfinite(widest) ? widest : 1e300;
 }
 
+// How far apart the engines draw a colour channel under brightness(factor) at worst, as a
+// share of the range: the canvas scales the sRGB value, librsvg the linear light.
+double brightnessGap(double factor)
+{
+    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const auto encoded = [](double l) { return l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1 / 2.4) - 0.055; };
+    double widest = 0;
+    for (int v = 0; v <= 255; ++v) {
+        const double c = v / 255.0;
+        widest = std::max(widest, std::abs(std::min(1.0, factor * c) - encoded(std::min(1.0, factor * linear(c)))));
+    }
+    return widest;
+}
+// The widest gap admitted: the fidelity tests part colours a quarter of the range apart.
+constexpr double kBrightnessGap = 48.0 / 255;
+
 // The most and the least something stretches a length.
 struct Scale {
     double stretch = 1, shrink = 1;
@@ -166,6 +187,19 @@ Scale transformScale(std::string_view list)
         return true;
     });
     return {std::isfinite(scale.stretch) ? scale.stretch : 1e30, std::isfinite(scale.shrink) ? scale.shrink : 0};
+}
+
+// Whether a transform list turns what it holds (rotates or skews it off the axes): a box
+// measured under it is no longer a box in the space above. Quarter turns keep boxes. A
+// list that does not read counts as turning.
+bool turns(std::string_view list)
+{
+    const std::optional<std::array<double, 6>> m = transformMatrix(list);
+    if (!m)
+        return true;
+    const auto zero = [](double v) { return std::abs(v) <= 1e-12; };
+    const double a = (*m)[0], b = (*m)[1], c = (*m)[2], d = (*m)[3];
+    return !(zero(b) && zero(c)) && !(zero(a) && zero(d));
 }
 
 // A viewport's view box as width and height, when it has a usable one.
@@ -204,20 +238,6 @@ std::optional<std::string> urlTarget(std::string_view value)
     if (inside.empty() || inside.front() != '#')
         return std::nullopt;
     return std::string(inside.substr(1));
-}
-
-// The id a local href names ("#id").
-std::optional<std::string_view> hrefTarget(const SVGElement& element)
-{
-    const std::string* href = element.findAttr("href");
-    if (!href)
-        href = element.findAttr("xlink:href");
-    if (!href)
-        return std::nullopt;
-    const std::string_view t = cssTrim(*href);
-    if (t.size() < 2 || t.front() != '#')
-        return std::nullopt;
-    return t.substr(1);
 }
 
 // Whether a font-size value sizes the font whatever the default: anything but a share of
@@ -282,6 +302,9 @@ struct Document {
     std::set<std::string, std::less<>> turnedMarkers;
     double userWidth = 0, userHeight = 0; // the root's user size, when it has one
     bool hasText = false;
+    // Some use is turned (rotated or skewed, by its transform or one above it): what it
+    // draws is measured under the turn.
+    bool turnedUse = false;
     // The ids uses refer to: what they hold is drawn again under the uses' transforms.
     std::set<std::string, std::less<>> usedIds;
 
@@ -345,7 +368,8 @@ FilterFacts readFilter(const SVGElement& filter)
     return facts;
 }
 
-void collect(const SVGElement& element, Document& doc, std::vector<const SVGElement*>& sheets, int depth)
+void collect(const SVGElement& element, Document& doc, std::vector<const SVGElement*>& sheets, int depth,
+             bool turned = false)
 {
     const std::string_view name = localName(element.name);
     if (const std::string* id = element.findAttr("id")) {
@@ -357,16 +381,20 @@ void collect(const SVGElement& element, Document& doc, std::vector<const SVGElem
     }
     if (name == "text")
         doc.hasText = true;
-    if (name == "use")
+    if (const std::string* transform = element.findAttr("transform"))
+        turned = turned || turns(*transform);
+    if (name == "use") {
         if (const std::optional<std::string_view> id = hrefTarget(element))
             doc.usedIds.emplace(*id);
+        doc.turnedUse = doc.turnedUse || turned;
+    }
     if (name == "style")
         sheets.push_back(&element);
     if (name == "metadata" || depth > 4096)
         return;
     for (const SVGNode& child : element.children)
         if (const SVGElement* e = child.asElement())
-            collect(*e, doc, sheets, depth + 1);
+            collect(*e, doc, sheets, depth + 1, turned);
 }
 
 // ---- style sheets ----------------------------------------------------------------------
@@ -513,6 +541,16 @@ struct Context {
     bool inLink = false;
     bool inClipPath = false;
     bool drawnByUse = false; // it or an ancestor is what a use draws
+    // A transform on it or above it rotates or skews it.
+    bool turned = false;
+    // A transform on it or above it mirrors it (found by the differential hunt: a filter
+    // region librsvg then fills otherwise).
+    bool mirrored = false;
+    // It or an ancestor is hidden by display: none.
+    bool hidden = false;
+    bool inMarker = false;
+    // The clip rule it is given is even-odd.
+    bool evenOdd = false;
     // Percentages are measured against a viewport the engines choose otherwise here: in a
     // marker, or in content measured by the bounding box.
     bool sharesUnsure = false;
@@ -582,11 +620,23 @@ public:
                            (name == "mask" && cssTrim(element.attr("maskContentUnits").value_or("")) == "objectBoundingBox") ||
                            (name == "pattern" && cssTrim(element.attr("patternContentUnits").value_or("")) == "objectBoundingBox") ||
                            (name == "clipPath" && cssTrim(element.attr("clipPathUnits").value_or("")) == "objectBoundingBox");
+        own.inMarker = inherited.inMarker || name == "marker";
+        own.turned = inherited.turned || (own.drawnByUse && doc_.turnedUse);
         if (const std::string* transform = element.findAttr("transform")) {
+            // Found by the differential hunt: librsvg refuses a document with a use under it.
+            if (Problem p = flatteningTransform(*transform))
+                return p;
+            if (Problem p = stretchingTransform(*transform))
+                return p;
+            own.mirrored = own.mirrored != mirrors(*transform);
+            own.turned = own.turned || turns(*transform);
             const Scale scale = transformScale(*transform);
             own.stretch *= scale.stretch;
             own.shrink *= scale.shrink;
         }
+        // Found by the differential hunt: elements librsvg draws otherwise on their own.
+        if (Problem p = elementOnItsOwn(element, name))
+            return p;
         if (name == "svg" && !inherited.root) {
             const Scale scale = viewportScale(element, element);
             own.stretch *= scale.stretch;
@@ -605,12 +655,11 @@ public:
         };
         std::vector<Given> given;
         for (const SVGAttribute& attribute : element.attributes) {
-            const std::string_view attr = attribute.name;
-            if (attr == "xmlns" || attr.rfind("xmlns:", 0) == 0) {
-                if (Problem p = namespaceDeclaration(attr, attribute.value))
-                    return p;
+            std::string attr;
+            if (Problem p = attributeName(attribute, scope, attr))
+                return p;
+            if (attr.empty())
                 continue;
-            }
             if (attr == "style") {
                 entries_.use("style attribute");
                 for (const CSSDeclaration& d : cssDeclarations(attribute.value)) {
@@ -622,29 +671,11 @@ public:
                 }
                 continue;
             }
-            const std::string_view prefix = prefixOf(attr);
-            if (!prefix.empty()) {
-                const std::optional<std::string_view> attrNs = scope.resolve(prefix);
-                if (!attrNs)
-                    return "an attribute whose namespace prefix is not declared";
-                if (*attrNs == kXLinkNamespace || *attrNs == kXMLNamespace) {
-                    const std::string canonical =
-                        std::string(*attrNs == kXLinkNamespace ? "xlink:" : "xml:") + std::string(localName(attr));
-                    if (Problem p = plainAttribute(element, name, canonical, attribute.value))
-                        return p;
-                    continue;
-                }
-                if (*attrNs == kSVGNamespace)
-                    return "an attribute written with the SVG namespace's prefix";
-                // Both engines ignore attributes of other namespaces (editors' notes).
-                entries_.use("attribute of another namespace (read by neither engine)");
-                continue;
-            }
             if (isListedProperty(attr, Written::attribute)) {
-                given.push_back({attr, attribute.value, Written::attribute});
+                given.push_back({attribute.name, attribute.value, Written::attribute});
                 continue;
             }
-            if (Problem p = plainAttribute(element, name, attr, attribute.value))
+            if (Problem p = plainAttribute(name, attr, attribute.value))
                 return p;
         }
         for (const SheetRule& rule : rules_)
@@ -684,6 +715,9 @@ public:
 
         for (const SVGNode& child : element.children) {
             if (const SVGElement* e = child.asElement()) {
+                // The canvas picks such a child (and draws nothing); librsvg passes over it.
+                if (name == "switch" && !inSVGNamespace(*e, scope))
+                    return "a switch holding an element of another namespace";
                 if (Problem p = visit(*e, own, scope, depth + 1))
                     return p;
             } else if (child.kind == SVGNode::Kind::pi) {
@@ -692,6 +726,11 @@ public:
                        !cssTrim(child.text).empty()) {
                 return "text (librsvg draws glyphs otherwise)";
             }
+        }
+        // (After what it holds, whose own problems say more.)
+        if (name == "marker") {
+            if (Problem p = markerViewport(element, own))
+                return p;
         }
         return std::nullopt;
     }
@@ -702,6 +741,19 @@ public:
     double coordinateReach() const { return reach_ * std::max(1.0, useStretch_); }
 
 private:
+    static bool inSVGNamespace(const SVGElement& element, const Scope& outer)
+    {
+        Scope scope{&outer, {}};
+        for (const SVGAttribute& a : element.attributes) {
+            if (a.name == "xmlns")
+                scope.declared.emplace_back("", a.value);
+            else if (a.name.rfind("xmlns:", 0) == 0)
+                scope.declared.emplace_back(std::string_view(a.name).substr(6), a.value);
+        }
+        const std::optional<std::string_view> ns = scope.resolve(prefixOf(element.name));
+        return ns && *ns == kSVGNamespace;
+    }
+
     Problem namespaceDeclaration(std::string_view attr, std::string_view value)
     {
         if (attr == "xmlns:xlink" && value != kXLinkNamespace)
@@ -712,26 +764,42 @@ private:
         return std::nullopt;
     }
 
+    // An attribute's name as the rules know it ("xlink:href" whatever the prefix bound to
+    // that namespace is), in `out`; left empty for a namespace declaration and for an
+    // attribute of another namespace, which neither engine reads.
+    Problem attributeName(const SVGAttribute& attribute, const Scope& scope, std::string& out)
+    {
+        const std::string_view attr = attribute.name;
+        if (attr == "xmlns" || attr.rfind("xmlns:", 0) == 0)
+            return namespaceDeclaration(attr, attribute.value);
+        const std::string_view prefix = prefixOf(attr);
+        if (prefix.empty()) {
+            out = attr;
+            return std::nullopt;
+        }
+        const std::optional<std::string_view> attrNs = scope.resolve(prefix);
+        if (!attrNs)
+            return "an attribute whose namespace prefix is not declared";
+        if (*attrNs == kXLinkNamespace || *attrNs == kXMLNamespace) {
+            out = std::string(*attrNs == kXLinkNamespace ? "xlink:" : "xml:") + std::string(localName(attr));
+            return std::nullopt;
+        }
+        if (*attrNs == kSVGNamespace)
+            return "an attribute written with the SVG namespace's prefix";
+        // Both engines ignore attributes of other namespaces (editors' notes).
+        entries_.use("attribute of another namespace (read by neither engine)");
+        return std::nullopt;
+    }
+
     Problem attributesOnly(const SVGElement& element, std::string_view name, const Scope& scope)
     {
         for (const SVGAttribute& attribute : element.attributes) {
-            const std::string_view attr = attribute.name;
-            if (attr == "xmlns" || attr.rfind("xmlns:", 0) == 0) {
-                if (Problem p = namespaceDeclaration(attr, attribute.value))
-                    return p;
-                continue;
-            }
-            if (const std::string_view prefix = prefixOf(attr); !prefix.empty()) {
-                const std::optional<std::string_view> attrNs = scope.resolve(prefix);
-                if (!attrNs)
-                    return "an attribute whose namespace prefix is not declared";
-                if (*attrNs != kXLinkNamespace && *attrNs != kXMLNamespace && *attrNs != kSVGNamespace) {
-                    entries_.use("attribute of another namespace (read by neither engine)");
-                    continue;
-                }
-            }
-            if (Problem p = plainAttribute(element, name, attr, attribute.value))
+            std::string attr;
+            if (Problem p = attributeName(attribute, scope, attr))
                 return p;
+            if (!attr.empty())
+                if (Problem p = plainAttribute(name, attr, attribute.value))
+                    return p;
         }
         if (name == "style") {
             if (const std::string* media = element.findAttr("media"); media && !mediaAlwaysApplies(*media))
@@ -745,7 +813,7 @@ private:
         return std::nullopt;
     }
 
-    Problem plainAttribute(const SVGElement& element, std::string_view name, std::string_view attr, std::string_view value)
+    Problem plainAttribute(std::string_view name, std::string_view attr, std::string_view value)
     {
         if (attr == "requiredExtensions" || attr == "requiredFeatures" || attr == "systemLanguage")
             return "conditional processing (" + std::string(attr) + ")";
@@ -753,6 +821,10 @@ private:
             return "an event handler attribute (" + std::string(attr) + ")";
         if (Problem p = admitAttribute(name, attr, value, entries_))
             return p;
+        // Found by the differential hunt.
+        if (attr == "gradientTransform" || attr == "patternTransform")
+            if (Problem p = paintTransformShrinks(value))
+                return p;
         if (name == "image" && (attr == "href" || attr == "xlink:href")) {
             const ImageVerdict verdict = judgeImageReference(value);
             if (!verdict.problem.empty())
@@ -760,7 +832,15 @@ private:
             for (const std::string_view e : verdict.entries)
                 entries_.use(e);
         }
-        (void)element;
+        return std::nullopt;
+    }
+
+    // Found by the differential hunt: path data stroked this wide whose direction at a
+    // curve's end the engines take otherwise.
+    static Problem unsureCurve(const SVGElement& element, double strokeWidth)
+    {
+        if (const std::optional<std::string> d = element.attr("d"); d && hasCurveOfUnsureTangent(*d, strokeWidth))
+            return std::string("a stroked curve whose direction at an end is set by a hair");
         return std::nullopt;
     }
 
@@ -774,6 +854,15 @@ private:
             const SVGElement* e = doc_.find(id);
             return e ? localName(e->name) : std::string_view();
         };
+        // Found by the differential hunt: a property where the canvas reads it otherwise.
+        if (Problem p = propertyOutOfPlace(name, property))
+            return p;
+        // Found by the differential hunt: the canvas draws nothing of an element whose box has
+        // no area under these, librsvg draws it.
+        if (v != "none" && (property == "clip-path" || property == "mask" || property == "filter"))
+            if (Problem p = effectOnBoxOfNoArea(element, [this](std::string_view id) { return doc_.find(id); },
+                                                property, target ? doc_.find(*target) : nullptr))
+                return p;
         // Several may be given (attributes and rules): each counts, the widest and the
         // most demanding wins.
         if (property == "fill" || property == "stroke") {
@@ -783,20 +872,47 @@ private:
                 if (kind != "linearGradient" && kind != "radialGradient" && kind != "pattern")
                     return "a paint reference to no gradient or pattern";
                 box = paintInBox(*doc_.find(*target));
+                // librsvg measures a radial gradient's or a pattern's box otherwise under a turn.
+                if (box && own.turned && kind != "linearGradient")
+                    return "a radial gradient or pattern in the bounding box of something turned";
+                // Found by the differential hunt.
+                if (box && own.turned)
+                    if (Problem p = diagonalGradientTurned(*doc_.find(*target)))
+                        return p;
             }
             if (target && kindOf(*target) == "pattern")
                 if (Problem p = notePattern(*doc_.find(*target), element, own))
+                    return p;
+            // Found by the differential hunt: librsvg cannot make a tile surface this large.
+            if (target && kindOf(*target) == "pattern")
+                if (Problem p = patternTooLarge(templateChain(*doc_.find(*target)).elements, element,
+                                                [this](std::string_view id) { return doc_.find(id); }, own.stretch))
+                    return p;
+            if (target && kindOf(*target) == "pattern")
+                if (Problem p = patternTurned(templateChain(*doc_.find(*target)).elements, own.turned,
+                                              doc_.userWidth > 0 && doc_.userHeight > 0))
                     return p;
             bool& mine = property == "fill" ? own.fillBox : own.strokeBox;
             mine = (mine && given_.count(property)) || box;
             if (property == "stroke")
                 own.stroked = (own.stroked && given_.count(property)) || v != "none";
+            // Found by the differential hunt: a stroked curve whose end's direction is unsure
+            // (judged again when the width comes after the stroke).
+            if (property == "stroke" && v != "none")
+                if (Problem p = unsureCurve(element, own.strokeWidth))
+                    return p;
             given_.insert(property);
         }
         if (property == "stroke-width") {
             const std::optional<Length> width = readLength(v);
             const double w = width && (width->unit.empty() || width->unit == "px") ? width->number : 1e9;
             own.strokeWidth = given_.count(property) ? std::max(own.strokeWidth, w) : w;
+            if (own.stroked)
+                if (Problem p = unsureCurve(element, own.strokeWidth))
+                    return p;
+            // Found by the differential hunt: librsvg strokes a stroke this wide otherwise.
+            if (w < 1e9 && !(w * own.stretch <= kWidestStroke))
+                return std::string("a stroke wider than a drawing");
             given_.insert(property);
         }
         if (property == "stroke-linecap") {
@@ -804,12 +920,21 @@ private:
             given_.insert(property);
         }
         if (property == "stroke-dasharray") {
+            // The canvas drops a dash pattern this fine; librsvg strokes it solid.
+            for (const double n : parseNumberList(v))
+                if (n > 0 && n < 1e-3)
+                    return "dashes shorter than a thousandth of a unit";
+            // Found by the differential hunt.
+            if (Problem p = dashesUnderAPixel(v, own.stretch, std::max(doc_.userWidth, doc_.userHeight)))
+                return p;
             own.dashed = (own.dashed && given_.count(property)) || v != "none";
             given_.insert(property);
         }
         if (property == "clip-path" && target) {
             if (kindOf(*target) != "clipPath")
                 return "a clip-path reference to no clip path";
+            if (own.turned && cssTrim(doc_.find(*target)->attr("clipPathUnits").value_or("")) == "objectBoundingBox")
+                return "a clip path in the bounding box of something turned";
             if (own.inClipPath)
                 return "a clip path on what a clip path is made of";
             if (cssTrim(doc_.find(*target)->attr("clipPathUnits").value_or("")) == "objectBoundingBox" &&
@@ -821,6 +946,9 @@ private:
                 return "a mask reference to no mask";
             if (holdsText(element))
                 return "text masked (the mask's region is measured by its bounding box)";
+            // Found by the differential hunt.
+            if (Problem p = maskMeasuredOtherwise(*doc_.find(*target), own.turned))
+                return p;
         }
         if (property == "filter") {
             if (target) {
@@ -829,13 +957,43 @@ private:
                     return "a filter reference to no filter";
                 if (holdsText(element))
                     return "text filtered (the filter's region is measured by its bounding box)";
+                // Found by the differential hunt: librsvg fills the region otherwise under a
+                // mirror, and measures an arc's box otherwise.
+                if (own.mirrored)
+                    return "a filter on something mirrored";
+                if (Problem p = filterOnHidden(element))
+                    return p;
+                if (Problem p = filterOnArcs(element, *doc_.find(*target)))
+                    return p;
+                if (Problem p = filledRegionOnUnsureBox(element, [this](std::string_view id) { return doc_.find(id); },
+                                                        *doc_.find(*target)))
+                    return p;
+                if (Problem p = filterShiftAtTheEdge(element, [this](std::string_view id) { return doc_.find(id); },
+                                                     *doc_.find(*target), own.stroked ? own.strokeWidth : 0,
+                                                     own.stretch, own.shrink, doc_.userWidth, doc_.userHeight))
+                    return p;
+                if (own.turned)
+                    return "a filter on something turned (its region and offsets are measured otherwise)";
                 if (Problem p = blurRoom(facts->second, element, own))
                     return p;
                 blur_ = std::max(blur_, facts->second.widestBlur * own.stretch);
             } else if (v != "none") {
+                if (own.turned)
+                    return "a filter on something turned (its region and offsets are measured otherwise)";
+                // Found by the differential hunt: the root's edge cuts what is blurred otherwise.
+                if (Problem p = cssBlurAtTheEdge(element, [this](std::string_view id) { return doc_.find(id); }, v,
+                                                 own.stroked ? own.strokeWidth : 0, own.stretch, own.shrink,
+                                                 doc_.userWidth, doc_.userHeight))
+                    return p;
                 // blur() functions: the region is the canvas's own, ample.
                 for (const std::string_view part : splitOutside(v, ' ')) {
                     const std::string_view item = cssTrim(part);
+                    if (item.substr(0, 11) == "brightness(") {
+                        const std::optional<Length> factor = readLength(item.substr(11, item.find(')') - 11));
+                        const double k = !factor ? 1 : factor->unit == "%" ? factor->number / 100 : factor->number;
+                        if (brightnessGap(k) > kBrightnessGap)
+                            return "brightness() far from 1 (librsvg scales the linear light, the canvas the sRGB value)";
+                    }
                     if (item.substr(0, 5) == "blur(") {
                         const std::optional<Length> radius = readLength(item.substr(5, item.find(')') - 5));
                         blur_ = std::max(blur_, (radius ? radius->number : 0) * own.stretch);
@@ -849,12 +1007,23 @@ private:
             if (target) {
                 if (kindOf(*target) != "marker")
                     return "a marker reference to no marker";
+                if (own.inMarker)
+                    return "markers inside a marker";
                 own.markers = own.markers || doc_.turnedMarkers.count(*target) > 0;
                 own.anyMarker = true;
             }
         }
         if (property == "display" && v == "none" && inherited.root)
             return "display: none on the root element";
+        if (property == "display" && v == "none")
+            own.hidden = true;
+        if (property == "clip-rule") {
+            own.evenOdd = (own.evenOdd && given_.count(property)) || v == "evenodd";
+            given_.insert(property);
+        }
+        if (property == "overflow" && name == "image" && v != "hidden" &&
+            element.attr("preserveAspectRatio").value_or("").find("slice") != std::string::npos)
+            return "a sliced image with its overflow shown";
         if (property == "overflow" && name == "symbol")
             return "a symbol with overflow set (librsvg clips it otherwise)";
         (void)element;
@@ -912,6 +1081,18 @@ private:
             if (Problem p = filterProblem(element))
                 return p;
         }
+        // The canvas still applies a hidden resource; librsvg leaves it out.
+        if (own.hidden && (name == "clipPath" || name == "mask" || name == "linearGradient" ||
+                           name == "radialGradient" || name == "pattern" || name == "marker" || name == "filter"))
+            return "a clip path, mask, gradient, pattern, marker or filter hidden by display: none";
+        if (name == "clipPath" && evenOddOfSeveral(element, own))
+            return "an even-odd clip rule in a clip path of several shapes";
+        if (name == "use") {
+            if (Problem p = symbolViewport(element, own))
+                return p;
+        }
+        if (name == "feFuncA" && alphaAboveOne(element))
+            return "a transfer that pushes alpha above 1";
         if (name == "image" && element.hasAttr("width") != element.hasAttr("height"))
             return "an image given only one of its width and height";
         if (name == "feColorMatrix") {
@@ -1026,17 +1207,42 @@ private:
     {
         const bool pattern = localName(server.name) == "pattern";
         const char* units = pattern ? "patternUnits" : "gradientUnits";
-        const SVGElement* at = &server;
-        for (int hops = 0; at && hops < 64; ++hops) {
+        for (const SVGElement* at : templateChain(server).elements) {
             if (const std::string* u = at->findAttr(units))
                 return cssTrim(*u) != "userSpaceOnUse";
             if (pattern)
                 if (const std::string* c = at->findAttr("patternContentUnits"); c && cssTrim(*c) == "objectBoundingBox")
                     return true;
-            const std::optional<std::string_view> next = hrefTarget(*at);
-            at = next ? doc_.find(*next) : nullptr;
         }
         return true;
+    }
+
+    // A gradient's or pattern's templates, href to href, itself first; the walk ends where
+    // an element has no href, where its href finds nothing (`missing`) or where it leads
+    // back into the chain (`cycle`).
+    struct TemplateChain {
+        std::vector<const SVGElement*> elements;
+        bool missing = false, cycle = false;
+    };
+    TemplateChain templateChain(const SVGElement& server) const
+    {
+        TemplateChain chain{{&server}};
+        for (const SVGElement* at = &server; chain.elements.size() < 64;) {
+            if (!at->findAttr("href") && !at->findAttr("xlink:href"))
+                break;
+            const std::optional<std::string_view> id = hrefTarget(*at);
+            at = id ? doc_.find(*id) : nullptr;
+            if (!at) {
+                chain.missing = true;
+                break;
+            }
+            if (std::find(chain.elements.begin(), chain.elements.end(), at) != chain.elements.end()) {
+                chain.cycle = true;
+                break;
+            }
+            chain.elements.push_back(at);
+        }
+        return chain;
     }
 
     // Whether the element is text, holds some, or draws some through a use.
@@ -1063,6 +1269,9 @@ private:
 public:
     void noteSheets()
     {
+        for (const SheetRule& rule : rules_)
+            for (const CSSDeclaration& d : rule.declarations)
+                sheetEvenOdd_ = sheetEvenOdd_ || (d.name == "clip-rule" && cssTrim(d.value) == "evenodd");
         for (const SheetRule& rule : rules_)
             for (const CSSDeclaration& d : rule.declarations)
                 sheetStrokes_ = sheetStrokes_ || d.name == "stroke" || d.name == "stroke-width";
@@ -1125,17 +1334,14 @@ private:
     // units, shrunk by the pattern's transform and by what is above the element.
     Problem notePattern(const SVGElement& pattern, const SVGElement& element, const Context& own)
     {
-        const SVGElement* at = &pattern;
-        std::optional<std::string> width, height, units, transform;
-        for (int hops = 0; at && hops < 64; ++hops) {
+        std::optional<std::string> width, height, units, transform, x, y;
+        for (const SVGElement* at : templateChain(pattern).elements)
             for (auto& [attr, value] : {std::pair<const char*, std::optional<std::string>*>{"width", &width},
-                                        {"height", &height}, {"patternUnits", &units}, {"patternTransform", &transform}})
+                                        {"height", &height}, {"patternUnits", &units}, {"patternTransform", &transform},
+                                        {"x", &x}, {"y", &y}})
                 if (!*value)
                     if (const std::string* v = at->findAttr(attr))
                         *value = *v;
-            const std::optional<std::string_view> next = hrefTarget(*at);
-            at = next ? doc_.find(*next) : nullptr;
-        }
         const auto side = [](const std::optional<std::string>& text) -> std::optional<double> {
             const std::optional<Length> l = text ? readLength(*text) : std::nullopt;
             if (!l || !(l->unit.empty() || l->unit == "px" || l->unit == "%"))
@@ -1145,7 +1351,11 @@ private:
         std::optional<double> w = side(width), h = side(height);
         if (!w || !h)
             return "a pattern whose tile the router cannot measure";
-        if (cssTrim(units.value_or("")) != "userSpaceOnUse") {
+        // One tile over the whole box it paints (as design tools fill a shape with an image)
+        // does not repeat; any other tile is taken to.
+        const bool box = cssTrim(units.value_or("")) != "userSpaceOnUse";
+        const bool repeats = !(box && *w >= 1 && *h >= 1 && side(x).value_or(0) == 0 && side(y).value_or(0) == 0);
+        if (box) {
             const std::optional<Extents> extents =
                 elementExtents(element, [this](std::string_view id) { return doc_.find(id); }, 0);
             if (!extents || extents->inner.empty)
@@ -1154,19 +1364,27 @@ private:
             *h *= extents->inner.height();
         }
         const double tile = std::min(*w, *h) * (transform ? transformScale(*transform).shrink : 1) * own.shrink;
-        double& smallest = own.drawnByUse ? smallestUsedTile_ : smallestTile_;
-        smallest = smallest > 0 ? std::min(smallest, tile) : tile;
+        for (double* smallest : {own.drawnByUse ? &smallestUsedTile_ : &smallestTile_,
+                                 repeats ? (own.drawnByUse ? &smallestUsedRepeatedTile_ : &smallestRepeatedTile_) : nullptr})
+            if (smallest)
+                *smallest = *smallest > 0 ? std::min(*smallest, tile) : tile;
         return std::nullopt;
     }
 
 public:
     // The smallest pattern tile painted, in the root's user units (0 when none is).
-    double smallestTile() const
+    double smallestTile() const { return throughUses(smallestTile_, smallestUsedTile_); }
+    // The smallest of those that repeat across what they paint, likewise.
+    double smallestRepeatedTile() const { return throughUses(smallestRepeatedTile_, smallestUsedRepeatedTile_); }
+
+private:
+    // The smaller of a tile painted directly and one drawn through uses (shrunk by them).
+    double throughUses(double direct, double used) const
     {
-        const double used = smallestUsedTile_ * std::min(1.0, useShrink_);
-        if (smallestTile_ > 0 && used > 0)
-            return std::min(smallestTile_, used);
-        return std::max(smallestTile_, used);
+        used *= std::min(1.0, useShrink_);
+        if (direct > 0 && used > 0)
+            return std::min(direct, used);
+        return std::max(direct, used);
     }
 
 private:
@@ -1176,23 +1394,26 @@ private:
     // paints with the last stop's colour and librsvg does not.
     Problem templateProblem(const SVGElement& element, std::string_view name) const
     {
-        std::vector<const SVGElement*> chain{&element};
-        for (const SVGElement* at = &element;;) {
-            if (!at->findAttr("href") && !at->findAttr("xlink:href"))
-                break;
-            const std::optional<std::string_view> id = hrefTarget(*at);
-            const SVGElement* found = id ? doc_.find(*id) : nullptr;
-            if (!found)
-                return "a gradient or pattern template that is not there";
+        const TemplateChain templates = templateChain(element);
+        const std::vector<const SVGElement*>& chain = templates.elements;
+        for (const SVGElement* found : chain) {
             const std::string_view kind = localName(found->name);
             const bool gradient = kind == "linearGradient" || kind == "radialGradient";
             if ((name == "pattern") != (kind == "pattern") || (name != "pattern" && !gradient))
                 return "a gradient or pattern template of another kind";
-            if (std::find(chain.begin(), chain.end(), found) != chain.end())
-                return "gradient or pattern templates in a cycle";
-            chain.push_back(found);
-            at = found;
         }
+        if (templates.missing)
+            return "a gradient or pattern template that is not there";
+        if (templates.cycle)
+            return "gradient or pattern templates in a cycle";
+        if (chain.size() >= 64)
+            return "more gradient or pattern templates than the router reads";
+        for (const SVGElement* e : chain)
+            if (const std::string* t = e->findAttr(name == "pattern" ? "patternTransform" : "gradientTransform")) {
+                if (transformScale(*t).shrink == 0)
+                    return "a gradient or pattern transform that flattens it";
+                break;
+            }
         if (name == "pattern")
             return std::nullopt;
         // An attribute as the first element of the chain of the given kind that has it.
@@ -1221,16 +1442,150 @@ private:
             const auto r = length(attribute("r", "radialGradient", "50%"));
             if (r && *r <= 0)
                 return "a radial gradient of no radius";
+            const auto fr = length(attribute("fr", "radialGradient", "0%"));
+            if (r && fr && *fr >= *r)
+                return "a radial gradient whose focal radius reaches its radius";
         }
         return std::nullopt;
+    }
+
+    // Whether a clip path of several shapes clips by the even-odd rule: librsvg fills its
+    // shapes as one path, the canvas as a union of each.
+    bool evenOddOfSeveral(const SVGElement& clipPath, const Context& own) const
+    {
+        int shapes = 0;
+        bool evenOdd = own.evenOdd || sheetEvenOdd_;
+        for (const SVGNode& node : clipPath.children) {
+            const SVGElement* e = node.asElement();
+            if (!e)
+                continue;
+            const std::string_view kind = localName(e->name);
+            if (kind == "title" || kind == "desc" || kind == "metadata" || kind == "style")
+                continue;
+            ++shapes;
+            if (cssTrim(e->attr("clip-rule").value_or("")) == "evenodd")
+                evenOdd = true;
+            if (const std::string* style = e->findAttr("style"))
+                for (const CSSDeclaration& d : cssDeclarations(*style))
+                    evenOdd = evenOdd || (d.name == "clip-rule" && cssTrim(d.value) == "evenodd");
+        }
+        return shapes > 1 && evenOdd;
+    }
+
+    // Whether what a viewport holds (in its own user units) reaches past it: the canvas
+    // clips a symbol's and a marker's content at the viewport, librsvg draws it whole. The
+    // viewport is `width` × `height` (0 when not known), its view box mapped into it.
+    bool pastViewport(const SVGElement& viewport, double width, double height, double strokeWidth) const
+    {
+        const std::optional<Extents> content = contentExtents(
+            viewport, [this](std::string_view id) { return doc_.find(id); }, strokeWidth);
+        if (!content)
+            return true;
+        if (content->outer.empty)
+            return false;
+        double x0 = 0, y0 = 0, x1 = width, y1 = height;
+        if (const std::string* box = viewport.findAttr("viewBox")) {
+            const std::vector<double> n = parseNumberList(*box);
+            if (n.size() != 4 || !(n[2] > 0) || !(n[3] > 0))
+                return true;
+            // Sliced, the view box spills past a viewport of another aspect.
+            if (viewport.attr("preserveAspectRatio").value_or("").find("slice") != std::string::npos &&
+                !(width > 0 && height > 0 && std::abs(width / height - n[2] / n[3]) <= 1e-9 * (n[2] / n[3])))
+                return true;
+            x0 = n[0];
+            y0 = n[1];
+            x1 = n[0] + n[2];
+            y1 = n[1] + n[3];
+        } else if (!(width > 0 && height > 0)) {
+            return true;
+        }
+        const Extent& o = content->outer;
+        const double r = content->strokeReach, slack = 1e-6 * std::max(x1 - x0, y1 - y0);
+        return o.x0 - r < x0 - slack || o.y0 - r < y0 - slack || o.x1 + r > x1 + slack || o.y1 + r > y1 + slack;
+    }
+
+    // A symbol a use shows: its content within its viewport (the use's size, or the root's).
+    Problem symbolViewport(const SVGElement& use, const Context& own) const
+    {
+        const std::optional<std::string_view> id = hrefTarget(use);
+        const SVGElement* target = id ? doc_.find(*id) : nullptr;
+        if (!target || localName(target->name) != "symbol")
+            return std::nullopt;
+        const double width = use.findAttr("width") ? userLength(use.findAttr("width")).value_or(0) : doc_.userWidth;
+        const double height = use.findAttr("height") ? userLength(use.findAttr("height")).value_or(0) : doc_.userHeight;
+        if (pastViewport(*target, width, height, own.stroked ? own.strokeWidth : 0))
+            return "a symbol whose content reaches past its viewport";
+        return std::nullopt;
+    }
+
+    // A marker: its content within its viewport, and its view box centred in it when they
+    // differ in aspect (the engines align it otherwise).
+    Problem markerViewport(const SVGElement& marker, const Context& own) const
+    {
+        const auto side = [&](const char* name) {
+            return marker.findAttr(name) ? userLength(marker.findAttr(name)).value_or(0) : 3.0;
+        };
+        const double width = side("markerWidth"), height = side("markerHeight");
+        if (pastViewport(marker, width, height, own.stroked ? own.strokeWidth : 0))
+            return "a marker whose content reaches past its viewport";
+        if (const auto box = viewBoxSize(marker)) {
+            const std::string align(cssTrim(marker.attr("preserveAspectRatio").value_or("")));
+            const bool centred = align.empty() || align.rfind("xMidYMid", 0) == 0 || align.rfind("none", 0) == 0;
+            if (!centred && std::abs(width * box->second - height * box->first) > 1e-9 * width * box->second)
+                return "a marker's view box aligned off its centre";
+        }
+        return std::nullopt;
+    }
+
+    // Whether a transfer function of alpha can give more than 1 (the engines clamp it apart).
+    static bool alphaAboveOne(const SVGElement& function)
+    {
+        const std::string type(cssTrim(function.attr("type").value_or("")));
+        const auto number = [&](const char* name, double fallback) {
+            return parseCNumber(cssTrim(function.attr(name).value_or(""))).value_or(fallback);
+        };
+        if (type == "linear")
+            return std::max(number("intercept", 0), number("slope", 1) + number("intercept", 0)) > 1;
+        if (type == "gamma")
+            return std::max(number("offset", 0), number("amplitude", 1) + number("offset", 0)) > 1;
+        if (type == "table" || type == "discrete") {
+            const std::vector<double> values = parseNumberList(function.attr("tableValues").value_or(""));
+            return std::any_of(values.begin(), values.end(), [](double v) { return v > 1; });
+        }
+        return false;
+    }
+
+    // Whether a path, line or point list has a segment of no length.
+    static bool noLengthSegment(const SVGElement& element, std::string_view name)
+    {
+        if (name == "path")
+            return hasSegmentOfNoLength(element.attr("d").value_or(""));
+        if (name == "line")
+            return element.attr("x1").value_or("0") == element.attr("x2").value_or("0") &&
+                   element.attr("y1").value_or("0") == element.attr("y2").value_or("0");
+        const std::vector<double> n = parseNumberList(element.attr("points").value_or(""));
+        for (std::size_t k = 2; k + 1 < n.size(); k += 2)
+            if (n[k] == n[k - 2] && n[k + 1] == n[k - 1])
+                return true;
+        return false;
     }
 
     // Markers turned with the path: the two engines turn them otherwise where a subpath
     // closes and where a new one starts.
     static Problem markerProblem(const SVGElement& element, std::string_view name, const Context& own)
     {
+        if (!own.anyMarker)
+            return std::nullopt;
+        // The engines place a mid marker otherwise where one subpath ends and the next begins.
+        if (const std::string* d = element.findAttr("d"); name == "path" && d &&
+                                                           std::count_if(d->begin(), d->end(), [](char c) {
+                                                               return c == 'M' || c == 'm';
+                                                           }) > 1)
+            return "markers on a path of several subpaths";
         if (!own.markers)
             return std::nullopt;
+        if (noLengthSegment(element, name))
+            return "turned markers at a segment of no length";
         if (name == "polygon")
             return "turned markers on a closed shape";
         if (name != "path")
@@ -1261,8 +1616,10 @@ private:
     std::set<std::string_view> given_; // the properties an element was given so far
     const AdmittedEntries& entries_;
     bool sheetStrokes_ = false; // some style rule sets a stroke or its width
+    bool sheetEvenOdd_ = false; // some style rule sets an even-odd clip rule
     double blur_ = 0, maxStretch_ = 1, useStretch_ = 0, reach_ = 0;
     double useShrink_ = 1, smallestTile_ = 0, smallestUsedTile_ = 0;
+    double smallestRepeatedTile_ = 0, smallestUsedRepeatedTile_ = 0;
 };
 
 // The rules of the document's style sheets, each admitted; what they say about text.
@@ -1367,6 +1724,9 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     if (budget.useCycle)
         return RasterRoute::web("a use that leads back to itself");
 
+    // Sized one way only, the engines give the other side apart.
+    if (!parsed.root->hasAttr("viewBox") && parsed.root->hasAttr("width") != parsed.root->hasAttr("height"))
+        return RasterRoute::web("a root given only one of its width and height and no view box");
     Document doc;
     doc.root = parsed.root.get();
     if (const auto box = viewBoxSize(*parsed.root)) {
@@ -1394,6 +1754,7 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     route.blurDeviation = walk.widestBlur();
     route.coordinateReach = walk.coordinateReach();
     route.smallestTile = walk.smallestTile();
+    route.smallestRepeatedTile = walk.smallestRepeatedTile();
     route.userWidth = doc.userWidth;
     route.userHeight = doc.userHeight;
     return route;
@@ -1425,6 +1786,8 @@ bool RasterRoute::nativeAt(int width, int height) const
         // Pixels per user unit along the axis that shrinks most.
         const double least = sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height);
         if (smallestTile * least < kNativeTileLimit)
+            return false;
+        if (smallestRepeatedTile > 0 && smallestRepeatedTile * least < kNativeRepeatedTileLimit)
             return false;
     }
     if (blurDeviation <= 0)

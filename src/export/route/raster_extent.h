@@ -4,6 +4,7 @@
 // that the geometry surely reaches (so that a region measured in shares of the true
 // bounding box is at least that share of the inner one). Used to tell whether a filter's
 // region cuts into what its blur spreads.
+#include <array>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -27,6 +28,9 @@ struct Extents {
     double strokeReach = 0; // how far a stroke drawn along it reaches past it (half the widest)
 };
 
+// The id a local href names ("#id", by href or xlink:href); nothing for any other.
+std::optional<std::string_view> hrefTarget(const SVGElement& element);
+
 // Finds the element of an id (for a use's target); nullptr when there is none.
 using ElementLookup = std::function<const SVGElement*(std::string_view id)>;
 
@@ -37,8 +41,29 @@ using ElementLookup = std::function<const SVGElement*(std::string_view id)>;
 // inside count too, scaled by the transforms between.
 std::optional<Extents> elementExtents(const SVGElement& element, const ElementLookup& lookup, double strokeWidth);
 
+// The extents of what a container (a symbol or a marker) holds, in its own user units,
+// as a group's; nothing when they cannot be told.
+std::optional<Extents> contentExtents(const SVGElement& container, const ElementLookup& lookup, double strokeWidth);
+
+// A transform list as one matrix [a b c d e f]; nothing when it is not plain.
+std::optional<std::array<double, 6>> transformMatrix(std::string_view list);
+
+// Whether admitted path data has a segment that goes nowhere (its end, and its control
+// points, where it starts), along which a turned marker has no direction of its own.
+bool hasSegmentOfNoLength(std::string_view d);
+
 // Whether admitted path data has a subpath that goes nowhere (a move then only closes or
 // segments of no length), which the engines cap otherwise.
 bool hasSubpathOfNoLength(std::string_view d);
+
+// A control point this close to its curve's end (but not on it), and within a twentieth
+// of the stroke's width, sets the end's direction by a hair; the engines stroke such an
+// end otherwise (found by the differential hunt).
+inline constexpr double kUnsureTangent = 0.15;
+
+// Whether admitted path data, stroked `strokeWidth` wide, has a curve whose direction at
+// an end the engines take otherwise: a control point that close to its end (not on it),
+// or a subpath of curves that each come back to where they start.
+bool hasCurveOfUnsureTangent(std::string_view d, double strokeWidth);
 
 } // namespace norv

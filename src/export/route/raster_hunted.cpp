@@ -1,0 +1,469 @@
+#include "export/route/raster_hunted.h"
+
+#include "document/svg_document.h"
+#include "export/route/raster_allow_list.h"
+#include "export/route/raster_css.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace norv {
+
+std::optional<std::string> flatteningTransform(std::string_view list)
+{
+    const std::optional<std::array<double, 6>> m = transformMatrix(list);
+    if (!m)
+        return std::nullopt;
+    const auto& [a, b, c, d, e, f] = *m;
+    const double size = a * a + b * b + c * c + d * d;
+    if (std::abs(a * d - b * c) <= 1e-12 * std::max(1.0, size))
+        return std::string("a transform that flattens what it holds");
+    return std::nullopt;
+}
+
+std::optional<std::string> effectOnBoxOfNoArea(const SVGElement& element, const ElementLookup& lookup,
+                                               std::string_view property, const SVGElement* target)
+{
+    if (property == "clip-path") {
+        if (!target || cssTrim(target->attr("clipPathUnits").value_or("")) != "objectBoundingBox")
+            return std::nullopt;
+    } else if (property != "mask" && property != "filter") {
+        return std::nullopt;
+    }
+    const std::optional<Extents> extents = elementExtents(element, lookup, 0);
+    if (!extents)
+        return std::nullopt;
+    const Extent& box = extents->outer;
+    // (Or almost none: a thousandth of a unit across.)
+    if (box.empty || !(box.width() >= 1e-3) || !(box.height() >= 1e-3))
+        return "a " + std::string(property) + " on something whose bounding box has no area";
+    // A clip path in the box of a group whose content a transform turns: the engines bound
+    // the turned content otherwise (the router's own bounds part).
+    const Extent& inner = extents->inner;
+    if (property == "clip-path" && element.name == "g" &&
+        (inner.empty || std::abs(box.x0 - inner.x0) > 1e-9 || std::abs(box.y0 - inner.y0) > 1e-9 ||
+         std::abs(box.x1 - inner.x1) > 1e-9 || std::abs(box.y1 - inner.y1) > 1e-9))
+        return std::string("a clip path in the box of a group the engines bound otherwise");
+    return std::nullopt;
+}
+
+std::optional<std::string> patternTooLarge(const std::vector<const SVGElement*>& chain, const SVGElement& element,
+                                           const ElementLookup& lookup, double stretch)
+{
+    const auto first = [&](const char* name) -> std::optional<std::string> {
+        for (const SVGElement* at : chain)
+            if (const std::optional<std::string> v = at->attr(name))
+                return v;
+        return std::nullopt;
+    };
+    // Shares and fractions of the box for bounding-box units (the default).
+    double boxWidth = 1, boxHeight = 1;
+    if (cssTrim(first("patternUnits").value_or("")) != "userSpaceOnUse") {
+        const std::optional<Extents> extents = elementExtents(element, lookup, 0);
+        if (!extents || extents->outer.empty)
+            return std::nullopt;
+        boxWidth = extents->outer.width();
+        boxHeight = extents->outer.height();
+    }
+    double reach = 0;
+    for (const auto& [name, scale] : {std::pair<const char*, double>{"x", boxWidth}, {"width", boxWidth},
+                                      {"y", boxHeight}, {"height", boxHeight}}) {
+        const std::optional<std::string> text = first(name);
+        const std::optional<Length> length = text ? readLength(*text) : std::nullopt;
+        if (!length)
+            continue;
+        const double share = length->unit == "%" ? length->number / 100 : length->number;
+        reach = std::max(reach, std::abs(share) * scale);
+    }
+    if (const std::optional<std::string> transform = first("patternTransform"))
+        if (const std::optional<std::array<double, 6>> m = transformMatrix(*transform))
+            stretch *= std::max({std::abs((*m)[0]) + std::abs((*m)[2]), std::abs((*m)[1]) + std::abs((*m)[3]), 1.0});
+    if (!(reach * stretch <= kLargestPatternReach))
+        return std::string("a pattern tile larger than a drawing");
+    return std::nullopt;
+}
+
+std::optional<std::string> paintTransformShrinks(std::string_view list)
+{
+    const std::optional<std::array<double, 6>> m = transformMatrix(list);
+    if (!m)
+        return std::nullopt;
+    const auto& [a, b, c, d, e, f] = *m;
+    // The smallest singular value of [[a c] [b d]].
+    const double t = a * a + b * b + c * c + d * d, det = a * d - b * c;
+    const double least = std::sqrt(std::max(0.0, (t - std::sqrt(std::max(0.0, t * t - 4 * det * det))) / 2));
+    // (One that flattens it wholly is judged with the gradient's other problems.)
+    if (least > 0 && least < 1e-3)
+        return std::string("a gradient or pattern transform that shrinks it to almost nothing");
+    return std::nullopt;
+}
+
+bool mirrors(std::string_view list)
+{
+    const std::optional<std::array<double, 6>> m = transformMatrix(list);
+    return m && (*m)[0] * (*m)[3] - (*m)[1] * (*m)[2] < 0;
+}
+
+std::optional<std::string> elementOnItsOwn(const SVGElement& element, std::string_view name)
+{
+    if (name == "svg") {
+        for (const char* side : {"width", "height"})
+            if (const std::optional<std::string> text = element.attr(side))
+                if (const std::optional<Length> length = readLength(*text); length && std::abs(length->number) < 1e-3)
+                    return std::string("a viewport of no size");
+    }
+    // A view box stretched unevenly into its viewport (preserveAspectRatio="none"): the
+    // engines stroke and join under an uneven scale otherwise.
+    if (name == "svg" && cssTrim(element.attr("preserveAspectRatio").value_or("")).substr(0, 4) == "none") {
+        const std::optional<std::string> box = element.attr("viewBox");
+        const std::optional<Length> width = readLength(element.attr("width").value_or("")),
+                                    height = readLength(element.attr("height").value_or(""));
+        double numbers[4] = {0, 0, 0, 0};
+        int read = 0;
+        if (box) {
+            std::string spaced(*box);
+            std::replace(spaced.begin(), spaced.end(), ',', ' ');
+            for (std::size_t i = 0; i < spaced.size() && read < 4;) {
+                const std::size_t end = std::min(spaced.find(' ', i), spaced.size());
+                if (const std::optional<Length> n = readLength(std::string_view(spaced).substr(i, end - i)))
+                    numbers[read++] = n->number;
+                i = end + 1;
+            }
+        }
+        if (read == 4 && width && height && numbers[2] > 0 && numbers[3] > 0 && width->unit == height->unit &&
+            height->number > 0 && std::abs(numbers[2] / numbers[3] - width->number / height->number) > 1e-9)
+            return std::string("a view box stretched unevenly into its viewport");
+    }
+    // A viewport sized one way (the other side 100 %): its edges cut otherwise.
+    if (name == "svg" && element.hasAttr("width") != element.hasAttr("height"))
+        return std::string("a viewport sized one way");
+    if (name == "rect" || name == "ellipse" || name == "circle")
+        for (const char* side : {"width", "height", "rx", "ry", "r"})
+            if (const std::optional<std::string> text = element.attr(side))
+                if (const std::optional<Length> length = readLength(*text); length && length->number > 0 && length->number < 1e-3)
+                    return std::string("a shape almost without width or height");
+    if ((name == "linearGradient" || name == "radialGradient") &&
+        (element.attr("spreadMethod").value_or("") == "repeat" || element.attr("spreadMethod").value_or("") == "reflect")) {
+        // Its stops' offsets as both engines clamp them: each at least the one before.
+        double first = 0, last = 0, previous = 0;
+        int stops = 0;
+        for (const SVGNode& child : element.children) {
+            const SVGElement* stop = child.asElement();
+            if (!stop || stop->name != "stop")
+                continue;
+            const std::optional<std::string> text = stop->attr("offset");
+            const std::optional<Length> length = text ? readLength(*text) : std::nullopt;
+            double offset = length ? (length->unit == "%" ? length->number / 100 : length->number) : 0;
+            offset = std::max(previous, std::clamp(offset, 0.0, 1.0));
+            if (stops++ == 0)
+                first = offset;
+            last = previous = offset;
+        }
+        if (stops > 1 && last - first <= 1e-6)
+            return std::string("a repeated gradient whose stops stand at one offset");
+        if (stops > 1 && (first > 0 || last < 1))
+            return std::string("a repeated gradient whose stops do not span its vector");
+    }
+    if (name == "mask" && cssTrim(element.attr("maskUnits").value_or("")) != "userSpaceOnUse")
+        for (const char* side : {"x", "y", "width", "height"})
+            if (element.hasAttr(side))
+                return std::string("a mask region given in shares of the bounding box");
+    if (name == "pattern" && element.hasAttr("viewBox") &&
+        cssTrim(element.attr("patternUnits").value_or("")) != "userSpaceOnUse")
+        return std::string("a pattern with a view box whose tile is measured in the bounding box");
+    return std::nullopt;
+}
+
+std::optional<std::string> propertyOutOfPlace(std::string_view element, std::string_view property)
+{
+    if (property == "inline-size" &&
+        (element == "rect" || element == "image" || element == "svg" || element == "use" || element == "symbol"))
+        return std::string("inline-size on something with a width");
+    return std::nullopt;
+}
+
+std::optional<std::string> filterOnArcs(const SVGElement& element, const SVGElement& filter)
+{
+    if (cssTrim(filter.attr("filterUnits").value_or("")) == "userSpaceOnUse")
+        return std::nullopt;
+    const std::optional<std::string> d = element.attr("d");
+    if (d && d->find_first_of("Aa") != std::string::npos)
+        return std::string("a filter measured in the box of an arc");
+    return std::nullopt;
+}
+
+namespace {
+
+// Whether the element's drawing, widened by its stroke and `spread`, reaches the edge of
+// the root's user box, or cannot be told (a box unknown, or the element stretched).
+bool reachesTheRootsEdge(const SVGElement& element, const ElementLookup& lookup, double strokeWidth, double spread,
+                         double stretch, double shrink, double rootWidth, double rootHeight)
+{
+    if (!(rootWidth > 0 && rootHeight > 0) || stretch != 1 || shrink != 1)
+        return true;
+    const std::optional<Extents> extents = elementExtents(element, lookup, strokeWidth);
+    if (!extents || extents->outer.empty)
+        return true;
+    const double reach = spread + extents->strokeReach;
+    const Extent& box = extents->outer;
+    return box.x0 - reach <= 0 || box.y0 - reach <= 0 || box.x1 + reach >= rootWidth || box.y1 + reach >= rootHeight;
+}
+
+} // namespace
+
+std::optional<std::string> cssBlurAtTheEdge(const SVGElement& element, const ElementLookup& lookup,
+                                            std::string_view functions, double strokeWidth, double stretch,
+                                            double shrink, double rootWidth, double rootHeight)
+{
+    // The widest spread: three deviations of a blur; a shadow's larger offset and three
+    // deviations of its blur.
+    double spread = 0;
+    bool any = false;
+    for (const std::string_view name : {"blur(", "drop-shadow("}) {
+        for (std::size_t at = functions.find(name); at != std::string_view::npos; at = functions.find(name, at + 1)) {
+            any = true;
+            const std::size_t close = functions.find(')', at);
+            const std::string_view inside =
+                functions.substr(at + name.size(), close == std::string_view::npos ? 0 : close - at - name.size());
+            std::vector<double> lengths;
+            for (std::size_t i = 0; i < inside.size();) {
+                const std::size_t end = std::min(inside.find(' ', i), inside.size());
+                if (const std::optional<Length> l = readLength(inside.substr(i, end - i)))
+                    lengths.push_back(std::abs(l->number));
+                i = end + 1;
+            }
+            if (name == "blur(")
+                spread += lengths.empty() ? 0 : 3 * lengths[0];
+            else
+                spread += (lengths.size() > 1 ? std::max(lengths[0], lengths[1]) : 0) +
+                          (lengths.size() > 2 ? 3 * lengths[2] : 0);
+        }
+    }
+    if (!any || !reachesTheRootsEdge(element, lookup, strokeWidth, spread, stretch, shrink, rootWidth, rootHeight))
+        return std::nullopt;
+    return std::string("a CSS blur or shadow that reaches the root's edge");
+}
+
+std::optional<std::string> filterShiftAtTheEdge(const SVGElement& element, const ElementLookup& lookup,
+                                                const SVGElement& filter, double strokeWidth, double stretch,
+                                                double shrink, double rootWidth, double rootHeight)
+{
+    // The widest shift each way.
+    double right = 0, left = 0, down = 0, up = 0;
+    for (const SVGNode& child : filter.children) {
+        const SVGElement* primitive = child.asElement();
+        if (!primitive || primitive->name != "feOffset")
+            continue;
+        const auto shift = [&](const char* axis) {
+            const std::optional<std::string> text = primitive->attr(axis);
+            const std::optional<Length> length = text ? readLength(*text) : std::nullopt;
+            return length ? length->number : 0.0;
+        };
+        const double dx = shift("dx"), dy = shift("dy");
+        right = std::max(right, dx);
+        left = std::max(left, -dx);
+        down = std::max(down, dy);
+        up = std::max(up, -dy);
+    }
+    if (right == 0 && left == 0 && down == 0 && up == 0)
+        return std::nullopt;
+    const std::string why = "a filter offset that moves the root's edge into view";
+    if (!(rootWidth > 0 && rootHeight > 0) || stretch != 1 || shrink != 1)
+        return why;
+    const std::optional<Extents> extents = elementExtents(element, lookup, strokeWidth);
+    if (!extents || extents->outer.empty)
+        return why;
+    // The side of the root's box a shift brings into view, where the drawing meets it.
+    const Extent& box = extents->outer;
+    const double reach = extents->strokeReach;
+    if ((right > 0 && box.x0 - reach <= 0) || (left > 0 && box.x1 + reach >= rootWidth) ||
+        (down > 0 && box.y0 - reach <= 0) || (up > 0 && box.y1 + reach >= rootHeight))
+        return why;
+    return std::nullopt;
+}
+
+std::optional<std::string> stretchingTransform(std::string_view list)
+{
+    const std::optional<std::array<double, 6>> m = transformMatrix(list);
+    if (!m)
+        return std::nullopt;
+    const auto& [a, b, c, d, e, f] = *m;
+    if (!(std::abs(a) + std::abs(b) + std::abs(c) + std::abs(d) <= 1e4))
+        return std::string("a transform that stretches by more than ten thousand times");
+    return std::nullopt;
+}
+
+namespace {
+
+// Whether anything in the subtree is set to be drawn without antialiasing.
+bool drawnCrisp(const SVGElement& element)
+{
+    for (const SVGAttribute& attribute : element.attributes)
+        if ((attribute.name == "shape-rendering" || attribute.name == "style") &&
+            (attribute.value.find("crispEdges") != std::string::npos ||
+             attribute.value.find("optimizeSpeed") != std::string::npos))
+            return true;
+    for (const SVGNode& child : element.children)
+        if (const SVGElement* e = child.asElement(); e && drawnCrisp(*e))
+            return true;
+    return false;
+}
+
+// Whether anything in the subtree is given a stroke.
+bool stroked(const SVGElement& element)
+{
+    for (const SVGAttribute& attribute : element.attributes)
+        if ((attribute.name == "stroke" && cssTrim(attribute.value) != "none") ||
+            (attribute.name == "style" && attribute.value.find("stroke") != std::string::npos))
+            return true;
+    for (const SVGNode& child : element.children)
+        if (const SVGElement* e = child.asElement(); e && stroked(*e))
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::optional<std::string> patternTurned(const std::vector<const SVGElement*>& chain, bool turnedAbove, bool rootSized)
+{
+    if (!rootSized)
+        return std::string("a pattern in a root without a size");
+    if (turnedAbove)
+        return std::string("a pattern on something turned");
+    for (const SVGElement* at : chain) {
+        if (at->children.empty())
+            continue;
+        // The tile's content, from the first of the chain that has any.
+        if (drawnCrisp(*at))
+            return std::string("a pattern whose tile is drawn without antialiasing");
+        break;
+    }
+    // Strokes measured in the bounding box: a width in shares of it.
+    const SVGElement* content = nullptr;
+    for (const SVGElement* at : chain)
+        if (!at->children.empty()) {
+            content = at;
+            break;
+        }
+    for (const SVGElement* at : chain)
+        if (const std::optional<std::string> units = at->attr("patternContentUnits")) {
+            if (cssTrim(*units) == "objectBoundingBox" && content && stroked(*content))
+                return std::string("a pattern whose strokes are measured in the bounding box");
+            break;
+        }
+    for (const SVGElement* at : chain)
+        if (const std::optional<std::string> transform = at->attr("patternTransform")) {
+            const std::optional<std::array<double, 6>> m = transformMatrix(*transform);
+            // A rotation with a uniform scale (mirrored or not) is drawn alike; a skew or a
+            // scale that differs by axis on top of a turn is not.
+            const auto near = [](double a, double b) { return std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)}); };
+            if (!m)
+                return std::string("a pattern skewed by its transform");
+            const auto& [a, b, c, d, e, f] = *m;
+            const bool turns = !near(b, 0) || !near(c, 0);
+            const bool conformal = (near(a, d) && near(b, -c)) || (near(a, -d) && near(b, c));
+            if (turns && !conformal)
+                return std::string("a pattern skewed by its transform");
+            return std::nullopt;
+        }
+    return std::nullopt;
+}
+
+std::optional<std::string> dashesUnderAPixel(std::string_view dashes, double stretch, double rootSide)
+{
+    const double least = rootSide > 0 ? rootSide / 128 : 0.1;
+    std::string spaced(dashes);
+    std::replace(spaced.begin(), spaced.end(), ',', ' ');
+    for (std::size_t i = 0; i < spaced.size();) {
+        const std::size_t end = std::min(spaced.find(' ', i), spaced.size());
+        if (const std::optional<Length> l = readLength(std::string_view(spaced).substr(i, end - i)))
+            if ((l->unit.empty() || l->unit == "px") && l->number > 0 && l->number * stretch < least)
+                return std::string("dashes under a pixel");
+        i = end + 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> filterOnHidden(const SVGElement& element)
+{
+    for (const SVGAttribute& attribute : element.attributes)
+        if ((attribute.name == "visibility" || attribute.name == "style") &&
+            (attribute.value.find("hidden") != std::string::npos || attribute.value.find("collapse") != std::string::npos))
+            return std::string("a filter on something hidden by its visibility");
+    return std::nullopt;
+}
+
+std::optional<std::string> diagonalGradientTurned(const SVGElement& gradient)
+{
+    if (gradient.name != "linearGradient")
+        return std::nullopt;
+    const auto at = [&](const char* name, double fallback) {
+        const std::optional<std::string> text = gradient.attr(name);
+        const std::optional<Length> length = text ? readLength(*text) : std::nullopt;
+        return length ? (length->unit == "%" ? length->number / 100 : length->number) : fallback;
+    };
+    if (at("x1", 0) != at("x2", 1) && at("y1", 0) != at("y2", 0))
+        return std::string("a diagonal linear gradient in the bounding box of something turned");
+    return std::nullopt;
+}
+
+std::optional<std::string> maskMeasuredOtherwise(const SVGElement& mask, bool turned)
+{
+    if (cssTrim(mask.attr("maskContentUnits").value_or("")) == "objectBoundingBox" && stroked(mask))
+        return std::string("a mask whose strokes are measured in the bounding box");
+    if (turned && cssTrim(mask.attr("maskContentUnits").value_or("")) == "objectBoundingBox")
+        return std::string("a mask whose content is measured in the box of something turned");
+    if (cssTrim(mask.attr("maskUnits").value_or("")) == "userSpaceOnUse")
+        for (const char* side : {"x", "y", "width", "height"}) {
+            const std::optional<std::string> text = mask.attr(side);
+            const std::optional<Length> length = text ? readLength(*text) : std::nullopt;
+            if (!length || length->unit == "%")
+                return std::string("a mask region in user units left to shares of the viewport");
+        }
+    return std::nullopt;
+}
+
+std::optional<std::string> filledRegionOnUnsureBox(const SVGElement& element, const ElementLookup& lookup,
+                                                   const SVGElement& filter)
+{
+    if (cssTrim(filter.attr("filterUnits").value_or("")) == "userSpaceOnUse")
+        return std::nullopt;
+    const auto number = [](const SVGElement& e, const char* name) {
+        const std::optional<std::string> text = e.attr(name);
+        const std::optional<Length> length = text ? readLength(*text) : std::nullopt;
+        return length ? length->number : 0.0;
+    };
+    bool fills = false;
+    for (const SVGNode& child : filter.children) {
+        const SVGElement* p = child.asElement();
+        if (!p)
+            continue;
+        if (p->name == "feFlood" || p->name == "feTurbulence" || p->name == "feDiffuseLighting")
+            fills = true;
+        if (p->name == "feComposite" && number(*p, "k4") != 0)
+            fills = true;
+        if (p->name == "feColorMatrix" || p->name == "feComponentTransfer")
+            fills = true; // an alpha offset, intercept or table may raise nothing to something
+    }
+    if (!fills)
+        return std::nullopt;
+    // Noise that fills the region, shifted: the region's edge moves by a share of a pixel,
+    // drawn hard by one engine and soft by the other. (A shadow's flood is cut by the
+    // shifted alpha, and shows no such edge.)
+    bool noise = false, shifted = false;
+    for (const SVGNode& child : filter.children)
+        if (const SVGElement* p = child.asElement()) {
+            noise = noise || p->name == "feTurbulence";
+            shifted = shifted || p->name == "feOffset";
+        }
+    if (noise && shifted)
+        return std::string("a filter that fills its region and shifts it");
+    const std::optional<Extents> extents = elementExtents(element, lookup, 0);
+    if (!extents || extents->outer.empty || extents->inner.empty ||
+        std::abs(extents->outer.x0 - extents->inner.x0) > 1e-9 || std::abs(extents->outer.y0 - extents->inner.y0) > 1e-9 ||
+        std::abs(extents->outer.x1 - extents->inner.x1) > 1e-9 || std::abs(extents->outer.y1 - extents->inner.y1) > 1e-9)
+        return std::string("a filter that fills its region on something whose box is not sure");
+    return std::nullopt;
+}
+
+} // namespace norv

@@ -1,0 +1,126 @@
+#pragma once
+// Structures that the differential hunt (tools/route_hunt.cpp) found librsvg drawing unlike
+// the canvas although each entry they use is admitted on its own: each condition here sends
+// its structure to the web engine, and each has its shrunk find among the route cases.
+#include "export/route/raster_extent.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace norv {
+
+class SVGElement;
+
+// A transform list that flattens what it holds (a matrix of no area: all zeros, scale(0),
+// matrix(1 1 1 1 0 0)): librsvg refuses the whole document when a use stands under one,
+// where the canvas draws the rest. Nothing for any other list (or one that does not read).
+std::optional<std::string> flatteningTransform(std::string_view list);
+
+// A clip path in bounding-box units, a mask or a filter (`property` is "clip-path", "mask"
+// or "filter"; `target` the element referred to, nullptr for CSS filter functions) on an
+// element whose bounding box has no area, or almost none (a line along an axis, a line
+// of no length, an ellipse a thousandth of a unit wide): the
+// canvas draws nothing of the element, librsvg draws it unclipped, unmasked or filtered.
+// Also a clip path in bounding-box units on a group whose box the router can only bound
+// (its content turned or curved): the engines bound it otherwise. Nothing when the box has
+// an area or cannot be told.
+std::optional<std::string> effectOnBoxOfNoArea(const SVGElement& element, const ElementLookup& lookup,
+                                               std::string_view property, const SVGElement* target);
+
+// A pattern whose tile, or the offset of its first tile, spans more than this many of the
+// root's user units once stretched by what stands above it: librsvg cannot make a tile
+// surface that large (it refuses the document) where the canvas paints it.
+inline constexpr double kLargestPatternReach = 1e4;
+
+// A pattern (`chain`: it and its templates, nearest first) painted on `element` under
+// `stretch` whose tile or first tile's offset passes kLargestPatternReach: a reason then.
+std::optional<std::string> patternTooLarge(const std::vector<const SVGElement*>& chain, const SVGElement& element,
+                                           const ElementLookup& lookup, double stretch);
+
+// A gradient's or pattern's transform that shrinks it to almost nothing (by more than a
+// thousand times along some axis, but not to nothing): the canvas paints it as its edge
+// colour or tile, librsvg otherwise. Nothing for any other list.
+std::optional<std::string> paintTransformShrinks(std::string_view list);
+
+// A transform list that mirrors what it holds (a negative determinant).
+bool mirrors(std::string_view list);
+
+// What the element (`name` its local name) is on its own, seen with both engines: a
+// viewport (svg) of no or almost no size, sized one way or stretched unevenly, a rectangle, ellipse or circle almost without width or height,
+// a repeated or reflected gradient whose stops do not span its whole vector (or stand
+// at one offset), a mask whose region is given in its bounding box's shares, a
+// pattern with a view box whose tile is measured in the bounding box. Nothing for
+// anything else.
+std::optional<std::string> elementOnItsOwn(const SVGElement& element, std::string_view name);
+
+// A property set where it draws otherwise: inline-size on what has a width (the canvas
+// takes it for a rectangle's or image's width; librsvg reads it only on text).
+std::optional<std::string> propertyOutOfPlace(std::string_view element, std::string_view property);
+
+// A filter (`filter` the element referred to) on path data with arcs, in bounding-box
+// units: librsvg measures an arc's box otherwise, and the region cuts elsewhere.
+std::optional<std::string> filterOnArcs(const SVGElement& element, const SVGElement& filter);
+
+// CSS blur() or drop-shadow() functions (`functions`, as written) on an element whose
+// drawing, widened by `strokeWidth` and the blur's spread, reaches the edge of the root's
+// user box (`rootWidth` × `rootHeight` from the origin; 0 when unknown) or cannot be
+// told: the engines blur otherwise what the root's edge cuts. Only an element drawn as
+// it stands in the root (stretch and shrink 1) can be told.
+std::optional<std::string> cssBlurAtTheEdge(const SVGElement& element, const ElementLookup& lookup,
+                                            std::string_view functions, double strokeWidth, double stretch,
+                                            double shrink, double rootWidth, double rootHeight);
+
+// A filter (`filter` the element referred to) that shifts by feOffset an element whose
+// drawing meets the edge of the root's user box on the side the shift brings into view
+// (or whose box cannot be told, or that is stretched): the edge the root cuts moves by a
+// share of a pixel, which one engine draws hard and the other soft.
+std::optional<std::string> filterShiftAtTheEdge(const SVGElement& element, const ElementLookup& lookup,
+                                                const SVGElement& filter, double strokeWidth, double stretch,
+                                                double shrink, double rootWidth, double rootHeight);
+
+// A transform list that stretches what it holds by more than ten thousand times: librsvg
+// loses such coordinates long before they pass its range (the router's reach limit).
+std::optional<std::string> stretchingTransform(std::string_view list);
+
+// A pattern (`chain` as for patternTooLarge()) whose tiles the engines sample otherwise:
+// in a root without a user size (`rootSized` false: the tiles' pixels cannot be told), on
+// something a transform turns (`turnedAbove`), under a patternTransform that skews it
+// (one that only turns and scales evenly is drawn alike), with content drawn without
+// antialiasing, or with strokes measured in the bounding box.
+std::optional<std::string> patternTurned(const std::vector<const SVGElement*>& chain, bool turnedAbove,
+                                         bool rootSized);
+
+// A dash array (as written) with a dash or gap below half a pixel of a 64-pixel export:
+// shorter than a 128th of the root's larger user side (`rootSide`; a tenth of a unit
+// when unknown), stretched by `stretch`. The engines cover such dashes otherwise.
+std::optional<std::string> dashesUnderAPixel(std::string_view dashes, double stretch, double rootSide);
+
+// A filter on an element its own visibility hides (as written on it): the canvas draws
+// nothing of it, librsvg draws what the filter makes (a flood, noise).
+std::optional<std::string> filterOnHidden(const SVGElement& element);
+
+// A linear gradient (`gradient`, its own attributes) in the bounding box of something
+// turned whose vector runs across both axes: the engines keep its stops perpendicular in
+// different spaces.
+std::optional<std::string> diagonalGradientTurned(const SVGElement& gradient);
+
+// A mask (`mask` the element referred to) whose content is measured in the bounding box
+// of something turned (`turned`) or strokes in the box's shares, or whose region in user
+// units is left to its default shares or given in shares of a viewport.
+std::optional<std::string> maskMeasuredOtherwise(const SVGElement& mask, bool turned);
+
+// A filter (`filter` the element referred to) that fills its region where nothing was (a
+// flood, noise, lighting, an alpha raised from nothing) on an element whose bounding box
+// the router can only bound (its outer and inner extents differ) or not tell, or that
+// also shifts by feOffset: each engine bounds or places the region otherwise, and the
+// filled region shows it.
+std::optional<std::string> filledRegionOnUnsureBox(const SVGElement& element, const ElementLookup& lookup,
+                                                   const SVGElement& filter);
+
+// A stroke this wide (user units, stretched by what stands above it) is the canvas's:
+// librsvg strokes it otherwise.
+inline constexpr double kWidestStroke = 1e4;
+
+} // namespace norv

@@ -1,0 +1,145 @@
+#pragma once
+// The differential hunt's finds (tools/route_hunt.cpp), each shrunk to the fewest elements
+// and attributes that still disagree, with the seed and document that found it: librsvg
+// draws each unlike the canvas, so the router sends each to the web engine for the reason
+// given. Shared by the router's test and by the test that draws them with both engines.
+#include <string>
+#include <vector>
+
+namespace norv::test {
+
+struct HuntedCase {
+    const char* found;  // "seed-document" of the find
+    const char* reason; // a piece of the router's reason
+    std::string svg;
+};
+
+inline std::vector<HuntedCase> huntedCases()
+{
+    return {
+        // librsvg refuses the whole document (InvalidMatrix).
+        {"1-218", "flattens what it holds",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><symbol id="s1"/><use xlink:href="#s1" transform="matrix(1 1 1 1 0 0)"/></svg>)~"},
+        // The canvas draws nothing of a line whose box has no height under these; librsvg
+        // draws it whole.
+        {"1-219", "bounding box has no area",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"><clipPath id="c1" clipPathUnits="objectBoundingBox"/><line x1="24" stroke="rgba(20,40,160,1)" clip-path="url(#c1)"/></svg>)~"},
+        {"1-508", "bounding box has no area",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"><mask id="k2" maskContentUnits="objectBoundingBox"/><line y1="24" x2="24" y2="24" stroke="#3366cc" mask="url(#k2)"/></svg>)~"},
+        {"1-464", "bounding box has no area",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><line stroke="#808080" stroke-width="4" stroke-linecap="square" style="fill-rule:evenodd;text-align:right;filter:drop-shadow(1px 1px #333)"/></svg>)~"},
+        // librsvg cannot make the tile (InvalidSize, NoMemory), or loses the coordinates.
+        {"1-648", "stretches by more than ten thousand",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p3" width="0.25" height="0.25"><line/></pattern><rect width="19" height="19" transform="translate(12 12) scale(1e+5) translate(-12 -12)" fill="url(#p3)"/></svg>)~"},
+        {"1-440", "pattern tile larger",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><pattern id="p2" x="1e5" width="8" height="8"><path d="M01 1L11 1L11 1L11 2"/></pattern><path d="M70 12C14 11 10 6 5 15" fill="url(#p2)"/></svg>)~"},
+        // librsvg cannot make the tile (InvalidSize).
+        {"1-770", "pattern tile larger",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"><pattern id="p1" width="4" height="4" patternTransform="translate(2 2) scale(1e+5) translate(-2 -2)"><path/></pattern><rect width="19" height="19" fill="url(#p1)"/></svg>)~"},
+        // A mask region in its bounding box's shares cuts elsewhere.
+        {"1-810", "mask region given in shares",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1" height="50%"><rect width="8" height="14" fill="#fff"/></mask><rect width="4" height="8" mask="url(#k1)"/></svg>)~"},
+        // A nested viewport of no size: the canvas draws what overflows it, librsvg does not.
+        {"1-895", "viewport of no size",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><svg y="8" width="0" overflow="visible"><polygon points="7 12 9 17 5 11"/></svg></svg>)~"},
+        {"1-966", "viewport of no size",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg x="1" height="1e-5px" overflow="visible"><path d="M14 5A70 4 42 0 1 16 14"/></svg></svg>)~"},
+        {"1-1918", "viewport of no size",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><svg y="4" width="0" overflow="visible"><line x2="4" stroke="#808080"/></svg></svg>)~"},
+        // Noise in a filter region under a mirror.
+        {"1-1221", "filter on something mirrored",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feTurbulence baseFrequency="0.2"/></filter><g transform="translate(12 12) scale(-1 1) translate(-12 -12)"><path d="M27 32C-4 -3 -9 33 -9 33" filter="url(#f1)"/></g></svg>)~"},
+        // A gradient shrunk to almost nothing: the canvas paints its edge colour.
+        {"1-1364", "shrinks it to almost nothing",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><linearGradient id="g1" gradientTransform="scale(1e-5)"><stop/><stop stop-color="rgba(20,40,160,1)"/></linearGradient><rect width="19" height="19" fill="url(#g1)"/></svg>)~"},
+        // A pattern with a view box, its tile measured in the bounding box.
+        {"1-1486", "pattern with a view box",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" width="1" height="1" viewBox="0 0 4 4"><rect width="3" height="0.30000000000000004"/></pattern><rect width="38" height="19" fill="url(#p1)"/></svg>)~"},
+        // A repeated gradient whose stops stand at one offset.
+        {"1-1513", "stops stand at one offset",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><linearGradient id="g1" spreadMethod="repeat"><stop/><stop stop-color="rgba(20,40,160,1)"/></linearGradient><ellipse ry="9" fill="url(#g1)"/></svg>)~"},
+        // inline-size: the canvas takes it for the rectangle's width.
+        {"1-1754", "inline-size on something with a width",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><rect width="9" height="3" style="inline-size:0"/></svg>)~"},
+        {"1-1813", "stops stand at one offset",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><linearGradient id="g1" spreadMethod="repeat"><stop/><stop stop-color="#36c8"/></linearGradient><path d="M0 24A8 6 47 0 1 0 0" stroke-width="1e+5" stroke="url(#g1)"/></svg>)~"},
+        // An arc's box (the filter region's measure) is measured otherwise by librsvg.
+        {"1-1875", "filter measured in the box of an arc",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feOffset dx="-3"/></filter><path d="M27 -3A8 6 38 0 1 -7 25" filter="url(#f1)"/></svg>)~"},
+        // An offset moves the edge the root cuts by a share of a pixel: hard in one engine, soft in the other.
+        {"2-759", "moves the root's edge into view",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feOffset dy="2"/></filter><g filter="url(#f1)"><rect width="26" height="38"/></g></svg>)~"},
+        {"2-862", "moves the root's edge into view",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feOffset dy="2"/></filter><polyline points="0 0 24 24 24 0" filter="url(#f1)"/></svg>)~"},
+        // A repeated gradient whose stops stand at one offset.
+        {"2-1021", "stops stand at one offset",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><linearGradient id="g1" spreadMethod="repeat"><stop/><stop stop-color="#808080"/></linearGradient><rect width="19" height="19" fill="url(#g1)"/></svg>)~"},
+        // An ellipse almost without width, clipped in its box.
+        {"2-1889", "shape almost without width",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><clipPath id="c2" clipPathUnits="objectBoundingBox"/><ellipse rx="1e-5" ry="8" stroke="#cc3333" clip-path="url(#c2)"/></svg>)~"},
+        // Coordinates stretched a hundred thousand times: librsvg loses them below its range.
+        {"60-203", "stretches by more than ten thousand",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24"><g transform="translate(0 0) scale(1e+5) translate(0 0)"><polygon points="-12 -12 12 -12 -12 12"/></g></svg>)~"},
+        // Dashes under a pixel are covered otherwise.
+        {"60-360", "dashes under a pixel",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><symbol id="s1"><path d="M17.674 7.355Q18.813 13.858 13.281 18.214T9.435 16.84" fill="none" stroke="#33aa55" stroke-width="0.30000000000000004" stroke-linecap="round" stroke-dasharray="0.05"/></symbol><use href="#s1"/></svg>)~"},
+        // A filter on something its visibility hides: librsvg draws the noise.
+        {"60-951", "hidden by its visibility",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feTurbulence baseFrequency="0.2"/></filter><circle r="9" visibility="collapse" filter="url(#f1)"/></svg>)~"},
+        // Pattern tiles drawn without antialiasing, or with strokes in the box's shares, or in a root without a size.
+        {"60-1114", "without antialiasing",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p2" width="0.25" height="0.25"><path d="M30 3C21 1 2 3 2 3" style="shape-rendering:optimizeSpeed"/></pattern><rect width="19" height="19" fill="url(#p2)"/></svg>)~"},
+        {"60-1254", "strokes are measured in the bounding box",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" width="0.25" height="0.25" patternContentUnits="objectBoundingBox" patternTransform="translate(0.125 0.125) scale(0.865) translate(-0.125 -0.125)"><line x1="0.203" y1="0.106" x2="0.169" y2="0.043" stroke="rgba(20,40,160,1)"/></pattern><rect width="19" height="19.2" fill="url(#p1)"/></svg>)~"},
+        {"62-465", "root without a size",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"><pattern id="p1" patternUnits="userSpaceOnUse" width="4" height="4"><line x1="4" y2="4" stroke="#333333"/></pattern><rect width="19" height="19" fill="url(#p1)"/></svg>)~"},
+        // A stroked rectangle almost without height.
+        {"61-423", "shape almost without width",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><rect y="12" width="12" height="1e-5" stroke="#808080" stroke-width="3"/></svg>)~"},
+        // A filter that fills its region, on a box the engines bound otherwise.
+        {"7-431", "fills its region on something whose box is not sure",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feComponentTransfer><feFuncA type="linear" slope="0.5" intercept="0.3"/></feComponentTransfer></filter><g filter="url(#f1)"><path d="M-1 0L-8 -4L40 5ZM-1 0L-5 8" transform="rotate(-68 0 0)"/></g></svg>)~"},
+        // Masks measured otherwise.
+        {"7-1097", "mask whose content is measured in the box of something turned",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1" maskContentUnits="objectBoundingBox"><rect x="-0.223" width="1" height="1" fill="#808080"/></mask><g transform="rotate(30 12 12) skewX(20)"><path d="M4 4l16 0 0 16z m2 2 l4 0" mask="url(#k1)"/></g></svg>)~"},
+        {"7-1588", "mask region in user units left to shares",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24"><mask id="k1" maskUnits="userSpaceOnUse"><path d="M-16 19L17 -17L-18 -17Z" fill="#808080"/></mask><circle r="10" mask="url(#k1)"/></svg>)~"},
+        // A repeated gradient whose stops do not span its vector.
+        {"7-2240", "stops do not span its vector",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><linearGradient id="g2" spreadMethod="repeat"><stop offset="0.5" stop-color="#33aa55"/><stop offset="1"/></linearGradient><rect width="19" height="19" fill="url(#g2)"/></svg>)~"},
+        // A stroke far wider than the drawing.
+        {"7-2397", "stroke wider than a drawing",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><line x2="14" y2="9" stroke="#33aa55" stroke-width="1e+5"/></svg>)~"},
+        // A diagonal gradient in the box of something skewed.
+        {"7-2846", "diagonal linear gradient in the bounding box of something turned",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24"><linearGradient id="g1" y2="1"><stop offset="50%" stop-color="#33aa55"/><stop/></linearGradient><rect width="19" height="19" transform="skewX(-38)" fill="url(#g1)"/></svg>)~"},
+        // A curve's end control point a tenth of a unit from its end, stroked wide.
+        {"7-1169", "direction at an end is set by a hair",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24"><path d="M6.895 -8.034C-1.936 -3.811 -5.905 4.176 -5.905 4.076" fill="#bbbbbb" stroke="#808080" stroke-width="4"/></svg>)~"},
+        {"11-1550", "direction at an end is set by a hair",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M1.376 6.844C3.239 3.549 3.21 10.091 3.21 9.991" stroke="#cc3333" stroke-width="4"/></svg>)~"},
+        // Noise that fills the filter region, shifted.
+        {"13-2064", "fills its region and shifts it",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" width="20" height="15"><feTurbulence baseFrequency="0.05 0.3"/><feOffset dx="-1"/></filter><path d="M12.379 6.752L13.058 2.168L12.419 7.091ZM12.379 6.752L2.946 6.613" filter="url(#f1)"/></svg>)~"},
+        // Strokes in a mask's content measured in the bounding box.
+        {"13-3190", "strokes are measured in the bounding box",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1" maskContentUnits="objectBoundingBox"><path d="M-0.067 -0.082C-0.152 -0.225 1.161 1.205 1.161 1.105" stroke="#e0a030"/></mask><rect width="8" height="14" mask="url(#k1)"/></svg>)~"},
+        // A curve that comes back to where it starts: the canvas strokes the loop.
+        {"17-352", "direction at an end is set by a hair",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M0 24C24 0 24 0 0 24" stroke="#bbbbbb"/></svg>)~"},
+        // An ellipse almost without width, stroked.
+        {"17-603", "shape almost without width",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><ellipse rx="1e-5" ry="10" stroke="#333333" stroke-width="4"/></svg>)~"},
+        // A nested viewport sized one way, its content on its edges.
+        {"19-1925", "viewport sized one way",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg height="19.727"><path d="M0 0L0 19.727L16.444 19.727Z"/></svg></svg>)~"},
+        // A view box stretched unevenly: strokes and joins under an uneven scale.
+        {"23-2084", "stretched unevenly",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48 24" width="24" height="24" preserveAspectRatio="none"><polygon points="11 12 18 6 30 8" stroke="currentColor" stroke-width="3"/></svg>)~"},
+        // A clip path in the box of a group whose content is skewed.
+        {"29-3182", "group the engines bound otherwise",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><clipPath id="c1" clipPathUnits="objectBoundingBox"><path d="M0.809 0.171A0.333 0.25 78.228 1 0 0.503 0.802"/></clipPath><g clip-path="url(#c1)"><circle r="11" transform="skewX(18)"/></g></svg>)~"},
+    };
+}
+
+} // namespace norv::test

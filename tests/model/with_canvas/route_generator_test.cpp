@@ -1,0 +1,135 @@
+// The raster router judged by an independent one: documents composed by a seeded generator
+// from the allow-list's own rows, in the structures where librsvg and the web engine part
+// (symbols, markers, patterns, masks, clip paths, nested viewports; turned, skewed and
+// degenerate transforms; both unit systems; values at their turning points). Each document
+// the router leaves with librsvg is drawn by both engines at 64 and 256 px and must look as
+// the canvas draws it, within the fidelity tests' edge tolerance.
+//
+// The fixed series below is the test; tools/route_hunt.cpp runs longer series and shrinks
+// what it finds, and each find becomes a rule and a fixed case in the route tests.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "export/route/raster_allow_list.h"
+#include "export/route/raster_route.h"
+#include "raster_engines.h"
+#include "route_document_generator.h"
+#include "../../export/raster_route_hunted_cases.h"
+
+namespace norv {
+namespace {
+
+// The series ./test runs, bounded by its number of documents: 1,500, of which some 190 are
+// left with librsvg and drawn by both engines at both sizes (about 12 s of processor time
+// for this suite, page and workers included).
+constexpr std::uint64_t kSeeds[] = {60, 61, 62};
+constexpr std::uint64_t kDocumentsPerSeed = 500;
+constexpr int kSizes[] = {64, 256};
+
+TEST(RouteGenerator, TheSameSeedGivesTheSameDocuments)
+{
+    for (std::uint64_t i = 0; i < 50; ++i) {
+        EXPECT_EQ(test::generateRouteDocument(7, i).write(), test::generateRouteDocument(7, i).write());
+        EXPECT_NE(test::generateRouteDocument(7, i).write(), test::generateRouteDocument(8, i).write());
+    }
+}
+
+// The shrinker ends at the fewest elements and attributes that still fail: here, a
+// document fails while it holds a circle with a radius.
+TEST(RouteGenerator, TheShrinkerKeepsOnlyWhatTheFailureNeeds)
+{
+    std::uint64_t index = 0;
+    test::GenNode document;
+    const auto failing = [](const test::GenNode& d) { return d.write().find("<circle") != std::string::npos && d.write().find(" r=\"") != std::string::npos; };
+    for (; index < 200; ++index) {
+        document = test::generateRouteDocument(3, index);
+        if (failing(document) && document.weight() > 12)
+            break;
+    }
+    ASSERT_LT(index, 200u) << "no document with a circle";
+    const test::GenNode shrunk = test::shrinkDocument(document, [&](const std::vector<test::GenNode>& candidates) {
+        std::vector<bool> out;
+        for (const test::GenNode& c : candidates)
+            out.push_back(failing(c));
+        return out;
+    });
+    // The root with its two namespaces, and the circle with its radius.
+    ASSERT_EQ(shrunk.children.size(), 1u) << shrunk.write();
+    EXPECT_EQ(shrunk.children[0].name, "circle");
+    EXPECT_EQ(shrunk.weight(), 5u) << shrunk.write();
+}
+
+// The documents of the series left with librsvg reach the structures the series is for and
+// most of the list's entries (the rest are selectors, images, text, links and metadata,
+// which the probes hold, and what the series uses only where it goes to the web engine).
+TEST(RouteGenerator, TheSeriesUsesTheListsStructuresAndEntries)
+{
+    std::set<std::string> used;
+    for (const std::uint64_t seed : kSeeds)
+        for (std::uint64_t i = 0; i < kDocumentsPerSeed; ++i) {
+            const std::set<std::string> entries = rasterRouteEntries(test::generateRouteDocument(seed, i).write());
+            used.insert(entries.begin(), entries.end());
+        }
+    for (const char* entry : {"element symbol", "element marker", "element pattern", "element mask", "element clipPath",
+                              "element use", "element linearGradient", "element radialGradient", "element filter",
+                              "element switch", "transform attribute", "view box", "use position and size",
+                              "gradient units", "pattern units", "clip path units", "mask units", "filter units",
+                              "marker orientation", "CSS property filter"})
+        EXPECT_TRUE(used.count(entry)) << entry;
+    const std::vector<std::string> all = allowListEntries();
+    std::size_t reached = 0;
+    std::string missed;
+    for (const std::string& entry : all) {
+        if (used.count(entry))
+            ++reached;
+        else
+            missed += "\n  " + entry;
+    }
+    std::printf("the series reaches %zu of the list's %zu entries; not:%s\n", reached, all.size(), missed.c_str());
+    EXPECT_GE(reached * 2, all.size());
+}
+
+TEST(RouteGenerator, DocumentsLeftWithLibrsvgDrawAsTheCanvasDoes)
+{
+    std::vector<test::Drawn> documents;
+    std::size_t generated = 0;
+    for (const std::uint64_t seed : kSeeds)
+        for (std::uint64_t i = 0; i < kDocumentsPerSeed; ++i) {
+            std::string svg = test::generateRouteDocument(seed, i).write();
+            ++generated;
+            // At the sizes at which an export of it would be librsvg's.
+            const RasterRoute route = chooseRasterEngine(svg);
+            const bool small = route.nativeAt(kSizes[0], kSizes[0]), large = route.nativeAt(kSizes[1], kSizes[1]);
+            if (small || large)
+                documents.push_back({std::move(svg), "seed " + std::to_string(seed) + " document " + std::to_string(i),
+                                     small && large ? 0 : small ? kSizes[0] : kSizes[1]});
+        }
+    // Enough of the series stays with librsvg for the check to mean something (most of
+    // it turns on purpose where the engines part, and goes to the web engine).
+    ASSERT_GE(documents.size() * 10, generated) << documents.size() << " of " << generated << " on librsvg";
+    const auto verdicts = test::drawBoth(documents, kSizes);
+    for (std::size_t i = 0; i < documents.size(); ++i)
+        for (std::size_t s = 0; s < std::size(kSizes); ++s)
+            EXPECT_FALSE(verdicts[i][s].visiblyUnlike()) << documents[i].name << " at " << kSizes[s]
+                                                << " px: " << verdicts[i][s].text() << "\n" << documents[i].svg;
+}
+
+// The hunt's finds, kept as route cases, are each drawn unlike the canvas by librsvg: the
+// rules that send them away guard against a real difference.
+TEST(RouteGenerator, EachFindOfTheHuntDrawsUnlikeTheCanvas)
+{
+    std::vector<test::Drawn> documents;
+    for (const test::HuntedCase& c : test::huntedCases())
+        documents.push_back({c.svg, c.found});
+    const auto verdicts = test::drawBoth(documents, kSizes);
+    for (std::size_t i = 0; i < documents.size(); ++i)
+        EXPECT_TRUE(verdicts[i][0].visiblyUnlike() || verdicts[i][1].visiblyUnlike())
+            << documents[i].name << " passes for the canvas: " << verdicts[i][0].text() << "; " << verdicts[i][1].text();
+}
+
+} // namespace
+} // namespace norv

@@ -1,0 +1,221 @@
+#include "raster_engines.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <thread>
+
+#include "canvas/offscreen_renderer.h"
+#include "canvas_test_support.h"
+#include "export/raster_worker.h"
+#include "render_compare.h"
+
+namespace norv::test {
+
+namespace {
+
+// Straight RGBA pixels composited on white.
+std::uint32_t onWhite(const std::uint8_t* p)
+{
+    const int a = p[3];
+    const auto channel = [a](int c) { return (c * a + 255 * (255 - a) + 127) / 255; };
+    return static_cast<std::uint32_t>(channel(p[0])) | static_cast<std::uint32_t>(channel(p[1])) << 8 |
+           static_cast<std::uint32_t>(channel(p[2])) << 16;
+}
+
+int distance(std::uint32_t a, std::uint32_t b)
+{
+    int widest = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        widest = std::max(widest, std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff)));
+    return widest;
+}
+
+} // namespace
+
+bool Verdict::alike() const
+{
+    return error.empty() && share <= kAllowedShare && std::abs(coverage) <= kAllowedCoverage;
+}
+
+bool Verdict::visiblyUnlike() const
+{
+    return !error.empty() || share > kAllowedShare ||
+           (std::abs(coverage) > kAllowedCoverage && alphaMoved > kAllowedShare);
+}
+
+std::string Verdict::text() const
+{
+    if (!error.empty())
+        return error;
+    char line[128];
+    std::snprintf(line, sizeof line, "%.3f %% of pixels off, alpha %+.2f %% (%.3f %% of the cell)", share * 100,
+                  coverage * 100, alphaMoved * 100);
+    return line;
+}
+
+Verdict compareCell(const std::vector<std::uint8_t>& ours, const QImage& tile, int cx, int cy, int side)
+{
+    std::vector<std::uint32_t> a(static_cast<std::size_t>(side) * side), b(a.size());
+    double alphaOurs = 0, alphaCanvas = 0;
+    for (int y = 0; y < side; ++y) {
+        const std::uint8_t* row = tile.constScanLine(cy + y) + static_cast<std::size_t>(cx) * 4;
+        for (int x = 0; x < side; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * side + x;
+            a[i] = onWhite(&ours[i * 4]);
+            b[i] = onWhite(row + x * 4);
+            alphaOurs += ours[i * 4 + 3];
+            alphaCanvas += row[x * 4 + 3];
+        }
+    }
+    std::size_t off = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const std::uint32_t mine = a[static_cast<std::size_t>(y) * side + x];
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx >= 0 && ny >= 0 && nx < side && ny < side)
+                        near = distance(mine, b[static_cast<std::size_t>(ny) * side + nx]) <= 64;
+                }
+            off += near ? 0 : 1;
+        }
+    Verdict v;
+    v.share = static_cast<double>(off) / (static_cast<double>(side) * side);
+    v.coverage = alphaCanvas > 0 ? alphaOurs / alphaCanvas - 1 : (alphaOurs > 0 ? 1 : 0);
+    v.alphaMoved = std::abs(alphaOurs - alphaCanvas) / (255.0 * side * side);
+    return v;
+}
+
+std::vector<std::uint8_t> drawNatively(const std::string& svg, int side)
+{
+    RasterWorkerPool::Lease worker = RasterWorkerPool::shared()->acquire();
+    worker->load(svg, {}, side, side);
+    return worker->drawShared(side, side).toBitmap().rgba;
+}
+
+EngineComparison::EngineComparison()
+{
+    auto made = OffscreenSVGRenderer::create(QString::fromLatin1(OffscreenSVGRenderer::kBlankDocument.data(),
+                                                                 OffscreenSVGRenderer::kBlankDocument.size()));
+    if (!spinUntil([&] { return made.isFinished(); }, 120000))
+        throw std::runtime_error("the page did not start");
+    page_ = made.result();
+}
+
+EngineComparison::~EngineComparison()
+{
+    if (page_)
+        page_->close();
+}
+
+// (Two pages at once were no faster: the page's own drawing of each document as an image of
+// its own is most of the time.)
+std::vector<std::vector<Verdict>> EngineComparison::compare(const std::vector<Drawn>& documents,
+                                                            std::span<const int> sizes)
+{
+    std::vector<std::vector<Verdict>> verdicts(documents.size(), std::vector<Verdict>(sizes.size()));
+
+    // One tile: some of the documents at one size.
+    struct Tile {
+        std::size_t size = 0, count = 0;
+        std::vector<std::size_t> documents; // the index of each cell's document
+        std::vector<SVGCanvas::TileCell> cells;
+        int width = 0, height = 0;
+        std::vector<std::vector<std::uint8_t>> ours;
+        std::vector<std::string> failures;
+    };
+    std::vector<Tile> tiles;
+    const int tileSide = OffscreenSVGRenderer::kTileSide;
+    for (std::size_t s = 0; s < sizes.size(); ++s) {
+        const int side = sizes[s];
+        const int perRow = tileSide / side;
+        const std::size_t perTile = static_cast<std::size_t>(perRow) * perRow;
+        std::vector<std::size_t> drawnHere;
+        for (std::size_t i = 0; i < documents.size(); ++i)
+            if (documents[i].onlyAt == 0 || documents[i].onlyAt == side)
+                drawnHere.push_back(i);
+            else
+                verdicts[i][s] = Verdict{0, 0, 0, {}};
+        for (std::size_t first = 0; first < drawnHere.size(); first += perTile) {
+            Tile tile;
+            tile.size = s;
+            tile.count = std::min(perTile, drawnHere.size() - first);
+            tile.documents.assign(drawnHere.begin() + static_cast<std::ptrdiff_t>(first),
+                                  drawnHere.begin() + static_cast<std::ptrdiff_t>(first + tile.count));
+            for (std::size_t k = 0; k < tile.count; ++k)
+                tile.cells.push_back({QString::fromStdString(documents[tile.documents[k]].svg),
+                                      static_cast<int>(k % perRow) * side, static_cast<int>(k / perRow) * side, side,
+                                      side});
+            tile.width = static_cast<int>(std::min<std::size_t>(tile.count, perRow)) * side;
+            tile.height = static_cast<int>((tile.count + perRow - 1) / perRow) * side;
+            tiles.push_back(std::move(tile));
+        }
+    }
+
+    const bool timing = qEnvironmentVariableIsSet("NORV_PROBE_TIMING");
+    const QString keep = qEnvironmentVariable("NORV_PROBE_KEEP");
+    for (Tile& tile : tiles) {
+        QElapsedTimer timer;
+        timer.start();
+        const int side = sizes[tile.size];
+        // librsvg's pictures, drawn while the page draws its own.
+        tile.ours.resize(tile.count);
+        tile.failures.resize(tile.count);
+        std::jthread natives([&] {
+            parallelFor(tile.count, [&](std::size_t k, int) {
+                try {
+                    tile.ours[k] = drawNatively(documents[tile.documents[k]].svg, side);
+                } catch (const std::exception& e) {
+                    tile.failures[k] = std::string("librsvg did not draw it: ") + e.what();
+                }
+            });
+        });
+        QFuture<SVGCanvas::TileRaster> future = page_->canvas().rasterTile(tile.width, tile.height, tile.cells);
+        if (!spinUntil([&] { return future.isFinished(); }, 300000))
+            throw std::runtime_error("the page did not draw a tile");
+        const qint64 pageMs = timer.elapsed();
+        natives.join();
+        const SVGCanvas::TileRaster drawn = future.result();
+        const QImage image = drawn.image.convertToFormat(QImage::Format_RGBA8888);
+        parallelFor(tile.count, [&](std::size_t k, int) {
+            Verdict& v = verdicts[tile.documents[k]][tile.size];
+            if (drawn.problems[k]) {
+                v.error = "the page did not draw it: " + drawn.problems[k]->error.description().toStdString();
+                return;
+            }
+            if (!tile.failures[k].empty()) {
+                v.error = tile.failures[k];
+                return;
+            }
+            v = compareCell(tile.ours[k], image, tile.cells[k].x, tile.cells[k].y, side);
+            if (!keep.isEmpty()) {
+                const QString stem =
+                    keep + "/" + QString::fromStdString(documents[tile.documents[k]].name) + "-" + QString::number(side);
+                QImage(tile.ours[k].data(), side, side, QImage::Format_RGBA8888).save(stem + "-librsvg.png");
+                image.copy(tile.cells[k].x, tile.cells[k].y, side, side).save(stem + "-canvas.png");
+            }
+        });
+        tile.ours = {};
+        if (timing) {
+            const SVGCanvas::RasterTiming t = page_->canvas().lastRasterTiming();
+            std::fprintf(stderr, "%zu at %d px: page %lld ms (drawing %.0f, transfer %.0f), compared at %lld ms\n",
+                         tile.count, side, static_cast<long long>(pageMs), t.pageMilliseconds, t.transferMilliseconds,
+                         static_cast<long long>(timer.elapsed()));
+        }
+    }
+    return verdicts;
+}
+
+std::vector<std::vector<Verdict>> drawBoth(const std::vector<Drawn>& documents, std::span<const int> sizes)
+{
+    EngineComparison comparison;
+    return comparison.compare(documents, sizes);
+}
+
+} // namespace norv::test

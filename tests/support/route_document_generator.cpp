@@ -1,0 +1,1012 @@
+#include "route_document_generator.h"
+
+#include "export/route/raster_allow_list.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <string_view>
+
+namespace norv::test {
+
+namespace {
+
+// splitmix64: a fixed sequence from a seed, the same on every platform.
+class Rng {
+public:
+    explicit Rng(std::uint64_t seed) : state_(seed) {}
+    std::uint64_t next()
+    {
+        std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ull);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        return z ^ (z >> 31);
+    }
+    std::size_t below(std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(next() % n); }
+    bool chance(double p) { return static_cast<double>(next() >> 11) * 0x1.0p-53 < p; }
+    double between(double lo, double hi) { return lo + (hi - lo) * static_cast<double>(next() >> 11) * 0x1.0p-53; }
+    template <class T>
+    const T& pick(const std::vector<T>& from) { return from[below(from.size())]; }
+    template <class T, std::size_t N>
+    const T& pick(const std::array<T, N>& from) { return from[below(N)]; }
+
+private:
+    std::uint64_t state_;
+};
+
+// Locale-free, short: three decimals at most for ordinary numbers.
+std::string num(double v)
+{
+    if (std::abs(v) < 1e-9)
+        return "0";
+    v = std::round(v * 1000) / 1000;
+    char buffer[48];
+    const auto done = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return std::string(buffer, done.ptr);
+}
+
+std::vector<std::string_view> wordsOf(std::string_view list)
+{
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < list.size()) {
+        const std::size_t end = std::min(list.find(' ', i), list.size());
+        if (end > i)
+            out.push_back(list.substr(i, end - i));
+        i = end + 1;
+    }
+    return out;
+}
+
+bool hasWord(std::string_view list, std::string_view word)
+{
+    const auto w = wordsOf(list);
+    return std::find(w.begin(), w.end(), word) != w.end();
+}
+
+// ---- values -----------------------------------------------------------------------------
+
+// The value forms the list's rows take, at the values where engines turn. Each row keeps
+// the candidates the list admits for it (asked of the list itself, once).
+const std::vector<std::string>& valuePool()
+{
+    static const std::vector<std::string> pool = [] {
+        std::vector<std::string> p = {
+            // numbers and lengths
+            "0", "1", "0.5", "2", "3", "-1", "-3", "1e-5", "0.00001", "100000", "1e5", "0.30000000000000004",
+            "1.0000001", "0.9999999", "4", "12", "24", "+2", "1.5", "3px", "2mm", "1pt", "0.1in", "50%", "100%",
+            "-50%", "150%", "0.5em", "1e-5px", "0px",
+            // number lists
+            "1 2", "0 3", "1e-5 1e-5", "2 0", "0.05", "0.2 0.05", "0 1", "0 0.5 1", "1 0 0", "2 0.5",
+            "1 0 0 0 0 0 1 0 0 0 0 0 1 0 0 0 0 0 1 0", "0.33 0.33 0.33 0 0 0.33 0.33 0.33 0 0 0.33 0.33 0.33 0 0 0 0 0 1 0",
+            "1 0 0 0 0 0 1 0 0 0 0 0 1 0 0 0 0 0 2 0", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "30", "-45",
+            "180", "0 0 24 24", "0 0 12 12", "-12 -12 24 24", "0 0 1e-5 1e-5", "0 0 48 24", "4 4 8 8",
+            // colours
+            "#c33", "#3366cc", "#808080", "#7f7f7f", "#bbbbbb", "#333", "#36c8", "#3366cc80", "gray", "Gray",
+            "rgb(128,128,128)", "rgb(20%,40%,60%)", "rgba(0,0,0,0.5)", "hsl(0,0%,40%)", "hsla(200,50%,50%,0.5)",
+            "currentColor", "transparent", "white", "black", "none",
+            // filter functions
+            "blur(1px)", "blur(0)", "brightness(0.5)", "brightness(1.8)", "brightness(0)", "opacity(0.5)",
+            "drop-shadow(1px 1px #333)", "drop-shadow(1px 2px 2px gray)", "brightness(0.7) blur(1px)",
+            // transforms
+            "rotate(20)", "rotate(30 12 12)", "scale(2)", "scale(1 -1)", "scale(0)", "scale(1e-5)", "skewX(30)",
+            "skewY(-20)", "translate(3 -2)", "matrix(0 0 0 0 0 0)", "matrix(1 1 1 1 0 0)", "matrix(1 0.5 0 1 0 0)",
+            "translate(12 12) rotate(45) translate(-12 -12)",
+            // path data
+            "M4 4H20V20H4Z", "M4 12H20", "M4 4L20 20M20 4L4 20", "M4 4L12 4L12 4L20 20", "M12 12L12 12",
+            "M4 20C4 4 20 4 20 19.9", "M4 4Q12 20 20 4T20 20", "M4 12A8 8 0 1 1 20 12", "M2 2h20v20h-20zM6 6h12v12H6z",
+            "M4 4L20 4M4 12L20 12M4 20L20 20", "M4 4l16 0 0 16z m2 2 l4 0", "M0 0L1e5 1e5", "M4 4L20 20L4 20.00001",
+            // points
+            "4 4 20 4 20 20", "4 4 20 20 4 20 20 4", "12 12 12 12", "0 0 24 0 24 24 0 24",
+            // aspect ratios
+            "none", "xMidYMid", "xMinYMin", "xMaxYMax meet", "xMidYMid slice", "xMinYMax slice",
+            // marker orientation and units
+            "auto", "auto-start-reverse", "45deg", "-90", "strokeWidth", "userSpaceOnUse", "objectBoundingBox",
+            // references: the ids the structures define
+            "url(#g1)", "url(#g1) #c33", "url(#g1) none", "url(#c1)", "url(#m1)", "url(#f1)", "url(#k1)", "#s1",
+            "#g1",
+            // text
+            "sans-serif", "serif", "10", "10px", "bold", "700", "italic"};
+        return p;
+    }();
+    return pool;
+}
+
+struct Row {
+    std::string name;
+    std::vector<std::string> values; // the candidates the list admits here
+};
+
+enum class Where { attribute, css };
+
+// The list's rows admitted on `element`: its properties (as attributes or in CSS) and its
+// other attributes, each with the candidates the list takes. Asked of the list once per
+// element name.
+const std::vector<Row>& rowsOn(std::string_view element, Where where)
+{
+    static std::mutex lock;
+    static std::map<std::pair<std::string, Where>, std::vector<Row>> made;
+    const std::lock_guard guard(lock);
+    const auto key = std::make_pair(std::string(element), where);
+    if (const auto found = made.find(key); found != made.end())
+        return found->second;
+    std::vector<Row> rows;
+    const AllowListRows list = allowListRows();
+    const AdmittedEntries none;
+    const auto candidates = [&](const ListedRow& row, auto admits) {
+        std::vector<std::string> values;
+        for (const std::string_view k : wordsOf(row.keywords))
+            values.emplace_back(k);
+        for (const std::string& v : valuePool())
+            if (std::find(values.begin(), values.end(), v) == values.end() && admits(v))
+                values.push_back(v);
+        return values;
+    };
+    for (const ListedRow& row : where == Where::css ? list.cssProperties : list.presentationAttributes) {
+        if (!row.on.empty() && !hasWord(row.on, element))
+            continue;
+        const Written w = where == Where::css ? Written::css : Written::attribute;
+        std::vector<std::string> values = candidates(row, [&](const std::string& v) {
+            return !admitProperty(row.name, v, w, element, none).has_value();
+        });
+        if (!values.empty())
+            rows.push_back({std::string(row.name), std::move(values)});
+    }
+    if (where == Where::attribute)
+        for (const ListedRow& row : list.attributes) {
+            if (!hasWord(row.on, element))
+                continue;
+            std::vector<std::string> values = candidates(row, [&](const std::string& v) {
+                return !admitAttribute(element, row.name, v, none).has_value();
+            });
+            if (!values.empty())
+                rows.push_back({std::string(row.name), std::move(values)});
+        }
+    return made.emplace(key, std::move(rows)).first->second;
+}
+
+// ---- the document -------------------------------------------------------------------------
+
+struct Box {
+    double x = 0, y = 0, w = 24, h = 24;
+};
+
+class Composer {
+public:
+    explicit Composer(std::uint64_t seed) : r_(seed) {}
+
+    GenNode document()
+    {
+        GenNode root{"svg", {{"xmlns", "http://www.w3.org/2000/svg"}, {"xmlns:xlink", "http://www.w3.org/1999/xlink"}}};
+        Box box;
+        switch (r_.below(10)) {
+        case 0: // only a width
+            root.attributes.push_back({"width", "24"});
+            if (r_.chance(0.5))
+                root.attributes.push_back({"viewBox", "0 0 24 24"});
+            break;
+        case 1: // only a height
+            root.attributes.push_back({"height", "24"});
+            if (r_.chance(0.5))
+                root.attributes.push_back({"viewBox", "0 0 24 24"});
+            break;
+        case 2: // no size
+            root.attributes.push_back({"viewBox", "0 0 24 24"});
+            break;
+        case 3: // a view box of another shape, placed by the aspect ratio
+            root.attributes.push_back({"viewBox", "0 0 48 24"});
+            root.attributes.push_back({"width", "24"});
+            root.attributes.push_back({"height", "24"});
+            root.attributes.push_back({"preserveAspectRatio", r_.pick(std::array<const char*, 4>{
+                                                                  "none", "xMinYMid", "xMidYMid slice", "xMaxYMax meet"})});
+            box.w = 48;
+            break;
+        case 4: // a view box away from the origin
+            root.attributes.push_back({"viewBox", "-12 -12 24 24"});
+            root.attributes.push_back({"width", "24"});
+            root.attributes.push_back({"height", "24"});
+            box = {-12, -12, 24, 24};
+            break;
+        default:
+            root.attributes.push_back({"viewBox", "0 0 24 24"});
+            root.attributes.push_back({"width", "24"});
+            root.attributes.push_back({"height", "24"});
+        }
+        GenNode defs{"defs"};
+        defs_ = &defs;
+        const std::size_t pieces = 1 + r_.below(3);
+        std::vector<GenNode> body;
+        for (std::size_t i = 0; i < pieces; ++i)
+            body.push_back(piece(0, box));
+        if (!style_.empty())
+            root.children.push_back(GenNode{"style", {}, {}, style_});
+        if (!defs.children.empty()) {
+            if (r_.chance(0.05))
+                defs.attributes.push_back({"display", "none"});
+            root.children.push_back(std::move(defs));
+        }
+        for (GenNode& n : body)
+            root.children.push_back(std::move(n));
+        return root;
+    }
+
+private:
+    Rng r_;
+    GenNode* defs_ = nullptr;
+    std::string style_;
+    int ids_ = 0;
+
+    std::string newId(const char* stem) { return stem + std::to_string(++ids_); }
+
+    // A coordinate of a box for content inside it, on its edge or past it.
+    double coord(double from, double size, int placement)
+    {
+        switch (placement) {
+        case 0: return from + size * r_.between(0.15, 0.85);
+        case 1: return from + (r_.chance(0.5) ? 0 : size);
+        default: return from + size * (r_.chance(0.5) ? r_.between(-0.4, -0.05) : r_.between(1.05, 1.4));
+        }
+    }
+
+    // A number where engines may turn, or an ordinary one.
+    std::string turning(double ordinary)
+    {
+        if (!r_.chance(0.15))
+            return num(ordinary);
+        return r_.pick(std::array<const char*, 7>{"0", "1e-5", "100000", "-2", "0.30000000000000004", "0.9999999", "1e-5"});
+    }
+
+    std::string color()
+    {
+        return r_.pick(std::array<const char*, 12>{"#cc3333", "#3366cc", "#33aa55", "#808080", "#7f7f7f", "#bbbbbb",
+                                                   "#333333", "gray", "#e0a030", "rgba(20,40,160,0.6)", "#36c8",
+                                                   "currentColor"});
+    }
+
+    std::string transform(const Box& b)
+    {
+        const double cx = b.x + b.w / 2, cy = b.y + b.h / 2;
+        switch (r_.below(14)) {
+        case 0: return "translate(" + num(r_.between(-6, 6)) + " " + num(r_.between(-6, 6)) + ")";
+        case 1: return "translate(" + num(cx) + " " + num(cy) + ") scale(" + num(r_.between(0.3, 1.6)) + ") translate(" + num(-cx) + " " + num(-cy) + ")";
+        case 2: return "translate(" + num(cx) + " " + num(cy) + ") scale(" + num(r_.between(0.3, 1.6)) + " " + num(r_.between(0.3, 1.6)) + ") translate(" + num(-cx) + " " + num(-cy) + ")";
+        case 3: return "rotate(" + num(r_.between(-180, 180)) + " " + num(cx) + " " + num(cy) + ")";
+        case 4: return "rotate(" + num(r_.pick(std::array<double, 5>{20, 30, 45, 90, -15})) + ")";
+        case 5: return "skewX(" + num(r_.between(-40, 40)) + ")";
+        case 6: return "skewY(" + num(r_.between(-40, 40)) + ")";
+        case 7: return "matrix(0 0 0 0 0 0)";
+        case 8: return "scale(" + r_.pick(std::array<std::string, 4>{"0", "1e-5", "-1 1", "1 0"}) + ")";
+        case 9: return "matrix(1 1 1 1 0 0)";
+        case 10: return "translate(" + num(cx) + " " + num(cy) + ") scale(-1 1) translate(" + num(-cx) + " " + num(-cy) + ")";
+        case 11: return "rotate(30 " + num(cx) + " " + num(cy) + ") skewX(20)";
+        case 12: return "matrix(" + num(r_.between(0.5, 1.5)) + " " + num(r_.between(-0.5, 0.5)) + " " + num(r_.between(-0.5, 0.5)) + " " + num(r_.between(0.5, 1.5)) + " 0 0)";
+        default: return "translate(" + num(cx) + " " + num(cy) + ") scale(100000) translate(" + num(-cx) + " " + num(-cy) + ")";
+        }
+    }
+
+    void maybeTransform(GenNode& n, const Box& b, double p)
+    {
+        if (r_.chance(p))
+            n.attributes.push_back({"transform", transform(b)});
+    }
+
+    // One of the list's rows admitted on the element, with a value it admits; written as an
+    // attribute or as a declaration of its style attribute.
+    void sprinkle(GenNode& n)
+    {
+        const std::size_t count = r_.below(3);
+        for (std::size_t i = 0; i < count; ++i) {
+            const bool css = r_.chance(0.3);
+            const std::vector<Row>& rows = rowsOn(n.name, css ? Where::css : Where::attribute);
+            if (rows.empty())
+                continue;
+            const Row& row = r_.pick(rows);
+            // References and geometry are the structures' own.
+            if (row.name == "id" || row.name == "href" || row.name == "xlink:href" || row.name == "class")
+                continue;
+            const std::string& value = r_.pick(row.values);
+            if (css) {
+                auto style = std::find_if(n.attributes.begin(), n.attributes.end(), [](const auto& a) { return a.first == "style"; });
+                const std::string declaration = row.name + ":" + value;
+                if (style == n.attributes.end())
+                    n.attributes.push_back({"style", declaration});
+                else
+                    style->second += ";" + declaration;
+            } else {
+                auto same = std::find_if(n.attributes.begin(), n.attributes.end(), [&](const auto& a) { return a.first == row.name; });
+                if (same == n.attributes.end())
+                    n.attributes.push_back({row.name, value});
+                else
+                    same->second = value;
+            }
+        }
+    }
+
+    void paint(GenNode& n, bool stroked)
+    {
+        n.attributes.push_back({"fill", r_.chance(0.15) ? "none" : color()});
+        if (stroked || r_.chance(0.35)) {
+            n.attributes.push_back({"stroke", color()});
+            n.attributes.push_back({"stroke-width", turning(r_.between(0.5, 4))});
+            if (r_.chance(0.4))
+                n.attributes.push_back({"stroke-linecap", r_.pick(std::array<const char*, 3>{"butt", "round", "square"})});
+            if (r_.chance(0.3))
+                n.attributes.push_back({"stroke-linejoin", r_.pick(std::array<const char*, 3>{"miter", "round", "bevel"})});
+            if (r_.chance(0.15))
+                n.attributes.push_back({"stroke-dasharray", r_.pick(std::array<const char*, 4>{"1e-5 2", "2 1", "0.5,3", "4"})});
+            if (r_.chance(0.1))
+                n.attributes.push_back({"stroke-miterlimit", r_.pick(std::array<const char*, 3>{"1.4142135", "1.4142136", "1"})});
+        }
+    }
+
+    std::string pathData(const Box& b, int placement)
+    {
+        const auto x = [&] { return num(coord(b.x, b.w, placement)); };
+        const auto y = [&] { return num(coord(b.y, b.h, placement)); };
+        switch (r_.below(10)) {
+        case 0: return "M" + x() + " " + y() + "L" + x() + " " + y() + "L" + x() + " " + y() + "Z";
+        case 1: return "M" + x() + " " + y() + "C" + x() + " " + y() + " " + x() + " " + y() + " " + x() + " " + y();
+        case 2: { // a curve whose end control point lies a tenth from its end
+            const std::string ex = x(), ey = y();
+            return "M" + x() + " " + y() + "C" + x() + " " + y() + " " + ex + " " + num(std::stod(ey) + 0.1) + " " + ex + " " + ey;
+        }
+        case 3: return "M" + x() + " " + y() + "L" + x() + " " + y() + "M" + x() + " " + y() + "L" + x() + " " + y();
+        case 4: { // a zero-length segment between two others
+            const std::string px = x(), py = y();
+            return "M" + x() + " " + y() + "L" + px + " " + py + "L" + px + " " + py + "L" + x() + " " + y();
+        }
+        case 5: return "M" + x() + " " + y() + "A" + num(b.w / 3) + " " + num(b.h / 4) + " " + num(r_.between(0, 90)) + " " + std::to_string(r_.below(2)) + " " + std::to_string(r_.below(2)) + " " + x() + " " + y();
+        case 6: return "M" + x() + " " + y() + "Q" + x() + " " + y() + " " + x() + " " + y() + "T" + x() + " " + y();
+        case 7: { // one closed subpath ending where the next begins
+            const std::string sx = x(), sy = y();
+            return "M" + sx + " " + sy + "L" + x() + " " + y() + "L" + x() + " " + y() + "ZM" + sx + " " + sy + "L" + x() + " " + y();
+        }
+        case 8: return "M" + x() + " " + y() + "L" + x() + " " + y();
+        default: return "M" + x() + " " + y() + "H" + x() + "V" + y() + "H" + x() + "Z";
+        }
+    }
+
+    GenNode shape(const Box& b, bool stroked = false)
+    {
+        const int placement = static_cast<int>(r_.below(3));
+        GenNode n;
+        const auto x = [&] { return num(coord(b.x, b.w, placement)); };
+        const auto y = [&] { return num(coord(b.y, b.h, placement)); };
+        switch (r_.below(7)) {
+        case 0: {
+            n.name = "rect";
+            const double x0 = coord(b.x, b.w, placement), y0 = coord(b.y, b.h, placement);
+            n.attributes = {{"x", num(std::min(x0, b.x + b.w * 0.5))}, {"y", num(std::min(y0, b.y + b.h * 0.5))},
+                            {"width", turning(b.w * r_.between(0.3, placement == 2 ? 1.6 : 0.7))},
+                            {"height", turning(b.h * r_.between(0.3, placement == 2 ? 1.6 : 0.7))}};
+            if (r_.chance(0.2))
+                n.attributes.push_back({"rx", turning(b.w * 0.1)});
+            break;
+        }
+        case 1:
+            n.name = "circle";
+            n.attributes = {{"cx", x()}, {"cy", y()}, {"r", turning(std::min(b.w, b.h) * r_.between(0.15, 0.5))}};
+            break;
+        case 2:
+            n.name = "ellipse";
+            n.attributes = {{"cx", x()}, {"cy", y()}, {"rx", turning(b.w * r_.between(0.1, 0.5))}, {"ry", num(b.h * r_.between(0.1, 0.5))}};
+            break;
+        case 3:
+            n.name = "line";
+            n.attributes = {{"x1", x()}, {"y1", y()}, {"x2", x()}, {"y2", y()}};
+            stroked = true;
+            break;
+        case 4:
+            n.name = r_.chance(0.5) ? "polyline" : "polygon";
+            n.attributes = {{"points", x() + " " + y() + " " + x() + " " + y() + " " + x() + " " + y()}};
+            break;
+        default:
+            n.name = "path";
+            n.attributes = {{"d", pathData(b, placement)}};
+        }
+        paint(n, stroked);
+        maybeTransform(n, b, 0.25);
+        sprinkle(n);
+        return n;
+    }
+
+    // What a structure holds: a shape, or (above the depth limit) another structure.
+    GenNode content(int depth, const Box& b)
+    {
+        if (depth < 2 && r_.chance(0.3))
+            return piece(depth + 1, b);
+        return shape(b);
+    }
+
+    // The element a paint server, clip, mask or filter is put on, with a transform on it or
+    // on a group above it.
+    GenNode target(const Box& b, const std::string& property, const std::string& value, bool stroked = false)
+    {
+        GenNode n = shape(b, stroked);
+        n.attributes.erase(std::remove_if(n.attributes.begin(), n.attributes.end(),
+                                          [&](const auto& a) { return a.first == property; }),
+                           n.attributes.end());
+        if (property == "fill" && r_.chance(0.5)) {
+            // Often a plain shape that fills its box, as an icon's tile would.
+            n = GenNode{"rect", {{"x", num(b.x + b.w * 0.1)}, {"y", num(b.y + b.h * 0.1)}, {"width", num(b.w * 0.8)}, {"height", num(b.h * 0.8)}}};
+            maybeTransform(n, b, 0.6);
+        }
+        if (r_.chance(0.2) && property != "fill" && property != "stroke") {
+            GenNode g{"g", {}, {std::move(n)}};
+            if (r_.chance(0.5))
+                g.children.push_back(shape(b));
+            n = std::move(g);
+        }
+        n.attributes.push_back({property, value});
+        if (r_.chance(0.4)) {
+            GenNode g{"g"};
+            g.attributes.push_back({"transform", transform(b)});
+            sprinkle(g);
+            g.children.push_back(std::move(n));
+            return g;
+        }
+        return n;
+    }
+
+    std::string units() { return r_.chance(0.5) ? "userSpaceOnUse" : "objectBoundingBox"; }
+
+    GenNode piece(int depth, const Box& b)
+    {
+        switch (r_.below(depth == 0 ? 12 : 10)) {
+        case 0: return symbolUse(depth, b);
+        case 1: return nestedSvg(depth, b);
+        case 2: return clip(depth, b);
+        case 3: return mask(depth, b);
+        case 4: return pattern(depth, b);
+        case 5: return marker(depth, b);
+        case 6: return gradient(b);
+        case 7: return filter(b);
+        case 8: {
+            GenNode g{"g"};
+            maybeTransform(g, b, 0.7);
+            sprinkle(g);
+            g.children.push_back(content(depth, b));
+            if (r_.chance(0.5))
+                g.children.push_back(shape(b));
+            return g;
+        }
+        case 9: return shape(b);
+        case 10: return switchOf(b);
+        default: return styled(b);
+        }
+    }
+
+    GenNode symbolUse(int depth, const Box& b)
+    {
+        const std::string id = newId("s");
+        const double w = r_.pick(std::array<double, 4>{24, 12, 24, 48}), h = r_.pick(std::array<double, 3>{24, 12, 24});
+        GenNode symbol{"symbol", {{"id", id}, {"viewBox", "0 0 " + num(w) + " " + num(h)}}};
+        if (r_.chance(0.3))
+            symbol.attributes.push_back({"preserveAspectRatio", r_.pick(std::array<const char*, 4>{"none", "xMinYMin", "xMidYMid slice", "xMaxYMax meet"})});
+        if (r_.chance(0.3))
+            symbol.attributes.push_back({"overflow", r_.chance(0.5) ? "visible" : "hidden"});
+        sprinkle(symbol);
+        symbol.children.push_back(content(depth, {0, 0, w, h}));
+        if (r_.chance(0.3))
+            symbol.children.push_back(shape({0, 0, w, h}, true));
+        defs_->children.push_back(std::move(symbol));
+        GenNode use{"use", {{r_.chance(0.5) ? "href" : "xlink:href", "#" + id}}};
+        if (r_.chance(0.5)) {
+            use.attributes.push_back({"x", num(b.x + b.w * r_.between(-0.2, 0.4))});
+            use.attributes.push_back({"y", num(b.y + b.h * r_.between(-0.2, 0.4))});
+        }
+        switch (r_.below(5)) {
+        case 0: break; // no size
+        case 1: use.attributes.push_back({"width", num(b.w * r_.between(0.3, 1.2))}); break;
+        case 2: use.attributes.push_back({"height", num(b.h * r_.between(0.3, 1.2))}); break;
+        case 3: use.attributes.push_back({"width", turning(b.w * 0.5)}); use.attributes.push_back({"height", turning(b.h * 0.8)}); break;
+        default: use.attributes.push_back({"width", "50%"}); use.attributes.push_back({"height", "100%"});
+        }
+        maybeTransform(use, b, 0.4);
+        sprinkle(use);
+        return use;
+    }
+
+    GenNode nestedSvg(int depth, const Box& b)
+    {
+        GenNode svg{"svg"};
+        const double w = b.w * r_.between(0.3, 1.0), h = b.h * r_.between(0.3, 1.0);
+        if (r_.chance(0.7)) {
+            svg.attributes.push_back({"x", num(b.x + b.w * r_.between(-0.1, 0.5))});
+            svg.attributes.push_back({"y", num(b.y + b.h * r_.between(-0.1, 0.5))});
+        }
+        if (r_.chance(0.8))
+            svg.attributes.push_back({"width", turning(w)});
+        if (r_.chance(0.8))
+            svg.attributes.push_back({"height", turning(h)});
+        Box inner{0, 0, w, h};
+        if (r_.chance(0.7)) {
+            const double vw = r_.pick(std::array<double, 3>{12, 24, 6}), vh = r_.pick(std::array<double, 3>{12, 24, 6});
+            svg.attributes.push_back({"viewBox", "0 0 " + num(vw) + " " + num(vh)});
+            inner = {0, 0, vw, vh};
+            if (r_.chance(0.4))
+                svg.attributes.push_back({"preserveAspectRatio", r_.pick(std::array<const char*, 4>{"none", "xMinYMax", "xMidYMid slice", "xMaxYMin meet"})});
+        }
+        if (r_.chance(0.4))
+            svg.attributes.push_back({"overflow", r_.chance(0.5) ? "visible" : "hidden"});
+        sprinkle(svg);
+        svg.children.push_back(content(depth, inner));
+        return svg;
+    }
+
+    GenNode clip(int depth, const Box& b)
+    {
+        const std::string id = newId("c");
+        const std::string u = units();
+        GenNode c{"clipPath", {{"id", id}}};
+        if (u == "objectBoundingBox" || r_.chance(0.5))
+            c.attributes.push_back({"clipPathUnits", u});
+        const Box inside = u == "objectBoundingBox" ? Box{0, 0, 1, 1} : b;
+        maybeTransform(c, inside, 0.25);
+        const std::size_t children = 1 + r_.below(3);
+        for (std::size_t i = 0; i < children; ++i) {
+            GenNode s = shape(inside);
+            if (r_.chance(0.5))
+                s.attributes.push_back({"clip-rule", r_.chance(0.5) ? "evenodd" : "nonzero"});
+            c.children.push_back(std::move(s));
+        }
+        if (r_.chance(0.05))
+            c.attributes.push_back({"display", "none"});
+        sprinkle(c);
+        defs_->children.push_back(std::move(c));
+        (void)depth;
+        return target(b, "clip-path", "url(#" + id + ")");
+    }
+
+    GenNode mask(int depth, const Box& b)
+    {
+        const std::string id = newId("k");
+        GenNode m{"mask", {{"id", id}}};
+        const std::string u = units(), cu = units();
+        if (r_.chance(0.6))
+            m.attributes.push_back({"maskUnits", u});
+        if (r_.chance(0.6))
+            m.attributes.push_back({"maskContentUnits", cu});
+        if (r_.chance(0.4)) {
+            const bool bbox = !(r_.chance(0.5) && u == "userSpaceOnUse");
+            m.attributes.push_back({"x", bbox ? "-0.1" : num(b.x)});
+            m.attributes.push_back({"y", bbox ? "0.1" : num(b.y)});
+            m.attributes.push_back({"width", bbox ? turning(1.2) : num(b.w * 0.8)});
+            m.attributes.push_back({"height", bbox ? "0.7" : num(b.h)});
+        }
+        const Box inside = cu == "objectBoundingBox" && hasAttribute(m, "maskContentUnits") ? Box{0, 0, 1, 1} : b;
+        const std::size_t children = 1 + r_.below(2);
+        for (std::size_t i = 0; i < children; ++i) {
+            GenNode s = i == 0 && depth < 2 && r_.chance(0.2) ? piece(depth + 1, inside) : shape(inside);
+            for (auto& a : s.attributes)
+                if (a.first == "fill" && a.second != "none" && r_.chance(0.5))
+                    a.second = r_.pick(std::array<const char*, 4>{"white", "#808080", "#fff", "rgba(255,255,255,0.5)"});
+            m.children.push_back(std::move(s));
+        }
+        sprinkle(m);
+        defs_->children.push_back(std::move(m));
+        return target(b, "mask", "url(#" + id + ")");
+    }
+
+    static bool hasAttribute(const GenNode& n, std::string_view name)
+    {
+        return std::any_of(n.attributes.begin(), n.attributes.end(), [&](const auto& a) { return a.first == name; });
+    }
+
+    GenNode pattern(int depth, const Box& b)
+    {
+        const std::string id = newId("p");
+        GenNode p{"pattern", {{"id", id}}};
+        const std::string u = units();
+        p.attributes.push_back({"patternUnits", u});
+        const bool bbox = u == "objectBoundingBox";
+        const double tw = bbox ? r_.pick(std::array<double, 4>{0.25, 0.5, 1, 0.3333333}) : r_.pick(std::array<double, 4>{4, 6, 8, 5.999999});
+        p.attributes.push_back({"x", bbox ? "0" : num(r_.between(-2, 2))});
+        p.attributes.push_back({"y", "0"});
+        p.attributes.push_back({"width", num(tw)});
+        p.attributes.push_back({"height", num(tw)});
+        Box inside{0, 0, bbox ? 4 : tw, bbox ? 4 : tw};
+        if (r_.chance(0.5)) {
+            const double v = r_.pick(std::array<double, 3>{4, 10, 3});
+            p.attributes.push_back({"viewBox", "0 0 " + num(v) + " " + num(v)});
+            inside = {0, 0, v, v};
+            if (r_.chance(0.3))
+                p.attributes.push_back({"preserveAspectRatio", r_.pick(std::array<const char*, 3>{"none", "xMinYMin", "xMidYMid meet"})});
+        } else if (bbox) {
+            if (r_.chance(0.5)) {
+                p.attributes.push_back({"patternContentUnits", "objectBoundingBox"});
+                inside = {0, 0, tw, tw};
+            } else {
+                inside = {0, 0, 4, 4};
+            }
+        } else if (r_.chance(0.3)) {
+            p.attributes.push_back({"patternContentUnits", "userSpaceOnUse"});
+        }
+        if (r_.chance(0.4))
+            p.attributes.push_back({"patternTransform", transform(inside)});
+        sprinkle(p);
+        p.children.push_back(depth < 2 && r_.chance(0.2) ? piece(depth + 1, inside) : shape(inside));
+        defs_->children.push_back(std::move(p));
+        return target(b, "fill", "url(#" + id + ")");
+    }
+
+    GenNode marker(int depth, const Box& b)
+    {
+        const std::string id = newId("m");
+        GenNode m{"marker", {{"id", id}}};
+        const double w = r_.pick(std::array<double, 4>{3, 4, 6, 0});
+        m.attributes.push_back({"markerWidth", num(w)});
+        m.attributes.push_back({"markerHeight", num(r_.chance(0.7) ? w : 2)});
+        m.attributes.push_back({"refX", num(r_.between(-1, 4))});
+        m.attributes.push_back({"refY", num(r_.between(-1, 4))});
+        if (r_.chance(0.7))
+            m.attributes.push_back({"orient", r_.pick(std::array<const char*, 5>{"auto", "auto-start-reverse", "45", "0", "-90deg"})});
+        if (r_.chance(0.4))
+            m.attributes.push_back({"markerUnits", r_.chance(0.5) ? "userSpaceOnUse" : "strokeWidth"});
+        Box inside{0, 0, std::max(w, 1.0), std::max(w, 1.0)};
+        if (r_.chance(0.5)) {
+            m.attributes.push_back({"viewBox", "0 0 10 10"});
+            inside = {0, 0, 10, 10};
+            if (r_.chance(0.4))
+                m.attributes.push_back({"preserveAspectRatio", r_.pick(std::array<const char*, 3>{"none", "xMidYMid slice", "xMinYMin meet"})});
+        }
+        if (r_.chance(0.4))
+            m.attributes.push_back({"overflow", r_.chance(0.5) ? "visible" : "hidden"});
+        sprinkle(m);
+        m.children.push_back(depth < 2 && r_.chance(0.15) ? marker(depth + 1, inside) : shape(inside));
+        defs_->children.push_back(std::move(m));
+        GenNode path{"path", {{"d", pathData(b, 0)}, {"fill", "none"}, {"stroke", color()}, {"stroke-width", num(r_.between(0.5, 2))}}};
+        const auto ref = "url(#" + id + ")";
+        switch (r_.below(4)) {
+        case 0: path.attributes.push_back({"marker-start", ref}); break;
+        case 1: path.attributes.push_back({"marker-mid", ref}); break;
+        case 2: path.attributes.push_back({"marker-end", ref}); break;
+        default: path.attributes.push_back({"style", "marker:" + ref});
+        }
+        maybeTransform(path, b, 0.3);
+        sprinkle(path);
+        return path;
+    }
+
+    GenNode gradient(const Box& b)
+    {
+        const std::string id = newId("g");
+        const bool radial = r_.chance(0.5);
+        GenNode g{radial ? "radialGradient" : "linearGradient", {{"id", id}}};
+        const std::string u = units();
+        if (u == "userSpaceOnUse" || r_.chance(0.3))
+            g.attributes.push_back({"gradientUnits", u});
+        const bool bbox = u == "objectBoundingBox";
+        const auto at = [&](double from, double size) { return bbox ? num(r_.between(-0.2, 1.2)) : num(from + size * r_.between(-0.2, 1.2)); };
+        if (radial) {
+            const std::string rr = bbox ? num(r_.between(0.1, 0.7)) : num(b.w * r_.between(0.1, 0.7));
+            g.attributes.push_back({"cx", at(b.x, b.w)});
+            g.attributes.push_back({"cy", at(b.y, b.h)});
+            g.attributes.push_back({"r", r_.chance(0.1) ? "0" : rr});
+            if (r_.chance(0.3)) {
+                g.attributes.push_back({"fx", at(b.x, b.w)});
+                g.attributes.push_back({"fy", at(b.y, b.h)});
+            }
+            if (r_.chance(0.2))
+                g.attributes.push_back({"fr", r_.chance(0.5) ? rr : "0"});
+        } else {
+            g.attributes.push_back({"x1", at(b.x, b.w)});
+            g.attributes.push_back({"y1", at(b.y, b.h)});
+            g.attributes.push_back({"x2", at(b.x, b.w)});
+            g.attributes.push_back({"y2", at(b.y, b.h)});
+        }
+        if (r_.chance(0.3))
+            g.attributes.push_back({"gradientTransform", transform(bbox ? Box{0, 0, 1, 1} : b)});
+        if (r_.chance(0.3))
+            g.attributes.push_back({"spreadMethod", r_.pick(std::array<const char*, 3>{"pad", "reflect", "repeat"})});
+        const std::size_t stops = 1 + r_.below(3);
+        for (std::size_t i = 0; i < stops; ++i) {
+            GenNode s{"stop", {{"offset", r_.chance(0.2) ? r_.pick(std::array<const char*, 4>{"50%", "-0.2", "1.5", "0.5"}) : num(static_cast<double>(i) / std::max<std::size_t>(1, stops - 1))}, {"stop-color", color()}}};
+            if (r_.chance(0.2))
+                s.attributes.push_back({"stop-opacity", r_.pick(std::array<const char*, 3>{"0.5", "0", "1.5"})});
+            g.children.push_back(std::move(s));
+        }
+        if (r_.chance(0.05))
+            g.attributes.push_back({"display", "none"});
+        sprinkle(g);
+        defs_->children.push_back(std::move(g));
+        const bool stroke = r_.chance(0.25);
+        GenNode t = target(b, stroke ? "stroke" : "fill", "url(#" + id + ")", stroke);
+        return t;
+    }
+
+    GenNode primitive(const Box& b, bool bbox)
+    {
+        switch (r_.below(10)) {
+        case 0: return {"feFlood", {{"flood-color", color()}, {"flood-opacity", r_.pick(std::array<const char*, 3>{"0.5", "1", "0"})}}};
+        case 1: return {"feOffset", {{"dx", num(r_.between(-3, 3))}, {"dy", num(r_.between(-3, 3))}}};
+        case 2: return {"feGaussianBlur", {{"stdDeviation", r_.pick(std::array<const char*, 5>{"1", "0.5", "2 0", "0", "3"})}}};
+        case 3: return {"feColorMatrix", {{"type", "saturate"}, {"values", r_.pick(std::array<const char*, 3>{"0", "0.5", "2"})}}};
+        case 4: {
+            GenNode t{"feComponentTransfer"};
+            t.children.push_back({"feFuncA", {{"type", "linear"}, {"slope", r_.pick(std::array<const char*, 3>{"2", "0.5", "1.5"})}, {"intercept", r_.pick(std::array<const char*, 2>{"0", "0.3"})}}});
+            if (r_.chance(0.5))
+                t.children.push_back({"feFuncR", {{"type", r_.pick(std::array<const char*, 3>{"table", "discrete", "gamma"})}, {"tableValues", "0 1 0.5"}, {"amplitude", "2"}, {"exponent", "0.5"}}});
+            return t;
+        }
+        case 5: return {"feComposite", {{"in2", "SourceAlpha"}, {"operator", r_.pick(std::array<const char*, 4>{"in", "out", "xor", "arithmetic"})}, {"k1", "0.5"}, {"k2", "1"}, {"k3", "0.5"}, {"k4", "0"}}};
+        case 6: return {"feBlend", {{"in2", "SourceAlpha"}, {"mode", r_.pick(std::array<const char*, 4>{"multiply", "screen", "darken", "hue"})}}};
+        case 7: return {"feTurbulence", {{"baseFrequency", r_.pick(std::array<const char*, 3>{"0.2", "0.05 0.3", "1e-5"})}, {"numOctaves", "2"}, {"seed", "3"}}};
+        case 8: {
+            GenNode l{"feDiffuseLighting", {{"surfaceScale", "2"}, {"diffuseConstant", "1"}, {"lighting-color", "white"}}};
+            l.children.push_back({"feDistantLight", {{"azimuth", "45"}, {"elevation", "30"}}});
+            return l;
+        }
+        default: {
+            GenNode m{"feMerge"};
+            m.children.push_back({"feMergeNode", {{"in", "SourceGraphic"}}});
+            m.children.push_back({"feMergeNode", {{"in", "SourceAlpha"}}});
+            (void)b;
+            (void)bbox;
+            return m;
+        }
+        }
+    }
+
+    GenNode filter(const Box& b)
+    {
+        const std::string id = newId("f");
+        GenNode f{"filter", {{"id", id}}};
+        const std::string u = units();
+        if (u == "userSpaceOnUse" || r_.chance(0.3))
+            f.attributes.push_back({"filterUnits", u});
+        if (r_.chance(0.5)) {
+            const bool bbox = u == "objectBoundingBox";
+            f.attributes.push_back({"x", bbox ? "-0.2" : num(b.x - 2)});
+            f.attributes.push_back({"y", bbox ? "-0.2" : num(b.y - 2)});
+            f.attributes.push_back({"width", bbox ? "1.4" : num(b.w + 4)});
+            f.attributes.push_back({"height", bbox ? turning(1.4) : num(b.h + 4)});
+        }
+        if (r_.chance(0.3))
+            f.attributes.push_back({"color-interpolation-filters", r_.chance(0.5) ? "sRGB" : "linearRGB"});
+        const std::size_t count = 1 + r_.below(2);
+        for (std::size_t i = 0; i < count; ++i)
+            f.children.push_back(primitive(b, u == "objectBoundingBox"));
+        if (count > 1 && r_.chance(0.5))
+            f.children.back().children.empty() ? void(f.children.push_back({"feMerge", {}, {{"feMergeNode", {{"in", "SourceGraphic"}}}, {"feMergeNode"}}})) : void();
+        sprinkle(f);
+        defs_->children.push_back(std::move(f));
+        return target(b, "filter", "url(#" + id + ")");
+    }
+
+    GenNode switchOf(const Box& b)
+    {
+        GenNode s{"switch"};
+        if (r_.chance(0.5))
+            s.children.push_back({"x:thing", {{"xmlns:x", "urn:example:other"}}});
+        s.children.push_back(shape(b));
+        s.children.push_back(shape(b));
+        maybeTransform(s, b, 0.3);
+        return s;
+    }
+
+    // A class rule or a style attribute from the list's CSS rows.
+    GenNode styled(const Box& b)
+    {
+        GenNode n = shape(b);
+        const std::vector<Row>& rows = rowsOn(n.name, Where::css);
+        if (rows.empty())
+            return n;
+        std::string declarations;
+        for (std::size_t i = 0, count = 1 + r_.below(2); i < count; ++i) {
+            const Row& row = r_.pick(rows);
+            declarations += (declarations.empty() ? "" : ";") + row.name + ":" + r_.pick(row.values);
+        }
+        if (r_.chance(0.4)) {
+            // CSS brightness() on greys and other filter functions, where colour spaces part.
+            declarations += std::string(declarations.empty() ? "" : ";") + "filter:" +
+                            r_.pick(std::array<const char*, 5>{"brightness(0.5)", "brightness(1.6)", "blur(1px)",
+                                                               "drop-shadow(1px 1px #333)", "opacity(0.5)"});
+            for (auto& a : n.attributes)
+                if (a.first == "fill" && r_.chance(0.6))
+                    a.second = r_.pick(std::array<const char*, 3>{"#808080", "#bbbbbb", "#444444"});
+        }
+        if (r_.chance(0.5)) {
+            const std::string cls = newId("r");
+            style_ += "." + cls + "{" + declarations + "}";
+            n.attributes.push_back({"class", cls});
+        } else {
+            n.attributes.push_back({"style", declarations});
+        }
+        return n;
+    }
+};
+
+void writeNode(const GenNode& n, std::string& out)
+{
+    out += '<';
+    out += n.name;
+    for (const auto& [name, value] : n.attributes) {
+        out += ' ';
+        out += name;
+        out += "=\"";
+        for (const char c : value) {
+            if (c == '"')
+                out += "&quot;";
+            else if (c == '&')
+                out += "&amp;";
+            else if (c == '<')
+                out += "&lt;";
+            else
+                out += c;
+        }
+        out += '"';
+    }
+    if (n.children.empty() && n.text.empty()) {
+        out += "/>";
+        return;
+    }
+    out += '>';
+    for (const char c : n.text) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else
+            out += c;
+    }
+    for (const GenNode& child : n.children)
+        writeNode(child, out);
+    out += "</";
+    out += n.name;
+    out += '>';
+}
+
+// The numbers of a value rounded to whole ones; the same text when nothing changes.
+std::string rounded(const std::string& value)
+{
+    std::string out;
+    std::size_t i = 0;
+    while (i < value.size()) {
+        const char c = value[i];
+        const bool starts = std::isdigit(static_cast<unsigned char>(c)) || (c == '.' && i + 1 < value.size() && std::isdigit(static_cast<unsigned char>(value[i + 1])));
+        const bool afterName = i > 0 && (std::isalpha(static_cast<unsigned char>(value[i - 1])) || value[i - 1] == '#');
+        if (!starts || afterName) {
+            out += c;
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < value.size() && (std::isdigit(static_cast<unsigned char>(value[end])) || value[end] == '.'))
+            ++end;
+        if (end < value.size() && (value[end] == 'e' || value[end] == 'E')) {
+            out += value.substr(i, end - i);
+            i = end;
+            continue;
+        }
+        double v = 0;
+        std::from_chars(value.data() + i, value.data() + end, v);
+        out += num(std::round(v));
+        i = end;
+    }
+    return out;
+}
+
+// Every element of the tree by its path of child indices.
+void paths(const GenNode& n, std::vector<std::size_t>& at, std::vector<std::vector<std::size_t>>& out)
+{
+    for (std::size_t i = 0; i < n.children.size(); ++i) {
+        at.push_back(i);
+        out.push_back(at);
+        paths(n.children[i], at, out);
+        at.pop_back();
+    }
+}
+
+GenNode& nodeAt(GenNode& root, const std::vector<std::size_t>& path)
+{
+    GenNode* n = &root;
+    for (const std::size_t i : path)
+        n = &n->children[i];
+    return *n;
+}
+
+} // namespace
+
+std::string GenNode::write() const
+{
+    std::string out;
+    writeNode(*this, out);
+    return out;
+}
+
+std::size_t GenNode::weight() const
+{
+    std::size_t total = 1 + attributes.size();
+    for (const GenNode& c : children)
+        total += c.weight();
+    return total;
+}
+
+GenNode generateRouteDocument(std::uint64_t seed, std::uint64_t index)
+{
+    Rng mix(seed * 0x100000001b3ull + index);
+    Composer composer(mix.next());
+    return composer.document();
+}
+
+std::vector<GenNode> reductionsOf(const GenNode& document)
+{
+    std::vector<GenNode> out;
+    std::vector<std::vector<std::size_t>> all;
+    std::vector<std::size_t> at;
+    paths(document, at, all);
+    // Elements dropped, the outermost first.
+    for (const auto& path : all) {
+        GenNode copy = document;
+        std::vector<std::size_t> parentPath(path.begin(), path.end() - 1);
+        GenNode& parent = nodeAt(copy, parentPath);
+        parent.children.erase(parent.children.begin() + static_cast<std::ptrdiff_t>(path.back()));
+        out.push_back(std::move(copy));
+    }
+    // Elements replaced by their children.
+    for (const auto& path : all) {
+        GenNode copy = document;
+        std::vector<std::size_t> parentPath(path.begin(), path.end() - 1);
+        GenNode& parent = nodeAt(copy, parentPath);
+        GenNode taken = std::move(parent.children[path.back()]);
+        if (taken.children.empty())
+            continue;
+        parent.children.erase(parent.children.begin() + static_cast<std::ptrdiff_t>(path.back()));
+        parent.children.insert(parent.children.begin() + static_cast<std::ptrdiff_t>(path.back()),
+                               std::make_move_iterator(taken.children.begin()), std::make_move_iterator(taken.children.end()));
+        out.push_back(std::move(copy));
+    }
+    all.insert(all.begin(), std::vector<std::size_t>{});
+    // Attributes dropped (never the root's namespace), then numbers rounded.
+    for (const auto& path : all) {
+        const GenNode& n = nodeAt(const_cast<GenNode&>(document), path);
+        for (std::size_t a = 0; a < n.attributes.size(); ++a) {
+            if (n.attributes[a].first.rfind("xmlns", 0) == 0)
+                continue;
+            GenNode copy = document;
+            GenNode& m = nodeAt(copy, path);
+            m.attributes.erase(m.attributes.begin() + static_cast<std::ptrdiff_t>(a));
+            out.push_back(std::move(copy));
+        }
+    }
+    for (const auto& path : all) {
+        const GenNode& n = nodeAt(const_cast<GenNode&>(document), path);
+        for (std::size_t a = 0; a < n.attributes.size(); ++a) {
+            const std::string simpler = rounded(n.attributes[a].second);
+            if (simpler == n.attributes[a].second)
+                continue;
+            GenNode copy = document;
+            nodeAt(copy, path).attributes[a].second = simpler;
+            out.push_back(std::move(copy));
+        }
+    }
+    return out;
+}
+
+GenNode shrinkDocument(GenNode document,
+                       const std::function<std::vector<bool>(const std::vector<GenNode>&)>& stillFails,
+                       std::size_t chunk)
+{
+    while (true) {
+        const std::vector<GenNode> candidates = reductionsOf(document);
+        bool cut = false;
+        for (std::size_t from = 0; from < candidates.size() && !cut; from += chunk) {
+            const std::vector<GenNode> some(candidates.begin() + static_cast<std::ptrdiff_t>(from),
+                                            candidates.begin() + static_cast<std::ptrdiff_t>(std::min(candidates.size(), from + chunk)));
+            const std::vector<bool> fails = stillFails(some);
+            const auto first = std::find(fails.begin(), fails.end(), true);
+            if (first != fails.end()) {
+                document = some[static_cast<std::size_t>(first - fails.begin())];
+                cut = true;
+            }
+        }
+        if (!cut)
+            return document;
+    }
+}
+
+} // namespace norv::test
