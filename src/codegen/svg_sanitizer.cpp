@@ -247,10 +247,9 @@ struct Sanitizer {
         case SVGNode::Kind::cdata:
             if (!holdsText(parent))
                 return;
-            // A style sheet that could fetch or run anything goes whole: CSS has too many
-            // ways of naming a resource to mend one.
-            if (holdsScriptURL(n.text) || (parent == "style" && !fetchesNothing(n.text))) {
-                lose(CodegenLoss::Reason::unsafe, parent == "style" ? "style sheet" : "text");
+            // (A style sheet is judged whole by element(), as its reader joins it.)
+            if (parent != "style" && holdsScriptURL(n.text)) {
+                lose(CodegenLoss::Reason::unsafe, "text");
                 return;
             }
             // Text, never a CDATA section: an HTML parser reads those otherwise.
@@ -305,9 +304,44 @@ struct Sanitizer {
         std::vector<SVGAttribute> attrs;
         attributes(in, local, attrs);
         auto out = SVGElement::make(local, std::move(attrs));
-        for (const auto& child : in.children)
-            node(child, local, out->children);
+        if (local == "style")
+            styleSheet(in, *out);
+        else
+            for (const auto& child : in.children)
+                node(child, local, out->children);
         return out;
+    }
+
+    // A style element's sheet as a browser reads it: the text of its text children joined,
+    // whatever stood between them (comments, instructions, elements, CDATA bounds) gone. It
+    // is judged in that form, the form the output writes: "ur<!---->l(" is "url(" there.
+    void styleSheet(const SVGElement& in, SVGElement& out)
+    {
+        std::string sheet;
+        for (const auto& child : in.children) {
+            switch (child.kind) {
+            case SVGNode::Kind::text:
+            case SVGNode::Kind::cdata:
+                sheet += child.text;
+                break;
+            case SVGNode::Kind::element:
+                if (child.element)
+                    lose(CodegenLoss::Reason::notDrawn, std::string(split(child.element->name).second));
+                break;
+            default:
+                // Comments and instructions go, named as everywhere else.
+                node(child, "style", out.children);
+            }
+        }
+        if (sheet.empty())
+            return;
+        // A sheet that could fetch or run anything goes whole: CSS has too many ways of
+        // naming a resource to mend one.
+        if (holdsScriptURL(sheet) || !fetchesNothing(sheet)) {
+            lose(CodegenLoss::Reason::unsafe, "style sheet");
+            return;
+        }
+        out.children.push_back(SVGNode::makeText(std::move(sheet)));
     }
 };
 
