@@ -1,6 +1,7 @@
 #include "codegen/svg_sanitizer.h"
 
 #include "codegen/codegen_format.h"
+#include "document/svg_parser.h"
 
 #include <algorithm>
 #include <map>
@@ -60,14 +61,24 @@ public:
     }
     std::size_t mark() const { return bindings_.size(); }
     void reset(std::size_t mark) { bindings_.resize(mark); }
+    // The doctype's namespace declarations by default, for elements that do not write them.
+    void setDoctype(const std::optional<std::string>& doctype)
+    {
+        if (doctype && doctypeDeclaresAttributes(*doctype))
+            doctype_ = *doctype;
+    }
     void declare(const SVGElement& element)
     {
-        for (const auto& a : element.attributes) {
-            if (a.name == "xmlns")
-                bindings_.emplace_back("", a.value);
-            else if (a.name.rfind("xmlns:", 0) == 0 && a.name != "xmlns:xml")
-                bindings_.emplace_back(a.name.substr(6), a.value);
+        if (!doctype_.empty()) {
+            auto it = doctypeDeclarations_.find(element.name);
+            if (it == doctypeDeclarations_.end())
+                it = doctypeDeclarations_.emplace(element.name, doctypeDefaults(doctype_, element.name)).first;
+            for (const auto& a : it->second)
+                if (!element.findAttr(a.name))
+                    bind(a);
         }
+        for (const auto& a : element.attributes)
+            bind(a);
     }
     std::optional<std::string_view> uri(std::string_view prefix) const
     {
@@ -78,7 +89,17 @@ public:
     }
 
 private:
+    void bind(const SVGAttribute& a)
+    {
+        if (a.name == "xmlns")
+            bindings_.emplace_back("", a.value);
+        else if (a.name.rfind("xmlns:", 0) == 0 && a.name != "xmlns:xml")
+            bindings_.emplace_back(a.name.substr(6), a.value);
+    }
+
     std::vector<std::pair<std::string, std::string>> bindings_;
+    std::string doctype_;
+    std::map<std::string, std::vector<SVGAttribute>, std::less<>> doctypeDeclarations_;
 };
 
 std::pair<std::string_view, std::string_view> split(std::string_view qualified)
@@ -378,6 +399,7 @@ SVGDocument sanitized(const SVGDocument& document, std::vector<CodegenLoss>* rem
 {
     SVGDocument out;
     Sanitizer s;
+    s.scope.setDoctype(document.doctype);
     std::vector<SVGNode> dropped;
     for (const auto& n : document.prolog)
         s.node(n, {}, dropped);

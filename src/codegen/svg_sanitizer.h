@@ -27,7 +27,7 @@ bool holdsScriptURL(std::string_view text);
 bool fetchesNothing(std::string_view text);
 
 // The document reduced to the allow-list: elements resolved by namespace URI (whatever
-// prefix they use); allowed SVG elements kept, "a" replaced by its children, everything
+// prefix they use, bound by a start tag or by the doctype's defaults); allowed SVG elements kept, "a" replaced by its children, everything
 // else (foreignObject, script, animation of links or handlers, other namespaces) dropped
 // with its content; attributes outside the allow-list, event handlers, values that hold a
 // script link or fetch anything, and links other than "#fragment" (or a data:image raster

@@ -259,6 +259,9 @@ TEST(CodeOutputSanitizer, PresentationContentSurvives)
         // Links resolved by URI: a prefix bound to XLink writes as xlink:href.
         {R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:q="http://www.w3.org/1999/xlink"><use q:href="#a"/></svg>)~",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"><use xlink:href="#a"/></svg>)~"},
+        // Prefixes bound only by the doctype's defaults, as an XML reader binds them.
+        {R"~(<!DOCTYPE svg [<!ATTLIST svg xmlns CDATA #FIXED "http://www.w3.org/2000/svg"><!ATTLIST use xmlns:q CDATA "http://www.w3.org/1999/xlink">]><svg><path id="a" d="M0 0h1v1z"/><use q:href="#a"/></svg>)~",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"><path id="a" d="M0 0h1v1z"/><use xlink:href="#a"/></svg>)~"},
         // Elements under an SVG-bound prefix lose the prefix.
         {R"~(<s:svg xmlns:s="http://www.w3.org/2000/svg"><s:rect width="2" height="1"/></s:svg>)~",
          R"~(<svg xmlns="http://www.w3.org/2000/svg"><rect width="2" height="1"/></svg>)~"},
