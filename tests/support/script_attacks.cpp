@@ -114,6 +114,13 @@ const std::vector<ScriptAttack>& scriptAttacks()
         {"fetches split several ways at once",
          R"~(<svg xmlns="http://www.w3.org/2000/svg"><style><![CDATA[@im]]><!--a-->po<?p?>rt<![CDATA[ u]]>r<desc/>l(http://evil.test/many.css);</style><path d="M0 0h1v1z"/></svg>)~",
          false, false, true},
+        // Finds of the seeded cutting of fetches (split_fetch_test.cpp), kept as they were.
+        {"image-set( cut by two CDATA sections",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><style><![CDATA[svg{background-image:image-s]]><![CDATA[et("http://evil.test/cdata2.png" 1x)}]]></style><path d="M0 0h1v1z"/></svg>)~",
+         false, false, true},
+        {"url( cut twice by an empty element and an instruction",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><style>svg{background-image:u<title/>rl<?p q?>(http://evil.test/cut2.png)}</style><path d="M0 0h1v1z"/></svg>)~",
+         false, false, true},
         {"split style sheet under an SVG-bound prefix",
          R"~(<s:svg xmlns:s="http://www.w3.org/2000/svg"><s:style>s\:svg, svg{background-image:url<!---->(http://evil.test/prefix.png)}</s:style><s:path d="M0 0h1v1z"/></s:svg>)~"},
         {"fetches written with escapes",
