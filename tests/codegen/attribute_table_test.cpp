@@ -261,28 +261,32 @@ TEST(AttributeTable, ComponentsOfTheEdgeCasesTypeCheck)
     for (const auto& [name, svg] : icons)
         jobs.push_back({name, std::make_shared<SVGDocument>(SVGParser().parse(svg))});
     test::ToolchainScratch scratch(*toolchain);
-    for (const CodegenColorMode mode : allCodegenColorModes()) {
-        const fs::path folder = scratch.path() / std::string(rawValue(mode));
+    for (const CodegenColorMode mode : allCodegenColorModes())
         CodegenEngine::write(CodegenEngine()
                                  .preview(jobs, {CodegenTargetKind::reactTSX, CodegenTargetKind::reactNative}, options(mode),
                                           std::nullopt, false)
                                  .outputs,
-                             folder);
-        for (const auto& [include, extra] : {std::pair<std::string, std::string>{"react/*.tsx", ""},
-                                             std::pair<std::string, std::string>{"react-native/*.tsx", R"(, "skipLibCheck": true)"}}) {
-            std::ofstream(folder / "tsconfig.json", std::ios::binary) << R"({
+                             scratch.path() / std::string(rawValue(mode)));
+    // One run over every mode's files. react-native's own type package does not check cleanly
+    // against current TypeScript; the generated files themselves are checked in full.
+    std::ofstream(scratch.path() / "tsconfig.json", std::ios::binary) << R"({
   "compilerOptions": {
     "strict": true, "noEmit": true, "jsx": "react", "target": "es2020", "module": "esnext",
-    "moduleResolution": "bundler", "lib": ["es2020", "dom"], "types": [], "isolatedModules": true)" +
-                                                                              extra + R"(
+    "moduleResolution": "bundler", "lib": ["es2020", "dom"], "types": [], "isolatedModules": true,
+    "skipLibCheck": true
   },
-  "include": [")" + include + R"("]
+  "include": ["*/react/*.tsx", "*/react-native/*.tsx"]
 })";
-            const auto r = test::runCommand(test::shellQuote((*toolchain / "node_modules/.bin/tsc").string()) + " -p " +
-                                            test::shellQuote((folder / "tsconfig.json").string()));
-            EXPECT_EQ(r.status, 0) << rawValue(mode) << " " << include << ":\n" << r.output.substr(0, 6000);
-        }
-    }
+    const auto r = test::runCommand(test::shellQuote((*toolchain / "node_modules/.bin/tsc").string()) + " -p " +
+                                    test::shellQuote((scratch.path() / "tsconfig.json").string()) + " --listFilesOnly");
+    // Every mode's components are in the run.
+    std::size_t files = 0;
+    for (std::size_t at = r.output.find(".tsx"); at != std::string::npos; at = r.output.find(".tsx", at + 1))
+        ++files;
+    EXPECT_EQ(files, 3u * 2u * std::size(icons)) << r.output.substr(0, 4000);
+    const auto check = test::runCommand(test::shellQuote((*toolchain / "node_modules/.bin/tsc").string()) + " -p " +
+                                        test::shellQuote((scratch.path() / "tsconfig.json").string()));
+    EXPECT_EQ(check.status, 0) << check.output.substr(0, 6000);
 }
 
 } // namespace
