@@ -105,9 +105,10 @@ const std::vector<ScriptAttack>& scriptAttacks()
         {"@import split by a processing instruction",
          R"~(<svg xmlns="http://www.w3.org/2000/svg"><style>@imp<?x y?>ort "http://evil.test/pi.css";</style><path d="M0 0h1v1z"/></svg>)~",
          false, false, true},
+        // (The test page's engine takes no image-set( of strings, so no request is seen
+        // from these sources there; browsers since take it.)
         {"image-set( split by a comment",
-         R"~(<svg xmlns="http://www.w3.org/2000/svg"><style>svg{background-image:image-<!---->set("http://evil.test/set.png" 1x)}</style><path d="M0 0h1v1z"/></svg>)~",
-         false, false, true},
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><style>svg{background-image:image-<!---->set("http://evil.test/set.png" 1x)}</style><path d="M0 0h1v1z"/></svg>)~"},
         {"url( split by an element in a style sheet",
          R"~(<svg xmlns="http://www.w3.org/2000/svg"><style>svg{background-image:u<g/>rl(http://evil.test/element.png)}</style><path d="M0 0h1v1z"/></svg>)~",
          false, false, true},
@@ -116,8 +117,7 @@ const std::vector<ScriptAttack>& scriptAttacks()
          false, false, true},
         // Finds of the seeded cutting of fetches (split_fetch_test.cpp), kept as they were.
         {"image-set( cut by two CDATA sections",
-         R"~(<svg xmlns="http://www.w3.org/2000/svg"><style><![CDATA[svg{background-image:image-s]]><![CDATA[et("http://evil.test/cdata2.png" 1x)}]]></style><path d="M0 0h1v1z"/></svg>)~",
-         false, false, true},
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><style><![CDATA[svg{background-image:image-s]]><![CDATA[et("http://evil.test/cdata2.png" 1x)}]]></style><path d="M0 0h1v1z"/></svg>)~"},
         {"url( cut twice by an empty element and an instruction",
          R"~(<svg xmlns="http://www.w3.org/2000/svg"><style>svg{background-image:u<title/>rl<?p q?>(http://evil.test/cut2.png)}</style><path d="M0 0h1v1z"/></svg>)~",
          false, false, true},
@@ -132,7 +132,7 @@ const std::vector<ScriptAttack>& scriptAttacks()
          false, false, true},
         // A namespace given only as a doctype default: the outputs write it themselves.
         {"namespaces given only by the doctype",
-         R"~(<!DOCTYPE svg [<!ATTLIST svg xmlns CDATA #FIXED "http://www.w3.org/2000/svg" xmlns:x CDATA #FIXED "http://www.w3.org/1999/xlink"><!ATTLIST g xmlns CDATA #FIXED "http://www.w3.org/1999/xhtml">]><svg onload="pwned()"><a x:href="javascript:pwned()"><path d="M0 0h9v9z"/></a><g><img src="x" onerror="pwned()"/><script>pwned()</script></g><style>svg{background-image:ur<!---->l(http://evil.test/doctype.png)}</style></svg>)~",
+         R"~(<!DOCTYPE svg [<!ATTLIST svg xmlns CDATA #FIXED "http://www.w3.org/2000/svg" xmlns:x CDATA #FIXED "http://www.w3.org/1999/xlink"><!ATTLIST g xmlns CDATA #FIXED "http://www.w3.org/1999/xhtml">]><svg onload="pwned()"><style>svg{background-image:ur<!---->l(http://evil.test/doctype.png)}</style><a x:href="javascript:pwned()"><path d="M0 0h9v9z"/></a><g><img src="x" onerror="pwned()"/><script>pwned()</script></g></svg>)~",
          true, false, true},
     };
     return attacks;
