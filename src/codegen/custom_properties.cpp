@@ -163,6 +163,28 @@ bool usesVar(const SVGElement& root)
     return false;
 }
 
+bool sheetUsesVar(const SVGElement& root)
+{
+    std::vector<const SVGElement*> stack{&root};
+    while (!stack.empty()) {
+        const SVGElement* e = stack.back();
+        stack.pop_back();
+        if (e->name == "style") {
+            // One sheet, read whole: a comment or CDATA may split the reference.
+            std::string sheet;
+            for (const auto& child : e->children)
+                if (child.kind == SVGNode::Kind::text || child.kind == SVGNode::Kind::cdata)
+                    sheet += child.text;
+            if (holdsVar(sheet))
+                return true;
+        }
+        for (const auto& child : e->children)
+            if (const SVGElement* c = child.asElement())
+                stack.push_back(c);
+    }
+    return false;
+}
+
 SVGDocument resolved(const SVGDocument& document)
 {
     if (!document.root || !usesVar(*document.root))

@@ -8,6 +8,10 @@ namespace norv::CustomProperties {
 // Whether any attribute of the element or its descendants holds a var() reference.
 bool usesVar(const SVGElement& root);
 
+// Whether a style element of the document uses var(): its custom properties follow the
+// sheet's selectors, which resolved() does not resolve.
+bool sheetUsesVar(const SVGElement& root);
+
 // A deep copy of the document in which every var(--name[, fallback]) in an attribute value
 // or a style declaration is replaced by the custom property's value that the element
 // inherits (its own style attribute's declarations before it, then its ancestors'), else by

@@ -200,6 +200,24 @@ TEST(AttributeTable, IdsAndCustomPropertiesAreKeptOrResolvedInEveryTarget)
             }
 }
 
+// A style sheet's custom properties follow its selectors, which the drawn targets do not
+// resolve: they name the loss, and the targets that write the sheet keep it.
+TEST(AttributeTable, CustomPropertiesInAStyleSheetAreKeptOrNamed)
+{
+    const std::string svg = icon("", "<style>:root{--q7:#0000ff} g path{fill:var(--q7, #ff0000)}</style>", "", "");
+    for (const CodegenTargetKind kind : allCodegenTargetKinds())
+        for (const CodegenColorMode mode : allCodegenColorModes()) {
+            const Emitted e = emit(kind, svg, mode);
+            const std::string where = std::string(rawValue(kind)) + " (" + std::string(rawValue(mode)) + ")";
+            if (kind == CodegenTargetKind::dtcgTokens)
+                continue;
+            if (drawsWalkedShapes(kind))
+                EXPECT_TRUE(names(e, "custom property in a style sheet")) << where;
+            else
+                EXPECT_NE(e.text.find("var(--q7, #ff0000)"), std::string::npos) << where << "\n" << e.text;
+        }
+}
+
 TEST(CustomProperties, ResolvedAsAPageResolvesThem)
 {
     // (the style or attribute of a path under a group, what it becomes)
