@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <random>
 
 namespace fs = std::filesystem;
 
@@ -143,6 +145,55 @@ TEST(AttributeTable, EveryTargetKeepsOrNamesEveryFamilyInEveryMode)
                 }
             }
         }
+}
+
+// Seeded members beyond the fixed ones: aria-* and data-* names in any case, values with
+// markup, template braces, script links and other scripts' letters, on the root or below,
+// any target and mode. The same judge: the output changes, or a warning names it.
+TEST(AttributeTable, GeneratedMembersAreNeverDroppedInSilence)
+{
+    std::mt19937 random(6102);
+    const auto pick = [&](const auto& list) { return list[std::uniform_int_distribution<std::size_t>(0, list.size() - 1)(random)]; };
+    const std::vector<std::string> prefixes{"aria-", "data-", "ARIA-", "Data-"};
+    const std::vector<std::string> nameParts{"label", "x", "q7", "-", "roledescription", "Z", "9", "describedby"};
+    const std::vector<std::string> valueParts{"Q7", " ", "javascript:alert(1)", "{{x}}", "&amp;", "&lt;b&gt;", "&quot;",
+                                              "\xC3\xA4", "\xE6\x97\xA5", "true", "-1", "url(#x)", "#g"};
+    const std::vector<std::string> plainNames{"role", "tabindex", "lang", "xml:lang", "focusable"};
+    const auto& kinds = allCodegenTargetKinds();
+    const auto& modes = allCodegenColorModes();
+    for (int n = 0; n < 300; ++n) {
+        std::string name;
+        if (std::uniform_int_distribution<int>(0, 2)(random) == 0) {
+            name = pick(plainNames);
+        } else {
+            name = pick(prefixes);
+            for (int k = std::uniform_int_distribution<int>(1, 3)(random); k > 0; --k)
+                name += pick(nameParts);
+            if (name.back() == '-')
+                name += "a";
+        }
+        std::string value;
+        for (int k = std::uniform_int_distribution<int>(1, 3)(random); k > 0; --k)
+            value += pick(valueParts);
+        const bool root = std::uniform_int_distribution<int>(0, 1)(random) == 1;
+        const CodegenTargetKind kind = pick(std::vector<CodegenTargetKind>(kinds.begin(), kinds.end()));
+        const CodegenColorMode mode = pick(std::vector<CodegenColorMode>(modes.begin(), modes.end()));
+        const std::string attribute = " " + name + "=\"" + value + "\"";
+        const std::string svg = root ? icon(attribute, "", "", "") : icon("", "", attribute, "");
+        const Emitted plain = emit(kind, icon("", "", "", ""), mode);
+        const Emitted with = emit(kind, svg, mode);
+        const auto family = AttributeFamilies::ofAttribute(name);
+        ASSERT_TRUE(family) << name;
+        const bool folded = *family == Family::aria || *family == Family::data;
+        std::string named = name;
+        if (folded)
+            std::transform(named.begin(), named.end(), named.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (kind == CodegenTargetKind::dtcgTokens)
+            continue;
+        EXPECT_TRUE(with.text != plain.text || names(with, named))
+            << rawValue(kind) << " (" << rawValue(mode) << ") dropped" << attribute << (root ? " on the root" : " below it")
+            << " in silence\n" << with.text;
+    }
 }
 
 // Ids and custom properties: kept as written where the output is the document, else drawn
