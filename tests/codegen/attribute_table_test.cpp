@@ -5,6 +5,8 @@
 // with it and no warning names it.
 #include "web_toolchain_support.h"
 
+#include "test_data.h"
+
 #include "codegen/attribute_families.h"
 #include "codegen/codegen_engine.h"
 #include "codegen/custom_properties.h"
@@ -307,8 +309,9 @@ TEST(CustomProperties, ResolvedAsAPageResolvesThem)
 }
 
 // React and React Native components of the edge cases checked by TypeScript in strict mode
-// against React's and react-native-svg's own types: a gradient with one stop, custom
-// properties in a style attribute, the accessibility attributes of the table.
+// against React's and react-native-svg's own types, and Vue's compiled and rendered without a
+// warning: a gradient with one stop, custom properties in a style attribute, the
+// accessibility attributes of the table.
 TEST(AttributeTable, ComponentsOfTheEdgeCasesTypeCheck)
 {
     std::string why;
@@ -332,7 +335,7 @@ TEST(AttributeTable, ComponentsOfTheEdgeCasesTypeCheck)
     test::ToolchainScratch scratch(*toolchain);
     for (const CodegenColorMode mode : allCodegenColorModes())
         CodegenEngine::write(CodegenEngine()
-                                 .preview(jobs, {CodegenTargetKind::reactTSX, CodegenTargetKind::reactNative}, options(mode),
+                                 .preview(jobs, {CodegenTargetKind::reactTSX, CodegenTargetKind::reactNative, CodegenTargetKind::vueSFC}, options(mode),
                                           std::nullopt, false)
                                  .outputs,
                              scratch.path() / std::string(rawValue(mode)));
@@ -356,6 +359,18 @@ TEST(AttributeTable, ComponentsOfTheEdgeCasesTypeCheck)
     const auto check = test::runCommand(test::shellQuote((*toolchain / "node_modules/.bin/tsc").string()) + " -p " +
                                         test::shellQuote((scratch.path() / "tsconfig.json").string()));
     EXPECT_EQ(check.status, 0) << check.output.substr(0, 6000);
+    for (const CodegenColorMode mode : allCodegenColorModes()) {
+        const fs::path folder = scratch.path() / std::string(rawValue(mode));
+        const auto vue = test::renderComponents(*toolchain, folder, "vue", folder / "rendered-vue");
+        EXPECT_EQ(vue.status, 0) << rawValue(mode) << ":\n" << vue.output.substr(0, 4000);
+        // The root keeps what the icon says of itself.
+        if (vue.status == 0) {
+            const std::string said = test::readFile(folder / "rendered-vue" / "Said.svg");
+            for (const char* piece : {R"~(role="img")~", R"~(aria-label="Q7")~", R"~(data-q7="x")~", R"~(tabindex="0")~",
+                                      R"~(lang="fr")~", R"~(xml:lang="fr")~", "<title>Q7</title>", "<desc>Q7</desc>"})
+                EXPECT_NE(said.find(piece), std::string::npos) << piece << " missing in\n" << said;
+        }
+    }
 }
 
 } // namespace
