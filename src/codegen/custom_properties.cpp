@@ -11,12 +11,33 @@ namespace norv::CustomProperties {
 
 namespace {
 
-using Definitions = std::map<std::string, std::string, std::less<>>;
+// The custom properties one element defines (their text as written), and its parent's scope.
+// Definitions are resolved where they are made, on use: a chain rather than a copy per
+// element keeps a deep tree of definitions linear.
+struct Scope {
+    std::map<std::string, std::string, std::less<>> own;
+    std::shared_ptr<const Scope> parent;
+};
 
-// Substitutions nest at most this deep, and a value grows to at most this many bytes: a
-// cycle or a definition that doubles itself at every level ends as invalid.
+// Substitutions nest at most this deep, a value grows to at most this many bytes, and one
+// document's substitutions take at most this many steps (bytes written, scopes looked
+// through): a cycle, or definitions that double at every level, end as invalid.
 constexpr int kMaxDepth = 32;
 constexpr std::size_t kMaxValueBytes = 1 << 16;
+constexpr std::size_t kMaxSteps = std::size_t{1} << 22;
+
+struct Budget {
+    std::size_t steps = kMaxSteps;
+    bool spend(std::size_t n)
+    {
+        if (n > steps) {
+            steps = 0;
+            return false;
+        }
+        steps -= n;
+        return true;
+    }
+};
 
 bool startsVar(std::string_view text, std::size_t at)
 {
@@ -49,14 +70,16 @@ std::size_t closing(std::string_view text, std::size_t from)
     return std::string_view::npos;
 }
 
-// The value with every var() substituted, nullopt when one cannot be.
-std::optional<std::string> substitute(std::string_view value, const Definitions& defs, int depth)
+// The value with every var() substituted as the scope sees it, nullopt when one cannot be.
+std::optional<std::string> substitute(std::string_view value, const Scope& scope, int depth, Budget& budget)
 {
     if (depth > kMaxDepth)
         return std::nullopt;
     std::string out;
     for (std::size_t i = 0; i < value.size();) {
         if (!startsVar(value, i)) {
+            if (!budget.spend(1))
+                return std::nullopt;
             out += value[i++];
             continue;
         }
@@ -68,11 +91,21 @@ std::optional<std::string> substitute(std::string_view value, const Definitions&
         const std::string_view name = trimXmlSpace(inside.substr(0, comma));
         if (name.size() < 3 || name.rfind("--", 0) != 0)
             return std::nullopt;
+        // The nearest definition, resolved where it is made; one that is invalid there
+        // leaves the fallback, never an outer definition.
+        const Scope* where = &scope;
+        const std::string* raw = nullptr;
+        for (; where && !raw; where = raw ? where : where->parent.get()) {
+            if (!budget.spend(1))
+                return std::nullopt;
+            if (const auto it = where->own.find(name); it != where->own.end())
+                raw = &it->second;
+        }
         std::optional<std::string> replacement;
-        if (const auto it = defs.find(name); it != defs.end())
-            replacement = substitute(it->second, defs, depth + 1);
+        if (raw)
+            replacement = substitute(*raw, *where, depth + 1, budget);
         if (!replacement && comma != std::string_view::npos)
-            replacement = substitute(trimXmlSpace(inside.substr(comma + 1)), defs, depth + 1);
+            replacement = substitute(trimXmlSpace(inside.substr(comma + 1)), scope, depth + 1, budget);
         if (!replacement)
             return std::nullopt;
         out += *replacement;
@@ -91,27 +124,23 @@ bool holdsVar(std::string_view text)
     return false;
 }
 
-// The element's own attributes with var() resolved under `defs` (which its custom property
-// declarations extend first, when it has any).
-std::vector<SVGAttribute> resolvedAttributes(const SVGElement& e, std::shared_ptr<const Definitions>& defs)
+// The element's scope (its parent's, or a new one when it defines custom properties), and
+// its attributes with var() resolved in it.
+std::vector<SVGAttribute> resolvedAttributes(const SVGElement& e, std::shared_ptr<const Scope>& scope, Budget& budget)
 {
-    const std::string* style = e.findAttr("style");
-    if (style) {
-        std::shared_ptr<Definitions> own;
+    if (const std::string* style = e.findAttr("style")) {
+        std::shared_ptr<Scope> own;
         for (const StyleDeclaration& d : styleDeclarations(*style)) {
             const std::string_view name = trimXmlSpace(d.property);
             if (!d.hasColon || name.size() < 3 || name.rfind("--", 0) != 0)
                 continue;
             if (!own)
-                own = std::make_shared<Definitions>(*defs);
-            // A definition reads those before it; one that cannot be resolved is no definition.
-            if (auto value = substitute(trimXmlSpace(d.value), *own, 0))
-                (*own)[std::string(name)] = std::move(*value);
-            else
-                own->erase(std::string(name));
+                own = std::make_shared<Scope>(Scope{{}, scope});
+            // The last declaration of a name wins.
+            own->own[std::string(name)] = std::string(trimXmlSpace(d.value));
         }
         if (own)
-            defs = std::move(own);
+            scope = std::move(own);
     }
     std::vector<SVGAttribute> out;
     out.reserve(e.attributes.size());
@@ -121,7 +150,7 @@ std::vector<SVGAttribute> resolvedAttributes(const SVGElement& e, std::shared_pt
             continue;
         }
         if (a.name != "style") {
-            if (auto value = substitute(a.value, *defs, 0))
+            if (auto value = substitute(a.value, *scope, 0, budget))
                 out.push_back({a.name, std::move(*value)});
             continue;
         }
@@ -132,7 +161,7 @@ std::vector<SVGAttribute> resolvedAttributes(const SVGElement& e, std::shared_pt
             std::string text(d.trimmedText);
             const std::string_view name = trimXmlSpace(d.property);
             if (d.hasColon && holdsVar(d.value) && name.rfind("--", 0) != 0) {
-                const auto value = substitute(trimXmlSpace(d.value), *defs, 0);
+                const auto value = substitute(trimXmlSpace(d.value), *scope, 0, budget);
                 if (!value)
                     continue;
                 text = std::string(name) + ":" + *value;
@@ -194,11 +223,12 @@ SVGDocument resolved(const SVGDocument& document)
     struct Step {
         const SVGElement* from;
         SVGElement* to;
-        std::shared_ptr<const Definitions> defs;
+        std::shared_ptr<const Scope> scope;
     };
-    auto defs = std::make_shared<const Definitions>();
-    out.root = SVGElement::make(document.root->name, resolvedAttributes(*document.root, defs));
-    std::vector<Step> stack{{document.root.get(), out.root.get(), defs}};
+    Budget budget;
+    auto scope = std::make_shared<const Scope>();
+    out.root = SVGElement::make(document.root->name, resolvedAttributes(*document.root, scope, budget));
+    std::vector<Step> stack{{document.root.get(), out.root.get(), scope}};
     while (!stack.empty()) {
         Step step = std::move(stack.back());
         stack.pop_back();
@@ -209,11 +239,11 @@ SVGDocument resolved(const SVGDocument& document)
                 step.to->children.push_back(child);
                 continue;
             }
-            auto childDefs = step.defs;
-            auto copy = SVGElement::make(e->name, resolvedAttributes(*e, childDefs));
+            auto childScope = step.scope;
+            auto copy = SVGElement::make(e->name, resolvedAttributes(*e, childScope, budget));
             SVGElement* raw = copy.get();
             step.to->children.push_back(SVGNode::makeElement(std::move(copy)));
-            stack.push_back({e, raw, std::move(childDefs)});
+            stack.push_back({e, raw, std::move(childScope)});
         }
     }
     return out;

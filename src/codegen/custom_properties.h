@@ -13,10 +13,11 @@ bool usesVar(const SVGElement& root);
 bool sheetUsesVar(const SVGElement& root);
 
 // A deep copy of the document in which every var(--name[, fallback]) in an attribute value
-// or a style declaration is replaced by the custom property's value that the element
-// inherits (its own style attribute's declarations before it, then its ancestors'), else by
-// the fallback. A value that still cannot be resolved (no definition, no fallback, a cycle)
-// is invalid as CSS makes it: the declaration or attribute goes, so the property is unset.
+// or a style declaration is replaced by the custom property's value the element inherits:
+// the nearest definition (its own style attribute's, else its ancestors', the last of a name
+// winning), resolved where it is made; else by the fallback. A value that still cannot be
+// resolved (no definition, no fallback, a cycle, past the bounds on work and size) is invalid
+// as CSS makes it: the declaration or attribute goes, so the property is unset.
 // The document itself when nothing uses var().
 SVGDocument resolved(const SVGDocument& document);
 

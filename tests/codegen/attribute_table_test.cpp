@@ -306,6 +306,16 @@ TEST(CustomProperties, ResolvedAsAPageResolvesThem)
                                                "\"><path fill=\"var(--a29, red)\"/></g></svg>");
     const std::string out = SVGSerializer::serialize(CustomProperties::resolved(bomb));
     EXPECT_NE(out.find("<path fill=\"red\"/>"), std::string::npos) << out.substr(0, 400);
+    // Two definitions that name each other twice: a cycle that doubles, bounded all the same.
+    const SVGDocument loop = SVGParser().parse(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\"><g style=\"--a:var(--b) var(--b);--b:var(--a) var(--a)\">"
+        "<path fill=\"var(--a, red)\"/><path fill=\"var(--b)\"/></g></svg>");
+    EXPECT_NE(SVGSerializer::serialize(CustomProperties::resolved(loop)).find("<path fill=\"red\"/><path/>"), std::string::npos);
+    // A definition is resolved where it is made: a nearer --a does not change an inherited --b.
+    const SVGDocument inherited = SVGParser().parse(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\"><g style=\"--a:red;--b:var(--a)\"><g style=\"--a:blue\">"
+        "<path fill=\"var(--b)\"/></g></g></svg>");
+    EXPECT_NE(SVGSerializer::serialize(CustomProperties::resolved(inherited)).find("<path fill=\"red\"/>"), std::string::npos);
 }
 
 // React and React Native components of the edge cases checked by TypeScript in strict mode
