@@ -296,6 +296,20 @@ TEST(CodeOutputSanitizer, PresentationContentSurvives)
     }
 }
 
+// The sanitised text, read again as its reader reads it (parsed, each sheet joined), passes
+// the same checks whole: nothing in what is emitted is judged otherwise than it was.
+TEST(CodeOutputSanitizer, WhatIsEmittedReadsBackAsItWasJudged)
+{
+    for (const auto& attack : test::scriptAttacks()) {
+        const std::string once = sanitizedText(attack.svg);
+        std::vector<CodegenLoss> removed;
+        const std::string twice = SVGSerializer::serialize(SVGSanitizer::sanitized(SVGParser().parse(once), &removed),
+                                                           SVGSerializerOptions::defaults());
+        EXPECT_EQ(twice, once) << attack.label;
+        EXPECT_TRUE(removed.empty()) << attack.label << ": " << ::testing::PrintToString(removed) << "\n" << once;
+    }
+}
+
 // What the sanitiser removes, named and counted by why: the user's warning lines.
 TEST(CodeOutputSanitizer, EveryRemovalIsNamed)
 {
