@@ -142,19 +142,22 @@ QString scriptLiteral(const std::vector<std::string>& texts)
     return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)).replace(QLatin1Char('<'), QStringLiteral("\\u003c"));
 }
 
-// The payloads that ran once each text is compiled as a Vue template by Vue's own compiler in
-// a page (its full browser build) and mounted there, each in an app and an element of its own;
-// -2 among them when `allMount` and one did not mount.
-std::set<int> ranAsVueTemplates(const fs::path& toolchain, const std::vector<std::string>& templates, bool allMount)
+// What each text does once compiled as a Vue template by Vue's own compiler in a page (its
+// full browser build) and mounted there, each in an app and an element of its own; -2 among
+// the payloads that ran when `allMount` and one did not mount.
+PageEffects effectsAsVueTemplates(const fs::path& toolchain, const std::vector<std::string>& templates, bool allMount)
 {
-    QWebEnginePage page;
+    QWebEngineProfile profile;
+    RequestCounter requests;
+    profile.setUrlRequestInterceptor(&requests);
+    QWebEnginePage page(&profile);
     page.settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
     QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
     page.setHtml(QStringLiteral("<!doctype html><html><body><script>window.ran = []; window.pwned = n => ran.push(n);"
                                 "</script></body></html>"),
                  QUrl(QStringLiteral("http://norv.invalid/")));
     if (!loaded.wait(60000))
-        return {-1};
+        return {{-1}, {}, {}};
     runInPage(page, QString::fromStdString(test::readFile(toolchain / "node_modules/vue/dist/vue.global.js")) +
                         QStringLiteral("\n;1"));
     const QVariant mounted = runInPage(
@@ -164,12 +167,15 @@ std::set<int> ranAsVueTemplates(const fs::path& toolchain, const std::vector<std
                              "        app.mount(host); ++n; } catch (e) {} }"
                              "  return n; })(") +
                   scriptLiteral(templates) + QStringLiteral(")"));
-    std::set<int> ran;
+    PageEffects effects;
     if (allMount && mounted.toInt() != static_cast<int>(templates.size()))
-        ran.insert(-2);
+        effects.ran.insert(-2);
     for (const QVariant& n : runInPage(page, QStringLiteral("window.ran")).toList())
-        ran.insert(n.toInt());
-    return ran;
+        effects.ran.insert(n.toInt());
+    QTest::qWait(500); // requests the mounted markup starts
+    effects.fetched = requests.fetched;
+    effects.otherRequests = requests.others;
+    return effects;
 }
 
 std::string describe(const std::set<int>& ran)
@@ -219,7 +225,7 @@ TEST(GeneratedWebCodeInPage, WhatTheWebTargetsMakeOfAnAttackRunsNothingInAPage)
         if (attacks[i].runsAsTemplate)
             expectedAsTemplates.insert(static_cast<int>(i));
     }
-    const std::set<int> fromTemplates = ranAsVueTemplates(*toolchain, templates, false);
+    const std::set<int> fromTemplates = effectsAsVueTemplates(*toolchain, templates, false).ran;
     ASSERT_FALSE(expectedAsTemplates.empty());
     for (int i : expectedAsTemplates)
         EXPECT_TRUE(fromTemplates.count(i)) << "the probe did not see this attack run as a template: "
@@ -262,8 +268,12 @@ TEST(GeneratedWebCodeInPage, WhatTheWebTargetsMakeOfAnAttackRunsNothingInAPage)
         for (const auto& url : effects.otherRequests)
             ADD_FAILURE() << target << " requested " << url << " in a page";
     }
-    const std::set<int> ranAsTemplates = ranAsVueTemplates(*toolchain, pieces["svg"], true);
-    EXPECT_TRUE(ranAsTemplates.empty()) << "svg compiled as Vue templates ran script in a page:" << describe(ranAsTemplates);
+    const PageEffects asTemplates = effectsAsVueTemplates(*toolchain, pieces["svg"], true);
+    EXPECT_TRUE(asTemplates.ran.empty()) << "svg compiled as Vue templates ran script in a page:" << describe(asTemplates.ran);
+    EXPECT_TRUE(asTemplates.fetched.empty()) << "svg compiled as Vue templates made requests in a page:"
+                                             << describe(asTemplates.fetched);
+    for (const auto& url : asTemplates.otherRequests)
+        ADD_FAILURE() << "svg compiled as Vue templates requested " << url << " in a page";
 }
 
 // Two icons whose sources name their gradients alike, each drawn with a gradient of its own.
