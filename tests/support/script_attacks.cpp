@@ -123,6 +123,8 @@ const std::vector<ScriptAttack>& scriptAttacks()
          false, false, true},
         {"split style sheet under an SVG-bound prefix",
          R"~(<s:svg xmlns:s="http://www.w3.org/2000/svg"><s:style>s\:svg, svg{background-image:url<!---->(http://evil.test/prefix.png)}</s:style><s:path d="M0 0h1v1z"/></s:svg>)~"},
+        {"odd prefixes for SVG, XLink and XHTML",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/2000/svg" xmlns:svg="http://www.w3.org/1999/xhtml" xmlns:q="http://www.w3.org/1999/xlink"><svg:style>svg{background-image:url(http://evil.test/odd.png)}</svg:style><xlink:style>svg{background-image:ur<!---->l(http://evil.test/odd2.png)}</xlink:style><use xlink:href="http://evil.test/x.svg#a" q:href="//evil.test/y.svg#b"/><xlink:a q:href="javascript:pwned()"><path d="M0 0h1v1z"/></xlink:a></svg>)~"},
         {"fetches written with escapes",
          R"~(<svg xmlns="http://www.w3.org/2000/svg"><style>svg{background-image:u&#x72;l(http://evil.test/entity.png)} path{fill:\75 rl(http://evil.test/css.svg#p)} @\69mport "http://evil.test/esc.css"; g{background:ur<!---->\6c(http://evil.test/both.png)}</style><path d="M0 0h1v1z" style="background-image:u&#114;l(http://evil.test/attr.png);fill:\000075rl(http://evil.test/a.svg#p)"/></svg>)~",
          false, false, true},
