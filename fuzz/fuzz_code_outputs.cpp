@@ -43,15 +43,21 @@ void checkElement(const SVGElement& e, std::map<std::string, std::string> ns, bo
         NORV_REQUIRE(!SVGSanitizer::holdsScriptURL(a.value));
         NORV_REQUIRE(SVGSanitizer::fetchesNothing(a.value));
     }
+    // A style sheet as a browser reads it: its text children joined.
+    std::string sheet;
     for (const auto& child : e.children) {
         if (child.element)
             checkElement(*child.element, ns, false);
         else
             NORV_REQUIRE(!SVGSanitizer::holdsScriptURL(child.text));
+        if (child.kind == SVGNode::Kind::text || child.kind == SVGNode::Kind::cdata)
+            sheet += child.text;
         // Nothing an HTML parser reads otherwise than XML does.
         NORV_REQUIRE(child.kind != SVGNode::Kind::comment && child.kind != SVGNode::Kind::cdata &&
                      child.kind != SVGNode::Kind::pi);
     }
+    if (local == "style")
+        NORV_REQUIRE(SVGSanitizer::fetchesNothing(sheet) && !SVGSanitizer::holdsScriptURL(sheet));
 }
 
 void checkSVG(const std::string& text)

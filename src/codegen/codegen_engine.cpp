@@ -4,6 +4,7 @@
 #include "base/path_containment.h"
 #include "base/stale_temporaries.h"
 
+#include "codegen/attribute_families.h"
 #include "codegen/codegen_warnings.h"
 #include "codegen/readme_emitter.h"
 #include "document/canon_hex.h"
@@ -271,10 +272,16 @@ CodegenEngine::Preview CodegenEngine::preview(const std::vector<CodegenJob>& job
     // What the shape walk leaves out, once per icon for all the targets that draw it, the
     // icons on several cores.
     std::vector<std::vector<CodegenLoss>> walked(jobs.size());
-    if (std::any_of(targets.begin(), targets.end(), drawsWalkedShapes))
+    // And what the targets that keep none of the icon's role, labels, data and language lose.
+    std::vector<std::vector<CodegenLoss>> unkept(jobs.size());
+    const bool anyUnkept = std::any_of(targets.begin(), targets.end(), AttributeFamilies::runNamesLosses);
+    if (std::any_of(targets.begin(), targets.end(), drawsWalkedShapes) || anyUnkept)
         parallelFor(jobs.size(), [&](std::size_t i) {
-            if (jobs[i].document)
-                walked[i] = walkedShapeLosses(*jobs[i].document);
+            if (!jobs[i].document)
+                return;
+            walked[i] = walkedShapeLosses(*jobs[i].document);
+            if (anyUnkept)
+                unkept[i] = AttributeFamilies::unkeptLosses(*jobs[i].document);
         });
     std::unordered_map<std::string, std::size_t> byPath;
     for (const CodegenTargetKind kind : targets) {
@@ -294,6 +301,10 @@ CodegenEngine::Preview CodegenEngine::preview(const std::vector<CodegenJob>& job
         if (drawsWalkedShapes(kind))
             for (std::size_t i : kept)
                 for (const auto& loss : walked[i])
+                    warn({kind, jobs[i].basename, CodegenWarning::Kind::removed, loss});
+        if (AttributeFamilies::runNamesLosses(kind))
+            for (std::size_t i : kept)
+                for (const auto& loss : unkept[i])
                     warn({kind, jobs[i].basename, CodegenWarning::Kind::removed, loss});
         for (auto& w : found)
             warn(std::move(w));

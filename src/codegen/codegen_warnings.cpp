@@ -2,6 +2,7 @@
 
 #include "base/text_trim.h"
 #include "codegen/codegen_format.h"
+#include "codegen/custom_properties.h"
 #include "geometry/css_stylesheet.h"
 #include "geometry/shape_walker.h"
 
@@ -116,6 +117,10 @@ std::vector<CodegenLoss> walkedShapeLosses(const SVGDocument& document)
     for (const char* what : {"blend mode", "pattern fill", "marker", "text", "image", "animation"})
         if (const auto it = counts.find(what); it != counts.end())
             out.push_back({what, it->second, CodegenLoss::Reason::unsupported});
+    // Custom properties of style attributes are resolved into the shapes; a sheet's follow
+    // its selectors, and the walk reads its var() as no value.
+    if (CustomProperties::sheetUsesVar(*document.root))
+        out.push_back({"custom property in a style sheet", 1, CodegenLoss::Reason::unsupported});
     return out;
 }
 

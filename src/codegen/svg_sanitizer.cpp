@@ -1,6 +1,7 @@
 #include "codegen/svg_sanitizer.h"
 
 #include "codegen/codegen_format.h"
+#include "document/svg_parser.h"
 
 #include <algorithm>
 #include <map>
@@ -60,14 +61,24 @@ public:
     }
     std::size_t mark() const { return bindings_.size(); }
     void reset(std::size_t mark) { bindings_.resize(mark); }
+    // The doctype's namespace declarations by default, for elements that do not write them.
+    void setDoctype(const std::optional<std::string>& doctype)
+    {
+        if (doctype && doctypeDeclaresAttributes(*doctype))
+            doctype_ = *doctype;
+    }
     void declare(const SVGElement& element)
     {
-        for (const auto& a : element.attributes) {
-            if (a.name == "xmlns")
-                bindings_.emplace_back("", a.value);
-            else if (a.name.rfind("xmlns:", 0) == 0 && a.name != "xmlns:xml")
-                bindings_.emplace_back(a.name.substr(6), a.value);
+        if (!doctype_.empty()) {
+            auto it = doctypeDeclarations_.find(element.name);
+            if (it == doctypeDeclarations_.end())
+                it = doctypeDeclarations_.emplace(element.name, doctypeDefaults(doctype_, element.name)).first;
+            for (const auto& a : it->second)
+                if (!element.findAttr(a.name))
+                    bind(a);
         }
+        for (const auto& a : element.attributes)
+            bind(a);
     }
     std::optional<std::string_view> uri(std::string_view prefix) const
     {
@@ -78,7 +89,17 @@ public:
     }
 
 private:
+    void bind(const SVGAttribute& a)
+    {
+        if (a.name == "xmlns")
+            bindings_.emplace_back("", a.value);
+        else if (a.name.rfind("xmlns:", 0) == 0 && a.name != "xmlns:xml")
+            bindings_.emplace_back(a.name.substr(6), a.value);
+    }
+
     std::vector<std::pair<std::string, std::string>> bindings_;
+    std::string doctype_;
+    std::map<std::string, std::vector<SVGAttribute>, std::less<>> doctypeDeclarations_;
 };
 
 std::pair<std::string_view, std::string_view> split(std::string_view qualified)
@@ -247,10 +268,9 @@ struct Sanitizer {
         case SVGNode::Kind::cdata:
             if (!holdsText(parent))
                 return;
-            // A style sheet that could fetch or run anything goes whole: CSS has too many
-            // ways of naming a resource to mend one.
-            if (holdsScriptURL(n.text) || (parent == "style" && !fetchesNothing(n.text))) {
-                lose(CodegenLoss::Reason::unsafe, parent == "style" ? "style sheet" : "text");
+            // (A style sheet is judged whole by element(), as its reader joins it.)
+            if (parent != "style" && holdsScriptURL(n.text)) {
+                lose(CodegenLoss::Reason::unsafe, "text");
                 return;
             }
             // Text, never a CDATA section: an HTML parser reads those otherwise.
@@ -305,9 +325,44 @@ struct Sanitizer {
         std::vector<SVGAttribute> attrs;
         attributes(in, local, attrs);
         auto out = SVGElement::make(local, std::move(attrs));
-        for (const auto& child : in.children)
-            node(child, local, out->children);
+        if (local == "style")
+            styleSheet(in, *out);
+        else
+            for (const auto& child : in.children)
+                node(child, local, out->children);
         return out;
+    }
+
+    // A style element's sheet as a browser reads it: the text of its text children joined,
+    // whatever stood between them (comments, instructions, elements, CDATA bounds) gone. It
+    // is judged in that form, the form the output writes: "ur<!---->l(" is "url(" there.
+    void styleSheet(const SVGElement& in, SVGElement& out)
+    {
+        std::string sheet;
+        for (const auto& child : in.children) {
+            switch (child.kind) {
+            case SVGNode::Kind::text:
+            case SVGNode::Kind::cdata:
+                sheet += child.text;
+                break;
+            case SVGNode::Kind::element:
+                if (child.element)
+                    lose(CodegenLoss::Reason::notDrawn, std::string(split(child.element->name).second));
+                break;
+            default:
+                // Comments and instructions go, named as everywhere else.
+                node(child, "style", out.children);
+            }
+        }
+        if (sheet.empty())
+            return;
+        // A sheet that could fetch or run anything goes whole: CSS has too many ways of
+        // naming a resource to mend one.
+        if (holdsScriptURL(sheet) || !fetchesNothing(sheet)) {
+            lose(CodegenLoss::Reason::unsafe, "style sheet");
+            return;
+        }
+        out.children.push_back(SVGNode::makeText(std::move(sheet)));
     }
 };
 
@@ -344,6 +399,7 @@ SVGDocument sanitized(const SVGDocument& document, std::vector<CodegenLoss>* rem
 {
     SVGDocument out;
     Sanitizer s;
+    s.scope.setDoctype(document.doctype);
     std::vector<SVGNode> dropped;
     for (const auto& n : document.prolog)
         s.node(n, {}, dropped);

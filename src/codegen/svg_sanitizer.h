@@ -27,15 +27,16 @@ bool holdsScriptURL(std::string_view text);
 bool fetchesNothing(std::string_view text);
 
 // The document reduced to the allow-list: elements resolved by namespace URI (whatever
-// prefix they use); allowed SVG elements kept, "a" replaced by its children, everything
+// prefix they use, bound by a start tag or by the doctype's defaults); allowed SVG elements kept, "a" replaced by its children, everything
 // else (foreignObject, script, animation of links or handlers, other namespaces) dropped
 // with its content; attributes outside the allow-list, event handlers, values that hold a
 // script link or fetch anything, and links other than "#fragment" (or a data:image raster
 // on <image> and <feImage>) dropped; aria-* and data-* names in lower case (the first of
 // names equal so kept); style attributes kept declaration by declaration under the same
 // rules (custom properties too). Text is kept only in text, tspan, textPath, title, desc and
-// style, and only while it holds no script link (a style sheet only while it fetches
-// nothing); title and desc hold text alone. CDATA sections become text; comments,
+// style, and only while it holds no script link; title, desc and style hold text alone. A
+// style sheet is judged as a browser reads it, its text pieces joined (what stood between
+// them gone), and kept only while that whole fetches nothing. CDATA sections become text; comments,
 // processing instructions, the XML declaration and the doctype go, since an HTML parser
 // reads them otherwise. The root is always an svg element in the SVG namespace (an empty
 // one when the document has none). What goes is added to `removed` when given, counted by

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <expat.h>
 
 namespace norv {
@@ -652,6 +654,39 @@ SVGDocument SVGParser::parse(std::string_view svg)
     TreeSink sink;
     stream(svg, sink);
     return std::move(sink.document);
+}
+
+std::vector<SVGAttribute> doctypeDefaults(std::string_view doctype, std::string_view element)
+{
+    // The reader's own reading: the doctype with one such element after it, the attributes
+    // it adds past the ones the start tag writes.
+    struct Found {
+        std::vector<SVGAttribute> defaults;
+        bool seen = false;
+        XML_Parser xml = nullptr;
+    } found;
+    std::unique_ptr<XML_ParserStruct, ExpatDeleter> xml(XML_ParserCreate("UTF-8"));
+    if (!xml || element.empty())
+        return {};
+    found.xml = xml.get();
+    XML_SetUserData(xml.get(), &found);
+    XML_SetStartElementHandler(xml.get(), [](void* ud, const XML_Char*, const XML_Char** atts) {
+        auto* f = static_cast<Found*>(ud);
+        if (std::exchange(f->seen, true))
+            return;
+        const int specified = XML_GetSpecifiedAttributeCount(f->xml);
+        int i = 0;
+        while (atts[i])
+            i += 2;
+        for (int k = specified; k < i; k += 2)
+            f->defaults.push_back({atts[k], atts[k + 1]});
+    });
+    XML_SetParamEntityParsing(xml.get(), XML_PARAM_ENTITY_PARSING_NEVER);
+    XML_SetExternalEntityRefHandler(xml.get(), &refuseExternalEntity);
+    const std::string text = std::string(doctype) + "<" + std::string(element) + "/>";
+    if (!isValidUtf8(text) || XML_Parse(xml.get(), text.data(), static_cast<int>(text.size()), XML_TRUE) != XML_STATUS_OK)
+        return {};
+    return found.defaults;
 }
 
 } // namespace norv

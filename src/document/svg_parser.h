@@ -88,6 +88,10 @@ bool doctypeHasInternalSubset(std::string_view doctype);
 // comments and instructions: their defaults are no attributes of the parsed elements, yet
 // browsers and librsvg apply them when they draw the text.
 bool doctypeDeclaresAttributes(std::string_view doctype);
+// The attributes a doctype's internal subset gives an element of that name by default (what
+// a reader adds to a start tag that does not write them), in declaration order; none when
+// the doctype declares none or does not read.
+std::vector<SVGAttribute> doctypeDefaults(std::string_view doctype, std::string_view element);
 // The message for an XML reader error code, with the reader's own text, naming the cause
 // where the reader's text hides it (entity bombs, external entities).
 std::string xmlErrorMessage(int code, std::string_view readerText);

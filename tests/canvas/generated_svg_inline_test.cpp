@@ -1,6 +1,6 @@
 // What the web targets generate from an attack document, inlined into a real web page with
-// scripts on, runs nothing: neither on load nor when its links, shapes and buttons are
-// clicked. Pages hold the CSS-variable SVG files as they stand, the same files compiled as
+// scripts on, runs nothing and requests nothing: neither on load nor when its links, shapes
+// and buttons are clicked. Pages hold the CSS-variable SVG files as they stand, the same files compiled as
 // Vue templates in the page (as SVG-as-component loaders compile them), and the markup
 // React, React Native and Vue components render to on the server. The same pages with the
 // attack documents themselves show that the probe sees script when there is some.
@@ -20,7 +20,11 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <QRegularExpression>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -39,10 +43,42 @@ namespace {
 // Probe numbers: the attack's index, plus a thousand times the colour mode's.
 constexpr int kModeStride = 1000;
 
-// The payloads that ran once every piece of markup is inlined in a page of its own frame
-// (each frame's document made of the piece alone), the page has loaded, and every link,
-// button and shape in every frame has been clicked; as sorted probe numbers.
-std::set<int> ranInPage(const std::vector<std::string>& pieces)
+// Counts every request a page makes to an address (on the wire, it would reach the network)
+// and blocks it: probe hosts "n<number>.evil.test" by their number, any other address whole.
+class RequestCounter : public QWebEngineUrlRequestInterceptor {
+public:
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        const QUrl url = info.requestUrl();
+        const QString scheme = url.scheme();
+        // What a page holds itself (its own text, embedded data, frames made of markup).
+        if (scheme == QLatin1String("data") || scheme == QLatin1String("about") || scheme == QLatin1String("blob") ||
+            info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeFavicon)
+            return;
+        info.block(true);
+        static const QRegularExpression probe(QStringLiteral("^n(\\d+)\\.evil\\.test$"));
+        const auto match = probe.match(url.host());
+        if (match.hasMatch())
+            fetched.insert(match.captured(1).toInt());
+        else
+            others.insert(url.toString().toStdString());
+    }
+    std::set<int> fetched;
+    std::set<std::string> others;
+};
+
+// What markup did in a page: the payloads that ran and the probe hosts it requested, as
+// sorted probe numbers, and any other address it requested.
+struct PageEffects {
+    std::set<int> ran;
+    std::set<int> fetched;
+    std::set<std::string> otherRequests;
+};
+
+// What every piece of markup does once inlined in a page of its own frame (each frame's
+// document made of the piece alone), the page has loaded, and every link, button and shape
+// in every frame has been clicked.
+PageEffects effectsInPage(const std::vector<std::string>& pieces)
 {
     QString frames;
     for (const auto& piece : pieces) {
@@ -50,7 +86,10 @@ std::set<int> ranInPage(const std::vector<std::string>& pieces)
                                  QStringLiteral("</body></html>");
         frames += QStringLiteral("<iframe srcdoc=\"") + document.toHtmlEscaped() + QStringLiteral("\"></iframe>");
     }
-    QWebEnginePage page;
+    QWebEngineProfile profile; // off the record: nothing cached between pages
+    RequestCounter requests;
+    profile.setUrlRequestInterceptor(&requests);
+    QWebEnginePage page(&profile);
     page.settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
     const QString html =
         QStringLiteral("<!doctype html><html><body><script>window.ran = []; window.pwned = n => ran.push(n);</script>") +
@@ -58,7 +97,7 @@ std::set<int> ranInPage(const std::vector<std::string>& pieces)
     QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
     page.setHtml(html, QUrl(QStringLiteral("http://norv.invalid/")));
     if (!loaded.wait(60000))
-        return {-1};
+        return {{-1}, {}, {}};
     const auto run = [&](const QString& script) {
         QVariant result;
         bool done = false;
@@ -73,10 +112,12 @@ std::set<int> ranInPage(const std::vector<std::string>& pieces)
                        "f.contentDocument.querySelectorAll('a, path, rect, use, text, button, img').forEach(e => "
                        "e.dispatchEvent(new MouseEvent('click', {bubbles: true, cancelable: true})));"));
     QTest::qWait(1500); // animations begin, frames load, navigations would start
-    std::set<int> ran;
+    PageEffects effects;
     for (const QVariant& n : run(QStringLiteral("window.ran")).toList())
-        ran.insert(n.toInt());
-    return ran;
+        effects.ran.insert(n.toInt());
+    effects.fetched = requests.fetched;
+    effects.otherRequests = requests.others;
+    return effects;
 }
 
 // Runs a script in the page and waits for its result (a last-resort bound of a minute).
@@ -101,19 +142,22 @@ QString scriptLiteral(const std::vector<std::string>& texts)
     return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)).replace(QLatin1Char('<'), QStringLiteral("\\u003c"));
 }
 
-// The payloads that ran once each text is compiled as a Vue template by Vue's own compiler in
-// a page (its full browser build) and mounted there, each in an app and an element of its own;
-// -2 among them when `allMount` and one did not mount.
-std::set<int> ranAsVueTemplates(const fs::path& toolchain, const std::vector<std::string>& templates, bool allMount)
+// What each text does once compiled as a Vue template by Vue's own compiler in a page (its
+// full browser build) and mounted there, each in an app and an element of its own; -2 among
+// the payloads that ran when `allMount` and one did not mount.
+PageEffects effectsAsVueTemplates(const fs::path& toolchain, const std::vector<std::string>& templates, bool allMount)
 {
-    QWebEnginePage page;
+    QWebEngineProfile profile;
+    RequestCounter requests;
+    profile.setUrlRequestInterceptor(&requests);
+    QWebEnginePage page(&profile);
     page.settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
     QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
     page.setHtml(QStringLiteral("<!doctype html><html><body><script>window.ran = []; window.pwned = n => ran.push(n);"
                                 "</script></body></html>"),
                  QUrl(QStringLiteral("http://norv.invalid/")));
     if (!loaded.wait(60000))
-        return {-1};
+        return {{-1}, {}, {}};
     runInPage(page, QString::fromStdString(test::readFile(toolchain / "node_modules/vue/dist/vue.global.js")) +
                         QStringLiteral("\n;1"));
     const QVariant mounted = runInPage(
@@ -123,12 +167,15 @@ std::set<int> ranAsVueTemplates(const fs::path& toolchain, const std::vector<std
                              "        app.mount(host); ++n; } catch (e) {} }"
                              "  return n; })(") +
                   scriptLiteral(templates) + QStringLiteral(")"));
-    std::set<int> ran;
+    PageEffects effects;
     if (allMount && mounted.toInt() != static_cast<int>(templates.size()))
-        ran.insert(-2);
+        effects.ran.insert(-2);
     for (const QVariant& n : runInPage(page, QStringLiteral("window.ran")).toList())
-        ran.insert(n.toInt());
-    return ran;
+        effects.ran.insert(n.toInt());
+    QTest::qWait(500); // requests the mounted markup starts
+    effects.fetched = requests.fetched;
+    effects.otherRequests = requests.others;
+    return effects;
 }
 
 std::string describe(const std::set<int>& ran)
@@ -160,12 +207,16 @@ TEST(GeneratedWebCodeInPage, WhatTheWebTargetsMakeOfAnAttackRunsNothingInAPage)
         if (attacks[i].runsInPage)
             expected.insert(static_cast<int>(i));
     }
-    const std::set<int> fromSources = ranInPage(sources);
-    std::set<int> missed;
+    const PageEffects fromSources = effectsInPage(sources);
+    std::set<int> missed, unfetched;
     for (int i : expected)
-        if (!fromSources.count(i))
+        if (!fromSources.ran.count(i))
             missed.insert(i);
+    for (std::size_t i = 0; i < attacks.size(); ++i)
+        if (attacks[i].fetchesInPage && !fromSources.fetched.count(static_cast<int>(i)))
+            unfetched.insert(static_cast<int>(i));
     EXPECT_TRUE(missed.empty()) << "the probe did not see these attacks run from their source:" << describe(missed);
+    EXPECT_TRUE(unfetched.empty()) << "the page saw no request from the source of these attacks:" << describe(unfetched);
     std::vector<std::string> templates;
     std::set<int> expectedAsTemplates;
     for (std::size_t i = 0; i < attacks.size(); ++i) {
@@ -174,7 +225,7 @@ TEST(GeneratedWebCodeInPage, WhatTheWebTargetsMakeOfAnAttackRunsNothingInAPage)
         if (attacks[i].runsAsTemplate)
             expectedAsTemplates.insert(static_cast<int>(i));
     }
-    const std::set<int> fromTemplates = ranAsVueTemplates(*toolchain, templates, false);
+    const std::set<int> fromTemplates = effectsAsVueTemplates(*toolchain, templates, false).ran;
     ASSERT_FALSE(expectedAsTemplates.empty());
     for (int i : expectedAsTemplates)
         EXPECT_TRUE(fromTemplates.count(i)) << "the probe did not see this attack run as a template: "
@@ -211,11 +262,18 @@ TEST(GeneratedWebCodeInPage, WhatTheWebTargetsMakeOfAnAttackRunsNothingInAPage)
     }
     for (const auto& [target, markup] : pieces) {
         ASSERT_EQ(markup.size(), attacks.size() * allCodegenColorModes().size()) << target;
-        const std::set<int> ran = ranInPage(markup);
-        EXPECT_TRUE(ran.empty()) << target << " ran script in a page:" << describe(ran);
+        const PageEffects effects = effectsInPage(markup);
+        EXPECT_TRUE(effects.ran.empty()) << target << " ran script in a page:" << describe(effects.ran);
+        EXPECT_TRUE(effects.fetched.empty()) << target << " made requests in a page:" << describe(effects.fetched);
+        for (const auto& url : effects.otherRequests)
+            ADD_FAILURE() << target << " requested " << url << " in a page";
     }
-    const std::set<int> ranAsTemplates = ranAsVueTemplates(*toolchain, pieces["svg"], true);
-    EXPECT_TRUE(ranAsTemplates.empty()) << "svg compiled as Vue templates ran script in a page:" << describe(ranAsTemplates);
+    const PageEffects asTemplates = effectsAsVueTemplates(*toolchain, pieces["svg"], true);
+    EXPECT_TRUE(asTemplates.ran.empty()) << "svg compiled as Vue templates ran script in a page:" << describe(asTemplates.ran);
+    EXPECT_TRUE(asTemplates.fetched.empty()) << "svg compiled as Vue templates made requests in a page:"
+                                             << describe(asTemplates.fetched);
+    for (const auto& url : asTemplates.otherRequests)
+        ADD_FAILURE() << "svg compiled as Vue templates requested " << url << " in a page";
 }
 
 // Two icons whose sources name their gradients alike, each drawn with a gradient of its own.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <regex>
 
@@ -38,6 +39,54 @@ std::string compactLower(std::string_view text)
     return out;
 }
 
+// CSS text as a style engine reads it for fetching: comments gone, escapes decoded ("\\75 "
+// is "u"), letters in lower case, white space gone. Deliberately cruder than a tokenizer:
+// whatever could read as a fetch here is counted as one.
+std::string cssAsRead(std::string_view css)
+{
+    std::string decoded;
+    for (std::size_t i = 0; i < css.size(); ++i) {
+        if (css.compare(i, 2, "/*") == 0) {
+            const auto end = css.find("*/", i + 2);
+            if (end == std::string_view::npos)
+                break;
+            i = end + 1;
+            continue;
+        }
+        if (css[i] != '\\' || i + 1 >= css.size()) {
+            decoded += css[i];
+            continue;
+        }
+        std::size_t j = i + 1;
+        unsigned long code = 0;
+        while (j < css.size() && j < i + 7 && std::isxdigit(static_cast<unsigned char>(css[j])))
+            code = code * 16 + static_cast<unsigned long>(std::isdigit(static_cast<unsigned char>(css[j]))
+                                                              ? css[j++] - '0'
+                                                              : std::tolower(static_cast<unsigned char>(css[j++])) - 'a' + 10);
+        if (j == i + 1) {
+            decoded += css[j];
+            i = j;
+            continue;
+        }
+        if (j < css.size() && (css[j] == ' ' || css[j] == '\t' || css[j] == '\n'))
+            ++j;
+        decoded += code < 0x80 ? static_cast<char>(code) : '?';
+        i = j - 1;
+    }
+    return compactLower(decoded);
+}
+
+// Whether CSS text, read as a style engine reads it, can request anything but a fragment of
+// the document itself.
+bool cssFetches(std::string_view css)
+{
+    const std::string c = cssAsRead(css);
+    for (const char* fetching : {"@import", "image-set(", "image(", "src(", "evil.test"})
+        if (c.find(fetching) != std::string::npos)
+            return true;
+    return std::regex_search(c, std::regex(R"(url\(['"]?[^#'"])"));
+}
+
 // The allow-list reader of one SVG output: the namespaces its names resolve to, each element
 // and attribute against the schema, each value against script, fetches and foreign links.
 struct AllowListReader {
@@ -56,7 +105,7 @@ struct AllowListReader {
         for (const char* bad : {"javascript:", "vbscript:", "data:text/html", "evil.test", "@import"})
             if (c.find(bad) != std::string::npos)
                 faults.push_back(where + " " + name + "=" + v);
-        if (std::regex_search(c, std::regex(R"(url\(['"]?[^#'"])")))
+        if (cssFetches(v))
             faults.push_back(where + " " + name + " fetches: " + v);
         if ((name == "href" || name == "xlink:href") && c.rfind("#", 0) != 0 && c.rfind("data:image/png", 0) != 0)
             faults.push_back(where + " " + name + " links out: " + v);
@@ -107,14 +156,18 @@ struct AllowListReader {
                 faults.push_back(local + " keeps " + a.name);
             value(local, name, a.value);
         }
+        // A style sheet is the text of its text children joined, whatever stands between them.
+        std::string sheet;
         for (const auto& child : e.children) {
             if (child.element)
                 element(*child.element, ns, false);
-            else if (local == "style")
-                value(local, "text", child.text);
+            else if (child.kind == SVGNode::Kind::text || child.kind == SVGNode::Kind::cdata)
+                sheet += child.text;
             else if (child.kind == SVGNode::Kind::pi)
                 faults.push_back("processing instruction in " + local);
         }
+        if (local == "style")
+            value(local, "style sheet", sheet);
     }
 
     void read(const std::string& svg)
@@ -206,6 +259,9 @@ TEST(CodeOutputSanitizer, PresentationContentSurvives)
         // Links resolved by URI: a prefix bound to XLink writes as xlink:href.
         {R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:q="http://www.w3.org/1999/xlink"><use q:href="#a"/></svg>)~",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"><use xlink:href="#a"/></svg>)~"},
+        // Prefixes bound only by the doctype's defaults, as an XML reader binds them.
+        {R"~(<!DOCTYPE svg [<!ATTLIST svg xmlns CDATA #FIXED "http://www.w3.org/2000/svg"><!ATTLIST use xmlns:q CDATA "http://www.w3.org/1999/xlink">]><svg><path id="a" d="M0 0h1v1z"/><use q:href="#a"/></svg>)~",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"><path id="a" d="M0 0h1v1z"/><use xlink:href="#a"/></svg>)~"},
         // Elements under an SVG-bound prefix lose the prefix.
         {R"~(<s:svg xmlns:s="http://www.w3.org/2000/svg"><s:rect width="2" height="1"/></s:svg>)~",
          R"~(<svg xmlns="http://www.w3.org/2000/svg"><rect width="2" height="1"/></svg>)~"},
@@ -227,6 +283,9 @@ TEST(CodeOutputSanitizer, PresentationContentSurvives)
         // What assistive technology reads, in the lower case an HTML parser gives its names.
         {R"~(<svg xmlns="http://www.w3.org/2000/svg" role="img" aria-labelledby="t" lang="de" xml:lang="de" tabindex="0" data-Icon="x" data-icon="y" Aria-Hidden="false"><title id="t">Stern</title><desc>Ein <b>Stern</b></desc></svg>)~",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" aria-hidden="false" aria-labelledby="t" data-icon="x" lang="de" role="img" tabindex="0" xml:lang="de"><title id="t">Stern</title><desc>Ein </desc></svg>)~"},
+        // A sheet is kept as its reader joins it, what split it gone.
+        {R"~(<svg xmlns="http://www.w3.org/2000/svg"><style>.a{fi<!-- x -->ll:<![CDATA[red]]>}<g/> .b<?p?>{}</style></svg>)~",
+         R"~(<style>.a{fill:red} .b{}</style>)~"},
         // Animation of what the drawing shows; CDATA as plain text.
         {R"~(<svg xmlns="http://www.w3.org/2000/svg"><style><![CDATA[a > b {fill:red}]]></style><path d="M0 0h1v1z"><animateTransform attributeName="transform" type="rotate" from="0" to="360" dur="1s" repeatCount="indefinite"/><set attributeName="fill" to="red" begin="1s"/></path></svg>)~",
          R"~(<style>a &gt; b {fill:red}</style><path d="M0 0h1v1z"><animateTransform attributeName="transform" dur="1s" from="0" repeatCount="indefinite" to="360" type="rotate"/><set attributeName="fill" begin="1s" to="red"/></path>)~"},
@@ -234,6 +293,20 @@ TEST(CodeOutputSanitizer, PresentationContentSurvives)
     for (const auto& [in, kept] : cases) {
         const std::string out = sanitizedText(in);
         EXPECT_NE(out.find(kept), std::string::npos) << in << "\n gave \n" << out;
+    }
+}
+
+// The sanitised text, read again as its reader reads it (parsed, each sheet joined), passes
+// the same checks whole: nothing in what is emitted is judged otherwise than it was.
+TEST(CodeOutputSanitizer, WhatIsEmittedReadsBackAsItWasJudged)
+{
+    for (const auto& attack : test::scriptAttacks()) {
+        const std::string once = sanitizedText(attack.svg);
+        std::vector<CodegenLoss> removed;
+        const std::string twice = SVGSerializer::serialize(SVGSanitizer::sanitized(SVGParser().parse(once), &removed),
+                                                           SVGSerializerOptions::defaults());
+        EXPECT_EQ(twice, once) << attack.label;
+        EXPECT_TRUE(removed.empty()) << attack.label << ": " << ::testing::PrintToString(removed) << "\n" << once;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "codegen/codegen_engine.h"
 #include "codegen/dtcg_importer.h"
+#include "codegen/id_prefix.h"
 #include "codegen/identifier.h"
 #include "codegen/targets/compose_target.h"
 #include "codegen/targets/flutter_target.h"
@@ -297,7 +298,7 @@ TEST(NamesTable, VueGradientIdsBelongToTheInstance)
     for (std::size_t i = 0; i < 2; ++i) {
         const std::string& vue = outputs[i].contents;
         EXPECT_NE(vue.find("import { useId } from 'vue';"), std::string::npos) << vue;
-        EXPECT_NE(vue.find("const autoId = useId();\nconst uid = idPrefix || autoId;"), std::string::npos) << vue;
+        EXPECT_NE(vue.find("const autoId = useId();\n" + IdPrefix::tsDeclarations("").substr(0, 20)), std::string::npos) << vue;
         EXPECT_NE(vue.find("<linearGradient :id=\"uid + '-g0Fill'\""), std::string::npos) << vue;
         EXPECT_NE(vue.find(":fill=\"'url(#' + uid + '-g0Fill)'\""), std::string::npos) << vue;
         EXPECT_NE(vue.find(":stroke=\"'url(#' + uid + '-g1Stroke)'\""), std::string::npos) << vue;

@@ -1,6 +1,7 @@
 // Edge cases of the web targets: colour binding, names, escaping and what never reaches
 // generated code (script, non-finite numbers).
 #include "codegen/codegen_engine.h"
+#include "codegen/id_prefix.h"
 #include "codegen/identifier.h"
 #include "codegen/targets/css_var_svg_target.h"
 #include "codegen/targets/react_native_target.h"
@@ -202,7 +203,12 @@ TEST(ReactTSXTarget, StyleAttributeBecomesAStyleObject)
     const std::string svg = R"~(<svg xmlns="http://www.w3.org/2000/svg"><path d="M0 0h1v1z" style="fill:red; stroke-width : 2;--x:1;-webkit-mask:none;;bad"/></svg>)~";
     const std::string out = emitOne(CodegenTargetKind::reactTSX, svg, opts(CodegenColorMode::frozen));
     // A vendor property is no presentation content of the icon: the allow-list leaves it out.
-    EXPECT_TRUE(has(out, R"~(style={{ fill: "red", strokeWidth: "2", "--x": "1" }})~")) << out;
+    // React's style type declares no custom properties: the object is cast to it.
+    EXPECT_TRUE(has(out, R"~(style={{ fill: "red", strokeWidth: "2", "--x": "1" } as React.CSSProperties})~")) << out;
+    // Without custom properties the object is no cast.
+    const std::string plain = emitOne(CodegenTargetKind::reactTSX, R"~(<svg xmlns="http://www.w3.org/2000/svg"><path d="M0 0h1v1z" style="fill:red"/></svg>)~",
+                                      opts(CodegenColorMode::frozen));
+    EXPECT_TRUE(has(plain, R"~(style={{ fill: "red" }})~")) << plain;
 }
 
 TEST(ReactTSXTarget, UnsafeAndForeignMarkupIsLeftOut)
@@ -355,7 +361,7 @@ TEST(ReactNativeTarget, ImportsSlotsAndPaints)
     EXPECT_TRUE(has(out, "import Svg, { Path, Defs, Stop, LinearGradient } from \"react-native-svg\";"));
     // Gradient ids are the instance's own: its root's, or the prefix it is given.
     EXPECT_TRUE(has(out, "  idPrefix?: string;\n}"));
-    EXPECT_TRUE(has(out, "const autoId = React.useId();\n  const uid = (idPrefix || autoId).replace(/[^\\w-]/g, \"\");"));
+    EXPECT_TRUE(has(out, "const autoId = React.useId();\n" + IdPrefix::tsDeclarations("  "))) << out;
     EXPECT_TRUE(has(out, "<LinearGradient id={uid + \"-g0Fill\"}"));
     EXPECT_TRUE(has(out, "fill={\"url(#\" + uid + \"-g0Fill)\"}"));
     EXPECT_TRUE(has(out, "stroke={\"url(#\" + uid + \"-g2Stroke)\"} strokeWidth={3}"));
@@ -438,7 +444,7 @@ TEST(WebTargets, AccessibilityTheDrawingTargetsCannotHoldIsNamed)
     for (const char* piece :
          {R"~( :aria-describedby="uid + '-a1'" aria-hidden="false" :aria-labelledby="uid + '-a0' + ' ' + uid + '-a1'" data-icon="star" role="graphics-symbol img">)~",
           "\n    <title :id=\"uid + '-a0'\">Star</title>\n    <desc :id=\"uid + '-a1'\">Five points</desc>\n",
-          "const autoId = useId();\nconst uid = idPrefix || autoId;"})
+          "const autoId = useId();\nconst idPart = (text: string) =>\n"})
         EXPECT_TRUE(has(vue, piece)) << piece << " missing in\n" << vue;
     const std::string rn = output("react-native/Star.tsx");
     EXPECT_TRUE(has(rn, R"~(viewBox="0 0 24 24" role="img" aria-label="Star Five points" aria-hidden={false} accessible>)~")) << rn;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <ostream>
 
 namespace norv {
@@ -90,6 +91,42 @@ TEST(SVGProcessing, DeclaredAttributeDefaultsStayDeclarationsOrGoWithTheDoctype)
         ASSERT_EQ(doc.root->childElements().size(), 2u) << optimized;
         EXPECT_EQ(doc.root->childElements()[0]->attributes.size(), 1u) << optimized;
         EXPECT_EQ(optimized.find("pwned"), std::string::npos) << optimized;
+    }
+}
+
+// A namespace the doctype declares by default (no start tag writes it) is what makes the
+// drawing SVG: the optimized text drops the doctype, so it writes the declaration where the
+// doctype put it, and reads as the same document with the declarations written out.
+TEST(SVGProcessing, NamespacesDeclaredOnlyByTheDoctypeAreWrittenWhenItGoes)
+{
+    // (doctype, body without the declarations, the same body with them written)
+    const std::tuple<std::string, std::string, std::string> cases[] = {
+        {R"~(<!DOCTYPE svg [<!ATTLIST svg xmlns CDATA #FIXED "http://www.w3.org/2000/svg">]>)~",
+         R"~(<svg viewBox="0 0 4 4"><path d="M0 0h4v4z"/></svg>)~",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 4 4"><path d="M0 0h4v4z"/></svg>)~"},
+        // A plain default, the XLink prefix beside it, and a comment and an entity in the subset.
+        {R"~(<!DOCTYPE svg PUBLIC "-//W3C//DTD SVG 1.1//EN" "x.dtd" [ <!-- ns --> <!ENTITY e "#a"> <!ATTLIST svg
+             xmlns CDATA 'http://www.w3.org/2000/svg' xmlns:xlink CDATA #FIXED "http://www.w3.org/1999/xlink" version CDATA "1.1"> ]>)~",
+         R"~(<svg viewBox="0 0 4 4"><path id="a" d="M0 0h4v4z"/><use xlink:href="&e;" x="1"/></svg>)~",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 4 4"><path id="a" d="M0 0h4v4z"/><use xlink:href="#a" x="1"/></svg>)~"},
+        // A declaration on an inner element, for that element's names alone.
+        {R"~(<!DOCTYPE svg [<!ATTLIST use xmlns:q CDATA "http://www.w3.org/1999/xlink"><!ATTLIST svg xmlns CDATA #IMPLIED>]>)~",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 4 4"><path id="a" d="M0 0h4v4z"/><use q:href="#a"/></svg>)~",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 4 4"><path id="a" d="M0 0h4v4z"/><use xmlns:q="http://www.w3.org/1999/xlink" q:href="#a"/></svg>)~"},
+        // What a start tag writes itself wins over the default.
+        {R"~(<!DOCTYPE svg [<!ATTLIST svg xmlns CDATA "http://www.w3.org/1999/xhtml">]>)~",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 4 4"><path d="M0 0h4v4z"/></svg>)~",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 4 4"><path d="M0 0h4v4z"/></svg>)~"},
+    };
+    for (const auto& [doctype, body, written] : cases) {
+        for (const auto& table : {ColorRemapPass::Table{}, ColorRemapPass::Table{{"#000000", "#00aa00"}}}) {
+            const std::string optimized = processSVG(doctype + body, SVGProcessing{table, true, 3});
+            EXPECT_EQ(optimized, processSVG(written, SVGProcessing{table, true, 3})) << doctype << body;
+            const SVGDocument doc = SVGParser().parse(optimized);
+            EXPECT_FALSE(doc.doctype) << optimized;
+            ASSERT_TRUE(doc.root);
+            EXPECT_EQ(doc.root->attr("xmlns").value_or(""), "http://www.w3.org/2000/svg") << optimized;
+        }
     }
 }
 

@@ -94,6 +94,48 @@ const std::vector<ScriptAttack>& scriptAttacks()
          R"~(<svg xmlns="http://www.w3.org/2000/svg"><title>{<!---->{ $emit.constructor(`pwned()`)() }<!---->}</title><desc>{<![CDATA[{]]>$emit.constructor(`pwned()`)()}}</desc><text x="1" y="5">{<?x y?>{ $emit.constructor(`pwned()`)() }}</text><path d="M0 0h1v1z"/></svg>)~"},
         {"names an HTML parser folds",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" viewbox="0 0 1 1" data-Caps="a" data-caps="b" ARIA-LABEL="c"><lineargradient id="g"/><path d="M0 0h1v1z" Fill="red"/></svg>)~"},
+        // Fetches split where the outputs join the pieces: a style sheet is the text of all
+        // its text children, whatever stood between them.
+        {"url( split by a comment in a style sheet",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><style>svg{background-image:ur<!-- -->l(http://evil.test/comment.png)}</style><path d="M0 0h1v1z"/></svg>)~",
+         false, false, true},
+        {"url( split by a CDATA section in a style sheet",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><style>svg{background-image:ur<![CDATA[l(http://evil.test/cdata.png)]]>}</style><path d="M0 0h1v1z"/></svg>)~",
+         false, false, true},
+        {"@import split by a processing instruction",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><style>@imp<?x y?>ort "http://evil.test/pi.css";</style><path d="M0 0h1v1z"/></svg>)~",
+         false, false, true},
+        // (The test page's engine takes no image-set( of strings, so no request is seen
+        // from these sources there; browsers since take it.)
+        {"image-set( split by a comment",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><style>svg{background-image:image-<!---->set("http://evil.test/set.png" 1x)}</style><path d="M0 0h1v1z"/></svg>)~"},
+        {"url( split by an element in a style sheet",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><style>svg{background-image:u<g/>rl(http://evil.test/element.png)}</style><path d="M0 0h1v1z"/></svg>)~",
+         false, false, true},
+        {"fetches split several ways at once",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><style><![CDATA[@im]]><!--a-->po<?p?>rt<![CDATA[ u]]>r<desc/>l(http://evil.test/many.css);</style><path d="M0 0h1v1z"/></svg>)~",
+         false, false, true},
+        // Finds of the seeded cutting of fetches (split_fetch_test.cpp), kept as they were.
+        {"image-set( cut by two CDATA sections",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><style><![CDATA[svg{background-image:image-s]]><![CDATA[et("http://evil.test/cdata2.png" 1x)}]]></style><path d="M0 0h1v1z"/></svg>)~"},
+        {"url( cut twice by an empty element and an instruction",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><style>svg{background-image:u<title/>rl<?p q?>(http://evil.test/cut2.png)}</style><path d="M0 0h1v1z"/></svg>)~",
+         false, false, true},
+        {"split style sheet under an SVG-bound prefix",
+         R"~(<s:svg xmlns:s="http://www.w3.org/2000/svg"><s:style>s\:svg, svg{background-image:url<!---->(http://evil.test/prefix.png)}</s:style><s:path d="M0 0h1v1z"/></s:svg>)~"},
+        {"odd prefixes for SVG, XLink and XHTML",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/2000/svg" xmlns:svg="http://www.w3.org/1999/xhtml" xmlns:q="http://www.w3.org/1999/xlink"><svg:style>svg{background-image:url(http://evil.test/odd.png)}</svg:style><xlink:style>svg{background-image:ur<!---->l(http://evil.test/odd2.png)}</xlink:style><use xlink:href="http://evil.test/x.svg#a" q:href="//evil.test/y.svg#b"/><xlink:a q:href="javascript:pwned()"><path d="M0 0h1v1z"/></xlink:a></svg>)~"},
+        {"fetches written with escapes",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><style>svg{background-image:u&#x72;l(http://evil.test/entity.png)} path{fill:\75 rl(http://evil.test/css.svg#p)} @\69mport "http://evil.test/esc.css"; g{background:ur<!---->\6c(http://evil.test/both.png)}</style><path d="M0 0h1v1z" style="background-image:u&#114;l(http://evil.test/attr.png);fill:\000075rl(http://evil.test/a.svg#p)"/></svg>)~",
+         false, false, true},
+        // Custom properties carry their value to wherever a var() names them.
+        {"custom properties carrying fetches",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" style="--bg:url(http://evil.test/var.png);background-image:var(--bg)"><style>svg{--im:url(http://evil.test/sheet-var.png)} svg{--sp:ur<!---->l(http://evil.test/split-var.png);background-image:var(--sp)}</style><path d="M0 0h1v1z" style="--x:image-set(&quot;http://evil.test/v.png&quot; 1x);fill:var(--x)"/></svg>)~",
+         false, false, true},
+        // A namespace given only as a doctype default: the outputs write it themselves.
+        {"namespaces given only by the doctype",
+         R"~(<!DOCTYPE svg [<!ATTLIST svg xmlns CDATA #FIXED "http://www.w3.org/2000/svg" xmlns:x CDATA #FIXED "http://www.w3.org/1999/xlink"><!ATTLIST g xmlns CDATA #FIXED "http://www.w3.org/1999/xhtml">]><svg onload="pwned()"><style>svg{background-image:ur<!---->l(http://evil.test/doctype.png)}</style><a x:href="javascript:pwned()"><path d="M0 0h9v9z"/></a><g><img src="x" onerror="pwned()"/><script>pwned()</script></g></svg>)~",
+         true, false, true},
     };
     return attacks;
 }
@@ -105,6 +147,10 @@ std::string withPageProbe(const std::string& svg, int index)
     std::string out = svg;
     for (std::size_t at = out.find(call); at != std::string::npos; at = out.find(call, at + probe.size()))
         out.replace(at, call.size(), probe);
+    const std::string host = "evil.test";
+    const std::string named = "n" + std::to_string(index) + "." + host;
+    for (std::size_t at = out.find(host); at != std::string::npos; at = out.find(host, at + named.size()))
+        out.replace(at, host.size(), named);
     return out;
 }
 

@@ -16,12 +16,15 @@ struct ScriptAttack {
     // Whether the document itself, compiled as a Vue template (as SVG-as-component loaders
     // compile a file), runs a payload.
     bool runsAsTemplate = false;
+    // Whether the document itself, inlined in a page, requests an outside address there
+    // (the page's request count is checked on these).
+    bool fetchesInPage = false;
 };
 
 const std::vector<ScriptAttack>& scriptAttacks();
 
 // The document with every "pwned()" call made to report to the page that holds it, from any
-// frame: "top.pwned(<index>)".
+// frame: "top.pwned(<index>)"; and every "evil.test" host named after it: "n<index>.evil.test".
 std::string withPageProbe(const std::string& svg, int index);
 
 } // namespace norv::test

@@ -1,5 +1,6 @@
 #include "codegen/targets/accessibility.h"
 
+#include "codegen/attribute_families.h"
 #include "codegen/codegen_format.h"
 #include "codegen/svg_sanitizer.h"
 
@@ -9,9 +10,12 @@ namespace norv::WebSupport {
 
 namespace {
 
+// The families of the attribute table a drawn component carries on its root (ids and
+// custom properties go into the drawing).
 bool isAccessibilityAttribute(std::string_view name)
 {
-    return name == "role" || name.rfind("aria-", 0) == 0 || name.rfind("data-", 0) == 0;
+    const auto family = AttributeFamilies::ofAttribute(name);
+    return family && *family != AttributeFamilies::Family::id;
 }
 
 bool isTextElement(std::string_view name) { return name == "title" || name == "desc"; }
@@ -58,7 +62,11 @@ IconAccessibility iconAccessibility(const SVGDocument& document)
     IconAccessibility out;
     if (!document.root)
         return out;
-    const SVGDocument copy = SVGSanitizer::sanitized(document);
+    std::vector<CodegenLoss> removed;
+    const SVGDocument copy = SVGSanitizer::sanitized(document, &removed);
+    for (auto& loss : removed)
+        if (loss.what == "text" || isAccessibilityAttribute(loss.what))
+            out.removed.push_back(std::move(loss));
     const SVGElement& root = *copy.root;
     for (const auto& a : root.attributes)
         if (isAccessibilityAttribute(a.name))

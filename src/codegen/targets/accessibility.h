@@ -1,7 +1,7 @@
 #pragma once
-// What assistive technology and page scripts read of an icon (role, aria-*, data-*, title
-// and desc), for the web targets that draw its flattened shapes: they can carry it on their
-// root only, and name what they leave out.
+// What assistive technology and page scripts read of an icon (role, aria-*, data-*, title,
+// desc, tabindex, lang and focusable), for the web targets that draw its flattened shapes:
+// they can carry it on their root only, and name what they leave out.
 #include "codegen/codegen_model.h"
 #include "document/svg_document.h"
 
@@ -17,16 +17,19 @@ struct IconAccessibility {
         std::string text;    // trimmed
         std::string id;      // empty when it has none
     };
-    std::vector<SVGAttribute> root; // role, aria-* and data-* of the root, in source order
+    std::vector<SVGAttribute> root; // role, aria-*, data-*, tabindex, lang, xml:lang of the root, in source order
     std::vector<Text> texts;        // the root's own title and desc children, in order
     std::vector<CodegenLoss> inner; // the same on or inside other elements, counted by name
+    // The same that the allow-list copy left out anywhere (a value holding a script link,
+    // focusable, which is no SVG attribute), and text it dropped, as the copy names them.
+    std::vector<CodegenLoss> removed;
 
     // The index in `texts` of the one with this id, or -1.
     int textWithId(std::string_view id) const;
 };
 
 // Read from the icon's allow-list copy, so names are lower-cased and values that hold a
-// script link are gone; an empty title or desc holds nothing to keep.
+// script link are gone (named in `removed`); an empty title or desc holds nothing to keep.
 IconAccessibility iconAccessibility(const SVGDocument& document);
 
 // The ids of a white-space separated list, in order.

@@ -3,6 +3,7 @@
 #include "codegen/targets/react_native_target.h"
 
 #include "codegen/codegen_format.h"
+#include "codegen/id_prefix.h"
 #include "geometry/gradient_resolver.h"
 #include "geometry/path_data.h"
 #include "codegen/targets/accessibility.h"
@@ -25,8 +26,13 @@ const WebSupport::WordSet& importedNames()
     return set;
 }
 
-std::string stopLines(const std::vector<GradientStop>& stops)
+// react-native-svg's gradients type their children as an array: one child alone does not
+// check, so a single stop is written twice (the same colour at the same offset draws the same).
+std::string stopLines(const std::vector<GradientStop>& given)
 {
+    std::vector<GradientStop> stops = given;
+    if (stops.size() == 1)
+        stops.push_back(stops.front());
     std::string out;
     for (std::size_t i = 0; i < stops.size(); ++i) {
         if (i)
@@ -166,7 +172,7 @@ std::map<std::string, std::string> ReactNativeTarget::tokenIdentifiers(const Cod
 {
     static const WebSupport::TokenClashes clashes = [] {
         WebSupport::TokenClashes c{importedNames(), false, false};
-        c.words.insert({"size", "tint", "uid", "idPrefix", "autoId", "accessible"});
+        c.words.insert({"size", "tint", "uid", "idPrefix", "autoId", "idPart", "accessible"});
         return c;
     }();
     return WebSupport::tokenIdentifiers(options.tokenMap, clashes);
@@ -238,15 +244,15 @@ std::string ReactNativeTarget::emitIcon(const CodegenJob& job, const std::string
     // prefixes them with its own useId(), which is unique within one React root only, or
     // with idPrefix where several roots share a page.
     if (anySlot)
-        text += "{\n  const autoId = React.useId();\n"
-                "  const uid = (idPrefix || autoId).replace(/[^\\w-]/g, \"\");\n  return (\n";
+        text += "{\n  const autoId = React.useId();\n" + IdPrefix::tsDeclarations("  ") + "  return (\n";
     else
         text += "(\n";
     const WebSupport::IconAccessibility accessibility =
         job.document ? WebSupport::iconAccessibility(*job.document) : WebSupport::IconAccessibility{};
     if (losses)
-        for (const auto& loss : accessibility.inner)
-            WebSupport::addLoss(*losses, loss.what, loss.reason, loss.count);
+        for (const auto* list : {&accessibility.removed, &accessibility.inner})
+            for (const auto& loss : *list)
+                WebSupport::addLoss(*losses, loss.what, loss.reason, loss.count);
     text += "  <Svg width={size} height={size} viewBox=\"" + number(box.x) + " " + number(box.y) + " " +
             number(box.width) + " " + number(box.height) + "\"" + rootAccessibility(accessibility, losses) + ">\n";
     if (anySlot) {

@@ -4,6 +4,7 @@
 
 #include "codegen/codegen_engine.h"
 #include "codegen/codegen_format.h"
+#include "codegen/id_prefix.h"
 #include "codegen/identifier.h"
 #include "codegen/svg_sanitizer.h"
 #include "codegen/targets/id_references.h"
@@ -251,6 +252,7 @@ struct Writer {
     std::string styleObject(std::string_view style) const
     {
         std::vector<std::pair<std::string, std::string>> entries;
+        bool custom = false;
         for (const StyleDeclaration& d : styleDeclarations(style)) {
             const std::string_view rawName = d.property;
             const std::string_view value = d.value;
@@ -259,6 +261,7 @@ struct Writer {
             std::string key;
             if (rawName.rfind("--", 0) == 0) {
                 key = markupString(rawName);
+                custom = true;
             } else {
                 std::string lower = unicodeLower(rawName);
                 // Vendor prefixes: "-webkit-x" is WebkitX, "-ms-x" is msX.
@@ -276,8 +279,9 @@ struct Writer {
                 text += ", ";
             text += entries[i].first + ": " + entries[i].second;
         }
-        text += entries.empty() ? "}}" : " }}";
-        return text;
+        text += entries.empty() ? "}" : " }";
+        // React's style type declares no custom properties; React writes them all the same.
+        return text + (custom ? " as React.CSSProperties}" : "}");
     }
 
     void attribute(const SVGAttribute& a, const std::string& element, bool bound)
@@ -525,7 +529,7 @@ std::map<std::string, std::string> ReactTSXTarget::tokenIdentifiers(const Codege
     // Event handler props (onClick…) take functions; with "_" appended a name is none.
     static const WebSupport::TokenClashes clashes = [] {
         WebSupport::TokenClashes c{nonStringProps(), true, false};
-        c.words.insert({"size", "rest", "React", "tint", "uid", "idPrefix", "autoId"});
+        c.words.insert({"size", "rest", "React", "tint", "uid", "idPrefix", "autoId", "idPart"});
         return c;
     }();
     return WebSupport::tokenIdentifiers(options.tokenMap, clashes);
@@ -585,9 +589,8 @@ std::string componentFile(const CodegenJob& job, const std::string& N, const Cod
     text += "\n\nexport const " + N + ": React.FC<" + N + "Props> = (" + pattern + ") => ";
     if (instanceIds) {
         // useId() is unique within one React root only; idPrefix makes the ids unique where
-        // several roots share a page. Punctuation would need escaping in selectors.
-        text += "{\n  const autoId = React.useId();\n"
-                "  const uid = (idPrefix || autoId).replace(/[^\\w-]/g, \"\");\n  return (\n";
+        // several roots share a page.
+        text += "{\n  const autoId = React.useId();\n" + IdPrefix::tsDeclarations("  ") + "  return (\n";
         text += writer.out;
         text += "  );\n};";
     } else {

@@ -1,6 +1,7 @@
 #include "codegen/targets/web_support.h"
 
 #include "codegen/codegen_format.h"
+#include "codegen/custom_properties.h"
 #include "geometry/shape_walker.h"
 #include "codegen/identifier.h"
 #include "geometry/gradient_resolver.h"
@@ -279,7 +280,8 @@ std::vector<DrawableShape> jobShapes(const CodegenJob& job)
     if (!job.document || !job.document->root)
         return {};
     try {
-        return ShapeWalker::shapes(*job.document);
+        // Custom properties resolved as a page resolves them: the shapes carry no CSS.
+        return ShapeWalker::shapes(CustomProperties::resolved(*job.document));
     } catch (const ShapeWalker::WalkError& e) {
         throw CodegenError::parseFailed(job.basename, e.description());
     }

@@ -108,8 +108,9 @@ UserSpaceGradient userSpaceGradient(const Paint& paint, const DrawableShape& sha
 // A number for generated code: CodegenFormat::number, with non-finite values as "0".
 std::string number(double value);
 
-// The shapes of a job's document (none without one), every number finite; a drawing past
-// the walker's limits fails with CodegenError parseFailed naming the icon.
+// The shapes of a job's document (none without one), its custom properties resolved, every
+// number finite; a drawing past the walker's limits fails with CodegenError parseFailed
+// naming the icon.
 std::vector<DrawableShape> jobShapes(const CodegenJob& job);
 
 // The document's view box, else 0 0 24 24; a view box with a non-finite number counts as none.

@@ -6,7 +6,8 @@
 
 namespace norv {
 
-// Drops the document type declaration; nothing else changes.
+// Drops the document type declaration; the namespace declarations it gives elements by
+// default are written on them, nothing else changes.
 class RemoveDoctypePass final : public SVGPass {
 public:
     static constexpr std::string_view kId = "removeDoctype";
