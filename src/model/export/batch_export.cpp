@@ -130,7 +130,7 @@ PlannedFile planFile(const BatchFile& file, const std::string* prepared, const E
 
 FileOutcome loadFailed(const BatchFile& file, const std::exception_ptr& error)
 {
-    return failedFile(file, BatchFileStatus::Outcome::failed, QStringLiteral("Renderer load failed: ") + describe(error));
+    return failedFile(file, BatchFileStatus::Outcome::failed, BatchProcessing::loadFailure(file.sourceSVG, error));
 }
 
 // A failed file's outcome with its reason, taking back what it had made (and saying so).
@@ -374,7 +374,7 @@ class LaneRun {
 public:
     using Take = std::function<void(int index, FileOutcome outcome)>;
 
-    LaneRun(const std::vector<BatchFile>& files, const std::string& first, const ExportPreset& copy,
+    LaneRun(const std::vector<BatchFile>& files, const std::string* first, const ExportPreset& copy,
             const std::filesystem::path& chosen, const BatchRunSettings& settings,
             const std::vector<BatchRendererHost*>& pages, std::stop_token stop, Take take)
         : files_(files), first_(first), copy_(copy), chosen_(chosen), settings_(settings), pages_(pages), stop_(stop),
@@ -502,7 +502,7 @@ private:
                     break;
                 const BatchFile& file = files_[static_cast<std::size_t>(index)];
                 PlannedFile planned =
-                    planFile(file, index == 0 ? &first_ : nullptr, copy_, chosen_, settings_, fileLane != nullptr);
+                    planFile(file, index == 0 ? first_ : nullptr, copy_, chosen_, settings_, fileLane != nullptr);
                 if (planned.outcome) {
                     complete(index, std::move(planned.outcome));
                     continue;
@@ -535,7 +535,7 @@ private:
                 }
                 if (fileLane)
                     drain(held, retry, *fileLane);
-                const bool loaded = index == 0 && k == 0 && !touched;
+                const bool loaded = index == 0 && first_ && k == 0 && !touched;
                 touched = true;
                 complete(index, exportPlanned(file, planned, loaded, copy_, chosen_, host, stop_));
             }
@@ -601,7 +601,7 @@ private:
     }
 
     const std::vector<BatchFile>& files_;
-    const std::string& first_;
+    const std::string* first_; // file 0's prepared text, when the page holds it
     const ExportPreset& copy_;
     const std::filesystem::path& chosen_;
     const BatchRunSettings& settings_;
@@ -636,13 +636,34 @@ Result run(const std::vector<BatchFile>& files, const ExportPreset& preset, cons
     if (files.empty())
         return result;
 
-    const std::string first = BatchProcessing::processForExport(files.front().sourceSVG.toStdString(), settings);
+    // The page is made with the first file that parses: one before it that does not would
+    // fail the whole run where it fails only itself (each file loads on its own then). Only
+    // when that is file 0 does the page hold a file's text.
+    std::size_t opener = 0;
+    std::optional<std::string> parsed;
+    for (; opener < files.size() && !parsed; ++opener)
+        parsed = BatchProcessing::process(files[opener].sourceSVG.toStdString(), settings).text;
+    opener = parsed ? opener - 1 : 0;
+    const std::string first =
+        parsed ? std::move(*parsed) : BatchProcessing::processForExport(files.front().sourceSVG.toStdString(), settings);
     try {
         host.create(first, stop);
     } catch (...) {
-        result.ending = Result::Ending::rendererFailed;
+        if (parsed) {
+            result.ending = Result::Ending::rendererFailed;
+            return result;
+        }
+        // No file parses, and the page cannot show the first as it is: each fails so.
+        const std::exception_ptr error = std::current_exception();
+        for (const BatchFile& file : files) {
+            ++result.skipped;
+            result.entries.push_back(
+                entry(file.id, BatchFileStatus::Outcome::failed, BatchProcessing::loadFailure(file.sourceSVG, error)));
+        }
         return result;
     }
+    // File 0's prepared text, when the page holds it.
+    const std::string* const prepared = opener == 0 ? &first : nullptr;
 
     ExportPreset copy = preset;
     copy.formats.erase(std::remove(copy.formats.begin(), copy.formats.end(), RasterFormat::webp), copy.formats.end());
@@ -654,7 +675,7 @@ Result run(const std::vector<BatchFile>& files, const ExportPreset& preset, cons
     const int n = result.total;
     // Pages that draw tiles take a few files at a time; others one.
     const int perItem =
-        host.drawsTiles() && drawsSmallImages(planFile(files.front(), &first, copy, chosen, settings)) ? kTileFiles : 1;
+        host.drawsTiles() && drawsSmallImages(planFile(files[opener], &first, copy, chosen, settings)) ? kTileFiles : 1;
     const int items = (n + perItem - 1) / perItem;
     std::vector<std::vector<std::string>> folderKeys(static_cast<std::size_t>(items));
     for (int i = 0; i < n; ++i)
@@ -682,10 +703,10 @@ Result run(const std::vector<BatchFile>& files, const ExportPreset& preset, cons
     };
     // Hosts that carry whole files themselves work the list in lanes.
     const bool lanes = std::all_of(pages.begin(), pages.end(), [](BatchRendererHost* page) { return page->fileLane(); });
-    const bool cancelled = lanes ? LaneRun(files, first, copy, chosen, settings, pages, stop, count).run() : PagePool::run(
+    const bool cancelled = lanes ? LaneRun(files, prepared, copy, chosen, settings, pages, stop, count).run() : PagePool::run(
         folderKeys, static_cast<int>(pages.size()), stop,
         [&](int item, int page) {
-            exportGroup(files, item * perItem, std::min(n, (item + 1) * perItem), &first, copy, chosen, settings,
+            exportGroup(files, item * perItem, std::min(n, (item + 1) * perItem), prepared, copy, chosen, settings,
                         *pages[static_cast<std::size_t>(page)], stop, outcomes);
         },
         [&](int item, std::exception_ptr error) {
@@ -707,6 +728,13 @@ Result run(const std::vector<BatchFile>& files, const ExportPreset& preset, cons
     }
     result.entries = std::move(entries);
     return result;
+}
+
+void countLeftOut(Result& result, const std::vector<QString>& reasons)
+{
+    result.total += static_cast<int>(reasons.size());
+    result.skipped += static_cast<int>(reasons.size());
+    result.leftOut.insert(result.leftOut.end(), reasons.begin(), reasons.end());
 }
 
 QString usageFormat(const ExportPreset& preset)
@@ -741,6 +769,7 @@ QString resultToast(const Result& result)
         const QString cause = NotDoneSummary::causeOf(entry.errorText.value_or(QStringLiteral("Unknown error")));
         (entry.outcome == BatchFileStatus::Outcome::failed ? failed : skipped).push_back(cause);
     }
+    skipped.insert(skipped.end(), result.leftOut.begin(), result.leftOut.end());
     const QString notDone =
         NotDoneSummary::toastPart(failed, QStringLiteral("failed")) + NotDoneSummary::toastPart(skipped, QStringLiteral("skipped"));
     if (!notDone.isEmpty())

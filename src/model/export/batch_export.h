@@ -116,7 +116,14 @@ struct Result {
     int takenBack = 0;     // failed files whose incomplete output (new files and folders) was removed
     int replaced = 0;      // outputs that existed before their file was rendered
     int skipped = 0;       // skipped or failed files
+    // Why each file of the batch's folder that was left out when the batch was opened was
+    // (counted in total and skipped; not in entries: the batch strip does not show them).
+    std::vector<QString> leftOut;
 };
+
+// Counts the files left out when the batch was opened, each by its reason, into a run's
+// result: every file the user asked for is in its toast.
+void countLeftOut(Result& result, const std::vector<QString>& reasons);
 
 // Called before each file with its 0-based index and the number of files.
 using Progress = std::function<void(int index, int total)>;

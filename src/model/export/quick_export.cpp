@@ -286,7 +286,7 @@ FileOutcome exportFile(const BatchFile& file, const std::string* prepared, const
         } catch (...) {
             outcome.loaded = false;
             outcome.failures = static_cast<std::int64_t>(presets.size());
-            outcome.lastError = QStringLiteral("Renderer load failed: ") + describe(std::current_exception());
+            outcome.lastError = BatchProcessing::loadFailure(file.sourceSVG, std::current_exception());
             return outcome;
         }
     }
