@@ -319,6 +319,12 @@ QPoint ContentView::zoomRowPosition() const
     return QPoint(x, canvasSide_->height() - (panelBottomInset() - kPanelBottom) - kHUDBottom - hud_->height());
 }
 
+int ContentView::toastWidth() const
+{
+    // Within the canvas with the window's edge margin on both sides.
+    return qMax(0, qMin(kToastMaxWidth, canvasSide_->width() - 2 * kEdge));
+}
+
 QPoint ContentView::toastPosition() const
 {
     // Centred over the canvas: at the leading edge it would touch the window's edge and, with
@@ -416,8 +422,10 @@ void ContentView::placeZoomRow(bool animated)
         hud_->move(zoomRowPosition());
     // Where the row is going, not where it is on the way: the chip and the toast make room.
     canvasArea_->setChipKeepClear(hud_->isVisibleTo(canvasSide_) ? QRect(zoomRowPosition(), hud_->size()) : QRect());
-    if (toast_->isVisibleTo(canvasSide_))
+    if (toast_->isVisibleTo(canvasSide_)) {
+        toast_->setAvailableWidth(toastWidth());
         toast_->move(toastPosition());
+    }
     emitCoveredEdges();
 }
 
@@ -438,6 +446,7 @@ void ContentView::placeToast()
         transitionVisibility(toast_, false, toastPosition(), QPoint(0, 40), kToastFadeMilliseconds);
         return;
     }
+    toast_->setAvailableWidth(toastWidth());
     toast_->adjustSize();
     transitionVisibility(toast_, true, toastPosition(), QPoint(0, 40), kToastFadeMilliseconds);
     toast_->raise();

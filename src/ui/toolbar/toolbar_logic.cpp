@@ -72,6 +72,11 @@ QuickExportLook quickExportLook(bool configured, const QStringList& presetNames,
                 + shortcutSuffix(CommandID::quickExport)};
 }
 
+QString quickExportLabel(const QString& title, const QFontMetrics& metrics, int width)
+{
+    return metrics.elidedText(title, Qt::ElideRight, width);
+}
+
 QStringList resolvedPresetNames(const QList<QUuid>& ids, const std::vector<ExportPreset>& available)
 {
     QStringList names;
