@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -59,6 +60,31 @@ std::filesystem::path destination(const std::filesystem::path& chosen, const std
     }
 }
 
+std::vector<std::string> distinctBaseNames(const std::vector<BatchFile>& files)
+{
+    std::vector<std::string> own;
+    own.reserve(files.size());
+    for (const BatchFile& file : files)
+        own.push_back(BatchProcessing::baseName(file.url).toStdString());
+    const std::unordered_set<std::string> listed(own.begin(), own.end());
+    std::unordered_set<std::string> given;
+    std::vector<std::string> bases;
+    bases.reserve(own.size());
+    for (const std::string& name : own) {
+        std::string chosen = name;
+        if (given.count(name)) {
+            for (int k = 2;; ++k) {
+                chosen = name + "_" + std::to_string(k);
+                if (!listed.count(chosen) && !given.count(chosen))
+                    break;
+            }
+        }
+        given.insert(chosen);
+        bases.push_back(std::move(chosen));
+    }
+    return bases;
+}
+
 QString describe(const std::exception_ptr& error)
 {
     return QString::fromStdString(errorText(error));
@@ -74,6 +100,7 @@ struct FileOutcome {
     int failedOutputs = 0; // manifests not written
     int replaced = 0;
     bool tookBack = false; // failed, and what it had made was removed
+    bool renamed = false;  // done under a base name of its own: an earlier file has its name
 };
 
 FileOutcome failedFile(const BatchFile& file, BatchFileStatus::Outcome outcome, const QString& text)
@@ -94,7 +121,7 @@ struct PlannedFile {
 
 // `route`: also judge the processed text's raster route from the processed tree (for a lane
 // that asks for it).
-PlannedFile planFile(const BatchFile& file, const std::string* prepared, const ExportPreset& copy,
+PlannedFile planFile(const BatchFile& file, const std::string& base, const std::string* prepared, const ExportPreset& copy,
                      const std::filesystem::path& chosen, const BatchRunSettings& settings, bool route = false)
 {
     PlannedFile planned;
@@ -108,7 +135,7 @@ PlannedFile planFile(const BatchFile& file, const std::string* prepared, const E
     } else {
         planned.text = BatchProcessing::processForExport(file.sourceSVG.toStdString(), settings);
     }
-    planned.base = BatchProcessing::baseName(file.url).toStdString();
+    planned.base = base;
     if (!isPlainName(planned.base)) {
         planned.outcome =
             failedFile(file, BatchFileStatus::Outcome::failed, QStringLiteral("File name cannot name an output folder"));
@@ -242,7 +269,13 @@ FileOutcome finishFile(const BatchFile& file, const PlannedFile& planned, const 
     }
     outcome.outputs = static_cast<int>(planned.plan.jobs.size());
     outcome.ok = true;
-    outcome.entry = entry(file.id, BatchFileStatus::Outcome::ok);
+    const std::string own = BatchProcessing::baseName(file.url).toStdString();
+    outcome.renamed = planned.base != own;
+    outcome.entry = entry(file.id, BatchFileStatus::Outcome::ok,
+                          outcome.renamed ? std::optional(QStringLiteral("Exported as ") + QString::fromStdString(planned.base) +
+                                                          QStringLiteral(": an earlier file of the run is named ") +
+                                                          QString::fromStdString(own))
+                                          : std::nullopt);
     return outcome;
 }
 
@@ -305,14 +338,16 @@ bool drawsSmallImages(const PlannedFile& first)
 // can, each written in list order; a file the tile leaves out is loaded and rendered alone.
 // Once stop is requested no further file starts (its outcome stays empty). File 0's text
 // (`prepared`) is already in the host's page.
-void exportGroup(const std::vector<BatchFile>& files, int first, int end, const std::string* prepared,
+void exportGroup(const std::vector<BatchFile>& files, const std::vector<std::string>& bases, int first, int end,
+                 const std::string* prepared,
                  const ExportPreset& copy, const std::filesystem::path& chosen, const BatchRunSettings& settings,
                  BatchRendererHost& host, std::stop_token stop, std::vector<std::optional<FileOutcome>>& outcomes)
 {
     std::vector<PlannedFile> planned;
     planned.reserve(static_cast<std::size_t>(end - first));
     for (int i = first; i < end; ++i)
-        planned.push_back(planFile(files[static_cast<std::size_t>(i)], i == 0 ? prepared : nullptr, copy, chosen,
+        planned.push_back(planFile(files[static_cast<std::size_t>(i)], bases[static_cast<std::size_t>(i)],
+                                   i == 0 ? prepared : nullptr, copy, chosen,
                                    settings));
     std::vector<std::optional<TiledRendering>> tiled(planned.size());
     // The page still holds file 0 when no tile was drawn on it.
@@ -374,14 +409,15 @@ class LaneRun {
 public:
     using Take = std::function<void(int index, FileOutcome outcome)>;
 
-    LaneRun(const std::vector<BatchFile>& files, const std::string* first, const ExportPreset& copy,
+    LaneRun(const std::vector<BatchFile>& files, const std::vector<std::string>& bases, const std::string* first,
+            const ExportPreset& copy,
             const std::filesystem::path& chosen, const BatchRunSettings& settings,
             const std::vector<BatchRendererHost*>& pages, std::stop_token stop, Take take)
         : files_(files), first_(first), copy_(copy), chosen_(chosen), settings_(settings), pages_(pages), stop_(stop),
           take_(std::move(take)), done_(files.size()), keys_(files.size())
     {
         for (std::size_t i = 0; i < files.size(); ++i)
-            keys_[i] = BatchProcessing::baseName(files[i].url).toStdString();
+            keys_[i] = bases[i];
         order_.resize(files.size());
         std::iota(order_.begin(), order_.end(), std::size_t{0});
         chosenFolder_ = ::open(chosen.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -502,7 +538,8 @@ private:
                     break;
                 const BatchFile& file = files_[static_cast<std::size_t>(index)];
                 PlannedFile planned =
-                    planFile(file, index == 0 ? first_ : nullptr, copy_, chosen_, settings_, fileLane != nullptr);
+                    planFile(file, keys_[static_cast<std::size_t>(index)], index == 0 ? first_ : nullptr, copy_, chosen_,
+                             settings_, fileLane != nullptr);
                 if (planned.outcome) {
                     complete(index, std::move(planned.outcome));
                     continue;
@@ -635,6 +672,7 @@ Result run(const std::vector<BatchFile>& files, const ExportPreset& preset, cons
     result.total = static_cast<int>(files.size());
     if (files.empty())
         return result;
+    const std::vector<std::string> bases = distinctBaseNames(files);
 
     // The page is made with the first file that parses: one before it that does not would
     // fail the whole run where it fails only itself (each file loads on its own then). Only
@@ -675,12 +713,12 @@ Result run(const std::vector<BatchFile>& files, const ExportPreset& preset, cons
     const int n = result.total;
     // Pages that draw tiles take a few files at a time; others one.
     const int perItem =
-        host.drawsTiles() && drawsSmallImages(planFile(files[opener], &first, copy, chosen, settings)) ? kTileFiles : 1;
+        host.drawsTiles() && drawsSmallImages(planFile(files[opener], bases[opener], &first, copy, chosen, settings)) ? kTileFiles : 1;
     const int items = (n + perItem - 1) / perItem;
     std::vector<std::vector<std::string>> folderKeys(static_cast<std::size_t>(items));
     for (int i = 0; i < n; ++i)
         folderKeys[static_cast<std::size_t>(i / perItem)].push_back(
-            BatchProcessing::baseName(files[static_cast<std::size_t>(i)].url).toStdString());
+            bases[static_cast<std::size_t>(i)]);
 
     std::vector<std::optional<FileOutcome>> outcomes(files.size());
     std::vector<BatchFileStatus> entries;
@@ -692,6 +730,7 @@ Result run(const std::vector<BatchFile>& files, const ExportPreset& preset, cons
         result.outputs += outcome.outputs;
         result.failedOutputs += outcome.failedOutputs;
         result.takenBack += outcome.tookBack ? 1 : 0;
+        result.renamed += outcome.renamed ? 1 : 0;
         if (outcome.ok)
             ++result.ok;
         else
@@ -703,10 +742,10 @@ Result run(const std::vector<BatchFile>& files, const ExportPreset& preset, cons
     };
     // Hosts that carry whole files themselves work the list in lanes.
     const bool lanes = std::all_of(pages.begin(), pages.end(), [](BatchRendererHost* page) { return page->fileLane(); });
-    const bool cancelled = lanes ? LaneRun(files, prepared, copy, chosen, settings, pages, stop, count).run() : PagePool::run(
+    const bool cancelled = lanes ? LaneRun(files, bases, prepared, copy, chosen, settings, pages, stop, count).run() : PagePool::run(
         folderKeys, static_cast<int>(pages.size()), stop,
         [&](int item, int page) {
-            exportGroup(files, item * perItem, std::min(n, (item + 1) * perItem), prepared, copy, chosen, settings,
+            exportGroup(files, bases, item * perItem, std::min(n, (item + 1) * perItem), prepared, copy, chosen, settings,
                         *pages[static_cast<std::size_t>(page)], stop, outcomes);
         },
         [&](int item, std::exception_ptr error) {
@@ -780,6 +819,9 @@ QString resultToast(const Result& result)
         toast += QStringLiteral(" · ") + QString::number(result.takenBack) +
                  (result.takenBack == 1 ? QStringLiteral(" incomplete export removed")
                                         : QStringLiteral(" incomplete exports removed"));
+    if (result.renamed >= 1)
+        toast += QStringLiteral(" \u00B7 ") + QString::number(result.renamed) +
+                 QStringLiteral(" renamed: same name as an earlier file");
     return toast;
 }
 
