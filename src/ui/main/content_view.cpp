@@ -332,12 +332,15 @@ QPoint ContentView::toastPosition() const
     QRect toast(QPoint(qMax(0, (canvasSide_->width() - toast_->width()) / 2),
                        canvasSide_->height() - kToastBottom - toast_->height()),
                 toast_->size());
-    // Above the zoom row and the drag-out chip wherever it would meet them.
+    // Above the zoom row, the drag-out chip and the batch strip wherever it would meet them.
     QList<QRect> below;
     if (hud_->isVisibleTo(canvasSide_))
         below << QRect(zoomRowPosition(), hud_->size());
     if (QWidget* chip = canvasArea_->dragOutChip(); chip && chip->isVisibleTo(canvasArea_))
         below << chip->geometry();
+    // Nor over the batch strip: its cells carry each file's outcome the toast sums up.
+    if (QWidget* strip = canvasArea_->batchStrip(); strip && strip->isVisibleTo(canvasArea_))
+        below << QRect(strip->mapTo(canvasSide_, QPoint(0, 0)), strip->size());
     for (int pass = 0; pass < 2; ++pass) {
         for (const QRect& other : std::as_const(below)) {
             if (toast.intersects(other))

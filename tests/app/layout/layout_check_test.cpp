@@ -31,6 +31,7 @@
 #include "ui/export/raster_preset_mode.h"
 #include "ui/export/single_image_mode.h"
 #include "ui/inspector/palette_row.h"
+#include "ui/canvas/canvas_area.h"
 #include "ui/canvas/zoom_hud.h"
 #include "ui/main/content_view.h"
 #include "ui/main/main_window.h"
@@ -305,6 +306,28 @@ TEST_F(LayoutCheck, ALongToastAndAQuickExportOfEveryPresetFitTheWindow)
             faults << look + QStringLiteral(": the document name reads \u201C%1\u201D").arg(title->displayedText());
         if (!quick->toolTip().contains(names.join(u'+')))
             faults << look + QStringLiteral(": the Quick Export help lacks a preset: ") + quick->toolTip();
+    });
+    model().setToast(std::nullopt);
+
+    // Over a batch, the toast stays clear of the strip whose cells carry each file's outcome.
+    const fs::path set = dir.path() / "set";
+    fs::create_directories(set);
+    for (const char* name : {"a.svg", "b.svg"})
+        std::ofstream(set / name) << kIcon;
+    model().ingestBatchFolder(QUrl::fromLocalFile(qpath(set)));
+    settle();
+    eachLook(&main, [&](const QString& look) {
+        model().setToast(std::nullopt);
+        settle();
+        model().setToast(toast);
+        settle();
+        QWidget* strip = content().canvasArea()->batchStrip();
+        ToastView* shown = content().toast();
+        if (!strip || !strip->isVisible())
+            faults << look + QStringLiteral(": no batch strip");
+        else if (QRect(shown->mapTo(&main, QPoint(0, 0)), shown->size())
+                     .intersects(QRect(strip->mapTo(&main, QPoint(0, 0)), strip->size())))
+            faults << look + QStringLiteral(": the toast covers the batch strip");
     });
     model().setToast(std::nullopt);
     expectNoFaults();
