@@ -77,7 +77,8 @@ public:
     static void allowBuildFolder(bool allow);
 
     // The digest of a module's loaded bytes (its PT_LOAD segments, which stripping leaves as
-    // they are), as lower-case hex; empty for bytes that are no shared library.
+    // they are, but for the ELF header's section header fields, which count as zero), as
+    // lower-case hex; empty for bytes that are no shared library.
     static QByteArray digestOf(std::string_view bytes);
     // The digest the module this program was built with has: fromFile() refuses any other.
     // Empty: no digest check (only the file's structure). Before the module is opened.

@@ -1,6 +1,7 @@
 #pragma once
 // The digest that tells the canvas module this build made from any other bytes: of the
-// module's loaded bytes (its PT_LOAD segments, which stripping leaves as they are). Qt Core
+// module's loaded bytes (its PT_LOAD segments, which stripping leaves as they are, but for
+// where the ELF header says the section headers are). Qt Core
 // only: the build computes it with a small tool of its own (tools/canvas_module_digest.cpp).
 #include <QByteArray>
 

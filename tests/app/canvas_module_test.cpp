@@ -28,6 +28,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstring>
 #include <functional>
 
@@ -611,12 +612,23 @@ TEST(CanvasModuleFile, NoChangeToTheLoadedBytesOfTheModuleGetsPastItsDigest)
                 bytes[at + k] = char(random.bounded(256));
         }
         // The judge: does any byte the loader maps differ, or is the file shorter than them?
+        // (Where the ELF header places the section headers, which only a strip rewrites, is
+        // no byte the loader reads.)
+        const auto sectionHeaderField = [](qsizetype at) {
+            return (at >= qsizetype(offsetof(Ehdr, e_shoff)) && at < qsizetype(offsetof(Ehdr, e_shoff) + 8)) ||
+                   (at >= qsizetype(offsetof(Ehdr, e_shentsize)) && at < qsizetype(sizeof(Ehdr)));
+        };
         bool changed = false;
-        for (const FileRange& range : loaded)
-            changed = changed || qsizetype(range.offset + range.size) > bytes.size() ||
-                      std::memcmp(bytes.constData() + range.offset, whole.constData() + range.offset, range.size) != 0;
+        for (const FileRange& range : loaded) {
+            if (qsizetype(range.offset + range.size) > bytes.size()) {
+                changed = true;
+                continue;
+            }
+            for (qsizetype at = qsizetype(range.offset); at < qsizetype(range.offset + range.size) && !changed; ++at)
+                changed = bytes[at] != whole[at] && !sectionHeaderField(at);
+        }
         if (!changed)
-            continue; // the random bytes happened to be the same
+            continue; // the random bytes happened to be the same, or only in those fields
         SCOPED_TRACE(i);
         const QString path = qpath(dir.path() / ("generated-" + std::to_string(i) + ".so"));
         QFile file(path);
@@ -631,7 +643,7 @@ TEST(CanvasModuleFile, NoChangeToTheLoadedBytesOfTheModuleGetsPastItsDigest)
     }
 }
 
-TEST(CanvasModuleFile, TheBuiltModuleIsWholeAndItsDigestIsThatOfItsLoadedBytesAlone)
+TEST(CanvasModuleFile, TheBuiltModuleIsWholeAndItsDigestIsThatOfItsLoadedBytesAloneAndSurvivesAStrip)
 {
     const QByteArray whole = builtModuleBytes();
     const std::string_view view(whole.constData(), std::size_t(whole.size()));
@@ -647,6 +659,24 @@ TEST(CanvasModuleFile, TheBuiltModuleIsWholeAndItsDigestIsThatOfItsLoadedBytesAl
     ASSERT_LT(loadedEnd, whole.size());
     tail[whole.size() - 1] = char(tail[whole.size() - 1] ^ 1);
     EXPECT_EQ(CanvasModule::digestOf(std::string_view(tail.constData(), std::size_t(tail.size()))), digest);
+    // A stripped copy (`cmake --install --strip`, a distribution's packaging) is the same
+    // module: its loaded bytes are those of the built one but for the ELF header's section
+    // header fields.
+    TempDir dir;
+    const QString stripped = qpath(dir.path() / "stripped.so");
+    ASSERT_TRUE(QFile::copy(CanvasModule::defaultPath(), stripped));
+    QProcess strip;
+    strip.start(QStringLiteral("strip"), {QStringLiteral("--strip-all"), stripped});
+    if (!strip.waitForStarted())
+        GTEST_SKIP() << "no strip here";
+    ASSERT_TRUE(strip.waitForFinished(120000));
+    ASSERT_EQ(strip.exitCode(), 0) << strip.readAllStandardError().toStdString();
+    QFile file(stripped);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray strippedBytes = file.readAll();
+    ASSERT_LT(strippedBytes.size(), whole.size());
+    EXPECT_NE(std::memcmp(strippedBytes.constData(), whole.constData(), sizeof(Ehdr)), 0);
+    EXPECT_EQ(CanvasModule::digestOf(std::string_view(strippedBytes.constData(), std::size_t(strippedBytes.size()))), digest);
 }
 
 TEST(CanvasModuleFile, TheBuiltModuleRefusesACallerOfAnotherInterfaceOrVersion)
