@@ -33,8 +33,10 @@ std::string executableFolder()
 std::string applicationLibrary()
 {
     const std::string folder = executableFolder();
+    if (folder.empty())
+        return {}; // never a path relative to the working folder
     const std::string beside = folder + kApplicationFile;
-    if (folder.empty() || access(beside.c_str(), F_OK) == 0)
+    if (access(beside.c_str(), F_OK) == 0)
         return beside;
     const std::string installed = folder + NORV_APPLICATION_INSTALLED + "/" + kApplicationFile;
     return access(installed.c_str(), F_OK) == 0 ? installed : beside;
@@ -58,6 +60,10 @@ int main(int argc, char** argv)
     // Read whole and checked before it is mapped (a file cut short would kill the process as
     // it runs), and mapped from that copy; kept open while the process runs.
     const std::string library = applicationLibrary();
+    if (library.empty()) {
+        std::fprintf(stderr, "norv: the application cannot be loaded: the folder of this program cannot be told\n");
+        return 1;
+    }
     std::variant<norv::LibrarySnapshot, norv::LibraryFileError> snapshot = norv::LibrarySnapshot::take(library);
     if (const auto* refused = std::get_if<norv::LibraryFileError>(&snapshot)) {
         std::fprintf(stderr, "norv: the application cannot be loaded: %s: %s\n", library.c_str(), refused->detail.c_str());

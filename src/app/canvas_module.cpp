@@ -60,6 +60,8 @@ std::variant<CanvasModule::EngineFactory, CanvasModuleError> openFile(const QStr
 {
     traceStartup("canvas module opening");
     using Kind = CanvasModuleError::Kind;
+    if (path.isEmpty())
+        return CanvasModuleError(Kind::missing, QStringLiteral("(the folder of the norv program cannot be told)"));
     std::variant<LibrarySnapshot, LibraryFileError> taken = LibrarySnapshot::take(path.toStdString());
     if (const auto* refused = std::get_if<LibraryFileError>(&taken)) {
         const QString why = QString::fromStdString(refused->detail);
@@ -149,7 +151,9 @@ QString CanvasModule::defaultPath()
         if (!buildFolderAllowed)
             return QString::fromStdString(beside.string());
     }
-    return QStringLiteral(NORV_CANVAS_MODULE_BUILT);
+    std::lock_guard lock(settingsMutex);
+    // Never a path relative to the working folder: with no folder known, nothing is found.
+    return buildFolderAllowed ? QStringLiteral(NORV_CANVAS_MODULE_BUILT) : QString();
 }
 
 void CanvasModule::allowBuildFolder(bool allow)

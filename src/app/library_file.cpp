@@ -22,8 +22,8 @@ using Phdr = ElfW(Phdr);
 using Shdr = ElfW(Shdr);
 using Dyn = ElfW(Dyn);
 
-// Nothing the application loads comes near this; a larger file is not read into memory.
-constexpr std::uint64_t kLargestLibrary = std::uint64_t(1) << 30;
+// Norv's libraries are a few megabytes; a file many times larger is not read into memory.
+constexpr std::uint64_t kLargestLibrary = std::uint64_t(256) << 20;
 
 // [offset, offset + count * each) lies inside `size` bytes, without overflow.
 bool fits(std::uint64_t offset, std::uint64_t count, std::uint64_t each, std::uint64_t size)
@@ -230,6 +230,10 @@ std::variant<LibrarySnapshot, LibraryFileError> LibrarySnapshot::take(const std:
     if (::fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(file);
         return LibraryFileError{Kind::missing, "it is not a file"};
+    }
+    if (std::uint64_t(status.st_size) > kLargestLibrary) {
+        ::close(file);
+        return LibraryFileError{Kind::damaged, "it is far larger than any library of Norv"};
     }
     // Read to the end, whatever the size said: the file may be changing under us.
     std::string bytes;
