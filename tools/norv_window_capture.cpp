@@ -13,7 +13,8 @@
 // "quick" shows FILE with a Quick Export of every built-in preset set up. "preset-run" opens
 // FOLDER as a batch and exports it by the Web preset into OUT; "folder-run" opens FOLDER as a
 // batch and applies the palette to it (into FOLDER-norv); each is captured as soon as its
-// outcome line shows. Set NORV_CAPTURE_DEFAULT_SIZE=1 for the window at its default size
+// outcome line shows (NORV_CAPTURE_HOLD_MS later, 400 by default: time for a tooltip when the
+// pointer rests on it). Set NORV_CAPTURE_DEFAULT_SIZE=1 for the window at its default size
 // instead of maximized.
 //
 // "empty" opens each RECENT file once and closes it again, so the empty state lists them.
@@ -125,7 +126,10 @@ int main(int argc, char** argv)
             QObject::connect(&model, &norv::AppModel::toastChanged, &app, [&model, captureNow] {
                 if (model.toast() && model.toast()->startsWith(QStringLiteral("Batch")) &&
                     !model.toast()->startsWith(QStringLiteral("Batch \u00B7")))
-                    QTimer::singleShot(400, captureNow);
+                    QTimer::singleShot(qEnvironmentVariableIsSet("NORV_CAPTURE_HOLD_MS")
+                                           ? qEnvironmentVariableIntValue("NORV_CAPTURE_HOLD_MS")
+                                           : 400,
+                                       captureNow);
             });
             return;
         }
