@@ -15,7 +15,7 @@
 // batch and applies the palette to it (into FOLDER-norv); each is captured as soon as its
 // outcome line shows (NORV_CAPTURE_HOLD_MS later, 400 by default: time for a tooltip when the
 // pointer rests on it). Set NORV_CAPTURE_DEFAULT_SIZE=1 for the window at its default size
-// instead of maximized.
+// instead of maximized, NORV_CAPTURE_MINIMUM_SIZE=1 for it at its minimum size.
 //
 // "empty" opens each RECENT file once and closes it again, so the empty state lists them.
 // "editor-minimum" shows the window at its minimum size in the screen's top-left corner, with
@@ -84,7 +84,8 @@ int main(int argc, char** argv)
     };
     options.started = [&](norv::NorvApp& app) {
         norv::AppModel& model = app.model();
-        const bool minimum = scenario == QLatin1String("editor-minimum");
+        const bool minimum = scenario == QLatin1String("editor-minimum") ||
+                             qEnvironmentVariableIntValue("NORV_CAPTURE_MINIMUM_SIZE") == 1;
         if (minimum) {
             app.mainWindow().resize(app.mainWindow().minimumSize());
             app.mainWindow().move(0, 0);
@@ -137,7 +138,8 @@ int main(int argc, char** argv)
             for (const QUrl& url : paths)
                 model.load(url);
             model.closeBatch();
-        } else if ((scenario == QLatin1String("editor") || minimum) && !paths.isEmpty()) {
+        } else if ((scenario == QLatin1String("editor") || scenario == QLatin1String("editor-minimum")) &&
+                   !paths.isEmpty()) {
             model.load(paths.first());
             model.setEditorOpen(true);
             if (minimum) {
