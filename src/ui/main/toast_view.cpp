@@ -3,7 +3,6 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QStringList>
-#include <QTextDocumentFragment>
 #include <QTextLayout>
 
 #include "model/app_model.h"
@@ -67,11 +66,6 @@ QString ToastView::fitText(const QString& text, const QFont& font, int width, in
     return lines.join(u'\n');
 }
 
-QString ToastView::toolTipText() const
-{
-    return QTextDocumentFragment::fromHtml(toolTip()).toPlainText();
-}
-
 void ToastView::setAvailableWidth(int width)
 {
     if (width == availableWidth_)
@@ -88,9 +82,8 @@ void ToastView::layOut()
     bool cut = false;
     const QString shown = fitText(whole, label_->font(), room, kMaxLines, &cut);
     label_->setText(shown);
-    // Wrapped or cut, the whole text is one hover away (as rich text, so that a tooltip
-    // wider than the screen wraps too).
-    setToolTip(shown == whole ? QString() : QStringLiteral("<qt>") + whole.toHtmlEscaped() + QStringLiteral("</qt>"));
+    // Wrapped or cut, the whole text is one hover away.
+    setToolTip(shown == whole ? QString() : whole);
     setMaximumWidth(availableWidth_);
     adjustSize();
 }

@@ -31,9 +31,6 @@ public:
     QString text() const { return key_.value_or(QString()); }
     // The text as laid out in the capsule: lines joined by "\n", cut short with "…".
     QString shownText() const { return label_->text(); }
-    // The tooltip's text as it reads (its markup taken away): the whole text when the capsule
-    // shows it wrapped or cut, else empty.
-    QString toolTipText() const;
     // The text the running wait was started for (none while no toast shows).
     const std::optional<QString>& waitingFor() const { return key_; }
     // Ends the running wait now (what the timer does after 1.8 s).

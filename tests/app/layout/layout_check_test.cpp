@@ -300,7 +300,7 @@ TEST_F(LayoutCheck, ALongToastAndAQuickExportOfEveryPresetFitTheWindow)
         if (!shown->isVisible() || !canvas.contains(capsule) || !main.rect().contains(capsule))
             faults << look + QStringLiteral(": the toast (%1,%2 %3\u00D7%4) is not inside the canvas")
                                  .arg(capsule.x()).arg(capsule.y()).arg(capsule.width()).arg(capsule.height());
-        if (shown->toolTipText() != toast)
+        if (shown->toolTip() != toast)
             faults << look + QStringLiteral(": the toast's tooltip is not its whole text");
         if (title->displayedText() != title->text())
             faults << look + QStringLiteral(": the document name reads \u201C%1\u201D").arg(title->displayedText());
