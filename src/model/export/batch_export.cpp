@@ -808,9 +808,9 @@ QString resultToast(const Result& result)
         const QString cause = NotDoneSummary::causeOf(entry.errorText.value_or(QStringLiteral("Unknown error")));
         (entry.outcome == BatchFileStatus::Outcome::failed ? failed : skipped).push_back(cause);
     }
-    skipped.insert(skipped.end(), result.leftOut.begin(), result.leftOut.end());
-    const QString notDone =
-        NotDoneSummary::toastPart(failed, QStringLiteral("failed")) + NotDoneSummary::toastPart(skipped, QStringLiteral("skipped"));
+    const QString notDone = NotDoneSummary::toastPart(failed, QStringLiteral("failed")) +
+                            NotDoneSummary::toastPart(skipped, QStringLiteral("skipped")) +
+                            NotDoneSummary::toastPart(result.leftOut, QStringLiteral("left out"));
     if (!notDone.isEmpty())
         toast += notDone;
     else if (result.skipped >= 1)

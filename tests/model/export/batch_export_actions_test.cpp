@@ -150,12 +150,22 @@ TEST_F(BatchActionsTest, EveryFileOfTheFolderIsCountedUnderTheCausesAFolderRunNa
     m.runBatchPresetExport(ExportPreset::builtinWeb());
     ASSERT_TRUE(finished(m));
     EXPECT_EQ(m.toast(), QStringLiteral("Batch preset done \u00B7 1/4 files, 2 outputs \u00B7 2 failed: SVG parse failed "
-                                        "\u00B7 1 skipped: not UTF-8 text"));
+                                        "\u00B7 1 left out: not UTF-8 text"));
     ASSERT_EQ(m.batchExportReport().size(), 3u);
     for (const std::size_t i : {0u, 2u})
         EXPECT_TRUE(m.batchExportReport()[i].errorText.value_or(QString()).startsWith(QStringLiteral("SVG parse failed: ")))
             << m.batchExportReport()[i].errorText.value_or(QString()).toStdString();
     EXPECT_TRUE(fs::exists(out / "b" / "b@2x.png"));
+
+    // A Quick Export of the batch counts and names them alike.
+    const fs::path quick = dir.path() / "quick";
+    fs::create_directories(quick);
+    ASSERT_TRUE(m.setQuickExportConfig(QUrl::fromLocalFile(qpath(quick)),
+                                       {QUuid::fromString(QString::fromStdString(ExportPreset::builtinWeb().id.string()))}));
+    m.runQuickExport();
+    ASSERT_TRUE(finished(m));
+    EXPECT_EQ(m.toast(), QStringLiteral("Quick Export \u00B7 1/4 files, 2 outputs \u00B7 2 skipped \u00B7 2 failed: SVG parse "
+                                        "failed \u00B7 1 left out: not UTF-8 text"));
 
     // The folder run over the same folder names them alike.
     panel->answer = QUrl::fromLocalFile(qpath(set));
