@@ -1,13 +1,16 @@
-// Norv's executable: answers --help and --version itself, with nothing of the application
-// loaded (no display, no Qt), and otherwise opens the application library and runs it.
+// Norv's executable: answers --help and --version and refuses unknown options itself, with
+// nothing of the application loaded (no display, no Qt), and otherwise opens the application
+// library and runs it.
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <variant>
 
 #include "app/command_line.h"
+#include "app/library_file.h"
 
 namespace {
 
@@ -24,19 +27,19 @@ std::string executableFolder()
     return path.substr(0, path.rfind('/') + 1);
 }
 
-// The application library: beside this executable (the build folder), else in the library
-// folder of an installed one, else where this build put it.
+// The application library: beside this executable (a build folder, or a copy of one), else in
+// the library folder of an installed one. Nowhere else: a copy that lacks it says so rather
+// than running the library of the folder it was built in.
 std::string applicationLibrary()
 {
     const std::string folder = executableFolder();
-    if (!folder.empty()) {
-        for (const std::string& candidate :
-             {folder + kApplicationFile, folder + NORV_APPLICATION_INSTALLED + "/" + kApplicationFile}) {
-            if (access(candidate.c_str(), R_OK) == 0)
-                return candidate;
-        }
-    }
-    return NORV_APPLICATION_BUILT;
+    if (folder.empty())
+        return {}; // never a path relative to the working folder
+    const std::string beside = folder + kApplicationFile;
+    if (access(beside.c_str(), F_OK) == 0)
+        return beside;
+    const std::string installed = folder + NORV_APPLICATION_INSTALLED + "/" + kApplicationFile;
+    return access(installed.c_str(), F_OK) == 0 ? installed : beside;
 }
 
 } // namespace
@@ -49,10 +52,28 @@ int main(int argc, char** argv)
         std::fwrite(text.data(), 1, text.size(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
+    if (line.action == norv::CommandLine::Action::unknownOption) {
+        const std::string text = norv::unknownOptionText(line.unknown);
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        return 2;
+    }
+    // Read whole and checked before it is mapped (a file cut short would kill the process as
+    // it runs), and mapped from that copy; kept open while the process runs.
     const std::string library = applicationLibrary();
-    void* application = dlopen(library.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    if (library.empty()) {
+        std::fprintf(stderr, "norv: the application cannot be loaded: the folder of this program cannot be told\n");
+        return 1;
+    }
+    std::variant<norv::LibrarySnapshot, norv::LibraryFileError> snapshot = norv::LibrarySnapshot::take(library);
+    if (const auto* refused = std::get_if<norv::LibraryFileError>(&snapshot)) {
+        std::fprintf(stderr, "norv: the application cannot be loaded: %s: %s\n", library.c_str(), refused->detail.c_str());
+        return 1;
+    }
+    auto& copy = std::get<norv::LibrarySnapshot>(snapshot);
+    copy.forgetBytes();
+    void* application = dlopen(copy.loaderPath().c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!application) {
-        std::fprintf(stderr, "norv: the application cannot be loaded: %s\n", dlerror());
+        std::fprintf(stderr, "norv: the application cannot be loaded: %s: %s\n", library.c_str(), dlerror());
         return 1;
     }
     using Run = int (*)(int, char**);

@@ -30,6 +30,10 @@
 // With NORV_TRACE_SLICES=MS set, each turn of the GUI thread's event loop longer than MS
 // milliseconds is written to standard error with the events it delivered and how long
 // each held the thread (until the next event began), to find what a long block is.
+// With NORV_BLOCK_WATCHDOG=MS set, a thread of its own watches the GUI thread's beat and,
+// once it is MS milliseconds late (and again at three times that), writes where the GUI
+// thread is: the kernel function it sleeps in, its system call, and its own stack, taken
+// by a signal it handles itself. A block that sleeps shows what it waits on.
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
@@ -71,6 +75,10 @@
 // Last: Xlib's macros would clash with the names above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include <csignal>
+#include <execinfo.h>
+#include <sys/syscall.h>
 
 namespace {
 
@@ -192,6 +200,99 @@ private:
     std::vector<Entry> entries_;
 };
 
+// ---- Where the GUI thread is while it is blocked ---------------------------------------------
+
+class BlockWatchdog : public QObject {
+public:
+    explicit BlockWatchdog(int thresholdMs) : threshold_(thresholdMs)
+    {
+        gui_ = pid_t(::syscall(SYS_gettid));
+        void* warm[4];
+        ::backtrace(warm, 4); // loads what backtrace() needs before any signal asks for it
+        struct sigaction action {};
+        action.sa_handler = &BlockWatchdog::takeStack;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal(), &action, nullptr);
+        beat_.setTimerType(Qt::PreciseTimer);
+        beat_.setInterval(5);
+        connect(&beat_, &QTimer::timeout, this, [this] { lastBeat_.store(nowMs()); });
+        beat_.start();
+        lastBeat_.store(nowMs());
+        watcher_ = std::jthread([this](std::stop_token stop) { watch(stop); });
+    }
+
+private:
+    static int signal() { return SIGRTMIN + 5; }
+    static double nowMs()
+    {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+
+    static inline void* frames_[64];
+    static inline std::atomic<int> frameCount_{-1};
+    static void takeStack(int)
+    {
+        frameCount_.store(::backtrace(frames_, 64));
+    }
+
+    static std::string procText(pid_t thread, const char* entry)
+    {
+        std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/" + entry);
+        std::string text;
+        std::getline(in, text);
+        return text;
+    }
+
+    void sample(double late)
+    {
+        const std::string wchan = procText(gui_, "wchan");
+        const std::string call = procText(gui_, "syscall");
+        const std::string state = procText(gui_, "stat");
+        // The state letter: R runs or waits for a processor, S sleeps.
+        const std::size_t close = state.rfind(')');
+        const char letter = close != std::string::npos && close + 2 < state.size() ? state[close + 2] : '?';
+        std::fprintf(stderr, "watchdog: GUI thread %.0f ms late, state %c, in kernel %s, system call %s\n", late, letter,
+                     wchan.c_str(), call.substr(0, call.find(' ')).c_str());
+        frameCount_.store(-1);
+        ::syscall(SYS_tgkill, ::getpid(), gui_, signal());
+        for (int i = 0; i < 400 && frameCount_.load() < 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const int count = frameCount_.load();
+        if (count > 0) {
+            std::fflush(stderr);
+            ::backtrace_symbols_fd(frames_, count, 2);
+        } else {
+            std::fprintf(stderr, "watchdog: no stack came\n");
+        }
+        std::fprintf(stderr, "watchdog: end\n");
+    }
+
+    void watch(std::stop_token stop)
+    {
+        double sampledBeat = -1;
+        int samples = 0;
+        while (!stop.stop_requested()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const double beat = lastBeat_.load();
+            const double late = nowMs() - beat;
+            if (beat != sampledBeat)
+                samples = 0;
+            if ((samples == 0 && late > threshold_) || (samples == 1 && late > 3 * threshold_)) {
+                sampledBeat = beat;
+                ++samples;
+                sample(late);
+            }
+        }
+    }
+
+    int threshold_;
+    pid_t gui_ = 0;
+    QTimer beat_;
+    std::atomic<double> lastBeat_{0};
+    std::jthread watcher_; // last: stopped and joined first
+};
+
 // ---- One run in the real window --------------------------------------------------------------
 
 int runWindow(const QString& file)
@@ -212,6 +313,8 @@ int runWindow(const QString& file)
     options.started = [&](norv::NorvApp& app) {
         if (const int threshold = qEnvironmentVariableIntValue("NORV_TRACE_SLICES"); threshold > 0)
             (new SliceTracer(threshold))->setParent(&app);
+        if (const int threshold = qEnvironmentVariableIntValue("NORV_BLOCK_WATCHDOG"); threshold > 0)
+            (new BlockWatchdog(threshold))->setParent(&app);
         // The window settles first; then the open, as a drop or a second launch makes it.
         QTimer::singleShot(3000, &app, [&] {
             auto* clock = new QElapsedTimer;
@@ -515,6 +618,8 @@ int runRemap(const QString& file)
     options.started = [&](norv::NorvApp& app) {
         if (const int threshold = qEnvironmentVariableIntValue("NORV_TRACE_SLICES"); threshold > 0)
             (new SliceTracer(threshold))->setParent(&app);
+        if (const int threshold = qEnvironmentVariableIntValue("NORV_BLOCK_WATCHDOG"); threshold > 0)
+            (new BlockWatchdog(threshold))->setParent(&app);
         QTimer::singleShot(3000, &app, [&] {
             norv::AppModel& model = app.model();
             norv::ContentView* content = app.mainWindow().content();

@@ -6,12 +6,23 @@
 //   norv_window_capture editor-minimum OUTPUT.png light|dark FILE.svg
 //   norv_window_capture panels OUTPUT.png light|dark FILE.svg
 //   norv_window_capture batch  OUTPUT.png light|dark FOLDER
+//   norv_window_capture quick  OUTPUT.png light|dark FILE.svg
+//   norv_window_capture preset-run OUTPUT.png light|dark FOLDER OUT
+//   norv_window_capture folder-run OUTPUT.png light|dark FOLDER
+//
+// "quick" shows FILE with a Quick Export of every built-in preset set up. "preset-run" opens
+// FOLDER as a batch and exports it by the Web preset into OUT; "folder-run" opens FOLDER as a
+// batch and applies the palette to it (into FOLDER-norv); each is captured as soon as its
+// outcome line shows (NORV_CAPTURE_HOLD_MS later, 400 by default: time for a tooltip when the
+// pointer rests on it). Set NORV_CAPTURE_DEFAULT_SIZE=1 for the window at its default size
+// instead of maximized, NORV_CAPTURE_MINIMUM_SIZE=1 for it at its minimum size.
 //
 // "empty" opens each RECENT file once and closes it again, so the empty state lists them.
 // "editor-minimum" shows the window at its minimum size in the screen's top-left corner, with
 // the raw editor, the inspector and the element tree open; "panels" shows FILE with the
 // inspector and the element tree open and the raw editor closed.
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -21,10 +32,27 @@
 #include <memory>
 
 #include "app/norv_app.h"
+#include "export/export_preset.h"
 #include "model/app_model.h"
+#include "model/export/export_environment.h"
 #include "model/preferences.h"
 #include "model/user_defaults.h"
 #include "ui/main/main_window.h"
+
+namespace {
+
+// The folder panel answered with one folder.
+class FixedFolder final : public norv::ExportPrompts {
+public:
+    explicit FixedFolder(QUrl folder) : folder_(std::move(folder)) {}
+    std::optional<QUrl> chooseExportFolder(const QString&, const QString&) override { return folder_; }
+    bool confirmReplace(const QString&, const QString&) override { return true; }
+
+private:
+    QUrl folder_;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -56,19 +84,62 @@ int main(int argc, char** argv)
     };
     options.started = [&](norv::NorvApp& app) {
         norv::AppModel& model = app.model();
-        const bool minimum = scenario == QLatin1String("editor-minimum");
+        const bool minimum = scenario == QLatin1String("editor-minimum") ||
+                             qEnvironmentVariableIntValue("NORV_CAPTURE_MINIMUM_SIZE") == 1;
         if (minimum) {
             app.mainWindow().resize(app.mainWindow().minimumSize());
+            app.mainWindow().move(0, 0);
+            app.mainWindow().showNormal();
+        } else if (qEnvironmentVariableIntValue("NORV_CAPTURE_DEFAULT_SIZE") == 1) {
             app.mainWindow().move(0, 0);
             app.mainWindow().showNormal();
         } else {
             app.mainWindow().showMaximized();
         }
+        const auto captureNow = [&app, &status, output] {
+            status = QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), output});
+            QApplication::exit(status);
+        };
+        const bool run = scenario == QLatin1String("preset-run") || scenario == QLatin1String("folder-run");
+        if (scenario == QLatin1String("quick") || run) {
+            QList<QUuid> ids;
+            for (const norv::ExportPreset& preset : norv::ExportPreset::builtins())
+                ids << QUuid::fromString(QString::fromStdString(preset.id.string()));
+            QDir().mkpath(scratch->filePath(QStringLiteral("quick")));
+            model.setQuickExportConfig(QUrl::fromLocalFile(scratch->filePath(QStringLiteral("quick"))), ids);
+        }
+        if (scenario == QLatin1String("quick") && !paths.isEmpty()) {
+            model.load(paths.first());
+            model.setEditorOpen(false);
+        }
+        if (run && !paths.isEmpty()) {
+            model.ingestBatchFolder(paths.first());
+            model.setEditorOpen(false);
+            const QUrl answer = scenario == QLatin1String("preset-run") && paths.size() > 1 ? paths[1] : paths.first();
+            model.exportEnvironment().prompts = std::make_shared<FixedFolder>(answer);
+            QTimer::singleShot(6000, &app, [&model, scenario] {
+                if (scenario == QLatin1String("preset-run"))
+                    model.runBatchPresetExport(norv::ExportPreset::builtinWeb());
+                else
+                    model.runBatchApplyToFolder();
+            });
+            // Captured once the run's outcome line shows.
+            QObject::connect(&model, &norv::AppModel::toastChanged, &app, [&model, captureNow] {
+                if (model.toast() && model.toast()->startsWith(QStringLiteral("Batch")) &&
+                    !model.toast()->startsWith(QStringLiteral("Batch \u00B7")))
+                    QTimer::singleShot(qEnvironmentVariableIsSet("NORV_CAPTURE_HOLD_MS")
+                                           ? qEnvironmentVariableIntValue("NORV_CAPTURE_HOLD_MS")
+                                           : 400,
+                                       captureNow);
+            });
+            return;
+        }
         if (scenario == QLatin1String("empty")) {
             for (const QUrl& url : paths)
                 model.load(url);
             model.closeBatch();
-        } else if ((scenario == QLatin1String("editor") || minimum) && !paths.isEmpty()) {
+        } else if ((scenario == QLatin1String("editor") || scenario == QLatin1String("editor-minimum")) &&
+                   !paths.isEmpty()) {
             model.load(paths.first());
             model.setEditorOpen(true);
             if (minimum) {

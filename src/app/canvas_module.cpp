@@ -2,15 +2,18 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QFileInfo>
-#include <QLibrary>
 #include <QMetaObject>
 #include <QOpenGLContext>
 #include <QThread>
 
+#include <dlfcn.h>
+
+#include <atomic>
 #include <filesystem>
 #include <thread>
 
+#include "app/canvas_module_digest.h"
+#include "app/library_file.h"
 #include "base/startup_trace.h"
 
 // The context the web engine shares its OpenGL textures with (set by the application
@@ -47,21 +50,52 @@ std::filesystem::path executableFolder()
     return error ? std::filesystem::path() : self.parent_path();
 }
 
-// Opens the module's file and finds its entry point (any thread).
-std::variant<CanvasModule::EngineFactory, CanvasModuleError> openFile(const QString& path)
+std::mutex settingsMutex;
+QByteArray expectedDigest;
+bool buildFolderAllowed = true;
+
+// Opens the module's file and finds its entry point (any thread). Nothing of the file is
+// mapped before its whole copy has been checked; the loader maps that copy.
+std::variant<CanvasModule::EngineFactory, CanvasModuleError> openFile(const QString& path, const QByteArray& digest)
 {
     traceStartup("canvas module opening");
-    if (!QFileInfo(path).isFile())
-        return CanvasModuleError(CanvasModuleError::Kind::missing, path);
+    using Kind = CanvasModuleError::Kind;
+    if (path.isEmpty())
+        return CanvasModuleError(Kind::missing, QStringLiteral("(the folder of the norv program cannot be told)"));
+    std::variant<LibrarySnapshot, LibraryFileError> taken = LibrarySnapshot::take(path.toStdString());
+    if (const auto* refused = std::get_if<LibraryFileError>(&taken)) {
+        const QString why = QString::fromStdString(refused->detail);
+        switch (refused->kind) {
+        case LibraryFileError::Kind::missing:
+            return CanvasModuleError(Kind::missing, path);
+        case LibraryFileError::Kind::notLibrary:
+        case LibraryFileError::Kind::unreadable:
+            return CanvasModuleError(Kind::unloadable, QStringLiteral("%1 (%2)").arg(why, path));
+        case LibraryFileError::Kind::damaged:
+            return CanvasModuleError(Kind::damaged, QStringLiteral("%1 (%2)").arg(why, path));
+        }
+    }
+    auto snapshot = std::make_unique<LibrarySnapshot>(std::move(std::get<LibrarySnapshot>(taken)));
+    if (!digest.isEmpty() && CanvasModule::digestOf(snapshot->bytes()) != digest)
+        return CanvasModuleError(Kind::damaged,
+                                 QStringLiteral("its bytes differ from the module this Norv was built with (%1)").arg(path));
     // Bound at once: the relocations are this thread's work, not the first call's.
-    QLibrary library(path);
-    library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
-    if (!library.load())
-        return CanvasModuleError(CanvasModuleError::Kind::unloadable, library.errorString());
+    const std::string copy = snapshot->loaderPath();
+    void* library = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* error = dlerror();
+        // The loader names the copy; the user knows the file.
+        return CanvasModuleError(Kind::unloadable, QString::fromLocal8Bit(error ? error : "unknown error")
+                                                       .replace(QString::fromStdString(copy), path));
+    }
     // Never unloaded: the engine, its pages and their callbacks live as long as the process.
-    const auto entry = reinterpret_cast<EntryPoint>(library.resolve(kCanvasModuleEntry));
+    // The copy stays open as long too: the loader knows the library by the copy's path, and
+    // that number must never name another file.
+    snapshot->forgetBytes();
+    snapshot.release();
+    const auto entry = reinterpret_cast<EntryPoint>(dlsym(library, kCanvasModuleEntry));
     if (!entry)
-        return CanvasModuleError(CanvasModuleError::Kind::incompatible, path);
+        return CanvasModuleError(Kind::incompatible, path);
     traceStartup("canvas module opened");
     return CanvasModule::EngineFactory([entry](SceneGraphChoice sceneGraph) {
         return std::unique_ptr<CanvasEngine>(entry(kCanvasModuleInterface, NORV_VERSION, static_cast<int>(sceneGraph)));
@@ -82,6 +116,8 @@ QString CanvasModuleError::description() const
         return QStringLiteral("The canvas module is missing: %1").arg(detail_);
     case Kind::unloadable:
         return QStringLiteral("The canvas module does not load: %1").arg(detail_);
+    case Kind::damaged:
+        return QStringLiteral("The canvas module is damaged: %1").arg(detail_);
     case Kind::incompatible:
         return QStringLiteral("The canvas module belongs to another build of Norv: %1").arg(detail_);
     }
@@ -103,21 +139,49 @@ QString CanvasModule::defaultPath()
         return chosen;
     const std::filesystem::path folder = executableFolder();
     if (!folder.empty()) {
-        for (const std::filesystem::path& candidate :
-             {folder / kCanvasModuleFile, folder / NORV_CANVAS_MODULE_INSTALLED / kCanvasModuleFile}) {
-            std::error_code error;
-            if (std::filesystem::is_regular_file(candidate, error))
-                return QString::fromStdString(candidate.lexically_normal().string());
-        }
+        const std::filesystem::path beside = folder / kCanvasModuleFile;
+        const std::filesystem::path installed = (folder / NORV_CANVAS_MODULE_INSTALLED / kCanvasModuleFile).lexically_normal();
+        std::error_code error;
+        if (std::filesystem::exists(beside, error))
+            return QString::fromStdString(beside.string());
+        if (std::filesystem::exists(installed, error))
+            return QString::fromStdString(installed.string());
+        std::lock_guard lock(settingsMutex);
+        // Not found: the place it belongs beside the executable is the one reported missing.
+        if (!buildFolderAllowed)
+            return QString::fromStdString(beside.string());
     }
-    return QStringLiteral(NORV_CANVAS_MODULE_BUILT);
+    std::lock_guard lock(settingsMutex);
+    // Never a path relative to the working folder: with no folder known, nothing is found.
+    return buildFolderAllowed ? QStringLiteral(NORV_CANVAS_MODULE_BUILT) : QString();
 }
 
-std::shared_ptr<CanvasModule> CanvasModule::fromFile(QString path)
+void CanvasModule::allowBuildFolder(bool allow)
+{
+    std::lock_guard lock(settingsMutex);
+    buildFolderAllowed = allow;
+}
+
+QByteArray CanvasModule::digestOf(std::string_view bytes)
+{
+    return canvasModuleDigest(bytes);
+}
+
+void CanvasModule::setExpectedDigest(QByteArray digest)
+{
+    std::lock_guard lock(settingsMutex);
+    expectedDigest = std::move(digest);
+}
+
+std::shared_ptr<CanvasModule> CanvasModule::fromFile(QString path, QByteArray digest)
 {
     if (path.isEmpty())
         path = defaultPath();
-    return std::make_shared<CanvasModule>([path] { return openFile(path); });
+    if (digest.isEmpty()) {
+        std::lock_guard lock(settingsMutex);
+        digest = expectedDigest;
+    }
+    return std::make_shared<CanvasModule>([path, digest] { return openFile(path, digest); });
 }
 
 std::shared_ptr<CanvasModule> CanvasModule::linked(EngineFactory make)

@@ -4,6 +4,7 @@
 // once the main window has painted: the window, its first frame and the command line start
 // without the web engine, Qt Quick or OpenGL. The application knows the module only through
 // the interfaces of app/canvas_engine.h; the module's one entry point makes a CanvasEngine.
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -26,7 +28,8 @@ class CanvasModuleError final : public std::exception, public DescribedError {
 public:
     enum class Kind {
         missing,      // no module file where the application looks for it
-        unloadable,   // the file is there but does not load (damaged, a library it needs is missing)
+        unloadable,   // the file is there but does not load (not a library, a library it needs is missing)
+        damaged,      // a library cut short or corrupt, or not the bytes this build made: never mapped
         incompatible, // it loads but is of another build (no entry point, another interface)
     };
     CanvasModuleError(Kind kind, QString detail);
@@ -55,13 +58,31 @@ public:
     explicit CanvasModule(Opener open);
     ~CanvasModule() override;
 
-    // The module in its file: `path`, else $NORV_CANVAS_MODULE, else beside the executable,
-    // else in the library folder of an installed executable, else where this build put it.
-    static std::shared_ptr<CanvasModule> fromFile(QString path = {});
+    // The module in its file: `path`, else defaultPath(). The file is read whole and checked
+    // before anything of it is mapped (app/library_file.h); with an `expectedDigest` (of
+    // digestOf()), a file whose loaded bytes differ from it is refused as damaged, else the
+    // digest the program set with setExpectedDigest() is used.
+    static std::shared_ptr<CanvasModule> fromFile(QString path = {}, QByteArray expectedDigest = {});
     // An engine linked into the program (tests and benchmarks that drive the page directly).
     static std::shared_ptr<CanvasModule> linked(EngineFactory make);
-    // Where fromFile() looks when it is given no path.
+    // Where fromFile() looks when it is given no path, in this order, with no other fallback:
+    //   1. $NORV_CANVAS_MODULE, when set: that file;
+    //   2. the executable's folder;
+    //   3. the library folder of an installed executable (../lib/norv from bin/);
+    //   4. only in programs of the build tree that allow it (tests, benchmarks, tools): the
+    //      module this build made. The application turns it off (allowBuildFolder(false)): a
+    //      copied build without its module says the module is missing instead of loading
+    //      the one of the folder it was built in.
     static QString defaultPath();
+    static void allowBuildFolder(bool allow);
+
+    // The digest of a module's loaded bytes (its PT_LOAD segments, which stripping leaves as
+    // they are, but for the ELF header's section header fields, which count as zero), as
+    // lower-case hex; empty for bytes that are no shared library.
+    static QByteArray digestOf(std::string_view bytes);
+    // The digest the module this program was built with has: fromFile() refuses any other.
+    // Empty: no digest check (only the file's structure). Before the module is opened.
+    static void setExpectedDigest(QByteArray digest);
 
     // The process's module (the web engine starts once per process): the file's unless a
     // program set another. setShared() before anything asked for it.

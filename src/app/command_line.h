@@ -20,9 +20,11 @@ struct CommandLine {
     std::string unknown;
 };
 
-// Reads the arguments: the first of "--help" ("-h") and "--version" decides; any other
-// argument that starts with "-" is an unknown option ("-" alone too) unless it comes after
-// a lone "--", which ends the options; every other argument is a file, in order.
+// Reads the arguments: the first of "--help" ("-h") and "--version" decides; Qt's own options
+// (-platform NAME, -style=NAME, -reverse, ...) and their values are skipped; any other
+// argument that starts with "-" is an unknown option ("-" alone too, and a Qt option that
+// lacks its value) unless it comes after a lone "--", which ends the options; every other
+// argument is a file, in order.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 // The same for a program's argv (its name, argv[0], left out).
 CommandLine parseCommandLine(int argc, const char* const* argv);

@@ -522,12 +522,18 @@ void NorvApp::buildMenus()
 int runNorvApp(int argc, char** argv, const LaunchOptions& options)
 {
     traceStartup("main");
-    // --help and --version print and exit before anything else starts (no display needed).
+    // --help and --version print and exit, and an unknown option is refused, before anything
+    // else starts (no display needed).
     const CommandLine asked = options.files ? CommandLine{} : parseCommandLine(argc, argv);
     if (asked.action == CommandLine::Action::help || asked.action == CommandLine::Action::version) {
         const std::string text = asked.action == CommandLine::Action::help ? usageText() : versionText();
         std::fwrite(text.data(), 1, text.size(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (asked.action == CommandLine::Action::unknownOption) {
+        const std::string text = unknownOptionText(asked.unknown);
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        return 2;
     }
 
     QCoreApplication::setOrganizationName(QStringLiteral("Norv"));

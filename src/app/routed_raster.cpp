@@ -62,9 +62,11 @@ private:
 void rasterizeRouted(const QString& svg, QSize pixels, ExportEnvironment::RasterDone done,
                      std::shared_ptr<RasterWorkerPool> pool)
 {
-    // Reading and routing a large text, and waiting for the worker, stay off the GUI thread.
-    QThreadPool::globalInstance()->start([text = svg.toStdString(), svg, pixels, done = std::move(done),
-                                          pool = std::move(pool)]() mutable {
+    // Reading and routing a large text, and waiting for the worker, stay off the GUI thread;
+    // so does its conversion to UTF-8 (a few milliseconds of a 5 MB text, many more when the
+    // GUI thread has to wait for a processor).
+    QThreadPool::globalInstance()->start([svg, pixels, done = std::move(done), pool = std::move(pool)]() mutable {
+        const std::string text = svg.toStdString();
         if (chooseRasterEngine(text).nativeAt(pixels.width(), pixels.height())) {
             try {
                 NativeExportRenderer renderer(pool);

@@ -165,6 +165,9 @@ public:
     const std::optional<QString>& toast() const { return toast_; }
     const std::vector<RecentFile>& recents() const { return recents_; }
     const std::vector<BatchFile>& batchSession() const { return batchSession_; }
+    // Why each file of the batch's folder that could not be taken when it was opened was left
+    // out (runs over the batch count them).
+    const std::vector<QString>& batchLeftOut() const { return batchLeftOut_; }
     bool batchMode() const { return batchMode_; }
     const std::optional<QString>& selectedBatchFileID() const { return selectedBatchFileID_; }
     const std::vector<BatchFileStatus>& batchExportReport() const { return batchExportReport_; }
@@ -707,6 +710,7 @@ private:
     std::optional<QString> toast_;
     std::vector<RecentFile> recents_;
     std::vector<BatchFile> batchSession_;
+    std::vector<QString> batchLeftOut_;
     bool batchMode_ = false;
     std::optional<QString> selectedBatchFileID_;
     std::vector<BatchFileStatus> batchExportReport_;

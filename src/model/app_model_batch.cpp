@@ -95,6 +95,9 @@ void AppModel::ingestBatchFolder(const QUrl& folder)
     const std::size_t colorCount = merged.size();
 
     setBatchSession(std::move(read.files));
+    batchLeftOut_.clear();
+    for (const BatchSkippedFile& skipped : read.skipped)
+        batchLeftOut_.push_back(skipped.reason);
     setBatchMode(true);
     setSelectedBatchFileID(first.id);
     setSourceURL(folder);
@@ -323,6 +326,7 @@ void AppModel::endBatchSession()
     if (!batchMode_ && batchSession_.empty())
         return;
     setBatchSession({});
+    batchLeftOut_.clear();
     setBatchMode(false);
     setSelectedBatchFileID(std::nullopt);
     setBatchExportReport({});

@@ -16,6 +16,7 @@
 #include "document/palette_scanner.h"
 #include "document/svg_parser.h"
 #include "model/batch_save.h"
+#include "model/file_text.h"
 #include "model/recent_files.h"
 
 namespace norv::BatchLogic {
@@ -35,21 +36,14 @@ ReadResult readCandidate(const QUrl& url)
     const QString path = RecentFiles::pathOf(url);
     if (QFileInfo(path).isDir())
         return result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.skipReason = file.errorString();
+    // Left out for the reasons a folder run gives for the same file.
+    FileText read = readFileText(QFile::encodeName(path).toStdString());
+    if (!read.bytes) {
+        result.skipReason = QString::fromStdString(read.reason);
         return result;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.skipReason = file.errorString();
-        return result;
-    }
+    const QByteArray bytes = QByteArray::fromStdString(*read.bytes);
     const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    if (!isValidUtf8(view)) {
-        result.skipReason = QStringLiteral("not UTF-8 text");
-        return result;
-    }
     BatchFile batchFile;
     batchFile.id = path;
     batchFile.url = url;

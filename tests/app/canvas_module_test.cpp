@@ -2,6 +2,8 @@
 // loads, a module that cannot be opened said so in the canvas area with the rest of the
 // application still working, and the executable itself free of the web engine.
 #include <QAction>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -11,6 +13,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -19,13 +22,20 @@
 #include <mutex>
 #include <thread>
 
+#include <elf.h>
+#include <link.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstring>
+#include <functional>
+
 #include "app/canvas_module.h"
 #include "app/canvas_unavailable_view.h"
 #include "app/command_line.h"
+#include "app/library_file.h"
 #include "app/norv_app.h"
 #include "model/app_model.h"
 #include "model/export/export_environment.h"
@@ -232,6 +242,18 @@ TEST_F(CanvasModuleStart, TheWindowWorksWhileTheCanvasModuleIsStillLoading)
 TEST_F(CanvasModuleStart, AModuleThatCannotBeOpenedSaysSoInTheCanvasAreaAndTheRestStillWorks)
 {
     const QString broken = writeFile(QStringLiteral("libbroken.so"), QStringLiteral("not a shared object"));
+    // Copies of the real module cut short, as an interrupted copy or update leaves them: they
+    // were mapped before, and the process died of SIGBUS.
+    QFile built(CanvasModule::defaultPath());
+    ASSERT_TRUE(built.open(QIODevice::ReadOnly));
+    const QByteArray whole = built.readAll();
+    auto cut = [&](qsizetype length) {
+        const QString path = qpath(dir.path() / ("cut-" + std::to_string(length) + ".so"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(whole.left(length));
+        return path;
+    };
     struct Case {
         QString path;
         QString says;
@@ -239,6 +261,9 @@ TEST_F(CanvasModuleStart, AModuleThatCannotBeOpenedSaysSoInTheCanvasAreaAndTheRe
     const Case cases[] = {
         {qpath(dir.path() / "nowhere" / "libnorv_canvas_module.so"), QStringLiteral("The canvas module is missing: ")},
         {broken, QStringLiteral("The canvas module does not load: ")},
+        {cut(4096), QStringLiteral("The canvas module is damaged: it ends at 4096 bytes")},
+        {cut(200 * 1024), QStringLiteral("The canvas module is damaged: it ends at 204800 bytes")},
+        {cut(whole.size() / 2), QStringLiteral("The canvas module is damaged: it ends at ")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -348,6 +373,310 @@ TEST(CanvasModuleFile, AFileThatIsNotTheModuleIsRefusedWithItsReason)
         });
         EXPECT_EQ(later, 1);
     }
+}
+
+// ---- A damaged module file -----------------------------------------------------------------
+
+using Ehdr = ElfW(Ehdr);
+using Phdr = ElfW(Phdr);
+
+QByteArray builtModuleBytes()
+{
+    QFile file(CanvasModule::defaultPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+Ehdr elfHeader(const QByteArray& bytes)
+{
+    Ehdr header{};
+    std::memcpy(&header, bytes.constData(), sizeof header);
+    return header;
+}
+
+// The program headers of `bytes`, and where each sits in the file.
+std::vector<std::pair<qsizetype, Phdr>> programHeaders(const QByteArray& bytes)
+{
+    const Ehdr header = elfHeader(bytes);
+    std::vector<std::pair<qsizetype, Phdr>> out;
+    for (int i = 0; i < header.e_phnum; ++i) {
+        const qsizetype at = qsizetype(header.e_phoff) + i * qsizetype(sizeof(Phdr));
+        Phdr segment{};
+        std::memcpy(&segment, bytes.constData() + at, sizeof segment);
+        out.emplace_back(at, segment);
+    }
+    return out;
+}
+
+template <typename T>
+void put(QByteArray& bytes, qsizetype at, const T& value)
+{
+    std::memcpy(bytes.data() + at, &value, sizeof value);
+}
+
+// Opens the module in `path` as the application does; the error it settles with.
+std::optional<CanvasModuleError> openFailure(const QString& path, const QByteArray& digest)
+{
+    auto module = CanvasModule::fromFile(path, digest);
+    QObject context;
+    std::optional<CanvasModuleError> failure;
+    bool settled = false;
+    module->whenReady(&context, [&](CanvasEngine* engine, const CanvasModuleError* error) {
+        settled = true;
+        EXPECT_EQ(engine, nullptr) << "a damaged module was opened";
+        if (error)
+            failure = *error;
+    });
+    EXPECT_TRUE(waitUntil([&] { return settled; }));
+    return failure;
+}
+
+// Whether this process has mapped a file whose name contains `name`.
+bool mapped(const QString& name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && QString::fromUtf8(maps.readAll()).contains(name);
+}
+
+TEST(CanvasModuleFile, ACopyCutShortOrCorruptIsRefusedWithItsReasonBeforeAnythingOfItIsMapped)
+{
+    const QByteArray whole = builtModuleBytes();
+    ASSERT_GT(whole.size(), 300 * 1024);
+    const Ehdr header = elfHeader(whole);
+    const auto segments = programHeaders(whole);
+    const QByteArray digest = CanvasModule::digestOf(std::string_view(whole.constData(), std::size_t(whole.size())));
+    ASSERT_FALSE(digest.isEmpty());
+    qsizetype loadedEnd = 0;
+    std::optional<Phdr> code;
+    for (const auto& [at, segment] : segments) {
+        if (segment.p_type == PT_LOAD)
+            loadedEnd = std::max(loadedEnd, qsizetype(segment.p_offset + segment.p_filesz));
+        if (segment.p_type == PT_LOAD && (segment.p_flags & PF_X))
+            code = segment;
+    }
+    ASSERT_TRUE(code.has_value());
+    auto firstOf = [&](Elf64_Word type) {
+        for (const auto& [at, segment] : segments)
+            if (segment.p_type == type)
+                return at;
+        return qsizetype(-1);
+    };
+    ASSERT_GE(firstOf(PT_LOAD), 0);
+    ASSERT_GE(firstOf(PT_DYNAMIC), 0);
+    using Kind = CanvasModuleError::Kind;
+    struct Case {
+        const char* damage;
+        std::function<QByteArray()> bytes;
+        Kind kind;
+        const char* says;
+        bool needsDigest = false; // only the digest of the built module tells it
+    };
+    const auto cut = [&](qsizetype length) { return [&whole, length] { return whole.left(length); }; };
+    const Case cases[] = {
+        {"empty", cut(0), Kind::damaged, "it ends at 0 bytes, inside its own header"},
+        {"cut inside the ELF header", cut(40), Kind::damaged, "it ends at 40 bytes, inside its own header"},
+        {"cut to 4 KB", cut(4096), Kind::damaged, "it ends at 4096 bytes"},
+        {"cut to 200 KB", cut(200 * 1024), Kind::damaged, "it ends at 204800 bytes"},
+        {"cut to half", cut(whole.size() / 2), Kind::damaged, "it ends at "},
+        {"cut where its loaded segments end", cut(loadedEnd), Kind::damaged, "it ends at "},
+        {"cut where its section headers start", cut(qsizetype(header.e_shoff)), Kind::damaged, "before its section headers"},
+        {"cut one byte short", cut(whole.size() - 1), Kind::damaged, "before the end of its section headers"},
+        {"program headers placed past the end",
+         [&] {
+             QByteArray b = whole;
+             Ehdr h = header;
+             h.e_phoff = Elf64_Off(whole.size());
+             put(b, 0, h);
+             return b;
+         },
+         Kind::damaged, "before the end of its program headers"},
+        {"a loaded segment placed past the end",
+         [&] {
+             QByteArray b = whole;
+             Phdr p = programHeaders(whole)[0].second;
+             for (const auto& [at, segment] : programHeaders(whole))
+                 if (segment.p_type == PT_LOAD) {
+                     p = segment;
+                     p.p_offset += Elf64_Off(whole.size());
+                     put(b, at, p);
+                     break;
+                 }
+             return b;
+         },
+         Kind::damaged, "before the end of its segment"},
+        {"the dynamic section placed past the end",
+         [&] {
+             QByteArray b = whole;
+             for (const auto& [at, segment] : programHeaders(whole))
+                 if (segment.p_type == PT_DYNAMIC) {
+                     Phdr p = segment;
+                     p.p_offset = Elf64_Off(whole.size());
+                     put(b, at, p);
+                 }
+             return b;
+         },
+         Kind::damaged, "before the end of its segment"},
+        {"the dynamic section zeroed",
+         [&] {
+             QByteArray b = whole;
+             for (const auto& [at, segment] : programHeaders(whole))
+                 if (segment.p_type == PT_DYNAMIC)
+                     std::memset(b.data() + segment.p_offset, 0, segment.p_filesz);
+             return b;
+         },
+         Kind::damaged, "its dynamic section has no string table"},
+        {"built for another machine",
+         [&] {
+             QByteArray b = whole;
+             Ehdr h = header;
+             h.e_machine = h.e_machine == EM_AARCH64 ? EM_X86_64 : EM_AARCH64;
+             put(b, 0, h);
+             return b;
+         },
+         Kind::damaged, "another kind of machine"},
+        {"no ELF header",
+         [&] {
+             QByteArray b = whole;
+             b[1] = 'X';
+             return b;
+         },
+         Kind::unloadable, "it is not a shared library"},
+        // Whole in its structure: only the built module's digest tells these.
+        {"a byte of its code changed",
+         [&] {
+             QByteArray b = whole;
+             const qsizetype at = qsizetype(code->p_offset + code->p_filesz / 2);
+             b[at] = char(b[at] ^ 0x5a);
+             return b;
+         },
+         Kind::damaged, "its bytes differ from the module this Norv was built with", true},
+        {"zeros from the middle on, at its full length (a copy made in place and stopped)",
+         [&] {
+             QByteArray b = whole;
+             std::memset(b.data() + b.size() / 2, 0, std::size_t(b.size() - b.size() / 2));
+             return b;
+         },
+         Kind::damaged, "", true},
+    };
+    TempDir dir;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage);
+        const QString name = QStringLiteral("damaged-%1.so").arg(++n);
+        const QString path = qpath(dir.path() / name.toStdString());
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            const QByteArray bytes = c.bytes();
+            ASSERT_NE(bytes, whole);
+            ASSERT_EQ(file.write(bytes), bytes.size());
+        }
+        // Without the digest (a program of the build tree), the file's structure alone; with
+        // it (the application), its code too.
+        for (const QByteArray& expected : {QByteArray(), digest}) {
+            if (c.needsDigest && expected.isEmpty())
+                continue;
+            const std::optional<CanvasModuleError> failure = openFailure(path, expected);
+            ASSERT_TRUE(failure.has_value());
+            EXPECT_EQ(failure->kind(), c.kind);
+            const QString text = failure->description();
+            EXPECT_TRUE(text.startsWith(c.kind == Kind::damaged ? QStringLiteral("The canvas module is damaged: ")
+                                                                : QStringLiteral("The canvas module does not load: ")))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(QLatin1String(c.says))) << text.toStdString();
+            EXPECT_TRUE(text.contains(path)) << text.toStdString();
+        }
+        EXPECT_FALSE(mapped(name)) << "a refused module was mapped";
+    }
+}
+
+TEST(CanvasModuleFile, NoChangeToTheLoadedBytesOfTheModuleGetsPastItsDigest)
+{
+    // Seeded: cuts anywhere and overwrites anywhere in what the loader maps, judged by the
+    // bytes themselves (any change there must be refused).
+    const QByteArray whole = builtModuleBytes();
+    const std::string_view view(whole.constData(), std::size_t(whole.size()));
+    const QByteArray digest = CanvasModule::digestOf(view);
+    std::vector<FileRange> loaded = loadedRanges(view);
+    ASSERT_FALSE(loaded.empty());
+    QRandomGenerator random(62);
+    TempDir dir;
+    for (int i = 0; i < 24; ++i) {
+        QByteArray bytes = whole;
+        if (i % 3 == 0) {
+            bytes.truncate(qsizetype(random.bounded(quint64(whole.size()))));
+        } else {
+            const FileRange& range = loaded[random.bounded(quint32(loaded.size()))];
+            const qsizetype at = qsizetype(range.offset + random.bounded(quint64(range.size)));
+            const qsizetype length = std::min<qsizetype>(1 + random.bounded(16), whole.size() - at);
+            for (qsizetype k = 0; k < length; ++k)
+                bytes[at + k] = char(random.bounded(256));
+        }
+        // The judge: does any byte the loader maps differ, or is the file shorter than them?
+        // (Where the ELF header places the section headers, which only a strip rewrites, is
+        // no byte the loader reads.)
+        const auto sectionHeaderField = [](qsizetype at) {
+            return (at >= qsizetype(offsetof(Ehdr, e_shoff)) && at < qsizetype(offsetof(Ehdr, e_shoff) + 8)) ||
+                   (at >= qsizetype(offsetof(Ehdr, e_shentsize)) && at < qsizetype(sizeof(Ehdr)));
+        };
+        bool changed = false;
+        for (const FileRange& range : loaded) {
+            if (qsizetype(range.offset + range.size) > bytes.size()) {
+                changed = true;
+                continue;
+            }
+            for (qsizetype at = qsizetype(range.offset); at < qsizetype(range.offset + range.size) && !changed; ++at)
+                changed = bytes[at] != whole[at] && !sectionHeaderField(at);
+        }
+        if (!changed)
+            continue; // the random bytes happened to be the same, or only in those fields
+        SCOPED_TRACE(i);
+        const QString path = qpath(dir.path() / ("generated-" + std::to_string(i) + ".so"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        file.close();
+        const std::optional<CanvasModuleError> failure = openFailure(path, digest);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_TRUE(failure->kind() == CanvasModuleError::Kind::damaged ||
+                    failure->kind() == CanvasModuleError::Kind::unloadable)
+            << failure->description().toStdString();
+    }
+}
+
+TEST(CanvasModuleFile, TheBuiltModuleIsWholeAndItsDigestIsThatOfItsLoadedBytesAloneAndSurvivesAStrip)
+{
+    const QByteArray whole = builtModuleBytes();
+    const std::string_view view(whole.constData(), std::size_t(whole.size()));
+    EXPECT_EQ(elfDamage(view), std::nullopt);
+    const QByteArray digest = CanvasModule::digestOf(view);
+    EXPECT_EQ(digest.size(), 64);
+    // Bytes past the loaded segments (symbols, debugging sections, what a strip removes) are
+    // not part of it.
+    QByteArray tail = whole;
+    qsizetype loadedEnd = 0;
+    for (const FileRange& range : loadedRanges(view))
+        loadedEnd = std::max(loadedEnd, qsizetype(range.offset + range.size));
+    ASSERT_LT(loadedEnd, whole.size());
+    tail[whole.size() - 1] = char(tail[whole.size() - 1] ^ 1);
+    EXPECT_EQ(CanvasModule::digestOf(std::string_view(tail.constData(), std::size_t(tail.size()))), digest);
+    // A stripped copy (`cmake --install --strip`, a distribution's packaging) is the same
+    // module: its loaded bytes are those of the built one but for the ELF header's section
+    // header fields.
+    TempDir dir;
+    const QString stripped = qpath(dir.path() / "stripped.so");
+    ASSERT_TRUE(QFile::copy(CanvasModule::defaultPath(), stripped));
+    QProcess strip;
+    strip.start(QStringLiteral("strip"), {QStringLiteral("--strip-all"), stripped});
+    if (!strip.waitForStarted())
+        GTEST_SKIP() << "no strip here";
+    ASSERT_TRUE(strip.waitForFinished(120000));
+    ASSERT_EQ(strip.exitCode(), 0) << strip.readAllStandardError().toStdString();
+    QFile file(stripped);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray strippedBytes = file.readAll();
+    ASSERT_LT(strippedBytes.size(), whole.size());
+    EXPECT_NE(std::memcmp(strippedBytes.constData(), whole.constData(), sizeof(Ehdr)), 0);
+    EXPECT_EQ(CanvasModule::digestOf(std::string_view(strippedBytes.constData(), std::size_t(strippedBytes.size()))), digest);
 }
 
 TEST(CanvasModuleFile, TheBuiltModuleRefusesACallerOfAnotherInterfaceOrVersion)
@@ -520,11 +849,182 @@ TEST(Executable, HelpAndVersionPrintAndExitWithoutADisplayOrTheCanvasModule)
 
 TEST(Executable, AnUnknownOptionIsRefusedWithHowToOpenAFileOfThatName)
 {
-    const Ran ran = runNorv({QStringLiteral("--frobnicate")}, {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
-    EXPECT_EQ(ran.exitCode, 2);
-    EXPECT_TRUE(ran.err.endsWith(QString::fromStdString(unknownOptionText("--frobnicate")))) << ran.err.toStdString();
-    EXPECT_TRUE(ran.err.contains(QLatin1String("norv -- --frobnicate")));
-    EXPECT_TRUE(ran.out.isEmpty());
+    // With a display, and without any: the refusal needs none (Qt's own options around it
+    // are no reason to reach for one either).
+    struct Case {
+        QStringList arguments;
+        QStringList environment;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--frobnicate")}, {QStringLiteral("QT_QPA_PLATFORM=offscreen")}},
+        {{QStringLiteral("--frobnicate")}, {}},
+        {{QStringLiteral("--frobnicate")}, {QStringLiteral("QT_QPA_PLATFORM=xcb")}},
+        {{QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("--frobnicate"), QStringLiteral("a.svg")}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.arguments + c.environment).join(u' ').toStdString());
+        // The loader names every library it opens.
+        const Ran ran = runNorv(c.arguments, c.environment + QStringList{QStringLiteral("LD_DEBUG=files")});
+        EXPECT_EQ(ran.exitCode, 2);
+        // (The loader's trace goes on after it, to the exit.)
+        EXPECT_TRUE(ran.err.contains(QString::fromStdString(unknownOptionText("--frobnicate")))) << ran.err.right(2000).toStdString();
+        EXPECT_TRUE(ran.err.contains(QLatin1String("norv -- --frobnicate")));
+        EXPECT_TRUE(ran.out.isEmpty());
+        EXPECT_FALSE(ran.err.contains(QLatin1String("libQt6"))) << "refused only after Qt was loaded";
+    }
+}
+
+// A copy of the built launcher and application library in a folder of its own, as a copied
+// or installed build has them, started on a file without any display; what it says on its
+// error stream once it has opened (or refused) its canvas module.
+class CopiedBuild {
+public:
+    CopiedBuild()
+    {
+        // Its runtime folder too: Qt takes one only when it is the user's alone.
+        QFile::setPermissions(folder(QString()), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        for (const char* file : {NORV_EXECUTABLE, NORV_APPLICATION_LIBRARY})
+            EXPECT_TRUE(QFile::copy(QString::fromUtf8(file), folder(QFileInfo(QString::fromUtf8(file)).fileName())));
+        QFile::setPermissions(folder(QStringLiteral("norv")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile svg(folder(QStringLiteral("two.svg")));
+        EXPECT_TRUE(svg.open(QIODevice::WriteOnly));
+        svg.write(kTwoColours.toUtf8());
+    }
+    QString folder(const QString& name) const { return qpath(dir_.path() / name.toStdString()); }
+    void writeFile(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(folder(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        EXPECT_EQ(file.write(bytes), bytes.size());
+    }
+
+    struct Outcome {
+        QString line;         // the first line that settled the canvas module ("" when none came)
+        bool runningThen = false;
+        int exitCode = -1;    // of a process that ended by itself
+        QString err;
+    };
+    // Runs it until the module is settled (then stops it) or it ends by itself.
+    Outcome run(const QStringList& environment = {}) const
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "NORV_CANVAS_MODULE"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+        env.insert(QStringLiteral("NORV_STARTUP_TRACE"), QStringLiteral("1"));
+        // A runtime folder of its own: no running Norv takes the file over.
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder(QString()));
+        env.insert(QStringLiteral("HOME"), folder(QString()));
+        for (const QString& pair : environment)
+            env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+        process.setProcessEnvironment(env);
+        process.start(folder(QStringLiteral("norv")), {folder(QStringLiteral("two.svg"))});
+        Outcome outcome;
+        QByteArray err;
+        // A last-resort bound only: the line comes, or the process ends.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 180000) {
+            process.waitForReadyRead(200);
+            err += process.readAllStandardError();
+            for (const QByteArray& line : err.split('\n')) {
+                if (line.contains("[Norv] The canvas module") || line.contains("canvas engine made")) {
+                    outcome.line = QString::fromUtf8(line);
+                    break;
+                }
+            }
+            if (!outcome.line.isEmpty() || process.state() == QProcess::NotRunning)
+                break;
+        }
+        outcome.runningThen = process.state() == QProcess::Running;
+        if (outcome.runningThen) {
+            process.terminate();
+            if (!process.waitForFinished(30000))
+                process.kill();
+            process.waitForFinished();
+        } else {
+            outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        }
+        outcome.err = QString::fromUtf8(err + process.readAllStandardError());
+        return outcome;
+    }
+
+private:
+    TempDir dir_;
+};
+
+TEST(Executable, ACopiedBuildOpensOnlyTheCanvasModuleBesideItAndStaysUpWhenItIsDamaged)
+{
+    const QByteArray whole = builtModuleBytes();
+    ASSERT_FALSE(whole.isEmpty());
+    QByteArray changedCode = whole;
+    for (const auto& [at, segment] : programHeaders(whole))
+        if (segment.p_type == PT_LOAD && (segment.p_flags & PF_X))
+            changedCode[qsizetype(segment.p_offset + segment.p_filesz / 3)] ^= char(0x21);
+    struct Case {
+        const char* what;
+        std::optional<QByteArray> module; // beside the launcher; nothing: none there
+        QString says;
+    };
+    const Case cases[] = {
+        // Not the module of the folder it was built in.
+        {"no module beside it", std::nullopt, QStringLiteral("The canvas module is missing: %1")},
+        {"cut to 4 KB", whole.left(4096), QStringLiteral("The canvas module is damaged: it ends at 4096 bytes")},
+        {"cut to 200 KB", whole.left(200 * 1024), QStringLiteral("The canvas module is damaged: it ends at 204800 bytes")},
+        {"cut to half", whole.left(whole.size() / 2), QStringLiteral("The canvas module is damaged: it ends at ")},
+        {"a byte of its code changed", changedCode,
+         QStringLiteral("The canvas module is damaged: its bytes differ from the module this Norv was built with")},
+        {"its own module", whole, QStringLiteral("canvas engine made")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CopiedBuild copy;
+        const QString module = copy.folder(QStringLiteral("libnorv_canvas_module.so"));
+        if (c.module)
+            copy.writeFile(QStringLiteral("libnorv_canvas_module.so"), *c.module);
+        const CopiedBuild::Outcome outcome = copy.run();
+        EXPECT_TRUE(outcome.runningThen) << "exit " << outcome.exitCode << ": " << outcome.err.right(3000).toStdString();
+        EXPECT_TRUE(outcome.line.contains(c.says.contains(u'%') ? c.says.arg(module) : c.says))
+            << outcome.line.toStdString() << "\n" << outcome.err.right(3000).toStdString();
+        if (c.module && *c.module != whole)
+            EXPECT_TRUE(outcome.line.contains(module)) << outcome.line.toStdString();
+    }
+}
+
+TEST(Executable, TheCanvasModuleOverrideIsTakenAsItIsWithoutAFallback)
+{
+    CopiedBuild copy;
+    copy.writeFile(QStringLiteral("libnorv_canvas_module.so"), builtModuleBytes());
+    const QString elsewhere = copy.folder(QStringLiteral("nowhere/libnorv_canvas_module.so"));
+    const CopiedBuild::Outcome outcome = copy.run({QStringLiteral("NORV_CANVAS_MODULE=") + elsewhere});
+    EXPECT_TRUE(outcome.runningThen) << "exit " << outcome.exitCode << ": " << outcome.err.right(3000).toStdString();
+    EXPECT_TRUE(outcome.line.contains(QStringLiteral("The canvas module is missing: ") + elsewhere)) << outcome.line.toStdString();
+}
+
+TEST(Executable, AnApplicationLibraryCutShortIsRefusedByTheLauncher)
+{
+    QFile library(QStringLiteral(NORV_APPLICATION_LIBRARY));
+    ASSERT_TRUE(library.open(QIODevice::ReadOnly));
+    const QByteArray whole = library.readAll();
+    for (const qsizetype length : {qsizetype(4096), whole.size() / 2, whole.size() - 1}) {
+        SCOPED_TRACE(length);
+        CopiedBuild copy;
+        copy.writeFile(QStringLiteral("libnorv_application.so"), whole.left(length));
+        const CopiedBuild::Outcome outcome = copy.run();
+        EXPECT_FALSE(outcome.runningThen);
+        EXPECT_EQ(outcome.exitCode, 1) << outcome.err.toStdString();
+        EXPECT_TRUE(outcome.err.startsWith(QStringLiteral("norv: the application cannot be loaded: ") +
+                                           copy.folder(QStringLiteral("libnorv_application.so")) + QStringLiteral(": it ends at ")))
+            << outcome.err.toStdString();
+    }
+    // None beside it: not the build folder's either.
+    CopiedBuild copy;
+    QFile::remove(copy.folder(QStringLiteral("libnorv_application.so")));
+    const CopiedBuild::Outcome outcome = copy.run();
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_TRUE(outcome.err.contains(copy.folder(QStringLiteral("libnorv_application.so")))) << outcome.err.toStdString();
 }
 
 } // namespace

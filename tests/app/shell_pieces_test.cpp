@@ -137,6 +137,44 @@ TEST(LaunchArguments, HelpVersionAndUnknownOptionsBeforeTheDoubleDash)
     EXPECT_EQ(parsed({QStringLiteral("--"), QStringLiteral("--help")}).files, std::vector<std::string>{"--help"});
 }
 
+TEST(LaunchArguments, QtsOwnOptionsAndTheirValuesAreNeitherFilesNorUnknown)
+{
+    // Read before the application object takes them out: an unknown option is refused
+    // without a display, and Qt's own are not.
+    using Action = CommandLine::Action;
+    struct Case {
+        QStringList arguments;
+        Action action;
+        std::string unknown;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("a.svg")}, Action::open, {}, {"a.svg"}},
+        {{QStringLiteral("--platform"), QStringLiteral("xcb")}, Action::open, {}, {}},
+        {{QStringLiteral("-style=fusion"), QStringLiteral("-reverse"), QStringLiteral("a.svg")}, Action::open, {}, {"a.svg"}},
+        {{QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("-display"), QStringLiteral(":1"),
+          QStringLiteral("-name"), QStringLiteral("n"), QStringLiteral("-geometry"), QStringLiteral("10x10"),
+          QStringLiteral("-stylesheet=a.qss"), QStringLiteral("-qmljsdebugger=port:1"), QStringLiteral("-nograb")},
+         Action::open, {}, {}},
+        // A value that looks like an option is the value, as Qt reads it.
+        {{QStringLiteral("-title"), QStringLiteral("-x"), QStringLiteral("b.svg")}, Action::open, {}, {"b.svg"}},
+        // Unknown options among Qt's are still refused, Qt's own lacking its value too.
+        {{QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("--bogus")}, Action::unknownOption, "--bogus", {}},
+        {{QStringLiteral("a.svg"), QStringLiteral("-platform")}, Action::unknownOption, "-platform", {"a.svg"}},
+        {{QStringLiteral("-platformx")}, Action::unknownOption, "-platformx", {}},
+        {{QStringLiteral("-style:fusion")}, Action::unknownOption, "-style:fusion", {}},
+        // After "--" they are files like anything else.
+        {{QStringLiteral("--"), QStringLiteral("-platform"), QStringLiteral("xcb")}, Action::open, {}, {"-platform", "xcb"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const CommandLine line = parsed(c.arguments);
+        EXPECT_EQ(line.action, c.action);
+        EXPECT_EQ(line.unknown, c.unknown);
+        EXPECT_EQ(line.files, c.files);
+    }
+}
+
 // ---- Single instance -----------------------------------------------------------------------
 
 TEST(OpenRequest, RoundTripsAbsolutePaths)

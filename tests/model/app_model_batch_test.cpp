@@ -190,7 +190,7 @@ TEST_F(BatchTest, UnreadableFilesAreLeftOutAndCountedTheRestOpens)
     EXPECT_EQ(read.skipped[0].path, folder.toLocalFile() + "/b.svg");
     EXPECT_EQ(read.skipped[0].reason, QStringLiteral("not UTF-8 text"));
     EXPECT_EQ(read.skipped[1].path, folder.toLocalFile() + "/link.svg");
-    EXPECT_FALSE(read.skipped[1].reason.isEmpty());
+    EXPECT_EQ(read.skipped[1].reason, QStringLiteral("unreadable (No such file or directory)")); // as a folder run says it
 
     m.ingestBatchFolder(folder);
     EXPECT_EQ(ids(m), (QStringList{folder.toLocalFile() + "/a.svg", folder.toLocalFile() + "/c.svg"}))

@@ -49,6 +49,9 @@ TEST(BatchGridLogic, BadgesAndNames)
     };
     const Case cases[] = {
         {{"a", Outcome::ok}, {"checkmark.circle.fill", BadgeColor::green, "Exported successfully"}},
+        // Done, under a name of its own: the cell says which.
+        {{"a", Outcome::ok, QStringLiteral("Written as a_2.svg: an earlier file of the run is named a.svg")},
+         {"checkmark.circle.fill", BadgeColor::green, "Written as a_2.svg: an earlier file of the run is named a.svg"}},
         {{"a", Outcome::failed, QStringLiteral("Could not write a.png")},
          {"xmark.circle.fill", BadgeColor::red, "Could not write a.png"}},
         {{"a", Outcome::failed}, {"xmark.circle.fill", BadgeColor::red, "Export failed"}},

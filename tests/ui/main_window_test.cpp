@@ -6,7 +6,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QRegularExpression>
 #include <QTest>
+
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -479,6 +482,72 @@ TEST_F(MainWindowTest, ToastShowsAndClearsOnlyItsOwnText)
     model->setToast(QStringLiteral("two"));
     toast->expire();
     EXPECT_FALSE(model->toast().has_value());
+}
+
+// A toast stays while the pointer rests on it (its whole text is its tooltip), and goes
+// its usual wait after the pointer leaves.
+TEST_F(MainWindowTest, AToastStaysWhileThePointerRestsOnIt)
+{
+    makeWindow();
+    ToastView* toast = content().toast();
+    toast->setLifetime(40);
+    model->setToast(QStringLiteral("Batch done"));
+    drainEvents();
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), toast->mapToGlobal(QPointF(4, 4)));
+    QApplication::sendEvent(toast, &enter);
+    QTest::qWait(150);
+    EXPECT_EQ(model->toast(), QStringLiteral("Batch done"));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(toast, &leave);
+    QTRY_VERIFY_WITH_TIMEOUT(!model->toast().has_value(), 60000);
+}
+
+// Fitting a toast's text to its room, over generated texts of words and paths of many
+// lengths and widths, judged by what the lines must be: none wider than the room, no more
+// than the most lines, the text's characters in order, all of them unless cut with "…".
+TEST(ToastFit, LinesFitTheRoomAndKeepTheTextInOrder)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(12);
+    const QFontMetrics metrics(font);
+    const auto bare = [](QString text) {
+        text.remove(QRegularExpression(QStringLiteral("\\s")));
+        return text;
+    };
+    std::mt19937 random(62);
+    for (int round = 0; round < 400; ++round) {
+        QStringList words;
+        const int count = 1 + static_cast<int>(random() % 30);
+        for (int w = 0; w < count; ++w) {
+            const int length = 1 + static_cast<int>(random() % (random() % 5 == 0 ? 60 : 9));
+            QString word;
+            for (int c = 0; c < length; ++c)
+                word += QChar(u"abcdefgh/\u00B7:0123"[random() % 14]);
+            words << word;
+        }
+        const QString text = words.join(u' ');
+        const int width = 40 + static_cast<int>(random() % 600);
+        const int lines = 1 + static_cast<int>(random() % 3);
+        bool cut = false;
+        const QString shown = ToastView::fitText(text, font, width, lines, &cut);
+        const QStringList shownLines = shown.split(u'\n');
+        EXPECT_LE(shownLines.size(), lines) << shown.toStdString();
+        for (const QString& line : shownLines)
+            EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString() << " in " << width;
+        if (cut) {
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(bare(text).startsWith(bare(shown.chopped(1)))) << shown.toStdString();
+        } else {
+            EXPECT_EQ(bare(shown), bare(text)) << shown.toStdString();
+        }
+    }
+    // Fits: as it is. Two lines' worth in room for three: wrapped, whole.
+    EXPECT_EQ(ToastView::fitText(QStringLiteral("Saved a.svg"), font, 400, 3), QStringLiteral("Saved a.svg"));
+    const QString two = QStringLiteral("Batch done \u00B7 3/40 \u2192 in-norv \u00B7 37 not written: No space left on device");
+    bool cut = true;
+    const QString wrapped = ToastView::fitText(two, font, metrics.horizontalAdvance(two) * 2 / 3, 3, &cut);
+    EXPECT_FALSE(cut);
+    EXPECT_EQ(wrapped.count(u'\n'), 1) << wrapped.toStdString();
 }
 
 TEST_F(MainWindowTest, ToastWaitEndingAfterAReplacementLeavesTheNewText)

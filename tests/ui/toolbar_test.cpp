@@ -92,6 +92,9 @@ TEST(ToolbarLogic, QuickExportTitleAndHelp)
         {true, {"Web", "iOS"}, file("/x/Icons"), QStringLiteral("Web+iOS"),
          QStringLiteral("Quick Export · Web+iOS → Icons (Ctrl+E)")},
         {true, {}, file("/x/Icons"), QString(), QStringLiteral("Quick Export ·  → Icons (Ctrl+E)")},
+        // A saved folder comes back as a folder URL, with its closing slash.
+        {true, {"Web"}, file("/x/Icons/"), QStringLiteral("Web"), QStringLiteral("Quick Export · Web → Icons (Ctrl+E)")},
+        {true, {"Web"}, file("/"), QStringLiteral("Web"), QStringLiteral("Quick Export · Web → / (Ctrl+E)")},
         {true, {"Web"}, std::nullopt, QStringLiteral("Web"), QStringLiteral("Quick Export · Web → — (Ctrl+E)")},
         {false, {"Web"}, file("/x/Icons"), QStringLiteral("Quick Export"),
          QStringLiteral("Set up one-click export in the Export sheet (Ctrl+Shift+E to open)")},

@@ -186,6 +186,7 @@ void AppModel::runBatchQuickExport()
     }
     const BatchRunSettings settings = BatchProcessing::readSettings(entries_, defaults());
     std::vector<BatchFile> files = batchSession_;
+    const std::vector<QString> leftOut = batchLeftOut_;
     const auto pairTotal = static_cast<std::int64_t>(files.size() * presets.size());
     const fs::path folder = localPath(*folderURL);
 
@@ -201,12 +202,12 @@ void AppModel::runBatchQuickExport()
     exportTask_ = state;
     QPointer<AppModel> weak(this);
 
-    worker_.start([state, weak, files = std::move(files), presets = std::move(presets), folder,
-                   settings](std::stop_token modelGone) {
+    worker_.start([state, weak, files = std::move(files), presets = std::move(presets), folder, settings,
+                   leftOut](std::stop_token modelGone) {
         // A model that goes away stops its run as cancelling does.
         const std::stop_callback stopWithModel(modelGone, [state] { state->stop.request_stop(); });
         RunRendererHosts hosts(*state->renderer, state->moreRenderers);
-        const QuickExport::BatchResult result = QuickExport::runBatch(
+        QuickExport::BatchResult result = QuickExport::runBatch(
             files, presets, folder, settings, hosts.first(), state->stop.get_token(),
             [state, weak](std::int64_t pairsDone, std::int64_t pairTotal) {
                 postToGUI([state, weak, pairsDone, pairTotal] {
@@ -215,6 +216,7 @@ void AppModel::runBatchQuickExport()
                 });
             },
             hosts.more());
+        QuickExport::countLeftOut(result, leftOut);
         const int presetCount = static_cast<int>(presets.size());
         const bool done = result.ending == QuickExport::BatchResult::Ending::done;
         postToGUI([state, weak, result, done, folder, presetCount] {

@@ -17,6 +17,7 @@
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "base/stale_temporaries.h"
 #include "document/svg_parser.h"
 #include "model/export/not_done_summary.h"
+#include "model/file_text.h"
 
 namespace norv::ApplyToFolder {
 namespace {
@@ -46,48 +48,6 @@ FileOutcome notWritten(FileOutcome::Kind kind, std::string cause, std::string de
     outcome.detail = detail.empty() ? cause : std::move(detail);
     outcome.cause = std::move(cause);
     return outcome;
-}
-
-std::string unreadable(int error)
-{
-    return "unreadable (" + std::generic_category().message(error) + ")";
-}
-
-// The file's bytes when it reads and is valid UTF-8, else the outcome that says why not.
-std::variant<std::string, FileOutcome> readUtf8(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return notWritten(FileOutcome::Kind::unusable, unreadable(errno));
-    std::string bytes;
-    struct stat info {};
-    // One read of the whole file, asked for a byte more than it holds: a shorter answer is
-    // its end. A file that grows meanwhile, or has no size, is read until nothing comes.
-    std::size_t ask = ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 4096;
-    int failed = 0;
-    for (;;) {
-        const std::size_t have = bytes.size();
-        bytes.resize(have + ask);
-        const ssize_t n = ::read(fd, bytes.data() + have, ask);
-        if (n < 0 && errno == EINTR) {
-            bytes.resize(have);
-            continue;
-        }
-        if (n < 0) {
-            failed = errno;
-            break;
-        }
-        bytes.resize(have + static_cast<std::size_t>(n));
-        if (n == 0 || static_cast<std::size_t>(n) < ask)
-            break;
-        ask = std::max<std::size_t>(ask, 4096);
-    }
-    ::close(fd);
-    if (failed)
-        return notWritten(FileOutcome::Kind::unusable, unreadable(failed));
-    if (!isValidUtf8(bytes))
-        return notWritten(FileOutcome::Kind::unusable, "not UTF-8 text");
-    return bytes;
 }
 
 // Why a write failed, without the path (the toast groups files by it): the system's reason
@@ -109,13 +69,14 @@ FileOutcome processOne(const std::string& input, const std::filesystem::path& na
 {
     if (name.empty() || name == "." || name == "..")
         return notWritten(FileOutcome::Kind::unusable, "no file name");
-    std::variant<std::string, FileOutcome> read = readUtf8(input);
-    if (FileOutcome* failed = std::get_if<FileOutcome>(&read))
-        return std::move(*failed);
-    const std::string& text = std::get<std::string>(read);
+    const FileText read = readFileText(input);
+    if (!read.bytes)
+        return notWritten(FileOutcome::Kind::unusable, read.reason);
+    const std::string& text = *read.bytes;
     BatchProcessing::Processed processed = BatchProcessing::process(text, settings);
     if (!processed.text)
-        return notWritten(FileOutcome::Kind::unusable, "SVG parse failed", "SVG parse failed: " + processed.parseError);
+        return notWritten(FileOutcome::Kind::unusable, kParseFailedReason,
+                          std::string(kParseFailedReason) + ": " + processed.parseError);
     try {
         write(*processed.text);
     } catch (...) {
@@ -209,6 +170,7 @@ Result run(const QStringList& files, const QString& chosenFolder, const BatchRun
         result.ending = Result::Ending::outputFolderIsLink;
         return result;
     }
+    const bool madeHere = !std::filesystem::exists(std::filesystem::symlink_status(out, error));
     std::filesystem::create_directories(out, error);
     if (error || !std::filesystem::is_directory(out)) {
         result.ending = Result::Ending::outputFolderFailed;
@@ -223,25 +185,17 @@ Result run(const QStringList& files, const QString& chosenFolder, const BatchRun
     }
     removeStaleTemporaries(out);
 
-    // Each file's path and output name, worked out before any worker starts. Files of the
-    // same name write the same output: a file waits until the one of its name before it
-    // has finished, so the later one wins.
+    // Each file's path and output name, worked out before any worker starts: names are
+    // unique, so no two files of the run write the same output.
     const auto n = static_cast<std::size_t>(files.size());
     std::vector<std::string> inputs(n);
-    std::vector<std::filesystem::path> names(n);
-    std::vector<int> previous(n, -1);
-    {
-        std::unordered_map<std::string, int> last;
-        for (std::size_t i = 0; i < n; ++i) {
-            inputs[i] = files[static_cast<qsizetype>(i)].toStdString();
-            // Only the last path component: never a path that could lead out of the folder.
-            names[i] = std::filesystem::path(inputs[i]).filename();
-            auto [at, fresh] = last.try_emplace(names[i].native(), static_cast<int>(i));
-            if (!fresh)
-                previous[i] = std::exchange(at->second, static_cast<int>(i));
-        }
+    std::vector<std::filesystem::path> own(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        inputs[i] = files[static_cast<qsizetype>(i)].toStdString();
+        // Only the last path component: never a path that could lead out of the folder.
+        own[i] = std::filesystem::path(inputs[i]).filename();
     }
-    const auto finished = std::make_unique<std::atomic<bool>[]>(n);
+    const std::vector<std::filesystem::path> names = outputNames(own);
 
     // Workers take the next file themselves: files start in list order, one at a time under
     // a short lock that also tells progress; a worker that the machine's load holds up
@@ -265,13 +219,14 @@ Result run(const QStringList& files, const QString& chosenFolder, const BatchRun
                 if (progress)
                     progress(static_cast<int>(i), result.total);
             }
-            if (const int before = previous[i]; before >= 0)
-                finished[static_cast<std::size_t>(before)].wait(false);
             FileOutcome outcome = processOne(inputs[i], names[i], settings,
                                              [&](std::string_view text) { folder->write(names[i], text); });
-            finished[i].store(true);
-            finished[i].notify_all();
             const bool written = outcome.written();
+            if (written && names[i] != own[i]) {
+                outcome.writtenAs = names[i].string();
+                outcome.detail = "an earlier file of the run is named " + own[i].string();
+                ++counted.renamed;
+            }
             // Each file's slot is its own: no other worker touches it.
             result.files[i] = std::move(outcome);
             if (!written) {
@@ -286,6 +241,7 @@ Result run(const QStringList& files, const QString& chosenFolder, const BatchRun
         const std::lock_guard lock(starting);
         result.counters.written += counted.written;
         result.counters.skipped += counted.skipped;
+        result.counters.renamed += counted.renamed;
         result.counters.bytesIn += counted.bytesIn;
         result.counters.bytesOut += counted.bytesOut;
     };
@@ -302,9 +258,39 @@ Result run(const QStringList& files, const QString& chosenFolder, const BatchRun
     // files may then not be on the disk.
     if (const std::error_code synced = folder->sync(); synced && result.counters.written > 0)
         result.syncError = synced.message();
+    // A folder this run made and wrote nothing into (a full disk, nothing usable) goes
+    // again; only while empty, so anything put there meanwhile keeps it.
+    if (madeHere && result.counters.written == 0) {
+        folder.reset();
+        removeStaleTemporaries(out);
+        result.outputFolderRemoved = ::rmdir(out.c_str()) == 0;
+    }
     if (stopped)
         result.ending = Result::Ending::cancelled;
     return result;
+}
+
+std::vector<std::filesystem::path> outputNames(const std::vector<std::filesystem::path>& fileNames)
+{
+    std::unordered_set<std::string> listed, given;
+    for (const std::filesystem::path& name : fileNames)
+        listed.insert(name.native());
+    std::vector<std::filesystem::path> names;
+    names.reserve(fileNames.size());
+    for (const std::filesystem::path& name : fileNames) {
+        std::filesystem::path chosen = name;
+        if (given.count(name.native())) {
+            const std::string stem = name.stem().native(), extension = name.extension().native();
+            for (int k = 2;; ++k) {
+                chosen = stem + "_" + std::to_string(k) + extension;
+                if (!listed.count(chosen.native()) && !given.count(chosen.native()))
+                    break;
+            }
+        }
+        given.insert(chosen.native());
+        names.push_back(std::move(chosen));
+    }
+    return names;
 }
 
 QString savingPart(std::int64_t bytesIn, std::int64_t bytesOut)
@@ -329,8 +315,14 @@ QString resultToast(const Result& result)
     // A run whose outcomes were not kept (none listed) still counts what it skipped.
     if (causes.empty() && c.skipped >= 1)
         notWritten = QStringLiteral(" · ") + QString::number(c.skipped) + QStringLiteral(" skipped");
+    if (c.renamed >= 1)
+        notWritten += QStringLiteral(" \u00B7 ") + QString::number(c.renamed) +
+                      QStringLiteral(" renamed: same name as an earlier file");
     if (!result.syncError.empty())
         notWritten += QStringLiteral(" · not synced to disk: ") + QString::fromStdString(result.syncError);
+    if (result.outputFolderRemoved)
+        notWritten += QStringLiteral(" \u00B7 empty ") + QFileInfo(result.outputFolder).fileName() +
+                      QStringLiteral(" removed");
     switch (result.ending) {
     case Result::Ending::outputFolderFailed:
         return QStringLiteral("Batch failed: could not create output ") + QFileInfo(result.outputFolder).fileName();
@@ -352,6 +344,9 @@ std::optional<QString> fileReport(const FileOutcome& outcome)
 {
     if (outcome.detail.empty())
         return std::nullopt;
+    if (outcome.written())
+        return QStringLiteral("Written as ") + QString::fromStdString(outcome.writtenAs) + QStringLiteral(": ") +
+               QString::fromStdString(outcome.detail);
     return QStringLiteral("Not written: ") + QString::fromStdString(outcome.detail);
 }
 
@@ -371,7 +366,7 @@ std::vector<BatchFileStatus> batchReport(const QStringList& files, const Result&
         case FileOutcome::Kind::notStarted:
             break;
         case FileOutcome::Kind::written:
-            report.emplace_back(file.id, BatchFileStatus::Outcome::ok);
+            report.emplace_back(file.id, BatchFileStatus::Outcome::ok, fileReport(outcome));
             break;
         case FileOutcome::Kind::unusable:
             report.emplace_back(file.id, BatchFileStatus::Outcome::skipped, fileReport(outcome));

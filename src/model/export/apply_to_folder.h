@@ -37,6 +37,7 @@ struct Counters {
     int skipped = 0;        // unreadable, not UTF-8, not parseable or not writable
     std::int64_t bytesIn = 0;  // UTF-8 length of the texts read, written files only
     std::int64_t bytesOut = 0; // UTF-8 length of the texts written
+    int renamed = 0;           // written under a name of their own: an earlier file has theirs
 };
 
 // What one file came to.
@@ -55,6 +56,9 @@ struct FileOutcome {
     // device", "SVG parse failed"), and this file's whole account ("SVG parse failed: …").
     std::string cause;
     std::string detail;
+    // Written under another name than its own, since an earlier file of the run (in another
+    // subfolder) has its name: that name ("home_2.svg"); `detail` then says why.
+    std::string writtenAs;
 };
 
 struct Result {
@@ -63,6 +67,7 @@ struct Result {
     Counters counters;
     int total = 0;
     QString outputFolder;
+    bool outputFolderRemoved = false; // the run made the folder, wrote nothing and removed it
     std::vector<FileOutcome> files; // one per file of the list, in its order
     std::string syncError;          // the run's closing sync failed: why (the files may not be on disk)
 };
@@ -84,13 +89,21 @@ FileOutcome processFile(const QString& file, const std::filesystem::path& output
 int workerCount();
 
 // Creates the output folder, then reads, processes strictly and writes every file (each
-// whole or not at all, replacing a file of the same name; subfolders are not reproduced,
-// so a later file of the same name wins) on `workers` threads (the calling one among
-// them), files started in list order. Looks for stop before starting each file; files
-// already written stay. Every written file is on disk (one file-system sync) when it
-// returns. Nothing is written outside the output folder. Blocks: call from a worker.
+// whole or not at all, replacing a file of the same name from before the run) on `workers`
+// threads (the calling one among them), files started in list order. Subfolders are not
+// reproduced: each file is written under its own name, or, when an earlier file of the
+// list has that name, under the first free "stem_N.ext" (N from 2; no name another file of
+// the list has), so no output of the run replaces another. Looks for stop before starting
+// each file; files already written stay. Every written file is on disk (one file-system
+// sync) when it returns; an output folder the run made and wrote nothing into is removed.
+// Nothing is written outside the output folder. Blocks: call from a worker.
 Result run(const QStringList& files, const QString& chosenFolder, const BatchRunSettings& settings,
            std::stop_token stop = {}, const Progress& progress = {}, int workers = workerCount());
+
+// The output name of each file of the list, in its order: its last path component, or for
+// a later file of a name already given, the first "stem_N.ext" (N = 2, 3…) that no file of
+// the list is named and no earlier file was given.
+std::vector<std::filesystem::path> outputNames(const std::vector<std::filesystem::path>& fileNames);
 
 // " · -P%" for a saving P (rounded half away from zero) of at least 1 %, else empty.
 QString savingPart(std::int64_t bytesIn, std::int64_t bytesOut);
@@ -100,11 +113,13 @@ QString savingPart(std::int64_t bytesIn, std::int64_t bytesOut);
 QString resultToast(const Result& result);
 
 // What the batch strip says of a file the run did not write ("Not written: " and its
-// account); none for a written or unstarted file.
+// account) or wrote under another name ("Written as home_2.svg: " and why); none for a file
+// written under its own name or not started.
 std::optional<QString> fileReport(const FileOutcome& outcome);
 
 // The run's outcome for each file of the open batch it worked on, for the batch strip:
-// written ok, unreadable or unparsable skipped, a failed write failed, each with its reason;
+// written ok (with its new name when it has one), unreadable or unparsable skipped, a failed
+// write failed, each with its reason;
 // files it did not reach have none. Empty when it worked on no file of the batch.
 std::vector<BatchFileStatus> batchReport(const QStringList& files, const Result& result,
                                          const std::vector<BatchFile>& batch);

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -59,6 +60,31 @@ std::filesystem::path destination(const std::filesystem::path& chosen, const std
     }
 }
 
+std::vector<std::string> distinctBaseNames(const std::vector<BatchFile>& files)
+{
+    std::vector<std::string> own;
+    own.reserve(files.size());
+    for (const BatchFile& file : files)
+        own.push_back(BatchProcessing::baseName(file.url).toStdString());
+    const std::unordered_set<std::string> listed(own.begin(), own.end());
+    std::unordered_set<std::string> given;
+    std::vector<std::string> bases;
+    bases.reserve(own.size());
+    for (const std::string& name : own) {
+        std::string chosen = name;
+        if (given.count(name)) {
+            for (int k = 2;; ++k) {
+                chosen = name + "_" + std::to_string(k);
+                if (!listed.count(chosen) && !given.count(chosen))
+                    break;
+            }
+        }
+        given.insert(chosen);
+        bases.push_back(std::move(chosen));
+    }
+    return bases;
+}
+
 QString describe(const std::exception_ptr& error)
 {
     return QString::fromStdString(errorText(error));
@@ -74,6 +100,7 @@ struct FileOutcome {
     int failedOutputs = 0; // manifests not written
     int replaced = 0;
     bool tookBack = false; // failed, and what it had made was removed
+    bool renamed = false;  // done under a base name of its own: an earlier file has its name
 };
 
 FileOutcome failedFile(const BatchFile& file, BatchFileStatus::Outcome outcome, const QString& text)
@@ -94,7 +121,7 @@ struct PlannedFile {
 
 // `route`: also judge the processed text's raster route from the processed tree (for a lane
 // that asks for it).
-PlannedFile planFile(const BatchFile& file, const std::string* prepared, const ExportPreset& copy,
+PlannedFile planFile(const BatchFile& file, const std::string& base, const std::string* prepared, const ExportPreset& copy,
                      const std::filesystem::path& chosen, const BatchRunSettings& settings, bool route = false)
 {
     PlannedFile planned;
@@ -108,7 +135,7 @@ PlannedFile planFile(const BatchFile& file, const std::string* prepared, const E
     } else {
         planned.text = BatchProcessing::processForExport(file.sourceSVG.toStdString(), settings);
     }
-    planned.base = BatchProcessing::baseName(file.url).toStdString();
+    planned.base = base;
     if (!isPlainName(planned.base)) {
         planned.outcome =
             failedFile(file, BatchFileStatus::Outcome::failed, QStringLiteral("File name cannot name an output folder"));
@@ -130,7 +157,7 @@ PlannedFile planFile(const BatchFile& file, const std::string* prepared, const E
 
 FileOutcome loadFailed(const BatchFile& file, const std::exception_ptr& error)
 {
-    return failedFile(file, BatchFileStatus::Outcome::failed, QStringLiteral("Renderer load failed: ") + describe(error));
+    return failedFile(file, BatchFileStatus::Outcome::failed, BatchProcessing::loadFailure(file.sourceSVG, error));
 }
 
 // A failed file's outcome with its reason, taking back what it had made (and saying so).
@@ -242,7 +269,13 @@ FileOutcome finishFile(const BatchFile& file, const PlannedFile& planned, const 
     }
     outcome.outputs = static_cast<int>(planned.plan.jobs.size());
     outcome.ok = true;
-    outcome.entry = entry(file.id, BatchFileStatus::Outcome::ok);
+    const std::string own = BatchProcessing::baseName(file.url).toStdString();
+    outcome.renamed = planned.base != own;
+    outcome.entry = entry(file.id, BatchFileStatus::Outcome::ok,
+                          outcome.renamed ? std::optional(QStringLiteral("Exported as ") + QString::fromStdString(planned.base) +
+                                                          QStringLiteral(": an earlier file of the run is named ") +
+                                                          QString::fromStdString(own))
+                                          : std::nullopt);
     return outcome;
 }
 
@@ -305,14 +338,16 @@ bool drawsSmallImages(const PlannedFile& first)
 // can, each written in list order; a file the tile leaves out is loaded and rendered alone.
 // Once stop is requested no further file starts (its outcome stays empty). File 0's text
 // (`prepared`) is already in the host's page.
-void exportGroup(const std::vector<BatchFile>& files, int first, int end, const std::string* prepared,
+void exportGroup(const std::vector<BatchFile>& files, const std::vector<std::string>& bases, int first, int end,
+                 const std::string* prepared,
                  const ExportPreset& copy, const std::filesystem::path& chosen, const BatchRunSettings& settings,
                  BatchRendererHost& host, std::stop_token stop, std::vector<std::optional<FileOutcome>>& outcomes)
 {
     std::vector<PlannedFile> planned;
     planned.reserve(static_cast<std::size_t>(end - first));
     for (int i = first; i < end; ++i)
-        planned.push_back(planFile(files[static_cast<std::size_t>(i)], i == 0 ? prepared : nullptr, copy, chosen,
+        planned.push_back(planFile(files[static_cast<std::size_t>(i)], bases[static_cast<std::size_t>(i)],
+                                   i == 0 ? prepared : nullptr, copy, chosen,
                                    settings));
     std::vector<std::optional<TiledRendering>> tiled(planned.size());
     // The page still holds file 0 when no tile was drawn on it.
@@ -374,14 +409,15 @@ class LaneRun {
 public:
     using Take = std::function<void(int index, FileOutcome outcome)>;
 
-    LaneRun(const std::vector<BatchFile>& files, const std::string& first, const ExportPreset& copy,
+    LaneRun(const std::vector<BatchFile>& files, const std::vector<std::string>& bases, const std::string* first,
+            const ExportPreset& copy,
             const std::filesystem::path& chosen, const BatchRunSettings& settings,
             const std::vector<BatchRendererHost*>& pages, std::stop_token stop, Take take)
         : files_(files), first_(first), copy_(copy), chosen_(chosen), settings_(settings), pages_(pages), stop_(stop),
           take_(std::move(take)), done_(files.size()), keys_(files.size())
     {
         for (std::size_t i = 0; i < files.size(); ++i)
-            keys_[i] = BatchProcessing::baseName(files[i].url).toStdString();
+            keys_[i] = bases[i];
         order_.resize(files.size());
         std::iota(order_.begin(), order_.end(), std::size_t{0});
         chosenFolder_ = ::open(chosen.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -502,7 +538,8 @@ private:
                     break;
                 const BatchFile& file = files_[static_cast<std::size_t>(index)];
                 PlannedFile planned =
-                    planFile(file, index == 0 ? &first_ : nullptr, copy_, chosen_, settings_, fileLane != nullptr);
+                    planFile(file, keys_[static_cast<std::size_t>(index)], index == 0 ? first_ : nullptr, copy_, chosen_,
+                             settings_, fileLane != nullptr);
                 if (planned.outcome) {
                     complete(index, std::move(planned.outcome));
                     continue;
@@ -535,7 +572,7 @@ private:
                 }
                 if (fileLane)
                     drain(held, retry, *fileLane);
-                const bool loaded = index == 0 && k == 0 && !touched;
+                const bool loaded = index == 0 && first_ && k == 0 && !touched;
                 touched = true;
                 complete(index, exportPlanned(file, planned, loaded, copy_, chosen_, host, stop_));
             }
@@ -601,7 +638,7 @@ private:
     }
 
     const std::vector<BatchFile>& files_;
-    const std::string& first_;
+    const std::string* first_; // file 0's prepared text, when the page holds it
     const ExportPreset& copy_;
     const std::filesystem::path& chosen_;
     const BatchRunSettings& settings_;
@@ -635,14 +672,36 @@ Result run(const std::vector<BatchFile>& files, const ExportPreset& preset, cons
     result.total = static_cast<int>(files.size());
     if (files.empty())
         return result;
+    const std::vector<std::string> bases = distinctBaseNames(files);
 
-    const std::string first = BatchProcessing::processForExport(files.front().sourceSVG.toStdString(), settings);
+    // The page is made with the first file that parses: one before it that does not would
+    // fail the whole run where it fails only itself (each file loads on its own then). Only
+    // when that is file 0 does the page hold a file's text.
+    std::size_t opener = 0;
+    std::optional<std::string> parsed;
+    for (; opener < files.size() && !parsed; ++opener)
+        parsed = BatchProcessing::process(files[opener].sourceSVG.toStdString(), settings).text;
+    opener = parsed ? opener - 1 : 0;
+    const std::string first =
+        parsed ? std::move(*parsed) : BatchProcessing::processForExport(files.front().sourceSVG.toStdString(), settings);
     try {
         host.create(first, stop);
     } catch (...) {
-        result.ending = Result::Ending::rendererFailed;
+        if (parsed) {
+            result.ending = Result::Ending::rendererFailed;
+            return result;
+        }
+        // No file parses, and the page cannot show the first as it is: each fails so.
+        const std::exception_ptr error = std::current_exception();
+        for (const BatchFile& file : files) {
+            ++result.skipped;
+            result.entries.push_back(
+                entry(file.id, BatchFileStatus::Outcome::failed, BatchProcessing::loadFailure(file.sourceSVG, error)));
+        }
         return result;
     }
+    // File 0's prepared text, when the page holds it.
+    const std::string* const prepared = opener == 0 ? &first : nullptr;
 
     ExportPreset copy = preset;
     copy.formats.erase(std::remove(copy.formats.begin(), copy.formats.end(), RasterFormat::webp), copy.formats.end());
@@ -654,12 +713,12 @@ Result run(const std::vector<BatchFile>& files, const ExportPreset& preset, cons
     const int n = result.total;
     // Pages that draw tiles take a few files at a time; others one.
     const int perItem =
-        host.drawsTiles() && drawsSmallImages(planFile(files.front(), &first, copy, chosen, settings)) ? kTileFiles : 1;
+        host.drawsTiles() && drawsSmallImages(planFile(files[opener], bases[opener], &first, copy, chosen, settings)) ? kTileFiles : 1;
     const int items = (n + perItem - 1) / perItem;
     std::vector<std::vector<std::string>> folderKeys(static_cast<std::size_t>(items));
     for (int i = 0; i < n; ++i)
         folderKeys[static_cast<std::size_t>(i / perItem)].push_back(
-            BatchProcessing::baseName(files[static_cast<std::size_t>(i)].url).toStdString());
+            bases[static_cast<std::size_t>(i)]);
 
     std::vector<std::optional<FileOutcome>> outcomes(files.size());
     std::vector<BatchFileStatus> entries;
@@ -671,6 +730,7 @@ Result run(const std::vector<BatchFile>& files, const ExportPreset& preset, cons
         result.outputs += outcome.outputs;
         result.failedOutputs += outcome.failedOutputs;
         result.takenBack += outcome.tookBack ? 1 : 0;
+        result.renamed += outcome.renamed ? 1 : 0;
         if (outcome.ok)
             ++result.ok;
         else
@@ -682,10 +742,10 @@ Result run(const std::vector<BatchFile>& files, const ExportPreset& preset, cons
     };
     // Hosts that carry whole files themselves work the list in lanes.
     const bool lanes = std::all_of(pages.begin(), pages.end(), [](BatchRendererHost* page) { return page->fileLane(); });
-    const bool cancelled = lanes ? LaneRun(files, first, copy, chosen, settings, pages, stop, count).run() : PagePool::run(
+    const bool cancelled = lanes ? LaneRun(files, bases, prepared, copy, chosen, settings, pages, stop, count).run() : PagePool::run(
         folderKeys, static_cast<int>(pages.size()), stop,
         [&](int item, int page) {
-            exportGroup(files, item * perItem, std::min(n, (item + 1) * perItem), &first, copy, chosen, settings,
+            exportGroup(files, bases, item * perItem, std::min(n, (item + 1) * perItem), prepared, copy, chosen, settings,
                         *pages[static_cast<std::size_t>(page)], stop, outcomes);
         },
         [&](int item, std::exception_ptr error) {
@@ -707,6 +767,13 @@ Result run(const std::vector<BatchFile>& files, const ExportPreset& preset, cons
     }
     result.entries = std::move(entries);
     return result;
+}
+
+void countLeftOut(Result& result, const std::vector<QString>& reasons)
+{
+    result.total += static_cast<int>(reasons.size());
+    result.skipped += static_cast<int>(reasons.size());
+    result.leftOut.insert(result.leftOut.end(), reasons.begin(), reasons.end());
 }
 
 QString usageFormat(const ExportPreset& preset)
@@ -741,8 +808,9 @@ QString resultToast(const Result& result)
         const QString cause = NotDoneSummary::causeOf(entry.errorText.value_or(QStringLiteral("Unknown error")));
         (entry.outcome == BatchFileStatus::Outcome::failed ? failed : skipped).push_back(cause);
     }
-    const QString notDone =
-        NotDoneSummary::toastPart(failed, QStringLiteral("failed")) + NotDoneSummary::toastPart(skipped, QStringLiteral("skipped"));
+    const QString notDone = NotDoneSummary::toastPart(failed, QStringLiteral("failed")) +
+                            NotDoneSummary::toastPart(skipped, QStringLiteral("skipped")) +
+                            NotDoneSummary::toastPart(result.leftOut, QStringLiteral("left out"));
     if (!notDone.isEmpty())
         toast += notDone;
     else if (result.skipped >= 1)
@@ -751,6 +819,9 @@ QString resultToast(const Result& result)
         toast += QStringLiteral(" · ") + QString::number(result.takenBack) +
                  (result.takenBack == 1 ? QStringLiteral(" incomplete export removed")
                                         : QStringLiteral(" incomplete exports removed"));
+    if (result.renamed >= 1)
+        toast += QStringLiteral(" \u00B7 ") + QString::number(result.renamed) +
+                 QStringLiteral(" renamed: same name as an earlier file");
     return toast;
 }
 

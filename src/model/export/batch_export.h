@@ -116,7 +116,15 @@ struct Result {
     int takenBack = 0;     // failed files whose incomplete output (new files and folders) was removed
     int replaced = 0;      // outputs that existed before their file was rendered
     int skipped = 0;       // skipped or failed files
+    int renamed = 0;       // done under a base name of their own: an earlier file has theirs
+    // Why each file of the batch's folder that was left out when the batch was opened was
+    // (counted in total and skipped; not in entries: the batch strip does not show them).
+    std::vector<QString> leftOut;
 };
+
+// Counts the files left out when the batch was opened, each by its reason, into a run's
+// result: every file the user asked for is in its toast.
+void countLeftOut(Result& result, const std::vector<QString>& reasons);
 
 // Called before each file with its 0-based index and the number of files.
 using Progress = std::function<void(int index, int total)>;
@@ -126,12 +134,18 @@ using Progress = std::function<void(int index, int total)>;
 std::filesystem::path destination(const std::filesystem::path& chosen, const std::string& baseName,
                                   ManifestKind manifest);
 
+// Each file's base name for its folder and outputs, in list order: its own, or for a later
+// file of a base name already given (same name, other subfolder), the first "base_N" (N = 2,
+// 3…) that no file of the list has and no earlier file was given, so no file's outputs
+// replace another's.
+std::vector<std::string> distinctBaseNames(const std::vector<BatchFile>& files);
+
 // Runs the whole batch (see the header comment); looks for stop before each file is
 // started and between jobs. `host` makes the first page; each of `moreHosts` serves files
 // in parallel from its first load on. Files start in list order (on hosts with file lanes,
 // files the host remembers as slow and whose base name no other file shares start first)
-// and are reported in it; two files with the same base name never run at once (the later
-// one replaces the earlier one's outputs). Files already written stay; the written files
+// and are reported in it; each file has a base name of its own (distinctBaseNames). Files
+// already written stay; the written files
 // are synced once at the end. Blocks: call from a worker.
 Result run(const std::vector<BatchFile>& files, const ExportPreset& preset, const std::filesystem::path& chosen,
            const BatchRunSettings& settings, BatchRendererHost& host, std::stop_token stop = {},

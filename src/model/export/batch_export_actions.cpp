@@ -39,6 +39,7 @@ void AppModel::runBatchPresetExport(const ExportPreset& preset)
     const BatchRunSettings settings = BatchProcessing::readSettings(entries_, defaults());
     std::vector<BatchFile> files = batchSession_;
     const auto total = static_cast<std::int64_t>(files.size());
+    const std::vector<QString> leftOut = batchLeftOut_;
 
     cancelExport();
     setShowProgressSheet(true);
@@ -53,12 +54,12 @@ void AppModel::runBatchPresetExport(const ExportPreset& preset)
     QPointer<AppModel> weak(this);
     const std::filesystem::path root(chosen->toLocalFile().toStdString());
 
-    worker_.start([state, weak, files = std::move(files), preset, root, settings, total](std::stop_token modelGone) {
+    worker_.start([state, weak, files = std::move(files), preset, root, settings, total, leftOut](std::stop_token modelGone) {
         // A model that goes away stops its run as cancelling does.
         const std::stop_callback stopWithModel(modelGone, [state] { state->stop.request_stop(); });
         const std::stop_token stop = state->stop.get_token();
         RunRendererHosts hosts(*state->renderer, state->moreRenderers);
-        const BatchPresetExport::Result result = BatchPresetExport::run(
+        BatchPresetExport::Result result = BatchPresetExport::run(
             files, preset, root, settings, hosts.first(), stop,
             [state, weak, total, pacing = ProgressPacing{}](int index, int) mutable {
                 if (!pacing.due(index))
@@ -69,6 +70,7 @@ void AppModel::runBatchPresetExport(const ExportPreset& preset)
                 });
             },
             hosts.more());
+        BatchPresetExport::countLeftOut(result, leftOut);
         postToGUI([state, weak, result, preset] {
             state->closeRenderers();
             state->ended = true;

@@ -5,9 +5,11 @@
 #include <QMetaType>
 #include <QVariant>
 
+#include "base/error_text.h"
 #include "document/source_ops.h"
 #include "document/svg_parser.h"
 #include "document/svg_processing.h"
+#include "model/file_text.h"
 #include "model/preferences.h"
 #include "model/user_defaults.h"
 
@@ -87,6 +89,14 @@ PreparedForExport prepareForExport(std::string_view svg, const BatchRunSettings&
 std::string processForExport(std::string_view svg, const BatchRunSettings& settings)
 {
     return textOrSource(process(svg, settings), svg);
+}
+
+QString loadFailure(const QString& svg, const std::exception_ptr& error)
+{
+    const Processed parsed = process(svg.toStdString(), BatchRunSettings{{}, false, 3});
+    if (!parsed.text)
+        return QString::fromUtf8(kParseFailedReason) + QStringLiteral(": ") + QString::fromStdString(parsed.parseError);
+    return QStringLiteral("Renderer load failed: ") + QString::fromStdString(errorText(error));
 }
 
 ExportSize planningSize(std::string_view svg)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,6 +70,11 @@ struct PreparedForExport {
     std::optional<RasterRoute> route;
 };
 PreparedForExport prepareForExport(std::string_view svg, const BatchRunSettings& settings);
+
+// Why the renderer could not load a file's text: "SVG parse failed: " and the parser's
+// description when the text does not parse (as every kind of run names it), else "Renderer
+// load failed: " and the renderer's error.
+QString loadFailure(const QString& svg, const std::exception_ptr& error);
 
 // The size a processed text is planned at: its root view box's width and height, else its
 // root width and height when both are given, else 256 x 256.

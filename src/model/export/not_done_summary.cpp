@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "model/file_text.h"
+
 #include <algorithm>
 
 namespace norv::NotDoneSummary {
@@ -46,6 +48,10 @@ QString toastPart(const std::vector<QString>& causes, const QString& what)
 
 QString causeOf(const QString& errorText)
 {
+    // Where a text failed to parse is the file's own detail; the cause is the failure.
+    const QString parseFailed = QString::fromUtf8(kParseFailedReason);
+    if (errorText == parseFailed || errorText.startsWith(parseFailed + QStringLiteral(": ")))
+        return parseFailed;
     QStringList kept;
     for (const QString& part : errorText.split(QStringLiteral(": "))) {
         if (!part.startsWith(u'/') && !part.contains(QStringLiteral(" /")))

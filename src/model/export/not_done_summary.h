@@ -25,7 +25,8 @@ QString toastPart(const std::vector<QString>& causes, const QString& what);
 // The cause in a failure's one-line text (parts separated by ": "), without the parts that
 // are or hold an absolute path and without a closing remark in parentheses: "could not write
 // /o/a.png: No space left on device: /o/.t (its incomplete output was removed)" gives "No
-// space left on device"; the whole text when no part is left.
+// space left on device"; a parse failure ("SVG parse failed: [1:11] …") gives "SVG parse
+// failed"; the whole text when no part is left.
 QString causeOf(const QString& errorText);
 
 } // namespace norv::NotDoneSummary

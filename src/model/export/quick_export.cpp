@@ -273,7 +273,8 @@ struct FileOutcome {
 // One file by every preset on one page: its text prepared (unless given) and loaded into
 // the page (unless it already holds it), then pair by pair planned, rendered and its
 // manifests written. Looks for stop before each pair.
-FileOutcome exportFile(const BatchFile& file, const std::string* prepared, const std::vector<ExportPreset>& presets,
+FileOutcome exportFile(const BatchFile& file, const std::string& base, const std::string* prepared,
+                       const std::vector<ExportPreset>& presets,
                        const fs::path& folder, const FolderBoundary& boundary, const BatchRunSettings& settings,
                        BatchRendererHost& host, std::stop_token stop)
 {
@@ -286,11 +287,10 @@ FileOutcome exportFile(const BatchFile& file, const std::string* prepared, const
         } catch (...) {
             outcome.loaded = false;
             outcome.failures = static_cast<std::int64_t>(presets.size());
-            outcome.lastError = QStringLiteral("Renderer load failed: ") + describe(std::current_exception());
+            outcome.lastError = BatchProcessing::loadFailure(file.sourceSVG, std::current_exception());
             return outcome;
         }
     }
-    const std::string base = BatchProcessing::baseName(file.url).toStdString();
     const ExportSize size = BatchProcessing::planningSize(text);
     auto failPair = [&](const QString& error) {
         ++outcome.failures;
@@ -369,13 +369,33 @@ BatchResult runBatch(const std::vector<BatchFile>& files, const std::vector<Expo
         result.folderError = QString::fromStdString(made.message() + ": " + folder.string());
         return result;
     }
-    const std::string first = BatchProcessing::processForExport(files.front().sourceSVG.toStdString(), settings);
+    // The page is made with the first file that parses: one before it that does not would
+    // fail the whole run where it fails only itself. Only when that is file 0 does the page
+    // hold a file's text.
+    std::size_t opener = 0;
+    std::optional<std::string> parsed;
+    for (; opener < files.size() && !parsed; ++opener)
+        parsed = BatchProcessing::process(files[opener].sourceSVG.toStdString(), settings).text;
+    opener = parsed ? opener - 1 : 0;
+    const std::string first =
+        parsed ? std::move(*parsed) : BatchProcessing::processForExport(files.front().sourceSVG.toStdString(), settings);
     try {
         host.create(first, stop);
     } catch (...) {
-        result.ending = BatchResult::Ending::rendererFailed;
+        if (parsed) {
+            result.ending = BatchResult::Ending::rendererFailed;
+            return result;
+        }
+        // No file parses, and the page cannot show the first as it is: each fails so.
+        const std::exception_ptr error = std::current_exception();
+        for (const BatchFile& file : files) {
+            result.skipped += presetCount;
+            result.report.push_back(
+                statusOf(file.id, 0, presetCount, BatchProcessing::loadFailure(file.sourceSVG, error)));
+        }
         return result;
     }
+    const std::string* const prepared = opener == 0 ? &first : nullptr;
 
     std::vector<BatchRendererHost*> pages{&host};
     for (BatchRendererHost* more : moreHosts)
@@ -383,10 +403,9 @@ BatchResult runBatch(const std::vector<BatchFile>& files, const std::vector<Expo
             pages.push_back(more);
     // Files of one base name share their folders: they never run at once, the later one
     // replaces the earlier one's files as it would one after the other.
-    std::vector<std::string> keys;
-    keys.reserve(files.size());
-    for (const BatchFile& file : files)
-        keys.push_back(BatchProcessing::baseName(file.url).toStdString());
+    // Each file has a base name of its own (a later one of a name another subfolder's file
+    // has gets name_2), so no file's outputs replace another's.
+    const std::vector<std::string> keys = BatchPresetExport::distinctBaseNames(files);
 
     // The presets' folders this run makes (shared by its files): those left empty at its
     // end go again.
@@ -410,8 +429,8 @@ BatchResult runBatch(const std::vector<BatchFile>& files, const std::vector<Expo
         keys, static_cast<int>(pages.size()), stop,
         [&](int i, int page) {
             const auto index = static_cast<std::size_t>(i);
-            outcomes[index] = exportFile(files[index], i == 0 ? &first : nullptr, presets, folder, boundary, settings,
-                                         *pages[static_cast<std::size_t>(page)], stop);
+            outcomes[index] = exportFile(files[index], keys[index], i == 0 ? prepared : nullptr, presets, folder, boundary,
+                                         settings, *pages[static_cast<std::size_t>(page)], stop);
         },
         [&](int i, std::exception_ptr error) {
             const auto index = static_cast<std::size_t>(i);
@@ -427,6 +446,15 @@ BatchResult runBatch(const std::vector<BatchFile>& files, const std::vector<Expo
             result.skipped += outcome.failures;
             result.takenBack += outcome.takenBack;
             report.push_back(statusOf(files[index].id, outcome.successes, outcome.failures, outcome.lastError));
+            // Done under a name of its own: the file's cell says which.
+            if (const std::string own = BatchProcessing::baseName(files[index].url).toStdString();
+                keys[index] != own && outcome.successes >= 1) {
+                ++result.renamed;
+                if (!report.back().errorText)
+                    report.back().errorText = QStringLiteral("Exported as ") + QString::fromStdString(keys[index]) +
+                                              QStringLiteral(": an earlier file of the run is named ") +
+                                              QString::fromStdString(own);
+            }
             if (!outcome.loaded) {
                 pairsDone += presetCount;
                 reportProgress();
@@ -478,11 +506,21 @@ QString batchToast(const BatchResult& result)
         if (status.outcome == BatchFileStatus::Outcome::failed)
             failed.push_back(NotDoneSummary::causeOf(status.errorText.value_or(QStringLiteral("Unknown error"))));
     toast += NotDoneSummary::toastPart(failed, QStringLiteral("failed"));
+    toast += NotDoneSummary::toastPart(result.leftOut, QStringLiteral("left out"));
     if (result.takenBack >= 1)
         toast += QStringLiteral(" \u00b7 ") + QString::number(result.takenBack) +
                  (result.takenBack == 1 ? QStringLiteral(" incomplete export removed")
                                         : QStringLiteral(" incomplete exports removed"));
+    if (result.renamed >= 1)
+        toast += QStringLiteral(" \u00b7 ") + QString::number(result.renamed) +
+                 QStringLiteral(" renamed: same name as an earlier file");
     return toast;
+}
+
+void countLeftOut(BatchResult& result, const std::vector<QString>& reasons)
+{
+    result.fileCount += static_cast<std::int64_t>(reasons.size());
+    result.leftOut.insert(result.leftOut.end(), reasons.begin(), reasons.end());
 }
 
 QString folderDisplayName(const fs::path& folder)

@@ -110,9 +110,17 @@ struct BatchResult {
     std::int64_t replaced = 0;  // planned files that existed before their pair ran
     std::int64_t skipped = 0;   // failed pairs (an image or a manifest not written), presets of unloadable files
     std::int64_t takenBack = 0; // failed pairs whose incomplete output (new files and folders) was removed
+    std::int64_t renamed = 0;   // files done under a base name of their own: an earlier file has theirs
+    // Why each file of the batch's folder left out when the batch was opened was (counted in
+    // fileCount; not in report).
+    std::vector<QString> leftOut;
     QString folderError;        // folderFailed
     std::vector<BatchFileStatus> report; // done only, one per file in order
 };
+
+// Counts the files left out when the batch was opened, each by its reason, into a run's
+// result: every file the user asked for is in its toast.
+void countLeftOut(BatchResult& result, const std::vector<QString>& reasons);
 
 // Called after every (file, preset) pair, and after a file that could not be loaded, with
 // the pairs finished so far and the pair total.

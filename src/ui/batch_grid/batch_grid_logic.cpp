@@ -42,7 +42,9 @@ StatusBadge statusBadge(const BatchFileStatus& status)
 {
     switch (status.outcome) {
     case BatchFileStatus::Outcome::ok:
-        return {QStringLiteral("checkmark.circle.fill"), BadgeColor::green, QStringLiteral("Exported successfully")};
+        // A note on a written file (written under another name) is its help.
+        return {QStringLiteral("checkmark.circle.fill"), BadgeColor::green,
+                status.errorText.value_or(QStringLiteral("Exported successfully"))};
     case BatchFileStatus::Outcome::failed:
         return {QStringLiteral("xmark.circle.fill"), BadgeColor::red, status.errorText.value_or(QStringLiteral("Export failed"))};
     case BatchFileStatus::Outcome::skipped:

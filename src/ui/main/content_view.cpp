@@ -319,6 +319,12 @@ QPoint ContentView::zoomRowPosition() const
     return QPoint(x, canvasSide_->height() - (panelBottomInset() - kPanelBottom) - kHUDBottom - hud_->height());
 }
 
+int ContentView::toastWidth() const
+{
+    // Within the canvas with the window's edge margin on both sides.
+    return qMax(0, qMin(kToastMaxWidth, canvasSide_->width() - 2 * kEdge));
+}
+
 QPoint ContentView::toastPosition() const
 {
     // Centred over the canvas: at the leading edge it would touch the window's edge and, with
@@ -326,12 +332,15 @@ QPoint ContentView::toastPosition() const
     QRect toast(QPoint(qMax(0, (canvasSide_->width() - toast_->width()) / 2),
                        canvasSide_->height() - kToastBottom - toast_->height()),
                 toast_->size());
-    // Above the zoom row and the drag-out chip wherever it would meet them.
+    // Above the zoom row, the drag-out chip and the batch strip wherever it would meet them.
     QList<QRect> below;
     if (hud_->isVisibleTo(canvasSide_))
         below << QRect(zoomRowPosition(), hud_->size());
     if (QWidget* chip = canvasArea_->dragOutChip(); chip && chip->isVisibleTo(canvasArea_))
         below << chip->geometry();
+    // Nor over the batch strip: its cells carry each file's outcome the toast sums up.
+    if (QWidget* strip = canvasArea_->batchStrip(); strip && strip->isVisibleTo(canvasArea_))
+        below << QRect(strip->mapTo(canvasSide_, QPoint(0, 0)), strip->size());
     for (int pass = 0; pass < 2; ++pass) {
         for (const QRect& other : std::as_const(below)) {
             if (toast.intersects(other))
@@ -416,8 +425,10 @@ void ContentView::placeZoomRow(bool animated)
         hud_->move(zoomRowPosition());
     // Where the row is going, not where it is on the way: the chip and the toast make room.
     canvasArea_->setChipKeepClear(hud_->isVisibleTo(canvasSide_) ? QRect(zoomRowPosition(), hud_->size()) : QRect());
-    if (toast_->isVisibleTo(canvasSide_))
+    if (toast_->isVisibleTo(canvasSide_)) {
+        toast_->setAvailableWidth(toastWidth());
         toast_->move(toastPosition());
+    }
     emitCoveredEdges();
 }
 
@@ -438,6 +449,7 @@ void ContentView::placeToast()
         transitionVisibility(toast_, false, toastPosition(), QPoint(0, 40), kToastFadeMilliseconds);
         return;
     }
+    toast_->setAvailableWidth(toastWidth());
     toast_->adjustSize();
     transitionVisibility(toast_, true, toastPosition(), QPoint(0, 40), kToastFadeMilliseconds);
     toast_->raise();

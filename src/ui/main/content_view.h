@@ -40,6 +40,7 @@ public:
     static constexpr int kHUDInsetWithoutTree = 14;
     static constexpr int kHUDBottom = 44;
     static constexpr int kToastBottom = 60;
+    static constexpr int kToastMaxWidth = 720; // a longer toast wraps, however wide the canvas
     static constexpr double kEditPanelHeight = 280;
     // The canvas side and the raw editor drawer of the split (the drawer without its inset).
     static constexpr int kCanvasSideMinWidth = 480;
@@ -118,6 +119,8 @@ private:
     std::pair<int, int> freeCanvasSpan() const;
     QPoint zoomRowPosition() const;
     QPoint toastPosition() const;
+    // The widest the toast may be over the canvas as it is now.
+    int toastWidth() const;
     void presentSheets();
     QDialog* makeSheet(const QString& title, QWidget* content, const char* flagName);
 

@@ -1,10 +1,19 @@
 #include "ui/main/toast_view.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QStringList>
+#include <QTextLayout>
 
 #include "model/app_model.h"
 
 namespace norv {
+
+namespace {
+
+constexpr int kSideMargin = 14;
+
+} // namespace
 
 ToastView::ToastView(AppModel& model, QWidget* parent)
     : GlassPanel(Shape::capsule, Material::regular, parent), model_(model)
@@ -12,9 +21,10 @@ ToastView::ToastView(AppModel& model, QWidget* parent)
     setObjectName(QStringLiteral("Toast"));
     setStrokeOpacity(0.08);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 9, 14, 9);
+    row->setContentsMargins(kSideMargin, 9, kSideMargin, 9);
     label_ = new QLabel(this);
     label_->setTextFormat(Qt::PlainText);
+    label_->setAlignment(Qt::AlignCenter);
     QFont font = label_->font();
     font.setPixelSize(12);
     font.setWeight(QFont::Medium);
@@ -26,6 +36,58 @@ ToastView::ToastView(AppModel& model, QWidget* parent)
     refresh();
 }
 
+QString ToastView::fitText(const QString& text, const QFont& font, int width, int maxLines, bool* cut)
+{
+    if (cut)
+        *cut = false;
+    const QFontMetrics metrics(font);
+    if (maxLines < 1 || width < 1 || metrics.horizontalAdvance(text) <= width)
+        return text;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() + 1 == maxLines) {
+            // The last line takes the rest, cut short when it does not fit.
+            const QString rest = text.mid(line.textStart()).trimmed();
+            const QString shown = metrics.elidedText(rest, Qt::ElideRight, width);
+            if (cut)
+                *cut = shown != rest;
+            lines << shown;
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines.join(u'\n');
+}
+
+void ToastView::setAvailableWidth(int width)
+{
+    if (width == availableWidth_)
+        return;
+    availableWidth_ = width;
+    if (key_)
+        layOut();
+}
+
+void ToastView::layOut()
+{
+    const QString whole = key_.value_or(QString());
+    const int room = availableWidth_ - 2 * kSideMargin;
+    bool cut = false;
+    const QString shown = fitText(whole, label_->font(), room, kMaxLines, &cut);
+    label_->setText(shown);
+    // Wrapped or cut, the whole text is one hover away.
+    setToolTip(shown == whole ? QString() : whole);
+    setMaximumWidth(availableWidth_);
+    adjustSize();
+}
+
 void ToastView::expire()
 {
     timer_.stop();
@@ -34,18 +96,35 @@ void ToastView::expire()
         model_.setToast(std::nullopt);
 }
 
+void ToastView::enterEvent(QEnterEvent* event)
+{
+    // The toast stays while it is read (its tooltip too).
+    hovered_ = true;
+    timer_.stop();
+    GlassPanel::enterEvent(event);
+}
+
+void ToastView::leaveEvent(QEvent* event)
+{
+    hovered_ = false;
+    if (key_)
+        timer_.start(lifetime_);
+    GlassPanel::leaveEvent(event);
+}
+
 void ToastView::refresh()
 {
     const std::optional<QString>& toast = model_.toast();
     if (!toast) {
         timer_.stop();
         key_.reset();
+        setToolTip(QString());
     } else if (toast != key_) {
         // A new text gets a fresh wait; the same text again keeps the running one.
         key_ = toast;
-        label_->setText(*toast);
-        adjustSize();
-        timer_.start(lifetime_);
+        layOut();
+        if (!hovered_)
+            timer_.start(lifetime_);
     }
     emit toastChanged();
 }

@@ -63,13 +63,28 @@ QuickExportLook quickExportLook(bool configured, const QStringList& presetNames,
                 QStringLiteral("Set up one-click export in the Export sheet (")
                     + shortcutText(commandDefinition(CommandID::exportWindow).shortcuts.value(0)) + QStringLiteral(" to open)")};
     const QString names = presetNames.join(QLatin1Char('+'));
-    QString folderName = folder ? lastPathComponent(*folder) : QString();
+    // A saved folder comes back with its closing slash: its name is the last component
+    // before it (the root names itself).
+    QString folderName;
+    if (folder) {
+        QString path = folder->isLocalFile() ? folder->toLocalFile() : folder->path();
+        while (path.size() > 1 && path.endsWith(u'/'))
+            path.chop(1);
+        folderName = QFileInfo(path).fileName();
+        if (folderName.isEmpty())
+            folderName = path;
+    }
     if (folderName.isEmpty())
         folderName = QStringLiteral("\u2014");
     // The button shows the bolt as its symbol; a bolt in the title too would be a second one.
     return {true, names,
             QStringLiteral("Quick Export \u00b7 ") + names + QStringLiteral(" \u2192 ") + folderName
                 + shortcutSuffix(CommandID::quickExport)};
+}
+
+QString quickExportLabel(const QString& title, const QFontMetrics& metrics, int width)
+{
+    return metrics.elidedText(title, Qt::ElideRight, width);
 }
 
 QStringList resolvedPresetNames(const QList<QUuid>& ids, const std::vector<ExportPreset>& available)

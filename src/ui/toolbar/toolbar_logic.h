@@ -3,6 +3,7 @@
 // marker, which controls are enabled, the Save and Quick Export buttons' looks and help
 // texts, and the list of action buttons.
 #include <QList>
+#include <QFontMetrics>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -46,6 +47,12 @@ struct QuickExportLook {
 // `presetNames` are the saved preset ids resolved against the available presets, in order;
 // `folder` the saved Quick Export folder, if it resolves.
 QuickExportLook quickExportLook(bool configured, const QStringList& presetNames, const std::optional<QUrl>& folder);
+// The widest the Quick Export button's label gets: with many presets chosen the document
+// name beside it in the toolbar must stay readable.
+inline constexpr int kQuickExportLabelWidth = 128;
+// The label as the button shows it: whole when it fits `width` pixels in `metrics`, else cut
+// short at its end with "…" (the whole label is in the button's help).
+QString quickExportLabel(const QString& title, const QFontMetrics& metrics, int width = kQuickExportLabelWidth);
 // The names of the presets the saved ids pick, in saved order; ids without a preset are dropped.
 QStringList resolvedPresetNames(const QList<QUuid>& ids, const std::vector<ExportPreset>& available);
 

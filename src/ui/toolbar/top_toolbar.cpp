@@ -338,11 +338,12 @@ void TopToolbar::refresh()
         quickExportLook(configured, resolvedPresetNames(quickExportPrefs_.loadPresetIDs(), model_.availablePresets()),
                         quickExportPrefs_.loadFolder());
     quickExportConfigured_ = quick.configured;
-    quickExport_->setText(quick.title);
     quickExport_->setToolTip(quick.help);
     quickExport_->setEnabled(enabled.workActions);
     styleButton(quickExport_, QStringLiteral("bolt.fill"), quick.configured ? kGreen : secondaryTextColor(pal), false,
                 pal);
+    quickExport_->ensurePolished();
+    quickExport_->setText(quickExportLabel(quick.title, quickExport_->fontMetrics()));
 }
 
 } // namespace norv

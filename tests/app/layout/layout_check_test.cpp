@@ -31,10 +31,14 @@
 #include "ui/export/raster_preset_mode.h"
 #include "ui/export/single_image_mode.h"
 #include "ui/inspector/palette_row.h"
+#include "ui/canvas/canvas_area.h"
 #include "ui/canvas/zoom_hud.h"
 #include "ui/main/content_view.h"
 #include "ui/main/main_window.h"
 #include "ui/main/status_bar.h"
+#include "ui/toolbar/top_toolbar.h"
+#include "ui/main/elided_label.h"
+#include "ui/main/toast_view.h"
 #include "ui/settings/settings_view.h"
 #include "ui_fakes.h"
 
@@ -248,6 +252,84 @@ TEST_F(LayoutCheck, MainWindowInEachState)
     const QList<QPointer<QWidget>> help{content().helpOverlay()};
     eachLook(&main, [&](const QString& look) { probe(&main, look + QStringLiteral(", help"), help); });
     model().setShowHelp(false);
+    expectNoFaults();
+}
+
+// A long outcome line and a Quick Export of every preset, over a document whose name is
+// long enough to be squeezed: the toast stays inside the canvas, wrapped and cut short with
+// the whole text as its tooltip; the toolbar still shows the whole document name, and the
+// Quick Export button its label cut short with the whole in its help.
+TEST_F(LayoutCheck, ALongToastAndAQuickExportOfEveryPresetFitTheWindow)
+{
+    const fs::path file = dir.path() / "rocket-launch-outline.svg";
+    std::ofstream(file) << kIcon;
+    model().load(QUrl::fromLocalFile(qpath(file)));
+    ASSERT_TRUE(test::waitUntil([&] { return model().loadedSVG().has_value(); }));
+    const fs::path folder = dir.path() / "quick";
+    fs::create_directories(folder);
+    QList<QUuid> ids;
+    QStringList names;
+    for (const ExportPreset& preset : ExportPreset::builtins()) {
+        ids << QUuid::fromString(QString::fromStdString(preset.id.string()));
+        names << QString::fromStdString(preset.name);
+    }
+    ASSERT_TRUE(model().setQuickExportConfig(QUrl::fromLocalFile(qpath(folder)), ids));
+    MainWindow& main = app->mainWindow();
+    main.move(screen().topLeft());
+    settle();
+
+    const QString toast = QStringLiteral(
+        "Batch preset done \u00B7 0/3 files, 0 outputs \u00B7 2 failed: No space left on device \u00B7 1 failed: SVG parse "
+        "failed: the document is not well-formed XML (error on line 1 at column 109: Opening and ending tag mismatch: g "
+        "line 1 and svg) \u00B7 2 incomplete exports removed \u00B7 /home/someone/Pictures/exports/a-rather-long-folder-"
+        "name/with-more-folders-below-it/and-one-more");
+    auto* toolbar = qobject_cast<TopToolbar*>(content().toolbar());
+    ASSERT_TRUE(toolbar);
+    auto* title = toolbar->findChild<ElidedLabel*>(QStringLiteral("DocumentTitle"));
+    ASSERT_TRUE(title);
+    QWidget* quick = toolbar->quickExportButton();
+    eachLook(&main, [&](const QString& look) {
+        model().setToast(std::nullopt);
+        settle();
+        model().setToast(toast);
+        settle();
+        probe(&main, look + QStringLiteral(", long toast"));
+        ToastView* shown = content().toast();
+        const QRect canvas(content().canvasSide()->mapTo(&main, QPoint(0, 0)), content().canvasSide()->size());
+        const QRect capsule(shown->mapTo(&main, QPoint(0, 0)), shown->size());
+        if (!shown->isVisible() || !canvas.contains(capsule) || !main.rect().contains(capsule))
+            faults << look + QStringLiteral(": the toast (%1,%2 %3\u00D7%4) is not inside the canvas")
+                                 .arg(capsule.x()).arg(capsule.y()).arg(capsule.width()).arg(capsule.height());
+        if (shown->toolTip() != toast)
+            faults << look + QStringLiteral(": the toast's tooltip is not its whole text");
+        if (title->displayedText() != title->text())
+            faults << look + QStringLiteral(": the document name reads \u201C%1\u201D").arg(title->displayedText());
+        if (!quick->toolTip().contains(names.join(u'+')))
+            faults << look + QStringLiteral(": the Quick Export help lacks a preset: ") + quick->toolTip();
+    });
+    model().setToast(std::nullopt);
+
+    // Over a batch, the toast stays clear of the strip whose cells carry each file's outcome.
+    const fs::path set = dir.path() / "set";
+    fs::create_directories(set);
+    for (const char* name : {"a.svg", "b.svg"})
+        std::ofstream(set / name) << kIcon;
+    model().ingestBatchFolder(QUrl::fromLocalFile(qpath(set)));
+    settle();
+    eachLook(&main, [&](const QString& look) {
+        model().setToast(std::nullopt);
+        settle();
+        model().setToast(toast);
+        settle();
+        QWidget* strip = content().canvasArea()->batchStrip();
+        ToastView* shown = content().toast();
+        if (!strip || !strip->isVisible())
+            faults << look + QStringLiteral(": no batch strip");
+        else if (QRect(shown->mapTo(&main, QPoint(0, 0)), shown->size())
+                     .intersects(QRect(strip->mapTo(&main, QPoint(0, 0)), strip->size())))
+            faults << look + QStringLiteral(": the toast covers the batch strip");
+    });
+    model().setToast(std::nullopt);
     expectNoFaults();
 }
 

@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <set>
 
 namespace norv {
 namespace {
@@ -99,9 +101,10 @@ TEST_F(ApplyRun, WritesProcessedFilesFlatAndSkipsBadOnes)
     EXPECT_EQ(result.ending, ApplyToFolder::Result::Ending::done);
     EXPECT_EQ(result.counters.written, 3);
     EXPECT_EQ(result.counters.skipped, 2);
-    EXPECT_EQ(names(out), (std::vector<std::string>{"good.svg", "x.svg"}));
-    // The later x.svg in path order (b/) wins, remapped.
-    EXPECT_EQ(readFile(out / "x.svg").find("#1a2b3d") != std::string::npos, true) << readFile(out / "x.svg");
+    EXPECT_EQ(names(out), (std::vector<std::string>{"good.svg", "x.svg", "x_2.svg"}));
+    // The later x.svg in path order (b/) has a name of its own, remapped.
+    EXPECT_EQ(readFile(out / "x_2.svg").find("#1a2b3d") != std::string::npos, true) << readFile(out / "x_2.svg");
+    EXPECT_EQ(result.counters.renamed, 1);
     const std::string good = readFile(out / "good.svg");
     EXPECT_EQ(good.find("comment"), std::string::npos) << good;
     EXPECT_NE(good.find("#1a2b3d"), std::string::npos) << good;
@@ -109,10 +112,11 @@ TEST_F(ApplyRun, WritesProcessedFilesFlatAndSkipsBadOnes)
     EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"Icons", "Icons-norv"}));
     EXPECT_EQ(readFile(root / "good.svg"), kIcon);
     EXPECT_GT(result.counters.bytesIn, result.counters.bytesOut);
-    // Bytes of all three written texts, the overwritten a/x.svg included.
+    // Bytes of all three written texts.
     const std::size_t fromA = BatchProcessing::process(kIcon, settings).text->size();
+    EXPECT_EQ(readFile(out / "x.svg").size(), fromA);
     EXPECT_EQ(result.counters.bytesOut,
-              static_cast<std::int64_t>(2 * fromA + readFile(out / "x.svg").size()));
+              static_cast<std::int64_t>(2 * fromA + readFile(out / "x_2.svg").size()));
 }
 
 // Declarations, doctypes and style-sheet instructions in comments, CDATA, instructions and
@@ -254,8 +258,8 @@ TEST_F(ApplyRun, EachFileNotWrittenSaysWhy)
 }
 
 // Many workers, files of one name in many subfolders: started and counted in list order,
-// the last of each name wins, every output whole and no temporary left.
-TEST_F(ApplyRun, PooledRunKeepsListOrderAndTheLastOfEachName)
+// each with an output of its own, every output whole and no temporary left.
+TEST_F(ApplyRun, PooledRunKeepsListOrderAndAnOutputForEachFile)
 {
     constexpr int kFolders = 12, kNames = 9;
     for (int f = 0; f < kFolders; ++f)
@@ -273,13 +277,103 @@ TEST_F(ApplyRun, PooledRunKeepsListOrderAndTheLastOfEachName)
     EXPECT_EQ(result.ending, ApplyToFolder::Result::Ending::done);
     EXPECT_EQ(result.counters.written, kFolders * kNames);
     EXPECT_EQ(result.counters.skipped, 1);
+    EXPECT_EQ(result.counters.renamed, (kFolders - 1) * kNames);
     std::vector<std::string> expected;
     for (int n = 0; n < kNames; ++n)
-        expected.push_back("n" + std::to_string(n) + ".svg");
+        for (int f = 0; f < kFolders; ++f)
+            expected.push_back("n" + std::to_string(n) + (f == 0 ? "" : "_" + std::to_string(f + 1)) + ".svg");
+    std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names(out), expected);
-    for (const std::string& name : expected)
-        EXPECT_NE(readFile(out / name).find("<title>" + std::to_string(kFolders - 1) + "</title>"), std::string::npos)
-            << name << ": " << readFile(out / name);
+    // The f-th folder's file (in list order) is the f-th of its name.
+    for (int n = 0; n < kNames; ++n)
+        for (int f = 0; f < kFolders; ++f) {
+            const std::string name = "n" + std::to_string(n) + (f == 0 ? "" : "_" + std::to_string(f + 1)) + ".svg";
+            EXPECT_NE(readFile(out / name).find("<title>" + std::to_string(f) + "</title>"), std::string::npos)
+                << name << ": " << readFile(out / name);
+        }
+}
+
+// An icon library's subfolders share names: the flat output folder gives each later file of
+// a name a name of its own (never one another input has), and the outcome says so.
+TEST_F(ApplyRun, SameNamesInSubfoldersEachGetTheirOwnOutput)
+{
+    const auto marked = [](const std::string& mark) {
+        return "<svg xmlns=\"http://www.w3.org/2000/svg\"><title>" + mark + "</title><rect/></svg>";
+    };
+    // In list order: filled/home, filled/home_2, filled/star, outline/home, outline/star.
+    for (const char* name : {"outline/home.svg", "filled/home.svg", "filled/home_2.svg", "outline/star.svg",
+                             "filled/star.svg"})
+        put(root / name, marked(name));
+    const ApplyToFolder::Result result = runAll();
+    EXPECT_EQ(result.ending, ApplyToFolder::Result::Ending::done);
+    EXPECT_EQ(result.counters.written, 5);
+    EXPECT_EQ(result.counters.renamed, 2);
+    const std::pair<const char*, const char*> expected[] = {{"home.svg", "filled/home.svg"},
+                                                            {"home_2.svg", "filled/home_2.svg"},
+                                                            {"star.svg", "filled/star.svg"},
+                                                            {"home_3.svg", "outline/home.svg"},
+                                                            {"star_2.svg", "outline/star.svg"}};
+    EXPECT_EQ(names(out), (std::vector<std::string>{"home.svg", "home_2.svg", "home_3.svg", "star.svg", "star_2.svg"}));
+    for (const auto& [output, input] : expected)
+        EXPECT_NE(readFile(out / output).find(std::string("<title>") + input + "</title>"), std::string::npos)
+            << output << ": " << readFile(out / output);
+    ASSERT_EQ(result.files.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const bool renamed = i >= 3;
+        EXPECT_EQ(result.files[i].writtenAs, renamed ? expected[i].first : "") << expected[i].second;
+        EXPECT_EQ(ApplyToFolder::fileReport(result.files[i]).has_value(), renamed) << expected[i].second;
+    }
+    EXPECT_EQ(ApplyToFolder::fileReport(result.files[3]),
+              QStringLiteral("Written as home_3.svg: an earlier file of the run is named home.svg"));
+    EXPECT_TRUE(ApplyToFolder::resultToast(result).endsWith(
+        QStringLiteral(" \u00B7 2 renamed: same name as an earlier file")))
+        << ApplyToFolder::resultToast(result).toStdString();
+}
+
+// Output names over random lists of few names (many repeats, names already suffixed),
+// judged by what they must be: all different, the first of each name its own, a later one
+// "stem_N.ext" with no listed name taken.
+TEST(ApplyToFolder, OutputNamesAreDistinctAndKeepFirstNames)
+{
+    const std::vector<std::string> pool{"a.svg", "a_2.svg", "a_3.svg", "b.SVG", "b_2.SVG", "a_2_2.svg", "c"};
+    std::mt19937 random(62);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<fs::path> list;
+        const int size = static_cast<int>(random() % 12);
+        for (int i = 0; i < size; ++i)
+            list.emplace_back(pool[random() % pool.size()]);
+        const std::vector<fs::path> names = ApplyToFolder::outputNames(list);
+        ASSERT_EQ(names.size(), list.size());
+        std::set<fs::path> seen;
+        const std::set<fs::path> listed(list.begin(), list.end());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            EXPECT_TRUE(seen.insert(names[i]).second) << names[i];
+            const bool first = std::find(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(i), list[i]) ==
+                               list.begin() + static_cast<std::ptrdiff_t>(i);
+            if (first) {
+                EXPECT_EQ(names[i], list[i]);
+                continue;
+            }
+            EXPECT_FALSE(listed.count(names[i])) << names[i];
+            const std::string stem = list[i].stem().string(), name = names[i].string();
+            EXPECT_TRUE(name.starts_with(stem + "_") && name.ends_with(list[i].extension().string())) << name;
+        }
+    }
+    EXPECT_EQ(ApplyToFolder::outputNames({"a.svg", "a.svg", "a_2.svg", "a.svg"}),
+              (std::vector<fs::path>{"a.svg", "a_3.svg", "a_2.svg", "a_4.svg"}));
+}
+
+// A run that writes nothing leaves no output folder it made; one that was there stays.
+TEST_F(ApplyRun, ARunThatWritesNothingLeavesNoFolderItMade)
+{
+    put(root / "broken.svg", "<svg><g></svg>");
+    const ApplyToFolder::Result made = runAll();
+    EXPECT_EQ(made.counters.written, 0);
+    EXPECT_FALSE(fs::exists(out));
+    fs::create_directories(out);
+    const ApplyToFolder::Result kept = runAll();
+    EXPECT_EQ(kept.counters.written, 0);
+    EXPECT_TRUE(fs::is_directory(out));
 }
 
 // One file's work, as a batch Save writes a changed file: the processed text under the

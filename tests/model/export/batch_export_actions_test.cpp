@@ -114,6 +114,68 @@ TEST_F(BatchActionsTest, BatchPresetExportReportsEveryFile)
         EXPECT_TRUE(line.contains("\"format\":\"png\"") && line.contains("\"scale\":1")) << line.toStdString();
 }
 
+// A renderer that, like the real ones, cannot display text that is not well-formed XML.
+class StrictRenderer final : public ExportRunRenderer {
+public:
+    void load(const QString& svg, std::stop_token) override
+    {
+        if (svg.contains(QStringLiteral("<g></svg>")))
+            throw std::runtime_error("cannot display: the document is not well-formed XML");
+    }
+    void render(const ExportJob& job, std::stop_token) override { std::ofstream(job.outputURL) << "image"; }
+    void close() override {}
+};
+
+// Every file of the folder the user opened is counted, those left out when the batch was
+// opened too, and a file that does not parse is named as a folder run names it, wherever it
+// stands in the list (the first file too).
+TEST_F(BatchActionsTest, EveryFileOfTheFolderIsCountedUnderTheCausesAFolderRunNames)
+{
+    const fs::path set = dir.path() / "set", out = dir.path() / "out";
+    fs::create_directories(set);
+    fs::create_directories(out);
+    std::ofstream(set / "a-broken.svg") << "<svg><g></svg>";
+    std::ofstream(set / "b.svg") << kIcon;
+    std::ofstream(set / "c-latin1.svg") << "<svg xmlns=\"http://www.w3.org/2000/svg\"><title>\xe9</title></svg>";
+    std::ofstream(set / "d-broken.svg") << "<svg><g></svg>";
+    TestModel& m = makeFeatureModel();
+    auto environment = std::make_shared<ExportEnvironment>();
+    environment->prompts = panel;
+    environment->makeRenderer = [] { return std::make_unique<StrictRenderer>(); };
+    m.setExportEnvironment(environment);
+    m.ingestBatchFolder(QUrl::fromLocalFile(qpath(set)));
+    settle();
+    ASSERT_EQ(m.batchSession().size(), 3u);
+    panel->answer = QUrl::fromLocalFile(qpath(out));
+    m.runBatchPresetExport(ExportPreset::builtinWeb());
+    ASSERT_TRUE(finished(m));
+    EXPECT_EQ(m.toast(), QStringLiteral("Batch preset done \u00B7 1/4 files, 2 outputs \u00B7 2 failed: SVG parse failed "
+                                        "\u00B7 1 left out: not UTF-8 text"));
+    ASSERT_EQ(m.batchExportReport().size(), 3u);
+    for (const std::size_t i : {0u, 2u})
+        EXPECT_TRUE(m.batchExportReport()[i].errorText.value_or(QString()).startsWith(QStringLiteral("SVG parse failed: ")))
+            << m.batchExportReport()[i].errorText.value_or(QString()).toStdString();
+    EXPECT_TRUE(fs::exists(out / "b" / "b@2x.png"));
+
+    // A Quick Export of the batch counts and names them alike.
+    const fs::path quick = dir.path() / "quick";
+    fs::create_directories(quick);
+    ASSERT_TRUE(m.setQuickExportConfig(QUrl::fromLocalFile(qpath(quick)),
+                                       {QUuid::fromString(QString::fromStdString(ExportPreset::builtinWeb().id.string()))}));
+    m.runQuickExport();
+    ASSERT_TRUE(finished(m));
+    EXPECT_EQ(m.toast(), QStringLiteral("Quick Export \u00B7 1/4 files, 2 outputs \u00B7 2 skipped \u00B7 2 failed: SVG parse "
+                                        "failed \u00B7 1 left out: not UTF-8 text"));
+
+    // The folder run over the same folder names them alike.
+    panel->answer = QUrl::fromLocalFile(qpath(set));
+    m.runBatchApplyToFolder();
+    ASSERT_TRUE(finished(m));
+    EXPECT_TRUE(m.toast().value_or(QString()).endsWith(
+        QStringLiteral(" \u00B7 2 not written: SVG parse failed \u00B7 1 not written: not UTF-8 text")))
+        << m.toast().value_or(QString()).toStdString();
+}
+
 // A batch holding a document the router sends to the web engine makes that engine's page
 // once while the application runs, not once a run; a page no run has used for a while is
 // closed.

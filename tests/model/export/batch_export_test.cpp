@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <random>
 #include <functional>
 #include <thread>
 #include <fstream>
@@ -318,11 +319,44 @@ TEST_F(BatchExportRun, AManifestThatCannotBeWrittenIsAFailedOutputWithItsReason)
     }
 }
 
+// Base names over random lists (many repeats, names already suffixed), judged by what they
+// must be: all different, the first of each name its own, a later one "name_N" that no
+// listed file has.
+TEST(BatchExportNames, EachFileGetsABaseNameOfItsOwn)
+{
+    const std::vector<std::string> pool{"x", "x_2", "x_3", "Y", "x_2_2", "a.b"};
+    std::mt19937 random(62);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<BatchFile> list;
+        std::vector<std::string> own;
+        const int size = static_cast<int>(random() % 12);
+        for (int i = 0; i < size; ++i) {
+            own.push_back(pool[random() % pool.size()]);
+            list.push_back(file("/in/d" + std::to_string(i) + "/" + own.back() + ".svg", icon("#123456")));
+        }
+        const std::vector<std::string> bases = BatchPresetExport::distinctBaseNames(list);
+        ASSERT_EQ(bases.size(), own.size());
+        const std::set<std::string> listed(own.begin(), own.end());
+        std::set<std::string> seen;
+        for (std::size_t i = 0; i < own.size(); ++i) {
+            EXPECT_TRUE(seen.insert(bases[i]).second) << bases[i];
+            if (std::find(own.begin(), own.begin() + static_cast<std::ptrdiff_t>(i), own[i]) ==
+                own.begin() + static_cast<std::ptrdiff_t>(i)) {
+                EXPECT_EQ(bases[i], own[i]);
+                continue;
+            }
+            EXPECT_FALSE(listed.count(bases[i])) << bases[i];
+            EXPECT_TRUE(bases[i].starts_with(own[i] + "_")) << bases[i];
+        }
+    }
+}
+
 using test::FakePool;
 using test::PoolScript;
 
 // Several pages at once give the report, counters, progress and files of a run that takes
-// the files one after another: same-named files still replace in list order.
+// the files one after another: same-named files of other subfolders each get a folder and
+// outputs of their own, named in list order.
 TEST(BatchExportPool, ParallelPagesKeepTheOrderOfAOneByOneRun)
 {
     std::vector<BatchFile> files;
@@ -359,9 +393,12 @@ TEST(BatchExportPool, ParallelPagesKeepTheOrderOfAOneByOneRun)
         EXPECT_EQ(result.ok, 17);
         EXPECT_EQ(result.outputs, 34);
         EXPECT_EQ(result.skipped, 1);
-        EXPECT_EQ(result.replaced, 4); // the second and third x.svg each replace two files
-        // The last file of that name wins, as in a one-by-one run.
-        EXPECT_NE(readFile(chosen / "x" / "x@1x.png").find("#444444"), std::string::npos);
+        EXPECT_EQ(result.replaced, 0); // no file of the run replaces another's
+        EXPECT_EQ(result.renamed, 2);
+        EXPECT_NE(readFile(chosen / "x" / "x@1x.png").find("#111111"), std::string::npos);
+        EXPECT_NE(readFile(chosen / "x_2" / "x_2@1x.png").find("#222222"), std::string::npos);
+        EXPECT_NE(readFile(chosen / "x_3" / "x_3@2x.png").find("#444444"), std::string::npos);
+        EXPECT_EQ(result.entries[15].errorText, QStringLiteral("Exported as x_2: an earlier file of the run is named x"));
         EXPECT_NE(readFile(chosen / "f13" / "f13@2x.png").find("#000023"), std::string::npos);
         if (pages > 1)
             EXPECT_GT(script.mostAtOnce.load(), 1);

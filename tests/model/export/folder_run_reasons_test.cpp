@@ -102,6 +102,29 @@ TEST_F(FolderRunReasons, AFullDiskIsNamedForEveryFileItKeptOut)
     EXPECT_EQ(seen, (std::map<std::string, int>{{"failed", 37}, {"ok", 3}, {"skipped", 1}}));
 }
 
+// A disk with no room for any output: every file says why, and the run leaves no empty
+// output folder behind.
+TEST_F(FolderRunReasons, AFullDiskLeavesNoEmptyOutputFolder)
+{
+    const fs::path disk = dir.path() / "disk";
+    const test::SmallFilesystem small(disk, 256 * 1024);
+    if (!small.mounted())
+        GTEST_SKIP() << "a small file system is needed: " << small.whyNot();
+    const fs::path in = disk / "in";
+    fs::create_directories(in);
+    for (int i = 0; i < 5; ++i)
+        std::ofstream(in / ("icon" + std::to_string(i) + ".svg")) << icon(i);
+    ASSERT_TRUE(small.fillLeaving(0));
+
+    TestModel& m = folderRunModel();
+    panel->answer = QUrl::fromLocalFile(qpath(in));
+    m.runBatchApplyToFolder();
+    ASSERT_TRUE(test::waitUntil([&] { return !m.isExportRunning(); }));
+    EXPECT_EQ(m.toast(), QStringLiteral("Batch done \u00B7 0/5 \u2192 in-norv \u00B7 5 not written: No space left on "
+                                        "device \u00B7 empty in-norv removed"));
+    EXPECT_FALSE(fs::exists(disk / "in-norv"));
+}
+
 // A folder run over another folder leaves the open batch's report alone.
 TEST_F(FolderRunReasons, AnotherFoldersRunLeavesTheBatchStripAlone)
 {
@@ -122,7 +145,8 @@ TEST_F(FolderRunReasons, AnotherFoldersRunLeavesTheBatchStripAlone)
     panel->answer = QUrl::fromLocalFile(qpath(other));
     m.runBatchApplyToFolder();
     ASSERT_TRUE(test::waitUntil([&] { return !m.isExportRunning(); }));
-    EXPECT_EQ(m.toast(), QStringLiteral("Batch done \u00B7 0/1 \u2192 other-norv \u00B7 1 not written: SVG parse failed"));
+    EXPECT_EQ(m.toast(), QStringLiteral("Batch done \u00B7 0/1 \u2192 other-norv \u00B7 1 not written: SVG parse failed \u00B7 "
+                                        "empty other-norv removed"));
     EXPECT_EQ(m.batchExportReport(), ofTheSet);
 }
 

@@ -75,8 +75,8 @@ PoolRun runOn(int pages, const std::vector<BatchFile>& files, const std::vector<
 }
 
 // Several pages give the report, counters, progress, toast and files of one page: files
-// that cannot be loaded, presets that fail for one file, same-named files replacing each
-// other in list order and manifests all come out as in a one-by-one run.
+// that cannot be loaded, presets that fail for one file, same-named files of other subfolders
+// under names of their own and manifests all come out as in a one-by-one run.
 TEST(QuickExportPool, ParallelPagesKeepTheOrderOfAOneByOneRun)
 {
     std::vector<BatchFile> files;
@@ -99,8 +99,9 @@ TEST(QuickExportPool, ParallelPagesKeepTheOrderOfAOneByOneRun)
     EXPECT_EQ(one.mostAtOnce, 1);
     ASSERT_EQ(one.result.ending, QuickExport::BatchResult::Ending::done);
     EXPECT_EQ(QuickExport::batchToast(one.result),
-              QStringLiteral("Quick Export · 16/17 files, 58 outputs · 4 replaced · 5 skipped · 1 failed: Renderer load "
-                             "failed: page said no · 1 failed: disk full · 3 incomplete exports removed"));
+              QStringLiteral("Quick Export · 16/17 files, 58 outputs · 5 skipped · 1 failed: Renderer load "
+                             "failed: page said no · 1 failed: disk full · 3 incomplete exports removed · 1 renamed: "
+                             "same name as an earlier file"));
     ASSERT_EQ(one.result.report.size(), files.size());
     const std::vector<BatchFileStatus>& report = one.result.report;
     EXPECT_EQ(report[13].outcome, Outcome::failed);
@@ -114,8 +115,10 @@ TEST(QuickExportPool, ParallelPagesKeepTheOrderOfAOneByOneRun)
         if (k != 27) // the unloadable file's two pairs are counted at once
             steps.push_back(k);
     EXPECT_EQ(one.progress, steps);
-    // The later x.svg replaced the earlier one's files.
-    EXPECT_NE(one.tree.at("Web/x/x@1x.png").find("#222222"), std::string::npos);
+    // The later x.svg has files of its own; the earlier one's stay.
+    EXPECT_NE(one.tree.at("Web/x/x@1x.png").find("#111111"), std::string::npos);
+    EXPECT_NE(one.tree.at("Web/x_2/x_2@1x.png").find("#222222"), std::string::npos);
+    EXPECT_EQ(report[14].errorText, QStringLiteral("Exported as x_2: an earlier file of the run is named x"));
     EXPECT_TRUE(one.tree.count("Sets/f3/f3.imageset/Contents.json"));
 
     for (const int pages : {2, 4, 6}) {

@@ -556,8 +556,8 @@ std::string routedDocument()
 // A routed file late in a batch holds the run's end while its page draws. From the second
 // run on (renderers of one factory remember it) it goes to the page before librsvg has
 // started any other file, while outcomes and progress still come in list order. A routed
-// file whose base name an earlier file shares keeps its place: the later of the two must
-// still be the one whose images stay.
+// file whose base name an earlier file shares goes first too: it writes under a name of its
+// own (x_2), so neither file's images replace the other's.
 TEST_F(RoutedRun, ARoutedFileOfTheLastRunGoesToThePageFirst)
 {
     const std::string routed = routedDocument();
@@ -566,11 +566,12 @@ TEST_F(RoutedRun, ARoutedFileOfTheLastRunGoesToThePageFirst)
         const char* name;
         std::vector<std::string> natives; // librsvg's files, before the routed one
         std::string routedName;
+        std::string routedBase; // the base name of its folder and images
         int imagesAtSecondLoad; // images written when the page gets the routed file
     };
     const std::vector<Case> cases{
-        {"unique name", {"a", "b", "c", "d", "e", "f"}, "late", 0},
-        {"name shared", {"a", "one/x", "b", "c"}, "two/x", 8},
+        {"unique name", {"a", "b", "c", "d", "e", "f"}, "late", "late", 0},
+        {"name shared", {"a", "one/x", "b", "c"}, "two/x", "x_2", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -582,7 +583,7 @@ TEST_F(RoutedRun, ARoutedFileOfTheLastRunGoesToThePageFirst)
             files.push_back(file(name, icon()));
         files.push_back(file(c.routedName, routed));
         files.push_back(file("z", icon()));
-        const std::string routedBase = fs::path(c.routedName).filename().string();
+        const std::string& routedBase = c.routedBase;
 
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE("run " + std::to_string(round + 1));

@@ -211,8 +211,8 @@ TEST(BatchExportEngineTest, TilesOfSmallIconsWriteWhatOneFileAtATimeWrites)
         EXPECT_EQ(tiled.result.entries[i].errorText, alone.result.entries[i].errorText) << i;
     }
     EXPECT_EQ(tiled.result.entries[5].outcome, BatchFileStatus::Outcome::failed);
-    EXPECT_TRUE(tiled.result.entries[5].errorText.value_or("").startsWith(
-        QStringLiteral("Renderer load failed: cannot display: the document is not well-formed XML")))
+    // The page cannot display it because it does not parse: said as every run says it.
+    EXPECT_TRUE(tiled.result.entries[5].errorText.value_or("").startsWith(QStringLiteral("SVG parse failed: ")))
         << tiled.result.entries[5].errorText.value_or("").toStdString();
     EXPECT_EQ(tiled.result.ok, alone.result.ok);
     EXPECT_GE(tiled.result.ok, 38);
