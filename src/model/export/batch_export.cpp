@@ -674,20 +674,14 @@ Result run(const std::vector<BatchFile>& files, const ExportPreset& preset, cons
         return result;
     const std::vector<std::string> bases = distinctBaseNames(files);
 
-    // The page is made with the first file that parses: one before it that does not would
-    // fail the whole run where it fails only itself (each file loads on its own then). Only
-    // when that is file 0 does the page hold a file's text.
-    std::size_t opener = 0;
-    std::optional<std::string> parsed;
-    for (; opener < files.size() && !parsed; ++opener)
-        parsed = BatchProcessing::process(files[opener].sourceSVG.toStdString(), settings).text;
-    opener = parsed ? opener - 1 : 0;
-    const std::string first =
-        parsed ? std::move(*parsed) : BatchProcessing::processForExport(files.front().sourceSVG.toStdString(), settings);
+    // Only when the page is made with file 0 does it hold a file's prepared text.
+    const BatchProcessing::PageOpener opened = BatchProcessing::pageOpener(files, settings);
+    const std::size_t opener = opened.index;
+    const std::string& first = opened.text;
     try {
         host.create(first, stop);
     } catch (...) {
-        if (parsed) {
+        if (opened.parses) {
             result.ending = Result::Ending::rendererFailed;
             return result;
         }

@@ -77,6 +77,14 @@ std::string textOrSource(Processed processed, std::string_view svg)
 
 } // namespace
 
+PageOpener pageOpener(const std::vector<BatchFile>& files, const BatchRunSettings& settings)
+{
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (std::optional<std::string> parsed = process(files[i].sourceSVG.toStdString(), settings).text)
+            return {i, std::move(*parsed), true};
+    return {0, processForExport(files.front().sourceSVG.toStdString(), settings), false};
+}
+
 PreparedForExport prepareForExport(std::string_view svg, const BatchRunSettings& settings)
 {
     SVGDocument tree;

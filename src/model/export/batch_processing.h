@@ -71,6 +71,17 @@ struct PreparedForExport {
 };
 PreparedForExport prepareForExport(std::string_view svg, const BatchRunSettings& settings);
 
+// The file a batch's page is made with: the first whose text parses (a file before it that
+// does not would fail the whole run where it fails only itself), with its processed text;
+// when none parses, file 0 with its text as processForExport gives it and `parses` false.
+// `files` must not be empty.
+struct PageOpener {
+    std::size_t index = 0;
+    std::string text;
+    bool parses = false;
+};
+PageOpener pageOpener(const std::vector<BatchFile>& files, const BatchRunSettings& settings);
+
 // Why the renderer could not load a file's text: "SVG parse failed: " and the parser's
 // description when the text does not parse (as every kind of run names it), else "Renderer
 // load failed: " and the renderer's error.

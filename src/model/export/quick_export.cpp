@@ -369,20 +369,14 @@ BatchResult runBatch(const std::vector<BatchFile>& files, const std::vector<Expo
         result.folderError = QString::fromStdString(made.message() + ": " + folder.string());
         return result;
     }
-    // The page is made with the first file that parses: one before it that does not would
-    // fail the whole run where it fails only itself. Only when that is file 0 does the page
-    // hold a file's text.
-    std::size_t opener = 0;
-    std::optional<std::string> parsed;
-    for (; opener < files.size() && !parsed; ++opener)
-        parsed = BatchProcessing::process(files[opener].sourceSVG.toStdString(), settings).text;
-    opener = parsed ? opener - 1 : 0;
-    const std::string first =
-        parsed ? std::move(*parsed) : BatchProcessing::processForExport(files.front().sourceSVG.toStdString(), settings);
+    // Only when the page is made with file 0 does it hold a file's prepared text.
+    const BatchProcessing::PageOpener opened = BatchProcessing::pageOpener(files, settings);
+    const std::size_t opener = opened.index;
+    const std::string& first = opened.text;
     try {
         host.create(first, stop);
     } catch (...) {
-        if (parsed) {
+        if (opened.parses) {
             result.ending = BatchResult::Ending::rendererFailed;
             return result;
         }
