@@ -139,6 +139,20 @@ inline std::vector<HuntedCase> huntedCases()
         // A clip path in the box of a group whose content is skewed.
         {"29-3182", "group the engines bound otherwise",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><clipPath id="c1" clipPathUnits="objectBoundingBox"><path d="M0.809 0.171A0.333 0.25 78.228 1 0 0.503 0.802"/></clipPath><g clip-path="url(#c1)"><circle r="11" transform="skewX(18)"/></g></svg>)~"},
+        // Dashes on an ellipse far past the drawing.
+        {"13-743", "reaches beyond ten thousand units",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><ellipse cy="18" rx="1e+5" ry="5" stroke="#bbbbbb" stroke-dasharray="2 1"/></svg>)~"},
+        // A clip path far past the drawing, on something skewed.
+        {"13-3323", "reaches beyond ten thousand units",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><clipPath id="c1"><rect width="1e+5" height="16"/></clipPath><g transform="skewY(-34)"><rect width="15" height="11" clip-path="url(#c1)"/></g></svg>)~"},
+        // An ellipse with an auto radius in a bounding-box clip path, and in a pattern.
+        {"13-3465", "auto radius in a clip path or pattern",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><clipPath id="c1" clipPathUnits="objectBoundingBox"><ellipse cx="0.422" cy="0.234" ry="0.211"/><polygon points="-0 1 1 -0 -0 -0"/></clipPath><polygon points="32 33 -5 30 26 -8" clip-path="url(#c1)"/></svg>)~"},
+        {"29-4157", "auto radius in a clip path or pattern",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="4" height="4" viewBox="4 4 8 8"><ellipse ry="5"/></pattern><rect width="19" height="19" fill="url(#p1)"/></svg>)~"},
+        // Joins of a stroke under a skew.
+        {"29-1595", "wide stroke joined under a skew",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><polygon points="9 12 11 16 19 20" stroke="#cc3333" stroke-width="4" transform="skewY(-22)"/></svg>)~"},
     };
 }
 

@@ -466,4 +466,82 @@ std::optional<std::string> filledRegionOnUnsureBox(const SVGElement& element, co
     return std::nullopt;
 }
 
+std::optional<std::string> shapeBeyondReach(const SVGElement& element, std::string_view name, double stretch,
+                                            double rootSide)
+{
+    if (name != "rect" && name != "ellipse" && name != "circle" && name != "line")
+        return std::nullopt;
+    const double reach = std::max(1e4, rootSide > 0 ? 100 * rootSide : 0.0);
+    for (const char* attr : {"x", "y", "width", "height", "cx", "cy", "r", "rx", "ry", "x1", "y1", "x2", "y2"})
+        if (const std::optional<std::string> text = element.attr(attr))
+            if (const std::optional<Length> length = readLength(*text); length && !(std::abs(length->number) * stretch <= reach))
+                return std::string("a shape that reaches beyond ten thousand units");
+    return std::nullopt;
+}
+
+bool skews(std::string_view list)
+{
+    const std::optional<std::array<double, 6>> m = transformMatrix(list);
+    if (!m)
+        return false;
+    const auto& [a, b, c, d, e, f] = *m;
+    const auto near = [](double x, double y) { return std::abs(x - y) <= 1e-9 * std::max({1.0, std::abs(x), std::abs(y)}); };
+    const bool turns = !near(b, 0) || !near(c, 0);
+    const bool conformal = (near(a, d) && near(b, -c)) || (near(a, -d) && near(b, c));
+    return turns && !conformal;
+}
+
+bool hasSharpCorner(const SVGElement& element)
+{
+    const bool closed = element.name == "polygon";
+    if (!closed && element.name != "polyline")
+        return false;
+    std::string spaced = element.attr("points").value_or("");
+    std::replace(spaced.begin(), spaced.end(), ',', ' ');
+    std::vector<std::array<double, 2>> points;
+    double pending = 0;
+    bool half = false;
+    for (std::size_t i = 0; i < spaced.size();) {
+        const std::size_t end = std::min(spaced.find(' ', i), spaced.size());
+        if (end > i) {
+            const std::optional<Length> n = readLength(std::string_view(spaced).substr(i, end - i));
+            if (!n || !n->unit.empty())
+                return true;
+            if (half)
+                points.push_back({pending, n->number});
+            pending = n->number;
+            half = !half;
+        }
+        i = end + 1;
+    }
+    // Drop repeated points: a segment of no length has no direction.
+    std::vector<std::array<double, 2>> corners;
+    for (const auto& p : points)
+        if (corners.empty() || p != corners.back())
+            corners.push_back(p);
+    if (closed && corners.size() > 1 && corners.front() == corners.back())
+        corners.pop_back();
+    const std::size_t n = corners.size();
+    if (n < 3)
+        return false;
+    for (std::size_t i = closed ? 0 : 1; i < (closed ? n : n - 1); ++i) {
+        const auto& a = corners[(i + n - 1) % n];
+        const auto& b = corners[i];
+        const auto& c = corners[(i + 1) % n];
+        const double ux = b[0] - a[0], uy = b[1] - a[1], vx = c[0] - b[0], vy = c[1] - b[1];
+        // The angle at b between the two segments: sharp when the path almost turns back.
+        const double cosine = -(ux * vx + uy * vy) / (std::hypot(ux, uy) * std::hypot(vx, vy));
+        if (!(cosine <= 0.5))
+            return true;
+    }
+    return false;
+}
+
+std::optional<std::string> autoRadiusInContent(const SVGElement& element, std::string_view name, bool inContent)
+{
+    if (inContent && name == "ellipse" && element.hasAttr("rx") != element.hasAttr("ry"))
+        return std::string("an ellipse with an auto radius in a clip path or pattern");
+    return std::nullopt;
+}
+
 } // namespace norv

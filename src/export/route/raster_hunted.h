@@ -119,6 +119,24 @@ std::optional<std::string> maskMeasuredOtherwise(const SVGElement& mask, bool tu
 std::optional<std::string> filledRegionOnUnsureBox(const SVGElement& element, const ElementLookup& lookup,
                                                    const SVGElement& filter);
 
+// A rectangle, ellipse, circle or line with a length or coordinate beyond ten thousand
+// user units and beyond a hundred times the root's larger user side (`rootSide`; 0 when
+// unknown), stretched by `stretch`: librsvg dashes such shapes, and clips by them,
+// otherwise (the router asks only for dashed shapes and clip path content).
+std::optional<std::string> shapeBeyondReach(const SVGElement& element, std::string_view name, double stretch,
+                                            double rootSide);
+
+// Whether a transform list skews what it holds (turns it and scales it unevenly): the
+// engines join strokes otherwise under it. False when the list does not read.
+bool skews(std::string_view list);
+
+// A polygon or polyline with a corner sharper than 60 degrees (or points that do not read).
+bool hasSharpCorner(const SVGElement& element);
+
+// An ellipse with one radius given (the other auto) drawn as clip path or pattern content
+// (`inContent`): librsvg sizes it otherwise there.
+std::optional<std::string> autoRadiusInContent(const SVGElement& element, std::string_view name, bool inContent);
+
 // A stroke this wide (user units, stretched by what stands above it) is the canvas's:
 // librsvg strokes it otherwise.
 inline constexpr double kWidestStroke = 1e4;

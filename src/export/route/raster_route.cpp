@@ -540,6 +540,9 @@ struct Context {
     bool anyMarker = false;
     bool inLink = false;
     bool inClipPath = false;
+    bool inPattern = false;
+    // A transform on it or above it skews it (found by the differential hunt: joins).
+    bool skewed = false;
     bool drawnByUse = false; // it or an ancestor is what a use draws
     // A transform on it or above it rotates or skews it.
     bool turned = false;
@@ -613,6 +616,7 @@ public:
         own.root = false;
         own.inText = inherited.inText || name == "text";
         own.inClipPath = inherited.inClipPath || name == "clipPath";
+        own.inPattern = inherited.inPattern || name == "pattern";
         own.inLink = inherited.inLink || name == "a";
         if (const std::string* id = element.findAttr("id"); id && doc_.usedIds.count(*id))
             own.drawnByUse = true;
@@ -630,12 +634,22 @@ public:
                 return p;
             own.mirrored = own.mirrored != mirrors(*transform);
             own.turned = own.turned || turns(*transform);
+            own.skewed = own.skewed || skews(*transform);
             const Scale scale = transformScale(*transform);
             own.stretch *= scale.stretch;
             own.shrink *= scale.shrink;
         }
         // Found by the differential hunt: elements librsvg draws otherwise on their own.
         if (Problem p = elementOnItsOwn(element, name))
+            return p;
+        // Found by the differential hunt: clip paths past ten thousand units, ellipses with
+        // an auto radius in clip paths and patterns, wide strokes joined under a skew.
+        if (own.inClipPath)
+            if (Problem p = shapeBeyondReach(element, name, own.stretch, std::max(doc_.userWidth, doc_.userHeight)))
+                return p;
+        if (Problem p = autoRadiusInContent(element, name, own.inClipPath || own.inPattern))
+            return p;
+        if (Problem p = joinedUnderASkew(element, own))
             return p;
         if (name == "svg" && !inherited.root) {
             const Scale scale = viewportScale(element, element);
@@ -835,6 +849,17 @@ private:
         return std::nullopt;
     }
 
+    // Found by the differential hunt: a stroke at least a 32nd of the root's larger user side
+    // wide (any, when that side is unknown) on sharp corners under a skew, which the engines
+    // join otherwise (the skew moves the corner across the miter limit in one of them).
+    Problem joinedUnderASkew(const SVGElement& element, const Context& own) const
+    {
+        const double side = std::max(doc_.userWidth, doc_.userHeight);
+        if (own.skewed && own.stroked && !(own.strokeWidth * own.stretch < side / 32) && hasSharpCorner(element))
+            return std::string("a wide stroke joined under a skew");
+        return std::nullopt;
+    }
+
     // Found by the differential hunt: path data stroked this wide whose direction at a
     // curve's end the engines take otherwise.
     static Problem unsureCurve(const SVGElement& element, double strokeWidth)
@@ -901,6 +926,10 @@ private:
             if (property == "stroke" && v != "none")
                 if (Problem p = unsureCurve(element, own.strokeWidth))
                     return p;
+            // Found by the differential hunt: the engines join strokes otherwise under a skew.
+            if (property == "stroke" && v != "none")
+                if (Problem p = joinedUnderASkew(element, own))
+                    return p;
             given_.insert(property);
         }
         if (property == "stroke-width") {
@@ -910,6 +939,8 @@ private:
             if (own.stroked)
                 if (Problem p = unsureCurve(element, own.strokeWidth))
                     return p;
+            if (Problem p = joinedUnderASkew(element, own))
+                return p;
             // Found by the differential hunt: librsvg strokes a stroke this wide otherwise.
             if (w < 1e9 && !(w * own.stretch <= kWidestStroke))
                 return std::string("a stroke wider than a drawing");
@@ -927,6 +958,11 @@ private:
             // Found by the differential hunt.
             if (Problem p = dashesUnderAPixel(v, own.stretch, std::max(doc_.userWidth, doc_.userHeight)))
                 return p;
+            // Found by the differential hunt: librsvg dashes a shape far past the drawing otherwise.
+            if (v != "none")
+                if (Problem p = shapeBeyondReach(element, localName(element.name), own.stretch,
+                                                 std::max(doc_.userWidth, doc_.userHeight)))
+                    return p;
             own.dashed = (own.dashed && given_.count(property)) || v != "none";
             given_.insert(property);
         }
