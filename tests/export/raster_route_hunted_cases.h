@@ -153,6 +153,9 @@ inline std::vector<HuntedCase> huntedCases()
         // Joins of a stroke under a skew.
         {"29-1595", "wide stroke joined under a skew",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><polygon points="9 12 11 16 19 20" stroke="#cc3333" stroke-width="4" transform="skewY(-22)"/></svg>)~"},
+        // A CSS blur on a hairline almost along an axis.
+        {"29-619", "stroke wider than its box",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><style>.r1{-inkscape-font-specification:4 4 20 20 4 20 20 4;solid-color:#7f7f7f;filter:blur(1px)}</style><line x1="17" y1="19.353" x2="8" y2="19.427" stroke="#36c8" class="r1"/></svg>)~"},
     };
 }
 

@@ -239,7 +239,16 @@ std::optional<std::string> cssBlurAtTheEdge(const SVGElement& element, const Ele
                           (lengths.size() > 2 ? 3 * lengths[2] : 0);
         }
     }
-    if (!any || !reachesTheRootsEdge(element, lookup, strokeWidth, spread, stretch, shrink, rootWidth, rootHeight))
+    if (!any)
+        return std::nullopt;
+    // A box thinner than the stroke drawn on it and than the blur's spread (a line along
+    // an axis, almost): the engines bound the blurred region otherwise.
+    if (const std::optional<Extents> extents = elementExtents(element, lookup, 0); extents && !extents->outer.empty) {
+        const double thinnest = std::min(extents->outer.width(), extents->outer.height());
+        if (thinnest < strokeWidth && thinnest < spread)
+            return std::string("a CSS blur or shadow on a stroke wider than its box");
+    }
+    if (!reachesTheRootsEdge(element, lookup, strokeWidth, spread, stretch, shrink, rootWidth, rootHeight))
         return std::nullopt;
     return std::string("a CSS blur or shadow that reaches the root's edge");
 }

@@ -68,6 +68,7 @@ std::optional<std::string> filterOnArcs(const SVGElement& element, const SVGElem
 // user box (`rootWidth` × `rootHeight` from the origin; 0 when unknown) or cannot be
 // told: the engines blur otherwise what the root's edge cuts. Only an element drawn as
 // it stands in the root (stretch and shrink 1) can be told.
+// Also such functions on a box thinner than both the stroke and the blur's spread.
 std::optional<std::string> cssBlurAtTheEdge(const SVGElement& element, const ElementLookup& lookup,
                                             std::string_view functions, double strokeWidth, double stretch,
                                             double shrink, double rootWidth, double rootHeight);
