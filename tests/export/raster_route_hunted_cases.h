@@ -156,6 +156,9 @@ inline std::vector<HuntedCase> huntedCases()
         // A CSS blur on a hairline almost along an axis.
         {"29-619", "stroke wider than its box",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><style>.r1{-inkscape-font-specification:4 4 20 20 4 20 20 4;solid-color:#7f7f7f;filter:blur(1px)}</style><line x1="17" y1="19.353" x2="8" y2="19.427" stroke="#36c8" class="r1"/></svg>)~"},
+        // A marker of no height whose content overflows it.
+        {"37-2937", "marker of no size",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><marker id="m2" markerHeight="0" viewBox="0 0 10 10" overflow="visible"><path d="M4.93 6.926L7.318 4.448L7.318 4.448L3.419 1.919"/></marker><path d="M4.392 11.426L16.079 6.823L16.079 6.823L9.873 5.782" marker-end="url(#m2)"/></svg>)~"},
     };
 }
 

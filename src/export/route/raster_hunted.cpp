@@ -112,6 +112,14 @@ std::optional<std::string> elementOnItsOwn(const SVGElement& element, std::strin
                 if (const std::optional<Length> length = readLength(*text); length && std::abs(length->number) < 1e-3)
                     return std::string("a viewport of no size");
     }
+    // A marker of no size that lets its content overflow: the engines part on whether
+    // that content is drawn.
+    if (name == "marker" && element.attr("overflow").has_value() &&
+        (cssTrim(*element.attr("overflow")) == "visible" || cssTrim(*element.attr("overflow")) == "auto"))
+        for (const char* side : {"markerWidth", "markerHeight"})
+            if (const std::optional<std::string> text = element.attr(side))
+                if (const std::optional<Length> length = readLength(*text); length && std::abs(length->number) < 1e-3)
+                    return std::string("a marker of no size");
     // A view box stretched unevenly into its viewport (preserveAspectRatio="none"): the
     // engines stroke and join under an uneven scale otherwise.
     if (name == "svg" && cssTrim(element.attr("preserveAspectRatio").value_or("")).substr(0, 4) == "none") {

@@ -48,7 +48,7 @@ std::optional<std::string> paintTransformShrinks(std::string_view list);
 bool mirrors(std::string_view list);
 
 // What the element (`name` its local name) is on its own, seen with both engines: a
-// viewport (svg) of no or almost no size, sized one way or stretched unevenly, a rectangle, ellipse or circle almost without width or height,
+// viewport (svg) or marker of no or almost no size, sized one way or stretched unevenly, a rectangle, ellipse or circle almost without width or height,
 // a repeated or reflected gradient whose stops do not span its whole vector (or stand
 // at one offset), a mask whose region is given in its bounding box's shares, a
 // pattern with a view box whose tile is measured in the bounding box. Nothing for
