@@ -42,6 +42,23 @@ bool DialogDocumentPrompts::askToRestoreSession(const QString& message, const QS
     return box.clickedButton() == restore;
 }
 
+bool DialogDocumentPrompts::askToSaveUnparsable(const QString& documentName, const QString& reason)
+{
+    QMessageBox box(parent_ ? parent_() : nullptr);
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(QStringLiteral("Text That Does Not Parse"));
+    box.setText(QStringLiteral("\u201C%1\u201D does not parse as SVG. Save it anyway?").arg(documentName));
+    box.setInformativeText(reason + QStringLiteral("\n\nSaved as it is, the file no longer opens as an SVG image, "
+                                                   "here or in other programs."));
+    // Keeping on editing is the answer to a slip of the keyboard: Return and Escape give it.
+    QPushButton* keep = box.addButton(QStringLiteral("Keep Editing"), QMessageBox::RejectRole);
+    QPushButton* anyway = box.addButton(QStringLiteral("Save Anyway"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.exec();
+    return box.clickedButton() == anyway;
+}
+
 std::optional<QUrl> DialogDocumentPrompts::chooseFolder(const QString& title, const QString& confirmLabel)
 {
     FileDialog dialog(parent_ ? parent_() : nullptr, title);
