@@ -48,6 +48,7 @@
 #include "ui/main/main_window.h"
 #include "ui/main/plain_text_policy.h"
 #include "ui/main/prompt_dialogs.h"
+#include "ui/main/status_bar.h"
 #include "ui/source_editor/source_editor.h"
 #include "ui/source_editor/svg_syntax_highlighter.h"
 #include "ui/tree/tree_view.h"
@@ -390,6 +391,53 @@ TEST_F(NorvAppTest, TheSourceColoursFollowTheAppearance)
     }
 }
 
+// The raw editor's page is the appearance's, not only its source colours: in a picture of the
+// drawer the page behind the text is light in the light appearance and dark in the dark one,
+// and so is the text's colour the other way round, whether the drawer was made before a
+// switch, closed and opened again after it, or shows a file of a batch.
+TEST_F(NorvAppTest, TheRawEditorDrawerFollowsTheAppearance)
+{
+    struct Case {
+        const char* start;
+        const char* shown;
+        bool closedDuringTheSwitch;
+        bool batch;
+    };
+    const Case cases[] = {{"light", "light", false, false}, {"dark", "light", false, false},
+                          {"dark", "light", true, false},   {"light", "dark", true, false},
+                          {"dark", "light", false, true},   {"light", "dark", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " then " << c.shown << (c.closedDuringTheSwitch ? ", closed" : "")
+                                        << (c.batch ? ", batch" : ""));
+        defaults->set(PrefKey::appearance, QString::fromLatin1(c.start));
+        NorvApp& norv = makeApp();
+        norv.showMainWindow();
+        QDir(qpath(dir.path())).mkpath(QStringLiteral("set"));
+        const QUrl file = writeFile(QStringLiteral("set/doc.svg"), kIcon);
+        norv.delegate().open({c.batch ? QUrl::fromLocalFile(QFileInfo(file.toLocalFile()).absolutePath()) : file});
+        norv.model().setEditorOpen(true);
+        settle();
+        if (c.closedDuringTheSwitch)
+            norv.model().setEditorOpen(false);
+        defaults->set(PrefKey::appearance, QString::fromLatin1(c.shown));
+        norv.refreshAppearance();
+        settle();
+        norv.model().setEditorOpen(true);
+        settle();
+        auto* editor = norv.mainWindow().findChild<SourceEditor*>();
+        ASSERT_NE(editor, nullptr);
+        const bool light = std::strcmp(c.shown, "light") == 0;
+        // The page is the drawer's glass seen through the editor: a corner of it, clear of the text.
+        QWidget* drawer = norv.mainWindow().content()->rawEditorDrawer();
+        const QImage picture = drawer->grab().toImage();
+        const QWidget* viewport = editor->viewport();
+        const QColor page = picture.pixelColor(viewport->mapTo(drawer, QPoint(viewport->width() - 4, viewport->height() - 4)));
+        EXPECT_EQ(page.lightness() > 128, light) << page.name().toStdString();
+        EXPECT_EQ(editor->palette().color(QPalette::Text).lightness() < 128, light);
+        app.reset();
+    }
+}
+
 // The keyboard help is made the first time it is asked for: its key opens it in the
 // appearance of that moment, with the focus, and Escape closes it.
 TEST_F(NorvAppTest, TheKeyboardHelpKeyOpensTheHelpInTheAppearanceOfTheMoment)
@@ -519,6 +567,7 @@ TEST_F(NorvAppTest, TextTypedIntoSomethingThatDoesNotParseIsNotSavedUnasked)
     EXPECT_FALSE(palette->list()->isVisible()) << "the palette still lists the colours of the text before";
     EXPECT_TRUE(note->isVisible());
     EXPECT_EQ(note->text(), tree->emptyLabel()->text());
+    EXPECT_EQ(norv.mainWindow().content()->statusBar()->items().colors, QStringLiteral("does not parse"));
 
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
     settle();
