@@ -32,7 +32,9 @@ bool DialogDocumentPrompts::askToRestoreSession(const QString& message, const QS
 {
     QMessageBox box(parent_ ? parent_() : nullptr);
     box.setIcon(QMessageBox::Question);
-    box.setWindowTitle(message);
+    // A short title: the message itself is in the box, and the narrow box's title bar cut
+    // it to "Restore U… on?".
+    box.setWindowTitle(QStringLiteral("Unsaved Work"));
     box.setText(message);
     box.setInformativeText(informativeText);
     QPushButton* restore = box.addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole);
