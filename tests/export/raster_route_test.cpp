@@ -10,6 +10,7 @@
 #include "raster_probes.h"
 #include "raster_route_design_tools.h"
 #include "raster_route_cases.h"
+#include "raster_route_leftovers.h"
 #include "test_data.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,26 @@ TEST(RasterRoute, EmbeddedImagesAreJudgedByTheirBytesAlone)
         } else {
             EXPECT_NE(verdict.problem.find(c.refusal), std::string::npos) << c.href << ": " << verdict.problem;
         }
+    }
+}
+
+// What editors leave where it draws nothing does not decide the route; the same declarations
+// where they draw, or where the engines part, still do.
+TEST(RasterRoute, EditorLeftoversDoNotDecideTheRoute)
+{
+    for (const LeftoverCase& c : leftoverCases()) {
+        for (const std::string* svg : {&c.with, &c.without}) {
+            const RasterRoute route = chooseRasterEngine(*svg);
+            EXPECT_EQ(route.engine, RasterEngine::native) << c.name << ": " << route.reason;
+        }
+        const std::set<std::string> used = rasterRouteEntries(c.with);
+        for (const std::string& entry : c.entries)
+            EXPECT_TRUE(used.count(entry)) << c.name << " does not rest on \"" << entry << "\"";
+    }
+    for (const RouteCase& c : leftoverNearMisses()) {
+        const RasterRoute route = chooseRasterEngine(c.svg);
+        EXPECT_EQ(route.engine, c.engine) << c.name;
+        EXPECT_NE(route.reason.find(c.reason), std::string::npos) << c.name << ": " << route.reason;
     }
 }
 

@@ -122,8 +122,12 @@ bool forEachSegment(std::string_view d, Visit&& visit)
     double x = 0, y = 0, startX = 0, startY = 0;
     char command = 0;
     while (!read.atEnd()) {
-        if (read.atCommand())
+        if (read.atCommand()) {
             command = read.command();
+            // A command without its numbers ends the data: neither engine reads past it.
+            if (command != 'Z' && command != 'z' && (read.atEnd() || read.atCommand()))
+                return true;
+        }
         const bool relative = std::islower(static_cast<unsigned char>(command));
         const double ox = relative ? x : 0, oy = relative ? y : 0;
         PathSegment s;

@@ -7,6 +7,7 @@
 #include "export/route/raster_data_image.h"
 #include "export/route/raster_extent.h"
 #include "export/route/raster_hunted.h"
+#include "export/route/raster_leftovers.h"
 
 #include <algorithm>
 #include <array>
@@ -704,14 +705,40 @@ public:
             else if (g.name == "font")
                 own.sized = own.sized || absoluteFontSize(readFontShorthand(g.value).size);
         }
+        // What a declaration the list refuses may rest on instead: that it draws nothing here.
+        bool fontUnits = false, joinsNotMitred = false, joinsMitred = false;
+        for (const Given& g : given) {
+            fontUnits = fontUnits || usesUnit(g.value, CSSToken::Kind::dimension);
+            if (g.name == "stroke-linejoin") {
+                const std::string_view join = cssTrim(g.value);
+                (join == "round" || join == "bevel" ? joinsNotMitred : joinsMitred) = true;
+            }
+        }
+        for (const SVGAttribute& attribute : element.attributes)
+            if (const std::optional<Length> l = readLength(attribute.value); l && l->unit == "em")
+                fontUnits = true;
+        const auto inert = [&](const Given& g) -> std::optional<std::string_view> {
+            if (auto entry = inertProperty(name, g.name, g.value, g.where, holdsText(element)))
+                return entry;
+            if (auto entry = inertFontSize(name, g.name, fontUnits))
+                return entry;
+            if (g.name == "stroke-miterlimit")
+                return inertMiterLimit(name, joinsNotMitred && !joinsMitred);
+            return std::nullopt;
+        };
         given_.clear();
         for (const Given& g : given) {
+            if (Problem p = admitProperty(g.name, g.value, g.where, name, entries_)) {
+                const std::optional<std::string_view> entry = inert(g);
+                if (!entry)
+                    return p;
+                entries_.use(*entry);
+                continue;
+            }
             if (!own.sized && usesUnit(g.value, CSSToken::Kind::dimension))
                 return "a length in em with no font size given";
             if (own.sharesUnsure && usesUnit(g.value, CSSToken::Kind::percentage))
                 return "a percentage in a marker or in content measured by the bounding box";
-            if (Problem p = admitProperty(g.name, g.value, g.where, name, entries_))
-                return p;
             if (Problem p = propertySemantics(element, name, g.name, g.value, own, inherited))
                 return p;
         }
@@ -833,8 +860,13 @@ private:
             return "conditional processing (" + std::string(attr) + ")";
         if (attr.size() > 2 && attr.substr(0, 2) == "on")
             return "an event handler attribute (" + std::string(attr) + ")";
-        if (Problem p = admitAttribute(name, attr, value, entries_))
-            return p;
+        if (Problem p = admitAttribute(name, attr, value, entries_)) {
+            const std::optional<std::string_view> entry = inertAttribute(name, attr, value);
+            if (!entry)
+                return p;
+            entries_.use(*entry);
+            return std::nullopt;
+        }
         // Found by the differential hunt.
         if (attr == "gradientTransform" || attr == "patternTransform")
             if (Problem p = paintTransformShrinks(value))
@@ -879,6 +911,14 @@ private:
             const SVGElement* e = doc_.find(id);
             return e ? localName(e->name) : std::string_view();
         };
+        // A paint, clip path or mask naming no element at all: both engines paint it as none
+        // (or its fallback colour) and clip or mask nothing.
+        if (target && (property == "fill" || property == "stroke" || property == "clip-path" || property == "mask") &&
+            !doc_.find(*target) && !anyElementWithId(*doc_.root, *target)) {
+            entries_.use(kMissingReference);
+            const std::string_view fallback = cssTrim(v.substr(v.find(')') + 1));
+            return propertySemantics(element, name, property, fallback.empty() ? "none" : fallback, own, inherited);
+        }
         // Found by the differential hunt: a property where the canvas reads it otherwise.
         if (Problem p = propertyOutOfPlace(name, property))
             return p;
@@ -999,8 +1039,6 @@ private:
                     return "a filter on something mirrored";
                 if (Problem p = filterOnHidden(element))
                     return p;
-                if (Problem p = filterOnArcs(element, *doc_.find(*target)))
-                    return p;
                 if (Problem p = filledRegionOnUnsureBox(element, [this](std::string_view id) { return doc_.find(id); },
                                                         *doc_.find(*target)))
                     return p;
@@ -1011,6 +1049,9 @@ private:
                 if (own.turned)
                     return "a filter on something turned (its region and offsets are measured otherwise)";
                 if (Problem p = blurRoom(facts->second, element, own))
+                    return p;
+                // (After the room its blurs are proven to have.)
+                if (Problem p = filterOnArcs(element, *doc_.find(*target), facts->second.blurSum > 0))
                     return p;
                 blur_ = std::max(blur_, facts->second.widestBlur * own.stretch);
             } else if (v != "none") {
@@ -1282,6 +1323,18 @@ private:
     }
 
     // Whether the element is text, holds some, or draws some through a use.
+    // Whether any element of the document (metadata and other namespaces included) has that
+    // id: either engine may resolve a reference to it.
+    static bool anyElementWithId(const SVGElement& element, std::string_view id, int depth = 0)
+    {
+        if (depth > 4096 || element.attr("id").value_or("") == id || element.attr("xml:id").value_or("") == id)
+            return true;
+        for (const SVGNode& node : element.children)
+            if (const SVGElement* e = node.asElement(); e && anyElementWithId(*e, id, depth + 1))
+                return true;
+        return false;
+    }
+
     bool holdsText(const SVGElement& element, int depth = 0) const
     {
         if (!doc_.hasText || depth > 256)
