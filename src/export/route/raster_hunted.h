@@ -61,9 +61,9 @@ std::optional<std::string> propertyOutOfPlace(std::string_view element, std::str
 
 // A filter (`filter` the element referred to) on path data with arcs, in bounding-box
 // units: librsvg measures an arc's box otherwise (larger), and the region cuts elsewhere.
-// Not where the region is proven to leave its blurs and offsets room around the true box
-// (`roomProven`) and the filter only blurs, shifts and merges: then it cuts nothing in
-// either engine.
+// Not where the filter only blurs, shifts and merges and its blurs' room in the region
+// around the true box is proven (`roomProven`: the router requires it of every blur):
+// then the region cuts nothing in either engine.
 std::optional<std::string> filterOnArcs(const SVGElement& element, const SVGElement& filter, bool roomProven);
 
 // CSS blur() or drop-shadow() functions (`functions`, as written) on an element whose

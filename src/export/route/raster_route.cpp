@@ -564,6 +564,8 @@ struct Context {
     bool stroked = false;
     double strokeWidth = 1;
     bool squareCaps = false;
+    // Every cap, and every join, stated for it is round.
+    bool roundCaps = false, roundJoins = false;
     bool dashed = false;
     // How much the transforms and viewports above it may stretch its lengths, and how much
     // they may shrink them.
@@ -753,6 +755,9 @@ public:
         }
         if (Problem p = elementSemantics(element, name, own))
             return p;
+        // (Told after any other reason the document has: it is the narrowest.)
+        if (name == "path" && own.stroked && !curveProblem_)
+            curveProblem_ = curveEnds(element, own);
 
         for (const SVGNode& child : element.children) {
             if (const SVGElement* e = child.asElement()) {
@@ -776,6 +781,8 @@ public:
         return std::nullopt;
     }
 
+    // A stroked curve's end the engines part on, found on the way; after the walk.
+    const Problem& curveProblem() const { return curveProblem_; }
     // The widest blur drawn, in the root's user units; after the walk.
     double widestBlur() const { return blur_ * std::max(1.0, useStretch_); }
     // The farthest coordinate, likewise.
@@ -892,12 +899,23 @@ private:
         return std::nullopt;
     }
 
-    // Found by the differential hunt: path data stroked this wide whose direction at a
-    // curve's end the engines take otherwise.
-    static Problem unsureCurve(const SVGElement& element, double strokeWidth)
+    // Found by the differential hunt, its band measured by tools/hair_band.cpp: a stroked
+    // curve whose direction at an end a control point a hair away sets. Cubics part at every
+    // size where such an end turns sharply under a stroke wide for the curve; quadratics
+    // wherever the hair spans less than some pixels (noted for RasterRoute::nativeAt).
+    Problem curveEnds(const SVGElement& element, const Context& own)
     {
-        if (const std::optional<std::string> d = element.attr("d"); d && hasCurveOfUnsureTangent(*d, strokeWidth))
+        const std::string* d = element.findAttr("d");
+        if (!d)
+            return std::nullopt;
+        const CurveEnds ends = judgeCurveEnds(*d, {own.strokeWidth, own.roundCaps, own.roundJoins});
+        if (ends.unsure)
             return std::string("a stroked curve whose direction at an end is set by a hair");
+        if (ends.quadraticHair > 0) {
+            double& shortest = own.drawnByUse ? quadraticUsedHair_ : quadraticHair_;
+            const double hair = ends.quadraticHair * own.shrink;
+            shortest = shortest > 0 ? std::min(shortest, hair) : hair;
+        }
         return std::nullopt;
     }
 
@@ -961,11 +979,6 @@ private:
             mine = (mine && given_.count(property)) || box;
             if (property == "stroke")
                 own.stroked = (own.stroked && given_.count(property)) || v != "none";
-            // Found by the differential hunt: a stroked curve whose end's direction is unsure
-            // (judged again when the width comes after the stroke).
-            if (property == "stroke" && v != "none")
-                if (Problem p = unsureCurve(element, own.strokeWidth))
-                    return p;
             // Found by the differential hunt: the engines join strokes otherwise under a skew.
             if (property == "stroke" && v != "none")
                 if (Problem p = joinedUnderASkew(element, own))
@@ -976,9 +989,6 @@ private:
             const std::optional<Length> width = readLength(v);
             const double w = width && (width->unit.empty() || width->unit == "px") ? width->number : 1e9;
             own.strokeWidth = given_.count(property) ? std::max(own.strokeWidth, w) : w;
-            if (own.stroked)
-                if (Problem p = unsureCurve(element, own.strokeWidth))
-                    return p;
             if (Problem p = joinedUnderASkew(element, own))
                 return p;
             // Found by the differential hunt: librsvg strokes a stroke this wide otherwise.
@@ -988,6 +998,11 @@ private:
         }
         if (property == "stroke-linecap") {
             own.squareCaps = (own.squareCaps && given_.count(property)) || v == "square";
+            own.roundCaps = (own.roundCaps || !given_.count(property)) && v == "round";
+            given_.insert(property);
+        }
+        if (property == "stroke-linejoin") {
+            own.roundJoins = (own.roundJoins || !given_.count(property)) && v == "round";
             given_.insert(property);
         }
         if (property == "stroke-dasharray") {
@@ -1039,6 +1054,9 @@ private:
                     return "a filter on something mirrored";
                 if (Problem p = filterOnHidden(element))
                     return p;
+                // (Its blurs' room is proven below, or the filter goes to the web engine.)
+                if (Problem p = filterOnArcs(element, *doc_.find(*target), facts->second.blurSum > 0))
+                    return p;
                 if (Problem p = filledRegionOnUnsureBox(element, [this](std::string_view id) { return doc_.find(id); },
                                                         *doc_.find(*target)))
                     return p;
@@ -1049,9 +1067,6 @@ private:
                 if (own.turned)
                     return "a filter on something turned (its region and offsets are measured otherwise)";
                 if (Problem p = blurRoom(facts->second, element, own))
-                    return p;
-                // (After the room its blurs are proven to have.)
-                if (Problem p = filterOnArcs(element, *doc_.find(*target), facts->second.blurSum > 0))
                     return p;
                 blur_ = std::max(blur_, facts->second.widestBlur * own.stretch);
             } else if (v != "none") {
@@ -1465,6 +1480,8 @@ public:
     double smallestTile() const { return throughUses(smallestTile_, smallestUsedTile_); }
     // The smallest of those that repeat across what they paint, likewise.
     double smallestRepeatedTile() const { return throughUses(smallestRepeatedTile_, smallestUsedRepeatedTile_); }
+    // The shortest hair of a stroked quadratic's end, likewise.
+    double quadraticHair() const { return throughUses(quadraticHair_, quadraticUsedHair_); }
 
 private:
     // The smaller of a tile painted directly and one drawn through uses (shrunk by them).
@@ -1709,6 +1726,8 @@ private:
     double blur_ = 0, maxStretch_ = 1, useStretch_ = 0, reach_ = 0;
     double useShrink_ = 1, smallestTile_ = 0, smallestUsedTile_ = 0;
     double smallestRepeatedTile_ = 0, smallestUsedRepeatedTile_ = 0;
+    double quadraticHair_ = 0, quadraticUsedHair_ = 0;
+    Problem curveProblem_;
 };
 
 // The rules of the document's style sheets, each admitted; what they say about text.
@@ -1839,11 +1858,14 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     const Scope top;
     if (Problem p = walk.visit(*parsed.root, start, top, 0))
         return RasterRoute::web(*p);
+    if (walk.curveProblem())
+        return RasterRoute::web(*walk.curveProblem());
     RasterRoute route = RasterRoute::native();
     route.blurDeviation = walk.widestBlur();
     route.coordinateReach = walk.coordinateReach();
     route.smallestTile = walk.smallestTile();
     route.smallestRepeatedTile = walk.smallestRepeatedTile();
+    route.quadraticHair = walk.quadraticHair();
     route.userWidth = doc.userWidth;
     route.userHeight = doc.userHeight;
     return route;
@@ -1877,6 +1899,11 @@ bool RasterRoute::nativeAt(int width, int height) const
         if (smallestTile * least < kNativeTileLimit)
             return false;
         if (smallestRepeatedTile > 0 && smallestRepeatedTile * least < kNativeRepeatedTileLimit)
+            return false;
+    }
+    if (quadraticHair > 0) {
+        const double least = sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height);
+        if (quadraticHair * least < kQuadraticHairPixels)
             return false;
     }
     if (blurDeviation <= 0)
