@@ -499,7 +499,7 @@ std::variant<CheckedLibrary, LibraryFileError> CheckedLibrary::open(const std::s
             if (std::optional<std::string> wrong = options.verify(LibraryBytes(snapshot.bytes())))
                 return LibraryFileError{Kind::damaged, *wrong};
         }
-        return CheckedLibrary(snapshot.release(), Guard::copy, Identity{}, path);
+        return CheckedLibrary(snapshot.release(), Guard::copy, Identity{}, path, options.verify);
     };
     if (guard == Guard::copy || !before)
         return copied();
@@ -520,11 +520,12 @@ std::variant<CheckedLibrary, LibraryFileError> CheckedLibrary::open(const std::s
         ::close(fd);
         return LibraryFileError{elf ? Kind::damaged : Kind::notLibrary, *damage};
     }
-    return CheckedLibrary(fd, guard, *before, path);
+    return CheckedLibrary(fd, guard, *before, path, options.verify);
 }
 
 CheckedLibrary::CheckedLibrary(CheckedLibrary&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), guard_(other.guard_), identity_(other.identity_), path_(std::move(other.path_))
+    : fd_(std::exchange(other.fd_, -1)), guard_(other.guard_), identity_(other.identity_), path_(std::move(other.path_)),
+      verify_(std::move(other.verify_))
 {
 }
 
@@ -537,6 +538,7 @@ CheckedLibrary& CheckedLibrary::operator=(CheckedLibrary&& other) noexcept
         guard_ = other.guard_;
         identity_ = other.identity_;
         path_ = std::move(other.path_);
+        verify_ = std::move(other.verify_);
     }
     return *this;
 }
@@ -563,6 +565,21 @@ std::variant<void*, LibraryFileError> CheckedLibrary::load(int flags)
     using Kind = LibraryFileError::Kind;
     if (fd_ < 0)
         return LibraryFileError{Kind::unreadable, "it was loaded once already"};
+    // A file that changed since its check (cut short, written) is not mapped: it is read
+    // again whole into a copy that cannot change, and checked there.
+    if (guard_ != Guard::copy && identityOf(fd_) != identity_) {
+        std::variant<LibrarySnapshot, LibraryFileError> taken = LibrarySnapshot::take(fd_, path_);
+        ::close(std::exchange(fd_, -1));
+        if (auto* refused = std::get_if<LibraryFileError>(&taken))
+            return std::move(*refused);
+        auto& snapshot = std::get<LibrarySnapshot>(taken);
+        if (verify_) {
+            if (std::optional<std::string> wrong = verify_(LibraryBytes(snapshot.bytes())))
+                return LibraryFileError{Kind::damaged, *wrong};
+        }
+        fd_ = snapshot.release();
+        guard_ = Guard::copy;
+    }
     const std::string loaderName = loaderPath();
     void* library = ::dlopen(loaderName.c_str(), flags);
     // Mapped now: the file may change from here on as any mapped library may; until here it

@@ -5,16 +5,18 @@
 // structure (and, for a caller that asks, a digest of what the loader maps) is checked
 // before anything of it is mapped, and the loader maps exactly the bytes checked.
 //
-// The file is opened once, checked in place through that descriptor, and the loader opens
-// the same file through it ("/proc/self/fd/N"): no copy of the library on each launch. What
-// keeps the bytes from changing between the check and the map: a read lease, where the
-// kernel grants one (the file's owner or root, and nobody has it open for writing), under
-// which a writer waits until the library is mapped; else the file's identity (inode, size,
-// change and modification times) compared before the check and after the map. Where neither
-// proves anything (the file is open for writing, or changed too recently for its times to
-// tell a later change), it is read whole into a sealed memory file and the loader maps that
-// copy, as before. Plain C++: the launcher uses it for the application library before
-// anything of Qt loads.
+// The file is opened once, checked in place through that descriptor (read, never mapped),
+// and the loader opens the same file through it ("/proc/self/fd/N"): no copy of the library
+// on each launch. What keeps the bytes as checked until they are mapped: a read lease, where
+// the kernel grants one (the file's owner or root, and nobody has it open for writing),
+// under which a writer's open waits until the library is mapped; else the file's identity
+// (inode, size, change and modification times), compared before the map (a file changed
+// since its check is read again whole into a copy and checked there) and after it (a file
+// changed while the loader mapped it is refused). A file that is open for writing, or
+// changed too recently for its coarse time stamps to tell a later change, is read whole
+// into a sealed memory file and the loader maps that copy. Once mapped, the file is like
+// any other library of the process. Plain C++: the launcher uses it for the application
+// library before anything of Qt loads.
 #include <sys/types.h>
 
 #include <chrono>
@@ -149,9 +151,11 @@ public:
     std::string loaderPath() const;
 
     // Maps it with dlopen(`flags`) and returns the handle, or why not: the loader's error,
-    // or a file that changed between the check and the map (a library opened then is never
-    // to be used). The descriptor stays open for the life of the process either way (the
-    // loader knows the library by its number). Once.
+    // or a file that changed while the loader mapped it (a library opened then is never to
+    // be used). A file that changed after its check and before the map is read again whole
+    // into a sealed copy, checked there, and the copy mapped. The descriptor the loader
+    // opened stays open for the life of the process (the loader knows the library by its
+    // number). Once.
     std::variant<void*, LibraryFileError> load(int flags);
 
 private:
@@ -162,8 +166,8 @@ private:
         std::int64_t modified = 0, changed = 0; // nanoseconds
         bool operator==(const Identity&) const = default;
     };
-    CheckedLibrary(int fd, Guard guard, Identity identity, std::string path)
-        : fd_(fd), guard_(guard), identity_(identity), path_(std::move(path))
+    CheckedLibrary(int fd, Guard guard, Identity identity, std::string path, Verify verify)
+        : fd_(fd), guard_(guard), identity_(identity), path_(std::move(path)), verify_(std::move(verify))
     {
     }
     static std::optional<Identity> identityOf(int fd);
@@ -173,6 +177,7 @@ private:
     Guard guard_ = Guard::copy;
     Identity identity_;
     std::string path_;
+    Verify verify_;
 };
 
 } // namespace norv
