@@ -422,7 +422,8 @@ public:
     void cancelExport();
     // True while an export task has not ended yet.
     bool isExportRunning() const;
-    // True while any of the model's background jobs (exports, estimates) has not finished.
+    // True while any of the model's background jobs (exports, estimates, work on large texts)
+    // has not finished, its result taken in on the GUI thread included.
     bool isBackgroundWorkRunning() const { return worker_.running() > 0; }
     // True while an edit of a large document is being made or waits for one before it.
     bool isDocumentWorkPending() const { return documentJobRunning_ || !documentOps_.empty(); }

@@ -172,10 +172,15 @@ TEST_F(CoordinatorRunTest, OnALargeDocumentTheTurnIsMadeOnTheWorkerAfterTheEdits
     auto idle = [&m] { return !m.isDocumentWorkPending() && !m.isBackgroundWorkRunning(); };
     m.ingest(kDoc, QStringLiteral("doc.svg"));
     ASSERT_TRUE(test::waitUntil(idle, 20000));
+    // (Idle means the worker's results are in: the palette is there to be mapped.)
+    ASSERT_EQ(m.entries().size(), 2u);
     // A mapping: the texts before and after the turn are the mapped ones, made by reading the text.
     m.setTarget(QStringLiteral("#00ff00"), QStringLiteral("#0000aa"));
     ASSERT_TRUE(test::waitUntil(idle, 20000));
     settle();
+    ASSERT_EQ(m.mappedCount(), 1);
+    ASSERT_TRUE(m.treeRoot());
+    ASSERT_EQ(m.treeRoot()->children.at(1).attributes().at("fill"), "#0000aa") << "the tree of the mapped text";
     m.markCleanAndClearRecovery();
     m.undoManager().clear();
     ScriptedChatServer server({
