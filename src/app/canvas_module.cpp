@@ -54,8 +54,6 @@ std::mutex settingsMutex;
 QByteArray expectedDigest;
 bool buildFolderAllowed = true;
 
-// Opens the module's file and finds its entry point (any thread). Nothing of the file is
-// mapped before its whole copy has been checked; the loader maps that copy.
 // Where a missing module was looked for, for its message: "not found at A or B".
 QString notFoundAt(const QStringList& places)
 {
@@ -69,6 +67,9 @@ QString notFoundAt(const QStringList& places)
     return text;
 }
 
+// Opens the module's file and finds its entry point (any thread). Nothing of the file is
+// mapped before it has been checked, with its digest when one is expected, and what the
+// loader maps is what was checked (app/library_file.h).
 std::variant<CanvasModule::EngineFactory, CanvasModuleError> openFile(const QString& path, const QByteArray& digest,
                                                                       const QStringList& places)
 {
@@ -76,37 +77,38 @@ std::variant<CanvasModule::EngineFactory, CanvasModuleError> openFile(const QStr
     using Kind = CanvasModuleError::Kind;
     if (path.isEmpty())
         return CanvasModuleError(Kind::missing, notFoundAt(places));
-    std::variant<LibrarySnapshot, LibraryFileError> taken = LibrarySnapshot::take(path.toStdString());
-    if (const auto* refused = std::get_if<LibraryFileError>(&taken)) {
+    CheckedLibrary::Options options;
+    if (!digest.isEmpty())
+        options.verify = [&digest](const LibraryBytes& bytes) -> std::optional<std::string> {
+            if (CanvasModule::digestOf(bytes) == digest)
+                return std::nullopt;
+            return "its bytes differ from the module this Norv was built with";
+        };
+    std::variant<CheckedLibrary, LibraryFileError> checked = CheckedLibrary::open(path.toStdString(), options);
+    traceStartup("canvas module checked");
+    std::variant<void*, LibraryFileError> loaded = LibraryFileError{};
+    if (auto* library = std::get_if<CheckedLibrary>(&checked))
+        // Bound at once: the relocations are this thread's work, not the first call's. Never
+        // unloaded: the engine, its pages and their callbacks live as long as the process.
+        loaded = library->load(RTLD_NOW | RTLD_LOCAL);
+    else
+        loaded = std::get<LibraryFileError>(checked);
+    if (const auto* refused = std::get_if<LibraryFileError>(&loaded)) {
         const QString why = QString::fromStdString(refused->detail);
         switch (refused->kind) {
         case LibraryFileError::Kind::missing:
             return CanvasModuleError(Kind::missing, notFoundAt(places));
+        case LibraryFileError::Kind::unloadable:
+            return CanvasModuleError(Kind::unloadable, why);
         case LibraryFileError::Kind::notLibrary:
         case LibraryFileError::Kind::unreadable:
             return CanvasModuleError(Kind::unloadable, QStringLiteral("%1 (%2)").arg(why, path));
         case LibraryFileError::Kind::damaged:
+        case LibraryFileError::Kind::changed:
             return CanvasModuleError(Kind::damaged, QStringLiteral("%1 (%2)").arg(why, path));
         }
     }
-    auto snapshot = std::make_unique<LibrarySnapshot>(std::move(std::get<LibrarySnapshot>(taken)));
-    if (!digest.isEmpty() && CanvasModule::digestOf(snapshot->bytes()) != digest)
-        return CanvasModuleError(Kind::damaged,
-                                 QStringLiteral("its bytes differ from the module this Norv was built with (%1)").arg(path));
-    // Bound at once: the relocations are this thread's work, not the first call's.
-    const std::string copy = snapshot->loaderPath();
-    void* library = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        const char* error = dlerror();
-        // The loader names the copy; the user knows the file.
-        return CanvasModuleError(Kind::unloadable, QString::fromLocal8Bit(error ? error : "unknown error")
-                                                       .replace(QString::fromStdString(copy), path));
-    }
-    // Never unloaded: the engine, its pages and their callbacks live as long as the process.
-    // The copy stays open as long too: the loader knows the library by the copy's path, and
-    // that number must never name another file.
-    snapshot->forgetBytes();
-    snapshot.release();
+    void* library = std::get<void*>(loaded);
     const auto entry = reinterpret_cast<EntryPoint>(dlsym(library, kCanvasModuleEntry));
     if (!entry)
         return CanvasModuleError(Kind::incompatible, path);
@@ -193,6 +195,11 @@ void CanvasModule::allowBuildFolder(bool allow)
 }
 
 QByteArray CanvasModule::digestOf(std::string_view bytes)
+{
+    return canvasModuleDigest(bytes);
+}
+
+QByteArray CanvasModule::digestOf(const LibraryBytes& bytes)
 {
     return canvasModuleDigest(bytes);
 }

@@ -24,6 +24,8 @@
 
 namespace norv {
 
+class LibraryBytes;
+
 // Why the module could not be opened.
 class CanvasModuleError final : public std::exception, public DescribedError {
 public:
@@ -59,10 +61,10 @@ public:
     explicit CanvasModule(Opener open);
     ~CanvasModule() override;
 
-    // The module in its file: `path`, else defaultPath(). The file is read whole and checked
-    // before anything of it is mapped (app/library_file.h); with an `expectedDigest` (of
-    // digestOf()), a file whose loaded bytes differ from it is refused as damaged, else the
-    // digest the program set with setExpectedDigest() is used.
+    // The module in its file: `path`, else defaultPath(). The file is checked before anything
+    // of it is mapped, and the loader maps the bytes checked (app/library_file.h); with an
+    // `expectedDigest` (of digestOf()), a file whose loaded bytes differ from it is refused
+    // as damaged, else the digest the program set with setExpectedDigest() is used.
     static std::shared_ptr<CanvasModule> fromFile(QString path = {}, QByteArray expectedDigest = {});
     // An engine linked into the program (tests and benchmarks that drive the page directly).
     static std::shared_ptr<CanvasModule> linked(EngineFactory make);
@@ -83,6 +85,7 @@ public:
     // they are, but for the ELF header's section header fields, which count as zero), as
     // lower-case hex; empty for bytes that are no shared library.
     static QByteArray digestOf(std::string_view bytes);
+    static QByteArray digestOf(const LibraryBytes& bytes);
     // The digest the module this program was built with has: fromFile() refuses any other.
     // Empty: no digest check (only the file's structure). Before the module is opened.
     static void setExpectedDigest(QByteArray digest);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenuBar>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -30,6 +31,7 @@
 #include "ui/assistant/ai_settings_view.h"
 #include "ui/assistant/ai_sheet.h"
 #include "base/raster_memory.h"
+#include "base/usable_cpus.h"
 #include "app/run_renderer.h"
 #include "app/scene_graph.h"
 #include "model/app_model.h"
@@ -612,6 +614,9 @@ int runNorvApp(int argc, char** argv, const LaunchOptions& options)
 
     QApplication app(argc, argv);
     traceStartup("application made");
+    // Qt's shared pool counts the processors of the affinity mask, not the control group's
+    // quota.
+    QThreadPool::globalInstance()->setMaxThreadCount(usableCpuCount());
     // The application object took its own options (-platform, -style, …) out of argv;
     // what is left is ours.
     const CommandLine line = options.files ? CommandLine{} : parseCommandLine(argc, argv);

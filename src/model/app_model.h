@@ -431,7 +431,8 @@ public:
     void cancelExport();
     // True while an export task has not ended yet.
     bool isExportRunning() const;
-    // True while any of the model's background jobs (exports, estimates) has not finished.
+    // True while any of the model's background jobs (exports, estimates, work on large texts)
+    // has not finished, its result taken in on the GUI thread included.
     bool isBackgroundWorkRunning() const { return worker_.running() > 0; }
     // True while a file asked to be opened is still being read (a large one, off the GUI thread).
     bool isReadingDocument() const { return readsInFlight_ > 0; }

@@ -14,6 +14,7 @@
 
 #include "base/atomic_file_writer.h"
 #include "base/error_text.h"
+#include "base/usable_cpus.h"
 #include "document/palette_scanner.h"
 #include "document/svg_parser.h"
 #include "document/svg_processing.h"
@@ -231,7 +232,7 @@ bool AppModel::saveBatch()
     QEventLoop loop;
     QPointer<QEventLoop> waiting(&loop);
     QPointer<AppModel> weak(this);
-    const int workers = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    const int workers = std::clamp(usableCpuCount(), 1, 4);
     worker_.start([state, weak, waiting, outcome, files = std::move(files), table, total,
                    workers](std::stop_token modelGone) {
         const std::stop_callback stopWithModel(modelGone, [state] { state->stop.request_stop(); });

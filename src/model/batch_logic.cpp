@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "base/usable_cpus.h"
 #include "document/palette_scanner.h"
 #include "document/svg_parser.h"
 #include "model/batch_save.h"
@@ -61,7 +62,7 @@ template <typename Work>
 void parallelFor(std::size_t count, Work work)
 {
     const std::size_t threads =
-        std::min<std::size_t>(count, std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8));
+        std::min<std::size_t>(count, std::clamp<std::size_t>(std::size_t(usableCpuCount()), 1, 8));
     if (threads <= 1) {
         for (std::size_t i = 0; i < count; ++i)
             work(i);

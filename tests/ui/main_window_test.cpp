@@ -397,7 +397,7 @@ TEST_F(MainWindowTest, NoSignCoversAFirstFrameShowingTheDrawing)
     waited.start();
     qint64 signAt = -1;
     while (waited.elapsed() < 3 * CanvasBusyIndicator::kShowDelayMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        test::processEventsOrSleep();
         if (signAt < 0 && sign())
             signAt = waited.elapsed();
     }
