@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace norv {
 
@@ -65,5 +66,29 @@ inline constexpr double kUnsureTangent = 0.15;
 // an end the engines take otherwise: a control point that close to its end (not on it),
 // or a subpath of curves that each come back to where they start.
 bool hasCurveOfUnsureTangent(std::string_view d, double strokeWidth);
+
+// The largest magnitude of the points admitted path data passes through and its control
+// points, in absolute coordinates (an arc's radii are no points; 0 for data that does not
+// read).
+double pathReach(std::string_view d);
+
+// One piece of an outline: where it starts and ends, its direction at each end (0 0 where
+// it has none that the router tells: an arc), and its length (exact for a straight piece,
+// measured along a fine polyline for a curve).
+struct OutlinePiece {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    double startX = 0, startY = 0, endX = 0, endY = 0;
+    double length = 0;
+    bool straight = true;
+};
+struct Subpath {
+    std::vector<OutlinePiece> pieces;
+    bool closed = false;
+};
+
+// The outline a stroke follows (its subpaths, each piece in order, from where the engines
+// start it: a rectangle at its top left, clockwise), of a rect, line, polyline, polygon,
+// circle, ellipse or admitted path data; nothing for anything else or what does not read.
+std::optional<std::vector<Subpath>> strokeOutline(const SVGElement& element);
 
 } // namespace norv

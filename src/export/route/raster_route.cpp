@@ -7,6 +7,7 @@
 #include "export/route/raster_data_image.h"
 #include "export/route/raster_extent.h"
 #include "export/route/raster_hunted.h"
+#include "export/route/raster_structures.h"
 
 #include <algorithm>
 #include <array>
@@ -53,6 +54,10 @@ constexpr double kNativeRepeatedTileLimit = 10;
 // Cairo keeps device coordinates in 24.8 fixed point (about ±8.4 million pixels); a drawing
 // reaching past most of that is the canvas's.
 constexpr double kNativeCoordinateLimit = 6e6;
+// librsvg draws a line or shape reaching about 96,000 pixels from the origin on the far side
+// as a wrong sliver (85,000 pixels were still drawn alike): geometry drawn in place reaching
+// past this many pixels is the canvas's.
+constexpr double kNativeDirectCoordinateLimit = 9e4;
 // A blur is drawn alike only where its filter region leaves it this many standard
 // deviations of room beyond what it blurs: librsvg blurs what the region holds, the web
 // engine blurs on across the region's edge before cutting, and the two part within
@@ -60,13 +65,13 @@ constexpr double kNativeCoordinateLimit = 6e6;
 constexpr double kBlurRoom = 2;
 
 // An upper bound of the magnitudes of the numbers in a text (path data, a point list, a
-// length, a transform), from their digits: a number's first digit plus one, times 10 to the
-// power of its other integer digits and its exponent (at most twice the number). Linear
-// and allocation-free: path data can be megabytes long.
+// length, a transform), from their digits: a number's first two digits plus one, times 10 to
+// the power of its other integer digits and its exponent (at most a tenth more than the
+// number). Linear and allocation-free: path data can be megabytes long.
 double numberReach(std::string_view text)
 {
-    // The widest as (first digit + 1) × 10^order, compared by order, then digit; one power
-    // at the end.
+    // The widest as (first two digits + 1) × 10^(order - 1), compared by order, then digits;
+    // one power at the end.
     bool any = false;
     int bestOrder = 0, bestLead = 0;
     std::size_t i = 0;
@@ -77,19 +82,31 @@ double numberReach(std::string_view text)
             ++i;
             continue;
         }
-        int integer = 0, lead = 0;
+        // The significant digits start at the first that is not 0, before or after the point.
+        int integer = 0, lead = 0, leadDigits = 0, leadingZeros = 0;
+        const auto take = [&](char c) {
+            if (leadDigits < 2 && (leadDigits > 0 || c != '0')) {
+                lead = lead * 10 + (c - '0');
+                ++leadDigits;
+            }
+        };
         while (digit(i)) {
-            if (integer == 0 && text[i] != '0')
-                lead = text[i] - '0';
             if (integer > 0 || text[i] != '0')
                 ++integer;
+            take(text[i]);
             ++i;
         }
         if (i < n && text[i] == '.') {
             ++i;
-            while (digit(i))
+            while (digit(i)) {
+                if (integer == 0 && leadDigits == 0 && text[i] == '0')
+                    ++leadingZeros;
+                take(text[i]);
                 ++i;
+            }
         }
+        if (leadDigits == 1)
+            lead *= 10;
         int exponent = 0;
         if (i + 1 < n && (text[i] == 'e' || text[i] == 'E') &&
             (digit(i + 1) || ((text[i + 1] == '-' || text[i + 1] == '+') && digit(i + 2)))) {
@@ -102,8 +119,9 @@ double numberReach(std::string_view text)
             if (negative)
                 exponent = -exponent;
         }
-        if (integer > 0) {
-            const int order = std::min(integer - 1 + exponent, 400);
+        if (leadDigits > 0) {
+            // The power of ten of the first significant digit.
+            const int order = std::clamp((integer > 0 ? integer - 1 : -1 - leadingZeros) + exponent, -400, 400);
             if (!any || order > bestOrder || (order == bestOrder && lead > bestLead)) {
                 bestOrder = order;
                 bestLead = lead;
@@ -113,7 +131,7 @@ double numberReach(std::string_view text)
     }
     if (!any)
         return 0;
-    const double widest = (bestLead + 1) * std::pow(10.0, bestOrder);
+    const double widest = (bestLead + 1) * std::pow(10.0, bestOrder - 1);
     return std::isfinite(widest) ? widest : 1e300;
 }
 
@@ -307,6 +325,10 @@ struct Document {
     bool turnedUse = false;
     // The ids uses refer to: what they hold is drawn again under the uses' transforms.
     std::set<std::string, std::less<>> usedIds;
+    // Some use is rotated or mirrored (a quarter turn too).
+    bool rotatedUse = false;
+    // The root's view box (or its size from the origin), when it has one.
+    std::optional<std::array<double, 4>> rootBox;
 
     const SVGElement* find(std::string_view id) const
     {
@@ -368,8 +390,16 @@ FilterFacts readFilter(const SVGElement& filter)
     return facts;
 }
 
+// Whether a transform list turns what it holds at all (a quarter turn too) or mirrors it:
+// anything but a scale by positive factors and a shift. A list that does not read counts.
+bool rotatesOrMirrors(std::string_view list)
+{
+    const std::optional<std::array<double, 6>> m = transformMatrix(list);
+    return !m || (*m)[1] != 0 || (*m)[2] != 0 || (*m)[0] < 0 || (*m)[3] < 0;
+}
+
 void collect(const SVGElement& element, Document& doc, std::vector<const SVGElement*>& sheets, int depth,
-             bool turned = false)
+             bool turned = false, bool rotated = false)
 {
     const std::string_view name = localName(element.name);
     if (const std::string* id = element.findAttr("id")) {
@@ -381,12 +411,15 @@ void collect(const SVGElement& element, Document& doc, std::vector<const SVGElem
     }
     if (name == "text")
         doc.hasText = true;
-    if (const std::string* transform = element.findAttr("transform"))
+    if (const std::string* transform = element.findAttr("transform")) {
         turned = turned || turns(*transform);
+        rotated = rotated || rotatesOrMirrors(*transform);
+    }
     if (name == "use") {
         if (const std::optional<std::string_view> id = hrefTarget(element))
             doc.usedIds.emplace(*id);
         doc.turnedUse = doc.turnedUse || turned;
+        doc.rotatedUse = doc.rotatedUse || rotated;
     }
     if (name == "style")
         sheets.push_back(&element);
@@ -394,7 +427,7 @@ void collect(const SVGElement& element, Document& doc, std::vector<const SVGElem
         return;
     for (const SVGNode& child : element.children)
         if (const SVGElement* e = child.asElement())
-            collect(*e, doc, sheets, depth + 1, turned);
+            collect(*e, doc, sheets, depth + 1, turned, rotated);
 }
 
 // ---- style sheets ----------------------------------------------------------------------
@@ -564,6 +597,20 @@ struct Context {
     double strokeWidth = 1;
     bool squareCaps = false;
     bool dashed = false;
+    DashStyle dash;
+    // Its joins are mitered, within this limit (when one is given).
+    bool miterJoin = true;
+    std::optional<double> miterLimit;
+    // It or an ancestor is drawn without antialiasing (crispEdges, optimizeSpeed).
+    bool crisp = false;
+    // An ancestor is clipped: the canvas isolates what it holds, librsvg blends through it.
+    bool clippedGroup = false;
+    // A transform on it or above it turns it at all (a quarter turn too) or mirrors it.
+    bool rotated = false;
+    // Its user units in the root's (known while only transforms stand above it, no viewport,
+    // use or resource).
+    std::array<double, 6> ctm{1, 0, 0, 1, 0, 0};
+    bool ctmKnown = true;
     // How much the transforms and viewports above it may stretch its lengths, and how much
     // they may shrink them.
     double stretch = 1;
@@ -595,6 +642,8 @@ public:
         if (*ns != kSVGNamespace) {
             if (ns->empty())
                 return "an element outside any namespace";
+            if (*ns == kXIncludeNamespace)
+                return "an XInclude (librsvg includes what it names, the canvas draws nothing)";
             // Neither engine draws an element of another namespace, nor anything inside it.
             entries_.use("element of another namespace (drawn by neither engine)");
             return std::nullopt;
@@ -626,7 +675,20 @@ public:
                            (name == "clipPath" && cssTrim(element.attr("clipPathUnits").value_or("")) == "objectBoundingBox");
         own.inMarker = inherited.inMarker || name == "marker";
         own.turned = inherited.turned || (own.drawnByUse && doc_.turnedUse);
+        own.rotated = inherited.rotated || (own.drawnByUse && doc_.rotatedUse);
+        // What a use, a viewport or a resource draws is placed by more than transforms.
+        own.ctmKnown = inherited.ctmKnown && !own.drawnByUse && !own.inClipPath && !own.inPattern && !own.inMarker &&
+                       name != "mask" && (name != "svg" || inherited.root);
         if (const std::string* transform = element.findAttr("transform")) {
+            own.rotated = own.rotated || rotatesOrMirrors(*transform);
+            if (const std::optional<std::array<double, 6>> m = transformMatrix(*transform)) {
+                const std::array<double, 6> c = own.ctm;
+                own.ctm = {c[0] * (*m)[0] + c[2] * (*m)[1], c[1] * (*m)[0] + c[3] * (*m)[1],
+                           c[0] * (*m)[2] + c[2] * (*m)[3], c[1] * (*m)[2] + c[3] * (*m)[3],
+                           c[0] * (*m)[4] + c[2] * (*m)[5] + c[4], c[1] * (*m)[4] + c[3] * (*m)[5] + c[5]};
+            } else {
+                own.ctmKnown = false;
+            }
             // Found by the differential hunt: librsvg refuses a document with a use under it.
             if (Problem p = flatteningTransform(*transform))
                 return p;
@@ -659,7 +721,7 @@ public:
         maxStretch_ = std::max(maxStretch_, own.stretch);
         if (name == "use")
             noteUse(element, own.stretch, own.shrink);
-        noteGeometry(element, inherited.stretch, own.stretch);
+        noteGeometry(element, inherited.stretch, own.stretch, own.drawnByUse);
 
         // Every property the element may be given: its attributes, its style attribute
         // and the rules of the style sheets that may reach it.
@@ -703,6 +765,19 @@ public:
                 own.sized = own.sized || absoluteFontSize(g.value);
             else if (g.name == "font")
                 own.sized = own.sized || absoluteFontSize(readFontShorthand(g.value).size);
+        }
+        // The canvas reads color: currentColor as inherit, librsvg keeps another colour given
+        // to the element (a class's): it counts only beside another colour.
+        {
+            int colours = 0;
+            bool current = false;
+            for (const Given& g : given)
+                if (g.name == "color") {
+                    ++colours;
+                    current = current || (g.where == Written::css && asciiLower(cssTrim(g.value)) == "currentcolor");
+                }
+            if (current && colours > 1)
+                return "color: currentColor beside another colour given to the element";
         }
         given_.clear();
         for (const Given& g : given) {
@@ -753,6 +828,8 @@ public:
     double widestBlur() const { return blur_ * std::max(1.0, useStretch_); }
     // The farthest coordinate, likewise.
     double coordinateReach() const { return reach_ * std::max(1.0, useStretch_); }
+    // The farthest coordinate of what is drawn in place (not through a use), likewise.
+    double directReach() const { return directReach_; }
 
 private:
     static bool inSVGNamespace(const SVGElement& element, const Scope& outer)
@@ -904,6 +981,10 @@ private:
                 if (box && own.turned)
                     if (Problem p = diagonalGradientTurned(*doc_.find(*target)))
                         return p;
+                // A linear one along either axis too: librsvg stretches its stops across the
+                // turned box otherwise (a vertical one on a turned rectangle mixes its colours).
+                if (box && own.turned)
+                    return "a linear gradient in the bounding box of something turned";
             }
             if (target && kindOf(*target) == "pattern")
                 if (Problem p = notePattern(*doc_.find(*target), element, own))
@@ -948,8 +1029,21 @@ private:
         }
         if (property == "stroke-linecap") {
             own.squareCaps = (own.squareCaps && given_.count(property)) || v == "square";
+            own.dash.roundCaps = (own.dash.roundCaps && given_.count(property)) || v == "round";
             given_.insert(property);
         }
+        if (property == "stroke-dashoffset")
+            own.dash.offset = v;
+        if (property == "stroke-linejoin")
+            own.miterJoin = v == "miter" || v == "inherit";
+        if (property == "stroke-miterlimit")
+            own.miterLimit = cssNumber(v);
+        if (property == "shape-rendering")
+            own.crisp = v == "crispEdges" || v == "optimizeSpeed";
+        // The canvas isolates a clipped group: a blend inside it meets only what the group
+        // holds, where librsvg blends with what lies behind the group too.
+        if (property == "mix-blend-mode" && v != "normal" && inherited.clippedGroup)
+            return "a blend mode inside a clipped group";
         if (property == "stroke-dasharray") {
             // The canvas drops a dash pattern this fine; librsvg strokes it solid.
             for (const double n : parseNumberList(v))
@@ -964,6 +1058,7 @@ private:
                                                  std::max(doc_.userWidth, doc_.userHeight)))
                     return p;
             own.dashed = (own.dashed && given_.count(property)) || v != "none";
+            own.dash.dashes = v;
             given_.insert(property);
         }
         if (property == "clip-path" && target) {
@@ -971,6 +1066,7 @@ private:
                 return "a clip-path reference to no clip path";
             if (own.turned && cssTrim(doc_.find(*target)->attr("clipPathUnits").value_or("")) == "objectBoundingBox")
                 return "a clip path in the bounding box of something turned";
+            own.clippedGroup = true;
             if (own.inClipPath)
                 return "a clip path on what a clip path is made of";
             if (cssTrim(doc_.find(*target)->attr("clipPathUnits").value_or("")) == "objectBoundingBox" &&
@@ -985,6 +1081,8 @@ private:
             // Found by the differential hunt.
             if (Problem p = maskMeasuredOtherwise(*doc_.find(*target), own.turned))
                 return p;
+            if (own.turned && holdsBoxGradient(*doc_.find(*target), [this](std::string_view id) { return doc_.find(id); }))
+                return "a mask holding a gradient in its bounding box on something turned";
         }
         if (property == "filter") {
             if (target) {
@@ -1010,7 +1108,12 @@ private:
                     return p;
                 if (own.turned)
                     return "a filter on something turned (its region and offsets are measured otherwise)";
+                // librsvg places the light otherwise under a quarter turn or a mirror.
+                if (own.rotated && lightsItsInput(*doc_.find(*target)))
+                    return "lighting on something turned or mirrored";
                 if (Problem p = blurRoom(facts->second, element, own))
+                    return p;
+                if (Problem p = blurPastTheRootsBox(facts->second, element, own))
                     return p;
                 blur_ = std::max(blur_, facts->second.widestBlur * own.stretch);
             } else if (v != "none") {
@@ -1095,6 +1198,21 @@ private:
             (name == "path" || name == "rect" || name == "circle" || name == "ellipse" || name == "line" ||
              name == "polyline" || name == "polygon"))
             return "dashes with square caps";
+        if (own.stroked && (name == "path" || name == "rect" || name == "circle" || name == "ellipse" ||
+                            name == "line" || name == "polyline" || name == "polygon")) {
+            if (own.dashed)
+                if (Problem p = dashBoundaryAtACorner(element, own.dash))
+                    return p;
+            if (own.miterJoin && own.miterLimit)
+                if (Problem p = miterAtTheLimit(element, *own.miterLimit))
+                    return p;
+            // Thin strokes drawn without antialiasing: the engines pick other pixels.
+            if (own.crisp)
+                return "a stroke drawn without antialiasing";
+        }
+        if (name == "pattern")
+            if (Problem p = patternViewBoxOffCorner(element))
+                return p;
         if (name == "clipPath" && element.hasAttr("transform") &&
             cssTrim(element.attr("clipPathUnits").value_or("")) == "objectBoundingBox")
             return "a clip path in bounding-box units with a transform";
@@ -1196,6 +1314,20 @@ private:
                 results.insert(*result);
             }
         }
+        return std::nullopt;
+    }
+
+    // A blur of what reaches past the root's view box: librsvg blurs only what the image holds,
+    // the canvas what lies beyond its edge too, and the export fades a band along the edge.
+    Problem blurPastTheRootsBox(const FilterFacts& filter, const SVGElement& element, const Context& own) const
+    {
+        if (filter.blurSum <= 0)
+            return std::nullopt;
+        const std::optional<Extents> extents = elementExtents(
+            element, [this](std::string_view id) { return doc_.find(id); }, own.stroked ? own.strokeWidth : 0);
+        // (What a use, a viewport or a resource places is not told here.)
+        if (doc_.rootBox && own.ctmKnown && extents && pastTheRootsBox(*extents, own.ctm, *doc_.rootBox))
+            return "a blur of something that reaches past the root's view box";
         return std::nullopt;
     }
 
@@ -1314,7 +1446,16 @@ public:
     }
 
 private:
-    void noteGeometry(const SVGElement& element, double outer, double inner)
+    // A reach, and the reach of the points it stands for where that is told apart (path data
+    // whose numbers are relative or arc radii; -1: the same).
+    void note(double reach, bool drawnByUse, double points = -1)
+    {
+        reach_ = std::max(reach_, reach);
+        if (!drawnByUse)
+            directReach_ = std::max(directReach_, points < 0 ? reach : points);
+    }
+
+    void noteGeometry(const SVGElement& element, double outer, double inner, bool drawnByUse)
     {
         static const std::set<std::string_view> kGeometry{"d",  "points", "x",  "y",  "width", "height", "cx", "cy",
                                                           "r",  "rx",     "ry", "x1", "y1",    "x2",     "y2"};
@@ -1329,9 +1470,10 @@ private:
             if (!sized && (attribute.name == "width" || attribute.name == "height"))
                 continue;
             if (attribute.name == "transform")
-                reach_ = std::max(reach_, transformReach(attribute.value) * outer);
+                note(transformReach(attribute.value) * outer, drawnByUse);
             else if (kGeometry.count(attribute.name))
-                reach_ = std::max(reach_, numberReach(attribute.value) * inner);
+                note(numberReach(attribute.value) * inner, drawnByUse,
+                     attribute.name == "d" ? pathReach(attribute.value) * inner : -1);
         }
     }
 
@@ -1653,7 +1795,7 @@ private:
     const AdmittedEntries& entries_;
     bool sheetStrokes_ = false; // some style rule sets a stroke or its width
     bool sheetEvenOdd_ = false; // some style rule sets an even-odd clip rule
-    double blur_ = 0, maxStretch_ = 1, useStretch_ = 0, reach_ = 0;
+    double blur_ = 0, maxStretch_ = 1, useStretch_ = 0, reach_ = 0, directReach_ = 0;
     double useShrink_ = 1, smallestTile_ = 0, smallestUsedTile_ = 0;
     double smallestRepeatedTile_ = 0, smallestUsedRepeatedTile_ = 0;
 };
@@ -1768,9 +1910,13 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     if (const auto box = viewBoxSize(*parsed.root)) {
         doc.userWidth = box->first;
         doc.userHeight = box->second;
+        const std::vector<double> n = parseNumberList(*parsed.root->findAttr("viewBox"));
+        doc.rootBox = std::array<double, 4>{n[0], n[1], n[2], n[3]};
     } else {
         doc.userWidth = userLength(parsed.root->findAttr("width")).value_or(0);
         doc.userHeight = userLength(parsed.root->findAttr("height")).value_or(0);
+        if (doc.userWidth > 0 && doc.userHeight > 0)
+            doc.rootBox = std::array<double, 4>{0, 0, doc.userWidth, doc.userHeight};
     }
     std::vector<const SVGElement*> styles;
     collect(*parsed.root, doc, styles, 0);
@@ -1789,6 +1935,7 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     RasterRoute route = RasterRoute::native();
     route.blurDeviation = walk.widestBlur();
     route.coordinateReach = walk.coordinateReach();
+    route.directReach = walk.directReach();
     route.smallestTile = walk.smallestTile();
     route.smallestRepeatedTile = walk.smallestRepeatedTile();
     route.userWidth = doc.userWidth;
@@ -1816,7 +1963,7 @@ bool RasterRoute::nativeAt(int width, int height) const
     // Pixels per user unit; without a user size, as if the drawing were one unit wide.
     const bool sized = userWidth > 0 && userHeight > 0;
     const double scale = sized ? std::max(width / userWidth, height / userHeight) : std::max(width, height);
-    if (coordinateReach * scale > kNativeCoordinateLimit)
+    if (coordinateReach * scale > kNativeCoordinateLimit || directReach * scale > kNativeDirectCoordinateLimit)
         return false;
     if (smallestTile > 0) {
         // Pixels per user unit along the axis that shrinks most.

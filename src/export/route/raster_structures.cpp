@@ -1,0 +1,270 @@
+#include "export/route/raster_structures.h"
+
+#include "document/svg_document.h"
+#include "export/route/raster_allow_list.h"
+#include "export/route/raster_css.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace norv {
+
+namespace {
+
+// The numbers of a dash array or length list in user units; nothing when one is in another
+// unit or does not read.
+std::optional<std::vector<double>> userNumbers(std::string_view text)
+{
+    std::vector<double> out;
+    std::string spaced(text);
+    std::replace(spaced.begin(), spaced.end(), ',', ' ');
+    for (std::size_t i = 0; i < spaced.size();) {
+        const std::size_t end = std::min(spaced.find_first_of(" \t\n\r", i), spaced.size());
+        if (end > i) {
+            const std::optional<Length> l = readLength(std::string_view(spaced).substr(i, end - i));
+            if (!l || (!l->unit.empty() && l->unit != "px"))
+                return std::nullopt;
+            out.push_back(l->number);
+        }
+        i = end + 1;
+    }
+    return out;
+}
+
+bool hasDirection(double x, double y) { return x != 0 || y != 0; }
+
+// The corners of an outline: at each, the position along its subpath (exact only while
+// every piece before is straight), and the directions in and out.
+struct Corner {
+    double at = 0;
+    bool exact = true;
+    double inX = 0, inY = 0, outX = 0, outY = 0;
+    bool known = true; // both directions told
+};
+
+struct SubpathCorners {
+    std::vector<Corner> corners;
+    double length = 0;
+    bool exact = true;
+    bool closed = false;
+};
+
+std::vector<SubpathCorners> cornersOf(const std::vector<Subpath>& outline)
+{
+    std::vector<SubpathCorners> out;
+    for (const Subpath& s : outline) {
+        SubpathCorners sc;
+        sc.closed = s.closed;
+        // The pieces that go somewhere (a piece of no length has no direction).
+        std::vector<const OutlinePiece*> pieces;
+        for (const OutlinePiece& p : s.pieces)
+            if (p.length > 0 || !p.straight)
+                pieces.push_back(&p);
+        double at = 0;
+        bool exact = true;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            at += pieces[i]->length;
+            exact = exact && pieces[i]->straight;
+            const bool last = i + 1 == pieces.size();
+            if (last && !s.closed)
+                break;
+            const OutlinePiece& next = *pieces[last ? 0 : i + 1];
+            Corner c{at, exact, pieces[i]->endX, pieces[i]->endY, next.startX, next.startY};
+            c.known = hasDirection(c.inX, c.inY) && hasDirection(c.outX, c.outY);
+            sc.corners.push_back(c);
+        }
+        sc.length = at;
+        sc.exact = exact;
+        out.push_back(std::move(sc));
+    }
+    return out;
+}
+
+// Whether the path turns at a corner (its directions in and out differ).
+bool turnsAt(const Corner& c)
+{
+    if (!c.known)
+        return true;
+    const double cross = c.inX * c.outY - c.inY * c.outX, dot = c.inX * c.outX + c.inY * c.outY;
+    return std::abs(std::atan2(cross, dot)) > 1e-9;
+}
+
+} // namespace
+
+std::optional<std::string> dashBoundaryAtACorner(const SVGElement& element, const DashStyle& style)
+{
+    const std::string_view dashes = cssTrim(style.dashes);
+    if (dashes.empty() || dashes == "none")
+        return std::nullopt;
+    std::optional<std::vector<double>> pattern = userNumbers(dashes);
+    if (!pattern || pattern->empty())
+        return std::nullopt;
+    if (pattern->size() % 2)
+        pattern->insert(pattern->end(), pattern->begin(), pattern->end());
+    double period = 0;
+    for (const double d : *pattern) {
+        if (!(d >= 0))
+            return std::nullopt;
+        period += d;
+    }
+    if (!(period > 0) || !std::isfinite(period))
+        return std::nullopt;
+    double offset = 0;
+    if (!cssTrim(style.offset).empty()) {
+        const std::optional<std::vector<double>> o = userNumbers(style.offset);
+        if (!o || o->size() != 1)
+            return std::nullopt;
+        offset = (*o)[0];
+    }
+    const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
+    if (!outline)
+        return std::nullopt;
+    // Where along the pattern a position falls, and whether a dash starts or ends there.
+    const auto phase = [&](double at) {
+        double p = std::fmod(at + offset, period);
+        return p < 0 ? p + period : p;
+    };
+    const auto boundary = [&](double at, bool startsOnly) {
+        const double p = phase(at), eps = 1e-6 * std::max({1.0, period, std::abs(at)});
+        double edge = 0;
+        for (std::size_t k = 0; k <= pattern->size(); ++k) {
+            if ((!startsOnly || k % 2 == 0) && (std::abs(p - edge) <= eps))
+                return true;
+            if (k < pattern->size())
+                edge += (*pattern)[k];
+        }
+        return false;
+    };
+    for (const SubpathCorners& s : cornersOf(*outline)) {
+        for (const Corner& c : s.corners)
+            if (c.exact && turnsAt(c) && boundary(c.at, false))
+                return std::string("a dash that starts or ends exactly at a corner");
+        if (style.roundCaps && !s.closed && s.exact && s.length > 0 && boundary(s.length, true))
+            return std::string("a round-capped dash that starts exactly at the end of a path");
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> miterAtTheLimit(const SVGElement& element, double limit)
+{
+    const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
+    if (!outline)
+        return std::nullopt;
+    for (const SubpathCorners& s : cornersOf(*outline))
+        for (const Corner& c : s.corners) {
+            if (!c.known || !turnsAt(c))
+                continue;
+            // The angle between the two pieces at the corner, and its miter's ratio to the
+            // stroke's width.
+            const double cosine = -(c.inX * c.outX + c.inY * c.outY) / (std::hypot(c.inX, c.inY) * std::hypot(c.outX, c.outY));
+            const double half = std::acos(std::clamp(cosine, -1.0, 1.0)) / 2;
+            if (!(std::sin(half) > 0))
+                continue;
+            const double ratio = 1 / std::sin(half);
+            // (Just below it: cairo bevels, the canvas's single precision still miters.)
+            if (limit < ratio && ratio - limit <= 1e-6 * ratio)
+                return std::string("a miter limit equal to a corner's miter ratio");
+        }
+    return std::nullopt;
+}
+
+bool lightsItsInput(const SVGElement& filter)
+{
+    for (const SVGNode& node : filter.children)
+        if (const SVGElement* e = node.asElement()) {
+            const std::string_view kind = localName(e->name);
+            if (kind == "feDiffuseLighting" || kind == "feSpecularLighting")
+                return true;
+        }
+    return false;
+}
+
+std::optional<std::string> patternViewBoxOffCorner(const SVGElement& pattern)
+{
+    const std::optional<std::string> box = pattern.attr("viewBox");
+    if (!box)
+        return std::nullopt;
+    const std::optional<std::vector<double>> n = userNumbers(*box);
+    const std::optional<std::vector<double>> width = userNumbers(pattern.attr("width").value_or("")),
+                                             height = userNumbers(pattern.attr("height").value_or(""));
+    if (!n || n->size() != 4 || !width || !height || width->size() != 1 || height->size() != 1)
+        return std::nullopt;
+    const double w = (*width)[0], h = (*height)[0];
+    if (!((*n)[2] > 0) || !((*n)[3] > 0) || !(w > 0) || !(h > 0))
+        return std::nullopt;
+    const double boxAspect = (*n)[2] / (*n)[3], tileAspect = w / h;
+    if (std::abs(boxAspect - tileAspect) <= 1e-9 * tileAspect)
+        return std::nullopt;
+    const std::string align(cssTrim(pattern.attr("preserveAspectRatio").value_or("xMidYMid")));
+    if (align.rfind("none", 0) == 0)
+        return std::nullopt;
+    // A wider view box leaves room above and below it, a taller one beside it.
+    const bool offCorner = boxAspect > tileAspect ? align.find("YMin") == std::string::npos
+                                                  : align.rfind("xMin", 0) != 0;
+    if (offCorner)
+        return std::string("a pattern's view box of another aspect aligned off its corner");
+    return std::nullopt;
+}
+
+namespace {
+
+bool boxGradient(std::string_view value, const ElementLookup& lookup)
+{
+    value = cssTrim(value);
+    if (value.substr(0, 5) != "url(#")
+        return false;
+    const std::size_t close = value.find(')');
+    if (close == std::string_view::npos)
+        return false;
+    const SVGElement* target = lookup(cssTrim(value.substr(5, close - 5)));
+    if (!target)
+        return false;
+    const std::string_view kind = localName(target->name);
+    return (kind == "linearGradient" || kind == "radialGradient") &&
+           cssTrim(target->attr("gradientUnits").value_or("")) != "userSpaceOnUse";
+}
+
+bool paintedByBoxGradient(const SVGElement& element, const ElementLookup& lookup, int depth)
+{
+    if (depth > 64)
+        return false;
+    for (const SVGAttribute& a : element.attributes) {
+        if ((a.name == "fill" || a.name == "stroke") && boxGradient(a.value, lookup))
+            return true;
+        if (a.name == "style")
+            for (const CSSDeclaration& d : cssDeclarations(a.value))
+                if ((d.name == "fill" || d.name == "stroke") && boxGradient(d.value, lookup))
+                    return true;
+    }
+    for (const SVGNode& node : element.children)
+        if (const SVGElement* e = node.asElement(); e && paintedByBoxGradient(*e, lookup, depth + 1))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool holdsBoxGradient(const SVGElement& mask, const ElementLookup& lookup)
+{
+    for (const SVGNode& node : mask.children)
+        if (const SVGElement* e = node.asElement(); e && paintedByBoxGradient(*e, lookup, 0))
+            return true;
+    return false;
+}
+
+bool pastTheRootsBox(const Extents& extents, const std::array<double, 6>& ctm, const std::array<double, 4>& box)
+{
+    if (extents.outer.empty)
+        return false;
+    const double r = extents.strokeReach;
+    Extent mapped;
+    for (const double x : {extents.outer.x0 - r, extents.outer.x1 + r})
+        for (const double y : {extents.outer.y0 - r, extents.outer.y1 + r})
+            mapped.add(ctm[0] * x + ctm[2] * y + ctm[4], ctm[1] * x + ctm[3] * y + ctm[5]);
+    const double slack = 1e-6 * std::max(box[2], box[3]);
+    return mapped.x0 < box[0] - slack || mapped.y0 < box[1] - slack || mapped.x1 > box[0] + box[2] + slack ||
+           mapped.y1 > box[1] + box[3] + slack;
+}
+
+} // namespace norv
