@@ -159,6 +159,32 @@ inline std::vector<HuntedCase> huntedCases()
         // A marker of no height whose content overflows it.
         {"37-2937", "marker of no size",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><marker id="m2" markerHeight="0" viewBox="0 0 10 10" overflow="visible"><path d="M4.93 6.926L7.318 4.448L7.318 4.448L3.419 1.919"/></marker><path d="M4.392 11.426L16.079 6.823L16.079 6.823L9.873 5.782" marker-end="url(#m2)"/></svg>)~"},
+        // The fresh series 101 to 110, judged by what a user sees.
+        // Fills drawn without antialiasing whose edges are not on the axes.
+        {"101-1611", "without antialiasing",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M-12 12Q-12 -12 -12 -12T12 12" shape-rendering="optimizeSpeed"/></svg>)~"},
+        {"105-430", "without antialiasing",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><polygon points="24 0 24 24 0 0" shape-rendering="crispEdges"/></svg>)~"},
+        // A colour transfer of translucent pixels after a composite.
+        {"104-326", "colour transfer after a composite",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feComposite operator="in"/><feComponentTransfer><feFuncR type="gamma" exponent="0.5"/></feComponentTransfer></filter><g filter="url(#f1)"><polyline points="14 15 4 9 6 5" stroke="rgba(20,40,160,0.6)" stroke-width="3"/></g></svg>)~"},
+        // A clip path of a rectangle and an anticlockwise triangle: librsvg cancels their overlap.
+        {"104-967", "wind both ways",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><clipPath id="c2" clipPathUnits="objectBoundingBox"><rect width="1" height="0.318"/><path d="M1 0L0 0L0 0L0 1"/></clipPath><g clip-path="url(#c2)"><polyline points="11 13 15 18 17 12"/></g></svg>)~"},
+        {"105-1264", "marker of negative size",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><marker id="m1" markerWidth="6" markerHeight="-45" viewBox="0 0 10 10"><rect x="5" y="-2" width="0.30000000000000004" height="15" transform="translate(5 5) scale(1.064 0.383) translate(-5 -5)"/></marker><path d="M15.576 12.04L9.468 6.895L9.468 6.895L9.885 17.008" marker-mid="url(#m1)"/></svg>)~"},
+        // A user-space filter region left to shares of a nested viewport of another aspect.
+        {"106-614", "shares of a nested viewport",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" filterUnits="userSpaceOnUse"><feMerge><feMergeNode/></feMerge></filter><svg width="12" height="10" viewBox="0 0 6 12"><g filter="url(#f1)"><rect width="7" height="13"/></g></svg></svg>)~"},
+        // A flood shifted: librsvg floods only the image's part of the region.
+        {"106-1665", "shifts a region it fills",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" filterUnits="userSpaceOnUse"><feFlood/><feOffset dy="-1"/></filter><line x2="6" y2="20" filter="url(#f1)"/></svg>)~"},
+        // A sharp corner of path data stroked under a skew.
+        {"108-770", "joined under a skew",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M3.055 5.939L2.231 6.971L2.173 4.243Z" stroke="#808080" transform="skewY(-20)"/></svg>)~"},
+        // A filtered line inside a pattern tile.
+        {"109-212", "filter inside a pattern tile",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f2"><feColorMatrix/></filter><pattern id="p1" patternUnits="userSpaceOnUse" width="8" height="8"><line x1="4.475" x2="3.063" y2="3" stroke="#bbbbbb" stroke-width="2" filter="url(#f2)"/></pattern><rect width="19" height="19" fill="url(#p1)"/></svg>)~"},
     };
 }
 

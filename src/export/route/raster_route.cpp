@@ -605,6 +605,8 @@ struct Context {
     bool crisp = false;
     // An ancestor is clipped: the canvas isolates what it holds, librsvg blends through it.
     bool clippedGroup = false;
+    // It or an ancestor is a nested viewport (an svg inside the root).
+    bool inViewport = false;
     // A transform on it or above it turns it at all (a quarter turn too) or mirrors it.
     bool rotated = false;
     // Its user units in the root's (known while only transforms stand above it, no viewport,
@@ -676,6 +678,7 @@ public:
         own.inMarker = inherited.inMarker || name == "marker";
         own.turned = inherited.turned || (own.drawnByUse && doc_.turnedUse);
         own.rotated = inherited.rotated || (own.drawnByUse && doc_.rotatedUse);
+        own.inViewport = inherited.inViewport || (name == "svg" && !inherited.root);
         // What a use, a viewport or a resource draws is placed by more than transforms.
         own.ctmKnown = inherited.ctmKnown && !own.drawnByUse && !own.inClipPath && !own.inPattern && !own.inMarker &&
                        name != "mask" && (name != "svg" || inherited.root);
@@ -817,6 +820,11 @@ public:
             }
         }
         // (After what it holds, whose own problems say more.)
+        // Found by the differential hunt: shapes that wind both ways cancel where they overlap
+        // in librsvg's clip.
+        if (name == "clipPath")
+            if (Problem p = clipShapesWindBothWays(element))
+                return p;
         if (name == "marker") {
             if (Problem p = markerViewport(element, own))
                 return p;
@@ -932,7 +940,8 @@ private:
     Problem joinedUnderASkew(const SVGElement& element, const Context& own) const
     {
         const double side = std::max(doc_.userWidth, doc_.userHeight);
-        if (own.skewed && own.stroked && !(own.strokeWidth * own.stretch < side / 32) && hasSharpCorner(element))
+        if (own.skewed && own.stroked && !(own.strokeWidth * own.stretch < side / 32) &&
+            (hasSharpCorner(element) || (localName(element.name) == "path" && hasSharpOutlineCorner(element))))
             return std::string("a wide stroke joined under a skew");
         return std::nullopt;
     }
@@ -1111,6 +1120,15 @@ private:
                 // librsvg places the light otherwise under a quarter turn or a mirror.
                 if (own.rotated && lightsItsInput(*doc_.find(*target)))
                     return "lighting on something turned or mirrored";
+                // Found by the differential hunt.
+                if (own.inPattern)
+                    return "a filter inside a pattern tile";
+                if (own.inViewport && !facts->second.boxRegion && !facts->second.regionKnown)
+                    return "a filter region in shares of a nested viewport";
+                if (Problem p = filledRegionShifted(*doc_.find(*target)))
+                    return p;
+                if (Problem p = transferAfterComposite(*doc_.find(*target)))
+                    return p;
                 if (Problem p = blurRoom(facts->second, element, own))
                     return p;
                 if (Problem p = blurPastTheRootsBox(facts->second, element, own))
@@ -1210,6 +1228,17 @@ private:
             if (own.crisp)
                 return "a stroke drawn without antialiasing";
         }
+        // Found by the differential hunt: so do edges that are not on the axes.
+        // (Circles, ellipses and rectangles on the axes are drawn alike.)
+        if (own.crisp && (name == "path" || name == "line" || name == "polyline" || name == "polygon" ||
+                          (name == "rect" && own.turned)))
+            return "a shape drawn without antialiasing";
+        // Found by the differential hunt: the engines part on a marker of negative size.
+        if (name == "marker")
+            for (const char* side : {"markerWidth", "markerHeight"})
+                if (const std::optional<Length> l = readLength(element.attr(side).value_or("")); l && l->number < 0)
+                    return "a marker of negative size";
+
         if (name == "pattern")
             if (Problem p = patternViewBoxOffCorner(element))
                 return p;

@@ -140,6 +140,7 @@ std::optional<std::string> dashBoundaryAtACorner(const SVGElement& element, cons
         for (const Corner& c : s.corners)
             if (c.exact && turnsAt(c) && boundary(c.at, false))
                 return std::string("a dash that starts or ends exactly at a corner");
+
         if (style.roundCaps && !s.closed && s.exact && s.length > 0 && boundary(s.length, true))
             return std::string("a round-capped dash that starts exactly at the end of a path");
     }
@@ -265,6 +266,125 @@ bool pastTheRootsBox(const Extents& extents, const std::array<double, 6>& ctm, c
     const double slack = 1e-6 * std::max(box[2], box[3]);
     return mapped.x0 < box[0] - slack || mapped.y0 < box[1] - slack || mapped.x1 > box[0] + box[2] + slack ||
            mapped.y1 > box[1] + box[3] + slack;
+}
+
+bool hasSharpOutlineCorner(const SVGElement& element)
+{
+    const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
+    if (!outline)
+        return true;
+    for (const SubpathCorners& s : cornersOf(*outline))
+        for (const Corner& c : s.corners) {
+            if (!c.known)
+                continue;
+            // The angle between the pieces: sharp when the path almost turns back.
+            const double cosine = -(c.inX * c.outX + c.inY * c.outY) / (std::hypot(c.inX, c.inY) * std::hypot(c.outX, c.outY));
+            if (cosine > 0.5)
+                return true;
+        }
+    return false;
+}
+
+std::optional<std::string> filledRegionShifted(const SVGElement& filter)
+{
+    // The results that fill the region (by name, and the last one made).
+    std::vector<std::string_view> filling;
+    bool lastFills = false;
+    for (const SVGNode& node : filter.children) {
+        const SVGElement* p = node.asElement();
+        if (!p)
+            continue;
+        const std::string_view kind = localName(p->name);
+        const std::optional<std::string> in = p->attr("in");
+        const bool readsFilling = in ? std::find(filling.begin(), filling.end(), cssTrim(*in)) != filling.end() : lastFills;
+        if (kind == "feOffset" && readsFilling)
+            return std::string("a filter that shifts a region it fills");
+        lastFills = kind == "feFlood" || kind == "feTurbulence";
+        if (lastFills)
+            if (const std::string* result = p->findAttr("result"))
+                filling.push_back(cssTrim(*result));
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> transferAfterComposite(const SVGElement& filter)
+{
+    bool composited = false;
+    for (const SVGNode& node : filter.children) {
+        const SVGElement* p = node.asElement();
+        if (!p)
+            continue;
+        const std::string_view kind = localName(p->name);
+        if (kind == "feComposite")
+            composited = true;
+        if (kind == "feComponentTransfer" && composited)
+            for (const SVGNode& child : p->children)
+                if (const SVGElement* f = child.asElement(); f && localName(f->name) != "feFuncA")
+                    return std::string("a colour transfer after a composite");
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The signs of the areas an element's subpaths enclose (+1 clockwise on the screen, -1 the
+// other way), its own transform's mirror counted; nothing when not told.
+std::optional<std::vector<int>> windings(const SVGElement& element)
+{
+    const std::string_view name = localName(element.name);
+    int mirror = 1;
+    if (const std::optional<std::string> t = element.attr("transform")) {
+        const std::optional<std::array<double, 6>> m = transformMatrix(*t);
+        if (!m)
+            return std::nullopt;
+        mirror = (*m)[0] * (*m)[3] - (*m)[1] * (*m)[2] < 0 ? -1 : 1;
+    }
+    if (name == "rect" || name == "circle" || name == "ellipse")
+        return std::vector<int>{mirror};
+    const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
+    if (!outline)
+        return std::nullopt;
+    std::vector<int> out;
+    for (const Subpath& s : *outline) {
+        // The shoelace sum over the pieces' ends (curves by their chords: the sign holds for
+        // the shapes icons draw).
+        double area = 0;
+        for (const OutlinePiece& p : s.pieces)
+            area += p.x0 * p.y1 - p.x1 * p.y0;
+        if (!s.pieces.empty())
+            area += s.pieces.back().x1 * s.pieces.front().y0 - s.pieces.front().x0 * s.pieces.back().y1;
+        if (area != 0)
+            out.push_back(area > 0 ? mirror : -mirror);
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<std::string> clipShapesWindBothWays(const SVGElement& clipPath)
+{
+    int shapes = 0;
+    bool clockwise = false, anticlockwise = false;
+    for (const SVGNode& node : clipPath.children) {
+        const SVGElement* e = node.asElement();
+        if (!e)
+            continue;
+        const std::string_view kind = localName(e->name);
+        if (kind != "rect" && kind != "circle" && kind != "ellipse" && kind != "path" && kind != "polygon" &&
+            kind != "polyline" && kind != "use")
+            continue;
+        ++shapes;
+        const std::optional<std::vector<int>> signs = kind == "use" ? std::nullopt : windings(*e);
+        if (!signs) {
+            clockwise = anticlockwise = true;
+            continue;
+        }
+        for (const int sign : *signs)
+            (sign > 0 ? clockwise : anticlockwise) = true;
+    }
+    if (shapes > 1 && clockwise && anticlockwise)
+        return std::string("a clip path whose shapes wind both ways");
+    return std::nullopt;
 }
 
 } // namespace norv

@@ -53,4 +53,22 @@ bool holdsBoxGradient(const SVGElement& mask, const ElementLookup& lookup);
 // by more than a hair on some side.
 bool pastTheRootsBox(const Extents& extents, const std::array<double, 6>& ctm, const std::array<double, 4>& box);
 
+// Whether the outline of `element` has a corner sharper than 60 degrees (where a stroke's
+// miter reaches far).
+bool hasSharpOutlineCorner(const SVGElement& element);
+
+// A filter that shifts (feOffset) what fills its region (a flood, noise) before anything cuts
+// it to a shape: librsvg fills only the image's part of the region, and the shift brings its
+// edge into view.
+std::optional<std::string> filledRegionShifted(const SVGElement& filter);
+
+// A filter that composites its input (feComposite) and then changes its colours by a transfer
+// function (feFuncR, feFuncG or feFuncB): the engines part on translucent pixels.
+std::optional<std::string> transferAfterComposite(const SVGElement& filter);
+
+// A clip path whose shapes wind different ways (a path or point list drawn anticlockwise
+// beside a rectangle, say): librsvg fills its shapes as one path, so where they overlap the
+// windings cancel; the canvas clips by the union of each.
+std::optional<std::string> clipShapesWindBothWays(const SVGElement& clipPath);
+
 } // namespace norv
