@@ -182,6 +182,9 @@ inline std::vector<HuntedCase> huntedCases()
         // A sharp corner of path data stroked under a skew.
         {"108-770", "joined under a skew",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M3.055 5.939L2.231 6.971L2.173 4.243Z" stroke="#808080" transform="skewY(-20)"/></svg>)~"},
+        // A CSS filter on a stroke wider than its box: librsvg cuts it at the default region.
+        {"60-367", "stroke that passes its default region",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><rect x="12" y="12" width="8" height="0.30000000000000004" stroke="#333333" stroke-width="3" style="filter:blur(0);text-rendering:geometricPrecision;filter:opacity(1)"/></svg>)~"},
         // A filtered line inside a pattern tile.
         {"109-212", "filter inside a pattern tile",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f2"><feColorMatrix/></filter><pattern id="p1" patternUnits="userSpaceOnUse" width="8" height="8"><line x1="4.475" x2="3.063" y2="3" stroke="#bbbbbb" stroke-width="2" filter="url(#f2)"/></pattern><rect width="19" height="19" fill="url(#p1)"/></svg>)~"},

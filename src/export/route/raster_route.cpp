@@ -1142,6 +1142,11 @@ private:
                                                  own.stroked ? own.strokeWidth : 0, own.stretch, own.shrink,
                                                  doc_.userWidth, doc_.userHeight))
                     return p;
+                // Found by the differential hunt: librsvg cuts the stroke at the default region.
+                if (own.stroked)
+                    if (Problem p = cssFilterCutsTheStroke(element, [this](std::string_view id) { return doc_.find(id); },
+                                                           own.strokeWidth))
+                        return p;
                 // blur() functions: the region is the canvas's own, ample.
                 for (const std::string_view part : splitOutside(v, ' ')) {
                     const std::string_view item = cssTrim(part);

@@ -387,4 +387,16 @@ std::optional<std::string> clipShapesWindBothWays(const SVGElement& clipPath)
     return std::nullopt;
 }
 
+std::optional<std::string> cssFilterCutsTheStroke(const SVGElement& element, const ElementLookup& lookup,
+                                                  double strokeWidth)
+{
+    if (!(strokeWidth > 0))
+        return std::nullopt;
+    const std::optional<Extents> extents = elementExtents(element, lookup, 0);
+    if (extents && !extents->outer.empty && strokeWidth / 2 <= 0.1 * extents->inner.width() &&
+        strokeWidth / 2 <= 0.1 * extents->inner.height())
+        return std::nullopt;
+    return std::string("a CSS filter on a stroke that passes its default region");
+}
+
 } // namespace norv
