@@ -188,6 +188,38 @@ inline std::vector<HuntedCase> huntedCases()
         // A filtered line inside a pattern tile.
         {"109-212", "filter inside a pattern tile",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f2"><feColorMatrix/></filter><pattern id="p1" patternUnits="userSpaceOnUse" width="8" height="8"><line x1="4.475" x2="3.063" y2="3" stroke="#bbbbbb" stroke-width="2" filter="url(#f2)"/></pattern><rect width="19" height="19" fill="url(#p1)"/></svg>)~"},
+        // The designers' families (seeds 111 to 118).
+        // Dashes on a rectangle measured in other units: their boundaries meet its corners.
+        {"111-607", "cannot measure",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><rect y="0.48em" width="1.2em" height="40%" font-size="10" stroke="#7f7f7f" stroke-dasharray="2 1"/></svg>)~"},
+        {"114-2869", "cannot measure",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><rect width="14" height="12" ry="4" rx="1" stroke="#3366cc" stroke-width="3" stroke-dasharray="1,3"/></svg>)~"},
+        // A dash starting at a closed path's first corner.
+        {"115-888", "exactly at a corner",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><rect x="12" y="10" width="17" height="10.092" stroke="#808080" stroke-dasharray="4"/></svg>)~"},
+        // Dashes of a stroke wider than the shape they follow.
+        {"112-2192", "dashed stroke wider than its shape",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><circle cy="18" r="0.30000000000000004" stroke="currentColor" stroke-width="4" stroke-dasharray="4"/></svg>)~"},
+        {"113-1076", "dashed stroke wider than its shape",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><circle r="9" stroke="currentColor" stroke-width="30" stroke-dasharray="2 1"/></svg>)~"},
+        // A rectangle measured in points mitered at √2.
+        {"115-229", "miter limit equal to a corner's",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><rect width="9pt" height="10px" stroke="#333333" stroke-width="2px" stroke-miterlimit="1.4142135"/></svg>)~"},
+        // Shifted by a filter where the image's edges are not the view box's.
+        {"111-44", "moves the root's edge into view",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48 24" width="24" height="24" preserveAspectRatio="xMidYMid slice"><filter id="f1"><feOffset dx="1"/></filter><rect x="5" width="24" height="12" filter="url(#f1)"/></svg>)~"},
+        {"111-1640", "moves the root's edge into view",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><filter id="f1"><feOffset dy="-0.087"/></filter><g filter="url(#f1)"><path d="M-17 15L16 15L16 15L-19 -16"/></g></svg>)~"},
+        // Shifted along an edge the drawing meets.
+        {"111-2023", "moves the root's edge into view",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><filter id="f1"><feOffset dx="1"/></filter><rect x="11" width="12" height="15" filter="url(#f1)"/></svg>)~"},
+        {"111-85", "given with a unit",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><filter id="f1" height="1pt"><feOffset/></filter><g filter="url(#f1)"><circle r="5"/></g></svg>)~"},
+        // Curves stroked wide under a skew.
+        {"113-2586", "wide stroke on curves under a skew",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><path d="M6.722 1.284Q8.33 1.855 2.364 4.999T5.828 1.839" stroke="#e0a030" stroke-width="4" transform="matrix(1.393 0.109 0.255 0.581 0 0)"/></svg>)~"},
+        {"115-2675", "view box away from the origin",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="4" height="4" viewBox="4 4 8 8"><rect width="5" height="7"/></pattern><rect width="19" height="19" fill="url(#p1)"/></svg>)~"},
     };
 }
 

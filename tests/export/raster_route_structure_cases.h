@@ -59,7 +59,6 @@ inline std::vector<StructureCase> structureCases()
          icon(square + R"~( stroke-linejoin="round" stroke-dasharray="12 20"/>)~")},
         {"dashes moved off the corners by their offset", kept,
          icon(square + R"~( stroke-dasharray="8 8" stroke-dashoffset="4"/>)~")},
-        {"dashes whose boundaries miss the corners", kept, icon(square + R"~( stroke-dasharray="7 3"/>)~")},
         // color: currentColor in a style attribute under a class's colour.
         {"color: currentColor over a class's colour", "currentColor beside another colour",
          icon(R"~(<style>.t{color:#c33}</style><g color="#36c"><rect class="t" style="color:currentColor;fill:currentColor" x="2" y="2" width="20" height="20"/></g>)~")},

@@ -631,17 +631,8 @@ std::optional<std::vector<Subpath>> strokeOutline(const SVGElement& element)
         const auto rx = length("rx", 0), ry = length("ry", 0);
         if (!x || !y || !w || !h || !rx || !ry || !(*w > 0) || !(*h > 0))
             return std::nullopt;
-        if (*rx > 0 || *ry > 0) {
-            // Rounded: its corners are curves; told apart from a plain rectangle only by its
-            // pieces not being straight.
-            Subpath s;
-            s.closed = true;
-            OutlinePiece p = straightPiece(*x, *y, *x + *w, *y);
-            p.straight = false;
-            p.length = 2 * (*w + *h); // (not measured: no rule asks)
-            s.pieces.push_back(p);
-            return std::vector<Subpath>{s};
-        }
+        if (*rx > 0 || *ry > 0)
+            return std::nullopt; // (rounded corners are not outlined here)
         Subpath s;
         s.closed = true;
         const double x0 = *x, y0 = *y, x1 = *x + *w, y1 = *y + *h;

@@ -87,8 +87,9 @@ struct Subpath {
 };
 
 // The outline a stroke follows (its subpaths, each piece in order, from where the engines
-// start it: a rectangle at its top left, clockwise), of a rect, line, polyline, polygon,
-// circle, ellipse or admitted path data; nothing for anything else or what does not read.
+// start it: a rectangle at its top left, clockwise), of a rect (not rounded), line, polyline,
+// polygon, circle, ellipse or admitted path data, in user units; nothing for anything else,
+// lengths in other units, or what does not read.
 std::optional<std::vector<Subpath>> strokeOutline(const SVGElement& element);
 
 } // namespace norv

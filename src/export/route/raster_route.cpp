@@ -329,6 +329,9 @@ struct Document {
     bool rotatedUse = false;
     // The root's view box (or its size from the origin), when it has one.
     std::optional<std::array<double, 4>> rootBox;
+    // The image's edges are the user box from the origin to the user size (no view box
+    // elsewhere, none of another aspect than a size given).
+    bool edgesKnown = false;
 
     const SVGElement* find(std::string_view id) const
     {
@@ -825,6 +828,9 @@ public:
         if (name == "clipPath")
             if (Problem p = clipShapesWindBothWays(element))
                 return p;
+        if (name == "pattern")
+            if (Problem p = patternViewBoxOffCorner(element))
+                return p;
         if (name == "marker") {
             if (Problem p = markerViewport(element, own))
                 return p;
@@ -943,6 +949,10 @@ private:
         if (own.skewed && own.stroked && !(own.strokeWidth * own.stretch < side / 32) &&
             (hasSharpCorner(element) || (localName(element.name) == "path" && hasSharpOutlineCorner(element))))
             return std::string("a wide stroke joined under a skew");
+        // Curves stroked wider still: the engines offset them otherwise under a skew.
+        if (own.skewed && own.stroked && !(own.strokeWidth * own.stretch < side / 8) && localName(element.name) == "path" &&
+            hasCurves(element))
+            return std::string("a wide stroke on curves under a skew");
         return std::nullopt;
     }
 
@@ -1111,9 +1121,12 @@ private:
                 if (Problem p = filledRegionOnUnsureBox(element, [this](std::string_view id) { return doc_.find(id); },
                                                         *doc_.find(*target)))
                     return p;
+                if (Problem p = filledRegionShifted(*doc_.find(*target)))
+                    return p;
                 if (Problem p = filterShiftAtTheEdge(element, [this](std::string_view id) { return doc_.find(id); },
                                                      *doc_.find(*target), own.stroked ? own.strokeWidth : 0,
-                                                     own.stretch, own.shrink, doc_.userWidth, doc_.userHeight))
+                                                     own.stretch, own.shrink, doc_.edgesKnown ? doc_.userWidth : 0,
+                                                     doc_.edgesKnown ? doc_.userHeight : 0))
                     return p;
                 if (own.turned)
                     return "a filter on something turned (its region and offsets are measured otherwise)";
@@ -1125,8 +1138,6 @@ private:
                     return "a filter inside a pattern tile";
                 if (own.inViewport && !facts->second.boxRegion && !facts->second.regionKnown)
                     return "a filter region in shares of a nested viewport";
-                if (Problem p = filledRegionShifted(*doc_.find(*target)))
-                    return p;
                 if (Problem p = transferAfterComposite(*doc_.find(*target)))
                     return p;
                 if (Problem p = blurRoom(facts->second, element, own))
@@ -1140,7 +1151,7 @@ private:
                 // Found by the differential hunt: the root's edge cuts what is blurred otherwise.
                 if (Problem p = cssBlurAtTheEdge(element, [this](std::string_view id) { return doc_.find(id); }, v,
                                                  own.stroked ? own.strokeWidth : 0, own.stretch, own.shrink,
-                                                 doc_.userWidth, doc_.userHeight))
+                                                 doc_.edgesKnown ? doc_.userWidth : 0, doc_.edgesKnown ? doc_.userHeight : 0))
                     return p;
                 // Found by the differential hunt: librsvg cuts the stroke at the default region.
                 if (own.stroked)
@@ -1223,9 +1234,17 @@ private:
             return "dashes with square caps";
         if (own.stroked && (name == "path" || name == "rect" || name == "circle" || name == "ellipse" ||
                             name == "line" || name == "polyline" || name == "polygon")) {
-            if (own.dashed)
+            if (own.dashed) {
                 if (Problem p = dashBoundaryAtACorner(element, own.dash))
                     return p;
+                // Found by the differential hunt: dashes on lengths in other units (not told
+                // here), and dashes of a stroke wider than its shape.
+                if (!strokeOutline(element))
+                    return "dashes on a shape the router cannot measure";
+                if (Problem p = dashedStrokeWiderThanItsShape(element, own.strokeWidth))
+                    return p;
+            }
+
             if (own.miterJoin && own.miterLimit)
                 if (Problem p = miterAtTheLimit(element, *own.miterLimit))
                     return p;
@@ -1244,9 +1263,7 @@ private:
                 if (const std::optional<Length> l = readLength(element.attr(side).value_or("")); l && l->number < 0)
                     return "a marker of negative size";
 
-        if (name == "pattern")
-            if (Problem p = patternViewBoxOffCorner(element))
-                return p;
+
         if (name == "clipPath" && element.hasAttr("transform") &&
             cssTrim(element.attr("clipPathUnits").value_or("")) == "objectBoundingBox")
             return "a clip path in bounding-box units with a transform";
@@ -1267,6 +1284,9 @@ private:
         }
         if (name == "filter") {
             if (Problem p = filterProblem(element))
+                return p;
+            // Found by the differential hunt.
+            if (Problem p = filterRegionInUnits(element))
                 return p;
         }
         // The canvas still applies a hidden resource; librsvg leaves it out.
@@ -1946,11 +1966,16 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
         doc.userHeight = box->second;
         const std::vector<double> n = parseNumberList(*parsed.root->findAttr("viewBox"));
         doc.rootBox = std::array<double, 4>{n[0], n[1], n[2], n[3]};
+        const std::optional<double> width = userLength(parsed.root->findAttr("width")),
+                                    height = userLength(parsed.root->findAttr("height"));
+        doc.edgesKnown = n[0] == 0 && n[1] == 0 &&
+                         (!width || !height || std::abs(*width * n[3] - *height * n[2]) <= 1e-9 * *width * n[3]);
     } else {
         doc.userWidth = userLength(parsed.root->findAttr("width")).value_or(0);
         doc.userHeight = userLength(parsed.root->findAttr("height")).value_or(0);
         if (doc.userWidth > 0 && doc.userHeight > 0)
             doc.rootBox = std::array<double, 4>{0, 0, doc.userWidth, doc.userHeight};
+        doc.edgesKnown = doc.rootBox.has_value();
     }
     std::vector<const SVGElement*> styles;
     collect(*parsed.root, doc, styles, 0);

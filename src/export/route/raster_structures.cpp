@@ -140,6 +140,9 @@ std::optional<std::string> dashBoundaryAtACorner(const SVGElement& element, cons
         for (const Corner& c : s.corners)
             if (c.exact && turnsAt(c) && boundary(c.at, false))
                 return std::string("a dash that starts or ends exactly at a corner");
+        // A closed subpath's start is a corner too (its closing corner, last of its corners).
+        if (s.closed && !s.corners.empty() && turnsAt(s.corners.back()) && boundary(0, false))
+            return std::string("a dash that starts or ends exactly at a corner");
 
         if (style.roundCaps && !s.closed && s.exact && s.length > 0 && boundary(s.length, true))
             return std::string("a round-capped dash that starts exactly at the end of a path");
@@ -149,6 +152,11 @@ std::optional<std::string> dashBoundaryAtACorner(const SVGElement& element, cons
 
 std::optional<std::string> miterAtTheLimit(const SVGElement& element, double limit)
 {
+    // A rectangle's corners are right angles, whatever units it is measured in.
+    const double square = std::sqrt(2.0);
+    if (localName(element.name) == "rect" && !element.hasAttr("rx") && !element.hasAttr("ry") && limit < square &&
+        square - limit <= 1e-6 * square)
+        return std::string("a miter limit equal to a corner's miter ratio");
     const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
     if (!outline)
         return std::nullopt;
@@ -187,6 +195,10 @@ std::optional<std::string> patternViewBoxOffCorner(const SVGElement& pattern)
     if (!box)
         return std::nullopt;
     const std::optional<std::vector<double>> n = userNumbers(*box);
+    // Found by the differential hunt: a view box away from the origin clips its content
+    // otherwise.
+    if (n && n->size() == 4 && ((*n)[0] != 0 || (*n)[1] != 0))
+        return std::string("a pattern's view box away from the origin");
     const std::optional<std::vector<double>> width = userNumbers(pattern.attr("width").value_or("")),
                                              height = userNumbers(pattern.attr("height").value_or(""));
     if (!n || n->size() != 4 || !width || !height || width->size() != 1 || height->size() != 1)
@@ -397,6 +409,38 @@ std::optional<std::string> cssFilterCutsTheStroke(const SVGElement& element, con
         strokeWidth / 2 <= 0.1 * extents->inner.height())
         return std::nullopt;
     return std::string("a CSS filter on a stroke that passes its default region");
+}
+
+std::optional<std::string> filterRegionInUnits(const SVGElement& filter)
+{
+    if (cssTrim(filter.attr("filterUnits").value_or("")) == "userSpaceOnUse")
+        return std::nullopt;
+    for (const char* side : {"x", "y", "width", "height"})
+        if (const std::optional<std::string> text = filter.attr(side)) {
+            const std::optional<Length> l = readLength(*text);
+            if (l && !l->unit.empty() && l->unit != "%")
+                return std::string("a filter region in the bounding box's shares given with a unit");
+        }
+    return std::nullopt;
+}
+
+std::optional<std::string> dashedStrokeWiderThanItsShape(const SVGElement& element, double strokeWidth)
+{
+    const std::optional<Extents> extents = elementExtents(element, [](std::string_view) { return nullptr; }, 0);
+    if (!extents || extents->outer.empty)
+        return std::nullopt;
+    const double side = std::min(extents->outer.width(), extents->outer.height());
+    // (A line along an axis has no second side.)
+    const double length = std::max(extents->outer.width(), extents->outer.height());
+    if (side > 0 ? strokeWidth > side : strokeWidth > length)
+        return std::string("a dashed stroke wider than its shape");
+    return std::nullopt;
+}
+
+bool hasCurves(const SVGElement& element)
+{
+    const std::optional<std::string> d = element.attr("d");
+    return d && d->find_first_of("CcSsQqTtAa") != std::string::npos;
 }
 
 } // namespace norv

@@ -40,8 +40,8 @@ std::optional<std::string> miterAtTheLimit(const SVGElement& element, double lim
 bool lightsItsInput(const SVGElement& filter);
 
 // A pattern (the element of the document itself) whose view box has another aspect than
-// its tile and is aligned off the tile's top left (the default xMidYMid meet): the engines
-// place the content otherwise.
+// its tile and is aligned off the tile's top left (the default xMidYMid meet), or stands away
+// from the origin: the engines place or clip the content otherwise.
 std::optional<std::string> patternViewBoxOffCorner(const SVGElement& pattern);
 
 // Whether what a mask holds is painted by a linear or radial gradient measured in its own
@@ -76,5 +76,16 @@ std::optional<std::string> clipShapesWindBothWays(const SVGElement& clipPath);
 // farther, the canvas draws it whole. Also when the box cannot be told.
 std::optional<std::string> cssFilterCutsTheStroke(const SVGElement& element, const ElementLookup& lookup,
                                                   double strokeWidth);
+
+// A filter region in the bounding box's shares given with a unit ("1pt"): the engines read it
+// otherwise.
+std::optional<std::string> filterRegionInUnits(const SVGElement& filter);
+
+// A dashed stroke wider than the shape it follows (its bounding box's smaller side): the
+// engines dash the inside of so wide a stroke otherwise.
+std::optional<std::string> dashedStrokeWiderThanItsShape(const SVGElement& element, double strokeWidth);
+
+// Whether path data holds curves or arcs (what a skew offsets otherwise when stroked wide).
+bool hasCurves(const SVGElement& element);
 
 } // namespace norv
