@@ -220,6 +220,28 @@ inline std::vector<HuntedCase> huntedCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><path d="M6.722 1.284Q8.33 1.855 2.364 4.999T5.828 1.839" stroke="#e0a030" stroke-width="4" transform="matrix(1.393 0.109 0.255 0.581 0 0)"/></svg>)~"},
         {"115-2675", "view box away from the origin",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="4" height="4" viewBox="4 4 8 8"><rect width="5" height="7"/></pattern><rect width="19" height="19" fill="url(#p1)"/></svg>)~"},
+        // Seeds 119 to 124.
+        // A blur of what meets the image's edge.
+        {"119-2057", "reaches past the root's view box",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><filter id="f1"><feGaussianBlur stdDeviation="1"/></filter><polygon points="24 24 0 0 0 24" filter="url(#f1)"/></svg>)~"},
+        // A shifted stroke that the region in the box's shares cuts.
+        {"121-1334", "cuts what it draws from",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feOffset dy="2"/></filter><polygon points="11.744 5.105 10.661 7.766 13.016 14.476" stroke="#333333" stroke-width="3" filter="url(#f1)"/></svg>)~"},
+        // A curve that comes back to its start.
+        {"121-235", "comes back to where it starts",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M0 0Q24 24 0 0T24 0" stroke="#e0a030"/></svg>)~"},
+        // A miter limit a hair above the ratio of a corner beside a curve.
+        {"121-2936", "miter limit equal to a corner's",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><path d="m9.223 10.108c1-1 2-1 3 0s2 1 3 0l-1.5-1.5" stroke="#3366cc" stroke-width="2" stroke-miterlimit="1.4142136"/></svg>)~"},
+        // A user-space mask region whose edge cuts what it masks.
+        {"122-141", "whose edge cuts what it masks",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1" maskUnits="userSpaceOnUse" x="0" y="0" width="19.2" height="24"><rect x="12" width="14" height="13" fill="#808080"/></mask><g mask="url(#k1)"><rect x="12" width="9" height="16"/></g></svg>)~"},
+        // A rectangle on the axes drawn without antialiasing, its edges between pixels.
+        {"122-1543", "without antialiasing",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><rect width="11.813" height="8" shape-rendering="optimizeSpeed"/></svg>)~"},
+        // A symbol's view box stretched unevenly by a use of another aspect.
+        {"122-1893", "stretched unevenly",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><symbol id="s1" viewBox="0 0 24 24" preserveAspectRatio="none"><polygon points="17.981 4.729 14.602 10.824 18.345 13.571" stroke="#bbbbbb"/></symbol><use xlink:href="#s1" width="18"/></svg>)~"},
     };
 }
 

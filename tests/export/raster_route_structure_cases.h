@@ -105,7 +105,6 @@ inline std::vector<StructureCase> structureCases()
         // Thin strokes drawn without antialiasing.
         {"thin crisp strokes", "without antialiasing",
          icon(R"~(<path d="M3 5L21 7M3 9L21 15M5 21L19 3" fill="none" stroke="#c33" stroke-width="0.3" shape-rendering="crispEdges"/>)~")},
-        {"a crisp fill", kept, icon(R"~(<rect x="3.3" y="3.3" width="17.4" height="17.4" fill="#c33" shape-rendering="crispEdges"/>)~")},
     };
 }
 

@@ -205,15 +205,15 @@ TEST(RasterRoute, ABlurredDocumentIsLibrsvgsUpToTheSizeItsWidestBlurAllows)
     };
     const std::vector<Case> cases{
         {"nothing blurred", icon(R"~(<rect width="24" height="24"/>)~"), 0, 16384},
-        {"a blur", icon(blur4 + R"~(<rect width="8" height="8" filter="url(#f)"/>)~"), 4, 1024},
-        {"a blur in a stretched group", icon(blur4 + R"~(<g transform="translate(3) scale(2 3)"><rect width="8" height="8" filter="url(#f)"/></g>)~"), 12, 256},
-        {"a blur under a matrix", icon(blur4 + R"~(<rect width="8" height="8" transform="matrix(0 2 -2 0 16 0)" style="filter:url(#f)"/>)~"), 8, 512},
+        {"a blur", icon(blur4 + R"~(<rect x="4" y="4" width="8" height="8" filter="url(#f)"/>)~"), 4, 1024},
+        {"a blur in a stretched group", icon(blur4 + R"~(<g transform="translate(3) scale(2 3)"><rect y="1" width="8" height="6" filter="url(#f)"/></g>)~"), 12, 256},
+        {"a blur under a matrix", icon(blur4 + R"~(<rect width="8" height="8" transform="matrix(0 2 -2 0 18 2)" style="filter:url(#f)"/>)~"), 8, 512},
         {"a CSS blur()", icon(R"~(<rect x="8" y="8" width="8" height="8" style="filter:blur(2px)"/>)~"), 2, 2048},
-        {"a blur given by a style sheet", icon(blur4 + R"~(<style>.s{filter:url(#f)}</style><g transform="scale(2)"><rect class="s" width="8" height="8"/></g>)~"), 8, 512},
+        {"a blur given by a style sheet", icon(blur4 + R"~(<style>.s{filter:url(#f)}</style><g transform="scale(2)"><rect class="s" x="2" y="2" width="8" height="8"/></g>)~"), 8, 512},
         {"a blur in a symbol a use stretches", icon(blur4 + R"~(<symbol id="s" viewBox="0 0 1 1"><rect width="1" height="1" filter="url(#f)"/></symbol><use href="#s" width="12" height="12"/>)~"), 48, 64},
         {"a blur in a nested viewport", icon(blur4 + R"~(<svg width="24" height="24" viewBox="0 0 2 2"><rect width="1" height="1" filter="url(#f)"/></svg>)~"), 48, 64},
-        {"a filter that does not blur", icon(R"~(<filter id="f"><feOffset dx="1"/></filter><rect x="4" y="4" width="8" height="8" filter="url(#f)"/>)~"), 0, 16384},
-        {"a blur in a region measured by the box", icon(R"~(<filter id="f" x="-1" y="-1" width="3" height="3"><feGaussianBlur stdDeviation="2"/></filter><rect width="8" height="8" filter="url(#f)"/>)~"), 2, 2048},
+        {"a filter that does not blur", icon(R"~(<filter id="f"><feOffset dx="0.5"/></filter><rect x="4" y="4" width="8" height="8" filter="url(#f)"/>)~"), 0, 16384},
+        {"a blur in a region measured by the box", icon(R"~(<filter id="f" x="-1" y="-1" width="3" height="3"><feGaussianBlur stdDeviation="2"/></filter><rect x="8" y="8" width="8" height="8" filter="url(#f)"/>)~"), 2, 2048},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

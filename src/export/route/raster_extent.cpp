@@ -710,6 +710,7 @@ std::optional<std::vector<Subpath>> strokeOutline(const SVGElement& element)
                                                            : seg.fromY;
             p = curvePiece({seg.fromX, seg.fromY, seg.fromX + 2 * (qx - seg.fromX) / 3, seg.fromY + 2 * (qy - seg.fromY) / 3,
                             seg.x + 2 * (qx - seg.x) / 3, seg.y + 2 * (qy - seg.y) / 3, seg.x, seg.y});
+            p.quadratic = true;
             lastControlX = qx;
             lastControlY = qy;
             break;

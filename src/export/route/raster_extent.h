@@ -80,6 +80,7 @@ struct OutlinePiece {
     double startX = 0, startY = 0, endX = 0, endY = 0;
     double length = 0;
     bool straight = true;
+    bool quadratic = false; // a quadratic curve (Q or T)
 };
 struct Subpath {
     std::vector<OutlinePiece> pieces;

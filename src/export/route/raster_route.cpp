@@ -1102,6 +1102,11 @@ private:
                 return p;
             if (own.turned && holdsBoxGradient(*doc_.find(*target), [this](std::string_view id) { return doc_.find(id); }))
                 return "a mask holding a gradient in its bounding box on something turned";
+            // Found by the differential hunt.
+            if (Problem p = maskRegionCuts(*doc_.find(*target), element,
+                                           [this](std::string_view id) { return doc_.find(id); },
+                                           own.stroked ? own.strokeWidth : 0, doc_.rootBox))
+                return p;
         }
         if (property == "filter") {
             if (target) {
@@ -1143,6 +1148,10 @@ private:
                 if (Problem p = blurRoom(facts->second, element, own))
                     return p;
                 if (Problem p = blurPastTheRootsBox(facts->second, element, own))
+                    return p;
+                // Found by the differential hunt: a region that cuts what the filter draws from
+                // (its stroke, or what its offsets shift), which the engines bound otherwise.
+                if (Problem p = regionCutsTheDrawing(facts->second, element, own))
                     return p;
                 blur_ = std::max(blur_, facts->second.widestBlur * own.stretch);
             } else if (v != "none") {
@@ -1225,6 +1234,10 @@ private:
             if (Problem p = markerProblem(element, name, own))
                 return p;
         }
+        // Found by the differential hunt: a curve whose end is its start (filled or stroked).
+        if (name == "path")
+            if (Problem p = curveBackToItsStart(element, std::max(doc_.userWidth, doc_.userHeight)))
+                return p;
         if (name == "path" && own.squareCaps && hasSubpathOfNoLength(element.attr("d").value_or("")))
             return "a subpath of no length with square caps";
         // librsvg caps each dash otherwise when the caps are square.
@@ -1252,10 +1265,9 @@ private:
             if (own.crisp)
                 return "a stroke drawn without antialiasing";
         }
-        // Found by the differential hunt: so do edges that are not on the axes.
-        // (Circles, ellipses and rectangles on the axes are drawn alike.)
+        // Found by the differential hunt: so do fills, their edges snapped to other pixels.
         if (own.crisp && (name == "path" || name == "line" || name == "polyline" || name == "polygon" ||
-                          (name == "rect" && own.turned)))
+                          name == "rect" || name == "circle" || name == "ellipse"))
             return "a shape drawn without antialiasing";
         // Found by the differential hunt: the engines part on a marker of negative size.
         if (name == "marker")
@@ -1379,9 +1391,34 @@ private:
             return std::nullopt;
         const std::optional<Extents> extents = elementExtents(
             element, [this](std::string_view id) { return doc_.find(id); }, own.stroked ? own.strokeWidth : 0);
-        // (What a use, a viewport or a resource places is not told here.)
-        if (doc_.rootBox && own.ctmKnown && extents && pastTheRootsBox(*extents, own.ctm, *doc_.rootBox))
+        // (What a use, a viewport or a resource places is not told here.) Content that meets the
+        // edge is blurred across it too.
+        const double touching = doc_.rootBox ? 1e-9 * std::max((*doc_.rootBox)[2], (*doc_.rootBox)[3]) : 0;
+        if (doc_.rootBox && own.ctmKnown && extents && pastTheRootsBox(*extents, own.ctm, *doc_.rootBox, touching))
             return "a blur of something that reaches past the root's view box";
+        return std::nullopt;
+    }
+
+    // A region in the bounding box's shares must hold what the filter draws from: the geometry
+    // with its stroke, shifted as far as the offsets take it (the engines bound it otherwise).
+    Problem regionCutsTheDrawing(const FilterFacts& filter, const SVGElement& element, const Context& own) const
+    {
+        const bool shifts = filter.shiftX.first != 0 || filter.shiftX.second != 0 || filter.shiftY.first != 0 ||
+                            filter.shiftY.second != 0;
+        if (!filter.boxRegion || !filter.regionKnown || (!shifts && !own.stroked))
+            return std::nullopt;
+        const std::optional<Extents> extents = elementExtents(
+            element, [this](std::string_view id) { return doc_.find(id); }, own.stroked ? own.strokeWidth : 0);
+        if (!extents || extents->outer.empty || extents->inner.empty)
+            return std::nullopt;
+        const double stroke = extents->strokeReach, w = extents->inner.width(), h = extents->inner.height();
+        constexpr double kSlack = 1e-6;
+        const bool room = -filter.x * w + kSlack >= stroke - filter.shiftX.first &&
+                          (filter.x + filter.width - 1) * w + kSlack >= stroke + filter.shiftX.second &&
+                          -filter.y * h + kSlack >= stroke - filter.shiftY.first &&
+                          (filter.y + filter.height - 1) * h + kSlack >= stroke + filter.shiftY.second;
+        if (!room)
+            return "a filter region that cuts what it draws from";
         return std::nullopt;
     }
 
@@ -1747,6 +1784,12 @@ private:
         const double height = use.findAttr("height") ? userLength(use.findAttr("height")).value_or(0) : doc_.userHeight;
         if (pastViewport(*target, width, height, own.stroked ? own.strokeWidth : 0))
             return "a symbol whose content reaches past its viewport";
+        // Found by the differential hunt: the engines join strokes otherwise under an uneven
+        // scale (as for a nested viewport).
+        if (const auto box = viewBoxSize(*target);
+            box && cssTrim(target->attr("preserveAspectRatio").value_or("")).substr(0, 4) == "none" &&
+            !(width > 0 && height > 0 && std::abs(width * box->second - height * box->first) <= 1e-9 * width * box->second))
+            return "a symbol's view box stretched unevenly into its viewport";
         return std::nullopt;
     }
 

@@ -171,8 +171,9 @@ std::optional<std::string> miterAtTheLimit(const SVGElement& element, double lim
             if (!(std::sin(half) > 0))
                 continue;
             const double ratio = 1 / std::sin(half);
-            // (Just below it: cairo bevels, the canvas's single precision still miters.)
-            if (limit < ratio && ratio - limit <= 1e-6 * ratio)
+            // (Just below it: cairo bevels, the canvas's single precision still miters. Beside a
+            // curve, whose direction each engine takes in its own precision, just above too.)
+            if (ratio - limit <= 1e-6 * ratio && (limit < ratio || (!c.exact && limit - ratio <= 1e-6 * ratio)))
                 return std::string("a miter limit equal to a corner's miter ratio");
         }
     return std::nullopt;
@@ -266,7 +267,8 @@ bool holdsBoxGradient(const SVGElement& mask, const ElementLookup& lookup)
     return false;
 }
 
-bool pastTheRootsBox(const Extents& extents, const std::array<double, 6>& ctm, const std::array<double, 4>& box)
+bool pastTheRootsBox(const Extents& extents, const std::array<double, 6>& ctm, const std::array<double, 4>& box,
+                     double margin)
 {
     if (extents.outer.empty)
         return false;
@@ -275,7 +277,7 @@ bool pastTheRootsBox(const Extents& extents, const std::array<double, 6>& ctm, c
     for (const double x : {extents.outer.x0 - r, extents.outer.x1 + r})
         for (const double y : {extents.outer.y0 - r, extents.outer.y1 + r})
             mapped.add(ctm[0] * x + ctm[2] * y + ctm[4], ctm[1] * x + ctm[3] * y + ctm[5]);
-    const double slack = 1e-6 * std::max(box[2], box[3]);
+    const double slack = margin > 0 ? -margin : 1e-6 * std::max(box[2], box[3]);
     return mapped.x0 < box[0] - slack || mapped.y0 < box[1] - slack || mapped.x1 > box[0] + box[2] + slack ||
            mapped.y1 > box[1] + box[3] + slack;
 }
@@ -441,6 +443,55 @@ bool hasCurves(const SVGElement& element)
 {
     const std::optional<std::string> d = element.attr("d");
     return d && d->find_first_of("CcSsQqTtAa") != std::string::npos;
+}
+
+std::optional<std::string> curveBackToItsStart(const SVGElement& element, double rootSide)
+{
+    const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
+    if (!outline)
+        return std::nullopt;
+    const std::optional<std::string> d = element.attr("d");
+    if (!d || d->find_first_of("QqTt") == std::string::npos)
+        return std::nullopt;
+    for (const Subpath& s : *outline)
+        for (const OutlinePiece& p : s.pieces)
+            if (p.quadratic && p.x0 == p.x1 && p.y0 == p.y1 && p.length > (rootSide > 0 ? rootSide / 16 : 0))
+                return std::string("a curve that comes back to where it starts");
+    return std::nullopt;
+}
+
+std::optional<std::string> maskRegionCuts(const SVGElement& mask, const SVGElement& element,
+                                          const ElementLookup& lookup, double strokeWidth,
+                                          const std::optional<std::array<double, 4>>& rootBox)
+{
+    const std::optional<Extents> extents = elementExtents(element, lookup, strokeWidth);
+    if (cssTrim(mask.attr("maskUnits").value_or("")) == "userSpaceOnUse") {
+        const auto side = [&](const char* name) -> std::optional<double> {
+            const std::optional<Length> l = readLength(mask.attr(name).value_or(""));
+            return l && (l->unit.empty() || l->unit == "px") ? std::optional<double>(l->number) : std::nullopt;
+        };
+        const std::optional<double> x = side("x"), y = side("y"), w = side("width"), h = side("height");
+        if (!x || !y || !w || !h)
+            return std::nullopt; // (left to shares of the viewport: judged with the mask)
+        if (!extents || extents->outer.empty)
+            return std::string("a mask region in user units around what the router cannot measure");
+        const Extent& o = extents->outer;
+        const double r = extents->strokeReach, eps = 1e-6 * std::max({1.0, std::abs(*w), std::abs(*h)});
+        // An edge between the pixels of a 64-pixel export (and so of a 256-pixel one), where the
+        // engines cut hard and soft. (Without a view box the pixels are not told.)
+        const auto offGrid = [&](double edge, int axis) {
+            if (!rootBox)
+                return true;
+            const double pixels = (edge - (*rootBox)[axis]) * 64 / std::max((*rootBox)[2], (*rootBox)[3]);
+            return std::abs(pixels - std::round(pixels)) > 1e-6;
+        };
+        const auto crossesX = [&](double edge) { return edge > o.x0 - r + eps && edge < o.x1 + r - eps && offGrid(edge, 0); };
+        const auto crossesY = [&](double edge) { return edge > o.y0 - r + eps && edge < o.y1 + r - eps && offGrid(edge, 1); };
+        if (crossesX(*x) || crossesX(*x + *w) || crossesY(*y) || crossesY(*y + *h))
+            return std::string("a mask region in user units whose edge cuts what it masks");
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 } // namespace norv

@@ -50,8 +50,9 @@ bool holdsBoxGradient(const SVGElement& mask, const ElementLookup& lookup);
 
 // Whether `extents` (in an element's user units, its stroke reach included), mapped by the
 // matrix `ctm` into the root's user units, pass the root's view box (x, y, width, height)
-// by more than a hair on some side.
-bool pastTheRootsBox(const Extents& extents, const std::array<double, 6>& ctm, const std::array<double, 4>& box);
+// by more than a hair on some side, or (given a `margin`) come within it of the edge.
+bool pastTheRootsBox(const Extents& extents, const std::array<double, 6>& ctm, const std::array<double, 4>& box,
+                     double margin = 0);
 
 // Whether the outline of `element` has a corner sharper than 60 degrees (where a stroke's
 // miter reaches far).
@@ -87,5 +88,18 @@ std::optional<std::string> dashedStrokeWiderThanItsShape(const SVGElement& eleme
 
 // Whether path data holds curves or arcs (what a skew offsets otherwise when stroked wide).
 bool hasCurves(const SVGElement& element);
+
+// Path data with a quadratic curve that ends where it starts while its control point lies
+// elsewhere, its loop longer than a 16th of the root's larger side (`rootSide`; any when
+// unknown): the engines fill and stroke it otherwise.
+std::optional<std::string> curveBackToItsStart(const SVGElement& element, double rootSide);
+
+// A mask (`mask` the element referred to) on `element` stroked `strokeWidth` wide whose region
+// in user units has an edge that crosses the element's drawing between the pixels of a
+// 64-pixel export (`rootBox`: the root's view box): one engine cuts there hard, the other
+// soft. Also when the drawing cannot be told.
+std::optional<std::string> maskRegionCuts(const SVGElement& mask, const SVGElement& element,
+                                          const ElementLookup& lookup, double strokeWidth,
+                                          const std::optional<std::array<double, 4>>& rootBox);
 
 } // namespace norv
