@@ -242,6 +242,9 @@ inline std::vector<HuntedCase> huntedCases()
         // A symbol's view box stretched unevenly by a use of another aspect.
         {"122-1893", "stretched unevenly",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><symbol id="s1" viewBox="0 0 24 24" preserveAspectRatio="none"><polygon points="17.981 4.729 14.602 10.824 18.345 13.571" stroke="#bbbbbb"/></symbol><use xlink:href="#s1" width="18"/></svg>)~"},
+        // Dashes of a stroke given in shares of the viewport.
+        {"125-912", "dashed stroke wider than its shape",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><ellipse rx="4" stroke="#7f7f7f" stroke-width="150%" stroke-dasharray="2 1"/></svg>)~"},
     };
 }
 

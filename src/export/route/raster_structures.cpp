@@ -429,8 +429,9 @@ std::optional<std::string> filterRegionInUnits(const SVGElement& filter)
 std::optional<std::string> dashedStrokeWiderThanItsShape(const SVGElement& element, double strokeWidth)
 {
     const std::optional<Extents> extents = elementExtents(element, [](std::string_view) { return nullptr; }, 0);
-    if (!extents || extents->outer.empty)
-        return std::nullopt;
+    // (A width in shares of the viewport, or a shape not measured here, is not told.)
+    if (!extents || extents->outer.empty || !(strokeWidth < 1e9))
+        return std::string("a dashed stroke wider than its shape");
     const double side = std::min(extents->outer.width(), extents->outer.height());
     // (A line along an axis has no second side.)
     const double length = std::max(extents->outer.width(), extents->outer.height());

@@ -82,8 +82,8 @@ std::optional<std::string> cssFilterCutsTheStroke(const SVGElement& element, con
 // otherwise.
 std::optional<std::string> filterRegionInUnits(const SVGElement& filter);
 
-// A dashed stroke wider than the shape it follows (its bounding box's smaller side): the
-// engines dash the inside of so wide a stroke otherwise.
+// A dashed stroke wider than the shape it follows (its bounding box's smaller side), or one
+// whose width or shape is not told: the engines dash the inside of so wide a stroke otherwise.
 std::optional<std::string> dashedStrokeWiderThanItsShape(const SVGElement& element, double strokeWidth);
 
 // Whether path data holds curves or arcs (what a skew offsets otherwise when stroked wide).
