@@ -179,9 +179,6 @@ inline std::vector<HuntedCase> huntedCases()
         // A flood shifted: librsvg floods only the image's part of the region.
         {"106-1665", "shifts a region it fills",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" filterUnits="userSpaceOnUse"><feFlood/><feOffset dy="-1"/></filter><line x2="6" y2="20" filter="url(#f1)"/></svg>)~"},
-        // A sharp corner of path data stroked under a skew.
-        {"108-770", "joined under a skew",
-         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M3.055 5.939L2.231 6.971L2.173 4.243Z" stroke="#808080" transform="skewY(-20)"/></svg>)~"},
         // A CSS filter on a stroke wider than its box: librsvg cuts it at the default region.
         {"60-367", "stroke that passes its default region",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><rect x="12" y="12" width="8" height="0.30000000000000004" stroke="#333333" stroke-width="3" style="filter:blur(0);text-rendering:geometricPrecision;filter:opacity(1)"/></svg>)~"},
@@ -233,9 +230,6 @@ inline std::vector<HuntedCase> huntedCases()
         // A miter limit a hair above the ratio of a corner beside a curve.
         {"121-2936", "miter limit equal to a corner's",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><path d="m9.223 10.108c1-1 2-1 3 0s2 1 3 0l-1.5-1.5" stroke="#3366cc" stroke-width="2" stroke-miterlimit="1.4142136"/></svg>)~"},
-        // A user-space mask region whose edge cuts what it masks.
-        {"122-141", "whose edge cuts what it masks",
-         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1" maskUnits="userSpaceOnUse" x="0" y="0" width="19.2" height="24"><rect x="12" width="14" height="13" fill="#808080"/></mask><g mask="url(#k1)"><rect x="12" width="9" height="16"/></g></svg>)~"},
         // A rectangle on the axes drawn without antialiasing, its edges between pixels.
         {"122-1543", "without antialiasing",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><rect width="11.813" height="8" shape-rendering="optimizeSpeed"/></svg>)~"},

@@ -8,6 +8,7 @@
 #include "export/route/raster_extent.h"
 #include "export/route/raster_hunted.h"
 #include "export/route/raster_structures.h"
+#include "export/route/raster_leftovers.h"
 
 #include <algorithm>
 #include <array>
@@ -599,6 +600,8 @@ struct Context {
     bool stroked = false;
     double strokeWidth = 1;
     bool squareCaps = false;
+    // Every cap, and every join, stated for it is round.
+    bool roundCaps = false, roundJoins = false;
     bool dashed = false;
     DashStyle dash;
     // Its joins are mitered, within this limit (when one is given).
@@ -727,7 +730,8 @@ public:
         maxStretch_ = std::max(maxStretch_, own.stretch);
         if (name == "use")
             noteUse(element, own.stretch, own.shrink);
-        noteGeometry(element, inherited.stretch, own.stretch, own.drawnByUse);
+        noteGeometry(element, inherited.stretch, own.stretch);
+        noteDirectReach(element, name, own);
 
         // Every property the element may be given: its attributes, its style attribute
         // and the rules of the style sheets that may reach it.
@@ -785,14 +789,40 @@ public:
             if (current && colours > 1)
                 return "color: currentColor beside another colour given to the element";
         }
+        // What a declaration the list refuses may rest on instead: that it draws nothing here.
+        bool fontUnits = false, joinsNotMitred = false, joinsMitred = false;
+        for (const Given& g : given) {
+            fontUnits = fontUnits || usesUnit(g.value, CSSToken::Kind::dimension);
+            if (g.name == "stroke-linejoin") {
+                const std::string_view join = cssTrim(g.value);
+                (join == "round" || join == "bevel" ? joinsNotMitred : joinsMitred) = true;
+            }
+        }
+        for (const SVGAttribute& attribute : element.attributes)
+            if (const std::optional<Length> l = readLength(attribute.value); l && l->unit == "em")
+                fontUnits = true;
+        const auto inert = [&](const Given& g) -> std::optional<std::string_view> {
+            if (auto entry = inertProperty(name, g.name, g.value, g.where, holdsText(element)))
+                return entry;
+            if (auto entry = inertFontSize(name, g.name, fontUnits))
+                return entry;
+            if (g.name == "stroke-miterlimit")
+                return inertMiterLimit(name, joinsNotMitred && !joinsMitred);
+            return std::nullopt;
+        };
         given_.clear();
         for (const Given& g : given) {
+            if (Problem p = admitProperty(g.name, g.value, g.where, name, entries_)) {
+                const std::optional<std::string_view> entry = inert(g);
+                if (!entry)
+                    return p;
+                entries_.use(*entry);
+                continue;
+            }
             if (!own.sized && usesUnit(g.value, CSSToken::Kind::dimension))
                 return "a length in em with no font size given";
             if (own.sharesUnsure && usesUnit(g.value, CSSToken::Kind::percentage))
                 return "a percentage in a marker or in content measured by the bounding box";
-            if (Problem p = admitProperty(g.name, g.value, g.where, name, entries_))
-                return p;
             if (Problem p = propertySemantics(element, name, g.name, g.value, own, inherited))
                 return p;
         }
@@ -807,6 +837,9 @@ public:
         }
         if (Problem p = elementSemantics(element, name, own))
             return p;
+        // (Told after any other reason the document has: it is the narrowest.)
+        if (name == "path" && own.stroked && !curveProblem_)
+            curveProblem_ = curveEnds(element, own);
 
         for (const SVGNode& child : element.children) {
             if (const SVGElement* e = child.asElement()) {
@@ -838,6 +871,8 @@ public:
         return std::nullopt;
     }
 
+    // A stroked curve's end the engines part on, found on the way; after the walk.
+    const Problem& curveProblem() const { return curveProblem_; }
     // The widest blur drawn, in the root's user units; after the walk.
     double widestBlur() const { return blur_ * std::max(1.0, useStretch_); }
     // The farthest coordinate, likewise.
@@ -924,8 +959,13 @@ private:
             return "conditional processing (" + std::string(attr) + ")";
         if (attr.size() > 2 && attr.substr(0, 2) == "on")
             return "an event handler attribute (" + std::string(attr) + ")";
-        if (Problem p = admitAttribute(name, attr, value, entries_))
-            return p;
+        if (Problem p = admitAttribute(name, attr, value, entries_)) {
+            const std::optional<std::string_view> entry = inertAttribute(name, attr, value);
+            if (!entry)
+                return p;
+            entries_.use(*entry);
+            return std::nullopt;
+        }
         // Found by the differential hunt.
         if (attr == "gradientTransform" || attr == "patternTransform")
             if (Problem p = paintTransformShrinks(value))
@@ -947,7 +987,7 @@ private:
     {
         const double side = std::max(doc_.userWidth, doc_.userHeight);
         if (own.skewed && own.stroked && !(own.strokeWidth * own.stretch < side / 32) &&
-            (hasSharpCorner(element) || (localName(element.name) == "path" && hasSharpOutlineCorner(element))))
+            hasSharpCorner(element))
             return std::string("a wide stroke joined under a skew");
         // Curves stroked wider still: the engines offset them otherwise under a skew.
         if (own.skewed && own.stroked && !(own.strokeWidth * own.stretch < side / 8) && localName(element.name) == "path" &&
@@ -956,12 +996,23 @@ private:
         return std::nullopt;
     }
 
-    // Found by the differential hunt: path data stroked this wide whose direction at a
-    // curve's end the engines take otherwise.
-    static Problem unsureCurve(const SVGElement& element, double strokeWidth)
+    // Found by the differential hunt, its band measured by tools/hair_band.cpp: a stroked
+    // curve whose direction at an end a control point a hair away sets. Cubics part at every
+    // size where such an end turns sharply under a stroke wide for the curve; quadratics
+    // wherever the hair spans less than some pixels (noted for RasterRoute::nativeAt).
+    Problem curveEnds(const SVGElement& element, const Context& own)
     {
-        if (const std::optional<std::string> d = element.attr("d"); d && hasCurveOfUnsureTangent(*d, strokeWidth))
+        const std::string* d = element.findAttr("d");
+        if (!d)
+            return std::nullopt;
+        const CurveEnds ends = judgeCurveEnds(*d, {own.strokeWidth, own.roundCaps, own.roundJoins});
+        if (ends.unsure)
             return std::string("a stroked curve whose direction at an end is set by a hair");
+        if (ends.quadraticHair > 0) {
+            double& shortest = own.drawnByUse ? quadraticUsedHair_ : quadraticHair_;
+            const double hair = ends.quadraticHair * own.shrink;
+            shortest = shortest > 0 ? std::min(shortest, hair) : hair;
+        }
         return std::nullopt;
     }
 
@@ -975,6 +1026,14 @@ private:
             const SVGElement* e = doc_.find(id);
             return e ? localName(e->name) : std::string_view();
         };
+        // A paint, clip path or mask naming no element at all: both engines paint it as none
+        // (or its fallback colour) and clip or mask nothing.
+        if (target && (property == "fill" || property == "stroke" || property == "clip-path" || property == "mask") &&
+            !doc_.find(*target) && !anyElementWithId(*doc_.root, *target)) {
+            entries_.use(kMissingReference);
+            const std::string_view fallback = cssTrim(v.substr(v.find(')') + 1));
+            return propertySemantics(element, name, property, fallback.empty() ? "none" : fallback, own, inherited);
+        }
         // Found by the differential hunt: a property where the canvas reads it otherwise.
         if (Problem p = propertyOutOfPlace(name, property))
             return p;
@@ -1021,11 +1080,6 @@ private:
             mine = (mine && given_.count(property)) || box;
             if (property == "stroke")
                 own.stroked = (own.stroked && given_.count(property)) || v != "none";
-            // Found by the differential hunt: a stroked curve whose end's direction is unsure
-            // (judged again when the width comes after the stroke).
-            if (property == "stroke" && v != "none")
-                if (Problem p = unsureCurve(element, own.strokeWidth))
-                    return p;
             // Found by the differential hunt: the engines join strokes otherwise under a skew.
             if (property == "stroke" && v != "none")
                 if (Problem p = joinedUnderASkew(element, own))
@@ -1036,9 +1090,6 @@ private:
             const std::optional<Length> width = readLength(v);
             const double w = width && (width->unit.empty() || width->unit == "px") ? width->number : 1e9;
             own.strokeWidth = given_.count(property) ? std::max(own.strokeWidth, w) : w;
-            if (own.stroked)
-                if (Problem p = unsureCurve(element, own.strokeWidth))
-                    return p;
             if (Problem p = joinedUnderASkew(element, own))
                 return p;
             // Found by the differential hunt: librsvg strokes a stroke this wide otherwise.
@@ -1049,6 +1100,11 @@ private:
         if (property == "stroke-linecap") {
             own.squareCaps = (own.squareCaps && given_.count(property)) || v == "square";
             own.dash.roundCaps = (own.dash.roundCaps && given_.count(property)) || v == "round";
+            own.roundCaps = (own.roundCaps || !given_.count(property)) && v == "round";
+            given_.insert(property);
+        }
+        if (property == "stroke-linejoin") {
+            own.roundJoins = (own.roundJoins || !given_.count(property)) && v == "round";
             given_.insert(property);
         }
         if (property == "stroke-dashoffset")
@@ -1102,11 +1158,7 @@ private:
                 return p;
             if (own.turned && holdsBoxGradient(*doc_.find(*target), [this](std::string_view id) { return doc_.find(id); }))
                 return "a mask holding a gradient in its bounding box on something turned";
-            // Found by the differential hunt.
-            if (Problem p = maskRegionCuts(*doc_.find(*target), element,
-                                           [this](std::string_view id) { return doc_.find(id); },
-                                           own.stroked ? own.strokeWidth : 0, doc_.rootBox))
-                return p;
+
         }
         if (property == "filter") {
             if (target) {
@@ -1121,7 +1173,8 @@ private:
                     return "a filter on something mirrored";
                 if (Problem p = filterOnHidden(element))
                     return p;
-                if (Problem p = filterOnArcs(element, *doc_.find(*target)))
+                // (Its blurs' room is proven below, or the filter goes to the web engine.)
+                if (Problem p = filterOnArcs(element, *doc_.find(*target), facts->second.blurSum > 0))
                     return p;
                 if (Problem p = filledRegionOnUnsureBox(element, [this](std::string_view id) { return doc_.find(id); },
                                                         *doc_.find(*target)))
@@ -1505,6 +1558,18 @@ private:
     }
 
     // Whether the element is text, holds some, or draws some through a use.
+    // Whether any element of the document (metadata and other namespaces included) has that
+    // id: either engine may resolve a reference to it.
+    static bool anyElementWithId(const SVGElement& element, std::string_view id, int depth = 0)
+    {
+        if (depth > 4096 || element.attr("id").value_or("") == id || element.attr("xml:id").value_or("") == id)
+            return true;
+        for (const SVGNode& node : element.children)
+            if (const SVGElement* e = node.asElement(); e && anyElementWithId(*e, id, depth + 1))
+                return true;
+        return false;
+    }
+
     bool holdsText(const SVGElement& element, int depth = 0) const
     {
         if (!doc_.hasText || depth > 256)
@@ -1537,16 +1602,29 @@ public:
     }
 
 private:
-    // A reach, and the reach of the points it stands for where that is told apart (path data
-    // whose numbers are relative or arc radii; -1: the same).
-    void note(double reach, bool drawnByUse, double points = -1)
+    void note(double reach) { reach_ = std::max(reach_, reach); }
+
+    // How far a shape drawn in place reaches in the root's user units: its box mapped by the
+    // transforms above it (shapes placed by a use, a viewport or a resource are left to the
+    // bound of their numbers).
+    void noteDirectReach(const SVGElement& element, std::string_view name, const Context& own)
     {
-        reach_ = std::max(reach_, reach);
-        if (!drawnByUse)
-            directReach_ = std::max(directReach_, points < 0 ? reach : points);
+        if (!own.ctmKnown || (name != "path" && name != "rect" && name != "circle" && name != "ellipse" &&
+                              name != "line" && name != "polyline" && name != "polygon"))
+            return;
+        const std::optional<Extents> extents =
+            elementExtents(element, [this](std::string_view id) { return doc_.find(id); }, 0);
+        if (!extents || extents->outer.empty)
+            return;
+        // (The points it passes through: an arc's bulge is bounded loosely.)
+        const Extent& o = extents->inner.empty ? extents->outer : extents->inner;
+        for (const double x : {o.x0, o.x1})
+            for (const double y : {o.y0, o.y1})
+                directReach_ = std::max({directReach_, std::abs(own.ctm[0] * x + own.ctm[2] * y + own.ctm[4]),
+                                         std::abs(own.ctm[1] * x + own.ctm[3] * y + own.ctm[5])});
     }
 
-    void noteGeometry(const SVGElement& element, double outer, double inner, bool drawnByUse)
+    void noteGeometry(const SVGElement& element, double outer, double inner)
     {
         static const std::set<std::string_view> kGeometry{"d",  "points", "x",  "y",  "width", "height", "cx", "cy",
                                                           "r",  "rx",     "ry", "x1", "y1",    "x2",     "y2"};
@@ -1561,10 +1639,9 @@ private:
             if (!sized && (attribute.name == "width" || attribute.name == "height"))
                 continue;
             if (attribute.name == "transform")
-                note(transformReach(attribute.value) * outer, drawnByUse);
+                note(transformReach(attribute.value) * outer);
             else if (kGeometry.count(attribute.name))
-                note(numberReach(attribute.value) * inner, drawnByUse,
-                     attribute.name == "d" ? pathReach(attribute.value) * inner : -1);
+                note(numberReach(attribute.value) * inner);
         }
     }
 
@@ -1645,6 +1722,8 @@ public:
     double smallestTile() const { return throughUses(smallestTile_, smallestUsedTile_); }
     // The smallest of those that repeat across what they paint, likewise.
     double smallestRepeatedTile() const { return throughUses(smallestRepeatedTile_, smallestUsedRepeatedTile_); }
+    // The shortest hair of a stroked quadratic's end, likewise.
+    double quadraticHair() const { return throughUses(quadraticHair_, quadraticUsedHair_); }
 
 private:
     // The smaller of a tile painted directly and one drawn through uses (shrunk by them).
@@ -1895,6 +1974,8 @@ private:
     double blur_ = 0, maxStretch_ = 1, useStretch_ = 0, reach_ = 0, directReach_ = 0;
     double useShrink_ = 1, smallestTile_ = 0, smallestUsedTile_ = 0;
     double smallestRepeatedTile_ = 0, smallestUsedRepeatedTile_ = 0;
+    double quadraticHair_ = 0, quadraticUsedHair_ = 0;
+    Problem curveProblem_;
 };
 
 // The rules of the document's style sheets, each admitted; what they say about text.
@@ -2034,12 +2115,15 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     const Scope top;
     if (Problem p = walk.visit(*parsed.root, start, top, 0))
         return RasterRoute::web(*p);
+    if (walk.curveProblem())
+        return RasterRoute::web(*walk.curveProblem());
     RasterRoute route = RasterRoute::native();
     route.blurDeviation = walk.widestBlur();
     route.coordinateReach = walk.coordinateReach();
     route.directReach = walk.directReach();
     route.smallestTile = walk.smallestTile();
     route.smallestRepeatedTile = walk.smallestRepeatedTile();
+    route.quadraticHair = walk.quadraticHair();
     route.userWidth = doc.userWidth;
     route.userHeight = doc.userHeight;
     return route;
@@ -2073,6 +2157,11 @@ bool RasterRoute::nativeAt(int width, int height) const
         if (smallestTile * least < kNativeTileLimit)
             return false;
         if (smallestRepeatedTile > 0 && smallestRepeatedTile * least < kNativeRepeatedTileLimit)
+            return false;
+    }
+    if (quadraticHair > 0) {
+        const double least = sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height);
+        if (quadraticHair * least < kQuadraticHairPixels)
             return false;
     }
     if (blurDeviation <= 0)

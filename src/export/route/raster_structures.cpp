@@ -282,22 +282,6 @@ bool pastTheRootsBox(const Extents& extents, const std::array<double, 6>& ctm, c
            mapped.y1 > box[1] + box[3] + slack;
 }
 
-bool hasSharpOutlineCorner(const SVGElement& element)
-{
-    const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
-    if (!outline)
-        return true;
-    for (const SubpathCorners& s : cornersOf(*outline))
-        for (const Corner& c : s.corners) {
-            if (!c.known)
-                continue;
-            // The angle between the pieces: sharp when the path almost turns back.
-            const double cosine = -(c.inX * c.outX + c.inY * c.outY) / (std::hypot(c.inX, c.inY) * std::hypot(c.outX, c.outY));
-            if (cosine > 0.5)
-                return true;
-        }
-    return false;
-}
 
 std::optional<std::string> filledRegionShifted(const SVGElement& filter)
 {
@@ -461,38 +445,5 @@ std::optional<std::string> curveBackToItsStart(const SVGElement& element, double
     return std::nullopt;
 }
 
-std::optional<std::string> maskRegionCuts(const SVGElement& mask, const SVGElement& element,
-                                          const ElementLookup& lookup, double strokeWidth,
-                                          const std::optional<std::array<double, 4>>& rootBox)
-{
-    const std::optional<Extents> extents = elementExtents(element, lookup, strokeWidth);
-    if (cssTrim(mask.attr("maskUnits").value_or("")) == "userSpaceOnUse") {
-        const auto side = [&](const char* name) -> std::optional<double> {
-            const std::optional<Length> l = readLength(mask.attr(name).value_or(""));
-            return l && (l->unit.empty() || l->unit == "px") ? std::optional<double>(l->number) : std::nullopt;
-        };
-        const std::optional<double> x = side("x"), y = side("y"), w = side("width"), h = side("height");
-        if (!x || !y || !w || !h)
-            return std::nullopt; // (left to shares of the viewport: judged with the mask)
-        if (!extents || extents->outer.empty)
-            return std::string("a mask region in user units around what the router cannot measure");
-        const Extent& o = extents->outer;
-        const double r = extents->strokeReach, eps = 1e-6 * std::max({1.0, std::abs(*w), std::abs(*h)});
-        // An edge between the pixels of a 64-pixel export (and so of a 256-pixel one), where the
-        // engines cut hard and soft. (Without a view box the pixels are not told.)
-        const auto offGrid = [&](double edge, int axis) {
-            if (!rootBox)
-                return true;
-            const double pixels = (edge - (*rootBox)[axis]) * 64 / std::max((*rootBox)[2], (*rootBox)[3]);
-            return std::abs(pixels - std::round(pixels)) > 1e-6;
-        };
-        const auto crossesX = [&](double edge) { return edge > o.x0 - r + eps && edge < o.x1 + r - eps && offGrid(edge, 0); };
-        const auto crossesY = [&](double edge) { return edge > o.y0 - r + eps && edge < o.y1 + r - eps && offGrid(edge, 1); };
-        if (crossesX(*x) || crossesX(*x + *w) || crossesY(*y) || crossesY(*y + *h))
-            return std::string("a mask region in user units whose edge cuts what it masks");
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
 
 } // namespace norv

@@ -54,9 +54,6 @@ bool holdsBoxGradient(const SVGElement& mask, const ElementLookup& lookup);
 bool pastTheRootsBox(const Extents& extents, const std::array<double, 6>& ctm, const std::array<double, 4>& box,
                      double margin = 0);
 
-// Whether the outline of `element` has a corner sharper than 60 degrees (where a stroke's
-// miter reaches far).
-bool hasSharpOutlineCorner(const SVGElement& element);
 
 // A filter that shifts (feOffset) what fills its region (a flood, noise) before anything cuts
 // it to a shape: librsvg fills only the image's part of the region, and the shift brings its
@@ -94,12 +91,5 @@ bool hasCurves(const SVGElement& element);
 // unknown): the engines fill and stroke it otherwise.
 std::optional<std::string> curveBackToItsStart(const SVGElement& element, double rootSide);
 
-// A mask (`mask` the element referred to) on `element` stroked `strokeWidth` wide whose region
-// in user units has an edge that crosses the element's drawing between the pixels of a
-// 64-pixel export (`rootBox`: the root's view box): one engine cuts there hard, the other
-// soft. Also when the drawing cannot be told.
-std::optional<std::string> maskRegionCuts(const SVGElement& mask, const SVGElement& element,
-                                          const ElementLookup& lookup, double strokeWidth,
-                                          const std::optional<std::array<double, 4>>& rootBox);
 
 } // namespace norv
