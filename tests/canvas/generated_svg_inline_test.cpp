@@ -75,15 +75,25 @@ struct PageEffects {
     std::set<std::string> otherRequests;
 };
 
+// A piece of markup and the probe number of the frame that holds it.
+struct Piece {
+    int probe = -1;
+    std::string markup;
+};
+
 // What every piece of markup does once inlined in a page of its own frame (each frame's
-// document made of the piece alone), the page has loaded, and every link, button and shape
-// in every frame has been clicked.
-PageEffects effectsInPage(const std::vector<std::string>& pieces)
+// document made of the piece alone, its base address on the piece's probe host, so that
+// whatever it requests, the page itself included, names the piece), the page has loaded,
+// and every link, button and shape in every frame has been clicked.
+PageEffects effectsInPage(const std::vector<Piece>& pieces)
 {
     QString frames;
     for (const auto& piece : pieces) {
-        const QString document = QStringLiteral("<!doctype html><html><body>") + QString::fromStdString(piece) +
-                                 QStringLiteral("</body></html>");
+        const QString base = piece.probe < 0 ? QString()
+                                             : QStringLiteral("<head><base href=\"http://n%1.evil.test/host/page.html\"></head>")
+                                                   .arg(piece.probe);
+        const QString document = QStringLiteral("<!doctype html><html>") + base + QStringLiteral("<body>") +
+                                 QString::fromStdString(piece.markup) + QStringLiteral("</body></html>");
         frames += QStringLiteral("<iframe srcdoc=\"") + document.toHtmlEscaped() + QStringLiteral("\"></iframe>");
     }
     QWebEngineProfile profile; // off the record: nothing cached between pages
@@ -200,10 +210,10 @@ TEST(GeneratedWebCodeInPage, WhatTheWebTargetsMakeOfAnAttackRunsNothingInAPage)
     const auto& attacks = test::scriptAttacks();
 
     // The probe works: every attack written to run from its source runs when inlined.
-    std::vector<std::string> sources;
+    std::vector<Piece> sources;
     std::set<int> expected;
     for (std::size_t i = 0; i < attacks.size(); ++i) {
-        sources.push_back(test::withPageProbe(attacks[i].svg, static_cast<int>(i)));
+        sources.push_back({static_cast<int>(i), test::withPageProbe(attacks[i].svg, static_cast<int>(i))});
         if (attacks[i].runsInPage)
             expected.insert(static_cast<int>(i));
     }
@@ -232,7 +242,7 @@ TEST(GeneratedWebCodeInPage, WhatTheWebTargetsMakeOfAnAttackRunsNothingInAPage)
                                             << attacks[static_cast<std::size_t>(i)].label;
 
     // Each target's pieces of every attack in every mode, the page of each target apart.
-    std::map<std::string, std::vector<std::string>> pieces; // by target folder
+    std::map<std::string, std::vector<Piece>> pieces; // by target folder
     test::ToolchainScratch scratch(*toolchain);
     for (std::size_t m = 0; m < allCodegenColorModes().size(); ++m) {
         std::vector<CodegenJob> jobs;
@@ -249,15 +259,22 @@ TEST(GeneratedWebCodeInPage, WhatTheWebTargetsMakeOfAnAttackRunsNothingInAPage)
                                  .outputs;
         const fs::path bundle = scratch.path() / std::string(rawValue(allCodegenColorModes()[m]));
         CodegenEngine::write(outputs, bundle);
+        // Outputs come in job order; a rendered component is named after its job's number.
+        const int modeProbe = static_cast<int>(m) * kModeStride;
+        int job = 0;
         for (const auto& out : outputs)
             if (out.relativePath.rfind("svg/", 0) == 0)
-                pieces["svg"].push_back(out.contents);
+                pieces["svg"].push_back({modeProbe + job++, out.contents});
         for (const char* framework : {"react", "react-native", "vue"}) {
             const fs::path rendered = bundle / (std::string("rendered-") + framework);
             const auto r = test::renderComponents(*toolchain, bundle, framework, rendered);
             ASSERT_EQ(r.status, 0) << framework << ": " << r.output.substr(0, 4000);
-            for (const auto& entry : fs::directory_iterator(rendered))
-                pieces[framework].push_back(test::readFile(entry.path()));
+            for (const auto& entry : fs::directory_iterator(rendered)) {
+                const std::string stem = entry.path().stem().string();
+                const auto digits = stem.find_first_of("0123456789");
+                ASSERT_NE(digits, std::string::npos) << entry.path();
+                pieces[framework].push_back({modeProbe + std::stoi(stem.substr(digits)), test::readFile(entry.path())});
+            }
         }
     }
     for (const auto& [target, markup] : pieces) {
@@ -268,7 +285,10 @@ TEST(GeneratedWebCodeInPage, WhatTheWebTargetsMakeOfAnAttackRunsNothingInAPage)
         for (const auto& url : effects.otherRequests)
             ADD_FAILURE() << target << " requested " << url << " in a page";
     }
-    const PageEffects asTemplates = effectsAsVueTemplates(*toolchain, pieces["svg"], true);
+    std::vector<std::string> svgFiles;
+    for (const auto& piece : pieces["svg"])
+        svgFiles.push_back(piece.markup);
+    const PageEffects asTemplates = effectsAsVueTemplates(*toolchain, svgFiles, true);
     EXPECT_TRUE(asTemplates.ran.empty()) << "svg compiled as Vue templates ran script in a page:" << describe(asTemplates.ran);
     EXPECT_TRUE(asTemplates.fetched.empty()) << "svg compiled as Vue templates made requests in a page:"
                                              << describe(asTemplates.fetched);
