@@ -185,8 +185,9 @@ std::optional<std::string> keptLink(std::string_view element, std::string_view v
 std::optional<std::string> keptValue(std::string_view element, std::string_view name, std::string_view value,
                                      std::string_view property)
 {
-    if (holdsScriptURL(value) || !namesNoFetch(value))
+    if (holdsScriptURL(value))
         return std::nullopt;
+    // A link is no CSS: the URL parser alone says what it names.
     if (isLinkAttribute(name))
         return keptLink(element, value);
     if (!fetchesNothing(value, URLReferences::CSSText::value, property))

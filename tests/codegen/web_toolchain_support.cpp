@@ -215,6 +215,36 @@ std::map<fs::path, TreeLines> htmlTrees(const fs::path& toolchain, const std::ve
     return trees;
 }
 
+std::map<fs::path, JudgedFile> fetchJudge(const fs::path& toolchain, const std::vector<fs::path>& where, std::string& why)
+{
+    std::string line = "cd " + shellQuote(toolchain.string()) + " && NODE_PATH=node_modules node " +
+                       shellQuote(NORV_WEB_TOOLCHAIN_SRC "/fetch_judge.cjs");
+    for (const auto& w : where)
+        line += " " + shellQuote(w.string());
+    const auto r = runCommand(line);
+    std::map<fs::path, JudgedFile> out;
+    if (r.status != 0) {
+        why = r.output.substr(0, 4000);
+        return out;
+    }
+    JudgedFile* current = nullptr;
+    std::size_t start = 0;
+    while (start < r.output.size()) {
+        std::size_t end = r.output.find('\n', start);
+        if (end == std::string::npos)
+            end = r.output.size();
+        const std::string text = r.output.substr(start, end - start);
+        start = end + 1;
+        if (text.rfind("FILE ", 0) == 0)
+            current = &out[fs::path(text.substr(5))];
+        else if (text.rfind("FETCH ", 0) == 0 && current)
+            current->fetches.push_back(text.substr(6));
+        else if (text.rfind("REF ", 0) == 0 && current)
+            current->references.push_back(text.substr(4));
+    }
+    return out;
+}
+
 namespace {
 
 std::string escapedTreeText(std::string_view text)

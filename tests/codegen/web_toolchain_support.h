@@ -61,6 +61,19 @@ using TreeLines = std::vector<std::string>;
 std::map<std::filesystem::path, TreeLines> htmlTrees(const std::filesystem::path& toolchain,
                                                      const std::vector<std::filesystem::path>& files,
                                                      std::string& why);
+// What the fetch judge (toolchain/fetch_judge.cjs: parse5, css-tree's tokenizer and the
+// WHATWG URL parser) finds in one file read as a page reads it: each request it would make,
+// the page itself included, and each element of the page it names.
+struct JudgedFile {
+    std::vector<std::string> fetches;
+    std::vector<std::string> references;
+};
+// Every .svg file in the given files and folders, by path; empty with node's output in `why`
+// when the judge failed.
+std::map<std::filesystem::path, JudgedFile> fetchJudge(const std::filesystem::path& toolchain,
+                                                       const std::vector<std::filesystem::path>& where,
+                                                       std::string& why);
+
 // The text as an XML parser reads it (elements in the namespace their declarations give),
 // nullopt when it is not well-formed.
 std::optional<TreeLines> xmlTree(const std::string& text);
