@@ -10,6 +10,7 @@
 #include "codegen/codegen_engine.h"
 #include "document/svg_parser.h"
 
+#include "fragment_values.h"
 #include "script_attacks.h"
 #include "test_data.h"
 #include "web_toolchain_support.h"
@@ -294,6 +295,76 @@ TEST(GeneratedWebCodeInPage, WhatTheWebTargetsMakeOfAnAttackRunsNothingInAPage)
                                              << describe(asTemplates.fetched);
     for (const auto& url : asTemplates.otherRequests)
         ADD_FAILURE() << "svg compiled as Vue templates requested " << url << " in a page";
+}
+
+// The seeded links and url() values on the URL parser's turning points through the web
+// targets, each piece in a frame whose base is its own probe host: no output requests
+// anything, the page itself included, while an image of "#a" in a source requests the page.
+TEST(GeneratedWebCodeInPage, WhatTheWebTargetsMakeOfFragmentValuesRequestsNothing)
+{
+    std::string why;
+    const auto toolchain = test::webToolchain(why);
+    if (!toolchain)
+        GTEST_SKIP() << why;
+    const auto cases = test::fragmentCases(66, 150);
+    const auto describeCases = [&](const std::set<int>& probes) {
+        std::string out;
+        for (int n : probes)
+            out += "\n  " + (n >= 0 && n < static_cast<int>(cases.size()) ? cases[static_cast<std::size_t>(n)].label + "\n" +
+                                                                           cases[static_cast<std::size_t>(n)].svg
+                                                                     : std::to_string(n));
+        return out;
+    };
+    std::vector<Piece> sources;
+    std::vector<CodegenJob> jobs;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        sources.push_back({static_cast<int>(i), cases[i].svg});
+        jobs.push_back({"value " + std::to_string(i), std::make_shared<SVGDocument>(SVGParser().parse(cases[i].svg))});
+    }
+    // The probe works: a plain image of "#a" requests the page it stands in.
+    const PageEffects fromSources = effectsInPage(sources);
+    std::size_t images = 0;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        if (cases[i].plain && (cases[i].place == "image href" || cases[i].place == "image xlink:href")) {
+            ++images;
+            EXPECT_TRUE(fromSources.fetched.count(static_cast<int>(i))) << "no request from " << cases[i].label;
+        }
+    EXPECT_EQ(images, 2u);
+    ::testing::Test::RecordProperty("sourcesThatRequested", static_cast<int>(fromSources.fetched.size()));
+
+    test::ToolchainScratch scratch(*toolchain);
+    const fs::path bundle = scratch.path() / "bundle";
+    const auto outputs = CodegenEngine()
+                             .preview(jobs,
+                                      {CodegenTargetKind::cssVarSVG, CodegenTargetKind::reactTSX,
+                                       CodegenTargetKind::reactNative, CodegenTargetKind::vueSFC},
+                                      CodegenOptions{}, std::nullopt, false)
+                             .outputs;
+    CodegenEngine::write(outputs, bundle);
+    std::map<std::string, std::vector<Piece>> pieces;
+    int job = 0;
+    for (const auto& out : outputs)
+        if (out.relativePath.rfind("svg/", 0) == 0)
+            pieces["svg"].push_back({job++, out.contents});
+    for (const char* framework : {"react", "react-native", "vue"}) {
+        const fs::path rendered = scratch.path() / (std::string("rendered-") + framework);
+        const auto r = test::renderComponents(*toolchain, bundle, framework, rendered);
+        ASSERT_EQ(r.status, 0) << framework << ": " << r.output.substr(0, 4000);
+        for (const auto& entry : fs::directory_iterator(rendered)) {
+            const std::string stem = entry.path().stem().string();
+            const auto digits = stem.find_first_of("0123456789");
+            ASSERT_NE(digits, std::string::npos) << entry.path();
+            pieces[framework].push_back({std::stoi(stem.substr(digits)), test::readFile(entry.path())});
+        }
+    }
+    for (const auto& [target, markup] : pieces) {
+        ASSERT_EQ(markup.size(), cases.size()) << target;
+        const PageEffects effects = effectsInPage(markup);
+        EXPECT_TRUE(effects.ran.empty()) << target << " ran script in a page:" << describeCases(effects.ran);
+        EXPECT_TRUE(effects.fetched.empty()) << target << " made requests in a page:" << describeCases(effects.fetched);
+        for (const auto& url : effects.otherRequests)
+            ADD_FAILURE() << target << " requested " << url << " in a page";
+    }
 }
 
 // Two icons whose sources name their gradients alike, each drawn with a gradient of its own.

@@ -194,6 +194,7 @@ FragmentCase make(const Place& place, const std::vector<const Piece*>& before, i
         body.replace(at, 3, text);
     FragmentCase c;
     c.label = std::string(place.name) + ": " + label;
+    c.place = place.name;
     c.svg = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 8 8")" +
             rootStyle(place, text) + ">" + body + "</svg>";
     c.link = place.link;

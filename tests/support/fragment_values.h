@@ -16,6 +16,7 @@ namespace norv::test {
 
 struct FragmentCase {
     std::string label;
+    std::string place; // where the value stands ("image href", "fill in a sheet"…)
     std::string svg;
     bool link = false;          // the value is an href (a URL as it stands), not CSS
     bool fetchingPlace = false; // a page fetches whatever the place names, a fragment too
