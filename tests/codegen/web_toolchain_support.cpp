@@ -175,6 +175,13 @@ CommandResult renderComponents(const fs::path& toolchain, const fs::path& bundle
                       shellQuote(out.string()) + " " + shellQuote(propsJSON));
 }
 
+CommandResult renderComponentsWithEachProps(const fs::path& toolchain, const fs::path& bundle, const std::string& framework,
+                                            const fs::path& out, const std::string& propsListJSON)
+{
+    return runCommand(nodeCheck(toolchain) + " render-" + framework + "-each " + shellQuote(bundle.string()) + " " +
+                      shellQuote(out.string()) + " " + shellQuote(propsListJSON));
+}
+
 CommandResult renderPage(const fs::path& toolchain, const fs::path& bundle, const std::string& framework,
                          const fs::path& outFile, const std::string& propsJSON, const std::vector<std::string>& names)
 {

@@ -46,6 +46,11 @@ private:
 CommandResult renderComponents(const std::filesystem::path& toolchain, const std::filesystem::path& bundle,
                                const std::string& framework, const std::filesystem::path& out,
                                const std::string& propsJSON = "{}");
+// Renders every component of `framework` once with each props object of a JSON list, into
+// `out`/<index of the props>/<component>.svg.
+CommandResult renderComponentsWithEachProps(const std::filesystem::path& toolchain, const std::filesystem::path& bundle,
+                                            const std::string& framework, const std::filesystem::path& out,
+                                            const std::string& propsListJSON);
 // The named components of `framework` side by side in one render (one page), into `outFile`.
 CommandResult renderPage(const std::filesystem::path& toolchain, const std::filesystem::path& bundle,
                          const std::string& framework, const std::filesystem::path& outFile,
