@@ -16,13 +16,6 @@ namespace {
 
 char lowerASCII(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string lowered(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), lowerASCII);
-    return out;
-}
-
 // The text without white space and control characters, ASCII letters lower-cased: the form
 // in which a browser still recognises a scheme or a CSS function.
 std::string compactLower(std::string_view text)
@@ -157,7 +150,7 @@ bool isEmbeddedRaster(std::string_view url)
 {
     static const char* const rasters[] = {"data:image/png", "data:image/jpeg", "data:image/jpg", "data:image/gif",
                                           "data:image/webp"};
-    const std::string lower = lowered(url.substr(0, 16));
+    const std::string lower = asciiLowered(url.substr(0, 16));
     for (const char* r : rasters) {
         const std::string_view prefix(r);
         if (lower.rfind(prefix, 0) == 0 && lower.size() > prefix.size() &&
@@ -218,7 +211,7 @@ struct Sanitizer {
                 droppedAny = droppedAny || !d.trimmedText.empty();
                 continue;
             }
-            const std::string property = lowered(d.property);
+            const std::string property = asciiLowered(d.property);
             const std::string_view value = d.value;
             // Custom properties carry the theme's values; they are checked like any value.
             const bool custom = property.rfind("--", 0) == 0;
@@ -265,7 +258,7 @@ struct Sanitizer {
                 lose(CodegenLoss::Reason::notDrawn, std::string(split(a.name).first) + ":*");
                 continue;
             }
-            const std::string lower = lowered(name);
+            const std::string lower = asciiLowered(name);
             if (lower.rfind("on", 0) == 0) {
                 lose(CodegenLoss::Reason::unsafe, lower);
                 continue;

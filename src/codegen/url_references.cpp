@@ -1,20 +1,13 @@
 #include "codegen/url_references.h"
 
+#include "codegen/codegen_format.h"
+
 #include <algorithm>
 #include <array>
 
 namespace norv::URLReferences {
 
 namespace {
-
-char lowerASCII(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lowered(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), lowerASCII);
-    return out;
-}
 
 bool isCSSSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
@@ -57,7 +50,7 @@ bool holdsRules(std::string_view prelude)
     static constexpr std::array<std::string_view, 8> names{"@media", "@supports", "@container", "@layer",
                                                            "@document", "@-moz-document", "@scope",
                                                            "@starting-style"};
-    const std::string head = lowered(prelude);
+    const std::string head = asciiLowered(prelude);
     return std::any_of(names.begin(), names.end(), [&](std::string_view n) {
         return head.rfind(n, 0) == 0 && (head.size() == n.size() || !isNameChar(head[n.size()]));
     });
@@ -87,7 +80,7 @@ bool linkReferences(std::string_view element)
 
 bool cssReferences(std::string_view property)
 {
-    const std::string p = lowered(property);
+    const std::string p = asciiLowered(property);
     return p == "fill" || p == "stroke" || p == "clip-path" || p == "mask" || p == "filter" || p == "marker" ||
            p == "marker-start" || p == "marker-mid" || p == "marker-end";
 }
@@ -99,7 +92,7 @@ std::vector<CSSURL> cssURLs(std::string_view css, CSSText text, std::string_view
     std::vector<bool> blocks;
     const auto inDeclarations = [&] { return blocks.empty() ? text != CSSText::sheet : blocks.back(); };
     std::string pending; // what stood since the last ";", "{" or "}", comments left out
-    std::string current = text == CSSText::value ? lowered(property) : std::string();
+    std::string current = text == CSSText::value ? asciiLowered(property) : std::string();
     bool named = text == CSSText::value;
     const auto restart = [&] {
         pending.clear();
@@ -146,7 +139,7 @@ std::vector<CSSURL> cssURLs(std::string_view css, CSSText text, std::string_view
             continue;
         }
         if (c == ':' && !named && inDeclarations()) {
-            current = lowered(trimCSSSpace(pending));
+            current = asciiLowered(trimCSSSpace(pending));
             named = true;
             pending += c;
             ++i;
@@ -163,7 +156,7 @@ std::vector<CSSURL> cssURLs(std::string_view css, CSSText text, std::string_view
         const std::string_view name = css.substr(i, end - i);
         pending.append(name);
         i = end;
-        if (i >= css.size() || css[i] != '(' || lowered(name) != "url")
+        if (i >= css.size() || css[i] != '(' || asciiLowered(name) != "url")
             continue;
         // url( : a quoted string, else everything up to ")" trimmed.
         std::size_t at = i + 1;

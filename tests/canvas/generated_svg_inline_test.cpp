@@ -402,19 +402,26 @@ QImage pagePicture(QWebEngineView& view, const std::string& body)
     return settledShot(view);
 }
 
+// Pixels of a size × size square, at `inA` in a and at `inB` in b, whose channels differ by
+// more than 48 of 255.
+int squarePixelsOff(const QImage& a, QPoint inA, const QImage& b, QPoint inB, int size)
+{
+    int off = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const QColor ca = a.pixelColor(inA + QPoint(x, y)), cb = b.pixelColor(inB + QPoint(x, y));
+            off += std::max({std::abs(ca.red() - cb.red()), std::abs(ca.green() - cb.green()),
+                             std::abs(ca.blue() - cb.blue())}) > 48;
+        }
+    return off;
+}
+
 // Pixels of the 64 × 64 top-left corner whose channels differ by more than 48 of 255.
 int cornerPixelsOff(const QImage& a, const QImage& b)
 {
     if (a.width() < 64 || a.height() < 64 || a.size() != b.size())
         return 64 * 64;
-    int off = 0;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            const QColor ca = a.pixelColor(x, y), cb = b.pixelColor(x, y);
-            off += std::max({std::abs(ca.red() - cb.red()), std::abs(ca.green() - cb.green()),
-                             std::abs(ca.blue() - cb.blue())}) > 48;
-        }
-    return off;
+    return squarePixelsOff(a, {0, 0}, b, {0, 0}, 64);
 }
 
 // A page with two roots (islands, micro-frontends, two server renders) or two inlined files,
@@ -609,17 +616,10 @@ TEST(GeneratedWebCodeInPage, TwoInstancesWithAnyTwoPrefixesDrawAsAloneWithAndWit
                 << framework << " frame " << i;
         const QImage shot = settledShot(view);
         ASSERT_EQ(shot.width(), 4 * 2 * kSize);
-        // Pixels of one icon's square that differ by more than 48 of 255 between two frames.
+        // Pixels of one icon's square that differ between two frames.
         const auto pixelsOff = [&](std::size_t together, std::size_t aloneFrame, int which) {
-            int off = 0;
-            for (int y = 0; y < kSize; ++y)
-                for (int x = 0; x < kSize; ++x) {
-                    const QColor ca = shot.pixelColor(frameX(together, which) + x, frameY(together) + y);
-                    const QColor cb = shot.pixelColor(frameX(aloneFrame, which) + x, frameY(aloneFrame) + y);
-                    off += std::max({std::abs(ca.red() - cb.red()), std::abs(ca.green() - cb.green()),
-                                     std::abs(ca.blue() - cb.blue())}) > 48;
-                }
-            return off;
+            return squarePixelsOff(shot, {frameX(together, which), frameY(together)}, shot,
+                                   {frameX(aloneFrame, which), frameY(aloneFrame)}, kSize);
         };
         for (std::size_t m = 0; m < 2; ++m) {
             // The icons drew at all: the first's red half, the second's blue circle.

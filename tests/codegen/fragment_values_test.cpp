@@ -177,35 +177,12 @@ TEST(FragmentValues, NoWebOutputRequestsAnythingAndReferencesStay)
     fs::create_directories(sources);
     for (std::size_t i = 0; i < cases.size(); ++i)
         std::ofstream(sources / (std::to_string(i) + ".svg"), std::ios::binary) << cases[i].svg;
-    std::vector<CodegenOutput> web;
-    for (const auto& out : outputs) {
-        const std::string top = fs::path(out.relativePath).begin()->string();
-        if (top == "svg" || top == "react" || top == "react-native" || top == "vue" ||
-            fs::path(out.relativePath).extension() == ".svg")
-            web.push_back(out);
-        else
-            // The other targets draw shapes: no address of any kind.
-            EXPECT_EQ(out.contents.find("url("), std::string::npos) << out.relativePath << ":\n" << out.contents;
-    }
-    CodegenEngine::write(web, bundle);
-    // Which case each judged file comes from: outputs are in job order, target by target.
-    std::map<fs::path, std::pair<std::size_t, std::string>> files;
-    std::map<std::string, std::size_t> seen;
-    for (const auto& out : web) {
-        const fs::path path(out.relativePath);
-        const std::string top = path.begin()->string();
-        if (path.extension() == ".ts")
-            continue;
-        const std::size_t job = seen[top]++;
-        ASSERT_LT(job, cases.size()) << out.relativePath;
-        files[path.extension() == ".svg" ? bundle / path
-                                         : scratch.path() / ("rendered-" + top) / (path.stem().string() + ".svg")] = {job, top};
-    }
-    for (const char* framework : {"react", "react-native", "vue"}) {
-        const auto r = test::renderComponents(*toolchain, bundle, framework,
-                                              scratch.path() / (std::string("rendered-") + framework));
-        ASSERT_EQ(r.status, 0) << framework << ": " << r.output.substr(0, 4000);
-    }
+    std::vector<CodegenOutput> others;
+    const auto files = test::writeWebPages(*toolchain, scratch.path(), outputs, others, why);
+    ASSERT_FALSE(files.empty()) << why;
+    // The other targets draw shapes: no address of any kind.
+    for (const auto& out : others)
+        EXPECT_EQ(out.contents.find("url("), std::string::npos) << out.relativePath << ":\n" << out.contents;
     const auto judged = test::fetchJudge(*toolchain,
                                          {sources, bundle, scratch.path() / "rendered-react",
                                           scratch.path() / "rendered-react-native", scratch.path() / "rendered-vue"},
@@ -223,8 +200,9 @@ TEST(FragmentValues, NoWebOutputRequestsAnythingAndReferencesStay)
             EXPECT_TRUE(found->second.fetches.empty()) << "the judge sees a request in " << cases[i].label << ":\n"
                                                        << cases[i].svg;
     }
-    for (const auto& [file, origin] : files) {
-        const auto& [job, target] = origin;
+    for (const auto& [file, page] : files) {
+        ASSERT_LT(page.job, cases.size()) << page.relativePath;
+        const auto& [job, target, path] = page;
         const auto found = judged.find(file);
         ASSERT_NE(found, judged.end()) << "the judge did not read " << file;
         const std::string where = cases[job].label + " → " + fs::relative(file, scratch.path()).string();

@@ -156,36 +156,15 @@ TEST(SplitFetches, NoOutputOfAFetchCutAnyWayRequestsAnything)
         std::ofstream(file, std::ios::binary) << cases[i].svg;
         labels[file] = cases[i].label;
     }
-    std::vector<CodegenOutput> web;
-    for (const auto& out : outputs) {
-        const fs::path path(out.relativePath);
-        const std::string top = path.begin()->string();
-        if (top == "svg" || top == "react" || top == "react-native" || top == "vue" || path.extension() == ".svg") {
-            web.push_back(out);
-            continue;
-        }
-        // The other targets draw shapes and carry no style sheet: not even the address.
+    std::vector<CodegenOutput> others;
+    for (const auto& [file, page] : test::writeWebPages(*toolchain, scratch.path(), outputs, others, why)) {
+        ASSERT_LT(page.job, cases.size()) << page.relativePath;
+        labels[file] = cases[page.job].label + " → " + page.relativePath;
+    }
+    ASSERT_TRUE(why.empty()) << why;
+    // The other targets draw shapes and carry no style sheet: not even the address.
+    for (const auto& out : others)
         EXPECT_EQ(out.contents.find("evil.test"), std::string::npos) << out.relativePath << ":\n" << out.contents;
-    }
-    CodegenEngine::write(web, bundle);
-    // Outputs come in job order, target by target.
-    std::map<std::string, std::size_t> seen;
-    for (const auto& out : web) {
-        const fs::path path(out.relativePath);
-        const std::string top = path.begin()->string();
-        if (path.extension() == ".ts")
-            continue;
-        const std::size_t job = seen[top]++;
-        ASSERT_LT(job, cases.size()) << out.relativePath;
-        labels[path.extension() == ".svg" ? bundle / path
-                                          : scratch.path() / ("rendered-" + top) / (path.stem().string() + ".svg")] =
-            cases[job].label + " → " + out.relativePath;
-    }
-    for (const char* framework : {"react", "react-native", "vue"}) {
-        const auto r = test::renderComponents(*toolchain, bundle, framework,
-                                              scratch.path() / (std::string("rendered-") + framework));
-        ASSERT_EQ(r.status, 0) << framework << ": " << r.output.substr(0, 4000);
-    }
     const auto findings = test::fetchJudge(*toolchain,
                                            {sources, bundle, scratch.path() / "rendered-react",
                                             scratch.path() / "rendered-react-native", scratch.path() / "rendered-vue"},
