@@ -444,6 +444,21 @@ TEST(CodeOutputSanitizer, OfNamesEqualButForCaseTheFirstIsKeptAndTheOthersNamed)
     };
     for (const auto& c : cases)
         expectKept(c);
+    // Every web target carries the first and names the other.
+    const auto document = std::make_shared<SVGDocument>(SVGParser().parse(
+        R"~(<svg xmlns="http://www.w3.org/2000/svg" aria-label="first" ARIA-LABEL="second"><path d="M0 0h1v1z"/></svg>)~"));
+    for (auto kind : {CodegenTargetKind::cssVarSVG, CodegenTargetKind::reactTSX, CodegenTargetKind::reactNative,
+                      CodegenTargetKind::vueSFC}) {
+        const auto preview = CodegenEngine().preview({CodegenJob{"icon", document}}, {kind}, CodegenOptions{},
+                                                     std::nullopt, false);
+        ASSERT_FALSE(preview.outputs.empty());
+        const std::string& text = preview.outputs.front().contents;
+        EXPECT_NE(text.find("aria-label=\"first\""), std::string::npos) << rawValue(kind) << ":\n" << text;
+        EXPECT_EQ(text.find("second"), std::string::npos) << rawValue(kind) << ":\n" << text;
+        EXPECT_TRUE(std::any_of(preview.warnings.begin(), preview.warnings.end(),
+                                [](const CodegenWarning& w) { return w.loss().find("ARIA-LABEL") != std::string::npos; }))
+            << rawValue(kind);
+    }
 }
 
 // What a page reads of the web targets' outputs: the CSS-variable SVG file itself and the
