@@ -56,18 +56,32 @@ bool buildFolderAllowed = true;
 
 // Opens the module's file and finds its entry point (any thread). Nothing of the file is
 // mapped before its whole copy has been checked; the loader maps that copy.
-std::variant<CanvasModule::EngineFactory, CanvasModuleError> openFile(const QString& path, const QByteArray& digest)
+// Where a missing module was looked for, for its message: "not found at A or B".
+QString notFoundAt(const QStringList& places)
+{
+    if (places.isEmpty())
+        return QStringLiteral("the folder of the norv program cannot be told");
+    QString text = QStringLiteral("not found at ") + places.front();
+    for (qsizetype i = 1; i < places.size(); ++i)
+        text += QStringLiteral(" or ") + places[i];
+    if (places.size() == 1 && places.front() == qEnvironmentVariable("NORV_CANVAS_MODULE"))
+        text += QStringLiteral(" (NORV_CANVAS_MODULE)");
+    return text;
+}
+
+std::variant<CanvasModule::EngineFactory, CanvasModuleError> openFile(const QString& path, const QByteArray& digest,
+                                                                      const QStringList& places)
 {
     traceStartup("canvas module opening");
     using Kind = CanvasModuleError::Kind;
     if (path.isEmpty())
-        return CanvasModuleError(Kind::missing, QStringLiteral("(the folder of the norv program cannot be told)"));
+        return CanvasModuleError(Kind::missing, notFoundAt(places));
     std::variant<LibrarySnapshot, LibraryFileError> taken = LibrarySnapshot::take(path.toStdString());
     if (const auto* refused = std::get_if<LibraryFileError>(&taken)) {
         const QString why = QString::fromStdString(refused->detail);
         switch (refused->kind) {
         case LibraryFileError::Kind::missing:
-            return CanvasModuleError(Kind::missing, path);
+            return CanvasModuleError(Kind::missing, notFoundAt(places));
         case LibraryFileError::Kind::notLibrary:
         case LibraryFileError::Kind::unreadable:
             return CanvasModuleError(Kind::unloadable, QStringLiteral("%1 (%2)").arg(why, path));
@@ -156,6 +170,22 @@ QString CanvasModule::defaultPath()
     return buildFolderAllowed ? QStringLiteral(NORV_CANVAS_MODULE_BUILT) : QString();
 }
 
+QStringList CanvasModule::searchPlaces()
+{
+    const QString chosen = qEnvironmentVariable("NORV_CANVAS_MODULE");
+    if (!chosen.isEmpty())
+        return {chosen};
+    QStringList places;
+    if (const std::filesystem::path folder = executableFolder(); !folder.empty()) {
+        places << QString::fromStdString((folder / kCanvasModuleFile).string())
+               << QString::fromStdString((folder / NORV_CANVAS_MODULE_INSTALLED / kCanvasModuleFile).lexically_normal().string());
+    }
+    std::lock_guard lock(settingsMutex);
+    if (buildFolderAllowed)
+        places << QStringLiteral(NORV_CANVAS_MODULE_BUILT);
+    return places;
+}
+
 void CanvasModule::allowBuildFolder(bool allow)
 {
     std::lock_guard lock(settingsMutex);
@@ -175,13 +205,16 @@ void CanvasModule::setExpectedDigest(QByteArray digest)
 
 std::shared_ptr<CanvasModule> CanvasModule::fromFile(QString path, QByteArray digest)
 {
-    if (path.isEmpty())
+    QStringList places{path};
+    if (path.isEmpty()) {
         path = defaultPath();
+        places = searchPlaces();
+    }
     if (digest.isEmpty()) {
         std::lock_guard lock(settingsMutex);
         digest = expectedDigest;
     }
-    return std::make_shared<CanvasModule>([path, digest] { return openFile(path, digest); });
+    return std::make_shared<CanvasModule>([path, digest, places] { return openFile(path, digest, places); });
 }
 
 std::shared_ptr<CanvasModule> CanvasModule::linked(EngineFactory make)

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -74,6 +75,8 @@ public:
     //      copied build without its module says the module is missing instead of loading
     //      the one of the folder it was built in.
     static QString defaultPath();
+    // Every place defaultPath() looks, in its order: what a missing module's message names.
+    static QStringList searchPlaces();
     static void allowBuildFolder(bool allow);
 
     // The digest of a module's loaded bytes (its PT_LOAD segments, which stripping leaves as
