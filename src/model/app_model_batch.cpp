@@ -233,18 +233,22 @@ bool AppModel::saveBatch()
     QPointer<QEventLoop> waiting(&loop);
     QPointer<AppModel> weak(this);
     const int workers = std::clamp(usableCpuCount(), 1, 4);
-    worker_.start([state, weak, waiting, outcome, files = std::move(files), table, total,
+    auto shown = std::make_shared<ShownProgress>();
+    worker_.start([state, weak, waiting, outcome, shown, files = std::move(files), table, total,
                    workers](std::stop_token modelGone) {
         const std::stop_callback stopWithModel(modelGone, [state] { state->stop.request_stop(); });
         BatchSave::Result result = BatchSave::run(
             files, table, state->stop.get_token(),
-            [state, weak, total](int index, int, const std::filesystem::path& file) {
+            [state, weak, shown, total, workers](int index, int, const std::filesystem::path& file) {
                 ExportJob job;
                 job.outputURL = file;
-                postToGUI([state, weak, index, total, job] {
+                postToGUI([state, weak, shown, index, total, job] {
                     if (weak && weak->exportTask_ == state)
                         weak->setExportProgress(ExportProgress{index, total, job});
+                    shown->shown(index);
                 });
+                // No further ahead of the sheet than the files in the workers' hands.
+                shown->waitUntilShown(index - workers, state->stop.get_token());
             },
             workers);
         postToGUI([state, waiting, outcome, result = std::move(result)]() mutable {

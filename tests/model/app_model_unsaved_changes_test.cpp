@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "feature_fixture.h"
 
@@ -340,9 +342,14 @@ TEST_F(UnsavedChangesTest, BatchSaveShowsProgressAndCancelLeavesEachFileOldOrNew
     std::vector<bool> sheet;
     std::vector<std::int64_t> completed;
     QObject::connect(&m, &AppModel::showProgressSheetChanged, [&] { sheet.push_back(m.showProgressSheet()); });
-    QObject::connect(&m, &AppModel::exportProgressChanged, [&] {
+    QObject::connect(&m, &AppModel::exportProgressChanged, [&, busy = true]() mutable {
         if (!m.exportProgress())
             return;
+        // The window's thread is held up as the save starts (a loaded machine).
+        if (busy && m.exportProgress()->currentJob) {
+            busy = false;
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
         EXPECT_EQ(m.exportProgress()->total, kFiles);
         completed.push_back(m.exportProgress()->completed);
         if (m.exportProgress()->completed >= 3)
@@ -414,7 +421,13 @@ TEST_F(UnsavedChangesTest, WhatAPartialSaveWroteStaysASavedStateWhenTheDecisions
             writeFile(QStringLiteral("three/icon01.svg"), theirs);
         QMetaObject::Connection cancelling;
         if (ending == Ending::cancelled)
-            cancelling = QObject::connect(&m, &AppModel::exportProgressChanged, [&] {
+            cancelling = QObject::connect(&m, &AppModel::exportProgressChanged, [&, busy = true]() mutable {
+                // The window's thread is held up as the save starts (a loaded machine): the
+                // save does not run on without it, so Cancel still stops it part way.
+                if (busy && m.exportProgress() && m.exportProgress()->currentJob) {
+                    busy = false;
+                    std::this_thread::sleep_for(std::chrono::seconds(1));
+                }
                 if (m.exportProgress() && m.exportProgress()->completed >= 3)
                     m.cancelExport();
             });

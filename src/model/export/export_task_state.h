@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <stop_token>
 #include <vector>
 
@@ -65,6 +67,37 @@ public:
 
 private:
     std::chrono::steady_clock::time_point last_{};
+};
+
+// How far the window has shown a run's progress. A run that keeps no more than a few items
+// ahead of it stops near where the sheet stood when its Cancel was pressed, however busy the
+// window's thread is; otherwise the workers could finish every file before the window heard
+// of the third, and Cancel would stop nothing.
+class ShownProgress {
+public:
+    // The window has shown item `index`. GUI thread.
+    void shown(std::int64_t index)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            shown_ = std::max(shown_, index);
+        }
+        changed_.notify_all();
+    }
+
+    // Waits until the window has shown item `index` (at once below 0) or stop is requested.
+    void waitUntilShown(std::int64_t index, std::stop_token stop)
+    {
+        if (index < 0)
+            return;
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, stop, [&] { return shown_ >= index; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    std::int64_t shown_ = -1;
 };
 
 } // namespace norv
