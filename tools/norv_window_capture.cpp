@@ -28,6 +28,9 @@
 // pointer rests on it). Set NORV_CAPTURE_DEFAULT_SIZE=1 for the window at its default size
 // instead of maximized, NORV_CAPTURE_MINIMUM_SIZE=1 for it at its minimum size.
 //
+// NORV_CAPTURE_SWITCH=light|dark switches the appearance 6 s after the start, as Settings does
+// (with NORV_CAPTURE_SWITCH_CLOSED=1 the raw editor is closed over the switch and opened again).
+//
 // "empty" opens each RECENT file once and closes it again, so the empty state lists them.
 // "editor-minimum" shows the window at its minimum size in the screen's top-left corner, with
 // the raw editor, the inspector and the element tree open; "panels" shows FILE with the
@@ -116,6 +119,9 @@ int main(int argc, char** argv)
             app.mainWindow().resize(app.mainWindow().minimumSize());
             app.mainWindow().move(0, 0);
             app.mainWindow().showNormal();
+            // The window manager may still answer the first configuration with the default size
+            // once the window is mapped: the minimum is asked for again once it has settled.
+            QTimer::singleShot(3000, &app, [&app] { app.mainWindow().resize(app.mainWindow().minimumSize()); });
         } else if (qEnvironmentVariableIntValue("NORV_CAPTURE_DEFAULT_SIZE") == 1) {
             app.mainWindow().move(0, 0);
             app.mainWindow().showNormal();
@@ -205,6 +211,20 @@ int main(int argc, char** argv)
         } else if (scenario == QLatin1String("export") && !paths.isEmpty()) {
             model.load(paths.first());
             QTimer::singleShot(6000, &app, [&app] { app.openWindow(norv::kExportWindowID); });
+        }
+        // The appearance switched while the window shows (the raw editor closed during the
+        // switch and opened again with NORV_CAPTURE_SWITCH_CLOSED=1), as Settings does.
+        if (const QString to = qEnvironmentVariable("NORV_CAPTURE_SWITCH"); !to.isEmpty()) {
+            QTimer::singleShot(6000, &app, [&app, &model, &defaults, to] {
+                const bool closed = qEnvironmentVariableIntValue("NORV_CAPTURE_SWITCH_CLOSED") == 1;
+                const bool wasOpen = model.editorOpen();
+                if (closed)
+                    model.setEditorOpen(false);
+                defaults->set(norv::PrefKey::appearance, to);
+                app.refreshAppearance();
+                if (closed && wasOpen)
+                    QTimer::singleShot(1000, &app, [&model] { model.setEditorOpen(true); });
+            });
         }
         // Pages, thumbnails and panels settle, then the screen is captured as it is.
         QTimer::singleShot(15000, &app, [&] {

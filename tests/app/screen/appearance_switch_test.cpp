@@ -2,7 +2,8 @@
 // with ImageMagick's `import`, never from the widgets' own painting): the canvas page's
 // checkerboard takes the new appearance and the symbols drawn in palette colours (the
 // toolbar's File label, the palette rows' arrows and tag icons, the inspector's action
-// chips) stay visible on the new background. A cold start in each appearance already
+// chips) stay visible on the new background, and the open raw editor's page and source colours
+// are the new appearance's. A cold start in each appearance already
 // draws correctly; the faults only show after a switch.
 //
 // Runs under its own X server (see tests/app/CMakeLists.txt); one application per process.
@@ -15,11 +16,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
+#include "app/appearance.h"
 #include "model/app_model.h"
 #include "screen_test_support.h"
 #include "ui/canvas/canvas_area.h"
 #include "ui/main/content_view.h"
 #include "ui/main/main_window.h"
+#include "ui/source_editor/source_editor.h"
+#include "ui/source_editor/svg_syntax_highlighter.h"
 
 using namespace norv;
 using namespace norv::test;
@@ -31,11 +38,9 @@ const char* kIcon = R"(<svg xmlns="http://www.w3.org/2000/svg" width="48" height
                     R"(<circle cx="24" cy="24" r="20" fill="#12ab34"/><rect x="14" y="14" width="20" height="20" fill="#d62a8f"/>)"
                     R"(</svg>)";
 
-// Pixels standing out from a region's background: brighter than it on a dark window,
-// darker on a light one, by a margin a reader sees.
-int inkIn(const QImage& image, const QRect& rect, bool dark)
+// The most common lightness in a region: its background.
+int backgroundLightness(const QImage& image, const QRect& rect)
 {
-    // The region's most common lightness is its background.
     const QRect inside = rect.intersected(image.rect());
     int histogram[256] = {};
     for (int y = inside.top(); y <= inside.bottom(); ++y)
@@ -44,6 +49,14 @@ int inkIn(const QImage& image, const QRect& rect, bool dark)
     int background = 0;
     for (int i = 1; i < 256; ++i)
         background = histogram[i] > histogram[background] ? i : background;
+    return background;
+}
+
+// Pixels standing out from a region's background: brighter than it on a dark window,
+// darker on a light one, by a margin a reader sees.
+int inkIn(const QImage& image, const QRect& rect, bool dark)
+{
+    const int background = backgroundLightness(image, rect);
     return countPixels(image, rect, [&](QColor c) {
         return dark ? c.lightness() >= background + 40 : c.lightness() <= background - 40;
     });
@@ -56,6 +69,9 @@ struct Look {
     int rowArrows = 0;
     int tagIcons = 0;
     int chipIcons = 0;
+    int rawPage = -1;  // the raw editor's page lightness (-1: not shown)
+    int rawValueInk = 0;      // pixels of the appearance's attribute value colour in the raw editor
+    int rawOtherValueInk = 0; // pixels of the other appearance's value colour there
 };
 
 // What the screen shows now, with `dark` the appearance it should be in.
@@ -92,7 +108,40 @@ Look lookAt(NorvApp& app, bool dark, const QString& keep)
         const QRect r = onScreen(chip);
         look.chipIcons += chip->isVisible() ? inkIn(screen, QRect(r.left(), r.top(), 15, r.height()), dark) : 0;
     }
+    // The raw editor: its page and its source colours, those of this appearance only.
+    if (auto* editor = window.findChild<SourceEditor*>(); editor && editor->isVisible()) {
+        const QRect r = onScreen(editor->viewport());
+        look.rawPage = backgroundLightness(screen, r);
+        // The values' orange: bright on the dark page, deep on the light one (a blend of one
+        // with its page's colour never comes near the other).
+        const auto value = [](ColorScheme scheme) { return HighlighterTheme::forPalette(norvPalette(scheme)).attrValue; };
+        const QColor shown = value(dark ? ColorScheme::dark : ColorScheme::light);
+        const QColor other = value(dark ? ColorScheme::light : ColorScheme::dark);
+        look.rawValueInk = countPixels(screen, r, [&](QColor c) { return near(c, shown, 16); });
+        look.rawOtherValueInk = countPixels(screen, r, [&](QColor c) { return near(c, other, 16); });
+    }
     return look;
+}
+
+// Looks at the screen every 300 ms until the canvas checkerboard is wholly in the expected
+// appearance, or the last-resort wait is over; then hands over the last look (kept as `keep`).
+void lookOnceSettled(NorvApp& app, bool dark, const QString& keep, std::function<void(const Look&)> then)
+{
+    auto* poll = new QTimer(&app);
+    poll->setInterval(300);
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    QObject::connect(poll, &QTimer::timeout, &app, [&app, poll, dark, keep, then = std::move(then), waited] {
+        const Look look = lookAt(app, dark, QFileInfo(keep).absoluteFilePath());
+        const bool settled = dark ? look.darkChecker >= 2000 && look.lightChecker <= 50
+                                  : look.lightChecker >= 2000 && look.darkChecker <= 50;
+        if (!settled && waited->elapsed() <= norv::test::kLastResortMs)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        then(look);
+    });
+    poll->start();
 }
 
 } // namespace
@@ -110,17 +159,19 @@ TEST(AppearanceSwitch, CheckerboardAndTintedSymbolsFollowASwitchAtRunTime)
     options.started = [&](NorvApp& app) {
         whenLoaded(app, 100, [&] {
             loaded = true;
-            // Started light; switched to dark, then back, as the settings window does.
+            app.model().setEditorOpen(true);
+            // Started light; switched to dark, then back, as the settings window does. Each
+            // look is taken once the canvas shows the new appearance (or the last-resort wait
+            // is over): how soon a loaded machine repaints is not what is checked.
             QTimer::singleShot(800, &app, [&] {
                 defaults->set(PrefKey::appearance, QStringLiteral("dark"));
                 app.refreshAppearance();
-                QTimer::singleShot(1200, &app, [&] {
-                    toDark = lookAt(app, true, QFileInfo(QStringLiteral("appearance-switch-dark.png")).absoluteFilePath());
+                lookOnceSettled(app, true, QStringLiteral("appearance-switch-dark.png"), [&](const Look& look) {
+                    toDark = look;
                     defaults->set(PrefKey::appearance, QStringLiteral("light"));
                     app.refreshAppearance();
-                    QTimer::singleShot(1200, &app, [&] {
-                        backToLight = lookAt(app, false,
-                                             QFileInfo(QStringLiteral("appearance-switch-light.png")).absoluteFilePath());
+                    lookOnceSettled(app, false, QStringLiteral("appearance-switch-light.png"), [&](const Look& look) {
+                        backToLight = look;
                         QApplication::exit(0);
                     });
                 });
@@ -141,5 +192,11 @@ TEST(AppearanceSwitch, CheckerboardAndTintedSymbolsFollowASwitchAtRunTime)
         EXPECT_GE(look->rowArrows, 2 * 2) << "the palette rows' arrows are not visible " << which;
         EXPECT_GE(look->tagIcons, 2 * 3) << "the palette rows' tag icons are not visible " << which;
         EXPECT_GE(look->chipIcons, 4 * 8) << "the inspector's action chip symbols are not visible " << which;
+        // The raw editor's page takes the window's appearance, and its source its colours.
+        ASSERT_GE(look->rawPage, 0) << "the raw editor is not shown " << which;
+        EXPECT_EQ(look->rawPage < 128, look == &toDark) << "the raw editor's page (lightness " << look->rawPage << ") " << which;
+        EXPECT_GE(look->rawValueInk, 30) << "the raw editor's values are not in this appearance's colour " << which;
+        EXPECT_LE(look->rawOtherValueInk, look->rawValueInk / 4)
+            << "the raw editor keeps the other appearance's value colour " << which;
     }
 }
