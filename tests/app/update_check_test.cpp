@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/update_check.h"
+#include "event_wait.h"
 #include "model/user_defaults.h"
 #include "model_fakes.h"
 
@@ -92,7 +93,7 @@ protected:
         QSignalSpy finished(checker.get(), &UpdateChecker::checkFinished);
         checker->checkInteractively();
         if (finished.isEmpty()) {
-            EXPECT_TRUE(finished.wait(10000));
+            EXPECT_TRUE(finished.wait(norv::test::kLastResortMs));
         }
         EXPECT_EQ(shown.size(), 1);
         return shown.value(0);

@@ -23,7 +23,7 @@ namespace norv::test {
 
 // Runs the event loop until the future is finished; throws when it takes too long.
 template <class T>
-QFuture<T> waitFor(QFuture<T> future, int timeoutMs = 60000)
+QFuture<T> waitFor(QFuture<T> future, int timeoutMs = kLastResortMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!future.isFinished()) {
@@ -36,12 +36,12 @@ QFuture<T> waitFor(QFuture<T> future, int timeoutMs = 60000)
 
 // The result of a finished future (rethrows its error).
 template <class T>
-T await(QFuture<T> future, int timeoutMs = 60000)
+T await(QFuture<T> future, int timeoutMs = kLastResortMs)
 {
     return waitFor(std::move(future), timeoutMs).result();
 }
 
-inline void await(QFuture<void> future, int timeoutMs = 60000)
+inline void await(QFuture<void> future, int timeoutMs = kLastResortMs)
 {
     waitFor(std::move(future), timeoutMs).waitForFinished();
 }
@@ -88,7 +88,7 @@ inline void spin(int ms)
 
 // Runs the event loop until the condition holds or the time is up.
 template <class Pred>
-bool spinUntil(Pred pred, int ms = 60000)
+bool spinUntil(Pred pred, int ms = kLastResortMs)
 {
     QDeadlineTimer deadline(ms);
     while (!pred()) {
@@ -111,7 +111,7 @@ inline QVariant pageEval(SVGCanvas& canvas, const QString& script)
         state->result = v;
         state->done = true;
     });
-    if (!spinUntil([&] { return state->done; }, 30000))
+    if (!spinUntil([&] { return state->done; }, kLastResortMs))
         throw std::runtime_error("page probe did not answer");
     return state->result;
 }

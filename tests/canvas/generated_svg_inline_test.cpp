@@ -9,6 +9,7 @@
 // swallow the targets' emit().
 #include "codegen/codegen_engine.h"
 #include "document/svg_parser.h"
+#include "event_wait.h"
 
 #include "fragment_values.h"
 #include "script_attacks.h"
@@ -109,7 +110,7 @@ PageEffects effectsInPage(const std::vector<Piece>& pieces)
         frames + QStringLiteral("</body></html>");
     QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
     page.setHtml(html, QUrl(QStringLiteral("http://norv.invalid/")));
-    if (!loaded.wait(60000))
+    if (!loaded.wait(norv::test::kLastResortMs))
         return {{-1}, {}, {}};
     const auto run = [&](const QString& script) {
         QVariant result;
@@ -118,7 +119,7 @@ PageEffects effectsInPage(const std::vector<Piece>& pieces)
             result = v;
             done = true;
         });
-        (void)QTest::qWaitFor([&] { return done; }, 20000);
+        (void)QTest::qWaitFor([&] { return done; }, kLastResortMs);
         return result;
     };
     run(QStringLiteral("for (const f of document.querySelectorAll('iframe')) f.contentDocument && "
@@ -142,7 +143,7 @@ QVariant runInPage(QWebEnginePage& page, const QString& script)
         result = v;
         done = true;
     });
-    (void)QTest::qWaitFor([&] { return done; }, 60000);
+    (void)QTest::qWaitFor([&] { return done; }, kLastResortMs);
     return result;
 }
 
@@ -169,7 +170,7 @@ PageEffects effectsAsVueTemplates(const fs::path& toolchain, const std::vector<s
     page.setHtml(QStringLiteral("<!doctype html><html><body><script>window.ran = []; window.pwned = n => ran.push(n);"
                                 "</script></body></html>"),
                  QUrl(QStringLiteral("http://norv.invalid/")));
-    if (!loaded.wait(60000))
+    if (!loaded.wait(norv::test::kLastResortMs))
         return {{-1}, {}, {}};
     runInPage(page, QString::fromStdString(test::readFile(toolchain / "node_modules/vue/dist/vue.global.js")) +
                         QStringLiteral("\n;1"));
@@ -397,7 +398,7 @@ QImage pagePicture(QWebEngineView& view, const std::string& body)
     view.setHtml(QStringLiteral("<!doctype html><html><body style=\"margin:0;background:#fff\">") +
                      QString::fromStdString(body) + QStringLiteral("</body></html>"),
                  QUrl(QStringLiteral("http://norv.invalid/")));
-    if (!loaded.wait(60000))
+    if (!loaded.wait(norv::test::kLastResortMs))
         return {};
     return settledShot(view);
 }
@@ -599,7 +600,7 @@ TEST(GeneratedWebCodeInPage, TwoInstancesWithAnyTwoPrefixesDrawAsAloneWithAndWit
         QSignalSpy loaded(view.page(), &QWebEnginePage::loadFinished);
         view.setHtml(QStringLiteral("<!doctype html><html><body style=\"margin:0;line-height:0\"></body></html>"),
                      QUrl(QStringLiteral("http://norv.invalid/")));
-        ASSERT_TRUE(loaded.wait(60000));
+        ASSERT_TRUE(loaded.wait(norv::test::kLastResortMs));
         runInPage(*view.page(),
                   QStringLiteral("for (const html of ") + scriptLiteral(frames) +
                       QStringLiteral(") { const f = document.createElement('iframe');"

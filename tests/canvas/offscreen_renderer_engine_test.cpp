@@ -139,7 +139,7 @@ RunOutcome runOnWorker(const ExportPlan& plan, ExportRenderer& renderer, std::st
         }
         done = true;
     });
-    if (!spinUntil([&] { return done.load(); }, 180000))
+    if (!spinUntil([&] { return done.load(); }, kLastResortMs))
         throw std::runtime_error("the export run did not finish in time");
     worker.join();
     return *outcome;
@@ -230,7 +230,7 @@ TEST(OffscreenRenderer, LaterDocumentsAreSwappedInAndADeadPageIsReplaced)
     const qint64 pid = renderer->canvas().page()->renderProcessPid();
     ASSERT_GT(pid, 0);
     ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
-    ASSERT_TRUE(spinUntil([&] { return terminated; }, 60000));
+    ASSERT_TRUE(spinUntil([&] { return terminated; }, kLastResortMs));
 
     await(renderer->loadSVG(kGreen));
     EXPECT_EQ(renderer->pageLoadCount(), 2u);
@@ -368,7 +368,7 @@ TEST(OffscreenRenderer, DocumentFontsReachThePDFAndTheRaster)
 
     QProcess fonts;
     fonts.start(QStringLiteral("pdffonts"), {QString::fromStdString(plan.jobs[0].outputURL.string())});
-    ASSERT_TRUE(fonts.waitForFinished(60000));
+    ASSERT_TRUE(fonts.waitForFinished(norv::test::kLastResortMs));
     const QString listed = QString::fromUtf8(fonts.readAllStandardOutput());
     EXPECT_TRUE(listed.contains(QStringLiteral("DejaVuSansMono-BoldOblique"))) << listed.toStdString();
     EXPECT_NE(withFont, plain) << "the raster draws the text in the document's font";
@@ -746,7 +746,7 @@ std::vector<std::optional<TiledRendering>> renderTileOnWorker(OffscreenSVGRender
         }
         done = true;
     });
-    if (!spinUntil([&] { return done.load(); }, 180000))
+    if (!spinUntil([&] { return done.load(); }, kLastResortMs))
         throw std::runtime_error("the tile did not finish in time");
     worker.join();
     if (error)

@@ -189,7 +189,7 @@ TEST(CanvasPageSettings, TheFirstDocumentGoesIntoThePageStartedAhead)
             ++navigations;
     });
     canvas.startPage();
-    const bool started = spinUntil([&] { return pageEval(canvas, QStringLiteral("!!document.getElementById('wrap')")).toBool(); }, 60000);
+    const bool started = spinUntil([&] { return pageEval(canvas, QStringLiteral("!!document.getElementById('wrap')")).toBool(); }, kLastResortMs);
     ASSERT_TRUE(started) << navigations << " " << canvas.page()->url().toString().toStdString() << " "
                          << pageEval(canvas, QStringLiteral("document.documentElement.outerHTML.slice(0,200)")).toString().toStdString();
     EXPECT_EQ(navigations, 1);

@@ -207,7 +207,7 @@ TEST(CanvasRenderer, DeathFailsCallsAtOnceUntilTheNextLoad)
     QFuture<QImage> pending = canvas.rasterPNG(1024, 1024);
     QFuture<QString> markup = canvas.currentSVG();
     ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
-    ASSERT_TRUE(spinUntil([&] { return terminated; }, 60000));
+    ASSERT_TRUE(spinUntil([&] { return terminated; }, kLastResortMs));
     EXPECT_EQ(awaitError(pending).code, CanvasError::kRendererGone);
     EXPECT_EQ(awaitError(markup).code, CanvasError::kRendererGone);
 

@@ -111,7 +111,7 @@ QImage exportedPNG(OffscreenSVGRenderer& renderer, const fs::path& folder)
         }
         done = true;
     });
-    if (!spinUntil([&] { return done.load(); }, 60000))
+    if (!spinUntil([&] { return done.load(); }, kLastResortMs))
         throw std::runtime_error("export job did not finish");
     if (failure)
         std::rethrow_exception(failure);

@@ -52,7 +52,7 @@ protected:
 
     void waitForEstimates(const AppModel& m)
     {
-        ASSERT_TRUE(test::waitUntil([&] { return !m.isBackgroundWorkRunning(); }, 60000));
+        ASSERT_TRUE(test::waitUntil([&] { return !m.isBackgroundWorkRunning(); }, test::kLastResortMs));
         test::drainEvents();
         test::drainEvents();
     }
@@ -392,7 +392,7 @@ TEST_F(IngestTest, ALargeTextIsPreparedOffTheGUIThreadAndTheNewestIngestWins)
     // A second large text overtakes the first before either is ready.
     m.ingest(second, QStringLiteral("second.svg"));
     ASSERT_TRUE(test::waitUntil([&] { return m.treeRoot().has_value(); }));
-    ASSERT_TRUE(test::waitUntil([&] { return !m.isBackgroundWorkRunning(); }, 60000));
+    ASSERT_TRUE(test::waitUntil([&] { return !m.isBackgroundWorkRunning(); }, test::kLastResortMs));
     settle();
 
     EXPECT_EQ(m.loadedSVG(), second);
@@ -413,7 +413,7 @@ TEST_F(IngestTest, ALargeFileLoadsLikeASmallOneOnlyLater)
     const QUrl url = writeFile(QStringLiteral("big.svg"), bytes);
     m.load(url);
     EXPECT_FALSE(m.loadedSVG()) << "read on a worker";
-    ASSERT_TRUE(test::waitUntil([&] { return m.treeRoot().has_value(); }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return m.treeRoot().has_value(); }, test::kLastResortMs));
     settle();
     EXPECT_EQ(m.sourceURL(), url);
     EXPECT_EQ(m.loadedSVG(), QString::fromUtf8(bytes));
@@ -425,7 +425,7 @@ TEST_F(IngestTest, ALargeFileLoadsLikeASmallOneOnlyLater)
     QByteArray binary = bytes;
     binary[100] = char(0xff);
     m.load(writeFile(QStringLiteral("broken.svg"), binary));
-    ASSERT_TRUE(test::waitUntil([&] { return m.toast().has_value(); }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return m.toast().has_value(); }, test::kLastResortMs));
     EXPECT_TRUE(m.toast()->startsWith(QString::fromUtf8("Open failed: \u201Cbroken.svg\u201D"))) << m.toast()->toStdString();
     EXPECT_EQ(m.sourceURL(), url);
 }

@@ -13,6 +13,7 @@
 #include <ostream>
 
 #include "keychain_fake.h"
+#include "event_wait.h"
 #include "model/keychain.h"
 
 namespace norv {
@@ -157,7 +158,7 @@ TEST(SecretServiceKeychainTest, WithoutASecretServiceItSaysWhyAndNothingIsWritte
     QProcess probe;
     probe.setProcessEnvironment(environment);
     probe.start(QStringLiteral(NORV_KEYCHAIN_PROBE), {QStringLiteral("ai.probe"), QStringLiteral("sk-plaintext-canary")});
-    ASSERT_TRUE(probe.waitForFinished(60000));
+    ASSERT_TRUE(probe.waitForFinished(norv::test::kLastResortMs));
     const QString out = QString::fromUtf8(probe.readAllStandardOutput());
     EXPECT_TRUE(out.startsWith(QStringLiteral("unavailable: "))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("not stored"))) << out.toStdString();

@@ -33,7 +33,7 @@ TEST(QtTaskSchedulerTest, RunsOnceAfterTheDelayUnlessCancelled)
     });
     auto dropped = scheduler.schedule(std::chrono::milliseconds(10), [&] { ++cancelledRan; });
     dropped->cancel();
-    spinUntil([&] { return ran > 0; }, 60000);
+    spinUntil([&] { return ran > 0; }, test::kLastResortMs);
     spinUntil([] { return false; }, 50); // give a second run the chance to show up
     EXPECT_EQ(ran, 1);
     EXPECT_GE(ranAfter, 25);

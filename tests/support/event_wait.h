@@ -10,6 +10,11 @@
 
 namespace norv::test {
 
+// How long a test waits for work that should end before it gives up and fails. A guard against
+// a hang, never a measure of speed: long enough for a loaded machine of two cores, and shorter
+// than ctest's limit for a test, so a hang is reported by what it waited for.
+inline constexpr int kLastResortMs = 300'000;
+
 // Runs what the event loop has, then sleeps until the next event or `tickMs`, whichever comes
 // first. processEvents() with a time limit returns as soon as the queue is empty, so a loop
 // of it spins a core that the awaited work (a worker, a web page's processes) needs, and it
@@ -24,7 +29,7 @@ inline void processEventsOrSleep(int tickMs = 2)
 }
 
 // Runs the event loop until the condition holds or the time is up; true when it holds.
-inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 60000)
+inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = kLastResortMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {

@@ -130,7 +130,7 @@ EngineComparison::EngineComparison()
 {
     auto made = OffscreenSVGRenderer::create(QString::fromLatin1(OffscreenSVGRenderer::kBlankDocument.data(),
                                                                  OffscreenSVGRenderer::kBlankDocument.size()));
-    if (!spinUntil([&] { return made.isFinished(); }, 120000))
+    if (!spinUntil([&] { return made.isFinished(); }, kLastResortMs))
         throw std::runtime_error("the page did not start");
     page_ = made.result();
 }

@@ -364,12 +364,12 @@ TEST_F(MainWindowTest, CanvasWorkThatLastsShowsASignOverTheCanvas)
     };
     EXPECT_FALSE(sign());
     model->setTarget(model->entries()[0].id, QStringLiteral("#123456"));
-    ASSERT_TRUE(waitUntil([&] { return sign() != nullptr; }, 20000)) << "no sign while the page draws";
+    ASSERT_TRUE(waitUntil([&] { return sign() != nullptr; }, kLastResortMs)) << "no sign while the page draws";
     EXPECT_TRUE(shownTexts(sign()).contains(QStringLiteral("Drawing\u2026")));
     const QRect onCanvas = sign()->geometry();
     EXPECT_TRUE(sign()->parentWidget()->rect().contains(onCanvas));
     canvas->finishAll();
-    EXPECT_TRUE(waitUntil([&] { return sign() == nullptr; }, 20000)) << "the sign stays once the drawing is in";
+    EXPECT_TRUE(waitUntil([&] { return sign() == nullptr; }, kLastResortMs)) << "the sign stays once the drawing is in";
 }
 
 // A start's first frame is the document's own picture over the canvas: while it shows the
@@ -389,7 +389,7 @@ TEST_F(MainWindowTest, NoSignCoversAFirstFrameShowingTheDrawing)
     };
     area->setFirstFrame(new QWidget);
     model->setTarget(model->entries()[0].id, QStringLiteral("#123456"));
-    ASSERT_TRUE(waitUntil([&] { return sign() != nullptr; }, 20000)) << "no sign over a frame without its picture";
+    ASSERT_TRUE(waitUntil([&] { return sign() != nullptr; }, kLastResortMs)) << "no sign over a frame without its picture";
     area->setFirstFrameShowsDrawing(true);
     EXPECT_EQ(sign(), nullptr) << "the sign stays over the picture";
     // Three times the sign's delay, the page still drawing.
@@ -404,9 +404,9 @@ TEST_F(MainWindowTest, NoSignCoversAFirstFrameShowingTheDrawing)
     EXPECT_LT(signAt, 0) << "a sign over the first frame after " << signAt << " ms";
     ASSERT_TRUE(model->canvasBusy());
     area->setFirstFrame(nullptr);
-    EXPECT_TRUE(waitUntil([&] { return sign() != nullptr; }, 20000)) << "no sign once the first frame went";
+    EXPECT_TRUE(waitUntil([&] { return sign() != nullptr; }, kLastResortMs)) << "no sign once the first frame went";
     canvas->finishAll();
-    EXPECT_TRUE(waitUntil([&] { return sign() == nullptr; }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return sign() == nullptr; }, kLastResortMs));
 }
 
 TEST_F(MainWindowTest, LongDocumentNamesAreCutInTheMiddle)

@@ -334,7 +334,7 @@ TEST_F(NodeEditPanelTest, HugeInnerMarkupIsLeftToTheSourceEditor)
     svg += QStringLiteral("</g></svg>");
     makePanel(svg);
     select(QStringLiteral("g#1"));
-    ASSERT_TRUE(waitUntil([this] { return !model->selectedInnerPending(); }, 30000));
+    ASSERT_TRUE(waitUntil([this] { return !model->selectedInnerPending(); }, kLastResortMs));
     drainEvents();
     EXPECT_FALSE(panel->innerEditor()->isVisibleTo(panel.get()));
     EXPECT_FALSE(panel->applyButton()->isVisibleTo(panel.get()));
@@ -343,7 +343,7 @@ TEST_F(NodeEditPanelTest, HugeInnerMarkupIsLeftToTheSourceEditor)
     // The rest of the editor works as for any element.
     QTest::keyClicks(panel->field(QStringLiteral("stroke-width")), QStringLiteral("2"));
     // A document this large is edited on the model's worker: the text changes shortly after.
-    EXPECT_TRUE(waitUntil([this] { return text().contains(QStringLiteral(R"(<g stroke-width="2">)")); }, 30000));
+    EXPECT_TRUE(waitUntil([this] { return text().contains(QStringLiteral(R"(<g stroke-width="2">)")); }, kLastResortMs));
 }
 
 TEST_F(NodeEditPanelTest, InnerMarkupOfALargeDocumentIsReadOffTheWindowsThread)
@@ -361,7 +361,7 @@ TEST_F(NodeEditPanelTest, InnerMarkupOfALargeDocumentIsReadOffTheWindowsThread)
     EXPECT_FALSE(inner());
     EXPECT_TRUE(panel->selfClosingLabel()->isVisibleTo(panel.get()));
     EXPECT_TRUE(panel->selfClosingLabel()->text().startsWith(QStringLiteral("Reading inner content")));
-    ASSERT_TRUE(waitUntil([this] { return !model->selectedInnerPending(); }, 30000));
+    ASSERT_TRUE(waitUntil([this] { return !model->selectedInnerPending(); }, kLastResortMs));
     EXPECT_TRUE(inner());
     EXPECT_FALSE(panel->selfClosingLabel()->isVisibleTo(panel.get()));
     EXPECT_EQ(panel->innerEditor()->toPlainText(), QStringLiteral("<title>Hello</title>"));
@@ -371,8 +371,8 @@ TEST_F(NodeEditPanelTest, InnerMarkupOfALargeDocumentIsReadOffTheWindowsThread)
     model->selectTreeNode(SVGSourceNode("g", {}, 2, {}, 0, 0));
     model->selectTreeNode(SVGSourceNode("path", {}, 5, {}, 0, 0));
     model->selectTreeNode(SVGSourceNode("g", {}, 2, {}, 0, 0));
-    ASSERT_TRUE(waitUntil([this] { return !model->selectedInnerPending(); }, 30000));
-    ASSERT_TRUE(waitUntil([this] { return !model->isBackgroundWorkRunning(); }, 30000));
+    ASSERT_TRUE(waitUntil([this] { return !model->selectedInnerPending(); }, kLastResortMs));
+    ASSERT_TRUE(waitUntil([this] { return !model->isBackgroundWorkRunning(); }, kLastResortMs));
     drainEvents();
     EXPECT_EQ(panel->innerEditor()->toPlainText(), QStringLiteral("<desc>Other</desc>"));
 
@@ -380,9 +380,9 @@ TEST_F(NodeEditPanelTest, InnerMarkupOfALargeDocumentIsReadOffTheWindowsThread)
     // element's markup.
     panel->innerEditor()->setPlainText(QStringLiteral("<desc>New</desc>"));
     panel->applyButton()->click();
-    ASSERT_TRUE(waitUntil([this] { return text().contains(QStringLiteral("<desc>New</desc>")); }, 30000));
+    ASSERT_TRUE(waitUntil([this] { return text().contains(QStringLiteral("<desc>New</desc>")); }, kLastResortMs));
     EXPECT_EQ(panel->innerEditor()->toPlainText(), QStringLiteral("<desc>New</desc>"));
-    ASSERT_TRUE(waitUntil([this] { return model->selectedInner() && !model->selectedInnerPending(); }, 30000));
+    ASSERT_TRUE(waitUntil([this] { return model->selectedInner() && !model->selectedInnerPending(); }, kLastResortMs));
     drainEvents();
     EXPECT_EQ(model->selectedInner(), QStringLiteral("<desc>New</desc>"));
     EXPECT_TRUE(inner());
@@ -391,13 +391,13 @@ TEST_F(NodeEditPanelTest, InnerMarkupOfALargeDocumentIsReadOffTheWindowsThread)
 
     // An edit of the element shown keeps what its section says while the new text is read.
     model->selectTreeNode(SVGSourceNode("path", {}, 5, {}, 0, 0));
-    ASSERT_TRUE(waitUntil([this] { return !model->selectedInnerPending(); }, 30000));
+    ASSERT_TRUE(waitUntil([this] { return !model->selectedInnerPending(); }, kLastResortMs));
     EXPECT_TRUE(panel->selfClosingLabel()->text().startsWith(QStringLiteral("Self-closing")));
     QStringList said;
     QObject watcher;
     QObject::connect(model.get(), &AppModel::loadedSVGChanged, &watcher,
                      [&] { said << panel->selfClosingLabel()->text(); });
     QTest::keyClicks(panel->field(QStringLiteral("stroke-width")), QStringLiteral("3"));
-    ASSERT_TRUE(waitUntil([&] { return !said.isEmpty(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return !said.isEmpty(); }, kLastResortMs));
     EXPECT_TRUE(said.first().startsWith(QStringLiteral("Self-closing"))) << said.first().toStdString();
 }

@@ -35,7 +35,7 @@ protected:
     void showLargeDocument(const QString& svg)
     {
         model->ingest(svg, QStringLiteral("Pasted SVG"));
-        ASSERT_TRUE(waitUntil([this] { return model->treeRoot().has_value(); }, 60000));
+        ASSERT_TRUE(waitUntil([this] { return model->treeRoot().has_value(); }, kLastResortMs));
         canvas->finishAll();
         drainEvents();
     }

@@ -80,7 +80,7 @@ private:
 
 bool waitFor(const bool& flag)
 {
-    return norv::test::waitUntil([&] { return flag; }, 60000);
+    return norv::test::waitUntil([&] { return flag; }, test::kLastResortMs);
 }
 
 } // namespace

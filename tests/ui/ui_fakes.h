@@ -141,7 +141,7 @@ protected:
             model->setSourceURL(url);
         model->ingest(svg, url ? url->fileName() : QStringLiteral("Pasted SVG"));
         // A large text is prepared on a worker: wait for its tree before the canvas answers.
-        waitUntil([&] { return model->treeRoot() || svg.size() <= 64 * 1024; }, 60000);
+        waitUntil([&] { return model->treeRoot() || svg.size() <= 64 * 1024; }, kLastResortMs);
         canvas->finishAll();
         drainEvents();
     }

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "app/norv_app.h"
+#include "event_wait.h"
 #include "model/preferences.h"
 #include "model/user_defaults.h"
 
@@ -28,7 +29,7 @@ inline QImage captureScreen()
     QProcess import;
     import.start(QStringLiteral("import"), {QStringLiteral("-silent"), QStringLiteral("-window"),
                                             QStringLiteral("root"), QStringLiteral("png:-")});
-    if (!import.waitForFinished(20000) || import.exitCode() != 0)
+    if (!import.waitForFinished(norv::test::kLastResortMs) || import.exitCode() != 0)
         return {};
     return QImage::fromData(import.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
 }
@@ -56,7 +57,7 @@ inline QRect onScreen(const QWidget* widget)
 }
 
 // Calls `then` once the application's document has loaded, checking every `intervalMs`;
-// exits the application with status 1 when it has not loaded within 60 s.
+// exits the application with status 1 when it has not loaded within the last-resort wait.
 inline void whenLoaded(NorvApp& app, int intervalMs, std::function<void()> then)
 {
     auto* poll = new QTimer(&app);
@@ -65,7 +66,7 @@ inline void whenLoaded(NorvApp& app, int intervalMs, std::function<void()> then)
     waited->start();
     QObject::connect(poll, &QTimer::timeout, &app, [&app, poll, waited, then = std::move(then)] {
         if (!app.model().status().startsWith(QLatin1String("Loaded ")))
-            return waited->elapsed() > 60000 ? QApplication::exit(1) : void();
+            return waited->elapsed() > norv::test::kLastResortMs ? QApplication::exit(1) : void();
         poll->stop();
         then();
     });

@@ -619,7 +619,7 @@ protected:
         return settings;
     }
 
-    bool toastSet(TestModel& m) { return test::waitUntil([&] { return m.toast().has_value(); }, 60000); }
+    bool toastSet(TestModel& m) { return test::waitUntil([&] { return m.toast().has_value(); }, test::kLastResortMs); }
 };
 
 const QString kSquare = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 256 256"><rect fill="#ff0000"/></svg>)");

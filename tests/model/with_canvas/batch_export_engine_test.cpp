@@ -49,7 +49,7 @@ TEST(BatchExportEngineTest, RealIconsOfABatchWriteReadableImages)
 
     model.runBatchPresetExport(ExportPreset::builtinWeb());
     ASSERT_TRUE(model.showProgressSheet());
-    ASSERT_TRUE(test::spinUntil([&] { return !model.isExportRunning(); }, 180000));
+    ASSERT_TRUE(test::spinUntil([&] { return !model.isExportRunning(); }, test::kLastResortMs));
     ASSERT_TRUE(model.toast());
     EXPECT_EQ(*model.toast(), QStringLiteral("Batch preset done · 3/3 files, 6 outputs"));
     ASSERT_EQ(model.batchExportReport().size(), 3u);
@@ -103,7 +103,7 @@ TEST(BatchExportEngineTest, CancellingMidBatchLeavesOnlyWholeFiles)
     ASSERT_TRUE(test::spinUntil(
         [&] { return model.exportProgress() && model.exportProgress()->completed >= 3; }, 180000));
     model.cancelExport();
-    ASSERT_TRUE(test::spinUntil([&] { return !model.isExportRunning(); }, 180000));
+    ASSERT_TRUE(test::spinUntil([&] { return !model.isExportRunning(); }, test::kLastResortMs));
     ASSERT_TRUE(model.toast());
     EXPECT_TRUE(model.toast()->startsWith(QStringLiteral("Batch cancelled"))) << model.toast()->toStdString();
 
@@ -160,7 +160,7 @@ BatchRun runOnPages(const std::vector<BatchFile>& files, const ExportPreset& pre
                                                     {&aloneMore});
         QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { done = true; });
     });
-    EXPECT_TRUE(test::spinUntil([&] { return done; }, 180000));
+    EXPECT_TRUE(test::spinUntil([&] { return done; }, test::kLastResortMs));
     worker.join();
     first->close();
     more.front()->close();

@@ -109,7 +109,7 @@ QImage exported(ExportRunRenderer& renderer, const std::string& svg, int side, c
         }
         done = true;
     });
-    EXPECT_TRUE(test::spinUntil([&] { return done.load(); }, 120000));
+    EXPECT_TRUE(test::spinUntil([&] { return done.load(); }, test::kLastResortMs));
     worker.join();
     EXPECT_EQ(error, "") << file;
     return QImage(test::qpath(file));
@@ -134,7 +134,7 @@ TEST(EmbeddedSVGImage, EveryPathOfTheWebEngineShowsWhatTheLiveCanvasShows)
         test::await(canvas.load(QString::fromStdString(svg)));
         const auto liveCircle = [&] { return classify(canvas.webView()->grab().toImage()).circle; };
         if (v.drawn) {
-            EXPECT_TRUE(test::spinUntil([&] { return liveCircle() > 0; }, 30000)) << "the live canvas";
+            EXPECT_TRUE(test::spinUntil([&] { return liveCircle() > 0; }, test::kLastResortMs)) << "the live canvas";
         } else {
             EXPECT_TRUE(test::spinUntil(
                 [&] {
@@ -143,7 +143,7 @@ TEST(EmbeddedSVGImage, EveryPathOfTheWebEngineShowsWhatTheLiveCanvasShows)
                 },
                 30000))
                 << "the live canvas";
-            EXPECT_TRUE(test::spinUntil([&] { return liveCircle() == 0; }, 30000)) << "the live canvas";
+            EXPECT_TRUE(test::spinUntil([&] { return liveCircle() == 0; }, test::kLastResortMs)) << "the live canvas";
         }
 
         for (const int side : {64, 256}) {

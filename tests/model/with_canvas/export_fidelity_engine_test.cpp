@@ -388,7 +388,7 @@ TEST(ExportFidelity, ExportsRenderInTheLightSchemeWhateverTheAppearance)
         }
         done = true;
     });
-    ASSERT_TRUE(test::spinUntil([&] { return done.load(); }, 120000));
+    ASSERT_TRUE(test::spinUntil([&] { return done.load(); }, test::kLastResortMs));
     worker.join();
     renderer->close();
     ASSERT_TRUE(error.empty()) << error;
@@ -456,7 +456,7 @@ TEST(ExportFidelity, ExportsRenderLeakingDarkStylesLight)
         }
         done = true;
     });
-    ASSERT_TRUE(test::spinUntil([&] { return done.load(); }, 120000));
+    ASSERT_TRUE(test::spinUntil([&] { return done.load(); }, test::kLastResortMs));
     worker.join();
     renderer->close();
     ASSERT_TRUE(error.empty()) << error;

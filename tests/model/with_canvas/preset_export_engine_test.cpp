@@ -43,7 +43,7 @@ TEST(PresetExportEngineTest, RealIconWritesReadableImagesAndManifest)
     preset.manifest = ManifestKind::iOSImageSet;
     model.runPresetExport(preset);
     ASSERT_TRUE(model.showProgressSheet());
-    ASSERT_TRUE(test::spinUntil([&] { return !model.isExportRunning(); }, 120000));
+    ASSERT_TRUE(test::spinUntil([&] { return !model.isExportRunning(); }, test::kLastResortMs));
     ASSERT_TRUE(model.toast());
     EXPECT_EQ(*model.toast(), QStringLiteral("Exported 4 files to bg.imageset"));
     EXPECT_FALSE(model.showProgressSheet());

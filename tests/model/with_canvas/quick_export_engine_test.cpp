@@ -69,7 +69,7 @@ protected:
             QUrl::fromLocalFile(test::qpath(out)),
             {qid(ExportPreset::builtinWeb()), qid(ExportPreset::builtinIOSImageSet())}));
     }
-    bool finished() { return test::spinUntil([&] { return !model->isExportRunning(); }, 180000); }
+    bool finished() { return test::spinUntil([&] { return !model->isExportRunning(); }, test::kLastResortMs); }
 
     // `count` shared icons of every set opened as a batch.
     void openSharedBatch(std::size_t count)
@@ -234,7 +234,7 @@ TEST_F(QuickExportEngineTest, OpenDocumentWithItsMappingsAndACancelledRun)
     // Again, cancelled once the first file is written: every file left is whole.
     fs::remove_all(out);
     model->runQuickExport();
-    ASSERT_TRUE(test::spinUntil([&] { return model->exportProgress() && model->exportProgress()->completed >= 1; }, 60000));
+    ASSERT_TRUE(test::spinUntil([&] { return model->exportProgress() && model->exportProgress()->completed >= 1; }, test::kLastResortMs));
     model->cancelExport();
     ASSERT_TRUE(finished());
     EXPECT_EQ(model->toast(), QStringLiteral("Quick Export cancelled"));

@@ -122,7 +122,7 @@ protected:
     {
         ai().setPrompt(prompt);
         ai().submit();
-        const bool ended = waitUntil([this] { return !ai().isRunning(); }, 20000);
+        const bool ended = waitUntil([this] { return !ai().isRunning(); }, kLastResortMs);
         settle();
         return ended;
     }

@@ -181,7 +181,7 @@ TEST_F(AssistantWindowTest, AScriptedRunRecoloursASharedIconAndOneUndoRestoresIt
     EXPECT_TRUE(ai().isRunning());
     EXPECT_TRUE(sheet.cancelButton()->isVisible());
     EXPECT_FALSE(sheet.sendButton()->isEnabled());
-    ASSERT_TRUE(test::waitUntil([this] { return !ai().isRunning(); }, 20000));
+    ASSERT_TRUE(test::waitUntil([this] { return !ai().isRunning(); }, test::kLastResortMs));
     settle();
 
     EXPECT_THAT(sheet.transcriptTexts(),
@@ -252,7 +252,7 @@ TEST_F(AssistantWindowTest, AVeryLongStreamedReplyShowsCutAtTheRowCap)
     ai().submit();
 
     // Streaming: the live row shows the reply's end, cut, however long the reply has grown.
-    ASSERT_TRUE(test::waitUntil([&] { return sheet.liveRowText().endsWith(QStringLiteral(" tail 1999")); }, 20000));
+    ASSERT_TRUE(test::waitUntil([&] { return sheet.liveRowText().endsWith(QStringLiteral(" tail 1999")); }, test::kLastResortMs));
     EXPECT_TRUE(sheet.liveRow()->isVisible());
     EXPECT_LE(sheet.liveRowText().size(), AISheet::kLiveShownChars + 1);
     EXPECT_TRUE(sheet.liveRowText().startsWith(QStringLiteral("\u2026")));
@@ -283,7 +283,7 @@ TEST_F(AssistantWindowTest, AVeryLongStreamedReplyShowsCutAtTheRowCap)
             longestAtTheEnd = longestLabel();
     });
     released = true;
-    ASSERT_TRUE(test::waitUntil([this] { return !ai().isRunning(); }, 20000));
+    ASSERT_TRUE(test::waitUntil([this] { return !ai().isRunning(); }, test::kLastResortMs));
     EXPECT_LE(longestLive, AISheet::kLiveShownChars + 1);
     EXPECT_LE(longestWhileStreaming, AISheet::kRowPieceChars);
     EXPECT_GT(longestAtTheEnd, 0);

@@ -282,7 +282,7 @@ TEST_F(CoordinatorProvidersTest, AnAvailableOnDeviceModelIsSelectedWhenNothingIs
     // The run needs no key and shows the device's reply, then its reply tool's text.
     ai().setPrompt(QStringLiteral("hi"));
     ai().submit();
-    ASSERT_TRUE(test::waitUntil([this] { return !ai().isRunning(); }, 20000));
+    ASSERT_TRUE(test::waitUntil([this] { return !ai().isRunning(); }, test::kLastResortMs));
     ASSERT_EQ(ai().transcript().size(), 3u);
     EXPECT_EQ(ai().transcript()[1].text, QStringLiteral("Reply."));
     EXPECT_EQ(ai().transcript()[2].text, QStringLiteral("Hello from the device."));

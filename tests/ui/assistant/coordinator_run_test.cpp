@@ -84,7 +84,7 @@ TEST_F(CoordinatorRunTest, SubmitWithoutModelLinkOrWhileRunningDoesNothing)
     ai().submit();
     EXPECT_EQ(transcriptTexts(), QStringList{QStringLiteral("user: first")});
     EXPECT_EQ(ai().prompt(), QStringLiteral("second"));
-    ASSERT_TRUE(test::waitUntil([this] { return !ai().isRunning(); }, 20000));
+    ASSERT_TRUE(test::waitUntil([this] { return !ai().isRunning(); }, test::kLastResortMs));
 
     ai().app = nullptr;
     ai().submit();
@@ -171,7 +171,7 @@ TEST_F(CoordinatorRunTest, OnALargeDocumentTheTurnIsMadeOnTheWorkerAfterTheEdits
     test::TestModel& m = makeAssistantModel(64);
     auto idle = [&m] { return !m.isDocumentWorkPending() && !m.isBackgroundWorkRunning(); };
     m.ingest(kDoc, QStringLiteral("doc.svg"));
-    ASSERT_TRUE(test::waitUntil(idle, 20000));
+    ASSERT_TRUE(test::waitUntil(idle, test::kLastResortMs));
     // (Idle means the worker's results are in: the palette is there to be mapped.)
     ASSERT_EQ(m.entries().size(), 2u);
     // A mapping: the texts before and after the turn are the mapped ones, made by reading the text.
@@ -183,7 +183,7 @@ TEST_F(CoordinatorRunTest, OnALargeDocumentTheTurnIsMadeOnTheWorkerAfterTheEdits
         return m.treeRoot() && m.treeRoot()->children.size() == 2 &&
                m.treeRoot()->children.at(1).attributes().at("fill") == "#0000aa";
     };
-    ASSERT_TRUE(test::waitUntil([&] { return idle() && mappedTree(); }, 20000)) << "the tree of the mapped text";
+    ASSERT_TRUE(test::waitUntil([&] { return idle() && mappedTree(); }, test::kLastResortMs)) << "the tree of the mapped text";
     settle();
     m.markCleanAndClearRecovery();
     m.undoManager().clear();
@@ -208,7 +208,7 @@ TEST_F(CoordinatorRunTest, OnALargeDocumentTheTurnIsMadeOnTheWorkerAfterTheEdits
     // Asked for while the run goes: made first, then replaced by the turn's text.
     m.selectTreeNode(SVGSourceNode("circle", {}, 1, {}, 0, 0));
     m.setSelectedAttribute(QStringLiteral("r"), QStringLiteral("3"));
-    ASSERT_TRUE(test::waitUntil([&] { return !ai().isRunning() && idle(); }, 20000));
+    ASSERT_TRUE(test::waitUntil([&] { return !ai().isRunning() && idle(); }, test::kLastResortMs));
     settle();
 
     EXPECT_TRUE(madeOnTheWorker) << "the turn was handed to the model's worker";
@@ -225,13 +225,13 @@ TEST_F(CoordinatorRunTest, OnALargeDocumentTheTurnIsMadeOnTheWorkerAfterTheEdits
 
     // Undone on the worker too, step by step back to the text the run started from.
     m.undo();
-    ASSERT_TRUE(test::waitUntil(idle, 20000));
+    ASSERT_TRUE(test::waitUntil(idle, test::kLastResortMs));
     settle();
     ASSERT_TRUE(m.loadedSVG());
     EXPECT_THAT(m.loadedSVG()->toStdString(), HasSubstr(R"(r="3")"));
     EXPECT_THAT(m.loadedSVG()->toStdString(), Not(HasSubstr("#123456")));
     m.undo();
-    ASSERT_TRUE(test::waitUntil(idle, 20000));
+    ASSERT_TRUE(test::waitUntil(idle, test::kLastResortMs));
     settle();
     EXPECT_EQ(m.loadedSVG(), kDoc);
     ASSERT_TRUE(m.treeRoot());
@@ -287,7 +287,7 @@ TEST_F(CoordinatorRunTest, ACancelledRunNeverReachesTheNextRunNorTheDocument)
     ai().setPrompt(QStringLiteral("new"));
     ai().submit();
     release = true;
-    ASSERT_TRUE(test::waitUntil([this] { return !ai().isRunning(); }, 20000));
+    ASSERT_TRUE(test::waitUntil([this] { return !ai().isRunning(); }, test::kLastResortMs));
     // Let anything the old run still posts arrive.
     test::waitUntil([] { return false; }, 300);
     settle();

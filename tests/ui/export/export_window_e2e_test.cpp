@@ -123,7 +123,7 @@ TEST_F(ExportWindowEndToEnd, WebPresetWritesTheIconAtOneAndTwoTimes)
 
     window->primaryButton()->click();
     EXPECT_FALSE(window->window()->isVisible());
-    ASSERT_TRUE(test::spinUntil([&] { return !app->model().isExportRunning(); }, 120000));
+    ASSERT_TRUE(test::spinUntil([&] { return !app->model().isExportRunning(); }, test::kLastResortMs));
     ASSERT_TRUE(app->model().toast());
     EXPECT_EQ(*app->model().toast(), QStringLiteral("Exported 2 files to out"));
 
@@ -175,7 +175,7 @@ TEST_F(ExportWindowEndToEnd, CancelFromTheProgressSheetLeavesOnlyWholeFiles)
     EXPECT_TRUE(sheet->countLabel()->text().endsWith(QStringLiteral(" / 24 files")));
     sheet->cancelButton()->click();
     EXPECT_FALSE(app->model().showProgressSheet());
-    ASSERT_TRUE(test::spinUntil([&] { return !app->model().isExportRunning(); }, 120000));
+    ASSERT_TRUE(test::spinUntil([&] { return !app->model().isExportRunning(); }, test::kLastResortMs));
     EXPECT_EQ(app->model().toast(), QStringLiteral("Export cancelled"));
 
     // Fewer than all files, each one whole: a PNG of the size its scale asks for, and no
