@@ -69,7 +69,8 @@ constexpr std::string_view kPageScript = R"JS((function () {
   };
 
   // The palette's canonical colour of a paint value: #rgb, #rrggbb, #rrggbbaa, 22 colour
-  // names and rgb()/rgba() (what the browser writes back for a declaration), else null.
+  // names and rgb()/rgba() (what the browser writes back for a declaration), or a paint
+  // server's fallback in one of them, else null.
   var NAMED = {
     black: '#000000', white: '#ffffff', red: '#ff0000', green: '#008000', blue: '#0000ff', yellow: '#ffff00',
     cyan: '#00ffff', magenta: '#ff00ff', gray: '#808080', grey: '#808080', silver: '#c0c0c0', maroon: '#800000',
@@ -79,6 +80,9 @@ constexpr std::string_view kPageScript = R"JS((function () {
   function canonPaint(v) {
     if (v === undefined || v === null) return null;
     var s = String(v).replace(/^[ \t]+|[ \t]+$/g, '').toLowerCase();
+    // A paint server's fallback colour is the colour of its place.
+    var url = /^url\((?:"[^"]*"|'[^']*'|[^)]*)\)\s*/.exec(s);
+    if (url) s = s.slice(url[0].length);
     if (s.charAt(0) === '#') return window.__norvCanon(s);
     if (Object.prototype.hasOwnProperty.call(NAMED, s)) return NAMED[s];
     if (s.indexOf('rgb') !== 0) return null;

@@ -57,6 +57,39 @@ std::string sheetOf(const SVGElement& style)
 
 } // namespace
 
+std::string_view colorPart(std::string_view value)
+{
+    std::size_t i = 0;
+    while (i < value.size() && isBlank(value[i]))
+        ++i;
+    if (value.size() - i < 4)
+        return value;
+    std::string head(value.substr(i, 4));
+    for (char& c : head)
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (head != "url(")
+        return value;
+    // The reference ends at its ")", a quoted one at the ")" after its closing quote.
+    std::size_t j = i + 4;
+    while (j < value.size() && isBlank(value[j]))
+        ++j;
+    if (j < value.size() && (value[j] == '"' || value[j] == '\'')) {
+        const std::size_t quote = value.find(value[j], j + 1);
+        if (quote == std::string_view::npos)
+            return value.substr(value.size());
+        j = quote + 1;
+    }
+    const std::size_t close = value.find(')', j);
+    if (close == std::string_view::npos)
+        return value.substr(value.size());
+    std::size_t begin = close + 1, end = value.size();
+    while (begin < end && isBlank(value[begin]))
+        ++begin;
+    while (end > begin && isBlank(value[end - 1]))
+        --end;
+    return value.substr(begin, end - begin);
+}
+
 std::optional<Role> roleOf(std::string_view property)
 {
     if (property == "fill")
@@ -119,7 +152,7 @@ void forEachPlace(std::string_view localName, const std::vector<SVGAttribute>& a
                 Place place;
                 place.attribute = i;
                 place.declaration = d;
-                place.value = style.substr(d.valueBegin, d.valueEnd - d.valueBegin);
+                place.value = colorPart(style.substr(d.valueBegin, d.valueEnd - d.valueBegin));
                 place.condition = onElement(property, localName);
                 place.property = std::move(property);
                 visit(place);
@@ -128,7 +161,7 @@ void forEachPlace(std::string_view localName, const std::vector<SVGAttribute>& a
             Place place;
             place.attribute = i;
             place.property = a.name;
-            place.value = a.value;
+            place.value = colorPart(a.value);
             place.condition = onElement(a.name, localName);
             visit(place);
         }
@@ -144,7 +177,7 @@ void forEachSheetPlace(std::string_view sheet, const std::function<void(const Sh
                 continue;
             SheetPlace place;
             place.declaration = d;
-            place.value = sheet.substr(d.valueBegin, d.valueEnd - d.valueBegin);
+            place.value = colorPart(sheet.substr(d.valueBegin, d.valueEnd - d.valueBegin));
             place.condition = inSheet(property);
             place.property = std::move(property);
             visit(place);
@@ -194,15 +227,41 @@ std::string Namespaces::uriOf(std::string_view prefix) const
     return prefix.empty() ? std::string() : std::string("\x01unbound");
 }
 
+void Namespaces::setDoctype(std::string_view doctype)
+{
+    defaults_.clear();
+    doctype_.clear();
+    if (doctypeDeclaresAttributes(doctype))
+        doctype_ = doctype;
+}
+
+void Namespaces::bind(const SVGAttribute& a)
+{
+    if (a.name == "xmlns")
+        bindings_.emplace_back(std::string(), a.value);
+    else if (a.name.starts_with("xmlns:"))
+        bindings_.emplace_back(a.name.substr(6), a.value);
+}
+
 bool Namespaces::enter(std::string_view qualifiedName, const std::vector<SVGAttribute>& attributes)
 {
     marks_.push_back(bindings_.size());
-    for (const SVGAttribute& a : attributes) {
-        if (a.name == "xmlns")
-            bindings_.emplace_back(std::string(), a.value);
-        else if (a.name.starts_with("xmlns:"))
-            bindings_.emplace_back(a.name.substr(6), a.value);
+    if (!doctype_.empty()) {
+        // Declared defaults first: what the start tag writes binds over them.
+        auto it = std::find_if(defaults_.begin(), defaults_.end(), [&](const auto& d) { return d.first == qualifiedName; });
+        if (it == defaults_.end()) {
+            std::vector<SVGAttribute> declared;
+            for (SVGAttribute& a : doctypeDefaults(doctype_, qualifiedName))
+                if (a.name == "xmlns" || a.name.starts_with("xmlns:"))
+                    declared.push_back(std::move(a));
+            defaults_.emplace_back(std::string(qualifiedName), std::move(declared));
+            it = std::prev(defaults_.end());
+        }
+        for (const SVGAttribute& a : it->second)
+            bind(a);
     }
+    for (const SVGAttribute& a : attributes)
+        bind(a);
     const std::size_t colon = qualifiedName.find(':');
     const std::string uri = uriOf(colon == std::string_view::npos ? std::string_view() : qualifiedName.substr(0, colon));
     return uri.empty() || uri == kSVG;
@@ -247,7 +306,11 @@ public:
     {
     }
 
-    void prologue(const std::optional<std::string>&, const std::optional<std::string>&) override {}
+    void prologue(const std::optional<std::string>&, const std::optional<std::string>& doctype) override
+    {
+        if (doctype)
+            namespaces_.setDoctype(*doctype);
+    }
 
     void startElement(std::string_view name, std::vector<SVGAttribute>& attributes) override
     {
@@ -314,12 +377,16 @@ Reach reachOf(std::string_view svg)
     return reach;
 }
 
-Reach reachOf(const SVGElement& root)
+Reach reachOf(const SVGDocument& document)
 {
     Reach reach;
+    if (!document.root)
+        return reach;
     Namespaces namespaces;
+    if (document.doctype)
+        namespaces.setDoctype(*document.doctype);
     // Pre-order with an explicit stack; a null entry closes the element above it.
-    std::vector<const SVGElement*> stack{&root};
+    std::vector<const SVGElement*> stack{document.root.get()};
     while (!stack.empty()) {
         const SVGElement* e = stack.back();
         stack.pop_back();

@@ -9,6 +9,8 @@
 //   property with currentColor, and nowhere otherwise;
 // - a declaration block (a style attribute, a rule) counts each property once, by the
 //   declaration that takes effect there;
+// - a paint server's fallback colour ("url(#g) #555761") is the colour of its place: it
+//   paints whenever the reference does not, as in symbolic icons whose servers are missing;
 // - only elements the canvas draws as SVG count (in the SVG namespace or in none), and only
 //   style elements of CSS; comments, text and other markup never do.
 #include "document/css_reader.h"
@@ -47,8 +49,13 @@ Condition onElement(std::string_view property, std::string_view localName);
 Condition inSheet(std::string_view property);
 bool holds(Condition condition, const Reach& reach);
 
-// A place of one element: its attribute `attribute`, or one declaration of that attribute
-// (its style attribute) when `declaration` is set (offsets into the attribute's value).
+// The colour part of a paint value: the fallback after a paint server's url(...), else the
+// value itself (a view into `value`; empty when a url has no fallback).
+std::string_view colorPart(std::string_view value);
+
+// A place of one element: its attribute `attribute`, or one declaration of its style
+// attribute when `declaration` is set. `value` is the colour part of what is written, a
+// view into the attribute's value.
 struct Place {
     std::size_t attribute = 0;
     std::optional<CSSReader::Declaration> declaration;
@@ -62,7 +69,8 @@ struct Place {
 void forEachPlace(std::string_view localName, const std::vector<SVGAttribute>& attributes,
                   const std::function<void(const Place&)>& visit);
 
-// A place of a style sheet: one declaration (offsets into the sheet text).
+// A place of a style sheet: one declaration (offsets into the sheet text); `value` is the
+// colour part of its value, a view into the sheet text.
 struct SheetPlace {
     CSSReader::Declaration declaration;
     std::string property; // lower case
@@ -81,9 +89,12 @@ void notePlace(Reach& reach, std::string_view property, std::string_view value);
 // Adds what a sheet brings.
 void noteSheet(Reach& reach, std::string_view sheet);
 
-// Follows the namespaces declared while a document's elements open and close.
+// Follows the namespaces declared while a document's elements open and close, including
+// those a doctype's internal subset declares by default (which browsers apply).
 class Namespaces {
 public:
+    // The document's doctype, before the first element.
+    void setDoctype(std::string_view doctype);
     // An element opens: whether it is one the canvas draws as SVG (SVG namespace or none).
     bool enter(std::string_view qualifiedName, const std::vector<SVGAttribute>& attributes);
     // Whether the element just entered may hold a CSS sheet: a style element of SVG or
@@ -95,8 +106,12 @@ public:
 private:
     std::string uriOf(std::string_view prefix) const;
 
+    void bind(const SVGAttribute& attribute);
+
     std::vector<std::pair<std::string, std::string>> bindings_; // prefix ("" for default), uri
     std::vector<std::size_t> marks_;                            // bindings_ size per open element
+    std::string doctype_;                                       // kept only when it declares attributes
+    std::vector<std::pair<std::string, std::vector<SVGAttribute>>> defaults_; // its xmlns defaults by element
 };
 
 // The local part of a qualified name.
@@ -113,7 +128,7 @@ bool readDocument(std::string_view svg,
 // The reach of a whole document: of its text (one streaming read; a text that does not
 // parse gives what was read before the fault) or of its parsed tree.
 Reach reachOf(std::string_view svg);
-Reach reachOf(const SVGElement& root);
+Reach reachOf(const SVGDocument& document);
 
 // One replacement in a text: [begin, end) becomes `text`.
 struct Edit {

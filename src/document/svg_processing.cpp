@@ -32,8 +32,10 @@ public:
     {
         if (xmlDeclaration)
             out_ += *xmlDeclaration;
-        if (doctype)
+        if (doctype) {
             out_ += *doctype;
+            namespaces_.setDoctype(*doctype);
+        }
     }
 
     void startElement(std::string_view name, std::vector<SVGAttribute>& attributes) override

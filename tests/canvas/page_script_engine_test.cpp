@@ -115,8 +115,9 @@ TEST_F(PageScript, HiddenColoursAreAWholeSetAndComeBack)
     EXPECT_EQ(attr("#r3", "style").toString(), "display:inline");
 }
 
-// A designer's file paints from style sheets and through currentColor: hiding a colour
-// hides every element a rule of that colour selects, and color only where it paints.
+// A designer's file paints from style sheets, through currentColor and with paint servers'
+// fallbacks: hiding a colour hides every element a rule of that colour selects, and color
+// only where it paints.
 TEST_F(PageScript, HiddenColoursReachStyleSheetsAndPaintThatOnlyPaintsSomewhere)
 {
     load(QStringLiteral(
@@ -127,6 +128,7 @@ TEST_F(PageScript, HiddenColoursReachStyleSheetsAndPaintThatOnlyPaintsSomewhere)
         R"(<rect id="r3" class="c" y="20" width="10" height="10"/><rect id="r4" class="d" y="40" width="10" height="10"/>)"
         R"(<g id="g1" style="color:#197cf1"><rect id="r5" y="60" width="10" height="10"/></g>)"
         R"(<filter id="f"><feFlood id="fl" flood-color="#197cf1"/></filter><rect id="r6" flood-color="#197cf1" width="1" height="1"/>)"
+        R"x(<rect id="r7" fill="url(#missing) #197cf1" y="80" width="10" height="10"/>)x"
         R"(</svg>)"));
     auto hiddenIds = [&] {
         return js("Array.prototype.map.call(document.querySelectorAll('[data-norv-color-hidden]'),"
@@ -134,10 +136,10 @@ TEST_F(PageScript, HiddenColoursReachStyleSheetsAndPaintThatOnlyPaintsSomewhere)
             .toString();
     };
     // Nothing paints with currentColor: color is no paint here.
-    EXPECT_EQ(await(canvas.setHiddenColors({QStringLiteral("#197cf1")})), 4);
-    EXPECT_EQ(hiddenIds(), "r1,b,r3,fl");
+    EXPECT_EQ(await(canvas.setHiddenColors({QStringLiteral("#197cf1")})), 5);
+    EXPECT_EQ(hiddenIds(), "r1,b,r3,fl,r7");
     EXPECT_EQ(js("getComputedStyle(document.querySelector('#b')).display").toString(), "none");
-    EXPECT_EQ(await(canvas.highlight(QStringLiteral("#197cf1"))), 4);
+    EXPECT_EQ(await(canvas.highlight(QStringLiteral("#197cf1"))), 5);
 
     load(QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg"><style>.d{color:#197cf1}</style>)"
                         R"(<g id="g1" style="color:#197cf1"><rect id="r5" fill="currentColor" width="10" height="10"/></g>)"

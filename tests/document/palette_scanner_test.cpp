@@ -107,6 +107,13 @@ TEST(SVGPaletteScanner, CountsStyleAttributesAndSheets)
         {R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:i="http://www.inkscape.org/namespaces/inkscape" xmlns:s="http://www.w3.org/2000/svg">
             <i:grid color="#0099e5" fill="#0099e5" style="fill:#0099e5"/><s:rect fill="#00f"/><u:x xmlns:u="urn:u" fill="#0099e5"/></svg>)",
          {raw("#0000ff", 1, 0, 0, 0)}},
+        // A paint server's fallback colour paints when the server does not (symbolic icons).
+        {R"x(<svg><path fill='url(#gpa:foreground) #555761'/><path style="fill:URL( 'a)b' )  #555761 ;stroke:url(#g)"/><style>.a{stroke:url("#x") red}</style></svg>)x",
+         {raw("#555761", 2, 0, 0, 0), raw("#ff0000", 0, 1, 0, 2)}},
+        // A namespace a doctype gives an element by default makes it foreign too.
+        {"<!DOCTYPE svg [<!ATTLIST polyline xmlns CDATA \"http://example.com/editor-data\">]>\n"
+         R"(<svg xmlns="http://www.w3.org/2000/svg"><polyline fill="#ff0"/><rect fill="#00f"/></svg>)",
+         {raw("#0000ff", 1, 0, 0, 0)}},
         // A text that does not parse: what was read before the fault.
         {R"(<svg><rect fill="#f00"/><rect style="fill:#00f"></svg><rect fill="#0f0"/>)",
          {raw("#ff0000", 1, 0, 0, 0), raw("#0000ff", 1, 0, 0, 1)}},

@@ -109,27 +109,22 @@ void ColorRemapPass::remapElement(std::string_view localName, std::vector<SVGAtt
     if (table_.empty())
         return;
     // The new values are written once every place has been read (places point into the
-    // attribute values); a style attribute's replacements land in its text together.
-    std::vector<std::pair<std::size_t, std::string>> values;
-    std::vector<std::pair<std::size_t, std::vector<PaintPlaces::Edit>>> styles;
+    // attribute values). Each replacement takes the place of the colour part alone: a
+    // style attribute's other text and a paint server's reference stay.
+    std::vector<std::pair<std::size_t, std::vector<PaintPlaces::Edit>>> edits;
     PaintPlaces::forEachPlace(localName, attributes, [&](const PaintPlaces::Place& place) {
         if (!PaintPlaces::holds(place.condition, reach))
             return;
         auto replacement = replacementFor(place.value);
         if (!replacement)
             return;
-        if (!place.declaration) {
-            values.emplace_back(place.attribute, std::move(*replacement));
-            return;
-        }
-        if (styles.empty() || styles.back().first != place.attribute)
-            styles.emplace_back(place.attribute, std::vector<PaintPlaces::Edit>{});
-        styles.back().second.push_back({place.declaration->valueBegin, place.declaration->valueEnd, std::move(*replacement)});
+        const std::size_t begin = static_cast<std::size_t>(place.value.data() - attributes[place.attribute].value.data());
+        if (edits.empty() || edits.back().first != place.attribute)
+            edits.emplace_back(place.attribute, std::vector<PaintPlaces::Edit>{});
+        edits.back().second.push_back({begin, begin + place.value.size(), std::move(*replacement)});
     });
-    for (auto& [index, edits] : styles)
-        attributes[index].value = PaintPlaces::applyEdits(attributes[index].value, edits);
-    for (auto& [index, value] : values)
-        attributes[index].value = std::move(value);
+    for (auto& [index, list] : edits)
+        attributes[index].value = PaintPlaces::applyEdits(attributes[index].value, list);
 }
 
 std::vector<PaintPlaces::Edit> ColorRemapPass::sheetEdits(std::string_view sheet, const PaintPlaces::Reach& reach) const
@@ -140,8 +135,10 @@ std::vector<PaintPlaces::Edit> ColorRemapPass::sheetEdits(std::string_view sheet
     PaintPlaces::forEachSheetPlace(sheet, [&](const PaintPlaces::SheetPlace& place) {
         if (!PaintPlaces::holds(place.condition, reach))
             return;
-        if (auto replacement = replacementFor(place.value))
-            edits.push_back({place.declaration.valueBegin, place.declaration.valueEnd, std::move(*replacement)});
+        if (auto replacement = replacementFor(place.value)) {
+            const std::size_t begin = static_cast<std::size_t>(place.value.data() - sheet.data());
+            edits.push_back({begin, begin + place.value.size(), std::move(*replacement)});
+        }
     });
     return edits;
 }
@@ -150,8 +147,10 @@ void ColorRemapPass::run(SVGDocument& document) const
 {
     if (table_.empty() || !document.root)
         return;
-    const PaintPlaces::Reach reach = PaintPlaces::reachOf(*document.root);
+    const PaintPlaces::Reach reach = PaintPlaces::reachOf(document);
     PaintPlaces::Namespaces namespaces;
+    if (document.doctype)
+        namespaces.setDoctype(*document.doctype);
     // Pre-order with an explicit stack; a null entry closes the element above it.
     std::vector<SVGElement*> stack{document.root.get()};
     while (!stack.empty()) {
