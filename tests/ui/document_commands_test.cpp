@@ -349,15 +349,22 @@ TEST_F(DocumentCommandsTest, SaveKeepsPrologPiecesOutsideThePrologWhereTheyStand
         ASSERT_TRUE(commands->save()) << model->toast().value_or(QString()).toStdString();
         EXPECT_EQ(readFile(url).toStdString(), test::recoloured(c.text, "#00aa00"));
     }
+    // A text that does not read lists no colour of what follows its fault: here none, so
+    // nothing is mapped and Save writes the text as it stands.
     for (const auto& c : test::refusedPrologCases()) {
         SCOPED_TRACE(c.label);
-        const QUrl url = openMapped(c.text);
-        EXPECT_FALSE(commands->save());
-        EXPECT_TRUE(model->toast().value_or(QString()).startsWith(QStringLiteral("Save failed: SVG parse failed: [")))
-            << model->toast().value_or(QString()).toStdString();
+        const QUrl url = openFile(QStringLiteral("piece%1.svg").arg(++n), QString::fromStdString(c.text));
+        EXPECT_TRUE(model->entries().empty());
+        EXPECT_TRUE(commands->save()) << model->toast().value_or(QString()).toStdString();
         EXPECT_EQ(readFile(url).toStdString(), c.text);
-        model->resetAll();
     }
+    // Colours read before a fault can be mapped; a Save that could not carry the mapping refuses.
+    const std::string broken = test::iconWith("", "") + "<x";
+    const QUrl url = openMapped(broken);
+    EXPECT_FALSE(commands->save());
+    EXPECT_TRUE(model->toast().value_or(QString()).startsWith(QStringLiteral("Save failed: SVG parse failed: [")))
+        << model->toast().value_or(QString()).toStdString();
+    EXPECT_EQ(readFile(url).toStdString(), broken);
 }
 
 TEST_F(DocumentCommandsTest, SaveAfterAPasteGoesThroughSaveAsAndLeavesTheOldFileAlone)
