@@ -130,15 +130,17 @@ void AppModel::finishPaletteChange(PaletteCanvasWork work)
 
 bool AppModel::differsFromClean() const
 {
-    // Edits still being made are in no text yet.
+    // Edits still being made are in no text yet; with no document there is nothing to edit.
     if (isDocumentWorkPending())
         return true;
+    if (!loadedSVG_)
+        return false;
     const PaletteDecisions decisions = PaletteLogic::decisionsOf(entries_);
     // In a batch the targets are what Save writes: edited while they differ from what the
     // files were written with.
     if (batchMode_)
         return batchDiffersFromDisk() || decisions.hidden != cleanDecisions_.hidden;
-    return !cleanText_ || !loadedSVG_ || *loadedSVG_ != *cleanText_ || decisions != cleanDecisions_;
+    return !cleanText_ || *loadedSVG_ != *cleanText_ || decisions != cleanDecisions_;
 }
 
 void AppModel::commitPaletteChange(std::vector<PaletteEntry> entries, PaletteCanvasWork work, const QString& undoName)
