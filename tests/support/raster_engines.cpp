@@ -212,6 +212,37 @@ std::vector<std::vector<Verdict>> EngineComparison::compare(const std::vector<Dr
     return verdicts;
 }
 
+std::vector<std::vector<std::uint8_t>> EngineComparison::pageDrawings(const std::vector<std::string>& svgs, int side)
+{
+    std::vector<std::vector<std::uint8_t>> out(svgs.size());
+    const int perRow = OffscreenSVGRenderer::kTileSide / side;
+    const std::size_t perTile = static_cast<std::size_t>(perRow) * perRow;
+    for (std::size_t first = 0; first < svgs.size(); first += perTile) {
+        const std::size_t count = std::min(perTile, svgs.size() - first);
+        std::vector<SVGCanvas::TileCell> cells;
+        for (std::size_t k = 0; k < count; ++k)
+            cells.push_back({QString::fromStdString(svgs[first + k]), static_cast<int>(k % perRow) * side,
+                             static_cast<int>(k / perRow) * side, side, side});
+        const int width = static_cast<int>(std::min<std::size_t>(count, perRow)) * side;
+        const int height = static_cast<int>((count + perRow - 1) / perRow) * side;
+        QFuture<SVGCanvas::TileRaster> future = page_->canvas().rasterTile(width, height, cells);
+        if (!spinUntil([&] { return future.isFinished(); }, 300000))
+            throw std::runtime_error("the page did not draw a tile");
+        const SVGCanvas::TileRaster drawn = future.result();
+        const QImage image = drawn.image.convertToFormat(QImage::Format_RGBA8888);
+        for (std::size_t k = 0; k < count; ++k) {
+            if (drawn.problems[k])
+                continue;
+            std::vector<std::uint8_t>& pixels = out[first + k];
+            pixels.resize(static_cast<std::size_t>(side) * side * 4);
+            for (int y = 0; y < side; ++y)
+                std::copy_n(image.constScanLine(cells[k].y + y) + static_cast<std::size_t>(cells[k].x) * 4, side * 4,
+                            pixels.data() + static_cast<std::size_t>(y) * side * 4);
+        }
+    }
+    return out;
+}
+
 std::vector<std::vector<Verdict>> drawBoth(const std::vector<Drawn>& documents, std::span<const int> sizes)
 {
     EngineComparison comparison;

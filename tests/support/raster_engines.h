@@ -68,6 +68,10 @@ public:
     // tile's times.
     std::vector<std::vector<Verdict>> compare(const std::vector<Drawn>& documents, std::span<const int> sizes);
 
+    // What the page alone draws of each document at side × side: straight RGBA bytes, empty
+    // for a document it did not draw.
+    std::vector<std::vector<std::uint8_t>> pageDrawings(const std::vector<std::string>& svgs, int side);
+
 private:
     std::shared_ptr<OffscreenSVGRenderer> page_;
 };
