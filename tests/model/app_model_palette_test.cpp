@@ -53,6 +53,42 @@ TEST_F(PaletteTest, ApplyMappingsRecoloursEveryUseAndIgnoresHiddenFlags)
     EXPECT_EQ(m.loadedSVG(), kDoc) << "the document of record is never edited";
 }
 
+// A designer's file: one colour in a style attribute, one in an attribute. Each is a palette
+// entry, and its remap reaches exactly its own places in what Save writes and in what the
+// canvas shows, the rest of the style text kept.
+TEST_F(PaletteTest, TheTwoRectFileRemapsEachColourInExactlyItsPlaces)
+{
+    const QString twoRects = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 10">)"
+                                            R"(<rect style="opacity:.5;fill:#ff0000;stroke-width:2" width="10" height="10"/>)"
+                                            R"(<rect x="10" fill="#0000ff" width="10" height="10"/></svg>)");
+    struct Case {
+        const char* source;
+        QString saved;
+    };
+    const Case cases[] = {
+        // Written as the serializer orders attributes (geometry first).
+        {"#ff0000", QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 10">)"
+                                   R"(<rect width="10" height="10" style="opacity:.5;fill:#00aa00;stroke-width:2"/>)"
+                                   R"(<rect width="10" height="10" x="10" fill="#0000ff"/></svg>)")},
+        {"#0000ff", QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 10">)"
+                                   R"(<rect width="10" height="10" style="opacity:.5;fill:#ff0000;stroke-width:2"/>)"
+                                   R"(<rect width="10" height="10" x="10" fill="#00aa00"/></svg>)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        TestModel& m = loadedWith(twoRects);
+        ASSERT_EQ(m.entries().size(), 2u);
+        EXPECT_EQ(m.entries()[0].id, QStringLiteral("#ff0000"));
+        EXPECT_EQ(m.entries()[1].id, QStringLiteral("#0000ff"));
+        m.setTarget(QString::fromUtf8(c.source), QStringLiteral("#00aa00"));
+        settle();
+        EXPECT_EQ(m.applyMappings(twoRects), c.saved);
+        ASSERT_FALSE(pageLoads().isEmpty());
+        EXPECT_TRUE(pageLoads().last().contains(c.saved.mid(c.saved.indexOf(QStringLiteral("<rect")))))
+            << pageLoads().last().toStdString();
+    }
+}
+
 TEST_F(PaletteTest, UnparsableTextWithTargetsReportsAndComesBackUnchanged)
 {
     TestModel& m = loaded();
