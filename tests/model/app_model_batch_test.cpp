@@ -158,6 +158,13 @@ TEST_F(BatchTest, ARemapReachesColoursInStylesAndTheSaveCountsTruly)
     QFile d(folder.toLocalFile() + QStringLiteral("/d.svg"));
     ASSERT_TRUE(d.open(QIODevice::ReadOnly));
     EXPECT_EQ(d.readAll(), files[3].second);
+    // Only the value changes: the rest of the style text and of the sheet stays.
+    QFile c(folder.toLocalFile() + QStringLiteral("/c.svg"));
+    ASSERT_TRUE(c.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(c.readAll().contains(R"(style="color:#000000;fill:#00aa00;stroke:none")"));
+    QFile b(folder.toLocalFile() + QStringLiteral("/b.svg"));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(b.readAll().contains("<![CDATA[ .st0{fill:#00aa00;} ]]>"));
 }
 
 TEST_F(BatchTest, TargetsAndTokenNamesCarryOverByColourAndShapeTheFirstFilesTree)

@@ -176,6 +176,10 @@ TEST_F(ApplyRun, MappingsReachColoursInStylesAndSheets)
             EXPECT_FALSE(colours.count("#ff0000")) << name << " optimized " << optimize << ": " << readFile(out / name);
         }
         EXPECT_NE(readFile(out / "sheet.svg").find("!important"), std::string::npos);
+        // Unoptimized, only the value changes: the rest of the style text stays as written.
+        if (!optimize)
+            EXPECT_NE(readFile(out / "style.svg").find(R"(style="color:#000000;fill:#1a2b3d;stroke:#0000ff")"), std::string::npos)
+                << readFile(out / "style.svg");
     }
 }
 
