@@ -1,5 +1,6 @@
 #include "model/export/apply_to_folder.h"
 
+#include "document/palette_scanner.h"
 #include "document/svg_parser.h"
 #include "prolog_cases.h"
 #include "test_data.h"
@@ -150,6 +151,35 @@ TEST_F(ApplyRun, PrologPiecesOutsideThePrologStayWhereTheyStand)
         EXPECT_FALSE(doc.xmlDeclaration) << cases[i].label << ": " << written;
         EXPECT_FALSE(doc.doctype) << cases[i].label << ": " << written;
         EXPECT_TRUE(doc.prolog.empty()) << cases[i].label << ": " << written;
+    }
+}
+
+// A folder of designers' files: the mapping reaches colours in style attributes, in style
+// sheets and in gradient stops' styles, optimized or not, and every other colour stays.
+TEST_F(ApplyRun, MappingsReachColoursInStylesAndSheets)
+{
+    put(root / "stops.svg", R"x(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><defs><linearGradient id="g">)x"
+                            R"x(<stop style="stop-color:#ff0000;stop-opacity:1" offset="0"/><stop style="stop-color:#ffffff" offset="1"/>)x"
+                            R"x(</linearGradient></defs><rect style="fill:url(#g)" width="8" height="8"/></svg>)x");
+    put(root / "sheet.svg", R"x(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><style><![CDATA[.a,.b{fill:#F00 !important}]]></style>)x"
+                            R"x(<style>.c{stroke:red}</style><path class="a" d="M0 0h8v4z"/><path class="c" d="M0 4h8" fill="#0000ff"/></svg>)x");
+    put(root / "style.svg", R"x(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><path style="color:#000000;fill:#ff0000;stroke:#0000ff" d="M0 0h8v8z"/></svg>)x");
+    for (const bool optimize : {false, true}) {
+        settings.optimize = optimize;
+        const ApplyToFolder::Result result = runAll();
+        ASSERT_EQ(result.counters.written, 3) << optimize;
+        for (const char* name : {"stops.svg", "sheet.svg", "style.svg"}) {
+            std::set<std::string> colours;
+            for (const PaletteRaw& raw : SVGPaletteScanner::scan(readFile(out / name)))
+                colours.insert(raw.color);
+            EXPECT_TRUE(colours.count("#1a2b3d")) << name << " optimized " << optimize;
+            EXPECT_FALSE(colours.count("#ff0000")) << name << " optimized " << optimize << ": " << readFile(out / name);
+        }
+        EXPECT_NE(readFile(out / "sheet.svg").find("!important"), std::string::npos);
+        // Unoptimized, only the value changes: the rest of the style text stays as written.
+        if (!optimize)
+            EXPECT_NE(readFile(out / "style.svg").find(R"(style="color:#000000;fill:#1a2b3d;stroke:#0000ff")"), std::string::npos)
+                << readFile(out / "style.svg");
     }
 }
 
