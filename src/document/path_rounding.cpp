@@ -1194,6 +1194,56 @@ std::optional<std::string> roundedPathData(std::string_view d, int precision)
     return rounded;
 }
 
+std::optional<std::array<double, 4>> pathDataBounds(std::string_view d)
+{
+    std::string padded(d);
+    padded.resize(d.size() + 32, '\0'); // the scan reads ahead into zeros
+    std::vector<Num> nums;
+    std::vector<Seg> segs;
+    parsePath(std::string_view(padded.data(), d.size()), nums, segs);
+    std::array<double, 4> box{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    auto add = [&](double x, double y, double margin) {
+        box[0] = std::min(box[0], x - margin);
+        box[1] = std::min(box[1], y - margin);
+        box[2] = std::max(box[2], x + margin);
+        box[3] = std::max(box[3], y + margin);
+    };
+    Point current{0, 0}, start{0, 0};
+    for (const Seg& seg : segs) {
+        const bool relative = seg.cmd >= 'a' && seg.cmd <= 'z';
+        const char up = static_cast<char>(relative ? seg.cmd - 32 : seg.cmd);
+        const auto value = [&](int k) { return nums[seg.first + static_cast<std::size_t>(k)].value; };
+        const Point origin = relative ? current : Point{0, 0};
+        Point end = current;
+        switch (up) {
+        case 'Z': end = start; break;
+        case 'H': end.x = origin.x + value(0); break;
+        case 'V': end.y = origin.y + value(0); break;
+        case 'A': {
+            end = {origin.x + value(5), origin.y + value(6)};
+            // The arc stays within its ellipse, whose radii grow to half the chord when
+            // shorter: within twice that of its start.
+            const double radius = std::max({std::fabs(value(0)), std::fabs(value(1)),
+                                            std::hypot(end.x - current.x, end.y - current.y) / 2});
+            add(current.x, current.y, 2 * radius);
+            break;
+        }
+        default:
+            for (int a = 0; a + 1 < argCount(up); a += 2)
+                add(origin.x + value(a), origin.y + value(a + 1), 0);
+            end = {origin.x + value(argCount(up) - 2), origin.y + value(argCount(up) - 1)};
+        }
+        add(end.x, end.y, 0);
+        current = end;
+        if (up == 'M')
+            start = end;
+    }
+    if (!(box[0] <= box[2]) || !std::isfinite(box[0]) || !std::isfinite(box[1]) || !std::isfinite(box[2]) ||
+        !std::isfinite(box[3]))
+        return std::nullopt;
+    return box;
+}
+
 std::string roundPathData(std::string_view d, int precision)
 {
     std::optional<std::string> rounded = roundedPathData(d, precision);

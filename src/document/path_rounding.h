@@ -1,6 +1,7 @@
 #pragma once
 // Rounding of path data that keeps the drawn shape: every point lands within the printed
 // precision of its source position, whatever the mix of absolute and relative commands.
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -30,6 +31,11 @@ bool isShortestNumber(std::string_view token, int precision);
 // Whether every number of path data `d` is already in its shortest form at `precision`
 // decimals (as isShortestNumber judges each), so that roundPathData returns `d` unchanged.
 bool pathDataIsRounded(std::string_view d, int precision);
+
+// The box around every point of path data `d` as renderers read it (its ends and control
+// points, each arc with room for its bulge), as {minX, minY, maxX, maxY}; none when the
+// data reaches no point.
+std::optional<std::array<double, 4>> pathDataBounds(std::string_view d);
 
 // std::round (halves away from zero, the sign of zero kept) without the library call and
 // without a branch on the digits: below 2^52 the fraction a truncation leaves is exact,

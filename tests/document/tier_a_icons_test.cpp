@@ -78,7 +78,14 @@ std::string renderDifference(std::string_view before, std::string_view after,
             msg << " rendering failed at " << size << ";";
             continue;
         }
-        const std::size_t off = norv::test::pixelsOff(*a, *b);
+        std::size_t off = norv::test::pixelsOff(*a, *b);
+        if (off > norv::test::kVisiblePixels) {
+            // librsvg slips on some gradients' last digits (a row of a reflected ramp drawn in
+            // another colour): a pixel counts only when the source nudged by a 64th of a pixel,
+            // which moves no edge visibly, is off there too.
+            if (auto nudged = norv::test::renderNudgedWithRsvg(before, size, 1.0 / 64, 1.0 / 64))
+                off = norv::test::pixelsOffBoth(*a, *nudged, *b);
+        }
         if (counts)
             *counts += (counts->empty() ? "" : " ") + std::to_string(size) + ":" + std::to_string(off);
         if (off > norv::test::kVisiblePixels)
@@ -101,6 +108,24 @@ TEST(TierAIcons, RendersTheSameBeforeAndAfter)
                  const std::string after = optimize(before);
                  const bool rounded = after != optimizeKeepingNumbers(before);
                  return renderDifference(before, after, rounded ? kAllSizes : std::vector<int>{64, 256});
+             } catch (const SVGParseError& e) {
+                 return e.description();
+             }
+         }))
+        ADD_FAILURE() << f;
+}
+
+// Icons as a vector editor saves them (style attributes, editor namespaces and ids, nested
+// defs, large group matrices): every one at every size.
+TEST(TierAIcons, EditorMadeIconsRenderTheSame)
+{
+    auto icons = norv::test::editorIcons();
+    if (icons.empty())
+        GTEST_SKIP() << "no editor-made icons";
+    for (const std::string& f : norv::test::iconFailures(icons, [&](std::size_t i, int) {
+             const std::string before = norv::test::readFile(icons[i]);
+             try {
+                 return renderDifference(before, optimize(before));
              } catch (const SVGParseError& e) {
                  return e.description();
              }

@@ -49,6 +49,16 @@ bool runTool(const std::vector<std::string>& args)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Whether two straight RGBA pixels differ by more than the tolerance in alpha or in a
+// premultiplied channel.
+bool pixelOff(const std::uint8_t* a, const std::uint8_t* b)
+{
+    int worst = std::abs(a[3] - b[3]);
+    for (int c = 0; c < 3; ++c)
+        worst = std::max(worst, std::abs(a[c] * a[3] / 255 - b[c] * b[3] / 255));
+    return worst > kPixelTolerance;
+}
+
 std::optional<Pixels> readPng(const fs::path& file, int width, int height)
 {
     png_image image{};
@@ -146,16 +156,31 @@ std::optional<Pixels> renderWithRsvg(std::string_view svg, int size)
     return renderWithRsvg(svg, size, size);
 }
 
-std::optional<Pixels> renderWithRsvg(std::string_view svg, int width, int height)
+namespace {
+
+std::optional<Pixels> drawAtNaturalSize(std::string_view svg, int width, int height, double dx, double dy)
 {
     return drawWithLibrsvg(svg, width, height, [&](RsvgHandle* handle, cairo_t* cr) -> std::optional<RsvgRectangle> {
         rsvg_handle_set_dpi(handle, 96); // rsvg-convert's default
         const auto natural = naturalSize(handle);
         if (!natural)
             return std::nullopt;
+        cairo_translate(cr, dx, dy);
         cairo_scale(cr, width / natural->first, height / natural->second);
         return RsvgRectangle{0, 0, natural->first, natural->second};
     });
+}
+
+} // namespace
+
+std::optional<Pixels> renderWithRsvg(std::string_view svg, int width, int height)
+{
+    return drawAtNaturalSize(svg, width, height, 0, 0);
+}
+
+std::optional<Pixels> renderNudgedWithRsvg(std::string_view svg, int size, double dx, double dy)
+{
+    return drawAtNaturalSize(svg, size, size, dx, dy);
 }
 
 std::optional<Pixels> renderFittedWithRsvg(std::string_view svg, int size)
@@ -194,14 +219,46 @@ std::size_t pixelsOff(const Pixels& a, const Pixels& b)
     if (a.size() != b.size())
         return std::max(a.size(), b.size()) / 4;
     std::size_t off = 0;
-    for (std::size_t i = 0; i + 3 < a.size(); i += 4) {
-        const int alphaA = a[i + 3], alphaB = b[i + 3];
-        int worst = std::abs(alphaA - alphaB);
-        for (int c = 0; c < 3; ++c)
-            worst = std::max(worst, std::abs(a[i + c] * alphaA / 255 - b[i + c] * alphaB / 255));
-        off += worst > kPixelTolerance;
-    }
+    for (std::size_t i = 0; i + 3 < a.size(); i += 4)
+        off += pixelOff(&a[i], &b[i]);
     return off;
+}
+
+std::size_t pixelsOffBoth(const Pixels& a, const Pixels& aAgain, const Pixels& b)
+{
+    if (a.size() != b.size() || aAgain.size() != b.size())
+        return std::max(a.size(), b.size()) / 4;
+    std::size_t off = 0;
+    for (std::size_t i = 0; i + 3 < a.size(); i += 4)
+        off += pixelOff(&a[i], &b[i]) && pixelOff(&aAgain[i], &b[i]);
+    return off;
+}
+
+namespace {
+
+std::size_t offFromNeighbours(const Pixels& a, const Pixels& b, int size)
+{
+    std::size_t off = 0;
+    auto at = [size](const Pixels& p, int x, int y) { return &p[(static_cast<std::size_t>(y) * size + x) * 4]; };
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            bool matched = false;
+            for (int v = std::max(0, y - 1); v <= std::min(size - 1, y + 1) && !matched; ++v)
+                for (int u = std::max(0, x - 1); u <= std::min(size - 1, x + 1) && !matched; ++u)
+                    matched = !pixelOff(at(a, x, y), at(b, u, v));
+            off += !matched;
+        }
+    return off;
+}
+
+} // namespace
+
+std::size_t pixelsOffBeyondNeighbours(const Pixels& a, const Pixels& b, int size)
+{
+    const auto n = static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4;
+    if (a.size() != n || b.size() != n)
+        return n / 4;
+    return std::max(offFromNeighbours(a, b, size), offFromNeighbours(b, a, size));
 }
 
 std::optional<Pixels> renderSupersampledWithRsvg(std::string_view svg, int size, int factor)

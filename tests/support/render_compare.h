@@ -27,6 +27,11 @@ std::optional<Pixels> renderWithRsvg(std::string_view svg, int size);
 // The same into width x height pixels (`rsvg-convert -w width -h height`).
 std::optional<Pixels> renderWithRsvg(std::string_view svg, int width, int height);
 
+// `svg` drawn as renderWithRsvg() draws it into size x size pixels, moved by (dx, dy)
+// pixels: a second picture of the same drawing, for telling the renderer's own slips (a
+// row a gradient's last digits throw off) from a change of the drawing. Thread-safe.
+std::optional<Pixels> renderNudgedWithRsvg(std::string_view svg, int size, double dx, double dy);
+
 // `svg` drawn by librsvg with the document fitted into a size x size viewport (its view box
 // whole and centred, as a page places it); nullopt when librsvg refuses it. Thread-safe.
 std::optional<Pixels> renderFittedWithRsvg(std::string_view svg, int size);
@@ -51,6 +56,16 @@ std::optional<Pixels> renderWithRsvgConvert(std::string_view svg, int width, int
 
 // How many pixels are off between two pictures of the same size.
 std::size_t pixelsOff(const Pixels& a, const Pixels& b);
+
+// How many pixels of `b` are off from both `a` and `aAgain` (two pictures of one drawing)
+// at their place.
+std::size_t pixelsOffBoth(const Pixels& a, const Pixels& aAgain, const Pixels& b);
+
+// The same, counting a pixel of one picture as off only when it is off from every pixel of
+// the other's 3x3 neighbourhood around its place (an edge moved by less than a pixel does
+// not count), in whichever direction finds more; two square pictures of `size` pixels. A
+// picture changed visibly when more than kVisiblePixels are off.
+std::size_t pixelsOffBeyondNeighbours(const Pixels& a, const Pixels& b, int size);
 
 // Of two square pictures of `size` pixels, how many pixels `drawn` leaves partly uncovered
 // (by more than the two levels of 255 a renderer's rounding may lose) where `whole` covers

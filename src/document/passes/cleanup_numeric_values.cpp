@@ -1,7 +1,9 @@
 #include "cleanup_numeric_values.h"
 
 #include "document/path_rounding.h"
+#include "document/content_bounds.h"
 #include "document/svg_document.h"
+#include "document/transform_rounding.h"
 
 #include <unicode/uchar.h>
 
@@ -86,19 +88,7 @@ constexpr double kPowersOfTen[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
 // The decimals a drawing ten units across keeps whatever precision is asked.
 constexpr int kVisibleDecimals = 3;
 
-enum class Mode { plain, length, pathData, transform };
-
-// Decimals kept for one number of a transform: at least `precision`, and enough for
-// precision + 2 significant digits, so that a scale or rotation factor such as .15055
-// keeps its relative accuracy (to 3 decimals it would be .151, and every coordinate it
-// scales would move by 0.3 %).
-int transformDecimals(double x, int precision)
-{
-    if (x == 0 || !std::isfinite(x))
-        return precision;
-    int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(x))));
-    return std::clamp(precision + 1 - magnitude, precision, 8);
-}
+enum class Mode { plain, length, pathData };
 
 std::string roundText(std::string_view s, int precision, Mode mode)
 {
@@ -186,7 +176,7 @@ std::string roundText(std::string_view s, int precision, Mode mode)
             continue;
         }
         std::optional<double> value = parseCNumber(token);
-        int decimals = value && mode == Mode::transform ? transformDecimals(*value, precision) : precision;
+        int decimals = precision;
         double scaled = value ? *value * kPowersOfTen[decimals] : 0;
         if (value && std::isfinite(scaled)) {
             std::string text = CleanupNumericValuesPass::formatNumber(*value, decimals);
@@ -227,11 +217,6 @@ std::string CleanupNumericValuesPass::roundNumbers(std::string_view text, int pr
 std::string CleanupNumericValuesPass::roundPathNumbers(std::string_view text, int precision)
 {
     return roundPathData(text, precision);
-}
-
-std::string CleanupNumericValuesPass::roundTransformNumbers(std::string_view text, int precision)
-{
-    return roundText(text, precision, Mode::transform);
 }
 
 namespace {
@@ -429,81 +414,12 @@ int decimalsFor(double extent, int precision)
     return std::clamp(std::max(precision + std::max(0, extra), visible), precision, 8);
 }
 
-// The numbers of a list ("0 0 24 24", "2 0 0 2 5 5"), as far as they read.
-std::vector<double> readNumbers(std::string_view text)
-{
-    std::vector<double> out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        char c = text[i];
-        if (c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r') {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        if (end < text.size() && (text[end] == '-' || text[end] == '+'))
-            ++end;
-        while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == '.' || text[end] == 'e' ||
-                                     text[end] == 'E' ||
-                                     ((text[end] == '-' || text[end] == '+') && (text[end - 1] == 'e' || text[end - 1] == 'E'))))
-            ++end;
-        std::optional<double> v = end > i ? parseCNumber(text.substr(i, end - i)) : std::nullopt;
-        if (!v)
-            break;
-        out.push_back(*v);
-        i = end;
-    }
-    return out;
-}
-
-// The largest factor by which a transform list stretches lengths (the larger singular
-// value of its linear part); 1 when the list does not read.
-double transformStretch(std::string_view list)
-{
-    double a = 1, b = 0, c = 0, d = 1;
-    std::size_t i = 0;
-    while (i < list.size()) {
-        std::size_t open = list.find('(', i);
-        if (open == std::string_view::npos)
-            break;
-        std::size_t close = list.find(')', open);
-        if (close == std::string_view::npos)
-            return 1;
-        std::string_view name = list.substr(i, open - i);
-        while (!name.empty() && (name.front() == ' ' || name.front() == ',' || name.front() == '\t' || name.front() == '\n'))
-            name.remove_prefix(1);
-        while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\n'))
-            name.remove_suffix(1);
-        std::vector<double> v = readNumbers(list.substr(open + 1, close - open - 1));
-        double fa = 1, fb = 0, fc = 0, fd = 1;
-        const double rad = 3.14159265358979323846 / 180;
-        if (name == "matrix" && v.size() == 6) {
-            fa = v[0], fb = v[1], fc = v[2], fd = v[3];
-        } else if (name == "scale" && !v.empty()) {
-            fa = v[0];
-            fd = v.size() > 1 ? v[1] : v[0];
-        } else if (name == "skewX" && v.size() == 1) {
-            fc = std::tan(v[0] * rad);
-        } else if (name == "skewY" && v.size() == 1) {
-            fb = std::tan(v[0] * rad);
-        } else if (name != "translate" && name != "rotate") {
-            return 1;
-        }
-        double na = a * fa + c * fb, nb = b * fa + d * fb, nc = a * fc + c * fd, nd = b * fc + d * fd;
-        a = na, b = nb, c = nc, d = nd;
-        i = close + 1;
-    }
-    double s = a * a + b * b + c * c + d * d, det = a * d - b * c;
-    double stretch = std::sqrt((s + std::sqrt(std::max(0.0, s * s - 4 * det * det))) / 2);
-    return std::isfinite(stretch) && stretch > 0 ? stretch : 1;
-}
-
 // Extent (larger side) of a viewBox value; 0 when it does not read.
 double viewBoxExtent(const std::string* viewBox)
 {
     if (!viewBox)
         return 0;
-    std::vector<double> v = readNumbers(*viewBox);
+    std::vector<double> v = readNumberList(*viewBox);
     if (v.size() != 4 || !(v[2] > 0) || !(v[3] > 0))
         return 0;
     return std::max(v[2], v[3]);
@@ -526,17 +442,97 @@ bool hasValue(const SVGElement& e, std::string_view name, std::string_view value
     return v && *v == value;
 }
 
-// Rounds the numeric attributes of `e` and its descendants. `extent` is how many units the
-// drawing spans in the coordinate system `e` is placed in.
-void roundElement(SVGElement& e, double extent, int precision)
+// How far a rounded transform may move what it places: a twentieth of a pixel at the
+// largest size an icon is exported at, over the drawing's extent.
+constexpr double kLargestSize = 1024;
+constexpr double kTransformMovePixels = 0.05;
+
+// Where an element stands: how many units the drawing spans in its coordinate system and,
+// for content drawn where it stands, the corners of the viewport in that system.
+struct Placement {
+    double extent = 24;
+    std::optional<std::array<PlanePoint, 4>> view;
+};
+
+std::optional<std::array<PlanePoint, 4>> viewBoxCorners(const std::string* viewBox)
 {
+    if (!viewBox)
+        return std::nullopt;
+    std::vector<double> v = readNumberList(*viewBox);
+    if (v.size() != 4 || !(v[2] > 0) || !(v[3] > 0))
+        return std::nullopt;
+    return std::array<PlanePoint, 4>{{{v[0], v[1]}, {v[0] + v[2], v[1]}, {v[0] + v[2], v[1] + v[3]}, {v[0], v[1] + v[3]}}};
+}
+
+// Containers whose content is drawn elsewhere (through a reference) or not at all.
+bool drawsElsewhere(std::string_view name)
+{
+    return name == "defs" || name == "clipPath" || name == "mask" || name == "pattern" || name == "marker" ||
+           name == "symbol" || name == "linearGradient" || name == "radialGradient" || name == "filter";
+}
+
+class NumericRounding {
+public:
+    NumericRounding(const SVGElement& root, int precision)
+        : precision_(precision), bounds_(root)
+    {
+    }
+
+    // Rounds the numeric attributes of `e` and its descendants.
+    void round(SVGElement& e, const Placement& placed);
+
+private:
+    // The transform list of `e` (placed as `placed` says) rounded as far as what it moves
+    // allows; none when it stays as written.
+    std::optional<std::string> roundTransform(const SVGElement& e, const std::string& list, const Placement& placed);
+
+    int precision_;
+    ContentBounds bounds_;
+};
+
+std::optional<std::string> NumericRounding::roundTransform(const SVGElement& e, const std::string& list,
+                                                           const Placement& placed)
+{
+    // The points whose movement counts: the corners of what the element draws, else the
+    // part of its coordinates the viewport shows.
+    std::vector<PlanePoint> points;
+    if (const ContentBounds::Result content = bounds_.of(e); content.known) {
+        if (content.box)
+            points = content.box->corners();
+    } else if (placed.view) {
+        const std::optional<TransformList> parsed = TransformList::parse(list);
+        const std::optional<PlaneMatrix> back = parsed ? parsed->matrix().inverse() : std::nullopt;
+        if (!back)
+            return std::nullopt;
+        for (const PlanePoint& corner : *placed.view)
+            points.push_back(back->apply(corner));
+    } else {
+        return std::nullopt;
+    }
+    const double tolerance = placed.extent * kTransformMovePixels / kLargestSize;
+    return roundTransformList(list, points, tolerance, decimalsFor(placed.extent, precision_));
+}
+
+void NumericRounding::round(SVGElement& e, const Placement& placed)
+{
+    const double extent = placed.extent;
+    const std::string* transform = e.findAttr("transform");
+    const std::optional<TransformList> transformList =
+        transform ? TransformList::parse(*transform) : std::optional<TransformList>{};
+    const PlaneMatrix matrix = transformList ? transformList->matrix() : PlaneMatrix{};
     const double stretch = [&] {
-        const std::string* t = e.findAttr("transform");
-        return t ? transformStretch(*t) : 1.0;
+        const double s = matrix.stretch();
+        return std::isfinite(s) && s > 0 ? s : 1.0;
     }();
-    const int placement = decimalsFor(extent, precision); // the transform's own numbers
-    double own = extent / stretch;                         // geometry of the element itself
-    double inner = own;                                    // coordinates of its children
+    double own = extent / stretch; // geometry of the element itself
+    Placement inner{own, std::nullopt}; // coordinates of its children
+    if (placed.view && !drawsElsewhere(e.name)) {
+        if (const std::optional<PlaneMatrix> back = matrix.inverse()) {
+            inner.view.emplace();
+            for (std::size_t k = 0; k < 4; ++k)
+                (*inner.view)[k] = back->apply((*placed.view)[k]);
+        }
+    }
     const std::string_view name = e.name;
     const bool gradient = name == "linearGradient" || name == "radialGradient";
     // Fractions of the bounding box: 1 unit spans the shape.
@@ -549,13 +545,17 @@ void roundElement(SVGElement& e, double extent, int precision)
         (name == "mask" && hasValue(e, "maskContentUnits", "objectBoundingBox")) ||
         (name == "pattern" && hasValue(e, "patternContentUnits", "objectBoundingBox")) ||
         (name == "filter" && hasValue(e, "primitiveUnits", "objectBoundingBox")))
-        inner = 1;
+        inner.extent = 1;
+    if (name == "svg" || name == "symbol" || name == "pattern" || name == "marker")
+        if (const auto corners = viewBoxCorners(e.findAttr("viewBox"))) {
+            const double box = std::max((*corners)[2].x - (*corners)[0].x, (*corners)[2].y - (*corners)[0].y);
+            inner.extent = box / stretch;
+            inner.view = corners;
+        }
     const double box = name == "svg" || name == "symbol" || name == "pattern" || name == "marker"
                            ? viewBoxExtent(e.findAttr("viewBox"))
                            : 0;
-    if (box > 0)
-        inner = box / stretch;
-    const int ownDecimals = decimalsFor(name == "stop" ? 1 : own, precision);
+    const int ownDecimals = decimalsFor(name == "stop" ? 1 : own, precision_);
     for (SVGAttribute& a : e.attributes) {
         if (!CleanupNumericValuesPass::isNumericAttr(a.name))
             continue;
@@ -565,11 +565,13 @@ void roundElement(SVGElement& e, double extent, int precision)
             if (!path)
                 continue; // already as short as rounding makes it: no copy
             rounded = std::move(*path);
-        }
-        else if (a.name == "transform")
-            rounded = CleanupNumericValuesPass::roundTransformNumbers(a.value, placement);
-        else if (a.name == "viewBox")
-            rounded = roundText(a.value, decimalsFor(box > 0 ? box : own, precision), Mode::plain);
+        } else if (a.name == "transform") {
+            std::optional<std::string> list = roundTransform(e, a.value, placed);
+            if (!list)
+                continue;
+            rounded = std::move(*list);
+        } else if (a.name == "viewBox")
+            rounded = roundText(a.value, decimalsFor(box > 0 ? box : own, precision_), Mode::plain);
         else if (isUnitFree(a.name))
             rounded = roundText(a.value, std::max(ownDecimals, kVisibleDecimals), Mode::plain);
         else
@@ -580,7 +582,7 @@ void roundElement(SVGElement& e, double extent, int precision)
     }
     for (SVGNode& n : e.children)
         if (SVGElement* child = n.asElement())
-            roundElement(*child, inner, precision);
+            round(*child, inner);
 }
 
 } // namespace
@@ -591,16 +593,22 @@ void CleanupNumericValuesPass::run(SVGDocument& document) const
         return;
     // The root's own coordinates: its view box, else its size, else a typical icon's.
     const SVGElement& root = *document.root;
+    Placement placed;
+    placed.view = viewBoxCorners(root.findAttr("viewBox"));
     double extent = viewBoxExtent(root.findAttr("viewBox"));
     if (extent == 0) {
         auto size = [&](std::string_view attr) {
             const std::string* v = root.findAttr(attr);
-            std::vector<double> n = v ? readNumbers(*v) : std::vector<double>{};
+            std::vector<double> n = v ? readNumberList(*v) : std::vector<double>{};
             return n.size() == 1 && n[0] > 0 ? n[0] : 0.0;
         };
-        extent = std::max(size("width"), size("height"));
+        const double width = size("width"), height = size("height");
+        extent = std::max(width, height);
+        if (width > 0 && height > 0)
+            placed.view = std::array<PlanePoint, 4>{{{0, 0}, {width, 0}, {width, height}, {0, height}}};
     }
-    roundElement(*document.root, extent > 0 ? extent : 24, precision_);
+    placed.extent = extent > 0 ? extent : 24;
+    NumericRounding(root, precision_).round(*document.root, placed);
 }
 
 } // namespace norv

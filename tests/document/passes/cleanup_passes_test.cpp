@@ -317,31 +317,6 @@ TEST(RoundPathNumbers, NumbersReadLikeTheGeneralConversion)
     }
 }
 
-class RoundTransformNumbers : public testing::TestWithParam<NumberCase> {};
-
-TEST_P(RoundTransformNumbers, Text)
-{
-    const NumberCase& c = GetParam();
-    EXPECT_EQ(CleanupNumericValuesPass::roundTransformNumbers(c.before, c.precision), c.after)
-        << "precision " << c.precision << ": [" << c.before << "]";
-}
-
-// Factors keep precision + 2 significant digits: a scale of .15055 rounded to .151 moves
-// every coordinate it scales by 0.3 %, which shows on a 640-wide flag.
-INSTANTIATE_TEST_SUITE_P(
-    Factors, RoundTransformNumbers,
-    testing::Values(NumberCase{3, "translate(3.6 26.2)scale(.15055)", "translate(3.6 26.2)scale(.15055)"},
-                    NumberCase{3, "translate(-306.80001 -21.2)scale(.871364)", "translate(-306.8 -21.2)scale(.87136)"},
-                    NumberCase{3, "scale(.0012345678)", "scale(.0012346)"},
-                    NumberCase{3, "matrix(.70710678 .70710678 -.70710678 .70710678 12.00001 -3.45678)",
-                               "matrix(.70711 .70711 -.70711 .70711 12 -3.4568)"},
-                    NumberCase{3, "rotate(45.00049 12 12)", "rotate(45 12 12)"},
-                    NumberCase{3, "translate(1234.56789)", "translate(1234.568)"},
-                    NumberCase{8, "scale(.123456789)", "scale(.12345679)"},
-                    NumberCase{0, "scale(.15055)", "scale(.15)"},
-                    NumberCase{3, "scale(0.0000000001)", "scale(0)"}),
-    [](const auto& info) { return std::to_string(info.index); });
-
 TEST(CleanupNumericValues, RoundsOnlyTheNumericAttributes)
 {
     const char* in =
