@@ -123,7 +123,13 @@ ContentBounds::Result ContentBounds::compute(const SVGElement& e)
              userLength(e, "height", name == "rect" ? 0 : none));
     } else if (name == "circle" || name == "ellipse") {
         const auto cx = userLength(e, "cx", 0), cy = userLength(e, "cy", 0);
-        const auto rx = userLength(e, name == "circle" ? "r" : "rx", 0), ry = userLength(e, name == "circle" ? "r" : "ry", 0);
+        // An ellipse's radius left out (or "auto") is its other one.
+        auto radius = [&](std::string_view own, std::string_view other) {
+            const std::string* v = e.findAttr(own);
+            return !v || trimmed(*v) == "auto" ? userLength(e, other, 0) : userLength(e, own, 0);
+        };
+        const auto rx = name == "circle" ? userLength(e, "r", 0) : radius("rx", "ry");
+        const auto ry = name == "circle" ? userLength(e, "r", 0) : radius("ry", "rx");
         if (cx && cy && rx && ry)
             rect(*cx - *rx, *cy - *ry, 2 * *rx, 2 * *ry);
         else

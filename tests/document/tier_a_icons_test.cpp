@@ -65,33 +65,10 @@ std::string optimizeKeepingNumbers(std::string_view svg)
 
 const std::vector<int> kAllSizes = {64, 256, 1024};
 
-// "" when `after` draws like `before` at every size, else what differs. `counts`, when
-// given, receives "size:pixels off" for every size.
 std::string renderDifference(std::string_view before, std::string_view after,
                              const std::vector<int>& sizes = kAllSizes, std::string* counts = nullptr)
 {
-    std::ostringstream msg;
-    for (int size : sizes) {
-        auto a = norv::test::renderWithRsvg(before, size);
-        auto b = before == after ? a : norv::test::renderWithRsvg(after, size);
-        if (!a || !b) {
-            msg << " rendering failed at " << size << ";";
-            continue;
-        }
-        std::size_t off = norv::test::pixelsOff(*a, *b);
-        if (off > norv::test::kVisiblePixels) {
-            // librsvg slips on some gradients' last digits (a row of a reflected ramp drawn in
-            // another colour): a pixel counts only when the source nudged by a 64th of a pixel,
-            // which moves no edge visibly, is off there too.
-            if (auto nudged = norv::test::renderNudgedWithRsvg(before, size, 1.0 / 64, 1.0 / 64))
-                off = norv::test::pixelsOffBoth(*a, *nudged, *b);
-        }
-        if (counts)
-            *counts += (counts->empty() ? "" : " ") + std::to_string(size) + ":" + std::to_string(off);
-        if (off > norv::test::kVisiblePixels)
-            msg << " " << off << " pixels off at " << size << ";";
-    }
-    return msg.str();
+    return norv::test::drawingDifference(before, after, sizes, counts);
 }
 
 // Every icon at 64 and 256 px, and at 1024 px when rounding changed any of its numbers:

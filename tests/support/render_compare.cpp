@@ -190,6 +190,38 @@ std::optional<Pixels> renderFittedWithRsvg(std::string_view svg, int size)
     });
 }
 
+std::string drawingDifference(std::string_view before, std::string_view after, const std::vector<int>& sizes,
+                              std::string* counts)
+{
+    std::string message;
+    for (int size : sizes) {
+        auto a = renderWithRsvg(before, size);
+        auto b = before == after ? a : renderWithRsvg(after, size);
+        if (!a || !b) {
+            message += " rendering failed at " + std::to_string(size) + ";";
+            continue;
+        }
+        std::size_t off = pixelsOff(*a, *b);
+        std::vector<Pixels> nudged;
+        std::vector<const Pixels*> sources{&*a};
+        for (auto [dx, dy] : {std::pair{1, 1}, {1, 0}, {0, 1}, {-1, 1}}) {
+            if (off <= kVisiblePixels)
+                break;
+            auto again = renderNudgedWithRsvg(before, size, dx / 64.0, dy / 64.0);
+            if (!again)
+                break;
+            nudged.reserve(4); // the pointers into it stay valid
+            sources.push_back(&nudged.emplace_back(std::move(*again)));
+            off = pixelsOffFromAll(sources, *b);
+        }
+        if (counts)
+            *counts += (counts->empty() ? "" : " ") + std::to_string(size) + ":" + std::to_string(off);
+        if (off > kVisiblePixels)
+            message += " " + std::to_string(off) + " pixels off at " + std::to_string(size) + ";";
+    }
+    return message;
+}
+
 bool rsvgConvertAvailable()
 {
     return runTool({"rsvg-convert", "--version"});
@@ -224,13 +256,14 @@ std::size_t pixelsOff(const Pixels& a, const Pixels& b)
     return off;
 }
 
-std::size_t pixelsOffBoth(const Pixels& a, const Pixels& aAgain, const Pixels& b)
+std::size_t pixelsOffFromAll(const std::vector<const Pixels*>& pictures, const Pixels& b)
 {
-    if (a.size() != b.size() || aAgain.size() != b.size())
-        return std::max(a.size(), b.size()) / 4;
+    for (const Pixels* p : pictures)
+        if (p->size() != b.size())
+            return std::max(p->size(), b.size()) / 4;
     std::size_t off = 0;
-    for (std::size_t i = 0; i + 3 < a.size(); i += 4)
-        off += pixelOff(&a[i], &b[i]) && pixelOff(&aAgain[i], &b[i]);
+    for (std::size_t i = 0; i + 3 < b.size(); i += 4)
+        off += std::all_of(pictures.begin(), pictures.end(), [&](const Pixels* p) { return pixelOff(&(*p)[i], &b[i]); });
     return off;
 }
 

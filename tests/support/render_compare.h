@@ -44,6 +44,16 @@ std::optional<Pixels> renderFittedWithRsvg(std::string_view svg, int size);
 // librsvg refuses it. Thread-safe.
 std::optional<Pixels> renderSupersampledWithRsvg(std::string_view svg, int size, int factor);
 
+// "" when `after` draws like `before` (by librsvg) at every size, else what differs ("35
+// pixels off at 1024;"). A pixel counts as off only when it is off from the source's picture
+// and from four pictures of the source nudged by a 64th of a pixel (right and down, right,
+// down, left and down): librsvg slips on some gradients' last digits (a row of a reflected
+// ramp in another colour) and on strokes with a near-empty segment (a blob of a join comes
+// and goes), and nudges, which move no edge visibly, tell such slips from a change.
+// `counts`, when given, receives "size:pixels off" for every size. Thread-safe.
+std::string drawingDifference(std::string_view before, std::string_view after, const std::vector<int>& sizes,
+                              std::string* counts = nullptr);
+
 // Whether rsvg-convert can be run.
 bool rsvgConvertAvailable();
 
@@ -57,9 +67,9 @@ std::optional<Pixels> renderWithRsvgConvert(std::string_view svg, int width, int
 // How many pixels are off between two pictures of the same size.
 std::size_t pixelsOff(const Pixels& a, const Pixels& b);
 
-// How many pixels of `b` are off from both `a` and `aAgain` (two pictures of one drawing)
-// at their place.
-std::size_t pixelsOffBoth(const Pixels& a, const Pixels& aAgain, const Pixels& b);
+// How many pixels of `b` are off (as pixelsOff() judges) from every one of `pictures` (of
+// one drawing) at their place.
+std::size_t pixelsOffFromAll(const std::vector<const Pixels*>& pictures, const Pixels& b);
 
 // The same, counting a pixel of one picture as off only when it is off from every pixel of
 // the other's 3x3 neighbourhood around its place (an edge moved by less than a pixel does
