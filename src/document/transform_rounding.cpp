@@ -211,62 +211,66 @@ std::optional<std::string> roundTransformList(std::string_view text, std::span<c
         return std::nullopt;
     const auto& numbers = list->numbers();
     const std::size_t count = numbers.size();
-    std::vector<double> exact(count), rounded(count);
-    std::vector<int> decimals(count, std::clamp(fewest, 0, 8));
-    std::vector<std::string> written(count);
+    fewest = std::clamp(fewest, 0, 8);
+    std::vector<double> values(count);
     for (std::size_t k = 0; k < count; ++k)
-        exact[k] = numbers[k].value;
-    // A number rounded to its decimals, or kept as written when that is no shorter.
-    auto round = [&](std::size_t k) {
-        written[k] = CleanupNumericValuesPass::formatNumber(exact[k], decimals[k]);
-        if (written[k].size() > numbers[k].end - numbers[k].begin) {
-            written[k] = text.substr(numbers[k].begin, numbers[k].end - numbers[k].begin);
-            rounded[k] = exact[k];
-            return;
-        }
-        const double scale = std::pow(10.0, decimals[k]);
-        rounded[k] = roundHalfAway(exact[k] * scale) / scale;
-    };
-    for (std::size_t k = 0; k < count; ++k)
-        round(k);
+        values[k] = numbers[k].value;
+    const PlaneMatrix exact = list->matrix(values);
 
-    // How far the list with these values moves the points from where the exact one puts them.
-    const PlaneMatrix target = list->matrix(exact);
-    auto error = [&](std::span<const double> values) {
-        const PlaneMatrix m = list->matrix(values);
-        double worst = 0;
-        for (const PlanePoint& p : points) {
-            const PlanePoint want = target.apply(p), got = m.apply(p);
-            worst = std::max(worst, std::hypot(got.x - want.x, got.y - want.y));
+    // How fast each point moves, across and down, per unit of each number: slopes[k][i].
+    std::vector<std::vector<PlanePoint>> slopes(count, std::vector<PlanePoint>(points.size()));
+    // Numbers that `fewest` decimals already write exactly never move anything.
+    std::vector<bool> moves(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const double step = 1e-6 * std::max(1.0, std::fabs(values[k]));
+        values[k] += step;
+        const PlaneMatrix moved = list->matrix(values);
+        values[k] = numbers[k].value;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const PlanePoint a = exact.apply(points[i]), b = moved.apply(points[i]);
+            slopes[k][i] = {std::fabs(b.x - a.x) / step, std::fabs(b.y - a.y) / step};
         }
-        return std::isnan(worst) ? HUGE_VAL : worst;
-    };
-    // One more decimal at a time for the number whose own rounding moves them most.
-    std::vector<double> trial = exact;
-    while (error(rounded) > tolerance) {
-        std::size_t raise = count;
-        double most = -1;
-        for (std::size_t k = 0; k < count; ++k) {
-            if (rounded[k] == exact[k])
-                continue;
-            trial[k] = rounded[k];
-            const double moved = error(trial);
-            trial[k] = exact[k];
-            if (moved > most) {
-                most = moved;
-                raise = k;
+        const double scale = std::pow(10.0, fewest);
+        moves[k] = roundHalfAway(values[k] * scale) / scale != values[k];
+    }
+    // The most a number rounded to `decimals` can be off: half a step of its last decimal.
+    auto halfStep = [](int decimals) { return 0.5 * std::pow(10.0, -decimals); };
+    std::vector<int> decimals(count, fewest);
+    // The most any point can move with every number off by as much as its decimals allow,
+    // and the most each number alone moves one.
+    auto worst = [&](std::vector<double>& alone) {
+        double most = 0;
+        std::fill(alone.begin(), alone.end(), 0.0);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            double x = 0, y = 0;
+            for (std::size_t k = 0; k < count; ++k) {
+                if (!moves[k] || decimals[k] > 8)
+                    continue;
+                const double h = halfStep(decimals[k]);
+                x += h * slopes[k][i].x;
+                y += h * slopes[k][i].y;
+                alone[k] = std::max(alone[k], h * std::hypot(slopes[k][i].x, slopes[k][i].y));
             }
+            most = std::max(most, std::hypot(x, y));
         }
-        if (raise == count)
-            break; // nothing is rounded any more
-        if (decimals[raise] == 8) {
-            decimals[raise] = 9; // written as it stands
-            written[raise] = text.substr(numbers[raise].begin, numbers[raise].end - numbers[raise].begin);
-            rounded[raise] = exact[raise];
-            continue;
-        }
-        ++decimals[raise];
-        round(raise);
+        return most;
+    };
+    // One more decimal at a time for the number that can move a point most. The choice
+    // hangs on the list's form and the worst each decimal allows, not on the digits left, so
+    // rounding the result again keeps what this wrote.
+    std::vector<double> alone(count);
+    while (!(worst(alone) <= tolerance)) {
+        const auto raise = static_cast<std::size_t>(std::max_element(alone.begin(), alone.end()) - alone.begin());
+        if (alone[raise] == 0)
+            break; // nothing left to raise (a slope beyond floating point)
+        ++decimals[raise]; // past 8: written as it stands
+    }
+    std::vector<std::string> written(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::string_view asWritten = text.substr(numbers[k].begin, numbers[k].end - numbers[k].begin);
+        written[k] = decimals[k] > 8 ? std::string(asWritten) : CleanupNumericValuesPass::formatNumber(values[k], decimals[k]);
+        if (written[k].size() > asWritten.size())
+            written[k] = asWritten;
     }
 
     std::string out;

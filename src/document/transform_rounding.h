@@ -61,9 +61,11 @@ std::vector<double> readNumberList(std::string_view text);
 
 // `text`, a transform list, with every number rounded to the fewest decimals, from `fewest`
 // up to 8, that keep each of `points` (in the coordinate system the list maps from) within
-// `tolerance` of where the list as written puts it; a number that 8 decimals do not make
-// shorter stays as written. Spaces are kept as written and added only where two numbers
-// would run together. None when the text does not read as a transform list.
+// `tolerance` of where the list as written puts it, however each number's rounding falls
+// within its last decimal; a number that 8 decimals do not make shorter stays as written.
+// Rounding the result again leaves it as it is. Spaces are kept as written and added only
+// where two numbers would run together. None when the text does not read as a transform
+// list.
 std::optional<std::string> roundTransformList(std::string_view text, std::span<const PlanePoint> points,
                                               double tolerance, int fewest);
 

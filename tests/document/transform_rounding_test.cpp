@@ -17,7 +17,7 @@ namespace {
 struct RoundingCase {
     const char* name;
     const char* before;
-    PlaneBox content; // what the list moves, in the coordinates it maps from
+    std::optional<PlaneBox> content; // what the list moves, in the coordinates it maps from
     double tolerance;
     int fewest;
     const char* after;
@@ -28,15 +28,15 @@ void PrintTo(const RoundingCase& c, std::ostream* os)
     *os << c.name;
 }
 
-// A twentieth of a pixel at 1024 px over a 24-unit view box.
-constexpr double k24 = 24 * 0.05 / 1024;
+// A fiftieth of a pixel at 1024 px over a 24-unit view box.
+constexpr double k24 = 24 * 0.02 / 1024;
 
 class RoundTransformList : public testing::TestWithParam<RoundingCase> {};
 
 TEST_P(RoundTransformList, KeepsWhatItMovesInPlace)
 {
     const RoundingCase& c = GetParam();
-    const std::vector<PlanePoint> corners = c.content.corners();
+    const std::vector<PlanePoint> corners = c.content ? c.content->corners() : std::vector<PlanePoint>{};
     const std::optional<std::string> rounded = roundTransformList(c.before, corners, c.tolerance, c.fewest);
     ASSERT_TRUE(rounded) << c.before;
     EXPECT_EQ(*rounded, c.after);
@@ -54,27 +54,26 @@ INSTANTIATE_TEST_SUITE_P(
         // Content near y = 1030 under a scale of 1.09: to five digits the icon moves by 0.04
         // units, 0.6 px at 256 px over 16 units. The translation needs only what it moves by.
         RoundingCase{"far content keeps the scale's digits", "matrix(1.093343,0,0,1.0933518,-1.3054,-1128.5694)",
-                     {2, 1032.3, 15.8, 1046.9}, 16 * 0.05 / 1024, 3, "matrix(1.0933,0,0,1.093352,-1.305,-1128.569)"},
+                     PlaneBox{2, 1032.3, 15.8, 1046.9}, 16 * 0.02 / 1024, 3, "matrix(1.09334,0,0,1.0933518,-1.3054,-1128.5694)"},
         // Content 340 units out under scales of 14 and 10, drawn into a 128-unit view box.
         RoundingCase{"large scale and translation", "matrix(14.004991,0,0,10.001571,-4702.9384,-2104.564)",
-                     {335.8, 210.4, 345, 223.2}, 128 * 0.05 / 1024, 3, "matrix(14.005,0,0,10.00157,-4702.938,-2104.564)"},
+                     PlaneBox{335.8, 210.4, 345, 223.2}, 128 * 0.02 / 1024, 3, "matrix(14.00499,0,0,10.00157,-4702.938,-2104.564)"},
         // A factor of a flag 140 units wide keeps its relative accuracy.
-        RoundingCase{"small scale of large content", "translate(3.6 26.2)scale(.15055)", {0, 0, 140, 100}, k24, 3,
+        RoundingCase{"small scale of large content", "translate(3.6 26.2)scale(.15055)", PlaneBox{0, 0, 140, 100}, k24, 3,
                      "translate(3.6 26.2)scale(.15055)"},
-        RoundingCase{"rotation about the centre", "rotate(45.00049 12 12)", {0, 0, 24, 24}, k24, 3, "rotate(45 12 12)"},
-        // Content within the view box does not need five digits of a rotation matrix.
+        RoundingCase{"rotation about the centre", "rotate(45.00049 12 12)", PlaneBox{0, 0, 24, 24}, k24, 3, "rotate(45 12 12)"},
         RoundingCase{"rotation matrix", "matrix(.70710678 .70710678 -.70710678 .70710678 12.00001 -3.45678)",
-                     {0, 0, 24, 24}, k24, 3, "matrix(.7071 .7071 -.7071 .7071 12 -3.457)"},
-        RoundingCase{"nothing to move", "matrix(1.093343,0,0,1.0933518,-1.3054,-1128.5694)", {0, 0, 0, 0}, k24, 3,
+                     PlaneBox{0, 0, 24, 24}, k24, 3, "matrix(.70711 .70711 -.70711 .70711 12 -3.4568)"},
+        RoundingCase{"nothing drawn", "matrix(1.093343,0,0,1.0933518,-1.3054,-1128.5694)", std::nullopt, k24, 3,
                      "matrix(1.093,0,0,1.093,-1.305,-1128.569)"},
         // More decimals than 8 do not help a point 1e9 units out: the number stays as written.
-        RoundingCase{"beyond eight decimals", "scale(1.0000000001234)", {0, 0, 1e9, 1e9}, k24, 3,
+        RoundingCase{"beyond eight decimals", "scale(1.0000000001234)", PlaneBox{0, 0, 1e9, 1e9}, k24, 3,
                      "scale(1.0000000001234)"},
-        RoundingCase{"numbers that would run together", "translate(1.00001.5)", {0, 0, 24, 24}, k24, 3,
+        RoundingCase{"numbers that would run together", "translate(1.00001.5)", PlaneBox{0, 0, 24, 24}, k24, 3,
                      "translate(1 .5)"},
-        RoundingCase{"lower precision asked", "translate(3.14159 2.71828)", {0, 0, 1000, 1000}, 1000 * 0.05 / 1024, 1,
-                     "translate(3.1 2.7)"},
-        RoundingCase{"exponents", "scale(1e-1)translate(1E+2)", {0, 0, 24, 24}, k24, 3, "scale(.1)translate(100)"}),
+        RoundingCase{"lower precision asked", "translate(3.14159 2.71828)", PlaneBox{0, 0, 1000, 1000}, 1000 * 0.02 / 1024, 1,
+                     "translate(3.14 2.72)"},
+        RoundingCase{"exponents", "scale(1e-1)translate(1E+2)", PlaneBox{0, 0, 24, 24}, k24, 3, "scale(.1)translate(100)"}),
     [](const auto& info) { return std::to_string(info.index); });
 
 TEST(RoundTransformList, RefusesWhatIsNoTransformList)

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <optional>
 #include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -442,8 +443,10 @@ bool hasValue(const SVGElement& e, std::string_view name, std::string_view value
     return v && *v == value;
 }
 
-// How far a rounded transform may move what it places: a twentieth of a pixel at the
-// largest size an icon is exported at, over the drawing's extent.
+// How far the rounded transforms may move what they place: a twentieth of a pixel at the
+// largest size an icon is exported at, over the drawing's extent, shared by the transforms
+// of groups nested in one another (with the rounding of their paths, below a tenth of a
+// pixel together).
 constexpr double kLargestSize = 1024;
 constexpr double kTransformMovePixels = 0.05;
 
@@ -452,6 +455,7 @@ constexpr double kTransformMovePixels = 0.05;
 struct Placement {
     double extent = 24;
     std::optional<std::array<PlanePoint, 4>> view;
+    int transformsAbove = 0; // transformed elements it stands in
 };
 
 std::optional<std::array<PlanePoint, 4>> viewBoxCorners(const std::string* viewBox)
@@ -476,6 +480,7 @@ public:
     NumericRounding(const SVGElement& root, int precision)
         : precision_(precision), bounds_(root)
     {
+        countTransformsBelow(root);
     }
 
     // Rounds the numeric attributes of `e` and its descendants.
@@ -486,9 +491,24 @@ private:
     // allows; none when it stays as written.
     std::optional<std::string> roundTransform(const SVGElement& e, const std::string& list, const Placement& placed);
 
+    // The most transformed elements nested in one another inside `e` (not counting `e`).
+    int countTransformsBelow(const SVGElement& e);
+
     int precision_;
     ContentBounds bounds_;
+    std::unordered_map<const SVGElement*, int> transformsBelow_;
 };
+
+int NumericRounding::countTransformsBelow(const SVGElement& e)
+{
+    int most = 0;
+    for (const SVGNode& n : e.children)
+        if (const SVGElement* child = n.asElement())
+            most = std::max(most, countTransformsBelow(*child) + (child->hasAttr("transform") ? 1 : 0));
+    if (most > 0)
+        transformsBelow_.emplace(&e, most);
+    return most;
+}
 
 std::optional<std::string> NumericRounding::roundTransform(const SVGElement& e, const std::string& list,
                                                            const Placement& placed)
@@ -509,7 +529,9 @@ std::optional<std::string> NumericRounding::roundTransform(const SVGElement& e, 
     } else {
         return std::nullopt;
     }
-    const double tolerance = placed.extent * kTransformMovePixels / kLargestSize;
+    const auto below = transformsBelow_.find(&e);
+    const int chain = placed.transformsAbove + 1 + (below == transformsBelow_.end() ? 0 : below->second);
+    const double tolerance = placed.extent * kTransformMovePixels / kLargestSize / chain;
     return roundTransformList(list, points, tolerance, decimalsFor(placed.extent, precision_));
 }
 
@@ -525,7 +547,7 @@ void NumericRounding::round(SVGElement& e, const Placement& placed)
         return std::isfinite(s) && s > 0 ? s : 1.0;
     }();
     double own = extent / stretch; // geometry of the element itself
-    Placement inner{own, std::nullopt}; // coordinates of its children
+    Placement inner{own, std::nullopt, placed.transformsAbove + (transform ? 1 : 0)}; // coordinates of its children
     if (placed.view && !drawsElsewhere(e.name)) {
         if (const std::optional<PlaneMatrix> back = matrix.inverse()) {
             inner.view.emplace();
