@@ -196,18 +196,22 @@ std::string drawingDifference(std::string_view before, std::string_view after, c
     std::string message;
     for (int size : sizes) {
         auto a = renderWithRsvg(before, size);
+        if (!a)
+            continue; // beyond librsvg (a pattern's tile too large for it): nothing to judge by
         auto b = before == after ? a : renderWithRsvg(after, size);
-        if (!a || !b) {
+        if (!b) {
             message += " rendering failed at " + std::to_string(size) + ";";
             continue;
         }
         std::size_t off = pixelsOff(*a, *b);
         std::vector<Pixels> nudged;
         std::vector<const Pixels*> sources{&*a};
-        for (auto [dx, dy] : {std::pair{1, 1}, {1, 0}, {0, 1}, {-1, 1}}) {
+        // Not whole steps of cairo's fixed point (a 256th of a pixel), which would snap every
+        // point alike.
+        for (auto [dx, dy] : {std::pair{0.013, 0.007}, {0.007, -0.011}, {-0.009, 0.012}, {0.011, 0.003}}) {
             if (off <= kVisiblePixels)
                 break;
-            auto again = renderNudgedWithRsvg(before, size, dx / 64.0, dy / 64.0);
+            auto again = renderNudgedWithRsvg(before, size, dx, dy);
             if (!again)
                 break;
             nudged.reserve(4); // the pointers into it stay valid

@@ -46,11 +46,12 @@ std::optional<Pixels> renderSupersampledWithRsvg(std::string_view svg, int size,
 
 // "" when `after` draws like `before` (by librsvg) at every size, else what differs ("35
 // pixels off at 1024;"). A pixel counts as off only when it is off from the source's picture
-// and from four pictures of the source nudged by a 64th of a pixel (right and down, right,
-// down, left and down): librsvg slips on some gradients' last digits (a row of a reflected
-// ramp in another colour) and on strokes with a near-empty segment (a blob of a join comes
-// and goes), and nudges, which move no edge visibly, tell such slips from a change.
-// `counts`, when given, receives "size:pixels off" for every size. Thread-safe.
+// and from four pictures of the source moved by about a hundredth of a pixel: librsvg slips
+// on some gradients' last digits (a row of a reflected ramp in another colour), and cairo
+// snaps points to a 256th of a pixel, which turns a near-empty segment of a stroke any way
+// and puts a miter's tip on or off; a move that shifts no edge visibly tells such slips from
+// a change. Sizes librsvg cannot draw the source at are not judged. `counts`, when given,
+// receives "size:pixels off" for every size judged. Thread-safe.
 std::string drawingDifference(std::string_view before, std::string_view after, const std::vector<int>& sizes,
                               std::string* counts = nullptr);
 
