@@ -220,6 +220,24 @@ const Fixture kFixtures[] = {
     // rounded apart they make a short arm that turns the start tangent round.
     {"control point on an anchor reached through h and v",
      NORV_ICON72 R"~(<path fill="none" stroke="#000" stroke-width="3" d="M11.0074,34.2178v9.4286h50v-9.4286C61.0074,34.2178,38.0074,36.313,11.0074,34.2178z"/></svg>)~"},
+    // A layer moved far off and its content placed back: the scale's fifth digit moves the
+    // content near y = 1040 by 0.05 units, a pixel at 256 px.
+    {"scale of far content",
+     R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><g transform="matrix(1.093343,0,0,1.0933518,-0.5,-1128.5694)"><path d="M2 1033h10v12H2z"/></g></svg>)~"},
+    // Scales of 14 and 10 with translations in the thousands: "10.002" moves edges by 0.8 px
+    // at 1024 px.
+    {"large scale and translation",
+     R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 128 128"><g transform="matrix(14.004991,0,0,10.001571,-4702.9384,-2104.564)"><path d="M336 211h8v12h-8z"/></g></svg>)~"},
+    // Paint servers and clips drawn in the coordinates of the shape using them, magnified
+    // by its group: their numbers need the digits of that group's content.
+    {"gradient used in a scaled group",
+     R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><defs><linearGradient id="g" gradientUnits="userSpaceOnUse" x1=".02049" x2=".13"><stop offset=".5" stop-color="red"/><stop offset=".5" stop-color="blue"/></linearGradient></defs><g transform="scale(100)"><rect width=".16" height=".16" fill="url(#g)"/></g></svg>)~"},
+    {"pattern used in a scaled group",
+     R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><defs><pattern id="p" patternUnits="userSpaceOnUse" width=".0205" height=".16"><rect width=".01049" height=".16"/></pattern></defs><g transform="scale(100)"><rect width=".16" height=".16" fill="url(#p)"/></g></svg>)~"},
+    {"clip path used in a scaled group",
+     R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><defs><clipPath id="c"><rect x=".02049" y=".02049" width=".11951" height=".11951"/></clipPath></defs><g transform="scale(100)"><rect width=".16" height=".16" clip-path="url(#c)"/></g></svg>)~"},
+    {"gradient in nested defs",
+     R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 16 16"><defs><linearGradient id="a"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue"/></linearGradient><defs><linearGradient id="b" xlink:href="#a"/></defs></defs><rect width="16" height="16" fill="url(#b)"/></svg>)~"},
     // Many decimals in a mid-sized view box, the case lower precisions round away.
     {"curves and arcs at two decimals",
      NORV_ICON72 R"~(<path d="M8.0467 36.0422c0-15.4512 12.5253-27.9766 27.9766-27.9766s27.9766 12.5254 27.9766 27.9766-12.5254 27.9766-27.9766 27.9766A27.9766 27.9766 0 0 1 8.0467 36.0422z" fill="#3b88c3"/><path d="M24.3 30.12l7.47 7.47 16.44-16.44 3.58 3.58-20.02 20.02-11.05-11.05z" fill="#fff"/></svg>)~"},

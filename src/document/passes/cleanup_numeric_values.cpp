@@ -1,6 +1,7 @@
 #include "cleanup_numeric_values.h"
 
 #include "document/path_rounding.h"
+#include "document/passes/remove_useless_defs.h"
 #include "document/content_bounds.h"
 #include "document/svg_document.h"
 #include "document/transform_rounding.h"
@@ -475,18 +476,39 @@ bool drawsElsewhere(std::string_view name)
            name == "symbol" || name == "linearGradient" || name == "radialGradient" || name == "filter";
 }
 
+// An element's coordinate systems: of its own geometry, and of its children.
+struct Frame {
+    double own = 24;
+    Placement inner;
+    double box = 0; // the extent of its view box, when it has one
+};
+
+// The transform of an element's own coordinates: a paint server's own one.
+const std::string* ownTransform(const SVGElement& e)
+{
+    if (e.name == "linearGradient" || e.name == "radialGradient")
+        return e.findAttr("gradientTransform");
+    if (e.name == "pattern")
+        return e.findAttr("patternTransform");
+    return e.findAttr("transform");
+}
+
 class NumericRounding {
 public:
-    NumericRounding(const SVGElement& root, int precision)
-        : precision_(precision), bounds_(root)
-    {
-        countTransformsBelow(root);
-    }
+    // Reads where everything of the tree is drawn.
+    NumericRounding(const SVGElement& root, const Placement& placed, int precision);
 
     // Rounds the numeric attributes of `e` and its descendants.
     void round(SVGElement& e, const Placement& placed);
 
 private:
+    // Where `e` stands, placed in the tree as `placed` says: a referenced element is also
+    // drawn wherever it is referenced from, at the smallest extent of those places.
+    Placement placedAt(const SVGElement& e, Placement placed) const;
+    Frame frame(const SVGElement& e, const Placement& placed) const;
+    // Notes the extent each reference of `e` and its descendants is drawn at.
+    void survey(const SVGElement& e, const Placement& placed, std::unordered_map<std::string, double>& found) const;
+
     // The transform list of `e` (placed as `placed` says) rounded as far as what it moves
     // allows; none when it stays as written.
     std::optional<std::string> roundTransform(const SVGElement& e, const std::string& list, const Placement& placed);
@@ -497,7 +519,101 @@ private:
     int precision_;
     ContentBounds bounds_;
     std::unordered_map<const SVGElement*, int> transformsBelow_;
+    std::unordered_map<std::string, double> referencedAt_; // id -> the smallest extent it is drawn at
 };
+
+NumericRounding::NumericRounding(const SVGElement& root, const Placement& placed, int precision)
+    : precision_(precision), bounds_(root)
+{
+    countTransformsBelow(root);
+    // A reference from inside referenced content (a gradient a pattern uses) is drawn where
+    // that content is: a second survey takes the first one's places.
+    for (int round = 0; round < 2; ++round) {
+        std::unordered_map<std::string, double> found;
+        survey(root, placed, found);
+        referencedAt_ = std::move(found);
+    }
+}
+
+Placement NumericRounding::placedAt(const SVGElement& e, Placement placed) const
+{
+    if (referencedAt_.empty())
+        return placed;
+    const std::string* id = e.findAttr("id");
+    if (!id)
+        return placed;
+    const auto found = referencedAt_.find(*id);
+    if (found == referencedAt_.end())
+        return placed;
+    placed.extent = std::min(placed.extent, found->second);
+    placed.view.reset(); // drawn elsewhere too
+    return placed;
+}
+
+Frame NumericRounding::frame(const SVGElement& e, const Placement& placed) const
+{
+    const std::string* transform = ownTransform(e);
+    const std::optional<TransformList> transformList =
+        transform ? TransformList::parse(*transform) : std::optional<TransformList>{};
+    const PlaneMatrix matrix = transformList ? transformList->matrix() : PlaneMatrix{};
+    const double stretch = [&] {
+        const double s = matrix.stretch();
+        return std::isfinite(s) && s > 0 ? s : 1.0;
+    }();
+    Frame f;
+    f.own = placed.extent / stretch;
+    f.inner = Placement{f.own, std::nullopt, placed.transformsAbove + (e.hasAttr("transform") ? 1 : 0)};
+    if (placed.view && !drawsElsewhere(e.name)) {
+        if (const std::optional<PlaneMatrix> back = matrix.inverse()) {
+            f.inner.view.emplace();
+            for (std::size_t k = 0; k < 4; ++k)
+                (*f.inner.view)[k] = back->apply((*placed.view)[k]);
+        }
+    }
+    const std::string_view name = e.name;
+    const bool gradient = name == "linearGradient" || name == "radialGradient";
+    // Fractions of the bounding box: 1 unit spans the shape.
+    if ((gradient && !hasValue(e, "gradientUnits", "userSpaceOnUse")) ||
+        ((name == "pattern" && !hasValue(e, "patternUnits", "userSpaceOnUse"))) ||
+        (name == "mask" && !hasValue(e, "maskUnits", "userSpaceOnUse")) ||
+        (name == "filter" && !hasValue(e, "filterUnits", "userSpaceOnUse")))
+        f.own = 1 / stretch;
+    if ((name == "clipPath" && hasValue(e, "clipPathUnits", "objectBoundingBox")) ||
+        (name == "mask" && hasValue(e, "maskContentUnits", "objectBoundingBox")) ||
+        (name == "pattern" && hasValue(e, "patternContentUnits", "objectBoundingBox")) ||
+        (name == "filter" && hasValue(e, "primitiveUnits", "objectBoundingBox")))
+        f.inner.extent = 1 / stretch;
+    if (name == "svg" || name == "symbol" || name == "pattern" || name == "marker")
+        if (const auto corners = viewBoxCorners(e.findAttr("viewBox"))) {
+            f.box = std::max((*corners)[2].x - (*corners)[0].x, (*corners)[2].y - (*corners)[0].y);
+            f.inner.extent = f.box / stretch;
+            f.inner.view = corners;
+        }
+    return f;
+}
+
+void NumericRounding::survey(const SVGElement& e, const Placement& parent,
+                             std::unordered_map<std::string, double>& found) const
+{
+    const Placement placed = placedAt(e, parent);
+    const Frame f = frame(e, placed);
+    // What the element references is drawn in its own coordinates: paint servers, clips,
+    // masks and filters of a shape, the element a use draws, the gradient another extends.
+    std::vector<std::string> ids;
+    for (const SVGAttribute& a : e.attributes) {
+        if ((a.name == "href" || std::string_view(a.name).ends_with(":href")) && a.value.starts_with('#'))
+            ids.push_back(a.value.substr(1));
+        RemoveUselessDefsPass::collectURLReferences(a.value, ids);
+    }
+    for (const std::string& id : ids) {
+        auto [at, added] = found.emplace(id, f.own);
+        if (!added)
+            at->second = std::min(at->second, f.own);
+    }
+    for (const SVGNode& n : e.children)
+        if (const SVGElement* child = n.asElement())
+            survey(*child, f.inner, found);
+}
 
 int NumericRounding::countTransformsBelow(const SVGElement& e)
 {
@@ -535,49 +651,11 @@ std::optional<std::string> NumericRounding::roundTransform(const SVGElement& e, 
     return roundTransformList(list, points, tolerance, decimalsFor(placed.extent, precision_));
 }
 
-void NumericRounding::round(SVGElement& e, const Placement& placed)
+void NumericRounding::round(SVGElement& e, const Placement& parent)
 {
-    const double extent = placed.extent;
-    const std::string* transform = e.findAttr("transform");
-    const std::optional<TransformList> transformList =
-        transform ? TransformList::parse(*transform) : std::optional<TransformList>{};
-    const PlaneMatrix matrix = transformList ? transformList->matrix() : PlaneMatrix{};
-    const double stretch = [&] {
-        const double s = matrix.stretch();
-        return std::isfinite(s) && s > 0 ? s : 1.0;
-    }();
-    double own = extent / stretch; // geometry of the element itself
-    Placement inner{own, std::nullopt, placed.transformsAbove + (transform ? 1 : 0)}; // coordinates of its children
-    if (placed.view && !drawsElsewhere(e.name)) {
-        if (const std::optional<PlaneMatrix> back = matrix.inverse()) {
-            inner.view.emplace();
-            for (std::size_t k = 0; k < 4; ++k)
-                (*inner.view)[k] = back->apply((*placed.view)[k]);
-        }
-    }
-    const std::string_view name = e.name;
-    const bool gradient = name == "linearGradient" || name == "radialGradient";
-    // Fractions of the bounding box: 1 unit spans the shape.
-    if ((gradient && !hasValue(e, "gradientUnits", "userSpaceOnUse")) ||
-        ((name == "pattern" && !hasValue(e, "patternUnits", "userSpaceOnUse"))) ||
-        (name == "mask" && !hasValue(e, "maskUnits", "userSpaceOnUse")) ||
-        (name == "filter" && !hasValue(e, "filterUnits", "userSpaceOnUse")))
-        own = 1;
-    if ((name == "clipPath" && hasValue(e, "clipPathUnits", "objectBoundingBox")) ||
-        (name == "mask" && hasValue(e, "maskContentUnits", "objectBoundingBox")) ||
-        (name == "pattern" && hasValue(e, "patternContentUnits", "objectBoundingBox")) ||
-        (name == "filter" && hasValue(e, "primitiveUnits", "objectBoundingBox")))
-        inner.extent = 1;
-    if (name == "svg" || name == "symbol" || name == "pattern" || name == "marker")
-        if (const auto corners = viewBoxCorners(e.findAttr("viewBox"))) {
-            const double box = std::max((*corners)[2].x - (*corners)[0].x, (*corners)[2].y - (*corners)[0].y);
-            inner.extent = box / stretch;
-            inner.view = corners;
-        }
-    const double box = name == "svg" || name == "symbol" || name == "pattern" || name == "marker"
-                           ? viewBoxExtent(e.findAttr("viewBox"))
-                           : 0;
-    const int ownDecimals = decimalsFor(name == "stop" ? 1 : own, precision_);
+    const Placement placed = placedAt(e, parent);
+    const Frame f = frame(e, placed);
+    const int ownDecimals = decimalsFor(e.name == "stop" ? 1 : f.own, precision_);
     for (SVGAttribute& a : e.attributes) {
         if (!CleanupNumericValuesPass::isNumericAttr(a.name))
             continue;
@@ -593,7 +671,7 @@ void NumericRounding::round(SVGElement& e, const Placement& placed)
                 continue;
             rounded = std::move(*list);
         } else if (a.name == "viewBox")
-            rounded = roundText(a.value, decimalsFor(box > 0 ? box : own, precision_), Mode::plain);
+            rounded = roundText(a.value, decimalsFor(f.box > 0 ? f.box : f.own, precision_), Mode::plain);
         else if (isUnitFree(a.name))
             rounded = roundText(a.value, std::max(ownDecimals, kVisibleDecimals), Mode::plain);
         else
@@ -604,7 +682,7 @@ void NumericRounding::round(SVGElement& e, const Placement& placed)
     }
     for (SVGNode& n : e.children)
         if (SVGElement* child = n.asElement())
-            round(*child, inner);
+            round(*child, f.inner);
 }
 
 } // namespace
@@ -630,7 +708,7 @@ void CleanupNumericValuesPass::run(SVGDocument& document) const
             placed.view = std::array<PlanePoint, 4>{{{0, 0}, {width, 0}, {width, height}, {0, height}}};
     }
     placed.extent = extent > 0 ? extent : 24;
-    NumericRounding(root, precision_).round(*document.root, placed);
+    NumericRounding(root, placed, precision_).round(*document.root, placed);
 }
 
 } // namespace norv
