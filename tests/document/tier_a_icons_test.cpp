@@ -6,6 +6,7 @@
 #include "test_data.h"
 
 #include "document/svg_pipeline.h"
+#include "editor_document_generator.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,28 @@ TEST(TierAIcons, EditorMadeIconsRenderTheSame)
                  return e.description();
              }
          }))
+        ADD_FAILURE() << f;
+}
+
+// Documents composed as vector editors write them (far-off layers with their content placed
+// back, nested group transforms, gradients and patterns in transformed groups, nested defs,
+// editor ids and namespaces, style attributes and class sheets), drawn before and after at
+// every size. A fixed series; tools/tier_a_hunt.cpp runs longer ones and shrinks what it
+// finds into the fixtures below.
+TEST(TierAIcons, EditorWrittenDocumentsRenderTheSame)
+{
+    constexpr std::uint64_t kSeed = 67, kDocuments = 240;
+    std::mutex mutex;
+    std::vector<std::string> failures;
+    norv::test::parallelFor(kDocuments, [&](std::size_t i, int) {
+        const std::string svg = norv::test::generateEditorDocument(kSeed, i).write();
+        const std::string after = optimize(svg);
+        if (const std::string message = renderDifference(svg, after); !message.empty()) {
+            std::lock_guard lock(mutex);
+            failures.push_back("document " + std::to_string(i) + ":" + message + "\n" + svg + "\n" + after);
+        }
+    });
+    for (const std::string& f : failures)
         ADD_FAILURE() << f;
 }
 

@@ -193,30 +193,35 @@ std::optional<Pixels> renderFittedWithRsvg(std::string_view svg, int size)
 std::string drawingDifference(std::string_view before, std::string_view after, const std::vector<int>& sizes,
                               std::string* counts)
 {
+    // Not whole steps of cairo's fixed point (a 256th of a pixel), which would snap every
+    // point alike.
+    constexpr std::pair<double, double> kNudges[] = {{0.013, 0.007}, {0.007, -0.011}, {-0.009, 0.012}, {0.011, 0.003}};
     std::string message;
     for (int size : sizes) {
-        auto a = renderWithRsvg(before, size);
-        if (!a)
+        std::vector<Pixels> sources, outputs;
+        if (auto a = renderWithRsvg(before, size))
+            sources.push_back(std::move(*a));
+        else
             continue; // beyond librsvg (a pattern's tile too large for it): nothing to judge by
-        auto b = before == after ? a : renderWithRsvg(after, size);
-        if (!b) {
+        if (before == after)
+            outputs.push_back(sources.front());
+        else if (auto b = renderWithRsvg(after, size))
+            outputs.push_back(std::move(*b));
+        else {
             message += " rendering failed at " + std::to_string(size) + ";";
             continue;
         }
-        std::size_t off = pixelsOff(*a, *b);
-        std::vector<Pixels> nudged;
-        std::vector<const Pixels*> sources{&*a};
-        // Not whole steps of cairo's fixed point (a 256th of a pixel), which would snap every
-        // point alike.
-        for (auto [dx, dy] : {std::pair{0.013, 0.007}, {0.007, -0.011}, {-0.009, 0.012}, {0.011, 0.003}}) {
+        std::size_t off = pixelsOffFromAll(sources, outputs);
+        for (auto [dx, dy] : kNudges) {
             if (off <= kVisiblePixels)
                 break;
-            auto again = renderNudgedWithRsvg(before, size, dx, dy);
-            if (!again)
+            auto source = renderNudgedWithRsvg(before, size, dx, dy);
+            auto output = renderNudgedWithRsvg(after, size, dx, dy);
+            if (!source || !output)
                 break;
-            nudged.reserve(4); // the pointers into it stay valid
-            sources.push_back(&nudged.emplace_back(std::move(*again)));
-            off = pixelsOffFromAll(sources, *b);
+            sources.push_back(std::move(*source));
+            outputs.push_back(std::move(*output));
+            off = pixelsOffFromAll(sources, outputs);
         }
         if (counts)
             *counts += (counts->empty() ? "" : " ") + std::to_string(size) + ":" + std::to_string(off);
@@ -260,14 +265,21 @@ std::size_t pixelsOff(const Pixels& a, const Pixels& b)
     return off;
 }
 
-std::size_t pixelsOffFromAll(const std::vector<const Pixels*>& pictures, const Pixels& b)
+std::size_t pixelsOffFromAll(const std::vector<Pixels>& pictures, const std::vector<Pixels>& others)
 {
-    for (const Pixels* p : pictures)
-        if (p->size() != b.size())
-            return std::max(p->size(), b.size()) / 4;
+    const std::size_t size = pictures.empty() ? 0 : pictures.front().size();
+    for (const auto* set : {&pictures, &others})
+        for (const Pixels& p : *set)
+            if (p.size() != size)
+                return std::max(p.size(), size) / 4;
     std::size_t off = 0;
-    for (std::size_t i = 0; i + 3 < b.size(); i += 4)
-        off += std::all_of(pictures.begin(), pictures.end(), [&](const Pixels* p) { return pixelOff(&(*p)[i], &b[i]); });
+    for (std::size_t i = 0; i + 3 < size; i += 4) {
+        bool matched = false;
+        for (const Pixels& p : pictures)
+            for (const Pixels& o : others)
+                matched = matched || !pixelOff(&p[i], &o[i]);
+        off += !matched;
+    }
     return off;
 }
 

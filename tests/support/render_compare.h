@@ -45,13 +45,14 @@ std::optional<Pixels> renderFittedWithRsvg(std::string_view svg, int size);
 std::optional<Pixels> renderSupersampledWithRsvg(std::string_view svg, int size, int factor);
 
 // "" when `after` draws like `before` (by librsvg) at every size, else what differs ("35
-// pixels off at 1024;"). A pixel counts as off only when it is off from the source's picture
-// and from four pictures of the source moved by about a hundredth of a pixel: librsvg slips
-// on some gradients' last digits (a row of a reflected ramp in another colour), and cairo
-// snaps points to a 256th of a pixel, which turns a near-empty segment of a stroke any way
-// and puts a miter's tip on or off; a move that shifts no edge visibly tells such slips from
-// a change. Sizes librsvg cannot draw the source at are not judged. `counts`, when given,
-// receives "size:pixels off" for every size judged. Thread-safe.
+// pixels off at 1024;"). A pixel counts as off only when it is off between every picture of
+// the source and every picture of the result, each drawn as it stands and moved by about a
+// hundredth of a pixel four ways: librsvg slips on some gradients' last digits (a row of a
+// reflected ramp in another colour), and cairo snaps points to a 256th of a pixel, which
+// turns a near-empty segment of a stroke any way and puts a miter's tip on or off; a move
+// that shifts no edge visibly tells such slips from a change. Sizes librsvg cannot draw the
+// source at are not judged. `counts`, when given, receives "size:pixels off" for every size
+// judged. Thread-safe.
 std::string drawingDifference(std::string_view before, std::string_view after, const std::vector<int>& sizes,
                               std::string* counts = nullptr);
 
@@ -68,9 +69,9 @@ std::optional<Pixels> renderWithRsvgConvert(std::string_view svg, int width, int
 // How many pixels are off between two pictures of the same size.
 std::size_t pixelsOff(const Pixels& a, const Pixels& b);
 
-// How many pixels of `b` are off (as pixelsOff() judges) from every one of `pictures` (of
-// one drawing) at their place.
-std::size_t pixelsOffFromAll(const std::vector<const Pixels*>& pictures, const Pixels& b);
+// How many pixels are off (as pixelsOff() judges) between every one of `pictures` (of one
+// drawing) and every one of `others` (of another) at their place.
+std::size_t pixelsOffFromAll(const std::vector<Pixels>& pictures, const std::vector<Pixels>& others);
 
 // The same, counting a pixel of one picture as off only when it is off from every pixel of
 // the other's 3x3 neighbourhood around its place (an edge moved by less than a pixel does
