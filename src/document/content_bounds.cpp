@@ -75,8 +75,23 @@ bool drawsNothing(std::string_view name)
 } // namespace
 
 ContentBounds::ContentBounds(const SVGElement& root)
+    : root_(&root)
 {
-    std::vector<const SVGElement*> stack{&root};
+}
+
+const SVGElement* ContentBounds::element(const std::string& id)
+{
+    if (!indexed_) {
+        indexed_ = true;
+        index();
+    }
+    const auto found = ids_.find(id);
+    return found == ids_.end() ? nullptr : found->second;
+}
+
+void ContentBounds::index()
+{
+    std::vector<const SVGElement*> stack{root_};
     while (!stack.empty()) {
         const SVGElement& e = *stack.back();
         stack.pop_back();
@@ -158,10 +173,10 @@ ContentBounds::Result ContentBounds::compute(const SVGElement& e)
         if (!x || !y)
             return {};
         if (href && href->starts_with('#')) {
-            const auto found = ids_.find(href->substr(1));
-            if (found == ids_.end())
+            const SVGElement* found = element(href->substr(1));
+            if (!found)
                 return result; // draws nothing
-            const SVGElement& used = *found->second;
+            const SVGElement& used = *found;
             if (used.name == "symbol" || used.name == "svg") {
                 // Drawn in a viewport: the use's size, else the element's own.
                 const std::optional<double> none;

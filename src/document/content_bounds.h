@@ -38,7 +38,12 @@ public:
 
 private:
     Result compute(const SVGElement& element);
+    // The element an id names (the first that has it), or nullptr.
+    const SVGElement* element(const std::string& id);
+    void index();
 
+    const SVGElement* root_;
+    bool indexed_ = false; // ids_ is read from the tree when first needed
     std::unordered_map<std::string, const SVGElement*> ids_;
     std::unordered_map<const SVGElement*, Result> done_;
     std::vector<const SVGElement*> open_; // being worked out: a reference back to one is a loop

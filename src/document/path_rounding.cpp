@@ -1196,11 +1196,12 @@ std::optional<std::string> roundedPathData(std::string_view d, int precision)
 
 std::optional<std::array<double, 4>> pathDataBounds(std::string_view d)
 {
-    std::string padded(d);
-    padded.resize(d.size() + 32, '\0'); // the scan reads ahead into zeros
-    std::vector<Num> nums;
-    std::vector<Seg> segs;
-    parsePath(std::string_view(padded.data(), d.size()), nums, segs);
+    Scratch& scratch = threadScratch();
+    std::vector<Num>& nums = scratch.nums;
+    std::vector<Seg>& segs = scratch.segs;
+    scratch.source.assign(d.begin(), d.end());
+    scratch.source.resize(d.size() + 32, '\0'); // the scan reads ahead into zeros
+    parsePath(std::string_view(scratch.source.data(), d.size()), nums, segs);
     std::array<double, 4> box{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
     auto add = [&](double x, double y, double margin) {
         box[0] = std::min(box[0], x - margin);
@@ -1238,6 +1239,7 @@ std::optional<std::array<double, 4>> pathDataBounds(std::string_view d)
         if (up == 'M')
             start = end;
     }
+    scratch.trim();
     if (!(box[0] <= box[2]) || !std::isfinite(box[0]) || !std::isfinite(box[1]) || !std::isfinite(box[2]) ||
         !std::isfinite(box[3]))
         return std::nullopt;

@@ -416,17 +416,6 @@ int decimalsFor(double extent, int precision)
     return std::clamp(std::max(precision + std::max(0, extra), visible), precision, 8);
 }
 
-// Extent (larger side) of a viewBox value; 0 when it does not read.
-double viewBoxExtent(const std::string* viewBox)
-{
-    if (!viewBox)
-        return 0;
-    std::vector<double> v = readNumberList(*viewBox);
-    if (v.size() != 4 || !(v[2] > 0) || !(v[3] > 0))
-        return 0;
-    return std::max(v[2], v[3]);
-}
-
 bool isLengthAttr(std::string_view name)
 {
     return name == "width" || name == "height" || name == "r" || name == "rx" || name == "ry" || name == "stroke-width";
@@ -469,11 +458,41 @@ std::optional<std::array<PlanePoint, 4>> viewBoxCorners(const std::string* viewB
     return std::array<PlanePoint, 4>{{{v[0], v[1]}, {v[0] + v[2], v[1]}, {v[0] + v[2], v[1] + v[3]}, {v[0], v[1] + v[3]}}};
 }
 
-// Containers whose content is drawn elsewhere (through a reference) or not at all.
-bool drawsElsewhere(std::string_view name)
+// The larger side of a box given by its corners.
+double extentOf(const std::array<PlanePoint, 4>& corners)
 {
-    return name == "defs" || name == "clipPath" || name == "mask" || name == "pattern" || name == "marker" ||
-           name == "symbol" || name == "linearGradient" || name == "radialGradient" || name == "filter";
+    return std::max(corners[2].x - corners[0].x, corners[2].y - corners[0].y);
+}
+
+// Containers whose content is drawn elsewhere (through a reference) or not at all.
+// The elements whose names decide how their coordinates relate to their parent's; `other`
+// for every shape, group and the rest.
+enum class Kind : unsigned char { other, svg, symbol, pattern, marker, gradient, clipPath, mask, filter, defs, stop };
+
+Kind kindOf(std::string_view name)
+{
+    // Most elements are paths and groups: one look at the length.
+    switch (name.size()) {
+    case 3: return name == "svg" ? Kind::svg : Kind::other;
+    case 4: return name == "mask" ? Kind::mask : name == "defs" ? Kind::defs : name == "stop" ? Kind::stop : Kind::other;
+    case 6: return name == "symbol" ? Kind::symbol : name == "marker" ? Kind::marker : name == "filter" ? Kind::filter : Kind::other;
+    case 7: return name == "pattern" ? Kind::pattern : Kind::other;
+    case 8: return name == "clipPath" ? Kind::clipPath : Kind::other;
+    case 14: return name == "linearGradient" || name == "radialGradient" ? Kind::gradient : Kind::other;
+    default: return Kind::other;
+    }
+}
+
+// Containers whose content is drawn elsewhere (through a reference) or not at all.
+bool drawsElsewhere(Kind kind)
+{
+    return kind != Kind::other && kind != Kind::svg && kind != Kind::stop;
+}
+
+// Elements with a view box of their own.
+bool hasViewport(Kind kind)
+{
+    return kind == Kind::svg || kind == Kind::symbol || kind == Kind::pattern || kind == Kind::marker;
 }
 
 // An element's coordinate systems: of its own geometry, and of its children.
@@ -483,14 +502,39 @@ struct Frame {
     double box = 0; // the extent of its view box, when it has one
 };
 
+// The transform of an element's own coordinates, as read once per run.
+struct OwnTransform {
+    Kind kind = Kind::other;
+    PlaneMatrix matrix;
+    double stretch = 1;
+    bool moves = false;       // it has one (its own `transform`, or a paint server's)
+    bool placesChildren = false; // its `transform` attribute, which carries what it holds
+};
+
 // The transform of an element's own coordinates: a paint server's own one.
-const std::string* ownTransform(const SVGElement& e)
+const std::string* ownTransform(const SVGElement& e, Kind kind)
 {
-    if (e.name == "linearGradient" || e.name == "radialGradient")
+    if (kind == Kind::gradient)
         return e.findAttr("gradientTransform");
-    if (e.name == "pattern")
+    if (kind == Kind::pattern)
         return e.findAttr("patternTransform");
     return e.findAttr("transform");
+}
+
+// Whether an attribute can hold a url() reference to something drawn in the element's
+// coordinates.
+bool mayReference(std::string_view name)
+{
+    return name == "fill" || name == "stroke" || name == "style" || name == "clip-path" || name == "mask" ||
+           name == "filter" || name.starts_with("marker");
+}
+
+std::vector<OwnTransform>& threadOwns()
+{
+    thread_local std::vector<OwnTransform> owns;
+    if (owns.capacity() > (std::size_t{1} << 16))
+        owns = {}; // a huge document's table goes with it
+    return owns;
 }
 
 class NumericRounding {
@@ -498,41 +542,113 @@ public:
     // Reads where everything of the tree is drawn.
     NumericRounding(const SVGElement& root, const Placement& placed, int precision);
 
-    // Rounds the numeric attributes of `e` and its descendants.
-    void round(SVGElement& e, const Placement& placed);
+    // Rounds the numeric attributes of the root and its descendants.
+    void round(SVGElement& root, const Placement& placed)
+    {
+        std::size_t index = 0;
+        round(root, placed, index);
+    }
 
 private:
+    // Elements are numbered in document order, as every walk here meets them.
+    void round(SVGElement& e, const Placement& placed, std::size_t& index);
     // Where `e` stands, placed in the tree as `placed` says: a referenced element is also
     // drawn wherever it is referenced from, at the smallest extent of those places.
     Placement placedAt(const SVGElement& e, Placement placed) const;
-    Frame frame(const SVGElement& e, const Placement& placed) const;
+    Frame frame(const SVGElement& e, const OwnTransform& own, const Placement& placed) const;
     // Notes the extent each reference of `e` and its descendants is drawn at.
-    void survey(const SVGElement& e, const Placement& placed, std::unordered_map<std::string, double>& found) const;
+    void survey(const SVGElement& e, const Placement& placed, std::unordered_map<std::string, double>& found,
+                std::size_t& index) const;
 
     // The transform list of `e` (placed as `placed` says) rounded as far as what it moves
     // allows; none when it stays as written.
     std::optional<std::string> roundTransform(const SVGElement& e, const std::string& list, const Placement& placed);
 
-    // The most transformed elements nested in one another inside `e` (not counting `e`).
-    int countTransformsBelow(const SVGElement& e);
+    // Reads the transforms of `e` and its descendants and notes the extent each reference
+    // is drawn at, as the tree places them; what it found: the most transformed elements
+    // nested in one another inside `e` (not counting `e`), and whether it references.
+    struct Read {
+        int transformsBelow = 0;
+        bool references = false; // something in it references something
+    };
+    Read read(const SVGElement& e, const Placement& placed, std::unordered_map<std::string, double>& found);
+    // Whether `e` or something in it scales what it holds (a transform, a view box).
+    bool scales(const SVGElement& e) const;
+    // Notes the extent each reference of `e` (framed as `f`) is drawn at; whether it has any.
+    bool note(const SVGElement& e, const Frame& f, std::unordered_map<std::string, double>& found) const;
 
+    const SVGElement* root_;
+    bool scales_ = false; // something scales what it holds
     int precision_;
     ContentBounds bounds_;
+    std::vector<OwnTransform>& owns_; // in document order (the thread's, kept from run to run)
     std::unordered_map<const SVGElement*, int> transformsBelow_;
     std::unordered_map<std::string, double> referencedAt_; // id -> the smallest extent it is drawn at
+    std::vector<std::string> referencing_; // ids of elements that reference something or hold what does
 };
 
 NumericRounding::NumericRounding(const SVGElement& root, const Placement& placed, int precision)
-    : precision_(precision), bounds_(root)
+    : root_(&root), precision_(precision), bounds_(root), owns_(threadOwns())
 {
-    countTransformsBelow(root);
-    // A reference from inside referenced content (a gradient a pattern uses) is drawn where
-    // that content is: a second survey takes the first one's places.
-    for (int round = 0; round < 2; ++round) {
-        std::unordered_map<std::string, double> found;
-        survey(root, placed, found);
-        referencedAt_ = std::move(found);
+    owns_.clear();
+    // Where nothing scales (most icons), everything is drawn at the root's extent: no
+    // reference is followed.
+    scales_ = scales(root);
+    std::unordered_map<std::string, double> found;
+    read(root, placed, found);
+    if (!scales_ || found.empty())
+        return;
+    referencedAt_ = std::move(found);
+    // A reference from inside referenced content (a gradient another extends) is drawn
+    // where that content is: a second survey takes the first one's places.
+    if (std::none_of(referencing_.begin(), referencing_.end(),
+                     [&](const std::string& id) { return referencedAt_.contains(id); }))
+        return;
+    std::size_t index = 0;
+    survey(root, placed, found, index);
+    referencedAt_ = std::move(found);
+}
+
+NumericRounding::Read NumericRounding::read(const SVGElement& e, const Placement& placed,
+                                            std::unordered_map<std::string, double>& found)
+{
+    OwnTransform own;
+    own.kind = kindOf(e.name);
+    if (const std::string* transform = ownTransform(e, own.kind)) {
+        if (const std::optional<TransformList> list = TransformList::parse(*transform)) {
+            own.matrix = list->matrix();
+            const double stretch = own.matrix.stretch();
+            own.stretch = std::isfinite(stretch) && stretch > 0 ? stretch : 1.0;
+        }
+        own.moves = true;
+        own.placesChildren = e.hasAttr("transform");
     }
+    owns_.push_back(own);
+    const Frame f = frame(e, own, placed);
+    Read read{0, scales_ && note(e, f, found)};
+    for (const SVGNode& n : e.children)
+        if (const SVGElement* child = n.asElement()) {
+            const Read inner = this->read(*child, f.inner, found);
+            read.transformsBelow = std::max(read.transformsBelow, inner.transformsBelow + (child->hasAttr("transform") ? 1 : 0));
+            read.references = read.references || inner.references;
+        }
+    if (read.transformsBelow > 0)
+        transformsBelow_.emplace(&e, read.transformsBelow);
+    if (read.references)
+        if (const std::string* id = e.findAttr("id"))
+            referencing_.push_back(*id);
+    return read;
+}
+
+bool NumericRounding::scales(const SVGElement& e) const
+{
+    const Kind kind = kindOf(e.name);
+    if (ownTransform(e, kind) || (&e != root_ && hasViewport(kind)))
+        return true;
+    for (const SVGNode& n : e.children)
+        if (const SVGElement* child = n.asElement(); child && scales(*child))
+            return true;
+    return false;
 }
 
 Placement NumericRounding::placedAt(const SVGElement& e, Placement placed) const
@@ -550,85 +666,82 @@ Placement NumericRounding::placedAt(const SVGElement& e, Placement placed) const
     return placed;
 }
 
-Frame NumericRounding::frame(const SVGElement& e, const Placement& placed) const
+Frame NumericRounding::frame(const SVGElement& e, const OwnTransform& own, const Placement& placed) const
 {
-    const std::string* transform = ownTransform(e);
-    const std::optional<TransformList> transformList =
-        transform ? TransformList::parse(*transform) : std::optional<TransformList>{};
-    const PlaneMatrix matrix = transformList ? transformList->matrix() : PlaneMatrix{};
-    const double stretch = [&] {
-        const double s = matrix.stretch();
-        return std::isfinite(s) && s > 0 ? s : 1.0;
-    }();
     Frame f;
-    f.own = placed.extent / stretch;
-    f.inner = Placement{f.own, std::nullopt, placed.transformsAbove + (e.hasAttr("transform") ? 1 : 0)};
-    if (placed.view && !drawsElsewhere(e.name)) {
-        if (const std::optional<PlaneMatrix> back = matrix.inverse()) {
+    f.own = placed.extent / own.stretch;
+    f.inner = Placement{f.own, std::nullopt, placed.transformsAbove + (own.placesChildren ? 1 : 0)};
+    const Kind kind = own.kind;
+    if (placed.view && !drawsElsewhere(kind)) {
+        if (!own.placesChildren)
+            f.inner.view = placed.view;
+        else if (const std::optional<PlaneMatrix> back = own.matrix.inverse()) {
             f.inner.view.emplace();
             for (std::size_t k = 0; k < 4; ++k)
                 (*f.inner.view)[k] = back->apply((*placed.view)[k]);
         }
     }
-    const std::string_view name = e.name;
-    const bool gradient = name == "linearGradient" || name == "radialGradient";
+    if (kind == Kind::other || kind == Kind::defs || kind == Kind::stop)
+        return f;
     // Fractions of the bounding box: 1 unit spans the shape.
-    if ((gradient && !hasValue(e, "gradientUnits", "userSpaceOnUse")) ||
-        ((name == "pattern" && !hasValue(e, "patternUnits", "userSpaceOnUse"))) ||
-        (name == "mask" && !hasValue(e, "maskUnits", "userSpaceOnUse")) ||
-        (name == "filter" && !hasValue(e, "filterUnits", "userSpaceOnUse")))
-        f.own = 1 / stretch;
-    if ((name == "clipPath" && hasValue(e, "clipPathUnits", "objectBoundingBox")) ||
-        (name == "mask" && hasValue(e, "maskContentUnits", "objectBoundingBox")) ||
-        (name == "pattern" && hasValue(e, "patternContentUnits", "objectBoundingBox")) ||
-        (name == "filter" && hasValue(e, "primitiveUnits", "objectBoundingBox")))
-        f.inner.extent = 1 / stretch;
-    if (name == "svg" || name == "symbol" || name == "pattern" || name == "marker")
+    if ((kind == Kind::gradient && !hasValue(e, "gradientUnits", "userSpaceOnUse")) ||
+        (kind == Kind::pattern && !hasValue(e, "patternUnits", "userSpaceOnUse")) ||
+        (kind == Kind::mask && !hasValue(e, "maskUnits", "userSpaceOnUse")) ||
+        (kind == Kind::filter && !hasValue(e, "filterUnits", "userSpaceOnUse")))
+        f.own = 1 / own.stretch;
+    if ((kind == Kind::clipPath && hasValue(e, "clipPathUnits", "objectBoundingBox")) ||
+        (kind == Kind::mask && hasValue(e, "maskContentUnits", "objectBoundingBox")) ||
+        (kind == Kind::pattern && hasValue(e, "patternContentUnits", "objectBoundingBox")) ||
+        (kind == Kind::filter && hasValue(e, "primitiveUnits", "objectBoundingBox")))
+        f.inner.extent = 1 / own.stretch;
+    if (hasViewport(kind))
         if (const auto corners = viewBoxCorners(e.findAttr("viewBox"))) {
-            f.box = std::max((*corners)[2].x - (*corners)[0].x, (*corners)[2].y - (*corners)[0].y);
-            f.inner.extent = f.box / stretch;
+            f.box = extentOf(*corners);
+            f.inner.extent = f.box / own.stretch;
             f.inner.view = corners;
         }
     return f;
 }
 
 void NumericRounding::survey(const SVGElement& e, const Placement& parent,
-                             std::unordered_map<std::string, double>& found) const
+                             std::unordered_map<std::string, double>& found, std::size_t& index) const
 {
     const Placement placed = placedAt(e, parent);
-    const Frame f = frame(e, placed);
+    const Frame f = frame(e, owns_[index++], placed);
+    note(e, f, found);
+    for (const SVGNode& n : e.children)
+        if (const SVGElement* child = n.asElement())
+            survey(*child, f.inner, found, index);
+}
+
+bool NumericRounding::note(const SVGElement& e, const Frame& f, std::unordered_map<std::string, double>& found) const
+{
     // What the element references is drawn in its own coordinates: paint servers, clips,
     // masks and filters of a shape, the element a use draws, the gradient another extends.
-    std::vector<std::string> ids;
+    thread_local std::vector<std::string> ids;
+    ids.clear();
     for (const SVGAttribute& a : e.attributes) {
         if ((a.name == "href" || std::string_view(a.name).ends_with(":href")) && a.value.starts_with('#'))
             ids.push_back(a.value.substr(1));
-        RemoveUselessDefsPass::collectURLReferences(a.value, ids);
+        else if (mayReference(a.name))
+            RemoveUselessDefsPass::collectURLReferences(a.value, ids);
     }
     for (const std::string& id : ids) {
         auto [at, added] = found.emplace(id, f.own);
         if (!added)
             at->second = std::min(at->second, f.own);
     }
-    for (const SVGNode& n : e.children)
-        if (const SVGElement* child = n.asElement())
-            survey(*child, f.inner, found);
-}
-
-int NumericRounding::countTransformsBelow(const SVGElement& e)
-{
-    int most = 0;
-    for (const SVGNode& n : e.children)
-        if (const SVGElement* child = n.asElement())
-            most = std::max(most, countTransformsBelow(*child) + (child->hasAttr("transform") ? 1 : 0));
-    if (most > 0)
-        transformsBelow_.emplace(&e, most);
-    return most;
+    return !ids.empty();
 }
 
 std::optional<std::string> NumericRounding::roundTransform(const SVGElement& e, const std::string& list,
                                                            const Placement& placed)
 {
+    // No number has more decimals than the fewest any rounding keeps: nothing to round (a
+    // list of numbers reads as path data does).
+    const int fewest = decimalsFor(placed.extent, precision_);
+    if (pathDataIsRounded(list, fewest))
+        return std::nullopt;
     // The points whose movement counts: the corners of what the element draws, else the
     // part of its coordinates the viewport shows.
     std::vector<PlanePoint> points;
@@ -648,14 +761,15 @@ std::optional<std::string> NumericRounding::roundTransform(const SVGElement& e, 
     const auto below = transformsBelow_.find(&e);
     const int chain = placed.transformsAbove + 1 + (below == transformsBelow_.end() ? 0 : below->second);
     const double tolerance = placed.extent * kTransformMovePixels / kLargestSize / chain;
-    return roundTransformList(list, points, tolerance, decimalsFor(placed.extent, precision_));
+    return roundTransformList(list, points, tolerance, fewest);
 }
 
-void NumericRounding::round(SVGElement& e, const Placement& parent)
+void NumericRounding::round(SVGElement& e, const Placement& parent, std::size_t& index)
 {
     const Placement placed = placedAt(e, parent);
-    const Frame f = frame(e, placed);
-    const int ownDecimals = decimalsFor(e.name == "stop" ? 1 : f.own, precision_);
+    const OwnTransform& own = owns_[index++];
+    const Frame f = frame(e, own, placed);
+    const int ownDecimals = decimalsFor(own.kind == Kind::stop ? 1 : f.own, precision_);
     for (SVGAttribute& a : e.attributes) {
         if (!CleanupNumericValuesPass::isNumericAttr(a.name))
             continue;
@@ -682,7 +796,7 @@ void NumericRounding::round(SVGElement& e, const Placement& parent)
     }
     for (SVGNode& n : e.children)
         if (SVGElement* child = n.asElement())
-            round(*child, f.inner);
+            round(*child, f.inner, index);
 }
 
 } // namespace
@@ -695,7 +809,7 @@ void CleanupNumericValuesPass::run(SVGDocument& document) const
     const SVGElement& root = *document.root;
     Placement placed;
     placed.view = viewBoxCorners(root.findAttr("viewBox"));
-    double extent = viewBoxExtent(root.findAttr("viewBox"));
+    double extent = placed.view ? extentOf(*placed.view) : 0;
     if (extent == 0) {
         auto size = [&](std::string_view attr) {
             const std::string* v = root.findAttr(attr);
