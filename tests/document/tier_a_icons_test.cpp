@@ -261,6 +261,10 @@ const Fixture kFixtures[] = {
      R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><defs><clipPath id="c"><rect x=".02049" y=".02049" width=".11951" height=".11951"/></clipPath></defs><g transform="scale(100)"><rect width=".16" height=".16" clip-path="url(#c)"/></g></svg>)~"},
     {"gradient in nested defs",
      R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 16 16"><defs><linearGradient id="a"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue"/></linearGradient><defs><linearGradient id="b" xlink:href="#a"/></defs></defs><rect width="16" height="16" fill="url(#b)"/></svg>)~"},
+    // A dash pattern runs round the circle from its start: a radius rounded by 0.0005 moves
+    // the last dashes by 0.003 units, 0.13 px at 1024 px.
+    {"dashed circle",
+     NORV_ICON24 R"~(<circle cx="12" cy="12" r="5.636542" fill="none" stroke="#3a5" stroke-dasharray="4.5 2.25"/></svg>)~"},
     // Many decimals in a mid-sized view box, the case lower precisions round away.
     {"curves and arcs at two decimals",
      NORV_ICON72 R"~(<path d="M8.0467 36.0422c0-15.4512 12.5253-27.9766 27.9766-27.9766s27.9766 12.5254 27.9766 27.9766-12.5254 27.9766-27.9766 27.9766A27.9766 27.9766 0 0 1 8.0467 36.0422z" fill="#3b88c3"/><path d="M24.3 30.12l7.47 7.47 16.44-16.44 3.58 3.58-20.02 20.02-11.05-11.05z" fill="#fff"/></svg>)~"},

@@ -158,7 +158,8 @@ std::optional<Pixels> renderWithRsvg(std::string_view svg, int size)
 
 namespace {
 
-std::optional<Pixels> drawAtNaturalSize(std::string_view svg, int width, int height, double dx, double dy)
+std::optional<Pixels> drawAtNaturalSize(std::string_view svg, int width, int height, double dx, double dy,
+                                        double scale = 1)
 {
     return drawWithLibrsvg(svg, width, height, [&](RsvgHandle* handle, cairo_t* cr) -> std::optional<RsvgRectangle> {
         rsvg_handle_set_dpi(handle, 96); // rsvg-convert's default
@@ -166,7 +167,7 @@ std::optional<Pixels> drawAtNaturalSize(std::string_view svg, int width, int hei
         if (!natural)
             return std::nullopt;
         cairo_translate(cr, dx, dy);
-        cairo_scale(cr, width / natural->first, height / natural->second);
+        cairo_scale(cr, scale * width / natural->first, scale * height / natural->second);
         return RsvgRectangle{0, 0, natural->first, natural->second};
     });
 }
@@ -178,9 +179,9 @@ std::optional<Pixels> renderWithRsvg(std::string_view svg, int width, int height
     return drawAtNaturalSize(svg, width, height, 0, 0);
 }
 
-std::optional<Pixels> renderNudgedWithRsvg(std::string_view svg, int size, double dx, double dy)
+std::optional<Pixels> renderNudgedWithRsvg(std::string_view svg, int size, double dx, double dy, double scale)
 {
-    return drawAtNaturalSize(svg, size, size, dx, dy);
+    return drawAtNaturalSize(svg, size, size, dx, dy, scale);
 }
 
 std::optional<Pixels> renderFittedWithRsvg(std::string_view svg, int size)
@@ -195,7 +196,13 @@ std::string drawingDifference(std::string_view before, std::string_view after, c
 {
     // Not whole steps of cairo's fixed point (a 256th of a pixel), which would snap every
     // point alike.
-    constexpr std::pair<double, double> kNudges[] = {{0.013, 0.007}, {0.007, -0.011}, {-0.009, 0.012}, {0.011, 0.003}};
+    // (Each also scales by a few millionths: a near-empty segment's end points, snapped,
+    // turn with the drawing's size as much as with its place.)
+    struct Nudge {
+        double dx, dy, scale;
+    };
+    constexpr Nudge kNudges[] = {{0.013, 0.007, 1 + 3e-6}, {0.007, -0.011, 1 - 2e-6}, {-0.009, 0.012, 1 + 1e-6},
+                                 {0.011, 0.003, 1 - 4e-6}};
     std::string message;
     for (int size : sizes) {
         std::vector<Pixels> sources, outputs;
@@ -212,11 +219,11 @@ std::string drawingDifference(std::string_view before, std::string_view after, c
             continue;
         }
         std::size_t off = pixelsOffFromAll(sources, outputs);
-        for (auto [dx, dy] : kNudges) {
+        for (const Nudge& nudge : kNudges) {
             if (off <= kVisiblePixels)
                 break;
-            auto source = renderNudgedWithRsvg(before, size, dx, dy);
-            auto output = renderNudgedWithRsvg(after, size, dx, dy);
+            auto source = renderNudgedWithRsvg(before, size, nudge.dx, nudge.dy, nudge.scale);
+            auto output = renderNudgedWithRsvg(after, size, nudge.dx, nudge.dy, nudge.scale);
             if (!source || !output)
                 break;
             sources.push_back(std::move(*source));
@@ -274,7 +281,12 @@ std::size_t pixelsOffFromAll(const std::vector<Pixels>& pictures, const std::vec
                 return std::max(p.size(), size) / 4;
     std::size_t off = 0;
     for (std::size_t i = 0; i + 3 < size; i += 4) {
-        bool matched = false;
+        // Where the source's own pictures disagree, its drawing is not settled enough to
+        // judge anything by.
+        bool settled = true;
+        for (std::size_t k = 1; k < pictures.size() && settled; ++k)
+            settled = !pixelOff(&pictures[0][i], &pictures[k][i]);
+        bool matched = !settled;
         for (const Pixels& p : pictures)
             for (const Pixels& o : others)
                 matched = matched || !pixelOff(&p[i], &o[i]);

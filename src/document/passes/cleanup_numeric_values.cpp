@@ -446,6 +446,7 @@ struct Placement {
     double extent = 24;
     std::optional<std::array<PlanePoint, 4>> view;
     int transformsAbove = 0; // transformed elements it stands in
+    bool dashed = false;     // its strokes are dashed (the dash array inherits)
 };
 
 std::optional<std::array<PlanePoint, 4>> viewBoxCorners(const std::string* viewBox)
@@ -465,6 +466,38 @@ double extentOf(const std::array<PlanePoint, 4>& corners)
 }
 
 // Containers whose content is drawn elsewhere (through a reference) or not at all.
+// Whether a dash array's value dashes (not "none", not all zeros).
+bool dashes(std::string_view value)
+{
+    return value.find_first_of("123456789") != std::string_view::npos;
+}
+
+// Whether the element sets a dash array that dashes, as an attribute or in its style.
+bool setsDashes(const SVGElement& e)
+{
+    if (const std::string* value = e.findAttr("stroke-dasharray"); value && dashes(*value))
+        return true;
+    const std::string* style = e.findAttr("style");
+    const std::size_t at = style ? style->find("stroke-dasharray") : std::string::npos;
+    return at != std::string::npos && dashes(std::string_view(*style).substr(at, style->find(';', at) - at));
+}
+
+// Whether a style sheet of the document sets a dash array that dashes (to whichever
+// elements it applies).
+bool sheetsDash(const SVGElement& e)
+{
+    if (e.name == "style")
+        for (const SVGNode& n : e.children)
+            for (std::size_t at = n.text.find("stroke-dasharray"); at != std::string::npos;
+                 at = n.text.find("stroke-dasharray", at + 1))
+                if (dashes(std::string_view(n.text).substr(at, n.text.find_first_of(";}", at) - at)))
+                    return true;
+    for (const SVGNode& n : e.children)
+        if (const SVGElement* child = n.asElement(); child && sheetsDash(*child))
+            return true;
+    return false;
+}
+
 // The elements whose names decide how their coordinates relate to their parent's; `other`
 // for every shape, group and the rest.
 enum class Kind : unsigned char { other, svg, symbol, pattern, marker, gradient, clipPath, mask, filter, defs, stop };
@@ -670,7 +703,8 @@ Frame NumericRounding::frame(const SVGElement& e, const OwnTransform& own, const
 {
     Frame f;
     f.own = placed.extent / own.stretch;
-    f.inner = Placement{f.own, std::nullopt, placed.transformsAbove + (own.placesChildren ? 1 : 0)};
+    f.inner = Placement{f.own, std::nullopt, placed.transformsAbove + (own.placesChildren ? 1 : 0),
+                        placed.dashed || setsDashes(e)};
     const Kind kind = own.kind;
     if (placed.view && !drawsElsewhere(kind)) {
         if (!own.placesChildren)
@@ -769,7 +803,10 @@ void NumericRounding::round(SVGElement& e, const Placement& parent, std::size_t&
     const Placement placed = placedAt(e, parent);
     const OwnTransform& own = owns_[index++];
     const Frame f = frame(e, own, placed);
-    const int ownDecimals = decimalsFor(own.kind == Kind::stop ? 1 : f.own, precision_);
+    // A dash pattern runs along the outline from its start: an outline longer or shorter by
+    // the rounding of its size moves the last dashes by several times that.
+    const int ownDecimals =
+        std::min(decimalsFor(own.kind == Kind::stop ? 1 : f.own, precision_) + (f.inner.dashed ? 1 : 0), 8);
     for (SVGAttribute& a : e.attributes) {
         if (!CleanupNumericValuesPass::isNumericAttr(a.name))
             continue;
@@ -822,6 +859,7 @@ void CleanupNumericValuesPass::run(SVGDocument& document) const
             placed.view = std::array<PlanePoint, 4>{{{0, 0}, {width, 0}, {width, height}, {0, height}}};
     }
     placed.extent = extent > 0 ? extent : 24;
+    placed.dashed = sheetsDash(root);
     NumericRounding(root, placed, precision_).round(*document.root, placed);
 }
 
