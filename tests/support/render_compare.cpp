@@ -297,17 +297,30 @@ std::size_t pixelsOffFromAll(const std::vector<Pixels>& pictures, const std::vec
 
 namespace {
 
+// The pixels of `a` with a channel (premultiplied colour or alpha) more than the tolerance
+// outside the range that channel spans over `b`'s 3x3 neighbourhood at its place.
 std::size_t offFromNeighbours(const Pixels& a, const Pixels& b, int size)
 {
     std::size_t off = 0;
-    auto at = [size](const Pixels& p, int x, int y) { return &p[(static_cast<std::size_t>(y) * size + x) * 4]; };
+    auto channel = [size](const Pixels& p, int x, int y, int c) {
+        const std::uint8_t* q = &p[(static_cast<std::size_t>(y) * size + x) * 4];
+        return c == 3 ? int{q[3]} : q[c] * q[3] / 255;
+    };
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            bool matched = false;
-            for (int v = std::max(0, y - 1); v <= std::min(size - 1, y + 1) && !matched; ++v)
-                for (int u = std::max(0, x - 1); u <= std::min(size - 1, x + 1) && !matched; ++u)
-                    matched = !pixelOff(at(a, x, y), at(b, u, v));
-            off += !matched;
+            bool outside = false;
+            for (int c = 0; c < 4 && !outside; ++c) {
+                int low = 255, high = 0;
+                for (int v = std::max(0, y - 1); v <= std::min(size - 1, y + 1); ++v)
+                    for (int u = std::max(0, x - 1); u <= std::min(size - 1, x + 1); ++u) {
+                        const int value = channel(b, u, v, c);
+                        low = std::min(low, value);
+                        high = std::max(high, value);
+                    }
+                const int mine = channel(a, x, y, c);
+                outside = mine < low - kPixelTolerance || mine > high + kPixelTolerance;
+            }
+            off += outside;
         }
     return off;
 }

@@ -76,10 +76,11 @@ std::size_t pixelsOff(const Pixels& a, const Pixels& b);
 // `pictures` agree.
 std::size_t pixelsOffFromAll(const std::vector<Pixels>& pictures, const std::vector<Pixels>& others);
 
-// The same, counting a pixel of one picture as off only when it is off from every pixel of
-// the other's 3x3 neighbourhood around its place (an edge moved by less than a pixel does
-// not count), in whichever direction finds more; two square pictures of `size` pixels. A
-// picture changed visibly when more than kVisiblePixels are off.
+// How many pixels of one picture have a channel (premultiplied colour or alpha) more than
+// kPixelTolerance outside the range it spans over the other picture's 3x3 neighbourhood at
+// that place (an edge moved by less than a pixel does not count), in whichever direction
+// finds more; two square pictures of `size` pixels. A picture changed visibly when more
+// than kVisiblePixels are off.
 std::size_t pixelsOffBeyondNeighbours(const Pixels& a, const Pixels& b, int size);
 
 // Of two square pictures of `size` pixels, how many pixels `drawn` leaves partly uncovered
