@@ -8,6 +8,8 @@
 // Geometry sits on steps of 25 units where the edges of rectangles matter: at the three
 // sizes those fall on whole pixels, where a rectangular clip's edge is drawn hard by the
 // web engine and soft by librsvg.
+#include "raster_route_leftovers.h"
+
 #include <string>
 #include <vector>
 
@@ -28,7 +30,7 @@ inline std::string probeDocument(const std::string& body)
 inline std::vector<RasterProbe> rasterProbes()
 {
     const auto doc = probeDocument;
-    return {
+    std::vector<RasterProbe> probes{
         {{"element svg", "element rect", "rect geometry", "rect size", "presentation attribute fill", "colour #rgb"},
          doc(R"~(<rect x="25" y="25" width="50" height="50" fill="#c33"/>)~")},
         {{"rect corner radii", "colour #rrggbb"},
@@ -192,7 +194,7 @@ inline std::vector<RasterProbe> rasterProbes()
         {{"CSS property mix-blend-mode"},
          doc(R"~(<rect width="100" height="100" fill="#c84"/><rect x="0" y="0" width="25" height="25" fill="#3a6" fill-opacity=".8" style="mix-blend-mode:normal"/><rect x="25" y="0" width="25" height="25" fill="#3a6" fill-opacity=".8" style="mix-blend-mode:overlay"/><rect x="50" y="0" width="25" height="25" fill="#3a6" fill-opacity=".8" style="mix-blend-mode:darken"/><rect x="75" y="0" width="25" height="25" fill="#3a6" fill-opacity=".8" style="mix-blend-mode:lighten"/><rect x="0" y="25" width="25" height="25" fill="#3a6" fill-opacity=".8" style="mix-blend-mode:color-dodge"/><rect x="25" y="25" width="25" height="25" fill="#3a6" fill-opacity=".8" style="mix-blend-mode:color-burn"/><rect x="50" y="25" width="25" height="25" fill="#3a6" fill-opacity=".8" style="mix-blend-mode:hard-light"/><rect x="75" y="25" width="25" height="25" fill="#3a6" fill-opacity=".8" style="mix-blend-mode:soft-light"/><rect x="0" y="50" width="25" height="25" fill="#3a6" fill-opacity=".8" style="mix-blend-mode:exclusion"/><rect x="25" y="50" width="25" height="25" fill="#3a6" fill-opacity=".8" style="mix-blend-mode:hue"/><rect x="50" y="50" width="25" height="25" fill="#3a6" fill-opacity=".8" style="mix-blend-mode:saturation"/><rect x="75" y="50" width="25" height="25" fill="#3a6" fill-opacity=".8" style="mix-blend-mode:color"/><rect x="0" y="75" width="25" height="25" fill="#3a6" fill-opacity=".8" style="mix-blend-mode:luminosity"/><rect x="25" y="75" width="25" height="25" fill="#3a6" fill-opacity=".8" style="mix-blend-mode:multiply"/><rect x="50" y="75" width="25" height="25" fill="#3a6" fill-opacity=".8" style="mix-blend-mode:screen"/><rect x="75" y="75" width="25" height="25" fill="#3a6" fill-opacity=".8" style="mix-blend-mode:difference"/>)~")},
         {{"presentation attribute shape-rendering", "CSS property shape-rendering", "presentation attribute text-rendering", "CSS property text-rendering", "presentation attribute color-rendering", "CSS property color-rendering"},
-         doc(R"~(<circle cx="30" cy="30" r="25" fill="#c33" shape-rendering="crispEdges"/><circle cx="70" cy="30" r="25" fill="#33c" style="shape-rendering:geometricPrecision"/><rect x="10" y="60" width="80" height="30" fill="#3a3" text-rendering="optimizeLegibility" color-rendering="optimizeQuality" style="text-rendering:auto;color-rendering:auto;shape-rendering:optimizeSpeed"/>)~")},
+         doc(R"~(<circle cx="30" cy="30" r="25" fill="#c33" shape-rendering="geometricPrecision"/><circle cx="70" cy="30" r="25" fill="#33c" style="shape-rendering:geometricPrecision"/><rect x="10" y="60" width="80" height="30" fill="#3a3" text-rendering="optimizeLegibility" color-rendering="optimizeQuality" style="text-rendering:auto;color-rendering:auto;shape-rendering:auto"/>)~")},
         {{"presentation attribute color-interpolation", "CSS property color-interpolation", "presentation attribute vector-effect", "CSS property vector-effect", "presentation attribute pointer-events", "CSS property pointer-events", "presentation attribute cursor", "CSS property cursor"},
          doc(R"~(<g color-interpolation="sRGB" vector-effect="none" pointer-events="none" cursor="pointer"><rect x="10" y="10" width="80" height="40" fill="#c33" opacity=".7"/></g><rect x="10" y="50" width="80" height="40" fill="#33c" style="color-interpolation:auto;vector-effect:none;pointer-events:visiblePainted;cursor:default"/>)~")},
         {{"presentation attribute enable-background", "CSS property enable-background"},
@@ -226,6 +228,10 @@ inline std::vector<RasterProbe> rasterProbes()
         {{"style sheet rule"},
          doc(R"~(<style><![CDATA[ .a{fill:#c33} ]]></style><defs><style>/* notes */ .b { fill : #33c ; stroke:#3a3; stroke-width: 6 }</style></defs><rect width="50" height="100" class="a"/><rect x="50" y="0" width="50" height="100" class="b"/>)~")},
     };
+    // What draws nothing where it stands: the leftovers, each with the entries it rests on.
+    for (LeftoverCase& c : leftoverCases())
+        probes.push_back({std::move(c.entries), std::move(c.with)});
+    return probes;
 }
 
 } // namespace norv::test

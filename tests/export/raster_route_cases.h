@@ -152,7 +152,7 @@ inline std::vector<RouteCase> routeCases()
         {"turned markers on an open path, fixed ones on a closed path", doc(R"~(<marker id="m" markerWidth="6" markerHeight="6" refX="3" refY="3" orient="auto"><path d="M0 0L6 3L0 6Z" fill="#cc3333"/></marker><marker id="n" markerWidth="6" markerHeight="6" refX="3" refY="3"><circle cx="3" cy="3" r="3" fill="#3333cc"/></marker><path d="M20 20H80V80L20 90" stroke="#000" fill="none" marker-start="url(#m)" marker-mid="url(#m)" marker-end="url(#m)"/><path d="M10 40H40V70Z" stroke="#000" fill="none" marker-start="url(#n)" marker-mid="url(#n)"/>)~"), native, ""},
         {"hidden parts", doc(R"~(<style>.off{display:none}</style><rect class="off" width="100" height="100" fill="#3333cc"/><rect x="10" y="10" width="80" height="80" fill="#cc3333" style="font-kerning:auto;white-space:normal"/>)~"), native, ""},
         {"a sprite inside its view box", doc(R"~(<symbol id="s" viewBox="0 0 24 24"><path d="M4 12H20M12 4V20" stroke="#cc3333" stroke-width="4" stroke-linecap="round"/></symbol><use href="#s" width="100" height="100"/>)~"), native, ""},
-        {"a linear gradient in the box of a rotated shape", doc(R"~(<linearGradient id="g"><stop stop-color="#cc3333"/><stop offset="1" stop-color="#3333cc"/></linearGradient><rect x="20" y="30" width="60" height="40" fill="url(#g)" transform="rotate(20 50 50)"/>)~"), native, ""},
+        {"a linear gradient in the box of a rotated shape", doc(R"~(<linearGradient id="g"><stop stop-color="#cc3333"/><stop offset="1" stop-color="#3333cc"/></linearGradient><rect x="20" y="30" width="60" height="40" fill="url(#g)" transform="rotate(20 50 50)"/>)~"), web, "bounding box of something turned"},
         {"a clip path of two shapes, non-zero", doc(R"~(<clipPath id="c"><rect x="10" y="10" width="50" height="50"/><rect x="40" y="40" width="50" height="50"/></clipPath><rect width="100" height="100" fill="#cc3333" clip-path="url(#c)"/>)~"), native, ""},
         {"an even-odd clip path of one shape", doc(R"~(<clipPath id="c"><path d="M10 10H90V90H10ZM30 30H70V70H30Z" clip-rule="evenodd"/></clipPath><rect width="100" height="100" fill="#cc3333" clip-path="url(#c)"/>)~"), native, ""},
         {"no width, height or view box", R"~(<svg xmlns="http://www.w3.org/2000/svg"><rect x="10" y="10" width="80" height="60" fill="#cc3333"/></svg>)~", native, ""},
@@ -273,7 +273,7 @@ inline std::vector<RouteCase> probedRouteCases()
         {"systemLanguage", doc(R"~(<switch><rect systemLanguage="xx" width="100" height="100" fill="#3333cc"/><rect width="100" height="100" fill="#cc3333"/></switch>)~"), web, "systemLanguage"},
         {"requiredFeatures", doc(R"~(<rect requiredFeatures="http://www.w3.org/TR/SVG11/feature#Shape" width="100" height="100" fill="#3333cc"/>)~"), web, "requiredFeatures"},
         {"an element not on the list", doc(R"~(<blob><rect width="100" height="100" fill="#cc3333"/></blob>)~"), web, "blob element"},
-        {"an attribute not on the list", doc(R"~(<rect width="100" height="100" fill="#cc3333" shape-inside="url(#x)"/>)~"), web, "shape-inside"},
+        {"an attribute not on the list", doc(R"~(<rect width="100" height="100" fill="#cc3333" clip="rect(0 50 50 0)"/>)~"), web, "clip attribute"},
         {"a CSS property not on the list", doc(R"~(<rect width="100" height="100" style="fill:#cc3333;zoom:2"/>)~"), web, "zoom"},
         {"an event handler", doc(R"~(<rect width="100" height="100" fill="#cc3333" onclick="alert(1)"/>)~"), web, "event handler"},
         {"an SVG element under a prefix", doc(R"~(<s:rect xmlns:s="http://www.w3.org/2000/svg" width="100" height="100" fill="#cc3333"/>)~"), web, "prefix"},
@@ -303,7 +303,8 @@ inline std::vector<RouteCase> probedRouteCases()
         {"markers on a circle", doc(R"~(<marker id="m" markerWidth="10" markerHeight="10" refX="5" refY="5"><circle cx="5" cy="5" r="4" fill="#cc3333"/></marker><circle cx="50" cy="50" r="30" fill="none" stroke="#000" marker-start="url(#m)" marker-mid="url(#m)"/>)~"), web, "markers on a circle"},
         {"a link inside a link", doc(R"~(<a href="#x"><a href="#y"><rect width="50" height="50" fill="#cc3333"/></a></a>)~"), web, "link inside a link"},
         {"a filter primitive's subregion", doc(R"~(<filter id="f" filterUnits="userSpaceOnUse" x="0" y="0" width="100" height="100"><feFlood flood-color="#3333cc" x="10.5" y="10.5" width="30.25" height="30.25"/><feOffset dx="20.5" dy="20.5"/></filter><rect width="100" height="100" fill="#cc3333" filter="url(#f)"/>)~"), web, "attribute on feFlood"},
-        {"a paint reference to nothing", doc(square.substr(0, square.size() - 15) + R"~( fill="url(#nowhere) #33cc33"/>)~"), web, "no gradient or pattern"},
+        // Both draw its fallback colour (raster_route_leftovers.h).
+        {"a paint reference to nothing", doc(square.substr(0, square.size() - 15) + R"~( fill="url(#nowhere) #33cc33"/>)~"), RasterEngine::native, ""},
 
     };
 }

@@ -44,7 +44,7 @@ bool Verdict::alike() const
 
 bool Verdict::visiblyUnlike() const
 {
-    return !error.empty() || share > kAllowedShare ||
+    return !error.empty() || share > kAllowedShare || visible > kUnlikePixels ||
            (std::abs(coverage) > kAllowedCoverage && alphaMoved > kAllowedShare);
 }
 
@@ -52,9 +52,9 @@ std::string Verdict::text() const
 {
     if (!error.empty())
         return error;
-    char line[128];
-    std::snprintf(line, sizeof line, "%.3f %% of pixels off, alpha %+.2f %% (%.3f %% of the cell)", share * 100,
-                  coverage * 100, alphaMoved * 100);
+    char line[160];
+    std::snprintf(line, sizeof line, "%.3f %% of pixels off, %d visibly, alpha %+.2f %% (%.3f %% of the cell)",
+                  share * 100, visible, coverage * 100, alphaMoved * 100);
     return line;
 }
 
@@ -85,7 +85,34 @@ Verdict compareCell(const std::vector<std::uint8_t>& ours, const QImage& tile, i
                 }
             off += near ? 0 : 1;
         }
+    // Pixels of one picture with a channel more than kUnlikeChannel outside the range the
+    // other's 3 × 3 neighbourhood spans (an antialiased edge spans both colours), counted
+    // each way; the larger count.
+    const auto outside = [side](const std::vector<std::uint32_t>& from, const std::vector<std::uint32_t>& to) {
+        int count = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const std::uint32_t mine = from[static_cast<std::size_t>(y) * side + x];
+                for (int shift = 0; shift < 24; shift += 8) {
+                    int low = 255, high = 0;
+                    for (int ny = std::max(0, y - 1); ny <= std::min(side - 1, y + 1); ++ny)
+                        for (int nx = std::max(0, x - 1); nx <= std::min(side - 1, x + 1); ++nx) {
+                            const int c = static_cast<int>((to[static_cast<std::size_t>(ny) * side + nx] >> shift) & 0xff);
+                            low = std::min(low, c);
+                            high = std::max(high, c);
+                        }
+                    const int c = static_cast<int>((mine >> shift) & 0xff);
+                    if (c < low - kUnlikeChannel || c > high + kUnlikeChannel) {
+                        ++count;
+                        break;
+                    }
+                }
+            }
+        return count;
+    };
+    const int visible = std::max(outside(a, b), outside(b, a));
     Verdict v;
+    v.visible = visible;
     v.share = static_cast<double>(off) / (static_cast<double>(side) * side);
     v.coverage = alphaCanvas > 0 ? alphaOurs / alphaCanvas - 1 : (alphaOurs > 0 ? 1 : 0);
     v.alphaMoved = std::abs(alphaOurs - alphaCanvas) / (255.0 * side * side);
@@ -141,7 +168,7 @@ std::vector<std::vector<Verdict>> EngineComparison::compare(const std::vector<Dr
             if (documents[i].onlyAt == 0 || documents[i].onlyAt == side)
                 drawnHere.push_back(i);
             else
-                verdicts[i][s] = Verdict{0, 0, 0, {}};
+                verdicts[i][s] = Verdict{0, 0, 0, 0, {}};
         for (std::size_t first = 0; first < drawnHere.size(); first += perTile) {
             Tile tile;
             tile.size = s;
@@ -210,6 +237,37 @@ std::vector<std::vector<Verdict>> EngineComparison::compare(const std::vector<Dr
         }
     }
     return verdicts;
+}
+
+std::vector<std::vector<std::uint8_t>> EngineComparison::pageDrawings(const std::vector<std::string>& svgs, int side)
+{
+    std::vector<std::vector<std::uint8_t>> out(svgs.size());
+    const int perRow = OffscreenSVGRenderer::kTileSide / side;
+    const std::size_t perTile = static_cast<std::size_t>(perRow) * perRow;
+    for (std::size_t first = 0; first < svgs.size(); first += perTile) {
+        const std::size_t count = std::min(perTile, svgs.size() - first);
+        std::vector<SVGCanvas::TileCell> cells;
+        for (std::size_t k = 0; k < count; ++k)
+            cells.push_back({QString::fromStdString(svgs[first + k]), static_cast<int>(k % perRow) * side,
+                             static_cast<int>(k / perRow) * side, side, side});
+        const int width = static_cast<int>(std::min<std::size_t>(count, perRow)) * side;
+        const int height = static_cast<int>((count + perRow - 1) / perRow) * side;
+        QFuture<SVGCanvas::TileRaster> future = page_->canvas().rasterTile(width, height, cells);
+        if (!spinUntil([&] { return future.isFinished(); }, 300000))
+            throw std::runtime_error("the page did not draw a tile");
+        const SVGCanvas::TileRaster drawn = future.result();
+        const QImage image = drawn.image.convertToFormat(QImage::Format_RGBA8888);
+        for (std::size_t k = 0; k < count; ++k) {
+            if (drawn.problems[k])
+                continue;
+            std::vector<std::uint8_t>& pixels = out[first + k];
+            pixels.resize(static_cast<std::size_t>(side) * side * 4);
+            for (int y = 0; y < side; ++y)
+                std::copy_n(image.constScanLine(cells[k].y + y) + static_cast<std::size_t>(cells[k].x) * 4, side * 4,
+                            pixels.data() + static_cast<std::size_t>(y) * side * 4);
+        }
+    }
+    return out;
 }
 
 std::vector<std::vector<Verdict>> drawBoth(const std::vector<Drawn>& documents, std::span<const int> sizes)

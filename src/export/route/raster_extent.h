@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace norv {
 
@@ -56,14 +57,51 @@ bool hasSegmentOfNoLength(std::string_view d);
 // segments of no length), which the engines cap otherwise.
 bool hasSubpathOfNoLength(std::string_view d);
 
-// A control point this close to its curve's end (but not on it), and within a twentieth
-// of the stroke's width, sets the end's direction by a hair; the engines stroke such an
-// end otherwise (found by the differential hunt).
-inline constexpr double kUnsureTangent = 0.15;
+// How a path is stroked where its curves end: the width, and whether every cap and every
+// join stated for it is round.
+struct StrokeEnds {
+    double width = 1;
+    bool roundCaps = false, roundJoins = false;
+};
 
-// Whether admitted path data, stroked `strokeWidth` wide, has a curve whose direction at
-// an end the engines take otherwise: a control point that close to its end (not on it),
-// or a subpath of curves that each come back to where they start.
-bool hasCurveOfUnsureTangent(std::string_view d, double strokeWidth);
+// Where the engines stroke a curve's end otherwise when a control point sets its direction
+// from a hair away (measured by tools/hair_band.cpp, both engines drawing).
+struct CurveEnds {
+    // Otherwise at every size: a cubic end turned sharply within a hair under a stroke wide
+    // for its curve, or a subpath of curves that each come back to where they start.
+    bool unsure = false;
+    // A quadratic's control point this close to one of its ends (within a tenth of the
+    // curve, turning it; 0: none), in the path's units: the engines part while it spans
+    // less than kQuadraticHairPixels (an end it does not turn counts twenty times as long).
+    double quadraticHair = 0;
+};
+
+// A quadratic's end whose control point lies closer than this many pixels is stroked
+// otherwise (measured up to 0.27 px, alike from 0.4 px on).
+inline constexpr double kQuadraticHairPixels = 0.6;
+
+// The curve ends of admitted path data stroked as `stroke` says.
+CurveEnds judgeCurveEnds(std::string_view d, const StrokeEnds& stroke);
+
+// One piece of an outline: where it starts and ends, its direction at each end (0 0 where
+// it has none that the router tells: an arc), and its length (exact for a straight piece,
+// measured along a fine polyline for a curve).
+struct OutlinePiece {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    double startX = 0, startY = 0, endX = 0, endY = 0;
+    double length = 0;
+    bool straight = true;
+    bool quadratic = false; // a quadratic curve (Q or T)
+};
+struct Subpath {
+    std::vector<OutlinePiece> pieces;
+    bool closed = false;
+};
+
+// The outline a stroke follows (its subpaths, each piece in order, from where the engines
+// start it: a rectangle at its top left, clockwise), of a rect (not rounded), line, polyline,
+// polygon, circle, ellipse or admitted path data, in user units; nothing for anything else,
+// lengths in other units, or what does not read.
+std::optional<std::vector<Subpath>> strokeOutline(const SVGElement& element);
 
 } // namespace norv

@@ -190,14 +190,22 @@ std::optional<std::string> propertyOutOfPlace(std::string_view element, std::str
     return std::nullopt;
 }
 
-std::optional<std::string> filterOnArcs(const SVGElement& element, const SVGElement& filter)
+std::optional<std::string> filterOnArcs(const SVGElement& element, const SVGElement& filter, bool roomProven)
 {
     if (cssTrim(filter.attr("filterUnits").value_or("")) == "userSpaceOnUse")
         return std::nullopt;
     const std::optional<std::string> d = element.attr("d");
-    if (d && d->find_first_of("Aa") != std::string::npos)
-        return std::string("a filter measured in the box of an arc");
-    return std::nullopt;
+    if (!d || d->find_first_of("Aa") == std::string::npos)
+        return std::nullopt;
+    // (A flood, noise, light or transfer paints the region itself: its size shows.)
+    const bool onlyMoves = std::all_of(filter.children.begin(), filter.children.end(), [](const SVGNode& node) {
+        const SVGElement* e = node.asElement();
+        const std::string_view kind = e ? localName(e->name) : std::string_view();
+        return !e || kind == "feGaussianBlur" || kind == "feOffset" || kind == "feMerge";
+    });
+    if (roomProven && onlyMoves)
+        return std::nullopt;
+    return std::string("a filter measured in the box of an arc");
 }
 
 namespace {
@@ -290,11 +298,11 @@ std::optional<std::string> filterShiftAtTheEdge(const SVGElement& element, const
     const std::optional<Extents> extents = elementExtents(element, lookup, strokeWidth);
     if (!extents || extents->outer.empty)
         return why;
-    // The side of the root's box a shift brings into view, where the drawing meets it.
+    // Where the drawing meets the root's box: the shift moves that edge by a share of a pixel,
+    // on the side it brings into view and along the others.
     const Extent& box = extents->outer;
     const double reach = extents->strokeReach;
-    if ((right > 0 && box.x0 - reach <= 0) || (left > 0 && box.x1 + reach >= rootWidth) ||
-        (down > 0 && box.y0 - reach <= 0) || (up > 0 && box.y1 + reach >= rootHeight))
+    if (box.x0 - reach <= 0 || box.x1 + reach >= rootWidth || box.y0 - reach <= 0 || box.y1 + reach >= rootHeight)
         return why;
     return std::nullopt;
 }

@@ -60,8 +60,11 @@ std::optional<std::string> elementOnItsOwn(const SVGElement& element, std::strin
 std::optional<std::string> propertyOutOfPlace(std::string_view element, std::string_view property);
 
 // A filter (`filter` the element referred to) on path data with arcs, in bounding-box
-// units: librsvg measures an arc's box otherwise, and the region cuts elsewhere.
-std::optional<std::string> filterOnArcs(const SVGElement& element, const SVGElement& filter);
+// units: librsvg measures an arc's box otherwise (larger), and the region cuts elsewhere.
+// Not where the filter only blurs, shifts and merges and its blurs' room in the region
+// around the true box is proven (`roomProven`: the router requires it of every blur):
+// then the region cuts nothing in either engine.
+std::optional<std::string> filterOnArcs(const SVGElement& element, const SVGElement& filter, bool roomProven);
 
 // CSS blur() or drop-shadow() functions (`functions`, as written) on an element whose
 // drawing, widened by `strokeWidth` and the blur's spread, reaches the edge of the root's
@@ -74,9 +77,9 @@ std::optional<std::string> cssBlurAtTheEdge(const SVGElement& element, const Ele
                                             double shrink, double rootWidth, double rootHeight);
 
 // A filter (`filter` the element referred to) that shifts by feOffset an element whose
-// drawing meets the edge of the root's user box on the side the shift brings into view
-// (or whose box cannot be told, or that is stretched): the edge the root cuts moves by a
-// share of a pixel, which one engine draws hard and the other soft.
+// drawing meets the edge of the root's user box (or whose box cannot be told, or that is
+// stretched): the edge the root cuts moves by a share of a pixel, which one engine draws
+// hard and the other soft.
 std::optional<std::string> filterShiftAtTheEdge(const SVGElement& element, const ElementLookup& lookup,
                                                 const SVGElement& filter, double strokeWidth, double stretch,
                                                 double shrink, double rootWidth, double rootHeight);

@@ -28,6 +28,10 @@ struct RasterRoute {
     // the largest number of the document's geometry (path data, points, positions, sizes
     // and transforms), stretched as blurs are, in the root's user units.
     double coordinateReach = 0;
+    // librsvg draws geometry reaching about 96,000 pixels from the origin as a wrong sliver:
+    // how far the shapes drawn in place (placed by transforms alone) reach, in the root's user
+    // units.
+    double directReach = 0;
     // librsvg draws nothing of a pattern whose tile shrinks below a pixel, where the canvas
     // draws its average: the smallest tile side of the patterns painted, shrunk by the
     // transforms and viewports above them, in the root's user units (0 when none is).
@@ -35,6 +39,10 @@ struct RasterRoute {
     // The canvas snaps small repeated tiles to whole pixels, which librsvg does not: the
     // smallest side of the tiles that repeat across what they paint, likewise (0 when none).
     double smallestRepeatedTile = 0;
+    // librsvg strokes the end of a quadratic otherwise while its control point lies within
+    // a fraction of a pixel of it: the shortest such distance of the curves stroked,
+    // shrunk likewise, in the root's user units (0 when none is).
+    double quadraticHair = 0;
 
     // Whether librsvg draws the document as the canvas does at width × height pixels.
     bool nativeAt(int width, int height) const;
