@@ -465,7 +465,6 @@ double extentOf(const std::array<PlanePoint, 4>& corners)
     return std::max(corners[2].x - corners[0].x, corners[2].y - corners[0].y);
 }
 
-// Containers whose content is drawn elsewhere (through a reference) or not at all.
 // Whether a dash array's value dashes (not "none", not all zeros).
 bool dashes(std::string_view value)
 {

@@ -1,0 +1,74 @@
+#pragma once
+// What the seeded document generators share for cutting their finds down: walking an element
+// tree (any node type with a `children` vector of its own type) by paths of child indices,
+// and the shrinking loop over a generator's one-step reductions.
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+namespace norv::test {
+
+// Every element below `root` by its path of child indices, each before its children.
+template <class Node>
+std::vector<std::vector<std::size_t>> elementPaths(const Node& root)
+{
+    std::vector<std::vector<std::size_t>> out;
+    std::vector<std::size_t> at;
+    const std::function<void(const Node&)> walk = [&](const Node& n) {
+        for (std::size_t i = 0; i < n.children.size(); ++i) {
+            at.push_back(i);
+            out.push_back(at);
+            walk(n.children[i]);
+            at.pop_back();
+        }
+    };
+    walk(root);
+    return out;
+}
+
+// The element at `path` below `root` (`root` itself for an empty path).
+template <class Node>
+Node& nodeAt(Node& root, const std::vector<std::size_t>& path)
+{
+    Node* n = &root;
+    for (const std::size_t i : path)
+        n = &n->children[i];
+    return *n;
+}
+
+template <class Node>
+const Node& nodeAt(const Node& root, const std::vector<std::size_t>& path)
+{
+    return nodeAt(const_cast<Node&>(root), path);
+}
+
+// Cuts `document` down while `stillFails` holds for some candidate: each round offers its
+// `reductions` in order, `chunk` at a time (so a caller can judge them in one batch), and
+// keeps the first that fails; ends when none does.
+template <class Document>
+Document shrinkByReductions(Document document, const std::function<std::vector<Document>(const Document&)>& reductions,
+                            const std::function<std::vector<bool>(const std::vector<Document>&)>& stillFails,
+                            std::size_t chunk)
+{
+    chunk = std::max<std::size_t>(1, chunk);
+    while (true) {
+        const std::vector<Document> candidates = reductions(document);
+        bool cut = false;
+        for (std::size_t from = 0; from < candidates.size() && !cut; from += chunk) {
+            const std::vector<Document> some(
+                candidates.begin() + static_cast<std::ptrdiff_t>(from),
+                candidates.begin() + static_cast<std::ptrdiff_t>(std::min(candidates.size(), from + chunk)));
+            const std::vector<bool> fails = stillFails(some);
+            const auto first = std::find(fails.begin(), fails.end(), true);
+            if (first != fails.end()) {
+                document = some[static_cast<std::size_t>(first - fails.begin())];
+                cut = true;
+            }
+        }
+        if (!cut)
+            return document;
+    }
+}
+
+} // namespace norv::test
