@@ -635,9 +635,10 @@ Scratch& threadScratch()
 // One rounding of one path, stage by stage, in the tables of a Scratch.
 class Rounding {
 public:
-    Rounding(Scratch& w, int precision)
+    Rounding(Scratch& w, int precision, double strokeWidth)
         : w_(w), nums_(w.nums), segs_(w.segs), src_(w.src), xFrom_(w.xFrom), yFrom_(w.yFrom), slots_(w.slots),
-          dec_(w.dec), precision_(precision), step_(negativePowers()[static_cast<std::size_t>(precision)])
+          dec_(w.dec), precision_(precision), step_(negativePowers()[static_cast<std::size_t>(precision)]),
+          strokeWidth_(strokeWidth)
     {
     }
 
@@ -785,8 +786,10 @@ private:
     // Sharp corners: a miter join's tip lies far out along the bisector, and a small turn
     // of either arm swings it by the square of its length ratio. The points that set the
     // two directions keep enough decimals that the tip moves no more than a rounding step
-    // for a stroke up to two thousand steps wide. Measures the source shape of every arc
-    // that draws on the way.
+    // for a stroke up to two thousand steps wide, or the path's own stroke when it is known
+    // to be wider (then every join counts: beside a stroke several times the arms' length
+    // even a wide corner's edges reach far).
+    // Measures the source shape of every arc that draws on the way.
     void keepSharpCorners()
     {
         // How far each arc's end directions may turn when rounded (sharp corners narrow it).
@@ -817,19 +820,21 @@ private:
             if (out.arc >= 0)
                 vx *= lv, vy *= lv;
             // A turn of at most 90 degrees (most joins) leaves an angle of at least 90 at
-            // the corner: the cosine below would be 0 or less, or not a number.
+            // the corner: the cosine below would be 0 or less. Beside a stroke known to be
+            // wider every join counts: its edges reach out by half the width from any corner.
+            const double wide = std::max(2000 * step_, strokeWidth_);
+            const bool wideStroke = wide > 2000 * step_;
             const double dot = ux * vx + uy * vy;
-            if (dot >= 0)
+            if (!(lu > 0 && lv > 0) || (dot >= 0 && !wideStroke))
                 return;
             // cos of the angle between the arms at the corner (-u and v).
             const double cosine = -dot / (lu * lv);
-            if (cosine < 0.5) // wider than 60 degrees: the miter stays short
+            if (cosine < 0.5 && !wideStroke) // wider than 60 degrees: the miter stays short
                 return;
             const double sinHalf = std::sqrt(std::max(1e-12, (1 - cosine) / 2));
             const double ratio = 1 / sinHalf;
             if (ratio > 100) // a turn back on itself: beyond any miter limit, always beveled
                 return;
-            const double wide = 2000 * step_;
             const int need = static_cast<int>(std::ceil(
                 precision_ + std::log10(wide * ratio * ratio * std::sqrt(2.0) / (4 * std::min(lu, lv))) - 1e-9));
             if (need > precision_) {
@@ -1129,6 +1134,7 @@ private:
     std::vector<int>& dec_;
     const int precision_;
     const double step_; // 10^-precision
+    const double strokeWidth_; // the widest stroke the path is known to be drawn with, or 0
     bool raised_ = false;
 };
 
@@ -1181,7 +1187,7 @@ bool pathDataIsRounded(std::string_view d, int precision)
     return true;
 }
 
-std::optional<std::string> roundedPathData(std::string_view d, int precision)
+std::optional<std::string> roundedPathData(std::string_view d, int precision, double strokeWidth)
 {
     precision = std::clamp(precision, 0, kMaxDecimals);
     // Numbers already at most `precision` decimals long round to themselves, and so does
@@ -1189,7 +1195,7 @@ std::optional<std::string> roundedPathData(std::string_view d, int precision)
     if (pathDataIsRounded(d, precision))
         return std::nullopt;
     Scratch& scratch = threadScratch();
-    std::string rounded = Rounding(scratch, precision).run(d);
+    std::string rounded = Rounding(scratch, precision, std::isfinite(strokeWidth) ? strokeWidth : 0).run(d);
     scratch.trim();
     return rounded;
 }

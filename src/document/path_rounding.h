@@ -20,8 +20,10 @@ namespace norv {
 std::string roundPathData(std::string_view d, int precision);
 
 // roundPathData's result, or none when `d` is already in its shortest form
-// (pathDataIsRounded) and comes back as it is.
-std::optional<std::string> roundedPathData(std::string_view d, int precision);
+// (pathDataIsRounded) and comes back as it is. `strokeWidth`, when given, is the widest
+// stroke the path is drawn with, in its own units: sharp corners keep their miters in place
+// for it when it is wider than two thousand rounding steps.
+std::optional<std::string> roundedPathData(std::string_view d, int precision, double strokeWidth = 0);
 
 // Whether a number token is already in its shortest form at `precision` decimals: plain
 // digits, no "+", no needless zeros, no exponent, at most `precision` decimals and few

@@ -447,6 +447,8 @@ struct Placement {
     std::optional<std::array<PlanePoint, 4>> view;
     int transformsAbove = 0; // transformed elements it stands in
     bool dashed = false;     // its strokes are dashed (the dash array inherits)
+    double strokeWidth = 0;  // the stroke width it inherits, where one is set
+    bool stroked = false;    // the stroke it inherits paints
 };
 
 std::optional<std::array<PlanePoint, 4>> viewBoxCorners(const std::string* viewBox)
@@ -495,6 +497,68 @@ bool sheetsDash(const SVGElement& e)
         if (const SVGElement* child = n.asElement(); child && sheetsDash(*child))
             return true;
     return false;
+}
+
+// The number of the declaration whose name starts at `at` in a style text, up to its end
+// (a length in units or per cent counts by its number).
+std::optional<double> declaredNumber(std::string_view text, std::size_t at)
+{
+    const std::size_t colon = text.find(':', at);
+    if (colon == std::string_view::npos)
+        return std::nullopt;
+    const std::size_t end = text.find_first_of(";}", colon);
+    const std::vector<double> v =
+        readNumberList(text.substr(colon + 1, end == std::string_view::npos ? std::string_view::npos : end - colon - 1));
+    return v.empty() ? std::nullopt : std::optional<double>(std::fabs(v[0]));
+}
+
+// Whether the element sets its stroke to a paint (true) or to none (false), in its style or
+// as an attribute.
+std::optional<bool> setsStroke(const SVGElement& e)
+{
+    auto paints = [](std::string_view value) {
+        const std::size_t from = value.find_first_not_of(" \t\n\r");
+        return from == std::string_view::npos || value.substr(from, 4) != "none";
+    };
+    if (const std::string* style = e.findAttr("style"))
+        for (std::size_t at = style->find("stroke"); at != std::string::npos; at = style->find("stroke", at + 1)) {
+            const std::size_t colon = style->find_first_not_of(" \t\n\r", at + 6);
+            if ((at == 0 || std::string_view(" ;\t\n\r").find((*style)[at - 1]) != std::string_view::npos) && colon != std::string::npos &&
+                (*style)[colon] == ':')
+                return paints(std::string_view(*style).substr(colon + 1, style->find(';', colon) - colon - 1));
+        }
+    if (const std::string* value = e.findAttr("stroke"))
+        return paints(*value);
+    return std::nullopt;
+}
+
+// The stroke width the element sets, in its style or as an attribute, where it reads.
+std::optional<double> setsStrokeWidth(const SVGElement& e)
+{
+    if (const std::string* style = e.findAttr("style"))
+        if (const std::size_t at = style->find("stroke-width"); at != std::string::npos)
+            if (const std::optional<double> width = declaredNumber(*style, at))
+                return width;
+    const std::string* value = e.findAttr("stroke-width");
+    const std::vector<double> v = value ? readNumberList(*value) : std::vector<double>{};
+    return v.empty() ? std::nullopt : std::optional<double>(std::fabs(v[0]));
+}
+
+// The widest stroke a style sheet of the document sets (to whichever elements it applies);
+// 0 when none does. A sheet that sets any stroke counts as painting every element's.
+double sheetsStrokeWidth(const SVGElement& e, bool& paints)
+{
+    double widest = 0;
+    if (e.name == "style")
+        for (const SVGNode& n : e.children) {
+            for (std::size_t at = n.text.find("stroke-width"); at != std::string::npos; at = n.text.find("stroke-width", at + 1))
+                widest = std::max(widest, declaredNumber(n.text, at).value_or(0));
+            paints = paints || n.text.find("stroke") != std::string::npos;
+        }
+    for (const SVGNode& n : e.children)
+        if (const SVGElement* child = n.asElement())
+            widest = std::max(widest, sheetsStrokeWidth(*child, paints));
+    return widest;
 }
 
 // The elements whose names decide how their coordinates relate to their parent's; `other`
@@ -611,6 +675,8 @@ private:
 
     const SVGElement* root_;
     bool scales_ = false; // something scales what it holds
+    bool sheetsStroke_ = false;   // a style sheet sets a stroke
+    double sheetStrokeWidth_ = 0; // the widest stroke a style sheet sets
     int precision_;
     ContentBounds bounds_;
     std::vector<OwnTransform>& owns_; // in document order (the thread's, kept from run to run)
@@ -620,7 +686,8 @@ private:
 };
 
 NumericRounding::NumericRounding(const SVGElement& root, const Placement& placed, int precision)
-    : root_(&root), precision_(precision), bounds_(root), owns_(threadOwns())
+    : root_(&root), sheetStrokeWidth_(sheetsStrokeWidth(root, sheetsStroke_)), precision_(precision), bounds_(root),
+      owns_(threadOwns())
 {
     owns_.clear();
     // Where nothing scales (most icons), everything is drawn at the root's extent: no
@@ -703,7 +770,8 @@ Frame NumericRounding::frame(const SVGElement& e, const OwnTransform& own, const
     Frame f;
     f.own = placed.extent / own.stretch;
     f.inner = Placement{f.own, std::nullopt, placed.transformsAbove + (own.placesChildren ? 1 : 0),
-                        placed.dashed || setsDashes(e)};
+                        placed.dashed || setsDashes(e), setsStrokeWidth(e).value_or(placed.strokeWidth),
+                        setsStroke(e).value_or(placed.stroked)};
     const Kind kind = own.kind;
     if (placed.view && !drawsElsewhere(kind)) {
         if (!own.placesChildren)
@@ -811,7 +879,10 @@ void NumericRounding::round(SVGElement& e, const Placement& parent, std::size_t&
             continue;
         std::string rounded;
         if (a.name == "d") {
-            std::optional<std::string> path = roundedPathData(a.value, ownDecimals);
+            // A sheet's stroke may apply whatever the element and its ancestors set.
+            const bool stroked = f.inner.stroked || sheetsStroke_;
+            std::optional<std::string> path = roundedPathData(
+                a.value, ownDecimals, stroked ? std::max(f.inner.strokeWidth, sheetStrokeWidth_) : 0);
             if (!path)
                 continue; // already as short as rounding makes it: no copy
             rounded = std::move(*path);
