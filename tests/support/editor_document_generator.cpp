@@ -22,29 +22,6 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(EditorFamily::co
 constexpr std::string_view kSVG = "http://www.w3.org/2000/svg";
 constexpr std::string_view kForeign = "http://example.com/editor-data";
 
-// splitmix64: a fixed sequence from a seed, the same on every platform.
-class Rng {
-public:
-    explicit Rng(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next()
-    {
-        std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ull);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        return z ^ (z >> 31);
-    }
-    std::size_t below(std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(next() % n); }
-    bool chance(double p) { return static_cast<double>(next() >> 11) * 0x1.0p-53 < p; }
-    double between(double lo, double hi) { return lo + (hi - lo) * static_cast<double>(next() >> 11) * 0x1.0p-53; }
-    template <class T, std::size_t N>
-    const T& pick(const std::array<T, N>& from) { return from[below(N)]; }
-    template <class T>
-    const T& pick(const std::vector<T>& from) { return from[below(from.size())]; }
-
-private:
-    std::uint64_t state_;
-};
-
 // ---- numbers --------------------------------------------------------------------------------
 
 // How a document writes its numbers: compact lists leave out every separator the grammar

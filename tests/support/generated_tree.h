@@ -1,13 +1,39 @@
 #pragma once
-// What the seeded document generators share for cutting their finds down: walking an element
-// tree (any node type with a `children` vector of its own type) by paths of child indices,
-// and the shrinking loop over a generator's one-step reductions.
+// What the seeded document generators share: their random numbers, and for cutting their
+// finds down, walking an element tree (any node type with a `children` vector of its own
+// type) by paths of child indices and the shrinking loop over a generator's one-step
+// reductions.
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 namespace norv::test {
+
+// splitmix64: a fixed sequence from a seed, the same on every platform.
+class Rng {
+public:
+    explicit Rng(std::uint64_t seed) : state_(seed) {}
+    std::uint64_t next()
+    {
+        std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ull);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        return z ^ (z >> 31);
+    }
+    std::size_t below(std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(next() % n); }
+    bool chance(double p) { return static_cast<double>(next() >> 11) * 0x1.0p-53 < p; }
+    double between(double lo, double hi) { return lo + (hi - lo) * static_cast<double>(next() >> 11) * 0x1.0p-53; }
+    template <class T>
+    const T& pick(const std::vector<T>& from) { return from[below(from.size())]; }
+    template <class T, std::size_t N>
+    const T& pick(const std::array<T, N>& from) { return from[below(N)]; }
+
+private:
+    std::uint64_t state_;
+};
 
 // Every element below `root` by its path of child indices, each before its children.
 template <class Node>
