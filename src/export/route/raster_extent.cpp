@@ -519,32 +519,68 @@ double turnBetween(double ax, double ay, double bx, double by)
     return turn * 180 / 3.14159265358979323846;
 }
 
+// How an end of a curve set by a hair parts: at every size, or from the number of pixels its
+// stroke spans (0: it does not).
+struct Parting {
+    bool always = false;
+    double fromPixels = 0;
+};
+
+// Beyond an end turned within a hair of it, where the engines part from the narrower strokes,
+// the wider band parts only from strokes of this many pixels (measured parting from 21 px,
+// alike at 16 px; the others from 10.7 px, alike at 5.3 px).
+constexpr double kTurnedEndStrokePixels = 16;
+
 // One end of a cubic whose direction a control point `hair` away sets, turned `turn`
 // degrees from the way the curve arrives: where the engines part (tools/hair_band.cpp, both
-// engines drawing; the bounds hold a margin over what was seen to part). `span`: the
-// distance between the curve's ends.
-bool cubicEndParts(double hair, double turn, double span, bool capped, const StrokeEnds& stroke)
+// engines drawing at 64 and 256 px; the bounds hold a margin over what was seen to part).
+// `span`: the distance between the curve's ends.
+Parting cubicEndParts(double hair, double turn, double span, bool capped, const StrokeEnds& stroke)
 {
     const double w = stroke.width;
     if (!(hair > 0))
-        return false;
+        return {};
     const bool round = capped ? stroke.roundCaps : stroke.roundJoins;
     // A control point all but on its end (under a five-hundredth of the width), not rounded:
     // any sharp turn.
     if (!round && hair <= w / 500 && turn >= 55 && w >= span * 0.12)
-        return true;
+        return {true};
     // An end turned back and capped, at any distance under the width (a round cap only
     // where it turns all the way back).
     if (capped && turn >= (round ? 170 : 150) && hair <= w * 0.7 && w >= span * (round ? 0.25 : 0.2))
-        return true;
+        return {true};
     // Otherwise a hair is short beside its own curve (a curve shorter than its hair, as
     // editors leave a bit of a curve, is stroked alike).
-    if (hair > span / 10)
-        return false;
-    if (capped)
-        return round ? turn >= 170 && hair <= w * 0.7 && w >= span * 0.25
-                     : turn >= 110 && hair <= w * 0.7 && w >= span * 0.2;
-    return round ? turn >= 170 && hair <= w / 100 && w >= span * 0.4 : turn >= 55 && hair <= w / 10 && w >= span * 0.12;
+    if (hair <= span / 10) {
+        if (capped ? (round ? turn >= 170 && hair <= w * 0.7 && w >= span * 0.25
+                            : turn >= 110 && hair <= w * 0.7 && w >= span * 0.2)
+                   : (round ? turn >= 170 && hair <= w / 100 && w >= span * 0.4
+                            : turn >= 55 && hair <= w / 10 && w >= span * 0.12))
+            return {true};
+    }
+    // Under a stroke some pixels wide the band widens; a stroke thin for its curve is
+    // stroked alike at any size (measured up to a stroke under half its curve's span: one
+    // far wider, as editors leave over a bit of a curve, covers the end alike).
+    if (w < span * 0.07 || w > span * 0.7)
+        return {};
+    // (A round cap or join hides a turn but where the hair is very short or the stroke very
+    // wide.)
+    const bool hidden = round && hair > span / 100;
+    // Turned back on itself: a cusp up to a third of the curve from its end.
+    if (turn >= 160 && hair <= span * 0.35 && (!hidden || w >= span * 0.4))
+        return {false, kCurveEndStrokePixels};
+    // A control point all but on its end: the engines take its direction otherwise.
+    if ((!round && turn >= 55 && hair <= span / 10000) || (!round && turn >= 3 && hair <= span / 5000 && w >= span * 0.25))
+        return {false, kCurveEndStrokePixels};
+    const bool turned =
+        (turn >= 130 && hair <= span / 10 && hair <= w / 2 && !hidden) ||
+        // A sharp turn under a wider stroke, and a joined end's turn under a pointed join.
+        (turn >= 40 && hair <= span / 20 && w >= span * 0.14 && !hidden) ||
+        (!capped && !round && turn >= 40 && hair <= span / 10 && w >= span * 0.14);
+    if (!turned)
+        return {};
+    // Within a hundredth of the width (or turned back), from the narrower strokes.
+    return {false, hair <= w / 100 || turn >= 150 ? kCurveEndStrokePixels : kTurnedEndStrokePixels};
 }
 
 } // namespace
@@ -591,6 +627,10 @@ CurveEnds judgeCurveEnds(std::string_view d, const StrokeEnds& stroke)
                     // A stroke wide for its curve turning back within the hair: at every size.
                     if (hair <= stroke.width / 3 && turn >= 120 && stroke.width >= span * 0.2)
                         out.unsure = true;
+                    // Under a stroke some pixels wide, a hair short beside its width (within a
+                    // quarter of it where the end turns a right angle or more).
+                    else if (hair <= stroke.width / 40 || (turn >= 80 && hair <= stroke.width / 4))
+                        out.noteParting(stroke.width, turn >= 130 ? kCurveEndStrokePixels : kTurnedEndStrokePixels);
                     // Below some pixels when it turns, a twentieth of that when it does not:
                     // noted as the hair that parts at kQuadraticHairPixels.
                     const double parting = turn >= 40 ? hair : hair * 20;
@@ -603,14 +643,17 @@ CurveEnds judgeCurveEnds(std::string_view d, const StrokeEnds& stroke)
             const double beforeX = s.controls == 2 && (s.control[0] != lastX || s.control[1] != lastY) ? s.control[0] : s.fromX;
             const double beforeY = s.controls == 2 && (s.control[0] != lastX || s.control[1] != lastY) ? s.control[1] : s.fromY;
             const double endTurn = turnBetween(s.x - lastX, s.y - lastY, lastX - beforeX, lastY - beforeY);
-            if (cubicEndParts(endHair, endTurn, span, endCapped, stroke))
-                out.unsure = true;
+            const auto note = [&out, &stroke](Parting parting) {
+                out.unsure = out.unsure || parting.always;
+                if (parting.fromPixels > 0)
+                    out.noteParting(stroke.width, parting.fromPixels);
+            };
+            note(cubicEndParts(endHair, endTurn, span, endCapped, stroke));
             if (s.command == 'C') {
                 const bool same = s.control[2] == firstX && s.control[3] == firstY;
                 const double afterX = same ? s.x : s.control[2], afterY = same ? s.y : s.control[3];
                 const double startTurn = turnBetween(firstX - s.fromX, firstY - s.fromY, afterX - firstX, afterY - firstY);
-                if (cubicEndParts(startHair, startTurn, span, startCapped, stroke))
-                    out.unsure = true;
+                note(cubicEndParts(startHair, startTurn, span, startCapped, stroke));
             }
         }
         out.unsure = out.unsure || (returning && loops);

@@ -4,6 +4,7 @@
 // that the geometry surely reaches (so that a region measured in shares of the true
 // bounding box is at least that share of the inner one). Used to tell whether a filter's
 // region cuts into what its blur spreads.
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
@@ -74,11 +75,26 @@ struct CurveEnds {
     // curve, turning it; 0: none), in the path's units: the engines part while it spans
     // less than kQuadraticHairPixels (an end it does not turn counts twenty times as long).
     double quadraticHair = 0;
+    // Otherwise at the scales (pixels per unit of the path) from this one on (0: none): an
+    // end turned within a hair (or a cusp near it) that thin strokes draw alike and wider
+    // ones do not.
+    double partingScale = 0;
+
+    // Notes an end of a stroke `width` wide that parts from `pixels` of it.
+    void noteParting(double width, double pixels)
+    {
+        const double scale = pixels / width;
+        partingScale = partingScale > 0 ? std::min(partingScale, scale) : scale;
+    }
 };
 
 // A quadratic's end whose control point lies closer than this many pixels is stroked
 // otherwise (measured up to 0.27 px, alike from 0.4 px on).
 inline constexpr double kQuadraticHairPixels = 0.6;
+
+// A curve's end of the band noted by partingScale is stroked otherwise from this many pixels
+// of stroke width (measured parting from 10.7 px, alike at 5.3 px).
+inline constexpr double kCurveEndStrokePixels = 8;
 
 // The curve ends of admitted path data stroked as `stroke` says.
 CurveEnds judgeCurveEnds(std::string_view d, const StrokeEnds& stroke);

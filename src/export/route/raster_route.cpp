@@ -999,7 +999,8 @@ private:
     // Found by the differential hunt, its band measured by tools/hair_band.cpp: a stroked
     // curve whose direction at an end a control point a hair away sets. Cubics part at every
     // size where such an end turns sharply under a stroke wide for the curve; quadratics
-    // wherever the hair spans less than some pixels (noted for RasterRoute::nativeAt).
+    // wherever the hair spans less than some pixels; both in a wider band once the stroke
+    // spans some pixels (both noted for RasterRoute::nativeAt).
     Problem curveEnds(const SVGElement& element, const Context& own)
     {
         const std::string* d = element.findAttr("d");
@@ -1008,6 +1009,11 @@ private:
         const CurveEnds ends = judgeCurveEnds(*d, {own.strokeWidth, own.roundCaps, own.roundJoins});
         if (ends.unsure)
             return std::string("a stroked curve whose direction at an end is set by a hair");
+        if (ends.partingScale > 0) {
+            double& least = own.drawnByUse ? curveEndUsedScale_ : curveEndScale_;
+            const double scale = ends.partingScale / own.stretch;
+            least = least > 0 ? std::min(least, scale) : scale;
+        }
         if (ends.quadraticHair > 0) {
             double& shortest = own.drawnByUse ? quadraticUsedHair_ : quadraticHair_;
             const double hair = ends.quadraticHair * own.shrink;
@@ -1724,6 +1730,14 @@ public:
     double smallestRepeatedTile() const { return throughUses(smallestRepeatedTile_, smallestUsedRepeatedTile_); }
     // The shortest hair of a stroked quadratic's end, likewise.
     double quadraticHair() const { return throughUses(quadraticHair_, quadraticUsedHair_); }
+    // The least scale at which a curve end parts once its stroke spans some pixels (0: none).
+    double curveEndScale() const
+    {
+        const double used = curveEndUsedScale_ / std::max(1.0, useStretch_);
+        if (curveEndScale_ > 0 && used > 0)
+            return std::min(curveEndScale_, used);
+        return std::max(curveEndScale_, used);
+    }
 
 private:
     // The smaller of a tile painted directly and one drawn through uses (shrunk by them).
@@ -1975,6 +1989,7 @@ private:
     double useShrink_ = 1, smallestTile_ = 0, smallestUsedTile_ = 0;
     double smallestRepeatedTile_ = 0, smallestUsedRepeatedTile_ = 0;
     double quadraticHair_ = 0, quadraticUsedHair_ = 0;
+    double curveEndScale_ = 0, curveEndUsedScale_ = 0;
     Problem curveProblem_;
 };
 
@@ -2124,6 +2139,7 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     route.smallestTile = walk.smallestTile();
     route.smallestRepeatedTile = walk.smallestRepeatedTile();
     route.quadraticHair = walk.quadraticHair();
+    route.curveEndScale = walk.curveEndScale();
     route.userWidth = doc.userWidth;
     route.userHeight = doc.userHeight;
     return route;
@@ -2159,6 +2175,8 @@ bool RasterRoute::nativeAt(int width, int height) const
         if (smallestRepeatedTile > 0 && smallestRepeatedTile * least < kNativeRepeatedTileLimit)
             return false;
     }
+    if (curveEndScale > 0 && scale >= curveEndScale)
+        return false;
     if (quadraticHair > 0) {
         const double least = sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height);
         if (quadraticHair * least < kQuadraticHairPixels)
