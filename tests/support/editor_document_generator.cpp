@@ -1,5 +1,7 @@
 #include "editor_document_generator.h"
 
+#include "generated_tree.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -19,29 +21,6 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(EditorFamily::co
 
 constexpr std::string_view kSVG = "http://www.w3.org/2000/svg";
 constexpr std::string_view kForeign = "http://example.com/editor-data";
-
-// splitmix64: a fixed sequence from a seed, the same on every platform.
-class Rng {
-public:
-    explicit Rng(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next()
-    {
-        std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ull);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        return z ^ (z >> 31);
-    }
-    std::size_t below(std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(next() % n); }
-    bool chance(double p) { return static_cast<double>(next() >> 11) * 0x1.0p-53 < p; }
-    double between(double lo, double hi) { return lo + (hi - lo) * static_cast<double>(next() >> 11) * 0x1.0p-53; }
-    template <class T, std::size_t N>
-    const T& pick(const std::array<T, N>& from) { return from[below(N)]; }
-    template <class T>
-    const T& pick(const std::vector<T>& from) { return from[below(from.size())]; }
-
-private:
-    std::uint64_t state_;
-};
 
 // ---- numbers --------------------------------------------------------------------------------
 
@@ -1284,24 +1263,6 @@ void writeNode(const EditorNode& n, std::string& out, int depth)
     out += "</" + n.name + ">\n";
 }
 
-void paths(const EditorNode& n, std::vector<std::size_t>& at, std::vector<std::vector<std::size_t>>& out)
-{
-    for (std::size_t i = 0; i < n.children.size(); ++i) {
-        at.push_back(i);
-        out.push_back(at);
-        paths(n.children[i], at, out);
-        at.pop_back();
-    }
-}
-
-EditorNode& nodeAt(EditorNode& root, const std::vector<std::size_t>& path)
-{
-    EditorNode* n = &root;
-    for (const std::size_t i : path)
-        n = &n->children[i];
-    return *n;
-}
-
 // Pieces of a text parted at `separator`, each ending with it (but the last).
 std::vector<std::string> pieces(const std::string& text, char separator)
 {
@@ -1313,6 +1274,16 @@ std::vector<std::string> pieces(const std::string& text, char separator)
         out.push_back(text.substr(from, to - from));
         from = to;
     }
+    return out;
+}
+
+// The pieces joined again, but the one at `skip`.
+std::string joinedWithout(const std::vector<std::string>& pieces, std::size_t skip)
+{
+    std::string out;
+    for (std::size_t q = 0; q < pieces.size(); ++q)
+        if (q != skip)
+            out += pieces[q];
     return out;
 }
 
@@ -1405,9 +1376,7 @@ EditorDocument generateEditorDocument(std::uint64_t seed, std::uint64_t index, c
 std::vector<EditorDocument> editorReductions(const EditorDocument& document)
 {
     std::vector<EditorDocument> out;
-    std::vector<std::vector<std::size_t>> all;
-    std::vector<std::size_t> at;
-    paths(document.root, at, all);
+    std::vector<std::vector<std::size_t>> all = elementPaths(document.root);
     // Elements dropped, the outermost first.
     for (const auto& path : all) {
         EditorDocument copy = document;
@@ -1417,7 +1386,7 @@ std::vector<EditorDocument> editorReductions(const EditorDocument& document)
     }
     // Elements replaced by their children.
     for (const auto& path : all) {
-        if (nodeAt(const_cast<EditorNode&>(document.root), path).children.empty())
+        if (nodeAt(document.root, path).children.empty())
             continue;
         EditorDocument copy = document;
         EditorNode& parent = nodeAt(copy.root, {path.begin(), path.end() - 1});
@@ -1436,7 +1405,7 @@ std::vector<EditorDocument> editorReductions(const EditorDocument& document)
     // Attributes dropped (never a namespace declaration the names rely on), declarations
     // and rules dropped one at a time.
     for (const auto& path : all) {
-        const EditorNode& n = nodeAt(const_cast<EditorNode&>(document.root), path);
+        const EditorNode& n = nodeAt(document.root, path);
         for (std::size_t a = 0; a < n.attributes.size(); ++a) {
             if (n.attributes[a].first.rfind("xmlns", 0) == 0)
                 continue;
@@ -1447,7 +1416,7 @@ std::vector<EditorDocument> editorReductions(const EditorDocument& document)
         }
     }
     for (const auto& path : all) {
-        const EditorNode& n = nodeAt(const_cast<EditorNode&>(document.root), path);
+        const EditorNode& n = nodeAt(document.root, path);
         for (std::size_t a = 0; a < n.attributes.size(); ++a) {
             if (n.attributes[a].first != "style")
                 continue;
@@ -1456,11 +1425,7 @@ std::vector<EditorDocument> editorReductions(const EditorDocument& document)
                 continue;
             for (std::size_t p = 0; p < parts.size(); ++p) {
                 EditorDocument copy = document;
-                std::string kept;
-                for (std::size_t q = 0; q < parts.size(); ++q)
-                    if (q != p)
-                        kept += parts[q];
-                nodeAt(copy.root, path).attributes[a].second = kept;
+                nodeAt(copy.root, path).attributes[a].second = joinedWithout(parts, p);
                 out.push_back(std::move(copy));
             }
         }
@@ -1468,17 +1433,13 @@ std::vector<EditorDocument> editorReductions(const EditorDocument& document)
             const std::vector<std::string> rules = pieces(n.text, '}');
             for (std::size_t p = 0; rules.size() > 1 && p < rules.size(); ++p) {
                 EditorDocument copy = document;
-                std::string kept;
-                for (std::size_t q = 0; q < rules.size(); ++q)
-                    if (q != p)
-                        kept += rules[q];
-                nodeAt(copy.root, path).text = kept;
+                nodeAt(copy.root, path).text = joinedWithout(rules, p);
                 out.push_back(std::move(copy));
             }
         }
     }
     for (const auto& path : all) {
-        const EditorNode& n = nodeAt(const_cast<EditorNode&>(document.root), path);
+        const EditorNode& n = nodeAt(document.root, path);
         for (std::size_t a = 0; a < n.attributes.size(); ++a) {
             const std::string& name = n.attributes[a].first;
             if (name == "id" || name == "class" || name.rfind("xmlns", 0) == 0 || name.find("href") != std::string::npos)
@@ -1498,24 +1459,7 @@ EditorDocument shrinkEditorDocument(
     EditorDocument document, const std::function<std::vector<bool>(const std::vector<EditorDocument>&)>& stillFails,
     std::size_t chunk)
 {
-    chunk = std::max<std::size_t>(1, chunk);
-    while (true) {
-        const std::vector<EditorDocument> candidates = editorReductions(document);
-        bool cut = false;
-        for (std::size_t from = 0; from < candidates.size() && !cut; from += chunk) {
-            const std::vector<EditorDocument> some(
-                candidates.begin() + static_cast<std::ptrdiff_t>(from),
-                candidates.begin() + static_cast<std::ptrdiff_t>(std::min(candidates.size(), from + chunk)));
-            const std::vector<bool> fails = stillFails(some);
-            const auto first = std::find(fails.begin(), fails.end(), true);
-            if (first != fails.end()) {
-                document = some[static_cast<std::size_t>(first - fails.begin())];
-                cut = true;
-            }
-        }
-        if (!cut)
-            return document;
-    }
+    return shrinkByReductions<EditorDocument>(std::move(document), editorReductions, stillFails, chunk);
 }
 
 } // namespace norv::test

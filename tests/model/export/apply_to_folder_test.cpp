@@ -2,7 +2,9 @@
 
 #include "document/palette_scanner.h"
 #include "document/svg_parser.h"
+#include "editor_document_generator.h"
 #include "prolog_cases.h"
+#include "render_compare.h"
 #include "test_data.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +196,36 @@ TEST_F(ApplyRun, PlainSettingsStillRewriteCompactly)
     EXPECT_NE(written.find("comment"), std::string::npos);
     EXPECT_EQ(result.counters.bytesIn, static_cast<std::int64_t>(std::string_view(kIcon).size()));
     EXPECT_EQ(result.counters.bytesOut, static_cast<std::int64_t>(written.size()));
+}
+
+// The run with the optimizer on over files as vector editors save them (every other one of
+// the shared editor-made icons, and documents composed the way editors write them, with
+// nested defs, patterns and gradients in transformed groups and far-off layers): each file
+// it writes draws like its source at every size.
+TEST_F(ApplyRun, EditorMadeFilesDrawTheSameAfterTheRun)
+{
+    settings = BatchRunSettings{{}, true, 3};
+    const std::vector<fs::path> icons = test::editorIcons();
+    if (icons.empty())
+        GTEST_SKIP() << "no editor-made icons";
+    fs::create_directories(root);
+    for (std::size_t i = 0; i < icons.size(); i += 2)
+        fs::copy_file(icons[i], root / icons[i].filename());
+    for (std::uint64_t i = 0; i < 40; ++i)
+        put(root / ("generated-" + std::to_string(i) + ".svg"), test::generateEditorDocument(161, i).write());
+    const QStringList files = *ApplyToFolder::listSvgFiles(q(root));
+    ASSERT_EQ(static_cast<std::size_t>(files.size()), (icons.size() + 1) / 2 + 40);
+    const ApplyToFolder::Result result = ApplyToFolder::run(files, q(root), settings);
+    ASSERT_EQ(result.counters.written, files.size());
+    std::vector<fs::path> outputs(static_cast<std::size_t>(files.size()));
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        outputs[i] = out / (result.files[i].writtenAs.empty() ? fs::path(files[static_cast<int>(i)].toStdString()).filename()
+                                                               : fs::path(result.files[i].writtenAs));
+    for (const std::string& f : test::iconFailures(outputs, [&](std::size_t i, int) {
+             const std::string source = readFile(files[static_cast<int>(i)].toStdString());
+             return test::drawingDifference(source, readFile(outputs[i]), {64, 256, 1024});
+         }))
+        ADD_FAILURE() << f;
 }
 
 TEST_F(ApplyRun, CancellingKeepsTheFilesAlreadyWritten)
