@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int64_t expectedOrder = -1;
     for (const PaletteRaw& p : SVGPaletteScanner::scan(text)) {
         require(CanonHex::canonical(p.color) == p.color);
-        require(p.count == p.fill + p.stroke + p.stop && p.count > 0 && p.firstOrder > expectedOrder);
+        require(p.count == p.fill + p.stroke + p.stop + p.other && p.count > 0 && p.firstOrder > expectedOrder);
         expectedOrder = p.firstOrder;
     }
     return 0;

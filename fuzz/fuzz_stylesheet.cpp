@@ -1,8 +1,12 @@
 // Any bytes as a style sheet: reading never fails, is deterministic, every rule has a
-// selector, and matching the rules against a few elements never fails.
+// selector, and matching the rules against a few elements never fails. The palette's
+// positional reading of the same bytes, as a sheet and as a style attribute, gives places
+// inside the text, in order, and rewriting every value keeps all the rest.
 #include "fuzz_support.h"
 #include "document/svg_document.h"
 #include "geometry/css_stylesheet.h"
+#include "document/css_reader.h"
+#include "document/paint_places.h"
 
 #include <cstdint>
 #include <string_view>
@@ -27,5 +31,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const auto& [property, value] : declared)
             NORV_REQUIRE(!property.empty());
     }
+    // Every declaration lies inside the text, its value after its name, in text order.
+    auto checkDeclarations = [&](const std::vector<CSSReader::Declaration>& list, std::size_t from, std::size_t to) {
+        std::size_t last = from;
+        for (const auto& d : list) {
+            NORV_REQUIRE(d.nameBegin >= last && d.nameBegin < d.nameEnd && d.nameEnd <= d.valueBegin);
+            NORV_REQUIRE(d.valueBegin <= d.valueEnd && d.valueEnd <= to);
+            last = d.valueEnd;
+        }
+    };
+    checkDeclarations(CSSReader::declarations(text), 0, text.size());
+    std::vector<PaintPlaces::Edit> edits;
+    for (const auto& rule : CSSReader::rules(text)) {
+        NORV_REQUIRE(rule.selectorBegin < rule.selectorEnd && rule.selectorEnd <= text.size());
+        checkDeclarations(rule.declarations, rule.selectorEnd, text.size());
+        for (const auto& d : CSSReader::effective(text, rule.declarations))
+            if (d.valueBegin < d.valueEnd)
+                edits.push_back({d.valueBegin, d.valueEnd, "#010203"});
+    }
+    // Rules come in text order and do not overlap, so their values' edits do not either.
+    std::size_t end = 0, kept = 0;
+    for (const auto& edit : edits) {
+        NORV_REQUIRE(edit.begin >= end);
+        kept += edit.begin - end;
+        end = edit.end;
+    }
+    const std::string rewritten = PaintPlaces::applyEdits(text, edits);
+    NORV_REQUIRE(rewritten.size() == kept + (text.size() - end) + 7 * edits.size());
     return 0;
 }

@@ -5,6 +5,7 @@
 //   norv_window_capture editor OUTPUT.png light|dark FILE.svg
 //   norv_window_capture editor-minimum OUTPUT.png light|dark FILE.svg
 //   norv_window_capture panels OUTPUT.png light|dark FILE.svg
+//   norv_window_capture remapped OUTPUT.png light|dark FILE.svg
 //   norv_window_capture batch  OUTPUT.png light|dark FOLDER
 //   norv_window_capture quick  OUTPUT.png light|dark FILE.svg
 //   norv_window_capture preset-run OUTPUT.png light|dark FOLDER OUT
@@ -34,7 +35,8 @@
 // "empty" opens each RECENT file once and closes it again, so the empty state lists them.
 // "editor-minimum" shows the window at its minimum size in the screen's top-left corner, with
 // the raw editor, the inspector and the element tree open; "panels" shows FILE with the
-// inspector and the element tree open and the raw editor closed.
+// inspector and the element tree open and the raw editor closed; "remapped" the same with
+// the palette's most used colour remapped to #e01b24 and its last colour hidden.
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -178,11 +180,19 @@ int main(int argc, char** argv)
                 model.setInspectorOpen(true);
                 model.setTreeOpen(true);
             }
-        } else if (scenario == QLatin1String("panels") && !paths.isEmpty()) {
+        } else if ((scenario == QLatin1String("panels") || scenario == QLatin1String("remapped")) && !paths.isEmpty()) {
             model.load(paths.first());
             model.setEditorOpen(false);
             model.setInspectorOpen(true);
             model.setTreeOpen(true);
+            if (scenario == QLatin1String("remapped"))
+                QTimer::singleShot(5000, &app, [&model] {
+                    const auto rows = model.visibleEntries();
+                    if (rows.empty())
+                        return;
+                    model.setTarget(rows.front().id, QStringLiteral("#e01b24"));
+                    model.setHidden(rows.back().id, true);
+                });
         } else if (scenario == QLatin1String("batch") && !paths.isEmpty()) {
             model.ingestBatchFolder(paths.first());
             model.setEditorOpen(false);

@@ -11,11 +11,13 @@
 // Prints one line per find and the totals: documents, left with librsvg, disagreements,
 // and the processor time spent.
 //
-//   norv_route_hunt --files <folder> [--reasons 1]
+//   norv_route_hunt --files <folder> [--reasons 1] [--sizes 64,256,1024] [--every 1]
 //
 // Judges the .svg files under a folder instead (real icons): each drawn by both engines at
-// those of 64 and 256 px at which its export would be librsvg's, each disagreement named;
-// with --reasons, only counts why the files that leave librsvg do, drawing nothing.
+// those of the sizes (64 and 256 px unless given) at which its export would be librsvg's,
+// each disagreement named; with --every, at every size whatever the route, each file's
+// verdicts and route printed (the way to measure a rule's cost and need); with --reasons,
+// only counts why the files that leave librsvg do, drawing nothing.
 #include <QApplication>
 
 #include <sys/resource.h>
@@ -40,6 +42,8 @@
 namespace {
 
 constexpr int kSizes[] = {64, 256};
+// The sizes --files judges at.
+std::vector<int> fileSizes{64, 256};
 // Documents judged in one pass of the page (a few tiles at each size).
 constexpr std::uint64_t kBatch = 512;
 
@@ -72,7 +76,7 @@ void write(const std::filesystem::path& file, const std::string& text)
 int usage()
 {
     std::fprintf(stderr, "usage: norv_route_hunt --seed N --count N [--first N] [--out folder]\n"
-                         "       norv_route_hunt --files folder [--reasons 1]\n");
+                         "       norv_route_hunt --files folder [--reasons 1] [--sizes 64,256] [--every 1]\n");
     return 2;
 }
 
@@ -97,8 +101,9 @@ std::vector<std::filesystem::path> svgFiles(const std::filesystem::path& folder)
 }
 
 // The files of a folder judged as a hunt judges its documents (or, with `reasons`, only
-// routed): 0 when none disagrees.
-int judgeFiles(const std::filesystem::path& folder, bool reasons)
+// routed; with `every`, at every size whatever the route): 0 when none left with librsvg
+// disagrees.
+int judgeFiles(const std::filesystem::path& folder, bool reasons, bool every)
 {
     const std::vector<std::filesystem::path> files = svgFiles(folder);
     if (reasons) {
@@ -125,23 +130,44 @@ int judgeFiles(const std::filesystem::path& folder, bool reasons)
     std::size_t native = 0, found = 0;
     for (std::size_t start = 0; start < files.size(); start += kBatch) {
         std::vector<norv::test::Drawn> documents;
+        std::vector<norv::RasterRoute> routes;
         for (std::size_t i = start; i < std::min(files.size(), start + kBatch); ++i) {
             std::ifstream in(files[i], std::ios::binary);
             std::stringstream text;
             text << in.rdbuf();
-            const int at = nativeSizes(text.str());
-            if (at >= 0)
-                documents.push_back({text.str(), std::filesystem::relative(files[i], folder).string(), at});
+            const norv::RasterRoute route = norv::chooseRasterEngine(text.str());
+            std::vector<int> at;
+            for (const int size : fileSizes)
+                if (route.nativeAt(size, size))
+                    at.push_back(size);
+            if (!every && at.empty())
+                continue;
+            // (Drawn at every size; judged below at those that are librsvg's.)
+            documents.push_back({text.str(), std::filesystem::relative(files[i], folder).string(),
+                                 !every && at.size() == 1 && fileSizes.size() > 1 ? at.front() : 0});
+            routes.push_back(route);
         }
         native += documents.size();
-        const auto verdicts = comparison.compare(documents, kSizes);
-        for (std::size_t k = 0; k < documents.size(); ++k)
-            if (disagrees(verdicts[k])) {
-                ++found;
-                std::printf("%s: 64 px: %s; 256 px: %s\n", documents[k].name.c_str(), verdicts[k][0].text().c_str(),
-                            verdicts[k][1].text().c_str());
+        const auto verdicts = comparison.compare(documents, fileSizes);
+        for (std::size_t k = 0; k < documents.size(); ++k) {
+            std::string line;
+            bool kept = false, unlike = false;
+            for (std::size_t s = 0; s < fileSizes.size(); ++s) {
+                const bool onLibrsvg = routes[k].nativeAt(fileSizes[s], fileSizes[s]);
+                const bool u = verdicts[k][s].visiblyUnlike();
+                kept = kept || (u && onLibrsvg);
+                unlike = unlike || u;
+                line += "; " + std::to_string(fileSizes[s]) + " px" + (onLibrsvg ? "" : " (web)") + ": " +
+                        (u ? "UNLIKE " : "") + verdicts[k][s].text();
+            }
+            found += kept ? 1 : 0;
+            if (kept || (every && unlike) || std::getenv("NORV_HUNT_VERBOSE")) {
+                std::printf("%s%s%s\n", kept ? "" : "(routed) ", documents[k].name.c_str(), line.c_str());
+                if (every && !routes[k].reason.empty())
+                    std::printf("    web engine: %s\n", routes[k].reason.c_str());
                 std::fflush(stdout);
             }
+        }
     }
     std::printf("%s: %zu files, %zu with librsvg, %zu disagree; %.0f s of processor time\n", folder.c_str(),
                 files.size(), native, found, processorSeconds());
@@ -154,7 +180,7 @@ int main(int argc, char** argv)
 {
     std::uint64_t seed = 1, count = 0, first = 0;
     std::filesystem::path out = "route-hunt", files;
-    bool reasons = false;
+    bool reasons = false, every = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
         const char* value = argv[i + 1];
@@ -170,19 +196,30 @@ int main(int argc, char** argv)
             files = value;
         else if (key == "--reasons")
             reasons = std::strcmp(value, "0") != 0;
+        else if (key == "--every")
+            every = std::strcmp(value, "0") != 0;
+        else if (key == "--sizes") {
+            fileSizes.clear();
+            for (char* p = const_cast<char*>(value); *p;) {
+                fileSizes.push_back(static_cast<int>(std::strtol(p, &p, 10)));
+                if (*p != ',')
+                    break;
+                ++p;
+            }
+        }
         else
             return usage();
     }
     if ((count == 0 && files.empty()) || argc % 2 == 0)
         return usage();
     if (reasons)
-        return judgeFiles(files, true);
+        return judgeFiles(files, true, false);
 
     norv::test::prepareHeadlessWebEngine();
     norv::test::useLinkedCanvasModule();
     QApplication app(argc, argv);
     if (!files.empty())
-        return judgeFiles(files, false);
+        return judgeFiles(files, false, every);
     std::filesystem::create_directories(out);
 
     using norv::test::GenNode;

@@ -68,14 +68,133 @@ constexpr std::string_view kPageScript = R"JS((function () {
     return v === null ? null : window.__norvCanon(v);
   };
 
-  function paintMatches(el, set) {
-    for (var i = 0; i < PAINT.length; i++) {
-      var a = window.__norvCanon(el.getAttribute(PAINT[i]));
+  // The palette's canonical colour of a paint value: #rgb, #rrggbb, #rrggbbaa, 22 colour
+  // names and rgb()/rgba() (what the browser writes back for a declaration), or a paint
+  // server's fallback in one of them, else null.
+  var NAMED = {
+    black: '#000000', white: '#ffffff', red: '#ff0000', green: '#008000', blue: '#0000ff', yellow: '#ffff00',
+    cyan: '#00ffff', magenta: '#ff00ff', gray: '#808080', grey: '#808080', silver: '#c0c0c0', maroon: '#800000',
+    olive: '#808000', lime: '#00ff00', aqua: '#00ffff', teal: '#008080', navy: '#000080', fuchsia: '#ff00ff',
+    purple: '#800080', orange: '#ffa500', pink: '#ffc0cb', brown: '#a52a2a'
+  };
+  function canonPaint(v) {
+    if (v === undefined || v === null) return null;
+    var s = String(v).replace(/^[ \t]+|[ \t]+$/g, '').toLowerCase();
+    // A paint server's fallback colour is the colour of its place.
+    var url = /^url\((?:"[^"]*"|'[^']*'|[^)]*)\)\s*/.exec(s);
+    if (url) s = s.slice(url[0].length);
+    if (s.charAt(0) === '#') return window.__norvCanon(s);
+    if (Object.prototype.hasOwnProperty.call(NAMED, s)) return NAMED[s];
+    if (s.indexOf('rgb') !== 0) return null;
+    var open = s.indexOf('('), close = s.indexOf(')');
+    if (open < 0 || close < open) return null;
+    var parts = s.slice(open + 1, close).split(/[,\/ ]/).filter(function (p) { return p.length > 0; });
+    if (parts.length < 3) return null;
+    var out = '#';
+    for (var i = 0; i < 3; i++) {
+      var p = parts[i].replace(/^[ \t]+|[ \t]+$/g, ''), c = 0;
+      if (p.charAt(p.length - 1) === '%') {
+        var f = Number(p.slice(0, -1));
+        c = isNaN(f) ? 0 : (f * 2.55 < 0 ? -Math.round(-f * 2.55) : Math.round(f * 2.55));
+      } else {
+        var n = Number(p);
+        c = isNaN(n) ? 0 : Math.trunc(n);
+      }
+      c = Math.max(0, Math.min(255, c));
+      out += (c < 16 ? '0' : '') + c.toString(16);
+    }
+    return out;
+  }
+
+  // Where a paint property paints (the palette's rules): fill, stroke and stop-color
+  // anywhere; flood-color on feFlood and feDropShadow, lighting-color on the two lighting
+  // primitives (in a sheet: when the drawing has them); color once some paint is
+  // currentColor.
+  var PLACES = ['fill', 'stroke', 'stop-color', 'flood-color', 'lighting-color', 'color'];
+  var FLOODS = ['feFlood', 'feDropShadow'], LIGHTS = ['feDiffuseLighting', 'feSpecularLighting'];
+  function paintsOn(prop, el, reach) {
+    if (prop === 'flood-color') return el ? FLOODS.indexOf(el.localName) >= 0 : reach.floods;
+    if (prop === 'lighting-color') return el ? LIGHTS.indexOf(el.localName) >= 0 : reach.lights;
+    if (prop === 'color') return reach.currentColor;
+    return true;
+  }
+
+  // The rules of the drawing's own style sheets, grouping rules opened.
+  function drawingRules(svg) {
+    var out = [];
+    function take(list) {
+      for (var i = 0; list && i < list.length; i++) {
+        var r = list[i];
+        if (r.selectorText !== undefined && r.style) out.push(r);
+        else if (r.cssRules && r.type !== 7 /* keyframes: no elements */) take(r.cssRules);
+      }
+    }
+    var styles = svg.getElementsByTagName('style');
+    for (var i = 0; i < styles.length; i++) {
+      try { take(styles[i].sheet ? styles[i].sheet.cssRules : null); } catch (e) { /* unreadable sheet */ }
+    }
+    return out;
+  }
+
+  function reachOf(svg, rules) {
+    var reach = { currentColor: false, floods: false, lights: false };
+    for (var f = 0; f < FLOODS.length; f++) reach.floods = reach.floods || svg.getElementsByTagNameNS(SVGNS, FLOODS[f]).length > 0;
+    for (var l = 0; l < LIGHTS.length; l++) reach.lights = reach.lights || svg.getElementsByTagNameNS(SVGNS, LIGHTS[l]).length > 0;
+    function isCurrent(v) { return v !== null && v !== undefined && String(v).trim().toLowerCase() === 'currentcolor'; }
+    var all = [svg].concat(Array.prototype.slice.call(svg.querySelectorAll('*')));
+    for (var i = 0; i < all.length && !reach.currentColor; i++) {
+      for (var p = 0; p < PLACES.length - 1; p++) {
+        if (isCurrent(all[i].getAttribute(PLACES[p])) || (all[i].style && isCurrent(all[i].style.getPropertyValue(PLACES[p])))) {
+          reach.currentColor = true;
+          break;
+        }
+      }
+    }
+    for (var r = 0; r < rules.length && !reach.currentColor; r++)
+      for (var q = 0; q < PLACES.length - 1; q++)
+        if (isCurrent(rules[r].style.getPropertyValue(PLACES[q]))) reach.currentColor = true;
+    return reach;
+  }
+
+  // Whether el writes one of the set's colours where it paints, as an attribute or in its
+  // style attribute (read by the browser: the declaration that takes effect).
+  function paintMatches(el, set, reach) {
+    if (el.namespaceURI !== SVGNS) return false;
+    for (var i = 0; i < PLACES.length; i++) {
+      if (!paintsOn(PLACES[i], el, reach)) continue;
+      var a = canonPaint(el.getAttribute(PLACES[i]));
       if (a !== null && set[a] === true) return true;
-      var s = window.__norvStyleCanon(el.getAttribute('style'), PAINT[i]);
+      var s = el.style ? canonPaint(el.style.getPropertyValue(PLACES[i])) : null;
       if (s !== null && set[s] === true) return true;
     }
     return false;
+  }
+
+  // Every element of the drawing that paints one of the set's colours: by its own
+  // attributes, or by a rule of the drawing's sheets that writes the colour and selects it.
+  function elementsPainting(set) {
+    var svg = drawing();
+    if (!svg) return [];
+    var rules = drawingRules(svg), reach = reachOf(svg, rules);
+    var found = [], seen = new Set();
+    function add(el) { if (!seen.has(el)) { seen.add(el); found.push(el); } }
+    var all = [svg].concat(Array.prototype.slice.call(svg.querySelectorAll('*')));
+    for (var i = 0; i < all.length; i++) if (paintMatches(all[i], set, reach)) add(all[i]);
+    for (var r = 0; r < rules.length; r++) {
+      var hit = false;
+      for (var p = 0; p < PLACES.length && !hit; p++) {
+        if (!paintsOn(PLACES[p], null, reach)) continue;
+        var c = canonPaint(rules[r].style.getPropertyValue(PLACES[p]));
+        hit = c !== null && set[c] === true;
+      }
+      if (!hit) continue;
+      try {
+        if (svg.matches(rules[r].selectorText)) add(svg);
+        var selected = svg.querySelectorAll(rules[r].selectorText);
+        for (var k = 0; k < selected.length; k++) add(selected[k]);
+      } catch (e) { /* a selector the engine cannot match here */ }
+    }
+    return found;
   }
 
   function wrapEl() { return document.getElementById('wrap'); }
@@ -414,11 +533,9 @@ constexpr std::string_view kPageScript = R"JS((function () {
     if (c === null) return 0;
     var set = {};
     set[c] = true;
-    var all = document.querySelectorAll('svg *'), count = 0;
-    for (var i = 0; i < all.length; i++) {
-      if (paintMatches(all[i], set)) { addOutline(all[i]); count++; }
-    }
-    return count;
+    var found = elementsPainting(set);
+    for (var i = 0; i < found.length; i++) addOutline(found[i]);
+    return found.length;
   };
 
   window.__norvSetHiddenColors = function (list) {
@@ -431,14 +548,9 @@ constexpr std::string_view kPageScript = R"JS((function () {
       if (c !== null) { set[c] = true; any = true; }
     }
     if (!any) return 0;
-    var all = document.querySelectorAll('svg *'), count = 0;
-    for (var k = 0; k < all.length; k++) {
-      var el = all[k];
-      if (!paintMatches(el, set)) continue;
-      hide(el);
-      count++;
-    }
-    return count;
+    var found = elementsPainting(set);
+    for (var k = 0; k < found.length; k++) hide(found[k]);
+    return found.length;
   };
 
   window.selectOccurrence = function (name, n) {
@@ -762,6 +874,12 @@ constexpr std::string_view kPageScript = R"JS((function () {
     var style = t.getAttribute('style');
     if (!fill && style) fill = firstDecl(style, 'fill');
     if (!stroke && style) stroke = firstDecl(style, 'stroke');
+    // A drawing with style sheets may paint it from a rule: what the engine paints it with.
+    var svg = drawing();
+    var sheets = svg && t.namespaceURI === SVGNS && (!fill || !stroke) && drawingRules(svg).length > 0;
+    var computed = sheets ? getComputedStyle(t) : null;
+    if (computed && !fill && computed.fill && computed.fill.indexOf('url(') < 0) fill = computed.fill;
+    if (computed && !stroke && computed.stroke && computed.stroke !== 'none' && computed.stroke.indexOf('url(') < 0) stroke = computed.stroke;
     var occurrence = (name !== '' && name !== 'svg') ? occIndexOf(name, t) : 0;
     postPick({ fill: fill || null, stroke: stroke || null, name: name || null, occurrence: occurrence });
   }, true);

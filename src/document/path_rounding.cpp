@@ -635,9 +635,10 @@ Scratch& threadScratch()
 // One rounding of one path, stage by stage, in the tables of a Scratch.
 class Rounding {
 public:
-    Rounding(Scratch& w, int precision)
+    Rounding(Scratch& w, int precision, double strokeWidth)
         : w_(w), nums_(w.nums), segs_(w.segs), src_(w.src), xFrom_(w.xFrom), yFrom_(w.yFrom), slots_(w.slots),
-          dec_(w.dec), precision_(precision), step_(negativePowers()[static_cast<std::size_t>(precision)])
+          dec_(w.dec), precision_(precision), step_(negativePowers()[static_cast<std::size_t>(precision)]),
+          strokeWidth_(strokeWidth)
     {
     }
 
@@ -785,8 +786,10 @@ private:
     // Sharp corners: a miter join's tip lies far out along the bisector, and a small turn
     // of either arm swings it by the square of its length ratio. The points that set the
     // two directions keep enough decimals that the tip moves no more than a rounding step
-    // for a stroke up to two thousand steps wide. Measures the source shape of every arc
-    // that draws on the way.
+    // for a stroke up to two thousand steps wide, or the path's own stroke when it is known
+    // to be wider (then every join counts: beside a stroke several times the arms' length
+    // even a wide corner's edges reach far).
+    // Measures the source shape of every arc that draws on the way.
     void keepSharpCorners()
     {
         // How far each arc's end directions may turn when rounded (sharp corners narrow it).
@@ -817,19 +820,21 @@ private:
             if (out.arc >= 0)
                 vx *= lv, vy *= lv;
             // A turn of at most 90 degrees (most joins) leaves an angle of at least 90 at
-            // the corner: the cosine below would be 0 or less, or not a number.
+            // the corner: the cosine below would be 0 or less. Beside a stroke known to be
+            // wider every join counts: its edges reach out by half the width from any corner.
+            const double wide = std::max(2000 * step_, strokeWidth_);
+            const bool wideStroke = wide > 2000 * step_;
             const double dot = ux * vx + uy * vy;
-            if (dot >= 0)
+            if (!(lu > 0 && lv > 0) || (dot >= 0 && !wideStroke))
                 return;
             // cos of the angle between the arms at the corner (-u and v).
             const double cosine = -dot / (lu * lv);
-            if (cosine < 0.5) // wider than 60 degrees: the miter stays short
+            if (cosine < 0.5 && !wideStroke) // wider than 60 degrees: the miter stays short
                 return;
             const double sinHalf = std::sqrt(std::max(1e-12, (1 - cosine) / 2));
             const double ratio = 1 / sinHalf;
             if (ratio > 100) // a turn back on itself: beyond any miter limit, always beveled
                 return;
-            const double wide = 2000 * step_;
             const int need = static_cast<int>(std::ceil(
                 precision_ + std::log10(wide * ratio * ratio * std::sqrt(2.0) / (4 * std::min(lu, lv))) - 1e-9));
             if (need > precision_) {
@@ -1129,6 +1134,7 @@ private:
     std::vector<int>& dec_;
     const int precision_;
     const double step_; // 10^-precision
+    const double strokeWidth_; // the widest stroke the path is known to be drawn with, or 0
     bool raised_ = false;
 };
 
@@ -1181,7 +1187,7 @@ bool pathDataIsRounded(std::string_view d, int precision)
     return true;
 }
 
-std::optional<std::string> roundedPathData(std::string_view d, int precision)
+std::optional<std::string> roundedPathData(std::string_view d, int precision, double strokeWidth)
 {
     precision = std::clamp(precision, 0, kMaxDecimals);
     // Numbers already at most `precision` decimals long round to themselves, and so does
@@ -1189,9 +1195,61 @@ std::optional<std::string> roundedPathData(std::string_view d, int precision)
     if (pathDataIsRounded(d, precision))
         return std::nullopt;
     Scratch& scratch = threadScratch();
-    std::string rounded = Rounding(scratch, precision).run(d);
+    std::string rounded = Rounding(scratch, precision, std::isfinite(strokeWidth) ? strokeWidth : 0).run(d);
     scratch.trim();
     return rounded;
+}
+
+std::optional<std::array<double, 4>> pathDataBounds(std::string_view d)
+{
+    Scratch& scratch = threadScratch();
+    std::vector<Num>& nums = scratch.nums;
+    std::vector<Seg>& segs = scratch.segs;
+    scratch.source.assign(d.begin(), d.end());
+    scratch.source.resize(d.size() + 32, '\0'); // the scan reads ahead into zeros
+    parsePath(std::string_view(scratch.source.data(), d.size()), nums, segs);
+    std::array<double, 4> box{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    auto add = [&](double x, double y, double margin) {
+        box[0] = std::min(box[0], x - margin);
+        box[1] = std::min(box[1], y - margin);
+        box[2] = std::max(box[2], x + margin);
+        box[3] = std::max(box[3], y + margin);
+    };
+    Point current{0, 0}, start{0, 0};
+    for (const Seg& seg : segs) {
+        const bool relative = seg.cmd >= 'a' && seg.cmd <= 'z';
+        const char up = static_cast<char>(relative ? seg.cmd - 32 : seg.cmd);
+        const auto value = [&](int k) { return nums[seg.first + static_cast<std::size_t>(k)].value; };
+        const Point origin = relative ? current : Point{0, 0};
+        Point end = current;
+        switch (up) {
+        case 'Z': end = start; break;
+        case 'H': end.x = origin.x + value(0); break;
+        case 'V': end.y = origin.y + value(0); break;
+        case 'A': {
+            end = {origin.x + value(5), origin.y + value(6)};
+            // The arc stays within its ellipse, whose radii grow to half the chord when
+            // shorter: within twice that of its start.
+            const double radius = std::max({std::fabs(value(0)), std::fabs(value(1)),
+                                            std::hypot(end.x - current.x, end.y - current.y) / 2});
+            add(current.x, current.y, 2 * radius);
+            break;
+        }
+        default:
+            for (int a = 0; a + 1 < argCount(up); a += 2)
+                add(origin.x + value(a), origin.y + value(a + 1), 0);
+            end = {origin.x + value(argCount(up) - 2), origin.y + value(argCount(up) - 1)};
+        }
+        add(end.x, end.y, 0);
+        current = end;
+        if (up == 'M')
+            start = end;
+    }
+    scratch.trim();
+    if (!(box[0] <= box[2]) || !std::isfinite(box[0]) || !std::isfinite(box[1]) || !std::isfinite(box[2]) ||
+        !std::isfinite(box[3]))
+        return std::nullopt;
+    return box;
 }
 
 std::string roundPathData(std::string_view d, int precision)

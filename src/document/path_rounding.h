@@ -1,6 +1,7 @@
 #pragma once
 // Rounding of path data that keeps the drawn shape: every point lands within the printed
 // precision of its source position, whatever the mix of absolute and relative commands.
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -19,8 +20,10 @@ namespace norv {
 std::string roundPathData(std::string_view d, int precision);
 
 // roundPathData's result, or none when `d` is already in its shortest form
-// (pathDataIsRounded) and comes back as it is.
-std::optional<std::string> roundedPathData(std::string_view d, int precision);
+// (pathDataIsRounded) and comes back as it is. `strokeWidth`, when given, is the widest
+// stroke the path is drawn with, in its own units: sharp corners keep their miters in place
+// for it when it is wider than two thousand rounding steps.
+std::optional<std::string> roundedPathData(std::string_view d, int precision, double strokeWidth = 0);
 
 // Whether a number token is already in its shortest form at `precision` decimals: plain
 // digits, no "+", no needless zeros, no exponent, at most `precision` decimals and few
@@ -30,6 +33,11 @@ bool isShortestNumber(std::string_view token, int precision);
 // Whether every number of path data `d` is already in its shortest form at `precision`
 // decimals (as isShortestNumber judges each), so that roundPathData returns `d` unchanged.
 bool pathDataIsRounded(std::string_view d, int precision);
+
+// The box around every point of path data `d` as renderers read it (its ends and control
+// points, each arc with room for its bulge), as {minX, minY, maxX, maxY}; none when the
+// data reaches no point.
+std::optional<std::array<double, 4>> pathDataBounds(std::string_view d);
 
 // std::round (halves away from zero, the sign of zero kept) without the library call and
 // without a branch on the digits: below 2^52 the fraction a truncation leaves is exact,

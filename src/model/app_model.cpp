@@ -497,6 +497,8 @@ bool AppModel::recoveryWritesBusy() const
 void AppModel::markCleanAndClearRecovery()
 {
     setDirty(false);
+    cleanText_ = loadedSVG_;
+    cleanDecisions_ = PaletteLogic::decisionsOf(entries_);
     if (autosaveTask_) {
         autosaveTask_->cancel();
         autosaveTask_.reset();

@@ -38,6 +38,7 @@
 #include "model/ai_coordinator.h"
 #include "model/coordinators.h"
 #include "model/owned_worker.h"
+#include "model/palette_logic.h"
 #include "document/palette_scanner.h"
 #include "model/session_recovery.h"
 #include "model/telemetry.h"
@@ -681,6 +682,15 @@ private:
     void finishAITurn(const QString& before, const QString& after, std::size_t mutationCount, bool replacedText);
     // Dirty flag, recovery snapshot and the canvas work of a palette change.
     void finishPaletteChange(PaletteCanvasWork work);
+    // Makes `entries` the rows: one undo step named `undoName` when the user's decisions
+    // (targets, hidden colours) change, then the change's common tail.
+    void commitPaletteChange(std::vector<PaletteEntry> entries, PaletteCanvasWork work, const QString& undoName);
+    // Puts the decisions of a palette undo step's colours back (its before or after state).
+    void restorePaletteDecisions(const QSet<QString>& colors, const PaletteDecisions& state);
+    // The document differs from what it was when last opened or saved: its text, or the
+    // decisions that change what Save writes or what the canvas shows (in a batch, what a
+    // save would write to the files, and the hidden colours).
+    bool differsFromClean() const;
     void commitAttributeEdit(const QString& before, const QString& after, const SVGSourceNode& node,
                              const AttributeChanges& changes, const QString& undoName);
     void giveRestoredRecentsThumbnails();
@@ -756,6 +766,10 @@ private:
     ColorBlindMode colorBlindMode_ = ColorBlindMode::normal;
     QString contrastReferenceHex_ = QStringLiteral("#ffffff");
     bool isDirty_ = false;
+    // The text and the palette decisions when the document was last opened or saved (no
+    // text: a document never opened or saved as it is, such as pasted text).
+    std::optional<QString> cleanText_;
+    PaletteDecisions cleanDecisions_;
     std::vector<PaletteRaw> rawPalette_;
     QUndoStack undoManager_;
     UndoCoordinator undoCoordinator_;

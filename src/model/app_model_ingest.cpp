@@ -318,6 +318,7 @@ void AppModel::dropPaletteDecisions()
 void AppModel::beginNewDocument()
 {
     ++documentIdentity_;
+    cleanText_.reset();
     setSearch(QString());
     newDocumentPending_ = true;
     setCarriedRemaps(0);
@@ -332,6 +333,9 @@ void AppModel::noteCarriedRemaps(const QString& documentName)
 
 void AppModel::markCarriedRemaps()
 {
+    // The file holds none of the carried targets.
+    if (carriedRemaps_ > 0)
+        cleanDecisions_.targets.clear();
     if (carriedRemaps_ > 0 && !isDirty_) {
         setDirty(true);
         scheduleAutosave();
@@ -453,6 +457,8 @@ void AppModel::finishIngest(IngestDerived derived, const QString& svg, const QSt
 
     const bool newDocument = std::exchange(newDocumentPending_, false);
     if (newDocument) {
+        // The rows the document was opened with: what an undone palette change comes back to.
+        cleanDecisions_ = PaletteLogic::decisionsOf(entries_);
         noteCarriedRemaps(originName);
         markCarriedRemaps();
     }

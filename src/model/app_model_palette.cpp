@@ -100,12 +100,9 @@ void AppModel::applyVisibility(std::function<void()> then)
 
 void AppModel::finishPaletteChange(PaletteCanvasWork work)
 {
-    // In a batch the targets are what Save writes: edited while they differ from what the
-    // files were written with (hidden colours stay a change of their own, as everywhere).
-    if (batchMode_ && work != PaletteCanvasWork::visibility)
-        setDirty(batchDiffersFromDisk());
-    else
-        setDirty(true);
+    // Edited while the document differs from what it was opened or saved as: a change that
+    // is undone, or cleared back to nothing, leaves it unedited.
+    setDirty(differsFromClean());
     scheduleAutosave();
     QPointer<AppModel> weak(this);
     QMetaObject::invokeMethod(
@@ -131,6 +128,56 @@ void AppModel::finishPaletteChange(PaletteCanvasWork work)
         Qt::QueuedConnection);
 }
 
+bool AppModel::differsFromClean() const
+{
+    // Edits still being made are in no text yet; with no document there is nothing to edit.
+    if (isDocumentWorkPending())
+        return true;
+    if (!loadedSVG_)
+        return false;
+    const PaletteDecisions decisions = PaletteLogic::decisionsOf(entries_);
+    // In a batch the targets are what Save writes: edited while they differ from what the
+    // files were written with.
+    if (batchMode_)
+        return batchDiffersFromDisk() || decisions.hidden != cleanDecisions_.hidden;
+    return !cleanText_ || *loadedSVG_ != *cleanText_ || decisions != cleanDecisions_;
+}
+
+void AppModel::commitPaletteChange(std::vector<PaletteEntry> entries, PaletteCanvasWork work, const QString& undoName)
+{
+    const PaletteDecisions before = PaletteLogic::decisionsOf(entries_);
+    setEntries(std::move(entries));
+    PaletteLogic::PaletteChange change = PaletteLogic::changeBetween(before, PaletteLogic::decisionsOf(entries_));
+    if (!change.colors.isEmpty() && !suppressUndoCapture_) {
+        // The step takes its place after the edits and undos asked for before it. Each
+        // direction puts back only its own colours' decisions, on the rows of that moment.
+        QPointer<AppModel> weak(this);
+        runDocumentOp([weak, change = std::move(change), undoName] {
+            if (!weak)
+                return;
+            weak->undoCoordinator_.registerAction(
+                undoName,
+                [weak, change] {
+                    if (weak)
+                        weak->restorePaletteDecisions(change.colors, change.before);
+                },
+                [weak, change] {
+                    if (weak)
+                        weak->restorePaletteDecisions(change.colors, change.after);
+                });
+        });
+    }
+    finishPaletteChange(work);
+}
+
+void AppModel::restorePaletteDecisions(const QSet<QString>& colors, const PaletteDecisions& state)
+{
+    auto entries = entries_;
+    PaletteLogic::applyChange(entries, colors, state);
+    setEntries(std::move(entries));
+    finishPaletteChange(PaletteCanvasWork::reloadThenVisibility);
+}
+
 void AppModel::setTarget(const QString& entryID, const std::optional<QString>& target)
 {
     auto index = PaletteLogic::indexOfEntry(entries_, entryID);
@@ -139,8 +186,8 @@ void AppModel::setTarget(const QString& entryID, const std::optional<QString>& t
     auto entries = entries_;
     PaletteEntry& entry = entries[*index];
     entry.target = PaletteLogic::normalizedTarget(target, entry.source);
-    setEntries(std::move(entries));
-    finishPaletteChange(PaletteCanvasWork::reload);
+    const QString name = (entry.target ? QStringLiteral("Remap ") : QStringLiteral("Clear Remap ")) + entry.source.toUpper();
+    commitPaletteChange(std::move(entries), PaletteCanvasWork::reload, name);
 }
 
 void AppModel::setHidden(const QString& entryID, bool hidden)
@@ -150,8 +197,8 @@ void AppModel::setHidden(const QString& entryID, bool hidden)
         return;
     auto entries = entries_;
     entries[*index].hidden = hidden;
-    setEntries(std::move(entries));
-    finishPaletteChange(PaletteCanvasWork::visibility);
+    const QString name = (hidden ? QStringLiteral("Hide ") : QStringLiteral("Show ")) + entries[*index].source.toUpper();
+    commitPaletteChange(std::move(entries), PaletteCanvasWork::visibility, name);
 }
 
 void AppModel::resetEntry(const QString& entryID)
@@ -161,8 +208,8 @@ void AppModel::resetEntry(const QString& entryID)
         return;
     auto entries = entries_;
     entries[*index].target.reset();
-    setEntries(std::move(entries));
-    finishPaletteChange(PaletteCanvasWork::reload);
+    const QString name = QStringLiteral("Clear Remap ") + entries[*index].source.toUpper();
+    commitPaletteChange(std::move(entries), PaletteCanvasWork::reload, name);
 }
 
 void AppModel::resetAll()
@@ -172,8 +219,7 @@ void AppModel::resetAll()
         entry.target.reset();
         entry.hidden = false;
     }
-    setEntries(std::move(entries));
-    finishPaletteChange(PaletteCanvasWork::reloadThenVisibility);
+    commitPaletteChange(std::move(entries), PaletteCanvasWork::reloadThenVisibility, QStringLiteral("Reset All Colors"));
 }
 
 void AppModel::invertAll()
@@ -183,8 +229,7 @@ void AppModel::invertAll()
         if (auto inverse = PaletteLogic::invertedColor(entry.source))
             entry.target = *inverse;
     }
-    setEntries(std::move(entries));
-    finishPaletteChange(PaletteCanvasWork::reload);
+    commitPaletteChange(std::move(entries), PaletteCanvasWork::reload, QStringLiteral("Invert Colors"));
 }
 
 void AppModel::desaturateAll()
@@ -194,8 +239,7 @@ void AppModel::desaturateAll()
         if (auto grey = PaletteLogic::desaturatedColor(entry.source))
             entry.target = *grey;
     }
-    setEntries(std::move(entries));
-    finishPaletteChange(PaletteCanvasWork::reload);
+    commitPaletteChange(std::move(entries), PaletteCanvasWork::reload, QStringLiteral("Desaturate Colors"));
 }
 
 void AppModel::toggleGroupSimilar()

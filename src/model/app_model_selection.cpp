@@ -30,11 +30,15 @@ bool isNonRenderedContainer(const QString& name)
     return std::find(names.begin(), names.end(), lower) != names.end();
 }
 
-// Attributes whose change can change the palette.
+// Attributes whose change can change the palette: the paints, the style attribute, a style
+// element's type and the namespace declarations that decide which elements are SVG.
 bool isPaintAttribute(const QString& name)
 {
-    const QString lower = name.toLower();
-    return lower == u"fill" || lower == u"stroke" || lower == u"stop-color";
+    static const QStringList names = {QStringLiteral("fill"),        QStringLiteral("stroke"),
+                                      QStringLiteral("stop-color"),  QStringLiteral("flood-color"),
+                                      QStringLiteral("lighting-color"), QStringLiteral("color"),
+                                      QStringLiteral("style"),       QStringLiteral("type")};
+    return names.contains(name) || name == u"xmlns" || name.startsWith(u"xmlns:");
 }
 
 template <class Match>

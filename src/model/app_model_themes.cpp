@@ -15,8 +15,7 @@ void AppModel::applyTheme(const AppTheme& theme)
     auto entries = entries_;
     if (!PaletteLogic::applyTheme(entries, theme.colors))
         return;
-    setEntries(std::move(entries));
-    finishPaletteChange(PaletteCanvasWork::reload);
+    commitPaletteChange(std::move(entries), PaletteCanvasWork::reload, QStringLiteral("Apply Theme"));
     setToast(QStringLiteral("Applied theme: ") + theme.name);
 }
 

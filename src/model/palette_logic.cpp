@@ -152,6 +152,78 @@ std::vector<PaletteEntry> rebuildEntries(const std::vector<PaletteEntry>& previo
     return groups;
 }
 
+PaletteDecisions decisionsOf(const std::vector<PaletteEntry>& entries)
+{
+    PaletteDecisions decisions;
+    for (const PaletteEntry& entry : entries) {
+        for (const QString& color : entryColors(entry)) {
+            const QString key = colorKey(color);
+            if (entry.target)
+                decisions.targets.insert(key, *entry.target);
+            if (entry.hidden)
+                decisions.hidden.insert(key);
+        }
+    }
+    return decisions;
+}
+
+void applyDecisions(std::vector<PaletteEntry>& entries, const PaletteDecisions& decisions)
+{
+    for (PaletteEntry& entry : entries) {
+        entry.target.reset();
+        entry.hidden = false;
+        for (const QString& color : entryColors(entry)) {
+            const QString key = colorKey(color);
+            if (!entry.target) {
+                if (auto it = decisions.targets.constFind(key); it != decisions.targets.constEnd())
+                    entry.target = *it;
+            }
+            entry.hidden = entry.hidden || decisions.hidden.contains(key);
+        }
+    }
+}
+
+PaletteChange changeBetween(const PaletteDecisions& before, const PaletteDecisions& after)
+{
+    PaletteChange change;
+    auto compare = [&](const QString& key) {
+        if (before.targets.value(key) != after.targets.value(key) || before.targets.contains(key) != after.targets.contains(key)
+            || before.hidden.contains(key) != after.hidden.contains(key))
+            change.colors.insert(key);
+    };
+    for (const QString& key : before.targets.keys() + after.targets.keys())
+        compare(key);
+    for (const QString& key : before.hidden + after.hidden)
+        compare(key);
+    for (const QString& key : change.colors) {
+        if (before.targets.contains(key))
+            change.before.targets.insert(key, before.targets.value(key));
+        if (after.targets.contains(key))
+            change.after.targets.insert(key, after.targets.value(key));
+        if (before.hidden.contains(key))
+            change.before.hidden.insert(key);
+        if (after.hidden.contains(key))
+            change.after.hidden.insert(key);
+    }
+    return change;
+}
+
+void applyChange(std::vector<PaletteEntry>& entries, const QSet<QString>& colors, const PaletteDecisions& state)
+{
+    PaletteDecisions decisions = decisionsOf(entries);
+    for (const QString& key : colors) {
+        if (state.targets.contains(key))
+            decisions.targets.insert(key, state.targets.value(key));
+        else
+            decisions.targets.remove(key);
+        if (state.hidden.contains(key))
+            decisions.hidden.insert(key);
+        else
+            decisions.hidden.remove(key);
+    }
+    applyDecisions(entries, decisions);
+}
+
 RemapTable remapTable(const std::vector<PaletteEntry>& entries)
 {
     RemapTable table;

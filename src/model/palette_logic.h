@@ -5,6 +5,7 @@
 // nearest colour and finding the row of a colour picked on the canvas. AppModel calls
 // these and adds the side effects (dirty flag, autosave, canvas).
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,15 @@ using TokenNameMap = QMap<QString, QString>;
 // Canonical colour → replacement text, the table of the colour remap pass.
 using RemapTable = std::unordered_map<std::string, std::string>;
 
+// The user's decisions on a palette by colour key: the target of each targeted colour and the
+// hidden colours. What a palette undo step puts back, and what tells an unedited palette.
+struct PaletteDecisions {
+    QMap<QString, QString> targets;
+    QSet<QString> hidden;
+
+    bool operator==(const PaletteDecisions&) const = default;
+};
+
 namespace PaletteLogic {
 
 // How the palette compares colours: the colour text lower-cased.
@@ -40,6 +50,27 @@ QStringList entryColors(const PaletteEntry& entry);
 std::vector<PaletteEntry> rebuildEntries(const std::vector<PaletteEntry>& previous,
                                          const std::vector<PaletteRaw>& raw, bool groupSimilar,
                                          double threshold, const TokenNameMap& persistedTokens);
+
+// The decisions of the rows: each colour of a row takes the row's target and hidden flag
+// (later rows win).
+PaletteDecisions decisionsOf(const std::vector<PaletteEntry>& entries);
+
+// Lays decisions on the rows by colour: a row takes the target of the first of its colours
+// that has one (none when none has) and is hidden when one of its colours is.
+void applyDecisions(std::vector<PaletteEntry>& entries, const PaletteDecisions& decisions);
+
+// What one palette change did: the colours whose decisions it changed, and their decisions
+// before and after it.
+struct PaletteChange {
+    QSet<QString> colors;
+    PaletteDecisions before;
+    PaletteDecisions after;
+};
+PaletteChange changeBetween(const PaletteDecisions& before, const PaletteDecisions& after);
+
+// The rows with the decisions of `state` (a change's before or after) laid on the change's
+// colours; the decisions of every other colour stay as they are.
+void applyChange(std::vector<PaletteEntry>& entries, const QSet<QString>& colors, const PaletteDecisions& state);
 
 // Canonical colour → target for every colour of every targeted row, hidden rows included;
 // later rows win. Empty when nothing is targeted.

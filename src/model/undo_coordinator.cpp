@@ -3,6 +3,7 @@
 #include <QUndoCommand>
 
 #include <atomic>
+#include <utility>
 
 namespace norv {
 
@@ -48,6 +49,34 @@ private:
     std::optional<quint64> mergeKey_;
     bool pushed_ = false;
 };
+
+// A step of its own two callbacks; like a snapshot, it has already happened when pushed.
+class UndoActionCommand final : public QUndoCommand {
+public:
+    UndoActionCommand(const QString& name, std::function<void()> undo, std::function<void()> redo)
+        : QUndoCommand(name), undo_(std::move(undo)), redo_(std::move(redo))
+    {
+    }
+
+    void undo() override { undo_(); }
+
+    void redo() override
+    {
+        if (std::exchange(pushed_, true))
+            redo_();
+    }
+
+private:
+    std::function<void()> undo_;
+    std::function<void()> redo_;
+    bool pushed_ = false;
+};
+
+void UndoCoordinator::registerAction(const QString& name, std::function<void()> undo, std::function<void()> redo)
+{
+    if (stack_)
+        stack_->push(new UndoActionCommand(name, std::move(undo), std::move(redo)));
+}
 
 void UndoCoordinator::registerStep(const QString& before, const QString& after, const QString& name)
 {

@@ -25,6 +25,9 @@ public:
     // While a merge key is set, a step merges into the newest one when that was registered
     // under the same key (a step that ends where the merged one began goes away).
     void registerStep(const QString& before, const QString& after, const QString& name);
+    // Registers one step that is no text snapshot (the palette's decisions, say): `undo` and
+    // `redo` each put one of its two states back. Nothing happens when no stack is set.
+    void registerAction(const QString& name, std::function<void()> undo, std::function<void()> redo);
     // Steps registered from now on carry this key; none: they stand alone.
     void setMergeKey(std::optional<quint64> key) { mergeKey_ = key; }
     // A key no other caller has had, for one run of edits that is to undo as one step.

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QMenu>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QScreen>
@@ -42,6 +43,7 @@
 #include "ui/export/export_style.h"
 #include "ui/export/export_window.h"
 #include "ui/inspector/inspector_panel.h"
+#include "ui/inspector/palette_row.h"
 #include "ui/inspector/palette_list.h"
 #include "ui/main/content_view.h"
 #include "ui/main/elided_label.h"
@@ -51,6 +53,7 @@
 #include "ui/main/status_bar.h"
 #include "ui/source_editor/source_editor.h"
 #include "ui/source_editor/svg_syntax_highlighter.h"
+#include "ui/toolbar/top_toolbar.h"
 #include "ui/tree/tree_view.h"
 #include "fake_app_services.h"
 #include "ui_fakes.h"
@@ -629,6 +632,64 @@ TEST_F(NorvAppTest, OtherWindowsOpenInFrontOfTheMainWindowOnItsScreen)
     QWidget* window = again.openWindow(kExportWindowID);
     settle();
     EXPECT_TRUE(screen.contains(window->frameGeometry())) << window->frameGeometry().x() << "," << window->frameGeometry().y();
+}
+
+// Through the main window as a user works it: a colour of a designer's file (in a style
+// attribute) remapped in the palette row is one step on Edit ▸ Undo; Ctrl+Z takes it back
+// and the document is unedited again.
+TEST_F(NorvAppTest, APaletteRemapIsUndoneWithCtrlZAndTheDocumentIsUneditedAgain)
+{
+    NorvApp& norv = makeApp();
+    norv.showMainWindow();
+    settle();
+    norv.delegate().open({writeFile(QStringLiteral("two.svg"),
+                                    QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 10">)"
+                                                   R"(<rect style="fill:#ff0000" width="10" height="10"/>)"
+                                                   R"(<rect x="10" fill="#0000ff" width="10" height="10"/></svg>)"))});
+    settle();
+    MainWindow& window = norv.mainWindow();
+    AppModel& model = norv.model();
+    ASSERT_EQ(model.entries().size(), 2u);
+    ASSERT_FALSE(model.isDirty());
+    auto* toolbar = window.findChild<TopToolbar*>();
+    ASSERT_TRUE(toolbar);
+    QAction* undo = nullptr;
+    for (QAction* menu : window.menuBar()->actions())
+        for (QAction* action : menu->menu() ? menu->menu()->actions() : QList<QAction*>{})
+            if (action->text().startsWith(QStringLiteral("Undo")))
+                undo = action;
+    ASSERT_TRUE(undo);
+    EXPECT_FALSE(undo->isEnabled());
+
+    PaletteRowView* red = nullptr;
+    for (PaletteRowView* row : window.findChildren<PaletteRowView*>())
+        if (row->entry().source == QStringLiteral("#ff0000"))
+            red = row;
+    ASSERT_TRUE(red);
+    auto* field = red->findChild<QLineEdit*>(QStringLiteral("TargetField"));
+    ASSERT_TRUE(field);
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("#00aa00"));
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(model.isDirty());
+    EXPECT_TRUE(toolbar->showsUnsavedMarker());
+    EXPECT_TRUE(window.isWindowModified());
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo Remap #FF0000"));
+
+    // The focus leaves the field (whose own Ctrl+Z would undo its typing), as a click on the
+    // canvas takes it.
+    window.setFocus();
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    EXPECT_FALSE(model.isDirty());
+    EXPECT_FALSE(toolbar->showsUnsavedMarker());
+    EXPECT_FALSE(window.isWindowModified());
+    EXPECT_FALSE(model.entries().front().target);
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_EQ(model.undoManager().redoText(), QStringLiteral("Remap #FF0000"));
 }
 
 TEST_F(NorvAppTest, ClosingAfterDiscardingDropsTheRecoveryFile)

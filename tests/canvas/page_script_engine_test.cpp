@@ -81,13 +81,13 @@ TEST_F(PageScript, StyleColourReadsTheFirstDeclaration)
 TEST_F(PageScript, HighlightByColourCountsAttributeAndStyleUses)
 {
     load(kPaintDoc);
-    // r1 (fill), r2 (style fill), c1 (stroke), p1 (style stroke: "red" is not hex, so no),
-    // s1 (stop-color) — only the hex spellings match.
-    EXPECT_EQ(await(canvas.highlight(QStringLiteral("#FF0000"))), 4);
+    // r1 (fill), r2 (style fill), c1 (stroke), p1 (style stroke: red), s1 (stop-color): every
+    // spelling of the colour matches.
+    EXPECT_EQ(await(canvas.highlight(QStringLiteral("#FF0000"))), 5);
     EXPECT_EQ(js("Array.prototype.map.call(document.querySelectorAll('.norv-highlight'),"
                  "function(e){return e.id;}).join(',')")
                   .toString(),
-              "s1,r1,r2,c1");
+              "s1,r1,r2,c1,p1");
     EXPECT_EQ(await(canvas.highlight(QStringLiteral("#00f"))), 2); // s2 (style) and r3
     EXPECT_EQ(await(canvas.highlight(std::nullopt)), 0);
     EXPECT_EQ(js("document.querySelectorAll('.norv-highlight').length").toInt(), 0);
@@ -99,12 +99,12 @@ TEST_F(PageScript, HighlightByColourCountsAttributeAndStyleUses)
 TEST_F(PageScript, HiddenColoursAreAWholeSetAndComeBack)
 {
     load(kPaintDoc);
-    EXPECT_EQ(await(canvas.setHiddenColors({QStringLiteral("#ff0000"), QStringLiteral("not a colour")})), 4);
+    EXPECT_EQ(await(canvas.setHiddenColors({QStringLiteral("#ff0000"), QStringLiteral("not a colour")})), 5);
     EXPECT_EQ(attr("#r2", "data-norv-color-hidden").toString(), "1");
     EXPECT_EQ(js("getComputedStyle(document.querySelector('#r2')).display").toString(), "none");
     // The same list twice gives the same page and count.
-    EXPECT_EQ(await(canvas.setHiddenColors({QStringLiteral("#ff0000")})), 4);
-    EXPECT_EQ(js("document.querySelectorAll('[data-norv-color-hidden]').length").toInt(), 4);
+    EXPECT_EQ(await(canvas.setHiddenColors({QStringLiteral("#ff0000")})), 5);
+    EXPECT_EQ(js("document.querySelectorAll('[data-norv-color-hidden]').length").toInt(), 5);
     // A new set replaces the old one: r3 keeps its own inline display when shown again.
     EXPECT_EQ(await(canvas.setHiddenColors({QStringLiteral("#0000FF")})), 2);
     EXPECT_FALSE(attr("#r1", "data-norv-color-hidden").isValid());
@@ -113,6 +113,41 @@ TEST_F(PageScript, HiddenColoursAreAWholeSetAndComeBack)
     EXPECT_EQ(await(canvas.setHiddenColors({})), 0);
     EXPECT_EQ(js("document.querySelectorAll('[data-norv-color-hidden]').length").toInt(), 0);
     EXPECT_EQ(attr("#r3", "style").toString(), "display:inline");
+}
+
+// A designer's file paints from style sheets, through currentColor and with paint servers'
+// fallbacks: hiding a colour hides every element a rule of that colour selects, and color
+// only where it paints.
+TEST_F(PageScript, HiddenColoursReachStyleSheetsAndPaintThatOnlyPaintsSomewhere)
+{
+    load(QStringLiteral(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100"><style><![CDATA[)"
+        R"(.a, #b { fill: #197CF1 !important } @media all { .c { stroke: rgb(25, 124, 241) } } .d{color:#197cf1})"
+        R"(]]></style>)"
+        R"(<rect id="r1" class="a" width="10" height="10"/><rect id="b" x="10" width="10" height="10"/>)"
+        R"(<rect id="r3" class="c" y="20" width="10" height="10"/><rect id="r4" class="d" y="40" width="10" height="10"/>)"
+        R"(<g id="g1" style="color:#197cf1"><rect id="r5" y="60" width="10" height="10"/></g>)"
+        R"(<filter id="f"><feFlood id="fl" flood-color="#197cf1"/></filter><rect id="r6" flood-color="#197cf1" width="1" height="1"/>)"
+        R"x(<rect id="r7" fill="url(#missing) #197cf1" y="80" width="10" height="10"/>)x"
+        R"(</svg>)"));
+    auto hiddenIds = [&] {
+        return js("Array.prototype.map.call(document.querySelectorAll('[data-norv-color-hidden]'),"
+                  "function(e){return e.id;}).join(',')")
+            .toString();
+    };
+    // Nothing paints with currentColor: color is no paint here.
+    EXPECT_EQ(await(canvas.setHiddenColors({QStringLiteral("#197cf1")})), 5);
+    EXPECT_EQ(hiddenIds(), "r1,b,r3,fl,r7");
+    EXPECT_EQ(js("getComputedStyle(document.querySelector('#b')).display").toString(), "none");
+    EXPECT_EQ(await(canvas.highlight(QStringLiteral("#197cf1"))), 5);
+
+    load(QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg"><style>.d{color:#197cf1}</style>)"
+                        R"(<g id="g1" style="color:#197cf1"><rect id="r5" fill="currentColor" width="10" height="10"/></g>)"
+                        R"(<rect id="r4" class="d" stroke="currentColor"/></svg>)"));
+    EXPECT_EQ(await(canvas.setHiddenColors({QStringLiteral("#197cf1")})), 2);
+    EXPECT_EQ(hiddenIds(), "g1,r4");
+    EXPECT_EQ(await(canvas.setHiddenColors({})), 0);
+    EXPECT_EQ(hiddenIds(), "");
 }
 
 TEST_F(PageScript, SelectOccurrenceAddressesTheDrawingNeverTheFilterSvg)

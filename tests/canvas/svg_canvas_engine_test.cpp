@@ -421,6 +421,16 @@ TEST(CanvasPick, ClicksReportColourAndAddress)
     ASSERT_EQ(elements.size(), 1u) << "only the path click reports an element";
     EXPECT_EQ(elements.front(), std::make_pair(QString("path"), 1));
     EXPECT_EQ(colours, std::vector<QString>{QString("#111")});
+
+    // Painted by a style sheet's rule: the colour the engine paints it with.
+    await(canvas.load(QStringLiteral(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 200 200" width="200" height="200">)"
+        R"(<style>.st0{fill:#197CF1}</style><path class="st0" d="M0 0h40v40h-40z"/></svg>)")));
+    colours.clear();
+    elements.clear();
+    clickAt(centreOf("path", 1));
+    ASSERT_TRUE(spinUntil([&] { return !elements.empty(); }));
+    EXPECT_EQ(colours, std::vector<QString>{QString("rgb(25, 124, 241)")});
 }
 
 TEST(CanvasInput, CtrlKeyEquivalentsBecomeZoomKeys)

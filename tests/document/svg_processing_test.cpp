@@ -175,9 +175,13 @@ TEST(SVGProcessing, MappingsWrittenWhileReadingMatchTheTreeByteForByte)
         R"x(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><rect fill="#F00" stroke='blue' width="2"/><circle fill="rgb(255, 0, 0)" stroke="#00f" r="1"></circle><path fill="RED" d="M0 0"/></svg>)x",
         // Style attributes: mapped declarations among others, odd case and spacing, empty pieces.
         R"x(<svg xmlns="http://www.w3.org/2000/svg"><g style="FILL : #ff0000;stroke:#112233 ; opacity:.5;;stop-color:black"><rect style="fill:currentColor;stroke:none"/></g><rect style=""/></svg>)x",
-        // A style sheet is text: left as it is (escaped as the serializer escapes text).
+        // Style sheets: their values mapped, the rest escaped as the serializer escapes text.
         R"x(<svg xmlns="http://www.w3.org/2000/svg"><style>.a{fill:#f00} a>b{stroke:blue}</style><rect class="a"/></svg>)x",
         R"x(<svg xmlns="http://www.w3.org/2000/svg"><style><![CDATA[.a{fill:#f00} a > b & c]]></style><style><![CDATA[]]></style></svg>)x",
+        // A sheet across text, CDATA, comments and an element; a mapped value split between pieces.
+        R"x(<svg xmlns="http://www.w3.org/2000/svg"><style>.a{fill:<![CDATA[#f00}]]><!--c-->.b{stroke:#F<![CDATA[F0000 !important}]]><?p?><g fill="blue"/>.c{fill:#fff}</style></svg>)x",
+        // color and the filter primitives' colours, which paint only where the document lets them.
+        R"x(<svg xmlns="http://www.w3.org/2000/svg"><style>svg{color:white} .f{flood-color:#112233}</style><g color="blue" style="color:red"><path stroke="currentColor"/></g><feFlood flood-color="#00f"/><feDiffuseLighting lighting-color="blue"/></svg>)x",
         // Gradients' stops, translucent values and targets.
         R"x(<svg xmlns="http://www.w3.org/2000/svg"><defs><linearGradient id="g"><stop offset="0" stop-color="#f00" stop-opacity=".5"/><stop offset="1" style="stop-color:#0000ff80"/><stop stop-color="#1238"/></linearGradient></defs><rect fill="url(#g)" stroke="#11223380"/></svg>)x",
         // Keywords that are no colour of the table.

@@ -6,6 +6,7 @@
 #include "test_data.h"
 
 #include "document/svg_pipeline.h"
+#include "editor_document_generator.h"
 
 #include <gtest/gtest.h>
 
@@ -65,26 +66,10 @@ std::string optimizeKeepingNumbers(std::string_view svg)
 
 const std::vector<int> kAllSizes = {64, 256, 1024};
 
-// "" when `after` draws like `before` at every size, else what differs. `counts`, when
-// given, receives "size:pixels off" for every size.
 std::string renderDifference(std::string_view before, std::string_view after,
                              const std::vector<int>& sizes = kAllSizes, std::string* counts = nullptr)
 {
-    std::ostringstream msg;
-    for (int size : sizes) {
-        auto a = norv::test::renderWithRsvg(before, size);
-        auto b = before == after ? a : norv::test::renderWithRsvg(after, size);
-        if (!a || !b) {
-            msg << " rendering failed at " << size << ";";
-            continue;
-        }
-        const std::size_t off = norv::test::pixelsOff(*a, *b);
-        if (counts)
-            *counts += (counts->empty() ? "" : " ") + std::to_string(size) + ":" + std::to_string(off);
-        if (off > norv::test::kVisiblePixels)
-            msg << " " << off << " pixels off at " << size << ";";
-    }
-    return msg.str();
+    return norv::test::drawingDifference(before, after, sizes, counts);
 }
 
 // Every icon at 64 and 256 px, and at 1024 px when rounding changed any of its numbers:
@@ -105,6 +90,46 @@ TEST(TierAIcons, RendersTheSameBeforeAndAfter)
                  return e.description();
              }
          }))
+        ADD_FAILURE() << f;
+}
+
+// Icons as a vector editor saves them (style attributes, editor namespaces and ids, nested
+// defs, large group matrices): every one at every size.
+TEST(TierAIcons, EditorMadeIconsRenderTheSame)
+{
+    auto icons = norv::test::editorIcons();
+    if (icons.empty())
+        GTEST_SKIP() << "no editor-made icons";
+    for (const std::string& f : norv::test::iconFailures(icons, [&](std::size_t i, int) {
+             const std::string before = norv::test::readFile(icons[i]);
+             try {
+                 return renderDifference(before, optimize(before));
+             } catch (const SVGParseError& e) {
+                 return e.description();
+             }
+         }))
+        ADD_FAILURE() << f;
+}
+
+// Documents composed as vector editors write them (far-off layers with their content placed
+// back, nested group transforms, gradients and patterns in transformed groups, nested defs,
+// editor ids and namespaces, style attributes and class sheets), drawn before and after at
+// every size. A fixed series; tools/tier_a_hunt.cpp runs longer ones and shrinks what it
+// finds into the fixtures below.
+TEST(TierAIcons, EditorWrittenDocumentsRenderTheSame)
+{
+    constexpr std::uint64_t kSeed = 67, kDocuments = 240;
+    std::mutex mutex;
+    std::vector<std::string> failures;
+    norv::test::parallelFor(kDocuments, [&](std::size_t i, int) {
+        const std::string svg = norv::test::generateEditorDocument(kSeed, i).write();
+        const std::string after = optimize(svg);
+        if (const std::string message = renderDifference(svg, after); !message.empty()) {
+            std::lock_guard lock(mutex);
+            failures.push_back("document " + std::to_string(i) + ":" + message + "\n" + svg + "\n" + after);
+        }
+    });
+    for (const std::string& f : failures)
         ADD_FAILURE() << f;
 }
 
@@ -218,6 +243,35 @@ const Fixture kFixtures[] = {
     // rounded apart they make a short arm that turns the start tangent round.
     {"control point on an anchor reached through h and v",
      NORV_ICON72 R"~(<path fill="none" stroke="#000" stroke-width="3" d="M11.0074,34.2178v9.4286h50v-9.4286C61.0074,34.2178,38.0074,36.313,11.0074,34.2178z"/></svg>)~"},
+    // A layer moved far off and its content placed back: the scale's fifth digit moves the
+    // content near y = 1040 by 0.05 units, a pixel at 256 px.
+    {"scale of far content",
+     R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><g transform="matrix(1.093343,0,0,1.0933518,-0.5,-1128.5694)"><path d="M2 1033h10v12H2z"/></g></svg>)~"},
+    // Scales of 14 and 10 with translations in the thousands: "10.002" moves edges by 0.8 px
+    // at 1024 px.
+    {"large scale and translation",
+     R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 128 128"><g transform="matrix(14.004991,0,0,10.001571,-4702.9384,-2104.564)"><path d="M336 211h8v12h-8z"/></g></svg>)~"},
+    // Paint servers and clips drawn in the coordinates of the shape using them, magnified
+    // by its group: their numbers need the digits of that group's content.
+    {"gradient used in a scaled group",
+     R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><defs><linearGradient id="g" gradientUnits="userSpaceOnUse" x1=".02049" x2=".13"><stop offset=".5" stop-color="red"/><stop offset=".5" stop-color="blue"/></linearGradient></defs><g transform="scale(100)"><rect width=".16" height=".16" fill="url(#g)"/></g></svg>)~"},
+    {"pattern used in a scaled group",
+     R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><defs><pattern id="p" patternUnits="userSpaceOnUse" width=".0205" height=".16"><rect width=".01049" height=".16"/></pattern></defs><g transform="scale(100)"><rect width=".16" height=".16" fill="url(#p)"/></g></svg>)~"},
+    {"clip path used in a scaled group",
+     R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><defs><clipPath id="c"><rect x=".02049" y=".02049" width=".11951" height=".11951"/></clipPath></defs><g transform="scale(100)"><rect width=".16" height=".16" clip-path="url(#c)"/></g></svg>)~"},
+    {"gradient in nested defs",
+     R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 16 16"><defs><linearGradient id="a"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue"/></linearGradient><defs><linearGradient id="b" xlink:href="#a"/></defs></defs><rect width="16" height="16" fill="url(#b)"/></svg>)~"},
+    // A dash pattern runs round the circle from its start: a radius rounded by 0.0005 moves
+    // the last dashes by 0.003 units, 0.13 px at 1024 px.
+    {"dashed circle",
+     NORV_ICON24 R"~(<circle cx="12" cy="12" r="5.636542" fill="none" stroke="#3a5" stroke-dasharray="4.5 2.25"/></svg>)~"},
+    // A stroke half as wide as the icon: its edges reach out 4 units from every corner, so
+    // a control arm of half a unit turned by its rounding swings them by a pixel at 1024 px,
+    // at corners of 64 to 116 degrees too. Set as an attribute and by a class of a sheet.
+    {"thick stroke at wide corners",
+     R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><g transform="matrix(1.093343 0 0 1.0933518-12.3-1128.5694)"><path d="m24.693533 1039.917685c-1.838262-.080402-5.514787-.241207-7.35305-.321609-.217292-.501358-.651876-1.504074-.869167-2.005432 2.353945-.101201 7.061834-.303604 9.415778-.404805-.29839.682961-.895171 2.048884-1.193561 2.731846z" stroke="#74a" stroke-width="8"/></g></svg>)~"},
+    {"thick stroke set by a sheet",
+     R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><style>.s{stroke:#74a;stroke-width:8}</style><g transform="matrix(1.093343 0 0 1.0933518-12.3-1128.5694)"><path d="m24.693533 1039.917685c-1.838262-.080402-5.514787-.241207-7.35305-.321609-.217292-.501358-.651876-1.504074-.869167-2.005432 2.353945-.101201 7.061834-.303604 9.415778-.404805-.29839.682961-.895171 2.048884-1.193561 2.731846z" class="s"/></g></svg>)~"},
     // Many decimals in a mid-sized view box, the case lower precisions round away.
     {"curves and arcs at two decimals",
      NORV_ICON72 R"~(<path d="M8.0467 36.0422c0-15.4512 12.5253-27.9766 27.9766-27.9766s27.9766 12.5254 27.9766 27.9766-12.5254 27.9766-27.9766 27.9766A27.9766 27.9766 0 0 1 8.0467 36.0422z" fill="#3b88c3"/><path d="M24.3 30.12l7.47 7.47 16.44-16.44 3.58 3.58-20.02 20.02-11.05-11.05z" fill="#fff"/></svg>)~"},

@@ -91,7 +91,7 @@ TEST_F(AITurnTest, PaletteMutationsSetTargetsByColourAndCountEveryMutation)
     EXPECT_EQ(scheduler->pendingCount(), 1);
     EXPECT_EQ(m.loadedSVG(), kDoc) << "palette changes never edit the text";
 
-    ASSERT_EQ(m.undoManager().count(), 1);
+    ASSERT_EQ(m.undoManager().count(), 2) << "the remap before it, and the turn";
     EXPECT_EQ(m.undoManager().undoText(), QStringLiteral("AI Edit"));
     EXPECT_TRUE(canvas->calls.isEmpty()) << "the page is told after the call returned";
     settle();
@@ -146,7 +146,7 @@ TEST_F(AITurnTest, FinalTextReplacesTheDocumentKeepingViewSelectionAndStatus)
     settle();
     const QString after = m.applyMappings(kFinal);
     EXPECT_EQ(canvas->calls, (QStringList{"load " + after, "mode 0", "transform 2 3 4"}));
-    ASSERT_EQ(m.undoManager().count(), 1);
+    ASSERT_EQ(m.undoManager().count(), 2) << "the remap before it, and the turn";
     m.undoManager().undo();
     EXPECT_EQ(m.loadedSVG(), before);
     m.undoManager().redo();

@@ -120,6 +120,53 @@ TEST_F(BatchTest, MergedPaletteSumsCountsKeepsTheEarliestPositionAndCountsDistin
     EXPECT_EQ(m.status(), QString::fromUtf8("Batch \u00B7 2 files \u00B7 2 colors"));
 }
 
+// Designers' files hold their colours in style attributes and style sheets: the batch's
+// palette counts them, a remap reaches them on Save, and the toast counts the files truly.
+TEST_F(BatchTest, ARemapReachesColoursInStylesAndTheSaveCountsTruly)
+{
+    const std::vector<std::pair<QString, QByteArray>> files = {
+        {"a.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><defs><linearGradient id="g">)"
+                  R"(<stop style="stop-color:#197cf1;stop-opacity:1" offset="0"/><stop style="stop-color:#ffffff;stop-opacity:1" offset="1"/>)"
+                  R"x(</linearGradient></defs><rect style="fill:url(#g)" width="8" height="8"/></svg>)x"},
+        {"b.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><style><![CDATA[ .st0{fill:#197CF1;} ]]></style>)"
+                  R"(<path class="st0" d="M0 0h8v8z"/></svg>)"},
+        {"c.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><path style="color:#000000;fill:#197cf1;stroke:none" d="M0 0h8v8z"/></svg>)"},
+        {"d.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><path style="fill:#888888" d="M0 0h8v8z"/></svg>)"},
+    };
+    TestModel& m = makeFeatureModel();
+    const QUrl folder = makeFolder(QStringLiteral("theme"), files);
+    m.ingestBatchFolder(folder);
+    settle();
+    ASSERT_TRUE(m.batchMode());
+    EXPECT_EQ(m.status(), QString::fromUtf8("Batch \u00B7 4 files \u00B7 3 colors"));
+    ASSERT_FALSE(m.entries().empty());
+    EXPECT_EQ(m.entries()[0].source, QStringLiteral("#197cf1"));
+    EXPECT_EQ(m.entries()[0].count, 3);
+
+    m.setTarget(QStringLiteral("#197cf1"), QStringLiteral("#00aa00"));
+    settle();
+    ASSERT_TRUE(m.saveBatch());
+    settle();
+    EXPECT_EQ(m.toast(), QStringLiteral("Saved 3 files \u00b7 1 unchanged"));
+    for (const char* name : {"a.svg", "b.svg", "c.svg"}) {
+        QFile file(folder.toLocalFile() + u'/' + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes.contains("#00aa00")) << name;
+        EXPECT_FALSE(bytes.toLower().contains("#197cf1")) << name;
+    }
+    QFile d(folder.toLocalFile() + QStringLiteral("/d.svg"));
+    ASSERT_TRUE(d.open(QIODevice::ReadOnly));
+    EXPECT_EQ(d.readAll(), files[3].second);
+    // Only the value changes: the rest of the style text and of the sheet stays.
+    QFile c(folder.toLocalFile() + QStringLiteral("/c.svg"));
+    ASSERT_TRUE(c.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(c.readAll().contains(R"(style="color:#000000;fill:#00aa00;stroke:none")"));
+    QFile b(folder.toLocalFile() + QStringLiteral("/b.svg"));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(b.readAll().contains("<![CDATA[ .st0{fill:#00aa00;} ]]>"));
+}
+
 TEST_F(BatchTest, TargetsAndTokenNamesCarryOverByColourAndShapeTheFirstFilesTree)
 {
     TestModel& m = loadedWith(QString::fromUtf8(kRedBlue));

@@ -53,6 +53,42 @@ TEST_F(PaletteTest, ApplyMappingsRecoloursEveryUseAndIgnoresHiddenFlags)
     EXPECT_EQ(m.loadedSVG(), kDoc) << "the document of record is never edited";
 }
 
+// A designer's file: one colour in a style attribute, one in an attribute. Each is a palette
+// entry, and its remap reaches exactly its own places in what Save writes and in what the
+// canvas shows, the rest of the style text kept.
+TEST_F(PaletteTest, TheTwoRectFileRemapsEachColourInExactlyItsPlaces)
+{
+    const QString twoRects = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 10">)"
+                                            R"(<rect style="opacity:.5;fill:#ff0000;stroke-width:2" width="10" height="10"/>)"
+                                            R"(<rect x="10" fill="#0000ff" width="10" height="10"/></svg>)");
+    struct Case {
+        const char* source;
+        QString saved;
+    };
+    const Case cases[] = {
+        // Written as the serializer orders attributes (geometry first).
+        {"#ff0000", QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 10">)"
+                                   R"(<rect width="10" height="10" style="opacity:.5;fill:#00aa00;stroke-width:2"/>)"
+                                   R"(<rect width="10" height="10" x="10" fill="#0000ff"/></svg>)")},
+        {"#0000ff", QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 10">)"
+                                   R"(<rect width="10" height="10" style="opacity:.5;fill:#ff0000;stroke-width:2"/>)"
+                                   R"(<rect width="10" height="10" x="10" fill="#00aa00"/></svg>)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        TestModel& m = loadedWith(twoRects);
+        ASSERT_EQ(m.entries().size(), 2u);
+        EXPECT_EQ(m.entries()[0].id, QStringLiteral("#ff0000"));
+        EXPECT_EQ(m.entries()[1].id, QStringLiteral("#0000ff"));
+        m.setTarget(QString::fromUtf8(c.source), QStringLiteral("#00aa00"));
+        settle();
+        EXPECT_EQ(m.applyMappings(twoRects), c.saved);
+        ASSERT_FALSE(pageLoads().isEmpty());
+        EXPECT_TRUE(pageLoads().last().contains(c.saved.mid(c.saved.indexOf(QStringLiteral("<rect")))))
+            << pageLoads().last().toStdString();
+    }
+}
+
 TEST_F(PaletteTest, UnparsableTextWithTargetsReportsAndComesBackUnchanged)
 {
     TestModel& m = loaded();
@@ -152,7 +188,9 @@ TEST_F(PaletteTest, InvertAndDesaturateTargetEverySourceColour)
     EXPECT_EQ(m.mappedCount(), 3);
 }
 
-TEST_F(PaletteTest, WholePaletteOperationsOnAnEmptyPaletteStillMarkDirtyAndReload)
+// An operation that changes no decision leaves the document as it was (unedited when it
+// was), and still brings the page up to date.
+TEST_F(PaletteTest, WholePaletteOperationsOnAnEmptyPaletteChangeNothingAndStillReload)
 {
     const std::function<void(TestModel&)> operations[] = {
         [](TestModel& m) { m.resetAll(); }, [](TestModel& m) { m.invertAll(); },
@@ -164,10 +202,114 @@ TEST_F(PaletteTest, WholePaletteOperationsOnAnEmptyPaletteStillMarkDirtyAndReloa
         settle();
         canvas->calls.clear();
         operation(m);
-        EXPECT_TRUE(m.isDirty());
+        EXPECT_FALSE(m.isDirty());
+        EXPECT_EQ(m.undoManager().count(), 0);
         settle();
         EXPECT_FALSE(pageLoads().isEmpty());
     }
+}
+
+// Each remap, hide or clear is one named undo step; undoing them all leaves the document
+// unedited, redoing brings each back.
+TEST_F(PaletteTest, EachChangeIsOneNamedUndoStepAndUndoingAllLeavesTheDocumentUnedited)
+{
+    struct Step {
+        std::function<void(TestModel&)> change;
+        const char* name;
+    };
+    const Step steps[] = {
+        {[](TestModel& m) { m.setTarget(QStringLiteral("#ff0000"), QStringLiteral("#00aa00")); }, "Remap #FF0000"},
+        {[](TestModel& m) { m.setHidden(QStringLiteral("#0000ff"), true); }, "Hide #0000FF"},
+        {[](TestModel& m) { m.invertAll(); }, "Invert Colors"},
+        {[](TestModel& m) { m.resetEntry(QStringLiteral("#ffffff")); }, "Clear Remap #FFFFFF"},
+        {[](TestModel& m) { m.desaturateAll(); }, "Desaturate Colors"},
+        {[](TestModel& m) { m.setHidden(QStringLiteral("#0000ff"), false); }, "Show #0000FF"},
+        {[](TestModel& m) { m.setTarget(QStringLiteral("#fe0101"), std::nullopt); }, "Clear Remap #FE0101"},
+        {[](TestModel& m) { m.resetAll(); }, "Reset All Colors"},
+    };
+    TestModel& m = loaded();
+    std::vector<std::vector<PaletteEntry>> states{m.entries()};
+    for (const Step& step : steps) {
+        step.change(m);
+        settle();
+        EXPECT_EQ(m.undoManager().undoText(), QString::fromUtf8(step.name));
+        states.push_back(m.entries());
+    }
+    EXPECT_EQ(m.undoManager().count(), static_cast<int>(std::size(steps)));
+    for (std::size_t i = std::size(steps); i-- > 0;) {
+        m.undo();
+        settle();
+        EXPECT_EQ(m.entries(), states[i]) << "after undoing " << steps[i].name;
+        EXPECT_EQ(m.undoManager().redoText(), QString::fromUtf8(steps[i].name));
+        EXPECT_EQ(m.isDirty(), i > 0) << "after undoing " << steps[i].name;
+    }
+    EXPECT_EQ(m.loadedSVG(), kDoc) << "palette steps never touch the text";
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        m.redo();
+        settle();
+        EXPECT_EQ(m.entries(), states[i + 1]) << "after redoing " << steps[i].name;
+    }
+    // The page shows the decisions of the last state.
+    EXPECT_TRUE(pageLoads().last().contains(QStringLiteral("#ff0000")));
+}
+
+// Clearing a remap by hand brings the document back too, and unedited means as opened or
+// saved: after a save, undoing a saved remap is an edit.
+TEST_F(PaletteTest, UneditedMeansAsOpenedOrSaved)
+{
+    TestModel& m = loaded();
+    m.setTarget(QStringLiteral("#ff0000"), QStringLiteral("#00aa00"));
+    EXPECT_TRUE(m.isDirty());
+    m.setTarget(QStringLiteral("#ff0000"), std::nullopt);
+    EXPECT_FALSE(m.isDirty()) << "a remap cleared back to nothing";
+    m.setHidden(QStringLiteral("#ff0000"), true);
+    EXPECT_TRUE(m.isDirty());
+    m.setHidden(QStringLiteral("#ff0000"), false);
+    EXPECT_FALSE(m.isDirty());
+
+    m.setTarget(QStringLiteral("#ff0000"), QStringLiteral("#00aa00"));
+    m.markCleanAndClearRecovery(); // saved
+    m.undo();
+    settle();
+    EXPECT_FALSE(entry(m, "#ff0000").target);
+    EXPECT_TRUE(m.isDirty()) << "the file holds the remap";
+    m.redo();
+    settle();
+    EXPECT_FALSE(m.isDirty());
+
+    // A text edit is a change of its own: undoing the palette around it leaves it edited.
+    m.setTarget(QStringLiteral("#0000ff"), QStringLiteral("#123456"));
+    m.ingest(kDoc + QStringLiteral("<!-- edited -->"), QStringLiteral("doc.svg"));
+    m.undo(); // the remap of #0000ff
+    settle();
+    EXPECT_FALSE(entry(m, "#0000ff").target);
+    EXPECT_TRUE(m.isDirty());
+}
+
+// A step puts back only its own colours' decisions, on the rows of the moment: grouping
+// changed since, or another decision made outside the history, stays.
+TEST_F(PaletteTest, UndoPutsBackOnlyItsOwnColours)
+{
+    TestModel& m = loaded();
+    m.toggleGroupSimilar(); // #ff0000 leads #fe0101
+    settle();
+    m.setTarget(QStringLiteral("#ff0000"), QStringLiteral("#00aa00"));
+    m.setTarget(QStringLiteral("#0000ff"), QStringLiteral("#111111"));
+    m.toggleGroupSimilar();
+    settle();
+    EXPECT_EQ(entry(m, "#fe0101").target, QStringLiteral("#00aa00"));
+    m.undo(); // the remap of #0000ff
+    m.undo(); // the remap of the group
+    settle();
+    EXPECT_FALSE(entry(m, "#ff0000").target);
+    EXPECT_FALSE(entry(m, "#fe0101").target);
+    EXPECT_FALSE(entry(m, "#0000ff").target);
+    EXPECT_FALSE(m.isDirty());
+    m.redo();
+    settle();
+    EXPECT_EQ(entry(m, "#ff0000").target, QStringLiteral("#00aa00"));
+    EXPECT_EQ(entry(m, "#fe0101").target, QStringLiteral("#00aa00"));
+    EXPECT_FALSE(entry(m, "#0000ff").target);
 }
 
 TEST_F(PaletteTest, GroupingMergesSimilarColoursAndTargetsThemTogether)

@@ -191,16 +191,16 @@ TEST_F(SelectionTest, EditsUnderOneMergeKeyAreOneStepUntilTheKeyChanges)
 
 TEST_F(SelectionTest, WhichAttributesRescanThePalette)
 {
-    // The scanner reads fill='…' wherever it stands (but not in an attribute it reads
-    // itself), so these values add #00ff00 to the palette exactly when the edit rescans it.
-    const QString inside = QStringLiteral("fill='#00ff00'");
+    // Each edit paints rect#2 (or a new flood) #00ff00 exactly when its attribute is one
+    // the palette reads; the palette shows it exactly when the edit rescans it.
     struct Case {
         const char* attribute;
         QString value;
         bool rescans;
     } cases[] = {
-        {"fill", "#00ff00", true},   {"stroke", "#00ff00", true}, {"FILL", inside, true},
-        {"Stop-Color", inside, true}, {"style", inside, false},   {"data-x", inside, false},
+        {"fill", "#00ff00", true},          {"stroke", "#00ff00", true},
+        {"style", "opacity:.5;fill:#00ff00", true}, {"Style", "fill:#00ff00", false},
+        {"color", "#00ff00", false},        {"data-x", "#00ff00", false},
     };
     for (const Case& c : cases) {
         TestModel& m = loaded();
@@ -209,6 +209,13 @@ TEST_F(SelectionTest, WhichAttributesRescanThePalette)
         EXPECT_EQ(m.undoManager().undoText(), QStringLiteral("Edit ") + c.attribute);
         EXPECT_EQ(hasEntry(m, QStringLiteral("#00ff00")), c.rescans) << c.attribute;
     }
+    // color paints once something paints with currentColor.
+    TestModel& m = loaded();
+    select(m, QStringLiteral("rect#2"));
+    m.setSelectedAttribute(QStringLiteral("color"), QStringLiteral("#00ff00"));
+    EXPECT_FALSE(hasEntry(m, QStringLiteral("#00ff00")));
+    m.setSelectedAttribute(QStringLiteral("stroke"), QStringLiteral("currentColor"));
+    EXPECT_TRUE(hasEntry(m, QStringLiteral("#00ff00")));
 }
 
 TEST_F(SelectionTest, EditsThatChangeNothingRegisterNothing)

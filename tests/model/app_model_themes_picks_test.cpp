@@ -59,7 +59,9 @@ TEST_F(ThemesPicksTest, BuiltInThemesRetargetByNearestColour)
     }
 }
 
-TEST_F(ThemesPicksTest, EmptyThemeDoesNothingButAnEmptyPaletteStillCounts)
+// An empty palette takes a theme (the toast says so) without becoming an edit: nothing of
+// a document changed.
+TEST_F(ThemesPicksTest, EmptyThemeDoesNothingAndAnEmptyPaletteChangesNothing)
 {
     TestModel& m = loaded();
     m.applyTheme(AppTheme{QUuid::createUuid(), QStringLiteral("Nothing"), {}});
@@ -70,7 +72,8 @@ TEST_F(ThemesPicksTest, EmptyThemeDoesNothingButAnEmptyPaletteStillCounts)
 
     TestModel& empty = makeFeatureModel();
     empty.applyTheme(AppTheme{QUuid::createUuid(), QStringLiteral("Mono"), {QStringLiteral("#000")}});
-    EXPECT_TRUE(empty.isDirty());
+    EXPECT_FALSE(empty.isDirty());
+    EXPECT_EQ(empty.undoManager().count(), 0);
     EXPECT_EQ(empty.toast(), QStringLiteral("Applied theme: Mono"));
 }
 

@@ -225,8 +225,8 @@ TEST_F(UnsavedChangesTest, ABatchFileThatCannotBeWrittenKeepsTheBatchOpenAndSays
 
 // The file on show typed into text that does not parse is not saved over its file unasked:
 // the batch's Save asks, "Keep Editing" writes no file and keeps the batch as it is;
-// "Save Anyway" writes it as typed. Through the palette's targets such a file fails on its
-// own, unwritten, with its reason.
+// "Save Anyway" writes it as typed. Through the palette's targets on a colour it still
+// shows, such a file fails on its own, unwritten, with its reason.
 TEST_F(UnsavedChangesTest, BatchSaveAsksBeforeWritingTextThatDoesNotParse)
 {
     TestModel& m = makeFeatureModel();
@@ -251,8 +251,9 @@ TEST_F(UnsavedChangesTest, BatchSaveAsksBeforeWritingTextThatDoesNotParse)
     EXPECT_TRUE(m.saveBatch());
     EXPECT_EQ(bytesOf(a), typed.toUtf8());
 
-    // With a target, the text cannot carry it: the file fails with its reason, unwritten.
-    m.ingest(typed + QStringLiteral("<!-- more -->"), QStringLiteral("a.svg"));
+    // With a target on a colour read before the fault, the text cannot carry it: the file
+    // fails with its reason, unwritten.
+    m.ingest(QString::fromUtf8(kRedFlag) + QStringLiteral("<!-- more --><"), QStringLiteral("a.svg"));
     m.setTarget(QStringLiteral("#dd2e44"), QStringLiteral("#00aa00"));
     settle();
     prompts->unparsableAsked.clear();

@@ -46,6 +46,29 @@ TEST(UndoCoordinatorTest, RegisteringDoesNotReapplyTheEdit)
     EXPECT_EQ(rig.stack.undoText(), QStringLiteral("Edit fill"));
 }
 
+// A step that is no text snapshot: its callbacks run on undo and redo, never on the push,
+// and a snapshot step after it never merges into it.
+TEST(UndoCoordinatorTest, ActionStepsRunTheirOwnCallbacks)
+{
+    UndoRig rig;
+    QStringList calls;
+    rig.coordinator.registerAction(QStringLiteral("Remap #FF0000"), [&] { calls << "undo"; }, [&] { calls << "redo"; });
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(rig.stack.undoText(), QStringLiteral("Remap #FF0000"));
+    rig.coordinator.setMergeKey(UndoCoordinator::newMergeKey());
+    rig.edit(QStringLiteral("<svg b/>"), QStringLiteral("Edit fill"));
+    EXPECT_EQ(rig.stack.count(), 2);
+    rig.stack.undo();
+    rig.stack.undo();
+    rig.stack.redo();
+    EXPECT_EQ(calls, (QStringList{"undo", "redo"}));
+    EXPECT_EQ(rig.stack.redoText(), QStringLiteral("Edit fill"));
+
+    UndoCoordinator alone;
+    alone.registerAction(QStringLiteral("x"), [&] { calls << "never"; }, [&] { calls << "never"; });
+    EXPECT_EQ(calls.size(), 2);
+}
+
 TEST(UndoCoordinatorTest, EqualTextsRegisterNothing)
 {
     UndoRig rig;

@@ -29,7 +29,7 @@ inline std::vector<MisplacedPrologCase> misplacedPrologCases()
     const std::string doctypeComment = R"(<!--<!DOCTYPE svg [<!ENTITY e "x">]>-->)";
     const std::string declarationComment = R"(<!-- <?xml version="1.0"?> -->)";
     const std::string epilogComment = R"(<!--<!DOCTYPE svg><?xml-stylesheet href="a.css"?>-->)";
-    const std::string declarationCData = R"(<![CDATA[/*<?xml version="1.0"?>*/rect{stroke:blue}]]>)";
+    const std::string declarationCData = R"(<![CDATA[/*<?xml version="1.0"?>*/rect{stroke:none}]]>)";
     const std::string doctypeCData = R"(<![CDATA[/*<!DOCTYPE svg>*/]]>)";
     const std::string escapedAttribute = R"(<title id="&lt;?xml version=&quot;1.0&quot;?>">t</title>)";
     const std::string stylesheetInside = R"(<?xml-stylesheet href="a.css"?>)";

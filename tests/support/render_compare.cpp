@@ -51,6 +51,16 @@ bool runTool(const std::vector<std::string>& args)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Whether two straight RGBA pixels differ by more than the tolerance in alpha or in a
+// premultiplied channel.
+bool pixelOff(const std::uint8_t* a, const std::uint8_t* b)
+{
+    int worst = std::abs(a[3] - b[3]);
+    for (int c = 0; c < 3; ++c)
+        worst = std::max(worst, std::abs(a[c] * a[3] / 255 - b[c] * b[3] / 255));
+    return worst > kPixelTolerance;
+}
+
 std::optional<Pixels> readPng(const fs::path& file, int width, int height)
 {
     png_image image{};
@@ -148,16 +158,32 @@ std::optional<Pixels> renderWithRsvg(std::string_view svg, int size)
     return renderWithRsvg(svg, size, size);
 }
 
-std::optional<Pixels> renderWithRsvg(std::string_view svg, int width, int height)
+namespace {
+
+std::optional<Pixels> drawAtNaturalSize(std::string_view svg, int width, int height, double dx, double dy,
+                                        double scale = 1)
 {
     return drawWithLibrsvg(svg, width, height, [&](RsvgHandle* handle, cairo_t* cr) -> std::optional<RsvgRectangle> {
         rsvg_handle_set_dpi(handle, 96); // rsvg-convert's default
         const auto natural = naturalSize(handle);
         if (!natural)
             return std::nullopt;
-        cairo_scale(cr, width / natural->first, height / natural->second);
+        cairo_translate(cr, dx, dy);
+        cairo_scale(cr, scale * width / natural->first, scale * height / natural->second);
         return RsvgRectangle{0, 0, natural->first, natural->second};
     });
+}
+
+} // namespace
+
+std::optional<Pixels> renderWithRsvg(std::string_view svg, int width, int height)
+{
+    return drawAtNaturalSize(svg, width, height, 0, 0);
+}
+
+std::optional<Pixels> renderNudgedWithRsvg(std::string_view svg, int size, double dx, double dy, double scale)
+{
+    return drawAtNaturalSize(svg, size, size, dx, dy, scale);
 }
 
 std::optional<Pixels> renderFittedWithRsvg(std::string_view svg, int size)
@@ -165,6 +191,53 @@ std::optional<Pixels> renderFittedWithRsvg(std::string_view svg, int size)
     return drawWithLibrsvg(svg, size, size, [&](RsvgHandle*, cairo_t*) {
         return std::optional(RsvgRectangle{0, 0, static_cast<double>(size), static_cast<double>(size)});
     });
+}
+
+std::string drawingDifference(std::string_view before, std::string_view after, const std::vector<int>& sizes,
+                              std::string* counts)
+{
+    // Not whole steps of cairo's fixed point (a 256th of a pixel), which would snap every
+    // point alike.
+    // (Each also scales by a few millionths: a near-empty segment's end points, snapped,
+    // turn with the drawing's size as much as with its place.)
+    struct Nudge {
+        double dx, dy, scale;
+    };
+    constexpr Nudge kNudges[] = {{0.013, 0.007, 1 + 3e-6}, {0.007, -0.011, 1 - 2e-6}, {-0.009, 0.012, 1 + 1e-6},
+                                 {0.011, 0.003, 1 - 4e-6}};
+    std::string message;
+    for (int size : sizes) {
+        std::vector<Pixels> sources, outputs;
+        if (auto a = renderWithRsvg(before, size))
+            sources.push_back(std::move(*a));
+        else
+            continue; // beyond librsvg (a pattern's tile too large for it): nothing to judge by
+        if (before == after)
+            outputs.push_back(sources.front());
+        else if (auto b = renderWithRsvg(after, size))
+            outputs.push_back(std::move(*b));
+        else {
+            message += " rendering failed at " + std::to_string(size) + ";";
+            continue;
+        }
+        std::size_t off = pixelsOffFromAll(sources, outputs);
+        for (const Nudge& nudge : kNudges) {
+            if (off <= kVisiblePixels)
+                break;
+            auto source = renderNudgedWithRsvg(before, size, nudge.dx, nudge.dy, nudge.scale);
+            auto output = renderNudgedWithRsvg(after, size, nudge.dx, nudge.dy, nudge.scale);
+            if (!source || !output)
+                break;
+            sources.push_back(std::move(*source));
+            outputs.push_back(std::move(*output));
+            off = pixelsOffFromAll(sources, outputs);
+        }
+        if (counts)
+            *counts += (counts->empty() ? "" : " ") + std::to_string(size) + ":" + std::to_string(off);
+        if (off > kVisiblePixels)
+            message += " " + std::to_string(off) + " pixels off at " + std::to_string(size) + ";";
+    }
+    return message;
 }
 
 bool rsvgConvertAvailable()
@@ -196,14 +269,72 @@ std::size_t pixelsOff(const Pixels& a, const Pixels& b)
     if (a.size() != b.size())
         return std::max(a.size(), b.size()) / 4;
     std::size_t off = 0;
-    for (std::size_t i = 0; i + 3 < a.size(); i += 4) {
-        const int alphaA = a[i + 3], alphaB = b[i + 3];
-        int worst = std::abs(alphaA - alphaB);
-        for (int c = 0; c < 3; ++c)
-            worst = std::max(worst, std::abs(a[i + c] * alphaA / 255 - b[i + c] * alphaB / 255));
-        off += worst > kPixelTolerance;
+    for (std::size_t i = 0; i + 3 < a.size(); i += 4)
+        off += pixelOff(&a[i], &b[i]);
+    return off;
+}
+
+std::size_t pixelsOffFromAll(const std::vector<Pixels>& pictures, const std::vector<Pixels>& others)
+{
+    const std::size_t size = pictures.empty() ? 0 : pictures.front().size();
+    for (const auto* set : {&pictures, &others})
+        for (const Pixels& p : *set)
+            if (p.size() != size)
+                return std::max(p.size(), size) / 4;
+    std::size_t off = 0;
+    for (std::size_t i = 0; i + 3 < size; i += 4) {
+        // Where the source's own pictures disagree, its drawing is not settled enough to
+        // judge anything by.
+        bool settled = true;
+        for (std::size_t k = 1; k < pictures.size() && settled; ++k)
+            settled = !pixelOff(&pictures[0][i], &pictures[k][i]);
+        bool matched = !settled;
+        for (const Pixels& p : pictures)
+            for (const Pixels& o : others)
+                matched = matched || !pixelOff(&p[i], &o[i]);
+        off += !matched;
     }
     return off;
+}
+
+namespace {
+
+// The pixels of `a` with a channel (premultiplied colour or alpha) more than the tolerance
+// outside the range that channel spans over `b`'s 3x3 neighbourhood at its place.
+std::size_t offFromNeighbours(const Pixels& a, const Pixels& b, int size)
+{
+    std::size_t off = 0;
+    auto channel = [size](const Pixels& p, int x, int y, int c) {
+        const std::uint8_t* q = &p[(static_cast<std::size_t>(y) * size + x) * 4];
+        return c == 3 ? int{q[3]} : q[c] * q[3] / 255;
+    };
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            bool outside = false;
+            for (int c = 0; c < 4 && !outside; ++c) {
+                int low = 255, high = 0;
+                for (int v = std::max(0, y - 1); v <= std::min(size - 1, y + 1); ++v)
+                    for (int u = std::max(0, x - 1); u <= std::min(size - 1, x + 1); ++u) {
+                        const int value = channel(b, u, v, c);
+                        low = std::min(low, value);
+                        high = std::max(high, value);
+                    }
+                const int mine = channel(a, x, y, c);
+                outside = mine < low - kPixelTolerance || mine > high + kPixelTolerance;
+            }
+            off += outside;
+        }
+    return off;
+}
+
+} // namespace
+
+std::size_t pixelsOffBeyondNeighbours(const Pixels& a, const Pixels& b, int size)
+{
+    const auto n = static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4;
+    if (a.size() != n || b.size() != n)
+        return n / 4;
+    return std::max(offFromNeighbours(a, b, size), offFromNeighbours(b, a, size));
 }
 
 std::optional<Pixels> renderSupersampledWithRsvg(std::string_view svg, int size, int factor)

@@ -27,6 +27,12 @@ std::optional<Pixels> renderWithRsvg(std::string_view svg, int size);
 // The same into width x height pixels (`rsvg-convert -w width -h height`).
 std::optional<Pixels> renderWithRsvg(std::string_view svg, int width, int height);
 
+// `svg` drawn as renderWithRsvg() draws it into size x size pixels, moved by (dx, dy)
+// pixels and scaled by `scale` about the top left corner: a second picture of the same
+// drawing, for telling the renderer's own slips (a row a gradient's last digits throw off)
+// from a change of the drawing. Thread-safe.
+std::optional<Pixels> renderNudgedWithRsvg(std::string_view svg, int size, double dx, double dy, double scale = 1);
+
 // `svg` drawn by librsvg with the document fitted into a size x size viewport (its view box
 // whole and centred, as a page places it); nullopt when librsvg refuses it. Thread-safe.
 std::optional<Pixels> renderFittedWithRsvg(std::string_view svg, int size);
@@ -38,6 +44,19 @@ std::optional<Pixels> renderFittedWithRsvg(std::string_view svg, int size);
 // by up to a third of a pixel and a dash's end on a curve tilts by as much). nullopt when
 // librsvg refuses it. Thread-safe.
 std::optional<Pixels> renderSupersampledWithRsvg(std::string_view svg, int size, int factor);
+
+// "" when `after` draws like `before` (by librsvg) at every size, else what differs ("35
+// pixels off at 1024;"). A pixel counts as off only when it is off between every picture of
+// the source and every picture of the result, each drawn as it stands and moved by about a
+// hundredth of a pixel four ways (and scaled by a few millionths), and the source's pictures
+// agree there: librsvg slips on
+// some gradients' last digits (a row of a reflected ramp in another colour), and cairo snaps
+// points to a 256th of a pixel, which turns a near-empty segment of a stroke any way and with
+// it the join on its end; a move that shifts no edge visibly tells such slips from a change. Sizes librsvg cannot draw the
+// source at are not judged. `counts`, when given, receives "size:pixels off" for every size
+// judged. Thread-safe.
+std::string drawingDifference(std::string_view before, std::string_view after, const std::vector<int>& sizes,
+                              std::string* counts = nullptr);
 
 // Whether rsvg-convert can be run.
 bool rsvgConvertAvailable();
@@ -51,6 +70,18 @@ std::optional<Pixels> renderWithRsvgConvert(std::string_view svg, int width, int
 
 // How many pixels are off between two pictures of the same size.
 std::size_t pixelsOff(const Pixels& a, const Pixels& b);
+
+// How many pixels are off (as pixelsOff() judges) between every one of `pictures` (of one
+// drawing) and every one of `others` (of another) at their place, of those where all of
+// `pictures` agree.
+std::size_t pixelsOffFromAll(const std::vector<Pixels>& pictures, const std::vector<Pixels>& others);
+
+// How many pixels of one picture have a channel (premultiplied colour or alpha) more than
+// kPixelTolerance outside the range it spans over the other picture's 3x3 neighbourhood at
+// that place (an edge moved by less than a pixel does not count), in whichever direction
+// finds more; two square pictures of `size` pixels. A picture changed visibly when more
+// than kVisiblePixels are off.
+std::size_t pixelsOffBeyondNeighbours(const Pixels& a, const Pixels& b, int size);
 
 // Of two square pictures of `size` pixels, how many pixels `drawn` leaves partly uncovered
 // (by more than the two levels of 255 a renderer's rounding may lose) where `whole` covers

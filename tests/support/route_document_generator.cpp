@@ -1,5 +1,7 @@
 #include "route_document_generator.h"
 
+#include "generated_tree.h"
+
 #include "export/route/raster_allow_list.h"
 
 #include <algorithm>
@@ -13,29 +15,6 @@
 namespace norv::test {
 
 namespace {
-
-// splitmix64: a fixed sequence from a seed, the same on every platform.
-class Rng {
-public:
-    explicit Rng(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next()
-    {
-        std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ull);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        return z ^ (z >> 31);
-    }
-    std::size_t below(std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(next() % n); }
-    bool chance(double p) { return static_cast<double>(next() >> 11) * 0x1.0p-53 < p; }
-    double between(double lo, double hi) { return lo + (hi - lo) * static_cast<double>(next() >> 11) * 0x1.0p-53; }
-    template <class T>
-    const T& pick(const std::vector<T>& from) { return from[below(from.size())]; }
-    template <class T, std::size_t N>
-    const T& pick(const std::array<T, N>& from) { return from[below(N)]; }
-
-private:
-    std::uint64_t state_;
-};
 
 // Locale-free, short: three decimals at most for ordinary numbers.
 std::string num(double v)
@@ -1163,25 +1142,6 @@ std::string rounded(const std::string& value)
     return out;
 }
 
-// Every element of the tree by its path of child indices.
-void paths(const GenNode& n, std::vector<std::size_t>& at, std::vector<std::vector<std::size_t>>& out)
-{
-    for (std::size_t i = 0; i < n.children.size(); ++i) {
-        at.push_back(i);
-        out.push_back(at);
-        paths(n.children[i], at, out);
-        at.pop_back();
-    }
-}
-
-GenNode& nodeAt(GenNode& root, const std::vector<std::size_t>& path)
-{
-    GenNode* n = &root;
-    for (const std::size_t i : path)
-        n = &n->children[i];
-    return *n;
-}
-
 } // namespace
 
 std::string GenNode::write() const
@@ -1209,9 +1169,7 @@ GenNode generateRouteDocument(std::uint64_t seed, std::uint64_t index)
 std::vector<GenNode> reductionsOf(const GenNode& document)
 {
     std::vector<GenNode> out;
-    std::vector<std::vector<std::size_t>> all;
-    std::vector<std::size_t> at;
-    paths(document, at, all);
+    std::vector<std::vector<std::size_t>> all = elementPaths(document);
     // Elements dropped, the outermost first.
     for (const auto& path : all) {
         GenNode copy = document;
@@ -1236,7 +1194,7 @@ std::vector<GenNode> reductionsOf(const GenNode& document)
     all.insert(all.begin(), std::vector<std::size_t>{});
     // Attributes dropped (never the root's namespace), then numbers rounded.
     for (const auto& path : all) {
-        const GenNode& n = nodeAt(const_cast<GenNode&>(document), path);
+        const GenNode& n = nodeAt(document, path);
         for (std::size_t a = 0; a < n.attributes.size(); ++a) {
             if (n.attributes[a].first.rfind("xmlns", 0) == 0)
                 continue;
@@ -1247,7 +1205,7 @@ std::vector<GenNode> reductionsOf(const GenNode& document)
         }
     }
     for (const auto& path : all) {
-        const GenNode& n = nodeAt(const_cast<GenNode&>(document), path);
+        const GenNode& n = nodeAt(document, path);
         for (std::size_t a = 0; a < n.attributes.size(); ++a) {
             const std::string simpler = rounded(n.attributes[a].second);
             if (simpler == n.attributes[a].second)
@@ -1264,22 +1222,7 @@ GenNode shrinkDocument(GenNode document,
                        const std::function<std::vector<bool>(const std::vector<GenNode>&)>& stillFails,
                        std::size_t chunk)
 {
-    while (true) {
-        const std::vector<GenNode> candidates = reductionsOf(document);
-        bool cut = false;
-        for (std::size_t from = 0; from < candidates.size() && !cut; from += chunk) {
-            const std::vector<GenNode> some(candidates.begin() + static_cast<std::ptrdiff_t>(from),
-                                            candidates.begin() + static_cast<std::ptrdiff_t>(std::min(candidates.size(), from + chunk)));
-            const std::vector<bool> fails = stillFails(some);
-            const auto first = std::find(fails.begin(), fails.end(), true);
-            if (first != fails.end()) {
-                document = some[static_cast<std::size_t>(first - fails.begin())];
-                cut = true;
-            }
-        }
-        if (!cut)
-            return document;
-    }
+    return shrinkByReductions<GenNode>(std::move(document), reductionsOf, stillFails, chunk);
 }
 
 } // namespace norv::test

@@ -20,10 +20,11 @@ fs::path sharedDir()
     return NORV_SHARED_DIR;
 }
 
-std::vector<fs::path> sharedIcons()
+namespace {
+
+std::vector<fs::path> svgFilesUnder(const fs::path& root)
 {
     std::vector<fs::path> out;
-    const fs::path root = sharedDir() / "data" / "icons";
     std::error_code ec;
     if (!fs::is_directory(root, ec))
         return out;
@@ -32,6 +33,18 @@ std::vector<fs::path> sharedIcons()
             out.push_back(entry.path());
     std::sort(out.begin(), out.end());
     return out;
+}
+
+} // namespace
+
+std::vector<fs::path> sharedIcons()
+{
+    return svgFilesUnder(sharedDir() / "data" / "icons");
+}
+
+std::vector<fs::path> editorIcons()
+{
+    return svgFilesUnder(sharedDir() / "data" / "editor-icons" / "elementary");
 }
 
 const std::vector<std::string>& sharedIconTexts()

@@ -12,6 +12,10 @@ std::filesystem::path sharedDir();
 // Every *.svg under shared/data/icons, sorted; empty when the folder is missing.
 std::vector<std::filesystem::path> sharedIcons();
 
+// Every *.svg of shared/data/editor-icons/elementary (icons as a vector editor saves them),
+// sorted; empty when the folder is missing.
+std::vector<std::filesystem::path> editorIcons();
+
 // The texts of sharedIcons(), read once and kept for the life of the process.
 const std::vector<std::string>& sharedIconTexts();
 

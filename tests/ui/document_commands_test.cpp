@@ -308,10 +308,12 @@ TEST_F(DocumentCommandsTest, SaveRefusesWhenTheMappingsCannotBeApplied)
     // Text that does not parse but still shows its colour to the palette.
     const QString broken = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg"><rect fill="#ff0000"></svg>)");
     const QUrl url = openFile(QStringLiteral("broken.svg"), broken);
+    // Typed: the document differs from its file whatever the palette holds.
+    model->ingest(broken + QStringLiteral("<!-- typed -->"), QStringLiteral("broken.svg"));
+    settle();
     ASSERT_FALSE(model->entries().empty());
     model->setTarget(model->entries()[0].id, QStringLiteral("#00aa00"));
     settle();
-    model->setDirty(true);
     EXPECT_FALSE(commands->save());
     ASSERT_TRUE(model->toast());
     EXPECT_TRUE(model->toast()->startsWith(QStringLiteral("Save failed: SVG parse failed: ["))) << model->toast()->toStdString();
@@ -409,15 +411,27 @@ TEST_F(DocumentCommandsTest, SaveKeepsPrologPiecesOutsideThePrologWhereTheyStand
         ASSERT_TRUE(commands->save()) << model->toast().value_or(QString()).toStdString();
         EXPECT_EQ(readFile(url).toStdString(), test::recoloured(c.text, "#00aa00"));
     }
+    // A text that does not read lists no colour of what follows its fault: here none, so
+    // nothing is mapped and Save asks, as for any text that does not parse, then writes the
+    // text as it stands.
     for (const auto& c : test::refusedPrologCases()) {
         SCOPED_TRACE(c.label);
-        const QUrl url = openMapped(c.text);
-        EXPECT_FALSE(commands->save());
-        EXPECT_TRUE(model->toast().value_or(QString()).startsWith(QStringLiteral("Save failed: SVG parse failed: [")))
-            << model->toast().value_or(QString()).toStdString();
+        const QUrl url = openFile(QStringLiteral("piece%1.svg").arg(++n), QString::fromStdString(c.text));
+        EXPECT_TRUE(model->entries().empty());
+        prompts->asked.clear();
+        prompts->saveUnparsableAnswer = true;
+        EXPECT_TRUE(commands->save()) << model->toast().value_or(QString()).toStdString();
+        EXPECT_EQ(prompts->asked.size(), 1);
+        prompts->saveUnparsableAnswer = false;
         EXPECT_EQ(readFile(url).toStdString(), c.text);
-        model->resetAll();
     }
+    // Colours read before a fault can be mapped; a Save that could not carry the mapping refuses.
+    const std::string broken = test::iconWith("", "") + "<x";
+    const QUrl url = openMapped(broken);
+    EXPECT_FALSE(commands->save());
+    EXPECT_TRUE(model->toast().value_or(QString()).startsWith(QStringLiteral("Save failed: SVG parse failed: [")))
+        << model->toast().value_or(QString()).toStdString();
+    EXPECT_EQ(readFile(url).toStdString(), broken);
 }
 
 TEST_F(DocumentCommandsTest, SaveAfterAPasteGoesThroughSaveAsAndLeavesTheOldFileAlone)

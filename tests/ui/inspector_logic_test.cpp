@@ -131,6 +131,8 @@ TEST(InspectorLogic, UsageLabel)
     EXPECT_EQ(usageLabel(3, 0, 2), QStringLiteral("3f 2g"));
     EXPECT_EQ(usageLabel(1, 4, 0), QStringLiteral("1f 4s"));
     EXPECT_EQ(usageLabel(0, 0, 0), QString());
+    // Flood, lighting and currentColor colours count as other.
+    EXPECT_EQ(usageLabel(0, 1, 0, 2), QStringLiteral("1s 2o"));
 }
 
 TEST(InspectorLogic, HoverActionsShowByState)

@@ -1,7 +1,10 @@
 #include "cleanup_numeric_values.h"
 
 #include "document/path_rounding.h"
+#include "document/passes/remove_useless_defs.h"
+#include "document/content_bounds.h"
 #include "document/svg_document.h"
+#include "document/transform_rounding.h"
 
 #include <unicode/uchar.h>
 
@@ -13,6 +16,7 @@
 #include <cstring>
 #include <optional>
 #include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -86,19 +90,7 @@ constexpr double kPowersOfTen[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
 // The decimals a drawing ten units across keeps whatever precision is asked.
 constexpr int kVisibleDecimals = 3;
 
-enum class Mode { plain, length, pathData, transform };
-
-// Decimals kept for one number of a transform: at least `precision`, and enough for
-// precision + 2 significant digits, so that a scale or rotation factor such as .15055
-// keeps its relative accuracy (to 3 decimals it would be .151, and every coordinate it
-// scales would move by 0.3 %).
-int transformDecimals(double x, int precision)
-{
-    if (x == 0 || !std::isfinite(x))
-        return precision;
-    int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(x))));
-    return std::clamp(precision + 1 - magnitude, precision, 8);
-}
+enum class Mode { plain, length, pathData };
 
 std::string roundText(std::string_view s, int precision, Mode mode)
 {
@@ -186,7 +178,7 @@ std::string roundText(std::string_view s, int precision, Mode mode)
             continue;
         }
         std::optional<double> value = parseCNumber(token);
-        int decimals = value && mode == Mode::transform ? transformDecimals(*value, precision) : precision;
+        int decimals = precision;
         double scaled = value ? *value * kPowersOfTen[decimals] : 0;
         if (value && std::isfinite(scaled)) {
             std::string text = CleanupNumericValuesPass::formatNumber(*value, decimals);
@@ -227,11 +219,6 @@ std::string CleanupNumericValuesPass::roundNumbers(std::string_view text, int pr
 std::string CleanupNumericValuesPass::roundPathNumbers(std::string_view text, int precision)
 {
     return roundPathData(text, precision);
-}
-
-std::string CleanupNumericValuesPass::roundTransformNumbers(std::string_view text, int precision)
-{
-    return roundText(text, precision, Mode::transform);
 }
 
 namespace {
@@ -429,86 +416,6 @@ int decimalsFor(double extent, int precision)
     return std::clamp(std::max(precision + std::max(0, extra), visible), precision, 8);
 }
 
-// The numbers of a list ("0 0 24 24", "2 0 0 2 5 5"), as far as they read.
-std::vector<double> readNumbers(std::string_view text)
-{
-    std::vector<double> out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        char c = text[i];
-        if (c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r') {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        if (end < text.size() && (text[end] == '-' || text[end] == '+'))
-            ++end;
-        while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == '.' || text[end] == 'e' ||
-                                     text[end] == 'E' ||
-                                     ((text[end] == '-' || text[end] == '+') && (text[end - 1] == 'e' || text[end - 1] == 'E'))))
-            ++end;
-        std::optional<double> v = end > i ? parseCNumber(text.substr(i, end - i)) : std::nullopt;
-        if (!v)
-            break;
-        out.push_back(*v);
-        i = end;
-    }
-    return out;
-}
-
-// The largest factor by which a transform list stretches lengths (the larger singular
-// value of its linear part); 1 when the list does not read.
-double transformStretch(std::string_view list)
-{
-    double a = 1, b = 0, c = 0, d = 1;
-    std::size_t i = 0;
-    while (i < list.size()) {
-        std::size_t open = list.find('(', i);
-        if (open == std::string_view::npos)
-            break;
-        std::size_t close = list.find(')', open);
-        if (close == std::string_view::npos)
-            return 1;
-        std::string_view name = list.substr(i, open - i);
-        while (!name.empty() && (name.front() == ' ' || name.front() == ',' || name.front() == '\t' || name.front() == '\n'))
-            name.remove_prefix(1);
-        while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\n'))
-            name.remove_suffix(1);
-        std::vector<double> v = readNumbers(list.substr(open + 1, close - open - 1));
-        double fa = 1, fb = 0, fc = 0, fd = 1;
-        const double rad = 3.14159265358979323846 / 180;
-        if (name == "matrix" && v.size() == 6) {
-            fa = v[0], fb = v[1], fc = v[2], fd = v[3];
-        } else if (name == "scale" && !v.empty()) {
-            fa = v[0];
-            fd = v.size() > 1 ? v[1] : v[0];
-        } else if (name == "skewX" && v.size() == 1) {
-            fc = std::tan(v[0] * rad);
-        } else if (name == "skewY" && v.size() == 1) {
-            fb = std::tan(v[0] * rad);
-        } else if (name != "translate" && name != "rotate") {
-            return 1;
-        }
-        double na = a * fa + c * fb, nb = b * fa + d * fb, nc = a * fc + c * fd, nd = b * fc + d * fd;
-        a = na, b = nb, c = nc, d = nd;
-        i = close + 1;
-    }
-    double s = a * a + b * b + c * c + d * d, det = a * d - b * c;
-    double stretch = std::sqrt((s + std::sqrt(std::max(0.0, s * s - 4 * det * det))) / 2);
-    return std::isfinite(stretch) && stretch > 0 ? stretch : 1;
-}
-
-// Extent (larger side) of a viewBox value; 0 when it does not read.
-double viewBoxExtent(const std::string* viewBox)
-{
-    if (!viewBox)
-        return 0;
-    std::vector<double> v = readNumbers(*viewBox);
-    if (v.size() != 4 || !(v[2] > 0) || !(v[3] > 0))
-        return 0;
-    return std::max(v[2], v[3]);
-}
-
 bool isLengthAttr(std::string_view name)
 {
     return name == "width" || name == "height" || name == "r" || name == "rx" || name == "ry" || name == "stroke-width";
@@ -526,50 +433,466 @@ bool hasValue(const SVGElement& e, std::string_view name, std::string_view value
     return v && *v == value;
 }
 
-// Rounds the numeric attributes of `e` and its descendants. `extent` is how many units the
-// drawing spans in the coordinate system `e` is placed in.
-void roundElement(SVGElement& e, double extent, int precision)
+// How far the rounded transforms may move what they place: a twentieth of a pixel at the
+// largest size an icon is exported at, over the drawing's extent, shared by the transforms
+// of groups nested in one another (with the rounding of their paths, below a tenth of a
+// pixel together).
+constexpr double kLargestSize = 1024;
+constexpr double kTransformMovePixels = 0.05;
+
+// Where an element stands: how many units the drawing spans in its coordinate system and,
+// for content drawn where it stands, the corners of the viewport in that system.
+struct Placement {
+    double extent = 24;
+    std::optional<std::array<PlanePoint, 4>> view;
+    int transformsAbove = 0; // transformed elements it stands in
+    bool dashed = false;     // its strokes are dashed (the dash array inherits)
+    double strokeWidth = 0;  // the stroke width it inherits, where one is set
+    bool stroked = false;    // the stroke it inherits paints
+};
+
+std::optional<std::array<PlanePoint, 4>> viewBoxCorners(const std::string* viewBox)
 {
-    const double stretch = [&] {
-        const std::string* t = e.findAttr("transform");
-        return t ? transformStretch(*t) : 1.0;
-    }();
-    const int placement = decimalsFor(extent, precision); // the transform's own numbers
-    double own = extent / stretch;                         // geometry of the element itself
-    double inner = own;                                    // coordinates of its children
-    const std::string_view name = e.name;
-    const bool gradient = name == "linearGradient" || name == "radialGradient";
+    if (!viewBox)
+        return std::nullopt;
+    std::vector<double> v = readNumberList(*viewBox);
+    if (v.size() != 4 || !(v[2] > 0) || !(v[3] > 0))
+        return std::nullopt;
+    return std::array<PlanePoint, 4>{{{v[0], v[1]}, {v[0] + v[2], v[1]}, {v[0] + v[2], v[1] + v[3]}, {v[0], v[1] + v[3]}}};
+}
+
+// The larger side of a box given by its corners.
+double extentOf(const std::array<PlanePoint, 4>& corners)
+{
+    return std::max(corners[2].x - corners[0].x, corners[2].y - corners[0].y);
+}
+
+// Whether a dash array's value dashes (not "none", not all zeros).
+bool dashes(std::string_view value)
+{
+    return value.find_first_of("123456789") != std::string_view::npos;
+}
+
+// Whether the element sets a dash array that dashes, as an attribute or in its style.
+bool setsDashes(const SVGElement& e)
+{
+    if (const std::string* value = e.findAttr("stroke-dasharray"); value && dashes(*value))
+        return true;
+    const std::string* style = e.findAttr("style");
+    const std::size_t at = style ? style->find("stroke-dasharray") : std::string::npos;
+    return at != std::string::npos && dashes(std::string_view(*style).substr(at, style->find(';', at) - at));
+}
+
+// Whether a style sheet of the document sets a dash array that dashes (to whichever
+// elements it applies).
+bool sheetsDash(const SVGElement& e)
+{
+    if (e.name == "style")
+        for (const SVGNode& n : e.children)
+            for (std::size_t at = n.text.find("stroke-dasharray"); at != std::string::npos;
+                 at = n.text.find("stroke-dasharray", at + 1))
+                if (dashes(std::string_view(n.text).substr(at, n.text.find_first_of(";}", at) - at)))
+                    return true;
+    for (const SVGNode& n : e.children)
+        if (const SVGElement* child = n.asElement(); child && sheetsDash(*child))
+            return true;
+    return false;
+}
+
+// The number of the declaration whose name starts at `at` in a style text, up to its end
+// (a length in units or per cent counts by its number).
+std::optional<double> declaredNumber(std::string_view text, std::size_t at)
+{
+    const std::size_t colon = text.find(':', at);
+    if (colon == std::string_view::npos)
+        return std::nullopt;
+    const std::size_t end = text.find_first_of(";}", colon);
+    const std::vector<double> v =
+        readNumberList(text.substr(colon + 1, end == std::string_view::npos ? std::string_view::npos : end - colon - 1));
+    return v.empty() ? std::nullopt : std::optional<double>(std::fabs(v[0]));
+}
+
+// Whether the element sets its stroke to a paint (true) or to none (false), in its style or
+// as an attribute.
+std::optional<bool> setsStroke(const SVGElement& e)
+{
+    auto paints = [](std::string_view value) {
+        const std::size_t from = value.find_first_not_of(" \t\n\r");
+        return from == std::string_view::npos || value.substr(from, 4) != "none";
+    };
+    if (const std::string* style = e.findAttr("style"))
+        for (std::size_t at = style->find("stroke"); at != std::string::npos; at = style->find("stroke", at + 1)) {
+            const std::size_t colon = style->find_first_not_of(" \t\n\r", at + 6);
+            if ((at == 0 || std::string_view(" ;\t\n\r").find((*style)[at - 1]) != std::string_view::npos) && colon != std::string::npos &&
+                (*style)[colon] == ':')
+                return paints(std::string_view(*style).substr(colon + 1, style->find(';', colon) - colon - 1));
+        }
+    if (const std::string* value = e.findAttr("stroke"))
+        return paints(*value);
+    return std::nullopt;
+}
+
+// The stroke width the element sets, in its style or as an attribute, where it reads.
+std::optional<double> setsStrokeWidth(const SVGElement& e)
+{
+    if (const std::string* style = e.findAttr("style"))
+        if (const std::size_t at = style->find("stroke-width"); at != std::string::npos)
+            if (const std::optional<double> width = declaredNumber(*style, at))
+                return width;
+    const std::string* value = e.findAttr("stroke-width");
+    const std::vector<double> v = value ? readNumberList(*value) : std::vector<double>{};
+    return v.empty() ? std::nullopt : std::optional<double>(std::fabs(v[0]));
+}
+
+// The widest stroke a style sheet of the document sets (to whichever elements it applies);
+// 0 when none does. A sheet that sets any stroke counts as painting every element's.
+double sheetsStrokeWidth(const SVGElement& e, bool& paints)
+{
+    double widest = 0;
+    if (e.name == "style")
+        for (const SVGNode& n : e.children) {
+            for (std::size_t at = n.text.find("stroke-width"); at != std::string::npos; at = n.text.find("stroke-width", at + 1))
+                widest = std::max(widest, declaredNumber(n.text, at).value_or(0));
+            paints = paints || n.text.find("stroke") != std::string::npos;
+        }
+    for (const SVGNode& n : e.children)
+        if (const SVGElement* child = n.asElement())
+            widest = std::max(widest, sheetsStrokeWidth(*child, paints));
+    return widest;
+}
+
+// The elements whose names decide how their coordinates relate to their parent's; `other`
+// for every shape, group and the rest.
+enum class Kind : unsigned char { other, svg, symbol, pattern, marker, gradient, clipPath, mask, filter, defs, stop };
+
+Kind kindOf(std::string_view name)
+{
+    // Most elements are paths and groups: one look at the length.
+    switch (name.size()) {
+    case 3: return name == "svg" ? Kind::svg : Kind::other;
+    case 4: return name == "mask" ? Kind::mask : name == "defs" ? Kind::defs : name == "stop" ? Kind::stop : Kind::other;
+    case 6: return name == "symbol" ? Kind::symbol : name == "marker" ? Kind::marker : name == "filter" ? Kind::filter : Kind::other;
+    case 7: return name == "pattern" ? Kind::pattern : Kind::other;
+    case 8: return name == "clipPath" ? Kind::clipPath : Kind::other;
+    case 14: return name == "linearGradient" || name == "radialGradient" ? Kind::gradient : Kind::other;
+    default: return Kind::other;
+    }
+}
+
+// Containers whose content is drawn elsewhere (through a reference) or not at all.
+bool drawsElsewhere(Kind kind)
+{
+    return kind != Kind::other && kind != Kind::svg && kind != Kind::stop;
+}
+
+// Elements with a view box of their own.
+bool hasViewport(Kind kind)
+{
+    return kind == Kind::svg || kind == Kind::symbol || kind == Kind::pattern || kind == Kind::marker;
+}
+
+// An element's coordinate systems: of its own geometry, and of its children.
+struct Frame {
+    double own = 24;
+    Placement inner;
+    double box = 0; // the extent of its view box, when it has one
+};
+
+// The transform of an element's own coordinates, as read once per run.
+struct OwnTransform {
+    Kind kind = Kind::other;
+    PlaneMatrix matrix;
+    double stretch = 1;
+    bool moves = false;       // it has one (its own `transform`, or a paint server's)
+    bool placesChildren = false; // its `transform` attribute, which carries what it holds
+};
+
+// The transform of an element's own coordinates: a paint server's own one.
+const std::string* ownTransform(const SVGElement& e, Kind kind)
+{
+    if (kind == Kind::gradient)
+        return e.findAttr("gradientTransform");
+    if (kind == Kind::pattern)
+        return e.findAttr("patternTransform");
+    return e.findAttr("transform");
+}
+
+// Whether an attribute can hold a url() reference to something drawn in the element's
+// coordinates.
+bool mayReference(std::string_view name)
+{
+    return name == "fill" || name == "stroke" || name == "style" || name == "clip-path" || name == "mask" ||
+           name == "filter" || name.starts_with("marker");
+}
+
+std::vector<OwnTransform>& threadOwns()
+{
+    thread_local std::vector<OwnTransform> owns;
+    if (owns.capacity() > (std::size_t{1} << 16))
+        owns = {}; // a huge document's table goes with it
+    return owns;
+}
+
+class NumericRounding {
+public:
+    // Reads where everything of the tree is drawn.
+    NumericRounding(const SVGElement& root, const Placement& placed, int precision);
+
+    // Rounds the numeric attributes of the root and its descendants.
+    void round(SVGElement& root, const Placement& placed)
+    {
+        std::size_t index = 0;
+        round(root, placed, index);
+    }
+
+private:
+    // Elements are numbered in document order, as every walk here meets them.
+    void round(SVGElement& e, const Placement& placed, std::size_t& index);
+    // Where `e` stands, placed in the tree as `placed` says: a referenced element is also
+    // drawn wherever it is referenced from, at the smallest extent of those places.
+    Placement placedAt(const SVGElement& e, Placement placed) const;
+    Frame frame(const SVGElement& e, const OwnTransform& own, const Placement& placed) const;
+    // Notes the extent each reference of `e` and its descendants is drawn at.
+    void survey(const SVGElement& e, const Placement& placed, std::unordered_map<std::string, double>& found,
+                std::size_t& index) const;
+
+    // The transform list of `e` (placed as `placed` says) rounded as far as what it moves
+    // allows; none when it stays as written.
+    std::optional<std::string> roundTransform(const SVGElement& e, const std::string& list, const Placement& placed);
+
+    // Reads the transforms of `e` and its descendants and notes the extent each reference
+    // is drawn at, as the tree places them; what it found: the most transformed elements
+    // nested in one another inside `e` (not counting `e`), and whether it references.
+    struct Read {
+        int transformsBelow = 0;
+        bool references = false; // something in it references something
+    };
+    Read read(const SVGElement& e, const Placement& placed, std::unordered_map<std::string, double>& found);
+    // Whether `e` or something in it scales what it holds (a transform, a view box).
+    bool scales(const SVGElement& e) const;
+    // Notes the extent each reference of `e` (framed as `f`) is drawn at; whether it has any.
+    bool note(const SVGElement& e, const Frame& f, std::unordered_map<std::string, double>& found) const;
+
+    const SVGElement* root_;
+    bool scales_ = false; // something scales what it holds
+    bool sheetsStroke_ = false;   // a style sheet sets a stroke
+    double sheetStrokeWidth_ = 0; // the widest stroke a style sheet sets
+    int precision_;
+    ContentBounds bounds_;
+    std::vector<OwnTransform>& owns_; // in document order (the thread's, kept from run to run)
+    std::unordered_map<const SVGElement*, int> transformsBelow_;
+    std::unordered_map<std::string, double> referencedAt_; // id -> the smallest extent it is drawn at
+    std::vector<std::string> referencing_; // ids of elements that reference something or hold what does
+};
+
+NumericRounding::NumericRounding(const SVGElement& root, const Placement& placed, int precision)
+    : root_(&root), sheetStrokeWidth_(sheetsStrokeWidth(root, sheetsStroke_)), precision_(precision), bounds_(root),
+      owns_(threadOwns())
+{
+    owns_.clear();
+    // Where nothing scales (most icons), everything is drawn at the root's extent: no
+    // reference is followed.
+    scales_ = scales(root);
+    std::unordered_map<std::string, double> found;
+    read(root, placed, found);
+    if (!scales_ || found.empty())
+        return;
+    referencedAt_ = std::move(found);
+    // A reference from inside referenced content (a gradient another extends) is drawn
+    // where that content is: a second survey takes the first one's places.
+    if (std::none_of(referencing_.begin(), referencing_.end(),
+                     [&](const std::string& id) { return referencedAt_.contains(id); }))
+        return;
+    std::size_t index = 0;
+    survey(root, placed, found, index);
+    referencedAt_ = std::move(found);
+}
+
+NumericRounding::Read NumericRounding::read(const SVGElement& e, const Placement& placed,
+                                            std::unordered_map<std::string, double>& found)
+{
+    OwnTransform own;
+    own.kind = kindOf(e.name);
+    if (const std::string* transform = ownTransform(e, own.kind)) {
+        if (const std::optional<TransformList> list = TransformList::parse(*transform)) {
+            own.matrix = list->matrix();
+            const double stretch = own.matrix.stretch();
+            own.stretch = std::isfinite(stretch) && stretch > 0 ? stretch : 1.0;
+        }
+        own.moves = true;
+        own.placesChildren = e.hasAttr("transform");
+    }
+    owns_.push_back(own);
+    const Frame f = frame(e, own, placed);
+    Read read{0, scales_ && note(e, f, found)};
+    for (const SVGNode& n : e.children)
+        if (const SVGElement* child = n.asElement()) {
+            const Read inner = this->read(*child, f.inner, found);
+            read.transformsBelow = std::max(read.transformsBelow, inner.transformsBelow + (child->hasAttr("transform") ? 1 : 0));
+            read.references = read.references || inner.references;
+        }
+    if (read.transformsBelow > 0)
+        transformsBelow_.emplace(&e, read.transformsBelow);
+    if (read.references)
+        if (const std::string* id = e.findAttr("id"))
+            referencing_.push_back(*id);
+    return read;
+}
+
+bool NumericRounding::scales(const SVGElement& e) const
+{
+    const Kind kind = kindOf(e.name);
+    if (ownTransform(e, kind) || (&e != root_ && hasViewport(kind)))
+        return true;
+    for (const SVGNode& n : e.children)
+        if (const SVGElement* child = n.asElement(); child && scales(*child))
+            return true;
+    return false;
+}
+
+Placement NumericRounding::placedAt(const SVGElement& e, Placement placed) const
+{
+    if (referencedAt_.empty())
+        return placed;
+    const std::string* id = e.findAttr("id");
+    if (!id)
+        return placed;
+    const auto found = referencedAt_.find(*id);
+    if (found == referencedAt_.end())
+        return placed;
+    placed.extent = std::min(placed.extent, found->second);
+    placed.view.reset(); // drawn elsewhere too
+    return placed;
+}
+
+Frame NumericRounding::frame(const SVGElement& e, const OwnTransform& own, const Placement& placed) const
+{
+    Frame f;
+    f.own = placed.extent / own.stretch;
+    f.inner = Placement{f.own, std::nullopt, placed.transformsAbove + (own.placesChildren ? 1 : 0),
+                        placed.dashed || setsDashes(e), setsStrokeWidth(e).value_or(placed.strokeWidth),
+                        setsStroke(e).value_or(placed.stroked)};
+    const Kind kind = own.kind;
+    if (placed.view && !drawsElsewhere(kind)) {
+        if (!own.placesChildren)
+            f.inner.view = placed.view;
+        else if (const std::optional<PlaneMatrix> back = own.matrix.inverse()) {
+            f.inner.view.emplace();
+            for (std::size_t k = 0; k < 4; ++k)
+                (*f.inner.view)[k] = back->apply((*placed.view)[k]);
+        }
+    }
+    if (kind == Kind::other || kind == Kind::defs || kind == Kind::stop)
+        return f;
     // Fractions of the bounding box: 1 unit spans the shape.
-    if ((gradient && !hasValue(e, "gradientUnits", "userSpaceOnUse")) ||
-        ((name == "pattern" && !hasValue(e, "patternUnits", "userSpaceOnUse"))) ||
-        (name == "mask" && !hasValue(e, "maskUnits", "userSpaceOnUse")) ||
-        (name == "filter" && !hasValue(e, "filterUnits", "userSpaceOnUse")))
-        own = 1;
-    if ((name == "clipPath" && hasValue(e, "clipPathUnits", "objectBoundingBox")) ||
-        (name == "mask" && hasValue(e, "maskContentUnits", "objectBoundingBox")) ||
-        (name == "pattern" && hasValue(e, "patternContentUnits", "objectBoundingBox")) ||
-        (name == "filter" && hasValue(e, "primitiveUnits", "objectBoundingBox")))
-        inner = 1;
-    const double box = name == "svg" || name == "symbol" || name == "pattern" || name == "marker"
-                           ? viewBoxExtent(e.findAttr("viewBox"))
-                           : 0;
-    if (box > 0)
-        inner = box / stretch;
-    const int ownDecimals = decimalsFor(name == "stop" ? 1 : own, precision);
+    if ((kind == Kind::gradient && !hasValue(e, "gradientUnits", "userSpaceOnUse")) ||
+        (kind == Kind::pattern && !hasValue(e, "patternUnits", "userSpaceOnUse")) ||
+        (kind == Kind::mask && !hasValue(e, "maskUnits", "userSpaceOnUse")) ||
+        (kind == Kind::filter && !hasValue(e, "filterUnits", "userSpaceOnUse")))
+        f.own = 1 / own.stretch;
+    if ((kind == Kind::clipPath && hasValue(e, "clipPathUnits", "objectBoundingBox")) ||
+        (kind == Kind::mask && hasValue(e, "maskContentUnits", "objectBoundingBox")) ||
+        (kind == Kind::pattern && hasValue(e, "patternContentUnits", "objectBoundingBox")) ||
+        (kind == Kind::filter && hasValue(e, "primitiveUnits", "objectBoundingBox")))
+        f.inner.extent = 1 / own.stretch;
+    if (hasViewport(kind))
+        if (const auto corners = viewBoxCorners(e.findAttr("viewBox"))) {
+            f.box = extentOf(*corners);
+            f.inner.extent = f.box / own.stretch;
+            f.inner.view = corners;
+        }
+    return f;
+}
+
+void NumericRounding::survey(const SVGElement& e, const Placement& parent,
+                             std::unordered_map<std::string, double>& found, std::size_t& index) const
+{
+    const Placement placed = placedAt(e, parent);
+    const Frame f = frame(e, owns_[index++], placed);
+    note(e, f, found);
+    for (const SVGNode& n : e.children)
+        if (const SVGElement* child = n.asElement())
+            survey(*child, f.inner, found, index);
+}
+
+bool NumericRounding::note(const SVGElement& e, const Frame& f, std::unordered_map<std::string, double>& found) const
+{
+    // What the element references is drawn in its own coordinates: paint servers, clips,
+    // masks and filters of a shape, the element a use draws, the gradient another extends.
+    thread_local std::vector<std::string> ids;
+    ids.clear();
+    for (const SVGAttribute& a : e.attributes) {
+        if ((a.name == "href" || std::string_view(a.name).ends_with(":href")) && a.value.starts_with('#'))
+            ids.push_back(a.value.substr(1));
+        else if (mayReference(a.name))
+            RemoveUselessDefsPass::collectURLReferences(a.value, ids);
+    }
+    for (const std::string& id : ids) {
+        auto [at, added] = found.emplace(id, f.own);
+        if (!added)
+            at->second = std::min(at->second, f.own);
+    }
+    return !ids.empty();
+}
+
+std::optional<std::string> NumericRounding::roundTransform(const SVGElement& e, const std::string& list,
+                                                           const Placement& placed)
+{
+    // No number has more decimals than the fewest any rounding keeps: nothing to round (a
+    // list of numbers reads as path data does).
+    const int fewest = decimalsFor(placed.extent, precision_);
+    if (pathDataIsRounded(list, fewest))
+        return std::nullopt;
+    // The points whose movement counts: the corners of what the element draws, else the
+    // part of its coordinates the viewport shows.
+    std::vector<PlanePoint> points;
+    if (const ContentBounds::Result content = bounds_.of(e); content.known) {
+        if (content.box)
+            points = content.box->corners();
+    } else if (placed.view) {
+        const std::optional<TransformList> parsed = TransformList::parse(list);
+        const std::optional<PlaneMatrix> back = parsed ? parsed->matrix().inverse() : std::nullopt;
+        if (!back)
+            return std::nullopt;
+        for (const PlanePoint& corner : *placed.view)
+            points.push_back(back->apply(corner));
+    } else {
+        return std::nullopt;
+    }
+    const auto below = transformsBelow_.find(&e);
+    const int chain = placed.transformsAbove + 1 + (below == transformsBelow_.end() ? 0 : below->second);
+    const double tolerance = placed.extent * kTransformMovePixels / kLargestSize / chain;
+    return roundTransformList(list, points, tolerance, fewest);
+}
+
+void NumericRounding::round(SVGElement& e, const Placement& parent, std::size_t& index)
+{
+    const Placement placed = placedAt(e, parent);
+    const OwnTransform& own = owns_[index++];
+    const Frame f = frame(e, own, placed);
+    // A dash pattern runs along the outline from its start: an outline longer or shorter by
+    // the rounding of its size moves the last dashes by several times that.
+    const int ownDecimals =
+        std::min(decimalsFor(own.kind == Kind::stop ? 1 : f.own, precision_) + (f.inner.dashed ? 1 : 0), 8);
     for (SVGAttribute& a : e.attributes) {
         if (!CleanupNumericValuesPass::isNumericAttr(a.name))
             continue;
         std::string rounded;
         if (a.name == "d") {
-            std::optional<std::string> path = roundedPathData(a.value, ownDecimals);
+            // A sheet's stroke may apply whatever the element and its ancestors set.
+            const bool stroked = f.inner.stroked || sheetsStroke_;
+            std::optional<std::string> path = roundedPathData(
+                a.value, ownDecimals, stroked ? std::max(f.inner.strokeWidth, sheetStrokeWidth_) : 0);
             if (!path)
                 continue; // already as short as rounding makes it: no copy
             rounded = std::move(*path);
-        }
-        else if (a.name == "transform")
-            rounded = CleanupNumericValuesPass::roundTransformNumbers(a.value, placement);
-        else if (a.name == "viewBox")
-            rounded = roundText(a.value, decimalsFor(box > 0 ? box : own, precision), Mode::plain);
+        } else if (a.name == "transform") {
+            std::optional<std::string> list = roundTransform(e, a.value, placed);
+            if (!list)
+                continue;
+            rounded = std::move(*list);
+        } else if (a.name == "viewBox")
+            rounded = roundText(a.value, decimalsFor(f.box > 0 ? f.box : f.own, precision_), Mode::plain);
         else if (isUnitFree(a.name))
             rounded = roundText(a.value, std::max(ownDecimals, kVisibleDecimals), Mode::plain);
         else
@@ -580,7 +903,7 @@ void roundElement(SVGElement& e, double extent, int precision)
     }
     for (SVGNode& n : e.children)
         if (SVGElement* child = n.asElement())
-            roundElement(*child, inner, precision);
+            round(*child, f.inner, index);
 }
 
 } // namespace
@@ -591,16 +914,23 @@ void CleanupNumericValuesPass::run(SVGDocument& document) const
         return;
     // The root's own coordinates: its view box, else its size, else a typical icon's.
     const SVGElement& root = *document.root;
-    double extent = viewBoxExtent(root.findAttr("viewBox"));
+    Placement placed;
+    placed.view = viewBoxCorners(root.findAttr("viewBox"));
+    double extent = placed.view ? extentOf(*placed.view) : 0;
     if (extent == 0) {
         auto size = [&](std::string_view attr) {
             const std::string* v = root.findAttr(attr);
-            std::vector<double> n = v ? readNumbers(*v) : std::vector<double>{};
+            std::vector<double> n = v ? readNumberList(*v) : std::vector<double>{};
             return n.size() == 1 && n[0] > 0 ? n[0] : 0.0;
         };
-        extent = std::max(size("width"), size("height"));
+        const double width = size("width"), height = size("height");
+        extent = std::max(width, height);
+        if (width > 0 && height > 0)
+            placed.view = std::array<PlanePoint, 4>{{{0, 0}, {width, 0}, {width, height}, {0, height}}};
     }
-    roundElement(*document.root, extent > 0 ? extent : 24, precision_);
+    placed.extent = extent > 0 ? extent : 24;
+    placed.dashed = sheetsDash(root);
+    NumericRounding(root, placed, precision_).round(*document.root, placed);
 }
 
 } // namespace norv

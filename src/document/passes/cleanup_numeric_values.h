@@ -33,10 +33,6 @@ public:
     // The same for path data: arc flags (fourth and fifth arc arguments) are single
     // characters and are copied as they are ("a1 1 0 01.5.5" keeps its flags 0 and 1).
     static std::string roundPathNumbers(std::string_view text, int precision);
-    // The same for transform lists: each number keeps at least precision decimals and at
-    // least precision + 2 significant digits (up to 8 decimals), since its factors
-    // multiply every coordinate ("scale(.15055)" stays, "translate(3.60001)" -> "3.6").
-    static std::string roundTransformNumbers(std::string_view text, int precision);
     // x rounded half away from zero to precision decimals, printed without exponent,
     // trailing zeros and a leading "0" before the point ("-0.25" -> "-.25"); zero is "0".
     static std::string formatNumber(double x, int precision);

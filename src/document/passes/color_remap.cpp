@@ -1,9 +1,7 @@
 #include "color_remap.h"
-#include "element_walk.h"
 
 #include "document/canon_hex.h"
 #include "document/color_math.h"
-#include "document/style_rewriter.h"
 
 #include <algorithm>
 #include <charconv>
@@ -105,37 +103,93 @@ std::optional<std::string> ColorRemapPass::replacementFor(std::string_view value
     return rgbaText(*target, alpha);
 }
 
-void ColorRemapPass::remapAttributes(std::vector<SVGAttribute>& attributes) const
+void ColorRemapPass::remapElement(std::string_view localName, std::vector<SVGAttribute>& attributes,
+                                  const PaintPlaces::Reach& reach) const
 {
     if (table_.empty())
         return;
-    static const std::vector<std::string_view> names(paintAttrs.begin(), paintAttrs.end());
-    auto lookup = [this](std::string_view value) { return replacementFor(value); };
-    // Only the first attribute of each name is read and rewritten (a parsed element has one).
-    bool seen[paintAttrs.size() + 1] = {};
-    for (SVGAttribute& attribute : attributes) {
-        const auto paint = std::find(paintAttrs.begin(), paintAttrs.end(), attribute.name);
-        const std::size_t slot = static_cast<std::size_t>(paint - paintAttrs.begin());
-        if (paint == paintAttrs.end() && attribute.name != "style")
-            continue;
-        if (std::exchange(seen[slot], true))
-            continue;
-        if (paint != paintAttrs.end()) {
-            if (auto replacement = lookup(attribute.value))
-                attribute.value = std::move(*replacement);
-        } else if (!attribute.value.empty()) {
-            std::string rewritten = StyleRewriter::rewriteDeclarations(attribute.value, names, lookup);
-            if (rewritten != attribute.value)
-                attribute.value = std::move(rewritten);
+    // The new values are written once every place has been read (places point into the
+    // attribute values). Each replacement takes the place of the colour part alone: a
+    // style attribute's other text and a paint server's reference stay.
+    std::vector<std::pair<std::size_t, std::vector<PaintPlaces::Edit>>> edits;
+    PaintPlaces::forEachPlace(localName, attributes, [&](const PaintPlaces::Place& place) {
+        if (!PaintPlaces::holds(place.condition, reach))
+            return;
+        auto replacement = replacementFor(place.value);
+        if (!replacement)
+            return;
+        const std::size_t begin = static_cast<std::size_t>(place.value.data() - attributes[place.attribute].value.data());
+        if (edits.empty() || edits.back().first != place.attribute)
+            edits.emplace_back(place.attribute, std::vector<PaintPlaces::Edit>{});
+        edits.back().second.push_back({begin, begin + place.value.size(), std::move(*replacement)});
+    });
+    for (auto& [index, list] : edits)
+        attributes[index].value = PaintPlaces::applyEdits(attributes[index].value, list);
+}
+
+std::vector<PaintPlaces::Edit> ColorRemapPass::sheetEdits(std::string_view sheet, const PaintPlaces::Reach& reach) const
+{
+    std::vector<PaintPlaces::Edit> edits;
+    if (table_.empty())
+        return edits;
+    PaintPlaces::forEachSheetPlace(sheet, [&](const PaintPlaces::SheetPlace& place) {
+        if (!PaintPlaces::holds(place.condition, reach))
+            return;
+        if (auto replacement = replacementFor(place.value)) {
+            const std::size_t begin = static_cast<std::size_t>(place.value.data() - sheet.data());
+            edits.push_back({begin, begin + place.value.size(), std::move(*replacement)});
         }
-    }
+    });
+    return edits;
 }
 
 void ColorRemapPass::run(SVGDocument& document) const
 {
     if (table_.empty() || !document.root)
         return;
-    forEachElement(*document.root, [&](SVGElement& e) { remapAttributes(e.attributes); });
+    const PaintPlaces::Reach reach = PaintPlaces::reachOf(document);
+    PaintPlaces::Namespaces namespaces;
+    if (document.doctype)
+        namespaces.setDoctype(*document.doctype);
+    // Pre-order with an explicit stack; a null entry closes the element above it.
+    std::vector<SVGElement*> stack{document.root.get()};
+    while (!stack.empty()) {
+        SVGElement* e = stack.back();
+        stack.pop_back();
+        if (!e) {
+            namespaces.leave();
+            continue;
+        }
+        if (namespaces.enter(e->name, e->attributes))
+            remapElement(PaintPlaces::localName(e->name), e->attributes, reach);
+        if (namespaces.isSheet(e->name, e->attributes))
+            remapSheetChildren(*e, reach);
+        stack.push_back(nullptr);
+        for (auto it = e->children.rbegin(); it != e->children.rend(); ++it)
+            if (SVGElement* child = it->asElement())
+                stack.push_back(child);
+    }
+}
+
+void ColorRemapPass::remapSheetChildren(SVGElement& style, const PaintPlaces::Reach& reach) const
+{
+    std::vector<SVGNode*> nodes;
+    std::vector<std::string_view> pieces;
+    std::string sheet;
+    for (SVGNode& child : style.children) {
+        if (child.kind != SVGNode::Kind::text && child.kind != SVGNode::Kind::cdata)
+            continue;
+        nodes.push_back(&child);
+        sheet += child.text;
+    }
+    const auto edits = sheetEdits(sheet, reach);
+    if (edits.empty())
+        return;
+    for (SVGNode* node : nodes)
+        pieces.push_back(node->text);
+    std::vector<std::string> rewritten = PaintPlaces::applyEditsAcross(pieces, edits);
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        nodes[i]->text = std::move(rewritten[i]);
 }
 
 } // namespace norv

@@ -28,6 +28,19 @@ bool startsWithURLCaseless(std::string_view s)
     return lower(s[0]) == 'u' && lower(s[1]) == 'r' && lower(s[2]) == 'l';
 }
 
+// Whether the element or one inside it carries a referenced id: an element goes only when
+// nothing in it is referenced, since editors nest defs in defs and wrap definitions in
+// groups, and a use may draw a path out of a clip path.
+bool holdsReferenced(const SVGElement& e, const std::unordered_set<std::string>& referenced)
+{
+    if (const std::string* id = e.findAttr("id"); id && referenced.contains(*id))
+        return true;
+    for (const SVGNode& n : e.children)
+        if (const SVGElement* child = n.asElement(); child && holdsReferenced(*child, referenced))
+            return true;
+    return false;
+}
+
 } // namespace
 
 void RemoveUselessDefsPass::collectURLReferences(std::string_view text, std::vector<std::string>& ids)
@@ -92,10 +105,7 @@ void RemoveUselessDefsPass::run(SVGDocument& document) const
     });
     const std::unordered_set<std::string> referenced(found.begin(), found.end());
 
-    auto unreferenced = [&](const SVGElement& e) {
-        const std::string* id = e.findAttr("id");
-        return !id || !referenced.contains(*id);
-    };
+    auto unreferenced = [&](const SVGElement& e) { return !holdsReferenced(e, referenced); };
     forEachElement(*document.root, [&](SVGElement& e) {
         if (picksAChild(e))
             return;

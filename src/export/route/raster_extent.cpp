@@ -627,9 +627,10 @@ CurveEnds judgeCurveEnds(std::string_view d, const StrokeEnds& stroke)
                     // A stroke wide for its curve turning back within the hair: at every size.
                     if (hair <= stroke.width / 3 && turn >= 120 && stroke.width >= span * 0.2)
                         out.unsure = true;
-                    // Under a stroke some pixels wide, a hair short beside its width (within a
-                    // quarter of it where the end turns a right angle or more).
-                    else if (hair <= stroke.width / 40 || (turn >= 80 && hair <= stroke.width / 4))
+                    // Under a stroke some pixels wide, a hair short beside its width (a
+                    // thirtieth: seen parting at a fortieth; within a quarter of it where the
+                    // end turns a right angle or more).
+                    else if (hair <= stroke.width / 30 || (turn >= 80 && hair <= stroke.width / 4))
                         out.noteParting(stroke.width, turn >= 130 ? kCurveEndStrokePixels : kTurnedEndStrokePixels);
                     // Below some pixels when it turns, a twentieth of that when it does not:
                     // noted as the hair that parts at kQuadraticHairPixels.

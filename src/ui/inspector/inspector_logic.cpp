@@ -144,7 +144,7 @@ std::optional<ContrastBadge> contrastBadge(const QString& shownColor, const QStr
     return badge;
 }
 
-QString usageLabel(qint64 fillCount, qint64 strokeCount, qint64 stopCount)
+QString usageLabel(qint64 fillCount, qint64 strokeCount, qint64 stopCount, qint64 otherCount)
 {
     QStringList parts;
     if (fillCount > 0)
@@ -153,6 +153,8 @@ QString usageLabel(qint64 fillCount, qint64 strokeCount, qint64 stopCount)
         parts << QString::number(strokeCount) + u's';
     if (stopCount > 0)
         parts << QString::number(stopCount) + u'g';
+    if (otherCount > 0)
+        parts << QString::number(otherCount) + u'o';
     return parts.join(u' ');
 }
 

@@ -66,8 +66,9 @@ QColor panelTint(const QPalette& palette, int alpha);
 // so a swatch as light (or dark) as the panel itself keeps its edge.
 QColor swatchOutline(const QPalette& palette);
 
-// "3f 2g": fill, stroke and gradient-stop counts greater than 0, joined by one space.
-QString usageLabel(qint64 fillCount, qint64 strokeCount, qint64 stopCount);
+// "3f 2g 1o": fill, stroke, gradient-stop and other (flood, lighting, currentColor) counts
+// greater than 0, joined by one space.
+QString usageLabel(qint64 fillCount, qint64 strokeCount, qint64 stopCount, qint64 otherCount = 0);
 
 // The colour a row shows as its target: the target when set, else the source.
 QString shownColor(const PaletteEntry& entry);

@@ -256,7 +256,7 @@ void PaletteRowView::setEntry(const PaletteEntry& entry)
     swatch->update();
     refreshSymbols();
     count_->setText(QString::number(entry_.count));
-    usage_->setText(InspectorLogic::usageLabel(entry_.fillCount, entry_.strokeCount, entry_.stopCount));
+    usage_->setText(InspectorLogic::usageLabel(entry_.fillCount, entry_.strokeCount, entry_.stopCount, entry_.otherCount));
     refreshActions();
     refreshDecoration();
 }

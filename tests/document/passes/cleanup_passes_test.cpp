@@ -317,37 +317,12 @@ TEST(RoundPathNumbers, NumbersReadLikeTheGeneralConversion)
     }
 }
 
-class RoundTransformNumbers : public testing::TestWithParam<NumberCase> {};
-
-TEST_P(RoundTransformNumbers, Text)
-{
-    const NumberCase& c = GetParam();
-    EXPECT_EQ(CleanupNumericValuesPass::roundTransformNumbers(c.before, c.precision), c.after)
-        << "precision " << c.precision << ": [" << c.before << "]";
-}
-
-// Factors keep precision + 2 significant digits: a scale of .15055 rounded to .151 moves
-// every coordinate it scales by 0.3 %, which shows on a 640-wide flag.
-INSTANTIATE_TEST_SUITE_P(
-    Factors, RoundTransformNumbers,
-    testing::Values(NumberCase{3, "translate(3.6 26.2)scale(.15055)", "translate(3.6 26.2)scale(.15055)"},
-                    NumberCase{3, "translate(-306.80001 -21.2)scale(.871364)", "translate(-306.8 -21.2)scale(.87136)"},
-                    NumberCase{3, "scale(.0012345678)", "scale(.0012346)"},
-                    NumberCase{3, "matrix(.70710678 .70710678 -.70710678 .70710678 12.00001 -3.45678)",
-                               "matrix(.70711 .70711 -.70711 .70711 12 -3.4568)"},
-                    NumberCase{3, "rotate(45.00049 12 12)", "rotate(45 12 12)"},
-                    NumberCase{3, "translate(1234.56789)", "translate(1234.568)"},
-                    NumberCase{8, "scale(.123456789)", "scale(.12345679)"},
-                    NumberCase{0, "scale(.15055)", "scale(.15)"},
-                    NumberCase{3, "scale(0.0000000001)", "scale(0)"}),
-    [](const auto& info) { return std::to_string(info.index); });
-
 TEST(CleanupNumericValues, RoundsOnlyTheNumericAttributes)
 {
     const char* in =
-        R"~(<svg viewBox="0 0 24.000 24.000" width="24.0004"><path d="M1.23456 0a1 1 0 01.5.5" stroke-dasharray="1.23456" font-size="1.23456" style="stroke-width:1.23456" opacity="0.50" transform="translate(1.00001)"/><stop offset="50.0%"/><polyline points="1.2345,2.3456"/><X x="1.0001"/></svg>)~";
+        R"~(<svg viewBox="0 0 24.000 24.000" width="24.0004"><path d="M1.23456 0a1 1 0 01.5.5" font-size="1.23456" style="stroke-width:1.23456" opacity="0.50" transform="translate(1.00001)"/><stop offset="50.0%" stroke-dasharray="1.23456"/><polyline points="1.2345,2.3456"/><X x="1.0001"/></svg>)~";
     const char* out =
-        R"~(<svg viewBox="0 0 24 24" width="24"><path d="M1.235 0a1 1 0 01.5.5" transform="translate(1)" style="stroke-width:1.23456" font-size="1.23456" opacity=".5" stroke-dasharray="1.23456"/><stop offset="50%"/><polyline points="1.235,2.346"/><X x="1"/></svg>)~";
+        R"~(<svg viewBox="0 0 24 24" width="24"><path d="M1.235 0a1 1 0 01.5.5" transform="translate(1)" style="stroke-width:1.23456" font-size="1.23456" opacity=".5"/><stop offset="50%" stroke-dasharray="1.23456"/><polyline points="1.235,2.346"/><X x="1"/></svg>)~";
     EXPECT_EQ(runPass(CleanupNumericValuesPass(3), in), out);
 }
 
@@ -373,6 +348,12 @@ TEST(CleanupNumericValues, PrecisionFollowsTheDrawingsScale)
          R"~(<svg viewBox="0 0 24 24"><linearGradient x1=".1235"><stop offset=".1235"/></linearGradient><linearGradient x1=".123" gradientUnits="userSpaceOnUse"/></svg>)~"},
         {R"~(<svg viewBox="0 0 24 24"><clipPath clipPathUnits="objectBoundingBox"><path d="M.123456 0"/></clipPath></svg>)~",
          R"~(<svg viewBox="0 0 24 24"><clipPath clipPathUnits="objectBoundingBox"><path d="M.1235 0"/></clipPath></svg>)~"},
+        // Dashes run along the outline: its size keeps a decimal more, wherever the dash
+        // array is set (an ancestor, a style attribute, a sheet), and not for "none" or 0.
+        {R"~(<svg viewBox="0 0 24 24"><circle r="5.636542" stroke-dasharray="2 1"/><g style="stroke-dasharray:.5"><path d="M1.23456 0"/></g><circle r="5.636542" style="stroke-dasharray:none"/><circle r="5.636542" stroke-dasharray="0"/></svg>)~",
+         R"~(<svg viewBox="0 0 24 24"><circle r="5.6365" stroke-dasharray="2 1"/><g style="stroke-dasharray:.5"><path d="M1.2346 0"/></g><circle r="5.637" style="stroke-dasharray:none"/><circle r="5.637" stroke-dasharray="0"/></svg>)~"},
+        {R"~(<svg viewBox="0 0 24 24"><style>.a{stroke-dasharray:2}</style><circle class="a" r="5.636542"/></svg>)~",
+         R"~(<svg viewBox="0 0 24 24"><style>.a{stroke-dasharray:2}</style><circle class="a" r="5.6365"/></svg>)~"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(runPass(CleanupNumericValuesPass(3), c.before), c.after) << c.before;

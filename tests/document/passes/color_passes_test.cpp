@@ -90,6 +90,54 @@ TEST(ColorRemap, RewritesPaintThroughTheTable)
         R"~(<svg><path fill="#00FF00"/><path fill="#00FF00" color="red" flood-color="red"/><stop style="stop-color: #00FF00"/><path fill="none" stroke="#00FF00"/></svg>)~");
 }
 
+// Every place the palette counts is remapped, and nothing else: in a style attribute or a
+// sheet only the value changes, every other character stays.
+TEST(ColorRemap, RewritesEveryPlaceThatPaintsAndOnlyTheValue)
+{
+    const char* twoRects =
+        R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 10"><rect style="fill:#ff0000" width="10" height="10"/><rect x="10" fill="#0000ff" width="10" height="10"/></svg>)~";
+    struct Case {
+        const char* name;
+        ColorRemapPass::Table table;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"the red rect only", {{"#ff0000", "#00ff00"}}, twoRects,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 10"><rect width="10" height="10" style="fill:#00ff00"/><rect width="10" height="10" x="10" fill="#0000ff"/></svg>)~"},
+        {"the blue rect only", {{"#0000ff", "#00ff00"}}, twoRects,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 10"><rect width="10" height="10" style="fill:#ff0000"/><rect width="10" height="10" x="10" fill="#00ff00"/></svg>)~"},
+        {"style text kept", {{"#ff0000", "#00FF00"}},
+         R"~(<svg><g style="opacity:.5; FILL : #f00 !important ;stroke:/*a*/#F00/*b*/ ;stop-color:red;x:y;"/></svg>)~",
+         R"~(<svg><g style="opacity:.5; FILL : #00FF00 !important ;stroke:/*a*/#00FF00/*b*/ ;stop-color:#00FF00;x:y;"/></svg>)~"},
+        {"the declaration that takes effect", {{"#ff0000", "#00FF00"}},
+         R"~(<svg><g style="fill:#f00;fill:#0000ff"/><g style="fill:#f00 !important;fill:#0000ff"/></svg>)~",
+         R"~(<svg><g style="fill:#f00;fill:#0000ff"/><g style="fill:#00FF00 !important;fill:#0000ff"/></svg>)~"},
+        {"sheets", {{"#ff0000", "#00FF00"}},
+         R"~(<svg><style>.a, .b > c{ fill : red ; } @media (x){.c{stroke:#f00!important}} .d{content:"fill:#f00"}</style></svg>)~",
+         R"~(<svg><style>.a, .b &gt; c{ fill : #00FF00 ; } @media (x){.c{stroke:#00FF00!important}} .d{content:"fill:#f00"}</style></svg>)~"},
+        {"a sheet across text, CDATA and a comment", {{"#ff0000", "#00FF00"}},
+         R"~(<svg><style>.a{fill:<![CDATA[#f00}]]><!--x-->.b{stroke:#F<![CDATA[00]]>}</style></svg>)~",
+         R"~(<svg><style>.a{fill:<![CDATA[#00FF00}]]><!--x-->.b{stroke:#00FF00<![CDATA[]]>}</style></svg>)~"},
+        {"color only through currentColor", {{"#ff0000", "#00FF00"}},
+         R"~(<svg><g color="red" style="color:red"/></svg>)~", R"~(<svg><g style="color:red" color="red"/></svg>)~"},
+        {"color through currentColor", {{"#ff0000", "#00FF00"}},
+         R"~(<svg><g color="red" style="color:red"><path fill="currentColor"/></g></svg>)~",
+         R"~(<svg><g style="color:#00FF00" color="#00FF00"><path fill="currentColor"/></g></svg>)~"},
+        {"filter primitives", {{"#ff0000", "#00FF00"}},
+         R"~(<svg><style>.f{flood-color:red} .l{lighting-color:red}</style><feFlood flood-color="red"/><g flood-color="red"/></svg>)~",
+         R"~(<svg><style>.f{flood-color:#00FF00} .l{lighting-color:red}</style><feFlood flood-color="#00FF00"/><g flood-color="red"/></svg>)~"},
+        {"a paint server's fallback", {{"#555761", "#00FF00"}},
+         R"~(<svg><path fill=" url(#gpa:foreground) #555761 "/><path style="fill:url('#a') #555761 !important"/><style>.a{stroke:url(#b) #555761}</style></svg>)~",
+         R"~(<svg><path fill=" url(#gpa:foreground) #00FF00 "/><path style="fill:url('#a') #00FF00 !important"/><style>.a{stroke:url(#b) #00FF00}</style></svg>)~"},
+        {"other namespaces and other sheets", {{"#ff0000", "#00FF00"}},
+         R"~(<svg xmlns:i="urn:i"><i:g fill="red"/><style type="text/x">.a{fill:red}</style></svg>)~",
+         R"~(<svg xmlns:i="urn:i"><i:g fill="red"/><style type="text/x">.a{fill:red}</style></svg>)~"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(runPass(ColorRemapPass(c.table), c.before), c.after) << c.name;
+}
+
 TEST(ColorRemap, LooksEachValueUpOnce)
 {
     ColorRemapPass pass(ColorRemapPass::Table{{"#ff0000", "#0000ff"}, {"#0000ff", "#008000"}});

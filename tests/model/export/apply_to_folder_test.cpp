@@ -1,7 +1,10 @@
 #include "model/export/apply_to_folder.h"
 
+#include "document/palette_scanner.h"
 #include "document/svg_parser.h"
+#include "editor_document_generator.h"
 #include "prolog_cases.h"
+#include "render_compare.h"
 #include "test_data.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +156,35 @@ TEST_F(ApplyRun, PrologPiecesOutsideThePrologStayWhereTheyStand)
     }
 }
 
+// A folder of designers' files: the mapping reaches colours in style attributes, in style
+// sheets and in gradient stops' styles, optimized or not, and every other colour stays.
+TEST_F(ApplyRun, MappingsReachColoursInStylesAndSheets)
+{
+    put(root / "stops.svg", R"x(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><defs><linearGradient id="g">)x"
+                            R"x(<stop style="stop-color:#ff0000;stop-opacity:1" offset="0"/><stop style="stop-color:#ffffff" offset="1"/>)x"
+                            R"x(</linearGradient></defs><rect style="fill:url(#g)" width="8" height="8"/></svg>)x");
+    put(root / "sheet.svg", R"x(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><style><![CDATA[.a,.b{fill:#F00 !important}]]></style>)x"
+                            R"x(<style>.c{stroke:red}</style><path class="a" d="M0 0h8v4z"/><path class="c" d="M0 4h8" fill="#0000ff"/></svg>)x");
+    put(root / "style.svg", R"x(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><path style="color:#000000;fill:#ff0000;stroke:#0000ff" d="M0 0h8v8z"/></svg>)x");
+    for (const bool optimize : {false, true}) {
+        settings.optimize = optimize;
+        const ApplyToFolder::Result result = runAll();
+        ASSERT_EQ(result.counters.written, 3) << optimize;
+        for (const char* name : {"stops.svg", "sheet.svg", "style.svg"}) {
+            std::set<std::string> colours;
+            for (const PaletteRaw& raw : SVGPaletteScanner::scan(readFile(out / name)))
+                colours.insert(raw.color);
+            EXPECT_TRUE(colours.count("#1a2b3d")) << name << " optimized " << optimize;
+            EXPECT_FALSE(colours.count("#ff0000")) << name << " optimized " << optimize << ": " << readFile(out / name);
+        }
+        EXPECT_NE(readFile(out / "sheet.svg").find("!important"), std::string::npos);
+        // Unoptimized, only the value changes: the rest of the style text stays as written.
+        if (!optimize)
+            EXPECT_NE(readFile(out / "style.svg").find(R"(style="color:#000000;fill:#1a2b3d;stroke:#0000ff")"), std::string::npos)
+                << readFile(out / "style.svg");
+    }
+}
+
 TEST_F(ApplyRun, PlainSettingsStillRewriteCompactly)
 {
     settings = BatchRunSettings{{}, false, 3};
@@ -164,6 +196,36 @@ TEST_F(ApplyRun, PlainSettingsStillRewriteCompactly)
     EXPECT_NE(written.find("comment"), std::string::npos);
     EXPECT_EQ(result.counters.bytesIn, static_cast<std::int64_t>(std::string_view(kIcon).size()));
     EXPECT_EQ(result.counters.bytesOut, static_cast<std::int64_t>(written.size()));
+}
+
+// The run with the optimizer on over files as vector editors save them (every other one of
+// the shared editor-made icons, and documents composed the way editors write them, with
+// nested defs, patterns and gradients in transformed groups and far-off layers): each file
+// it writes draws like its source at every size.
+TEST_F(ApplyRun, EditorMadeFilesDrawTheSameAfterTheRun)
+{
+    settings = BatchRunSettings{{}, true, 3};
+    const std::vector<fs::path> icons = test::editorIcons();
+    if (icons.empty())
+        GTEST_SKIP() << "no editor-made icons";
+    fs::create_directories(root);
+    for (std::size_t i = 0; i < icons.size(); i += 2)
+        fs::copy_file(icons[i], root / icons[i].filename());
+    for (std::uint64_t i = 0; i < 40; ++i)
+        put(root / ("generated-" + std::to_string(i) + ".svg"), test::generateEditorDocument(161, i).write());
+    const QStringList files = *ApplyToFolder::listSvgFiles(q(root));
+    ASSERT_EQ(static_cast<std::size_t>(files.size()), (icons.size() + 1) / 2 + 40);
+    const ApplyToFolder::Result result = ApplyToFolder::run(files, q(root), settings);
+    ASSERT_EQ(result.counters.written, files.size());
+    std::vector<fs::path> outputs(static_cast<std::size_t>(files.size()));
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        outputs[i] = out / (result.files[i].writtenAs.empty() ? fs::path(files[static_cast<int>(i)].toStdString()).filename()
+                                                               : fs::path(result.files[i].writtenAs));
+    for (const std::string& f : test::iconFailures(outputs, [&](std::size_t i, int) {
+             const std::string source = readFile(files[static_cast<int>(i)].toStdString());
+             return test::drawingDifference(source, readFile(outputs[i]), {64, 256, 1024});
+         }))
+        ADD_FAILURE() << f;
 }
 
 TEST_F(ApplyRun, CancellingKeepsTheFilesAlreadyWritten)
