@@ -1041,15 +1041,15 @@ TEST(SFSymbolTarget, EdgeCases)
     }
 }
 
-// A dash offset with a unit or a percentage is no length of the outline's own: every target
-// that draws dashes names the dashes lost (they are drawn solid), and a plain offset loses
-// nothing.
-TEST(NativeTargets, DashOffsetsTheyCannotPlaceAreNamed)
+// A dash offset with a unit or a percentage is a length the walk resolves into user units
+// (a percentage of the viewport's normalised diagonal, em of the default font size), as a
+// browser does: every target that draws dashes places them and loses nothing.
+TEST(NativeTargets, DashOffsetsWithUnitsArePlaced)
 {
     const struct {
         const char* offset;
         bool lost;
-    } offsets[] = {{"3", false}, {"-7.5", false}, {"0px", false}, {"2px", true}, {"10%", true}, {"1em", true}};
+    } offsets[] = {{"3", false}, {"-7.5", false}, {"0px", false}, {"2px", false}, {"10%", false}, {"1em", false}};
     for (const auto kind : {CodegenTargetKind::androidVD, CodegenTargetKind::compose, CodegenTargetKind::flutter,
                             CodegenTargetKind::swiftUIPath, CodegenTargetKind::sfSymbol}) {
         for (const auto& c : offsets) {

@@ -590,10 +590,10 @@ TEST(WebTargets, DrawingSettingsTheSourceDrawsWith)
                             R"~(stroke="red" stroke-linecap="round" stroke-linejoin="bevel" stroke-dasharray="1 2" stroke-dashoffset="-.5" stroke-opacity=".5"/></svg>)~";
     const std::string vue = emitOne(CodegenTargetKind::vueSFC, svg, opts(CodegenColorMode::frozen));
     EXPECT_TRUE(has(vue, "fill-opacity=\"0.500\" fill-rule=\"evenodd\" stroke-opacity=\"0.250\" stroke-linecap=\"round\" "
-                         "stroke-linejoin=\"bevel\" stroke-dasharray=\"1 2\" stroke-dashoffset=\"-.5\"")) << vue;
+                         "stroke-linejoin=\"bevel\" stroke-dasharray=\"1 2\" stroke-dashoffset=\"-0.5\"")) << vue;
     const std::string rn = emitOne(CodegenTargetKind::reactNative, svg, opts(CodegenColorMode::frozen));
     EXPECT_TRUE(has(rn, "fillOpacity=\"0.500\" fillRule=\"evenodd\" strokeOpacity=\"0.250\" strokeLinecap=\"round\" "
-                        "strokeLinejoin=\"bevel\" strokeDasharray=\"1 2\" strokeDashoffset=\"-.5\"")) << rn;
+                        "strokeLinejoin=\"bevel\" strokeDasharray=\"1 2\" strokeDashoffset=\"-0.5\"")) << rn;
 }
 
 } // namespace
