@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <array>
+#include <map>
+#include <optional>
 #include <set>
 
 namespace norv {
@@ -28,6 +30,89 @@ using WordSet = WebSupport::WordSet;
 using WebSupport::markupString;
 
 constexpr std::array<std::string_view, 3> kPaintAttrs{"fill", "stroke", "stop-color"};
+
+// The style properties React's types (csstype's, under strict checking) take with only some
+// keywords, and those keywords; every other presentation property takes any text, but for
+// the ones React's types do not know at all (kReactUnknownStyles).
+const std::map<std::string_view, WordSet>& reactStyleKeywords()
+{
+    static const std::string_view wide = "-moz-initial inherit initial revert revert-layer unset";
+    static const std::pair<std::string_view, std::string_view> rows[] = {
+        {"alignment-baseline", "alphabetic baseline central ideographic mathematical middle text-after-edge text-before-edge"},
+        {"clip-rule", "evenodd nonzero"},
+        {"color-interpolation", "auto linearRGB sRGB"},
+        {"color-interpolation-filters", "auto linearRGB sRGB"},
+        {"color-rendering", "auto optimizeQuality optimizeSpeed"},
+        {"direction", "ltr rtl"},
+        {"dominant-baseline", "alphabetic auto central hanging ideographic mathematical middle text-bottom text-top"},
+        {"fill-rule", "evenodd nonzero"},
+        {"font-kerning", "auto none normal"},
+        {"font-variant-caps", "all-petite-caps all-small-caps normal petite-caps small-caps titling-caps unicase"},
+        {"image-rendering", "-moz-crisp-edges -webkit-optimize-contrast auto crisp-edges pixelated smooth"},
+        {"isolation", "auto isolate"},
+        {"mask-type", "alpha luminance"},
+        {"mix-blend-mode", "color color-burn color-dodge darken difference exclusion hard-light hue lighten luminosity "
+                           "multiply normal overlay plus-darker plus-lighter saturation screen soft-light"},
+        {"pointer-events", "all auto fill none painted stroke visible visibleFill visiblePainted visibleStroke"},
+        {"shape-rendering", "auto crispEdges geometricPrecision optimizeSpeed"},
+        {"stroke-linecap", "butt round square"},
+        {"stroke-linejoin", "arcs bevel miter miter-clip round"},
+        {"text-align", "-khtml-center -khtml-left -khtml-right -moz-center -moz-left -moz-right -webkit-center "
+                       "-webkit-left -webkit-match-parent -webkit-right center end justify left match-parent right start"},
+        {"text-anchor", "end middle start"},
+        {"text-orientation", "mixed sideways sideways-right upright"},
+        {"text-rendering", "auto geometricPrecision optimizeLegibility optimizeSpeed"},
+        {"transform-box", "border-box content-box fill-box stroke-box view-box"},
+        {"unicode-bidi", "-moz-isolate -moz-isolate-override -moz-plaintext -webkit-isolate -webkit-isolate-override "
+                         "-webkit-plaintext bidi-override embed isolate isolate-override normal plaintext"},
+        {"vector-effect", "fixed-position non-rotation non-scaling-size non-scaling-stroke none"},
+        {"visibility", "collapse hidden visible"},
+        {"writing-mode", "horizontal-tb sideways-lr sideways-rl vertical-lr vertical-rl"},
+    };
+    static const std::map<std::string_view, WordSet> table = [] {
+        std::map<std::string_view, WordSet> out;
+        const auto words = [](std::string_view list, WordSet& into) {
+            std::size_t i = 0;
+            while (i < list.size()) {
+                const std::size_t end = std::min(list.find(' ', i), list.size());
+                if (end > i)
+                    into.emplace(list.substr(i, end - i));
+                i = end + 1;
+            }
+        };
+        for (const auto& [property, keywords] : rows) {
+            WordSet& set = out[property];
+            words(keywords, set);
+            words(wide, set);
+        }
+        return out;
+    }();
+    return table;
+}
+
+// Presentation properties React's style type does not declare: SVG 1.1's leftovers.
+const WordSet kReactUnknownStyles{"enable-background", "glyph-orientation-horizontal", "kerning"};
+
+// The value a React style object holds for a declaration React's types accept, SVG 1.1's
+// writing modes as the ones they stand for; nullopt when the types refuse the property or
+// the value.
+std::optional<std::string> reactStyleValue(std::string_view property, std::string_view value)
+{
+    if (kReactUnknownStyles.count(property))
+        return std::nullopt;
+    const auto row = reactStyleKeywords().find(property);
+    if (row == reactStyleKeywords().end())
+        return std::string(value);
+    if (row->second.count(value))
+        return std::string(value);
+    if (property == "writing-mode") {
+        if (value == "lr-tb" || value == "lr" || value == "rl-tb" || value == "rl")
+            return std::string("horizontal-tb");
+        if (value == "tb-rl" || value == "tb")
+            return std::string("vertical-rl");
+    }
+    return std::nullopt;
+}
 
 // SVG elements React's JSX types know, plus the HTML ones that SVG shares (a, style, title).
 const WordSet& knownElements()
@@ -248,8 +333,9 @@ struct Writer {
     std::vector<std::pair<std::string, std::string>> extra;
 
     // A React style object: declarations in order, property names in React's camel case
-    // (custom properties kept and quoted), values as strings or prefixed references.
-    std::string styleObject(std::string_view style) const
+    // (custom properties kept and quoted), values as strings or prefixed references; what
+    // React's types refuse is left out and named.
+    std::string styleObject(std::string_view style)
     {
         std::vector<std::pair<std::string, std::string>> entries;
         bool custom = false;
@@ -264,6 +350,15 @@ struct Writer {
                 custom = true;
             } else {
                 std::string lower = unicodeLower(rawName);
+                const auto kept = reactStyleValue(lower, value);
+                if (!kept) {
+                    lose(CodegenLoss::Reason::unsupported, lower);
+                    continue;
+                }
+                if (*kept != value) {
+                    entries.emplace_back(camelFromHyphens(lower), markupString(*kept));
+                    continue;
+                }
                 // Vendor prefixes: "-webkit-x" is WebkitX, "-ms-x" is msX.
                 if (lower.rfind("-ms-", 0) == 0)
                     lower = lower.substr(1);
