@@ -43,6 +43,9 @@ struct Verdict {
 
 // `ours` (straight RGBA, side × side) against the canvas's cell at (cx, cy) in the tile.
 Verdict compareCell(const std::vector<std::uint8_t>& ours, const QImage& tile, int cx, int cy, int side);
+// Two pictures (straight RGBA, side × side) compared as compareCell() compares them, `theirs`
+// in the canvas's place.
+Verdict comparePictures(const std::vector<std::uint8_t>& ours, const std::vector<std::uint8_t>& theirs, int side);
 
 // Straight RGBA bytes of what librsvg draws of svg at side × side, in a worker process as an
 // export draws it (a document that crashes librsvg fails only itself). Throws on failure.
@@ -67,6 +70,14 @@ public:
     // NORV_PROBE_KEEP=<folder> keeps both pictures of each; NORV_PROBE_TIMING prints each
     // tile's times.
     std::vector<std::vector<Verdict>> compare(const std::vector<Drawn>& documents, std::span<const int> sizes);
+
+    // What the page alone draws of each document at side × side (a few page passes for the
+    // lot): straight RGBA bytes, or why it did not draw it.
+    struct PageDrawing {
+        std::vector<std::uint8_t> rgba;
+        std::string error;
+    };
+    std::vector<PageDrawing> drawOnPage(const std::vector<std::string>& documents, int side);
 
 private:
     std::shared_ptr<OffscreenSVGRenderer> page_;
