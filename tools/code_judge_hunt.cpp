@@ -195,10 +195,15 @@ int main(int argc, char** argv)
                     std::vector<JudgedDocument> docs;
                     for (const EditorDocument& c : candidates)
                         docs.push_back({"candidate", c.write()});
+                    // A root that loses its size or view box is drawn at another scale by
+                    // design (targets take 24 × 24): not the find.
+                    const auto sized = [](const EditorDocument& d) {
+                        return d.root.attribute("viewBox") || (d.root.attribute("width") && d.root.attribute("height"));
+                    };
                     const Judgement cj = judge.judge(docs, judgedBy, judgedSizes);
                     std::vector<bool> fails(candidates.size());
                     for (std::size_t c = 0; c < candidates.size(); ++c)
-                        fails[c] = cj.skipped[c].empty() && cj.verdicts[c][0].visiblyUnlike() &&
+                        fails[c] = sized(candidates[c]) && cj.skipped[c].empty() && cj.verdicts[c][0].visiblyUnlike() &&
                                    cj.verdicts[c][0].lossNamed.empty();
                     return fails;
                 },

@@ -5,11 +5,13 @@
 
 #include "codegen/codegen_engine.h"
 #include "codegen/codegen_warnings.h"
+#include "codegen/targets/web_support.h"
 #include "geometry/shape_walker.h"
 
 #include <unistd.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -253,6 +255,12 @@ TargetDrawings drawTargets(const std::vector<CodegenJob>& jobs, const std::vecto
                 if (!jobs[i].document)
                     continue;
                 drawings[i].svg = walkedShapesSVG(*jobs[i].document);
+                // What every target that draws the walk's shapes names.
+                try {
+                    if (WebSupport::drawsUnevenStroke(ShapeWalker::shapes(*jobs[i].document)))
+                        drawings[i].lossNamed = CodegenWarning{K::vueSFC, "", CodegenWarning::Kind::unevenStroke, {}}.loss();
+                } catch (const ShapeWalker::WalkError&) {
+                }
                 for (const CodegenLoss& loss : walkedShapeLosses(*jobs[i].document))
                     if (loss.reason != CodegenLoss::Reason::notDrawn)
                         drawings[i].lossNamed += (drawings[i].lossNamed.empty() ? "" : "; ") + loss.what;
@@ -339,7 +347,8 @@ TargetDrawings drawTargets(const std::vector<CodegenJob>& jobs, const std::vecto
         for (std::size_t k = 0; k < files.size(); ++k)
             drawings[kept[k]].svg = files[k]->contents;
     }
-    if (!bundle.empty()) {
+    // NORV_JUDGE_KEEP keeps the generated files for a look.
+    if (!bundle.empty() && !std::getenv("NORV_JUDGE_KEEP")) {
         std::error_code ec;
         fs::remove_all(bundle, ec);
     }

@@ -211,6 +211,33 @@ TEST(ReactTSXTarget, StyleAttributeBecomesAStyleObject)
     EXPECT_TRUE(has(plain, R"~(style={{ fill: "red" }})~")) << plain;
 }
 
+// Style keys and values React's types refuse under strict checking are left out and named;
+// SVG 1.1's writing modes become the ones they stand for.
+TEST(ReactTSXTarget, StyleObjectsHoldOnlyWhatReactsTypesAccept)
+{
+    const std::string svg = R"~(<svg xmlns="http://www.w3.org/2000/svg"><path d="M0 0h1v1z" style="fill:#3f5aa9;enable-background:accumulate;writing-mode:lr-tb;shape-rendering:crispEdges;stroke-linejoin:ROUND;kerning:auto"/></svg>)~";
+    std::vector<CodegenWarning> warnings;
+    const auto out = makeCodegenTarget(CodegenTargetKind::reactTSX)
+                         ->emitWithWarnings({job("icon", svg)}, opts(CodegenColorMode::frozen), warnings)
+                         .front()
+                         .contents;
+    EXPECT_TRUE(has(out, R"~(style={{ fill: "#3f5aa9", writingMode: "horizontal-tb", shapeRendering: "crispEdges" }})~"))
+        << out;
+    std::set<std::string> named;
+    for (const auto& w : warnings)
+        if (w.kind == CodegenWarning::Kind::removed && w.removed.reason == CodegenLoss::Reason::unsupported)
+            named.insert(w.removed.what);
+    EXPECT_EQ(named, (std::set<std::string>{"enable-background", "kerning", "stroke-linejoin"}));
+}
+
+// A sheet naming the document's ids several times names the instance's at each.
+TEST(ReactTSXTarget, SheetsNamingSeveralIdsPrefixEachOne)
+{
+    const std::string svg = R"~(<svg xmlns="http://www.w3.org/2000/svg"><style>#a .x{fill:red} #b .y{fill:blue}</style><g id="a"/><g id="b"/></svg>)~";
+    const std::string out = emitOne(CodegenTargetKind::reactTSX, svg, opts(CodegenColorMode::frozen));
+    EXPECT_TRUE(has(out, R"~({"#" + uid + "-a .x\u007bfill:red\u007d #" + uid + "-b .y\u007bfill:blue\u007d"})~")) << out;
+}
+
 TEST(ReactTSXTarget, UnsafeAndForeignMarkupIsLeftOut)
 {
     const std::string svg =

@@ -4,6 +4,7 @@
 
 #include "document/svg_parser.h"
 
+#include <QImage>
 #include <QString>
 #include <QtGlobal>
 
@@ -114,6 +115,16 @@ Judgement CodeTargetJudge::judge(const std::vector<JudgedDocument>& documents, c
                     v = comparePictures(silhouette(picture.rgba), silhouette(source.rgba), side);
                 } else {
                     v = comparePictures(picture.rgba, source.rgba, side);
+                }
+                // NORV_JUDGE_KEEP=<folder> keeps both pictures of each drawing unlike its source.
+                if (static const QString keep = qEnvironmentVariable("NORV_JUDGE_KEEP");
+                    !keep.isEmpty() && v.visiblyUnlike() && drawingAt[i][t] != SIZE_MAX) {
+                    const QString stem = keep + "/" + QString::fromStdString(documents[i].name) + "-" +
+                                         QString::number(static_cast<int>(t)) + "-" + QString::number(side);
+                    QImage(source.rgba.data(), side, side, QImage::Format_RGBA8888).save(stem + "-source.png");
+                    const auto& picture = pictures[drawingAt[i][t]];
+                    if (!picture.rgba.empty())
+                        QImage(picture.rgba.data(), side, side, QImage::Format_RGBA8888).save(stem + "-drawing.png");
                 }
                 tv.bySize.push_back(std::move(v));
             }

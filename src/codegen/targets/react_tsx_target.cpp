@@ -270,7 +270,9 @@ struct Referenced {
         for (std::size_t cut : cuts) {
             pending += text.substr(from, cut - from);
             if (!pending.empty())
-                out += markupString(pending) + " + ";
+                out += (out.empty() ? "" : " + ") + markupString(pending) + " + ";
+            else if (!out.empty())
+                out += " + ";
             out += "uid";
             pending = "-";
             from = cut;
