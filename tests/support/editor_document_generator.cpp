@@ -568,6 +568,14 @@ private:
             if (has(EditorFamily::nestedDefs) && has(EditorFamily::gradients) && r_.chance(0.2))
                 g.children.push_back({"defs", {{"id", id("defs")}}});
             where.inGroup = true;
+            // A translucent group, drawn by a browser as one layer.
+            if (r_.chance(0.12)) {
+                const std::string o = plain(r_.pick(std::array<double, 3>{0.5, 0.7, 0.35}), 2);
+                if (has(EditorFamily::styleAttributes) && r_.chance(0.6))
+                    appendStyle(g, "opacity:" + o);
+                else
+                    g.attributes.push_back({"opacity", o});
+            }
             // Paint on the group for the shape to inherit.
             groupPaint_ = &g;
             EditorNode inner = shapeWithGroups(m, where, depth + 1);
@@ -924,7 +932,7 @@ private:
         if (has(EditorFamily::paintFallbacks) && r_.chance(0.2)) {
             if (gradientFill)
                 fill += " " + colour();
-            else if (fill != "none")
+            else if (fill != "none" && fill.rfind("url(", 0) != 0)
                 fill = "url(#gpa:" + std::string(r_.pick(std::array<const char*, 3>{"foreground", "success", "error"})) +
                        ") " + (fill == "currentColor" ? colour() : fill);
         }
