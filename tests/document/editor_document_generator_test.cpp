@@ -97,6 +97,7 @@ TEST(EditorDocumentGenerator, EachFamilyShowsOnlyWhenOn)
         {EditorFamily::paintFallbacks, {"url\\(#gpa:"}},
         {EditorFamily::units, {"stroke-width[:=\"]+[0-9.]+px", "[0-9]mm", "width=\"[0-9]+px"}},
         {EditorFamily::paintOrder, {"paint-order:stroke"}},
+        {EditorFamily::clones, {"<use"}},
     };
     for (const Case& c : cases) {
         EditorOptions on, off;

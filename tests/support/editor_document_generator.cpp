@@ -15,7 +15,7 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(EditorFamily::co
     "metadata",   "styleAttributes", "attributeConflicts", "classSheets", "important",      "currentColor",
     "compactNumbers", "nestedTransforms", "farContent",     "gradients",   "patterns",       "nestedDefs",
     "hiddenLayers", "leftovers",     "foreignElements",    "paintFallbacks", "units",        "paintOrder",
-    "colorForms"};
+    "colorForms", "clones"};
 
 constexpr std::string_view kSVG = "http://www.w3.org/2000/svg";
 constexpr std::string_view kForeign = "http://example.com/editor-data";
@@ -351,7 +351,7 @@ private:
             svgPrefix_ = true;
         }
         a.push_back({"xmlns", std::string(kSVG)});
-        if (flavour_ != Flavour::symbolic || has(EditorFamily::gradients) || r_.chance(0.3))
+        if (flavour_ != Flavour::symbolic || has(EditorFamily::gradients) || has(EditorFamily::clones) || r_.chance(0.3))
             a.push_back({"xmlns:xlink", "http://www.w3.org/1999/xlink"});
         if (metadata()) {
             a.push_back({"xmlns:sodipodi", "http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd"});
@@ -525,7 +525,43 @@ private:
         where.inGroup = true;
         for (int s = 0; s < shapes; ++s)
             g.children.push_back(shapeWithGroups(m, where, 0));
+        if (has(EditorFamily::clones) && r_.chance(0.4))
+            clone(g);
         return g;
+    }
+
+    // A clone of one of the layer's own shapes, moved a little, with a paint of its own that
+    // the shape takes where it sets none.
+    void clone(EditorNode& layer)
+    {
+        std::vector<const EditorNode*> shapes;
+        for (const EditorNode& c : layer.children)
+            if (c.name != "g" && c.attribute("id"))
+                shapes.push_back(&c);
+        if (shapes.empty())
+            return;
+        const std::string target = *r_.pick(shapes)->attribute("id");
+        auto n = numbers();
+        const double dx = r_.between(-1, 1) * size_ / 8, dy = r_.between(-1, 1) * size_ / 8;
+        EditorNode use{"use", {{"xlink:href", "#" + target}}};
+        if (metadata())
+            use.attributes.push_back({"id", id("use")});
+        if (r_.chance(0.5)) {
+            use.attributes.push_back({"x", n.one(dx)});
+            use.attributes.push_back({"y", n.one(dy)});
+        } else {
+            use.attributes.push_back({"transform", "translate(" + n.list({dx, dy}) + ")"});
+        }
+        if (r_.chance(0.6)) {
+            const std::string c = colour();
+            if (has(EditorFamily::styleAttributes) && r_.chance(0.5))
+                use.attributes.push_back({"style", "fill:" + c + ";stroke:" + colour()});
+            else
+                use.attributes.push_back({"fill", c});
+        }
+        if (metadata())
+            use.attributes.push_back({"inkscape:label", "clone"});
+        layer.children.push_back(std::move(use));
     }
 
     EditorNode hiddenLayer()

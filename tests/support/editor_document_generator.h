@@ -42,6 +42,7 @@ enum class EditorFamily : unsigned char {
     units,             // stroke-width:1px, 0.26mm, root sizes in px
     paintOrder,        // paint-order with the stroke under the fill
     colorForms,        // #RGB, upper case, colour names, rgb()
+    clones,            // use elements of shapes (Inkscape's clones), moved, with paint of their own
     count
 };
 
