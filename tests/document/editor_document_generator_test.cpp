@@ -57,13 +57,17 @@ TEST(EditorDocumentGenerator, DocumentsParseBindTheirPrefixesAndDraw)
         EXPECT_EQ(doc.root->name, "svg");
         EXPECT_EQ(unboundPrefix(*doc.root, {}), "") << "document " << i << "\n" << svg;
         if (i % 20 == 0) {
-            // Something shows at icon size.
-            const auto pixels = test::renderWithRsvg(svg, 32);
+            // Something shows at icon size (librsvg reads no numbers glued together in a
+            // points list: it draws these without them).
+            EditorOptions plain;
+            plain.families = EditorFamilies::all().without(EditorFamily::compactNumbers);
+            const std::string plainSVG = test::generateEditorDocument(11, i, plain).write();
+            const auto pixels = test::renderWithRsvg(plainSVG, 32);
             ASSERT_TRUE(pixels) << "document " << i << "\n" << svg;
             std::size_t covered = 0;
             for (std::size_t p = 3; p < pixels->size(); p += 4)
                 covered += (*pixels)[p] > 0;
-            EXPECT_GT(covered, 20u) << "document " << i << "\n" << svg;
+            EXPECT_GT(covered, 20u) << "document " << i << "\n" << plainSVG;
         }
     }
 }
@@ -89,7 +93,7 @@ TEST(EditorDocumentGenerator, EachFamilyShowsOnlyWhenOn)
         {EditorFamily::important, {"!important"}},
         {EditorFamily::currentColor, {"currentColor"}},
         {EditorFamily::farContent, {"-1036\\.3622", "-1128\\.5694"}},
-        {EditorFamily::gradients, {"<linearGradient", "<radialGradient", "gradientTransform", "xlink:href=\"#"}},
+        {EditorFamily::gradients, {"<linearGradient", "<radialGradient", "gradientTransform", "xlink:href=\"#(linear|radial)Gradient"}},
         {EditorFamily::patterns, {"<pattern"}},
         {EditorFamily::hiddenLayers, {"display:none", "visibility:hidden"}},
         {EditorFamily::leftovers, {"enable-background", "block-progression:tb", "writing-mode:lr-tb"}},
