@@ -215,14 +215,28 @@ TEST(ReactTSXTarget, StyleAttributeBecomesAStyleObject)
 // SVG 1.1's writing modes become the ones they stand for.
 TEST(ReactTSXTarget, StyleObjectsHoldOnlyWhatReactsTypesAccept)
 {
-    const std::string svg = R"~(<svg xmlns="http://www.w3.org/2000/svg"><path d="M0 0h1v1z" style="fill:#3f5aa9;enable-background:accumulate;writing-mode:lr-tb;shape-rendering:crispEdges;stroke-linejoin:ROUND;kerning:auto"/></svg>)~";
+    const std::string svg = R"~(<svg xmlns="http://www.w3.org/2000/svg"><path d="M0 0h1v1z" style="fill:#3f5aa9;enable-background:accumulate;writing-mode:lr-tb;shape-rendering:crispEdges;stroke-linejoin:ROUND;kerning:auto;fill-opacity:1;fill-opacity:.5"/></svg>)~";
     std::vector<CodegenWarning> warnings;
     const auto out = makeCodegenTarget(CodegenTargetKind::reactTSX)
                          ->emitWithWarnings({job("icon", svg)}, opts(CodegenColorMode::frozen), warnings)
                          .front()
                          .contents;
-    EXPECT_TRUE(has(out, R"~(style={{ fill: "#3f5aa9", writingMode: "horizontal-tb", shapeRendering: "crispEdges" }})~"))
+    // A property declared twice holds the declaration that wins (TypeScript refuses two).
+    EXPECT_TRUE(has(out, R"~(style={{ fill: "#3f5aa9", writingMode: "horizontal-tb", shapeRendering: "crispEdges", fillOpacity: ".5" }})~"))
         << out;
+    const std::string important = emitOne(
+        CodegenTargetKind::reactTSX,
+        R"~(<svg xmlns="http://www.w3.org/2000/svg"><path d="M0 0h1v1z" style="fill:red !important;fill:blue"/></svg>)~",
+        opts(CodegenColorMode::frozen));
+    EXPECT_TRUE(has(important, R"~(style={{ fill: "red" }})~")) << important;
+    // Where a sheet's !important rule matches, the style's own importance is lost: named.
+    warnings.clear();
+    makeCodegenTarget(CodegenTargetKind::reactTSX)
+        ->emitWithWarnings({job("icon", R"~(<svg xmlns="http://www.w3.org/2000/svg"><style>.a{fill:blue !important}</style><path class="a" d="M0 0h1v1z" style="fill:red !important"/></svg>)~")},
+                           opts(CodegenColorMode::frozen), warnings);
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const CodegenWarning& w) {
+        return w.kind == CodegenWarning::Kind::removed && w.removed.what == "!important";
+    }));
     std::set<std::string> named;
     for (const auto& w : warnings)
         if (w.kind == CodegenWarning::Kind::removed && w.removed.reason == CodegenLoss::Reason::unsupported)

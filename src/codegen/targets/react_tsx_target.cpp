@@ -9,6 +9,7 @@
 #include "codegen/svg_sanitizer.h"
 #include "codegen/targets/id_references.h"
 #include "codegen/targets/web_support.h"
+#include "geometry/css_stylesheet.h"
 #include "document/canon_hex.h"
 
 #include <algorithm>
@@ -292,6 +293,13 @@ struct Writer {
     IdReferences::References references;
     std::vector<CodegenLoss>* losses = nullptr;
     std::string out;
+    // The document's sheets, for what an !important style declaration was up against.
+    struct SheetRules {
+        CSSStylesheet sheet;
+        std::unique_ptr<CSSMatcher> matcher;
+    };
+    std::shared_ptr<SheetRules> sheetRules{};
+    const SVGElement* current = nullptr; // the element being written
 
     void lose(CodegenLoss::Reason reason, std::string what)
     {
@@ -334,24 +342,50 @@ struct Writer {
     // Attributes React's types do not declare for the element: SVG name and value text.
     std::vector<std::pair<std::string, std::string>> extra;
 
-    // A React style object: declarations in order, property names in React's camel case
-    // (custom properties kept and quoted), values as strings or prefixed references; what
-    // React's types refuse is left out and named.
+    // A React style object: one entry per property, the declaration that wins in CSS (the
+    // last, an !important one over any other, written without its marker: a style object
+    // holds none), in order; names in React's camel case (custom properties kept and
+    // quoted), values as strings or prefixed references; what React's types refuse is left
+    // out and named.
     std::string styleObject(std::string_view style)
     {
+        struct Winner {
+            std::size_t at;
+            CSSStylesheet::Declaration declaration;
+        };
+        std::vector<Winner> winners;
+        const auto declarations = CSSStylesheet::parseDeclarations(style);
+        for (std::size_t i = 0; i < declarations.size(); ++i) {
+            const auto& d = declarations[i];
+            auto same = std::find_if(winners.begin(), winners.end(),
+                                     [&](const Winner& w) { return w.declaration.property == d.property; });
+            if (same == winners.end())
+                winners.push_back({i, d});
+            else if (d.important || !same->declaration.important)
+                *same = {i, d};
+        }
+        std::sort(winners.begin(), winners.end(), [](const Winner& a, const Winner& b) { return a.at < b.at; });
+        // A style object's values hold no importance: where a sheet's !important rule matches
+        // the element, it now wins over the style's own !important declaration.
+        if (sheetRules && current)
+            sheetRules->matcher->forEachMatch(*current, [&](const CSSMatcher::Match& m) {
+                if (m.declaration->important &&
+                    std::any_of(winners.begin(), winners.end(), [&](const Winner& w) {
+                        return w.declaration.important && w.declaration.property == m.declaration->property;
+                    }))
+                    lose(CodegenLoss::Reason::unsupported, "!important");
+            });
         std::vector<std::pair<std::string, std::string>> entries;
         bool custom = false;
-        for (const StyleDeclaration& d : styleDeclarations(style)) {
-            const std::string_view rawName = d.property;
-            const std::string_view value = d.value;
-            if (!d.hasColon || rawName.empty() || value.empty())
-                continue;
+        for (const Winner& w : winners) {
+            const std::string& rawName = w.declaration.property;
+            const std::string& value = w.declaration.value;
             std::string key;
             if (rawName.rfind("--", 0) == 0) {
                 key = markupString(rawName);
                 custom = true;
             } else {
-                std::string lower = unicodeLower(rawName);
+                std::string lower = rawName;
                 const auto kept = reactStyleValue(lower, value);
                 if (!kept) {
                     lose(CodegenLoss::Reason::unsupported, lower);
@@ -444,6 +478,7 @@ struct Writer {
         out += '<';
         out += e.name;
         extra.clear();
+        current = &e;
         for (const auto& a : e.attributes) {
             if (isRoot && (a.name == "width" || a.name == "height"))
                 continue;
@@ -648,6 +683,11 @@ std::string componentFile(const CodegenJob& job, const std::string& N, const Cod
                                                         std::isfinite(box->width) && std::isfinite(box->height))
             writer.viewBox = box;
         writer.coverage = WebSupport::coverageElements(*document.root);
+        if (auto sheet = CSSStylesheet::gather(*document.root); !sheet.rules.empty()) {
+            writer.sheetRules = std::make_shared<Writer::SheetRules>();
+            writer.sheetRules->sheet = std::move(sheet);
+            writer.sheetRules->matcher = std::make_unique<CSSMatcher>(writer.sheetRules->sheet, *document.root);
+        }
         // Ids are global to the page: each instance prefixes the icon's own with its useId().
         writer.references = IdReferences::References(IdReferences::definedIds(*document.root));
         instanceIds = writer.references.any();
