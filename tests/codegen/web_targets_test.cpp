@@ -229,6 +229,11 @@ TEST(ReactTSXTarget, StyleObjectsHoldOnlyWhatReactsTypesAccept)
         R"~(<svg xmlns="http://www.w3.org/2000/svg"><path d="M0 0h1v1z" style="fill:red !important;fill:blue"/></svg>)~",
         opts(CodegenColorMode::frozen));
     EXPECT_TRUE(has(important, R"~(style={{ fill: "red" }})~")) << important;
+    std::set<std::string> named;
+    for (const auto& w : warnings)
+        if (w.kind == CodegenWarning::Kind::removed && w.removed.reason == CodegenLoss::Reason::unsupported)
+            named.insert(w.removed.what);
+    EXPECT_EQ(named, (std::set<std::string>{"enable-background", "kerning", "stroke-linejoin"}));
     // Where a sheet's !important rule matches, the style's own importance is lost: named.
     warnings.clear();
     makeCodegenTarget(CodegenTargetKind::reactTSX)
@@ -237,11 +242,6 @@ TEST(ReactTSXTarget, StyleObjectsHoldOnlyWhatReactsTypesAccept)
     EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const CodegenWarning& w) {
         return w.kind == CodegenWarning::Kind::removed && w.removed.what == "!important";
     }));
-    std::set<std::string> named;
-    for (const auto& w : warnings)
-        if (w.kind == CodegenWarning::Kind::removed && w.removed.reason == CodegenLoss::Reason::unsupported)
-            named.insert(w.removed.what);
-    EXPECT_EQ(named, (std::set<std::string>{"enable-background", "kerning", "stroke-linejoin"}));
 }
 
 // A sheet naming the document's ids several times names the instance's at each.
