@@ -8,6 +8,8 @@
 // Geometry sits on steps of 25 units where the edges of rectangles matter: at the three
 // sizes those fall on whole pixels, where a rectangular clip's edge is drawn hard by the
 // web engine and soft by librsvg.
+#include "raster_route_leftovers.h"
+
 #include <string>
 #include <vector>
 
@@ -28,7 +30,7 @@ inline std::string probeDocument(const std::string& body)
 inline std::vector<RasterProbe> rasterProbes()
 {
     const auto doc = probeDocument;
-    return {
+    std::vector<RasterProbe> probes{
         {{"element svg", "element rect", "rect geometry", "rect size", "presentation attribute fill", "colour #rgb"},
          doc(R"~(<rect x="25" y="25" width="50" height="50" fill="#c33"/>)~")},
         {{"rect corner radii", "colour #rrggbb"},
@@ -226,6 +228,10 @@ inline std::vector<RasterProbe> rasterProbes()
         {{"style sheet rule"},
          doc(R"~(<style><![CDATA[ .a{fill:#c33} ]]></style><defs><style>/* notes */ .b { fill : #33c ; stroke:#3a3; stroke-width: 6 }</style></defs><rect width="50" height="100" class="a"/><rect x="50" y="0" width="50" height="100" class="b"/>)~")},
     };
+    // What draws nothing where it stands: the leftovers, each with the entries it rests on.
+    for (LeftoverCase& c : leftoverCases())
+        probes.push_back({std::move(c.entries), std::move(c.with)});
+    return probes;
 }
 
 } // namespace norv::test

@@ -273,7 +273,7 @@ inline std::vector<RouteCase> probedRouteCases()
         {"systemLanguage", doc(R"~(<switch><rect systemLanguage="xx" width="100" height="100" fill="#3333cc"/><rect width="100" height="100" fill="#cc3333"/></switch>)~"), web, "systemLanguage"},
         {"requiredFeatures", doc(R"~(<rect requiredFeatures="http://www.w3.org/TR/SVG11/feature#Shape" width="100" height="100" fill="#3333cc"/>)~"), web, "requiredFeatures"},
         {"an element not on the list", doc(R"~(<blob><rect width="100" height="100" fill="#cc3333"/></blob>)~"), web, "blob element"},
-        {"an attribute not on the list", doc(R"~(<rect width="100" height="100" fill="#cc3333" shape-inside="url(#x)"/>)~"), web, "shape-inside"},
+        {"an attribute not on the list", doc(R"~(<rect width="100" height="100" fill="#cc3333" clip="rect(0 50 50 0)"/>)~"), web, "clip attribute"},
         {"a CSS property not on the list", doc(R"~(<rect width="100" height="100" style="fill:#cc3333;zoom:2"/>)~"), web, "zoom"},
         {"an event handler", doc(R"~(<rect width="100" height="100" fill="#cc3333" onclick="alert(1)"/>)~"), web, "event handler"},
         {"an SVG element under a prefix", doc(R"~(<s:rect xmlns:s="http://www.w3.org/2000/svg" width="100" height="100" fill="#cc3333"/>)~"), web, "prefix"},
@@ -303,7 +303,8 @@ inline std::vector<RouteCase> probedRouteCases()
         {"markers on a circle", doc(R"~(<marker id="m" markerWidth="10" markerHeight="10" refX="5" refY="5"><circle cx="5" cy="5" r="4" fill="#cc3333"/></marker><circle cx="50" cy="50" r="30" fill="none" stroke="#000" marker-start="url(#m)" marker-mid="url(#m)"/>)~"), web, "markers on a circle"},
         {"a link inside a link", doc(R"~(<a href="#x"><a href="#y"><rect width="50" height="50" fill="#cc3333"/></a></a>)~"), web, "link inside a link"},
         {"a filter primitive's subregion", doc(R"~(<filter id="f" filterUnits="userSpaceOnUse" x="0" y="0" width="100" height="100"><feFlood flood-color="#3333cc" x="10.5" y="10.5" width="30.25" height="30.25"/><feOffset dx="20.5" dy="20.5"/></filter><rect width="100" height="100" fill="#cc3333" filter="url(#f)"/>)~"), web, "attribute on feFlood"},
-        {"a paint reference to nothing", doc(square.substr(0, square.size() - 15) + R"~( fill="url(#nowhere) #33cc33"/>)~"), web, "no gradient or pattern"},
+        // Both draw its fallback colour (raster_route_leftovers.h).
+        {"a paint reference to nothing", doc(square.substr(0, square.size() - 15) + R"~( fill="url(#nowhere) #33cc33"/>)~"), RasterEngine::native, ""},
 
     };
 }

@@ -10,16 +10,19 @@
 #include "raster_probes.h"
 #include "raster_route_design_tools.h"
 #include "raster_route_cases.h"
+#include "raster_route_leftovers.h"
 #include "test_data.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 using namespace norv;
 using namespace norv::test;
+namespace fs = std::filesystem;
 
 TEST(RasterRoute, EachTableEntryGoesToItsEngine)
 {
@@ -64,7 +67,7 @@ TEST(RasterRoute, EachAllowListEntryHasAProbeThatUsesIt)
 }
 
 // The real icon libraries stay on librsvg, at every size an export asks for: at least
-// 99.5 % of the shared icons, and the failure names each that does not.
+// 99.9 % of the shared icons, and the failure names each that does not.
 TEST(RasterRoute, TheSharedIconsAreDrawnByLibrsvg)
 {
     const auto& texts = sharedIconTexts();
@@ -84,9 +87,39 @@ TEST(RasterRoute, TheSharedIconsAreDrawnByLibrsvg)
         else
             routed += "\n  " + paths[i].string() + ": " + why;
     }
-    EXPECT_GE(native * 1000, texts.size() * 995) << native << " of " << texts.size() << " on librsvg;" << routed;
+    EXPECT_GE(native * 1000, texts.size() * 999) << native << " of " << texts.size() << " on librsvg;" << routed;
     if (!routed.empty())
         std::cout << native << " of " << texts.size() << " shared icons on librsvg; the web engine's:" << routed << "\n";
+}
+
+// Files as a vector editor saves them (leftover text properties, editors' own properties,
+// references to what the file no longer holds) stay on librsvg at every export size but for
+// the few whose structures librsvg draws otherwise; the failure names each sent away.
+TEST(RasterRoute, TheEditorMadeThemeIsDrawnByLibrsvg)
+{
+    const fs::path folder = sharedDir() / "data" / "editor-icons" / "elementary";
+    std::vector<fs::path> files;
+    if (fs::is_directory(folder))
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == ".svg")
+                files.push_back(entry.path());
+    if (files.empty())
+        GTEST_SKIP() << "no editor-made icons";
+    std::size_t native = 0;
+    std::string routed;
+    for (const fs::path& file : files) {
+        const RasterRoute route = chooseRasterEngine(readFile(file));
+        bool everywhere = route.engine == RasterEngine::native;
+        for (const int side : {16, 64, 256, 1024, 4096})
+            everywhere = everywhere && route.nativeAt(side, side);
+        if (everywhere)
+            ++native;
+        else
+            routed += "\n  " + file.filename().string() + ": " + (route.reason.empty() ? "a size limit" : route.reason);
+    }
+    // 393 of 400 measured (four cursors' filters under a skew, a blur's region, a text, and
+    // one file whose difference is still to be found).
+    EXPECT_GE(native * 1000, files.size() * 980) << native << " of " << files.size() << " on librsvg;" << routed;
 }
 
 // librsvg draws nothing of a pattern whose tile is under a pixel, where the canvas draws its
@@ -158,6 +191,74 @@ TEST(RasterRoute, EmbeddedImagesAreJudgedByTheirBytesAlone)
         } else {
             EXPECT_NE(verdict.problem.find(c.refusal), std::string::npos) << c.href << ": " << verdict.problem;
         }
+    }
+}
+
+// What editors leave where it draws nothing does not decide the route; the same declarations
+// where they draw, or where the engines part, still do.
+TEST(RasterRoute, EditorLeftoversDoNotDecideTheRoute)
+{
+    for (const LeftoverCase& c : leftoverCases()) {
+        for (const std::string* svg : {&c.with, &c.without}) {
+            const RasterRoute route = chooseRasterEngine(*svg);
+            EXPECT_EQ(route.engine, RasterEngine::native) << c.name << ": " << route.reason;
+        }
+        const std::set<std::string> used = rasterRouteEntries(c.with);
+        for (const std::string& entry : c.entries)
+            EXPECT_TRUE(used.count(entry)) << c.name << " does not rest on \"" << entry << "\"";
+    }
+    for (const RouteCase& c : leftoverNearMisses()) {
+        const RasterRoute route = chooseRasterEngine(c.svg);
+        EXPECT_EQ(route.engine, c.engine) << c.name;
+        EXPECT_NE(route.reason.find(c.reason), std::string::npos) << c.name << ": " << route.reason;
+    }
+}
+
+// A stroked curve's end set by a hair goes to the web engine only where the engines were
+// measured to part (tools/hair_band.cpp): a cubic end turned sharply under a stroke wide for
+// its curve at every size, a quadratic's turned end while its hair spans under a pixel or so.
+TEST(RasterRoute, ACurveEndSetByAHairGoesToTheWebEngineOnlyWhereTheEnginesPart)
+{
+    const auto doc = [](const std::string& body) {
+        return R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">)" + body + "</svg>";
+    };
+    struct Case {
+        const char* name;
+        std::string svg;
+        std::vector<int> nativeSizes, webSizes;
+    };
+    const std::vector<Case> cases{
+        // Kept: what real icons write.
+        {"a cubic end whose hair goes on the way the curve arrives",
+         doc(R"(<path d="M4 18C8 4 15.93 11.93 16 12" fill="none" stroke="#555" stroke-width="2"/>)"), {16, 64, 256, 1024}, {}},
+        {"a cubic turned back within a hair under round caps (a flag's ornament)",
+         doc(R"(<path d="M4 18C8 4 16.3 12 16 12" fill="none" stroke="#555" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>)"), {16, 64, 256, 1024}, {}},
+        {"a bit of a curve shorter than its hair, joined (as editors leave them)",
+         doc(R"(<path d="M4 4H12C12.007 4.002 12.01 4.01 12.012 4.018L12 20" fill="none" stroke="#555" stroke-width="1"/>)"), {16, 64, 256, 1024}, {}},
+        {"a control point on its end but for rounding",
+         doc(R"(<path d="m11.801807 9.0617988c0 0 .775538.7582407 2.428567.1049485C14.230374 9.1667473 14.527496 7.90937 13.8 7" fill="none" stroke="#555"/>)"), {16, 64, 256, 1024}, {}},
+        {"a cubic turned sharply under a stroke thin for its curve",
+         doc(R"(<path d="M4 18C8 4 15.9 12.1 16 12" fill="none" stroke="#555" stroke-width="1"/>)"), {16, 64, 256, 1024}, {}},
+        {"a quadratic whose hair goes on the way it arrives",
+         doc(R"(<path d="M4 18Q15.9 12.05 16 12" fill="none" stroke="#555" stroke-width="2"/>)"), {64, 256, 1024}, {}},
+        {"a quadratic turned within a hair, large enough",
+         doc(R"(<path d="M4 18Q16 11.95 16 12" fill="none" stroke="#555" stroke-width="1"/>)"), {1024}, {64, 256}},
+        // Sent away.
+        {"a cubic turned back within a hair under butt caps (the hunt's find)",
+         doc(R"(<path d="M1.376 6.844C3.239 3.549 3.21 10.091 3.21 9.991" stroke="#cc3333" stroke-width="4"/>)"), {}, {16, 64, 256, 1024}},
+        {"a cubic turned sharply within a hair at a mitred join of a wide stroke",
+         doc(R"(<path d="M4 18C8 4 16.0001 11.9997 16 12L21 7" fill="none" stroke="#555" stroke-width="3"/>)"), {}, {16, 64, 256, 1024}},
+        {"a quadratic turned within a hair under a wide stroke",
+         doc(R"(<path d="M4 18Q16.2 12.1 16 12" fill="none" stroke="#555" stroke-width="4"/>)"), {}, {16, 64, 256, 1024}},
+        {"a curve turned back under a group's stroke",
+         doc(R"(<g stroke="#555" stroke-width="4" fill="none"><path d="M1.376 6.844C3.239 3.549 3.21 10.091 3.21 9.991"/></g>)"), {}, {64}},
+    };
+    for (const Case& c : cases) {
+        const RasterRoute route = chooseRasterEngine(c.svg);
+        for (const int side : c.nativeSizes)
+            EXPECT_TRUE(route.nativeAt(side, side)) << c.name << " at " << side << " px: " << route.reason;
+        for (const int side : c.webSizes)
+            EXPECT_FALSE(route.nativeAt(side, side)) << c.name << " at " << side << " px";
     }
 }
 

@@ -251,6 +251,15 @@ std::vector<EngineComparison::PageDrawing> EngineComparison::drawOnPage(const st
     return out;
 }
 
+std::vector<std::vector<std::uint8_t>> EngineComparison::pageDrawings(const std::vector<std::string>& svgs, int side)
+{
+    std::vector<std::vector<std::uint8_t>> out;
+    out.reserve(svgs.size());
+    for (PageDrawing& d : drawOnPage(svgs, side))
+        out.push_back(std::move(d.rgba));
+    return out;
+}
+
 std::vector<std::vector<Verdict>> drawBoth(const std::vector<Drawn>& documents, std::span<const int> sizes)
 {
     EngineComparison comparison;

@@ -71,8 +71,11 @@ public:
     // tile's times.
     std::vector<std::vector<Verdict>> compare(const std::vector<Drawn>& documents, std::span<const int> sizes);
 
-    // What the page alone draws of each document at side × side (a few page passes for the
-    // lot): straight RGBA bytes, or why it did not draw it.
+    // What the page alone draws of each document at side × side: straight RGBA bytes, empty
+    // for a document it did not draw.
+    std::vector<std::vector<std::uint8_t>> pageDrawings(const std::vector<std::string>& svgs, int side);
+
+    // The same with why the page did not draw a document.
     struct PageDrawing {
         std::vector<std::uint8_t> rgba;
         std::string error;

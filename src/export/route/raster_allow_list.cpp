@@ -1,5 +1,7 @@
 #include "export/route/raster_allow_list.h"
 
+#include "export/route/raster_leftovers.h"
+
 #include "export/route/raster_css.h"
 
 #include <algorithm>
@@ -472,19 +474,23 @@ Refusal admitValue(const PropertyRule& rule, std::string_view value, Written whe
         // librsvg.
         std::string spaced(trimmed);
         std::replace(spaced.begin(), spaced.end(), ',', ' ');
-        std::size_t count = 0;
+        // Only zeros: both engines stroke solid.
+        std::size_t count = 0, zeros = 0;
         for (std::string_view item : splitOutside(spaced, ' ')) {
             item = cssTrim(item);
             if (item.empty())
                 continue;
             if (Refusal r = admitLengthValue(item, where, rule.unitlessInCSS, true, entries))
                 return r;
-            if (readLength(item)->number == 0)
-                return "a stroke dash of length 0";
+            zeros += readLength(item)->number == 0 ? 1 : 0;
             ++count;
         }
         if (count == 0)
             return refuse();
+        if (zeros == count)
+            entries.use(kZeroDashes);
+        else if (zeros > 0)
+            return "a stroke dash of length 0";
         if (trimmed.find(',') != std::string_view::npos)
             entries.use("dash array separated by commas");
         return std::nullopt;
@@ -850,6 +856,7 @@ Refusal admitPathData(std::string_view d, const AdmittedEntries& entries)
 {
     NumberScanner scan{d, 0, entries};
     bool first = true;
+    bool drawn = false; // a segment was read that draws
     char command = 0;
     while (!scan.atEnd()) {
         const char c = d[scan.i];
@@ -882,8 +889,16 @@ Refusal admitPathData(std::string_view d, const AdmittedEntries& entries)
         case 'S': case 's': case 'Q': case 'q': count = 4; break;
         default: count = 7; break;
         }
-        if (scan.atEnd())
-            return std::string("path data with a command missing its numbers");
+        // A command without any of its numbers (at the end, or just before the next command) ends
+        // the path data in both engines: each draws what came before it, and reads nothing
+        // after (probed at the end and midway).
+        if (scan.atEnd() || std::string_view("MmZzLlHhVvCcSsQqTtAa").find(d[scan.i]) != std::string_view::npos) {
+            if (!drawn)
+                return std::string("path data with a command missing its numbers");
+            entries.use(kTruncatedPathData);
+            return std::nullopt;
+        }
+        drawn = drawn || (command != 'M' && command != 'm');
         for (int k = 0; k < count; ++k) {
             if (k > 0)
                 scan.skipSeparators();
@@ -896,7 +911,7 @@ Refusal admitPathData(std::string_view d, const AdmittedEntries& entries)
             if (!n)
                 return std::string("path data that does not read to its end");
             if ((command == 'A' || command == 'a') && k < 2 && *n < 0)
-                return std::string("an arc of negative radius");
+                entries.use(kNegativeArcRadius);
         }
         scan.skipSeparators();
         if (command == 'M')
@@ -905,7 +920,7 @@ Refusal admitPathData(std::string_view d, const AdmittedEntries& entries)
             command = 'l';
     }
     if (first)
-        return std::string("empty path data");
+        entries.use(kEmptyPathData);
     return std::nullopt;
 }
 
@@ -1485,6 +1500,10 @@ std::vector<std::string> allowListEntries()
           "image: PNG background chunk", "image: PNG text, time and density chunks", "image: JPEG",
           "image: progressive JPEG", "image: JPEG with EXIF or XMP notes",
           "image: a reference to outside the document (neither engine loads it)"})
+        out.emplace_back(e);
+    for (const std::string_view e : {kInertTextProperty, kInertEditorProperty, kInertIsolation, kInertEnableBackground,
+                                     kInertGeometry, kInertMiterLimit, kMissingReference, kTruncatedPathData,
+                                     kEmptyPathData, kNegativeArcRadius, kZeroDashes})
         out.emplace_back(e);
     return out;
 }

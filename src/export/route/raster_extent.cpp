@@ -122,8 +122,12 @@ bool forEachSegment(std::string_view d, Visit&& visit)
     double x = 0, y = 0, startX = 0, startY = 0;
     char command = 0;
     while (!read.atEnd()) {
-        if (read.atCommand())
+        if (read.atCommand()) {
             command = read.command();
+            // A command without its numbers ends the data: neither engine reads past it.
+            if (command != 'Z' && command != 'z' && (read.atEnd() || read.atCommand()))
+                return true;
+        }
         const bool relative = std::islower(static_cast<unsigned char>(command));
         const double ox = relative ? x : 0, oy = relative ? y : 0;
         PathSegment s;
@@ -504,39 +508,131 @@ bool hasSegmentOfNoLength(std::string_view d)
     return found;
 }
 
-bool hasCurveOfUnsureTangent(std::string_view d, double strokeWidth)
+namespace {
+
+// The angle in degrees between two directions (0 when either has no length).
+double turnBetween(double ax, double ay, double bx, double by)
 {
-    const double hair = std::min(kUnsureTangent, strokeWidth / 20);
-    bool found = false;
+    if ((ax == 0 && ay == 0) || (bx == 0 && by == 0))
+        return 0;
+    const double turn = std::abs(std::atan2(ax * by - ay * bx, ax * bx + ay * by));
+    return turn * 180 / 3.14159265358979323846;
+}
+
+// One end of a cubic whose direction a control point `hair` away sets, turned `turn`
+// degrees from the way the curve arrives: where the engines part (tools/hair_band.cpp, both
+// engines drawing; the bounds hold a margin over what was seen to part). `span`: the
+// distance between the curve's ends.
+bool cubicEndParts(double hair, double turn, double span, bool capped, const StrokeEnds& stroke)
+{
+    const double w = stroke.width;
+    if (!(hair > 0))
+        return false;
+    const bool round = capped ? stroke.roundCaps : stroke.roundJoins;
+    // A control point all but on its end (under a five-hundredth of the width), not rounded:
+    // any sharp turn.
+    if (!round && hair <= w / 500 && turn >= 55 && w >= span * 0.12)
+        return true;
+    // An end turned back and capped, at any distance under the width (a round cap only
+    // where it turns all the way back).
+    if (capped && turn >= (round ? 170 : 150) && hair <= w * 0.7 && w >= span * (round ? 0.25 : 0.2))
+        return true;
+    // Otherwise a hair is short beside its own curve (a curve shorter than its hair, as
+    // editors leave a bit of a curve, is stroked alike).
+    if (hair > span / 10)
+        return false;
+    if (capped)
+        return round ? turn >= 170 && hair <= w * 0.7 && w >= span * 0.25
+                     : turn >= 110 && hair <= w * 0.7 && w >= span * 0.2;
+    return round ? turn >= 170 && hair <= w / 100 && w >= span * 0.4 : turn >= 55 && hair <= w / 10 && w >= span * 0.12;
+}
+
+} // namespace
+
+CurveEnds judgeCurveEnds(std::string_view d, const StrokeEnds& stroke)
+{
+    CurveEnds out;
+    // The segments of the subpath being read, and whether a close ended it.
+    std::vector<PathSegment> subpath;
+    bool closed = false;
     // A subpath all of whose segments come back to where they start, with a curve among
     // them that goes out: the canvas strokes its loop, librsvg (almost) nothing.
-    bool returning = true, loops = false;
-    const auto subpathEnds = [&] { found = found || (returning && loops); };
+    const auto judgeSubpath = [&] {
+        bool returning = !subpath.empty(), loops = false;
+        for (std::size_t k = 0; k < subpath.size(); ++k) {
+            const PathSegment& s = subpath[k];
+            if (s.x != s.fromX || s.y != s.fromY)
+                returning = false;
+            else
+                for (int c = 0; c < s.controls; ++c)
+                    loops = loops || s.control[2 * c] != s.fromX || s.control[2 * c + 1] != s.fromY;
+            if ((s.command != 'C' && s.command != 'S' && s.command != 'Q') || s.controls == 0)
+                continue;
+            // An end of an open subpath is capped; any other is joined.
+            const bool startCapped = k == 0 && !closed, endCapped = k + 1 == subpath.size() && !closed;
+            const double firstX = s.command == 'S' ? s.fromX : s.control[0];
+            const double firstY = s.command == 'S' ? s.fromY : s.control[1];
+            const double lastX = s.control[2 * (s.controls - 1)], lastY = s.control[2 * (s.controls - 1) + 1];
+            // (A control point on its end but for the rounding of relative numbers counts as on it.)
+            const auto hairOf = [](double x, double y, double cx, double cy) {
+                const double hair = std::hypot(x - cx, y - cy);
+                return hair <= 1e-6 * (1 + std::abs(x) + std::abs(y)) ? 0 : hair;
+            };
+            const double endHair = hairOf(s.x, s.y, lastX, lastY);
+            const double startHair = s.command == 'S' ? 0 : hairOf(s.fromX, s.fromY, firstX, firstY);
+            const double span = std::hypot(s.x - s.fromX, s.y - s.fromY);
+            if (s.command == 'Q') {
+                const double endTurn = turnBetween(s.x - lastX, s.y - lastY, lastX - s.fromX, lastY - s.fromY);
+                const double startTurn = turnBetween(firstX - s.fromX, firstY - s.fromY, s.x - firstX, s.y - firstY);
+                for (const auto& [hair, turn] : {std::pair{startHair, startTurn}, std::pair{endHair, endTurn}}) {
+                    // (A control point a tenth of its curve away or more sets no end by a hair.)
+                    if (!(hair > 0) || hair > span / 10)
+                        continue;
+                    // A stroke wide for its curve turning back within the hair: at every size.
+                    if (hair <= stroke.width / 3 && turn >= 120 && stroke.width >= span * 0.2)
+                        out.unsure = true;
+                    // Below some pixels when it turns, a twentieth of that when it does not:
+                    // noted as the hair that parts at kQuadraticHairPixels.
+                    const double parting = turn >= 40 ? hair : hair * 20;
+                    out.quadraticHair = out.quadraticHair > 0 ? std::min(out.quadraticHair, parting) : parting;
+                }
+                continue;
+            }
+            // The way a cubic arrives at its end (from the control point before the last, or
+            // its start) and leaves its start.
+            const double beforeX = s.controls == 2 && (s.control[0] != lastX || s.control[1] != lastY) ? s.control[0] : s.fromX;
+            const double beforeY = s.controls == 2 && (s.control[0] != lastX || s.control[1] != lastY) ? s.control[1] : s.fromY;
+            const double endTurn = turnBetween(s.x - lastX, s.y - lastY, lastX - beforeX, lastY - beforeY);
+            if (cubicEndParts(endHair, endTurn, span, endCapped, stroke))
+                out.unsure = true;
+            if (s.command == 'C') {
+                const bool same = s.control[2] == firstX && s.control[3] == firstY;
+                const double afterX = same ? s.x : s.control[2], afterY = same ? s.y : s.control[3];
+                const double startTurn = turnBetween(firstX - s.fromX, firstY - s.fromY, afterX - firstX, afterY - firstY);
+                if (cubicEndParts(startHair, startTurn, span, startCapped, stroke))
+                    out.unsure = true;
+            }
+        }
+        out.unsure = out.unsure || (returning && loops);
+        subpath.clear();
+        closed = false;
+    };
     forEachSegment(d, [&](const PathSegment& s) {
         if (s.command == 'M') {
-            subpathEnds();
-            returning = true;
-            loops = false;
-            return !found;
-        }
-        if (s.x != s.fromX || s.y != s.fromY)
-            returning = false;
-        else
-            for (int k = 0; k < s.controls; ++k)
-                loops = loops || s.control[2 * k] != s.fromX || s.control[2 * k + 1] != s.fromY;
-        if ((s.command != 'C' && s.command != 'S' && s.command != 'Q') || s.controls == 0)
+            judgeSubpath();
             return true;
-        const auto near = [hair](double ax, double ay, double bx, double by) {
-            const double distance = std::hypot(ax - bx, ay - by);
-            return distance > 0 && distance <= hair;
-        };
-        const double lastX = s.control[2 * (s.controls - 1)], lastY = s.control[2 * (s.controls - 1) + 1];
-        found = near(lastX, lastY, s.x, s.y) ||
-                (s.command != 'S' && near(s.control[0], s.control[1], s.fromX, s.fromY));
-        return !found;
+        }
+        if (s.command == 'Z') {
+            closed = true;
+            // (What follows a close starts a new subpath where this one began.)
+            judgeSubpath();
+            return true;
+        }
+        subpath.push_back(s);
+        return true;
     });
-    subpathEnds();
-    return found;
+    judgeSubpath();
+    return out;
 }
 
 } // namespace norv

@@ -56,14 +56,30 @@ bool hasSegmentOfNoLength(std::string_view d);
 // segments of no length), which the engines cap otherwise.
 bool hasSubpathOfNoLength(std::string_view d);
 
-// A control point this close to its curve's end (but not on it), and within a twentieth
-// of the stroke's width, sets the end's direction by a hair; the engines stroke such an
-// end otherwise (found by the differential hunt).
-inline constexpr double kUnsureTangent = 0.15;
+// How a path is stroked where its curves end: the width, and whether every cap and every
+// join stated for it is round.
+struct StrokeEnds {
+    double width = 1;
+    bool roundCaps = false, roundJoins = false;
+};
 
-// Whether admitted path data, stroked `strokeWidth` wide, has a curve whose direction at
-// an end the engines take otherwise: a control point that close to its end (not on it),
-// or a subpath of curves that each come back to where they start.
-bool hasCurveOfUnsureTangent(std::string_view d, double strokeWidth);
+// Where the engines stroke a curve's end otherwise when a control point sets its direction
+// from a hair away (measured by tools/hair_band.cpp, both engines drawing).
+struct CurveEnds {
+    // Otherwise at every size: a cubic end turned sharply within a hair under a stroke wide
+    // for its curve, or a subpath of curves that each come back to where they start.
+    bool unsure = false;
+    // A quadratic's control point this close to one of its ends (within a tenth of the
+    // curve, turning it; 0: none), in the path's units: the engines part while it spans
+    // less than kQuadraticHairPixels (an end it does not turn counts twenty times as long).
+    double quadraticHair = 0;
+};
+
+// A quadratic's end whose control point lies closer than this many pixels is stroked
+// otherwise (measured up to 0.27 px, alike from 0.4 px on).
+inline constexpr double kQuadraticHairPixels = 0.6;
+
+// The curve ends of admitted path data stroked as `stroke` says.
+CurveEnds judgeCurveEnds(std::string_view d, const StrokeEnds& stroke);
 
 } // namespace norv

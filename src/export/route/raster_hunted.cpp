@@ -190,14 +190,22 @@ std::optional<std::string> propertyOutOfPlace(std::string_view element, std::str
     return std::nullopt;
 }
 
-std::optional<std::string> filterOnArcs(const SVGElement& element, const SVGElement& filter)
+std::optional<std::string> filterOnArcs(const SVGElement& element, const SVGElement& filter, bool roomProven)
 {
     if (cssTrim(filter.attr("filterUnits").value_or("")) == "userSpaceOnUse")
         return std::nullopt;
     const std::optional<std::string> d = element.attr("d");
-    if (d && d->find_first_of("Aa") != std::string::npos)
-        return std::string("a filter measured in the box of an arc");
-    return std::nullopt;
+    if (!d || d->find_first_of("Aa") == std::string::npos)
+        return std::nullopt;
+    // (A flood, noise, light or transfer paints the region itself: its size shows.)
+    const bool onlyMoves = std::all_of(filter.children.begin(), filter.children.end(), [](const SVGNode& node) {
+        const SVGElement* e = node.asElement();
+        const std::string_view kind = e ? localName(e->name) : std::string_view();
+        return !e || kind == "feGaussianBlur" || kind == "feOffset" || kind == "feMerge";
+    });
+    if (roomProven && onlyMoves)
+        return std::nullopt;
+    return std::string("a filter measured in the box of an arc");
 }
 
 namespace {

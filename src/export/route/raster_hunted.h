@@ -60,8 +60,11 @@ std::optional<std::string> elementOnItsOwn(const SVGElement& element, std::strin
 std::optional<std::string> propertyOutOfPlace(std::string_view element, std::string_view property);
 
 // A filter (`filter` the element referred to) on path data with arcs, in bounding-box
-// units: librsvg measures an arc's box otherwise, and the region cuts elsewhere.
-std::optional<std::string> filterOnArcs(const SVGElement& element, const SVGElement& filter);
+// units: librsvg measures an arc's box otherwise (larger), and the region cuts elsewhere.
+// Not where the filter only blurs, shifts and merges and its blurs' room in the region
+// around the true box is proven (`roomProven`: the router requires it of every blur):
+// then the region cuts nothing in either engine.
+std::optional<std::string> filterOnArcs(const SVGElement& element, const SVGElement& filter, bool roomProven);
 
 // CSS blur() or drop-shadow() functions (`functions`, as written) on an element whose
 // drawing, widened by `strokeWidth` and the blur's spread, reaches the edge of the root's

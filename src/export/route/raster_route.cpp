@@ -7,6 +7,7 @@
 #include "export/route/raster_data_image.h"
 #include "export/route/raster_extent.h"
 #include "export/route/raster_hunted.h"
+#include "export/route/raster_leftovers.h"
 
 #include <algorithm>
 #include <array>
@@ -563,6 +564,8 @@ struct Context {
     bool stroked = false;
     double strokeWidth = 1;
     bool squareCaps = false;
+    // Every cap, and every join, stated for it is round.
+    bool roundCaps = false, roundJoins = false;
     bool dashed = false;
     // How much the transforms and viewports above it may stretch its lengths, and how much
     // they may shrink them.
@@ -704,14 +707,40 @@ public:
             else if (g.name == "font")
                 own.sized = own.sized || absoluteFontSize(readFontShorthand(g.value).size);
         }
+        // What a declaration the list refuses may rest on instead: that it draws nothing here.
+        bool fontUnits = false, joinsNotMitred = false, joinsMitred = false;
+        for (const Given& g : given) {
+            fontUnits = fontUnits || usesUnit(g.value, CSSToken::Kind::dimension);
+            if (g.name == "stroke-linejoin") {
+                const std::string_view join = cssTrim(g.value);
+                (join == "round" || join == "bevel" ? joinsNotMitred : joinsMitred) = true;
+            }
+        }
+        for (const SVGAttribute& attribute : element.attributes)
+            if (const std::optional<Length> l = readLength(attribute.value); l && l->unit == "em")
+                fontUnits = true;
+        const auto inert = [&](const Given& g) -> std::optional<std::string_view> {
+            if (auto entry = inertProperty(name, g.name, g.value, g.where, holdsText(element)))
+                return entry;
+            if (auto entry = inertFontSize(name, g.name, fontUnits))
+                return entry;
+            if (g.name == "stroke-miterlimit")
+                return inertMiterLimit(name, joinsNotMitred && !joinsMitred);
+            return std::nullopt;
+        };
         given_.clear();
         for (const Given& g : given) {
+            if (Problem p = admitProperty(g.name, g.value, g.where, name, entries_)) {
+                const std::optional<std::string_view> entry = inert(g);
+                if (!entry)
+                    return p;
+                entries_.use(*entry);
+                continue;
+            }
             if (!own.sized && usesUnit(g.value, CSSToken::Kind::dimension))
                 return "a length in em with no font size given";
             if (own.sharesUnsure && usesUnit(g.value, CSSToken::Kind::percentage))
                 return "a percentage in a marker or in content measured by the bounding box";
-            if (Problem p = admitProperty(g.name, g.value, g.where, name, entries_))
-                return p;
             if (Problem p = propertySemantics(element, name, g.name, g.value, own, inherited))
                 return p;
         }
@@ -726,6 +755,9 @@ public:
         }
         if (Problem p = elementSemantics(element, name, own))
             return p;
+        // (Told after any other reason the document has: it is the narrowest.)
+        if (name == "path" && own.stroked && !curveProblem_)
+            curveProblem_ = curveEnds(element, own);
 
         for (const SVGNode& child : element.children) {
             if (const SVGElement* e = child.asElement()) {
@@ -749,6 +781,8 @@ public:
         return std::nullopt;
     }
 
+    // A stroked curve's end the engines part on, found on the way; after the walk.
+    const Problem& curveProblem() const { return curveProblem_; }
     // The widest blur drawn, in the root's user units; after the walk.
     double widestBlur() const { return blur_ * std::max(1.0, useStretch_); }
     // The farthest coordinate, likewise.
@@ -833,8 +867,13 @@ private:
             return "conditional processing (" + std::string(attr) + ")";
         if (attr.size() > 2 && attr.substr(0, 2) == "on")
             return "an event handler attribute (" + std::string(attr) + ")";
-        if (Problem p = admitAttribute(name, attr, value, entries_))
-            return p;
+        if (Problem p = admitAttribute(name, attr, value, entries_)) {
+            const std::optional<std::string_view> entry = inertAttribute(name, attr, value);
+            if (!entry)
+                return p;
+            entries_.use(*entry);
+            return std::nullopt;
+        }
         // Found by the differential hunt.
         if (attr == "gradientTransform" || attr == "patternTransform")
             if (Problem p = paintTransformShrinks(value))
@@ -860,12 +899,23 @@ private:
         return std::nullopt;
     }
 
-    // Found by the differential hunt: path data stroked this wide whose direction at a
-    // curve's end the engines take otherwise.
-    static Problem unsureCurve(const SVGElement& element, double strokeWidth)
+    // Found by the differential hunt, its band measured by tools/hair_band.cpp: a stroked
+    // curve whose direction at an end a control point a hair away sets. Cubics part at every
+    // size where such an end turns sharply under a stroke wide for the curve; quadratics
+    // wherever the hair spans less than some pixels (noted for RasterRoute::nativeAt).
+    Problem curveEnds(const SVGElement& element, const Context& own)
     {
-        if (const std::optional<std::string> d = element.attr("d"); d && hasCurveOfUnsureTangent(*d, strokeWidth))
+        const std::string* d = element.findAttr("d");
+        if (!d)
+            return std::nullopt;
+        const CurveEnds ends = judgeCurveEnds(*d, {own.strokeWidth, own.roundCaps, own.roundJoins});
+        if (ends.unsure)
             return std::string("a stroked curve whose direction at an end is set by a hair");
+        if (ends.quadraticHair > 0) {
+            double& shortest = own.drawnByUse ? quadraticUsedHair_ : quadraticHair_;
+            const double hair = ends.quadraticHair * own.shrink;
+            shortest = shortest > 0 ? std::min(shortest, hair) : hair;
+        }
         return std::nullopt;
     }
 
@@ -879,6 +929,14 @@ private:
             const SVGElement* e = doc_.find(id);
             return e ? localName(e->name) : std::string_view();
         };
+        // A paint, clip path or mask naming no element at all: both engines paint it as none
+        // (or its fallback colour) and clip or mask nothing.
+        if (target && (property == "fill" || property == "stroke" || property == "clip-path" || property == "mask") &&
+            !doc_.find(*target) && !anyElementWithId(*doc_.root, *target)) {
+            entries_.use(kMissingReference);
+            const std::string_view fallback = cssTrim(v.substr(v.find(')') + 1));
+            return propertySemantics(element, name, property, fallback.empty() ? "none" : fallback, own, inherited);
+        }
         // Found by the differential hunt: a property where the canvas reads it otherwise.
         if (Problem p = propertyOutOfPlace(name, property))
             return p;
@@ -921,11 +979,6 @@ private:
             mine = (mine && given_.count(property)) || box;
             if (property == "stroke")
                 own.stroked = (own.stroked && given_.count(property)) || v != "none";
-            // Found by the differential hunt: a stroked curve whose end's direction is unsure
-            // (judged again when the width comes after the stroke).
-            if (property == "stroke" && v != "none")
-                if (Problem p = unsureCurve(element, own.strokeWidth))
-                    return p;
             // Found by the differential hunt: the engines join strokes otherwise under a skew.
             if (property == "stroke" && v != "none")
                 if (Problem p = joinedUnderASkew(element, own))
@@ -936,9 +989,6 @@ private:
             const std::optional<Length> width = readLength(v);
             const double w = width && (width->unit.empty() || width->unit == "px") ? width->number : 1e9;
             own.strokeWidth = given_.count(property) ? std::max(own.strokeWidth, w) : w;
-            if (own.stroked)
-                if (Problem p = unsureCurve(element, own.strokeWidth))
-                    return p;
             if (Problem p = joinedUnderASkew(element, own))
                 return p;
             // Found by the differential hunt: librsvg strokes a stroke this wide otherwise.
@@ -948,6 +998,11 @@ private:
         }
         if (property == "stroke-linecap") {
             own.squareCaps = (own.squareCaps && given_.count(property)) || v == "square";
+            own.roundCaps = (own.roundCaps || !given_.count(property)) && v == "round";
+            given_.insert(property);
+        }
+        if (property == "stroke-linejoin") {
+            own.roundJoins = (own.roundJoins || !given_.count(property)) && v == "round";
             given_.insert(property);
         }
         if (property == "stroke-dasharray") {
@@ -999,7 +1054,8 @@ private:
                     return "a filter on something mirrored";
                 if (Problem p = filterOnHidden(element))
                     return p;
-                if (Problem p = filterOnArcs(element, *doc_.find(*target)))
+                // (Its blurs' room is proven below, or the filter goes to the web engine.)
+                if (Problem p = filterOnArcs(element, *doc_.find(*target), facts->second.blurSum > 0))
                     return p;
                 if (Problem p = filledRegionOnUnsureBox(element, [this](std::string_view id) { return doc_.find(id); },
                                                         *doc_.find(*target)))
@@ -1282,6 +1338,18 @@ private:
     }
 
     // Whether the element is text, holds some, or draws some through a use.
+    // Whether any element of the document (metadata and other namespaces included) has that
+    // id: either engine may resolve a reference to it.
+    static bool anyElementWithId(const SVGElement& element, std::string_view id, int depth = 0)
+    {
+        if (depth > 4096 || element.attr("id").value_or("") == id || element.attr("xml:id").value_or("") == id)
+            return true;
+        for (const SVGNode& node : element.children)
+            if (const SVGElement* e = node.asElement(); e && anyElementWithId(*e, id, depth + 1))
+                return true;
+        return false;
+    }
+
     bool holdsText(const SVGElement& element, int depth = 0) const
     {
         if (!doc_.hasText || depth > 256)
@@ -1412,6 +1480,8 @@ public:
     double smallestTile() const { return throughUses(smallestTile_, smallestUsedTile_); }
     // The smallest of those that repeat across what they paint, likewise.
     double smallestRepeatedTile() const { return throughUses(smallestRepeatedTile_, smallestUsedRepeatedTile_); }
+    // The shortest hair of a stroked quadratic's end, likewise.
+    double quadraticHair() const { return throughUses(quadraticHair_, quadraticUsedHair_); }
 
 private:
     // The smaller of a tile painted directly and one drawn through uses (shrunk by them).
@@ -1656,6 +1726,8 @@ private:
     double blur_ = 0, maxStretch_ = 1, useStretch_ = 0, reach_ = 0;
     double useShrink_ = 1, smallestTile_ = 0, smallestUsedTile_ = 0;
     double smallestRepeatedTile_ = 0, smallestUsedRepeatedTile_ = 0;
+    double quadraticHair_ = 0, quadraticUsedHair_ = 0;
+    Problem curveProblem_;
 };
 
 // The rules of the document's style sheets, each admitted; what they say about text.
@@ -1786,11 +1858,14 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     const Scope top;
     if (Problem p = walk.visit(*parsed.root, start, top, 0))
         return RasterRoute::web(*p);
+    if (walk.curveProblem())
+        return RasterRoute::web(*walk.curveProblem());
     RasterRoute route = RasterRoute::native();
     route.blurDeviation = walk.widestBlur();
     route.coordinateReach = walk.coordinateReach();
     route.smallestTile = walk.smallestTile();
     route.smallestRepeatedTile = walk.smallestRepeatedTile();
+    route.quadraticHair = walk.quadraticHair();
     route.userWidth = doc.userWidth;
     route.userHeight = doc.userHeight;
     return route;
@@ -1824,6 +1899,11 @@ bool RasterRoute::nativeAt(int width, int height) const
         if (smallestTile * least < kNativeTileLimit)
             return false;
         if (smallestRepeatedTile > 0 && smallestRepeatedTile * least < kNativeRepeatedTileLimit)
+            return false;
+    }
+    if (quadraticHair > 0) {
+        const double least = sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height);
+        if (quadraticHair * least < kQuadraticHairPixels)
             return false;
     }
     if (blurDeviation <= 0)

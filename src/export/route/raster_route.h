@@ -35,6 +35,10 @@ struct RasterRoute {
     // The canvas snaps small repeated tiles to whole pixels, which librsvg does not: the
     // smallest side of the tiles that repeat across what they paint, likewise (0 when none).
     double smallestRepeatedTile = 0;
+    // librsvg strokes the end of a quadratic otherwise while its control point lies within
+    // a fraction of a pixel of it: the shortest such distance of the curves stroked,
+    // shrunk likewise, in the root's user units (0 when none is).
+    double quadraticHair = 0;
 
     // Whether librsvg draws the document as the canvas does at width × height pixels.
     bool nativeAt(int width, int height) const;

@@ -22,6 +22,7 @@
 #include "../../export/raster_probes.h"
 #include "../../export/raster_route_design_tools.h"
 #include "../../export/raster_route_cases.h"
+#include "../../export/raster_route_leftovers.h"
 
 namespace norv {
 namespace {
@@ -101,6 +102,33 @@ TEST(RasterProbes, EachAdmittedFeatureDrawsAlikeInBothEngines)
         // At 256 px, where a difference counts as visible.
         EXPECT_FALSE(verdicts[i][1].alike()) << documents[i].name << " drawn by librsvg passes for the canvas: "
                                              << verdicts[i][1].text();
+    }
+}
+
+// What editors leave where it draws nothing changes no pixel: each engine draws the document
+// with the leftover byte for byte as the same drawing without it, at every size. (That the
+// two engines draw it alike is its probe's part, above.)
+TEST(RasterProbes, EachEditorLeftoverDrawsNothingWhereItStands)
+{
+    const std::vector<test::LeftoverCase> cases = test::leftoverCases();
+    std::vector<std::string> svgs;
+    for (const test::LeftoverCase& c : cases) {
+        svgs.push_back(c.with);
+        svgs.push_back(c.without);
+    }
+    test::EngineComparison page;
+    for (const int side : kSizes) {
+        const std::vector<std::vector<std::uint8_t>> drawn = page.pageDrawings(svgs, side);
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const std::vector<std::uint8_t>&with = drawn[2 * i], &without = drawn[2 * i + 1];
+            ASSERT_FALSE(with.empty() || without.empty()) << cases[i].name << ": the page did not draw it";
+            EXPECT_TRUE(with == without) << cases[i].name << ": the page draws it otherwise at " << side << " px";
+            // Something is drawn, so the comparison shows something.
+            EXPECT_TRUE(std::any_of(without.begin(), without.end(), [](std::uint8_t b) { return b != 0; }))
+                << cases[i].name;
+            EXPECT_TRUE(test::drawNatively(cases[i].with, side) == test::drawNatively(cases[i].without, side))
+                << cases[i].name << ": librsvg draws it otherwise at " << side << " px";
+        }
     }
 }
 
