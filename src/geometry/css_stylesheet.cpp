@@ -65,7 +65,7 @@ void appendUTF8(std::string& out, unsigned long cp)
     }
 }
 
-// The text with its comments removed (those inside strings kept), an unclosed one running to
+// The text with each comment a space (those inside strings kept), an unclosed one running to
 // the end.
 std::string withoutComments(std::string_view s)
 {
@@ -85,6 +85,8 @@ std::string withoutComments(std::string_view s)
         if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
             const std::size_t end = s.find("*/", i + 2);
             i = end == std::string_view::npos ? s.size() : end + 1;
+            // A comment parts the tokens on its sides: "ur/**/l(" is no url(.
+            out += ' ';
             continue;
         }
         if (c == '"' || c == '\'')

@@ -6,7 +6,6 @@
 #include "geometry/dash_pattern.h"
 #include "geometry/shape_synthesizer.h"
 #include "geometry/style_cascade.h"
-#include "document/canon_hex.h"
 #include "document/svg_document.h"
 
 #include <algorithm>
@@ -398,48 +397,44 @@ InheritedStyle computeStyle(const Declared& d, const InheritedStyle& parent, con
         if (auto v = paintValue(*d.value[k]))
             setPaint(paint, alpha, *v, gradients);
     }
-    const auto value = [&](std::size_t k, bool inherited) -> const std::string* {
-        if (!d.value[k])
-            return nullptr;
-        if (!keyword(k).empty())
-            return nullptr;
-        (void)inherited;
-        return &*d.value[k];
+    // The declared value, unless a CSS-wide keyword (handled by reset(), or inherit: kept).
+    const auto value = [&](std::size_t k) -> const std::string* {
+        return d.value[k] && keyword(k).empty() ? &*d.value[k] : nullptr;
     };
     if (reset(pStrokeWidth, true))
         s.strokeWidth = initial.strokeWidth;
-    else if (const std::string* v = value(pStrokeWidth, true))
+    else if (const std::string* v = value(pStrokeWidth))
         if (auto w = lengthOf(*v, percentBase))
             s.strokeWidth = *w;
     if (reset(pFillOpacity, true))
         s.fillOpacity = 1;
-    else if (const std::string* v = value(pFillOpacity, true))
+    else if (const std::string* v = value(pFillOpacity))
         s.fillOpacity = opacityOf(*v).value_or(s.fillOpacity);
     if (reset(pStrokeOpacity, true))
         s.strokeOpacity = 1;
-    else if (const std::string* v = value(pStrokeOpacity, true))
+    else if (const std::string* v = value(pStrokeOpacity))
         s.strokeOpacity = opacityOf(*v).value_or(s.strokeOpacity);
-    if (const std::string* v = value(pOpacity, false))
+    if (const std::string* v = value(pOpacity))
         s.groupOpacity *= opacityOf(*v).value_or(1);
     if (reset(pFillRule, true))
         s.fillRule = FillRule::nonZero;
-    else if (const std::string* v = value(pFillRule, true))
+    else if (const std::string* v = value(pFillRule))
         s.fillRule = lowered(trimmed(*v)) == "evenodd" ? FillRule::evenOdd : FillRule::nonZero;
     if (reset(pLineCap, true))
         s.strokeLineCap = LineCap::butt;
-    else if (const std::string* v = value(pLineCap, true))
+    else if (const std::string* v = value(pLineCap))
         s.strokeLineCap = *lineCapFromRaw(lowered(trimmed(*v)));
     if (reset(pLineJoin, true))
         s.strokeLineJoin = LineJoin::miter;
-    else if (const std::string* v = value(pLineJoin, true))
+    else if (const std::string* v = value(pLineJoin))
         s.strokeLineJoin = *lineJoinFromRaw(lowered(trimmed(*v)));
     if (reset(pMiterLimit, true))
         s.strokeMiterLimit = 4;
-    else if (const std::string* v = value(pMiterLimit, true))
+    else if (const std::string* v = value(pMiterLimit))
         s.strokeMiterLimit = number(trimmed(*v)).value_or(s.strokeMiterLimit);
     if (reset(pDashArray, true)) {
         s.strokeDashArray.reset();
-    } else if (const std::string* v = value(pDashArray, true)) {
+    } else if (const std::string* v = value(pDashArray)) {
         if (lowered(trimmed(*v)) == "none") {
             s.strokeDashArray.reset();
         } else if (auto lengths = dashLengths(*v, percentBase)) {
@@ -452,25 +447,25 @@ InheritedStyle computeStyle(const Declared& d, const InheritedStyle& parent, con
     }
     if (reset(pDashOffset, true))
         s.strokeDashOffset.reset();
-    else if (const std::string* v = value(pDashOffset, true))
+    else if (const std::string* v = value(pDashOffset))
         if (auto l = lengthOf(*v, percentBase))
             s.strokeDashOffset = shortest(*l);
     if (reset(pVisibility, true)) {
         s.visible = true;
-    } else if (const std::string* v = value(pVisibility, true)) {
+    } else if (const std::string* v = value(pVisibility)) {
         const std::string k = lowered(trimmed(*v));
         s.visible = k == "visible";
     }
     if (reset(pColor, true)) {
         s.color.reset();
-    } else if (const std::string* v = value(pColor, true)) {
+    } else if (const std::string* v = value(pColor)) {
         // color: currentColor is the parent's colour.
         if (auto c = parseCSSColor(*v))
             s.color = *c;
     }
     if (reset(pPaintOrder, true))
         s.strokeFirst = false;
-    else if (const std::string* v = value(pPaintOrder, true))
+    else if (const std::string* v = value(pPaintOrder))
         s.strokeFirst = strokeBeforeFill(*v).value_or(s.strokeFirst);
     return s;
 }

@@ -91,6 +91,26 @@ const std::map<std::string_view, WordSet>& reactStyleKeywords()
     return table;
 }
 
+// Where a value's "!important" marker (white space allowed around "!", any case) begins,
+// trailing white space before it cut too; nullopt without one.
+std::optional<std::size_t> importanceAt(std::string_view value)
+{
+    std::size_t end = value.size();
+    while (end > 0 && (value[end - 1] == ' ' || value[end - 1] == '\t'))
+        --end;
+    if (end < 9 || unicodeLower(value.substr(end - 9, 9)) != "important")
+        return std::nullopt;
+    std::size_t bang = end - 9;
+    while (bang > 0 && (value[bang - 1] == ' ' || value[bang - 1] == '\t'))
+        --bang;
+    if (bang == 0 || value[bang - 1] != '!')
+        return std::nullopt;
+    std::size_t cut = bang - 1;
+    while (cut > 0 && (value[cut - 1] == ' ' || value[cut - 1] == '\t'))
+        --cut;
+    return cut;
+}
+
 // Presentation properties React's style type does not declare: SVG 1.1's leftovers.
 const WordSet kReactUnknownStyles{"enable-background", "glyph-orientation-horizontal", "kerning"};
 
@@ -349,20 +369,33 @@ struct Writer {
     // out and named.
     std::string styleObject(std::string_view style)
     {
+        // The declarations as written (the allow-list judged this very text), each split
+        // from its importance.
         struct Winner {
             std::size_t at;
             CSSStylesheet::Declaration declaration;
         };
         std::vector<Winner> winners;
-        const auto declarations = CSSStylesheet::parseDeclarations(style);
+        const std::vector<StyleDeclaration> declarations = styleDeclarations(style);
         for (std::size_t i = 0; i < declarations.size(); ++i) {
-            const auto& d = declarations[i];
+            const StyleDeclaration& written = declarations[i];
+            if (!written.hasColon || written.property.empty() || written.value.empty())
+                continue;
+            CSSStylesheet::Declaration d{written.property.rfind("--", 0) == 0 ? std::string(written.property)
+                                                                               : unicodeLower(written.property),
+                                         std::string(written.value), false};
+            if (const auto at = importanceAt(d.value)) {
+                d.value.resize(*at);
+                d.important = true;
+                if (d.value.empty())
+                    continue;
+            }
             auto same = std::find_if(winners.begin(), winners.end(),
                                      [&](const Winner& w) { return w.declaration.property == d.property; });
             if (same == winners.end())
-                winners.push_back({i, d});
+                winners.push_back({i, std::move(d)});
             else if (d.important || !same->declaration.important)
-                *same = {i, d};
+                *same = {i, std::move(d)};
         }
         std::sort(winners.begin(), winners.end(), [](const Winner& a, const Winner& b) { return a.at < b.at; });
         // A style object's values hold no importance: where a sheet's !important rule matches
