@@ -49,7 +49,7 @@ inline const std::vector<EditorFixedCase>& editorFixedCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><style>#L .a{fill:#3366cc} #L .b{fill:#cc3333}</style><g id="L"><rect class="a" width="8" height="16"/><rect class="b" x="8" width="8" height="16"/></g></svg>)~",
          "the judge's hunt (seed 66, document 7): React's expression for a sheet naming two ids lacked a +"},
         {"style-declared-twice",
-         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M2 2H14V14H2Z" style="fill:#3366cc;fill-opacity:1;stroke:#cc3333;stroke-width:2;fill-opacity:.5"/></svg>)~",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M2 2H14V14H2Z" style="fill:#3366cc;fill-opacity:1;stroke:#cc3333;stroke-width:2;fill:#33aa55;fill-opacity:1"/></svg>)~",
          "the toolchain check of generated documents (seed 67): a React style object with one key twice"},
     };
     return cases;
