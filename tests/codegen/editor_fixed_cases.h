@@ -51,6 +51,9 @@ inline const std::vector<EditorFixedCase>& editorFixedCases()
         {"style-declared-twice",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M2 2H14V14H2Z" style="fill:#3366cc;fill-opacity:1;stroke:#cc3333;stroke-width:2;fill:#33aa55;fill-opacity:1"/></svg>)~",
          "the toolchain check of generated documents (seed 67): a React style object with one key twice"},
+        {"dashes-round-a-closed-outline",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-50e-2-1 49 49"><g transform="matrix(-1 0 0 1 26 0)"><polygon points="-8 37 14 31-13 18" style="stroke:#ffff00;stroke-width:7.5px !important;" stroke-dasharray="15 8"/></g></svg>)~",
+         "the judge's hunt (seed 14, document 59): the dash over a closed outline's start drawn as two"},
     };
     return cases;
 }
