@@ -810,7 +810,9 @@ struct CSSMatcher::Impl {
 
     bool pseudoMatches(const SVGElement& e, const Compound::PseudoClass& p) const
     {
-        const auto [siblings, index] = siblingsOf(e);
+        const auto place = siblingsOf(e);
+        const std::vector<const SVGElement*>* siblings = place.first;
+        const std::size_t index = place.second;
         const auto typeCount = [&](bool before) {
             int n = 0;
             if (!siblings)
