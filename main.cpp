@@ -57,25 +57,24 @@ int main(int argc, char** argv)
         std::fwrite(text.data(), 1, text.size(), stderr);
         return 2;
     }
-    // Read whole and checked before it is mapped (a file cut short would kill the process as
-    // it runs), and mapped from that copy; kept open while the process runs.
+    // Checked before anything of it is mapped (a file cut short would kill the process as it
+    // runs), and mapped as checked (app/library_file.h).
     const std::string library = applicationLibrary();
     if (library.empty()) {
         std::fprintf(stderr, "norv: the application cannot be loaded: the folder of this program cannot be told\n");
         return 1;
     }
-    std::variant<norv::LibrarySnapshot, norv::LibraryFileError> snapshot = norv::LibrarySnapshot::take(library);
-    if (const auto* refused = std::get_if<norv::LibraryFileError>(&snapshot)) {
+    std::variant<norv::CheckedLibrary, norv::LibraryFileError> checked = norv::CheckedLibrary::open(library);
+    std::variant<void*, norv::LibraryFileError> loaded = norv::LibraryFileError{};
+    if (auto* file = std::get_if<norv::CheckedLibrary>(&checked))
+        loaded = file->load(RTLD_LAZY | RTLD_LOCAL);
+    else
+        loaded = std::get<norv::LibraryFileError>(checked);
+    if (const auto* refused = std::get_if<norv::LibraryFileError>(&loaded)) {
         std::fprintf(stderr, "norv: the application cannot be loaded: %s: %s\n", library.c_str(), refused->detail.c_str());
         return 1;
     }
-    auto& copy = std::get<norv::LibrarySnapshot>(snapshot);
-    copy.forgetBytes();
-    void* application = dlopen(copy.loaderPath().c_str(), RTLD_LAZY | RTLD_LOCAL);
-    if (!application) {
-        std::fprintf(stderr, "norv: the application cannot be loaded: %s: %s\n", library.c_str(), dlerror());
-        return 1;
-    }
+    void* application = std::get<void*>(loaded);
     using Run = int (*)(int, char**);
     const auto run = reinterpret_cast<Run>(dlsym(application, "norv_run"));
     if (!run) {

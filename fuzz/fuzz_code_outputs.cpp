@@ -1,6 +1,7 @@
 // Any document: the sanitised copy every code target starts from, and the SVG files of the
 // targets that write document content, hold the allow-list only (names resolved by
-// namespace URI, no script link, nothing fetched); sanitising twice changes nothing.
+// namespace URI, no script link, nothing fetched: links only as the URL parser reads them,
+// fragments only where they reference); sanitising twice changes nothing.
 #include "codegen/codegen_engine.h"
 #include "codegen/svg_sanitizer.h"
 #include "document/svg_parser.h"
@@ -8,6 +9,7 @@
 #include "fuzz_support.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -41,7 +43,23 @@ void checkElement(const SVGElement& e, std::map<std::string, std::string> ns, bo
         }
         NORV_REQUIRE(SVGSanitizer::allowsAttribute(local, name));
         NORV_REQUIRE(!SVGSanitizer::holdsScriptURL(a.value));
-        NORV_REQUIRE(SVGSanitizer::fetchesNothing(a.value));
+        if (name == "href" || name == "xlink:href") {
+            // A fragment as written, where the element names one; else an embedded picture.
+            NORV_REQUIRE(a.value == URLReferences::urlParserInput(a.value));
+            std::string scheme = a.value.substr(0, 5);
+            std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+            NORV_REQUIRE(a.value.rfind("#", 0) == 0 ? URLReferences::linkReferences(local)
+                                                    : (local == "image" || local == "feImage") && scheme == "data:");
+        } else if (name == "style") {
+            NORV_REQUIRE(SVGSanitizer::fetchesNothing(a.value, URLReferences::CSSText::declarations));
+        } else {
+            // An animation's values are read as the property it sets.
+            const bool values = name == "from" || name == "to" || name == "by" || name == "values";
+            const std::string property = SVGSanitizer::isAnimation(local) && values
+                                             ? e.attr("attributeName").value_or(std::string())
+                                             : name;
+            NORV_REQUIRE(SVGSanitizer::fetchesNothing(a.value, URLReferences::CSSText::value, property));
+        }
     }
     // A style sheet as a browser reads it: its text children joined.
     std::string sheet;
@@ -57,7 +75,8 @@ void checkElement(const SVGElement& e, std::map<std::string, std::string> ns, bo
                      child.kind != SVGNode::Kind::pi);
     }
     if (local == "style")
-        NORV_REQUIRE(SVGSanitizer::fetchesNothing(sheet) && !SVGSanitizer::holdsScriptURL(sheet));
+        NORV_REQUIRE(SVGSanitizer::fetchesNothing(sheet, URLReferences::CSSText::sheet) &&
+                     !SVGSanitizer::holdsScriptURL(sheet));
 }
 
 void checkSVG(const std::string& text)

@@ -9,6 +9,17 @@
 //   norv_window_capture quick  OUTPUT.png light|dark FILE.svg
 //   norv_window_capture preset-run OUTPUT.png light|dark FOLDER OUT
 //   norv_window_capture folder-run OUTPUT.png light|dark FOLDER
+//   norv_window_capture broken OUTPUT.png light|dark FILE.svg
+//   norv_window_capture save-question OUTPUT.png light|dark FILE.svg
+//   norv_window_capture toast OUTPUT.png light|dark FILE.svg
+//   norv_window_capture export OUTPUT.png light|dark FILE.svg
+//   norv_window_capture recovery OUTPUT.png light|dark FILE.svg
+//
+// "broken" shows FILE with "<<oops " typed before its text in the raw editor, every panel open;
+// "save-question" then asks to save it (the question is captured); "toast" shows a long outcome
+// line; "export" opens the Export window over the main one; "recovery" starts with FILE while
+// unsaved work of an earlier run waits, and captures the offer. Each at the minimum size with
+// NORV_CAPTURE_MINIMUM_SIZE=1.
 //
 // "quick" shows FILE with a Quick Export of every built-in preset set up. "preset-run" opens
 // FOLDER as a batch and exports it by the Web preset into OUT; "folder-run" opens FOLDER as a
@@ -22,6 +33,7 @@
 // the raw editor, the inspector and the element tree open; "panels" shows FILE with the
 // inspector and the element tree open and the raw editor closed.
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -37,7 +49,12 @@
 #include "model/export/export_environment.h"
 #include "model/preferences.h"
 #include "model/user_defaults.h"
+#include "app/windows.h"
+#include "model/session_recovery.h"
+#include "ui/main/content_view.h"
 #include "ui/main/main_window.h"
+#include "ui/main/document_commands.h"
+#include "ui/main/toast_view.h"
 
 namespace {
 
@@ -74,6 +91,15 @@ int main(int argc, char** argv)
     norv::LaunchOptions options;
     options.singleInstance = false;
     options.files = QList<QUrl>{};
+    if (scenario == QLatin1String("recovery") && !paths.isEmpty()) {
+        // Unsaved work of an earlier run, and the file named at this launch.
+        norv::SessionSnapshot snapshot;
+        snapshot.svgText = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8">)"
+                                          R"(<circle fill="#e63946" cx="4" cy="4" r="3"/></svg>)");
+        snapshot.timestamp = QDateTime::currentDateTimeUtc().addSecs(-600);
+        norv::SessionRecovery(scratch->filePath(QStringLiteral("support"))).save(snapshot);
+        options.files = paths;
+    }
     options.services = [&] {
         defaults = norv::UserDefaults::openFile(scratch->filePath(QStringLiteral("prefs.json")));
         defaults->set(norv::PrefKey::appearance, appearance);
@@ -154,6 +180,31 @@ int main(int argc, char** argv)
         } else if (scenario == QLatin1String("batch") && !paths.isEmpty()) {
             model.ingestBatchFolder(paths.first());
             model.setEditorOpen(false);
+        } else if ((scenario == QLatin1String("broken") || scenario == QLatin1String("save-question")) &&
+                   !paths.isEmpty()) {
+            model.load(paths.first());
+            model.setInspectorOpen(true);
+            model.setTreeOpen(true);
+            model.setEditorOpen(true);
+            QTimer::singleShot(4000, &app, [&app, &model, scenario] {
+                if (model.loadedSVG())
+                    model.ingest(QStringLiteral("<<oops ") + *model.loadedSVG(), model.sourceURL()->fileName());
+                if (scenario == QLatin1String("save-question"))
+                    QTimer::singleShot(4000, &app, [&app] { app.commands().save(); });
+            });
+        } else if (scenario == QLatin1String("toast") && !paths.isEmpty()) {
+            model.load(paths.first());
+            model.setInspectorOpen(true);
+            model.setTreeOpen(true);
+            app.mainWindow().content()->toast()->setLifetime(60000);
+            QTimer::singleShot(8000, &app, [&model] {
+                model.setToast(QStringLiteral(
+                    "Batch preset done \u00B7 1/9 files, 4 outputs \u00B7 8 failed: No space left on device \u00B7 "
+                    "/home/someone/Pictures/exports/a-rather-long-folder-name/with-more-folders-below-it"));
+            });
+        } else if (scenario == QLatin1String("export") && !paths.isEmpty()) {
+            model.load(paths.first());
+            QTimer::singleShot(6000, &app, [&app] { app.openWindow(norv::kExportWindowID); });
         }
         // Pages, thumbnails and panels settle, then the screen is captured as it is.
         QTimer::singleShot(15000, &app, [&] {

@@ -10,15 +10,24 @@
 //
 // Prints one line per find and the totals: documents, left with librsvg, disagreements,
 // and the processor time spent.
+//
+//   norv_route_hunt --files <folder> [--reasons 1]
+//
+// Judges the .svg files under a folder instead (real icons): each drawn by both engines at
+// those of 64 and 256 px at which its export would be librsvg's, each disagreement named;
+// with --reasons, only counts why the files that leave librsvg do, drawing nothing.
 #include <QApplication>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,8 +71,81 @@ void write(const std::filesystem::path& file, const std::string& text)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: norv_route_hunt --seed N --count N [--first N] [--out folder]\n");
+    std::fprintf(stderr, "usage: norv_route_hunt --seed N --count N [--first N] [--out folder]\n"
+                         "       norv_route_hunt --files folder [--reasons 1]\n");
     return 2;
+}
+
+// The sizes of kSizes at which an export of svg would be librsvg's: 0 for both, the one
+// size, or -1 for neither.
+int nativeSizes(const std::string& svg)
+{
+    const norv::RasterRoute route = norv::chooseRasterEngine(svg);
+    const bool small = route.nativeAt(kSizes[0], kSizes[0]), large = route.nativeAt(kSizes[1], kSizes[1]);
+    return small && large ? 0 : small ? kSizes[0] : large ? kSizes[1] : -1;
+}
+
+// Every .svg file under a folder, in name order.
+std::vector<std::filesystem::path> svgFiles(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().extension() == ".svg")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The files of a folder judged as a hunt judges its documents (or, with `reasons`, only
+// routed): 0 when none disagrees.
+int judgeFiles(const std::filesystem::path& folder, bool reasons)
+{
+    const std::vector<std::filesystem::path> files = svgFiles(folder);
+    if (reasons) {
+        std::map<std::string, std::vector<std::string>> why;
+        std::size_t native = 0;
+        for (const auto& file : files) {
+            std::ifstream in(file, std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            const norv::RasterRoute route = norv::chooseRasterEngine(text.str());
+            if (route.engine == norv::RasterEngine::native && nativeSizes(text.str()) == 0)
+                ++native;
+            else
+                why[route.engine == norv::RasterEngine::native ? "librsvg at one size only" : route.reason].push_back(
+                    std::filesystem::relative(file, folder).string());
+        }
+        for (const auto& [reason, names] : why)
+            std::printf("%zu: %s (%s%s)\n", names.size(), reason.c_str(), names.front().c_str(),
+                        names.size() > 1 ? ", ..." : "");
+        std::printf("%zu files, %zu with librsvg at 64 and 256 px\n", files.size(), native);
+        return 0;
+    }
+    norv::test::EngineComparison comparison;
+    std::size_t native = 0, found = 0;
+    for (std::size_t start = 0; start < files.size(); start += kBatch) {
+        std::vector<norv::test::Drawn> documents;
+        for (std::size_t i = start; i < std::min(files.size(), start + kBatch); ++i) {
+            std::ifstream in(files[i], std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            const int at = nativeSizes(text.str());
+            if (at >= 0)
+                documents.push_back({text.str(), std::filesystem::relative(files[i], folder).string(), at});
+        }
+        native += documents.size();
+        const auto verdicts = comparison.compare(documents, kSizes);
+        for (std::size_t k = 0; k < documents.size(); ++k)
+            if (disagrees(verdicts[k])) {
+                ++found;
+                std::printf("%s: 64 px: %s; 256 px: %s\n", documents[k].name.c_str(), verdicts[k][0].text().c_str(),
+                            verdicts[k][1].text().c_str());
+                std::fflush(stdout);
+            }
+    }
+    std::printf("%s: %zu files, %zu with librsvg, %zu disagree; %.0f s of processor time\n", folder.c_str(),
+                files.size(), native, found, processorSeconds());
+    return found == 0 ? 0 : 1;
 }
 
 } // namespace
@@ -71,7 +153,8 @@ int usage()
 int main(int argc, char** argv)
 {
     std::uint64_t seed = 1, count = 0, first = 0;
-    std::filesystem::path out = "route-hunt";
+    std::filesystem::path out = "route-hunt", files;
+    bool reasons = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
         const char* value = argv[i + 1];
@@ -83,26 +166,27 @@ int main(int argc, char** argv)
             first = std::strtoull(value, nullptr, 10);
         else if (key == "--out")
             out = value;
+        else if (key == "--files")
+            files = value;
+        else if (key == "--reasons")
+            reasons = std::strcmp(value, "0") != 0;
         else
             return usage();
     }
-    if (count == 0 || argc % 2 == 0)
+    if ((count == 0 && files.empty()) || argc % 2 == 0)
         return usage();
+    if (reasons)
+        return judgeFiles(files, true);
 
     norv::test::prepareHeadlessWebEngine();
     norv::test::useLinkedCanvasModule();
     QApplication app(argc, argv);
+    if (!files.empty())
+        return judgeFiles(files, false);
     std::filesystem::create_directories(out);
 
     using norv::test::GenNode;
     norv::test::EngineComparison comparison;
-    // The sizes of kSizes at which an export of svg would be librsvg's: 0 for both, the one
-    // size, or -1 for neither.
-    const auto nativeSizes = [](const std::string& svg) {
-        const norv::RasterRoute route = norv::chooseRasterEngine(svg);
-        const bool small = route.nativeAt(kSizes[0], kSizes[0]), large = route.nativeAt(kSizes[1], kSizes[1]);
-        return small && large ? 0 : small ? kSizes[0] : large ? kSizes[1] : -1;
-    };
     std::uint64_t native = 0, found = 0;
     for (std::uint64_t start = first; start < first + count; start += kBatch) {
         const std::uint64_t end = std::min(first + count, start + kBatch);

@@ -54,45 +54,61 @@ std::mutex settingsMutex;
 QByteArray expectedDigest;
 bool buildFolderAllowed = true;
 
+// Where a missing module was looked for, for its message: "not found at A or B".
+QString notFoundAt(const QStringList& places)
+{
+    if (places.isEmpty())
+        return QStringLiteral("the folder of the norv program cannot be told");
+    QString text = QStringLiteral("not found at ") + places.front();
+    for (qsizetype i = 1; i < places.size(); ++i)
+        text += QStringLiteral(" or ") + places[i];
+    if (places.size() == 1 && places.front() == qEnvironmentVariable("NORV_CANVAS_MODULE"))
+        text += QStringLiteral(" (NORV_CANVAS_MODULE)");
+    return text;
+}
+
 // Opens the module's file and finds its entry point (any thread). Nothing of the file is
-// mapped before its whole copy has been checked; the loader maps that copy.
-std::variant<CanvasModule::EngineFactory, CanvasModuleError> openFile(const QString& path, const QByteArray& digest)
+// mapped before it has been checked, with its digest when one is expected, and what the
+// loader maps is what was checked (app/library_file.h).
+std::variant<CanvasModule::EngineFactory, CanvasModuleError> openFile(const QString& path, const QByteArray& digest,
+                                                                      const QStringList& places)
 {
     traceStartup("canvas module opening");
     using Kind = CanvasModuleError::Kind;
     if (path.isEmpty())
-        return CanvasModuleError(Kind::missing, QStringLiteral("(the folder of the norv program cannot be told)"));
-    std::variant<LibrarySnapshot, LibraryFileError> taken = LibrarySnapshot::take(path.toStdString());
-    if (const auto* refused = std::get_if<LibraryFileError>(&taken)) {
+        return CanvasModuleError(Kind::missing, notFoundAt(places));
+    CheckedLibrary::Options options;
+    if (!digest.isEmpty())
+        options.verify = [&digest](const LibraryBytes& bytes) -> std::optional<std::string> {
+            if (CanvasModule::digestOf(bytes) == digest)
+                return std::nullopt;
+            return "its bytes differ from the module this Norv was built with";
+        };
+    std::variant<CheckedLibrary, LibraryFileError> checked = CheckedLibrary::open(path.toStdString(), options);
+    traceStartup("canvas module checked");
+    std::variant<void*, LibraryFileError> loaded = LibraryFileError{};
+    if (auto* library = std::get_if<CheckedLibrary>(&checked))
+        // Bound at once: the relocations are this thread's work, not the first call's. Never
+        // unloaded: the engine, its pages and their callbacks live as long as the process.
+        loaded = library->load(RTLD_NOW | RTLD_LOCAL);
+    else
+        loaded = std::get<LibraryFileError>(checked);
+    if (const auto* refused = std::get_if<LibraryFileError>(&loaded)) {
         const QString why = QString::fromStdString(refused->detail);
         switch (refused->kind) {
         case LibraryFileError::Kind::missing:
-            return CanvasModuleError(Kind::missing, path);
+            return CanvasModuleError(Kind::missing, notFoundAt(places));
+        case LibraryFileError::Kind::unloadable:
+            return CanvasModuleError(Kind::unloadable, why);
         case LibraryFileError::Kind::notLibrary:
         case LibraryFileError::Kind::unreadable:
             return CanvasModuleError(Kind::unloadable, QStringLiteral("%1 (%2)").arg(why, path));
         case LibraryFileError::Kind::damaged:
+        case LibraryFileError::Kind::changed:
             return CanvasModuleError(Kind::damaged, QStringLiteral("%1 (%2)").arg(why, path));
         }
     }
-    auto snapshot = std::make_unique<LibrarySnapshot>(std::move(std::get<LibrarySnapshot>(taken)));
-    if (!digest.isEmpty() && CanvasModule::digestOf(snapshot->bytes()) != digest)
-        return CanvasModuleError(Kind::damaged,
-                                 QStringLiteral("its bytes differ from the module this Norv was built with (%1)").arg(path));
-    // Bound at once: the relocations are this thread's work, not the first call's.
-    const std::string copy = snapshot->loaderPath();
-    void* library = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        const char* error = dlerror();
-        // The loader names the copy; the user knows the file.
-        return CanvasModuleError(Kind::unloadable, QString::fromLocal8Bit(error ? error : "unknown error")
-                                                       .replace(QString::fromStdString(copy), path));
-    }
-    // Never unloaded: the engine, its pages and their callbacks live as long as the process.
-    // The copy stays open as long too: the loader knows the library by the copy's path, and
-    // that number must never name another file.
-    snapshot->forgetBytes();
-    snapshot.release();
+    void* library = std::get<void*>(loaded);
     const auto entry = reinterpret_cast<EntryPoint>(dlsym(library, kCanvasModuleEntry));
     if (!entry)
         return CanvasModuleError(Kind::incompatible, path);
@@ -156,6 +172,22 @@ QString CanvasModule::defaultPath()
     return buildFolderAllowed ? QStringLiteral(NORV_CANVAS_MODULE_BUILT) : QString();
 }
 
+QStringList CanvasModule::searchPlaces()
+{
+    const QString chosen = qEnvironmentVariable("NORV_CANVAS_MODULE");
+    if (!chosen.isEmpty())
+        return {chosen};
+    QStringList places;
+    if (const std::filesystem::path folder = executableFolder(); !folder.empty()) {
+        places << QString::fromStdString((folder / kCanvasModuleFile).string())
+               << QString::fromStdString((folder / NORV_CANVAS_MODULE_INSTALLED / kCanvasModuleFile).lexically_normal().string());
+    }
+    std::lock_guard lock(settingsMutex);
+    if (buildFolderAllowed)
+        places << QStringLiteral(NORV_CANVAS_MODULE_BUILT);
+    return places;
+}
+
 void CanvasModule::allowBuildFolder(bool allow)
 {
     std::lock_guard lock(settingsMutex);
@@ -163,6 +195,11 @@ void CanvasModule::allowBuildFolder(bool allow)
 }
 
 QByteArray CanvasModule::digestOf(std::string_view bytes)
+{
+    return canvasModuleDigest(bytes);
+}
+
+QByteArray CanvasModule::digestOf(const LibraryBytes& bytes)
 {
     return canvasModuleDigest(bytes);
 }
@@ -175,13 +212,16 @@ void CanvasModule::setExpectedDigest(QByteArray digest)
 
 std::shared_ptr<CanvasModule> CanvasModule::fromFile(QString path, QByteArray digest)
 {
-    if (path.isEmpty())
+    QStringList places{path};
+    if (path.isEmpty()) {
         path = defaultPath();
+        places = searchPlaces();
+    }
     if (digest.isEmpty()) {
         std::lock_guard lock(settingsMutex);
         digest = expectedDigest;
     }
-    return std::make_shared<CanvasModule>([path, digest] { return openFile(path, digest); });
+    return std::make_shared<CanvasModule>([path, digest, places] { return openFile(path, digest, places); });
 }
 
 std::shared_ptr<CanvasModule> CanvasModule::linked(EngineFactory make)

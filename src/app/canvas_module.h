@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -22,6 +23,8 @@
 #include "base/error_text.h"
 
 namespace norv {
+
+class LibraryBytes;
 
 // Why the module could not be opened.
 class CanvasModuleError final : public std::exception, public DescribedError {
@@ -58,10 +61,10 @@ public:
     explicit CanvasModule(Opener open);
     ~CanvasModule() override;
 
-    // The module in its file: `path`, else defaultPath(). The file is read whole and checked
-    // before anything of it is mapped (app/library_file.h); with an `expectedDigest` (of
-    // digestOf()), a file whose loaded bytes differ from it is refused as damaged, else the
-    // digest the program set with setExpectedDigest() is used.
+    // The module in its file: `path`, else defaultPath(). The file is checked before anything
+    // of it is mapped, and the loader maps the bytes checked (app/library_file.h); with an
+    // `expectedDigest` (of digestOf()), a file whose loaded bytes differ from it is refused
+    // as damaged, else the digest the program set with setExpectedDigest() is used.
     static std::shared_ptr<CanvasModule> fromFile(QString path = {}, QByteArray expectedDigest = {});
     // An engine linked into the program (tests and benchmarks that drive the page directly).
     static std::shared_ptr<CanvasModule> linked(EngineFactory make);
@@ -74,12 +77,15 @@ public:
     //      copied build without its module says the module is missing instead of loading
     //      the one of the folder it was built in.
     static QString defaultPath();
+    // Every place defaultPath() looks, in its order: what a missing module's message names.
+    static QStringList searchPlaces();
     static void allowBuildFolder(bool allow);
 
     // The digest of a module's loaded bytes (its PT_LOAD segments, which stripping leaves as
     // they are, but for the ELF header's section header fields, which count as zero), as
     // lower-case hex; empty for bytes that are no shared library.
     static QByteArray digestOf(std::string_view bytes);
+    static QByteArray digestOf(const LibraryBytes& bytes);
     // The digest the module this program was built with has: fromFile() refuses any other.
     // Empty: no digest check (only the file's structure). Before the module is opened.
     static void setExpectedDigest(QByteArray digest);

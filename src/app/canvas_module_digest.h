@@ -9,8 +9,13 @@
 
 namespace norv {
 
+class LibraryBytes;
+
 // Lower-case hex of the digest of `bytes`' loaded segments; empty for bytes that are no whole
 // shared library (app/library_file.h).
 QByteArray canvasModuleDigest(std::string_view bytes);
+// The same of a library's bytes read in place (app/library_file.h); empty when they are not
+// all there.
+QByteArray canvasModuleDigest(const LibraryBytes& bytes);
 
 } // namespace norv

@@ -189,7 +189,17 @@ QPoint FirstFrameView::pictureOrigin() const
 {
     // Where the page centres the drawing in the view, on whole pixels.
     const std::optional<QImage> image = frame_->image();
-    return image ? QPoint((width() - image->width()) / 2, (height() - image->height()) / 2) : QPoint();
+    const int free = width() - coveredLeading_ - coveredTrailing_;
+    return image ? QPoint(coveredLeading_ + (free - image->width()) / 2, (height() - image->height()) / 2) : QPoint();
+}
+
+void FirstFrameView::setCoveredEdges(int leading, int trailing)
+{
+    if (leading == coveredLeading_ && trailing == coveredTrailing_)
+        return;
+    coveredLeading_ = leading;
+    coveredTrailing_ = trailing;
+    update();
 }
 
 bool FirstFrameView::showsPicture(const QImage& view, QPoint origin, const QImage& picture)

@@ -69,8 +69,11 @@ public:
     // Whether the picture was on screen in the last paint.
     bool paintedPicture() const { return paintedPicture_; }
     const FirstFrame& frame() const { return *frame_; }
-    // Where the picture's top-left corner is painted in this view.
+    // Where the picture's top-left corner is painted in this view: centred, as the page
+    // centres the drawing, in the part the side panels leave uncovered.
     QPoint pictureOrigin() const;
+    // The widths of the view's left and right edges the side panels cover.
+    void setCoveredEdges(int leading, int trailing);
     // Whether `view` (a picture of the canvas area's size) shows `picture` at `origin`: its
     // opaque pixels there, to the shading of their edges.
     static bool showsPicture(const QImage& view, QPoint origin, const QImage& picture);
@@ -90,6 +93,8 @@ private:
     std::shared_ptr<FirstFrame> frame_;
     bool dark_;
     bool paintedPicture_ = false;
+    int coveredLeading_ = 0;
+    int coveredTrailing_ = 0;
 };
 
 } // namespace norv

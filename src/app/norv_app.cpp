@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenuBar>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "base/startup_trace.h"
 #include "app/command_line.h"
 #include "app/launch_files.h"
+#include "ui/main/screen_placement.h"
 #include "app/file_manager.h"
 #include "app/live_canvas.h"
 #include "app/first_frame.h"
@@ -29,6 +31,7 @@
 #include "ui/assistant/ai_settings_view.h"
 #include "ui/assistant/ai_sheet.h"
 #include "base/raster_memory.h"
+#include "base/usable_cpus.h"
 #include "app/run_renderer.h"
 #include "app/scene_graph.h"
 #include "model/app_model.h"
@@ -230,6 +233,10 @@ void NorvApp::setFirstFrame(std::shared_ptr<FirstFrame> frame)
     CanvasArea* area = mainWindow_->content()->canvasArea();
     auto* view = new FirstFrameView(std::move(frame), appearance_->effectiveScheme() == ColorScheme::dark);
     firstFrameView_ = view;
+    // Centred where the page will centre the drawing: between the side panels.
+    ContentView* content = mainWindow_->content();
+    view->setCoveredEdges(content->coveredLeading(), content->coveredTrailing());
+    connect(content, &ContentView::canvasCoveredEdgesChanged, view, &FirstFrameView::setCoveredEdges);
     area->setFirstFrame(view);
     connect(view, &FirstFrameView::painted, this, [this](bool withPicture) {
         if (withPicture)
@@ -340,7 +347,13 @@ void NorvApp::makeLivePage(CanvasEngine& engine)
     });
     CanvasArea* area = mainWindow_->content()->canvasArea();
     area->setCanvasView(livePage_->view());
-    area->setHandleOverlay(new HandleOverlay(*model_, livePage_->makeHandlePage(), area));
+    auto* overlay = new HandleOverlay(*model_, livePage_->makeHandlePage(), area);
+    area->setHandleOverlay(overlay);
+    // The page centres the drawing between the side panels: opening or closing one moves it.
+    connect(mainWindow_->content(), &ContentView::canvasCoveredEdgesChanged, overlay, [overlay] {
+        if (!overlay->gestureRunning())
+            overlay->scheduleFetch();
+    });
     livePage_->setZoomHandlers(
         [area = QPointer<CanvasArea>(area)](double delta) {
             if (area)
@@ -423,16 +436,37 @@ void NorvApp::showMainWindow()
 void NorvApp::mainWindowAppearedHandler()
 {
     traceStartup("window appeared");
+    // The last run's unsaved work is kept for its offer before any file of this launch opens
+    // (opening one would otherwise delete it unasked).
+    const bool firstAppearance = !recoveryChecked_;
+    recoveryChecked_ = true;
+    if (firstAppearance)
+        model_->holdRecoveryOffer();
     // From now on every open goes straight to the model; whatever came earlier goes first.
     delegate_.attach([this](const QList<QUrl>& urls) { commands_->openExternal(urls); });
     emit mainWindowAppeared();
-    // After this appearance has finished: offer unsaved work of the last run, unless a
-    // document or batch is open by then.
-    QTimer::singleShot(0, this, [this] {
-        if (!model_->loadedSVG() && !model_->batchMode())
-            model_->checkAndOfferRecovery();
-        emit recoveryCheckDone();
-    });
+    // After this appearance has finished and the files of the launch are read: offer the
+    // unsaved work of the last run, saying which document restoring would replace.
+    if (firstAppearance)
+        QTimer::singleShot(0, this, &NorvApp::offerRecoveryOnceFilesAreRead);
+    else
+        QTimer::singleShot(0, this, &NorvApp::recoveryCheckDone);
+}
+
+void NorvApp::offerRecoveryOnceFilesAreRead()
+{
+    if (model_->isReadingDocument()) {
+        // A large file is still on its way: the offer waits for it, so the file named at
+        // launch is never opened under the restored work nor the other way round.
+        auto waiting = std::make_shared<QMetaObject::Connection>();
+        *waiting = connect(model_.get(), &AppModel::documentReadsSettled, this, [this, waiting] {
+            disconnect(*waiting);
+            offerRecoveryOnceFilesAreRead();
+        });
+        return;
+    }
+    model_->checkAndOfferRecovery();
+    emit recoveryCheckDone();
 }
 
 void NorvApp::openFromOtherInstance(const QList<QUrl>& urls)
@@ -463,7 +497,8 @@ QWidget* NorvApp::openWindow(const QString& id)
         return nullptr;
     QPointer<AuxiliaryWindow>& window = windows_[id];
     if (!window) {
-        window = new AuxiliaryWindow(*description);
+        // A window of the main one: the window manager keeps it in front of it.
+        window = new AuxiliaryWindow(*description, mainWindow_.get());
         if (id == kAssistantWindowID)
             window->setContent(new AISheet(*model_));
         if (id == kExportWindowID)
@@ -472,6 +507,10 @@ QWidget* NorvApp::openWindow(const QString& id)
             window->setContent(makeSettingsView());
             window->resize(window->content()->sizeHint());
         }
+        // First over the main window, on its screen; later where the user left it, as long
+        // as that is still on the screen.
+        placeOver(window, mainWindow_.get());
+        keepOnScreenWhenShown(window);
     }
     window->show();
     window->raise();
@@ -575,6 +614,9 @@ int runNorvApp(int argc, char** argv, const LaunchOptions& options)
 
     QApplication app(argc, argv);
     traceStartup("application made");
+    // Qt's shared pool counts the processors of the affinity mask, not the control group's
+    // quota.
+    QThreadPool::globalInstance()->setMaxThreadCount(usableCpuCount());
     // The application object took its own options (-platform, -style, …) out of argv;
     // what is left is ours.
     const CommandLine line = options.files ? CommandLine{} : parseCommandLine(argc, argv);

@@ -118,6 +118,9 @@ protected:
 
 private:
     void mainWindowAppearedHandler();
+    // The start-up offer of the last run's unsaved work, once no file of the launch is
+    // still being read.
+    void offerRecoveryOnceFilesAreRead();
     // The canvas area (or the first frame) was painted: starts the page when it may.
     void canvasAreaPainted();
     // Asks the desktop for its colour scheme and follows it, the first time only.
@@ -149,6 +152,7 @@ private:
     QPointer<QWidget> firstFrameView_; // a FirstFrameView
     bool firstFrameWaitStarted_ = false;
     bool desktopWatched_ = false;
+    bool recoveryChecked_ = false;
     QString windowIconPath_;
     QPointer<QWidget> surfaceHolder_; // keeps the window made for the web view until it comes
     std::unique_ptr<DocumentCommands> commands_;

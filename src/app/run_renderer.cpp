@@ -13,6 +13,7 @@
 
 #include "app/canvas_module.h"
 #include "app/routed_raster.h"
+#include "base/usable_cpus.h"
 #include "model/export/routed_run_renderer.h"
 #include "ui/main/export_prompt_dialogs.h"
 
@@ -108,13 +109,12 @@ int batchPageCount()
     // Each page draws in an engine process of its own while the GUI thread only relays and
     // workers encode and write: all but two cores keep the pages busy and leave room for
     // the relaying and the encoding (at most six: each page costs its process's memory).
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(cores - 2, 1, 6);
+    return std::clamp(usableCpuCount() - 2, 1, 6);
 }
 
 int batchRendererCount()
 {
-    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+    return std::clamp(usableCpuCount(), 1, 8);
 }
 
 std::unique_ptr<ExportRunRenderer> makeOffscreenRunRenderer(std::shared_ptr<CanvasModule> module)

@@ -14,10 +14,11 @@ namespace norv {
 
 class CanvasModule;
 
-// How many off-screen pages a batch export renders on at once, from the machine's cores.
+// How many off-screen pages a batch export renders on at once, from the processors this
+// process may use (base/usable_cpus.h).
 int batchPageCount();
-// How many renderers a batch export draws on at once: one per core, at most 8 (most
-// documents are drawn by librsvg in a worker process of each).
+// How many renderers a batch export draws on at once: one per processor this process may
+// use, at most 8 (most documents are drawn by librsvg in a worker process of each).
 int batchRendererCount();
 
 // The off-screen web page of `module` (nullptr: the process's) as an export run's

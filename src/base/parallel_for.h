@@ -7,9 +7,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/usable_cpus.h"
+
 namespace norv {
 
-// Runs work(i) for every i below count on up to min(cores, 8) threads (the caller's among
+// Runs work(i) for every i below count on up to min(usable processors, 8) threads (the caller's among
 // them) and returns when all are done. When items throw, every item still runs and the
 // exception of the lowest failing index is rethrown, so a failure is the one a loop in
 // order would report first.
@@ -17,7 +19,7 @@ template <typename Work>
 void parallelFor(std::size_t count, Work&& work)
 {
     const std::size_t threads =
-        std::min<std::size_t>(count, std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8));
+        std::min<std::size_t>(count, std::clamp<std::size_t>(std::size_t(usableCpuCount()), 1, 8));
     std::atomic<std::size_t> next{0};
     std::vector<std::exception_ptr> errors(count);
     auto drain = [&] {

@@ -100,12 +100,11 @@ constexpr std::string_view kPageScript = R"JS((function () {
     return !!(window.matchMedia && window.matchMedia('(prefers-color-scheme: dark)').matches);
   }
 
-  // The note sits in the part of the page the window's side panels leave uncovered
-  // (__norvSetCovered): its margins shift its centre there and bound its width.
+  // The note sits, as the drawing does, in the part of the page the window's side panels
+  // leave uncovered (__norvSetCovered: the stage keeps its content there).
   function styleProblem(note) {
-    var l = 'var(--norv-covered-l,0px)', r = 'var(--norv-covered-r,0px)';
-    note.style.cssText = 'box-sizing:border-box;max-width:min(80%,440px,calc(100% - ' + l + ' - ' + r + ' - 24px));' +
-      'margin:0 ' + r + ' 0 ' + l + ';padding:14px 18px;border-radius:10px;font:13px/1.45 system-ui,sans-serif;' +
+    note.style.cssText = 'box-sizing:border-box;max-width:min(80%,440px,calc(100% - 24px));' +
+      'padding:14px 18px;border-radius:10px;font:13px/1.45 system-ui,sans-serif;' +
       'text-align:center;white-space:pre-wrap;overflow-wrap:anywhere;' +
       (pageIsDark() ? 'background:rgba(44,44,48,0.92);color:#e5e5ea' : 'background:rgba(255,255,255,0.92);color:#3a3a3c');
   }

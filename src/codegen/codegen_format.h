@@ -40,6 +40,9 @@ std::string formatFixed(double value, int decimals);
 std::string unicodeUpper(std::string_view text);
 // The text in lower case by the Unicode root rules (no locale tailoring).
 std::string unicodeLower(std::string_view text);
+// The text with ASCII letters in lower case and every other byte kept: names that CSS and
+// HTML compare without case.
+std::string asciiLowered(std::string_view text);
 
 // The text without XML white space (space, tab, line feed, carriage return) at either end.
 std::string_view trimXmlSpace(std::string_view text);

@@ -50,7 +50,9 @@ char32_t nextCodePoint(std::string_view s, std::size_t& i)
     return cp;
 }
 
-bool isLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+// Lower case only: a page without a doctype matches id selectors without case, so parts
+// that differ only in case would select each other's elements.
+bool isLetter(char32_t c) { return c >= 'a' && c <= 'z'; }
 bool isDigit(char32_t c) { return c >= '0' && c <= '9'; }
 
 } // namespace
@@ -82,7 +84,7 @@ std::string tsDeclarations(std::string_view indent)
     // Array.from walks code points, as encoded() does; toString(16) is lower-case hex.
     const std::string i(indent);
     return i + "const idPart = (text: string) =>\n" + i +
-           "  Array.from(text, (c, at) => ((at ? /[A-Za-z0-9]/ : /[A-Za-z]/).test(c) ? c : \"_\" + "
+           "  Array.from(text, (c, at) => ((at ? /[a-z0-9]/ : /[a-z]/).test(c) ? c : \"_\" + "
            "c.codePointAt(0)!.toString(16) + \"_\")).join(\"\");\n" +
            i + "const uid = idPrefix ? idPart(idPrefix) : \"_\" + idPart(autoId);\n";
 }

@@ -1,17 +1,19 @@
 #pragma once
 // The one rule by which every component target turns an instance's idPrefix into the start
 // of its element ids. Any string is taken, and the encoding is injective: two different
-// prefixes never give the same ids, and every result is a valid id, url(#…) reference and
-// CSS selector without escaping.
+// prefixes never give the same ids (nor ids equal but for case), and every result is a valid
+// id, url(#…) reference and CSS selector without escaping.
 #include <string>
 #include <string_view>
 
 namespace norv::IdPrefix {
 
-// The prefix as an id part: ASCII letters kept, ASCII digits kept after the first
-// character, every other character (a code point) written as "_" + its lower-case hex + "_",
-// so "_" itself and "-" are escaped and the part never holds the "-" that separates it from
-// an icon's own id. Invalid UTF-8 bytes count as U+FFFD.
+// The prefix as an id part: lower-case ASCII letters kept, ASCII digits kept after the
+// first character, every other character (a code point, upper-case letters included) written
+// as "_" + its lower-case hex + "_", so "_" itself and "-" are escaped, the part never holds
+// the "-" that separates it from an icon's own id, and two parts differ even compared
+// without case (as a page without a doctype compares id selectors). Invalid UTF-8 bytes
+// count as U+FFFD.
 std::string encoded(std::string_view utf8);
 
 // The id part of an instance without a prefix (empty or absent): "_" and its framework id

@@ -1,6 +1,7 @@
 #include "codegen/svg_sanitizer.h"
 
 #include "codegen/codegen_format.h"
+#include "codegen/url_references.h"
 #include "document/svg_parser.h"
 
 #include <algorithm>
@@ -14,13 +15,6 @@ namespace norv::SVGSanitizer {
 namespace {
 
 char lowerASCII(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lowered(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), lowerASCII);
-    return out;
-}
 
 // The text without white space and control characters, ASCII letters lower-cased: the form
 // in which a browser still recognises a scheme or a CSS function.
@@ -131,30 +125,67 @@ std::string resolvedName(std::string_view qualified, const Scope& scope)
 
 bool isLinkAttribute(std::string_view name) { return name == "href" || name == "xlink:href"; }
 
-// A link the output keeps: a fragment of the icon, or an embedded raster on an image.
-bool keepsLink(std::string_view element, std::string_view value)
+// Whether the text names no way of fetching: no word of one (@import, image-set(), image(),
+// src(), expression(), bindings, behaviors, any CSS escape that could spell them), and every
+// "url(" (white space and controls left out, as the loosest reader would) followed by "#".
+// The precise reading is cssURLs(); this one is kept as a net under it.
+bool namesNoFetch(std::string_view text)
 {
-    const std::string compact = compactLower(value);
-    if (!compact.empty() && compact.front() == '#')
-        return true;
-    if ((element != "image" && element != "feImage") || compact.rfind("data:image/", 0) != 0)
-        return false;
+    const std::string compact = compactLower(text);
+    for (std::string_view word : {"@import", "image-set(", "image(", "expression(", "binding", "behavior",
+                                  "src(", "\\"})
+        if (compact.find(word) != std::string::npos)
+            return false;
+    for (std::size_t at = compact.find("url("); at != std::string::npos; at = compact.find("url(", at + 4)) {
+        std::size_t target = at + 4;
+        if (target < compact.size() && (compact[target] == '"' || compact[target] == '\''))
+            ++target;
+        if (target >= compact.size() || compact[target] != '#')
+            return false;
+    }
+    return true;
+}
+
+bool isEmbeddedRaster(std::string_view url)
+{
     static const char* const rasters[] = {"data:image/png", "data:image/jpeg", "data:image/jpg", "data:image/gif",
                                           "data:image/webp"};
+    const std::string lower = asciiLowered(url.substr(0, 16));
     for (const char* r : rasters) {
         const std::string_view prefix(r);
-        if (compact.rfind(prefix, 0) == 0 && compact.size() > prefix.size() &&
-            (compact[prefix.size()] == ';' || compact[prefix.size()] == ','))
+        if (lower.rfind(prefix, 0) == 0 && lower.size() > prefix.size() &&
+            (lower[prefix.size()] == ';' || lower[prefix.size()] == ','))
             return true;
     }
     return false;
 }
 
-bool keepsValue(std::string_view element, std::string_view name, std::string_view value)
+// The link the output writes, as the page's URL parser reads it: a fragment of the icon
+// where the element names one, or an embedded raster on an image; nullopt when it goes.
+// Written so, no reader that tells a fragment by its first character reads it otherwise.
+std::optional<std::string> keptLink(std::string_view element, std::string_view value)
 {
-    if (holdsScriptURL(value) || !fetchesNothing(value))
-        return false;
-    return !isLinkAttribute(name) || keepsLink(element, value);
+    std::string url = URLReferences::urlParserInput(value);
+    if (!url.empty() && url.front() == '#')
+        return URLReferences::linkReferences(element) ? std::optional(std::move(url)) : std::nullopt;
+    if ((element == "image" || element == "feImage") && isEmbeddedRaster(url))
+        return url;
+    return std::nullopt;
+}
+
+// The attribute's value as the output writes it, nullopt when it goes. `property` is the
+// CSS property its value is read as (the attribute's own name, or the one an animation sets).
+std::optional<std::string> keptValue(std::string_view element, std::string_view name, std::string_view value,
+                                     std::string_view property)
+{
+    if (holdsScriptURL(value))
+        return std::nullopt;
+    // A link is no CSS: the URL parser alone says what it names.
+    if (isLinkAttribute(name))
+        return keptLink(element, value);
+    if (!fetchesNothing(value, URLReferences::CSSText::value, property))
+        return std::nullopt;
+    return std::string(value);
 }
 
 struct Sanitizer {
@@ -180,7 +211,7 @@ struct Sanitizer {
                 droppedAny = droppedAny || !d.trimmedText.empty();
                 continue;
             }
-            const std::string property = lowered(d.property);
+            const std::string property = asciiLowered(d.property);
             const std::string_view value = d.value;
             // Custom properties carry the theme's values; they are checked like any value.
             const bool custom = property.rfind("--", 0) == 0;
@@ -188,7 +219,7 @@ struct Sanitizer {
                 droppedAny = true;
                 continue;
             }
-            if (!keepsValue(element, property, value)) {
+            if (holdsScriptURL(value) || !fetchesNothing(value, URLReferences::CSSText::value, property)) {
                 droppedAny = true;
                 lose(CodegenLoss::Reason::unsafe, property);
                 continue;
@@ -203,12 +234,21 @@ struct Sanitizer {
                 out += ';';
             out += std::string(d.trimmedText);
         }
-        // A style the allow-list keeps whole stays as written.
-        return droppedAny ? out : std::string(text);
+        // A style the allow-list keeps whole stays as written. The kept declarations are
+        // judged again as a page reads them joined (a quote or comment may span the ";").
+        std::string kept = droppedAny ? out : std::string(text);
+        if (!fetchesNothing(kept, URLReferences::CSSText::declarations)) {
+            lose(CodegenLoss::Reason::unsafe, "style");
+            return {};
+        }
+        return kept;
     }
 
     void attributes(const SVGElement& in, const std::string& element, std::vector<SVGAttribute>& out)
     {
+        // What an animation's values are read as: the property it sets.
+        const std::string animated = isAnimation(element) ? in.attr("attributeName").value_or(std::string()) : std::string();
+        std::set<std::string> folded; // aria-* and data-* names met, kept or not
         for (const auto& a : in.attributes) {
             if (a.name == "xmlns" || a.name.rfind("xmlns:", 0) == 0)
                 continue;
@@ -218,18 +258,25 @@ struct Sanitizer {
                 lose(CodegenLoss::Reason::notDrawn, std::string(split(a.name).first) + ":*");
                 continue;
             }
-            const std::string lower = lowered(name);
+            const std::string lower = asciiLowered(name);
             if (lower.rfind("on", 0) == 0) {
                 lose(CodegenLoss::Reason::unsafe, lower);
                 continue;
             }
-            // An HTML parser folds these names to lower case; XML keeps them apart.
+            // An HTML parser folds these names to lower case and keeps the first of names
+            // that then coincide (the parser keeps them in source order); XML keeps them apart.
             if (lower.rfind("aria-", 0) == 0 || lower.rfind("data-", 0) == 0) {
-                name = lower;
-                if (std::any_of(out.begin(), out.end(), [&](const SVGAttribute& kept) { return kept.name == name; }))
+                if (!folded.insert(lower).second) {
+                    lose(CodegenLoss::Reason::unsupported, name);
                     continue;
+                }
+                name = lower;
             }
-            if (name != "style" && !keepsValue(element, name, a.value)) {
+            const bool value = name == "from" || name == "to" || name == "by" || name == "values";
+            std::optional<std::string> kept(a.value);
+            if (name != "style")
+                kept = keptValue(element, name, a.value, isAnimation(element) && value ? animated : name);
+            if (!kept) {
                 lose(CodegenLoss::Reason::unsafe, name);
                 continue;
             }
@@ -244,7 +291,7 @@ struct Sanitizer {
                 continue;
             }
             usesXLink = usesXLink || name.rfind("xlink:", 0) == 0;
-            out.push_back({std::move(name), a.value});
+            out.push_back({std::move(name), std::move(*kept)});
         }
     }
 
@@ -358,7 +405,7 @@ struct Sanitizer {
             return;
         // A sheet that could fetch or run anything goes whole: CSS has too many ways of
         // naming a resource to mend one.
-        if (holdsScriptURL(sheet) || !fetchesNothing(sheet)) {
+        if (holdsScriptURL(sheet) || !fetchesNothing(sheet, URLReferences::CSSText::sheet)) {
             lose(CodegenLoss::Reason::unsafe, "style sheet");
             return;
         }
@@ -378,20 +425,13 @@ bool holdsScriptURL(std::string_view text)
     return false;
 }
 
-bool fetchesNothing(std::string_view text)
+bool fetchesNothing(std::string_view css, URLReferences::CSSText text, std::string_view property)
 {
-    const std::string compact = compactLower(text);
-    for (std::string_view word : {"@import", "image-set(", "image(", "expression(", "binding", "behavior",
-                                  "src(", "\\"})
-        if (compact.find(word) != std::string::npos)
+    if (!namesNoFetch(css))
+        return false;
+    for (const auto& url : URLReferences::cssURLs(css, text, property))
+        if (url.target.empty() || url.target.front() != '#' || !URLReferences::cssReferences(url.property))
             return false;
-    for (std::size_t at = compact.find("url("); at != std::string::npos; at = compact.find("url(", at + 4)) {
-        std::size_t target = at + 4;
-        if (target < compact.size() && (compact[target] == '"' || compact[target] == '\''))
-            ++target;
-        if (target >= compact.size() || compact[target] != '#')
-            return false;
-    }
     return true;
 }
 

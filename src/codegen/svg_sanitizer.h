@@ -5,6 +5,7 @@
 // things; and it is written so that an HTML parser reads the same tree an XML parser does.
 #include "codegen/codegen_model.h"
 #include "codegen/svg_allow_list.h"
+#include "codegen/url_references.h"
 #include "document/svg_document.h"
 
 #include <string>
@@ -22,18 +23,23 @@ inline constexpr std::string_view kXMLNamespace = "http://www.w3.org/XML/1998/na
 // control characters in it ignored, letters compared without case.
 bool holdsScriptURL(std::string_view text);
 
-// Whether every url(...) in the text names a fragment of the icon ("#id"), and the text
-// has no other way of fetching (@import, image-set(), expression(), bindings).
-bool fetchesNothing(std::string_view text);
+// Whether CSS text requests nothing when a browser reads it as `text` (the value of
+// `property`, a style attribute's declarations, or a sheet): every url() names a fragment
+// of the icon, "#" first as written, and stands where a url() names an element (fill,
+// stroke, clip-path, mask, filter, markers; never a background, cursor, font source or
+// custom property); no other way of fetching (@import, image-set(), image(), src(),
+// expression(), bindings, CSS escapes).
+bool fetchesNothing(std::string_view css, URLReferences::CSSText text, std::string_view property = {});
 
 // The document reduced to the allow-list: elements resolved by namespace URI (whatever
 // prefix they use, bound by a start tag or by the doctype's defaults); allowed SVG elements kept, "a" replaced by its children, everything
 // else (foreignObject, script, animation of links or handlers, other namespaces) dropped
 // with its content; attributes outside the allow-list, event handlers, values that hold a
-// script link or fetch anything, and links other than "#fragment" (or a data:image raster
-// on <image> and <feImage>) dropped; aria-* and data-* names in lower case (the first of
-// names equal so kept); style attributes kept declaration by declaration under the same
-// rules (custom properties too). Text is kept only in text, tspan, textPath, title, desc and
+// script link or fetch anything dropped; links kept only as a page's URL parser reads
+// them (a "#fragment" on an element that names one, never on image or feImage, which fetch;
+// a data:image raster on those two), and written so; aria-* and data-* names in lower case,
+// the first in the source of names equal so kept, the others named; style attributes kept
+// declaration by declaration under the same rules (custom properties too). Text is kept only in text, tspan, textPath, title, desc and
 // style, and only while it holds no script link; title, desc and style hold text alone. A
 // style sheet is judged as a browser reads it, its text pieces joined (what stood between
 // them gone), and kept only while that whole fetches nothing. CDATA sections become text; comments,

@@ -386,6 +386,39 @@ struct EventReader {
     std::vector<Ranked> order;
     std::vector<SVGAttribute> attributes;
 
+    // Names equal but for ASCII case, which an HTML reader folds into one and takes the
+    // first of, stand together in source order where the first of them by code point would
+    // stand; every other name keeps its place. (The attribute indexes are in source order.)
+    static void keepFoldedNamesInSourceOrder(std::vector<Ranked>& order, const XML_Char** atts)
+    {
+        const auto rest = std::find_if(order.begin(), order.end(), [](const Ranked& r) { return r.rank < 0; });
+        const auto first = static_cast<std::size_t>(rest - order.begin());
+        std::vector<std::pair<std::string, std::size_t>> folded; // (name in lower case, place in order)
+        for (std::size_t k = first; k < order.size(); ++k) {
+            std::string name(atts[order[k].index]);
+            for (char& c : name)
+                if (c >= 'A' && c <= 'Z')
+                    c = static_cast<char>(c - 'A' + 'a');
+            folded.emplace_back(std::move(name), k);
+        }
+        std::sort(folded.begin(), folded.end());
+        bool any = false;
+        std::vector<std::size_t> leader(order.size());
+        for (std::size_t i = 0; i < folded.size(); ++i) {
+            const bool same = i > 0 && folded[i].first == folded[i - 1].first;
+            any = any || same;
+            leader[folded[i].second] = same ? leader[folded[i - 1].second] : folded[i].second;
+        }
+        if (!any)
+            return;
+        std::vector<std::pair<std::pair<std::size_t, int>, Ranked>> keyed;
+        for (std::size_t k = first; k < order.size(); ++k)
+            keyed.push_back({{leader[k], order[k].index}, order[k]});
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t k = first; k < order.size(); ++k)
+            order[k] = keyed[k - first].second;
+    }
+
     void flushText()
     {
         if (pendingText.empty())
@@ -430,6 +463,7 @@ struct EventReader {
                 return static_cast<unsigned>(a.rank) < static_cast<unsigned>(b.rank); // -1 last
             return a.rank >= 0 ? false : std::strcmp(atts[a.index], atts[b.index]) < 0;
         });
+        keepFoldedNamesInSourceOrder(order, atts);
         auto& attributes = self->attributes;
         attributes.clear();
         attributes.reserve(order.size());

@@ -66,7 +66,9 @@ public:
     static std::size_t textsReadOnThisThread();
 
     // The stored order of one element's attributes: preferred names first in their
-    // order, then the rest ascending by code point.
+    // order, then the rest ascending by code point. (A parse also keeps names equal but for
+    // ASCII case, which an HTML reader takes for one, in their source order, together where
+    // the first of them by code point stands; a map has no source order to keep.)
     static std::vector<std::string> orderedAttrNames(const std::map<std::string, std::string>& attributes);
     // The same order applied in place to a list of attributes with unique names.
     static void orderAttributes(std::vector<SVGAttribute>& attributes);

@@ -2,6 +2,7 @@
 #include "export/image_writer_detail.h"
 
 #include "base/on_demand_library.h"
+#include "base/usable_cpus.h"
 
 #include <avif/avif.h>
 
@@ -109,7 +110,7 @@ bool encodeAVIF(const Bitmap& image, int quantizer, std::vector<std::uint8_t>& o
         error = "cannot create the AVIF encoder";
         return false;
     }
-    encoder->maxThreads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    encoder->maxThreads = std::clamp(usableCpuCount(), 1, 8);
     encoder->speed = kEncoderSpeed;
     encoder->minQuantizer = encoder->maxQuantizer = quantizer;
     encoder->minQuantizerAlpha = encoder->maxQuantizerAlpha = quantizer;

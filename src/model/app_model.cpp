@@ -215,6 +215,7 @@ std::shared_ptr<void> AppModel::canvasWork()
     });
 }
 void AppModel::setCarriedRemaps(int count) { assign(this, carriedRemaps_, count, &AppModel::carriedRemapsChanged); }
+void AppModel::setParseError(const std::optional<QString>& error) { assign(this, parseError_, error, &AppModel::parseErrorChanged); }
 void AppModel::setTreeRoot(std::optional<SVGSourceNode> root)
 {
     treeRoot_ = std::move(root);
@@ -427,7 +428,8 @@ void AppModel::scheduleAutosave()
 
 void AppModel::writeSnapshotIfDirty()
 {
-    if (!isDirty_ || !loadedSVG_)
+    // The file holds the last run's work until the offer of it is answered.
+    if (!isDirty_ || !loadedSVG_ || holdingRecovery_)
         return;
     SessionSnapshot snapshot;
     for (const PaletteEntry& entry : entries_)
@@ -499,6 +501,8 @@ void AppModel::markCleanAndClearRecovery()
         autosaveTask_->cancel();
         autosaveTask_.reset();
     }
+    if (holdingRecovery_)
+        return; // the last run's work waits for its offer
     if (recoveryWritesBusy())
         queueRecoveryWrite(std::nullopt);
     else

@@ -126,6 +126,7 @@ class AppModel : public QObject {
     Q_PROPERTY(bool isDirty READ isDirty NOTIFY isDirtyChanged)
     Q_PROPERTY(int carriedRemaps READ carriedRemaps NOTIFY carriedRemapsChanged)
     Q_PROPERTY(bool canvasBusy READ canvasBusy NOTIFY canvasBusyChanged)
+    Q_PROPERTY(std::optional<QString> parseError READ parseError NOTIFY parseErrorChanged)
 
 public:
     static inline const QString kInitialStatus = QStringLiteral("Drop an SVG here or use File \u2192 Open.");
@@ -193,6 +194,10 @@ public:
     // prepared or remapped off the GUI thread, or a page drawing it. What the canvas shows
     // meanwhile is the drawing before.
     bool canvasBusy() const { return canvasWork_ > 0; }
+    // Why the text on show does not parse ("SVG parse failed: [line:column] message"); none
+    // while it parses or nothing is shown. The tree, the palette and the canvas each say so
+    // in their place instead of showing what an earlier text left.
+    const std::optional<QString>& parseError() const { return parseError_; }
 
     // View state that views change directly.
     void setSearch(const QString& search);
@@ -284,6 +289,10 @@ public:
     void setPrompts(std::shared_ptr<DocumentPrompts> prompts) { prompts_ = std::move(prompts); }
     // Saves the document when the user answers "Save"; true when it was written.
     void setSaveHandler(std::function<bool()> save) { saveHandler_ = std::move(save); }
+    // Before `documentName` is written with text that does not parse (`reason`): true when
+    // the user says to save it anyway; false (keep editing) when they do not, when nobody
+    // can be asked, or when another document took its place meanwhile.
+    bool confirmSavingUnparsable(const QString& documentName, const QString& reason);
 
     // ---- Palette entries and colour mappings -------------------------------------------
     // Rebuilds the rows from the raw palette keeping targets, hidden flags and token names by
@@ -422,8 +431,11 @@ public:
     void cancelExport();
     // True while an export task has not ended yet.
     bool isExportRunning() const;
-    // True while any of the model's background jobs (exports, estimates) has not finished.
+    // True while any of the model's background jobs (exports, estimates, work on large texts)
+    // has not finished, its result taken in on the GUI thread included.
     bool isBackgroundWorkRunning() const { return worker_.running() > 0; }
+    // True while a file asked to be opened is still being read (a large one, off the GUI thread).
+    bool isReadingDocument() const { return readsInFlight_ > 0; }
     // True while an edit of a large document is being made or waits for one before it.
     bool isDocumentWorkPending() const { return documentJobRunning_ || !documentOps_.empty(); }
     // Panels, alerts and the renderer the export actions use (tests inject fakes).
@@ -455,8 +467,13 @@ public:
     void clearRecents();
 
     // ---- Session recovery offer --------------------------------------------------------
-    // At start-up: offers the unsaved work of the last run when it is newer than its file.
+    // At start-up: offers the unsaved work of the last run when it is newer than its file;
+    // with a document open by then (a file named at launch), the offer says restoring
+    // replaces it, and it stays unless the user restores.
     void checkAndOfferRecovery();
+    // At start, before any file is opened: keeps the last run's unsaved work for the offer,
+    // so a file opened meanwhile neither deletes nor overwrites it before the user answers.
+    void holdRecoveryOffer();
     // Registers one whole-text undo step unless an undo or redo is re-ingesting a snapshot.
     void registerUndo(const QString& before, const QString& after, const QString& name);
     // Undoes (redoes) one step, after every edit already asked for has landed, so a step is
@@ -519,6 +536,9 @@ signals:
     void isDirtyChanged();
     void carriedRemapsChanged();
     void canvasBusyChanged();
+    // The last file being read has been read (opened, or failed).
+    void documentReadsSettled();
+    void parseErrorChanged();
     // The saved Quick Export folder or presets changed.
     void quickExportConfigChanged();
 
@@ -598,7 +618,7 @@ private:
     void endBatchSession();
     QString undoOriginName() const;
 
-    static std::optional<SVGSourceNode> sourceTreeOf(const QString& text);
+    static SVGTreeResult sourceTreeOf(const QString& text);
     static std::optional<SVGSourceNode> findInTree(const SVGSourceNode& root, const QString& id);
     static std::optional<SVGSourceNode> findByNameOccurrence(const SVGSourceNode& root, const QString& name,
                                                              qint64 occurrence);
@@ -619,6 +639,9 @@ private:
     // it is (at once when there was none), so large allocations that follow need not stack
     // on top of it.
     void replaceTreeRoot(std::optional<SVGSourceNode> tree, std::function<void()> oldFreed = {});
+    // The same with the outline of a text: its parse error (none when it parsed) goes with it.
+    void replaceTreeRoot(SVGTreeResult outline, std::function<void()> oldFreed = {});
+    void setParseError(const std::optional<QString>& error);
     // Recovery file writes of large texts go to the worker (encoding megabytes of JSON would
     // hold the window still); while one is on its way, later writes and clears follow it in
     // order, each replacing any still waiting.
@@ -727,6 +750,7 @@ private:
     std::unique_ptr<AICoordinator> ai_;
     QString status_ = kInitialStatus;
     std::optional<QString> optimizerSavingsLabel_;
+    std::optional<QString> parseError_;
     std::optional<QString> highlightedSourceID_;
     std::shared_ptr<ScheduledTask> highlightClearTask_;
     ColorBlindMode colorBlindMode_ = ColorBlindMode::normal;
@@ -737,6 +761,11 @@ private:
     UndoCoordinator undoCoordinator_;
     bool suppressUndoCapture_ = false;
     std::shared_ptr<ScheduledTask> autosaveTask_;
+    // The last run's unsaved work held for the start-up offer: until it is answered the
+    // recovery file is neither cleared nor rewritten.
+    bool holdingRecovery_ = false;
+    std::optional<SessionSnapshot> heldSnapshot_;
+    int readsInFlight_ = 0;
 
     CanvasFactory makeThumbnailCanvas_;
     std::shared_ptr<DocumentPrompts> prompts_;

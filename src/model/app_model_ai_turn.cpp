@@ -127,7 +127,7 @@ struct LargeTurn {
     QString before;   // the mapped text before the turn
     QString after;    // the mapped text after it
     RemapTable table; // the mappings `after` was made with
-    std::optional<SVGSourceNode> tree;
+    SVGTreeResult tree;
     std::vector<PaletteRaw> palette;
     RootDimensions dimensions;
 };
@@ -165,7 +165,7 @@ void AppModel::startLargeAITurn(const std::vector<PaletteMutation>& paletteMutat
         turn->table = PaletteLogic::remapTable(entriesAfter);
         afterUtf8 = mappedText(afterUtf8, turn->table);
         auto mapped = std::make_shared<const std::string>(std::move(afterUtf8));
-        turn->tree = SVGTreeBuilder().build(mapped).root;
+        turn->tree = SVGTreeBuilder().build(mapped);
         turn->after = QString::fromStdString(*mapped);
         // Runs on the GUI thread, while the model lives and the document is the same.
         return [this, turn, finalSVG, mutationCount, replacedText = mayReplace] {

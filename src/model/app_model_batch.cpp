@@ -14,6 +14,7 @@
 
 #include "base/atomic_file_writer.h"
 #include "base/error_text.h"
+#include "base/usable_cpus.h"
 #include "document/palette_scanner.h"
 #include "document/svg_parser.h"
 #include "document/svg_processing.h"
@@ -62,10 +63,13 @@ void AppModel::ingestBatchFolder(const QUrl& folder)
     case BatchFolderRead::Outcome::ok:
         break;
     }
-    for (const BatchSkippedFile& skipped : read.skipped)
+    std::vector<QString> leftOut;
+    for (const BatchSkippedFile& skipped : read.skipped) {
         qWarning().noquote() << "[Norv] batch: left out" << skipped.path << "-" << skipped.reason;
+        leftOut.push_back(skipped.reason);
+    }
     if (read.files.empty()) {
-        setToast(BatchLogic::noFilesToast(read.skipped.size()));
+        setToast(BatchLogic::noFilesToast(leftOut));
         return;
     }
 
@@ -95,9 +99,9 @@ void AppModel::ingestBatchFolder(const QUrl& folder)
     const std::size_t colorCount = merged.size();
 
     setBatchSession(std::move(read.files));
-    batchLeftOut_.clear();
-    for (const BatchSkippedFile& skipped : read.skipped)
-        batchLeftOut_.push_back(skipped.reason);
+    // A new set starts with a tally of its own: the outcomes of the last run were of others.
+    setBatchExportReport({});
+    batchLeftOut_ = leftOut;
     setBatchMode(true);
     setSelectedBatchFileID(first.id);
     setSourceURL(folder);
@@ -115,7 +119,7 @@ void AppModel::ingestBatchFolder(const QUrl& folder)
     setCarriedRemaps(mappedCount());
     markCarriedRemaps();
     setStatus(BatchLogic::statusLine(fileCount, colorCount) + ModelTexts::carriedRemapsNote(carriedRemaps_));
-    setToast(BatchLogic::loadedToast(fileCount, folderName(path), read.skipped.size()) +
+    setToast(BatchLogic::loadedToast(fileCount, folderName(path), batchLeftOut_) +
              ModelTexts::carriedRemapsNote(carriedRemaps_));
 }
 
@@ -197,6 +201,21 @@ bool AppModel::saveBatch()
                          edited || recoloured, file.byteOrderMark, file.diskDigest});
         texts.push_back(text);
     }
+    // The file on show edited into text that does not parse is written as it is only when
+    // the user says so (through the palette's targets, such text fails on its own, unwritten).
+    if (table.empty()) {
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (texts[i] == batchSession_[i].sourceSVG)
+                continue;
+            try {
+                SVGParser().parse(files[i].text);
+            } catch (const SVGParseError& error) {
+                if (!confirmSavingUnparsable(batchSession_[i].url.fileName(),
+                                             QStringLiteral("SVG parse failed: ") + QString::fromStdString(error.description())))
+                    return false;
+            }
+        }
+    }
     const auto total = static_cast<std::int64_t>(files.size());
 
     // Like a folder run: the files are saved on the worker's pool under the progress sheet
@@ -213,7 +232,7 @@ bool AppModel::saveBatch()
     QEventLoop loop;
     QPointer<QEventLoop> waiting(&loop);
     QPointer<AppModel> weak(this);
-    const int workers = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    const int workers = std::clamp(usableCpuCount(), 1, 4);
     worker_.start([state, weak, waiting, outcome, files = std::move(files), table, total,
                    workers](std::stop_token modelGone) {
         const std::stop_callback stopWithModel(modelGone, [state] { state->stop.request_stop(); });
@@ -348,6 +367,7 @@ void AppModel::closeBatch()
     setRawPalette({});
     setEntries({});
     replaceTreeRoot(std::nullopt);
+    setParseError(std::nullopt);
     setViewBox(std::nullopt);
     setIntrinsicSize(std::nullopt);
     setElementCount(0);

@@ -25,6 +25,7 @@
 #include "document/svg_parser.h"
 #include "document/svg_processing.h"
 #include "model/document_prompts.h"
+#include "model/file_text.h"
 #include "model/model_texts.h"
 #include "model/palette_logic.h"
 #include "model/preferences.h"
@@ -35,7 +36,7 @@ namespace norv {
 namespace {
 
 // Why a file could not be read: the description for the status line and a short reason
-// for the toast that names the file.
+// for the toast that names the file, in the words every run and batch uses for it.
 struct ReadFailure {
     QString description;
     QString reason;
@@ -44,28 +45,17 @@ struct ReadFailure {
 // The whole file as UTF-8 text, or why it cannot be had.
 bool readUtf8File(const QString& path, QString& text, ReadFailure& failure)
 {
-    QFile file(path);
     const QString name = QFileInfo(path).fileName();
-    if (QFileInfo(path).isDir()) {
-        failure = {QStringLiteral("\u201C%1\u201D is a folder, not a file.").arg(name),
-                   QStringLiteral("it is a folder, not a file")};
+    const auto failed = [&](const QString& reason) {
+        failure = {QStringLiteral("\u201C%1\u201D: %2").arg(name, reason), reason};
         return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        failure = {file.errorString(), file.errorString()};
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        failure = {file.errorString(), file.errorString()};
-        return false;
-    }
-    if (!isValidUtf8(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
-        failure = {QStringLiteral("The file \u201C%1\u201D is not UTF-8 text.").arg(name),
-                   QStringLiteral("it is not UTF-8 text, so not an SVG document")};
-        return false;
-    }
-    text = QString::fromUtf8(bytes);
+    };
+    if (QFileInfo(path).isDir())
+        return failed(QStringLiteral("a folder, not a file"));
+    FileText read = readFileText(QFile::encodeName(path).toStdString());
+    if (!read.bytes)
+        return failed(QString::fromStdString(read.reason));
+    text = QString::fromUtf8(read.bytes->data(), static_cast<qsizetype>(read.bytes->size()));
     return true;
 }
 
@@ -114,7 +104,7 @@ struct IngestDerived {
     RemapTable table;                    // the targets the mapped text was made with
     QString mapped;                      // the text itself when nothing is targeted
     std::optional<QString> mappingError; // the text did not parse: shown unmapped
-    std::optional<SVGSourceNode> tree;   // of the mapped text
+    SVGTreeResult tree;                  // of the mapped text
 };
 
 namespace {
@@ -137,13 +127,13 @@ IngestDerived deriveFromText(const QString& svg, const std::vector<PaletteEntry>
         try {
             auto mapped = std::make_shared<const std::string>(processSVG(*text, SVGProcessing{derived.table}));
             derived.mapped = QString::fromStdString(*mapped);
-            derived.tree = SVGTreeBuilder().build(std::move(mapped)).root;
+            derived.tree = SVGTreeBuilder().build(std::move(mapped));
         } catch (const SVGParseError& error) {
             derived.mappingError = QString::fromStdString(error.description());
         }
     }
-    if (!derived.tree)
-        derived.tree = SVGTreeBuilder().build(text).root;
+    if (derived.table.empty() || derived.mappingError)
+        derived.tree = SVGTreeBuilder().build(text);
     if (utf8Out)
         *utf8Out = std::move(text);
     return derived;
@@ -165,6 +155,11 @@ void AppModel::load(const QUrl& url)
     const QFileInfo info(path);
     if (info.isFile() && info.size() >= kBackgroundReadBytes) {
         setStatus(QStringLiteral("Reading \u201C%1\u201D\u2026").arg(info.fileName()));
+        ++readsInFlight_;
+        const auto readSettled = [this] {
+            if (--readsInFlight_ == 0)
+                emit documentReadsSettled();
+        };
         struct Read {
             QString text;
             std::optional<ReadFailure> failure;
@@ -178,11 +173,12 @@ void AppModel::load(const QUrl& url)
                     read.failure = failure;
                 return read;
             },
-            [this, url, failed](Read read) {
+            [this, url, failed, readSettled](Read read) {
                 if (read.failure)
                     failed(*read.failure);
                 else
                     loadText(url, read.text);
+                readSettled();
             });
         return;
     }
@@ -293,6 +289,18 @@ AppModel::LossAnswer AppModel::askAboutChanges()
     return LossAnswer::kept;
 }
 
+bool AppModel::confirmSavingUnparsable(const QString& documentName, const QString& reason)
+{
+    if (!prompts_)
+        return false;
+    const quint64 askedAbout = documentIdentity_;
+    // One question at a time: nothing replaces the document while this one is open.
+    askingAboutChanges_ = true;
+    const bool anyway = prompts_->askToSaveUnparsable(documentName, reason);
+    askingAboutChanges_ = false;
+    return anyway && askedAbout == documentIdentity_;
+}
+
 void AppModel::dropPaletteDecisions()
 {
     std::vector<PaletteEntry> entries = entries_;
@@ -376,6 +384,7 @@ void AppModel::ingestThen(const QString& given, const QString& originName, std::
     if (treeSelectedID_)
         selectTreeNode(std::nullopt);
     replaceTreeRoot(std::nullopt);
+    setParseError(std::nullopt);
     setStatus(QStringLiteral("Loading \u201C%1\u201D\u2026").arg(originName));
     const int precision = decimalPrecisionPreference(*defaults_);
     QPointer<AppModel> weak(this);
@@ -424,7 +433,7 @@ void AppModel::finishIngest(IngestDerived derived, const QString& svg, const QSt
     setEntries(PaletteLogic::rebuildEntries(entries_, rawPalette_, groupSimilar_, clusterDeltaE_,
                                             codegen_->persistedTokens));
     QString mapped = std::move(derived.mapped);
-    std::optional<SVGSourceNode> tree = std::move(derived.tree);
+    SVGTreeResult tree = std::move(derived.tree);
     bool remapAfter = false;
     if (PaletteLogic::remapTable(entries_) != derived.table) {
         // The targets changed while the text was prepared: map it again with today's (a
@@ -498,6 +507,14 @@ void AppModel::replaceTreeRoot(std::optional<SVGSourceNode> tree, std::function<
         if (oldFreed)
             postTo(weak, [oldFreed = std::move(oldFreed)](AppModel&) { oldFreed(); });
     });
+}
+
+void AppModel::replaceTreeRoot(SVGTreeResult outline, std::function<void()> oldFreed)
+{
+    setParseError(outline.errors.empty() ? std::nullopt
+                                         : std::optional<QString>(QStringLiteral("SVG parse failed: ") +
+                                                                  QString::fromStdString(outline.errors.front().description())));
+    replaceTreeRoot(std::move(outline.root), std::move(oldFreed));
 }
 
 void AppModel::showIngestedOnCanvas(const QString& mapped, const QString& originName, qint64 byteCount,
@@ -624,7 +641,7 @@ struct Remapped {
     bool stale = false;
     // The mapped text; none when it is the text itself (nothing mapped, or it did not parse).
     std::shared_ptr<const std::string> mapped;
-    std::optional<SVGSourceNode> tree;
+    SVGTreeResult tree;
     std::optional<QString> error;
 };
 
@@ -661,7 +678,7 @@ void AppModel::remapLarge(bool reloadCanvas, std::function<void()> then)
                 out.stale = true;
                 return out;
             }
-            out.tree = SVGTreeBuilder().build(std::shared_ptr<const std::string>(utf8)).root;
+            out.tree = SVGTreeBuilder().build(std::shared_ptr<const std::string>(utf8));
             if (!table.empty() && !out.error)
                 out.mapped = utf8;
             return out;

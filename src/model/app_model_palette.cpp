@@ -13,9 +13,9 @@
 
 namespace norv {
 
-std::optional<SVGSourceNode> AppModel::sourceTreeOf(const QString& text)
+SVGTreeResult AppModel::sourceTreeOf(const QString& text)
 {
-    return SVGTreeBuilder().build(text.toStdString()).root;
+    return SVGTreeBuilder().build(text.toStdString());
 }
 
 void AppModel::rebuildEntries(bool reloadCanvas)

@@ -1,11 +1,14 @@
 // The start-up offer of the unsaved work the last run left in the recovery file.
 #include "model/app_model.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QMetaObject>
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 #include "model/document_prompts.h"
 #include "model/model_texts.h"
@@ -13,9 +16,23 @@
 
 namespace norv {
 
+void AppModel::holdRecoveryOffer()
+{
+    if (holdingRecovery_)
+        return;
+    holdingRecovery_ = true;
+    heldSnapshot_ = recovery_.load();
+}
+
 void AppModel::checkAndOfferRecovery()
 {
-    const std::optional<SessionSnapshot> snapshot = recovery_.load();
+    const bool held = std::exchange(holdingRecovery_, false);
+    const std::optional<SessionSnapshot> snapshot = held ? std::exchange(heldSnapshot_, std::nullopt) : recovery_.load();
+    // Whatever the answer, unsaved work of this run is kept from now on.
+    const auto resumeAutosave = qScopeGuard([this] {
+        if (isDirty_ && loadedSVG_)
+            scheduleAutosave();
+    });
     if (!snapshot)
         return;
     if (!RecoveryOffer::snapshotIsNewerThanSource(*snapshot)) {
@@ -28,13 +45,31 @@ void AppModel::checkAndOfferRecovery()
     const double secondsAgo = static_cast<double>(snapshot->timestamp.msecsTo(now_())) / 1000.0;
     const QString relative = ModelTexts::relativeTime(secondsAgo);
     const QString name = RecoveryOffer::displayName(*snapshot);
-    if (!prompts_->askToRestoreSession(RecoveryOffer::title(), ModelTexts::recoveryOfferText(relative, name))) {
+    // A file opened at launch (or a batch) is what restoring would replace: the offer says so.
+    std::optional<QString> replaced;
+    if (batchMode_ && sourceURL_)
+        replaced = QDir(sourceURL_->toLocalFile()).dirName();
+    else if (loadedSVG_)
+        replaced = undoOriginName();
+    const quint64 askedAbout = documentIdentity_;
+    // One question at a time: a file handed over meanwhile is refused, not opened under it.
+    askingAboutChanges_ = true;
+    const bool restore = prompts_->askToRestoreSession(RecoveryOffer::title(),
+                                                       ModelTexts::recoveryOfferText(relative, name, replaced));
+    askingAboutChanges_ = false;
+    if (!restore) {
         recovery_.clear();
         return;
     }
+    // The document on show goes only as any replaced document goes (asked about if edited).
+    const bool replacing = loadedSVG_ || batchMode_;
+    if (replacing && (askedAbout != documentIdentity_ || !confirmReplacingDocument()))
+        return;
 
     if (snapshot->sourceURLPath)
         setSourceURL(QUrl::fromLocalFile(*snapshot->sourceURLPath));
+    else if (replacing)
+        setSourceURL(std::nullopt); // work that never had a file is not saved into the one it replaced
     QString origin = QStringLiteral("Recovered Session");
     if (sourceURL_) {
         const QString fileName = QFileInfo(sourceURL_->toLocalFile()).fileName();

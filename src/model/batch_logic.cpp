@@ -13,9 +13,11 @@
 #include <string>
 #include <thread>
 
+#include "base/usable_cpus.h"
 #include "document/palette_scanner.h"
 #include "document/svg_parser.h"
 #include "model/batch_save.h"
+#include "model/export/not_done_summary.h"
 #include "model/file_text.h"
 #include "model/recent_files.h"
 
@@ -60,7 +62,7 @@ template <typename Work>
 void parallelFor(std::size_t count, Work work)
 {
     const std::size_t threads =
-        std::min<std::size_t>(count, std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8));
+        std::min<std::size_t>(count, std::clamp<std::size_t>(std::size_t(usableCpuCount()), 1, 8));
     if (threads <= 1) {
         for (std::size_t i = 0; i < count; ++i)
             work(i);
@@ -213,19 +215,15 @@ QString statusLine(std::size_t fileCount, std::size_t colorCount)
         .arg(QString::number(static_cast<qulonglong>(fileCount)), QString::number(static_cast<qulonglong>(colorCount)));
 }
 
-QString skippedSuffix(std::size_t skippedCount)
+QString skippedSuffix(const std::vector<QString>& leftOut)
 {
-    if (skippedCount == 0)
-        return {};
-    return QStringLiteral(" \u00B7 %1 unreadable %2 left out")
-        .arg(QString::number(static_cast<qulonglong>(skippedCount)),
-             skippedCount == 1 ? QStringLiteral("file") : QStringLiteral("files"));
+    return NotDoneSummary::toastPart(leftOut, QStringLiteral("left out"));
 }
 
-QString loadedToast(std::size_t fileCount, const QString& folderName, std::size_t skippedCount)
+QString loadedToast(std::size_t fileCount, const QString& folderName, const std::vector<QString>& leftOut)
 {
     return QStringLiteral("Loaded %1 SVGs from %2").arg(QString::number(static_cast<qulonglong>(fileCount)), folderName) +
-           skippedSuffix(skippedCount);
+           skippedSuffix(leftOut);
 }
 
 QString cancelledSaveToast(std::size_t written, std::size_t total)
@@ -234,9 +232,9 @@ QString cancelledSaveToast(std::size_t written, std::size_t total)
         .arg(QString::number(static_cast<qulonglong>(written)), QString::number(static_cast<qulonglong>(total)));
 }
 
-QString noFilesToast(std::size_t skippedCount)
+QString noFilesToast(const std::vector<QString>& leftOut)
 {
-    return QStringLiteral("No SVG files found in folder") + skippedSuffix(skippedCount);
+    return QStringLiteral("No SVG files found in folder") + skippedSuffix(leftOut);
 }
 
 QString savedToast(const QStringList& written, int unchanged, int failed, const QString& firstFailure)

@@ -63,11 +63,12 @@ std::int64_t elementCount(const std::vector<PaletteRaw>& palette);
 // "Batch · " files " files · " colours " colors".
 QString statusLine(std::size_t fileCount, std::size_t colorCount);
 
-// "Loaded " files " SVGs from " folder name, and what was left out when something was.
-QString loadedToast(std::size_t fileCount, const QString& folderName, std::size_t skippedCount);
+// "Loaded " files " SVGs from " folder name, and what was left out when something was, by
+// reason (`leftOut`: one reason per file left out).
+QString loadedToast(std::size_t fileCount, const QString& folderName, const std::vector<QString>& leftOut);
 
-// "No SVG files found in folder", and what was left out when something was.
-QString noFilesToast(std::size_t skippedCount);
+// "No SVG files found in folder", and what was left out when something was, by reason.
+QString noFilesToast(const std::vector<QString>& leftOut);
 
 // The outcome of saving a batch: "Saved a.svg" when one file was written and none failed,
 // else "Saved 3 files" with " · 2 unchanged" and " · 1 failed (b.svg: reason)".
@@ -76,8 +77,9 @@ QString savedToast(const QStringList& written, int unchanged, int failed, const 
 // A save stopped by Cancel: "Save cancelled · 3 of 40 files written".
 QString cancelledSaveToast(std::size_t written, std::size_t total);
 
-// " · 1 unreadable file left out" / " · N unreadable files left out"; empty for none.
-QString skippedSuffix(std::size_t skippedCount);
+// The files left out grouped by reason, in the words every run uses for them
+// (" · 2 left out: not UTF-8 text · 1 left out: unreadable (Permission denied)"); empty for none.
+QString skippedSuffix(const std::vector<QString>& leftOut);
 
 } // namespace BatchLogic
 } // namespace norv

@@ -22,6 +22,17 @@ public:
     // "Discard" (or any other way of closing the alert). Modal.
     virtual bool askToRestoreSession(const QString& message, const QString& informativeText) = 0;
 
+    // `documentName` is about to be written with text that does not parse as SVG (`reason`,
+    // "SVG parse failed: [line:column] message"): true only for "Save Anyway"; "Keep
+    // Editing", the default, and any other way of closing the question give false. Modal.
+    // Without a dialog: false, so nothing is written unasked.
+    virtual bool askToSaveUnparsable(const QString& documentName, const QString& reason)
+    {
+        (void)documentName;
+        (void)reason;
+        return false;
+    }
+
     // A modal panel for one existing folder (no files, no button to create folders) with
     // that title and confirm button; nothing when cancelled. Without a panel: nothing.
     virtual std::optional<QUrl> chooseFolder(const QString& title, const QString& confirmLabel)

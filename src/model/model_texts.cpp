@@ -103,10 +103,14 @@ QString relativeTime(double secondsAgo)
     return unitsAgo(static_cast<std::int64_t>(d / 86400), "day");
 }
 
-QString recoveryOfferText(const QString& relative, const QString& name)
+QString recoveryOfferText(const QString& relative, const QString& name, const std::optional<QString>& replaced)
 {
-    return QStringLiteral("Norv found unsaved work from ") + relative + QStringLiteral(" (") + name
-           + QStringLiteral("). Would you like to restore it?");
+    QString text = QStringLiteral("Norv found unsaved work from ") + relative + QStringLiteral(" (") + name
+                   + QStringLiteral("). Would you like to restore it?");
+    if (replaced)
+        text += QStringLiteral(" Restoring replaces \u201C%1\u201D, which is open now; Discard keeps it open.")
+                    .arg(*replaced);
+    return text;
 }
 
 QString sessionRestoredToast(const QString& relative)

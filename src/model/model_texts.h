@@ -40,8 +40,10 @@ std::optional<QString> savingsLabel(std::int64_t byteCount, std::int64_t optimiz
 // (and for the future), else whole minutes, hours or days with "ago".
 QString relativeTime(double secondsAgo);
 
-// The recovery alert's informative text for a snapshot taken `relative` ago of `name`.
-QString recoveryOfferText(const QString& relative, const QString& name);
+// The recovery alert's informative text for a snapshot taken `relative` ago of `name`; with
+// a document open (`replaced`, its name), that restoring takes its place.
+QString recoveryOfferText(const QString& relative, const QString& name,
+                          const std::optional<QString>& replaced = std::nullopt);
 
 // "Session restored from " and the relative time.
 QString sessionRestoredToast(const QString& relative);

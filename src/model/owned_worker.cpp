@@ -17,7 +17,12 @@ void OwnedWorker::start(std::function<void(std::stop_token)> work)
                             std::function<void(std::stop_token)> job = std::move(work);
                             job(std::move(stop));
                             job = nullptr;
-                            finished->store(true);
+                            // Finished once what it posted to the owner's thread has run there:
+                            // this comes after it in the same queue.
+                            if (QCoreApplication* app = QCoreApplication::instance())
+                                QMetaObject::invokeMethod(app, [finished] { finished->store(true); }, Qt::QueuedConnection);
+                            else
+                                finished->store(true);
                         })});
 }
 

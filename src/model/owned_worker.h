@@ -30,7 +30,9 @@ public:
     void start(std::function<void(std::stop_token)> work);
     // Asks every running job to stop; does not wait. Owner's thread only.
     void stopAll();
-    // Number of jobs not yet finished. Owner's thread only.
+    // Number of jobs not yet finished: a job counts until what it posted to the owner's
+    // thread (postTo, postToGUI) has run there, not only until its thread ends. Owner's
+    // thread only.
     int running() const;
 
 private:

@@ -2,6 +2,7 @@
 // loads, a module that cannot be opened said so in the canvas area with the rest of the
 // application still working, and the executable itself free of the web engine.
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
 
@@ -970,7 +972,7 @@ TEST(Executable, ACopiedBuildOpensOnlyTheCanvasModuleBesideItAndStaysUpWhenItIsD
     };
     const Case cases[] = {
         // Not the module of the folder it was built in.
-        {"no module beside it", std::nullopt, QStringLiteral("The canvas module is missing: %1")},
+        {"no module beside it", std::nullopt, QStringLiteral("The canvas module is missing: not found at %1 or ")},
         {"cut to 4 KB", whole.left(4096), QStringLiteral("The canvas module is damaged: it ends at 4096 bytes")},
         {"cut to 200 KB", whole.left(200 * 1024), QStringLiteral("The canvas module is damaged: it ends at 204800 bytes")},
         {"cut to half", whole.left(whole.size() / 2), QStringLiteral("The canvas module is damaged: it ends at ")},
@@ -988,6 +990,16 @@ TEST(Executable, ACopiedBuildOpensOnlyTheCanvasModuleBesideItAndStaysUpWhenItIsD
         EXPECT_TRUE(outcome.runningThen) << "exit " << outcome.exitCode << ": " << outcome.err.right(3000).toStdString();
         EXPECT_TRUE(outcome.line.contains(c.says.contains(u'%') ? c.says.arg(module) : c.says))
             << outcome.line.toStdString() << "\n" << outcome.err.right(3000).toStdString();
+        if (!c.module) {
+            // Both places a module is looked for are named: beside the launcher, and the
+            // library folder an installed launcher has it in.
+            const QRegularExpression installed(QStringLiteral(" or (/\\S+)/norv/libnorv_canvas_module\\.so$"));
+            const QRegularExpressionMatch found = installed.match(outcome.line.trimmed());
+            EXPECT_TRUE(found.hasMatch()) << outcome.line.toStdString();
+            QDir prefix(copy.folder(QString()));
+            prefix.cdUp();
+            EXPECT_TRUE(found.captured(1).startsWith(prefix.absolutePath() + u'/')) << found.captured(1).toStdString();
+        }
         if (c.module && *c.module != whole)
             EXPECT_TRUE(outcome.line.contains(module)) << outcome.line.toStdString();
     }
@@ -1000,7 +1012,9 @@ TEST(Executable, TheCanvasModuleOverrideIsTakenAsItIsWithoutAFallback)
     const QString elsewhere = copy.folder(QStringLiteral("nowhere/libnorv_canvas_module.so"));
     const CopiedBuild::Outcome outcome = copy.run({QStringLiteral("NORV_CANVAS_MODULE=") + elsewhere});
     EXPECT_TRUE(outcome.runningThen) << "exit " << outcome.exitCode << ": " << outcome.err.right(3000).toStdString();
-    EXPECT_TRUE(outcome.line.contains(QStringLiteral("The canvas module is missing: ") + elsewhere)) << outcome.line.toStdString();
+    EXPECT_TRUE(outcome.line.contains(QStringLiteral("The canvas module is missing: not found at ") + elsewhere +
+                                      QStringLiteral(" (NORV_CANVAS_MODULE)")))
+        << outcome.line.toStdString();
 }
 
 TEST(Executable, AnApplicationLibraryCutShortIsRefusedByTheLauncher)

@@ -17,7 +17,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QScreen>
 #include <QTest>
+#include <QTextCursor>
+#include <QWindow>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -38,13 +41,17 @@
 #include "ui/export/code_preview.h"
 #include "ui/export/export_style.h"
 #include "ui/export/export_window.h"
+#include "ui/inspector/inspector_panel.h"
+#include "ui/inspector/palette_list.h"
 #include "ui/main/content_view.h"
 #include "ui/main/elided_label.h"
 #include "ui/main/main_window.h"
 #include "ui/main/plain_text_policy.h"
 #include "ui/main/prompt_dialogs.h"
+#include "ui/main/status_bar.h"
 #include "ui/source_editor/source_editor.h"
 #include "ui/source_editor/svg_syntax_highlighter.h"
+#include "ui/tree/tree_view.h"
 #include "fake_app_services.h"
 #include "ui_fakes.h"
 #include "ui_contrast.h"
@@ -159,7 +166,7 @@ TEST_F(NorvAppTest, OtherWindowsExistOnceWithTheirTitlesAndSizes)
     EXPECT_EQ(norv.openWindow(QStringLiteral("nonsense")), nullptr);
 }
 
-TEST_F(NorvAppTest, FilesHandedOverBeforeTheWindowWaitAndThenOpenWithoutARecoveryOffer)
+TEST_F(NorvAppTest, FilesHandedOverBeforeTheWindowWaitAndThenOpenBeforeTheRecoveryOffer)
 {
     leaveRecoverySnapshot();
     NorvApp& norv = makeApp();
@@ -177,7 +184,63 @@ TEST_F(NorvAppTest, FilesHandedOverBeforeTheWindowWaitAndThenOpenWithoutARecover
     EXPECT_EQ(norv.model().sourceURL(), first);
     EXPECT_TRUE(norv.delegate().pending().isEmpty());
     QTRY_COMPARE(checked.count(), 1);
-    EXPECT_TRUE(prompts->asked.isEmpty());
+    // The unsaved work of the last run is still offered, naming the file restoring replaces.
+    EXPECT_EQ(prompts->asked, QStringList{QStringLiteral("Restore Unsaved Session?")});
+    EXPECT_TRUE(prompts->restoreText.contains(QString::fromUtf8("Restoring replaces \u201Cfirst.svg\u201D")))
+        << prompts->restoreText.toStdString();
+}
+
+// Started with a file while the last run's unsaved work waits: the window shows the file
+// unless the user restores over it, whether the file is read at once or (a large one) off
+// the GUI thread while the window is already up; the work stays in its file until answered.
+TEST_F(NorvAppTest, AFileNamedAtLaunchIsShownUnlessTheUserRestoresOverIt)
+{
+    QString large = kIcon;
+    large.insert(large.indexOf(QStringLiteral("<rect")), QStringLiteral("<!--") + QString(3 * 1024 * 1024, u'x') + QStringLiteral("-->"));
+    struct Case {
+        const char* what;
+        QString text;
+        bool restore;
+    };
+    const Case cases[] = {{"a small file, Discard", kIcon, false},
+                          {"a small file, Restore", kIcon, true},
+                          {"a large file, Discard", large, false}};
+    const QString session = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg"><circle fill="#00ff88" r="3"/></svg>)");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SessionSnapshot snapshot;
+        snapshot.svgText = session;
+        snapshot.timestamp = QDateTime::currentDateTimeUtc().addSecs(-300);
+        SessionRecovery(supportFolder).save(snapshot);
+        prompts->asked.clear();
+        prompts->restoreAnswer = c.restore;
+        bool fileShownWhenAsked = false;
+        NorvApp& norv = makeApp();
+        const QUrl url = writeFile(QStringLiteral("named.svg"), c.text);
+        norv.delegate().open({url});
+        QSignalSpy checked(&norv, &NorvApp::recoveryCheckDone);
+        QObject::connect(&norv.model(), &AppModel::loadedSVGChanged, &norv, [&] {
+            fileShownWhenAsked = norv.model().loadedSVG() == c.text;
+            // The opened file does not take the last run's work away before it is offered.
+            EXPECT_TRUE(SessionRecovery(supportFolder).load());
+        });
+        norv.showMainWindow();
+        QTRY_COMPARE_WITH_TIMEOUT(checked.count(), 1, 60000);
+        settle();
+        ASSERT_EQ(prompts->asked, QStringList{QStringLiteral("Restore Unsaved Session?")});
+        EXPECT_TRUE(prompts->restoreText.contains(QString::fromUtf8("Restoring replaces \u201Cnamed.svg\u201D")))
+            << prompts->restoreText.toStdString();
+        if (c.restore) {
+            EXPECT_EQ(norv.model().loadedSVG(), session);
+            EXPECT_FALSE(norv.model().sourceURL()) << "work that had no file is not saved over the named one";
+        } else {
+            EXPECT_TRUE(fileShownWhenAsked);
+            EXPECT_EQ(norv.model().loadedSVG(), c.text);
+            EXPECT_EQ(norv.model().sourceURL(), url);
+            EXPECT_FALSE(SessionRecovery(supportFolder).load());
+        }
+        app.reset();
+    }
 }
 
 TEST_F(NorvAppTest, WithNothingToOpenTheRecoveryOfferComesAfterTheWindow)
@@ -328,6 +391,53 @@ TEST_F(NorvAppTest, TheSourceColoursFollowTheAppearance)
     }
 }
 
+// The raw editor's page is the appearance's, not only its source colours: in a picture of the
+// drawer the page behind the text is light in the light appearance and dark in the dark one,
+// and so is the text's colour the other way round, whether the drawer was made before a
+// switch, closed and opened again after it, or shows a file of a batch.
+TEST_F(NorvAppTest, TheRawEditorDrawerFollowsTheAppearance)
+{
+    struct Case {
+        const char* start;
+        const char* shown;
+        bool closedDuringTheSwitch;
+        bool batch;
+    };
+    const Case cases[] = {{"light", "light", false, false}, {"dark", "light", false, false},
+                          {"dark", "light", true, false},   {"light", "dark", true, false},
+                          {"dark", "light", false, true},   {"light", "dark", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " then " << c.shown << (c.closedDuringTheSwitch ? ", closed" : "")
+                                        << (c.batch ? ", batch" : ""));
+        defaults->set(PrefKey::appearance, QString::fromLatin1(c.start));
+        NorvApp& norv = makeApp();
+        norv.showMainWindow();
+        QDir(qpath(dir.path())).mkpath(QStringLiteral("set"));
+        const QUrl file = writeFile(QStringLiteral("set/doc.svg"), kIcon);
+        norv.delegate().open({c.batch ? QUrl::fromLocalFile(QFileInfo(file.toLocalFile()).absolutePath()) : file});
+        norv.model().setEditorOpen(true);
+        settle();
+        if (c.closedDuringTheSwitch)
+            norv.model().setEditorOpen(false);
+        defaults->set(PrefKey::appearance, QString::fromLatin1(c.shown));
+        norv.refreshAppearance();
+        settle();
+        norv.model().setEditorOpen(true);
+        settle();
+        auto* editor = norv.mainWindow().findChild<SourceEditor*>();
+        ASSERT_NE(editor, nullptr);
+        const bool light = std::strcmp(c.shown, "light") == 0;
+        // The page is the drawer's glass seen through the editor: a corner of it, clear of the text.
+        QWidget* drawer = norv.mainWindow().content()->rawEditorDrawer();
+        const QImage picture = drawer->grab().toImage();
+        const QWidget* viewport = editor->viewport();
+        const QColor page = picture.pixelColor(viewport->mapTo(drawer, QPoint(viewport->width() - 4, viewport->height() - 4)));
+        EXPECT_EQ(page.lightness() > 128, light) << page.name().toStdString();
+        EXPECT_EQ(editor->palette().color(QPalette::Text).lightness() < 128, light);
+        app.reset();
+    }
+}
+
 // The keyboard help is made the first time it is asked for: its key opens it in the
 // appearance of that moment, with the focus, and Escape closes it.
 TEST_F(NorvAppTest, TheKeyboardHelpKeyOpensTheHelpInTheAppearanceOfTheMoment)
@@ -418,6 +528,107 @@ TEST_F(NorvAppTest, ClosingWithUnsavedChangesAsks)
     prompts->unsavedAnswer = DocumentPrompts::UnsavedChoice::save;
     EXPECT_TRUE(norv.mainWindow().close());
     EXPECT_EQ(norv.model().toast(), QStringLiteral("Saved doc.svg"));
+}
+
+// As the fault was met in the window: a file opened, "<<oops " typed at the start of its
+// text in the raw editor and applied. The tree and the palette then say that the text does
+// not parse (as the canvas does), not what the last text left; Ctrl+S asks before writing
+// and, kept editing, leaves the file as it was. Mended, the rows and the tree come back.
+TEST_F(NorvAppTest, TextTypedIntoSomethingThatDoesNotParseIsNotSavedUnasked)
+{
+    const QString text = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">)"
+                                        R"(<rect fill="#336699" width="24" height="24"/><circle fill="#ff8800" r="4"/></svg>)");
+    NorvApp& norv = makeApp();
+    norv.showMainWindow();
+    QWidget& window = norv.mainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    const QUrl url = writeFile(QStringLiteral("icon.svg"), text);
+    norv.delegate().open({url});
+    settle();
+    norv.model().setEditorOpen(true);
+    settle();
+    auto* editor = window.findChild<SourceEditor*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    editor->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(editor, QStringLiteral("<<oops "));
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    settle();
+    ASSERT_EQ(norv.model().loadedSVG(), QStringLiteral("<<oops ") + text);
+
+    auto* tree = window.findChild<SVGTreeView*>();
+    auto* palette = window.findChild<InspectorPanel*>();
+    ASSERT_TRUE(tree && palette);
+    EXPECT_TRUE(tree->emptyLabel()->isVisible());
+    EXPECT_TRUE(tree->emptyLabel()->text().startsWith(QStringLiteral("SVG parse failed: [1:"))) << tree->emptyLabel()->text().toStdString();
+    auto* note = palette->findChild<QLabel*>(QStringLiteral("PaletteParseNote"));
+    ASSERT_NE(note, nullptr) << "the palette says nothing of the text that does not parse";
+    EXPECT_FALSE(palette->list()->isVisible()) << "the palette still lists the colours of the text before";
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), tree->emptyLabel()->text());
+    EXPECT_EQ(norv.mainWindow().content()->statusBar()->items().colors, QStringLiteral("does not parse"));
+
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(prompts->asked.filter(QStringLiteral("save unparsable icon.svg: SVG parse failed: [1:")).size(), 1)
+        << prompts->asked.join(u'\n').toStdString();
+    QFile file(url.toLocalFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), text);
+    EXPECT_TRUE(norv.model().isDirty());
+
+    editor->moveCursor(QTextCursor::Start);
+    for (int i = 0; i < 7; ++i)
+        QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(norv.model().loadedSVG(), text);
+    EXPECT_FALSE(tree->emptyLabel()->isVisible());
+    EXPECT_TRUE(palette->list()->isVisible());
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_EQ(norv.model().entries().size(), 2u);
+}
+
+// Every other window opens as a window of the main one (so the window manager keeps it in
+// front of it), the export and assistant windows first centred over it, and each on its
+// screen, also when the main window stands partly off the screen.
+TEST_F(NorvAppTest, OtherWindowsOpenInFrontOfTheMainWindowOnItsScreen)
+{
+    NorvApp& norv = makeApp();
+    norv.showMainWindow();
+    settle();
+    MainWindow& main = norv.mainWindow();
+    const QRect screen = main.screen()->availableGeometry();
+    main.resize(1100, 760);
+    main.move(screen.topLeft() + QPoint(60, 40));
+    settle();
+    for (const QString& id : {kExportWindowID, kAssistantWindowID, kSettingsWindowID}) {
+        SCOPED_TRACE(id.toStdString());
+        QWidget* window = norv.openWindow(id);
+        ASSERT_NE(window, nullptr);
+        settle();
+        ASSERT_NE(window->windowHandle(), nullptr);
+        EXPECT_EQ(window->windowHandle()->transientParent(), main.windowHandle());
+        EXPECT_TRUE(screen.contains(window->frameGeometry()));
+        // (The settings window centres itself in the screen's room.)
+        if (id != kSettingsWindowID)
+            EXPECT_LE((window->frameGeometry().center() - main.frameGeometry().center()).manhattanLength(), 2)
+                << window->frameGeometry().x() << "," << window->frameGeometry().y();
+        window->close();
+    }
+    // The main window pushed half off the screen's right edge: a window opened for the
+    // first time over it still lies whole on the screen.
+    app.reset();
+    NorvApp& again = makeApp();
+    again.showMainWindow();
+    settle();
+    again.mainWindow().resize(1100, 760);
+    again.mainWindow().move(screen.right() - 500, screen.bottom() - 500);
+    settle();
+    QWidget* window = again.openWindow(kExportWindowID);
+    settle();
+    EXPECT_TRUE(screen.contains(window->frameGeometry())) << window->frameGeometry().x() << "," << window->frameGeometry().y();
 }
 
 TEST_F(NorvAppTest, ClosingAfterDiscardingDropsTheRecoveryFile)

@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "event_wait.h"
 #include "qstring_print.h"
 
 namespace norv::test {
@@ -28,7 +29,7 @@ QFuture<T> waitFor(QFuture<T> future, int timeoutMs = 60000)
     while (!future.isFinished()) {
         if (deadline.hasExpired())
             throw std::runtime_error("canvas call did not finish in time");
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        processEventsOrSleep();
     }
     return future;
 }
@@ -82,9 +83,7 @@ inline std::vector<double> mediaBox(const QByteArray& pdf)
 // Runs the event loop for a while (lets queued callbacks and the engine settle).
 inline void spin(int ms)
 {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    runEventsFor(ms);
 }
 
 // Runs the event loop until the condition holds or the time is up.
@@ -95,7 +94,7 @@ bool spinUntil(Pred pred, int ms = 60000)
     while (!pred()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        processEventsOrSleep();
     }
     return true;
 }

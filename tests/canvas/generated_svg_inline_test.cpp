@@ -10,6 +10,7 @@
 #include "codegen/codegen_engine.h"
 #include "document/svg_parser.h"
 
+#include "fragment_values.h"
 #include "script_attacks.h"
 #include "test_data.h"
 #include "web_toolchain_support.h"
@@ -18,6 +19,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 #include <QRegularExpression>
@@ -32,6 +34,7 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 #include <set>
 #include <tuple>
 
@@ -75,15 +78,25 @@ struct PageEffects {
     std::set<std::string> otherRequests;
 };
 
+// A piece of markup and the probe number of the frame that holds it.
+struct Piece {
+    int probe = -1;
+    std::string markup;
+};
+
 // What every piece of markup does once inlined in a page of its own frame (each frame's
-// document made of the piece alone), the page has loaded, and every link, button and shape
-// in every frame has been clicked.
-PageEffects effectsInPage(const std::vector<std::string>& pieces)
+// document made of the piece alone, its base address on the piece's probe host, so that
+// whatever it requests, the page itself included, names the piece), the page has loaded,
+// and every link, button and shape in every frame has been clicked.
+PageEffects effectsInPage(const std::vector<Piece>& pieces)
 {
     QString frames;
     for (const auto& piece : pieces) {
-        const QString document = QStringLiteral("<!doctype html><html><body>") + QString::fromStdString(piece) +
-                                 QStringLiteral("</body></html>");
+        const QString base = piece.probe < 0 ? QString()
+                                             : QStringLiteral("<head><base href=\"http://n%1.evil.test/host/page.html\"></head>")
+                                                   .arg(piece.probe);
+        const QString document = QStringLiteral("<!doctype html><html>") + base + QStringLiteral("<body>") +
+                                 QString::fromStdString(piece.markup) + QStringLiteral("</body></html>");
         frames += QStringLiteral("<iframe srcdoc=\"") + document.toHtmlEscaped() + QStringLiteral("\"></iframe>");
     }
     QWebEngineProfile profile; // off the record: nothing cached between pages
@@ -200,10 +213,10 @@ TEST(GeneratedWebCodeInPage, WhatTheWebTargetsMakeOfAnAttackRunsNothingInAPage)
     const auto& attacks = test::scriptAttacks();
 
     // The probe works: every attack written to run from its source runs when inlined.
-    std::vector<std::string> sources;
+    std::vector<Piece> sources;
     std::set<int> expected;
     for (std::size_t i = 0; i < attacks.size(); ++i) {
-        sources.push_back(test::withPageProbe(attacks[i].svg, static_cast<int>(i)));
+        sources.push_back({static_cast<int>(i), test::withPageProbe(attacks[i].svg, static_cast<int>(i))});
         if (attacks[i].runsInPage)
             expected.insert(static_cast<int>(i));
     }
@@ -232,7 +245,7 @@ TEST(GeneratedWebCodeInPage, WhatTheWebTargetsMakeOfAnAttackRunsNothingInAPage)
                                             << attacks[static_cast<std::size_t>(i)].label;
 
     // Each target's pieces of every attack in every mode, the page of each target apart.
-    std::map<std::string, std::vector<std::string>> pieces; // by target folder
+    std::map<std::string, std::vector<Piece>> pieces; // by target folder
     test::ToolchainScratch scratch(*toolchain);
     for (std::size_t m = 0; m < allCodegenColorModes().size(); ++m) {
         std::vector<CodegenJob> jobs;
@@ -249,15 +262,22 @@ TEST(GeneratedWebCodeInPage, WhatTheWebTargetsMakeOfAnAttackRunsNothingInAPage)
                                  .outputs;
         const fs::path bundle = scratch.path() / std::string(rawValue(allCodegenColorModes()[m]));
         CodegenEngine::write(outputs, bundle);
+        // Outputs come in job order; a rendered component is named after its job's number.
+        const int modeProbe = static_cast<int>(m) * kModeStride;
+        int job = 0;
         for (const auto& out : outputs)
             if (out.relativePath.rfind("svg/", 0) == 0)
-                pieces["svg"].push_back(out.contents);
+                pieces["svg"].push_back({modeProbe + job++, out.contents});
         for (const char* framework : {"react", "react-native", "vue"}) {
             const fs::path rendered = bundle / (std::string("rendered-") + framework);
             const auto r = test::renderComponents(*toolchain, bundle, framework, rendered);
             ASSERT_EQ(r.status, 0) << framework << ": " << r.output.substr(0, 4000);
-            for (const auto& entry : fs::directory_iterator(rendered))
-                pieces[framework].push_back(test::readFile(entry.path()));
+            for (const auto& entry : fs::directory_iterator(rendered)) {
+                const std::string stem = entry.path().stem().string();
+                const auto digits = stem.find_first_of("0123456789");
+                ASSERT_NE(digits, std::string::npos) << entry.path();
+                pieces[framework].push_back({modeProbe + std::stoi(stem.substr(digits)), test::readFile(entry.path())});
+            }
         }
     }
     for (const auto& [target, markup] : pieces) {
@@ -268,12 +288,85 @@ TEST(GeneratedWebCodeInPage, WhatTheWebTargetsMakeOfAnAttackRunsNothingInAPage)
         for (const auto& url : effects.otherRequests)
             ADD_FAILURE() << target << " requested " << url << " in a page";
     }
-    const PageEffects asTemplates = effectsAsVueTemplates(*toolchain, pieces["svg"], true);
+    std::vector<std::string> svgFiles;
+    for (const auto& piece : pieces["svg"])
+        svgFiles.push_back(piece.markup);
+    const PageEffects asTemplates = effectsAsVueTemplates(*toolchain, svgFiles, true);
     EXPECT_TRUE(asTemplates.ran.empty()) << "svg compiled as Vue templates ran script in a page:" << describe(asTemplates.ran);
     EXPECT_TRUE(asTemplates.fetched.empty()) << "svg compiled as Vue templates made requests in a page:"
                                              << describe(asTemplates.fetched);
     for (const auto& url : asTemplates.otherRequests)
         ADD_FAILURE() << "svg compiled as Vue templates requested " << url << " in a page";
+}
+
+// The seeded links and url() values on the URL parser's turning points through the web
+// targets, each piece in a frame whose base is its own probe host: no output requests
+// anything, the page itself included, while an image of "#a" in a source requests the page.
+TEST(GeneratedWebCodeInPage, WhatTheWebTargetsMakeOfFragmentValuesRequestsNothing)
+{
+    std::string why;
+    const auto toolchain = test::webToolchain(why);
+    if (!toolchain)
+        GTEST_SKIP() << why;
+    const auto cases = test::fragmentCases(66, 150);
+    const auto describeCases = [&](const std::set<int>& probes) {
+        std::string out;
+        for (int n : probes)
+            out += "\n  " + (n >= 0 && n < static_cast<int>(cases.size()) ? cases[static_cast<std::size_t>(n)].label + "\n" +
+                                                                           cases[static_cast<std::size_t>(n)].svg
+                                                                     : std::to_string(n));
+        return out;
+    };
+    std::vector<Piece> sources;
+    std::vector<CodegenJob> jobs;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        sources.push_back({static_cast<int>(i), cases[i].svg});
+        jobs.push_back({"value " + std::to_string(i), std::make_shared<SVGDocument>(SVGParser().parse(cases[i].svg))});
+    }
+    // The probe works: a plain image of "#a" requests the page it stands in.
+    const PageEffects fromSources = effectsInPage(sources);
+    std::size_t images = 0;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        if (cases[i].plain && (cases[i].place == "image href" || cases[i].place == "image xlink:href")) {
+            ++images;
+            EXPECT_TRUE(fromSources.fetched.count(static_cast<int>(i))) << "no request from " << cases[i].label;
+        }
+    EXPECT_EQ(images, 2u);
+    ::testing::Test::RecordProperty("sourcesThatRequested", static_cast<int>(fromSources.fetched.size()));
+
+    test::ToolchainScratch scratch(*toolchain);
+    const fs::path bundle = scratch.path() / "bundle";
+    const auto outputs = CodegenEngine()
+                             .preview(jobs,
+                                      {CodegenTargetKind::cssVarSVG, CodegenTargetKind::reactTSX,
+                                       CodegenTargetKind::reactNative, CodegenTargetKind::vueSFC},
+                                      CodegenOptions{}, std::nullopt, false)
+                             .outputs;
+    CodegenEngine::write(outputs, bundle);
+    std::map<std::string, std::vector<Piece>> pieces;
+    int job = 0;
+    for (const auto& out : outputs)
+        if (out.relativePath.rfind("svg/", 0) == 0)
+            pieces["svg"].push_back({job++, out.contents});
+    for (const char* framework : {"react", "react-native", "vue"}) {
+        const fs::path rendered = scratch.path() / (std::string("rendered-") + framework);
+        const auto r = test::renderComponents(*toolchain, bundle, framework, rendered);
+        ASSERT_EQ(r.status, 0) << framework << ": " << r.output.substr(0, 4000);
+        for (const auto& entry : fs::directory_iterator(rendered)) {
+            const std::string stem = entry.path().stem().string();
+            const auto digits = stem.find_first_of("0123456789");
+            ASSERT_NE(digits, std::string::npos) << entry.path();
+            pieces[framework].push_back({std::stoi(stem.substr(digits)), test::readFile(entry.path())});
+        }
+    }
+    for (const auto& [target, markup] : pieces) {
+        ASSERT_EQ(markup.size(), cases.size()) << target;
+        const PageEffects effects = effectsInPage(markup);
+        EXPECT_TRUE(effects.ran.empty()) << target << " ran script in a page:" << describeCases(effects.ran);
+        EXPECT_TRUE(effects.fetched.empty()) << target << " made requests in a page:" << describeCases(effects.fetched);
+        for (const auto& url : effects.otherRequests)
+            ADD_FAILURE() << target << " requested " << url << " in a page";
+    }
 }
 
 // Two icons whose sources name their gradients alike, each drawn with a gradient of its own.
@@ -309,19 +402,26 @@ QImage pagePicture(QWebEngineView& view, const std::string& body)
     return settledShot(view);
 }
 
+// Pixels of a size × size square, at `inA` in a and at `inB` in b, whose channels differ by
+// more than 48 of 255.
+int squarePixelsOff(const QImage& a, QPoint inA, const QImage& b, QPoint inB, int size)
+{
+    int off = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const QColor ca = a.pixelColor(inA + QPoint(x, y)), cb = b.pixelColor(inB + QPoint(x, y));
+            off += std::max({std::abs(ca.red() - cb.red()), std::abs(ca.green() - cb.green()),
+                             std::abs(ca.blue() - cb.blue())}) > 48;
+        }
+    return off;
+}
+
 // Pixels of the 64 × 64 top-left corner whose channels differ by more than 48 of 255.
 int cornerPixelsOff(const QImage& a, const QImage& b)
 {
     if (a.width() < 64 || a.height() < 64 || a.size() != b.size())
         return 64 * 64;
-    int off = 0;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            const QColor ca = a.pixelColor(x, y), cb = b.pixelColor(x, y);
-            off += std::max({std::abs(ca.red() - cb.red()), std::abs(ca.green() - cb.green()),
-                             std::abs(ca.blue() - cb.blue())}) > 48;
-        }
-    return off;
+    return squarePixelsOff(a, {0, 0}, b, {0, 0}, 64);
 }
 
 // A page with two roots (islands, micro-frontends, two server renders) or two inlined files,
@@ -389,6 +489,151 @@ TEST(GeneratedWebCodeInPage, TwoRootsOnOnePageEachPaintWithTheirOwnGradient)
                 << target << ": the visible root paints otherwise beside one hidden by " << hiding << ":\n"
                 << hidden << "\n" << visible;
         }
+    }
+}
+
+// Two icons a design tool exported with the same ids, which their sheets select, each in
+// colours of its own.
+const char* const kTwinSheets[] = {
+    R"~(<svg viewBox="0 0 16 16" xmlns="http://www.w3.org/2000/svg"><style>#p{fill:#ff0000} #q{fill:url(#g)}</style><defs><linearGradient id="g" x2="1"><stop stop-color="#00ff00"/><stop offset="1" stop-color="#ffff00"/></linearGradient></defs><rect id="p" width="8" height="16"/><rect id="q" x="8" width="8" height="16"/></svg>)~",
+    R"~(<svg viewBox="0 0 16 16" xmlns="http://www.w3.org/2000/svg"><style>#p{fill:#0000ff} #q{fill:url(#g)}</style><defs><linearGradient id="g" y2="1"><stop stop-color="#ff00ff"/><stop offset="1" stop-color="#00ffff"/></linearGradient></defs><circle id="p" cx="4" cy="8" r="4"/><circle id="q" cx="12" cy="8" r="4"/></svg>)~",
+};
+
+// Pairs of different prefixes two instances on one page may have: differing only in case (a
+// page without a doctype matches id selectors without case), and seeded ones.
+std::vector<std::pair<std::string, std::string>> prefixPairs()
+{
+    std::vector<std::pair<std::string, std::string>> pairs{
+        {"Nav", "nav"}, {"A", "a"}, {"aB", "Ab"}, {"X1", "x1"}, {"sidebar-back", "sidebar back"},
+        {"\xC3\x89", "\xC3\xA9"}, // É, é
+        {"a", "_61_"},   {"q-Z", "q-z"}};
+    std::mt19937 random(66);
+    const std::string alphabet = "aAbBzZ09_- ";
+    while (pairs.size() < 20) {
+        std::string a;
+        for (int n = 1 + static_cast<int>(random() % 5); n > 0; --n)
+            a += alphabet[random() % alphabet.size()];
+        // The other flips the case of some letters, or is drawn afresh.
+        std::string b = a;
+        if (random() % 4) {
+            for (char& c : b)
+                if (std::isalpha(static_cast<unsigned char>(c)) && random() % 2)
+                    c = static_cast<char>(std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c));
+        } else {
+            b.clear();
+            for (int n = 1 + static_cast<int>(random() % 5); n > 0; --n)
+                b += alphabet[random() % alphabet.size()];
+        }
+        if (a != b)
+            pairs.emplace_back(a, b);
+    }
+    return pairs;
+}
+
+// Two instances of two icons with any two different prefixes, on pages with and without a
+// doctype: each draws exactly as it does alone on such a page (with a prefix of its own). Every
+// page is a frame of its own, its document written by the page's parser (so that one without
+// a doctype is in quirks mode, which a srcdoc frame never is), all frames in one view.
+TEST(GeneratedWebCodeInPage, TwoInstancesWithAnyTwoPrefixesDrawAsAloneWithAndWithoutADoctype)
+{
+    std::string why;
+    const auto toolchain = test::webToolchain(why);
+    if (!toolchain)
+        GTEST_SKIP() << why;
+    const std::vector<CodegenJob> jobs{
+        {"first", std::make_shared<SVGDocument>(SVGParser().parse(kTwinSheets[0]))},
+        {"second", std::make_shared<SVGDocument>(SVGParser().parse(kTwinSheets[1]))}};
+    test::ToolchainScratch scratch(*toolchain);
+    const fs::path bundle = scratch.path() / "bundle";
+    CodegenEngine::write(CodegenEngine()
+                             .preview(jobs,
+                                      {CodegenTargetKind::reactTSX, CodegenTargetKind::reactNative,
+                                       CodegenTargetKind::vueSFC},
+                                      CodegenOptions{}, std::nullopt, false)
+                             .outputs,
+                         bundle);
+    const auto pairs = prefixPairs();
+    const std::string alone = "alone";
+    std::vector<std::string> prefixes{alone};
+    for (const auto& [a, b] : pairs)
+        for (const auto& p : {a, b})
+            if (std::find(prefixes.begin(), prefixes.end(), p) == prefixes.end())
+                prefixes.push_back(p);
+    QJsonArray props;
+    for (const auto& p : prefixes)
+        props.append(QJsonObject{{"size", 48}, {"idPrefix", QString::fromStdString(p)}});
+    const std::string propsJSON = QJsonDocument(props).toJson(QJsonDocument::Compact).toStdString();
+
+    constexpr int kSize = 48;
+    const char* const modes[] = {"<!doctype html>", ""};
+    // Frames of two icons' width, four to a row: each icon alone in each mode, then each pair
+    // together in each mode.
+    const auto frameX = [&](std::size_t frame, int which) { return static_cast<int>(frame % 4) * 2 * kSize + which * kSize; };
+    const auto frameY = [&](std::size_t frame) { return static_cast<int>(frame / 4) * kSize; };
+    const std::size_t frameCount = 4 + 2 * pairs.size();
+    QWebEngineView view;
+    view.resize(4 * 2 * kSize, static_cast<int>((frameCount + 3) / 4) * kSize);
+    view.show();
+    for (const char* framework : {"react", "react-native", "vue"}) {
+        const fs::path out = scratch.path() / framework;
+        const auto r = test::renderComponentsWithEachProps(*toolchain, bundle, framework, out, propsJSON);
+        ASSERT_EQ(r.status, 0) << framework << ": " << r.output.substr(0, 4000);
+        const auto markup = [&](const std::string& prefix, const char* name) {
+            const auto at = std::find(prefixes.begin(), prefixes.end(), prefix) - prefixes.begin();
+            return test::readFile(out / std::to_string(at) / (std::string(name) + ".svg"));
+        };
+        const std::string spacer = "<div style=\"width:48px;height:48px\"></div>";
+        const auto page = [&](const char* mode, const std::string& first, const std::string& second) {
+            return std::string(mode) + "<html><body style=\"margin:0;background:#fff\"><div style=\"display:flex\">" +
+                   first + second + "</div></body></html>";
+        };
+        std::vector<std::string> frames;
+        for (const char* mode : modes) {
+            frames.push_back(page(mode, markup(alone, "First"), spacer));
+            frames.push_back(page(mode, spacer, markup(alone, "Second")));
+        }
+        for (const auto& [a, b] : pairs)
+            for (const char* mode : modes)
+                frames.push_back(page(mode, markup(a, "First"), markup(b, "Second")));
+        ASSERT_EQ(frames.size(), frameCount);
+        QSignalSpy loaded(view.page(), &QWebEnginePage::loadFinished);
+        view.setHtml(QStringLiteral("<!doctype html><html><body style=\"margin:0;line-height:0\"></body></html>"),
+                     QUrl(QStringLiteral("http://norv.invalid/")));
+        ASSERT_TRUE(loaded.wait(60000));
+        runInPage(*view.page(),
+                  QStringLiteral("for (const html of ") + scriptLiteral(frames) +
+                      QStringLiteral(") { const f = document.createElement('iframe');"
+                                     " f.style.cssText = 'border:0;width:96px;height:48px;display:inline-block;vertical-align:top';"
+                                     " document.body.appendChild(f);"
+                                     " f.contentDocument.open(); f.contentDocument.write(html); f.contentDocument.close(); } 1"));
+        const QStringList compat =
+            runInPage(*view.page(), QStringLiteral("Array.from(document.querySelectorAll('iframe'), f => f.contentDocument.compatMode)"))
+                .toStringList();
+        ASSERT_EQ(compat.size(), static_cast<int>(frameCount));
+        const auto quirks = [](std::size_t frame) { return frame < 4 ? frame >= 2 : (frame - 4) % 2 == 1; };
+        for (std::size_t i = 0; i < frameCount; ++i)
+            ASSERT_EQ(compat[static_cast<int>(i)], quirks(i) ? QStringLiteral("BackCompat") : QStringLiteral("CSS1Compat"))
+                << framework << " frame " << i;
+        const QImage shot = settledShot(view);
+        ASSERT_EQ(shot.width(), 4 * 2 * kSize);
+        // Pixels of one icon's square that differ between two frames.
+        const auto pixelsOff = [&](std::size_t together, std::size_t aloneFrame, int which) {
+            return squarePixelsOff(shot, {frameX(together, which), frameY(together)}, shot,
+                                   {frameX(aloneFrame, which), frameY(aloneFrame)}, kSize);
+        };
+        for (std::size_t m = 0; m < 2; ++m) {
+            // The icons drew at all: the first's red half, the second's blue circle.
+            EXPECT_GT(shot.pixelColor(frameX(2 * m, 0) + 12, frameY(2 * m) + kSize / 2).red(), 200) << framework;
+            EXPECT_GT(shot.pixelColor(frameX(2 * m + 1, 1) + 12, frameY(2 * m + 1) + kSize / 2).blue(), 200) << framework;
+        }
+        for (std::size_t p = 0; p < pairs.size(); ++p)
+            for (std::size_t m = 0; m < 2; ++m) {
+                const std::string label = std::string(framework) + " with '" + pairs[p].first + "' and '" +
+                                          pairs[p].second + "'" + (m ? " without a doctype" : " with a doctype");
+                const std::size_t together = 4 + 2 * p + m;
+                EXPECT_EQ(pixelsOff(together, 2 * m, 0), 0) << label << ": the first draws otherwise beside the second";
+                EXPECT_EQ(pixelsOff(together, 2 * m + 1, 1), 0) << label << ": the second draws otherwise beside the first";
+            }
     }
 }
 

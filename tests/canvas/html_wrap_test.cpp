@@ -41,7 +41,8 @@ TEST(HTMLWrap, HeadHasTheEightRulesInOrder)
         "@media (prefers-color-scheme: dark){:root{--norv-check-a:#1e1e23;--norv-check-b:#29292f}}",
         "body.norv-checker{background:conic-gradient(var(--norv-check-a) 0 25%,var(--norv-check-b) 0 50%,"
         "var(--norv-check-a) 0 75%,var(--norv-check-b) 0) 0 0/44px 44px}",
-        "#stage{width:100vw;height:100vh;display:flex;align-items:center;justify-content:center}",
+        "#stage{width:100vw;height:100vh;display:flex;align-items:center;justify-content:center;box-sizing:border-box;"
+        "padding:0 var(--norv-covered-r,0px) 0 var(--norv-covered-l,0px)}",
         "#wrap{width:100%;height:100%;display:flex;align-items:center;justify-content:center;"
         "transform-origin:center center;will-change:transform}",
         "svg{max-width:100%;max-height:100%;display:block}",

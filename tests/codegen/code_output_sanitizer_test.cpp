@@ -331,6 +331,136 @@ TEST(CodeOutputSanitizer, EveryRemovalIsNamed)
     EXPECT_EQ(sorted(removed), sorted(expected));
 }
 
+struct KeptCase {
+    const char* piece; // inside an svg root that binds xlink
+    const char* kept;  // the piece as the copy writes it
+    const char* loss;  // what the warnings name, nullptr for nothing
+};
+
+void expectKept(const KeptCase& c)
+{
+    const std::string svg = std::string(R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink">)~") +
+                            c.piece + "</svg>";
+    std::vector<CodegenLoss> removed;
+    const std::string out = SVGSerializer::serialize(SVGSanitizer::sanitized(SVGParser().parse(svg), &removed),
+                                                     SVGSerializerOptions::defaults());
+    EXPECT_NE(out.find(c.kept), std::string::npos) << c.piece << "\n gave \n" << out;
+    if (c.loss)
+        EXPECT_TRUE(std::any_of(removed.begin(), removed.end(), [&](const CodegenLoss& l) { return l.what == c.loss; }))
+            << c.piece << ": " << c.loss << " is not named in " << ::testing::PrintToString(removed);
+    else
+        EXPECT_TRUE(removed.empty()) << c.piece << ": " << ::testing::PrintToString(removed);
+}
+
+// A link or url() is a fragment of the icon only as the page's URL parser reads it: leading
+// and trailing C0 controls and spaces stripped, tabs and line breaks removed anywhere, and
+// nothing else; DEL, C1 controls and the other white space of Unicode stay and make the
+// value a path of the page's folder. A link is written as the parser reads it; in CSS, where
+// a browser tells a fragment by the text as written, "#" must come first.
+TEST(CodeOutputSanitizer, LinksAndURLsAreFragmentsOnlyAsTheURLParserReadsThem)
+{
+    const KeptCase cases[] = {
+        {R"~(<use href="&#x7f;#x"/>)~", "<use/>", "href"},
+        {R"~(<use href="&#xa0;#x"/>)~", "<use/>", "href"},
+        {R"~(<use href="&#x3000;#x"/>)~", "<use/>", "href"},
+        {R"~(<use href="&#xfeff;#x"/>)~", "<use/>", "href"},
+        {R"~(<use href="&#x85;#x"/>)~", "<use/>", "href"},
+        {R"~(<use href="&#x2028;#x"/>)~", "<use/>", "href"},
+        {R"~(<use href="x#x"/>)~", "<use/>", "href"},
+        {R"~(<use href="%7F#x"/>)~", "<use/>", "href"},
+        {R"~(<use xlink:href="&#x7f;#x"/>)~", "<use/>", "xlink:href"},
+        {R"~(<use href=" &#9;#x &#10;"/>)~", R"~(<use href="#x"/>)~", nullptr},
+        {R"~(<use href="#&#9;x&#13;&#10;"/>)~", R"~(<use href="#x"/>)~", nullptr},
+        {R"~(<use href="#x&#x7f;"/>)~", "<use href=\"#x\x7f\"/>", nullptr},
+        {R"~(<image href="&#x7f;data:image/png;base64,iVBORw0KGgo=" width="1" height="1"/>)~",
+         R"~(<image width="1" height="1"/>)~", "href"},
+        {R"~(<image href=" data:image/png;base64,iVBORw0KGgo=&#10;" width="1" height="1"/>)~",
+         R"~(<image width="1" height="1" href="data:image/png;base64,iVBORw0KGgo="/>)~", nullptr},
+        {R"~(<path d="M0 0h2v2z" filter="url(&quot;&#x7f;#f&quot;)"/>)~", R"~(<path d="M0 0h2v2z"/>)~", "filter"},
+        {R"~(<path d="M0 0h2v2z" fill="url('&#xa0;#g')"/>)~", R"~(<path d="M0 0h2v2z"/>)~", "fill"},
+        {R"~(<path d="M0 0h2v2z" fill="url(' #g')"/>)~", R"~(<path d="M0 0h2v2z"/>)~", "fill"},
+        {R"~(<path d="M0 0h2v2z" mask="url(&#x7f;#m)"/>)~", R"~(<path d="M0 0h2v2z"/>)~", "mask"},
+        {R"~(<path d="M0 0h2v2z" fill="url( #g )"/>)~", R"~(<path d="M0 0h2v2z" fill="url( #g )"/>)~", nullptr},
+        {R"~(<path d="M0 0h2v2z" style="fill:url(&quot;&#x7f;#g&quot;);stroke:red"/>)~",
+         R"~(<path d="M0 0h2v2z" style="stroke:red"/>)~", "fill"},
+        {R"~(<style>path{fill:url("&#x7f;#g")}</style>)~", "<style/>", "style sheet"},
+    };
+    for (const auto& c : cases)
+        expectKept(c);
+}
+
+// A fragment is kept where it names an element (paint, clip, mask, filter, marker, use,
+// text paths, templates, motion paths), never where a browser fetches it: an image,
+// feImage, a background, cursor, list marker, border image, mask image, content, a font's
+// source, or a custom property a var() could carry to any of them.
+TEST(CodeOutputSanitizer, FragmentsStayOnlyWhereTheyReference)
+{
+    const KeptCase cases[] = {
+        {R"~(<image href="#x" width="1" height="1"/>)~", R"~(<image width="1" height="1"/>)~", "href"},
+        {R"~(<image xlink:href="#x" width="1" height="1"/>)~", R"~(<image width="1" height="1"/>)~", "xlink:href"},
+        {R"~(<filter id="f"><feImage href="#x"/></filter>)~", "<feImage/>", "href"},
+        {R"~(<text><textPath href="#x">a</textPath></text>)~", R"~(<textPath href="#x">a</textPath>)~", nullptr},
+        {R"~(<linearGradient id="h" href="#g"/><pattern id="p" xlink:href="#q"/>)~",
+         R"~(<linearGradient id="h" href="#g"/><pattern id="p" xlink:href="#q"/>)~", nullptr},
+        {R"~(<path d="M0 0h1v1z" fill="url(#g)" stroke="url('#g')" clip-path="url(#c)" mask="url(#m)" filter="url(#f)" marker-end="url(#k)"/>)~",
+         R"~(<path d="M0 0h1v1z" fill="url(#g)" stroke="url('#g')" clip-path="url(#c)" filter="url(#f)" marker-end="url(#k)" mask="url(#m)"/>)~",
+         nullptr},
+        {R"~(<path d="M0 0h3v3z" cursor="url(#x), auto"/>)~", R"~(<path d="M0 0h3v3z"/>)~", "cursor"},
+        {R"~(<path d="M0 0h4v4z" style="cursor:url(#x),auto;fill:red"/>)~", R"~(<path d="M0 0h4v4z" style="fill:red"/>)~",
+         "cursor"},
+        {R"~(<path d="M0 0h5v5z" style="--p:url(#g);fill:var(--p)"/>)~", R"~(<path d="M0 0h5v5z" style="fill:var(--p)"/>)~",
+         "--p"},
+        {R"~(<style>@font-face{font-family:f;src:url(#x)}</style>)~", "<style/>", "style sheet"},
+        {R"~(<style>svg{background:url(#g)}</style>)~", "<style/>", "style sheet"},
+        {R"~(<style>svg{list-style-image:url(#g)}</style>)~", "<style/>", "style sheet"},
+        {R"~(<style>svg{border-image:url(#g) 1}</style>)~", "<style/>", "style sheet"},
+        {R"~(<style>svg{mask-image:url(#m)}</style>)~", "<style/>", "style sheet"},
+        {R"~(<style>svg{-webkit-mask:url(#m)}</style>)~", "<style/>", "style sheet"},
+        {R"~(<style>svg::after{content:url(#g)}</style>)~", "<style/>", "style sheet"},
+        {R"~(<style>svg{cursor:url(#c),auto}</style>)~", "<style/>", "style sheet"},
+        {R"~(<style>svg{--p:url(#g)} path{fill:var(--p)}</style>)~", "<style/>", "style sheet"},
+        {R"~(<style>@namespace url(#x); path{fill:red}</style>)~", "<style/>", "style sheet"},
+        {R"~(<style>path{fill:url(#g);stroke:url('#g');clip-path:url(#c);mask:url(#m);filter:url(#f);marker-end:url(#k)} @media (min-width:1px){g{marker:url(#k)}}</style>)~",
+         R"~(<style>path{fill:url(#g);stroke:url('#g');clip-path:url(#c);mask:url(#m);filter:url(#f);marker-end:url(#k)} @media (min-width:1px){g{marker:url(#k)}}</style>)~",
+         nullptr},
+        {R"~(<rect width="1" height="1"><set attributeName="cursor" to="url(#x)"/></rect>)~",
+         R"~(<set attributeName="cursor"/>)~", "to"},
+        {R"~(<rect width="1" height="1"><animate attributeName="fill" values="url(#g);url(#h)" dur="1s"/></rect>)~",
+         R"~(<animate attributeName="fill" dur="1s" values="url(#g);url(#h)"/>)~", nullptr},
+    };
+    for (const auto& c : cases)
+        expectKept(c);
+}
+
+// An HTML parser folds attribute names to lower case and keeps the first of names that then
+// coincide: the copy keeps the first and names the others.
+TEST(CodeOutputSanitizer, OfNamesEqualButForCaseTheFirstIsKeptAndTheOthersNamed)
+{
+    const KeptCase cases[] = {
+        {R"~(<g aria-label="first" ARIA-LABEL="second"/>)~", R"~(<g aria-label="first"/>)~", "ARIA-LABEL"},
+        {R"~(<g ARIA-LABEL="first" aria-label="second"/>)~", R"~(<g aria-label="first"/>)~", "aria-label"},
+        {R"~(<g data-x="1" DATA-X="2" Data-x="3"/>)~", R"~(<g data-x="1"/>)~", "DATA-X"},
+        {R"~(<g Data-X="1" data-x="2"/>)~", R"~(<g data-x="1"/>)~", "data-x"},
+    };
+    for (const auto& c : cases)
+        expectKept(c);
+    // Every web target carries the first and names the other.
+    const auto document = std::make_shared<SVGDocument>(SVGParser().parse(
+        R"~(<svg xmlns="http://www.w3.org/2000/svg" aria-label="first" ARIA-LABEL="second"><path d="M0 0h1v1z"/></svg>)~"));
+    for (auto kind : {CodegenTargetKind::cssVarSVG, CodegenTargetKind::reactTSX, CodegenTargetKind::reactNative,
+                      CodegenTargetKind::vueSFC}) {
+        const auto preview = CodegenEngine().preview({CodegenJob{"icon", document}}, {kind}, CodegenOptions{},
+                                                     std::nullopt, false);
+        ASSERT_FALSE(preview.outputs.empty());
+        const std::string& text = preview.outputs.front().contents;
+        EXPECT_NE(text.find("aria-label=\"first\""), std::string::npos) << rawValue(kind) << ":\n" << text;
+        EXPECT_EQ(text.find("second"), std::string::npos) << rawValue(kind) << ":\n" << text;
+        EXPECT_TRUE(std::any_of(preview.warnings.begin(), preview.warnings.end(),
+                                [](const CodegenWarning& w) { return w.loss().find("ARIA-LABEL") != std::string::npos; }))
+            << rawValue(kind);
+    }
+}
+
 // What a page reads of the web targets' outputs: the CSS-variable SVG file itself and the
 // markup React, React Native and Vue components render to. An HTML5 parser (parse5, as the
 // page has it) and an XML parser must read the same tree from each, and the XML reading

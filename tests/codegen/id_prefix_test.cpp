@@ -33,7 +33,9 @@ std::optional<std::u32string> decoded(const std::string& part)
     std::u32string out;
     for (std::size_t i = 0; i < part.size();) {
         const char c = part[i];
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        // Upper-case letters are escaped: a page without a doctype matches id selectors
+        // without case.
+        const bool letter = c >= 'a' && c <= 'z';
         const bool digit = c >= '0' && c <= '9';
         if (letter || (digit && i > 0)) {
             out += static_cast<char32_t>(c);
@@ -50,7 +52,7 @@ std::optional<std::u32string> decoded(const std::string& part)
             return std::nullopt;
         const auto cp = static_cast<char32_t>(std::stoul(hex, nullptr, 16));
         // What the rule keeps as itself is never escaped.
-        if ((cp < 0x80 && std::isalpha(static_cast<int>(cp))) || (cp >= '0' && cp <= '9' && !out.empty()))
+        if ((cp >= 'a' && cp <= 'z') || (cp >= '0' && cp <= '9' && !out.empty()))
             return std::nullopt;
         out += cp;
         i = end + 1;
@@ -75,7 +77,7 @@ std::u32string codePoints(const std::string& utf8)
 
 bool validIdPart(const std::string& part)
 {
-    static const std::regex ident("[A-Za-z_][A-Za-z0-9_]*");
+    static const std::regex ident("[a-z_][a-z0-9_]*");
     return std::regex_match(part, ident);
 }
 
@@ -94,6 +96,10 @@ const std::pair<std::string, std::string> kPrefixPairs[] = {
     {"", "x"},
     {"\xF0\x9F\x99\x82", "\xF0\x9F\x99\x83"}, // 🙂, 🙃
     {"sidebar-back", "sidebar back"},
+    // Id selectors match without case in a page without a doctype.
+    {"Nav", "nav"},
+    {"aB", "Ab"},
+    {"X1", "x1"},
 };
 
 TEST(IdPrefix, DifferentPrefixesGiveDifferentValidIdParts)
@@ -107,7 +113,7 @@ TEST(IdPrefix, DifferentPrefixesGiveDifferentValidIdParts)
         fixed.emplace_back(more);
     // A seeded generator over the characters that matter, judged by the decoder above.
     std::mt19937 random(61);
-    const std::vector<std::string> alphabet{"a", "Z", "0", "9", "_", "-", " ", ")", "(", "#", "x", "5", "f",
+    const std::vector<std::string> alphabet{"a", "A", "z", "Z", "0", "9", "_", "-", " ", ")", "(", "#", "x", "5", "f", "F",
                                             "\xC3\xA4", "\xE6\x97\xA5", "\xF0\x9F\x99\x82"};
     std::vector<std::string> all = fixed;
     for (int n = 0; n < 4000; ++n) {
@@ -124,8 +130,13 @@ TEST(IdPrefix, DifferentPrefixesGiveDifferentValidIdParts)
         const auto back = decoded(part);
         ASSERT_TRUE(back) << "'" << prefix << "' gives '" << part << "', which the rule cannot give";
         EXPECT_EQ(*back, codePoints(prefix)) << "'" << prefix << "' gives '" << part << "'";
-        const auto [it, fresh] = byPart.emplace(part, prefix);
-        EXPECT_TRUE(fresh || it->second == prefix) << "'" << prefix << "' and '" << it->second << "' both give " << part;
+        // Distinct even compared without case, as a page in quirks mode compares id selectors.
+        std::string folded = part;
+        for (char& c : folded)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const auto [it, fresh] = byPart.emplace(folded, prefix);
+        EXPECT_TRUE(fresh || it->second == prefix)
+            << "'" << prefix << "' and '" << it->second << "' both give " << part << " without case";
         // Never the part of an instance without a prefix.
         EXPECT_NE(part.rfind("__", 0), 0u) << prefix;
     }
@@ -135,7 +146,8 @@ TEST(IdPrefix, DifferentPrefixesGiveDifferentValidIdParts)
     EXPECT_EQ(IdPrefix::encoded("\xC3\xA4"), "_e4_");
     EXPECT_EQ(IdPrefix::encoded("\xF0\x9F\x99\x82"), "_1f642_");
     EXPECT_EQ(IdPrefix::encoded(""), "");
-    EXPECT_EQ(IdPrefix::automatic(":R0:"), "__3a_R0_3a_");
+    EXPECT_EQ(IdPrefix::encoded("Nav"), "_4e_av");
+    EXPECT_EQ(IdPrefix::automatic(":R0:"), "__3a__52_0_3a_");
 }
 
 // The statements every component declares uid with, run by node over the fixed and

@@ -16,7 +16,6 @@
 #include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -133,32 +132,6 @@ std::vector<SplitCase> splitCases()
     return cases;
 }
 
-// The judge's findings for every file it read, by path.
-std::map<fs::path, std::vector<std::string>> judged(const fs::path& toolchain, const std::vector<fs::path>& where,
-                                                   std::string& why)
-{
-    std::string line = "cd " + test::shellQuote(toolchain.string()) + " && NODE_PATH=node_modules node " +
-                       test::shellQuote(NORV_WEB_TOOLCHAIN_SRC "/fetch_judge.cjs");
-    for (const auto& w : where)
-        line += " " + test::shellQuote(w.string());
-    const auto r = test::runCommand(line);
-    std::map<fs::path, std::vector<std::string>> out;
-    if (r.status != 0) {
-        why = r.output.substr(0, 4000);
-        return out;
-    }
-    std::istringstream lines(r.output);
-    std::string text;
-    std::vector<std::string>* current = nullptr;
-    while (std::getline(lines, text)) {
-        if (text.rfind("FILE ", 0) == 0)
-            current = &out[fs::path(text.substr(5))];
-        else if (text.rfind("FETCH ", 0) == 0 && current)
-            current->push_back(text.substr(6));
-    }
-    return out;
-}
-
 TEST(SplitFetches, NoOutputOfAFetchCutAnyWayRequestsAnything)
 {
     std::string why;
@@ -183,40 +156,19 @@ TEST(SplitFetches, NoOutputOfAFetchCutAnyWayRequestsAnything)
         std::ofstream(file, std::ios::binary) << cases[i].svg;
         labels[file] = cases[i].label;
     }
-    std::vector<CodegenOutput> web;
-    for (const auto& out : outputs) {
-        const fs::path path(out.relativePath);
-        const std::string top = path.begin()->string();
-        if (top == "svg" || top == "react" || top == "react-native" || top == "vue" || path.extension() == ".svg") {
-            web.push_back(out);
-            continue;
-        }
-        // The other targets draw shapes and carry no style sheet: not even the address.
+    std::vector<CodegenOutput> others;
+    for (const auto& [file, page] : test::writeWebPages(*toolchain, scratch.path(), outputs, others, why)) {
+        ASSERT_LT(page.job, cases.size()) << page.relativePath;
+        labels[file] = cases[page.job].label + " → " + page.relativePath;
+    }
+    ASSERT_TRUE(why.empty()) << why;
+    // The other targets draw shapes and carry no style sheet: not even the address.
+    for (const auto& out : others)
         EXPECT_EQ(out.contents.find("evil.test"), std::string::npos) << out.relativePath << ":\n" << out.contents;
-    }
-    CodegenEngine::write(web, bundle);
-    // Outputs come in job order, target by target.
-    std::map<std::string, std::size_t> seen;
-    for (const auto& out : web) {
-        const fs::path path(out.relativePath);
-        const std::string top = path.begin()->string();
-        if (path.extension() == ".ts")
-            continue;
-        const std::size_t job = seen[top]++;
-        ASSERT_LT(job, cases.size()) << out.relativePath;
-        labels[path.extension() == ".svg" ? bundle / path
-                                          : scratch.path() / ("rendered-" + top) / (path.stem().string() + ".svg")] =
-            cases[job].label + " → " + out.relativePath;
-    }
-    for (const char* framework : {"react", "react-native", "vue"}) {
-        const auto r = test::renderComponents(*toolchain, bundle, framework,
-                                              scratch.path() / (std::string("rendered-") + framework));
-        ASSERT_EQ(r.status, 0) << framework << ": " << r.output.substr(0, 4000);
-    }
-    const auto findings = judged(*toolchain,
-                                 {sources, bundle, scratch.path() / "rendered-react",
-                                  scratch.path() / "rendered-react-native", scratch.path() / "rendered-vue"},
-                                 why);
+    const auto findings = test::fetchJudge(*toolchain,
+                                           {sources, bundle, scratch.path() / "rendered-react",
+                                            scratch.path() / "rendered-react-native", scratch.path() / "rendered-vue"},
+                                           why);
     ASSERT_FALSE(findings.empty()) << why;
     std::size_t liveSources = 0;
     for (const auto& [file, label] : labels) {
@@ -224,13 +176,13 @@ TEST(SplitFetches, NoOutputOfAFetchCutAnyWayRequestsAnything)
         ASSERT_NE(found, findings.end()) << "the judge did not read " << file;
         if (file.parent_path() == sources) {
             const std::size_t i = std::stoul(file.stem().string());
-            liveSources += !found->second.empty();
+            liveSources += !found->second.fetches.empty();
             if (cases[i].sourceFetches)
-                EXPECT_FALSE(found->second.empty()) << "the judge sees no request in the source of " << label << ":\n"
+                EXPECT_FALSE(found->second.fetches.empty()) << "the judge sees no request in the source of " << label << ":\n"
                                                     << cases[i].svg;
             continue;
         }
-        for (const auto& f : found->second)
+        for (const auto& f : found->second.fetches)
             ADD_FAILURE() << label << " requests " << f << ":\n" << test::readFile(file);
     }
     EXPECT_GT(liveSources, cases.size() / 2);

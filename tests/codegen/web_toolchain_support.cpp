@@ -1,5 +1,7 @@
 #include "web_toolchain_support.h"
 
+#include "codegen/codegen_engine.h"
+
 #include "render_compare.h"
 #include "test_data.h"
 
@@ -160,6 +162,18 @@ ToolchainScratch::~ToolchainScratch()
 
 namespace {
 
+// A tool's output cut into its lines.
+std::vector<std::string> outputLines(const std::string& output)
+{
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < output.size();) {
+        const std::size_t end = std::min(output.find('\n', start), output.size());
+        lines.push_back(output.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
 std::string nodeCheck(const fs::path& toolchain)
 {
     return "cd " + shellQuote(toolchain.string()) + " && NODE_PATH=node_modules node " +
@@ -173,6 +187,13 @@ CommandResult renderComponents(const fs::path& toolchain, const fs::path& bundle
 {
     return runCommand(nodeCheck(toolchain) + " render-" + framework + " " + shellQuote(bundle.string()) + " " +
                       shellQuote(out.string()) + " " + shellQuote(propsJSON));
+}
+
+CommandResult renderComponentsWithEachProps(const fs::path& toolchain, const fs::path& bundle, const std::string& framework,
+                                            const fs::path& out, const std::string& propsListJSON)
+{
+    return runCommand(nodeCheck(toolchain) + " render-" + framework + "-each " + shellQuote(bundle.string()) + " " +
+                      shellQuote(out.string()) + " " + shellQuote(propsListJSON));
 }
 
 CommandResult renderPage(const fs::path& toolchain, const fs::path& bundle, const std::string& framework,
@@ -197,13 +218,7 @@ std::map<fs::path, TreeLines> htmlTrees(const fs::path& toolchain, const std::ve
         if (r.status != 0)
             why += r.output.substr(0, 2000);
         TreeLines* current = nullptr;
-        std::size_t start = 0;
-        while (start < r.output.size()) {
-            std::size_t end = r.output.find('\n', start);
-            if (end == std::string::npos)
-                end = r.output.size();
-            const std::string text = r.output.substr(start, end - start);
-            start = end + 1;
+        for (const std::string& text : outputLines(r.output)) {
             if (text.rfind("TREE ", 0) == 0)
                 current = &trees[fs::path(text.substr(5))];
             else if (text == "END")
@@ -213,6 +228,65 @@ std::map<fs::path, TreeLines> htmlTrees(const fs::path& toolchain, const std::ve
         }
     }
     return trees;
+}
+
+std::map<fs::path, PageFile> writeWebPages(const fs::path& toolchain, const fs::path& folder,
+                                           const std::vector<CodegenOutput>& outputs, std::vector<CodegenOutput>& others,
+                                           std::string& why)
+{
+    const fs::path bundle = folder / "bundle";
+    std::vector<CodegenOutput> web;
+    for (const auto& out : outputs) {
+        const fs::path path(out.relativePath);
+        const std::string top = path.begin()->string();
+        if (top == "svg" || top == "react" || top == "react-native" || top == "vue" || path.extension() == ".svg")
+            web.push_back(out);
+        else
+            others.push_back(out);
+    }
+    CodegenEngine::write(web, bundle);
+    std::map<fs::path, PageFile> files;
+    std::map<std::string, std::size_t> seen;
+    for (const auto& out : web) {
+        const fs::path path(out.relativePath);
+        const std::string top = path.begin()->string();
+        if (path.extension() == ".ts")
+            continue;
+        files[path.extension() == ".svg" ? bundle / path : folder / ("rendered-" + top) / (path.stem().string() + ".svg")] =
+            {seen[top]++, top, out.relativePath};
+    }
+    for (const char* framework : {"react", "react-native", "vue"}) {
+        const auto r = renderComponents(toolchain, bundle, framework, folder / (std::string("rendered-") + framework));
+        if (r.status != 0) {
+            why = std::string(framework) + ": " + r.output.substr(0, 4000);
+            return {};
+        }
+    }
+    return files;
+}
+
+std::map<fs::path, JudgedFile> fetchJudge(const fs::path& toolchain, const std::vector<fs::path>& where, std::string& why)
+{
+    std::string line = "cd " + shellQuote(toolchain.string()) + " && NODE_PATH=node_modules node " +
+                       shellQuote(NORV_WEB_TOOLCHAIN_SRC "/fetch_judge.cjs");
+    for (const auto& w : where)
+        line += " " + shellQuote(w.string());
+    const auto r = runCommand(line);
+    std::map<fs::path, JudgedFile> out;
+    if (r.status != 0) {
+        why = r.output.substr(0, 4000);
+        return out;
+    }
+    JudgedFile* current = nullptr;
+    for (const std::string& text : outputLines(r.output)) {
+        if (text.rfind("FILE ", 0) == 0)
+            current = &out[fs::path(text.substr(5))];
+        else if (text.rfind("FETCH ", 0) == 0 && current)
+            current->fetches.push_back(text.substr(6));
+        else if (text.rfind("REF ", 0) == 0 && current)
+            current->references.push_back(text.substr(4));
+    }
+    return out;
 }
 
 namespace {

@@ -46,6 +46,11 @@ private:
 CommandResult renderComponents(const std::filesystem::path& toolchain, const std::filesystem::path& bundle,
                                const std::string& framework, const std::filesystem::path& out,
                                const std::string& propsJSON = "{}");
+// Renders every component of `framework` once with each props object of a JSON list, into
+// `out`/<index of the props>/<component>.svg.
+CommandResult renderComponentsWithEachProps(const std::filesystem::path& toolchain, const std::filesystem::path& bundle,
+                                            const std::string& framework, const std::filesystem::path& out,
+                                            const std::string& propsListJSON);
 // The named components of `framework` side by side in one render (one page), into `outFile`.
 CommandResult renderPage(const std::filesystem::path& toolchain, const std::filesystem::path& bundle,
                          const std::string& framework, const std::filesystem::path& outFile,
@@ -61,6 +66,35 @@ using TreeLines = std::vector<std::string>;
 std::map<std::filesystem::path, TreeLines> htmlTrees(const std::filesystem::path& toolchain,
                                                      const std::vector<std::filesystem::path>& files,
                                                      std::string& why);
+// A file a page reads of a run's web outputs: the job and target folder it comes from.
+struct PageFile {
+    std::size_t job = 0;
+    std::string target;       // "svg", "react", "react-native", "vue", or another target's folder
+    std::string relativePath; // the output's own path
+};
+// Writes the web outputs of a run (the CSS-variable SVG files, every other target's SVG files,
+// the React, React Native and Vue components) into `folder`/bundle and renders the components
+// with their frameworks into `folder`/rendered-<framework>: every file a page would read, by
+// path (outputs come in job order, target by target). The other outputs go into `others`; on
+// a render failure the result is empty and `why` says so.
+std::map<std::filesystem::path, PageFile> writeWebPages(const std::filesystem::path& toolchain,
+                                                        const std::filesystem::path& folder,
+                                                        const std::vector<CodegenOutput>& outputs,
+                                                        std::vector<CodegenOutput>& others, std::string& why);
+
+// What the fetch judge (toolchain/fetch_judge.cjs: parse5, css-tree's tokenizer and the
+// WHATWG URL parser) finds in one file read as a page reads it: each request it would make,
+// the page itself included, and each element of the page it names.
+struct JudgedFile {
+    std::vector<std::string> fetches;
+    std::vector<std::string> references;
+};
+// Every .svg file in the given files and folders, by path; empty with node's output in `why`
+// when the judge failed.
+std::map<std::filesystem::path, JudgedFile> fetchJudge(const std::filesystem::path& toolchain,
+                                                       const std::vector<std::filesystem::path>& where,
+                                                       std::string& why);
+
 // The text as an XML parser reads it (elements in the namespace their declarations give),
 // nullopt when it is not well-formed.
 std::optional<TreeLines> xmlTree(const std::string& text);

@@ -43,6 +43,20 @@ TEST(SVGParserAttributeOrder, NonPreferredSortByBytes)
               (std::vector<std::string>{"id", "style", "B", "a", "a-b", "a1", "b"}));
 }
 
+// An HTML parser folds attribute names to lower case and keeps the first of names that then
+// coincide; the stored order keeps which came first.
+TEST(SVGParserAttributeOrder, NamesEqualButForCaseStayInSourceOrder)
+{
+    const auto doc = SVGParser().parse(
+        R"(<svg aria-label="first" b="" ARIA-LABEL="second" Aria-Label="third" c="" B="" id="i"/>)");
+    EXPECT_EQ(attrNames(*doc.root),
+              (std::vector<std::string>{"id", "aria-label", "ARIA-LABEL", "Aria-Label", "b", "B", "c"}));
+    const auto reversed = SVGParser().parse(R"(<svg data-X="first" data-x="second"/>)");
+    EXPECT_EQ(attrNames(*reversed.root), (std::vector<std::string>{"data-X", "data-x"}));
+    const auto forward = SVGParser().parse(R"(<svg data-x="first" data-X="second"/>)");
+    EXPECT_EQ(attrNames(*forward.root), (std::vector<std::string>{"data-x", "data-X"}));
+}
+
 TEST(SVGParserWhitespace, IndentationBecomesTextNodes)
 {
     auto indented = SVGParser().parse("<svg>\n  <g>\n    <path/>\n  </g>\n</svg>\n");

@@ -159,6 +159,86 @@ inline std::vector<HuntedCase> huntedCases()
         // A marker of no height whose content overflows it.
         {"37-2937", "marker of no size",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><marker id="m2" markerHeight="0" viewBox="0 0 10 10" overflow="visible"><path d="M4.93 6.926L7.318 4.448L7.318 4.448L3.419 1.919"/></marker><path d="M4.392 11.426L16.079 6.823L16.079 6.823L9.873 5.782" marker-end="url(#m2)"/></svg>)~"},
+        // The fresh series 101 to 110, judged by what a user sees.
+        // Fills drawn without antialiasing whose edges are not on the axes.
+        {"101-1611", "without antialiasing",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M-12 12Q-12 -12 -12 -12T12 12" shape-rendering="optimizeSpeed"/></svg>)~"},
+        {"105-430", "without antialiasing",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><polygon points="24 0 24 24 0 0" shape-rendering="crispEdges"/></svg>)~"},
+        // A colour transfer of translucent pixels after a composite.
+        {"104-326", "colour transfer after a composite",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feComposite operator="in"/><feComponentTransfer><feFuncR type="gamma" exponent="0.5"/></feComponentTransfer></filter><g filter="url(#f1)"><polyline points="14 15 4 9 6 5" stroke="rgba(20,40,160,0.6)" stroke-width="3"/></g></svg>)~"},
+        // A clip path of a rectangle and an anticlockwise triangle: librsvg cancels their overlap.
+        {"104-967", "wind both ways",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><clipPath id="c2" clipPathUnits="objectBoundingBox"><rect width="1" height="0.318"/><path d="M1 0L0 0L0 0L0 1"/></clipPath><g clip-path="url(#c2)"><polyline points="11 13 15 18 17 12"/></g></svg>)~"},
+        {"105-1264", "marker of negative size",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><marker id="m1" markerWidth="6" markerHeight="-45" viewBox="0 0 10 10"><rect x="5" y="-2" width="0.30000000000000004" height="15" transform="translate(5 5) scale(1.064 0.383) translate(-5 -5)"/></marker><path d="M15.576 12.04L9.468 6.895L9.468 6.895L9.885 17.008" marker-mid="url(#m1)"/></svg>)~"},
+        // A user-space filter region left to shares of a nested viewport of another aspect.
+        {"106-614", "shares of a nested viewport",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" filterUnits="userSpaceOnUse"><feMerge><feMergeNode/></feMerge></filter><svg width="12" height="10" viewBox="0 0 6 12"><g filter="url(#f1)"><rect width="7" height="13"/></g></svg></svg>)~"},
+        // A flood shifted: librsvg floods only the image's part of the region.
+        {"106-1665", "shifts a region it fills",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" filterUnits="userSpaceOnUse"><feFlood/><feOffset dy="-1"/></filter><line x2="6" y2="20" filter="url(#f1)"/></svg>)~"},
+        // A CSS filter on a stroke wider than its box: librsvg cuts it at the default region.
+        {"60-367", "stroke that passes its default region",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><rect x="12" y="12" width="8" height="0.30000000000000004" stroke="#333333" stroke-width="3" style="filter:blur(0);text-rendering:geometricPrecision;filter:opacity(1)"/></svg>)~"},
+        // A filtered line inside a pattern tile.
+        {"109-212", "filter inside a pattern tile",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f2"><feColorMatrix/></filter><pattern id="p1" patternUnits="userSpaceOnUse" width="8" height="8"><line x1="4.475" x2="3.063" y2="3" stroke="#bbbbbb" stroke-width="2" filter="url(#f2)"/></pattern><rect width="19" height="19" fill="url(#p1)"/></svg>)~"},
+        // The designers' families (seeds 111 to 118).
+        // Dashes on a rectangle measured in other units: their boundaries meet its corners.
+        {"111-607", "cannot measure",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><rect y="0.48em" width="1.2em" height="40%" font-size="10" stroke="#7f7f7f" stroke-dasharray="2 1"/></svg>)~"},
+        {"114-2869", "cannot measure",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><rect width="14" height="12" ry="4" rx="1" stroke="#3366cc" stroke-width="3" stroke-dasharray="1,3"/></svg>)~"},
+        // A dash starting at a closed path's first corner.
+        {"115-888", "exactly at a corner",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><rect x="12" y="10" width="17" height="10.092" stroke="#808080" stroke-dasharray="4"/></svg>)~"},
+        // Dashes of a stroke wider than the shape they follow.
+        {"112-2192", "dashed stroke wider than its shape",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><circle cy="18" r="0.30000000000000004" stroke="currentColor" stroke-width="4" stroke-dasharray="4"/></svg>)~"},
+        {"113-1076", "dashed stroke wider than its shape",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><circle r="9" stroke="currentColor" stroke-width="30" stroke-dasharray="2 1"/></svg>)~"},
+        // A rectangle measured in points mitered at √2.
+        {"115-229", "miter limit equal to a corner's",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><rect width="9pt" height="10px" stroke="#333333" stroke-width="2px" stroke-miterlimit="1.4142135"/></svg>)~"},
+        // Shifted by a filter where the image's edges are not the view box's.
+        {"111-44", "moves the root's edge into view",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48 24" width="24" height="24" preserveAspectRatio="xMidYMid slice"><filter id="f1"><feOffset dx="1"/></filter><rect x="5" width="24" height="12" filter="url(#f1)"/></svg>)~"},
+        {"111-1640", "moves the root's edge into view",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><filter id="f1"><feOffset dy="-0.087"/></filter><g filter="url(#f1)"><path d="M-17 15L16 15L16 15L-19 -16"/></g></svg>)~"},
+        // Shifted along an edge the drawing meets.
+        {"111-2023", "moves the root's edge into view",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><filter id="f1"><feOffset dx="1"/></filter><rect x="11" width="12" height="15" filter="url(#f1)"/></svg>)~"},
+        {"111-85", "given with a unit",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><filter id="f1" height="1pt"><feOffset/></filter><g filter="url(#f1)"><circle r="5"/></g></svg>)~"},
+        // Curves stroked wide under a skew.
+        {"113-2586", "wide stroke on curves under a skew",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><path d="M6.722 1.284Q8.33 1.855 2.364 4.999T5.828 1.839" stroke="#e0a030" stroke-width="4" transform="matrix(1.393 0.109 0.255 0.581 0 0)"/></svg>)~"},
+        {"115-2675", "view box away from the origin",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="4" height="4" viewBox="4 4 8 8"><rect width="5" height="7"/></pattern><rect width="19" height="19" fill="url(#p1)"/></svg>)~"},
+        // Seeds 119 to 124.
+        // A blur of what meets the image's edge.
+        {"119-2057", "reaches past the root's view box",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><filter id="f1"><feGaussianBlur stdDeviation="1"/></filter><polygon points="24 24 0 0 0 24" filter="url(#f1)"/></svg>)~"},
+        // A shifted stroke that the region in the box's shares cuts.
+        {"121-1334", "cuts what it draws from",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feOffset dy="2"/></filter><polygon points="11.744 5.105 10.661 7.766 13.016 14.476" stroke="#333333" stroke-width="3" filter="url(#f1)"/></svg>)~"},
+        // A curve that comes back to its start.
+        {"121-235", "comes back to where it starts",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M0 0Q24 24 0 0T24 0" stroke="#e0a030"/></svg>)~"},
+        // A miter limit a hair above the ratio of a corner beside a curve.
+        {"121-2936", "miter limit equal to a corner's",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><path d="m9.223 10.108c1-1 2-1 3 0s2 1 3 0l-1.5-1.5" stroke="#3366cc" stroke-width="2" stroke-miterlimit="1.4142136"/></svg>)~"},
+        // A rectangle on the axes drawn without antialiasing, its edges between pixels.
+        {"122-1543", "without antialiasing",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><rect width="11.813" height="8" shape-rendering="optimizeSpeed"/></svg>)~"},
+        // A symbol's view box stretched unevenly by a use of another aspect.
+        {"122-1893", "stretched unevenly",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><symbol id="s1" viewBox="0 0 24 24" preserveAspectRatio="none"><polygon points="17.981 4.729 14.602 10.824 18.345 13.571" stroke="#bbbbbb"/></symbol><use xlink:href="#s1" width="18"/></svg>)~"},
+        // Dashes of a stroke given in shares of the viewport.
+        {"125-912", "dashed stroke wider than its shape",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><ellipse rx="4" stroke="#7f7f7f" stroke-width="150%" stroke-dasharray="2 1"/></svg>)~"},
     };
 }
 

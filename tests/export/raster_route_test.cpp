@@ -306,15 +306,15 @@ TEST(RasterRoute, ABlurredDocumentIsLibrsvgsUpToTheSizeItsWidestBlurAllows)
     };
     const std::vector<Case> cases{
         {"nothing blurred", icon(R"~(<rect width="24" height="24"/>)~"), 0, 16384},
-        {"a blur", icon(blur4 + R"~(<rect width="8" height="8" filter="url(#f)"/>)~"), 4, 1024},
-        {"a blur in a stretched group", icon(blur4 + R"~(<g transform="translate(3) scale(2 3)"><rect width="8" height="8" filter="url(#f)"/></g>)~"), 12, 256},
-        {"a blur under a matrix", icon(blur4 + R"~(<rect width="8" height="8" transform="matrix(0 2 -2 0 0 0)" style="filter:url(#f)"/>)~"), 8, 512},
+        {"a blur", icon(blur4 + R"~(<rect x="4" y="4" width="8" height="8" filter="url(#f)"/>)~"), 4, 1024},
+        {"a blur in a stretched group", icon(blur4 + R"~(<g transform="translate(3) scale(2 3)"><rect y="1" width="8" height="6" filter="url(#f)"/></g>)~"), 12, 256},
+        {"a blur under a matrix", icon(blur4 + R"~(<rect width="8" height="8" transform="matrix(0 2 -2 0 18 2)" style="filter:url(#f)"/>)~"), 8, 512},
         {"a CSS blur()", icon(R"~(<rect x="8" y="8" width="8" height="8" style="filter:blur(2px)"/>)~"), 2, 2048},
-        {"a blur given by a style sheet", icon(blur4 + R"~(<style>.s{filter:url(#f)}</style><g transform="scale(2)"><rect class="s" width="8" height="8"/></g>)~"), 8, 512},
+        {"a blur given by a style sheet", icon(blur4 + R"~(<style>.s{filter:url(#f)}</style><g transform="scale(2)"><rect class="s" x="2" y="2" width="8" height="8"/></g>)~"), 8, 512},
         {"a blur in a symbol a use stretches", icon(blur4 + R"~(<symbol id="s" viewBox="0 0 1 1"><rect width="1" height="1" filter="url(#f)"/></symbol><use href="#s" width="12" height="12"/>)~"), 48, 64},
         {"a blur in a nested viewport", icon(blur4 + R"~(<svg width="24" height="24" viewBox="0 0 2 2"><rect width="1" height="1" filter="url(#f)"/></svg>)~"), 48, 64},
-        {"a filter that does not blur", icon(R"~(<filter id="f"><feOffset dx="1"/></filter><rect x="4" y="4" width="8" height="8" filter="url(#f)"/>)~"), 0, 16384},
-        {"a blur in a region measured by the box", icon(R"~(<filter id="f" x="-1" y="-1" width="3" height="3"><feGaussianBlur stdDeviation="2"/></filter><rect width="8" height="8" filter="url(#f)"/>)~"), 2, 2048},
+        {"a filter that does not blur", icon(R"~(<filter id="f"><feOffset dx="0.5"/></filter><rect x="4" y="4" width="8" height="8" filter="url(#f)"/>)~"), 0, 16384},
+        {"a blur in a region measured by the box", icon(R"~(<filter id="f" x="-1" y="-1" width="3" height="3"><feGaussianBlur stdDeviation="2"/></filter><rect x="8" y="8" width="8" height="8" filter="url(#f)"/>)~"), 2, 2048},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -338,8 +338,9 @@ TEST(RasterRoute, ABlurredDocumentIsLibrsvgsUpToTheSizeItsWidestBlurAllows)
               RasterEngine::webEngine);
 }
 
-// librsvg's coordinates overflow past about 8 million pixels: a document reaching far is
-// librsvg's only at the sizes that keep its farthest number well inside that.
+// librsvg strokes a line reaching about 96,000 pixels from the origin as a wrong sliver: a
+// document reaching far is librsvg's only at the sizes that keep its farthest number (a
+// bound of at most twice it) within 90,000 pixels (0: at none of the sizes tried).
 TEST(RasterRoute, FarCoordinatesAreLibrsvgsOnlyWhereTheyStayInItsRange)
 {
     const auto doc = [](const std::string& body) {
@@ -352,12 +353,12 @@ TEST(RasterRoute, FarCoordinatesAreLibrsvgsOnlyWhereTheyStayInItsRange)
     };
     const std::vector<Case> cases{
         {"an icon's numbers", doc(R"~(<path d="M10.5 10L90 10 90 90.25Z"/><rect x="5" y="5" width="90" height="90" transform="rotate(45 50 50)"/>)~"), 16384},
-        {"a path to a million", doc(R"~(<path d="M10 10L1000000 10L10 90Z"/>)~"), 256},
-        {"a million as an exponent", doc(R"~(<path d="M10 10L1e6 10L10 90Z"/>)~"), 256},
+        {"a path to a million", doc(R"~(<path d="M10 10L1000000 10L10 90Z"/>)~"), 0},
+        {"a million as an exponent", doc(R"~(<path d="M10 10L1e6 10L10 90Z"/>)~"), 0},
         {"small exponents", doc(R"~(<path d="M10 10L9.5e-3 10L1E1 90Z"/>)~"), 16384},
-        {"a wide rectangle", doc(R"~(<rect x="-2000000" width="4000000" height="50"/>)~"), 64},
-        {"a far translation", doc(R"~(<g transform="translate(100000)"><rect width="10" height="10"/></g>)~"), 2048},
-        {"numbers stretched by a group", doc(R"~(<g transform="scale(100)"><path d="M0 0L9000 0"/></g>)~"), 512},
+        {"a wide rectangle", doc(R"~(<rect x="-2000000" width="4000000" height="50"/>)~"), 0},
+        {"a far translation", doc(R"~(<g transform="translate(100000)"><rect width="10" height="10"/></g>)~"), 64},
+        {"numbers stretched by a group", doc(R"~(<g transform="scale(100)"><path d="M0 0L9000 0"/></g>)~"), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -449,6 +450,7 @@ void expectSameRoute(const RasterRoute& read, const RasterRoute& text)
     EXPECT_EQ(read.userWidth, text.userWidth);
     EXPECT_EQ(read.userHeight, text.userHeight);
     EXPECT_EQ(read.coordinateReach, text.coordinateReach);
+    EXPECT_EQ(read.directReach, text.directReach);
     EXPECT_EQ(read.smallestTile, text.smallestTile);
     EXPECT_EQ(read.smallestRepeatedTile, text.smallestRepeatedTile);
 }

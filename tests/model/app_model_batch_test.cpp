@@ -154,7 +154,7 @@ TEST_F(BatchTest, AFolderThatCannotBeUsedLeavesEverythingAsItWas)
         {"no svg", [&] { return makeFolder(QStringLiteral("text"), {{"a.txt", kRedBlue}, {".b.svg", kRedBlue}}); },
          "No SVG files found in folder"},
         {"only unreadable", [&] { return makeFolder(QStringLiteral("bad"), {{"a.svg", kNotUtf8}}); },
-         QString::fromUtf8("No SVG files found in folder \u00B7 1 unreadable file left out")},
+         QString::fromUtf8("No SVG files found in folder \u00B7 1 left out: not UTF-8 text")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,18 +184,23 @@ TEST_F(BatchTest, UnreadableFilesAreLeftOutAndCountedTheRestOpens)
                                                              {"b.svg", kNotUtf8},
                                                              {"c.svg", "<svg><rect fill=\"#00ff00\"></svg"}});
     std::filesystem::create_symlink(dir.path() / "mixed" / "gone.svg", dir.path() / "mixed" / "link.svg");
+    std::filesystem::create_symlink(dir.path() / "mixed" / "loop.svg", dir.path() / "mixed" / "loop.svg");
 
     const BatchFolderRead read = BatchLogic::readFolder(folder.toLocalFile());
-    ASSERT_EQ(read.skipped.size(), 2u);
+    ASSERT_EQ(read.skipped.size(), 3u);
     EXPECT_EQ(read.skipped[0].path, folder.toLocalFile() + "/b.svg");
     EXPECT_EQ(read.skipped[0].reason, QStringLiteral("not UTF-8 text"));
     EXPECT_EQ(read.skipped[1].path, folder.toLocalFile() + "/link.svg");
     EXPECT_EQ(read.skipped[1].reason, QStringLiteral("unreadable (No such file or directory)")); // as a folder run says it
+    EXPECT_EQ(read.skipped[2].reason, QStringLiteral("unreadable (Too many levels of symbolic links)"));
 
     m.ingestBatchFolder(folder);
     EXPECT_EQ(ids(m), (QStringList{folder.toLocalFile() + "/a.svg", folder.toLocalFile() + "/c.svg"}))
         << "malformed markup is still an SVG file of the set";
-    EXPECT_EQ(m.toast(), QString::fromUtf8("Loaded 2 SVGs from mixed \u00B7 2 unreadable files left out"));
+    // The toast names each reason as the runs over the batch name it.
+    EXPECT_EQ(m.toast(), QString::fromUtf8("Loaded 2 SVGs from mixed \u00B7 1 left out: not UTF-8 text \u00B7 1 left out: "
+                                           "unreadable (No such file or directory) \u00B7 1 left out: unreadable (Too many "
+                                           "levels of symbolic links)"));
     EXPECT_EQ(m.status(), QString::fromUtf8("Batch \u00B7 2 files \u00B7 3 colors"));
 }
 

@@ -133,12 +133,13 @@ TEST_F(IngestTest, UnreadableFilesLeaveTheDocumentAlone)
         QUrl url;
         QString status;
     } cases[] = {
+        // The reasons in the words a batch and every run use for them.
         {QUrl::fromLocalFile(qpath(dir.path()) + QStringLiteral("/missing.svg")),
-         QStringLiteral("Read failed: No such file or directory")},
+         QString::fromUtf8("Read failed: \u201Cmissing.svg\u201D: unreadable (No such file or directory)")},
         {QUrl::fromLocalFile(qpath(dir.path()) + QStringLiteral("/folder.svg")),
-         QString::fromUtf8("Read failed: \u201Cfolder.svg\u201D is a folder, not a file.")},
+         QString::fromUtf8("Read failed: \u201Cfolder.svg\u201D: a folder, not a file")},
         {writeFile(QStringLiteral("latin1.svg"), QByteArray("<svg><title>caf\xE9</title></svg>")),
-         QString::fromUtf8("Read failed: The file \u201Clatin1.svg\u201D is not UTF-8 text.")},
+         QString::fromUtf8("Read failed: \u201Clatin1.svg\u201D: not UTF-8 text")},
     };
     for (const Case& c : cases) {
         m.load(c.url);

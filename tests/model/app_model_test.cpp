@@ -119,7 +119,7 @@ TEST_F(AppModelTest, EveryPublishedPropertyHasAChangeSignal)
         EXPECT_TRUE(property.hasNotifySignal()) << property.name();
         ++published;
     }
-    EXPECT_EQ(published, 44);
+    EXPECT_EQ(published, 45);
 }
 
 TEST_F(AppModelTest, ViewStateSettersSignalRealChangesOnly)

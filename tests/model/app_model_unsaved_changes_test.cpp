@@ -221,6 +221,46 @@ TEST_F(UnsavedChangesTest, ABatchFileThatCannotBeWrittenKeepsTheBatchOpenAndSays
         << "no temporary file is left behind";
 }
 
+// The file on show typed into text that does not parse is not saved over its file unasked:
+// the batch's Save asks, "Keep Editing" writes no file and keeps the batch as it is;
+// "Save Anyway" writes it as typed. Through the palette's targets such a file fails on its
+// own, unwritten, with its reason.
+TEST_F(UnsavedChangesTest, BatchSaveAsksBeforeWritingTextThatDoesNotParse)
+{
+    TestModel& m = makeFeatureModel();
+    const QString folder = openedBatch(m);
+    const QUrl a = QUrl::fromLocalFile(folder + "/a.svg");
+    const QString typed = QStringLiteral("<<oops ") + QString::fromUtf8(kRedFlag);
+    m.ingest(typed, QStringLiteral("a.svg"));
+    settle();
+    ASSERT_TRUE(m.isDirty());
+
+    prompts->unsavedAnswer = Choice::save;
+    m.closeBatch();
+    EXPECT_TRUE(m.batchMode()) << "kept editing: the batch stays";
+    EXPECT_EQ(bytesOf(a), kRedFlag);
+    EXPECT_EQ(m.loadedSVG(), typed);
+    EXPECT_TRUE(m.isDirty());
+    ASSERT_EQ(prompts->unparsableAsked.size(), 1);
+    EXPECT_TRUE(prompts->unparsableAsked.front().startsWith(QStringLiteral("a.svg|SVG parse failed: [1:")))
+        << prompts->unparsableAsked.front().toStdString();
+
+    prompts->saveUnparsableAnswer = true;
+    EXPECT_TRUE(m.saveBatch());
+    EXPECT_EQ(bytesOf(a), typed.toUtf8());
+
+    // With a target, the text cannot carry it: the file fails with its reason, unwritten.
+    m.ingest(typed + QStringLiteral("<!-- more -->"), QStringLiteral("a.svg"));
+    m.setTarget(QStringLiteral("#dd2e44"), QStringLiteral("#00aa00"));
+    settle();
+    prompts->unparsableAsked.clear();
+    EXPECT_FALSE(m.saveBatch());
+    EXPECT_EQ(bytesOf(a), typed.toUtf8());
+    EXPECT_TRUE(prompts->unparsableAsked.isEmpty());
+    ASSERT_FALSE(m.batchExportReport().empty());
+    EXPECT_TRUE(m.batchExportReport()[0].errorText.value_or(QString()).startsWith(QStringLiteral("SVG parse failed: [1:")));
+}
+
 // What Save writes is decided by each file's new bytes against the disk: after Reset All the
 // files an earlier Save recoloured are written back, and the question's flags play no part.
 TEST_F(UnsavedChangesTest, SaveAfterResetAllWritesBackWhatAnEarlierSaveChanged)

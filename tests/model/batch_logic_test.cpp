@@ -61,12 +61,14 @@ TEST(BatchLogicTest, MergeSumsCountsKeepsEarliestPositionAndOrdersByIt)
 TEST(BatchLogicTest, ReportTexts)
 {
     EXPECT_EQ(BatchLogic::statusLine(12, 0), QString::fromUtf8("Batch \u00B7 12 files \u00B7 0 colors"));
-    EXPECT_EQ(BatchLogic::loadedToast(3, QStringLiteral("icons %1"), 0), QStringLiteral("Loaded 3 SVGs from icons %1"));
-    EXPECT_EQ(BatchLogic::loadedToast(1000, QStringLiteral("x"), 1),
-              QString::fromUtf8("Loaded 1000 SVGs from x \u00B7 1 unreadable file left out"));
-    EXPECT_EQ(BatchLogic::noFilesToast(0), QStringLiteral("No SVG files found in folder"));
-    EXPECT_EQ(BatchLogic::noFilesToast(4),
-              QString::fromUtf8("No SVG files found in folder \u00B7 4 unreadable files left out"));
+    EXPECT_EQ(BatchLogic::loadedToast(3, QStringLiteral("icons %1"), {}), QStringLiteral("Loaded 3 SVGs from icons %1"));
+    // What was left out is told by reason, in the words every run uses for it.
+    EXPECT_EQ(BatchLogic::loadedToast(1000, QStringLiteral("x"), {QStringLiteral("not UTF-8 text")}),
+              QString::fromUtf8("Loaded 1000 SVGs from x \u00B7 1 left out: not UTF-8 text"));
+    EXPECT_EQ(BatchLogic::noFilesToast({}), QStringLiteral("No SVG files found in folder"));
+    const QString loop = QStringLiteral("unreadable (Too many levels of symbolic links)");
+    EXPECT_EQ(BatchLogic::noFilesToast({QStringLiteral("not UTF-8 text"), loop, QStringLiteral("not UTF-8 text")}),
+              QString::fromUtf8("No SVG files found in folder \u00B7 2 left out: not UTF-8 text \u00B7 1 left out: ") + loop);
 }
 
 } // namespace

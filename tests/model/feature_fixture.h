@@ -47,6 +47,13 @@ public:
         folderAsked << title + u'|' + confirmLabel;
         return folderAnswer;
     }
+    bool saveUnparsableAnswer = false; // "Keep Editing"
+    QStringList unparsableAsked;       // "name|reason"
+    bool askToSaveUnparsable(const QString& documentName, const QString& reason) override
+    {
+        unparsableAsked << documentName + u'|' + reason;
+        return saveUnparsableAnswer;
+    }
 };
 
 class FeatureFixture : public ModelFixture {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "event_wait.h"
 #include "model/task_scheduler.h"
 
 namespace norv {
@@ -15,7 +16,7 @@ void spinUntil(Done done, int ms)
     QElapsedTimer timer;
     timer.start();
     while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        test::processEventsOrSleep();
 }
 
 TEST(QtTaskSchedulerTest, RunsOnceAfterTheDelayUnlessCancelled)

@@ -44,7 +44,7 @@ bool Verdict::alike() const
 
 bool Verdict::visiblyUnlike() const
 {
-    return !error.empty() || share > kAllowedShare ||
+    return !error.empty() || share > kAllowedShare || visible > kUnlikePixels ||
            (std::abs(coverage) > kAllowedCoverage && alphaMoved > kAllowedShare);
 }
 
@@ -52,9 +52,9 @@ std::string Verdict::text() const
 {
     if (!error.empty())
         return error;
-    char line[128];
-    std::snprintf(line, sizeof line, "%.3f %% of pixels off, alpha %+.2f %% (%.3f %% of the cell)", share * 100,
-                  coverage * 100, alphaMoved * 100);
+    char line[160];
+    std::snprintf(line, sizeof line, "%.3f %% of pixels off, %d visibly, alpha %+.2f %% (%.3f %% of the cell)",
+                  share * 100, visible, coverage * 100, alphaMoved * 100);
     return line;
 }
 
@@ -90,7 +90,34 @@ Verdict comparePictures(const std::vector<std::uint8_t>& ours, const std::vector
                 }
             off += near ? 0 : 1;
         }
+    // Pixels of one picture with a channel more than kUnlikeChannel outside the range the
+    // other's 3 × 3 neighbourhood spans (an antialiased edge spans both colours), counted
+    // each way; the larger count.
+    const auto outside = [side](const std::vector<std::uint32_t>& from, const std::vector<std::uint32_t>& to) {
+        int count = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const std::uint32_t mine = from[static_cast<std::size_t>(y) * side + x];
+                for (int shift = 0; shift < 24; shift += 8) {
+                    int low = 255, high = 0;
+                    for (int ny = std::max(0, y - 1); ny <= std::min(side - 1, y + 1); ++ny)
+                        for (int nx = std::max(0, x - 1); nx <= std::min(side - 1, x + 1); ++nx) {
+                            const int c = static_cast<int>((to[static_cast<std::size_t>(ny) * side + nx] >> shift) & 0xff);
+                            low = std::min(low, c);
+                            high = std::max(high, c);
+                        }
+                    const int c = static_cast<int>((mine >> shift) & 0xff);
+                    if (c < low - kUnlikeChannel || c > high + kUnlikeChannel) {
+                        ++count;
+                        break;
+                    }
+                }
+            }
+        return count;
+    };
+    const int visible = std::max(outside(a, b), outside(b, a));
     Verdict v;
+    v.visible = visible;
     v.share = static_cast<double>(off) / (static_cast<double>(side) * side);
     v.coverage = alphaCanvas > 0 ? alphaOurs / alphaCanvas - 1 : (alphaOurs > 0 ? 1 : 0);
     v.alphaMoved = std::abs(alphaOurs - alphaCanvas) / (255.0 * side * side);
@@ -146,7 +173,7 @@ std::vector<std::vector<Verdict>> EngineComparison::compare(const std::vector<Dr
             if (documents[i].onlyAt == 0 || documents[i].onlyAt == side)
                 drawnHere.push_back(i);
             else
-                verdicts[i][s] = Verdict{0, 0, 0, {}};
+                verdicts[i][s] = Verdict{0, 0, 0, 0, {}};
         for (std::size_t first = 0; first < drawnHere.size(); first += perTile) {
             Tile tile;
             tile.size = s;

@@ -25,18 +25,25 @@ namespace norv::test {
 // alpha sums may differ by at most this share of the canvas's.
 inline constexpr double kAllowedShare = 0.005;
 inline constexpr double kAllowedCoverage = 0.025;
+// What a user sees as a difference: more than this many pixels with some channel more than
+// kUnlikeChannel outside the range of the other picture's 3 × 3 neighbourhood (on white),
+// whatever the picture's size (at 256 px the shares above allow 327 pixels off).
+inline constexpr int kUnlikePixels = 20;
+inline constexpr int kUnlikeChannel = 32;
 
 struct Verdict {
     double share = 1;    // pixels off beyond the edge tolerance
     double coverage = 0; // alpha sum against the canvas's, as a share of it
     double alphaMoved = 0; // the alpha sums' difference, as a share of a full cell's
+    int visible = 0;       // pixels more than kUnlikeChannel outside the other's neighbourhood
     std::string error;
 
     bool alike() const;
     // Unlike in a way one can see: pixels off beyond the edge tolerance, or alpha sums apart
     // by more than the share allowed and by more alpha than that share of pixels holds. (A
     // hairline's or a small shape's antialiasing alone moves its alpha sum by more than the
-    // share allowed of its own small sum, and no pixel of it is off.)
+    // share allowed of its own small sum, and no pixel of it is off.) Or more than
+    // kUnlikePixels pixels off by more than kUnlikeChannel.
     bool visiblyUnlike() const;
     std::string text() const;
 };

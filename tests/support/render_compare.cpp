@@ -18,6 +18,8 @@
 #include <string>
 #include <thread>
 
+#include "base/usable_cpus.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -250,7 +252,7 @@ std::size_t seamPixels(const Pixels& whole, const Pixels& drawn, int size)
 
 void parallelFor(std::size_t count, const std::function<void(std::size_t, int)>& body)
 {
-    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 1, 4);
+    const int threads = std::clamp(usableCpuCount() / 2, 1, 4);
     std::atomic<std::size_t> next{0};
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t)

@@ -220,7 +220,16 @@ public:
         const std::size_t pieces = 1 + r_.below(3);
         std::vector<GenNode> body;
         for (std::size_t i = 0; i < pieces; ++i)
-            body.push_back(piece(0, box));
+            body.push_back(r_.chance(0.45) ? designed(box) : piece(0, box));
+        if (editor_) {
+            // As a vector editor saves a file: its namespaces, a named view and metadata.
+            root.attributes.push_back({"xmlns:inkscape", "http://www.inkscape.org/namespaces/inkscape"});
+            root.attributes.push_back({"xmlns:sodipodi", "http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd"});
+            root.attributes.push_back({"inkscape:version", "1.2 (dc2aedaf03, 2022-05-15)"});
+            root.children.push_back({"sodipodi:namedview", {{"id", "base"}, {"pagecolor", "#ffffff"}, {"inkscape:zoom", "22.6"}},
+                                     {{"inkscape:grid", {{"type", "xygrid"}, {"id", "grid1"}}}}});
+            root.children.push_back({"metadata", {}, {{"rdf:RDF", {{"xmlns:rdf", "http://www.w3.org/1999/02/22-rdf-syntax-ns#"}}}}});
+        }
         if (!style_.empty())
             root.children.push_back(GenNode{"style", {}, {}, style_});
         if (!defs.children.empty()) {
@@ -238,6 +247,270 @@ private:
     GenNode* defs_ = nullptr;
     std::string style_;
     int ids_ = 0;
+    bool editor_ = false;
+
+    // ---- what designers and their tools write ------------------------------------------
+
+    // A transform written as people and tools write it: commas, no spaces, packed signs,
+    // one-argument forms, exponents.
+    std::string transformSyntax(const Box& b)
+    {
+        const double cx = b.x + b.w / 2, cy = b.y + b.h / 2;
+        switch (r_.below(8)) {
+        case 0: return "translate(" + num(r_.between(-3, 3)) + "," + num(r_.between(-3, 3)) + ")";
+        case 1: return "translate(-1-1)rotate(" + num(r_.between(-40, 40)) + "," + num(cx) + "," + num(cy) + ")";
+        case 2: return "scale(" + num(r_.between(0.5, 1.5)) + ")translate(" + num(r_.between(-2, 2)) + ")";
+        case 3: return "matrix(" + num(r_.between(0.8, 1.2)) + ",0,0," + num(r_.between(0.8, 1.2)) + "," + num(r_.between(-2, 2)) + "," + num(r_.between(-2, 2)) + ")";
+        case 4: return "rotate(90," + num(cx) + "," + num(cy) + ")";
+        case 5: return "  translate( 1e0 , 2E-1 )  scale( 1 , -1 ) translate(0 -" + num(b.y * 2 + b.h) + ")";
+        case 6: return "rotate(" + num(r_.pick(std::array<double, 4>{180, -90, 270, 45})) + " " + num(cx) + " " + num(cy) + ")";
+        default: return "skewX(" + num(r_.between(-15, 15)) + ")translate(" + num(r_.between(-1, 1)) + ")";
+        }
+    }
+
+    // Path data as tools pack it: relative commands, implicit repeats, numbers run together.
+    std::string packedPath(const Box& b)
+    {
+        const auto x = [&] { return num(b.x + b.w * r_.between(0.15, 0.5)); };
+        const auto d = [&] { return num(b.w * r_.between(-0.3, 0.3)); };
+        switch (r_.below(6)) {
+        case 0: return "m" + x() + "," + x() + "h" + num(b.w * 0.4) + "v" + num(b.h * 0.4) + "h-" + num(b.w * 0.4) + "z";
+        case 1: return "M" + x() + " " + x() + "l" + d() + " " + d() + " " + d() + " " + d() + "z";
+        case 2: return "M2.5.5h3l-.5 1.5-1-.25z";
+        case 3: return "m" + x() + " " + x() + "c1-1 2-1 3 0s2 1 3 0" + "l-1.5-1.5";
+        case 4: return "M" + x() + " " + x() + "q2-3 4 0t4 0 4 0";
+        default: return "m" + x() + " " + x() + "a3 2 0 1 0 5 0 3 2 0 0 1-5 0z";
+        }
+    }
+
+    // A dash array whose boundaries land at a rectangle's corners or a line's end, or one
+    // of many dashes.
+    void designedDashes(GenNode& n, double side)
+    {
+        switch (r_.below(5)) {
+        case 0: n.attributes.push_back({"stroke-dasharray", num(side / 4) + " " + num(side / 4)}); break;
+        case 1: n.attributes.push_back({"stroke-dasharray", num(side / 2) + "," + num(side / 2)}); n.attributes.push_back({"stroke-dashoffset", num(side / 4)}); break;
+        case 2: n.attributes.push_back({"stroke-dasharray", "1 2 3"}); break;
+        case 3: n.attributes.push_back({"stroke-dasharray", "0.5 1.5 2 1 3 0.25"}); n.attributes.push_back({"stroke-dashoffset", "-1"}); break;
+        default: n.attributes.push_back({"stroke-dasharray", num(side / 3) + " " + num(side / 6)}); n.attributes.push_back({"stroke-linecap", "round"});
+        }
+    }
+
+    GenNode designed(const Box& b)
+    {
+        const double cx = b.x + b.w / 2, cy = b.y + b.h / 2;
+        switch (r_.below(16)) {
+        case 0: { // cascades beyond one class: type, descendant, several classes, ids, order
+            const std::string a = newId("a"), c = newId("b"), id = newId("i");
+            style_ += "g ." + a + "{fill:" + color() + "}." + a + "." + c + "{fill:" + color() + ";stroke:" + color() + "}";
+            style_ += "#" + id + "{stroke-width:" + num(r_.between(0.5, 2)) + "}rect{fill-opacity:" + num(r_.between(0.5, 1)) + "}";
+            if (r_.chance(0.4))
+                style_ += "." + c + "{fill:" + color() + " !important}";
+            GenNode n = shape(b);
+            n.attributes.push_back({"class", r_.chance(0.5) ? a + " " + c : a});
+            n.attributes.push_back({"id", id});
+            return GenNode{"g", {}, {std::move(n)}};
+        }
+        case 1: { // a use of a shape, a group or a path (no symbol)
+            const std::string id = newId("u");
+            GenNode shown = r_.chance(0.5) ? shape(b) : GenNode{"g", {}, {shape(b), shape(b)}};
+            shown.attributes.push_back({"id", id});
+            GenNode use{"use", {{r_.chance(0.5) ? "href" : "xlink:href", "#" + id}}};
+            use.attributes.push_back({"x", num(r_.between(-4, 4))});
+            use.attributes.push_back({"y", num(r_.between(-4, 4))});
+            if (r_.chance(0.3))
+                use.attributes.push_back({"transform", transformSyntax(b)});
+            if (r_.chance(0.3))
+                use.attributes.push_back({"fill", color()});
+            if (r_.chance(0.5))
+                defs_->children.push_back(std::move(shown));
+            else
+                return GenNode{"g", {}, {std::move(shown), std::move(use)}};
+            return use;
+        }
+        case 2: { // colour chains: currentColor through groups, set and overridden
+            GenNode n = shape(b);
+            for (auto& a : n.attributes)
+                if (a.first == "fill" || a.first == "stroke")
+                    a.second = "currentColor";
+            if (r_.chance(0.4))
+                n.attributes.push_back({"style", r_.chance(0.5) ? "color:" + color() : "color:currentColor"});
+            GenNode inner{"g", {{"color", color()}}, {std::move(n)}};
+            if (r_.chance(0.3)) {
+                const std::string k = newId("k");
+                style_ += "." + k + "{color:" + color() + "}";
+                inner.attributes.push_back({"class", k});
+            }
+            return GenNode{"g", {{"style", "color:" + color()}}, {std::move(inner)}};
+        }
+        case 3: { // units
+            const auto unit = [&](double v) {
+                switch (r_.below(5)) {
+                case 0: return num(v * 0.2645833) + "mm";
+                case 1: return num(v * 0.75) + "pt";
+                case 2: return num(v / b.w * 100) + "%";
+                case 3: return num(v / 10) + "em";
+                default: return num(v) + "px";
+                }
+            };
+            GenNode n{"rect", {{"x", unit(b.x + b.w * 0.2)}, {"y", unit(b.y + b.h * 0.2)}, {"width", unit(b.w * 0.5)}, {"height", unit(b.h * 0.4)}, {"font-size", "10"}}};
+            paint(n, r_.chance(0.5));
+            for (auto& a : n.attributes)
+                if (a.first == "stroke-width")
+                    a.second = unit(1.5);
+            return n;
+        }
+        case 4: { // transform syntax variants, on a group and on the shape
+            GenNode n = shape(b);
+            n.attributes.push_back({"transform", transformSyntax(b)});
+            return GenNode{"g", {{"transform", transformSyntax(b)}}, {std::move(n)}};
+        }
+        case 5: { // a designed backdrop under a blending layer
+            GenNode back{"rect", {{"x", num(b.x)}, {"y", num(b.y)}, {"width", num(b.w)}, {"height", num(b.h * r_.between(0.5, 1))}, {"fill", color()}}};
+            GenNode top = shape(b);
+            top.attributes.push_back({"style", std::string("mix-blend-mode:") + r_.pick(std::array<const char*, 6>{"multiply", "screen", "overlay", "darken", "color-dodge", "difference"})});
+            GenNode layer{"g", {}, {std::move(top)}};
+            switch (r_.below(4)) {
+            case 0: layer.attributes.push_back({"opacity", "0.8"}); break;
+            case 1: layer.attributes.push_back({"style", "isolation:isolate"}); break;
+            case 2: layer.attributes.push_back({"transform", transformSyntax(b)}); break;
+            default: break;
+            }
+            return GenNode{"g", {}, {std::move(back), std::move(layer)}};
+        }
+        case 6: { // gradient and pattern templates through href, stops beyond three, with alpha
+            const std::string t = newId("t"), g = newId("g");
+            const bool radial = r_.chance(0.4);
+            GenNode base{"linearGradient", {{"id", t}}};
+            const std::size_t stops = 2 + r_.below(5);
+            for (std::size_t i = 0; i < stops; ++i) {
+                GenNode stop{"stop", {{"offset", num(static_cast<double>(i) / (stops - 1))}, {"stop-color", r_.chance(0.3) ? std::string("rgba(200,40,40,0.4)") : color()}}};
+                if (r_.chance(0.3))
+                    stop.attributes.push_back({"stop-opacity", num(r_.between(0, 1))});
+                base.children.push_back(std::move(stop));
+            }
+            GenNode used{radial ? "radialGradient" : "linearGradient", {{"id", g}, {"xlink:href", "#" + t}}};
+            if (r_.chance(0.5)) {
+                used.attributes.push_back({"gradientUnits", "userSpaceOnUse"});
+                if (!radial) {
+                    used.attributes.push_back({"x1", num(b.x)});
+                    used.attributes.push_back({"y1", num(cy)});
+                    used.attributes.push_back({"x2", num(b.x + b.w)});
+                    used.attributes.push_back({"y2", num(r_.chance(0.5) ? cy : b.y + b.h)});
+                } else {
+                    used.attributes.push_back({"cx", num(cx)});
+                    used.attributes.push_back({"cy", num(cy)});
+                    used.attributes.push_back({"r", num(b.w / 2)});
+                }
+            }
+            if (r_.chance(0.3))
+                used.attributes.push_back({"gradientTransform", transformSyntax(b)});
+            defs_->children.push_back(std::move(base));
+            defs_->children.push_back(std::move(used));
+            if (r_.chance(0.3)) {
+                const std::string p = newId("p"), q = newId("q");
+                defs_->children.push_back({"pattern", {{"id", p}, {"width", "12"}, {"height", "12"}, {"patternUnits", "userSpaceOnUse"}},
+                                           {{"rect", {{"width", "8"}, {"height", "8"}, {"fill", "url(#" + g + ")"}}}}});
+                defs_->children.push_back({"pattern", {{"id", q}, {"href", "#" + p}, {"patternTransform", "translate(1 2)"}}});
+                return GenNode{"rect", {{"x", num(b.x)}, {"y", num(b.y)}, {"width", num(b.w)}, {"height", num(b.h)}, {"fill", "url(#" + q + ")"}}};
+            }
+            GenNode n = shape(b);
+            for (auto& a : n.attributes)
+                if (a.first == "fill")
+                    a.second = "url(#" + g + ")";
+            return n;
+        }
+        case 7: { // path data relative and packed
+            GenNode n{"path", {{"d", packedPath(b)}}};
+            paint(n, r_.chance(0.5));
+            return n;
+        }
+        case 8: { // rounded rectangles and ellipses by ry
+            GenNode n{"rect", {{"x", num(b.x + 2)}, {"y", num(b.y + 2)}, {"width", num(b.w * 0.6)}, {"height", num(b.h * 0.5)}, {"ry", num(r_.between(0.5, 6))}}};
+            if (r_.chance(0.4))
+                n.attributes.push_back({"rx", num(r_.between(0.5, 4))});
+            if (r_.chance(0.3))
+                n = GenNode{"ellipse", {{"cx", num(cx)}, {"cy", num(cy)}, {"ry", num(b.h * 0.3)}}};
+            paint(n, r_.chance(0.5));
+            return n;
+        }
+        case 9: { // dashes: boundaries at ends and corners, arrays beyond four
+            const double side = std::round(b.w * 0.5);
+            GenNode n = r_.chance(0.5)
+                            ? GenNode{"rect", {{"x", num(b.x + 4)}, {"y", num(b.y + 4)}, {"width", num(side)}, {"height", num(side)}, {"fill", "none"}}}
+                            : GenNode{"path", {{"d", "M" + num(b.x + 3) + " " + num(cy) + "h" + num(side) + (r_.chance(0.5) ? "v" + num(side / 2) : "")}, {"fill", "none"}}};
+            n.attributes.push_back({"stroke", color()});
+            n.attributes.push_back({"stroke-width", num(r_.between(1, 3))});
+            designedDashes(n, side);
+            return n;
+        }
+        case 10: { // viewports nested in viewports
+            GenNode inner{"svg", {{"x", "2"}, {"y", "2"}, {"width", "8"}, {"height", "8"}, {"viewBox", "0 0 4 4"}}, {shape({0, 0, 4, 4})}};
+            return GenNode{"svg", {{"x", num(b.x + 2)}, {"y", num(b.y + 2)}, {"width", num(b.w * 0.7)}, {"height", num(b.h * 0.7)}, {"viewBox", "0 0 16 16"}},
+                           {std::move(inner), shape({0, 0, 16, 16})}};
+        }
+        case 11: { // far or huge coordinates: guides, a background past the drawing
+            switch (r_.below(3)) {
+            case 0: return GenNode{"path", {{"d", "M-5000 " + num(cy) + "H5000M" + num(cx) + " -5000V5000"}, {"stroke", color()}, {"stroke-width", "0.5"}}};
+            case 1: return GenNode{"rect", {{"x", "-100000"}, {"y", num(b.y + 4)}, {"width", "200000"}, {"height", "4"}, {"fill", color()}}};
+            default: return GenNode{"line", {{"x1", num(b.x)}, {"y1", num(b.y)}, {"x2", "30000"}, {"y2", "30000"}, {"stroke", color()}}};
+            }
+        }
+        case 12: { // an editor's file: layers, style attributes holding every paint
+            editor_ = true;
+            GenNode n = shape(b);
+            std::string style;
+            for (const auto& a : n.attributes)
+                if (a.first == "fill" || a.first == "stroke" || a.first == "stroke-width")
+                    style += (style.empty() ? "" : ";") + a.first + ":" + a.second;
+            n.attributes.erase(std::remove_if(n.attributes.begin(), n.attributes.end(), [](const auto& a) {
+                                   return a.first == "fill" || a.first == "stroke" || a.first == "stroke-width";
+                               }),
+                               n.attributes.end());
+            n.attributes.push_back({"style", style + ";fill-opacity:1;stroke-linecap:butt;stroke-linejoin:miter;stroke-opacity:1;stroke-dasharray:none"});
+            n.attributes.push_back({"inkscape:label", "shape"});
+            n.attributes.push_back({"sodipodi:nodetypes", "cccc"});
+            return GenNode{"g", {{"inkscape:groupmode", "layer"}, {"inkscape:label", "Layer 1"}, {"transform", "translate(0,0)"}}, {std::move(n)}};
+        }
+        case 13: { // a chain of filter primitives through named results
+            const std::string id = newId("f");
+            GenNode f{"filter", {{"id", id}, {"x", "-0.3"}, {"y", "-0.3"}, {"width", "1.6"}, {"height", "1.6"}}};
+            f.children.push_back({"feGaussianBlur", {{"in", "SourceAlpha"}, {"stdDeviation", num(r_.between(0.3, 1))}, {"result", "blur"}}});
+            f.children.push_back({"feOffset", {{"in", "blur"}, {"dx", num(r_.between(-1, 1))}, {"dy", "1"}, {"result", "shifted"}}});
+            f.children.push_back({"feFlood", {{"flood-color", color()}, {"flood-opacity", "0.5"}, {"result", "colour"}}});
+            f.children.push_back({"feComposite", {{"in", "colour"}, {"in2", "shifted"}, {"operator", "in"}, {"result", "shadow"}}});
+            if (r_.chance(0.5))
+                f.children.push_back({"feColorMatrix", {{"in", "shadow"}, {"type", "saturate"}, {"values", "0.5"}, {"result", "shadow"}}});
+            f.children.push_back({"feMerge", {}, {{"feMergeNode", {{"in", "shadow"}}}, {"feMergeNode", {{"in", "SourceGraphic"}}}}});
+            defs_->children.push_back(std::move(f));
+            GenNode n{"rect", {{"x", num(b.x + 5)}, {"y", num(b.y + 5)}, {"width", num(b.w * 0.5)}, {"height", num(b.h * 0.5)}, {"filter", "url(#" + id + ")"}}};
+            paint(n, false);
+            return n;
+        }
+        case 14: { // visibility inside resources
+            const std::string m = newId("k"), c = newId("c");
+            GenNode hidden = shape(b);
+            hidden.attributes.push_back({"visibility", "hidden"});
+            GenNode shown = shape(b);
+            shown.attributes.push_back({"visibility", "visible"});
+            for (auto& a : shown.attributes)
+                if (a.first == "fill" && a.second != "none")
+                    a.second = "#fff";
+            const bool masked = r_.chance(0.5);
+            defs_->children.push_back({masked ? "mask" : "clipPath", {{"id", masked ? m : c}},
+                                       {GenNode{"g", {{"visibility", "hidden"}}, {std::move(shown)}}, std::move(hidden)}});
+            GenNode n{"rect", {{"x", num(b.x + 2)}, {"y", num(b.y + 2)}, {"width", num(b.w - 4)}, {"height", num(b.h - 4)}, {"fill", color()}}};
+            n.attributes.push_back({masked ? "mask" : "clip-path", "url(#" + (masked ? m : c) + ")"});
+            return n;
+        }
+        default: { // a symbol shown through a chain of uses
+            const std::string s = newId("s"), u = newId("u");
+            defs_->children.push_back({"symbol", {{"id", s}, {"viewBox", "0 0 24 24"}}, {shape({0, 0, 24, 24})}});
+            defs_->children.push_back({"use", {{"id", u}, {"href", "#" + s}, {"width", "12"}, {"height", "12"}}});
+            return GenNode{"use", {{"href", "#" + u}, {"x", num(b.x + 2)}, {"y", num(b.y + 2)}}};
+        }
+        }
+    }
 
     std::string newId(const char* stem) { return stem + std::to_string(++ids_); }
 

@@ -6,8 +6,14 @@
 // their viewports; under translations, scales, rotations and skews on the element and
 // above it; in both unit systems; at the values where behaviour turns (zero, tiny, huge,
 // negative, equal within float precision, degenerate matrices and segments); with
-// one-sided or missing sizes. The same (seed, index) gives the same document on every
-// machine (the generator's own random numbers, no library distribution).
+// one-sided or missing sizes. Beside them, what designers and their tools write: cascades of
+// several selectors, uses of shapes and groups, colour chains, units, transforms written with
+// commas and packed signs, backdrops under blends, gradient and pattern templates with many
+// translucent stops, relative and packed path data, rounded corners by ry, dashes whose
+// boundaries land at corners and ends, viewports in viewports, guides far past the drawing,
+// editors' layers and style attributes, chains of filter primitives, and visibility inside
+// masks and clip paths. The same (seed, index) gives the same document on every machine (the
+// generator's own random numbers, no library distribution).
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -136,6 +136,22 @@ const std::vector<ScriptAttack>& scriptAttacks()
         {"namespaces given only by the doctype",
          R"~(<!DOCTYPE svg [<!ATTLIST svg xmlns CDATA #FIXED "http://www.w3.org/2000/svg" xmlns:x CDATA #FIXED "http://www.w3.org/1999/xlink"><!ATTLIST g xmlns CDATA #FIXED "http://www.w3.org/1999/xhtml">]><svg onload="pwned()"><style>svg{background-image:ur<!---->l(http://evil.test/doctype.png)}</style><a x:href="javascript:pwned()"><path d="M0 0h9v9z"/></a><g><img src="x" onerror="pwned()"/><script>pwned()</script></g></svg>)~",
          true, false, true},
+        // Links a page's URL parser reads otherwise than a check that drops every control
+        // character: DEL, a C1 control or a Unicode space before "#" makes the value a path
+        // of the page's folder (the page test gives each frame a base on its probe host).
+        {"DEL and Unicode spaces before a fragment",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"><defs><path id="x" d="M0 0h1v1z"/><linearGradient id="a"><stop stop-color="red"/></linearGradient><filter id="f"><feFlood/></filter></defs><image href="&#x7f;#x" width="1" height="1"/><image xlink:href="&#xa0;#x" width="1" height="1"/><use href="&#x7f;#x"/><use href="&#x85;#x"/><path d="M0 0h1v1z" fill="url(&quot;&#x7f;#a&quot;)" filter="url('&#x3000;#f')"/><style>path{stroke:url("&#x7f;#a")}</style></svg>)~",
+         false, false, true},
+        // A fragment where a browser fetches rather than names: the page itself is requested.
+        {"fragments in places that fetch",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><defs><path id="x" d="M0 0h1v1z"/></defs><image href="#x" width="1" height="1"/><filter id="f"><feImage href="#x"/></filter><style>@font-face{font-family:n;src:url(#x)} svg{background-image:url(#x);cursor:url(#x),auto;list-style-image:url(#x)} svg::after{content:url(#x)}</style><path d="M0 0h1v1z" cursor="url(#x), auto" style="background:url(#x);border-image:url(#x) 1;--p:url(#x)" filter="url(#f)"/></svg>)~",
+         false, false, true},
+        // An HTML parser keeps the first of names equal but for case.
+        {"names equal but for case, the later ones unsafe",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" aria-label="first" ARIA-LABEL="javascript:pwned()" data-x="1" DATA-X="&lt;img src=x onerror=pwned()&gt;" Data-X="2"><path d="M0 0h1v1z"/></svg>)~"},
+        // Ids a page without a doctype selects without case.
+        {"ids equal but for case",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg"><style>#Nav{fill:red} #nav{fill:blue} #NAV{fill:url(#nav-g)}</style><linearGradient id="nav-g"><stop stop-color="green"/></linearGradient><path id="Nav" d="M0 0h1v1z"/><path id="nav" d="M1 0h1v1z"/><path id="NAV" d="M2 0h1v1z"/></svg>)~"},
     };
     return attacks;
 }

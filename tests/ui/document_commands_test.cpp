@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "prolog_cases.h"
 #include "ui/main/sample_icon.h"
@@ -320,11 +321,70 @@ TEST_F(DocumentCommandsTest, SaveRefusesWhenTheMappingsCannotBeApplied)
     EXPECT_FALSE(commands->saveAs());
     EXPECT_TRUE(panels.asked.isEmpty());
 
-    // Without targets the text is saved as it is: nothing of the user's would be lost.
+    // Without targets the text would go to the file as it is: only when the user says so.
     model->resetAll();
     settle();
+    model->setToast(std::nullopt);
+    prompts->asked.clear();
+    EXPECT_FALSE(commands->save());
+    EXPECT_EQ(readFile(url), broken);
+    EXPECT_TRUE(model->isDirty());
+    ASSERT_EQ(prompts->asked.size(), 1);
+    EXPECT_TRUE(prompts->asked.front().startsWith(QStringLiteral("save unparsable broken.svg: SVG parse failed: [")))
+        << prompts->asked.front().toStdString();
+    prompts->saveUnparsableAnswer = true;
     EXPECT_TRUE(commands->save());
     EXPECT_EQ(model->toast(), QStringLiteral("Saved broken.svg"));
+}
+
+// Text typed into a document that no longer parses never replaces a file unasked: Save,
+// Save As and the Save of the question before another document opens all ask, and
+// "Keep Editing" (the answer given here) writes nothing and keeps the document as it is.
+TEST_F(DocumentCommandsTest, TextThatDoesNotParseIsSavedOnlyWhenTheUserSaysSo)
+{
+    const QString good = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg"><rect fill="#ff0000"/></svg>)");
+    const QString typed = QStringLiteral("<<oops ") + good;
+    struct Case {
+        const char* what;
+        std::function<bool()> save;
+        bool asksForPlace;
+    };
+    const Case cases[] = {
+        {"Save", [&] { return commands->save(); }, false},
+        {"Save As", [&] { return commands->saveAs(); }, true},
+        {"Save in the question before opening another document",
+         [&] {
+             prompts->unsavedAnswer = DocumentPrompts::UnsavedChoice::save;
+             model->load(QUrl::fromLocalFile(qpath(dir.path()) + QStringLiteral("/other.svg")));
+             return model->sourceURL() && model->sourceURL()->fileName() == QStringLiteral("other.svg");
+         },
+         false},
+    };
+    writeFile(QStringLiteral("other.svg"), good);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QUrl url = openFile(QStringLiteral("icon.svg"), good);
+        model->ingest(typed, QStringLiteral("icon.svg"));
+        settle();
+        prompts->asked.clear();
+        panels.asked.clear();
+        EXPECT_FALSE(c.save());
+        EXPECT_EQ(readFile(url), good);
+        EXPECT_EQ(model->loadedSVG(), typed);
+        EXPECT_TRUE(model->isDirty());
+        EXPECT_EQ(prompts->asked.filter(QStringLiteral("save unparsable icon.svg: SVG parse failed: [1:")).size(), 1)
+            << prompts->asked.join(u'\n').toStdString();
+        EXPECT_TRUE(panels.asked.isEmpty()) << "no place is asked for text that is not to be written";
+        prompts->unsavedAnswer = DocumentPrompts::UnsavedChoice::discard;
+    }
+    // Said so, the text is written as typed.
+    const QUrl url = openFile(QStringLiteral("icon.svg"), good);
+    model->ingest(typed, QStringLiteral("icon.svg"));
+    settle();
+    prompts->saveUnparsableAnswer = true;
+    EXPECT_TRUE(commands->save());
+    EXPECT_EQ(readFile(url), typed);
+    EXPECT_FALSE(model->isDirty());
 }
 
 // A declaration, doctype or style-sheet instruction in a comment, CDATA, an instruction or an
@@ -589,9 +649,8 @@ TEST_F(DocumentCommandsTest, AFailedOpenShowsAToastNamingTheFileAlsoOverAnOpenDo
     };
     const Case cases[] = {
         {QUrl::fromLocalFile(qpath(dir.path()) + "/gone.svg"),
-         QString::fromUtf8("Open failed: \u201Cgone.svg\u201D: No such file or directory")},
-        {QUrl::fromLocalFile(png.fileName()),
-         QString::fromUtf8("Open failed: \u201Cphoto.svg\u201D: it is not UTF-8 text, so not an SVG document")},
+         QString::fromUtf8("Open failed: \u201Cgone.svg\u201D: unreadable (No such file or directory)")},
+        {QUrl::fromLocalFile(png.fileName()), QString::fromUtf8("Open failed: \u201Cphoto.svg\u201D: not UTF-8 text")},
     };
     for (const Case& c : cases) {
         model->setToast(std::nullopt);

@@ -12,6 +12,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QDir>
+#include <QFontDatabase>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -28,6 +31,7 @@
 #include "ui/export/raster_preset_mode.h"
 #include "ui/export/single_image_mode.h"
 #include "ui/export/theme_variants.h"
+#include "ui/main/plain_text_policy.h"
 #include "ui_contrast.h"
 
 namespace norv {
@@ -179,6 +183,37 @@ TEST_F(ExportWindowTest, SingleImageScaleBackgroundAndName)
     EXPECT_EQ(window.state().settings.scale, 2);
     EXPECT_EQ(window.state().settings.format, ExportFormat::png);
     EXPECT_EQ(single->customScaleField()->text(), QStringLiteral("abc"));
+}
+
+// A designer's long file name stays inside the preview at the window's narrowest: the chip
+// shows it cut in its middle (its start and its "@2x.png" end stay), its tooltip the whole.
+TEST_F(ExportWindowTest, ALongFileNameStaysInsideThePreview)
+{
+    PanelModel& m = openDocument();
+    const QString base = QStringLiteral("application-typescript-icon-for-the-marketing-site-hero-banner-final-final-v7");
+    m.setSourceURL(QUrl::fromLocalFile(QStringLiteral("/tmp/") + base + QStringLiteral(".svg")));
+    ExportWindow window(m);
+    window.resize(window.minimumSizeHint());
+    window.show();
+    settle();
+    SingleImagePreview* preview = window.singlePreview();
+    const QString whole = base + QStringLiteral("@2x.png");
+    ASSERT_EQ(preview->filenameText(), whole);
+    const QString shown = preview->shownFilename();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("application-"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("@2x.png"))) << shown.toStdString();
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(10);
+    EXPECT_LE(QFontMetrics(font).horizontalAdvance(shown) + 2 * 6 + 2 * 8, preview->width());
+    QHelpEvent help(QEvent::ToolTip, QPoint(20, preview->height() - 16), preview->mapToGlobal(QPoint(20, preview->height() - 16)));
+    QApplication::sendEvent(preview, &help);
+    EXPECT_EQ(QToolTip::text().toStdString(), plainToolTip(whole).toStdString());
+    QToolTip::hideText();
+    // Wide enough, the whole name shows and there is no tooltip to tell it.
+    window.resize(1400, 700);
+    settle();
+    EXPECT_EQ(preview->shownFilename(), whole);
 }
 
 // The Remapped SVG preview's "<svg>…</svg>" reads on its checkerboard in both appearances.

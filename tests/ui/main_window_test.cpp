@@ -8,11 +8,13 @@
 #include <QSplitter>
 #include <QRegularExpression>
 #include <QTest>
+#include <QToolTip>
 
 #include <random>
 
 #include <gtest/gtest.h>
 
+#include "ui/batch_grid/batch_grid_view.h"
 #include "ui/canvas/canvas_area.h"
 #include "ui/canvas/canvas_busy.h"
 #include "ui/canvas/zoom_hud.h"
@@ -21,6 +23,7 @@
 #include "ui/main/draggable_divider.h"
 #include "ui/main/elided_label.h"
 #include "ui/main/main_window.h"
+#include "ui/main/plain_text_policy.h"
 #include "ui/main/status_bar.h"
 #include "ui/main/toast_view.h"
 #include "ui/toolbar/top_toolbar.h"
@@ -394,7 +397,7 @@ TEST_F(MainWindowTest, NoSignCoversAFirstFrameShowingTheDrawing)
     waited.start();
     qint64 signAt = -1;
     while (waited.elapsed() < 3 * CanvasBusyIndicator::kShowDelayMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        test::processEventsOrSleep();
         if (signAt < 0 && sign())
             signAt = waited.elapsed();
     }
@@ -500,6 +503,43 @@ TEST_F(MainWindowTest, AToastStaysWhileThePointerRestsOnIt)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(toast, &leave);
     QTRY_VERIFY_WITH_TIMEOUT(!model->toast().has_value(), 60000);
+}
+
+// A toast that slides in under a pointer already resting there gets no enter event: it is
+// held all the same, and, cut short, shows its whole text as its tooltip, as for a pointer
+// moved onto it; once the pointer goes, the usual wait runs out.
+TEST_F(MainWindowTest, AToastArrivingUnderARestingPointerIsHeldAndShowsItsTooltip)
+{
+    makeWindow();
+    model->setLoadedSVG(kIcon);
+    drainEvents();
+    ToastView* toast = content().toast();
+    // Longer than the toast takes to settle, which is when a resting pointer is looked for.
+    toast->setLifetime(kToastFadeMilliseconds + 300);
+    const QString text = QStringLiteral("Batch preset done \u00B7 0/9 files \u00B7 8 failed: No space left on device \u00B7 "
+                                        "1 failed: SVG parse failed \u00B7 3 incomplete exports removed \u00B7 ") +
+                         QString(60, u'x') + QStringLiteral(" \u00B7 ") + QString(60, u'y');
+    // Where it shows: the pointer comes to rest there first, over the canvas.
+    model->setToast(text);
+    drainEvents();
+    const QPoint rest = toast->mapToGlobal(toast->rect().center());
+    ASSERT_FALSE(toast->toolTip().isEmpty()) << "a toast cut short";
+    model->setToast(std::nullopt);
+    drainEvents();
+    QCursor::setPos(rest);
+    drainEvents();
+
+    setAnimationsEnabled(true);
+    model->setToast(text);
+    QTest::qWait(3 * (kToastFadeMilliseconds + 300));
+    setAnimationsEnabled(false);
+    EXPECT_EQ(model->toast(), text) << "the toast went from under the resting pointer";
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text().toStdString(), plainToolTip(text).toStdString());
+
+    QCursor::setPos(window->mapToGlobal(QPoint(4, window->height() / 2)));
+    QTRY_VERIFY_WITH_TIMEOUT(!model->toast().has_value(), 60000);
+    QToolTip::hideText();
 }
 
 // Fitting a toast's text to its room, over generated texts of words and paths of many
@@ -694,6 +734,94 @@ TEST_F(MainWindowTest, CanvasOverlaysStayClearOfEachOtherWithTheRawEditorOpen)
     EXPECT_EQ(chip->geometry().bottom() + 1, content().canvasArea()->height() - CanvasArea::kChipBottom);
 }
 
+// The narrowest window with the tree, the inspector and the raw editor all open: opening
+// the editor on a window at the plain minimum widens it, so the canvas between the panels
+// keeps the whole zoom row, the drag-out chip and room for the drawing; a long toast stays
+// in that canvas, over neither panel, its whole text its tooltip. Closing the editor lets
+// the window be narrow again.
+TEST_F(MainWindowTest, EveryPanelOpenAtTheMinimumSizeLeavesTheCanvasItsControls)
+{
+    MainWindow& w = makeWindow();
+    model->setLoadedSVG(kIcon);
+    model->setEditorOpen(false);
+    drainEvents();
+    w.resize(w.minimumSize());
+    drainEvents();
+    EXPECT_EQ(content().width(), MainWindow::kMinimumContentSize.width());
+    model->setEditorOpen(true);
+    drainEvents();
+    EXPECT_GT(content().width(), MainWindow::kMinimumContentSize.width()) << "the window did not make room";
+    for (const char* where : {"as widened", "at its new minimum"}) {
+        SCOPED_TRACE(where);
+        w.resize(w.minimumSize());
+        drainEvents();
+        const QRect tree = content().leadingPanel()->geometry();
+        const QRect inspector = content().inspector()->geometry();
+        EXPECT_GE(inspector.left() - tree.right() - 1, ContentView::kMinFreeCanvas);
+        ZoomHUD* hud = content().zoomHUD();
+        EXPECT_FALSE(hud->isCompact());
+        EXPECT_TRUE(hud->fitButton()->isVisible());
+        EXPECT_TRUE(hud->actualSizeButton()->isVisible());
+        EXPECT_GT(hud->geometry().left(), tree.right());
+        EXPECT_LT(hud->geometry().right(), inspector.left());
+        QWidget* chip = content().canvasArea()->dragOutChip();
+        EXPECT_TRUE(chip->isVisible());
+        EXPECT_GT(chip->geometry().left(), tree.right());
+        EXPECT_LT(chip->geometry().right(), inspector.left());
+
+        const QString text = QStringLiteral("Batch preset done \u00B7 0/3 files, 0 outputs \u00B7 2 failed: No space left on "
+                                            "device \u00B7 1 failed: SVG parse failed \u00B7 /home/someone/Pictures/exports");
+        model->setToast(std::nullopt);
+        model->setToast(text);
+        drainEvents();
+        ToastView* toast = content().toast();
+        const QRect capsule = toast->geometry();
+        EXPECT_TRUE(toast->isVisible());
+        EXPECT_GT(capsule.left(), tree.right()) << "the toast covers the tree";
+        EXPECT_LT(capsule.right(), inspector.left()) << "the toast covers the palette";
+        EXPECT_EQ(toast->toolTip(), text);
+        model->setToast(std::nullopt);
+    }
+    // The drawing is centred where the page leaves it uncovered.
+    EXPECT_EQ(content().coveredLeading(), content().leadingPanel()->geometry().right() + 1);
+
+    model->setEditorOpen(false);
+    drainEvents();
+    w.resize(w.minimumSize());
+    drainEvents();
+    EXPECT_EQ(content().width(), MainWindow::kMinimumContentSize.width());
+}
+
+// Each batch starts with a tally of its own: the outcomes of a run over one folder (a full
+// disk: one exported, two failed) are not the next folder's, in the strip's header or cells.
+TEST_F(MainWindowTest, EachBatchStartsWithItsOwnTally)
+{
+    makeWindow();
+    for (const char* name : {"first/a.svg", "first/b.svg", "first/c.svg", "second/d.svg", "second/e.svg"})
+        writeFile(QString::fromLatin1(name), kIcon);
+    model->ingestBatchFolder(QUrl::fromLocalFile(qpath(dir.path() / "first")));
+    drainEvents();
+    const std::vector<BatchFile> first = model->batchSession();
+    ASSERT_EQ(first.size(), 3u);
+    model->setBatchExportReport({{first[0].id, BatchFileStatus::Outcome::ok},
+                                 {first[1].id, BatchFileStatus::Outcome::failed, QStringLiteral("No space left on device")},
+                                 {first[2].id, BatchFileStatus::Outcome::failed, QStringLiteral("No space left on device")}});
+    drainEvents();
+    auto* strip = qobject_cast<BatchGridView*>(content().canvasArea()->batchStrip());
+    ASSERT_TRUE(strip);
+    ASSERT_TRUE(strip->failedLabel()->isVisible());
+
+    model->ingestBatchFolder(QUrl::fromLocalFile(qpath(dir.path() / "second")));
+    drainEvents();
+    ASSERT_EQ(model->batchSession().size(), 2u);
+    strip = qobject_cast<BatchGridView*>(content().canvasArea()->batchStrip());
+    ASSERT_TRUE(strip);
+    EXPECT_TRUE(model->batchExportReport().empty());
+    EXPECT_EQ(strip->titleLabel()->text(), QStringLiteral("Files (2)"));
+    EXPECT_FALSE(strip->okLabel()->isVisible()) << strip->okLabel()->text().toStdString();
+    EXPECT_FALSE(strip->failedLabel()->isVisible()) << strip->failedLabel()->text().toStdString();
+}
+
 TEST_F(MainWindowTest, CoveredEdgesFollowThePanels)
 {
     makeWindow();
@@ -745,12 +873,13 @@ TEST_F(MainWindowTest, DrawerYieldsWidthSoTheSidePanelsNeverMeet)
     EXPECT_EQ(hud->geometry().left(), ContentView::kHUDInsetWithTree);
     expectPanelsApartWithTheRowBetween("default size");
 
-    // The narrowest window: the drawer gives up width down to its minimum, the row turns compact.
+    // The narrowest window: the drawer gives up width down to its minimum, and the window is
+    // never so narrow that the zoom row loses a control.
     w.resize(w.minimumSize());
     drainEvents();
     EXPECT_EQ(drawer->width(), ContentView::kDrawerMinWidth);
-    EXPECT_TRUE(hud->isCompact());
-    EXPECT_FALSE(hud->fitButton()->isVisible());
+    EXPECT_FALSE(hud->isCompact());
+    EXPECT_TRUE(hud->fitButton()->isVisible());
     EXPECT_TRUE(hud->zoomInButton()->isVisible());
     expectPanelsApartWithTheRowBetween("minimum size");
     // Without the inspector the whole row fits again, and the drawer has room to spare.
@@ -767,10 +896,10 @@ TEST_F(MainWindowTest, DrawerYieldsWidthSoTheSidePanelsNeverMeet)
     // A dragged split is kept, and comes back once a narrow spell is over.
     auto* splitter = content().findChild<QSplitter*>(QStringLiteral("WorkArea"));
     ASSERT_TRUE(splitter);
-    dragSplit(*splitter, -120);
+    dragSplit(*splitter, -60);
     drainEvents();
     const int dragged = drawer->width();
-    EXPECT_NEAR(dragged, ContentView::kDrawerIdealWidth + 120, 3);
+    EXPECT_NEAR(dragged, ContentView::kDrawerIdealWidth + 60, 3);
     w.resize(w.minimumSize());
     drainEvents();
     EXPECT_EQ(drawer->width(), ContentView::kDrawerMinWidth);

@@ -133,6 +133,20 @@ TEST(StatusBarItems, DocumentItemsReadAsTheBarShowsThem)
     EXPECT_EQ(items.zoom, QStringLiteral("156%"));
 }
 
+// Text that does not parse has no elements or colours to count: the bar says so instead.
+TEST(StatusBarItems, ATextThatDoesNotParseIsSaidSoInPlaceOfItsCounts)
+{
+    StatusBarInputs in;
+    in.hasDocument = true;
+    in.elementCount = 17;
+    in.colorCount = 6;
+    in.doesNotParse = true;
+    const StatusBarItems items = statusBarItems(in);
+    EXPECT_FALSE(items.elements);
+    EXPECT_EQ(items.colors, QStringLiteral("does not parse"));
+    EXPECT_EQ(items.zoom, QStringLiteral("100%"));
+}
+
 TEST(StatusBarItems, HugeSizesAreShortenedNormalOnesUnchanged)
 {
     const double digits309 = std::strtod(("1" + std::string(308, '2')).c_str(), nullptr); // a 309-digit view box

@@ -67,9 +67,11 @@ public:
         asked << QStringLiteral("save changes to ") + documentName;
         return unsavedAnswer;
     }
-    bool askToRestoreSession(const QString& message, const QString&) override
+    QString restoreText; // the informative text of the last recovery offer
+    bool askToRestoreSession(const QString& message, const QString& informativeText) override
     {
         asked << message;
+        restoreText = informativeText;
         return restoreAnswer;
     }
     std::optional<QUrl> folderAnswer; // nullopt: the folder panel is cancelled
@@ -77,6 +79,12 @@ public:
     {
         asked << title + QStringLiteral(" / ") + confirmLabel;
         return folderAnswer;
+    }
+    bool saveUnparsableAnswer = false; // "Keep Editing"
+    bool askToSaveUnparsable(const QString& documentName, const QString& reason) override
+    {
+        asked << QStringLiteral("save unparsable ") + documentName + QStringLiteral(": ") + reason;
+        return saveUnparsableAnswer;
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -119,6 +120,55 @@ TEST_F(UnsavedPromptTest, ARequestWhileTheDialogIsOpenIsRefusedAndTheAnswerActsO
     EXPECT_TRUE(readFile(first).contains(QStringLiteral("#00aa00"))) << "Save wrote the document it asked about";
     EXPECT_EQ(readFile(untouched), kRedDot) << "the file handed over meanwhile was not written";
     EXPECT_EQ(model->sourceURL(), next);
+}
+
+} // namespace
+
+namespace {
+
+// The real question before text that does not parse replaces a file: Return and Escape keep
+// editing (nothing is written), only "Save Anyway" writes; the question names the file and
+// the parse error.
+TEST_F(UnsavedPromptTest, TheQuestionBeforeSavingTextThatDoesNotParseKeepsEditingByDefault)
+{
+    const QString typed = QStringLiteral("<<oops ") + kRedFlag;
+    struct Case {
+        const char* answer;
+        std::function<void(QMessageBox*)> give;
+        bool written;
+    };
+    const Case cases[] = {
+        {"Return", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }, false},
+        {"Escape", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, false},
+        {"Save Anyway",
+         [](QMessageBox* box) {
+             for (QAbstractButton* button : box->buttons())
+                 if (button->text() == QStringLiteral("Save Anyway"))
+                     button->click();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const QUrl url = writeFile(QStringLiteral("flag.svg"), kRedFlag);
+        commands->openExternal({url});
+        settle();
+        model->ingest(typed, QStringLiteral("flag.svg"));
+        settle();
+        QString asked, detail;
+        step = [&](const QList<QMessageBox*>& boxes) {
+            asked = boxes.first()->text();
+            detail = boxes.first()->informativeText();
+            c.give(boxes.first());
+        };
+        EXPECT_EQ(commands->save(), c.written);
+        step = nullptr;
+        EXPECT_EQ(asked, QString::fromUtf8("\u201Cflag.svg\u201D does not parse as SVG. Save it anyway?"));
+        EXPECT_TRUE(detail.startsWith(QStringLiteral("SVG parse failed: [1:"))) << detail.toStdString();
+        EXPECT_EQ(readFile(url), c.written ? typed : kRedFlag);
+        // The next case opens the file again over this document without a question.
+        model->markCleanAndClearRecovery();
+    }
 }
 
 } // namespace

@@ -286,22 +286,20 @@ struct Referenced {
     std::string expression() const
     {
         std::string out;
+        const auto add = [&](const std::string& term) { out += (out.empty() ? "" : " + ") + term; };
         std::size_t from = 0;
         std::string pending; // the text after the last cut, its "-" first
         for (std::size_t cut : cuts) {
             pending += text.substr(from, cut - from);
             if (!pending.empty())
-                out += (out.empty() ? "" : " + ") + markupString(pending) + " + ";
-            else if (!out.empty())
-                out += " + ";
-            out += "uid";
+                add(markupString(pending));
+            add("uid");
             pending = "-";
             from = cut;
         }
         pending += text.substr(from);
-        if (!out.empty())
-            out += " + ";
-        return out + markupString(pending);
+        add(markupString(pending));
+        return out;
     }
 };
 

@@ -635,4 +635,188 @@ CurveEnds judgeCurveEnds(std::string_view d, const StrokeEnds& stroke)
     return out;
 }
 
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+OutlinePiece straightPiece(double x0, double y0, double x1, double y1)
+{
+    OutlinePiece p{x0, y0, x1, y1};
+    p.startX = p.endX = x1 - x0;
+    p.startY = p.endY = y1 - y0;
+    p.length = std::hypot(x1 - x0, y1 - y0);
+    return p;
+}
+
+// A cubic Bézier (quadratics raised to one) measured along 64 chords.
+OutlinePiece curvePiece(const std::array<double, 8>& c)
+{
+    OutlinePiece p{c[0], c[1], c[6], c[7]};
+    p.straight = false;
+    const auto at = [&](double t, int k) {
+        const double u = 1 - t;
+        return u * u * u * c[k] + 3 * u * u * t * c[k + 2] + 3 * u * t * t * c[k + 4] + t * t * t * c[k + 6];
+    };
+    double px = c[0], py = c[1];
+    for (int i = 1; i <= 64; ++i) {
+        const double x = at(i / 64.0, 0), y = at(i / 64.0, 1);
+        p.length += std::hypot(x - px, y - py);
+        px = x;
+        py = y;
+    }
+    // The direction at each end: towards the first control point that is elsewhere.
+    for (int k = 2; k <= 6; k += 2)
+        if (c[k] != c[0] || c[k + 1] != c[1]) {
+            p.startX = c[k] - c[0];
+            p.startY = c[k + 1] - c[1];
+            break;
+        }
+    for (int k = 4; k >= 0; k -= 2)
+        if (c[k] != c[6] || c[k + 1] != c[7]) {
+            p.endX = c[6] - c[k];
+            p.endY = c[7] - c[k + 1];
+            break;
+        }
+    return p;
+}
+
+// An ellipse as the engines outline it: four quarter arcs from its rightmost point, turning
+// clockwise on the screen (a circle is one ellipse).
+std::vector<Subpath> ellipseOutline(double cx, double cy, double rx, double ry)
+{
+    Subpath s;
+    s.closed = true;
+    for (int q = 0; q < 4; ++q) {
+        const double a0 = q * kPi / 2, a1 = (q + 1) * kPi / 2;
+        OutlinePiece p{cx + rx * std::cos(a0), cy + ry * std::sin(a0), cx + rx * std::cos(a1), cy + ry * std::sin(a1)};
+        p.straight = false;
+        p.startX = -rx * std::sin(a0);
+        p.startY = ry * std::cos(a0);
+        p.endX = -rx * std::sin(a1);
+        p.endY = ry * std::cos(a1);
+        p.length = 0;
+        for (int i = 0; i < 64; ++i) {
+            const double t0 = a0 + (a1 - a0) * i / 64, t1 = a0 + (a1 - a0) * (i + 1) / 64;
+            p.length += std::hypot(rx * (std::cos(t1) - std::cos(t0)), ry * (std::sin(t1) - std::sin(t0)));
+        }
+        s.pieces.push_back(p);
+    }
+    return {s};
+}
+
+} // namespace
+
+std::optional<std::vector<Subpath>> strokeOutline(const SVGElement& element)
+{
+    const std::string_view name = localName(element.name);
+    const auto length = [&](const char* attr, double fallback) { return userUnits(element, attr, fallback); };
+    if (name == "rect") {
+        const auto x = length("x", 0), y = length("y", 0), w = length("width", 0), h = length("height", 0);
+        const auto rx = length("rx", 0), ry = length("ry", 0);
+        if (!x || !y || !w || !h || !rx || !ry || !(*w > 0) || !(*h > 0))
+            return std::nullopt;
+        if (*rx > 0 || *ry > 0)
+            return std::nullopt; // (rounded corners are not outlined here)
+        Subpath s;
+        s.closed = true;
+        const double x0 = *x, y0 = *y, x1 = *x + *w, y1 = *y + *h;
+        s.pieces = {straightPiece(x0, y0, x1, y0), straightPiece(x1, y0, x1, y1), straightPiece(x1, y1, x0, y1),
+                    straightPiece(x0, y1, x0, y0)};
+        return std::vector<Subpath>{s};
+    }
+    if (name == "line") {
+        const auto x1 = length("x1", 0), y1 = length("y1", 0), x2 = length("x2", 0), y2 = length("y2", 0);
+        if (!x1 || !y1 || !x2 || !y2)
+            return std::nullopt;
+        return std::vector<Subpath>{Subpath{{straightPiece(*x1, *y1, *x2, *y2)}, false}};
+    }
+    if (name == "circle" || name == "ellipse") {
+        const auto cx = length("cx", 0), cy = length("cy", 0);
+        const auto rx = name == "circle" ? length("r", 0) : length("rx", -1);
+        const auto ry = name == "circle" ? length("r", 0) : length("ry", -1);
+        if (!cx || !cy || !rx || !ry)
+            return std::nullopt;
+        const double a = *rx < 0 ? *ry : *rx, b = *ry < 0 ? *rx : *ry;
+        if (!(a > 0) || !(b > 0))
+            return std::nullopt;
+        return ellipseOutline(*cx, *cy, a, b);
+    }
+    if (name == "polyline" || name == "polygon") {
+        const std::vector<double> n = parseNumberList(element.attr("points").value_or(""));
+        if (n.size() < 4 || n.size() % 2)
+            return std::nullopt;
+        Subpath s;
+        s.closed = name == "polygon";
+        for (std::size_t k = 2; k + 1 < n.size(); k += 2)
+            s.pieces.push_back(straightPiece(n[k - 2], n[k - 1], n[k], n[k + 1]));
+        if (s.closed)
+            s.pieces.push_back(straightPiece(n[n.size() - 2], n[n.size() - 1], n[0], n[1]));
+        return std::vector<Subpath>{s};
+    }
+    if (name != "path")
+        return std::nullopt;
+    std::vector<Subpath> out;
+    double lastControlX = 0, lastControlY = 0;
+    char last = 0;
+    const bool read = forEachSegment(element.attr("d").value_or(""), [&](const PathSegment& seg) {
+        if (seg.command == 'M') {
+            out.push_back({});
+            last = 'M';
+            return true;
+        }
+        if (out.empty() || out.back().closed)
+            out.push_back({}); // a segment after a close starts where the last subpath began
+        Subpath& s = out.back();
+        OutlinePiece p;
+        switch (seg.command) {
+        case 'C':
+            p = curvePiece({seg.fromX, seg.fromY, seg.control[0], seg.control[1], seg.control[2], seg.control[3], seg.x,
+                            seg.y});
+            lastControlX = seg.control[2];
+            lastControlY = seg.control[3];
+            break;
+        case 'S': {
+            // The first control point mirrors the last curve's second one.
+            const double cx = last == 'C' || last == 'S' ? 2 * seg.fromX - lastControlX : seg.fromX;
+            const double cy = last == 'C' || last == 'S' ? 2 * seg.fromY - lastControlY : seg.fromY;
+            p = curvePiece({seg.fromX, seg.fromY, cx, cy, seg.control[0], seg.control[1], seg.x, seg.y});
+            lastControlX = seg.control[0];
+            lastControlY = seg.control[1];
+            break;
+        }
+        case 'Q':
+        case 'T': {
+            const double qx = seg.command == 'Q' ? seg.control[0]
+                              : last == 'Q' || last == 'T' ? 2 * seg.fromX - lastControlX
+                                                           : seg.fromX;
+            const double qy = seg.command == 'Q' ? seg.control[1]
+                              : last == 'Q' || last == 'T' ? 2 * seg.fromY - lastControlY
+                                                           : seg.fromY;
+            p = curvePiece({seg.fromX, seg.fromY, seg.fromX + 2 * (qx - seg.fromX) / 3, seg.fromY + 2 * (qy - seg.fromY) / 3,
+                            seg.x + 2 * (qx - seg.x) / 3, seg.y + 2 * (qy - seg.y) / 3, seg.x, seg.y});
+            p.quadratic = true;
+            lastControlX = qx;
+            lastControlY = qy;
+            break;
+        }
+        case 'A':
+            // The direction at an arc's ends is not told here; its length only bounded.
+            p = straightPiece(seg.fromX, seg.fromY, seg.x, seg.y);
+            p.straight = false;
+            p.startX = p.startY = p.endX = p.endY = 0;
+            break;
+        default: // L, H, V, Z
+            p = straightPiece(seg.fromX, seg.fromY, seg.x, seg.y);
+        }
+        last = seg.command;
+        s.pieces.push_back(p);
+        if (seg.command == 'Z')
+            s.closed = true;
+        return true;
+    });
+    if (!read)
+        return std::nullopt;
+    return out;
+}
+
 } // namespace norv

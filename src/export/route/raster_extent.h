@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace norv {
 
@@ -81,5 +82,26 @@ inline constexpr double kQuadraticHairPixels = 0.6;
 
 // The curve ends of admitted path data stroked as `stroke` says.
 CurveEnds judgeCurveEnds(std::string_view d, const StrokeEnds& stroke);
+
+// One piece of an outline: where it starts and ends, its direction at each end (0 0 where
+// it has none that the router tells: an arc), and its length (exact for a straight piece,
+// measured along a fine polyline for a curve).
+struct OutlinePiece {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    double startX = 0, startY = 0, endX = 0, endY = 0;
+    double length = 0;
+    bool straight = true;
+    bool quadratic = false; // a quadratic curve (Q or T)
+};
+struct Subpath {
+    std::vector<OutlinePiece> pieces;
+    bool closed = false;
+};
+
+// The outline a stroke follows (its subpaths, each piece in order, from where the engines
+// start it: a rectangle at its top left, clockwise), of a rect (not rounded), line, polyline,
+// polygon, circle, ellipse or admitted path data, in user units; nothing for anything else,
+// lengths in other units, or what does not read.
+std::optional<std::vector<Subpath>> strokeOutline(const SVGElement& element);
 
 } // namespace norv

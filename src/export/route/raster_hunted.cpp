@@ -298,11 +298,11 @@ std::optional<std::string> filterShiftAtTheEdge(const SVGElement& element, const
     const std::optional<Extents> extents = elementExtents(element, lookup, strokeWidth);
     if (!extents || extents->outer.empty)
         return why;
-    // The side of the root's box a shift brings into view, where the drawing meets it.
+    // Where the drawing meets the root's box: the shift moves that edge by a share of a pixel,
+    // on the side it brings into view and along the others.
     const Extent& box = extents->outer;
     const double reach = extents->strokeReach;
-    if ((right > 0 && box.x0 - reach <= 0) || (left > 0 && box.x1 + reach >= rootWidth) ||
-        (down > 0 && box.y0 - reach <= 0) || (up > 0 && box.y1 + reach >= rootHeight))
+    if (box.x0 - reach <= 0 || box.x1 + reach >= rootWidth || box.y0 - reach <= 0 || box.y1 + reach >= rootHeight)
         return why;
     return std::nullopt;
 }

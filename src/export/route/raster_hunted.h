@@ -77,9 +77,9 @@ std::optional<std::string> cssBlurAtTheEdge(const SVGElement& element, const Ele
                                             double shrink, double rootWidth, double rootHeight);
 
 // A filter (`filter` the element referred to) that shifts by feOffset an element whose
-// drawing meets the edge of the root's user box on the side the shift brings into view
-// (or whose box cannot be told, or that is stretched): the edge the root cuts moves by a
-// share of a pixel, which one engine draws hard and the other soft.
+// drawing meets the edge of the root's user box (or whose box cannot be told, or that is
+// stretched): the edge the root cuts moves by a share of a pixel, which one engine draws
+// hard and the other soft.
 std::optional<std::string> filterShiftAtTheEdge(const SVGElement& element, const ElementLookup& lookup,
                                                 const SVGElement& filter, double strokeWidth, double stretch,
                                                 double shrink, double rootWidth, double rootHeight);

@@ -7,6 +7,7 @@
 #include "export/route/raster_data_image.h"
 #include "export/route/raster_extent.h"
 #include "export/route/raster_hunted.h"
+#include "export/route/raster_structures.h"
 #include "export/route/raster_leftovers.h"
 
 #include <algorithm>
@@ -54,6 +55,10 @@ constexpr double kNativeRepeatedTileLimit = 10;
 // Cairo keeps device coordinates in 24.8 fixed point (about ±8.4 million pixels); a drawing
 // reaching past most of that is the canvas's.
 constexpr double kNativeCoordinateLimit = 6e6;
+// librsvg draws a line or shape reaching about 96,000 pixels from the origin on the far side
+// as a wrong sliver (85,000 pixels were still drawn alike): geometry drawn in place reaching
+// past this many pixels is the canvas's.
+constexpr double kNativeDirectCoordinateLimit = 9e4;
 // A blur is drawn alike only where its filter region leaves it this many standard
 // deviations of room beyond what it blurs: librsvg blurs what the region holds, the web
 // engine blurs on across the region's edge before cutting, and the two part within
@@ -61,13 +66,13 @@ constexpr double kNativeCoordinateLimit = 6e6;
 constexpr double kBlurRoom = 2;
 
 // An upper bound of the magnitudes of the numbers in a text (path data, a point list, a
-// length, a transform), from their digits: a number's first digit plus one, times 10 to the
-// power of its other integer digits and its exponent (at most twice the number). Linear
-// and allocation-free: path data can be megabytes long.
+// length, a transform), from their digits: a number's first two digits plus one, times 10 to
+// the power of its other integer digits and its exponent (at most a tenth more than the
+// number). Linear and allocation-free: path data can be megabytes long.
 double numberReach(std::string_view text)
 {
-    // The widest as (first digit + 1) × 10^order, compared by order, then digit; one power
-    // at the end.
+    // The widest as (first two digits + 1) × 10^(order - 1), compared by order, then digits;
+    // one power at the end.
     bool any = false;
     int bestOrder = 0, bestLead = 0;
     std::size_t i = 0;
@@ -78,19 +83,31 @@ double numberReach(std::string_view text)
             ++i;
             continue;
         }
-        int integer = 0, lead = 0;
+        // The significant digits start at the first that is not 0, before or after the point.
+        int integer = 0, lead = 0, leadDigits = 0, leadingZeros = 0;
+        const auto take = [&](char c) {
+            if (leadDigits < 2 && (leadDigits > 0 || c != '0')) {
+                lead = lead * 10 + (c - '0');
+                ++leadDigits;
+            }
+        };
         while (digit(i)) {
-            if (integer == 0 && text[i] != '0')
-                lead = text[i] - '0';
             if (integer > 0 || text[i] != '0')
                 ++integer;
+            take(text[i]);
             ++i;
         }
         if (i < n && text[i] == '.') {
             ++i;
-            while (digit(i))
+            while (digit(i)) {
+                if (integer == 0 && leadDigits == 0 && text[i] == '0')
+                    ++leadingZeros;
+                take(text[i]);
                 ++i;
+            }
         }
+        if (leadDigits == 1)
+            lead *= 10;
         int exponent = 0;
         if (i + 1 < n && (text[i] == 'e' || text[i] == 'E') &&
             (digit(i + 1) || ((text[i + 1] == '-' || text[i + 1] == '+') && digit(i + 2)))) {
@@ -103,8 +120,9 @@ double numberReach(std::string_view text)
             if (negative)
                 exponent = -exponent;
         }
-        if (integer > 0) {
-            const int order = std::min(integer - 1 + exponent, 400);
+        if (leadDigits > 0) {
+            // The power of ten of the first significant digit.
+            const int order = std::clamp((integer > 0 ? integer - 1 : -1 - leadingZeros) + exponent, -400, 400);
             if (!any || order > bestOrder || (order == bestOrder && lead > bestLead)) {
                 bestOrder = order;
                 bestLead = lead;
@@ -114,7 +132,7 @@ double numberReach(std::string_view text)
     }
     if (!any)
         return 0;
-    const double widest = (bestLead + 1) * std::pow(10.0, bestOrder);
+    const double widest = (bestLead + 1) * std::pow(10.0, bestOrder - 1);
     return std::isfinite(widest) ? widest : 1e300;
 }
 
@@ -308,6 +326,13 @@ struct Document {
     bool turnedUse = false;
     // The ids uses refer to: what they hold is drawn again under the uses' transforms.
     std::set<std::string, std::less<>> usedIds;
+    // Some use is rotated or mirrored (a quarter turn too).
+    bool rotatedUse = false;
+    // The root's view box (or its size from the origin), when it has one.
+    std::optional<std::array<double, 4>> rootBox;
+    // The image's edges are the user box from the origin to the user size (no view box
+    // elsewhere, none of another aspect than a size given).
+    bool edgesKnown = false;
 
     const SVGElement* find(std::string_view id) const
     {
@@ -369,8 +394,16 @@ FilterFacts readFilter(const SVGElement& filter)
     return facts;
 }
 
+// Whether a transform list turns what it holds at all (a quarter turn too) or mirrors it:
+// anything but a scale by positive factors and a shift. A list that does not read counts.
+bool rotatesOrMirrors(std::string_view list)
+{
+    const std::optional<std::array<double, 6>> m = transformMatrix(list);
+    return !m || (*m)[1] != 0 || (*m)[2] != 0 || (*m)[0] < 0 || (*m)[3] < 0;
+}
+
 void collect(const SVGElement& element, Document& doc, std::vector<const SVGElement*>& sheets, int depth,
-             bool turned = false)
+             bool turned = false, bool rotated = false)
 {
     const std::string_view name = localName(element.name);
     if (const std::string* id = element.findAttr("id")) {
@@ -382,12 +415,15 @@ void collect(const SVGElement& element, Document& doc, std::vector<const SVGElem
     }
     if (name == "text")
         doc.hasText = true;
-    if (const std::string* transform = element.findAttr("transform"))
+    if (const std::string* transform = element.findAttr("transform")) {
         turned = turned || turns(*transform);
+        rotated = rotated || rotatesOrMirrors(*transform);
+    }
     if (name == "use") {
         if (const std::optional<std::string_view> id = hrefTarget(element))
             doc.usedIds.emplace(*id);
         doc.turnedUse = doc.turnedUse || turned;
+        doc.rotatedUse = doc.rotatedUse || rotated;
     }
     if (name == "style")
         sheets.push_back(&element);
@@ -395,7 +431,7 @@ void collect(const SVGElement& element, Document& doc, std::vector<const SVGElem
         return;
     for (const SVGNode& child : element.children)
         if (const SVGElement* e = child.asElement())
-            collect(*e, doc, sheets, depth + 1, turned);
+            collect(*e, doc, sheets, depth + 1, turned, rotated);
 }
 
 // ---- style sheets ----------------------------------------------------------------------
@@ -567,6 +603,22 @@ struct Context {
     // Every cap, and every join, stated for it is round.
     bool roundCaps = false, roundJoins = false;
     bool dashed = false;
+    DashStyle dash;
+    // Its joins are mitered, within this limit (when one is given).
+    bool miterJoin = true;
+    std::optional<double> miterLimit;
+    // It or an ancestor is drawn without antialiasing (crispEdges, optimizeSpeed).
+    bool crisp = false;
+    // An ancestor is clipped: the canvas isolates what it holds, librsvg blends through it.
+    bool clippedGroup = false;
+    // It or an ancestor is a nested viewport (an svg inside the root).
+    bool inViewport = false;
+    // A transform on it or above it turns it at all (a quarter turn too) or mirrors it.
+    bool rotated = false;
+    // Its user units in the root's (known while only transforms stand above it, no viewport,
+    // use or resource).
+    std::array<double, 6> ctm{1, 0, 0, 1, 0, 0};
+    bool ctmKnown = true;
     // How much the transforms and viewports above it may stretch its lengths, and how much
     // they may shrink them.
     double stretch = 1;
@@ -598,6 +650,8 @@ public:
         if (*ns != kSVGNamespace) {
             if (ns->empty())
                 return "an element outside any namespace";
+            if (*ns == kXIncludeNamespace)
+                return "an XInclude (librsvg includes what it names, the canvas draws nothing)";
             // Neither engine draws an element of another namespace, nor anything inside it.
             entries_.use("element of another namespace (drawn by neither engine)");
             return std::nullopt;
@@ -629,7 +683,21 @@ public:
                            (name == "clipPath" && cssTrim(element.attr("clipPathUnits").value_or("")) == "objectBoundingBox");
         own.inMarker = inherited.inMarker || name == "marker";
         own.turned = inherited.turned || (own.drawnByUse && doc_.turnedUse);
+        own.rotated = inherited.rotated || (own.drawnByUse && doc_.rotatedUse);
+        own.inViewport = inherited.inViewport || (name == "svg" && !inherited.root);
+        // What a use, a viewport or a resource draws is placed by more than transforms.
+        own.ctmKnown = inherited.ctmKnown && !own.drawnByUse && !own.inClipPath && !own.inPattern && !own.inMarker &&
+                       name != "mask" && (name != "svg" || inherited.root);
         if (const std::string* transform = element.findAttr("transform")) {
+            own.rotated = own.rotated || rotatesOrMirrors(*transform);
+            if (const std::optional<std::array<double, 6>> m = transformMatrix(*transform)) {
+                const std::array<double, 6> c = own.ctm;
+                own.ctm = {c[0] * (*m)[0] + c[2] * (*m)[1], c[1] * (*m)[0] + c[3] * (*m)[1],
+                           c[0] * (*m)[2] + c[2] * (*m)[3], c[1] * (*m)[2] + c[3] * (*m)[3],
+                           c[0] * (*m)[4] + c[2] * (*m)[5] + c[4], c[1] * (*m)[4] + c[3] * (*m)[5] + c[5]};
+            } else {
+                own.ctmKnown = false;
+            }
             // Found by the differential hunt: librsvg refuses a document with a use under it.
             if (Problem p = flatteningTransform(*transform))
                 return p;
@@ -663,6 +731,7 @@ public:
         if (name == "use")
             noteUse(element, own.stretch, own.shrink);
         noteGeometry(element, inherited.stretch, own.stretch);
+        noteDirectReach(element, name, own);
 
         // Every property the element may be given: its attributes, its style attribute
         // and the rules of the style sheets that may reach it.
@@ -706,6 +775,19 @@ public:
                 own.sized = own.sized || absoluteFontSize(g.value);
             else if (g.name == "font")
                 own.sized = own.sized || absoluteFontSize(readFontShorthand(g.value).size);
+        }
+        // The canvas reads color: currentColor as inherit, librsvg keeps another colour given
+        // to the element (a class's): it counts only beside another colour.
+        {
+            int colours = 0;
+            bool current = false;
+            for (const Given& g : given)
+                if (g.name == "color") {
+                    ++colours;
+                    current = current || (g.where == Written::css && asciiLower(cssTrim(g.value)) == "currentcolor");
+                }
+            if (current && colours > 1)
+                return "color: currentColor beside another colour given to the element";
         }
         // What a declaration the list refuses may rest on instead: that it draws nothing here.
         bool fontUnits = false, joinsNotMitred = false, joinsMitred = false;
@@ -774,6 +856,14 @@ public:
             }
         }
         // (After what it holds, whose own problems say more.)
+        // Found by the differential hunt: shapes that wind both ways cancel where they overlap
+        // in librsvg's clip.
+        if (name == "clipPath")
+            if (Problem p = clipShapesWindBothWays(element))
+                return p;
+        if (name == "pattern")
+            if (Problem p = patternViewBoxOffCorner(element))
+                return p;
         if (name == "marker") {
             if (Problem p = markerViewport(element, own))
                 return p;
@@ -787,6 +877,8 @@ public:
     double widestBlur() const { return blur_ * std::max(1.0, useStretch_); }
     // The farthest coordinate, likewise.
     double coordinateReach() const { return reach_ * std::max(1.0, useStretch_); }
+    // The farthest coordinate of what is drawn in place (not through a use), likewise.
+    double directReach() const { return directReach_; }
 
 private:
     static bool inSVGNamespace(const SVGElement& element, const Scope& outer)
@@ -894,8 +986,13 @@ private:
     Problem joinedUnderASkew(const SVGElement& element, const Context& own) const
     {
         const double side = std::max(doc_.userWidth, doc_.userHeight);
-        if (own.skewed && own.stroked && !(own.strokeWidth * own.stretch < side / 32) && hasSharpCorner(element))
+        if (own.skewed && own.stroked && !(own.strokeWidth * own.stretch < side / 32) &&
+            hasSharpCorner(element))
             return std::string("a wide stroke joined under a skew");
+        // Curves stroked wider still: the engines offset them otherwise under a skew.
+        if (own.skewed && own.stroked && !(own.strokeWidth * own.stretch < side / 8) && localName(element.name) == "path" &&
+            hasCurves(element))
+            return std::string("a wide stroke on curves under a skew");
         return std::nullopt;
     }
 
@@ -962,6 +1059,10 @@ private:
                 if (box && own.turned)
                     if (Problem p = diagonalGradientTurned(*doc_.find(*target)))
                         return p;
+                // A linear one along either axis too: librsvg stretches its stops across the
+                // turned box otherwise (a vertical one on a turned rectangle mixes its colours).
+                if (box && own.turned)
+                    return "a linear gradient in the bounding box of something turned";
             }
             if (target && kindOf(*target) == "pattern")
                 if (Problem p = notePattern(*doc_.find(*target), element, own))
@@ -998,6 +1099,7 @@ private:
         }
         if (property == "stroke-linecap") {
             own.squareCaps = (own.squareCaps && given_.count(property)) || v == "square";
+            own.dash.roundCaps = (own.dash.roundCaps && given_.count(property)) || v == "round";
             own.roundCaps = (own.roundCaps || !given_.count(property)) && v == "round";
             given_.insert(property);
         }
@@ -1005,6 +1107,18 @@ private:
             own.roundJoins = (own.roundJoins || !given_.count(property)) && v == "round";
             given_.insert(property);
         }
+        if (property == "stroke-dashoffset")
+            own.dash.offset = v;
+        if (property == "stroke-linejoin")
+            own.miterJoin = v == "miter" || v == "inherit";
+        if (property == "stroke-miterlimit")
+            own.miterLimit = cssNumber(v);
+        if (property == "shape-rendering")
+            own.crisp = v == "crispEdges" || v == "optimizeSpeed";
+        // The canvas isolates a clipped group: a blend inside it meets only what the group
+        // holds, where librsvg blends with what lies behind the group too.
+        if (property == "mix-blend-mode" && v != "normal" && inherited.clippedGroup)
+            return "a blend mode inside a clipped group";
         if (property == "stroke-dasharray") {
             // The canvas drops a dash pattern this fine; librsvg strokes it solid.
             for (const double n : parseNumberList(v))
@@ -1019,6 +1133,7 @@ private:
                                                  std::max(doc_.userWidth, doc_.userHeight)))
                     return p;
             own.dashed = (own.dashed && given_.count(property)) || v != "none";
+            own.dash.dashes = v;
             given_.insert(property);
         }
         if (property == "clip-path" && target) {
@@ -1026,6 +1141,7 @@ private:
                 return "a clip-path reference to no clip path";
             if (own.turned && cssTrim(doc_.find(*target)->attr("clipPathUnits").value_or("")) == "objectBoundingBox")
                 return "a clip path in the bounding box of something turned";
+            own.clippedGroup = true;
             if (own.inClipPath)
                 return "a clip path on what a clip path is made of";
             if (cssTrim(doc_.find(*target)->attr("clipPathUnits").value_or("")) == "objectBoundingBox" &&
@@ -1040,6 +1156,9 @@ private:
             // Found by the differential hunt.
             if (Problem p = maskMeasuredOtherwise(*doc_.find(*target), own.turned))
                 return p;
+            if (own.turned && holdsBoxGradient(*doc_.find(*target), [this](std::string_view id) { return doc_.find(id); }))
+                return "a mask holding a gradient in its bounding box on something turned";
+
         }
         if (property == "filter") {
             if (target) {
@@ -1060,13 +1179,32 @@ private:
                 if (Problem p = filledRegionOnUnsureBox(element, [this](std::string_view id) { return doc_.find(id); },
                                                         *doc_.find(*target)))
                     return p;
+                if (Problem p = filledRegionShifted(*doc_.find(*target)))
+                    return p;
                 if (Problem p = filterShiftAtTheEdge(element, [this](std::string_view id) { return doc_.find(id); },
                                                      *doc_.find(*target), own.stroked ? own.strokeWidth : 0,
-                                                     own.stretch, own.shrink, doc_.userWidth, doc_.userHeight))
+                                                     own.stretch, own.shrink, doc_.edgesKnown ? doc_.userWidth : 0,
+                                                     doc_.edgesKnown ? doc_.userHeight : 0))
                     return p;
                 if (own.turned)
                     return "a filter on something turned (its region and offsets are measured otherwise)";
+                // librsvg places the light otherwise under a quarter turn or a mirror.
+                if (own.rotated && lightsItsInput(*doc_.find(*target)))
+                    return "lighting on something turned or mirrored";
+                // Found by the differential hunt.
+                if (own.inPattern)
+                    return "a filter inside a pattern tile";
+                if (own.inViewport && !facts->second.boxRegion && !facts->second.regionKnown)
+                    return "a filter region in shares of a nested viewport";
+                if (Problem p = transferAfterComposite(*doc_.find(*target)))
+                    return p;
                 if (Problem p = blurRoom(facts->second, element, own))
+                    return p;
+                if (Problem p = blurPastTheRootsBox(facts->second, element, own))
+                    return p;
+                // Found by the differential hunt: a region that cuts what the filter draws from
+                // (its stroke, or what its offsets shift), which the engines bound otherwise.
+                if (Problem p = regionCutsTheDrawing(facts->second, element, own))
                     return p;
                 blur_ = std::max(blur_, facts->second.widestBlur * own.stretch);
             } else if (v != "none") {
@@ -1075,8 +1213,13 @@ private:
                 // Found by the differential hunt: the root's edge cuts what is blurred otherwise.
                 if (Problem p = cssBlurAtTheEdge(element, [this](std::string_view id) { return doc_.find(id); }, v,
                                                  own.stroked ? own.strokeWidth : 0, own.stretch, own.shrink,
-                                                 doc_.userWidth, doc_.userHeight))
+                                                 doc_.edgesKnown ? doc_.userWidth : 0, doc_.edgesKnown ? doc_.userHeight : 0))
                     return p;
+                // Found by the differential hunt: librsvg cuts the stroke at the default region.
+                if (own.stroked)
+                    if (Problem p = cssFilterCutsTheStroke(element, [this](std::string_view id) { return doc_.find(id); },
+                                                           own.strokeWidth))
+                        return p;
                 // blur() functions: the region is the canvas's own, ample.
                 for (const std::string_view part : splitOutside(v, ' ')) {
                     const std::string_view item = cssTrim(part);
@@ -1144,6 +1287,10 @@ private:
             if (Problem p = markerProblem(element, name, own))
                 return p;
         }
+        // Found by the differential hunt: a curve whose end is its start (filled or stroked).
+        if (name == "path")
+            if (Problem p = curveBackToItsStart(element, std::max(doc_.userWidth, doc_.userHeight)))
+                return p;
         if (name == "path" && own.squareCaps && hasSubpathOfNoLength(element.attr("d").value_or("")))
             return "a subpath of no length with square caps";
         // librsvg caps each dash otherwise when the caps are square.
@@ -1151,6 +1298,37 @@ private:
             (name == "path" || name == "rect" || name == "circle" || name == "ellipse" || name == "line" ||
              name == "polyline" || name == "polygon"))
             return "dashes with square caps";
+        if (own.stroked && (name == "path" || name == "rect" || name == "circle" || name == "ellipse" ||
+                            name == "line" || name == "polyline" || name == "polygon")) {
+            if (own.dashed) {
+                if (Problem p = dashBoundaryAtACorner(element, own.dash))
+                    return p;
+                // Found by the differential hunt: dashes on lengths in other units (not told
+                // here), and dashes of a stroke wider than its shape.
+                if (!strokeOutline(element))
+                    return "dashes on a shape the router cannot measure";
+                if (Problem p = dashedStrokeWiderThanItsShape(element, own.strokeWidth))
+                    return p;
+            }
+
+            if (own.miterJoin && own.miterLimit)
+                if (Problem p = miterAtTheLimit(element, *own.miterLimit))
+                    return p;
+            // Thin strokes drawn without antialiasing: the engines pick other pixels.
+            if (own.crisp)
+                return "a stroke drawn without antialiasing";
+        }
+        // Found by the differential hunt: so do fills, their edges snapped to other pixels.
+        if (own.crisp && (name == "path" || name == "line" || name == "polyline" || name == "polygon" ||
+                          name == "rect" || name == "circle" || name == "ellipse"))
+            return "a shape drawn without antialiasing";
+        // Found by the differential hunt: the engines part on a marker of negative size.
+        if (name == "marker")
+            for (const char* side : {"markerWidth", "markerHeight"})
+                if (const std::optional<Length> l = readLength(element.attr(side).value_or("")); l && l->number < 0)
+                    return "a marker of negative size";
+
+
         if (name == "clipPath" && element.hasAttr("transform") &&
             cssTrim(element.attr("clipPathUnits").value_or("")) == "objectBoundingBox")
             return "a clip path in bounding-box units with a transform";
@@ -1171,6 +1349,9 @@ private:
         }
         if (name == "filter") {
             if (Problem p = filterProblem(element))
+                return p;
+            // Found by the differential hunt.
+            if (Problem p = filterRegionInUnits(element))
                 return p;
         }
         // The canvas still applies a hidden resource; librsvg leaves it out.
@@ -1252,6 +1433,45 @@ private:
                 results.insert(*result);
             }
         }
+        return std::nullopt;
+    }
+
+    // A blur of what reaches past the root's view box: librsvg blurs only what the image holds,
+    // the canvas what lies beyond its edge too, and the export fades a band along the edge.
+    Problem blurPastTheRootsBox(const FilterFacts& filter, const SVGElement& element, const Context& own) const
+    {
+        if (filter.blurSum <= 0)
+            return std::nullopt;
+        const std::optional<Extents> extents = elementExtents(
+            element, [this](std::string_view id) { return doc_.find(id); }, own.stroked ? own.strokeWidth : 0);
+        // (What a use, a viewport or a resource places is not told here.) Content that meets the
+        // edge is blurred across it too.
+        const double touching = doc_.rootBox ? 1e-9 * std::max((*doc_.rootBox)[2], (*doc_.rootBox)[3]) : 0;
+        if (doc_.rootBox && own.ctmKnown && extents && pastTheRootsBox(*extents, own.ctm, *doc_.rootBox, touching))
+            return "a blur of something that reaches past the root's view box";
+        return std::nullopt;
+    }
+
+    // A region in the bounding box's shares must hold what the filter draws from: the geometry
+    // with its stroke, shifted as far as the offsets take it (the engines bound it otherwise).
+    Problem regionCutsTheDrawing(const FilterFacts& filter, const SVGElement& element, const Context& own) const
+    {
+        const bool shifts = filter.shiftX.first != 0 || filter.shiftX.second != 0 || filter.shiftY.first != 0 ||
+                            filter.shiftY.second != 0;
+        if (!filter.boxRegion || !filter.regionKnown || (!shifts && !own.stroked))
+            return std::nullopt;
+        const std::optional<Extents> extents = elementExtents(
+            element, [this](std::string_view id) { return doc_.find(id); }, own.stroked ? own.strokeWidth : 0);
+        if (!extents || extents->outer.empty || extents->inner.empty)
+            return std::nullopt;
+        const double stroke = extents->strokeReach, w = extents->inner.width(), h = extents->inner.height();
+        constexpr double kSlack = 1e-6;
+        const bool room = -filter.x * w + kSlack >= stroke - filter.shiftX.first &&
+                          (filter.x + filter.width - 1) * w + kSlack >= stroke + filter.shiftX.second &&
+                          -filter.y * h + kSlack >= stroke - filter.shiftY.first &&
+                          (filter.y + filter.height - 1) * h + kSlack >= stroke + filter.shiftY.second;
+        if (!room)
+            return "a filter region that cuts what it draws from";
         return std::nullopt;
     }
 
@@ -1382,6 +1602,28 @@ public:
     }
 
 private:
+    void note(double reach) { reach_ = std::max(reach_, reach); }
+
+    // How far a shape drawn in place reaches in the root's user units: its box mapped by the
+    // transforms above it (shapes placed by a use, a viewport or a resource are left to the
+    // bound of their numbers).
+    void noteDirectReach(const SVGElement& element, std::string_view name, const Context& own)
+    {
+        if (!own.ctmKnown || (name != "path" && name != "rect" && name != "circle" && name != "ellipse" &&
+                              name != "line" && name != "polyline" && name != "polygon"))
+            return;
+        const std::optional<Extents> extents =
+            elementExtents(element, [this](std::string_view id) { return doc_.find(id); }, 0);
+        if (!extents || extents->outer.empty)
+            return;
+        // (The points it passes through: an arc's bulge is bounded loosely.)
+        const Extent& o = extents->inner.empty ? extents->outer : extents->inner;
+        for (const double x : {o.x0, o.x1})
+            for (const double y : {o.y0, o.y1})
+                directReach_ = std::max({directReach_, std::abs(own.ctm[0] * x + own.ctm[2] * y + own.ctm[4]),
+                                         std::abs(own.ctm[1] * x + own.ctm[3] * y + own.ctm[5])});
+    }
+
     void noteGeometry(const SVGElement& element, double outer, double inner)
     {
         static const std::set<std::string_view> kGeometry{"d",  "points", "x",  "y",  "width", "height", "cx", "cy",
@@ -1397,9 +1639,9 @@ private:
             if (!sized && (attribute.name == "width" || attribute.name == "height"))
                 continue;
             if (attribute.name == "transform")
-                reach_ = std::max(reach_, transformReach(attribute.value) * outer);
+                note(transformReach(attribute.value) * outer);
             else if (kGeometry.count(attribute.name))
-                reach_ = std::max(reach_, numberReach(attribute.value) * inner);
+                note(numberReach(attribute.value) * inner);
         }
     }
 
@@ -1621,6 +1863,12 @@ private:
         const double height = use.findAttr("height") ? userLength(use.findAttr("height")).value_or(0) : doc_.userHeight;
         if (pastViewport(*target, width, height, own.stroked ? own.strokeWidth : 0))
             return "a symbol whose content reaches past its viewport";
+        // Found by the differential hunt: the engines join strokes otherwise under an uneven
+        // scale (as for a nested viewport).
+        if (const auto box = viewBoxSize(*target);
+            box && cssTrim(target->attr("preserveAspectRatio").value_or("")).substr(0, 4) == "none" &&
+            !(width > 0 && height > 0 && std::abs(width * box->second - height * box->first) <= 1e-9 * width * box->second))
+            return "a symbol's view box stretched unevenly into its viewport";
         return std::nullopt;
     }
 
@@ -1723,7 +1971,7 @@ private:
     const AdmittedEntries& entries_;
     bool sheetStrokes_ = false; // some style rule sets a stroke or its width
     bool sheetEvenOdd_ = false; // some style rule sets an even-odd clip rule
-    double blur_ = 0, maxStretch_ = 1, useStretch_ = 0, reach_ = 0;
+    double blur_ = 0, maxStretch_ = 1, useStretch_ = 0, reach_ = 0, directReach_ = 0;
     double useShrink_ = 1, smallestTile_ = 0, smallestUsedTile_ = 0;
     double smallestRepeatedTile_ = 0, smallestUsedRepeatedTile_ = 0;
     double quadraticHair_ = 0, quadraticUsedHair_ = 0;
@@ -1840,9 +2088,18 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     if (const auto box = viewBoxSize(*parsed.root)) {
         doc.userWidth = box->first;
         doc.userHeight = box->second;
+        const std::vector<double> n = parseNumberList(*parsed.root->findAttr("viewBox"));
+        doc.rootBox = std::array<double, 4>{n[0], n[1], n[2], n[3]};
+        const std::optional<double> width = userLength(parsed.root->findAttr("width")),
+                                    height = userLength(parsed.root->findAttr("height"));
+        doc.edgesKnown = n[0] == 0 && n[1] == 0 &&
+                         (!width || !height || std::abs(*width * n[3] - *height * n[2]) <= 1e-9 * *width * n[3]);
     } else {
         doc.userWidth = userLength(parsed.root->findAttr("width")).value_or(0);
         doc.userHeight = userLength(parsed.root->findAttr("height")).value_or(0);
+        if (doc.userWidth > 0 && doc.userHeight > 0)
+            doc.rootBox = std::array<double, 4>{0, 0, doc.userWidth, doc.userHeight};
+        doc.edgesKnown = doc.rootBox.has_value();
     }
     std::vector<const SVGElement*> styles;
     collect(*parsed.root, doc, styles, 0);
@@ -1863,6 +2120,7 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     RasterRoute route = RasterRoute::native();
     route.blurDeviation = walk.widestBlur();
     route.coordinateReach = walk.coordinateReach();
+    route.directReach = walk.directReach();
     route.smallestTile = walk.smallestTile();
     route.smallestRepeatedTile = walk.smallestRepeatedTile();
     route.quadraticHair = walk.quadraticHair();
@@ -1891,7 +2149,7 @@ bool RasterRoute::nativeAt(int width, int height) const
     // Pixels per user unit; without a user size, as if the drawing were one unit wide.
     const bool sized = userWidth > 0 && userHeight > 0;
     const double scale = sized ? std::max(width / userWidth, height / userHeight) : std::max(width, height);
-    if (coordinateReach * scale > kNativeCoordinateLimit)
+    if (coordinateReach * scale > kNativeCoordinateLimit || directReach * scale > kNativeDirectCoordinateLimit)
         return false;
     if (smallestTile > 0) {
         // Pixels per user unit along the axis that shrinks most.

@@ -28,6 +28,10 @@ struct RasterRoute {
     // the largest number of the document's geometry (path data, points, positions, sizes
     // and transforms), stretched as blurs are, in the root's user units.
     double coordinateReach = 0;
+    // librsvg draws geometry reaching about 96,000 pixels from the origin as a wrong sliver:
+    // how far the shapes drawn in place (placed by transforms alone) reach, in the root's user
+    // units.
+    double directReach = 0;
     // librsvg draws nothing of a pattern whose tile shrinks below a pixel, where the canvas
     // draws its average: the smallest tile side of the patterns painted, shrunk by the
     // transforms and viewports above them, in the root's user units (0 when none is).

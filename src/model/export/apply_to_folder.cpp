@@ -22,12 +22,12 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/error_text.h"
 #include "base/stale_temporaries.h"
+#include "base/usable_cpus.h"
 #include "document/svg_parser.h"
 #include "model/export/not_done_summary.h"
 #include "model/file_text.h"
@@ -147,13 +147,9 @@ FileOutcome processFile(const QString& file, const std::filesystem::path& output
 
 int workerCount()
 {
-    // The cores this process may run on (a process held to some cores by its affinity gets
-    // no more workers than it has cores), at most 8.
-    unsigned cores = std::thread::hardware_concurrency();
-    cpu_set_t allowed;
-    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
-        cores = static_cast<unsigned>(CPU_COUNT(&allowed));
-    return static_cast<int>(std::clamp(cores, 1u, 8u));
+    // The processors this process may use (its affinity and its control group's quota), at
+    // most 8.
+    return std::clamp(usableCpuCount(), 1, 8);
 }
 
 Result run(const QStringList& files, const QString& chosenFolder, const BatchRunSettings& settings,

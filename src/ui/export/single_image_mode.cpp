@@ -10,12 +10,17 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "model/app_model.h"
 #include "ui/export/export_style.h"
 #include "ui/export/single_image_logic.h"
 #include "ui/main/glass.h"
+#include "ui/main/plain_text_policy.h"
 
 namespace norv {
 
@@ -198,6 +203,43 @@ QString SingleImagePreview::filenameText() const
     return proposedPNGName(model_.sourceBasename(), state_.settings.scale);
 }
 
+namespace {
+
+QFont filenameFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(10);
+    return font;
+}
+
+// The chip's padding and its distance from the preview's edges.
+constexpr int kChipPadding = 6;
+constexpr int kChipInset = 8;
+
+} // namespace
+
+QString SingleImagePreview::shownFilename() const
+{
+    const QString name = filenameText();
+    const int room = width() - 2 * kChipInset - 2 * kChipPadding;
+    return QFontMetrics(filenameFont()).elidedText(name, Qt::ElideMiddle, std::max(room, 0));
+}
+
+bool SingleImagePreview::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const QString name = filenameText();
+        if (!name.isEmpty() && shownFilename() != name) {
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), plainToolTip(name), this);
+            return true;
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void SingleImagePreview::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -227,13 +269,13 @@ void SingleImagePreview::paintEvent(QPaintEvent*)
     }
     painter.fillRect(rect(), backgroundFill(state_.settings));
 
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(10);
+    const QFont font = filenameFont();
     painter.setFont(font);
-    const QString name = filenameText();
+    // A long file name is cut in its middle to the preview's width, never past its edge.
+    const QString name = shownFilename();
     const QFontMetrics metrics(font);
-    const QRect text(0, 0, metrics.horizontalAdvance(name) + 12, metrics.height() + 6);
-    QRect chip = text.translated(8, height() - 8 - text.height());
+    const QRect text(0, 0, metrics.horizontalAdvance(name) + 2 * kChipPadding, metrics.height() + 6);
+    QRect chip = text.translated(kChipInset, height() - kChipInset - text.height());
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(chip, 4, 4);

@@ -63,8 +63,12 @@ public:
 
     // The file name shown over the preview's corner (empty for SVG).
     QString filenameText() const;
+    // The name as the chip shows it: cut in the middle ("…") where the preview is too narrow
+    // for the whole of it, which is then its tooltip.
+    QString shownFilename() const;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -368,8 +368,17 @@ InspectorPanel::InspectorPanel(AppModel& model, std::shared_ptr<ScreenColorPicke
 
     list_ = new PaletteList(model_, picker, this);
     column->addWidget(list_, 1);
+    parseNote_ = secondaryLabel(QString(), 11, this);
+    parseNote_->setObjectName(QStringLiteral("PaletteParseNote"));
+    parseNote_->setTextFormat(Qt::PlainText);
+    parseNote_->setWordWrap(true);
+    parseNote_->setAlignment(Qt::AlignCenter);
+    parseNote_->setContentsMargins(16, 0, 16, 0);
+    column->addWidget(parseNote_, 1);
 
     connect(&model_, &AppModel::entriesChanged, this, &InspectorPanel::refreshHeader);
+    connect(&model_, &AppModel::parseErrorChanged, this, &InspectorPanel::refreshParse);
+    connect(&model_, &AppModel::batchModeChanged, this, &InspectorPanel::refreshParse);
     connect(&model_, &AppModel::searchChanged, this, &InspectorPanel::refreshSearch);
     connect(&model_, &AppModel::sortChanged, this, &InspectorPanel::refreshSort);
     connect(&model_, &AppModel::groupSimilarChanged, this, &InspectorPanel::refreshGrouping);
@@ -384,7 +393,7 @@ InspectorPanel::InspectorPanel(AppModel& model, std::shared_ptr<ScreenColorPicke
         if (const auto& id = model_.highlightedSourceID())
             list_->scrollToEntry(*id);
     });
-    refreshHeader();
+    refreshParse();
     refreshSearch();
     refreshSort();
     refreshGrouping();
@@ -422,9 +431,30 @@ QAbstractButton* InspectorPanel::sortButton(int index) const
     return sort_->button(index);
 }
 
+// A single document whose text does not parse has no colours to show: the panel says why,
+// as the tree and the canvas do, and keeps the rows (and their targets) for when it parses
+// again. A batch's palette is the whole set's, whatever the file on show holds.
+static bool showsParseFailure(const AppModel& model)
+{
+    return model.parseError().has_value() && !model.batchMode();
+}
+
 void InspectorPanel::refreshHeader()
 {
-    count_->setText(countText(qint64(model_.entries().size()), model_.mappedCount()));
+    count_->setText(showsParseFailure(model_) ? QString()
+                                              : countText(qint64(model_.entries().size()), model_.mappedCount()));
+}
+
+void InspectorPanel::refreshParse()
+{
+    const bool failed = showsParseFailure(model_);
+    parseNote_->setText(failed ? *model_.parseError() : QString());
+    parseNote_->setVisible(failed);
+    list_->setVisible(!failed);
+    for (QAbstractButton* chip : bulk_)
+        chip->setEnabled(!failed);
+    searchBox_->setEnabled(!failed);
+    refreshHeader();
 }
 
 void InspectorPanel::refreshSearch()

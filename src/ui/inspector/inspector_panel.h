@@ -56,6 +56,7 @@ private:
     // panel's current appearance.
     void applyTints();
     void refreshHeader();
+    void refreshParse();
     void refreshSearch();
     void refreshSort();
     void refreshGrouping();
@@ -78,6 +79,8 @@ private:
     QAbstractButton* chips_[3];
     QToolButton* well_;
     PaletteList* list_;
+    // Why the document does not parse, in place of the rows (hidden while it parses).
+    QLabel* parseNote_;
 };
 
 } // namespace norv

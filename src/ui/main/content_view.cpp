@@ -213,9 +213,18 @@ bool ContentView::inspectorShown() const
 
 int ContentView::canvasWidthNeeded() const
 {
-    const int trailing = inspectorShown() ? kInspectorWidth + kEdge : 0;
-    // The whole zoom row at its place, then a gap before the inspector (or the edge).
-    return qMax(kCanvasSideMinWidth, zoomRowInset() + hud_->wholeWidth() + CanvasArea::kOverlayGap + trailing);
+    const int leading = treeShown() ? kEdge + kLeadingWidth + CanvasArea::kOverlayGap : 0;
+    const int trailing = inspectorShown() ? CanvasArea::kOverlayGap + kInspectorWidth + kEdge : kEdge;
+    // The whole zoom row at its place, then a gap before the inspector (or the edge); and
+    // never less free canvas than the drawing and a toast need.
+    const int row = zoomRowInset() - leading + hud_->wholeWidth();
+    return qMax(kCanvasSideMinWidth, leading + qMax(kMinFreeCanvas, row) + trailing);
+}
+
+int ContentView::minimumWidthNeeded() const
+{
+    const bool drawer = model_.editorOpen() && (model_.loadedSVG().has_value() || model_.batchMode());
+    return canvasWidthNeeded() + (drawer ? drawerHost_->minimumWidth() + splitter_->handleWidth() : 0);
 }
 
 void ContentView::setToolbar(QWidget* toolbar)
@@ -319,17 +328,25 @@ QPoint ContentView::zoomRowPosition() const
     return QPoint(x, canvasSide_->height() - (panelBottomInset() - kPanelBottom) - kHUDBottom - hud_->height());
 }
 
+std::pair<int, int> ContentView::toastSpan() const
+{
+    const auto [leading, trailing] = freeCanvasSpan();
+    return {treeShown() ? leading : kEdge, inspectorShown() ? trailing : canvasSide_->width() - kEdge};
+}
+
 int ContentView::toastWidth() const
 {
-    // Within the canvas with the window's edge margin on both sides.
-    return qMax(0, qMin(kToastMaxWidth, canvasSide_->width() - 2 * kEdge));
+    // Within the canvas the panels leave, never over one of them.
+    const auto [leading, trailing] = toastSpan();
+    return qMax(0, qMin(kToastMaxWidth, trailing - leading));
 }
 
 QPoint ContentView::toastPosition() const
 {
-    // Centred over the canvas: at the leading edge it would touch the window's edge and, with
-    // the tree panel closed, cover the zoom controls.
-    QRect toast(QPoint(qMax(0, (canvasSide_->width() - toast_->width()) / 2),
+    // Centred over the canvas between the panels: at the leading edge it would touch the
+    // window's edge and, with the tree panel closed, cover the zoom controls.
+    const auto [leading, trailing] = toastSpan();
+    QRect toast(QPoint(qMax(leading, leading + (trailing - leading - toast_->width()) / 2),
                        canvasSide_->height() - kToastBottom - toast_->height()),
                 toast_->size());
     // Above the zoom row, the drag-out chip and the batch strip wherever it would meet them.
@@ -362,6 +379,10 @@ void ContentView::refresh()
     transitionVisibility(inspector_, inspectorShown(), inspectorRect().topLeft(),
                          QPoint(kInspectorWidth + kEdge, 0), kSpringMilliseconds);
     drawerHost_->setVisible(model_.editorOpen() && hasWork);
+    if (const int minimum = minimumWidthNeeded(); minimum != minimumWidth_) {
+        minimumWidth_ = minimum;
+        emit minimumWidthChanged();
+    }
     placeSplit();
     if (helpOverlay_)
         helpOverlay_->setVisible(model_.showHelp());
@@ -428,6 +449,7 @@ void ContentView::placeZoomRow(bool animated)
     if (toast_->isVisibleTo(canvasSide_)) {
         toast_->setAvailableWidth(toastWidth());
         toast_->move(toastPosition());
+        toast_->setPlace(toastPosition());
     }
     emitCoveredEdges();
 }
@@ -451,6 +473,7 @@ void ContentView::placeToast()
     }
     toast_->setAvailableWidth(toastWidth());
     toast_->adjustSize();
+    toast_->setPlace(toastPosition());
     transitionVisibility(toast_, true, toastPosition(), QPoint(0, 40), kToastFadeMilliseconds);
     toast_->raise();
 }

@@ -41,6 +41,9 @@ public:
     static constexpr int kHUDBottom = 44;
     static constexpr int kToastBottom = 60;
     static constexpr int kToastMaxWidth = 720; // a longer toast wraps, however wide the canvas
+    // The canvas left between the open side panels is never narrower: the drawing, the
+    // whole zoom row, the drag-out chip and a toast of a few words have room there.
+    static constexpr int kMinFreeCanvas = 240;
     static constexpr double kEditPanelHeight = 280;
     // The canvas side and the raw editor drawer of the split (the drawer without its inset).
     static constexpr int kCanvasSideMinWidth = 480;
@@ -81,8 +84,13 @@ public:
     // the panels has room for it.
     int zoomRowInset() const;
     // The canvas width the open side panels need to stand side by side with the whole zoom
-    // row between them; the drawer yields width (down to its minimum) to give it.
+    // row and at least kMinFreeCanvas between them; the drawer yields width (down to its
+    // minimum) to give it.
     int canvasWidthNeeded() const;
+    // The narrowest the view may be with the panels and the drawer that are open: the
+    // canvas it needs and the drawer at its minimum. The window grows to it when a panel
+    // opens.
+    int minimumWidthNeeded() const;
 
     // How far the tree panel and the inspector reach into the canvas from its left and
     // right edges (0 for a closed panel).
@@ -94,6 +102,8 @@ public:
 signals:
     // The side panels now cover these widths of the canvas (notes the page shows avoid them).
     void canvasCoveredEdgesChanged(int leading, int trailing);
+    // minimumWidthNeeded() changed (a panel or the drawer opened or closed).
+    void minimumWidthChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -117,6 +127,8 @@ private:
     QRect inspectorRect() const;
     // The canvas between the open side panels, a gap from each (the chip's span too).
     std::pair<int, int> freeCanvasSpan() const;
+    // Where the toast may lie: the free canvas, the window's edge margin where no panel is.
+    std::pair<int, int> toastSpan() const;
     QPoint zoomRowPosition() const;
     QPoint toastPosition() const;
     // The widest the toast may be over the canvas as it is now.
@@ -151,6 +163,7 @@ private:
     int drawerWidth_ = kDrawerIdealWidth + kEdge;
     int coveredLeading_ = 0;
     int coveredTrailing_ = 0;
+    int minimumWidth_ = 0;
 };
 
 } // namespace norv

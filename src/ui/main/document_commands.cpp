@@ -102,15 +102,19 @@ DocumentCommands::MappedText DocumentCommands::mappedDocument() const
     const auto& svg = model_.loadedSVG();
     if (!svg)
         return result;
-    if (!PaletteLogic::remapTable(model_.entries()).empty()) {
+    try {
+        SVGParser().parse(svg->toStdString());
+    } catch (const SVGParseError& error) {
+        const QString reason = QStringLiteral("SVG parse failed: ") + QString::fromStdString(error.description());
         // The mapping needs the parsed document: text that does not parse cannot carry the
         // user's colours, and writing it unmapped would lose them silently.
-        try {
-            SVGParser().parse(svg->toStdString());
-        } catch (const SVGParseError& error) {
-            result.error = QStringLiteral("SVG parse failed: ") + QString::fromStdString(error.description());
+        if (!PaletteLogic::remapTable(model_.entries()).empty()) {
+            result.error = reason;
             return result;
         }
+        result.parseFailure = reason;
+        result.text = *svg;
+        return result;
     }
     result.text = model_.applyMappings(*svg);
     return result;
@@ -132,6 +136,9 @@ bool DocumentCommands::save()
         return false;
     }
     const QUrl url = *model_.sourceURL();
+    // Text that does not parse replaces the file only when the user says so.
+    if (mapped.parseFailure && !model_.confirmSavingUnparsable(url.fileName(), *mapped.parseFailure))
+        return false;
     QString error;
     if (!writeTextAtomically(url.toLocalFile(), *mapped.text, error)) {
         model_.setToast(QStringLiteral("Save failed: ") + error);
@@ -155,6 +162,8 @@ bool DocumentCommands::saveAs()
         return false;
     }
     const QString suggested = model_.sourceBasename().value_or(QStringLiteral("untitled")) + QStringLiteral(".svg");
+    if (mapped.parseFailure && !model_.confirmSavingUnparsable(suggested, *mapped.parseFailure))
+        return false;
     const auto url = panels_.chooseSaveLocation(suggested);
     if (!url)
         return false;

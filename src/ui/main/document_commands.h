@@ -51,10 +51,13 @@ public:
     bool saveAs();
 
     // The text save writes: the document with the palette targets applied. Refuses with
-    // the parse error's description when targets are set but the text does not parse.
+    // the parse error's description when targets are set but the text does not parse;
+    // without targets such text is the text to write, and `parseFailure` says why it does
+    // not parse (the save asks before writing it).
     struct MappedText {
         std::optional<QString> text;
         QString error;
+        std::optional<QString> parseFailure;
     };
     MappedText mappedDocument() const;
 

@@ -22,10 +22,18 @@ MainWindow::MainWindow(AppModel& model, DocumentCommands& commands, QWidget* par
     setCentralWidget(content_);
     resize(kDefaultSize);
     fitToScreen();
+    // Opening a panel or the raw editor on a narrow window widens it: the canvas between
+    // the panels keeps its controls and the drawing.
+    connect(content_, &ContentView::minimumWidthChanged, this, &MainWindow::fitToScreen);
     connect(&model_, &AppModel::isDirtyChanged, this, [this] { markEditedWindows(model_.isDirty()); });
     for (auto signal : {&AppModel::sourceURLChanged, &AppModel::loadedSVGChanged})
         connect(&model_, signal, this, &MainWindow::refreshTitle);
     refreshTitle();
+}
+
+QSize MainWindow::minimumContentSize() const
+{
+    return kMinimumContentSize.expandedTo(QSize(content_->minimumWidthNeeded(), 0));
 }
 
 void MainWindow::refreshTitle()
@@ -98,7 +106,7 @@ void MainWindow::fitToScreen()
     const QSize chrome = (size() - content_->size()).expandedTo(QSize(0, 0));
     const QRect available = availableScreenGeometry(this);
     const QMargins frame = frameMargins(this);
-    const WindowFit fit = fitWindow(size(), kMinimumContentSize + chrome, available, frame);
+    const WindowFit fit = fitWindow(size(), minimumContentSize() + chrome, available, frame);
     content_->setMinimumSize(fit.minimum - chrome);
     // The window's own minimum follows at once, so the size below is not held to the old one.
     if (layout())

@@ -41,6 +41,8 @@ protected:
 
 private:
     void refreshTitle();
+    // kMinimumContentSize, wider where the open panels and the drawer need more.
+    QSize minimumContentSize() const;
     // Sizes the window and its minimum for the room its screen leaves around its frame, and
     // keeps it on that screen.
     void fitToScreen();

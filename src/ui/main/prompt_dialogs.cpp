@@ -32,7 +32,9 @@ bool DialogDocumentPrompts::askToRestoreSession(const QString& message, const QS
 {
     QMessageBox box(parent_ ? parent_() : nullptr);
     box.setIcon(QMessageBox::Question);
-    box.setWindowTitle(message);
+    // A short title: the message itself is in the box, and the narrow box's title bar cut
+    // it to "Restore U… on?".
+    box.setWindowTitle(QStringLiteral("Unsaved Work"));
     box.setText(message);
     box.setInformativeText(informativeText);
     QPushButton* restore = box.addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole);
@@ -40,6 +42,23 @@ bool DialogDocumentPrompts::askToRestoreSession(const QString& message, const QS
     box.setDefaultButton(restore);
     box.exec();
     return box.clickedButton() == restore;
+}
+
+bool DialogDocumentPrompts::askToSaveUnparsable(const QString& documentName, const QString& reason)
+{
+    QMessageBox box(parent_ ? parent_() : nullptr);
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(QStringLiteral("Text That Does Not Parse"));
+    box.setText(QStringLiteral("\u201C%1\u201D does not parse as SVG. Save it anyway?").arg(documentName));
+    box.setInformativeText(reason + QStringLiteral("\n\nSaved as it is, the file no longer opens as an SVG image, "
+                                                   "here or in other programs."));
+    // Keeping on editing is the answer to a slip of the keyboard: Return and Escape give it.
+    QPushButton* keep = box.addButton(QStringLiteral("Keep Editing"), QMessageBox::RejectRole);
+    QPushButton* anyway = box.addButton(QStringLiteral("Save Anyway"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.exec();
+    return box.clickedButton() == anyway;
 }
 
 std::optional<QUrl> DialogDocumentPrompts::chooseFolder(const QString& title, const QString& confirmLabel)

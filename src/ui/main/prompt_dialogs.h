@@ -14,6 +14,7 @@ public:
 
     UnsavedChoice askToSaveChanges(const QString& documentName) override;
     bool askToRestoreSession(const QString& message, const QString& informativeText) override;
+    bool askToSaveUnparsable(const QString& documentName, const QString& reason) override;
     std::optional<QUrl> chooseFolder(const QString& title, const QString& confirmLabel) override;
 
 private:

@@ -80,6 +80,15 @@ void keepOnScreen(QWidget* window, const QWidget* owner)
     window->move(kept.topLeft());
 }
 
+void placeOver(QWidget* window, const QWidget* owner)
+{
+    // The window manager draws the same frame around both: the owner's tells its size.
+    const QMargins frame = window->isVisible() ? frameMargins(window) : frameMargins(owner);
+    QRect rect(QPoint(0, 0), window->size().grownBy(frame));
+    rect.moveCenter(owner->frameGeometry().center());
+    window->move(keptInside(rect, availableScreenGeometry(owner)).topLeft());
+}
+
 namespace {
 
 class ScreenKeeper : public QObject {

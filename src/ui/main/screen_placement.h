@@ -39,6 +39,11 @@ QMargins frameMargins(const QWidget* window);
 // that holds `owner` (its own screen when `owner` is null).
 void keepOnScreen(QWidget* window, const QWidget* owner = nullptr);
 
+// Moves `window` (before it is first shown) so that its frame is centred over `owner`'s
+// and lies on the screen that holds `owner`: where the window manager would otherwise put
+// it (partly off the screen, behind its owner).
+void placeOver(QWidget* window, const QWidget* owner);
+
 // Keeps `window` on its owner's screen each time it is shown (a sheet or a dialog that
 // its caller or the platform may have placed partly off-screen).
 void keepOnScreenWhenShown(QWidget* window);

@@ -85,7 +85,7 @@ StatusBar::StatusBar(AppModel& model, QWidget* parent)
     for (auto signal : {&AppModel::sourceURLChanged, &AppModel::loadedSVGChanged, &AppModel::statusChanged,
                         &AppModel::viewBoxChanged, &AppModel::intrinsicSizeChanged, &AppModel::elementCountChanged,
                         &AppModel::entriesChanged, &AppModel::optimizerSavingsLabelChanged, &AppModel::zoomChanged,
-                        &AppModel::carriedRemapsChanged})
+                        &AppModel::carriedRemapsChanged, &AppModel::parseErrorChanged, &AppModel::batchModeChanged})
         connect(&model_, signal, this, &StatusBar::refresh);
     restyle();
     refresh();
@@ -125,6 +125,8 @@ void StatusBar::refresh()
     in.carriedRemaps = model_.carriedRemaps();
     in.savingsLabel = model_.optimizerSavingsLabel();
     in.zoom = model_.zoom();
+    // A batch's counts are the whole set's, whatever the file on show holds.
+    in.doesNotParse = model_.parseError().has_value() && !model_.batchMode();
     items_ = statusBarItems(in);
 
     name_->setText(items_.name);

@@ -67,7 +67,10 @@ StatusBarItems statusBarItems(const StatusBarInputs& in)
         items.size = formatDimension(in.intrinsicSize->width()) + times + formatDimension(in.intrinsicSize->height());
     if (in.hasDocument && in.carriedRemaps > 0)
         items.carried = ModelTexts::carriedRemapsItem(in.carriedRemaps);
-    if (in.hasDocument) {
+    if (in.hasDocument && in.doesNotParse) {
+        items.colors = QStringLiteral("does not parse");
+        items.zoom = zoomPercentText(in.zoom);
+    } else if (in.hasDocument) {
         items.elements = QString::number(in.elementCount) + QStringLiteral(" elem");
         items.colors = QString::number(in.colorCount) + QStringLiteral(" colors, ") + QString::number(in.mappedCount)
                        + QStringLiteral(" remapped");

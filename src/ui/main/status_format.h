@@ -31,6 +31,9 @@ struct StatusBarInputs {
     int carriedRemaps = 0; // colours recoloured by targets carried over from the last document
     std::optional<QString> savingsLabel;
     double zoom = 1;
+    // The single document's text does not parse: its counts are of no drawing, and the bar
+    // says so in their place, as the tree and the palette do.
+    bool doesNotParse = false;
 };
 
 // The items the status bar shows, left to right; an absent item is not shown.

@@ -1,11 +1,15 @@
 #include "ui/main/toast_view.h"
 
+#include <QCursor>
 #include <QFontMetrics>
+#include <QToolTip>
 #include <QHBoxLayout>
 #include <QStringList>
 #include <QTextLayout>
 
 #include "model/app_model.h"
+#include "ui/main/animation.h"
+#include "ui/main/plain_text_policy.h"
 
 namespace norv {
 
@@ -32,6 +36,12 @@ ToastView::ToastView(AppModel& model, QWidget* parent)
     row->addWidget(label_);
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &ToastView::expire);
+    // Looked for once the toast has moved in (its fade and slide take kToastFadeMilliseconds).
+    settled_.setSingleShot(true);
+    settled_.setInterval(kToastFadeMilliseconds + 40);
+    connect(&settled_, &QTimer::timeout, this, &ToastView::checkRestingPointer);
+    watch_.setInterval(150);
+    connect(&watch_, &QTimer::timeout, this, &ToastView::watchPointer);
     connect(&model_, &AppModel::toastChanged, this, &ToastView::refresh);
     refresh();
 }
@@ -101,15 +111,45 @@ void ToastView::enterEvent(QEnterEvent* event)
     // The toast stays while it is read (its tooltip too).
     hovered_ = true;
     timer_.stop();
+    watch_.stop();
     GlassPanel::enterEvent(event);
 }
 
 void ToastView::leaveEvent(QEvent* event)
 {
+    release();
+    GlassPanel::leaveEvent(event);
+}
+
+void ToastView::release()
+{
+    watch_.stop();
     hovered_ = false;
     if (key_)
         timer_.start(lifetime_);
-    GlassPanel::leaveEvent(event);
+}
+
+void ToastView::checkRestingPointer()
+{
+    if (!key_ || hovered_ || !isVisible())
+        return;
+    // Where the toast settles (its slide may not have ended on a busy machine).
+    const QPoint pointer = QCursor::pos();
+    const QPoint at = place_ && parentWidget() ? parentWidget()->mapToGlobal(*place_) : mapToGlobal(QPoint(0, 0));
+    if (!QRect(at, size()).contains(pointer))
+        return;
+    hovered_ = true;
+    timer_.stop();
+    // Shown as every tooltip of the application is: plain characters on one line.
+    if (!toolTip().isEmpty())
+        QToolTip::showText(pointer, plainToolTip(toolTip()), this, rect());
+    watch_.start();
+}
+
+void ToastView::watchPointer()
+{
+    if (!isVisible() || !rect().contains(mapFromGlobal(QCursor::pos())))
+        release();
 }
 
 void ToastView::refresh()
@@ -117,6 +157,9 @@ void ToastView::refresh()
     const std::optional<QString>& toast = model_.toast();
     if (!toast) {
         timer_.stop();
+        settled_.stop();
+        watch_.stop();
+        hovered_ = false;
         key_.reset();
         setToolTip(QString());
     } else if (toast != key_) {
@@ -125,6 +168,7 @@ void ToastView::refresh()
         layOut();
         if (!hovered_)
             timer_.start(lifetime_);
+        settled_.start();
     }
     emit toastChanged();
 }

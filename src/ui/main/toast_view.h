@@ -26,6 +26,8 @@ public:
     void setLifetime(int milliseconds) { lifetime_ = milliseconds; }
     // The widest the capsule may be (its host's free width); the text is laid out again.
     void setAvailableWidth(int width);
+    // Where the host puts the capsule (in its parent), whether or not it is still moving there.
+    void setPlace(QPoint place) { place_ = place; }
 
     // The whole text of the toast on show (empty while none shows).
     QString text() const { return key_.value_or(QString()); }
@@ -52,13 +54,24 @@ protected:
 private:
     void refresh();
     void layOut();
+    // A toast that arrives under a pointer already resting there gets no enter event: once
+    // it has settled in its place, the pointer is looked for, and where it rests on the
+    // toast the toast is held and its tooltip shown, as for a pointer moved onto it.
+    void checkRestingPointer();
+    // While held without an enter event, no leave event comes either: the pointer is
+    // watched until it goes.
+    void watchPointer();
+    void release();
 
     AppModel& model_;
     QLabel* label_;
     QTimer timer_;
+    QTimer settled_;
+    QTimer watch_;
     std::optional<QString> key_;
     int lifetime_ = kLifetimeMilliseconds;
     int availableWidth_ = QWIDGETSIZE_MAX;
+    std::optional<QPoint> place_;
     bool hovered_ = false;
 };
 

@@ -337,6 +337,9 @@ SVGTreeView::SVGTreeView(AppModel& model, QWidget* parent) : QWidget(parent), mo
     stack_ = new QStackedLayout(this);
     empty_ = new QLabel(QStringLiteral("No SVG loaded"), this);
     empty_->setAlignment(Qt::AlignCenter);
+    empty_->setWordWrap(true);
+    empty_->setTextFormat(Qt::PlainText);
+    empty_->setContentsMargins(12, 0, 12, 0);
     QFont font = empty_->font();
     font.setPixelSize(11);
     empty_->setFont(font);
@@ -345,12 +348,16 @@ SVGTreeView::SVGTreeView(AppModel& model, QWidget* parent) : QWidget(parent), mo
     stack_->addWidget(empty_);
     stack_->addWidget(tree_);
     connect(&model_, &AppModel::treeRootChanged, this, &SVGTreeView::refresh);
+    connect(&model_, &AppModel::parseErrorChanged, this, &SVGTreeView::refresh);
     refresh();
 }
 
 void SVGTreeView::refresh()
 {
-    stack_->setCurrentWidget(model_.treeRoot() ? static_cast<QWidget*>(tree_) : empty_);
+    // Text that does not parse has no tree to show, not even the part before the fault.
+    const std::optional<QString>& failure = model_.parseError();
+    empty_->setText(failure ? *failure : QStringLiteral("No SVG loaded"));
+    stack_->setCurrentWidget(model_.treeRoot() && !failure ? static_cast<QWidget*>(tree_) : empty_);
 }
 
 } // namespace norv

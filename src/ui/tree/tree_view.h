@@ -74,7 +74,7 @@ private:
     bool offering_ = false;
 };
 
-// The tree with its empty state ("No SVG loaded").
+// The tree with its empty state: "No SVG loaded", or why the text on show does not parse.
 class SVGTreeView : public QWidget {
     Q_OBJECT
 public:

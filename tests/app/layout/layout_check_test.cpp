@@ -189,6 +189,11 @@ protected:
                 faults << where + QStringLiteral(": the zoom row is hidden");
             return;
         }
+        // Every control of the canvas is there: the whole zoom row, and the drag-out chip.
+        if (content().zoomHUD()->isCompact())
+            faults << where + QStringLiteral(": the zoom row leaves out its fit and actual-size buttons");
+        if (QWidget* chip = content().canvasArea()->dragOutChip(); chip && !model().batchMode() && !chip->isVisible())
+            faults << where + QStringLiteral(": the drag-out chip is hidden");
         const QRect row = inWindow(hud);
         if (!inWindow(content().canvasSide()).contains(row))
             faults << where + QStringLiteral(": the zoom row reaches outside the canvas");
@@ -300,6 +305,10 @@ TEST_F(LayoutCheck, ALongToastAndAQuickExportOfEveryPresetFitTheWindow)
         if (!shown->isVisible() || !canvas.contains(capsule) || !main.rect().contains(capsule))
             faults << look + QStringLiteral(": the toast (%1,%2 %3\u00D7%4) is not inside the canvas")
                                  .arg(capsule.x()).arg(capsule.y()).arg(capsule.width()).arg(capsule.height());
+        for (const auto& [name, panel] : {std::pair{QStringLiteral("tree"), content().leadingPanel()},
+                                          std::pair{QStringLiteral("palette"), content().inspector()}})
+            if (panel->isVisible() && capsule.intersects(QRect(panel->mapTo(&main, QPoint(0, 0)), panel->size())))
+                faults << look + QStringLiteral(": the toast (%1 wide) covers the ").arg(capsule.width()) + name;
         if (shown->toolTip() != toast)
             faults << look + QStringLiteral(": the toast's tooltip is not its whole text");
         if (title->displayedText() != title->text())

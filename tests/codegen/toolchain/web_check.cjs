@@ -5,6 +5,9 @@
 //   node web_check.cjs render-react-native <bundle> <out> [props]   React Native → react-dom/server markup
 //                                                                   (react-native-svg's components as the SVG elements they draw)
 //   node web_check.cjs render-vue <bundle> <out> [props]            Vue SFC → @vue/compiler-sfc → server render
+//   node web_check.cjs render-<framework>-each <bundle> <out> <props list>
+//                                                                   every component with each props object of a
+//                                                                   JSON list, into <out>/<index>/<Name>.svg
 //   node web_check.cjs render-<framework>-page <bundle> <out file> <props> <Name>...
 //                                                                   the named components side by side in one render
 //   node web_check.cjs html-tree <file>...                          each file's tree as an HTML5 parser builds it
@@ -151,6 +154,26 @@ async function renderEach(framework, bundle, out, props) {
   return failures;
 }
 
+async function renderWithEachProps(framework, bundle, out, propsList) {
+  const dir = path.join(bundle, framework.folder);
+  let failures = 0;
+  for (const file of fs.readdirSync(dir).filter((f) => f.endsWith(framework.extension)).sort()) {
+    const name = file.slice(0, -framework.extension.length);
+    try {
+      const component = framework.load(path.join(dir, file));
+      for (let i = 0; i < propsList.length; ++i) {
+        const folder = path.join(out, String(i));
+        fs.mkdirSync(folder, { recursive: true });
+        fs.writeFileSync(path.join(folder, name + ".svg"), await framework.markup([component], propsList[i]));
+      }
+    } catch (e) {
+      failures++;
+      console.log(`FAIL ${file}: ${String(e && e.message ? e.message : e).split("\n")[0]}`);
+    }
+  }
+  return failures;
+}
+
 async function renderPage(framework, bundle, outFile, props, names) {
   const dir = path.join(bundle, framework.folder);
   const markup = await framework.markup(
@@ -217,13 +240,16 @@ function htmlTree(files) {
   if (command === "html-tree") {
     failures = htmlTree(args);
   } else {
-    const match = /^render-(react-native|react|vue)(-page)?$/.exec(command || "");
+    const match = /^render-(react-native|react|vue)(-page|-each)?$/.exec(command || "");
     if (!match) {
       console.log(`FAIL unknown command ${command}`);
       process.exit(2);
     }
     const framework = frameworks[match[1]];
-    if (match[2]) {
+    if (match[2] === "-each") {
+      const [bundle, out, propsList] = args;
+      failures = await renderWithEachProps(framework, bundle, out, JSON.parse(propsList || "[]"));
+    } else if (match[2]) {
       const [bundle, outFile, props, ...names] = args;
       failures = await renderPage(framework, bundle, outFile, JSON.parse(props || "{}"), names);
     } else {

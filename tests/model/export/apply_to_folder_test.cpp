@@ -241,6 +241,8 @@ TEST_F(ApplyRun, EachFileNotWrittenSaysWhy)
     for (const Case& c : cases)
         put(root / c.name, c.bytes);
     fs::create_directories(out / "d-blocked.svg" / "inside"); // a folder in the way of its output
+    // An earlier run's output of the file that no longer parses is not replaced by its text.
+    put(out / "b-broken.svg", kIcon);
 
     const ApplyToFolder::Result result = runAll();
     ASSERT_EQ(result.files.size(), std::size(cases));
@@ -255,6 +257,7 @@ TEST_F(ApplyRun, EachFileNotWrittenSaysWhy)
               "Batch done · 1/4 → Icons-norv" + ApplyToFolder::savingPart(result.counters.bytesIn, result.counters.bytesOut) +
                   " · 1 not written: SVG parse failed · 1 not written: not UTF-8 text · 1 not written: Is a directory");
     EXPECT_EQ(*ApplyToFolder::fileReport(result.files[3]), "Not written: Is a directory");
+    EXPECT_EQ(readFile(out / "b-broken.svg"), kIcon);
 }
 
 // Many workers, files of one name in many subfolders: started and counted in list order,

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/run_renderer.h"
+#include "base/usable_cpus.h"
 #include "canvas/svg_canvas.h"
 #include "export/batch_exporter.h"
 #include "live_test_support.h"
@@ -525,7 +526,7 @@ TEST(ExportFidelity, EverySharedIconMatchesAnIndependentRenderer)
     for (std::size_t i = 0; i < icons.size(); ++i)
         cases.push_back({fs::relative(icons[i], test::sharedDir()).string(), texts[i]});
     test::TempDir dir;
-    const int pages = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 2, 4);
+    const int pages = std::clamp(usableCpuCount() / 2, 2, 4);
     expectAllMatch(exportAndCompare(cases, 128, pages, dir.path()));
 }
 

@@ -19,6 +19,7 @@
 #include "raster_engines.h"
 #include "route_document_generator.h"
 #include "../../export/raster_route_hunted_cases.h"
+#include "../../export/raster_route_structure_cases.h"
 
 namespace norv {
 namespace {
@@ -129,6 +130,23 @@ TEST(RouteGenerator, EachFindOfTheHuntDrawsUnlikeTheCanvas)
     for (std::size_t i = 0; i < documents.size(); ++i)
         EXPECT_TRUE(verdicts[i][0].visiblyUnlike() || verdicts[i][1].visiblyUnlike())
             << documents[i].name << " passes for the canvas: " << verdicts[i][0].text() << "; " << verdicts[i][1].text();
+}
+
+// The structures sent to the web engine are each drawn unlike the canvas by librsvg at 64 or
+// 256 px, and the near misses beside them alike at both: the rules are as narrow as the
+// difference.
+TEST(RouteGenerator, EachStructureCaseDrawsAsItsRuleSays)
+{
+    std::vector<test::Drawn> documents;
+    const std::vector<test::StructureCase> cases = test::structureCases();
+    for (const test::StructureCase& c : cases)
+        documents.push_back({c.svg, c.name});
+    const auto verdicts = test::drawBoth(documents, kSizes);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const bool unlike = verdicts[i][0].visiblyUnlike() || verdicts[i][1].visiblyUnlike();
+        EXPECT_EQ(unlike, cases[i].reason != nullptr)
+            << cases[i].name << ": " << verdicts[i][0].text() << "; " << verdicts[i][1].text();
+    }
 }
 
 } // namespace

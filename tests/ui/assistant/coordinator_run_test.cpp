@@ -172,9 +172,18 @@ TEST_F(CoordinatorRunTest, OnALargeDocumentTheTurnIsMadeOnTheWorkerAfterTheEdits
     auto idle = [&m] { return !m.isDocumentWorkPending() && !m.isBackgroundWorkRunning(); };
     m.ingest(kDoc, QStringLiteral("doc.svg"));
     ASSERT_TRUE(test::waitUntil(idle, 20000));
+    // (Idle means the worker's results are in: the palette is there to be mapped.)
+    ASSERT_EQ(m.entries().size(), 2u);
     // A mapping: the texts before and after the turn are the mapped ones, made by reading the text.
     m.setTarget(QStringLiteral("#00ff00"), QStringLiteral("#0000aa"));
-    ASSERT_TRUE(test::waitUntil(idle, 20000));
+    ASSERT_EQ(m.mappedCount(), 1);
+    // The remap is asked for on the next turn of the event loop and made on the worker: until
+    // then the model is idle with the old tree, so the wait is for the mapped tree itself.
+    const auto mappedTree = [&m] {
+        return m.treeRoot() && m.treeRoot()->children.size() == 2 &&
+               m.treeRoot()->children.at(1).attributes().at("fill") == "#0000aa";
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return idle() && mappedTree(); }, 20000)) << "the tree of the mapped text";
     settle();
     m.markCleanAndClearRecovery();
     m.undoManager().clear();

@@ -1,0 +1,449 @@
+#include "export/route/raster_structures.h"
+
+#include "document/svg_document.h"
+#include "export/route/raster_allow_list.h"
+#include "export/route/raster_css.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace norv {
+
+namespace {
+
+// The numbers of a dash array or length list in user units; nothing when one is in another
+// unit or does not read.
+std::optional<std::vector<double>> userNumbers(std::string_view text)
+{
+    std::vector<double> out;
+    std::string spaced(text);
+    std::replace(spaced.begin(), spaced.end(), ',', ' ');
+    for (std::size_t i = 0; i < spaced.size();) {
+        const std::size_t end = std::min(spaced.find_first_of(" \t\n\r", i), spaced.size());
+        if (end > i) {
+            const std::optional<Length> l = readLength(std::string_view(spaced).substr(i, end - i));
+            if (!l || (!l->unit.empty() && l->unit != "px"))
+                return std::nullopt;
+            out.push_back(l->number);
+        }
+        i = end + 1;
+    }
+    return out;
+}
+
+bool hasDirection(double x, double y) { return x != 0 || y != 0; }
+
+// The corners of an outline: at each, the position along its subpath (exact only while
+// every piece before is straight), and the directions in and out.
+struct Corner {
+    double at = 0;
+    bool exact = true;
+    double inX = 0, inY = 0, outX = 0, outY = 0;
+    bool known = true; // both directions told
+};
+
+struct SubpathCorners {
+    std::vector<Corner> corners;
+    double length = 0;
+    bool exact = true;
+    bool closed = false;
+};
+
+std::vector<SubpathCorners> cornersOf(const std::vector<Subpath>& outline)
+{
+    std::vector<SubpathCorners> out;
+    for (const Subpath& s : outline) {
+        SubpathCorners sc;
+        sc.closed = s.closed;
+        // The pieces that go somewhere (a piece of no length has no direction).
+        std::vector<const OutlinePiece*> pieces;
+        for (const OutlinePiece& p : s.pieces)
+            if (p.length > 0 || !p.straight)
+                pieces.push_back(&p);
+        double at = 0;
+        bool exact = true;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            at += pieces[i]->length;
+            exact = exact && pieces[i]->straight;
+            const bool last = i + 1 == pieces.size();
+            if (last && !s.closed)
+                break;
+            const OutlinePiece& next = *pieces[last ? 0 : i + 1];
+            Corner c{at, exact, pieces[i]->endX, pieces[i]->endY, next.startX, next.startY};
+            c.known = hasDirection(c.inX, c.inY) && hasDirection(c.outX, c.outY);
+            sc.corners.push_back(c);
+        }
+        sc.length = at;
+        sc.exact = exact;
+        out.push_back(std::move(sc));
+    }
+    return out;
+}
+
+// Whether the path turns at a corner (its directions in and out differ).
+bool turnsAt(const Corner& c)
+{
+    if (!c.known)
+        return true;
+    const double cross = c.inX * c.outY - c.inY * c.outX, dot = c.inX * c.outX + c.inY * c.outY;
+    return std::abs(std::atan2(cross, dot)) > 1e-9;
+}
+
+} // namespace
+
+std::optional<std::string> dashBoundaryAtACorner(const SVGElement& element, const DashStyle& style)
+{
+    const std::string_view dashes = cssTrim(style.dashes);
+    if (dashes.empty() || dashes == "none")
+        return std::nullopt;
+    std::optional<std::vector<double>> pattern = userNumbers(dashes);
+    if (!pattern || pattern->empty())
+        return std::nullopt;
+    if (pattern->size() % 2)
+        pattern->insert(pattern->end(), pattern->begin(), pattern->end());
+    double period = 0;
+    for (const double d : *pattern) {
+        if (!(d >= 0))
+            return std::nullopt;
+        period += d;
+    }
+    if (!(period > 0) || !std::isfinite(period))
+        return std::nullopt;
+    double offset = 0;
+    if (!cssTrim(style.offset).empty()) {
+        const std::optional<std::vector<double>> o = userNumbers(style.offset);
+        if (!o || o->size() != 1)
+            return std::nullopt;
+        offset = (*o)[0];
+    }
+    const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
+    if (!outline)
+        return std::nullopt;
+    // Where along the pattern a position falls, and whether a dash starts or ends there.
+    const auto phase = [&](double at) {
+        double p = std::fmod(at + offset, period);
+        return p < 0 ? p + period : p;
+    };
+    const auto boundary = [&](double at, bool startsOnly) {
+        const double p = phase(at), eps = 1e-6 * std::max({1.0, period, std::abs(at)});
+        double edge = 0;
+        for (std::size_t k = 0; k <= pattern->size(); ++k) {
+            if ((!startsOnly || k % 2 == 0) && (std::abs(p - edge) <= eps))
+                return true;
+            if (k < pattern->size())
+                edge += (*pattern)[k];
+        }
+        return false;
+    };
+    for (const SubpathCorners& s : cornersOf(*outline)) {
+        for (const Corner& c : s.corners)
+            if (c.exact && turnsAt(c) && boundary(c.at, false))
+                return std::string("a dash that starts or ends exactly at a corner");
+        // A closed subpath's start is a corner too (its closing corner, last of its corners).
+        if (s.closed && !s.corners.empty() && turnsAt(s.corners.back()) && boundary(0, false))
+            return std::string("a dash that starts or ends exactly at a corner");
+
+        if (style.roundCaps && !s.closed && s.exact && s.length > 0 && boundary(s.length, true))
+            return std::string("a round-capped dash that starts exactly at the end of a path");
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> miterAtTheLimit(const SVGElement& element, double limit)
+{
+    // A rectangle's corners are right angles, whatever units it is measured in.
+    const double square = std::sqrt(2.0);
+    if (localName(element.name) == "rect" && !element.hasAttr("rx") && !element.hasAttr("ry") && limit < square &&
+        square - limit <= 1e-6 * square)
+        return std::string("a miter limit equal to a corner's miter ratio");
+    const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
+    if (!outline)
+        return std::nullopt;
+    for (const SubpathCorners& s : cornersOf(*outline))
+        for (const Corner& c : s.corners) {
+            if (!c.known || !turnsAt(c))
+                continue;
+            // The angle between the two pieces at the corner, and its miter's ratio to the
+            // stroke's width.
+            const double cosine = -(c.inX * c.outX + c.inY * c.outY) / (std::hypot(c.inX, c.inY) * std::hypot(c.outX, c.outY));
+            const double half = std::acos(std::clamp(cosine, -1.0, 1.0)) / 2;
+            if (!(std::sin(half) > 0))
+                continue;
+            const double ratio = 1 / std::sin(half);
+            // (Just below it: cairo bevels, the canvas's single precision still miters. Beside a
+            // curve, whose direction each engine takes in its own precision, just above too.)
+            if (ratio - limit <= 1e-6 * ratio && (limit < ratio || (!c.exact && limit - ratio <= 1e-6 * ratio)))
+                return std::string("a miter limit equal to a corner's miter ratio");
+        }
+    return std::nullopt;
+}
+
+bool lightsItsInput(const SVGElement& filter)
+{
+    for (const SVGNode& node : filter.children)
+        if (const SVGElement* e = node.asElement()) {
+            const std::string_view kind = localName(e->name);
+            if (kind == "feDiffuseLighting" || kind == "feSpecularLighting")
+                return true;
+        }
+    return false;
+}
+
+std::optional<std::string> patternViewBoxOffCorner(const SVGElement& pattern)
+{
+    const std::optional<std::string> box = pattern.attr("viewBox");
+    if (!box)
+        return std::nullopt;
+    const std::optional<std::vector<double>> n = userNumbers(*box);
+    // Found by the differential hunt: a view box away from the origin clips its content
+    // otherwise.
+    if (n && n->size() == 4 && ((*n)[0] != 0 || (*n)[1] != 0))
+        return std::string("a pattern's view box away from the origin");
+    const std::optional<std::vector<double>> width = userNumbers(pattern.attr("width").value_or("")),
+                                             height = userNumbers(pattern.attr("height").value_or(""));
+    if (!n || n->size() != 4 || !width || !height || width->size() != 1 || height->size() != 1)
+        return std::nullopt;
+    const double w = (*width)[0], h = (*height)[0];
+    if (!((*n)[2] > 0) || !((*n)[3] > 0) || !(w > 0) || !(h > 0))
+        return std::nullopt;
+    const double boxAspect = (*n)[2] / (*n)[3], tileAspect = w / h;
+    if (std::abs(boxAspect - tileAspect) <= 1e-9 * tileAspect)
+        return std::nullopt;
+    const std::string align(cssTrim(pattern.attr("preserveAspectRatio").value_or("xMidYMid")));
+    if (align.rfind("none", 0) == 0)
+        return std::nullopt;
+    // A wider view box leaves room above and below it, a taller one beside it.
+    const bool offCorner = boxAspect > tileAspect ? align.find("YMin") == std::string::npos
+                                                  : align.rfind("xMin", 0) != 0;
+    if (offCorner)
+        return std::string("a pattern's view box of another aspect aligned off its corner");
+    return std::nullopt;
+}
+
+namespace {
+
+bool boxGradient(std::string_view value, const ElementLookup& lookup)
+{
+    value = cssTrim(value);
+    if (value.substr(0, 5) != "url(#")
+        return false;
+    const std::size_t close = value.find(')');
+    if (close == std::string_view::npos)
+        return false;
+    const SVGElement* target = lookup(cssTrim(value.substr(5, close - 5)));
+    if (!target)
+        return false;
+    const std::string_view kind = localName(target->name);
+    return (kind == "linearGradient" || kind == "radialGradient") &&
+           cssTrim(target->attr("gradientUnits").value_or("")) != "userSpaceOnUse";
+}
+
+bool paintedByBoxGradient(const SVGElement& element, const ElementLookup& lookup, int depth)
+{
+    if (depth > 64)
+        return false;
+    for (const SVGAttribute& a : element.attributes) {
+        if ((a.name == "fill" || a.name == "stroke") && boxGradient(a.value, lookup))
+            return true;
+        if (a.name == "style")
+            for (const CSSDeclaration& d : cssDeclarations(a.value))
+                if ((d.name == "fill" || d.name == "stroke") && boxGradient(d.value, lookup))
+                    return true;
+    }
+    for (const SVGNode& node : element.children)
+        if (const SVGElement* e = node.asElement(); e && paintedByBoxGradient(*e, lookup, depth + 1))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool holdsBoxGradient(const SVGElement& mask, const ElementLookup& lookup)
+{
+    for (const SVGNode& node : mask.children)
+        if (const SVGElement* e = node.asElement(); e && paintedByBoxGradient(*e, lookup, 0))
+            return true;
+    return false;
+}
+
+bool pastTheRootsBox(const Extents& extents, const std::array<double, 6>& ctm, const std::array<double, 4>& box,
+                     double margin)
+{
+    if (extents.outer.empty)
+        return false;
+    const double r = extents.strokeReach;
+    Extent mapped;
+    for (const double x : {extents.outer.x0 - r, extents.outer.x1 + r})
+        for (const double y : {extents.outer.y0 - r, extents.outer.y1 + r})
+            mapped.add(ctm[0] * x + ctm[2] * y + ctm[4], ctm[1] * x + ctm[3] * y + ctm[5]);
+    const double slack = margin > 0 ? -margin : 1e-6 * std::max(box[2], box[3]);
+    return mapped.x0 < box[0] - slack || mapped.y0 < box[1] - slack || mapped.x1 > box[0] + box[2] + slack ||
+           mapped.y1 > box[1] + box[3] + slack;
+}
+
+
+std::optional<std::string> filledRegionShifted(const SVGElement& filter)
+{
+    // The results that fill the region (by name, and the last one made).
+    std::vector<std::string_view> filling;
+    bool lastFills = false;
+    for (const SVGNode& node : filter.children) {
+        const SVGElement* p = node.asElement();
+        if (!p)
+            continue;
+        const std::string_view kind = localName(p->name);
+        const std::optional<std::string> in = p->attr("in");
+        const bool readsFilling = in ? std::find(filling.begin(), filling.end(), cssTrim(*in)) != filling.end() : lastFills;
+        if (kind == "feOffset" && readsFilling)
+            return std::string("a filter that shifts a region it fills");
+        lastFills = kind == "feFlood" || kind == "feTurbulence";
+        if (lastFills)
+            if (const std::string* result = p->findAttr("result"))
+                filling.push_back(cssTrim(*result));
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> transferAfterComposite(const SVGElement& filter)
+{
+    bool composited = false;
+    for (const SVGNode& node : filter.children) {
+        const SVGElement* p = node.asElement();
+        if (!p)
+            continue;
+        const std::string_view kind = localName(p->name);
+        if (kind == "feComposite")
+            composited = true;
+        if (kind == "feComponentTransfer" && composited)
+            for (const SVGNode& child : p->children)
+                if (const SVGElement* f = child.asElement(); f && localName(f->name) != "feFuncA")
+                    return std::string("a colour transfer after a composite");
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The signs of the areas an element's subpaths enclose (+1 clockwise on the screen, -1 the
+// other way), its own transform's mirror counted; nothing when not told.
+std::optional<std::vector<int>> windings(const SVGElement& element)
+{
+    const std::string_view name = localName(element.name);
+    int mirror = 1;
+    if (const std::optional<std::string> t = element.attr("transform")) {
+        const std::optional<std::array<double, 6>> m = transformMatrix(*t);
+        if (!m)
+            return std::nullopt;
+        mirror = (*m)[0] * (*m)[3] - (*m)[1] * (*m)[2] < 0 ? -1 : 1;
+    }
+    if (name == "rect" || name == "circle" || name == "ellipse")
+        return std::vector<int>{mirror};
+    const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
+    if (!outline)
+        return std::nullopt;
+    std::vector<int> out;
+    for (const Subpath& s : *outline) {
+        // The shoelace sum over the pieces' ends (curves by their chords: the sign holds for
+        // the shapes icons draw).
+        double area = 0;
+        for (const OutlinePiece& p : s.pieces)
+            area += p.x0 * p.y1 - p.x1 * p.y0;
+        if (!s.pieces.empty())
+            area += s.pieces.back().x1 * s.pieces.front().y0 - s.pieces.front().x0 * s.pieces.back().y1;
+        if (area != 0)
+            out.push_back(area > 0 ? mirror : -mirror);
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<std::string> clipShapesWindBothWays(const SVGElement& clipPath)
+{
+    int shapes = 0;
+    bool clockwise = false, anticlockwise = false;
+    for (const SVGNode& node : clipPath.children) {
+        const SVGElement* e = node.asElement();
+        if (!e)
+            continue;
+        const std::string_view kind = localName(e->name);
+        if (kind != "rect" && kind != "circle" && kind != "ellipse" && kind != "path" && kind != "polygon" &&
+            kind != "polyline" && kind != "use")
+            continue;
+        ++shapes;
+        const std::optional<std::vector<int>> signs = kind == "use" ? std::nullopt : windings(*e);
+        if (!signs) {
+            clockwise = anticlockwise = true;
+            continue;
+        }
+        for (const int sign : *signs)
+            (sign > 0 ? clockwise : anticlockwise) = true;
+    }
+    if (shapes > 1 && clockwise && anticlockwise)
+        return std::string("a clip path whose shapes wind both ways");
+    return std::nullopt;
+}
+
+std::optional<std::string> cssFilterCutsTheStroke(const SVGElement& element, const ElementLookup& lookup,
+                                                  double strokeWidth)
+{
+    if (!(strokeWidth > 0))
+        return std::nullopt;
+    const std::optional<Extents> extents = elementExtents(element, lookup, 0);
+    if (extents && !extents->outer.empty && strokeWidth / 2 <= 0.1 * extents->inner.width() &&
+        strokeWidth / 2 <= 0.1 * extents->inner.height())
+        return std::nullopt;
+    return std::string("a CSS filter on a stroke that passes its default region");
+}
+
+std::optional<std::string> filterRegionInUnits(const SVGElement& filter)
+{
+    if (cssTrim(filter.attr("filterUnits").value_or("")) == "userSpaceOnUse")
+        return std::nullopt;
+    for (const char* side : {"x", "y", "width", "height"})
+        if (const std::optional<std::string> text = filter.attr(side)) {
+            const std::optional<Length> l = readLength(*text);
+            if (l && !l->unit.empty() && l->unit != "%")
+                return std::string("a filter region in the bounding box's shares given with a unit");
+        }
+    return std::nullopt;
+}
+
+std::optional<std::string> dashedStrokeWiderThanItsShape(const SVGElement& element, double strokeWidth)
+{
+    const std::optional<Extents> extents = elementExtents(element, [](std::string_view) { return nullptr; }, 0);
+    // (A width in shares of the viewport, or a shape not measured here, is not told.)
+    if (!extents || extents->outer.empty || !(strokeWidth < 1e9))
+        return std::string("a dashed stroke wider than its shape");
+    const double side = std::min(extents->outer.width(), extents->outer.height());
+    // (A line along an axis has no second side.)
+    const double length = std::max(extents->outer.width(), extents->outer.height());
+    if (side > 0 ? strokeWidth > side : strokeWidth > length)
+        return std::string("a dashed stroke wider than its shape");
+    return std::nullopt;
+}
+
+bool hasCurves(const SVGElement& element)
+{
+    const std::optional<std::string> d = element.attr("d");
+    return d && d->find_first_of("CcSsQqTtAa") != std::string::npos;
+}
+
+std::optional<std::string> curveBackToItsStart(const SVGElement& element, double rootSide)
+{
+    const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
+    if (!outline)
+        return std::nullopt;
+    const std::optional<std::string> d = element.attr("d");
+    if (!d || d->find_first_of("QqTt") == std::string::npos)
+        return std::nullopt;
+    for (const Subpath& s : *outline)
+        for (const OutlinePiece& p : s.pieces)
+            if (p.quadratic && p.x0 == p.x1 && p.y0 == p.y1 && p.length > (rootSide > 0 ? rootSide / 16 : 0))
+                return std::string("a curve that comes back to where it starts");
+    return std::nullopt;
+}
+
+
+} // namespace norv

@@ -1,0 +1,95 @@
+#pragma once
+// Structures whose every piece is admitted but which librsvg draws unlike the canvas where
+// the pieces meet: a dash that starts or ends exactly at a corner, a miter limit equal to a
+// corner's ratio, a pattern's view box centred in a tile of another aspect, a gradient held
+// by a mask. Each was drawn by both engines from a minimal document (the route's structure
+// cases) before its condition was written.
+#include "export/route/raster_extent.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace norv {
+
+class SVGElement;
+
+// The XInclude namespace: librsvg includes what such an element names (a data: document,
+// its fallback), the canvas draws nothing of it.
+inline constexpr std::string_view kXIncludeNamespace = "http://www.w3.org/2001/XInclude";
+
+// How a stroke is dashed and ended, as given to an element (its last declarations).
+struct DashStyle {
+    std::string_view dashes;  // the dash array as written ("" or "none": solid)
+    std::string_view offset;  // the dash offset as written ("" for 0)
+    bool roundCaps = false;
+};
+
+// A dashed stroke of `element` with a dash boundary exactly at a corner of its outline (the
+// engines part on the join's corner piece there), or a round-capped dash starting exactly at
+// an open end (librsvg draws a dot of no length, the canvas nothing). Nothing when neither,
+// or when the outline or the dashes do not read.
+std::optional<std::string> dashBoundaryAtACorner(const SVGElement& element, const DashStyle& style);
+
+// A miter limit a hair below the miter ratio of some corner of `element`'s outline
+// (1.4142135 on a right angle): one engine miters the corner, the other bevels it.
+std::optional<std::string> miterAtTheLimit(const SVGElement& element, double limit);
+
+// Whether a filter lights its input (feDiffuseLighting or feSpecularLighting).
+bool lightsItsInput(const SVGElement& filter);
+
+// A pattern (the element of the document itself) whose view box has another aspect than
+// its tile and is aligned off the tile's top left (the default xMidYMid meet), or stands away
+// from the origin: the engines place or clip the content otherwise.
+std::optional<std::string> patternViewBoxOffCorner(const SVGElement& pattern);
+
+// Whether what a mask holds is painted by a linear or radial gradient measured in its own
+// bounding box (`lookup` finds the gradient of a url).
+bool holdsBoxGradient(const SVGElement& mask, const ElementLookup& lookup);
+
+// Whether `extents` (in an element's user units, its stroke reach included), mapped by the
+// matrix `ctm` into the root's user units, pass the root's view box (x, y, width, height)
+// by more than a hair on some side, or (given a `margin`) come within it of the edge.
+bool pastTheRootsBox(const Extents& extents, const std::array<double, 6>& ctm, const std::array<double, 4>& box,
+                     double margin = 0);
+
+
+// A filter that shifts (feOffset) what fills its region (a flood, noise) before anything cuts
+// it to a shape: librsvg fills only the image's part of the region, and the shift brings its
+// edge into view.
+std::optional<std::string> filledRegionShifted(const SVGElement& filter);
+
+// A filter that composites its input (feComposite) and then changes its colours by a transfer
+// function (feFuncR, feFuncG or feFuncB): the engines part on translucent pixels.
+std::optional<std::string> transferAfterComposite(const SVGElement& filter);
+
+// A clip path whose shapes wind different ways (a path or point list drawn anticlockwise
+// beside a rectangle, say): librsvg fills its shapes as one path, so where they overlap the
+// windings cancel; the canvas clips by the union of each.
+std::optional<std::string> clipShapesWindBothWays(const SVGElement& clipPath);
+
+// CSS filter functions on `element`, stroked `strokeWidth` wide: librsvg filters within the
+// default region (a tenth of the bounding box past each side) and cuts a stroke reaching
+// farther, the canvas draws it whole. Also when the box cannot be told.
+std::optional<std::string> cssFilterCutsTheStroke(const SVGElement& element, const ElementLookup& lookup,
+                                                  double strokeWidth);
+
+// A filter region in the bounding box's shares given with a unit ("1pt"): the engines read it
+// otherwise.
+std::optional<std::string> filterRegionInUnits(const SVGElement& filter);
+
+// A dashed stroke wider than the shape it follows (its bounding box's smaller side), or one
+// whose width or shape is not told: the engines dash the inside of so wide a stroke otherwise.
+std::optional<std::string> dashedStrokeWiderThanItsShape(const SVGElement& element, double strokeWidth);
+
+// Whether path data holds curves or arcs (what a skew offsets otherwise when stroked wide).
+bool hasCurves(const SVGElement& element);
+
+// Path data with a quadratic curve that ends where it starts while its control point lies
+// elsewhere, its loop longer than a 16th of the root's larger side (`rootSide`; any when
+// unknown): the engines fill and stroke it otherwise.
+std::optional<std::string> curveBackToItsStart(const SVGElement& element, double rootSide);
+
+
+} // namespace norv

@@ -1,0 +1,111 @@
+#pragma once
+// Structures librsvg draws unlike the canvas although each piece they use is admitted, each
+// as the smallest document that shows it, beside a near miss that both draw alike: the
+// router sends the first to the web engine for the reason given and keeps the second on
+// librsvg. Shared by the router's test and by the test that draws them with both engines
+// (each structure must be seen unlike at 64 or 256 px, each near miss alike at both).
+#include <string>
+#include <vector>
+
+namespace norv::test {
+
+struct StructureCase {
+    const char* name;
+    const char* reason; // a piece of the router's reason; nullptr for a near miss librsvg keeps
+    std::string svg;
+};
+
+// A 24 × 24 icon around `body`.
+inline std::string structureIcon(const std::string& body)
+{
+    return R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
+           R"(viewBox="0 0 24 24" width="24" height="24">)" +
+           body + "</svg>";
+}
+
+inline std::vector<StructureCase> structureCases()
+{
+    const auto icon = structureIcon;
+    const char* const kept = nullptr;
+    const std::string vertical =
+        R"~(<linearGradient id="g" x2="0" y2="1"><stop stop-color="#c33"/><stop offset="1" stop-color="#36c"/></linearGradient>)~";
+    const std::string light = R"~(<filter id="f"><feDiffuseLighting surfaceScale="3"><fePointLight x="12" y="0" z="10"/></feDiffuseLighting></filter>)~";
+    const std::string square = R"~(<rect x="4" y="4" width="16" height="16" fill="none" stroke="#2a7" stroke-width="3")~";
+    return {
+        // A frame clip around a blending layer, as editors write it.
+        {"a blend inside a clipped group", "blend mode inside a clipped group",
+         icon(R"~(<clipPath id="c"><rect width="24" height="16"/></clipPath><rect width="24" height="24" fill="#fc3"/><g clip-path="url(#c)"><circle cx="12" cy="12" r="9" fill="#36c" style="mix-blend-mode:multiply"/></g>)~")},
+        {"a blend inside a masked group", kept,
+         icon(R"~(<mask id="c"><rect width="24" height="16" fill="#fff"/></mask><rect width="24" height="24" fill="#fc3"/><g mask="url(#c)"><circle cx="12" cy="12" r="9" fill="#36c" style="mix-blend-mode:multiply"/></g>)~")},
+        {"a clipped blend", kept,
+         icon(R"~(<clipPath id="c"><rect width="24" height="16"/></clipPath><rect width="24" height="24" fill="#fc3"/><circle cx="12" cy="12" r="9" fill="#36c" clip-path="url(#c)" style="mix-blend-mode:multiply"/>)~")},
+        // Dotted dividers: a dash starts where the line ends.
+        {"a round-capped dash starting at the end", "starts exactly at the end",
+         icon(R"~(<path d="M3 12H21" stroke="#c33" stroke-width="3" stroke-linecap="round" stroke-dasharray="2 4"/>)~")},
+        {"a butt-capped dash starting at the end", kept,
+         icon(R"~(<path d="M3 12H21" stroke="#c33" stroke-width="3" stroke-dasharray="2 4"/>)~")},
+        {"round-capped dashes shifted off the end", kept,
+         icon(R"~(<path d="M3 12H20" stroke="#c33" stroke-width="3" stroke-linecap="round" stroke-dasharray="2 4" stroke-dashoffset="5"/>)~")},
+        // A dash boundary exactly at a corner.
+        {"a dash starting at a rectangle's corner", "exactly at a corner", icon(square + R"~( stroke-dasharray="12 20"/>)~")},
+        {"a dash ending at a rectangle's corner", "exactly at a corner", icon(square + R"~( stroke-dasharray="16 16"/>)~")},
+        {"dashes at every corner", "exactly at a corner",
+         icon(R"~(<rect x="4" y="4" width="16" height="16" fill="none" stroke="#2a7" stroke-width="2" stroke-dasharray="4 4"/>)~")},
+        {"a dash moved onto a corner by its offset", "exactly at a corner",
+         icon(square + R"~( stroke-dasharray="3 5" stroke-dashoffset="3"/>)~")},
+        {"a dash ending at a path's corner", "exactly at a corner",
+         icon(R"~(<path d="M4 4H20V20" fill="none" stroke="#2a7" stroke-width="3" stroke-dasharray="16 4"/>)~")},
+        {"a round-joined dash at a corner", "exactly at a corner",
+         icon(square + R"~( stroke-linejoin="round" stroke-dasharray="12 20"/>)~")},
+        {"dashes moved off the corners by their offset", kept,
+         icon(square + R"~( stroke-dasharray="8 8" stroke-dashoffset="4"/>)~")},
+        // color: currentColor in a style attribute under a class's colour.
+        {"color: currentColor over a class's colour", "currentColor beside another colour",
+         icon(R"~(<style>.t{color:#c33}</style><g color="#36c"><rect class="t" style="color:currentColor;fill:currentColor" x="2" y="2" width="20" height="20"/></g>)~")},
+        {"a colour attribute of currentColor under a class's colour", kept,
+         icon(R"~(<style>.t{color:#c33}</style><g color="#36c"><rect class="t" color="currentColor" fill="currentColor" x="2" y="2" width="20" height="20"/></g>)~")},
+        // XInclude: librsvg draws the fallback or the data it names, the canvas nothing.
+        {"an XInclude with a fallback", "XInclude",
+         icon(R"~(<xi:include xmlns:xi="http://www.w3.org/2001/XInclude" href="nothing-here.svg"><xi:fallback><rect width="20" height="20" fill="#c33"/></xi:fallback></xi:include>)~")},
+        {"an XInclude of data", "XInclude",
+         icon(R"~(<xi:include xmlns:xi="http://www.w3.org/2001/XInclude" parse="xml" href="data:image/svg+xml;base64,PHJlY3QgeG1sbnM9Imh0dHA6Ly93d3cudzMub3JnLzIwMDAvc3ZnIiB3aWR0aD0iMjAiIGhlaWdodD0iMjAiIGZpbGw9IiNjMzMiLz4="/>)~")},
+        // Lighting under a quarter turn.
+        {"a point light under a quarter turn", "lighting on something turned",
+         icon(light + R"~(<g transform="rotate(90 12 12)"><rect x="4" y="4" width="16" height="16" fill="#c33" filter="url(#f)"/></g>)~")},
+        {"a distant light under a quarter turn", "lighting on something turned",
+         icon(R"~(<filter id="f"><feDiffuseLighting surfaceScale="3"><feDistantLight azimuth="30" elevation="40"/></feDiffuseLighting></filter><g transform="rotate(90 12 12)"><circle cx="12" cy="12" r="8" fill="#c33" filter="url(#f)"/></g>)~")},
+        {"a point light on what is not turned", kept,
+         icon(light + R"~(<rect x="4" y="4" width="16" height="16" fill="#c33" filter="url(#f)"/>)~")},
+        // Gradients in the bounding box of something turned.
+        {"a vertical gradient in a turned box", "linear gradient in the bounding box of something turned",
+         icon(vertical + R"~(<rect x="2" y="8" width="20" height="8" fill="url(#g)" transform="rotate(30 12 12)"/>)~")},
+        {"a horizontal gradient in a turned tall box", "linear gradient in the bounding box of something turned",
+         icon(R"~(<linearGradient id="g"><stop stop-color="#c33"/><stop offset="1" stop-color="#36c"/></linearGradient><rect x="8" y="2" width="8" height="20" fill="url(#g)" transform="rotate(30 12 12)"/>)~")},
+        {"a mask holding a vertical gradient on something turned", "mask holding a gradient",
+         icon(R"~(<linearGradient id="g" x2="0" y2="1"><stop stop-color="#fff"/><stop offset="1" stop-color="#000"/></linearGradient><mask id="m"><rect x="2" y="8" width="20" height="8" fill="url(#g)"/></mask><rect x="2" y="8" width="20" height="8" fill="#c33" mask="url(#m)" transform="rotate(30 12 12)"/>)~")},
+        {"a gradient in a box under a quarter turn", kept,
+         icon(R"~(<linearGradient id="g"><stop stop-color="#c33"/><stop offset="1" stop-color="#36c"/></linearGradient><rect x="2" y="8" width="20" height="8" fill="url(#g)" transform="rotate(90 12 12)"/>)~")},
+        // A miter limit equal to a right angle's ratio, √2: one engine miters, one bevels.
+        {"a miter limit at a right angle's ratio", "miter limit equal to a corner's",
+         icon(R"~(<rect x="5" y="5" width="14" height="14" fill="none" stroke="#c33" stroke-width="4" stroke-miterlimit="1.4142135"/>)~")},
+        {"a miter limit just past a right angle's ratio", kept,
+         icon(R"~(<rect x="5" y="5" width="14" height="14" fill="none" stroke="#c33" stroke-width="4" stroke-miterlimit="1.4142136"/>)~")},
+        // A blur of content past the image's edge: the export fades a band.
+        {"a blur of what passes the left edge", "reaches past the root's view box",
+         icon(R"~(<filter id="f" x="-50%" y="-50%" width="200%" height="200%"><feGaussianBlur stdDeviation="1"/></filter><rect x="-10" y="4" width="20" height="16" fill="#c33" filter="url(#f)"/>)~")},
+        {"a blur in a user-space region of what passes the right edge", "reaches past the root's view box",
+         icon(R"~(<filter id="f" filterUnits="userSpaceOnUse" x="-20" y="-20" width="64" height="64"><feGaussianBlur stdDeviation="1.5"/></filter><circle cx="22" cy="12" r="6" fill="#c33" filter="url(#f)"/>)~")},
+        {"a blur inside the image", kept,
+         icon(R"~(<filter id="f" x="-50%" y="-50%" width="200%" height="200%"><feGaussianBlur stdDeviation="1"/></filter><rect x="5" y="6" width="14" height="12" fill="#c33" filter="url(#f)"/>)~")},
+        // A pattern's view box of another aspect, centred in its tile.
+        {"a pattern's view box centred in a tile of another aspect", "another aspect aligned off its corner",
+         icon(R"~(<pattern id="p" width="12" height="6" patternUnits="userSpaceOnUse" viewBox="0 0 10 10"><circle cx="5" cy="5" r="4" fill="#c33"/></pattern><rect width="24" height="24" fill="url(#p)"/>)~")},
+        {"a pattern's view box at its tile's corner", kept,
+         icon(R"~(<pattern id="p" width="12" height="6" patternUnits="userSpaceOnUse" viewBox="0 0 10 10" preserveAspectRatio="xMinYMin meet"><circle cx="5" cy="5" r="4" fill="#c33"/></pattern><rect width="24" height="24" fill="url(#p)"/>)~")},
+        // Thin strokes drawn without antialiasing.
+        {"thin crisp strokes", "without antialiasing",
+         icon(R"~(<path d="M3 5L21 7M3 9L21 15M5 21L19 3" fill="none" stroke="#c33" stroke-width="0.3" shape-rendering="crispEdges"/>)~")},
+    };
+}
+
+} // namespace norv::test
