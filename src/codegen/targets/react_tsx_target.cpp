@@ -720,7 +720,7 @@ std::string componentFile(const CodegenJob& job, const std::string& N, const Cod
             writer.sheetRules->matcher = std::make_unique<CSSMatcher>(writer.sheetRules->sheet, *document.root);
         }
         // Ids are global to the page: each instance prefixes the icon's own with its useId().
-        writer.references = IdReferences::References(IdReferences::definedIds(*document.root));
+        writer.references = IdReferences::References::of(*document.root);
         instanceIds = writer.references.any();
         tokens = collectTokens(document, options, tokenIds, writer.coverage);
         writer.element(*document.root, instanceIds ? 2 : 1, true);
