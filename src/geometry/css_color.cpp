@@ -1,4 +1,5 @@
 #include "geometry/css_color.h"
+#include "geometry/css_text.h"
 
 #include "geometry/color_keywords.h"
 
@@ -12,25 +13,9 @@ namespace norv {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && isSpace(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-std::string lowered(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+using CSSText::isSpace;
+using CSSText::lowered;
+using CSSText::trimmed;
 
 int hexValue(char c)
 {

@@ -1,5 +1,6 @@
 // Style sheet reading and matching.
 #include "geometry/css_stylesheet.h"
+#include "geometry/css_text.h"
 
 #include "document/svg_document.h"
 
@@ -15,25 +16,9 @@ using Compound = CSSStylesheet::Compound;
 using Selector = CSSStylesheet::Selector;
 using Pseudo = Compound::Pseudo;
 
-bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
-std::string_view trim(std::string_view s)
-{
-    while (!s.empty() && isWhite(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isWhite(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-std::string lowered(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+constexpr auto isWhite = CSSText::isSpace;
+constexpr auto trim = CSSText::trimmed;
+using CSSText::lowered;
 
 bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -96,10 +81,10 @@ std::string withoutComments(std::string_view s)
     return out;
 }
 
-// Where `c` first stands at the top level (outside strings and brackets) from `from`, or npos.
-std::size_t findTopLevel(std::string_view s, std::size_t from, std::string_view stops)
+// The first place from `from` outside strings and escapes at which step(place) says stop,
+// else npos.
+template <typename Step> std::size_t scanUnquoted(std::string_view s, std::size_t from, Step step)
 {
-    int depth = 0;
     char quote = 0;
     for (std::size_t i = from; i < s.size(); ++i) {
         const char c = s[i];
@@ -114,40 +99,40 @@ std::size_t findTopLevel(std::string_view s, std::size_t from, std::string_view 
             quote = c;
         else if (c == '\\')
             ++i;
-        else if (depth == 0 && stops.find(c) != std::string_view::npos)
+        else if (step(i))
             return i;
-        else if (c == '(' || c == '[')
+    }
+    return std::string_view::npos;
+}
+
+// Where `c` first stands at the top level (outside strings and brackets) from `from`, or npos.
+std::size_t findTopLevel(std::string_view s, std::size_t from, std::string_view stops)
+{
+    int depth = 0;
+    return scanUnquoted(s, from, [&](std::size_t i) {
+        const char c = s[i];
+        if (depth == 0 && stops.find(c) != std::string_view::npos)
+            return true;
+        if (c == '(' || c == '[')
             ++depth;
         else if ((c == ')' || c == ']') && depth > 0)
             --depth;
-    }
-    return std::string_view::npos;
+        return false;
+    });
 }
 
 // Past the block whose "{" is at `open`: after its matching "}", or the end of the text.
 std::size_t afterBlock(std::string_view s, std::size_t open)
 {
     int depth = 0;
-    char quote = 0;
-    for (std::size_t i = open; i < s.size(); ++i) {
-        const char c = s[i];
-        if (quote) {
-            if (c == '\\')
-                ++i;
-            else if (c == quote)
-                quote = 0;
-            continue;
-        }
-        if (c == '"' || c == '\'')
-            quote = c;
-        else if (c == '\\')
-            ++i;
-        else if (c == '{')
+    const std::size_t close = scanUnquoted(s, open, [&](std::size_t i) {
+        if (s[i] == '{')
             ++depth;
-        else if (c == '}' && --depth == 0)
-            return i + 1;
-    }
-    return s.size();
+        else if (s[i] == '}' && --depth == 0)
+            return true;
+        return false;
+    });
+    return close == std::string_view::npos ? s.size() : close + 1;
 }
 
 // ---- selectors

@@ -1,5 +1,6 @@
 // The shape walk: from a parsed document to drawable shapes.
 #include "geometry/shape_walker.h"
+#include "geometry/css_text.h"
 #include "base/text_trim.h"
 
 #include "geometry/css_color.h"
@@ -20,14 +21,7 @@ namespace norv::ShapeWalker {
 
 namespace {
 
-std::string lowered(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+using CSSText::lowered;
 
 // A whole text as a number; infinities are refused along with every non-number.
 std::optional<double> number(std::string_view text)
@@ -92,16 +86,8 @@ bool isSkipped(std::string_view name)
     return names.contains(name);
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && isSpace(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
+using CSSText::isSpace;
+using CSSText::trimmed;
 
 // A length in user units: a number, with a unit or without; a percentage of `percentBase`
 // (the viewport's normalised diagonal, which a stroke's percentages refer to).

@@ -1,4 +1,5 @@
 #include "geometry/style_cascade.h"
+#include "geometry/css_text.h"
 
 #include "document/svg_document.h"
 #include "document/svg_parser.h"
@@ -14,14 +15,7 @@ namespace {
 
 constexpr std::string_view kSVGNamespace = "http://www.w3.org/2000/svg";
 
-std::string lowered(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+using CSSText::lowered;
 
 std::string_view trimmed(std::string_view s)
 {

@@ -129,24 +129,6 @@ std::string escapedAttribute(std::string_view text)
     return out;
 }
 
-// The identifiers the engine gave the icons, in job order, from a barrel file.
-std::vector<std::string> barrelNames(const fs::path& index)
-{
-    std::vector<std::string> names;
-    std::ifstream in(index);
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto from = line.find("from './");
-        if (from == std::string::npos)
-            continue;
-        std::string name = line.substr(from + 8);
-        name = name.substr(0, name.find('\''));
-        if (name.ends_with(".vue"))
-            name.resize(name.size() - 4);
-        names.push_back(name);
-    }
-    return names;
-}
 
 bool namesDrawingLoss(const CodegenWarning& w)
 {

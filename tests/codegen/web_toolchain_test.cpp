@@ -153,32 +153,13 @@ void expectRendersLikeSources(const fs::path& rendered, const std::vector<std::s
                                   << " components render unlike their source:" << list;
 }
 
-// The identifiers the engine gave the shared icons, in job order (from the barrel).
-std::vector<std::string> barrelNames(const fs::path& index)
-{
-    std::vector<std::string> names;
-    std::ifstream in(index);
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto from = line.find("from './");
-        if (from == std::string::npos)
-            continue;
-        std::string name = line.substr(from + 8);
-        name = name.substr(0, name.find('\''));
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".vue") == 0)
-            name.resize(name.size() - 4);
-        names.push_back(name);
-    }
-    return names;
-}
-
 TEST(WebToolchain, ReactComponentsRenderLikeTheirSources)
 {
     REQUIRE_BUNDLE();
     const fs::path out = B.root / "rendered-react";
     const auto r = test::renderComponents(B.toolchain, B.root, "react", out);
     ASSERT_EQ(r.status, 0) << r.output.substr(0, 20000);
-    const auto names = barrelNames(B.root / "react/index.ts");
+    const auto names = test::barrelNames(B.root / "react/index.ts");
     ASSERT_EQ(names.size(), test::sharedIconJobs().size());
     expectRendersLikeSources(out, names, "React", 0.002);
 }
@@ -189,7 +170,7 @@ TEST(WebToolchain, VueComponentsCompileAndRenderLikeTheirSources)
     const fs::path out = B.root / "rendered-vue";
     const auto r = test::renderComponents(B.toolchain, B.root, "vue", out);
     ASSERT_EQ(r.status, 0) << r.output.substr(0, 20000);
-    const auto names = barrelNames(B.root / "vue/index.ts");
+    const auto names = test::barrelNames(B.root / "vue/index.ts");
     ASSERT_EQ(names.size(), test::sharedIconJobs().size());
     // Icons whose clip paths change what they show: the shape walker reports clip paths
     // rather than drawing them, and the Vue target draws exactly the walker's shapes.

@@ -1,4 +1,5 @@
 #include "editor_document_generator.h"
+#include "node_paths.h"
 
 #include <algorithm>
 #include <array>
@@ -1284,23 +1285,6 @@ void writeNode(const EditorNode& n, std::string& out, int depth)
     out += "</" + n.name + ">\n";
 }
 
-void paths(const EditorNode& n, std::vector<std::size_t>& at, std::vector<std::vector<std::size_t>>& out)
-{
-    for (std::size_t i = 0; i < n.children.size(); ++i) {
-        at.push_back(i);
-        out.push_back(at);
-        paths(n.children[i], at, out);
-        at.pop_back();
-    }
-}
-
-EditorNode& nodeAt(EditorNode& root, const std::vector<std::size_t>& path)
-{
-    EditorNode* n = &root;
-    for (const std::size_t i : path)
-        n = &n->children[i];
-    return *n;
-}
 
 // Pieces of a text parted at `separator`, each ending with it (but the last).
 std::vector<std::string> pieces(const std::string& text, char separator)
@@ -1407,7 +1391,7 @@ std::vector<EditorDocument> editorReductions(const EditorDocument& document)
     std::vector<EditorDocument> out;
     std::vector<std::vector<std::size_t>> all;
     std::vector<std::size_t> at;
-    paths(document.root, at, all);
+    nodePaths(document.root, at, all);
     // Elements dropped, the outermost first.
     for (const auto& path : all) {
         EditorDocument copy = document;

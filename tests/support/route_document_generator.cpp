@@ -1,6 +1,7 @@
 #include "route_document_generator.h"
 
 #include "export/route/raster_allow_list.h"
+#include "node_paths.h"
 
 #include <algorithm>
 #include <array>
@@ -1163,24 +1164,6 @@ std::string rounded(const std::string& value)
     return out;
 }
 
-// Every element of the tree by its path of child indices.
-void paths(const GenNode& n, std::vector<std::size_t>& at, std::vector<std::vector<std::size_t>>& out)
-{
-    for (std::size_t i = 0; i < n.children.size(); ++i) {
-        at.push_back(i);
-        out.push_back(at);
-        paths(n.children[i], at, out);
-        at.pop_back();
-    }
-}
-
-GenNode& nodeAt(GenNode& root, const std::vector<std::size_t>& path)
-{
-    GenNode* n = &root;
-    for (const std::size_t i : path)
-        n = &n->children[i];
-    return *n;
-}
 
 } // namespace
 
@@ -1211,7 +1194,7 @@ std::vector<GenNode> reductionsOf(const GenNode& document)
     std::vector<GenNode> out;
     std::vector<std::vector<std::size_t>> all;
     std::vector<std::size_t> at;
-    paths(document, at, all);
+    nodePaths(document, at, all);
     // Elements dropped, the outermost first.
     for (const auto& path : all) {
         GenNode copy = document;
