@@ -620,7 +620,9 @@ CSSColor stopColor(const SVGElement& stop, const StyleCascade& cascade)
 {
     for (const SVGElement* at = &stop; at; at = cascade.parent(*at)) {
         const auto v = cascade.declared(*at, "stop-color", validColor);
-        const std::string k = v ? lowered(trimmed(*v)) : std::string("initial");
+        if (!v)
+            break; // not declared: stop-color is not inherited
+        const std::string k = lowered(trimmed(*v));
         if (k == "inherit")
             continue;
         if (k == "currentcolor")
