@@ -5,6 +5,7 @@
 #include "codegen/custom_properties.h"
 #include "geometry/css_stylesheet.h"
 #include "geometry/shape_walker.h"
+#include "geometry/style_cascade.h"
 
 #include <algorithm>
 #include <map>
@@ -66,38 +67,46 @@ std::vector<CodegenLoss> walkedShapeLosses(const SVGDocument& document)
         return out;
     try {
         static constexpr const char* kEffects[] = {"clip path", "mask", "filter"};
-        for (const auto& warning : ShapeWalker::shapesWithWarnings(document).warnings)
-            out.push_back({kEffects[static_cast<std::size_t>(warning.kind)], warning.elements,
-                           CodegenLoss::Reason::unsupported});
+        for (const auto& warning : ShapeWalker::shapesWithWarnings(document).warnings) {
+            if (warning.kind == ShapeWalker::WalkWarning::Kind::foreignElement)
+                // Named as the web targets name it: drawn by no browser either.
+                out.push_back({warning.element, warning.elements, CodegenLoss::Reason::notDrawn});
+            else if (warning.kind == ShapeWalker::WalkWarning::Kind::translucentGroup)
+                out.push_back({"group opacity", warning.elements, CodegenLoss::Reason::unsupported});
+            else
+                out.push_back({kEffects[static_cast<std::size_t>(warning.kind)], warning.elements,
+                               CodegenLoss::Reason::unsupported});
+        }
     } catch (const ShapeWalker::WalkError&) {
         // The icon is refused with its own error; it has no output to warn about.
         return {};
     }
 
+    const StyleCascade cascade(*document.root, document.doctype);
     std::set<std::string> patterns;
     document.root->walkElements([&](SVGElement& e) {
-        if (e.name == "pattern")
+        if (cascade.svgName(e) == "pattern")
             if (const std::string* id = e.findAttr("id"))
                 patterns.insert(*id);
     });
-    const CSSStylesheet sheet = CSSStylesheet::gather(*document.root);
     std::map<std::string, std::size_t> counts;
     // The walk's own order: containers it skips are not entered.
     std::vector<const SVGElement*> stack{document.root.get()};
     while (!stack.empty()) {
         const SVGElement& e = *stack.back();
         stack.pop_back();
-        if (drawsOnlyByReference(e.name))
+        const std::string_view name = cascade.svgName(e);
+        // Drawn only through a reference, or not at all (another namespace's).
+        if (name.empty() || drawsOnlyByReference(name))
             continue;
-        const auto css = sheet.declarations(e);
-        const auto property = [&](std::string_view name) {
-            return ShapeWalker::pickString(e, name, css).value_or(std::string());
+        const auto property = [&](std::string_view property) {
+            return cascade.declared(e, property).value_or(std::string());
         };
-        if (e.name == "text")
+        if (name == "text")
             ++counts["text"];
-        else if (e.name == "image")
+        else if (name == "image")
             ++counts["image"];
-        else if (e.name == "animate" || e.name == "animateTransform" || e.name == "animateMotion" || e.name == "set")
+        else if (name == "animate" || name == "animateTransform" || name == "animateMotion" || name == "set")
             ++counts["animation"];
         const std::string blend = unicodeLower(trimSpacesTabs(property("mix-blend-mode")));
         if (!blend.empty() && blend != "normal")
@@ -108,7 +117,7 @@ std::vector<CodegenLoss> walkedShapeLosses(const SVGDocument& document)
         if (patterns.count(referencedFragment(property("fill"))) || patterns.count(referencedFragment(property("stroke"))))
             ++counts["pattern fill"];
         // Text is counted once, with whatever it holds.
-        if (e.name == "text")
+        if (name == "text")
             continue;
         for (auto it = e.children.rbegin(); it != e.children.rend(); ++it)
             if (const SVGElement* child = it->asElement())

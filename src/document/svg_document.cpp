@@ -282,6 +282,52 @@ bool isListSeparator(char c)
 }
 } // namespace
 
+namespace {
+
+bool isDigitChar(char c) { return c >= '0' && c <= '9'; }
+
+// The numbers a piece without separators holds by SVG's grammar, where a sign or a second
+// decimal point starts the next number ("-100-100", ".5.5", "1e2.5"); nullopt when the
+// piece holds anything else.
+std::optional<std::vector<double>> gluedNumbers(std::string_view piece)
+{
+    std::vector<double> out;
+    std::size_t i = 0;
+    const std::size_t n = piece.size();
+    while (i < n) {
+        const std::size_t start = i;
+        if (piece[i] == '+' || piece[i] == '-')
+            ++i;
+        std::size_t digits = 0;
+        while (i < n && isDigitChar(piece[i]))
+            ++i, ++digits;
+        if (i < n && piece[i] == '.') {
+            ++i;
+            while (i < n && isDigitChar(piece[i]))
+                ++i, ++digits;
+        }
+        if (digits == 0)
+            return std::nullopt;
+        if (i < n && (piece[i] == 'e' || piece[i] == 'E')) {
+            std::size_t k = i + 1;
+            if (k < n && (piece[k] == '+' || piece[k] == '-'))
+                ++k;
+            if (k >= n || !isDigitChar(piece[k]))
+                return std::nullopt;
+            while (k < n && isDigitChar(piece[k]))
+                ++k;
+            i = k;
+        }
+        const auto v = parseCNumber(piece.substr(start, i - start));
+        if (!v)
+            return std::nullopt;
+        out.push_back(*v);
+    }
+    return out;
+}
+
+} // namespace
+
 std::vector<double> parseNumberList(std::string_view text)
 {
     std::vector<double> out;
@@ -292,9 +338,13 @@ std::vector<double> parseNumberList(std::string_view text)
         std::size_t start = i;
         while (i < text.size() && !isListSeparator(text[i]))
             ++i;
-        if (i > start)
-            if (auto v = parseCNumber(text.substr(start, i - start)))
-                out.push_back(*v);
+        if (i == start)
+            continue;
+        const std::string_view piece = text.substr(start, i - start);
+        if (auto v = parseCNumber(piece))
+            out.push_back(*v);
+        else if (auto glued = gluedNumbers(piece))
+            out.insert(out.end(), glued->begin(), glued->end());
     }
     return out;
 }

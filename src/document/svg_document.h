@@ -125,8 +125,10 @@ struct SVGDocument {
 // exponent; nothing around it). Independent of the process locale.
 std::optional<double> parseCNumber(std::string_view text);
 
-// The numbers of a viewBox-like list: pieces split at commas and XML whitespace, the
-// pieces that are not numbers skipped.
+// The numbers of a list (a view box, points, a transform's arguments…) by SVG's grammar:
+// commas and XML white space part them, and so does a sign or a second decimal point
+// ("-100-100" is two numbers, ".5.5" too); a piece that holds anything but numbers is
+// skipped.
 std::vector<double> parseNumberList(std::string_view text);
 
 // One length as the root's width/height read it: trimmed of spaces and tabs, "%"

@@ -2,7 +2,6 @@
 #include "geometry/affine.h"
 
 #include "document/svg_document.h"
-#include "geometry/number_list.h"
 
 #include <cmath>
 #include <numbers>
@@ -119,7 +118,7 @@ Affine2D parse(std::string_view text)
         std::size_t close = text.find(')', i);
         std::string_view args = text.substr(i, close == std::string_view::npos ? text.npos : close - i);
         i = close == std::string_view::npos ? text.size() : close + 1;
-        const std::vector<double> values = splitNumberList(args, parseCNumber);
+        const std::vector<double> values = parseNumberList(args);
         // A number too large for a double (or a product that overflows) makes the whole
         // list invalid, as a renderer ignores such an attribute: no infinity or NaN
         // reaches the drawing.

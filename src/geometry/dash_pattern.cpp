@@ -1,6 +1,8 @@
 // Stroke dashes as geometry.
 #include "geometry/dash_pattern.h"
 
+#include <optional>
+
 #include "document/svg_document.h"
 #include "geometry/path_segments.h"
 
@@ -155,6 +157,11 @@ std::optional<std::vector<PathCommand>> dashed(const std::vector<PathCommand>& c
         double left = start.left; // of the current dash or gap
         bool on = start.on;
         bool penDown = false; // a dash is open and continues into the next segment
+        // Where this subpath's first dash lies in `out`, when it starts at the subpath's
+        // start: on a closed subpath the last dash runs on into it, round the corner.
+        const std::size_t subpathBegin = out.size();
+        const bool startsInDash = on && left > 0;
+        std::optional<std::size_t> firstDashEnd;
         for (const Segment& segment : subpath.segments) {
             const PathSegments::LengthTable table(segment);
             const double length = table.length();
@@ -184,9 +191,25 @@ std::optional<std::vector<PathCommand>> dashed(const std::vector<PathCommand>& c
                 index = (index + 1) % pattern.size();
                 left = pattern[index];
                 on = !on;
+                if (penDown && !firstDashEnd)
+                    firstDashEnd = out.size();
                 penDown = false;
                 if (at >= length && left > 0)
                     break;
+            }
+        }
+        if (subpath.closed && penDown && startsInDash && out.size() > subpathBegin) {
+            if (!firstDashEnd) {
+                // One dash all round: the closed outline itself, joined at its start.
+                if (!emit(PathCommand::close()))
+                    return std::nullopt;
+            } else if (*firstDashEnd > subpathBegin + 1) {
+                // The last dash ends where the first begins: one dash, joined at the corner.
+                std::vector<PathCommand> first(out.begin() + static_cast<std::ptrdiff_t>(subpathBegin) + 1,
+                                               out.begin() + static_cast<std::ptrdiff_t>(*firstDashEnd));
+                out.erase(out.begin() + static_cast<std::ptrdiff_t>(subpathBegin),
+                          out.begin() + static_cast<std::ptrdiff_t>(*firstDashEnd));
+                out.insert(out.end(), first.begin(), first.end());
             }
         }
     }

@@ -33,11 +33,16 @@ struct GradientStop {
 // Gradients on drawn shapes are in root user space: bounding-box units and the element's
 // transforms are folded into gradientTransform, which may then scale unevenly (an
 // elliptical radial gradient); GradientResolver::toShapeSpace gives the exact mapping.
+// How a gradient goes on past its ends: its end colours, or its stops again mirrored or
+// repeated. Drawn shapes carry pad only: the walk writes the stops out over the shape.
+enum class GradientSpread : unsigned char { pad, reflect, repeat };
+
 struct LinearGradient {
     double x1 = 0, y1 = 0, x2 = 1, y2 = 0;
     std::vector<GradientStop> stops;
     bool inUserSpace = false; // false: fractions of the painted shape's bounding box
     Affine2D gradientTransform;
+    GradientSpread spread = GradientSpread::pad;
     bool operator==(const LinearGradient&) const = default;
 };
 
@@ -46,6 +51,7 @@ struct RadialGradient {
     std::vector<GradientStop> stops;
     bool inUserSpace = false;
     Affine2D gradientTransform;
+    GradientSpread spread = GradientSpread::pad;
     bool operator==(const RadialGradient&) const = default;
 };
 

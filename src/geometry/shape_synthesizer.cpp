@@ -3,7 +3,6 @@
 #include "base/text_trim.h"
 
 #include "document/svg_document.h"
-#include "geometry/number_list.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,7 +109,9 @@ std::vector<PathCommand> polylineCommands(const SVGElement& e, bool closed)
 
 std::vector<std::pair<double, double>> parsePointsList(std::string_view text)
 {
-    const std::vector<double> numbers = splitNumberList(text, strictNumber);
+    std::vector<double> numbers = parseNumberList(text);
+    // A number out of range has no geometry: the pairs after it move up.
+    std::erase_if(numbers, [](double v) { return !std::isfinite(v); });
     std::vector<std::pair<double, double>> out;
     out.reserve(numbers.size() / 2);
     for (std::size_t k = 0; k + 1 < numbers.size(); k += 2)
@@ -118,9 +119,10 @@ std::vector<std::pair<double, double>> parsePointsList(std::string_view text)
     return out;
 }
 
-std::optional<std::vector<PathCommand>> commands(const SVGElement& e)
+std::optional<std::vector<PathCommand>> commands(const SVGElement& e) { return commands(e, e.name); }
+
+std::optional<std::vector<PathCommand>> commands(const SVGElement& e, std::string_view name)
 {
-    const std::string& name = e.name;
     if (name == "path") {
         const std::string* d = e.findAttr("d");
         if (!d)

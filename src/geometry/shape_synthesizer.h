@@ -14,6 +14,8 @@ namespace ShapeSynthesizer {
 // The outline of path, rect, circle, ellipse, line, polyline or polygon (possibly empty);
 // absent for any other element and for a path without d.
 std::optional<std::vector<PathCommand>> commands(const SVGElement& element);
+// The same for an element known by `name` (its local name, when it is written with a prefix).
+std::optional<std::vector<PathCommand>> commands(const SVGElement& element, std::string_view name);
 // The (x, y) pairs of a points attribute; unreadable pieces dropped, an odd tail dropped.
 std::vector<std::pair<double, double>> parsePointsList(std::string_view text);
 }

@@ -1,11 +1,12 @@
 // The shape walk: from a parsed document to drawable shapes.
 #include "geometry/shape_walker.h"
+#include "geometry/css_text.h"
 #include "base/text_trim.h"
 
-#include "geometry/color_keywords.h"
+#include "geometry/css_color.h"
 #include "geometry/dash_pattern.h"
 #include "geometry/shape_synthesizer.h"
-#include "document/canon_hex.h"
+#include "geometry/style_cascade.h"
 #include "document/svg_document.h"
 
 #include <algorithm>
@@ -20,14 +21,7 @@ namespace norv::ShapeWalker {
 
 namespace {
 
-std::string lowered(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+using CSSText::lowered;
 
 // A whole text as a number; infinities are refused along with every non-number.
 std::optional<double> number(std::string_view text)
@@ -74,12 +68,507 @@ void forEachDeclaration(std::string_view s, Visit&& visit)
 }
 
 // A colour as renderers read it: the canonical forms, else any SVG colour keyword.
-std::optional<std::string> paintColor(std::string_view text)
+
+// ---- paints and styles ----
+
+struct WorkItem {
+    const SVGElement* element;
+    std::shared_ptr<const InheritedStyle> style;
+    Affine2D transform;
+    int useDepth;
+};
+
+bool isSkipped(std::string_view name)
 {
-    if (auto hex = CanonHex::canonical(text))
-        return hex;
-    return svgColorKeyword(trimSpacesTabs(text));
+    static const std::set<std::string, std::less<>> names = {
+        "defs", "clipPath", "mask", "symbol", "linearGradient", "radialGradient",
+        "filter", "style", "title", "desc", "metadata"};
+    return names.contains(name);
 }
+
+using CSSText::isSpace;
+using CSSText::trimmed;
+
+// A length in user units: a number, with a unit or without; a percentage of `percentBase`
+// (the viewport's normalised diagonal, which a stroke's percentages refer to).
+std::optional<double> lengthOf(std::string_view text, double percentBase)
+{
+    const auto l = DashPattern::length(text);
+    if (!l || !std::isfinite(l->value))
+        return std::nullopt;
+    const std::string unit = lowered(l->unit);
+    if (unit == "%")
+        return l->value / 100 * percentBase;
+    // A font size of 16 for em and rem, as a page without fonts of its own has.
+    static constexpr std::pair<std::string_view, double> units[] = {
+        {"", 1}, {"px", 1}, {"pt", 4.0 / 3}, {"pc", 16}, {"in", 96}, {"cm", 96 / 2.54}, {"mm", 96 / 25.4},
+        {"q", 96 / 101.6}, {"em", 16}, {"rem", 16}, {"ex", 8}};
+    for (const auto& [name, factor] : units)
+        if (unit == name)
+            return l->value * factor;
+    return std::nullopt;
+}
+
+// The lengths of a dash array (commas and white space between them, or a sign or a second
+// point starting the next number), in user units; nullopt when it is none of those.
+std::optional<std::vector<double>> dashLengths(std::string_view text, double percentBase)
+{
+    std::vector<double> out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (isSpace(text[i]) || text[i] == ','))
+            ++i;
+        const std::size_t start = i;
+        while (i < text.size() && !isSpace(text[i]) && text[i] != ',')
+            ++i;
+        if (i == start)
+            continue;
+        const std::string_view piece = text.substr(start, i - start);
+        if (auto v = lengthOf(piece, percentBase)) {
+            out.push_back(*v);
+        } else {
+            const std::vector<double> glued = parseNumberList(piece);
+            if (glued.size() < 2)
+                return std::nullopt;
+            out.insert(out.end(), glued.begin(), glued.end());
+        }
+    }
+    if (out.empty() || std::any_of(out.begin(), out.end(), [](double v) { return !std::isfinite(v) || v < 0; }))
+        return std::nullopt;
+    return out;
+}
+
+// A paint value as written: a colour, currentColor, none, or a reference with the colour it
+// falls back on when it refers to no paint.
+struct PaintValue {
+    enum class Kind : unsigned char { none, currentColor, color, url };
+    Kind kind = Kind::none;
+    CSSColor color;
+    std::string id;                         // of a url, without its "#"
+    std::optional<Kind> fallback;           // of a url
+    CSSColor fallbackColor;
+};
+
+std::optional<PaintValue> simplePaint(std::string_view text)
+{
+    const std::string low = lowered(trimmed(text));
+    PaintValue p;
+    if (low == "none" || low == "context-fill" || low == "context-stroke")
+        return p;
+    if (low == "currentcolor") {
+        p.kind = PaintValue::Kind::currentColor;
+        return p;
+    }
+    if (auto c = parseCSSColor(text)) {
+        p.kind = c->alpha > 0 ? PaintValue::Kind::color : PaintValue::Kind::none;
+        p.color = *c;
+        return p;
+    }
+    return std::nullopt;
+}
+
+std::optional<PaintValue> paintValue(std::string_view text)
+{
+    text = trimmed(text);
+    if (lowered(text.substr(0, 4)) != "url(")
+        return simplePaint(text);
+    // url( … ) with its reference quoted or not, then a fallback or nothing.
+    std::size_t close = std::string_view::npos;
+    char quote = 0;
+    for (std::size_t i = 4; i < text.size(); ++i) {
+        if (quote) {
+            if (text[i] == quote)
+                quote = 0;
+        } else if (text[i] == '"' || text[i] == '\'') {
+            quote = text[i];
+        } else if (text[i] == ')') {
+            close = i;
+            break;
+        }
+    }
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    std::string_view ref = trimmed(text.substr(4, close - 4));
+    if (ref.size() >= 2 && (ref.front() == '"' || ref.front() == '\'') && ref.back() == ref.front())
+        ref = ref.substr(1, ref.size() - 2);
+    PaintValue p;
+    p.kind = PaintValue::Kind::url;
+    // A reference to another file refers to no paint here.
+    if (!ref.empty() && ref.front() == '#')
+        p.id = std::string(ref.substr(1));
+    const std::string_view rest = trimmed(text.substr(close + 1));
+    if (!rest.empty()) {
+        const auto fallback = simplePaint(rest);
+        if (!fallback)
+            return std::nullopt;
+        p.fallback = fallback->kind;
+        p.fallbackColor = fallback->color;
+    }
+    return p;
+}
+
+bool anyValue(std::string_view) { return true; }
+bool validPaint(std::string_view v) { return paintValue(v).has_value(); }
+bool validWidth(std::string_view v)
+{
+    const auto l = lengthOf(v, 1);
+    return l && *l >= 0;
+}
+bool validLength(std::string_view v) { return lengthOf(v, 1).has_value(); }
+bool validOpacity(std::string_view v)
+{
+    v = trimmed(v);
+    if (!v.empty() && v.back() == '%')
+        v.remove_suffix(1);
+    const auto n = parseCNumber(v);
+    return n && std::isfinite(*n);
+}
+bool oneOf(std::string_view v, std::initializer_list<std::string_view> words)
+{
+    const std::string k = lowered(trimmed(v));
+    return std::find(words.begin(), words.end(), k) != words.end();
+}
+bool validFillRule(std::string_view v) { return oneOf(v, {"nonzero", "evenodd"}); }
+bool validCap(std::string_view v) { return oneOf(v, {"butt", "round", "square"}); }
+bool validJoin(std::string_view v) { return oneOf(v, {"miter", "round", "bevel"}); }
+bool validMiterLimit(std::string_view v)
+{
+    const auto n = parseCNumber(trimmed(v));
+    return n && std::isfinite(*n) && *n >= 1;
+}
+bool validDashArray(std::string_view v) { return oneOf(v, {"none"}) || dashLengths(v, 1).has_value(); }
+bool validVisibility(std::string_view v) { return oneOf(v, {"visible", "hidden", "collapse"}); }
+bool validColor(std::string_view v) { return oneOf(v, {"currentcolor"}) || parseCSSColor(v).has_value(); }
+// normal, or fill, stroke and markers each at most once.
+std::optional<bool> strokeBeforeFill(std::string_view v)
+{
+    const std::string k = lowered(trimmed(v));
+    if (k == "normal")
+        return false;
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < k.size()) {
+        while (i < k.size() && isSpace(k[i]))
+            ++i;
+        const std::size_t start = i;
+        while (i < k.size() && !isSpace(k[i]))
+            ++i;
+        if (i > start)
+            words.push_back(k.substr(start, i - start));
+    }
+    if (words.empty() || words.size() > 3)
+        return std::nullopt;
+    for (std::size_t a = 0; a < words.size(); ++a) {
+        if (words[a] != "fill" && words[a] != "stroke" && words[a] != "markers")
+            return std::nullopt;
+        for (std::size_t b = 0; b < a; ++b)
+            if (words[a] == words[b])
+                return std::nullopt;
+    }
+    // Those left out follow in their usual order: fill, stroke, markers.
+    const auto at = [&](const char* w) {
+        const auto it = std::find(words.begin(), words.end(), w);
+        return it == words.end() ? 10 + (std::string_view(w) == "stroke" ? 1 : 0) : it - words.begin();
+    };
+    return at("stroke") < at("fill");
+}
+bool validPaintOrder(std::string_view v) { return strokeBeforeFill(v).has_value(); }
+
+// The properties the walk reads; the cascade gives each element's value of each once.
+enum Prop : unsigned char {
+    pFill, pStroke, pStrokeWidth, pFillOpacity, pStrokeOpacity, pOpacity, pFillRule, pLineCap, pLineJoin,
+    pMiterLimit, pDashArray, pDashOffset, pVisibility, pDisplay, pClipPath, pMask, pFilter, pColor, pPaintOrder,
+    kPropCount
+};
+constexpr std::array<std::string_view, kPropCount> kPropNames = {
+    "fill", "stroke", "stroke-width", "fill-opacity", "stroke-opacity", "opacity", "fill-rule", "stroke-linecap",
+    "stroke-linejoin", "stroke-miterlimit", "stroke-dasharray", "stroke-dashoffset", "visibility", "display",
+    "clip-path", "mask", "filter", "color", "paint-order"};
+constexpr std::array<StyleCascade::Validator, kPropCount> kValidators = {
+    validPaint, validPaint, validWidth, validOpacity, validOpacity, validOpacity, validFillRule, validCap,
+    validJoin, validMiterLimit, validDashArray, validLength, validVisibility, anyValue, anyValue, anyValue,
+    anyValue, validColor, validPaintOrder};
+
+// What one element declares: the value of each property the cascade lets win.
+struct Declared {
+    std::array<std::optional<std::string>, kPropCount> value{};
+    bool any = false; // false: the element inherits its parent's style unchanged
+};
+
+Declared declared(const SVGElement& e, const StyleCascade& cascade)
+{
+    Declared d;
+    cascade.declared(e, kPropNames, kValidators, d.value);
+    d.any = std::any_of(d.value.begin(), d.value.end(), [](const auto& v) { return v.has_value(); });
+    return d;
+}
+
+// A CSS-wide keyword of a declared value, lower-cased; empty for any other value.
+std::string wideKeyword(const std::string& value)
+{
+    const std::string k = lowered(trimmed(value));
+    return k == "inherit" || k == "initial" || k == "unset" || k == "revert" ? k : std::string();
+}
+
+// Opacity values are clamped to [0, 1], as renderers do; a percentage is a fraction.
+std::optional<double> opacityOf(std::string_view v)
+{
+    v = trimmed(v);
+    const bool percent = !v.empty() && v.back() == '%';
+    if (percent)
+        v.remove_suffix(1);
+    auto n = number(v);
+    if (!n)
+        return n;
+    return std::clamp(percent ? *n / 100 : *n, 0.0, 1.0);
+}
+
+std::string shortest(double v)
+{
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, ec == std::errc() ? end : buf);
+}
+
+// The paint a value gives with its colour's alpha; inherited values stay with the parent's.
+void setPaint(Paint& paint, double& alpha, const PaintValue& v, const GradientRegistry& gradients)
+{
+    const auto simple = [&](PaintValue::Kind kind, const CSSColor& color) {
+        alpha = 1;
+        if (kind == PaintValue::Kind::color) {
+            paint = Paint::solid(color.hex);
+            alpha = color.alpha;
+        } else {
+            paint = kind == PaintValue::Kind::currentColor ? Paint::currentColor() : Paint::none();
+        }
+    };
+    if (v.kind != PaintValue::Kind::url) {
+        simple(v.kind, v.color);
+        return;
+    }
+    if (auto it = gradients.linear.find(v.id); !v.id.empty() && it != gradients.linear.end()) {
+        paint = Paint::linearGradient(it->second);
+        alpha = 1;
+    } else if (auto r = gradients.radial.find(v.id); !v.id.empty() && r != gradients.radial.end()) {
+        paint = Paint::radialGradient(r->second);
+        alpha = 1;
+    } else {
+        // No paint by that id: the fallback, else nothing.
+        simple(v.fallback.value_or(PaintValue::Kind::none), v.fallbackColor);
+    }
+}
+
+InheritedStyle computeStyle(const Declared& d, const InheritedStyle& parent, const GradientRegistry& gradients,
+                            double percentBase)
+{
+    InheritedStyle s = parent;
+    const InheritedStyle initial;
+    // What a CSS-wide keyword leaves: the parent's value for inherited properties (all the
+    // walk keeps here but opacity), the initial one otherwise.
+    const auto keyword = [&](std::size_t k) -> std::string {
+        return d.value[k] ? wideKeyword(*d.value[k]) : std::string();
+    };
+    const auto reset = [&](std::size_t k, bool inherited) {
+        const std::string w = keyword(k);
+        return w == "initial" || ((w == "unset" || w == "revert") && !inherited);
+    };
+    for (const std::size_t k : {std::size_t{pFill}, std::size_t{pStroke}}) {
+        Paint& paint = k == pFill ? s.fill : s.stroke;
+        double& alpha = k == pFill ? s.fillAlpha : s.strokeAlpha;
+        if (!d.value[k] || !keyword(k).empty()) {
+            if (reset(k, true) && d.value[k])
+                paint = k == pFill ? initial.fill : initial.stroke, alpha = 1;
+            continue;
+        }
+        if (auto v = paintValue(*d.value[k]))
+            setPaint(paint, alpha, *v, gradients);
+    }
+    // The declared value, unless a CSS-wide keyword (handled by reset(), or inherit: kept).
+    const auto value = [&](std::size_t k) -> const std::string* {
+        return d.value[k] && keyword(k).empty() ? &*d.value[k] : nullptr;
+    };
+    if (reset(pStrokeWidth, true))
+        s.strokeWidth = initial.strokeWidth;
+    else if (const std::string* v = value(pStrokeWidth))
+        if (auto w = lengthOf(*v, percentBase))
+            s.strokeWidth = *w;
+    if (reset(pFillOpacity, true))
+        s.fillOpacity = 1;
+    else if (const std::string* v = value(pFillOpacity))
+        s.fillOpacity = opacityOf(*v).value_or(s.fillOpacity);
+    if (reset(pStrokeOpacity, true))
+        s.strokeOpacity = 1;
+    else if (const std::string* v = value(pStrokeOpacity))
+        s.strokeOpacity = opacityOf(*v).value_or(s.strokeOpacity);
+    if (const std::string* v = value(pOpacity))
+        s.groupOpacity *= opacityOf(*v).value_or(1);
+    if (reset(pFillRule, true))
+        s.fillRule = FillRule::nonZero;
+    else if (const std::string* v = value(pFillRule))
+        s.fillRule = lowered(trimmed(*v)) == "evenodd" ? FillRule::evenOdd : FillRule::nonZero;
+    if (reset(pLineCap, true))
+        s.strokeLineCap = LineCap::butt;
+    else if (const std::string* v = value(pLineCap))
+        s.strokeLineCap = *lineCapFromRaw(lowered(trimmed(*v)));
+    if (reset(pLineJoin, true))
+        s.strokeLineJoin = LineJoin::miter;
+    else if (const std::string* v = value(pLineJoin))
+        s.strokeLineJoin = *lineJoinFromRaw(lowered(trimmed(*v)));
+    if (reset(pMiterLimit, true))
+        s.strokeMiterLimit = 4;
+    else if (const std::string* v = value(pMiterLimit))
+        s.strokeMiterLimit = number(trimmed(*v)).value_or(s.strokeMiterLimit);
+    if (reset(pDashArray, true)) {
+        s.strokeDashArray.reset();
+    } else if (const std::string* v = value(pDashArray)) {
+        if (lowered(trimmed(*v)) == "none") {
+            s.strokeDashArray.reset();
+        } else if (auto lengths = dashLengths(*v, percentBase)) {
+            // Written in user units: units and percentages resolved here.
+            std::string text;
+            for (double l : *lengths)
+                text += (text.empty() ? "" : " ") + shortest(l);
+            s.strokeDashArray = std::move(text);
+        }
+    }
+    if (reset(pDashOffset, true))
+        s.strokeDashOffset.reset();
+    else if (const std::string* v = value(pDashOffset))
+        if (auto l = lengthOf(*v, percentBase))
+            s.strokeDashOffset = shortest(*l);
+    if (reset(pVisibility, true)) {
+        s.visible = true;
+    } else if (const std::string* v = value(pVisibility)) {
+        const std::string k = lowered(trimmed(*v));
+        s.visible = k == "visible";
+    }
+    if (reset(pColor, true)) {
+        s.color.reset();
+    } else if (const std::string* v = value(pColor)) {
+        // color: currentColor is the parent's colour.
+        if (auto c = parseCSSColor(*v))
+            s.color = *c;
+    }
+    if (reset(pPaintOrder, true))
+        s.strokeFirst = false;
+    else if (const std::string* v = value(pPaintOrder))
+        s.strokeFirst = strokeBeforeFill(*v).value_or(s.strokeFirst);
+    return s;
+}
+
+// Stop offsets as a renderer reads them: within 0...1 and never below the one before.
+std::vector<GradientStop> orderedStops(std::vector<GradientStop> stops)
+{
+    double floor = 0;
+    for (GradientStop& s : stops) {
+        s.offset = std::clamp(std::isfinite(s.offset) ? s.offset : 0.0, floor, 1.0);
+        floor = s.offset;
+    }
+    return stops;
+}
+
+// The stops of `periods` spreads of the gradient from period `first` on, mirrored in every
+// other one (reflect) or not (repeat), as offsets of the whole run.
+std::vector<GradientStop> unrolledStops(const std::vector<GradientStop>& stops, GradientSpread spread, long first,
+                                        long periods)
+{
+    std::vector<GradientStop> out;
+    for (long j = first; j < first + periods; ++j) {
+        const bool mirrored = spread == GradientSpread::reflect && (j % 2 != 0);
+        for (std::size_t k = 0; k < stops.size(); ++k) {
+            GradientStop s = stops[mirrored ? stops.size() - 1 - k : k];
+            const double local = mirrored ? 1 - s.offset : s.offset;
+            s.offset = (static_cast<double>(j - first) + local) / static_cast<double>(periods);
+            out.push_back(std::move(s));
+        }
+    }
+    return out;
+}
+
+// A gradient paint in root user space that reflects or repeats, written with pad only: its
+// vector (or radius) stretched over the whole painted area, `box` in root units, with its
+// stops again in each period. Past 64 periods, or where the geometry does not allow it, it
+// stays as it is (drawn padded).
+void unrollSpread(Paint& paint, const PathBoundingBox& box)
+{
+    constexpr long kMaxPeriods = 64;
+    const bool linear = paint.kind == Paint::Kind::linearGradient;
+    if (!linear && paint.kind != Paint::Kind::radialGradient)
+        return;
+    GradientSpread& spread = linear ? paint.linear.spread : paint.radial.spread;
+    const bool inUser = linear ? paint.linear.inUserSpace : paint.radial.inUserSpace;
+    const Affine2D& t = linear ? paint.linear.gradientTransform : paint.radial.gradientTransform;
+    const GradientSpread kind = spread;
+    spread = GradientSpread::pad;
+    const double det = t.a * t.d - t.b * t.c;
+    if (kind == GradientSpread::pad || !inUser || det == 0 || !std::isfinite(det))
+        return;
+    // The box's corners in the gradient's own coordinates.
+    const Affine2D inverse{t.d / det, -t.b / det, -t.c / det, t.a / det, (t.c * t.f - t.d * t.e) / det,
+                           (t.b * t.e - t.a * t.f) / det};
+    std::array<std::pair<double, double>, 4> corners = {
+        inverse.apply(box.minX, box.minY), inverse.apply(box.maxX, box.minY), inverse.apply(box.maxX, box.maxY),
+        inverse.apply(box.minX, box.maxY)};
+    auto& stops = linear ? paint.linear.stops : paint.radial.stops;
+    if (stops.empty())
+        return;
+    stops = orderedStops(std::move(stops));
+    if (linear) {
+        LinearGradient& g = paint.linear;
+        const double dx = g.x2 - g.x1, dy = g.y2 - g.y1, length = dx * dx + dy * dy;
+        if (!(length > 0))
+            return;
+        double lo = 0, hi = 1;
+        for (const auto& [x, y] : corners) {
+            const double along = ((x - g.x1) * dx + (y - g.y1) * dy) / length;
+            lo = std::min(lo, along), hi = std::max(hi, along);
+        }
+        const double first = std::floor(lo), last = std::ceil(hi);
+        if (!std::isfinite(first) || !std::isfinite(last) || last - first > kMaxPeriods)
+            return;
+        const long from = static_cast<long>(first), periods = static_cast<long>(last - first);
+        if (from == 0 && periods == 1)
+            return;
+        stops = unrolledStops(stops, kind, from, periods);
+        const double x1 = g.x1, y1 = g.y1;
+        g.x1 = x1 + first * dx, g.y1 = y1 + first * dy;
+        g.x2 = x1 + last * dx, g.y2 = y1 + last * dy;
+        return;
+    }
+    RadialGradient& g = paint.radial;
+    // Circle t (t ≥ 0) has its centre at f + t·(c − f) and radius t·r; with the focus inside
+    // the end circle they nest, and the farthest parameter over the box is at a corner.
+    const double ex = g.cx - g.fx, ey = g.cy - g.fy;
+    const double a = ex * ex + ey * ey - g.r * g.r;
+    if (!(a < 0))
+        return;
+    double most = 1;
+    for (const auto& [x, y] : corners) {
+        const double wx = x - g.fx, wy = y - g.fy;
+        const double we = wx * ex + wy * ey, ww = wx * wx + wy * wy;
+        // (e·e − r²)t² − 2(w·e)t + w·w = 0, its positive root.
+        const double root = (we - std::sqrt(we * we - a * ww)) / a;
+        if (std::isfinite(root))
+            most = std::max(most, root);
+    }
+    const double last = std::ceil(most);
+    if (!std::isfinite(last) || last > kMaxPeriods || last <= 1)
+        return;
+    stops = unrolledStops(stops, kind, 0, static_cast<long>(last));
+    g.cx = g.fx + last * ex, g.cy = g.fy + last * ey;
+    g.r *= last;
+}
+
+// The paint as a shape draws it: currentColor in the element's own colour where the
+// document gives one (the host's colour otherwise), with that colour's alpha.
+Paint usedPaint(const Paint& paint, double& alpha, const InheritedStyle& style)
+{
+    if (paint.kind != Paint::Kind::currentColor || !style.color)
+        return paint;
+    alpha *= style.color->alpha;
+    return alpha > 0 ? Paint::solid(style.color->hex) : Paint::none();
+}
+
 
 // ---- gradients ----
 
@@ -107,12 +596,48 @@ const SVGElement* referenced(const SVGElement& e, const GradientElements& map)
     return it == map.end() ? nullptr : it->second;
 }
 
-std::vector<GradientStop> readDirectStops(const SVGElement& e)
+// The colour currentColor takes on an element: its own `color` or the nearest ancestor's in
+// the document; none where the document sets none (the host's colour).
+std::optional<CSSColor> documentColor(const SVGElement& e, const StyleCascade& cascade)
+{
+    for (const SVGElement* at = &e; at; at = cascade.parent(*at)) {
+        const auto v = cascade.declared(*at, "color", validColor);
+        if (!v)
+            continue;
+        const std::string k = lowered(trimmed(*v));
+        if (k == "initial" || k == "revert")
+            return std::nullopt;
+        if (k == "inherit" || k == "unset" || k == "currentcolor")
+            continue;
+        return parseCSSColor(*v);
+    }
+    return std::nullopt;
+}
+
+// The stop colour of a stop: the winning declaration (inherit takes the parent's), black by
+// default and for the host's colour.
+CSSColor stopColor(const SVGElement& stop, const StyleCascade& cascade)
+{
+    for (const SVGElement* at = &stop; at; at = cascade.parent(*at)) {
+        const auto v = cascade.declared(*at, "stop-color", validColor);
+        if (!v)
+            break; // not declared: stop-color is not inherited
+        const std::string k = lowered(trimmed(*v));
+        if (k == "inherit")
+            continue;
+        if (k == "currentcolor")
+            return documentColor(*at, cascade).value_or(CSSColor{"#000000", 1});
+        return parseCSSColor(*v).value_or(CSSColor{"#000000", 1});
+    }
+    return {"#000000", 1};
+}
+
+std::vector<GradientStop> readDirectStops(const SVGElement& e, const StyleCascade& cascade)
 {
     std::vector<GradientStop> out;
     for (const SVGNode& n : e.children) {
         const SVGElement* stop = n.asElement();
-        if (!stop || stop->name != "stop")
+        if (!stop || cascade.svgName(*stop) != "stop")
             continue;
         GradientStop s;
         const std::string* offsetAttr = stop->findAttr("offset");
@@ -124,19 +649,12 @@ std::vector<GradientStop> readDirectStops(const SVGElement& e)
         if (!value)
             value = number(offset);
         s.offset = value.value_or(0);
-
-        const std::string* style = stop->findAttr("style");
-        std::optional<std::string> color;
-        if (const std::string* c = stop->findAttr("stop-color"))
-            color = *c;
-        else
-            color = styleProp(style, "stop-color");
-        s.hex = paintColor(color.value_or("#000000")).value_or("#000000");
-
-        if (const std::string* op = stop->findAttr("stop-opacity"))
-            s.opacity = number(*op).value_or(1);
-        else if (auto sp = styleProp(style, "stop-opacity"))
-            s.opacity = number(*sp).value_or(1);
+        const CSSColor color = stopColor(*stop, cascade);
+        s.hex = color.hex;
+        double opacity = 1;
+        if (const auto v = cascade.declared(*stop, "stop-opacity", validOpacity); v && wideKeyword(*v).empty())
+            opacity = opacityOf(*v).value_or(1);
+        s.opacity = opacity * color.alpha;
         out.push_back(std::move(s));
     }
     return out;
@@ -175,13 +693,15 @@ std::unordered_map<const SVGElement*, const SVGElement*> firstAlongChains(const 
     return answer;
 }
 
-bool hasStops(const SVGElement& e)
+bool hasStops(const SVGElement& e, const StyleCascade& cascade)
 {
     for (const SVGNode& n : e.children)
-        if (const SVGElement* child = n.asElement(); child && child->name == "stop")
+        if (const SVGElement* child = n.asElement(); child && cascade.svgName(*child) == "stop")
             return true;
     return false;
 }
+
+bool hasSpread(const SVGElement& e) { return e.findAttr("spreadMethod") != nullptr; }
 
 bool hasGradientTransform(const SVGElement& e)
 {
@@ -220,234 +740,6 @@ bool inUserSpace(const SVGElement& e, const SVGElement* ref)
     if (!units && ref)
         units = ref->findAttr("gradientUnits");
     return units && *units == "userSpaceOnUse";
-}
-
-// ---- paints and styles ----
-
-// The text with its last UTF-8 character removed.
-std::string_view dropLastCharacter(std::string_view s)
-{
-    if (s.empty())
-        return s;
-    std::size_t n = s.size() - 1;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
-        --n;
-    return s.substr(0, n);
-}
-
-struct WorkItem {
-    const SVGElement* element;
-    std::shared_ptr<const InheritedStyle> style;
-    Affine2D transform;
-    int useDepth;
-};
-
-bool isSkipped(const std::string& name)
-{
-    static const std::set<std::string, std::less<>> names = {
-        "defs", "clipPath", "mask", "symbol", "linearGradient", "radialGradient",
-        "filter", "style", "title", "desc", "metadata"};
-    return names.contains(name);
-}
-
-// The properties the walk reads; their values come from an attribute, the style attribute
-// or the style sheet, looked up once per element.
-enum Prop : unsigned char {
-    pFill, pStroke, pStrokeWidth, pFillOpacity, pStrokeOpacity, pOpacity, pFillRule, pLineCap, pLineJoin,
-    pMiterLimit, pDashArray, pDashOffset, pVisibility, pDisplay, pClipPath, pMask, pFilter, kPropCount
-};
-constexpr std::array<std::string_view, kPropCount> kPropNames = {
-    "fill", "stroke", "stroke-width", "fill-opacity", "stroke-opacity", "opacity", "fill-rule", "stroke-linecap",
-    "stroke-linejoin", "stroke-miterlimit", "stroke-dasharray", "stroke-dashoffset", "visibility", "display",
-    "clip-path", "mask", "filter"};
-
-int propIndex(std::string_view loweredName)
-{
-    for (std::size_t k = 0; k < kPropNames.size(); ++k)
-        if (kPropNames[k] == loweredName)
-            return static_cast<int>(k);
-    return -1;
-}
-
-// A value that may be absent: a null data pointer means absent (values from strings never
-// have one, even when empty).
-using Value = std::string_view;
-bool present(Value v) { return v.data() != nullptr; }
-
-// The style sheet indexed by selector: for each tag, id and class, the last rule's value of
-// each property the walk reads. Matching an element then costs its own classes, not the
-// sheet's length, and the last applying rule still wins.
-class StyleIndex {
-public:
-    explicit StyleIndex(const CSSStylesheet& sheet)
-    {
-        std::vector<std::pair<int, std::string_view>> wanted;
-        for (std::size_t r = 0; r < sheet.rules.size(); ++r) {
-            const auto& rule = sheet.rules[r];
-            wanted.clear();
-            for (const auto& [property, value] : rule.declarations)
-                if (int k = propIndex(property); k >= 0)
-                    wanted.emplace_back(k, value);
-            if (wanted.empty())
-                continue;
-            for (const auto& sel : rule.selectors) {
-                auto& map = sel.kind == CSSStylesheet::Rule::Selector::Kind::tag ? byTag_
-                            : sel.kind == CSSStylesheet::Rule::Selector::Kind::id ? byId_
-                                                                                   : byClass_;
-                Entries& entries = map[sel.text];
-                for (const auto& [k, value] : wanted) {
-                    auto it = std::find_if(entries.begin(), entries.end(),
-                                           [k = k](const Entry& e) { return e.prop == k; });
-                    if (it == entries.end())
-                        entries.push_back({k, r, value});
-                    else
-                        it->rule = r, it->value = value;
-                }
-            }
-            empty_ = false;
-        }
-    }
-
-    // The sheet's value of each property for the element (absent where no rule sets it).
-    void match(const SVGElement& e, std::array<Value, kPropCount>& out) const
-    {
-        if (empty_)
-            return;
-        std::array<std::size_t, kPropCount> winner{};
-        auto take = [&](const std::unordered_map<std::string, Entries>& map, std::string_view key) {
-            if (map.empty())
-                return;
-            auto it = map.find(std::string(key));
-            if (it == map.end())
-                return;
-            for (const Entry& entry : it->second)
-                if (!present(out[entry.prop]) || entry.rule >= winner[entry.prop])
-                    out[entry.prop] = entry.value, winner[entry.prop] = entry.rule;
-        };
-        take(byTag_, lowered(e.name));
-        if (const std::string* id = e.findAttr("id"))
-            take(byId_, *id);
-        if (const std::string* cls = e.findAttr("class"); cls && !byClass_.empty())
-            CSSStylesheet::forEachClass(*cls, [&](std::string_view name) { take(byClass_, name); });
-    }
-
-private:
-    struct Entry {
-        int prop;
-        std::size_t rule;
-        std::string_view value;
-    };
-    using Entries = std::vector<Entry>;
-    std::unordered_map<std::string, Entries> byTag_, byId_, byClass_;
-    bool empty_ = true;
-};
-
-// What one element declares: the value each property takes from its attribute, else its
-// style attribute, else the style sheet; paints also keep the style (or sheet) value apart,
-// since for them it wins over the attribute.
-struct Declared {
-    std::array<Value, kPropCount> picked{};
-    Value fillStyle, strokeStyle;
-    bool any = false; // false: the element inherits its parent's style unchanged
-};
-
-Declared declared(const SVGElement& e, const StyleIndex& index)
-{
-    std::array<Value, kPropCount> style{};
-    if (const std::string* text = e.findAttr("style")) {
-        // The first declaration of a property counts.
-        forEachDeclaration(*text, [&](std::string_view name, std::string_view value) {
-            if (name.size() <= 17)
-                if (int k = propIndex(lowered(name)); k >= 0 && !present(style[static_cast<std::size_t>(k)]))
-                    style[static_cast<std::size_t>(k)] = value;
-            return false;
-        });
-    }
-    std::array<Value, kPropCount> css{};
-    index.match(e, css);
-    Declared d;
-    for (std::size_t k = 0; k < kPropCount; ++k) {
-        if (const std::string* a = e.findAttr(kPropNames[k]))
-            d.picked[k] = *a;
-        else if (k != pFill && k != pStroke) // paints keep the attribute alone here
-            d.picked[k] = present(style[k]) ? style[k] : css[k];
-    }
-    d.fillStyle = present(style[pFill]) ? style[pFill] : css[pFill];
-    d.strokeStyle = present(style[pStroke]) ? style[pStroke] : css[pStroke];
-    d.any = present(d.fillStyle) || present(d.strokeStyle) ||
-            std::any_of(d.picked.begin(), d.picked.end(), [](Value v) { return present(v); });
-    return d;
-}
-
-std::optional<double> numberOf(Value v)
-{
-    if (!present(v))
-        return std::nullopt;
-    return number(trimSpacesTabs(v));
-}
-
-// Opacity values are clamped to [0, 1], as renderers do.
-std::optional<double> opacityOf(Value v)
-{
-    auto n = numberOf(v);
-    if (!n)
-        return n;
-    return std::clamp(*n, 0.0, 1.0);
-}
-
-Paint paintOf(Value attr, Value style, const Paint& inherited, const GradientRegistry& gradients);
-
-InheritedStyle computeStyle(const Declared& d, const InheritedStyle& inherited, const GradientRegistry& gradients)
-{
-    InheritedStyle s = inherited;
-    s.fill = paintOf(d.picked[pFill], d.fillStyle, inherited.fill, gradients);
-    s.stroke = paintOf(d.picked[pStroke], d.strokeStyle, inherited.stroke, gradients);
-    if (auto v = numberOf(d.picked[pStrokeWidth]))
-        s.strokeWidth = *v;
-    if (auto v = opacityOf(d.picked[pFillOpacity]))
-        s.fillOpacity = *v;
-    if (auto v = opacityOf(d.picked[pStrokeOpacity]))
-        s.strokeOpacity = *v;
-    if (auto v = opacityOf(d.picked[pOpacity]))
-        s.groupOpacity *= *v;
-    if (Value v = d.picked[pFillRule]; present(v))
-        s.fillRule = lowered(v) == "evenodd" ? FillRule::evenOdd : FillRule::nonZero;
-    if (Value v = d.picked[pLineCap]; present(v)) {
-        const std::string k = lowered(v);
-        if (k == "butt" || k == "round" || k == "square")
-            s.strokeLineCap = *lineCapFromRaw(k);
-    }
-    if (Value v = d.picked[pLineJoin]; present(v)) {
-        const std::string k = lowered(v);
-        if (k == "miter" || k == "round" || k == "bevel")
-            s.strokeLineJoin = *lineJoinFromRaw(k);
-    }
-    if (auto v = numberOf(d.picked[pMiterLimit]))
-        s.strokeMiterLimit = *v;
-    if (Value v = d.picked[pDashArray]; present(v) && !v.empty()) {
-        if (lowered(v) == "none")
-            s.strokeDashArray.reset();
-        else
-            s.strokeDashArray = std::string(v);
-    }
-    // A value that is no length is ignored, as a renderer ignores an invalid declaration.
-    if (Value v = d.picked[pDashOffset]; present(v) && DashPattern::length(v))
-        s.strokeDashOffset = std::string(trimSpacesTabs(v));
-    if (Value v = d.picked[pVisibility]; present(v)) {
-        const std::string k = lowered(trimSpacesTabs(v));
-        if (k == "hidden" || k == "collapse")
-            s.visible = false;
-        else if (k == "visible")
-            s.visible = true;
-    }
-    return s;
-}
-
-std::string shortest(double v)
-{
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, ec == std::errc() ? end : buf);
 }
 
 // A dash pattern with every length multiplied by `factor`; as written when a length
@@ -627,7 +919,7 @@ Paint inRootSpace(const Paint& paint, const Affine2D& transform, const std::vect
 
 bool isHidden(const Declared& d)
 {
-    return present(d.picked[pDisplay]) && lowered(trimSpacesTabs(d.picked[pDisplay])) == "none";
+    return d.value[pDisplay] && lowered(trimmed(*d.value[pDisplay])) == "none";
 }
 
 // Counts a clip path, mask or filter the element carries (the value none carries none).
@@ -635,8 +927,8 @@ void noteEffects(const Declared& d, std::array<std::size_t, 3>& counts)
 {
     static constexpr std::array<Prop, 3> props{pClipPath, pMask, pFilter};
     for (std::size_t k = 0; k < props.size(); ++k)
-        if (Value v = d.picked[props[k]]; present(v)) {
-            const std::string value = lowered(trimSpacesTabs(v));
+        if (const auto& v = d.value[props[k]]) {
+            const std::string value = lowered(trimmed(*v));
             if (!value.empty() && value != "none")
                 ++counts[k];
         }
@@ -661,11 +953,11 @@ std::size_t commandCount(const std::vector<DrawableShape>& shapes)
 // Whether the walk's visibility stays on below an element that declares `d`.
 bool visibleBelow(const Declared& d, bool inherited)
 {
-    if (Value v = d.picked[pVisibility]; present(v)) {
-        const std::string k = lowered(trimSpacesTabs(v));
+    if (const auto& v = d.value[pVisibility]) {
+        const std::string k = lowered(trimmed(*v));
         if (k == "hidden" || k == "collapse")
             return false;
-        if (k == "visible")
+        if (k == "visible" || k == "initial" || k == "revert")
             return true;
     }
     return inherited;
@@ -681,6 +973,7 @@ bool containsUse(const SVGElement& root)
 // What a walk would do, counted before anything is expanded: the elements it visits
 // (exact), the shapes it draws and their path commands (at most; outlines that overflow or
 // lie under a hidden ancestor shown again are counted as drawn). Counts are reals, so a use
+
 // bomb's astronomic totals neither overflow nor need saturating.
 struct Expansion {
     double elements = 0;
@@ -700,9 +993,9 @@ struct Expansion {
 // far the uses multiply. Declarations read on the way are kept in `declaredCache` for the walk.
 class ExpansionCounter {
 public:
-    ExpansionCounter(const Referenceables& referenceables, const StyleIndex& index,
+    ExpansionCounter(const Referenceables& referenceables, const StyleCascade& cascade,
                      std::unordered_map<const SVGElement*, Declared>& declaredCache)
-        : referenceables_(referenceables), index_(index), declared_(declaredCache)
+        : referenceables_(referenceables), cascade_(cascade), declared_(declaredCache)
     {
     }
 
@@ -769,7 +1062,7 @@ private:
     {
         auto it = declared_.find(&e);
         if (it == declared_.end())
-            it = declared_.emplace(&e, declared(e, index_)).first;
+            it = declared_.emplace(&e, declared(e, cascade_)).first;
         return it->second;
     }
 
@@ -777,7 +1070,7 @@ private:
     {
         auto it = outlines_.find(&e);
         if (it == outlines_.end()) {
-            const auto outline = ShapeSynthesizer::commands(e);
+            const auto outline = ShapeSynthesizer::commands(e, cascade_.svgName(e));
             it = outlines_.emplace(&e, outline ? outline->size() : 0).first;
         }
         return it->second;
@@ -788,6 +1081,9 @@ private:
     {
         Frame frame{n, {}, 0, {1, 0, 0}};
         const SVGElement& e = *n.element;
+        const std::string_view name = cascade_.svgName(e);
+        if (name.empty())
+            return frame;
         const Declared& d = declaredOf(e);
         if (isHidden(d))
             return frame;
@@ -797,9 +1093,9 @@ private:
                 if (const SVGElement* element = child.asElement())
                     frame.children.push_back({element, depth, visible});
         };
-        if (e.name == "g" || e.name == "svg") {
+        if (name == "g" || name == "svg") {
             children(e, n.depth);
-        } else if (e.name == "use") {
+        } else if (name == "use") {
             if (n.depth > 15)
                 return frame;
             const std::string* href = e.findAttr("href");
@@ -813,11 +1109,11 @@ private:
             auto it = referenceables_.find(std::string(ref.substr(1)));
             if (it == referenceables_.end())
                 return frame;
-            if (it->second->name == "symbol")
+            if (cascade_.svgName(*it->second) == "symbol")
                 children(*it->second, n.depth + 1);
             else
                 frame.children.push_back({it->second, n.depth + 1, visible});
-        } else if (!isSkipped(e.name)) {
+        } else if (!isSkipped(name)) {
             if (visible)
                 if (const std::size_t size = outlineSize(e); size > 0)
                     frame.total.shapes = 1, frame.total.commands = static_cast<double>(size);
@@ -827,7 +1123,7 @@ private:
     }
 
     const Referenceables& referenceables_;
-    const StyleIndex& index_;
+    const StyleCascade& cascade_;
     std::unordered_map<const SVGElement*, Declared>& declared_;
     std::unordered_map<const SVGElement*, std::size_t> outlines_;
     std::unordered_map<std::pair<const SVGElement*, int>, Expansion, KeyHash> memo_;
@@ -856,41 +1152,6 @@ void refuseOversized(const Expansion& expansion, std::size_t shapesBefore, std::
         throw WalkError(first->kind);
 }
 
-Paint paintOf(Value attrValue, Value styleValue, const Paint& inherited, const GradientRegistry& gradients)
-{
-    for (Value candidate : {styleValue, attrValue}) {
-        if (!present(candidate))
-            continue;
-        std::string_view t = trimSpacesTabs(candidate);
-        if (t.empty())
-            continue;
-        const std::string low = lowered(t);
-        if (low == "none" || low == "transparent")
-            return Paint::none();
-        if (low == "currentcolor")
-            return Paint::currentColor();
-        if (low.starts_with("url(")) {
-            std::string_view id = dropLastCharacter(t.substr(4));
-            while (!id.empty() && (id.front() == '"' || id.front() == '\'' || id.front() == ' '))
-                id.remove_prefix(1);
-            while (!id.empty() && (id.back() == '"' || id.back() == '\'' || id.back() == ' '))
-                id.remove_suffix(1);
-            if (!id.empty() && id.front() == '#')
-                id.remove_prefix(1);
-            const std::string key(id);
-            if (auto it = gradients.linear.find(key); it != gradients.linear.end())
-                return Paint::linearGradient(it->second);
-            if (auto it = gradients.radial.find(key); it != gradients.radial.end())
-                return Paint::radialGradient(it->second);
-            return Paint::none();
-        }
-        if (auto hex = paintColor(t))
-            return Paint::solid(*hex);
-    }
-    return inherited;
-}
-
-
 } // namespace
 
 std::optional<std::string> styleProp(const std::string* style, std::string_view name)
@@ -907,45 +1168,21 @@ std::optional<std::string> styleProp(const std::string* style, std::string_view 
     return found;
 }
 
-std::optional<std::string> pickString(const SVGElement& e, std::string_view name,
-                                      const std::map<std::string, std::string>& css)
-{
-    if (const std::string* a = e.findAttr(name))
-        return *a;
-    if (auto v = styleProp(e.findAttr("style"), name))
-        return v;
-    if (auto it = css.find(std::string(name)); it != css.end())
-        return it->second;
-    return std::nullopt;
-}
+namespace {
 
-std::optional<double> pickNumber(const SVGElement& e, std::string_view name,
-                                 const std::map<std::string, std::string>& css)
-{
-    auto text = pickString(e, name, css);
-    if (!text)
-        return std::nullopt;
-    return number(trimSpacesTabs(*text));
-}
-
-Paint resolvePaint(const std::string* attrValue, const std::string* styleValue,
-                   const Paint& inherited, const GradientRegistry& gradients)
-{
-    return paintOf(attrValue ? Value(*attrValue) : Value(), styleValue ? Value(*styleValue) : Value(), inherited,
-                   gradients);
-}
-
-GradientRegistry collectGradients(const SVGElement& root)
+GradientRegistry gradientsOf(const SVGElement& root, const StyleCascade& cascade)
 {
     GradientElements map;
     forEachElement(root, [&](const SVGElement& e) {
-        if (e.name != "linearGradient" && e.name != "radialGradient")
+        const std::string_view name = cascade.svgName(e);
+        if (name != "linearGradient" && name != "radialGradient")
             return;
         if (const std::string* id = e.findAttr("id"))
             map[*id] = &e;
     });
-    const auto stopsFrom = firstAlongChains(map, hasStops);
+    const auto stopsFrom = firstAlongChains(map, [&](const SVGElement& e) { return hasStops(e, cascade); });
     const auto transformFrom = firstAlongChains(map, hasGradientTransform);
+    const auto spreadFrom = firstAlongChains(map, hasSpread);
     std::unordered_map<const SVGElement*, std::vector<GradientStop>> stopsOf;
     GradientRegistry registry;
     std::size_t heldStops = 0;
@@ -955,7 +1192,7 @@ GradientRegistry collectGradients(const SVGElement& root)
         if (const SVGElement* from = stopsFrom.at(e)) {
             auto it = stopsOf.find(from);
             if (it == stopsOf.end())
-                it = stopsOf.emplace(from, readDirectStops(*from)).first;
+                it = stopsOf.emplace(from, readDirectStops(*from, cascade)).first;
             stops = it->second;
         }
         // Gradients carry their stops by value: many gradients sharing a long list of stops
@@ -967,10 +1204,17 @@ GradientRegistry collectGradients(const SVGElement& root)
         const Affine2D transform =
             transformAt ? TransformParser::parse(*transformAt->findAttr("gradientTransform")) : Affine2D::identity();
         const bool userSpace = inUserSpace(*e, ref);
-        if (e->name == "linearGradient") {
+        GradientSpread spread = GradientSpread::pad;
+        if (const SVGElement* at = spreadFrom.at(e)) {
+            const std::string method(trimSpacesTabs(*at->findAttr("spreadMethod")));
+            spread = method == "reflect" ? GradientSpread::reflect
+                     : method == "repeat" ? GradientSpread::repeat
+                                          : GradientSpread::pad;
+        }
+        if (cascade.svgName(*e) == "linearGradient") {
             registry.linear[id] = LinearGradient{coordinate(*e, ref, "x1", 0), coordinate(*e, ref, "y1", 0),
                                                  coordinate(*e, ref, "x2", 1), coordinate(*e, ref, "y2", 0),
-                                                 std::move(stops), userSpace, transform};
+                                                 std::move(stops), userSpace, transform, spread};
         } else {
             const double cx = coordinate(*e, ref, "cx", 0.5), cy = coordinate(*e, ref, "cy", 0.5);
             registry.radial[id] = RadialGradient{cx,
@@ -980,10 +1224,283 @@ GradientRegistry collectGradients(const SVGElement& root)
                                                  coordinate(e, "fy").value_or(cy),
                                                  std::move(stops),
                                                  userSpace,
-                                                 transform};
+                                                 transform,
+                                                 spread};
         }
     }
     return registry;
+}
+
+// The normalised diagonal of the root's viewport, which percentages of a stroke refer to:
+// its view box, else its width and height, else a page's default 300 × 150.
+double viewportDiagonal(const SVGElement& root)
+{
+    double w = 300, h = 150;
+    if (const std::string* box = root.findAttr("viewBox")) {
+        if (const auto n = parseNumberList(*box); n.size() == 4 && n[2] > 0 && n[3] > 0) {
+            w = n[2], h = n[3];
+            return std::sqrt((w * w + h * h) / 2);
+        }
+    }
+    if (const std::string* width = root.findAttr("width"))
+        if (auto v = parsePlainLength(*width); v && *v > 0)
+            w = *v;
+    if (const std::string* height = root.findAttr("height"))
+        if (auto v = parsePlainLength(*height); v && *v > 0)
+            h = *v;
+    return std::sqrt((w * w + h * h) / 2);
+}
+
+void countWarning(std::vector<WalkWarning>& warnings, WalkWarning::Kind kind, std::size_t elements,
+                  const std::string& element = {})
+{
+    auto it = std::find_if(warnings.begin(), warnings.end(),
+                           [&](const WalkWarning& w) { return w.kind == kind && w.element == element; });
+    if (it != warnings.end())
+        it->elements += elements;
+    else
+        warnings.push_back({kind, elements, element});
+}
+
+void walkWith(const SVGElement& element, const InheritedStyle& inherited, const Affine2D& inheritedTransform,
+              const GradientRegistry& gradients, const Referenceables& referenceables, const StyleCascade& cascade,
+              std::vector<DrawableShape>& into, int useDepth, std::vector<WalkWarning>* warnings)
+{
+    std::array<std::size_t, 3> effects{};
+    std::vector<std::pair<std::string, std::size_t>> foreign;
+    struct Report {
+        std::vector<WalkWarning>* warnings;
+        std::array<std::size_t, 3>& effects;
+        std::vector<std::pair<std::string, std::size_t>>& foreign;
+        ~Report()
+        {
+            if (!warnings)
+                return;
+            for (std::size_t k = 0; k < effects.size(); ++k)
+                if (effects[k] != 0)
+                    countWarning(*warnings, static_cast<WalkWarning::Kind>(k), effects[k]);
+            for (const auto& [name, count] : foreign)
+                countWarning(*warnings, WalkWarning::Kind::foreignElement, count, name);
+            std::stable_sort(warnings->begin(), warnings->end(),
+                             [](const WalkWarning& a, const WalkWarning& b) { return a.kind < b.kind; });
+        }
+    } report{warnings, effects, foreign};
+    const double percentBase = viewportDiagonal(element);
+    // Elements with an opacity below 1, and the areas painted under each: where two overlap,
+    // the shapes (each with the opacity folded in) draw otherwise than the element's layer.
+    struct Layer {
+        int parent;
+        std::vector<PathBoundingBox> painted;
+        bool overlaps = false;
+    };
+    std::vector<Layer> layers;
+    struct LayerReport {
+        std::vector<WalkWarning>* warnings;
+        const std::vector<Layer>& layers;
+        ~LayerReport()
+        {
+            const auto n = static_cast<std::size_t>(
+                std::count_if(layers.begin(), layers.end(), [](const Layer& l) { return l.overlaps; }));
+            if (warnings && n > 0) {
+                countWarning(*warnings, WalkWarning::Kind::translucentGroup, n);
+                std::stable_sort(warnings->begin(), warnings->end(),
+                                 [](const WalkWarning& a, const WalkWarning& b) { return a.kind < b.kind; });
+            }
+        }
+    };
+    const auto paintedUnder = [&](int layer, const PathBoundingBox& box) {
+        for (; layer >= 0; layer = layers[static_cast<std::size_t>(layer)].parent) {
+            Layer& l = layers[static_cast<std::size_t>(layer)];
+            if (l.overlaps)
+                continue;
+            for (const PathBoundingBox& other : l.painted)
+                if (box.minX < other.maxX && other.minX < box.maxX && box.minY < other.maxY && other.minY < box.maxY) {
+                    l.overlaps = true;
+                    break;
+                }
+            // A layer of very many shapes counts as overlapping rather than being compared
+            // pair by pair.
+            if (l.painted.size() >= 256)
+                l.overlaps = true;
+            l.painted.push_back(box);
+        }
+    };
+    const LayerReport layerReport{warnings, layers};
+    // An explicit stack: use expansions can nest sixteen whole document depths deep.
+    std::vector<WorkItem> stack;
+    stack.push_back({&element, std::make_shared<const InheritedStyle>(inherited), inheritedTransform,
+                     useDepth});
+    std::size_t visits = 0;
+    std::size_t commands = commandCount(into);
+    // Elements reached through use are visited once per reference: what they declare is
+    // read once and kept. Elements of the tree itself are visited once and not kept.
+    std::unordered_map<const SVGElement*, Declared> reused;
+    // Only uses multiply the work: a drawing that would pass a limit through them is refused
+    // by counting, before the walk expands anything (the count keeps what it read).
+    if (containsUse(element))
+        refuseOversized(ExpansionCounter(referenceables, cascade, reused).count(element, useDepth, inherited.visible),
+                        into.size(), commands);
+    auto pushChildren = [&stack](const SVGElement& parent, const std::shared_ptr<const InheritedStyle>& style,
+                                 const Affine2D& transform, int depth) {
+        for (auto it = parent.children.rbegin(); it != parent.children.rend(); ++it)
+            if (const SVGElement* child = it->asElement())
+                stack.push_back({child, style, transform, depth});
+    };
+    const auto emit = [&](std::vector<PathCommand> outline, Paint fill, Paint stroke, double fillAlpha,
+                          double strokeAlpha, const InheritedStyle& style, const Affine2D& transform,
+                          const std::optional<std::string>& dashes, const std::optional<std::string>& dashOffset,
+                          double scale) {
+        if (into.size() >= kMaxShapes)
+            throw WalkError(WalkError::Kind::tooManyShapes);
+        commands += stopCount(fill) + stopCount(stroke);
+        if (commands > kMaxOutputCommands)
+            throw WalkError(WalkError::Kind::tooManyCommands);
+        DrawableShape shape{std::move(outline), std::move(fill), std::move(stroke), style.strokeWidth * scale,
+                            style.fillOpacity * fillAlpha * style.groupOpacity,
+                            style.strokeOpacity * strokeAlpha * style.groupOpacity, style.fillRule,
+                            style.strokeLineCap, style.strokeLineJoin, style.strokeMiterLimit, dashes, dashOffset};
+        makeFinite(shape);
+        shape.unevenStrokeScale = scalesUnevenly(transform);
+        into.push_back(std::move(shape));
+    };
+
+    while (!stack.empty()) {
+        WorkItem item = std::move(stack.back());
+        stack.pop_back();
+        if (++visits > kMaxVisitedElements)
+            throw WalkError(WalkError::Kind::tooManyElements);
+        const SVGElement& e = *item.element;
+        const std::string_view name = cascade.svgName(e);
+        if (name.empty()) {
+            // Another namespace's element: a browser draws neither it nor anything in it.
+            auto it = std::find_if(foreign.begin(), foreign.end(), [&](const auto& f) { return f.first == e.name; });
+            if (it == foreign.end())
+                foreign.emplace_back(e.name, 1);
+            else
+                ++it->second;
+            continue;
+        }
+        const Declared* d = nullptr;
+        Declared own;
+        if (auto it = reused.find(&e); it != reused.end()) {
+            d = &it->second;
+        } else if (item.useDepth > 0) {
+            d = &reused.emplace(&e, declared(e, cascade)).first->second;
+        } else {
+            own = declared(e, cascade);
+            d = &own;
+        }
+        if (isHidden(*d))
+            continue;
+        std::shared_ptr<const InheritedStyle> style =
+            d->any ? std::make_shared<const InheritedStyle>(computeStyle(*d, *item.style, gradients, percentBase))
+                   : item.style;
+        if (const auto& o = d->value[pOpacity]; o && opacityOf(*o).value_or(1) < 1) {
+            auto own = std::make_shared<InheritedStyle>(*style);
+            own->layer = static_cast<int>(layers.size());
+            layers.push_back({style->layer, {}, false});
+            style = std::move(own);
+        }
+        Affine2D transform = item.transform;
+        if (const std::string* t = e.findAttr("transform"); t && !t->empty())
+            transform = transform.concat(TransformParser::parse(*t));
+
+        if (!isSkipped(name))
+            noteEffects(*d, effects);
+        if (name == "g" || name == "svg") {
+            pushChildren(e, style, transform, item.useDepth);
+        } else if (name == "use") {
+            if (item.useDepth > 15)
+                continue;
+            const std::string* href = e.findAttr("href");
+            if (!href)
+                href = e.findAttr("xlink:href");
+            if (!href)
+                continue;
+            std::string_view ref = trimSpacesTabs(*href);
+            if (ref.empty() || ref.front() != '#')
+                continue;
+            auto it = referenceables.find(std::string(ref.substr(1)));
+            if (it == referenceables.end())
+                continue;
+            auto attrNumber = [&](std::string_view attr) {
+                const std::string* v = e.findAttr(attr);
+                return v ? number(*v).value_or(0) : 0.0;
+            };
+            const Affine2D moved = transform.concat(Affine2D::translate(attrNumber("x"), attrNumber("y")));
+            const SVGElement& target = *it->second;
+            if (cascade.svgName(target) == "symbol")
+                pushChildren(target, style, moved, item.useDepth + 1);
+            else
+                stack.push_back({&target, style, moved, item.useDepth + 1});
+        } else if (isSkipped(name)) {
+            continue;
+        } else {
+            std::optional<std::vector<PathCommand>> outline;
+            if (style->visible)
+                outline = ShapeSynthesizer::commands(e, name);
+            if (outline && !outline->empty()) {
+                // Reading an outline is work whether or not it ends up drawn: it counts.
+                commands += outline->size();
+                if (commands > kMaxOutputCommands)
+                    throw WalkError(WalkError::Kind::tooManyCommands);
+                double fillAlpha = style->fillAlpha, strokeAlpha = style->strokeAlpha;
+                Paint fill = inRootSpace(usedPaint(style->fill, fillAlpha, *style), transform, *outline);
+                Paint stroke = inRootSpace(usedPaint(style->stroke, strokeAlpha, *style), transform, *outline);
+                // Lengths of the stroke follow the outline into root units. Under a
+                // non-uniform scale one width cannot: it takes the geometric mean of the
+                // two scales (the square root of the area factor).
+                const double scale = std::sqrt(std::fabs(transform.a * transform.d - transform.b * transform.c));
+                std::optional<std::string> dashes = style->strokeDashArray;
+                std::optional<std::string> dashOffset = style->strokeDashOffset;
+                if (scale != 1) {
+                    if (dashes)
+                        dashes = scaledDashArray(*dashes, scale);
+                    if (dashOffset)
+                        dashOffset = scaledDashArray(*dashOffset, scale);
+                }
+                if (!transform.isIdentity())
+                    *outline = transform.apply(*outline);
+                // An outline out of a double's range draws nothing anyone can see.
+                if (isFinite(*outline)) {
+                    // Gradients that reflect or repeat, written out over what they paint.
+                    if (const auto box = tightBounds(*outline)) {
+                        unrollSpread(fill, *box);
+                        const double grow =
+                            style->strokeWidth * scale * std::max(1.0, style->strokeMiterLimit) / 2;
+                        const PathBoundingBox wide{box->minX - grow, box->minY - grow, box->maxX + grow,
+                                                   box->maxY + grow};
+                        unrollSpread(stroke, wide);
+                        if (style->layer >= 0) {
+                            if (fill.kind != Paint::Kind::none)
+                                paintedUnder(style->layer, *box);
+                            if (stroke.kind != Paint::Kind::none && style->strokeWidth > 0)
+                                paintedUnder(style->layer, wide);
+                        }
+                    }
+                    // paint-order with the stroke first: the stroke's shape, then the fill's.
+                    if (style->strokeFirst && fill.kind != Paint::Kind::none && stroke.kind != Paint::Kind::none) {
+                        emit(*outline, Paint::none(), std::move(stroke), fillAlpha, strokeAlpha, *style, transform,
+                             dashes, dashOffset, scale);
+                        emit(std::move(*outline), std::move(fill), Paint::none(), fillAlpha, strokeAlpha, *style,
+                             transform, dashes, dashOffset, scale);
+                    } else {
+                        emit(std::move(*outline), std::move(fill), std::move(stroke), fillAlpha, strokeAlpha, *style,
+                             transform, dashes, dashOffset, scale);
+                    }
+                }
+            }
+            pushChildren(e, style, transform, item.useDepth);
+        }
+    }
+}
+
+} // namespace
+
+GradientRegistry collectGradients(const SVGElement& root)
+{
+    const StyleCascade cascade(root);
+    return gradientsOf(root, cascade);
 }
 
 Referenceables collectReferenceables(const SVGElement& root)
@@ -1006,153 +1523,12 @@ void walk(const SVGElement& element, const InheritedStyle& inherited,
 
 void walk(const SVGElement& element, const InheritedStyle& inherited,
           const Affine2D& inheritedTransform, const GradientRegistry& gradients,
-          const Referenceables& referenceables, const CSSStylesheet& stylesheet,
+          const Referenceables& referenceables, const CSSStylesheet&,
           std::vector<DrawableShape>& into, int useDepth, std::vector<WalkWarning>* warnings)
 {
-    std::array<std::size_t, 3> effects{};
-    struct Report {
-        std::vector<WalkWarning>* warnings;
-        std::array<std::size_t, 3>& effects;
-        ~Report()
-        {
-            if (!warnings)
-                return;
-            for (std::size_t k = 0; k < effects.size(); ++k) {
-                if (effects[k] == 0)
-                    continue;
-                const auto kind = static_cast<WalkWarning::Kind>(k);
-                auto it = std::find_if(warnings->begin(), warnings->end(),
-                                       [&](const WalkWarning& w) { return w.kind == kind; });
-                if (it != warnings->end())
-                    it->elements += effects[k];
-                else
-                    warnings->push_back({kind, effects[k]});
-            }
-            std::sort(warnings->begin(), warnings->end(),
-                      [](const WalkWarning& a, const WalkWarning& b) { return a.kind < b.kind; });
-        }
-    } report{warnings, effects};
-    // An explicit stack: use expansions can nest sixteen whole document depths deep.
-    std::vector<WorkItem> stack;
-    stack.push_back({&element, std::make_shared<const InheritedStyle>(inherited), inheritedTransform,
-                     useDepth});
-    std::size_t visits = 0;
-    std::size_t commands = commandCount(into);
-    const StyleIndex index(stylesheet);
-    // Elements reached through use are visited once per reference: what they declare is
-    // read once and kept. Elements of the tree itself are visited once and not kept.
-    std::unordered_map<const SVGElement*, Declared> reused;
-    // Only uses multiply the work: a drawing that would pass a limit through them is refused
-    // by counting, before the walk expands anything (the count keeps what it read).
-    if (containsUse(element))
-        refuseOversized(ExpansionCounter(referenceables, index, reused).count(element, useDepth, inherited.visible),
-                        into.size(), commands);
-    auto pushChildren = [&stack](const SVGElement& parent, const std::shared_ptr<const InheritedStyle>& style,
-                                 const Affine2D& transform, int depth) {
-        for (auto it = parent.children.rbegin(); it != parent.children.rend(); ++it)
-            if (const SVGElement* child = it->asElement())
-                stack.push_back({child, style, transform, depth});
-    };
-
-    while (!stack.empty()) {
-        WorkItem item = std::move(stack.back());
-        stack.pop_back();
-        if (++visits > kMaxVisitedElements)
-            throw WalkError(WalkError::Kind::tooManyElements);
-        const SVGElement& e = *item.element;
-        const Declared* d = nullptr;
-        Declared own;
-        if (auto it = reused.find(&e); it != reused.end()) {
-            d = &it->second;
-        } else if (item.useDepth > 0) {
-            d = &reused.emplace(&e, declared(e, index)).first->second;
-        } else {
-            own = declared(e, index);
-            d = &own;
-        }
-        if (isHidden(*d))
-            continue;
-        std::shared_ptr<const InheritedStyle> style =
-            d->any ? std::make_shared<const InheritedStyle>(computeStyle(*d, *item.style, gradients)) : item.style;
-        Affine2D transform = item.transform;
-        if (const std::string* t = e.findAttr("transform"); t && !t->empty())
-            transform = transform.concat(TransformParser::parse(*t));
-
-        if (!isSkipped(e.name))
-            noteEffects(*d, effects);
-        if (e.name == "g" || e.name == "svg") {
-            pushChildren(e, style, transform, item.useDepth);
-        } else if (e.name == "use") {
-            if (item.useDepth > 15)
-                continue;
-            const std::string* href = e.findAttr("href");
-            if (!href)
-                href = e.findAttr("xlink:href");
-            if (!href)
-                continue;
-            std::string_view ref = trimSpacesTabs(*href);
-            if (ref.empty() || ref.front() != '#')
-                continue;
-            auto it = referenceables.find(std::string(ref.substr(1)));
-            if (it == referenceables.end())
-                continue;
-            auto attrNumber = [&](std::string_view name) {
-                const std::string* v = e.findAttr(name);
-                return v ? number(*v).value_or(0) : 0.0;
-            };
-            const Affine2D moved = transform.concat(Affine2D::translate(attrNumber("x"), attrNumber("y")));
-            const SVGElement& target = *it->second;
-            if (target.name == "symbol")
-                pushChildren(target, style, moved, item.useDepth + 1);
-            else
-                stack.push_back({&target, style, moved, item.useDepth + 1});
-        } else if (isSkipped(e.name)) {
-            continue;
-        } else {
-            std::optional<std::vector<PathCommand>> outline;
-            if (style->visible)
-                outline = ShapeSynthesizer::commands(e);
-            if (outline && !outline->empty()) {
-                // Reading an outline is work whether or not it ends up drawn: it counts.
-                commands += outline->size();
-                if (commands > kMaxOutputCommands)
-                    throw WalkError(WalkError::Kind::tooManyCommands);
-                Paint fill = inRootSpace(style->fill, transform, *outline);
-                Paint stroke = inRootSpace(style->stroke, transform, *outline);
-                // Lengths of the stroke follow the outline into root units. Under a
-                // non-uniform scale one width cannot: it takes the geometric mean of the
-                // two scales (the square root of the area factor).
-                const double scale = std::sqrt(std::fabs(transform.a * transform.d - transform.b * transform.c));
-                std::optional<std::string> dashes = style->strokeDashArray;
-                std::optional<std::string> dashOffset = style->strokeDashOffset;
-                if (scale != 1) {
-                    if (dashes)
-                        dashes = scaledDashArray(*dashes, scale);
-                    if (dashOffset)
-                        dashOffset = scaledDashArray(*dashOffset, scale);
-                }
-                if (!transform.isIdentity())
-                    *outline = transform.apply(*outline);
-                // An outline out of a double's range draws nothing anyone can see.
-                if (isFinite(*outline)) {
-                    if (into.size() >= kMaxShapes)
-                        throw WalkError(WalkError::Kind::tooManyShapes);
-                    commands += stopCount(fill) + stopCount(stroke);
-                    if (commands > kMaxOutputCommands)
-                        throw WalkError(WalkError::Kind::tooManyCommands);
-                    DrawableShape shape{std::move(*outline), std::move(fill), std::move(stroke),
-                                        style->strokeWidth * scale, style->fillOpacity * style->groupOpacity,
-                                        style->strokeOpacity * style->groupOpacity, style->fillRule,
-                                        style->strokeLineCap, style->strokeLineJoin,
-                                        style->strokeMiterLimit, std::move(dashes), std::move(dashOffset)};
-                    makeFinite(shape);
-                    shape.unevenStrokeScale = scalesUnevenly(transform);
-                    into.push_back(std::move(shape));
-                }
-            }
-            pushChildren(e, style, transform, item.useDepth);
-        }
-    }
+    // The element stands for its document: the cascade reads the sheets below it.
+    const StyleCascade cascade(element);
+    walkWith(element, inherited, inheritedTransform, gradients, referenceables, cascade, into, useDepth, warnings);
 }
 
 std::vector<DrawableShape> shapes(const SVGDocument& document)
@@ -1165,11 +1541,11 @@ WalkResult shapesWithWarnings(const SVGDocument& document)
     WalkResult out;
     if (!document.root)
         return out;
-    const GradientRegistry gradients = collectGradients(*document.root);
+    const StyleCascade cascade(*document.root, document.doctype);
+    const GradientRegistry gradients = gradientsOf(*document.root, cascade);
     const Referenceables referenceables = collectReferenceables(*document.root);
-    const CSSStylesheet stylesheet = CSSStylesheet::gather(*document.root);
-    walk(*document.root, InheritedStyle{}, Affine2D::identity(), gradients, referenceables, stylesheet, out.shapes,
-         0, &out.warnings);
+    walkWith(*document.root, InheritedStyle{}, Affine2D::identity(), gradients, referenceables, cascade, out.shapes, 0,
+             &out.warnings);
     return out;
 }
 
@@ -1192,6 +1568,12 @@ std::string WalkError::describe(Kind k)
 
 std::string WalkWarning::description() const
 {
+    if (kind == Kind::translucentGroup)
+        return std::to_string(elements) + (elements == 1 ? " translucent group is" : " translucent groups are") +
+               " drawn shape by shape";
+    if (kind == Kind::foreignElement)
+        return std::to_string(elements) + " " + element + (elements == 1 ? " element is" : " elements are") +
+               " of another namespace and not drawn";
     static constexpr std::array<std::string_view, 3> one{"clip path", "mask", "filter"};
     static constexpr std::array<std::string_view, 3> many{"clip paths", "masks", "filters"};
     const auto k = static_cast<std::size_t>(kind);

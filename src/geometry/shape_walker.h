@@ -1,7 +1,10 @@
 #pragma once
 // The one way drawing targets see a document: every painted outline in painting order,
-// in root user space, with inheritance, styles, transforms, use and gradients resolved.
+// in root user space, with what a browser resolves resolved: the cascade of presentation
+// attributes, style sheets and style attributes with inheritance, currentColor, lengths with
+// units, transforms, use, gradients and paint order; elements of other namespaces skipped.
 #include "base/error_text.h"
+#include "geometry/css_color.h"
 #include "geometry/css_stylesheet.h"
 #include "geometry/drawable_shape.h"
 
@@ -38,17 +41,26 @@ struct InheritedStyle {
     LineCap strokeLineCap = LineCap::butt;
     LineJoin strokeLineJoin = LineJoin::miter;
     double strokeMiterLimit = 4;
-    std::optional<std::string> strokeDashArray;
-    std::optional<std::string> strokeDashOffset;
+    std::optional<std::string> strokeDashArray;  // plain lengths in user units
+    std::optional<std::string> strokeDashOffset; // a plain length in user units
     bool visible = true; // false under visibility hidden or collapse; a child may show again
+    std::optional<CSSColor> color; // what currentColor paints; none: the host's colour
+    double fillAlpha = 1;          // the alpha of the fill's colour (rgba, #rrggbbaa)
+    double strokeAlpha = 1;
+    bool strokeFirst = false;      // paint-order puts the stroke under the fill
+    int layer = -1; // the nearest element above with an opacity below 1 (the walk's count), or none
 };
 
 // A drawing effect on the way to some shapes that they cannot carry, so the shapes draw
-// without it: reported per document rather than dropped in silence.
+// without it, or elements of another namespace that a browser does not draw either:
+// reported per document rather than dropped in silence.
 struct WalkWarning {
-    enum class Kind : unsigned char { clipPath, mask, filter };
+    // translucentGroup: an element with an opacity below 1 whose paints overlap, which a
+    // browser draws as one layer and the shapes draw one by one.
+    enum class Kind : unsigned char { clipPath, mask, filter, foreignElement, translucentGroup };
     Kind kind = Kind::clipPath;
     std::size_t elements = 0; // how many drawn elements carry it
+    std::string element;      // a foreign element's name as written
 
     // One line for a run's outcome, e.g. "2 clip paths are not drawn".
     std::string description() const;
@@ -112,15 +124,6 @@ void walk(const SVGElement& element, const InheritedStyle& inherited,
           std::vector<DrawableShape>& into, int useDepth, std::vector<WalkWarning>* warnings);
 // The trimmed value of a property in a style attribute text, or absent.
 std::optional<std::string> styleProp(const std::string* style, std::string_view name);
-// Attribute, else style attribute, else style-sheet declaration.
-std::optional<std::string> pickString(const SVGElement& element, std::string_view name,
-                                      const std::map<std::string, std::string>& css);
-// pickString read as a number (trimmed); absent when it is not one.
-std::optional<double> pickNumber(const SVGElement& element, std::string_view name,
-                                 const std::map<std::string, std::string>& css);
-// The paint of a style value, else an attribute value, else the inherited paint.
-Paint resolvePaint(const std::string* attrValue, const std::string* styleValue,
-                   const Paint& inherited, const GradientRegistry& gradients);
 
 } // namespace ShapeWalker
 } // namespace norv

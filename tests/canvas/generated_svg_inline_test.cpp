@@ -493,11 +493,13 @@ TEST(GeneratedWebCodeInPage, TwoRootsOnOnePageEachPaintWithTheirOwnGradient)
     }
 }
 
-// Two icons a design tool exported with the same ids, which their sheets select, each in
-// colours of its own.
+// Two icons a design tool exported with the same ids and class names, which their sheets
+// select, each in colours of its own: a class the other's sheet names too, another only the
+// other's sheet names, and one that matches its own sheet only without case (on a page
+// without a doctype).
 const char* const kTwinSheets[] = {
-    R"~(<svg viewBox="0 0 16 16" xmlns="http://www.w3.org/2000/svg"><style>#p{fill:#ff0000} #q{fill:url(#g)}</style><defs><linearGradient id="g" x2="1"><stop stop-color="#00ff00"/><stop offset="1" stop-color="#ffff00"/></linearGradient></defs><rect id="p" width="8" height="16"/><rect id="q" x="8" width="8" height="16"/></svg>)~",
-    R"~(<svg viewBox="0 0 16 16" xmlns="http://www.w3.org/2000/svg"><style>#p{fill:#0000ff} #q{fill:url(#g)}</style><defs><linearGradient id="g" y2="1"><stop stop-color="#ff00ff"/><stop offset="1" stop-color="#00ffff"/></linearGradient></defs><circle id="p" cx="4" cy="8" r="4"/><circle id="q" cx="12" cy="8" r="4"/></svg>)~",
+    R"~(<svg viewBox="0 0 16 16" xmlns="http://www.w3.org/2000/svg"><style>#p{fill:#ff0000} #q{fill:url(#g)} .st0{fill:#ff8000}</style><defs><linearGradient id="g" x2="1"><stop stop-color="#00ff00"/><stop offset="1" stop-color="#ffff00"/></linearGradient></defs><rect id="p" width="8" height="16"/><rect id="q" x="8" width="8" height="8"/><rect class="St0" x="8" y="8" width="4" height="8"/><rect class="st2" x="12" y="8" width="4" height="8"/></svg>)~",
+    R"~(<svg viewBox="0 0 16 16" xmlns="http://www.w3.org/2000/svg"><style>#p{fill:#0000ff} #q{fill:url(#g)} .st0{fill:#008000} .st2{fill:#800080}</style><defs><linearGradient id="g" y2="1"><stop stop-color="#ff00ff"/><stop offset="1" stop-color="#00ffff"/></linearGradient></defs><circle id="p" cx="4" cy="8" r="4"/><circle id="q" cx="12" cy="4" r="3.5"/><circle class="st0" cx="12" cy="12" r="3.5"/><rect class="st2" x="8" y="15" width="8" height="1"/></svg>)~",
 };
 
 // Pairs of different prefixes two instances on one page may have: differing only in case (a

@@ -307,13 +307,14 @@ TEST(AndroidVDTarget, FilesAsTheTableSays)
          CodegenColorMode::frozen, {},
          kHeader24 + "    <path android:pathData=\"M0,0 L1,1\"\n          android:strokeColor=\"#000000\"\n"
                      "          android:strokeWidth=\"2\"\n          android:strokeLineCap=\"round\"/>\n</vector>"},
-        // A drawable has no dash pattern: the stroke follows its dashes apart from the fill.
+        // A drawable has no dash pattern: the stroke follows its dashes apart from the fill; the
+        // dash over the closed outline's start is one, round the corner.
         {"dashed stroke",
          "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'>"
          "<path d='M0 0H10V1H0Z' fill='#f00' stroke='#000' stroke-dasharray='3 2'/></svg>",
          CodegenColorMode::frozen, {},
          kHeader24 + "    <path android:pathData=\"M0,0 L10,0 L10,1 L0,1 Z\"\n          android:fillColor=\"#FF0000\"/>\n"
-                     "    <path android:pathData=\"M0,0 L3,0 M5,0 L8,0 M10,0 L10,1 L8,1 M6,1 L3,1 M1,1 L0,1 L0,0\"\n"
+                     "    <path android:pathData=\"M5,0 L8,0 M10,0 L10,1 L8,1 M6,1 L3,1 M1,1 L0,1 L0,0 L3,0\"\n"
                      "          android:strokeColor=\"#000000\"\n          android:strokeWidth=\"1\"/>\n</vector>"},
     };
     for (const auto& c : cases)
@@ -1041,15 +1042,15 @@ TEST(SFSymbolTarget, EdgeCases)
     }
 }
 
-// A dash offset with a unit or a percentage is no length of the outline's own: every target
-// that draws dashes names the dashes lost (they are drawn solid), and a plain offset loses
-// nothing.
-TEST(NativeTargets, DashOffsetsTheyCannotPlaceAreNamed)
+// A dash offset with a unit or a percentage is a length the walk resolves into user units
+// (a percentage of the viewport's normalised diagonal, em of the default font size), as a
+// browser does: every target that draws dashes places them and loses nothing.
+TEST(NativeTargets, DashOffsetsWithUnitsArePlaced)
 {
     const struct {
         const char* offset;
         bool lost;
-    } offsets[] = {{"3", false}, {"-7.5", false}, {"0px", false}, {"2px", true}, {"10%", true}, {"1em", true}};
+    } offsets[] = {{"3", false}, {"-7.5", false}, {"0px", false}, {"2px", false}, {"10%", false}, {"1em", false}};
     for (const auto kind : {CodegenTargetKind::androidVD, CodegenTargetKind::compose, CodegenTargetKind::flutter,
                             CodegenTargetKind::swiftUIPath, CodegenTargetKind::sfSymbol}) {
         for (const auto& c : offsets) {

@@ -513,4 +513,22 @@ std::vector<std::string> renderMismatches(const std::vector<RenderCheck>& checks
     return failures;
 }
 
+std::vector<std::string> barrelNames(const std::filesystem::path& index)
+{
+    std::vector<std::string> names;
+    std::ifstream in(index);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto from = line.find("from './");
+        if (from == std::string::npos)
+            continue;
+        std::string name = line.substr(from + 8);
+        name = name.substr(0, name.find('\''));
+        if (name.ends_with(".vue"))
+            name.resize(name.size() - 4);
+        names.push_back(name);
+    }
+    return names;
+}
+
 } // namespace norv::test

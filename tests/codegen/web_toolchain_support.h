@@ -133,4 +133,8 @@ struct RenderCheck {
 // maxBadShare), sorted.
 std::vector<std::string> renderMismatches(const std::vector<RenderCheck>& checks, int size, double maxBadShare);
 
+// The identifiers the engine gave the icons of a bundle folder, in job order, from its
+// barrel file (index.ts).
+std::vector<std::string> barrelNames(const std::filesystem::path& index);
+
 } // namespace norv::test

@@ -1,13 +1,18 @@
-// Generated web code checked by the toolchains its users run: every shared icon as React
+// Generated web code checked by the toolchains its users run: every shared icon (and
+// editor-made icons: a sample of the elementary theme, generated editor documents and the
+// fixed cases of the browser judge) as React
 // TSX type-checked by tsc against @types/react and rendered by react-dom/server, as Vue
 // components compiled by @vue/compiler-sfc and rendered by Vue's server renderer, and as
 // React Native components type-checked against react-native-svg's types. Rendered
 // components are rasterised beside their sources by librsvg.
 #include "web_toolchain_support.h"
 
+#include "editor_document_generator.h"
+#include "editor_fixed_cases.h"
 #include "test_data.h"
 
 #include "codegen/codegen_engine.h"
+#include "document/svg_parser.h"
 
 #include <gtest/gtest.h>
 
@@ -148,32 +153,13 @@ void expectRendersLikeSources(const fs::path& rendered, const std::vector<std::s
                                   << " components render unlike their source:" << list;
 }
 
-// The identifiers the engine gave the shared icons, in job order (from the barrel).
-std::vector<std::string> barrelNames(const fs::path& index)
-{
-    std::vector<std::string> names;
-    std::ifstream in(index);
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto from = line.find("from './");
-        if (from == std::string::npos)
-            continue;
-        std::string name = line.substr(from + 8);
-        name = name.substr(0, name.find('\''));
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".vue") == 0)
-            name.resize(name.size() - 4);
-        names.push_back(name);
-    }
-    return names;
-}
-
 TEST(WebToolchain, ReactComponentsRenderLikeTheirSources)
 {
     REQUIRE_BUNDLE();
     const fs::path out = B.root / "rendered-react";
     const auto r = test::renderComponents(B.toolchain, B.root, "react", out);
     ASSERT_EQ(r.status, 0) << r.output.substr(0, 20000);
-    const auto names = barrelNames(B.root / "react/index.ts");
+    const auto names = test::barrelNames(B.root / "react/index.ts");
     ASSERT_EQ(names.size(), test::sharedIconJobs().size());
     expectRendersLikeSources(out, names, "React", 0.002);
 }
@@ -184,7 +170,7 @@ TEST(WebToolchain, VueComponentsCompileAndRenderLikeTheirSources)
     const fs::path out = B.root / "rendered-vue";
     const auto r = test::renderComponents(B.toolchain, B.root, "vue", out);
     ASSERT_EQ(r.status, 0) << r.output.substr(0, 20000);
-    const auto names = barrelNames(B.root / "vue/index.ts");
+    const auto names = test::barrelNames(B.root / "vue/index.ts");
     ASSERT_EQ(names.size(), test::sharedIconJobs().size());
     // Icons whose clip paths change what they show: the shape walker reports clip paths
     // rather than drawing them, and the Vue target draws exactly the walker's shapes.
@@ -193,6 +179,66 @@ TEST(WebToolchain, VueComponentsCompileAndRenderLikeTheirSources)
         {"by", "clip path"},
     };
     expectRendersLikeSources(out, names, "Vue", 0.002, walkerLimits);
+}
+
+// Editor-made documents through the three component targets: a sample of the elementary
+// theme, generated editor documents and the browser judge's fixed cases. Their style
+// attributes hold what editors leave (enable-background, SVG 1.1 writing modes…), which
+// React's types refuse under strict checking unless the target leaves it out.
+TEST(WebToolchain, EditorMadeDocumentsTypeCheckAndCompile)
+{
+    std::string why;
+    const auto toolchain = test::webToolchain(why);
+    if (!toolchain)
+        GTEST_SKIP() << why;
+    std::vector<CodegenJob> jobs;
+    const auto add = [&](std::string name, const std::string& svg) {
+        try {
+            jobs.push_back({std::move(name), std::make_shared<SVGDocument>(SVGParser().parse(svg))});
+        } catch (const SVGParseError&) {
+        }
+    };
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(test::sharedDir() / "data/editor-icons/elementary", ec))
+        if (e.path().extension() == ".svg")
+            files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (std::size_t i = 0; i < files.size(); i += 5)
+        add("elementary " + files[i].stem().string(), test::readFile(files[i]));
+    for (std::uint64_t i = 0; i < 60; ++i)
+        add("editor document " + std::to_string(i), test::generateEditorDocument(67, i).write());
+    for (const auto& c : test::editorFixedCases())
+        add(c.name, c.svg);
+    ASSERT_GE(jobs.size(), 60u);
+
+    const fs::path root = *toolchain / "work" / ("editor-bundle-" + std::to_string(::getpid()));
+    fs::remove_all(root, ec);
+    for (const CodegenColorMode mode : {CodegenColorMode::frozen, CodegenColorMode::tokenBound}) {
+        const fs::path bundle = root / std::string(rawValue(mode));
+        CodegenOptions options{mode, mode == CodegenColorMode::tokenBound ? test::awkwardTokenMap() : CodegenTokenMap{},
+                               "--icon-", IdentifierStyle::automatic, true, "Icons.xcassets"};
+        const auto preview = CodegenEngine().preview(
+            jobs, {CodegenTargetKind::reactTSX, CodegenTargetKind::vueSFC, CodegenTargetKind::reactNative}, options,
+            CodegenPreset::builtinWeb(), false);
+        EXPECT_TRUE(preview.failures.empty());
+        CodegenEngine::write(preview.outputs, bundle);
+        writeText(bundle / "tsconfig.react.json", tsconfig(R"("react/**/*.tsx", "react/index.ts")", ""));
+        auto r = runCommand(shellQuote((*toolchain / "node_modules/.bin/tsc").string()) + " -p " +
+                            shellQuote((bundle / "tsconfig.react.json").string()));
+        EXPECT_EQ(r.status, 0) << rawValue(mode) << " React:\n" << r.output.substr(0, 20000);
+        writeText(bundle / "tsconfig.rn.json",
+                  tsconfig(R"("react-native/**/*.tsx", "react-native/index.ts")", R"(, "skipLibCheck": true)"));
+        r = runCommand(shellQuote((*toolchain / "node_modules/.bin/tsc").string()) + " -p " +
+                       shellQuote((bundle / "tsconfig.rn.json").string()));
+        EXPECT_EQ(r.status, 0) << rawValue(mode) << " React Native:\n" << r.output.substr(0, 20000);
+        // Vue's compiler checks each component as its server renderer loads it.
+        r = test::renderComponents(*toolchain, bundle, "vue", bundle / "rendered-vue");
+        EXPECT_EQ(r.status, 0) << rawValue(mode) << " Vue:\n" << r.output.substr(0, 20000);
+        r = test::renderComponents(*toolchain, bundle, "react", bundle / "rendered-react");
+        EXPECT_EQ(r.status, 0) << rawValue(mode) << " React render:\n" << r.output.substr(0, 20000);
+    }
+    fs::remove_all(root, ec);
 }
 
 } // namespace

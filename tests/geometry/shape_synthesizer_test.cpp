@@ -107,7 +107,10 @@ TEST(ShapeSynthesizer, LinesAndPointLists)
         {"polyline", "5,5", {}},
         {"polygon", "0,0 10,0 10,10", {C::moveTo(0, 0), C::lineTo(10, 0), C::lineTo(10, 10), C::close()}},
         {"polygon", "1,1", {}},
-        {"polyline", "0,0 10-5 3 4", {C::moveTo(0, 0), C::lineTo(3, 4)}},
+        // A sign or a second decimal point starts the next number.
+        {"polyline", "0,0 10-5 3 4", {C::moveTo(0, 0), C::lineTo(10, -5), C::lineTo(3, 4)}},
+        {"polyline", ".5.5 1e1-1e1", {C::moveTo(0.5, 0.5), C::lineTo(10, -10)}},
+        {"polyline", "0,0 10-5x 3 4", {C::moveTo(0, 0), C::lineTo(3, 4)}},
         {"polyline", "\t0\n0,,1 1", {C::moveTo(0, 0), C::lineTo(1, 1)}},
     };
     for (const auto& c : cases)

@@ -63,11 +63,11 @@ TEST(ShapeWalker, NumbersAndKeywords)
     ASSERT_EQ(shapes.size(), 3u);
     EXPECT_DOUBLE_EQ(shapes[0].fillOpacity, 0.2);
     EXPECT_DOUBLE_EQ(shapes[0].strokeOpacity, 0.25);
-    EXPECT_EQ(shapes[0].strokeWidth, 3);
+    EXPECT_EQ(shapes[0].strokeWidth, 5); // the style attribute over the presentation attribute
     EXPECT_EQ(shapes[0].strokeDashArray, "4 2");
     EXPECT_EQ(shapes[0].strokeLineCap, LineCap::round);
     EXPECT_EQ(shapes[1].strokeDashArray, std::nullopt);
-    EXPECT_EQ(shapes[1].strokeWidth, 1);
+    EXPECT_EQ(shapes[1].strokeWidth, 2);
     EXPECT_EQ(shapes[1].fillRule, FillRule::evenOdd);
     EXPECT_EQ(shapes[2].strokeLineJoin, LineJoin::miter);
     EXPECT_EQ(shapes[2].strokeMiterLimit, 9);
@@ -225,9 +225,9 @@ TEST(ShapeWalker, UseBombsAreRefusedBeforeAnythingIsWalked)
     EXPECT_EQ(walk(fanOut("<path id='l0' d='M0 0 L1 1'/>", 15, 1)).size(), 1u);
 }
 
-// Rules apply in sheet order whichever selector matched: the last applying rule wins per
-// property, also for elements reached through use.
-TEST(ShapeWalker, StyleSheetRulesApplyInSheetOrder)
+// Rules apply as in a browser: by specificity, then in sheet order; over presentation
+// attributes and under the style attribute; also for elements reached through use.
+TEST(ShapeWalker, StyleSheetRulesApplyBySpecificityThenOrder)
 {
     struct Case {
         std::string sheet;
@@ -236,15 +236,17 @@ TEST(ShapeWalker, StyleSheetRulesApplyInSheetOrder)
         double strokeWidth;
     };
     const std::vector<Case> cases = {
-        {"#x{fill:red} path{fill:blue}", "id='x'", Paint::solid("#0000ff"), 1},
+        {"#x{fill:red} path{fill:blue}", "id='x'", Paint::solid("#ff0000"), 1},
         {"path{fill:blue} #x{fill:red}", "id='x'", Paint::solid("#ff0000"), 1},
         {".b{fill:red} .a{fill:green;stroke-width:3}", "class='a b'", Paint::solid("#008000"), 3},
         {".a{fill:green} .b{fill:red}", "class=' a\tb '", Paint::solid("#ff0000"), 1},
         {".a{fill:green} .b{fill:red}", "class='a	b'", Paint::solid("#ff0000"), 1},
-        {"PATH, .q {stroke-width:4} .q{fill:red}", "", Paint::solid("#000000"), 4},
+        {"PATH, .q {stroke-width:4} .q{fill:red}", "", Paint::solid("#000000"), 1},
         {".a{fill:red;stroke-width:2} .a{fill:blue}", "class='a'", Paint::solid("#0000ff"), 2},
         {".a{fill:red}", "class='a' style='fill:green'", Paint::solid("#008000"), 1},
-        {".a{stroke-width:5}", "class='a' stroke-width='2'", Paint::solid("#000000"), 2},
+        {".a{stroke-width:5}", "class='a' stroke-width='2'", Paint::solid("#000000"), 5},
+        {".a{stroke-width:5 !important}", "class='a' style='stroke-width:2'", Paint::solid("#000000"), 5},
+        {".a{fill:bogus}", "class='a' fill='red'", Paint::solid("#ff0000"), 1},
         {"#nope{fill:red} rect{fill:red}", "", Paint::solid("#000000"), 1},
     };
     for (const auto& c : cases) {
@@ -411,9 +413,11 @@ TEST(ShapeWalker, Gradients)
     EXPECT_TRUE(g.inUserSpace);
     EXPECT_EQ(g.gradientTransform, Affine2D::scale(2, 2));
     ASSERT_EQ(g.stops.size(), 3u);
-    EXPECT_EQ(g.stops[0], (GradientStop{0.5, "#ff0000", 1}));
+    // The style attribute over the attribute; currentColor with no colour set is the host's
+    // (black here), and an invalid attribute is passed over for the style's value.
+    EXPECT_EQ(g.stops[0], (GradientStop{0.5, "#0000ff", 1}));
     EXPECT_EQ(g.stops[1], (GradientStop{0, "#0000ff", 0.5}));
-    EXPECT_EQ(g.stops[2], (GradientStop{0, "#000000", 1}));
+    EXPECT_EQ(g.stops[2], (GradientStop{0, "#000000", 0.2}));
     ASSERT_EQ(shapes[1].fill.kind, Paint::Kind::radialGradient);
     const RadialGradient& r = shapes[1].fill.radial;
     EXPECT_EQ(r.cx, 0.2);
@@ -439,7 +443,7 @@ TEST(ShapeWalker, StrokeLengthsFollowTheTransform)
         double width;
         std::optional<std::string> dashes;
     };
-    for (const Case& c : {Case{"scale(2)", 6, "8 4"}, Case{"translate(5 5)", 3, "4,2"},
+    for (const Case& c : {Case{"scale(2)", 6, "8 4"}, Case{"translate(5 5)", 3, "4 2"},
                           Case{"rotate(30)scale(.5)", 1.5, "2 1"},
                           // Non-uniform: the geometric mean of the two scales.
                           Case{"scale(4 1)", 6, "8 4"}}) {
@@ -450,9 +454,12 @@ TEST(ShapeWalker, StrokeLengthsFollowTheTransform)
         EXPECT_NEAR(shapes[0].strokeWidth, c.width, 1e-9) << c.transform;
         EXPECT_EQ(shapes[0].strokeDashArray, c.dashes) << c.transform;
     }
-    // A dash length with a unit is kept as written.
+    // Lengths with units and percentages (of the viewport's normalised diagonal) are in user
+    // units; numbers run together part as in any list.
     auto shapes = walk(std::string("<g transform='scale(2)'><path stroke-dasharray='4px 2' ") + kSquare + "/></g>");
-    EXPECT_EQ(shapes.at(0).strokeDashArray, "4px 2");
+    EXPECT_EQ(shapes.at(0).strokeDashArray, "8 4");
+    shapes = walk(std::string("<path stroke-dasharray='1pt,10% .5.5' ") + kSquare + "/>", "viewBox='0 0 10 10'");
+    EXPECT_EQ(shapes.at(0).strokeDashArray, "1.3333333333333333 1 0.5 0.5");
 }
 
 // The dash offset is inherited, follows the transform into root units like the dash lengths,
@@ -469,11 +476,11 @@ TEST(ShapeWalker, DashOffsetsAreInheritedAndFollowTheTransform)
         {"<g transform='scale(2)' style='stroke-dashoffset: -1.5'><path " + sq + "/></g>", "-3"},
         {"<g stroke-dashoffset='3'><path stroke-dashoffset='oops' " + sq + "/></g>", "3"},
         {"<g stroke-dashoffset='3'><path stroke-dashoffset=' 4 ' " + sq + "/></g>", "4"},
-        {"<g transform='scale(2)'><path stroke-dashoffset='2px' " + sq + "/></g>", "2px"},
-        {"<path stroke-dashoffset='10%' " + sq + "/>", "10%"},
+        {"<g transform='scale(2)'><path stroke-dashoffset='2px' " + sq + "/></g>", "4"},
+        {"<path stroke-dashoffset='10%' " + sq + "/>", "1"},
     };
     for (const auto& c : cases) {
-        auto shapes = walk("<g stroke='red' stroke-dasharray='4 2'>" + c.markup + "</g>");
+        auto shapes = walk("<g stroke='red' stroke-dasharray='4 2'>" + c.markup + "</g>", "viewBox='0 0 10 10'");
         ASSERT_EQ(shapes.size(), 1u) << c.markup;
         EXPECT_EQ(shapes[0].strokeDashOffset, c.offset) << c.markup;
     }

@@ -107,10 +107,12 @@ TEST(DashPattern, DashesOfACurveHaveThePatternsLengths)
             length += PathSegments::LengthTable(s).length();
         dashes.push_back(length);
     }
-    ASSERT_EQ(dashes.size(), 7u); // 62.8 long: six whole dashes and the start of a seventh
+    // 62.8 long: six whole dashes and the start of a seventh, which runs on into the first
+    // round the closing point (as a browser draws a closed outline's dashes): one dash.
+    ASSERT_EQ(dashes.size(), 6u);
     for (std::size_t i = 0; i + 1 < dashes.size(); ++i)
         EXPECT_NEAR(dashes[i], 5, 0.01) << i;
-    EXPECT_NEAR(dashes.back(), 2 * std::numbers::pi * 10 - 60, 0.05);
+    EXPECT_NEAR(dashes.back(), 2 * std::numbers::pi * 10 - 60 + 5, 0.05);
 }
 
 // The length of a cubic curve from its start to parameter t, by Simpson's rule on pieces

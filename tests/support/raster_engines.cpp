@@ -60,17 +60,22 @@ std::string Verdict::text() const
 
 Verdict compareCell(const std::vector<std::uint8_t>& ours, const QImage& tile, int cx, int cy, int side)
 {
+    std::vector<std::uint8_t> theirs(static_cast<std::size_t>(side) * side * 4);
+    for (int y = 0; y < side; ++y)
+        std::copy_n(tile.constScanLine(cy + y) + static_cast<std::size_t>(cx) * 4, static_cast<std::size_t>(side) * 4,
+                    theirs.begin() + static_cast<std::ptrdiff_t>(y) * side * 4);
+    return comparePictures(ours, theirs, side);
+}
+
+Verdict comparePictures(const std::vector<std::uint8_t>& ours, const std::vector<std::uint8_t>& theirs, int side)
+{
     std::vector<std::uint32_t> a(static_cast<std::size_t>(side) * side), b(a.size());
     double alphaOurs = 0, alphaCanvas = 0;
-    for (int y = 0; y < side; ++y) {
-        const std::uint8_t* row = tile.constScanLine(cy + y) + static_cast<std::size_t>(cx) * 4;
-        for (int x = 0; x < side; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y) * side + x;
-            a[i] = onWhite(&ours[i * 4]);
-            b[i] = onWhite(row + x * 4);
-            alphaOurs += ours[i * 4 + 3];
-            alphaCanvas += row[x * 4 + 3];
-        }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        a[i] = onWhite(&ours[i * 4]);
+        b[i] = onWhite(&theirs[i * 4]);
+        alphaOurs += ours[i * 4 + 3];
+        alphaCanvas += theirs[i * 4 + 3];
     }
     std::size_t off = 0;
     for (int y = 0; y < side; ++y)
@@ -239,16 +244,17 @@ std::vector<std::vector<Verdict>> EngineComparison::compare(const std::vector<Dr
     return verdicts;
 }
 
-std::vector<std::vector<std::uint8_t>> EngineComparison::pageDrawings(const std::vector<std::string>& svgs, int side)
+std::vector<EngineComparison::PageDrawing> EngineComparison::drawOnPage(const std::vector<std::string>& documents,
+                                                                        int side)
 {
-    std::vector<std::vector<std::uint8_t>> out(svgs.size());
+    std::vector<PageDrawing> out(documents.size());
     const int perRow = OffscreenSVGRenderer::kTileSide / side;
     const std::size_t perTile = static_cast<std::size_t>(perRow) * perRow;
-    for (std::size_t first = 0; first < svgs.size(); first += perTile) {
-        const std::size_t count = std::min(perTile, svgs.size() - first);
+    for (std::size_t first = 0; first < documents.size(); first += perTile) {
+        const std::size_t count = std::min(perTile, documents.size() - first);
         std::vector<SVGCanvas::TileCell> cells;
         for (std::size_t k = 0; k < count; ++k)
-            cells.push_back({QString::fromStdString(svgs[first + k]), static_cast<int>(k % perRow) * side,
+            cells.push_back({QString::fromStdString(documents[first + k]), static_cast<int>(k % perRow) * side,
                              static_cast<int>(k / perRow) * side, side, side});
         const int width = static_cast<int>(std::min<std::size_t>(count, perRow)) * side;
         const int height = static_cast<int>((count + perRow - 1) / perRow) * side;
@@ -258,15 +264,26 @@ std::vector<std::vector<std::uint8_t>> EngineComparison::pageDrawings(const std:
         const SVGCanvas::TileRaster drawn = future.result();
         const QImage image = drawn.image.convertToFormat(QImage::Format_RGBA8888);
         for (std::size_t k = 0; k < count; ++k) {
-            if (drawn.problems[k])
+            PageDrawing& d = out[first + k];
+            if (drawn.problems[k]) {
+                d.error = "the page did not draw it: " + drawn.problems[k]->error.description().toStdString();
                 continue;
-            std::vector<std::uint8_t>& pixels = out[first + k];
-            pixels.resize(static_cast<std::size_t>(side) * side * 4);
+            }
+            d.rgba.resize(static_cast<std::size_t>(side) * side * 4);
             for (int y = 0; y < side; ++y)
-                std::copy_n(image.constScanLine(cells[k].y + y) + static_cast<std::size_t>(cells[k].x) * 4, side * 4,
-                            pixels.data() + static_cast<std::size_t>(y) * side * 4);
+                std::copy_n(image.constScanLine(cells[k].y + y) + static_cast<std::size_t>(cells[k].x) * 4,
+                            static_cast<std::size_t>(side) * 4, d.rgba.begin() + static_cast<std::ptrdiff_t>(y) * side * 4);
         }
     }
+    return out;
+}
+
+std::vector<std::vector<std::uint8_t>> EngineComparison::pageDrawings(const std::vector<std::string>& svgs, int side)
+{
+    std::vector<std::vector<std::uint8_t>> out;
+    out.reserve(svgs.size());
+    for (PageDrawing& d : drawOnPage(svgs, side))
+        out.push_back(std::move(d.rgba));
     return out;
 }
 

@@ -50,6 +50,9 @@ struct Verdict {
 
 // `ours` (straight RGBA, side × side) against the canvas's cell at (cx, cy) in the tile.
 Verdict compareCell(const std::vector<std::uint8_t>& ours, const QImage& tile, int cx, int cy, int side);
+// Two pictures (straight RGBA, side × side) compared as compareCell() compares them, `theirs`
+// in the canvas's place.
+Verdict comparePictures(const std::vector<std::uint8_t>& ours, const std::vector<std::uint8_t>& theirs, int side);
 
 // Straight RGBA bytes of what librsvg draws of svg at side × side, in a worker process as an
 // export draws it (a document that crashes librsvg fails only itself). Throws on failure.
@@ -78,6 +81,13 @@ public:
     // What the page alone draws of each document at side × side: straight RGBA bytes, empty
     // for a document it did not draw.
     std::vector<std::vector<std::uint8_t>> pageDrawings(const std::vector<std::string>& svgs, int side);
+
+    // The same with why the page did not draw a document.
+    struct PageDrawing {
+        std::vector<std::uint8_t> rgba;
+        std::string error;
+    };
+    std::vector<PageDrawing> drawOnPage(const std::vector<std::string>& documents, int side);
 
 private:
     std::shared_ptr<OffscreenSVGRenderer> page_;

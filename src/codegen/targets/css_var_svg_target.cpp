@@ -64,7 +64,7 @@ std::string shortHash(std::string_view text)
 // (a group called "app"). Every place that names one follows.
 void prefixIds(SVGDocument& copy, const std::string& name)
 {
-    const IdReferences::References references(IdReferences::definedIds(*copy.root));
+    const auto references = IdReferences::References::of(*copy.root);
     if (!references.any())
         return;
     // A selector cannot start with a digit.

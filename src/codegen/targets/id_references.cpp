@@ -2,6 +2,7 @@
 
 #include "codegen/codegen_format.h"
 #include "codegen/targets/web_support.h"
+#include "geometry/css_stylesheet.h"
 
 #include <algorithm>
 
@@ -37,6 +38,22 @@ std::set<std::string> definedIds(const SVGElement& root)
     return ids;
 }
 
+std::set<std::string> sheetClasses(const SVGElement& root)
+{
+    std::set<std::string> classes;
+    const auto add = [&](const CSSStylesheet::Compound& compound, const auto& self) -> void {
+        for (const auto& name : compound.classes)
+            classes.insert(asciiLowered(name));
+        for (const auto& negation : compound.negations)
+            self(negation, self);
+    };
+    for (const auto& rule : CSSStylesheet::gather(root).rules)
+        for (const auto& selector : rule.selectors)
+            for (const auto& compound : selector.compounds)
+                add(compound, add);
+    return classes;
+}
+
 bool isIdList(std::string_view name)
 {
     return name == "aria-labelledby" || name == "aria-describedby" || name == "aria-controls" ||
@@ -58,6 +75,10 @@ std::vector<std::size_t> References::inAttribute(std::string_view name, std::str
         list(value, cuts);
     } else if (name == "begin" || name == "end") {
         timing(value, cuts);
+    } else if (name == "class") {
+        for (const std::string_view word : xmlSpaceWords(value))
+            if (classes_.count(asciiLowered(word)))
+                cuts.push_back(static_cast<std::size_t>(word.data() - value.data()));
     } else {
         urls(value, cuts);
     }
@@ -73,9 +94,30 @@ std::vector<std::size_t> References::inSheet(std::string_view text) const
     // Blocks open as declaration blocks unless an at-rule that holds rules opened them.
     std::vector<bool> blocks;
     std::size_t prelude = 0;
+    // A class selector's name starts as a CSS identifier does (no digit, nor "-" and a digit).
+    const auto identStart = [&](std::size_t at) {
+        const auto start = [](char ch) {
+            return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '_' || ch == '\\' ||
+                   static_cast<unsigned char>(ch) >= 0x80;
+        };
+        return at < text.size() && (start(text[at]) || (text[at] == '-' && at + 1 < text.size() &&
+                                                         (start(text[at + 1]) || text[at + 1] == '-')));
+    };
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '{') {
+        const bool selectors = blocks.empty() || !blocks.back();
+        if (c == '\\' && selectors) {
+            ++i; // an escaped character starts nothing
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            i = std::min(text.find("*/", i + 2), text.size()) + 1;
+        } else if (selectors && (c == '"' || c == '\'')) {
+            // A string (an attribute selector's value) names no class.
+            for (++i; i < text.size() && text[i] != c; ++i)
+                i += text[i] == '\\';
+        } else if (c == '.' && selectors && identStart(i + 1) && !classes_.empty() &&
+                   trimXmlSpace(text.substr(prelude, i - prelude)).substr(0, 1) != "@") {
+            cuts.push_back(i + 1);
+        } else if (c == '{') {
             const std::string head = unicodeLower(trimXmlSpace(text.substr(prelude, i - prelude)));
             blocks.push_back(!(head.rfind("@media", 0) == 0 || head.rfind("@supports", 0) == 0 ||
                                head.rfind("@container", 0) == 0 || head.rfind("@layer", 0) == 0));

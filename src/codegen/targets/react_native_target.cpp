@@ -181,11 +181,13 @@ std::map<std::string, std::string> ReactNativeTarget::tokenIdentifiers(const Cod
 std::string ReactNativeTarget::emitIcon(const CodegenJob& job, const std::string& identifier,
                                         const CodegenOptions& options,
                                         const std::map<std::string, std::string>& tokenIds,
-                                        std::vector<CodegenLoss>* losses)
+                                        std::vector<CodegenLoss>* losses, bool* unevenStroke)
 {
     const std::string& N = identifier;
     const std::vector<DrawableShape> shapes =
         WebSupport::jobShapes(job);
+    if (unevenStroke)
+        *unevenStroke = WebSupport::drawsUnevenStroke(shapes);
     const SVGViewBox box = job.document ? WebSupport::viewBoxOr24(*job.document) : SVGViewBox{0, 0, 24, 24};
 
     struct Slots {
@@ -307,7 +309,13 @@ std::vector<CodegenOutput> ReactNativeTarget::emitWithWarnings(const std::vector
     const auto tokenIds = tokenIdentifiers(options);
     return WebSupport::componentFiles(
         jobs, ids, options, kind(), warnings, "react-native", ".tsx",
-        [&](std::size_t i, std::vector<CodegenLoss>* lost) { return emitIcon(jobs[i], ids[i], options, tokenIds, lost); },
+        [&](std::size_t i, std::vector<CodegenLoss>* lost) {
+            bool uneven = false;
+            std::string text = emitIcon(jobs[i], ids[i], options, tokenIds, lost, &uneven);
+            if (uneven)
+                warnings.push_back({kind(), jobs[i].basename, CodegenWarning::Kind::unevenStroke, {}});
+            return text;
+        },
         [](const std::string& id) { return "export { " + id + " } from './" + id + "';"; });
 }
 

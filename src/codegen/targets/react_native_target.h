@@ -29,10 +29,11 @@ public:
                                                 std::vector<CodegenWarning>& warnings) const override;
 
     // The text of one component file; `tokenIds` maps token names to prop identifiers.
-    // What it leaves out of the icon's accessibility goes to `losses` when given.
+    // What it leaves out of the icon's accessibility goes to `losses` when given; whether a
+    // stroke under a non-uniform scale is drawn with one width to `unevenStroke`.
     static std::string emitIcon(const CodegenJob& job, const std::string& identifier, const CodegenOptions& options,
                                 const std::map<std::string, std::string>& tokenIds,
-                                std::vector<CodegenLoss>* losses = nullptr);
+                                std::vector<CodegenLoss>* losses = nullptr, bool* unevenStroke = nullptr);
     // The slot of a gradient paint of a shape under the id; nullopt for any other paint.
     static std::optional<GradientSlot> makeGradientSlot(const Paint& paint, const DrawableShape& shape,
                                                         const std::string& id);

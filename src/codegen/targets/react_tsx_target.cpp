@@ -9,11 +9,14 @@
 #include "codegen/svg_sanitizer.h"
 #include "codegen/targets/id_references.h"
 #include "codegen/targets/web_support.h"
+#include "geometry/css_stylesheet.h"
 #include "document/canon_hex.h"
 
 #include <algorithm>
 #include <cmath>
 #include <array>
+#include <map>
+#include <optional>
 #include <set>
 
 namespace norv {
@@ -28,6 +31,109 @@ using WordSet = WebSupport::WordSet;
 using WebSupport::markupString;
 
 constexpr std::array<std::string_view, 3> kPaintAttrs{"fill", "stroke", "stop-color"};
+
+// The style properties React's types (csstype's, under strict checking) take with only some
+// keywords, and those keywords; every other presentation property takes any text, but for
+// the ones React's types do not know at all (kReactUnknownStyles).
+const std::map<std::string_view, WordSet>& reactStyleKeywords()
+{
+    static const std::string_view wide = "-moz-initial inherit initial revert revert-layer unset";
+    static const std::pair<std::string_view, std::string_view> rows[] = {
+        {"alignment-baseline", "alphabetic baseline central ideographic mathematical middle text-after-edge text-before-edge"},
+        {"clip-rule", "evenodd nonzero"},
+        {"color-interpolation", "auto linearRGB sRGB"},
+        {"color-interpolation-filters", "auto linearRGB sRGB"},
+        {"color-rendering", "auto optimizeQuality optimizeSpeed"},
+        {"direction", "ltr rtl"},
+        {"dominant-baseline", "alphabetic auto central hanging ideographic mathematical middle text-bottom text-top"},
+        {"fill-rule", "evenodd nonzero"},
+        {"font-kerning", "auto none normal"},
+        {"font-variant-caps", "all-petite-caps all-small-caps normal petite-caps small-caps titling-caps unicase"},
+        {"image-rendering", "-moz-crisp-edges -webkit-optimize-contrast auto crisp-edges pixelated smooth"},
+        {"isolation", "auto isolate"},
+        {"mask-type", "alpha luminance"},
+        {"mix-blend-mode", "color color-burn color-dodge darken difference exclusion hard-light hue lighten luminosity "
+                           "multiply normal overlay plus-darker plus-lighter saturation screen soft-light"},
+        {"pointer-events", "all auto fill none painted stroke visible visibleFill visiblePainted visibleStroke"},
+        {"shape-rendering", "auto crispEdges geometricPrecision optimizeSpeed"},
+        {"stroke-linecap", "butt round square"},
+        {"stroke-linejoin", "arcs bevel miter miter-clip round"},
+        {"text-align", "-khtml-center -khtml-left -khtml-right -moz-center -moz-left -moz-right -webkit-center "
+                       "-webkit-left -webkit-match-parent -webkit-right center end justify left match-parent right start"},
+        {"text-anchor", "end middle start"},
+        {"text-orientation", "mixed sideways sideways-right upright"},
+        {"text-rendering", "auto geometricPrecision optimizeLegibility optimizeSpeed"},
+        {"transform-box", "border-box content-box fill-box stroke-box view-box"},
+        {"unicode-bidi", "-moz-isolate -moz-isolate-override -moz-plaintext -webkit-isolate -webkit-isolate-override "
+                         "-webkit-plaintext bidi-override embed isolate isolate-override normal plaintext"},
+        {"vector-effect", "fixed-position non-rotation non-scaling-size non-scaling-stroke none"},
+        {"visibility", "collapse hidden visible"},
+        {"writing-mode", "horizontal-tb sideways-lr sideways-rl vertical-lr vertical-rl"},
+    };
+    static const std::map<std::string_view, WordSet> table = [] {
+        std::map<std::string_view, WordSet> out;
+        const auto words = [](std::string_view list, WordSet& into) {
+            std::size_t i = 0;
+            while (i < list.size()) {
+                const std::size_t end = std::min(list.find(' ', i), list.size());
+                if (end > i)
+                    into.emplace(list.substr(i, end - i));
+                i = end + 1;
+            }
+        };
+        for (const auto& [property, keywords] : rows) {
+            WordSet& set = out[property];
+            words(keywords, set);
+            words(wide, set);
+        }
+        return out;
+    }();
+    return table;
+}
+
+// Where a value's "!important" marker (white space allowed around "!", any case) begins,
+// trailing white space before it cut too; nullopt without one.
+std::optional<std::size_t> importanceAt(std::string_view value)
+{
+    std::size_t end = value.size();
+    while (end > 0 && (value[end - 1] == ' ' || value[end - 1] == '\t'))
+        --end;
+    if (end < 9 || unicodeLower(value.substr(end - 9, 9)) != "important")
+        return std::nullopt;
+    std::size_t bang = end - 9;
+    while (bang > 0 && (value[bang - 1] == ' ' || value[bang - 1] == '\t'))
+        --bang;
+    if (bang == 0 || value[bang - 1] != '!')
+        return std::nullopt;
+    std::size_t cut = bang - 1;
+    while (cut > 0 && (value[cut - 1] == ' ' || value[cut - 1] == '\t'))
+        --cut;
+    return cut;
+}
+
+// Presentation properties React's style type does not declare: SVG 1.1's leftovers.
+const WordSet kReactUnknownStyles{"enable-background", "glyph-orientation-horizontal", "kerning"};
+
+// The value a React style object holds for a declaration React's types accept, SVG 1.1's
+// writing modes as the ones they stand for; nullopt when the types refuse the property or
+// the value.
+std::optional<std::string> reactStyleValue(std::string_view property, std::string_view value)
+{
+    if (kReactUnknownStyles.count(property))
+        return std::nullopt;
+    const auto row = reactStyleKeywords().find(property);
+    if (row == reactStyleKeywords().end())
+        return std::string(value);
+    if (row->second.count(value))
+        return std::string(value);
+    if (property == "writing-mode") {
+        if (value == "lr-tb" || value == "lr" || value == "rl-tb" || value == "rl")
+            return std::string("horizontal-tb");
+        if (value == "tb-rl" || value == "tb")
+            return std::string("vertical-rl");
+    }
+    return std::nullopt;
+}
 
 // SVG elements React's JSX types know, plus the HTML ones that SVG shares (a, style, title).
 const WordSet& knownElements()
@@ -205,6 +311,13 @@ struct Writer {
     IdReferences::References references;
     std::vector<CodegenLoss>* losses = nullptr;
     std::string out;
+    // The document's sheets, for what an !important style declaration was up against.
+    struct SheetRules {
+        CSSStylesheet sheet;
+        std::unique_ptr<CSSMatcher> matcher;
+    };
+    std::shared_ptr<SheetRules> sheetRules{};
+    const SVGElement* current = nullptr; // the element being written
 
     void lose(CodegenLoss::Reason reason, std::string what)
     {
@@ -247,23 +360,72 @@ struct Writer {
     // Attributes React's types do not declare for the element: SVG name and value text.
     std::vector<std::pair<std::string, std::string>> extra;
 
-    // A React style object: declarations in order, property names in React's camel case
-    // (custom properties kept and quoted), values as strings or prefixed references.
-    std::string styleObject(std::string_view style) const
+    // A React style object: one entry per property, the declaration that wins in CSS (the
+    // last, an !important one over any other, written without its marker: a style object
+    // holds none), in order; names in React's camel case (custom properties kept and
+    // quoted), values as strings or prefixed references; what React's types refuse is left
+    // out and named.
+    std::string styleObject(std::string_view style)
     {
+        // The declarations as written (the allow-list judged this very text), each split
+        // from its importance.
+        struct Winner {
+            std::size_t at;
+            CSSStylesheet::Declaration declaration;
+        };
+        std::vector<Winner> winners;
+        const std::vector<StyleDeclaration> declarations = styleDeclarations(style);
+        for (std::size_t i = 0; i < declarations.size(); ++i) {
+            const StyleDeclaration& written = declarations[i];
+            if (!written.hasColon || written.property.empty() || written.value.empty())
+                continue;
+            CSSStylesheet::Declaration d{written.property.rfind("--", 0) == 0 ? std::string(written.property)
+                                                                               : unicodeLower(written.property),
+                                         std::string(written.value), false};
+            if (const auto at = importanceAt(d.value)) {
+                d.value.resize(*at);
+                d.important = true;
+                if (d.value.empty())
+                    continue;
+            }
+            auto same = std::find_if(winners.begin(), winners.end(),
+                                     [&](const Winner& w) { return w.declaration.property == d.property; });
+            if (same == winners.end())
+                winners.push_back({i, std::move(d)});
+            else if (d.important || !same->declaration.important)
+                *same = {i, std::move(d)};
+        }
+        std::sort(winners.begin(), winners.end(), [](const Winner& a, const Winner& b) { return a.at < b.at; });
+        // A style object's values hold no importance: where a sheet's !important rule matches
+        // the element, it now wins over the style's own !important declaration.
+        if (sheetRules && current)
+            sheetRules->matcher->forEachMatch(*current, [&](const CSSMatcher::Match& m) {
+                if (m.declaration->important &&
+                    std::any_of(winners.begin(), winners.end(), [&](const Winner& w) {
+                        return w.declaration.important && w.declaration.property == m.declaration->property;
+                    }))
+                    lose(CodegenLoss::Reason::unsupported, "!important");
+            });
         std::vector<std::pair<std::string, std::string>> entries;
         bool custom = false;
-        for (const StyleDeclaration& d : styleDeclarations(style)) {
-            const std::string_view rawName = d.property;
-            const std::string_view value = d.value;
-            if (!d.hasColon || rawName.empty() || value.empty())
-                continue;
+        for (const Winner& w : winners) {
+            const std::string& rawName = w.declaration.property;
+            const std::string& value = w.declaration.value;
             std::string key;
             if (rawName.rfind("--", 0) == 0) {
                 key = markupString(rawName);
                 custom = true;
             } else {
-                std::string lower = unicodeLower(rawName);
+                std::string lower = rawName;
+                const auto kept = reactStyleValue(lower, value);
+                if (!kept) {
+                    lose(CodegenLoss::Reason::unsupported, lower);
+                    continue;
+                }
+                if (*kept != value) {
+                    entries.emplace_back(camelFromHyphens(lower), markupString(*kept));
+                    continue;
+                }
                 // Vendor prefixes: "-webkit-x" is WebkitX, "-ms-x" is msX.
                 if (lower.rfind("-ms-", 0) == 0)
                     lower = lower.substr(1);
@@ -347,6 +509,7 @@ struct Writer {
         out += '<';
         out += e.name;
         extra.clear();
+        current = &e;
         for (const auto& a : e.attributes) {
             if (isRoot && (a.name == "width" || a.name == "height"))
                 continue;
@@ -551,8 +714,13 @@ std::string componentFile(const CodegenJob& job, const std::string& N, const Cod
                                                         std::isfinite(box->width) && std::isfinite(box->height))
             writer.viewBox = box;
         writer.coverage = WebSupport::coverageElements(*document.root);
+        if (auto sheet = CSSStylesheet::gather(*document.root); !sheet.rules.empty()) {
+            writer.sheetRules = std::make_shared<Writer::SheetRules>();
+            writer.sheetRules->sheet = std::move(sheet);
+            writer.sheetRules->matcher = std::make_unique<CSSMatcher>(writer.sheetRules->sheet, *document.root);
+        }
         // Ids are global to the page: each instance prefixes the icon's own with its useId().
-        writer.references = IdReferences::References(IdReferences::definedIds(*document.root));
+        writer.references = IdReferences::References::of(*document.root);
         instanceIds = writer.references.any();
         tokens = collectTokens(document, options, tokenIds, writer.coverage);
         writer.element(*document.root, instanceIds ? 2 : 1, true);

@@ -171,10 +171,13 @@ std::map<std::string, std::string> VueSFCTarget::tokenIdentifiers(const CodegenO
 }
 
 std::string VueSFCTarget::emitIcon(const CodegenJob& job, const CodegenOptions& options,
-                                   const std::map<std::string, std::string>& tokenIds, std::vector<CodegenLoss>* losses)
+                                   const std::map<std::string, std::string>& tokenIds, std::vector<CodegenLoss>* losses,
+                                   bool* unevenStroke)
 {
     const std::vector<DrawableShape> shapes =
         WebSupport::jobShapes(job);
+    if (unevenStroke)
+        *unevenStroke = WebSupport::drawsUnevenStroke(shapes);
     const SVGViewBox box = job.document ? WebSupport::viewBoxOr24(*job.document) : SVGViewBox{0, 0, 24, 24};
 
     const std::vector<std::pair<std::string, std::string>> tokens =
@@ -290,7 +293,13 @@ std::vector<CodegenOutput> VueSFCTarget::emitWithWarnings(const std::vector<Code
     const auto tokenIds = tokenIdentifiers(options);
     return WebSupport::componentFiles(
         jobs, ids, options, kind(), warnings, "vue", ".vue",
-        [&](std::size_t i, std::vector<CodegenLoss>* lost) { return emitIcon(jobs[i], options, tokenIds, lost); },
+        [&](std::size_t i, std::vector<CodegenLoss>* lost) {
+            bool uneven = false;
+            std::string text = emitIcon(jobs[i], options, tokenIds, lost, &uneven);
+            if (uneven)
+                warnings.push_back({kind(), jobs[i].basename, CodegenWarning::Kind::unevenStroke, {}});
+            return text;
+        },
         [](const std::string& id) { return "export { default as " + id + " } from './" + id + ".vue';"; });
 }
 

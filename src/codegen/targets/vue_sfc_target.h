@@ -22,10 +22,11 @@ public:
                                                 std::vector<CodegenWarning>& warnings) const override;
 
     // The text of one component file; `tokenIds` maps token names to prop identifiers.
-    // What it leaves out of the icon's accessibility goes to `losses` when given.
+    // What it leaves out of the icon's accessibility goes to `losses` when given; whether a
+    // stroke under a non-uniform scale is drawn with one width to `unevenStroke`.
     static std::string emitIcon(const CodegenJob& job, const CodegenOptions& options,
                                 const std::map<std::string, std::string>& tokenIds,
-                                std::vector<CodegenLoss>* losses = nullptr);
+                                std::vector<CodegenLoss>* losses = nullptr, bool* unevenStroke = nullptr);
     // The id (which the template prefixes with the instance's useId()) and definition text
     // of a gradient paint, nullopt for any other paint.
     static std::optional<std::pair<std::string, std::string>> vueGradient(const Paint& paint,

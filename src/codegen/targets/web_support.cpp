@@ -287,6 +287,13 @@ std::vector<DrawableShape> jobShapes(const CodegenJob& job)
     }
 }
 
+bool drawsUnevenStroke(const std::vector<DrawableShape>& shapes)
+{
+    return std::any_of(shapes.begin(), shapes.end(), [](const DrawableShape& s) {
+        return s.unevenStrokeScale && s.stroke.kind != Paint::Kind::none && s.strokeOpacity > 0 && s.strokeWidth > 0;
+    });
+}
+
 SVGViewBox viewBoxOr24(const SVGDocument& document)
 {
     if (document.root)

@@ -113,6 +113,9 @@ std::string number(double value);
 // naming the icon.
 std::vector<DrawableShape> jobShapes(const CodegenJob& job);
 
+// Whether some shape strokes through a non-uniform scale or a skew (drawn with one width).
+bool drawsUnevenStroke(const std::vector<DrawableShape>& shapes);
+
 // The document's view box, else 0 0 24 24; a view box with a non-finite number counts as none.
 SVGViewBox viewBoxOr24(const SVGDocument& document);
 

@@ -1,0 +1,61 @@
+#pragma once
+// Documents written the way vector editors write them that drawing targets once drew unlike
+// a browser: the causes found on designers' icon themes, and the finds of the browser
+// judge's hunt over generated documents (tools/code_judge_hunt.cpp), each shrunk to what
+// shows the fault. Every target must draw each as the browser does.
+#include <string>
+#include <vector>
+
+namespace norv::test {
+
+struct EditorFixedCase {
+    std::string name;
+    std::string svg;
+    std::string found; // where it came from
+};
+
+inline const std::vector<EditorFixedCase>& editorFixedCases()
+{
+    static const std::vector<EditorFixedCase> cases = {
+        {"compact-translate",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><g transform="translate(-100-100)"><rect x="102" y="102" width="12" height="12"/></g></svg>)~",
+         "a theme: a sign starts the next number of a transform"},
+        {"compact-scale-and-matrix",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><g transform="matrix(.5 0 0-.48276 0 0)"><rect x="4" y="-28" width="20" height="20" fill="#3366cc"/></g><g transform="translate(8 8)scale(1-1)"><path d="M0 0H7V7Z" fill="#cc3333"/></g></svg>)~",
+         "a theme: scale(1-1) and matrix(.5 0 0-.48276 0 0)"},
+        {"style-width-over-attribute",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M2 8H14" stroke="#000" stroke-width="4" style="stroke:#c00;stroke-width:1"/></svg>)~",
+         "a theme: the style attribute's width over the presentation attribute's"},
+        {"class-colour-behind-currentcolor",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><style>.ColorScheme-Highlight{color:#3daee9}</style><circle class="ColorScheme-Highlight" fill="currentColor" cx="8" cy="8" r="6"/></svg>)~",
+         "a theme: a class's colour behind currentColor"},
+        {"editor-leftovers-in-style",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M2 2H14V14H2Z" style="fill:#3f5aa9;enable-background:accumulate;writing-mode:lr-tb"/></svg>)~",
+         "a theme: style keys React's types refuse"},
+        {"foreign-namespace-elements",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:x="http://example.com/x" viewBox="0 0 16 16"><rect x="2" y="2" width="12" height="12" fill="#3366cc"/><x:g><rect x="4" y="4" width="8" height="8" fill="#ff00ff"/></x:g><path xmlns="http://example.com/x" d="M0 0H8V8Z" fill="#00ff00"/></svg>)~",
+         "the issue: elements of another namespace, by prefix and by a default namespace"},
+        {"foreign-by-doctype-default",
+         "<!DOCTYPE svg [\n  <!ATTLIST polygon xmlns CDATA \"http://example.com/x\">\n]>\n"
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><rect x="2" y="2" width="12" height="12" fill="#3366cc"/><polygon points="0,0 16,0 16,16" fill="#ff00ff"/></svg>)~",
+         "the issue: an element made foreign only by the doctype's default namespace"},
+        {"paint-fallback",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="url(#gpa:foreground) #555761" d="M4 4H20V20H4Z"/></svg>)~",
+         "elementary: a reference to no paint falls back on its colour"},
+        {"reflected-gradient",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 16 16"><defs><linearGradient id="s"><stop offset="0" style="stop-color:#cc3b02"/><stop offset="1" style="stop-color:#3daee9"/></linearGradient><linearGradient xlink:href="#s" id="g" x1="8" y1="8" x2="8" y2="4" gradientUnits="userSpaceOnUse" spreadMethod="reflect"/></defs><rect width="16" height="16" fill="url(#g)"/></svg>)~",
+         "elementary: a gradient that reflects past its ends"},
+        {"sheet-naming-ids-twice",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><style>#L .a{fill:#3366cc} #L .b{fill:#cc3333}</style><g id="L"><rect class="a" width="8" height="16"/><rect class="b" x="8" width="8" height="16"/></g></svg>)~",
+         "the judge's hunt (seed 66, document 7): React's expression for a sheet naming two ids lacked a +"},
+        {"style-declared-twice",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M2 2H14V14H2Z" style="fill:#3366cc;fill-opacity:1;stroke:#cc3333;stroke-width:2;fill:#33aa55;fill-opacity:1"/></svg>)~",
+         "the toolchain check of generated documents (seed 67): a React style object with one key twice"},
+        {"dashes-round-a-closed-outline",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-50e-2-1 49 49"><g transform="matrix(-1 0 0 1 26 0)"><polygon points="-8 37 14 31-13 18" style="stroke:#ffff00;stroke-width:7.5px !important;" stroke-dasharray="15 8"/></g></svg>)~",
+         "the judge's hunt (seed 14, document 59): the dash over a closed outline's start drawn as two"},
+    };
+    return cases;
+}
+
+} // namespace norv::test
