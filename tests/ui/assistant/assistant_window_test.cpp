@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <atomic>
+#include <filesystem>
 
 #include "ui/assistant/ai_cards.h"
 #include "ui/assistant/ai_sheet.h"
@@ -152,6 +153,8 @@ TEST_F(AssistantWindowTest, TheSendSymbolShowsOnItsButtonEnabledOrNot)
 TEST_F(AssistantWindowTest, AScriptedRunRecoloursASharedIconAndOneUndoRestoresItsText)
 {
     const auto icon = test::sharedDir() / "data" / "icons" / "twemoji" / "1f1ea-1f1f8.svg";
+    if (!std::filesystem::exists(icon))
+        GTEST_SKIP() << "no shared icons at " << icon;
     const QString original = QString::fromStdString(test::readFile(icon));
     assistantModelWith(original);
     ASSERT_EQ(model->loadedSVG(), original);
