@@ -1,6 +1,7 @@
 #pragma once
 // Small text helpers shared across the engine (and the export code).
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace norv {
@@ -26,6 +27,17 @@ constexpr std::string_view trimSpacesTabs(std::string_view s)
 constexpr bool isAsciiDigit(char c)
 {
     return c >= '0' && c <= '9';
+}
+
+// The text with ASCII letters in lower case and every other byte kept: names that CSS,
+// HTML and protocol headers compare without case.
+inline std::string asciiLowered(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
 }
 
 // The value of one hexadecimal digit of either case, or -1.

@@ -40,14 +40,6 @@ std::string unicodeLower(std::string_view text)
     return out;
 }
 
-std::string asciiLowered(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 namespace CodegenColors {
 

@@ -2,6 +2,8 @@
 // Colour literals shared by several targets and the one number format every target uses
 // for coordinates, sizes, offsets and opacities. Locale-free: a German desktop still gets
 // "0.500", never "0,500".
+#include "base/text_trim.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -40,9 +42,6 @@ std::string formatFixed(double value, int decimals);
 std::string unicodeUpper(std::string_view text);
 // The text in lower case by the Unicode root rules (no locale tailoring).
 std::string unicodeLower(std::string_view text);
-// The text with ASCII letters in lower case and every other byte kept: names that CSS and
-// HTML compare without case.
-std::string asciiLowered(std::string_view text);
 
 // The text without XML white space (space, tab, line feed, carriage return) at either end.
 std::string_view trimXmlSpace(std::string_view text);

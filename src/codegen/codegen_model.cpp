@@ -1,4 +1,5 @@
 #include "codegen/codegen_model.h"
+#include "base/text_trim.h"
 #include "codegen/codegen_warnings.h"
 
 #include <algorithm>
@@ -54,14 +55,6 @@ constexpr std::array<std::pair<IdentifierStyle, std::string_view>, 5> kStyles{{
     {IdentifierStyle::kebabCase, "kebabCase"},
 }};
 
-std::string asciiLower(std::string_view text)
-{
-    std::string out(text);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 CodegenPreset makeBuiltin(std::string_view id, std::string name, std::vector<CodegenTargetKind> targets,
                           CodegenColorMode mode)
@@ -174,9 +167,9 @@ const CodegenPreset& CodegenPreset::builtinCrossPlatform() { return builtins()[6
 std::optional<CodegenPreset> CodegenPreset::builtin(std::string_view matching)
 {
     // Built-in names are ASCII, so ASCII case folding matches them exactly.
-    const std::string needle = asciiLower(matching);
+    const std::string needle = asciiLowered(matching);
     for (const auto& preset : builtins())
-        if (asciiLower(preset.name).find(needle) != std::string::npos)
+        if (asciiLowered(preset.name).find(needle) != std::string::npos)
             return preset;
     return std::nullopt;
 }

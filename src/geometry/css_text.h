@@ -1,6 +1,8 @@
 #pragma once
 // The small text steps every CSS reader of the geometry library shares: CSS white space,
 // trimming by it, and ASCII lower case (CSS keywords and property names compare so).
+#include "base/text_trim.h"
+
 #include <string>
 #include <string_view>
 
@@ -20,13 +22,6 @@ constexpr std::string_view trimmed(std::string_view s)
 }
 
 // The text with ASCII upper-case letters lowered; other bytes as they are.
-inline std::string lowered(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+inline std::string lowered(std::string_view s) { return asciiLowered(s); }
 
 } // namespace norv::CSSText

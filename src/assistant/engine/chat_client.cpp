@@ -1,4 +1,5 @@
 #include "assistant/engine/chat_client.h"
+#include "base/text_trim.h"
 #include "assistant/engine/sse_reply.h"
 
 #include "assistant/engine/curl_library.h"
@@ -10,13 +11,6 @@
 namespace norv {
 
 namespace {
-
-std::string lowerASCII(std::string_view s)
-{
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
 
 bool isValidUTF8(std::string_view s)
 {
@@ -56,7 +50,7 @@ bool isValidUTF8(std::string_view s)
     return true;
 }
 
-bool isPlainHTTP(std::string_view url) { return lowerASCII(url.substr(0, 7)) == "http://"; }
+bool isPlainHTTP(std::string_view url) { return asciiLowered(url.substr(0, 7)) == "http://"; }
 
 // The key would travel readable by anyone on the way.
 void refuseCleartextKey(const std::string& url, const std::string& apiKey)
@@ -81,10 +75,10 @@ bool isLoopbackURL(std::string_view url)
     std::string host;
     if (!rest.empty() && rest.front() == '[') {
         const auto close = rest.find(']');
-        host = lowerASCII(rest.substr(1, close == std::string_view::npos ? rest.npos : close - 1));
+        host = asciiLowered(rest.substr(1, close == std::string_view::npos ? rest.npos : close - 1));
         return host == "::1";
     }
-    host = lowerASCII(rest.substr(0, rest.find(':')));
+    host = asciiLowered(rest.substr(0, rest.find(':')));
     if (host == "localhost" || (host.size() > 10 && host.ends_with(".localhost")))
         return true;
     // Dotted IPv4 in 127.0.0.0/8.

@@ -1,4 +1,5 @@
 #include "assistant/engine/dispatcher.h"
+#include "base/text_trim.h"
 #include "base/decimal_text.h"
 
 #include "document/canon_hex.h"
@@ -10,14 +11,6 @@
 namespace norv {
 
 namespace {
-
-std::string asciiLower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 // An XML name as the serializer writes it verbatim: anything else (spaces, quotes, "=",
 // "<") would make the copy unreadable or smuggle extra markup into it.
@@ -198,7 +191,7 @@ std::string AIToolDispatcher::runRecolor(const AIJSON& args, bool& ok)
         const std::string* source = stringMember(mapping, "source_hex");
         if (!source)
             return "mapping missing `source_hex`";
-        const std::string lowered = asciiLower(*source);
+        const std::string lowered = asciiLowered(*source);
         const std::string key = CanonHex::canonical(lowered).value_or(lowered);
         bool known = false;
         for (const AIPaletteEntry& row : palette_)

@@ -153,7 +153,7 @@ Refusal admitColor(std::string_view text, const AdmittedEntries& entries)
         }
     }
     if (t.kind == CSSToken::Kind::ident) {
-        const std::string name = asciiLower(t.name);
+        const std::string name = asciiLowered(t.name);
         if (name == "currentcolor") {
             entries.use("colour currentColor");
             return std::nullopt;
@@ -1292,7 +1292,7 @@ Refusal admitProperty(std::string_view name, std::string_view value, Written whe
 {
     const PropertyRule* rule = findProperty(name);
     if (!rule || (where == Written::attribute && !rule->attribute) || (where == Written::css && !rule->css)) {
-        if (where == Written::css && asciiLower(name) != name && findProperty(asciiLower(name)))
+        if (where == Written::css && asciiLowered(name) != name && findProperty(asciiLowered(name)))
             return "the property name " + quoted(name) + ", not in lower case";
         if (name.substr(0, 2) == "--")
             return "a CSS custom property (" + std::string(name) + ")";
@@ -1308,7 +1308,7 @@ Refusal admitProperty(std::string_view name, std::string_view value, Written whe
         entries.useMade([&] { return propertyEntry(*rule, where); });
         return std::nullopt;
     }
-    const std::string low = asciiLower(value);
+    const std::string low = asciiLowered(value);
     if (low == "initial" || low == "unset" || low == "revert" || low == "revert-layer")
         return "the CSS-wide keyword " + low;
     if (Refusal r = admitValue(*rule, value, where, entries))
@@ -1442,7 +1442,7 @@ Refusal admitSelector(std::string_view selector, const AdmittedEntries& entries)
 Refusal admitAtRule(std::string_view prelude, bool block, const AdmittedEntries& entries)
 {
     const std::size_t nameEnd = std::min(prelude.find_first_of(" \t\n\r(\"'"), prelude.size());
-    const std::string name = asciiLower(prelude.substr(0, nameEnd));
+    const std::string name = asciiLowered(prelude.substr(0, nameEnd));
     if (!block && (name == "@import" || name == "@charset")) {
         entries.useMade([&] { return "at-rule " + name; });
         return std::nullopt;

@@ -1,4 +1,5 @@
 #include "export/route/raster_css.h"
+#include "base/text_trim.h"
 
 #include <cctype>
 #include <charconv>
@@ -15,14 +16,6 @@ std::string_view cssTrim(std::string_view text)
     return text;
 }
 
-std::string asciiLower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 std::vector<std::string_view> splitOutside(std::string_view text, char separator)
 {
@@ -137,7 +130,7 @@ std::vector<CSSDeclaration> cssDeclarations(std::string_view block)
         d.name = cssTrim(part.substr(0, colon));
         d.value = cssTrim(part.substr(colon + 1));
         const std::size_t bang = d.value.rfind('!');
-        if (bang != std::string_view::npos && asciiLower(cssTrim(d.value.substr(bang + 1))) == "important") {
+        if (bang != std::string_view::npos && asciiLowered(cssTrim(d.value.substr(bang + 1))) == "important") {
             d.important = true;
             d.value = cssTrim(d.value.substr(0, bang));
         }

@@ -2,6 +2,8 @@
 // The router's reading of CSS text: declarations of a style attribute or rule body, the
 // rules of a style sheet, and the pieces of a value. Names are kept as written (the two
 // engines differ on names that are not lower case), values trimmed.
+#include "base/text_trim.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +23,6 @@ inline std::string_view localName(std::string_view qualified)
     const std::size_t colon = qualified.find(':');
     return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
 }
-std::string asciiLower(std::string_view text);
 
 // Splits at `separator` outside parentheses, brackets and quotes.
 std::vector<std::string_view> splitOutside(std::string_view text, char separator);

@@ -1,4 +1,5 @@
 #include "export/route/raster_data_image.h"
+#include "base/text_trim.h"
 
 #include "export/route/raster_css.h"
 
@@ -170,14 +171,6 @@ ImageVerdict judgeJPEG(std::string_view bytes)
     }
 }
 
-std::string lowerASCII(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 } // namespace
 
@@ -231,7 +224,7 @@ ImageVerdict judgeImageReference(std::string_view href)
         href.remove_prefix(1);
     while (!href.empty() && cssSpace(href.back()))
         href.remove_suffix(1);
-    if (lowerASCII(href.substr(0, 5)) != "data:")
+    if (asciiLowered(href.substr(0, 5)) != "data:")
         return {{}, {"image: a reference to outside the document (neither engine loads it)"}};
     const std::size_t comma = href.find(',');
     if (comma == std::string_view::npos)

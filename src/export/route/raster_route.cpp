@@ -263,7 +263,7 @@ std::optional<std::string> urlTarget(std::string_view value)
 // the parent's size (%, em, smaller, larger, inherit).
 bool absoluteFontSize(std::string_view value)
 {
-    const std::string v = asciiLower(cssTrim(value));
+    const std::string v = asciiLowered(cssTrim(value));
     if (v.empty() || v == "inherit" || v == "smaller" || v == "larger")
         return false;
     if (v.back() == '%' || (v.size() > 2 && v.substr(v.size() - 2) == "em"))
@@ -290,7 +290,7 @@ FontShorthand readFontShorthand(std::string_view font)
         const std::string_view piece = font.substr(start, i - start);
         if (piece.empty())
             break;
-        const std::string size = asciiLower(piece.substr(0, piece.find('/')));
+        const std::string size = asciiLowered(piece.substr(0, piece.find('/')));
         if (std::isdigit(static_cast<unsigned char>(piece.front())) || piece.front() == '.' || size == "medium" ||
             size == "smaller" || size == "larger")
             return {size, std::string(cssTrim(font.substr(i)))};
@@ -439,7 +439,7 @@ void collect(const SVGElement& element, Document& doc, std::vector<const SVGElem
 // A style element's media list the canvas page applies exactly when librsvg does (always).
 bool mediaAlwaysApplies(std::string_view media)
 {
-    const std::string m = asciiLower(cssTrim(media));
+    const std::string m = asciiLowered(cssTrim(media));
     return m.empty() || m == "all" || m == "screen";
 }
 
@@ -448,7 +448,7 @@ bool mediaAlwaysApplies(std::string_view media)
 bool mediaDarkOnly(std::string_view prelude)
 {
     std::string m;
-    for (const char c : asciiLower(prelude))
+    for (const char c : asciiLowered(prelude))
         if (!cssSpace(c))
             m += c;
     return m == "@media(prefers-color-scheme:dark)" || m == "@mediascreenand(prefers-color-scheme:dark)";
@@ -784,7 +784,7 @@ public:
             for (const Given& g : given)
                 if (g.name == "color") {
                     ++colours;
-                    current = current || (g.where == Written::css && asciiLower(cssTrim(g.value)) == "currentcolor");
+                    current = current || (g.where == Written::css && asciiLowered(cssTrim(g.value)) == "currentcolor");
                 }
             if (current && colours > 1)
                 return "color: currentColor beside another colour given to the element";
