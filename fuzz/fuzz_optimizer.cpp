@@ -12,6 +12,7 @@
 #include "document/svg_pipeline.h"
 #include "document/svg_processing.h"
 #include "document/svg_serializer.h"
+#include "document/transform_rounding.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -26,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int precision : {0, 3, 8}) {
         (void)norv::CleanupNumericValuesPass::roundNumbers(text, precision);
         (void)norv::CleanupNumericValuesPass::roundPathNumbers(text, precision);
-        (void)norv::CleanupNumericValuesPass::roundTransformNumbers(text, precision);
+        static const norv::PlanePoint corners[] = {{0, 0}, {16, 16}, {-1000, 1000}};
+        (void)norv::roundTransformList(text, corners, 0.01, precision);
     }
     std::vector<std::string> ids;
     norv::RemoveUselessDefsPass::collectURLReferences(text, ids);
