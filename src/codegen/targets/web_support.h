@@ -31,7 +31,6 @@ namespace norv::WebSupport {
 // The walk jobShapes gives, done now; a refused drawing is kept as its failure, not thrown.
 std::shared_ptr<const JobShapeWalk> walkJobShapes(const CodegenJob& job);
 
-
 using WordSet = std::set<std::string, std::less<>>;
 
 // One component identifier per job, in job order: the Pascal-case name of its base name
