@@ -111,6 +111,8 @@ struct PathSegment {
     int controls = 0;                    // the control points written: 2 for C, 1 for S and Q
     std::array<double, 4> control{};     // x y of each
     double rx = 0, ry = 0;               // an arc's radii, as written
+    double angle = 0;                    // an arc's turn, in degrees
+    bool large = false, sweep = false;   // an arc's flags
 };
 
 // Calls visit(segment) for each segment of admitted path data in order, until it returns
@@ -165,9 +167,9 @@ bool forEachSegment(std::string_view d, Visit&& visit)
         case 'A':
             s.rx = read.number();
             s.ry = read.number();
-            read.number();
-            read.flag();
-            read.flag();
+            s.angle = read.number();
+            s.large = read.flag() != 0;
+            s.sweep = read.flag() != 0;
             s.x = ox + read.number();
             s.y = oy + read.number();
             break;
@@ -186,8 +188,55 @@ bool forEachSegment(std::string_view d, Visit&& visit)
     return true;
 }
 
-// A path's points: those on the path (inner) and the control points and arc bulges too
-// (outer).
+// Calls at(x, y) for points along an arc, as both engines draw it (its ellipse from the
+// ends, radii grown to reach them where they fall short), ends excluded, and adds its
+// ellipse's box to `bounds`; neither for an arc drawn as a line or not at all (false).
+template <class At>
+bool alongArc(const PathSegment& s, Extent& bounds, At&& at)
+{
+    double rx = std::abs(s.rx), ry = std::abs(s.ry);
+    if (rx == 0 || ry == 0 || (s.x == s.fromX && s.y == s.fromY))
+        return false;
+    constexpr double kPi = 3.14159265358979323846;
+    const double phi = s.angle * kPi / 180, c = std::cos(phi), n = std::sin(phi);
+    const double hx = (s.fromX - s.x) / 2, hy = (s.fromY - s.y) / 2;
+    const double x1 = c * hx + n * hy, y1 = -n * hx + c * hy;
+    const double grow = x1 * x1 / (rx * rx) + y1 * y1 / (ry * ry);
+    if (grow > 1) {
+        rx *= std::sqrt(grow);
+        ry *= std::sqrt(grow);
+    }
+    const double num = rx * rx * ry * ry - rx * rx * y1 * y1 - ry * ry * x1 * x1;
+    const double den = rx * rx * y1 * y1 + ry * ry * x1 * x1;
+    double k = den > 0 ? std::sqrt(std::max(0.0, num / den)) : 0;
+    if (s.large == s.sweep)
+        k = -k;
+    const double cx1 = k * rx * y1 / ry, cy1 = -k * ry * x1 / rx;
+    const double cx = c * cx1 - n * cy1 + (s.fromX + s.x) / 2, cy = n * cx1 + c * cy1 + (s.fromY + s.y) / 2;
+    const double start = std::atan2((y1 - cy1) / ry, (x1 - cx1) / rx);
+    double sweep = std::atan2((-y1 - cy1) / ry, (-x1 - cx1) / rx) - start;
+    if (s.sweep && sweep < 0)
+        sweep += 2 * kPi;
+    else if (!s.sweep && sweep > 0)
+        sweep -= 2 * kPi;
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(start) || !std::isfinite(sweep))
+        return false;
+    constexpr int kSteps = 32; // the box of these points is within 0.5 % of the arc's
+    for (int i = 1; i < kSteps; ++i) {
+        const double t = start + sweep * i / kSteps, ex = rx * std::cos(t), ey = ry * std::sin(t);
+        at(c * ex - n * ey + cx, n * ex + c * ey + cy);
+    }
+    // (With a margin for the curves an engine draws the arc as, up to 0.03 % of a radius
+    // off it, and for rounding.)
+    const double margin = 1e-3 * (rx + ry) + 1e-9 * (std::abs(cx) + std::abs(cy));
+    const double w = std::hypot(rx * c, ry * n) + margin, h = std::hypot(rx * n, ry * c) + margin;
+    bounds.add(cx - w, cy - h);
+    bounds.add(cx + w, cy + h);
+    return true;
+}
+
+// A path's points: those on the path (inner, arcs' points along them too) and the control
+// points and arc bulges (outer).
 Extents pathExtents(std::string_view d)
 {
     Extents out;
@@ -198,7 +247,7 @@ Extents pathExtents(std::string_view d)
     const bool read = forEachSegment(d, [&](const PathSegment& s) {
         if (s.command == 'Z')
             return true;
-        if (s.command == 'A') {
+        if (s.command == 'A' && !alongArc(s, out.outer, on)) {
             // The arc stays within its ellipse, which passes through both ends: no farther
             // from either end than the ellipse's (or, when the radii are scaled up to the
             // chord, the chord's) length.

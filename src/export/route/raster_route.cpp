@@ -61,9 +61,10 @@ constexpr double kNativeCoordinateLimit = 6e6;
 constexpr double kNativeDirectCoordinateLimit = 9e4;
 // A blur is drawn alike only where its filter region leaves it this many standard
 // deviations of room beyond what it blurs: librsvg blurs what the region holds, the web
-// engine blurs on across the region's edge before cutting, and the two part within
-// about two deviations of the edge.
-constexpr double kBlurRoom = 2;
+// engine blurs on across the region's edge before cutting. Measured on blurred shapes and
+// shadows at 64 to 1,024 px: they part with half a deviation of room, and are alike from
+// three quarters (shadows) or one (plain blurs) on.
+constexpr double kBlurRoom = 1.25;
 
 // An upper bound of the magnitudes of the numbers in a text (path data, a point list, a
 // length, a transform), from their digits: a number's first two digits plus one, times 10 to
@@ -588,6 +589,9 @@ struct Context {
     bool mirrored = false;
     // It or an ancestor is hidden by display: none.
     bool hidden = false;
+    // It or an ancestor is surely hidden by display: none (every declaration of display that
+    // may reach it says none): neither engine draws it where it stands.
+    bool notDrawn = false;
     bool inMarker = false;
     // The clip rule it is given is even-odd.
     bool evenOdd = false;
@@ -730,7 +734,9 @@ public:
         maxStretch_ = std::max(maxStretch_, own.stretch);
         if (name == "use")
             noteUse(element, own.stretch, own.shrink);
-        noteGeometry(element, inherited.stretch, own.stretch);
+        // (Nothing is drawn of an editor's hidden layer, however far it reaches.)
+        if (!inherited.notDrawn || own.drawnByUse)
+            noteGeometry(element, inherited.stretch, own.stretch);
         noteDirectReach(element, name, own);
 
         // Every property the element may be given: its attributes, its style attribute
@@ -788,6 +794,13 @@ public:
                 }
             if (current && colours > 1)
                 return "color: currentColor beside another colour given to the element";
+        }
+        {
+            bool none = false, shown = false;
+            for (const Given& g : given)
+                if (g.name == "display")
+                    (asciiLowered(cssTrim(g.value)) == "none" ? none : shown) = true;
+            own.notDrawn = inherited.notDrawn || (none && !shown);
         }
         // What a declaration the list refuses may rest on instead: that it draws nothing here.
         bool fontUnits = false, joinsNotMitred = false, joinsMitred = false;
@@ -1212,7 +1225,8 @@ private:
                 // (its stroke, or what its offsets shift), which the engines bound otherwise.
                 if (Problem p = regionCutsTheDrawing(facts->second, element, own))
                     return p;
-                blur_ = std::max(blur_, facts->second.widestBlur * own.stretch);
+                if (!own.notDrawn || own.drawnByUse)
+                    blur_ = std::max(blur_, facts->second.widestBlur * own.stretch);
             } else if (v != "none") {
                 if (own.turned)
                     return "a filter on something turned (its region and offsets are measured otherwise)";
@@ -1446,7 +1460,8 @@ private:
     // the canvas what lies beyond its edge too, and the export fades a band along the edge.
     Problem blurPastTheRootsBox(const FilterFacts& filter, const SVGElement& element, const Context& own) const
     {
-        if (filter.blurSum <= 0)
+        // (Nothing is drawn of an editor's hidden layer, however far it reaches.)
+        if (filter.blurSum <= 0 || (own.notDrawn && !own.drawnByUse))
             return std::nullopt;
         const std::optional<Extents> extents = elementExtents(
             element, [this](std::string_view id) { return doc_.find(id); }, own.stroked ? own.strokeWidth : 0);
@@ -1615,7 +1630,8 @@ private:
     // bound of their numbers).
     void noteDirectReach(const SVGElement& element, std::string_view name, const Context& own)
     {
-        if (!own.ctmKnown || (name != "path" && name != "rect" && name != "circle" && name != "ellipse" &&
+        // (Nothing is drawn of an editor's hidden layer, however far it reaches.)
+        if (!own.ctmKnown || (own.notDrawn && !own.drawnByUse) || (name != "path" && name != "rect" && name != "circle" && name != "ellipse" &&
                               name != "line" && name != "polyline" && name != "polygon"))
             return;
         const std::optional<Extents> extents =
