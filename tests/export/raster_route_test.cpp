@@ -124,8 +124,8 @@ TEST(RasterRoute, TheEditorMadeThemeIsDrawnByLibrsvg)
         else
             routed += "\n  " + file.filename().string() + ": " + (route.reason.empty() ? "a size limit" : route.reason);
     }
-    // 393 of 400 measured (four cursors' filters under a skew, a blur's region, a text, and
-    // one file whose difference is still to be found).
+    // 394 of 400 measured (four cursors' blurs under a turn, a text, and a curve's end a hair
+    // sets, each drawn unlike).
     EXPECT_GE(native * 1000, files.size() * 980) << native << " of " << files.size() << " on librsvg;" << routed;
 }
 
