@@ -103,6 +103,8 @@ inline std::vector<StructureCase> structureCases()
         // (though not past the chord between their ends).
         {"a blur of arcs with room past their bulge", kept,
          icon(R"~(<filter id="f" x="-0.35" y="-0.6" width="1.7" height="2.2"><feGaussianBlur stdDeviation="1"/></filter><path d="M14 12A4 3 0 1 1 6 12A4 3 0 1 1 14 12Z" fill="none" stroke="#c33" stroke-width="1" filter="url(#f)"/>)~")},
+        {"a blur in a user-space region around arcs", kept,
+         icon(R"~(<filter id="f" filterUnits="userSpaceOnUse" x="2" y="5" width="16" height="14"><feGaussianBlur stdDeviation="1"/></filter><path d="M14 12A4 3 0 1 1 6 12A4 3 0 1 1 14 12Z" fill="none" stroke="#c33" stroke-width="1" filter="url(#f)"/>)~")},
         // A region a deviation and a half past the stroke: both cut no more than a tail.
         {"a blur with a deviation and a half of room", kept,
          icon(R"~(<filter id="f" x="-0.34375" y="-0.34375" width="1.6875" height="1.6875"><feGaussianBlur stdDeviation="1.5"/></filter><rect x="8" y="8" width="8" height="8" fill="none" stroke="#c33" stroke-width="1" filter="url(#f)"/>)~")},
