@@ -1,5 +1,6 @@
 #include "export/route/raster_extent.h"
 
+#include "document/path_rounding.h"
 #include "document/svg_document.h"
 #include "export/route/raster_allow_list.h"
 #include "export/route/raster_css.h"
@@ -194,31 +195,12 @@ bool forEachSegment(std::string_view d, Visit&& visit)
 template <class At>
 bool alongArc(const PathSegment& s, Extent& bounds, At&& at)
 {
-    double rx = std::abs(s.rx), ry = std::abs(s.ry);
-    if (rx == 0 || ry == 0 || (s.x == s.fromX && s.y == s.fromY))
+    if (s.x == s.fromX && s.y == s.fromY)
         return false;
-    constexpr double kPi = 3.14159265358979323846;
-    const double phi = s.angle * kPi / 180, c = std::cos(phi), n = std::sin(phi);
-    const double hx = (s.fromX - s.x) / 2, hy = (s.fromY - s.y) / 2;
-    const double x1 = c * hx + n * hy, y1 = -n * hx + c * hy;
-    const double grow = x1 * x1 / (rx * rx) + y1 * y1 / (ry * ry);
-    if (grow > 1) {
-        rx *= std::sqrt(grow);
-        ry *= std::sqrt(grow);
-    }
-    const double num = rx * rx * ry * ry - rx * rx * y1 * y1 - ry * ry * x1 * x1;
-    const double den = rx * rx * y1 * y1 + ry * ry * x1 * x1;
-    double k = den > 0 ? std::sqrt(std::max(0.0, num / den)) : 0;
-    if (s.large == s.sweep)
-        k = -k;
-    const double cx1 = k * rx * y1 / ry, cy1 = -k * ry * x1 / rx;
-    const double cx = c * cx1 - n * cy1 + (s.fromX + s.x) / 2, cy = n * cx1 + c * cy1 + (s.fromY + s.y) / 2;
-    const double start = std::atan2((y1 - cy1) / ry, (x1 - cx1) / rx);
-    double sweep = std::atan2((-y1 - cy1) / ry, (-x1 - cx1) / rx) - start;
-    if (s.sweep && sweep < 0)
-        sweep += 2 * kPi;
-    else if (!s.sweep && sweep > 0)
-        sweep -= 2 * kPi;
+    const ArcEllipse e = arcEllipse(s.fromX, s.fromY, s.rx, s.ry, s.angle, s.large, s.sweep, s.x, s.y);
+    if (e.line)
+        return false;
+    const double rx = e.rx, ry = e.ry, c = e.cos, n = e.sin, cx = e.cx, cy = e.cy, start = e.start, sweep = e.sweep;
     if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(start) || !std::isfinite(sweep))
         return false;
     constexpr int kSteps = 32; // the box of these points is within 0.5 % of the arc's
