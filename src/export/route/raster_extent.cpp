@@ -579,8 +579,9 @@ Parting cubicEndParts(double hair, double turn, double span, bool capped, const 
         (!capped && !round && turn >= 40 && hair <= span / 10 && w >= span * 0.14);
     if (!turned)
         return {};
-    // Within a hundredth of the width (or turned back), from the narrower strokes.
-    return {false, hair <= w / 100 || turn >= 150 ? kCurveEndStrokePixels : kTurnedEndStrokePixels};
+    // Within a hundredth of the width (or turned back: from 140°, seen parting at 142° under
+    // a stroke of 10.7 px), from the narrower strokes.
+    return {false, hair <= w / 100 || turn >= 140 ? kCurveEndStrokePixels : kTurnedEndStrokePixels};
 }
 
 } // namespace
@@ -697,6 +698,7 @@ OutlinePiece curvePiece(const std::array<double, 8>& c)
 {
     OutlinePiece p{c[0], c[1], c[6], c[7]};
     p.straight = false;
+    p.curve = c;
     const auto at = [&](double t, int k) {
         const double u = 1 - t;
         return u * u * u * c[k] + 3 * u * u * t * c[k + 2] + 3 * u * t * t * c[k + 4] + t * t * t * c[k + 6];

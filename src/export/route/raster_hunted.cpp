@@ -142,6 +142,14 @@ std::optional<std::string> elementOnItsOwn(const SVGElement& element, std::strin
             height->number > 0 && std::abs(numbers[2] / numbers[3] - width->number / height->number) > 1e-9)
             return std::string("a view box stretched unevenly into its viewport");
     }
+    // A pattern's view box of almost no size (a side under a thousandth of a unit): the
+    // canvas draws nothing of the tile, librsvg stretches its content over it.
+    if (name == "pattern")
+        if (const std::optional<std::string> box = element.attr("viewBox")) {
+            const std::vector<double> n = parseNumberList(*box);
+            if (n.size() == 4 && ((n[2] > 0 && n[2] < 1e-3) || (n[3] > 0 && n[3] < 1e-3)))
+                return std::string("a pattern view box of almost no size");
+        }
     // A viewport sized one way (the other side 100 %): its edges cut otherwise.
     if (name == "svg" && element.hasAttr("width") != element.hasAttr("height"))
         return std::string("a viewport sized one way");

@@ -4,6 +4,7 @@
 #include "document/svg_parser.h"
 #include "export/route/raster_allow_list.h"
 #include "export/route/raster_css.h"
+#include "export/route/raster_cusps.h"
 #include "export/route/raster_data_image.h"
 #include "export/route/raster_extent.h"
 #include "export/route/raster_hunted.h"
@@ -840,6 +841,9 @@ public:
         // (Told after any other reason the document has: it is the narrowest.)
         if (name == "path" && own.stroked && !curveProblem_)
             curveProblem_ = curveEnds(element, own);
+        if (name == "path" && own.stroked)
+            if (Problem p = curveCusps(element, own))
+                return p;
 
         for (const SVGNode& child : element.children) {
             if (const SVGElement* e = child.asElement()) {
@@ -1018,6 +1022,22 @@ private:
             double& shortest = own.drawnByUse ? quadraticUsedHair_ : quadraticHair_;
             const double hair = ends.quadraticHair * own.shrink;
             shortest = shortest > 0 ? std::min(shortest, hair) : hair;
+        }
+        return std::nullopt;
+    }
+
+    // Found by the differential hunt (raster_cusps.h): a stroked curve that stops or turns
+    // back inside. Dashed, librsvg measures it otherwise at every size; around a cusp the
+    // engines part once the stroke spans some pixels (noted for RasterRoute::nativeAt).
+    Problem curveCusps(const SVGElement& element, const Context& own)
+    {
+        const CurveCusps cusps = judgeCurveCusps(element, own.strokeWidth, own.dashed);
+        if (cusps.stops && own.dashed)
+            return std::string("dashes along a curve that stops or turns back inside");
+        if (cusps.partingScale > 0) {
+            double& least = own.drawnByUse ? curveEndUsedScale_ : curveEndScale_;
+            const double scale = cusps.partingScale / own.stretch;
+            least = least > 0 ? std::min(least, scale) : scale;
         }
         return std::nullopt;
     }

@@ -132,6 +132,19 @@ TEST(RouteGenerator, EachFindOfTheHuntDrawsUnlikeTheCanvas)
             << documents[i].name << " passes for the canvas: " << verdicts[i][0].text() << "; " << verdicts[i][1].text();
 }
 
+// The finds that part by size are drawn unlike the canvas by librsvg at 256 px, where they
+// go to the web engine.
+TEST(RouteGenerator, EachFindOfTheHuntThatPartsBySizeDrawsUnlikeTheCanvasAtThatSize)
+{
+    std::vector<test::Drawn> documents;
+    for (const test::HuntedSizeCase& c : test::huntedSizeCases())
+        documents.push_back({c.svg, c.found, kSizes[1]});
+    const auto verdicts = test::drawBoth(documents, kSizes);
+    for (std::size_t i = 0; i < documents.size(); ++i)
+        EXPECT_TRUE(verdicts[i][1].visiblyUnlike())
+            << documents[i].name << " passes for the canvas at " << kSizes[1] << " px: " << verdicts[i][1].text();
+}
+
 // The structures sent to the web engine are each drawn unlike the canvas by librsvg at 64 or
 // 256 px, and the near misses beside them alike at both: the rules are as narrow as the
 // difference.

@@ -1,0 +1,29 @@
+#pragma once
+// Curves that stop or turn back inside themselves (a cusp, or all but one: the curve
+// crosses its own control polygon and turns half round within a hair of its length). The
+// engines stroke the outline around such a point otherwise once the stroke spans some
+// pixels, and librsvg measures such a curve's length otherwise when it dashes it (found by
+// the differential hunt, tools/route_hunt.cpp; the band measured by drawing both engines).
+// The ends of a curve are the hair rule's (judgeCurveEnds()); this looks inside only.
+namespace norv {
+
+class SVGElement;
+
+struct CurveCusps {
+    // A curve that stops inside (its speed falls to almost nothing, as where its control
+    // points fold back on its line) or turns back: librsvg dashes it otherwise at any size.
+    bool stops = false;
+    // The scale (pixels per unit of the path) from which the stroke around a cusp inside a
+    // curve parts (0: none).
+    double partingScale = 0;
+};
+
+// A cusp inside a curve is stroked otherwise from this many pixels of stroke width
+// (seen parting from 32 px, alike up to 24 px; a cusp of a real icon alike at 21 px).
+inline constexpr double kCuspStrokePixels = 28;
+
+// The cusps inside the curves of a path element, stroked `strokeWidth` wide (user units),
+// `dashed` or not (a curve within twice the width counts only when dashed).
+CurveCusps judgeCurveCusps(const SVGElement& path, double strokeWidth, bool dashed);
+
+} // namespace norv
