@@ -1340,6 +1340,12 @@ private:
             if (own.miterJoin && own.miterLimit)
                 if (Problem p = miterAtTheLimit(element, *own.miterLimit))
                     return p;
+            // Found by the differential hunt: under an uneven scale or a skew.
+            if (own.miterJoin && own.ctmKnown &&
+                (std::abs(own.ctm[1] + own.ctm[2]) > 1e-9 || std::abs(own.ctm[0] - own.ctm[3]) > 1e-9))
+                if (Problem p = miterAcrossTheLimitUnderAStretch(
+                        element, {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}, own.miterLimit.value_or(4)))
+                    return p;
             // Thin strokes drawn without antialiasing: the engines pick other pixels.
             if (own.crisp)
                 return "a stroke drawn without antialiasing";
