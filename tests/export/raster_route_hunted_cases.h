@@ -254,7 +254,7 @@ inline std::vector<HuntedCase> huntedCases()
 }
 
 // The hunt's finds that part only once their stroke spans some pixels: each stays with
-// librsvg at the smaller size and goes to the web engine at the larger (64 and 256 px).
+// librsvg at 16 px and goes to the web engine at 256 px, where librsvg draws it unlike.
 struct HuntedSizeCase {
     const char* found;
     std::string svg;
@@ -264,11 +264,13 @@ inline std::vector<HuntedSizeCase> huntedSizeCases()
 {
     return {
         // A cubic that turns back inside, all but a cusp, under a 3- and a 4-unit stroke
-        // (the second a quadratic, through a use of a use).
+        // (the second a quadratic, through a use of a use), and quadratics under a 1-unit one.
         {"142-286",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><symbol id="s1"><path d="M16 11C15 16 18 4 20 20" stroke="#33aa55" stroke-width="3"/></symbol><use href="#s1"/></svg>)~"},
         {"142-2005",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><symbol id="s1"><path d="M13.002 7.707Q11.165 19.613 14.011 6.905T5.441 10.365" stroke="#3366cc" stroke-width="4"/></symbol><use id="u2" href="#s1"/><use href="#u2" x="2" y="2"/></svg>)~"},
+        {"152-1584",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M13.991 12.219Q5.928 18.727 19.555 8.027T15.011 14.544" stroke="#cc3333"/></svg>)~"},
         // A cubic's end turned 140-150° within a tenth of a unit under a stroke of 1-1.5
         // units (10.7-16 px at 256 px).
         {"142-1006",

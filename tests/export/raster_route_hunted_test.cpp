@@ -17,14 +17,14 @@ TEST(RasterRoute, EachFindOfTheHuntGoesToTheWebEngine)
     }
 }
 
-// The finds that part once the stroke spans some pixels stay with librsvg at 64 px and go
+// The finds that part once the stroke spans some pixels stay with librsvg at 16 px and go
 // to the web engine at 256 px; a curve that merely bends tightly inside, or whose cusp a thin
 // stroke draws, stays with librsvg.
 TEST(RasterRoute, EachFindOfTheHuntThatPartsBySizeGoesToTheWebEngineFromThatSize)
 {
     for (const test::HuntedSizeCase& c : test::huntedSizeCases()) {
         const RasterRoute route = chooseRasterEngine(c.svg);
-        EXPECT_TRUE(route.nativeAt(64, 64)) << c.found << ": " << route.reason;
+        EXPECT_TRUE(route.nativeAt(16, 16)) << c.found << ": " << route.reason;
         EXPECT_FALSE(route.nativeAt(256, 256)) << c.found;
     }
     const auto doc = [](const std::string& body) {

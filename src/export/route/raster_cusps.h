@@ -19,8 +19,9 @@ struct CurveCusps {
 };
 
 // A cusp inside a curve is stroked otherwise from this many pixels of stroke width
-// (seen parting from 32 px, alike up to 24 px; a cusp of a real icon alike at 21 px).
-inline constexpr double kCuspStrokePixels = 28;
+// (a quadratic's cusp under a 1-unit stroke seen parting at 10.7 px; of 150 generated
+// cusps drawn at 64 to 512 px, 4 parted, from 16 px, the rest alike at every size).
+inline constexpr double kCuspStrokePixels = 10;
 
 // The cusps inside the curves of a path element, stroked `strokeWidth` wide (user units),
 // `dashed` or not (a curve within twice the width counts only when dashed).
