@@ -195,9 +195,26 @@ Extents pathExtents(std::string_view d)
         out.inner.add(px, py);
         out.outer.add(px, py);
     };
+    // The last curve's last control point: S and T mirror it into a control point they do
+    // not write, which bounds the curve as a written one does.
+    double lastX = 0, lastY = 0;
+    char last = 0;
     const bool read = forEachSegment(d, [&](const PathSegment& s) {
+        const char previous = last;
+        last = s.command;
         if (s.command == 'Z')
             return true;
+        if ((s.command == 'S' && (previous == 'C' || previous == 'S')) ||
+            (s.command == 'T' && (previous == 'Q' || previous == 'T')))
+            out.outer.add(2 * s.fromX - lastX, 2 * s.fromY - lastY);
+        if (s.command == 'T') {
+            const bool mirrored = previous == 'Q' || previous == 'T';
+            lastX = mirrored ? 2 * s.fromX - lastX : s.fromX;
+            lastY = mirrored ? 2 * s.fromY - lastY : s.fromY;
+        } else if (s.controls > 0) {
+            lastX = s.control[2 * (s.controls - 1)];
+            lastY = s.control[2 * (s.controls - 1) + 1];
+        }
         if (s.command == 'A') {
             // The arc stays within its ellipse, which passes through both ends: no farther
             // from either end than the ellipse's (or, when the radii are scaled up to the
