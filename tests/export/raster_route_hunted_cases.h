@@ -257,6 +257,14 @@ inline std::vector<HuntedCase> huntedCases()
         // A gradient in the bounding box with a length in inches.
         {"154-592", "given with a unit",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><radialGradient id="g1" cx="0.1in"><stop/><stop offset="1" stop-color="#33aa55"/></radialGradient><polyline points="-4 29 31 28 32 -1" fill="url(#g1)"/></svg>)~"},
+        // A filled curve whose end a control point a tenth of a unit away turns back: the
+        // engines flatten the spike otherwise (each along the image's edge or diagonal).
+        {"147-1134", "a filled curve turned at an end within a hair",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><path d="M24 0C0 24 0 24.1 0 24"/></svg>)~"},
+        {"149-2096", "a filled curve turned at an end within a hair",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M0 0C24 0 24 0.1 24 0"/></svg>)~"},
+        {"161-897", "a filled curve turned at an end within a hair",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><path d="M24 24C0 0 0 0.1 0 0"/></svg>)~"},
         // A pattern's view box of almost no size: the canvas draws nothing of the tile.
         {"148-2404", "pattern view box of almost no size",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="8" height="8" viewBox="0 0 1e-5 1e-5"><circle cy="4" r="3.725"/></pattern><ellipse ry="3px" fill="url(#p1)"/></svg>)~"},

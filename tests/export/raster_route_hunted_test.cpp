@@ -37,6 +37,9 @@ TEST(RasterRoute, EachFindOfTheHuntThatPartsBySizeGoesToTheWebEngineFromThatSize
              doc(R"(<path d="M16 11C15 16 18 4 20 20" fill="none" stroke="#555" stroke-width="0.2"/>)"),
              // The same cusp, filled and dashed nowhere: only its stroke parts.
              doc(R"(<path d="M16 11C15 16 18 4 20 20" fill="#555"/>)"),
+             // A filled curve whose end a hair turns 127°, as emoji and flags write them
+             // (the spike the engines flatten otherwise is turned all the way back).
+             doc(R"(<path d="M2 20C8 4 22.05 2.05 22 2" fill="#555"/>)"),
          }) {
         const RasterRoute route = chooseRasterEngine(kept);
         EXPECT_TRUE(route.nativeAt(64, 64) && route.nativeAt(256, 256) && route.nativeAt(1024, 1024))

@@ -105,7 +105,46 @@ void judgeCurve(const std::array<double, 8>& c, double width, bool dashed, Curve
     }
 }
 
+// Whether cubic `c`'s end is set by a control point within a hundredth of its span, turned
+// back (170° and more) from the way the curve arrives.
+bool endTurnedWithinAHair(const std::array<double, 8>& c)
+{
+    const double span = std::hypot(c[6] - c[0], c[7] - c[1]);
+    // The last control point elsewhere than the end, and the point before it.
+    int last = 4;
+    while (last >= 0 && c[last] == c[6] && c[last + 1] == c[7])
+        last -= 2;
+    if (last < 0)
+        return false;
+    const double hair = std::hypot(c[6] - c[last], c[7] - c[last + 1]);
+    if (!(hair > 0) || hair > span / 100)
+        return false;
+    int before = last - 2;
+    while (before >= 0 && c[before] == c[last] && c[before + 1] == c[last + 1])
+        before -= 2;
+    if (before < 0)
+        return false;
+    return angleBetween(c[last] - c[before], c[last + 1] - c[before + 1], c[6] - c[last], c[7] - c[last + 1]) >= 170;
+}
+
 } // namespace
+
+bool filledCurveTurnedAtAnEnd(const SVGElement& path)
+{
+    const auto outline = strokeOutline(path);
+    if (!outline)
+        return false;
+    for (const Subpath& subpath : *outline)
+        for (const OutlinePiece& piece : subpath.pieces) {
+            if (piece.straight || piece.curve == std::array<double, 8>{})
+                continue;
+            const std::array<double, 8>& c = piece.curve;
+            const std::array<double, 8> backwards{c[6], c[7], c[4], c[5], c[2], c[3], c[0], c[1]};
+            if (endTurnedWithinAHair(c) || endTurnedWithinAHair(backwards))
+                return true;
+        }
+    return false;
+}
 
 CurveCusps judgeCurveCusps(const SVGElement& path, double strokeWidth, bool dashed)
 {

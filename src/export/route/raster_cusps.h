@@ -27,4 +27,12 @@ inline constexpr double kCuspStrokePixels = 10;
 // `dashed` or not (a curve within twice the width counts only when dashed).
 CurveCusps judgeCurveCusps(const SVGElement& path, double strokeWidth, bool dashed);
 
+// Whether a path's data has a curve whose end (or start) a control point within a
+// hundredth of its span sets turned back (170° and more) from the way the curve arrives:
+// filled, the engines flatten the spike it makes otherwise (found by the differential hunt:
+// 147-1134, 149-2096, 161-897, each turned 180°; seen unlike at 64 or 256 px). Real icons
+// turn such ends less (108-159° seen in flags and emoji, which a bound of 90° sent away).
+// Strokes are the hair rule's.
+bool filledCurveTurnedAtAnEnd(const SVGElement& path);
+
 } // namespace norv

@@ -600,6 +600,8 @@ struct Context {
     // Its stroke is drawn, at most this wide (user units; infinite when not known).
     bool stroked = false;
     double strokeWidth = 1;
+    // Its fill is drawn (not none).
+    bool filled = true;
     bool squareCaps = false;
     // Every cap, and every join, stated for it is round.
     bool roundCaps = false, roundJoins = false;
@@ -844,6 +846,9 @@ public:
         if (name == "path" && own.stroked)
             if (Problem p = curveCusps(element, own))
                 return p;
+        // Found by the differential hunt (raster_cusps.h).
+        if (name == "path" && own.filled && filledCurveTurnedAtAnEnd(element))
+            return std::string("a filled curve turned at an end within a hair");
 
         for (const SVGNode& child : element.children) {
             if (const SVGElement* e = child.asElement()) {
@@ -1106,6 +1111,8 @@ private:
             mine = (mine && given_.count(property)) || box;
             if (property == "stroke")
                 own.stroked = (own.stroked && given_.count(property)) || v != "none";
+            if (property == "fill")
+                own.filled = (own.filled && given_.count(property)) || v != "none";
             // Found by the differential hunt: the engines join strokes otherwise under a skew.
             if (property == "stroke" && v != "none")
                 if (Problem p = joinedUnderASkew(element, own))
