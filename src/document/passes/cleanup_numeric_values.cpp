@@ -881,8 +881,10 @@ void NumericRounding::round(SVGElement& e, const Placement& parent, std::size_t&
         if (a.name == "d") {
             // A sheet's stroke may apply whatever the element and its ancestors set.
             const bool stroked = f.inner.stroked || sheetsStroke_;
+            // One with an id may be drawn by a "use" that strokes it.
             std::optional<std::string> path = roundedPathData(
-                a.value, ownDecimals, stroked ? std::max(f.inner.strokeWidth, sheetStrokeWidth_) : 0);
+                a.value, ownDecimals, stroked ? std::max(f.inner.strokeWidth, sheetStrokeWidth_) : 0,
+                stroked || e.hasAttr("id"));
             if (!path)
                 continue; // already as short as rounding makes it: no copy
             rounded = std::move(*path);
