@@ -1356,6 +1356,13 @@ private:
 
 } // namespace
 
+ArcEllipse arcEllipse(double x0, double y0, double rx, double ry, double degrees, bool large, bool sweep, double x1,
+                      double y1)
+{
+    const ArcCentre a = arcCentre({x0, y0}, rx, ry, degrees, large, sweep, {x1, y1});
+    return {a.line, a.cx, a.cy, a.rx, a.ry, a.c, a.s, a.theta1, a.dtheta};
+}
+
 bool pathDataIsRounded(std::string_view d, int precision)
 {
     // One pass over the text, judging each number as scanNumber would cut it and

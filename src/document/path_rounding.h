@@ -48,6 +48,17 @@ std::optional<std::array<double, 4>> pathDataBounds(std::string_view d);
 // relative steps in single precision, so {0, 0} only where they meet exactly there.
 std::vector<std::array<double, 2>> pageCloseGaps(std::string_view d);
 
+// An arc of path data as its ellipse, by the endpoint-to-centre conversion renderers use
+// (radii grown to reach both ends where they fall short): its centre, radii, the cosine and
+// sine of its turn, and the angles it starts at and sweeps, in radians; `line` where a
+// radius is 0 and the arc is drawn as a straight line.
+struct ArcEllipse {
+    bool line = false;
+    double cx = 0, cy = 0, rx = 0, ry = 0, cos = 1, sin = 0, start = 0, sweep = 0;
+};
+ArcEllipse arcEllipse(double x0, double y0, double rx, double ry, double degrees, bool large, bool sweep, double x1,
+                      double y1);
+
 // std::round (halves away from zero, the sign of zero kept) without the library call and
 // without a branch on the digits: below 2^52 the fraction a truncation leaves is exact,
 // above it every double is whole.
