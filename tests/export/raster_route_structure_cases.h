@@ -95,6 +95,19 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<filter id="f" x="-50%" y="-50%" width="200%" height="200%"><feGaussianBlur stdDeviation="1"/></filter><rect x="-10" y="4" width="20" height="16" fill="#c33" filter="url(#f)"/>)~")},
         {"a blur in a user-space region of what passes the right edge", "reaches past the root's view box",
          icon(R"~(<filter id="f" filterUnits="userSpaceOnUse" x="-20" y="-20" width="64" height="64"><feGaussianBlur stdDeviation="1.5"/></filter><circle cx="22" cy="12" r="6" fill="#c33" filter="url(#f)"/>)~")},
+        {"a blur of what passes the left edge in a hidden layer", kept,
+         icon(R"~(<filter id="f" x="-50%" y="-50%" width="200%" height="200%"><feGaussianBlur stdDeviation="1"/></filter><g style="display:none"><rect x="-10" y="4" width="20" height="16" fill="#c33" filter="url(#f)"/></g><rect x="5" y="6" width="14" height="12" fill="#36c"/>)~")},
+        {"a blur of what passes the left edge in a layer a sheet shows again", "reaches past the root's view box",
+         icon(R"~(<style>g{display:inline!important}</style><filter id="f" x="-50%" y="-50%" width="200%" height="200%"><feGaussianBlur stdDeviation="1"/></filter><g style="display:none"><rect x="-10" y="4" width="20" height="16" fill="#c33" filter="url(#f)"/></g>)~")},
+        // An editor's blurred ring of two arcs, its region room enough past the arcs' bulge
+        // (though not past the chord between their ends).
+        {"a blur of arcs with room past their bulge", kept,
+         icon(R"~(<filter id="f" x="-0.35" y="-0.6" width="1.7" height="2.2"><feGaussianBlur stdDeviation="1"/></filter><path d="M14 12A4 3 0 1 1 6 12A4 3 0 1 1 14 12Z" fill="none" stroke="#c33" stroke-width="1" filter="url(#f)"/>)~")},
+        {"a blur in a user-space region around arcs", kept,
+         icon(R"~(<filter id="f" filterUnits="userSpaceOnUse" x="2" y="5" width="16" height="14"><feGaussianBlur stdDeviation="1"/></filter><path d="M14 12A4 3 0 1 1 6 12A4 3 0 1 1 14 12Z" fill="none" stroke="#c33" stroke-width="1" filter="url(#f)"/>)~")},
+        // A region a deviation and a half past the stroke: both cut no more than a tail.
+        {"a blur with a deviation and a half of room", kept,
+         icon(R"~(<filter id="f" x="-0.34375" y="-0.34375" width="1.6875" height="1.6875"><feGaussianBlur stdDeviation="1.5"/></filter><rect x="8" y="8" width="8" height="8" fill="none" stroke="#c33" stroke-width="1" filter="url(#f)"/>)~")},
         {"a blur inside the image", kept,
          icon(R"~(<filter id="f" x="-50%" y="-50%" width="200%" height="200%"><feGaussianBlur stdDeviation="1"/></filter><rect x="5" y="6" width="14" height="12" fill="#c33" filter="url(#f)"/>)~")},
         // A pattern's view box of another aspect, centred in its tile.
@@ -105,6 +118,13 @@ inline std::vector<StructureCase> structureCases()
         // Thin strokes drawn without antialiasing.
         {"thin crisp strokes", "without antialiasing",
          icon(R"~(<path d="M3 5L21 7M3 9L21 15M5 21L19 3" fill="none" stroke="#c33" stroke-width="0.3" shape-rendering="crispEdges"/>)~")},
+        // A mitred corner that an uneven scale moves across the miter limit (the hunt's
+        // 148-1288: a corner of ratio 4.8 bevelled, 3.4 once squashed), and one the same
+        // scale leaves beyond it.
+        {"a corner an uneven scale moves across the miter limit", "across the miter limit",
+         icon(R"~(<polygon points="13 12 16 18 18 4" fill="#36c" stroke="#36c" stroke-width="4" transform="translate(12 12) scale(1.168 0.649) translate(-12 -12)"/>)~")},
+        {"a corner an uneven scale leaves beyond the miter limit", kept,
+         icon(R"~(<polygon points="13 12 16 18 18 4" fill="#36c" stroke="#36c" stroke-width="4" transform="translate(12 12) scale(1.168 0.9) translate(-12 -12)"/>)~")},
     };
 }
 

@@ -124,8 +124,8 @@ TEST(RasterRoute, TheEditorMadeThemeIsDrawnByLibrsvg)
         else
             routed += "\n  " + file.filename().string() + ": " + (route.reason.empty() ? "a size limit" : route.reason);
     }
-    // 393 of 400 measured (four cursors' filters under a skew, a blur's region, a text, and
-    // one file whose difference is still to be found).
+    // 394 of 400 measured (four cursors' blurs under a turn, a text, and a curve's end a hair
+    // sets, each drawn unlike).
     EXPECT_GE(native * 1000, files.size() * 980) << native << " of " << files.size() << " on librsvg;" << routed;
 }
 
@@ -376,6 +376,11 @@ TEST(RasterRoute, FarCoordinatesAreLibrsvgsOnlyWhereTheyStayInItsRange)
         {"a wide rectangle", doc(R"~(<rect x="-2000000" width="4000000" height="50"/>)~"), 0},
         {"a far translation", doc(R"~(<g transform="translate(100000)"><rect width="10" height="10"/></g>)~"), 64},
         {"numbers stretched by a group", doc(R"~(<g transform="scale(100)"><path d="M0 0L9000 0"/></g>)~"), 0},
+        // Neither engine draws what display: none hides (an editor's hidden layer of templates).
+        {"a far translation in a hidden group",
+         doc(R"~(<g style="display:none"><g transform="translate(100000)"><rect width="10" height="10"/></g></g>)~"), 16384},
+        {"a far translation in a group a sheet shows again",
+         doc(R"~(<style>g{display:inline!important}</style><g style="display:none"><g transform="translate(100000)"><rect width="10" height="10"/></g></g>)~"), 64},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

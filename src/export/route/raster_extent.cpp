@@ -1,5 +1,6 @@
 #include "export/route/raster_extent.h"
 
+#include "document/path_rounding.h"
 #include "document/svg_document.h"
 #include "export/route/raster_allow_list.h"
 #include "export/route/raster_css.h"
@@ -111,6 +112,8 @@ struct PathSegment {
     int controls = 0;                    // the control points written: 2 for C, 1 for S and Q
     std::array<double, 4> control{};     // x y of each
     double rx = 0, ry = 0;               // an arc's radii, as written
+    double angle = 0;                    // an arc's turn, in degrees
+    bool large = false, sweep = false;   // an arc's flags
 };
 
 // Calls visit(segment) for each segment of admitted path data in order, until it returns
@@ -165,9 +168,9 @@ bool forEachSegment(std::string_view d, Visit&& visit)
         case 'A':
             s.rx = read.number();
             s.ry = read.number();
-            read.number();
-            read.flag();
-            read.flag();
+            s.angle = read.number();
+            s.large = read.flag() != 0;
+            s.sweep = read.flag() != 0;
             s.x = ox + read.number();
             s.y = oy + read.number();
             break;
@@ -186,8 +189,36 @@ bool forEachSegment(std::string_view d, Visit&& visit)
     return true;
 }
 
-// A path's points: those on the path (inner) and the control points and arc bulges too
-// (outer).
+// Calls at(x, y) for points along an arc, as both engines draw it (its ellipse from the
+// ends, radii grown to reach them where they fall short), ends excluded, and adds its
+// ellipse's box to `bounds`; neither for an arc drawn as a line or not at all (false).
+template <class At>
+bool alongArc(const PathSegment& s, Extent& bounds, At&& at)
+{
+    if (s.x == s.fromX && s.y == s.fromY)
+        return false;
+    const ArcEllipse e = arcEllipse(s.fromX, s.fromY, s.rx, s.ry, s.angle, s.large, s.sweep, s.x, s.y);
+    if (e.line)
+        return false;
+    const double rx = e.rx, ry = e.ry, c = e.cos, n = e.sin, cx = e.cx, cy = e.cy, start = e.start, sweep = e.sweep;
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(start) || !std::isfinite(sweep))
+        return false;
+    constexpr int kSteps = 32; // the box of these points is within 0.5 % of the arc's
+    for (int i = 1; i < kSteps; ++i) {
+        const double t = start + sweep * i / kSteps, ex = rx * std::cos(t), ey = ry * std::sin(t);
+        at(c * ex - n * ey + cx, n * ex + c * ey + cy);
+    }
+    // (With a margin for the curves an engine draws the arc as, up to 0.03 % of a radius
+    // off it, and for rounding.)
+    const double margin = 1e-3 * (rx + ry) + 1e-9 * (std::abs(cx) + std::abs(cy));
+    const double w = std::hypot(rx * c, ry * n) + margin, h = std::hypot(rx * n, ry * c) + margin;
+    bounds.add(cx - w, cy - h);
+    bounds.add(cx + w, cy + h);
+    return true;
+}
+
+// A path's points: those on the path (inner, arcs' points along them too) and the control
+// points and arc bulges (outer).
 Extents pathExtents(std::string_view d)
 {
     Extents out;
@@ -195,10 +226,27 @@ Extents pathExtents(std::string_view d)
         out.inner.add(px, py);
         out.outer.add(px, py);
     };
+    // The last curve's last control point: S and T mirror it into a control point they do
+    // not write, which bounds the curve as a written one does.
+    double lastX = 0, lastY = 0;
+    char last = 0;
     const bool read = forEachSegment(d, [&](const PathSegment& s) {
+        const char previous = last;
+        last = s.command;
         if (s.command == 'Z')
             return true;
-        if (s.command == 'A') {
+        if ((s.command == 'S' && (previous == 'C' || previous == 'S')) ||
+            (s.command == 'T' && (previous == 'Q' || previous == 'T')))
+            out.outer.add(2 * s.fromX - lastX, 2 * s.fromY - lastY);
+        if (s.command == 'T') {
+            const bool mirrored = previous == 'Q' || previous == 'T';
+            lastX = mirrored ? 2 * s.fromX - lastX : s.fromX;
+            lastY = mirrored ? 2 * s.fromY - lastY : s.fromY;
+        } else if (s.controls > 0) {
+            lastX = s.control[2 * (s.controls - 1)];
+            lastY = s.control[2 * (s.controls - 1) + 1];
+        }
+        if (s.command == 'A' && !alongArc(s, out.outer, on)) {
             // The arc stays within its ellipse, which passes through both ends: no farther
             // from either end than the ellipse's (or, when the radii are scaled up to the
             // chord, the chord's) length.
@@ -579,8 +627,9 @@ Parting cubicEndParts(double hair, double turn, double span, bool capped, const 
         (!capped && !round && turn >= 40 && hair <= span / 10 && w >= span * 0.14);
     if (!turned)
         return {};
-    // Within a hundredth of the width (or turned back), from the narrower strokes.
-    return {false, hair <= w / 100 || turn >= 150 ? kCurveEndStrokePixels : kTurnedEndStrokePixels};
+    // Within a hundredth of the width (or turned back: from 140°, seen parting at 142° under
+    // a stroke of 10.7 px), from the narrower strokes.
+    return {false, hair <= w / 100 || turn >= 140 ? kCurveEndStrokePixels : kTurnedEndStrokePixels};
 }
 
 } // namespace
@@ -697,6 +746,7 @@ OutlinePiece curvePiece(const std::array<double, 8>& c)
 {
     OutlinePiece p{c[0], c[1], c[6], c[7]};
     p.straight = false;
+    p.curve = c;
     const auto at = [&](double t, int k) {
         const double u = 1 - t;
         return u * u * u * c[k] + 3 * u * u * t * c[k + 2] + 3 * u * t * t * c[k + 4] + t * t * t * c[k + 6];

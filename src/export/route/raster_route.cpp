@@ -4,6 +4,7 @@
 #include "document/svg_parser.h"
 #include "export/route/raster_allow_list.h"
 #include "export/route/raster_css.h"
+#include "export/route/raster_cusps.h"
 #include "export/route/raster_data_image.h"
 #include "export/route/raster_extent.h"
 #include "export/route/raster_hunted.h"
@@ -61,9 +62,10 @@ constexpr double kNativeCoordinateLimit = 6e6;
 constexpr double kNativeDirectCoordinateLimit = 9e4;
 // A blur is drawn alike only where its filter region leaves it this many standard
 // deviations of room beyond what it blurs: librsvg blurs what the region holds, the web
-// engine blurs on across the region's edge before cutting, and the two part within
-// about two deviations of the edge.
-constexpr double kBlurRoom = 2;
+// engine blurs on across the region's edge before cutting. Measured on blurred shapes and
+// shadows at 64 to 1,024 px: they part with half a deviation of room, and are alike from
+// three quarters (shadows) or one (plain blurs) on.
+constexpr double kBlurRoom = 1.25;
 
 // An upper bound of the magnitudes of the numbers in a text (path data, a point list, a
 // length, a transform), from their digits: a number's first two digits plus one, times 10 to
@@ -588,6 +590,9 @@ struct Context {
     bool mirrored = false;
     // It or an ancestor is hidden by display: none.
     bool hidden = false;
+    // It or an ancestor is surely hidden by display: none (every declaration of display that
+    // may reach it says none): neither engine draws it where it stands.
+    bool notDrawn = false;
     bool inMarker = false;
     // The clip rule it is given is even-odd.
     bool evenOdd = false;
@@ -599,6 +604,8 @@ struct Context {
     // Its stroke is drawn, at most this wide (user units; infinite when not known).
     bool stroked = false;
     double strokeWidth = 1;
+    // Its fill is drawn (not none).
+    bool filled = true;
     bool squareCaps = false;
     // Every cap, and every join, stated for it is round.
     bool roundCaps = false, roundJoins = false;
@@ -730,7 +737,9 @@ public:
         maxStretch_ = std::max(maxStretch_, own.stretch);
         if (name == "use")
             noteUse(element, own.stretch, own.shrink);
-        noteGeometry(element, inherited.stretch, own.stretch);
+        // (Nothing is drawn of an editor's hidden layer, however far it reaches.)
+        if (!inherited.notDrawn || own.drawnByUse)
+            noteGeometry(element, inherited.stretch, own.stretch);
         noteDirectReach(element, name, own);
 
         // Every property the element may be given: its attributes, its style attribute
@@ -789,6 +798,13 @@ public:
             if (current && colours > 1)
                 return "color: currentColor beside another colour given to the element";
         }
+        {
+            bool none = false, shown = false;
+            for (const Given& g : given)
+                if (g.name == "display")
+                    (asciiLowered(cssTrim(g.value)) == "none" ? none : shown) = true;
+            own.notDrawn = inherited.notDrawn || (none && !shown);
+        }
         // What a declaration the list refuses may rest on instead: that it draws nothing here.
         bool fontUnits = false, joinsNotMitred = false, joinsMitred = false;
         for (const Given& g : given) {
@@ -840,6 +856,12 @@ public:
         // (Told after any other reason the document has: it is the narrowest.)
         if (name == "path" && own.stroked && !curveProblem_)
             curveProblem_ = curveEnds(element, own);
+        if (name == "path" && own.stroked)
+            if (Problem p = curveCusps(element, own))
+                return p;
+        // Found by the differential hunt (raster_cusps.h).
+        if (name == "path" && own.filled && filledCurveTurnedAtAnEnd(element))
+            return std::string("a filled curve turned at an end within a hair");
 
         for (const SVGNode& child : element.children) {
             if (const SVGElement* e = child.asElement()) {
@@ -1022,6 +1044,22 @@ private:
         return std::nullopt;
     }
 
+    // Found by the differential hunt (raster_cusps.h): a stroked curve that stops or turns
+    // back inside. Dashed, librsvg measures it otherwise at every size; around a cusp the
+    // engines part once the stroke spans some pixels (noted for RasterRoute::nativeAt).
+    Problem curveCusps(const SVGElement& element, const Context& own)
+    {
+        const CurveCusps cusps = judgeCurveCusps(element, own.strokeWidth, own.dashed);
+        if (cusps.stops && own.dashed)
+            return std::string("dashes along a curve that stops or turns back inside");
+        if (cusps.partingScale > 0) {
+            double& least = own.drawnByUse ? curveEndUsedScale_ : curveEndScale_;
+            const double scale = cusps.partingScale / own.stretch;
+            least = least > 0 ? std::min(least, scale) : scale;
+        }
+        return std::nullopt;
+    }
+
     // What a property's value asks of the document around it.
     Problem propertySemantics(const SVGElement& element, std::string_view name, std::string_view property,
                               std::string_view value, Context& own, const Context& inherited)
@@ -1086,6 +1124,8 @@ private:
             mine = (mine && given_.count(property)) || box;
             if (property == "stroke")
                 own.stroked = (own.stroked && given_.count(property)) || v != "none";
+            if (property == "fill")
+                own.filled = (own.filled && given_.count(property)) || v != "none";
             // Found by the differential hunt: the engines join strokes otherwise under a skew.
             if (property == "stroke" && v != "none")
                 if (Problem p = joinedUnderASkew(element, own))
@@ -1212,7 +1252,8 @@ private:
                 // (its stroke, or what its offsets shift), which the engines bound otherwise.
                 if (Problem p = regionCutsTheDrawing(facts->second, element, own))
                     return p;
-                blur_ = std::max(blur_, facts->second.widestBlur * own.stretch);
+                if (!own.notDrawn || own.drawnByUse)
+                    blur_ = std::max(blur_, facts->second.widestBlur * own.stretch);
             } else if (v != "none") {
                 if (own.turned)
                     return "a filter on something turned (its region and offsets are measured otherwise)";
@@ -1319,6 +1360,12 @@ private:
 
             if (own.miterJoin && own.miterLimit)
                 if (Problem p = miterAtTheLimit(element, *own.miterLimit))
+                    return p;
+            // Found by the differential hunt: under an uneven scale or a skew.
+            if (own.miterJoin && own.ctmKnown &&
+                (std::abs(own.ctm[1] + own.ctm[2]) > 1e-9 || std::abs(own.ctm[0] - own.ctm[3]) > 1e-9))
+                if (Problem p = miterAcrossTheLimitUnderAStretch(
+                        element, {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}, own.miterLimit.value_or(4)))
                     return p;
             // Thin strokes drawn without antialiasing: the engines pick other pixels.
             if (own.crisp)
@@ -1446,7 +1493,8 @@ private:
     // the canvas what lies beyond its edge too, and the export fades a band along the edge.
     Problem blurPastTheRootsBox(const FilterFacts& filter, const SVGElement& element, const Context& own) const
     {
-        if (filter.blurSum <= 0)
+        // (Nothing is drawn of an editor's hidden layer, however far it reaches.)
+        if (filter.blurSum <= 0 || (own.notDrawn && !own.drawnByUse))
             return std::nullopt;
         const std::optional<Extents> extents = elementExtents(
             element, [this](std::string_view id) { return doc_.find(id); }, own.stroked ? own.strokeWidth : 0);
@@ -1615,7 +1663,8 @@ private:
     // bound of their numbers).
     void noteDirectReach(const SVGElement& element, std::string_view name, const Context& own)
     {
-        if (!own.ctmKnown || (name != "path" && name != "rect" && name != "circle" && name != "ellipse" &&
+        // (Nothing is drawn of an editor's hidden layer, however far it reaches.)
+        if (!own.ctmKnown || (own.notDrawn && !own.drawnByUse) || (name != "path" && name != "rect" && name != "circle" && name != "ellipse" &&
                               name != "line" && name != "polyline" && name != "polygon"))
             return;
         const std::optional<Extents> extents =
