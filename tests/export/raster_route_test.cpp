@@ -221,6 +221,32 @@ TEST(RasterRoute, EditorLeftoversDoNotDecideTheRoute)
     }
 }
 
+// Path data with an error goes to the web engine whole, as the data up to the error would go
+// to librsvg; judging it ends (the fuzzer found a number after a close read as a close
+// again, for ever, before any rule had looked at the data).
+TEST(RasterRoute, PathDataWithAnErrorIsJudgedAndGoesToTheWebEngine)
+{
+    struct Case {
+        const char* written;
+        const char* upToTheError;
+    };
+    const Case cases[] = {
+        {"M10 10H60V40L90 90H10Z.", "M10 10H60V40L90 90H10Z"},
+        {"M10 10H60V40L90 90H10Z 5 5", "M10 10H60V40L90 90H10Z"},
+        {"M10 10H60V40L90 90H10z,.", "M10 10H60V40L90 90H10z"},
+        {"M10 10H6~0V40L90 90H10Z.", "M10 10H6"},
+        {"M10 10L90 90Z.L20 80", "M10 10L90 90Z"},
+    };
+    const auto document = [](const char* d) {
+        return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100"><path d=")") + d +
+               R"(" fill="#c33" stroke="#36c" stroke-width="3"/></svg>)";
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(chooseRasterEngine(document(c.written)).engine, RasterEngine::webEngine) << c.written;
+        EXPECT_EQ(chooseRasterEngine(document(c.upToTheError)).engine, RasterEngine::native) << c.upToTheError;
+    }
+}
+
 // A stroked curve's end set by a hair goes to the web engine only where the engines were
 // measured to part (tools/hair_band.cpp): a cubic end turned sharply under a stroke wide for
 // its curve at every size, a quadratic's turned end while its hair spans under a pixel or so.

@@ -185,6 +185,10 @@ bool forEachSegment(std::string_view d, Visit&& visit)
         y = s.y;
         if (!visit(s))
             return false;
+        // A close takes no numbers: what follows it that is no command is an error, where
+        // both engines stop drawing (and a close read again would never move on).
+        if (s.command == 'Z' && !read.atEnd() && !read.atCommand())
+            return true;
     }
     return true;
 }
