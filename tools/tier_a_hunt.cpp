@@ -5,11 +5,19 @@
 // rounded) while the optimized document still draws differently, and written to the output
 // folder as <seed>-<index>.svg, beside the document it came from (<seed>-<index>-whole.svg).
 //
-//   norv_tier_a_hunt --seed 1 --count 2000 [--first 0] [--out hunt] [--precision 3]
+//   norv_tier_a_hunt [--page] --seed 1 --count 2000 [--first 0] [--out hunt] [--precision 3]
+//
+// With --page, each document is judged instead as the canvas's web page reads its paths:
+// it adds relative steps up in single precision, and strokes a closing hair where the
+// point before a close misses its subpath's start there. A find is a close that meets its
+// start exactly in one of source and output and misses it (by less than a thousandth) in
+// the other. Cheap, no drawing: finds are checked by drawing them in the page
+// (TierAPage in tests/model/with_canvas).
 //
 // Prints one line per find and the totals: documents, differences and the processor time.
 #include <sys/resource.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "document/path_rounding.h"
 #include "document/svg_parser.h"
 #include "document/svg_pipeline.h"
 #include "document/svg_serializer.h"
@@ -52,6 +61,42 @@ std::string difference(const std::string& svg, int precision, const std::vector<
     }
 }
 
+std::vector<std::string> pathData(norv::SVGDocument& doc)
+{
+    std::vector<std::string> out;
+    doc.root->walkElements([&](norv::SVGElement& e) {
+        if (const std::string* d = e.findAttr("d"); d && e.name == "path")
+            out.push_back(*d);
+    });
+    return out;
+}
+
+// The first close whose hair the page draws in only one of the two: "" when none does.
+std::string pageGapDifference(const std::string& svg, int precision)
+{
+    try {
+        norv::SVGDocument doc = norv::SVGParser().parse(svg);
+        const std::vector<std::string> before = pathData(doc);
+        norv::SVGPipeline::tierA(precision).run(doc);
+        const std::vector<std::string> after = pathData(doc);
+        if (before.size() != after.size())
+            return "";
+        for (std::size_t p = 0; p < before.size(); ++p) {
+            const auto source = norv::pageCloseGaps(before[p]), optimized = norv::pageCloseGaps(after[p]);
+            for (std::size_t c = 0; c < std::min(source.size(), optimized.size()); ++c) {
+                auto meets = [](const std::array<double, 2>& g) { return g[0] == 0 && g[1] == 0; };
+                auto hair = [](const std::array<double, 2>& g) { return std::max(std::fabs(g[0]), std::fabs(g[1])) < 1e-3; };
+                if (meets(source[c]) != meets(optimized[c]) && hair(source[c]) && hair(optimized[c]))
+                    return " path " + std::to_string(p) + " close " + std::to_string(c) +
+                           (meets(source[c]) ? " opened" : " closed") + " in single precision";
+            }
+        }
+        return "";
+    } catch (const norv::SVGParseError&) {
+        return "";
+    }
+}
+
 void write(const std::filesystem::path& file, const std::string& text)
 {
     std::ofstream out(file, std::ios::binary);
@@ -60,7 +105,7 @@ void write(const std::filesystem::path& file, const std::string& text)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: norv_tier_a_hunt --seed N --count N [--first N] [--out folder] [--precision N]\n");
+    std::fprintf(stderr, "usage: norv_tier_a_hunt [--page] --seed N --count N [--first N] [--out folder] [--precision N]\n");
     return 2;
 }
 
@@ -70,7 +115,12 @@ int main(int argc, char** argv)
 {
     std::uint64_t seed = 1, count = 0, first = 0;
     int precision = 3;
+    bool page = false;
     std::filesystem::path out = "tier-a-hunt";
+    if (argc > 1 && std::string(argv[1]) == "--page") {
+        page = true;
+        --argc, ++argv;
+    }
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
         const char* value = argv[i + 1];
@@ -97,6 +147,18 @@ int main(int argc, char** argv)
         const std::uint64_t index = first + k;
         const norv::test::EditorDocument whole = norv::test::generateEditorDocument(seed, index);
         const std::string text = whole.write();
+        if (page) {
+            const std::string message = pageGapDifference(text, precision);
+            if (message.empty())
+                return;
+            const std::string name = std::to_string(seed) + "-" + std::to_string(index);
+            std::lock_guard lock(mutex);
+            ++found;
+            write(out / (name + "-whole.svg"), text);
+            std::printf("%s:%s\n", name.c_str(), message.c_str());
+            std::fflush(stdout);
+            return;
+        }
         const std::string message = difference(text, precision, kSizes);
         if (message.empty())
             return;

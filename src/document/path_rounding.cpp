@@ -461,6 +461,47 @@ void parsePath(std::string_view s, std::vector<Num>& nums, std::vector<Seg>& seg
     }
 }
 
+// A number of path data as the web page reads it: in single precision, the whole part
+// summed from its last digit up and each decimal added as digit × 0.1ⁿ (0.1ⁿ itself a
+// running product), so not always the float nearest the decimal.
+float pageNumber(std::string_view t)
+{
+    std::size_t i = 0;
+    float sign = 1;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+        sign = t[i++] == '-' ? -1.0f : 1.0f;
+    const std::size_t wholeStart = i;
+    while (i < t.size() && isDigit(t[i]))
+        ++i;
+    float whole = 0, multiplier = 1;
+    for (std::size_t j = i; j > wholeStart; --j) {
+        whole += multiplier * static_cast<float>(t[j - 1] - '0');
+        multiplier *= 10;
+    }
+    float decimal = 0, fraction = 1;
+    if (i < t.size() && t[i] == '.')
+        for (++i; i < t.size() && isDigit(t[i]); ++i) {
+            fraction *= 0.1f;
+            decimal += static_cast<float>(t[i] - '0') * fraction;
+        }
+    float number = whole + decimal;
+    number *= sign;
+    if (i + 1 < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        std::size_t e = i + 1;
+        const int exponentSign = t[e] == '-' ? -1 : 1;
+        e += t[e] == '-' || t[e] == '+';
+        int exponent = 0;
+        for (; e < t.size() && isDigit(t[e]) && exponent < 10000; ++e)
+            exponent = exponent * 10 + (t[e] - '0');
+        number *= static_cast<float>(std::pow(10.0, exponentSign * exponent));
+    }
+    return number;
+}
+
+struct PagePoint {
+    float x = 0, y = 0;
+};
+
 // A coordinate as it is written: rounded to `decimals`, kept as the whole number of
 // steps of that size while it is small enough for exact work with it (nearly always),
 // and as the rounded double otherwise.
@@ -516,6 +557,7 @@ public:
     void number(std::size_t i, double value, int decimals)
     {
         gap(i);
+        last_ = static_cast<std::size_t>(at_ - buffer_.data());
         char buffer[CleanupNumericValuesPass::kNumberTextMax];
         bool point = false;
         const std::string_view written = CleanupNumericValuesPass::writeNumber(value, decimals, buffer, point);
@@ -526,6 +568,7 @@ public:
     void text(std::size_t i, std::int64_t n, int decimals)
     {
         gap(i);
+        last_ = static_cast<std::size_t>(at_ - buffer_.data());
         const std::uint64_t magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
         bool point = false;
         if (char* end = CleanupNumericValuesPass::appendScaled(at_, magnitude, n < 0, decimals, separation_, point)) {
@@ -561,6 +604,36 @@ public:
             text(i, a - b, decimals);
         else
             number(i, to.toDouble() - from.toDouble(), decimals);
+    }
+
+    // The text of the number written last.
+    std::string_view lastNumber() const
+    {
+        std::size_t from = last_;
+        const auto to = static_cast<std::size_t>(at_ - buffer_.data());
+        from += from < to && buffer_[from] == ' ';
+        return {buffer_.data() + from, to - from};
+    }
+
+    // Where the writing stands, to go back to and write a segment otherwise.
+    struct Mark {
+        std::size_t at = 0, pos = 0;
+        CleanupNumericValuesPass::Separation separation;
+    };
+    Mark mark() const { return {static_cast<std::size_t>(at_ - buffer_.data()), pos_, separation_}; }
+    void backTo(const Mark& m)
+    {
+        at_ = buffer_.data() + m.at;
+        pos_ = m.pos;
+        separation_ = m.separation;
+    }
+
+    // The command `letter` in place of the text between the number before and number i.
+    void command(std::size_t i, char letter)
+    {
+        *at_++ = letter;
+        pos_ = nums_[i].begin;
+        separation_ = {};
     }
 
     void flag(std::size_t i)
@@ -623,6 +696,7 @@ private:
     std::vector<char>& buffer_;
     char* at_ = nullptr;
     std::size_t pos_ = 0;
+    std::size_t last_ = 0; // where the last number's text begins in the buffer
     CleanupNumericValuesPass::Separation separation_;
 };
 
@@ -635,10 +709,10 @@ Scratch& threadScratch()
 // One rounding of one path, stage by stage, in the tables of a Scratch.
 class Rounding {
 public:
-    Rounding(Scratch& w, int precision, double strokeWidth)
+    Rounding(Scratch& w, int precision, double strokeWidth, bool stroked)
         : w_(w), nums_(w.nums), segs_(w.segs), src_(w.src), xFrom_(w.xFrom), yFrom_(w.yFrom), slots_(w.slots),
           dec_(w.dec), precision_(precision), step_(negativePowers()[static_cast<std::size_t>(precision)]),
-          strokeWidth_(strokeWidth)
+          strokeWidth_(strokeWidth), stroked_(stroked)
     {
     }
 
@@ -1054,8 +1128,124 @@ private:
         return true;
     }
 
+    // Digits for a coordinate that the web page reads as landing on `want` (added to
+    // `*base`, where the number is a relative step) and that stand within `tolerance` of
+    // `exact`: the fewest decimals from `decimals` on, as {steps, decimals}.
+    static std::optional<std::pair<std::int64_t, int>> landing(double exact, float want, const float* base, int decimals,
+                                                               double tolerance)
+    {
+        const double ideal = base ? static_cast<double>(want) - static_cast<double>(*base) : static_cast<double>(want);
+        for (int k = decimals; k <= kMaxDecimals; ++k) {
+            const double scale = kPowersOfTen[k];
+            const double nearest = roundHalfAway(ideal * scale);
+            for (const double n : {roundHalfAway(exact * scale), nearest, nearest - 1, nearest + 1}) {
+                if (!(std::fabs(n) < Written::kExactBelow) || std::fabs(n / scale - exact) > tolerance)
+                    continue;
+                char buffer[CleanupNumericValuesPass::kNumberTextMax];
+                bool point = false;
+                const float read = pageNumber(CleanupNumericValuesPass::writeScaled(
+                    static_cast<std::uint64_t>(std::fabs(n)), n < 0, k, buffer, point));
+                if ((base ? *base + read : read) == want)
+                    return std::pair{static_cast<std::int64_t>(n), k};
+            }
+            if (tolerance == 0)
+                break; // more decimals of the same value read the same
+        }
+        return std::nullopt;
+    }
+
+    // Segment k, the last before a close, was written from `from` and the page reads it as
+    // ending at `page`. Where its source ends on the subpath's start (to a few single
+    // precision steps), the page must find the written end where it finds the source's,
+    // measured from the start: on it, or the same hair off; else it strokes a closing hair
+    // the source has not (or loses one it has), with joins of its own. Missing that, the
+    // end is written otherwise, the first that lands of: its very value in absolute
+    // coordinates (the command in upper case), then digits off its value by less than a
+    // thousandth of a rounding step (and the source's own hair in double), relative and
+    // then absolute; failing all, as it was.
+    void keepClose(PathWriter& writer, const PathWriter::Mark& before, std::size_t k, int startSlot,
+                   const Written& fromX, const Written& fromY, PagePoint pageBefore, PagePoint& page,
+                   PagePoint pageStart, PagePoint source, PagePoint sourceStart)
+    {
+        const Seg& seg = segs_[k];
+        const SegSlots& ss = slots_[k];
+        const bool rel = seg.cmd >= 'a' && seg.cmd <= 'z';
+        const char up = static_cast<char>(seg.cmd & ~0x20);
+        if (startSlot < 0 || ss.count == 0)
+            return;
+        const bool writesX = up != 'V', writesY = up != 'H';
+        const double wantX = static_cast<double>(pageStart.x) + (static_cast<double>(source.x) - static_cast<double>(sourceStart.x));
+        const double wantY = static_cast<double>(pageStart.y) + (static_cast<double>(source.y) - static_cast<double>(sourceStart.y));
+        const auto wx = static_cast<float>(wantX), wy = static_cast<float>(wantY);
+        if (wx != wantX || wy != wantY || ((!writesX || page.x == wx) && (!writesY || page.y == wy)))
+            return;
+        // Four single precision steps at a coordinate's size.
+        auto steps = [](float v) { return 4 * (std::nextafter(std::fabs(v), HUGE_VALF) - std::fabs(v)); };
+        const auto end = static_cast<std::size_t>(ss.points[ss.count - 1]);
+        const Point a = src_[end], b = src_[static_cast<std::size_t>(startSlot)];
+        // The source's own hair (a hundredth of a rounding step at most) may go: the page
+        // draws the end where it finds the source's.
+        const double hairX = std::fabs(a.x - b.x), hairY = std::fabs(a.y - b.y);
+        if (hairX > std::max<double>(steps(wx), 1e-2 * step_) || hairY > std::max<double>(steps(wy), 1e-2 * step_))
+            return; // a closing line of its own
+        const Written toX = Written::of(a.x, dec_[end]), toY = Written::of(a.y, dec_[end]);
+        using Digits = std::optional<std::pair<std::int64_t, int>>;
+        Digits x, y;
+        bool absolute = false;
+        auto tryRelative = [&](double toleranceX, double toleranceY) {
+            x = writesX ? landing(toX.toDouble() - fromX.toDouble(), wx, &pageBefore.x, std::max(toX.decimals, fromX.decimals),
+                                  toleranceX)
+                        : Digits{};
+            y = writesY ? landing(toY.toDouble() - fromY.toDouble(), wy, &pageBefore.y, std::max(toY.decimals, fromY.decimals),
+                                  toleranceY)
+                        : Digits{};
+            absolute = false;
+            return (!writesX || x) && (!writesY || y);
+        };
+        auto tryAbsolute = [&](double toleranceX, double toleranceY) {
+            x = writesX ? landing(toX.toDouble(), wx, nullptr, toX.decimals, toleranceX) : Digits{};
+            y = writesY ? landing(toY.toDouble(), wy, nullptr, toY.decimals, toleranceY) : Digits{};
+            absolute = true;
+            return (!writesX || x) && (!writesY || y);
+        };
+        // Renderers that add up in double draw the end where it is written: a thousandth of
+        // a rounding step keeps it on their start (a closing hair there too would be stroked).
+        const double nearX = 1e-3 * step_ + hairX, nearY = 1e-3 * step_ + hairY;
+        if (!tryAbsolute(0, 0) && !(rel && tryRelative(nearX, nearY)) && !tryAbsolute(nearX, nearY))
+            return;
+        writer.backTo(before);
+        if (absolute && rel)
+            writer.command(seg.first, up);
+        if (up == 'H' || up == 'V') {
+            const Digits& only = up == 'H' ? x : y;
+            writer.text(seg.first, only->first, only->second);
+        } else {
+            for (int p = 0; p + 1 < ss.count; ++p) {
+                const auto i = static_cast<std::size_t>(ss.points[p]);
+                const Written cx = Written::of(src_[i].x, dec_[i]), cy = Written::of(src_[i].y, dec_[i]);
+                const std::size_t n = seg.first + static_cast<std::size_t>(2 * p);
+                if (absolute || !rel) {
+                    writer.coordinate(n, cx);
+                    writer.coordinate(n + 1, cy);
+                } else {
+                    writer.step(n, cx, fromX);
+                    writer.step(n + 1, cy, fromY);
+                }
+            }
+            const std::size_t n = seg.first + static_cast<std::size_t>(2 * (ss.count - 1));
+            writer.text(n, x->first, x->second);
+            writer.text(n + 1, y->first, y->second);
+        }
+        if (writesX)
+            page.x = wx;
+        if (writesY)
+            page.y = wy;
+    }
+
     // The text of every number, in order: absolute ones are the rounded point, relative
     // ones the step from the rounded previous point as a renderer will have placed it.
+    // The web page adds the steps up in single precision; the point before a close is
+    // kept where the page finds the source's (keepClose).
     std::string write(std::string_view d)
     {
         PathWriter writer(d, nums_, w_.text);
@@ -1063,6 +1253,11 @@ private:
         // not passed around as one block, so that each is read back as it was stored.
         Written curX, curY, startX, startY;
         bool inSubpath = false;
+        int startSlot = -1;
+        // The same two as the page reads the written text, and as it reads the source.
+        PagePoint page, pageStart, source, sourceStart;
+        auto sourceNumber = [&](std::size_t i) { return pageNumber(d.substr(nums_[i].begin, nums_[i].end - nums_[i].begin)); };
+        auto read = [&](float& coordinate, bool rel, float number) { coordinate = rel ? coordinate + number : number; };
         for (std::size_t k = 0; k < segs_.size(); ++k) {
             const Seg& seg = segs_[k];
             const bool rel = seg.cmd >= 'a' && seg.cmd <= 'z';
@@ -1070,9 +1265,18 @@ private:
             const SegSlots& ss = slots_[k];
             if (up == 'Z') {
                 if (inSubpath)
-                    curX = startX, curY = startY;
+                    curX = startX, curY = startY, page = pageStart, source = sourceStart;
                 continue;
             }
+            // Where the page finds the source's end of this segment.
+            const std::size_t last = seg.first + static_cast<std::size_t>(argCount(up)) - 1;
+            if (up != 'V')
+                read(source.x, rel, sourceNumber(up == 'H' ? last : last - 1));
+            if (up != 'H')
+                read(source.y, rel, sourceNumber(last));
+            const PathWriter::Mark before = writer.mark();
+            const PagePoint pageBefore = page;
+            const Written fromX = curX, fromY = curY;
             auto put = [&](std::size_t numIndex, const Written& to, const Written& from) {
                 if (rel)
                     writer.step(numIndex, to, from);
@@ -1088,6 +1292,7 @@ private:
                 Written& current = up == 'V' ? curY : curX;
                 const Written written = Written::of(up == 'V' ? src_[i].y : src_[i].x, dec_[i]);
                 put(seg.first, written, current);
+                read(up == 'V' ? page.y : page.x, rel, pageNumber(writer.lastNumber()));
                 current = written;
                 break;
             }
@@ -1099,26 +1304,36 @@ private:
                 const std::size_t i = at(ss.points[0]);
                 const Written x = Written::of(src_[i].x, dec_[i]), y = Written::of(src_[i].y, dec_[i]);
                 put(seg.first + 5, x, curX);
+                read(page.x, rel, pageNumber(writer.lastNumber()));
                 put(seg.first + 6, y, curY);
+                read(page.y, rel, pageNumber(writer.lastNumber()));
                 curX = x, curY = y;
                 break;
             }
             default: {
                 // Every point of a segment is relative to the segment's start.
-                const Written fromX = curX, fromY = curY;
                 for (int p = 0; p < ss.count; ++p) {
                     const std::size_t i = at(ss.points[p]);
                     const Written x = Written::of(src_[i].x, dec_[i]), y = Written::of(src_[i].y, dec_[i]);
                     const std::size_t numIndex = seg.first + static_cast<std::size_t>(2 * p);
                     put(numIndex, x, fromX);
+                    if (p + 1 == ss.count)
+                        read(page.x, rel, pageNumber(writer.lastNumber()));
                     put(numIndex + 1, y, fromY);
+                    if (p + 1 == ss.count)
+                        read(page.y, rel, pageNumber(writer.lastNumber()));
                     curX = x, curY = y;
                 }
             }
             }
             if (up == 'M') {
                 startX = curX, startY = curY;
+                pageStart = page, sourceStart = source;
+                startSlot = ss.points[0];
                 inSubpath = true;
+            } else if (stroked_ && inSubpath && up != 'A' && k + 1 < segs_.size() &&
+                       (segs_[k + 1].cmd & ~0x20) == 'Z') {
+                keepClose(writer, before, k, startSlot, fromX, fromY, pageBefore, page, pageStart, source, sourceStart);
             }
         }
         return writer.finish();
@@ -1135,6 +1350,7 @@ private:
     const int precision_;
     const double step_; // 10^-precision
     const double strokeWidth_; // the widest stroke the path is known to be drawn with, or 0
+    const bool stroked_;       // it may be stroked
     bool raised_ = false;
 };
 
@@ -1194,7 +1410,7 @@ bool pathDataIsRounded(std::string_view d, int precision)
     return true;
 }
 
-std::optional<std::string> roundedPathData(std::string_view d, int precision, double strokeWidth)
+std::optional<std::string> roundedPathData(std::string_view d, int precision, double strokeWidth, bool stroked)
 {
     precision = std::clamp(precision, 0, kMaxDecimals);
     // Numbers already at most `precision` decimals long round to themselves, and so does
@@ -1202,7 +1418,7 @@ std::optional<std::string> roundedPathData(std::string_view d, int precision, do
     if (pathDataIsRounded(d, precision))
         return std::nullopt;
     Scratch& scratch = threadScratch();
-    std::string rounded = Rounding(scratch, precision, std::isfinite(strokeWidth) ? strokeWidth : 0).run(d);
+    std::string rounded = Rounding(scratch, precision, std::isfinite(strokeWidth) ? strokeWidth : 0, stroked).run(d);
     scratch.trim();
     return rounded;
 }
@@ -1257,6 +1473,39 @@ std::optional<std::array<double, 4>> pathDataBounds(std::string_view d)
         !std::isfinite(box[3]))
         return std::nullopt;
     return box;
+}
+
+std::vector<std::array<double, 2>> pageCloseGaps(std::string_view d)
+{
+    Scratch& scratch = threadScratch();
+    scratch.source.assign(d.begin(), d.end());
+    scratch.source.resize(d.size() + 32, '\0'); // the scan reads ahead into zeros
+    const std::string_view text(scratch.source.data(), d.size());
+    parsePath(text, scratch.nums, scratch.segs);
+    std::vector<std::array<double, 2>> gaps;
+    PagePoint current, start;
+    auto number = [&](std::size_t i) {
+        const Num& n = scratch.nums[i];
+        return pageNumber(text.substr(n.begin, n.end - n.begin));
+    };
+    for (const Seg& seg : scratch.segs) {
+        const bool relative = seg.cmd >= 'a' && seg.cmd <= 'z';
+        const char up = static_cast<char>(seg.cmd & ~0x20);
+        if (up == 'Z') {
+            gaps.push_back({static_cast<double>(current.x) - start.x, static_cast<double>(current.y) - start.y});
+            current = start;
+            continue;
+        }
+        const std::size_t last = seg.first + static_cast<std::size_t>(argCount(up)) - 1;
+        if (up != 'V')
+            current.x = (relative ? current.x : 0.0f) + number(up == 'H' ? last : last - 1);
+        if (up != 'H')
+            current.y = (relative ? current.y : 0.0f) + number(last);
+        if (up == 'M')
+            start = current;
+    }
+    scratch.trim();
+    return gaps;
 }
 
 std::string roundPathData(std::string_view d, int precision)

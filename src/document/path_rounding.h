@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace norv {
 
@@ -22,8 +23,11 @@ std::string roundPathData(std::string_view d, int precision);
 // roundPathData's result, or none when `d` is already in its shortest form
 // (pathDataIsRounded) and comes back as it is. `strokeWidth`, when given, is the widest
 // stroke the path is drawn with, in its own units: sharp corners keep their miters in place
-// for it when it is wider than two thousand rounding steps.
-std::optional<std::string> roundedPathData(std::string_view d, int precision, double strokeWidth = 0);
+// for it when it is wider than two thousand rounding steps. `stroked`: whether it may be
+// stroked at all; only then is the point before each close kept where the web page finds
+// the source's, on its subpath's start or a hair off (a fill does not show the hair).
+std::optional<std::string> roundedPathData(std::string_view d, int precision, double strokeWidth = 0,
+                                           bool stroked = true);
 
 // Whether a number token is already in its shortest form at `precision` decimals: plain
 // digits, no "+", no needless zeros, no exponent, at most `precision` decimals and few
@@ -38,6 +42,11 @@ bool pathDataIsRounded(std::string_view d, int precision);
 // points, each arc with room for its bulge), as {minX, minY, maxX, maxY}; none when the
 // data reaches no point.
 std::optional<std::array<double, 4>> pathDataBounds(std::string_view d);
+
+// For each close of path data `d` (up to its first syntax error), where the web page
+// finds the point before it, less its subpath's start: the page reads numbers and adds up
+// relative steps in single precision, so {0, 0} only where they meet exactly there.
+std::vector<std::array<double, 2>> pageCloseGaps(std::string_view d);
 
 // An arc of path data as its ellipse, by the endpoint-to-centre conversion renderers use
 // (radii grown to reach both ends where they fall short): its centre, radii, the cosine and

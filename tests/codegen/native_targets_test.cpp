@@ -143,11 +143,11 @@ TEST(DTCGTokensTarget, CollectsTokensAsTheTableSays)
          jobsOf({"<svg xmlns='http://www.w3.org/2000/svg'><path fill='#FF0000'/><path stroke='red'/></svg>"}),
          {},
          {{"color1", "#ff0000"}}},
-        {"style and style sheets are not read",
+        {"style and style sheets are read after the attributes, in the palette's order",
          jobsOf({"<svg xmlns='http://www.w3.org/2000/svg'><style>.a{fill:#00f}</style>"
-                 "<path class='a' style='fill:#0f0'/></svg>"}),
+                 "<path class='a' style='fill:#0f0'/><path fill='url(#none) #ff0' stroke='#f00'/></svg>"}),
          {},
-         {}},
+         {{"color1", "#ff0000"}, {"color2", "#0000ff"}, {"color3", "#00ff00"}, {"color4", "#ffff00"}}},
         {"stop colours count, paints that are not colours do not",
          jobsOf({"<svg xmlns='http://www.w3.org/2000/svg'><stop stop-color='#123'/>"
                  "<path fill='url(#a)' stroke='none'/><path fill='currentColor'/></svg>"}),

@@ -77,10 +77,16 @@ TEST(CSSVarSVGTarget, PaintValuesByMode)
 TEST(CSSVarSVGTarget, StyleRewriteKeepsWhatItDoesNotTouch)
 {
     const auto o = opts(CodegenColorMode::tokenBound, {{"#ff0000", "brand"}});
-    EXPECT_EQ(CSSVarSVGTarget::rewriteStyle("fill: #F00 ;stroke:none;", o), "fill: var(--icon-brand, #ff0000);stroke:none;");
+    EXPECT_EQ(CSSVarSVGTarget::rewriteStyle("fill: #F00 ;stroke:none;", o), "fill: var(--icon-brand, #ff0000) ;stroke:none;");
     EXPECT_EQ(CSSVarSVGTarget::rewriteStyle("FILL:#f00", o), "FILL:var(--icon-brand, #ff0000)");
     EXPECT_EQ(CSSVarSVGTarget::rewriteStyle("opacity:.5;;fill:url(#a)", o), "opacity:.5;;fill:url(#a)");
     EXPECT_EQ(CSSVarSVGTarget::rewriteStyle("no colon here", o), "no colon here");
+    // A paint server's fallback paints where the reference does not; importance and comments stay.
+    EXPECT_EQ(CSSVarSVGTarget::rewriteStyle("fill:url(#missing) #f00", o), "fill:url(#missing) var(--icon-brand, #ff0000)");
+    EXPECT_EQ(CSSVarSVGTarget::rewriteStyle("stroke:/*a;b*/red !important", o), "stroke:/*a;b*/var(--icon-brand, #ff0000) !important");
+    // Sheets: each rule's paints, nested rules too, every other character kept.
+    EXPECT_EQ(CSSVarSVGTarget::rewriteSheet(".a{fill:#f00}@media (min-width:1px){.b>.c{ stroke : red }}.d{color:#00f}", o),
+              ".a{fill:var(--icon-brand, #ff0000)}@media (min-width:1px){.b>.c{ stroke : var(--icon-brand, #ff0000) }}.d{color:#00f}");
 }
 
 TEST(CSSVarSVGTarget, FileNamesAndDocumentFrame)

@@ -272,6 +272,9 @@ const Fixture kFixtures[] = {
      R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><g transform="matrix(1.093343 0 0 1.0933518-12.3-1128.5694)"><path d="m24.693533 1039.917685c-1.838262-.080402-5.514787-.241207-7.35305-.321609-.217292-.501358-.651876-1.504074-.869167-2.005432 2.353945-.101201 7.061834-.303604 9.415778-.404805-.29839.682961-.895171 2.048884-1.193561 2.731846z" stroke="#74a" stroke-width="8"/></g></svg>)~"},
     {"thick stroke set by a sheet",
      R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><style>.s{stroke:#74a;stroke-width:8}</style><g transform="matrix(1.093343 0 0 1.0933518-12.3-1128.5694)"><path d="m24.693533 1039.917685c-1.838262-.080402-5.514787-.241207-7.35305-.321609-.217292-.501358-.651876-1.504074-.869167-2.005432 2.353945-.101201 7.061834-.303604 9.415778-.404805-.29839.682961-.895171 2.048884-1.193561 2.731846z" class="s"/></g></svg>)~"},
+    // The same stroke reaching the path through the "use" that draws it.
+    {"thick stroke through a use",
+     R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 16 16"><defs><path id="p" d="m24.693533 1039.917685c-1.838262-.080402-5.514787-.241207-7.35305-.321609-.217292-.501358-.651876-1.504074-.869167-2.005432 2.353945-.101201 7.061834-.303604 9.415778-.404805-.29839.682961-.895171 2.048884-1.193561 2.731846z"/></defs><g transform="matrix(1.093343 0 0 1.0933518-12.3-1128.5694)"><use xlink:href="#p" stroke="#74a" stroke-width="8"/></g></svg>)~"},
     // Many decimals in a mid-sized view box, the case lower precisions round away.
     {"curves and arcs at two decimals",
      NORV_ICON72 R"~(<path d="M8.0467 36.0422c0-15.4512 12.5253-27.9766 27.9766-27.9766s27.9766 12.5254 27.9766 27.9766-12.5254 27.9766-27.9766 27.9766A27.9766 27.9766 0 0 1 8.0467 36.0422z" fill="#3b88c3"/><path d="M24.3 30.12l7.47 7.47 16.44-16.44 3.58 3.58-20.02 20.02-11.05-11.05z" fill="#fff"/></svg>)~"},

@@ -239,6 +239,62 @@ inline std::vector<HuntedCase> huntedCases()
         // Dashes of a stroke given in shares of the viewport.
         {"125-912", "dashed stroke wider than its shape",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><ellipse rx="4" stroke="#7f7f7f" stroke-width="150%" stroke-dasharray="2 1"/></svg>)~"},
+        // Seeds 142 to 148.
+        // Dashes along a cubic that stops inside (its control points fold back on its line):
+        // librsvg dashes it past where the canvas's dashes end.
+        {"142-2810", "dashes along a curve that stops or turns back inside",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M0 0C24 0 0 0 24 0" stroke="#e0a030" stroke-width="4" stroke-linecap="round" stroke-dasharray="4"/></svg>)~"},
+        // Dashes along a cubic that turns back inside (a cusp, all but one).
+        {"144-1810", "dashes along a curve that stops or turns back inside",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><g stroke-dashoffset="1"><path d="M-6 -5C28 33 -4 -5 -4 -5" stroke="#cc3333" stroke-dasharray="4"/></g></svg>)~"},
+        // A symbol's content reaching past its viewport by the bulge of a T (whose control
+        // point is the last one mirrored, written nowhere): the canvas clips it. (The first
+        // was found as a cusp under a wide stroke; it is the clip that parts.)
+        {"142-2005", "reaches past its viewport",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><symbol id="s1"><path d="M13.002 7.707Q11.165 19.613 14.011 6.905T5.441 10.365" stroke="#3366cc" stroke-width="4"/></symbol><use id="u2" href="#s1"/><use href="#u2" x="2" y="2"/></svg>)~"},
+        {"157-1058", "reaches past its viewport",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><symbol id="s1" viewBox="0 0 24 24"><path d="M0 24Q24 0 24 24T0 24"/></symbol><use href="#s1" height="12"/></svg>)~"},
+        // A gradient in the bounding box with a length in inches.
+        {"154-592", "given with a unit",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><radialGradient id="g1" cx="0.1in"><stop/><stop offset="1" stop-color="#33aa55"/></radialGradient><polyline points="-4 29 31 28 32 -1" fill="url(#g1)"/></svg>)~"},
+        // A filled curve whose end a control point a tenth of a unit away turns back: the
+        // engines flatten the spike otherwise (each along the image's edge or diagonal).
+        {"147-1134", "a filled curve turned at an end within a hair",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><path d="M24 0C0 24 0 24.1 0 24"/></svg>)~"},
+        {"149-2096", "a filled curve turned at an end within a hair",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M0 0C24 0 24 0.1 24 0"/></svg>)~"},
+        {"161-897", "a filled curve turned at an end within a hair",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><path d="M24 24C0 0 0 0.1 0 0"/></svg>)~"},
+        // A pattern's view box of almost no size: the canvas draws nothing of the tile.
+        {"148-2404", "pattern view box of almost no size",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="8" height="8" viewBox="0 0 1e-5 1e-5"><circle cy="4" r="3.725"/></pattern><ellipse ry="3px" fill="url(#p1)"/></svg>)~"},
+    };
+}
+
+// The hunt's finds that part only once their stroke spans some pixels: each stays with
+// librsvg at 16 px and goes to the web engine at 256 px, where librsvg draws it unlike.
+struct HuntedSizeCase {
+    const char* found;
+    std::string svg;
+};
+
+inline std::vector<HuntedSizeCase> huntedSizeCases()
+{
+    return {
+        // A cubic that turns back inside, all but a cusp, under a 3-unit stroke, and a
+        // quadratic under a 1-unit one.
+        {"142-286",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><symbol id="s1"><path d="M16 11C15 16 18 4 20 20" stroke="#33aa55" stroke-width="3"/></symbol><use href="#s1"/></svg>)~"},
+        {"152-1584",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M13.991 12.219Q5.928 18.727 19.555 8.027T15.011 14.544" stroke="#cc3333"/></svg>)~"},
+        // A cubic's end turned 140-150° within a tenth of a unit under a stroke of 1-1.5
+        // units (10.7-16 px at 256 px).
+        {"142-1006",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M17.838 10.417C8.191 6.965 18.678 20.35 18.678 20.25" stroke="currentColor"/></svg>)~"},
+        {"143-1019",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><path d="M7.628 -2.45C-0.642 -2.936 -8.388 6.663 -8.388 6.563" stroke="#bbbbbb" stroke-width="1.449"/></svg>)~"},
+        {"145-1199",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M18.731 10.728C14.004 7.242 8.149 14.292 8.149 14.192" stroke="#cc3333" stroke-width="1.365"/></svg>)~"},
     };
 }
 

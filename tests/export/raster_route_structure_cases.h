@@ -118,6 +118,13 @@ inline std::vector<StructureCase> structureCases()
         // Thin strokes drawn without antialiasing.
         {"thin crisp strokes", "without antialiasing",
          icon(R"~(<path d="M3 5L21 7M3 9L21 15M5 21L19 3" fill="none" stroke="#c33" stroke-width="0.3" shape-rendering="crispEdges"/>)~")},
+        // A mitred corner that an uneven scale moves across the miter limit (the hunt's
+        // 148-1288: a corner of ratio 4.8 bevelled, 3.4 once squashed), and one the same
+        // scale leaves beyond it.
+        {"a corner an uneven scale moves across the miter limit", "across the miter limit",
+         icon(R"~(<polygon points="13 12 16 18 18 4" fill="#36c" stroke="#36c" stroke-width="4" transform="translate(12 12) scale(1.168 0.649) translate(-12 -12)"/>)~")},
+        {"a corner an uneven scale leaves beyond the miter limit", kept,
+         icon(R"~(<polygon points="13 12 16 18 18 4" fill="#36c" stroke="#36c" stroke-width="4" transform="translate(12 12) scale(1.168 0.9) translate(-12 -12)"/>)~")},
     };
 }
 

@@ -10,9 +10,11 @@
 #include "codegen/targets/web_support.h"
 #include "base/text_trim.h"
 #include "document/canon_hex.h"
+#include "document/paint_places.h"
 #include "document/svg_parser.h"
 #include "document/svg_serializer.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace norv {
@@ -107,6 +109,40 @@ std::string withBracesEscaped(std::string text)
     return out;
 }
 
+// The edit that replaces `part`, a view into `text`, by `replacement`.
+PaintPlaces::Edit editAt(std::string_view text, std::string_view part, std::string replacement)
+{
+    const auto begin = static_cast<std::size_t>(part.data() - text.data());
+    return {begin, begin + part.size(), std::move(replacement)};
+}
+
+// Edits in text order, as applyEdits() takes them (nested rules may come out of it).
+void sortEdits(std::vector<PaintPlaces::Edit>& edits)
+{
+    std::sort(edits.begin(), edits.end(), [](const auto& a, const auto& b) { return a.begin < b.begin; });
+}
+
+// The sheet's paint places the colour mode rewrites, as edits of its text.
+std::vector<PaintPlaces::Edit> sheetEdits(std::string_view sheet, const CodegenOptions& options)
+{
+    std::vector<PaintPlaces::Edit> edits;
+    PaintPlaces::forEachSheetPlace(sheet, [&](const PaintPlaces::SheetPlace& place) {
+        if (auto value = CSSVarSVGTarget::rewriteValue(place.value, options))
+            edits.push_back(editAt(sheet, place.value, std::move(*value)));
+    });
+    sortEdits(edits);
+    return edits;
+}
+
+// A style element that holds CSS, as a browser reads one: without a type, or text/css.
+bool isCssSheet(const SVGElement& element)
+{
+    if (PaintPlaces::localName(element.name) != "style")
+        return false;
+    const std::string* type = element.findAttr("type");
+    return !type || type->empty() || unicodeLower(trimXmlSpace(*type)) == "text/css";
+}
+
 } // namespace
 
 std::optional<std::string> CSSVarSVGTarget::rewriteValue(std::string_view value, const CodegenOptions& options)
@@ -131,36 +167,18 @@ std::optional<std::string> CSSVarSVGTarget::rewriteValue(std::string_view value,
 
 std::string CSSVarSVGTarget::rewriteStyle(std::string_view style, const CodegenOptions& options)
 {
-    std::string out;
-    std::size_t start = 0;
-    bool first = true;
-    for (;;) {
-        const std::size_t end = style.find(';', start);
-        const std::string_view piece = style.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        if (!first)
-            out += ';';
-        first = false;
-        std::string replaced(piece);
-        if (const auto colon = piece.find(':'); colon != std::string_view::npos) {
-            const std::string property = unicodeLower(trimSpacesTabs(piece.substr(0, colon)));
-            bool isPaint = false;
-            for (auto name : paintAttrs)
-                isPaint = isPaint || property == name;
-            if (isPaint) {
-                const std::string_view raw = piece.substr(colon + 1);
-                std::size_t lead = 0;
-                while (lead < raw.size() && (raw[lead] == ' ' || raw[lead] == '\t'))
-                    ++lead;
-                if (auto value = rewriteValue(trimSpacesTabs(raw), options))
-                    replaced = std::string(piece.substr(0, colon)) + ":" + std::string(raw.substr(0, lead)) + *value;
-            }
-        }
-        out += replaced;
-        if (end == std::string_view::npos)
-            break;
-        start = end + 1;
-    }
-    return out;
+    const std::vector<SVGAttribute> attributes{{"style", std::string(style)}};
+    std::vector<PaintPlaces::Edit> edits;
+    PaintPlaces::forEachPlace("path", attributes, [&](const PaintPlaces::Place& place) {
+        if (auto value = rewriteValue(place.value, options))
+            edits.push_back(editAt(attributes.front().value, place.value, std::move(*value)));
+    });
+    return PaintPlaces::applyEdits(attributes.front().value, edits);
+}
+
+std::string CSSVarSVGTarget::rewriteSheet(std::string_view sheet, const CodegenOptions& options)
+{
+    return PaintPlaces::applyEdits(sheet, sheetEdits(sheet, options));
 }
 
 SVGDocument CSSVarSVGTarget::rewrite(const SVGDocument& document, const CodegenOptions& options,
@@ -175,30 +193,38 @@ SVGDocument CSSVarSVGTarget::rewrite(const SVGDocument& document, const CodegenO
     copy.root->walkElements([&](SVGElement& element) {
         if (coverage.count(&element))
             return;
-        for (auto name : paintAttrs) {
-            const std::string* value = element.findAttr(name);
-            if (!value || startsWithUrl(unicodeLower(*value)))
-                continue;
-            auto resolved = CodegenColorBinding::resolve(*value, options);
-            if (!resolved)
-                continue;
-            switch (options.colorMode) {
-            case CodegenColorMode::frozen:
-                break;
-            case CodegenColorMode::tokenBound:
-                if (resolved->token)
-                    element.setAttr(name, tokenVar(options, *resolved->token, resolved->hex));
-                break;
-            case CodegenColorMode::singleTint:
-                element.setAttr(name, std::string("currentColor"));
-                break;
+        // Every place the palette reads: attributes, style declarations, a url()'s fallback.
+        std::vector<std::vector<PaintPlaces::Edit>> edits(element.attributes.size());
+        PaintPlaces::forEachPlace(PaintPlaces::localName(element.name), element.attributes,
+                                  [&](const PaintPlaces::Place& place) {
+                                      if (auto value = rewriteValue(place.value, options))
+                                          edits[place.attribute].push_back(
+                                              editAt(element.attributes[place.attribute].value, place.value, std::move(*value)));
+                                  });
+        for (std::size_t i = 0; i < edits.size(); ++i)
+            if (!edits[i].empty()) {
+                sortEdits(edits[i]);
+                element.attributes[i].value = PaintPlaces::applyEdits(element.attributes[i].value, edits[i]);
             }
-        }
-        if (const std::string* style = element.findAttr("style"); style && !style->empty()) {
-            std::string rewritten = rewriteStyle(*style, options);
-            if (rewritten != *style)
-                element.setAttr("style", std::move(rewritten));
-        }
+        if (!isCssSheet(element))
+            return;
+        // One sheet, read whole, its text and CDATA pieces kept apart.
+        std::vector<SVGNode*> pieces;
+        std::string sheet;
+        for (auto& child : element.children)
+            if (child.kind == SVGNode::Kind::text || child.kind == SVGNode::Kind::cdata) {
+                pieces.push_back(&child);
+                sheet += child.text;
+            }
+        const auto sheetEdited = sheetEdits(sheet, options);
+        if (sheetEdited.empty())
+            return;
+        std::vector<std::string_view> views;
+        for (const SVGNode* piece : pieces)
+            views.push_back(piece->text);
+        auto rewritten = PaintPlaces::applyEditsAcross(views, sheetEdited);
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            pieces[i]->text = std::move(rewritten[i]);
     });
     return copy;
 }

@@ -28,8 +28,11 @@ public:
     // outside masks bound.
     static SVGDocument rewrite(const SVGDocument& document, const CodegenOptions& options,
                                std::vector<CodegenLoss>* removed = nullptr);
-    // The style attribute text with its paint declarations rewritten.
+    // The style attribute text with its paint declarations rewritten (the colour of each,
+    // a url()'s fallback too); every other character kept.
     static std::string rewriteStyle(std::string_view style, const CodegenOptions& options);
+    // A style sheet's text with the paint declarations of its rules rewritten, as above.
+    static std::string rewriteSheet(std::string_view sheet, const CodegenOptions& options);
     // The replacement of one trimmed paint value, or nullopt when it stays.
     static std::optional<std::string> rewriteValue(std::string_view value, const CodegenOptions& options);
 };

@@ -5,6 +5,8 @@
 #include "codegen/codegen_format.h"
 #include "codegen/targets/native_support.h"
 #include "document/canon_hex.h"
+#include "document/palette_scanner.h"
+#include "document/svg_serializer.h"
 
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
@@ -104,22 +106,25 @@ std::vector<std::pair<std::string, std::string>> DTCGTokensTarget::collect(const
     for (const auto& job : jobs) {
         if (!job.document || !job.document->root)
             continue;
+        const auto add = [&](const std::string& hex) {
+            if (colours.count(hex))
+                return;
+            std::string name;
+            do
+                name = "color" + std::to_string(counter++);
+            while (byName.count(name) || takenResources.count("icon_" + name));
+            byName.emplace(name, hex);
+            colours.insert(hex);
+        };
         job.document->root->walkElements([&](SVGElement& element) {
-            for (const char* attr : kPaintAttrs) {
-                const auto value = element.attr(attr);
-                if (!value)
-                    continue;
-                const auto hex = CanonHex::canonical(*value);
-                if (!hex || colours.count(*hex))
-                    continue;
-                std::string name;
-                do
-                    name = "color" + std::to_string(counter++);
-                while (byName.count(name) || takenResources.count("icon_" + name));
-                byName.emplace(name, *hex);
-                colours.insert(*hex);
-            }
+            for (const char* attr : kPaintAttrs)
+                if (const auto value = element.attr(attr))
+                    if (const auto hex = CanonHex::canonical(*value))
+                        add(*hex);
         });
+        // Then what else the palette lists: colours of style attributes, sheets and fallbacks.
+        for (const PaletteRaw& colour : SVGPaletteScanner::scan(SVGSerializer::serialize(*job.document)))
+            add(colour.color);
     }
     return {byName.begin(), byName.end()};
 }

@@ -16,7 +16,8 @@ public:
     std::vector<CodegenOutput> emit(const std::vector<CodegenJob>& jobs, const CodegenOptions& options) const override;
 
     // (name, canonical colour) of every token, sorted by name: the token map's names, then
-    // "color1", "color2"… for colours of fill, stroke and stop-color attributes without one.
+    // "color1", "color2"… for the other colours the icons paint (those of fill, stroke and
+    // stop-color attributes first, then of style attributes, sheets and fallbacks).
     static std::vector<std::pair<std::string, std::string>> collect(const std::vector<CodegenJob>& jobs,
                                                                     const CodegenOptions& options);
 };

@@ -11,6 +11,7 @@
 #include "codegen/targets/web_support.h"
 #include "geometry/css_stylesheet.h"
 #include "document/canon_hex.h"
+#include "document/paint_places.h"
 
 #include <algorithm>
 #include <cmath>
@@ -275,30 +276,54 @@ std::string camelFromHyphens(std::string_view name)
     return out;
 }
 
-// A value in which references to the document's own ids get the instance's prefix: the
-// text cut where an id begins, each cut a place for `uid + "-"`.
+// A value in which references to the document's own ids get the instance's prefix (the
+// text cut where an id begins, each cut a place for `uid + "-"`) and colours bound to a
+// prop stand as that prop.
 struct Referenced {
     std::string text;
     std::vector<std::size_t> cuts;
+    // A colour of the text, [begin, end), written as the prop `identifier`.
+    struct Bound {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        std::string identifier;
+    };
+    std::vector<Bound> bound{};
 
-    // The JavaScript expression of the text with the prefix at every cut:
-    // "url(#" + uid + "-a)".
+    bool plain() const { return cuts.empty() && bound.empty(); }
+
+    // The JavaScript expression of the text with the prefix at every cut and the props in
+    // place of their colours: "url(#" + uid + "-a) " + brand.
     std::string expression() const
     {
         std::string out;
         const auto add = [&](const std::string& term) { out += (out.empty() ? "" : " + ") + term; };
         std::size_t from = 0;
-        std::string pending; // the text after the last cut, its "-" first
-        for (std::size_t cut : cuts) {
-            pending += text.substr(from, cut - from);
+        std::string pending; // the text after the last cut or colour, a cut's "-" first
+        std::size_t nextCut = 0;
+        std::size_t nextBound = 0;
+        while (nextCut < cuts.size() || nextBound < bound.size()) {
+            if (nextBound == bound.size() || (nextCut < cuts.size() && cuts[nextCut] <= bound[nextBound].begin)) {
+                const std::size_t cut = cuts[nextCut++];
+                pending += text.substr(from, cut - from);
+                if (!pending.empty())
+                    add(markupString(pending));
+                add("uid");
+                pending = "-";
+                from = cut;
+                continue;
+            }
+            const Bound& b = bound[nextBound++];
+            pending += text.substr(from, b.begin - from);
             if (!pending.empty())
                 add(markupString(pending));
-            add("uid");
-            pending = "-";
-            from = cut;
+            add(b.identifier);
+            pending.clear();
+            from = b.end;
         }
         pending += text.substr(from);
-        add(markupString(pending));
+        if (!pending.empty() || out.empty())
+            add(markupString(pending));
         return out;
     }
 };
@@ -348,11 +373,42 @@ struct Writer {
         return "\"" + resolved->hex + "\"";
     }
 
-    // The value with the instance's prefix on the ids it names, nullopt when it names none.
-    std::optional<std::string> referencing(std::string_view svgName, std::string_view value) const
+    // The prop a colour value stands for where it is painted, if any: a named colour's token
+    // prop, or the tint (which stands for currentColor too).
+    std::optional<std::string> boundProp(std::string_view value, bool bound) const
+    {
+        if (!bound)
+            return std::nullopt;
+        if (options.colorMode == CodegenColorMode::singleTint && unicodeLower(trimXmlSpace(value)) == "currentcolor")
+            return std::string("tint");
+        auto resolved = CodegenColorBinding::resolve(value, options);
+        if (!resolved || !resolved->token)
+            return std::nullopt;
+        if (options.colorMode == CodegenColorMode::singleTint)
+            return std::string("tint");
+        if (auto it = tokenIds.find(*resolved->token); it != tokenIds.end())
+            return it->second;
+        return std::nullopt;
+    }
+
+    // The bound colour of a paint value (`part`, its colour part, a view into `text`).
+    void bindPart(Referenced& r, std::string_view text, std::string_view part, bool bound) const
+    {
+        if (auto prop = boundProp(part, bound)) {
+            const auto begin = static_cast<std::size_t>(part.data() - text.data());
+            r.bound.push_back({begin, begin + part.size(), std::move(*prop)});
+        }
+    }
+
+    // The value with the instance's prefix on the ids it names and its colour bound when
+    // `property` paints; nullopt when it needs neither.
+    std::optional<std::string> referencing(std::string_view svgName, std::string_view value,
+                                           std::string_view property = {}, bool bound = false) const
     {
         Referenced r{std::string(value), references.inAttribute(svgName, value)};
-        if (r.cuts.empty())
+        if (PaintPlaces::roleOf(property))
+            bindPart(r, r.text, PaintPlaces::colorPart(r.text), bound);
+        if (r.plain())
             return std::nullopt;
         return r.expression();
     }
@@ -365,7 +421,7 @@ struct Writer {
     // holds none), in order; names in React's camel case (custom properties kept and
     // quoted), values as strings or prefixed references; what React's types refuse is left
     // out and named.
-    std::string styleObject(std::string_view style)
+    std::string styleObject(std::string_view style, bool bound)
     {
         // The declarations as written (the allow-list judged this very text), each split
         // from its importance.
@@ -433,7 +489,8 @@ struct Writer {
                 if (!Identifier::isECMAScriptIdentifier(key))
                     key = markupString(key);
             }
-            entries.emplace_back(std::move(key), referencing("style", value).value_or(markupString(value)));
+            entries.emplace_back(std::move(key),
+                                 referencing("style", value, w.declaration.property, bound).value_or(markupString(value)));
         }
         std::string text = "{{ ";
         for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -458,14 +515,14 @@ struct Writer {
         const bool html = element == "a" || element == "style" || element == "title";
         const bool declared = name.rfind("data-", 0) == 0 || name.rfind("aria-", 0) == 0 ||
                               (html ? htmlProps().count(name) : svgProps().count(name)) > 0;
-        const auto referenced = referencing(a.name, a.value);
+        const auto referenced = referencing(a.name, a.value, a.name, bound);
         if (!declared) {
             extra.emplace_back(a.name, referenced.value_or(markupString(a.value)));
             return;
         }
         std::string value;
         if (name == "style") {
-            value = styleObject(a.value);
+            value = styleObject(a.value, bound);
         } else if (std::find(kPaintAttrs.begin(), kPaintAttrs.end(), a.name) != kPaintAttrs.end() &&
                    paintValue(a.value, bound)) {
             value = *paintValue(a.value, bound);
@@ -558,11 +615,17 @@ struct Writer {
             }
             out += pad;
             out += "  ";
-            // A style sheet naming the document's ids names the instance's.
+            // A style sheet naming the document's ids names the instance's; its colours follow the props.
             Referenced sheet{std::string(trimXmlSpace(child->text)), {}};
-            if (e.name == "style")
+            if (e.name == "style") {
                 sheet.cuts = references.inSheet(sheet.text);
-            out += sheet.cuts.empty() ? ReactTSXTarget::jsxText(sheet.text) : "{" + sheet.expression() + "}";
+                PaintPlaces::forEachSheetPlace(sheet.text, [&](const PaintPlaces::SheetPlace& place) {
+                    bindPart(sheet, sheet.text, place.value, bound);
+                });
+                std::sort(sheet.bound.begin(), sheet.bound.end(),
+                          [](const auto& a, const auto& b) { return a.begin < b.begin; });
+            }
+            out += sheet.plain() ? ReactTSXTarget::jsxText(sheet.text) : "{" + sheet.expression() + "}";
             out += '\n';
         }
         out += pad;
@@ -586,36 +649,44 @@ TokenProps collectTokens(const SVGDocument& document, const CodegenOptions& opti
         return result;
     std::set<std::string> seen;
     const bool tint = options.colorMode == CodegenColorMode::singleTint;
+    const auto note = [&](std::string_view value) {
+        std::string prop;
+        std::string fallback;
+        if (tint && unicodeLower(trimXmlSpace(value)) == "currentcolor") {
+            prop = "tint";
+        } else {
+            auto resolved = CodegenColorBinding::resolve(value, options);
+            if (!resolved || !resolved->token)
+                return;
+            if (tint) {
+                prop = "tint";
+            } else if (auto it = tokenIds.find(*resolved->token); it != tokenIds.end()) {
+                prop = it->second;
+                fallback = resolved->hex;
+            } else {
+                return;
+            }
+        }
+        if (!seen.insert(prop).second)
+            return;
+        result.props.push_back(prop);
+        // The tint follows the text colour unless given, as on the other web targets.
+        result.defaults.push_back(prop + " = \"" + (tint ? std::string("currentColor") : fallback) + "\"");
+    };
     document.root->walkElements([&](SVGElement& element) {
         if (coverage.count(&element))
             return;
-        for (auto name : kPaintAttrs) {
-            const std::string* value = element.findAttr(name);
-            if (!value)
-                continue;
-            std::string prop;
-            std::string fallback;
-            if (tint && unicodeLower(trimXmlSpace(*value)) == "currentcolor") {
-                prop = "tint";
-            } else {
-                auto resolved = CodegenColorBinding::resolve(*value, options);
-                if (!resolved || !resolved->token)
-                    continue;
-                if (tint) {
-                    prop = "tint";
-                } else if (auto it = tokenIds.find(*resolved->token); it != tokenIds.end()) {
-                    prop = it->second;
-                    fallback = resolved->hex;
-                } else {
-                    continue;
-                }
-            }
-            if (!seen.insert(prop).second)
-                continue;
-            result.props.push_back(prop);
-            // The tint follows the text colour unless given, as on the other web targets.
-            result.defaults.push_back(prop + " = \"" + (tint ? std::string("currentColor") : fallback) + "\"");
-        }
+        for (auto name : kPaintAttrs)
+            if (const std::string* value = element.findAttr(name))
+                note(*value);
+        // Then every other place the writer binds: style declarations, fallbacks, sheets.
+        PaintPlaces::forEachPlace(PaintPlaces::localName(element.name), element.attributes,
+                                  [&](const PaintPlaces::Place& place) { note(place.value); });
+        if (element.name == "style")
+            for (const auto& child : element.children)
+                if (child.kind == SVGNode::Kind::text || child.kind == SVGNode::Kind::cdata)
+                    PaintPlaces::forEachSheetPlace(trimXmlSpace(child.text),
+                                                   [&](const PaintPlaces::SheetPlace& place) { note(place.value); });
     });
     return result;
 }

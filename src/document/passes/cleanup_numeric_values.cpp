@@ -649,7 +649,8 @@ private:
     // Elements are numbered in document order, as every walk here meets them.
     void round(SVGElement& e, const Placement& placed, std::size_t& index);
     // Where `e` stands, placed in the tree as `placed` says: a referenced element is also
-    // drawn wherever it is referenced from, at the smallest extent of those places.
+    // drawn wherever it is referenced from, at the smallest extent of those places, and with
+    // the widest stroke a "use" of it carries.
     Placement placedAt(const SVGElement& e, Placement placed) const;
     Frame frame(const SVGElement& e, const OwnTransform& own, const Placement& placed) const;
     // Notes the extent each reference of `e` and its descendants is drawn at.
@@ -682,6 +683,7 @@ private:
     std::vector<OwnTransform>& owns_; // in document order (the thread's, kept from run to run)
     std::unordered_map<const SVGElement*, int> transformsBelow_;
     std::unordered_map<std::string, double> referencedAt_; // id -> the smallest extent it is drawn at
+    std::unordered_map<std::string, double> strokedThrough_; // id -> the widest stroke a "use" draws it with
     std::vector<std::string> referencing_; // ids of elements that reference something or hold what does
 };
 
@@ -724,6 +726,13 @@ NumericRounding::Read NumericRounding::read(const SVGElement& e, const Placement
     }
     owns_.push_back(own);
     const Frame f = frame(e, own, placed);
+    // A "use" strokes what it draws with its own stroke, as wide in the units of that content.
+    if ((e.name == "use" || e.name.ends_with(":use")) && (f.inner.stroked || sheetsStroke_))
+        for (const SVGAttribute& a : e.attributes)
+            if ((a.name == "href" || a.name.ends_with(":href")) && a.value.starts_with('#')) {
+                double& widest = strokedThrough_[a.value.substr(1)];
+                widest = std::max({widest, f.inner.strokeWidth, sheetStrokeWidth_});
+            }
     Read read{0, scales_ && note(e, f, found)};
     for (const SVGNode& n : e.children)
         if (const SVGElement* child = n.asElement()) {
@@ -752,11 +761,15 @@ bool NumericRounding::scales(const SVGElement& e) const
 
 Placement NumericRounding::placedAt(const SVGElement& e, Placement placed) const
 {
-    if (referencedAt_.empty())
+    if (referencedAt_.empty() && strokedThrough_.empty())
         return placed;
     const std::string* id = e.findAttr("id");
     if (!id)
         return placed;
+    if (const auto through = strokedThrough_.find(*id); through != strokedThrough_.end()) {
+        placed.strokeWidth = std::max(placed.strokeWidth, through->second);
+        placed.stroked = true;
+    }
     const auto found = referencedAt_.find(*id);
     if (found == referencedAt_.end())
         return placed;
@@ -881,8 +894,10 @@ void NumericRounding::round(SVGElement& e, const Placement& parent, std::size_t&
         if (a.name == "d") {
             // A sheet's stroke may apply whatever the element and its ancestors set.
             const bool stroked = f.inner.stroked || sheetsStroke_;
+            // One with an id may be drawn by a "use" that strokes it.
             std::optional<std::string> path = roundedPathData(
-                a.value, ownDecimals, stroked ? std::max(f.inner.strokeWidth, sheetStrokeWidth_) : 0);
+                a.value, ownDecimals, stroked ? std::max(f.inner.strokeWidth, sheetStrokeWidth_) : 0,
+                stroked || e.hasAttr("id"));
             if (!path)
                 continue; // already as short as rounding makes it: no copy
             rounded = std::move(*path);

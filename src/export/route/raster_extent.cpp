@@ -226,9 +226,26 @@ Extents pathExtents(std::string_view d)
         out.inner.add(px, py);
         out.outer.add(px, py);
     };
+    // The last curve's last control point: S and T mirror it into a control point they do
+    // not write, which bounds the curve as a written one does.
+    double lastX = 0, lastY = 0;
+    char last = 0;
     const bool read = forEachSegment(d, [&](const PathSegment& s) {
+        const char previous = last;
+        last = s.command;
         if (s.command == 'Z')
             return true;
+        if ((s.command == 'S' && (previous == 'C' || previous == 'S')) ||
+            (s.command == 'T' && (previous == 'Q' || previous == 'T')))
+            out.outer.add(2 * s.fromX - lastX, 2 * s.fromY - lastY);
+        if (s.command == 'T') {
+            const bool mirrored = previous == 'Q' || previous == 'T';
+            lastX = mirrored ? 2 * s.fromX - lastX : s.fromX;
+            lastY = mirrored ? 2 * s.fromY - lastY : s.fromY;
+        } else if (s.controls > 0) {
+            lastX = s.control[2 * (s.controls - 1)];
+            lastY = s.control[2 * (s.controls - 1) + 1];
+        }
         if (s.command == 'A' && !alongArc(s, out.outer, on)) {
             // The arc stays within its ellipse, which passes through both ends: no farther
             // from either end than the ellipse's (or, when the radii are scaled up to the
@@ -610,8 +627,9 @@ Parting cubicEndParts(double hair, double turn, double span, bool capped, const 
         (!capped && !round && turn >= 40 && hair <= span / 10 && w >= span * 0.14);
     if (!turned)
         return {};
-    // Within a hundredth of the width (or turned back), from the narrower strokes.
-    return {false, hair <= w / 100 || turn >= 150 ? kCurveEndStrokePixels : kTurnedEndStrokePixels};
+    // Within a hundredth of the width (or turned back: from 140°, seen parting at 142° under
+    // a stroke of 10.7 px), from the narrower strokes.
+    return {false, hair <= w / 100 || turn >= 140 ? kCurveEndStrokePixels : kTurnedEndStrokePixels};
 }
 
 } // namespace
@@ -728,6 +746,7 @@ OutlinePiece curvePiece(const std::array<double, 8>& c)
 {
     OutlinePiece p{c[0], c[1], c[6], c[7]};
     p.straight = false;
+    p.curve = c;
     const auto at = [&](double t, int k) {
         const double u = 1 - t;
         return u * u * u * c[k] + 3 * u * u * t * c[k + 2] + 3 * u * t * t * c[k + 4] + t * t * t * c[k + 6];

@@ -108,6 +108,7 @@ struct OutlinePiece {
     double length = 0;
     bool straight = true;
     bool quadratic = false; // a quadratic curve (Q or T)
+    std::array<double, 8> curve{}; // a curve's start, control points and end (quadratics raised)
 };
 struct Subpath {
     std::vector<OutlinePiece> pieces;

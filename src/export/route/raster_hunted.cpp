@@ -142,6 +142,23 @@ std::optional<std::string> elementOnItsOwn(const SVGElement& element, std::strin
             height->number > 0 && std::abs(numbers[2] / numbers[3] - width->number / height->number) > 1e-9)
             return std::string("a view box stretched unevenly into its viewport");
     }
+    // A gradient measured in the bounding box (or whose units a template may set) with a
+    // length given in a unit: the engines read such a length otherwise as a share of the box.
+    if ((name == "linearGradient" || name == "radialGradient") &&
+        cssTrim(element.attr("gradientUnits").value_or("")) != "userSpaceOnUse")
+        for (const char* attr : {"x1", "y1", "x2", "y2", "cx", "cy", "r", "fx", "fy", "fr"})
+            if (const std::optional<std::string> text = element.attr(attr))
+                if (const std::optional<Length> length = readLength(*text);
+                    length && !length->unit.empty() && length->unit != "%")
+                    return std::string("a gradient in the bounding box's shares given with a unit");
+    // A pattern's view box of almost no size (a side under a thousandth of a unit): the
+    // canvas draws nothing of the tile, librsvg stretches its content over it.
+    if (name == "pattern")
+        if (const std::optional<std::string> box = element.attr("viewBox")) {
+            const std::vector<double> n = parseNumberList(*box);
+            if (n.size() == 4 && ((n[2] > 0 && n[2] < 1e-3) || (n[3] > 0 && n[3] < 1e-3)))
+                return std::string("a pattern view box of almost no size");
+        }
     // A viewport sized one way (the other side 100 %): its edges cut otherwise.
     if (name == "svg" && element.hasAttr("width") != element.hasAttr("height"))
         return std::string("a viewport sized one way");

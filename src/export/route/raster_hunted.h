@@ -51,7 +51,8 @@ bool mirrors(std::string_view list);
 // viewport (svg) or marker of no or almost no size, sized one way or stretched unevenly, a rectangle, ellipse or circle almost without width or height,
 // a repeated or reflected gradient whose stops do not span its whole vector (or stand
 // at one offset), a mask whose region is given in its bounding box's shares, a
-// pattern with a view box whose tile is measured in the bounding box. Nothing for
+// pattern with a view box whose tile is measured in the bounding box, or a view box of
+// almost no size, a gradient in the bounding box with a length in a unit. Nothing for
 // anything else.
 std::optional<std::string> elementOnItsOwn(const SVGElement& element, std::string_view name);
 

@@ -4,6 +4,7 @@
 #include "document/svg_parser.h"
 #include "export/route/raster_allow_list.h"
 #include "export/route/raster_css.h"
+#include "export/route/raster_cusps.h"
 #include "export/route/raster_data_image.h"
 #include "export/route/raster_extent.h"
 #include "export/route/raster_hunted.h"
@@ -603,6 +604,8 @@ struct Context {
     // Its stroke is drawn, at most this wide (user units; infinite when not known).
     bool stroked = false;
     double strokeWidth = 1;
+    // Its fill is drawn (not none).
+    bool filled = true;
     bool squareCaps = false;
     // Every cap, and every join, stated for it is round.
     bool roundCaps = false, roundJoins = false;
@@ -853,6 +856,12 @@ public:
         // (Told after any other reason the document has: it is the narrowest.)
         if (name == "path" && own.stroked && !curveProblem_)
             curveProblem_ = curveEnds(element, own);
+        if (name == "path" && own.stroked)
+            if (Problem p = curveCusps(element, own))
+                return p;
+        // Found by the differential hunt (raster_cusps.h).
+        if (name == "path" && own.filled && filledCurveTurnedAtAnEnd(element))
+            return std::string("a filled curve turned at an end within a hair");
 
         for (const SVGNode& child : element.children) {
             if (const SVGElement* e = child.asElement()) {
@@ -1035,6 +1044,22 @@ private:
         return std::nullopt;
     }
 
+    // Found by the differential hunt (raster_cusps.h): a stroked curve that stops or turns
+    // back inside. Dashed, librsvg measures it otherwise at every size; around a cusp the
+    // engines part once the stroke spans some pixels (noted for RasterRoute::nativeAt).
+    Problem curveCusps(const SVGElement& element, const Context& own)
+    {
+        const CurveCusps cusps = judgeCurveCusps(element, own.strokeWidth, own.dashed);
+        if (cusps.stops && own.dashed)
+            return std::string("dashes along a curve that stops or turns back inside");
+        if (cusps.partingScale > 0) {
+            double& least = own.drawnByUse ? curveEndUsedScale_ : curveEndScale_;
+            const double scale = cusps.partingScale / own.stretch;
+            least = least > 0 ? std::min(least, scale) : scale;
+        }
+        return std::nullopt;
+    }
+
     // What a property's value asks of the document around it.
     Problem propertySemantics(const SVGElement& element, std::string_view name, std::string_view property,
                               std::string_view value, Context& own, const Context& inherited)
@@ -1099,6 +1124,8 @@ private:
             mine = (mine && given_.count(property)) || box;
             if (property == "stroke")
                 own.stroked = (own.stroked && given_.count(property)) || v != "none";
+            if (property == "fill")
+                own.filled = (own.filled && given_.count(property)) || v != "none";
             // Found by the differential hunt: the engines join strokes otherwise under a skew.
             if (property == "stroke" && v != "none")
                 if (Problem p = joinedUnderASkew(element, own))
@@ -1333,6 +1360,12 @@ private:
 
             if (own.miterJoin && own.miterLimit)
                 if (Problem p = miterAtTheLimit(element, *own.miterLimit))
+                    return p;
+            // Found by the differential hunt: under an uneven scale or a skew.
+            if (own.miterJoin && own.ctmKnown &&
+                (std::abs(own.ctm[1] + own.ctm[2]) > 1e-9 || std::abs(own.ctm[0] - own.ctm[3]) > 1e-9))
+                if (Problem p = miterAcrossTheLimitUnderAStretch(
+                        element, {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}, own.miterLimit.value_or(4)))
                     return p;
             // Thin strokes drawn without antialiasing: the engines pick other pixels.
             if (own.crisp)

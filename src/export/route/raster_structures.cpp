@@ -179,6 +179,31 @@ std::optional<std::string> miterAtTheLimit(const SVGElement& element, double lim
     return std::nullopt;
 }
 
+std::optional<std::string> miterAcrossTheLimitUnderAStretch(const SVGElement& element,
+                                                             const std::array<double, 4>& linear, double limit)
+{
+    const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
+    if (!outline)
+        return std::nullopt;
+    // A corner's miter ratio (to the stroke's width) between directions `in` and `out`.
+    const auto ratioOf = [](double inX, double inY, double outX, double outY) {
+        const double cosine = -(inX * outX + inY * outY) / (std::hypot(inX, inY) * std::hypot(outX, outY));
+        return 1 / std::sin(std::acos(std::clamp(cosine, -1.0, 1.0)) / 2);
+    };
+    const auto [a, b, c, d] = linear;
+    for (const SubpathCorners& s : cornersOf(*outline))
+        for (const Corner& k : s.corners) {
+            if (!k.known || !turnsAt(k))
+                continue;
+            const double user = ratioOf(k.inX, k.inY, k.outX, k.outY);
+            const double screen = ratioOf(a * k.inX + c * k.inY, b * k.inX + d * k.inY, a * k.outX + c * k.outY,
+                                          b * k.outX + d * k.outY);
+            if (std::isfinite(user) && std::isfinite(screen) && (user > limit) != (screen > limit))
+                return std::string("a mitred corner that a stretch moves across the miter limit");
+        }
+    return std::nullopt;
+}
+
 bool lightsItsInput(const SVGElement& filter)
 {
     for (const SVGNode& node : filter.children)

@@ -36,6 +36,13 @@ std::optional<std::string> dashBoundaryAtACorner(const SVGElement& element, cons
 // (1.4142135 on a right angle): one engine miters the corner, the other bevels it.
 std::optional<std::string> miterAtTheLimit(const SVGElement& element, double limit);
 
+// A mitred corner of a path, point list or line whose miter ratio lies on one side of the
+// limit in its own units and on the other once `linear` (the 2 × 2 part of what places it
+// in the root: an uneven scale or a skew) stretches it: one engine tells a miter from a
+// bevel before the stretch, the other after it (found by the differential hunt).
+std::optional<std::string> miterAcrossTheLimitUnderAStretch(const SVGElement& element,
+                                                             const std::array<double, 4>& linear, double limit);
+
 // Whether a filter lights its input (feDiffuseLighting or feSpecularLighting).
 bool lightsItsInput(const SVGElement& filter);
 

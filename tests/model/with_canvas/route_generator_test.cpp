@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "export/route/raster_route.h"
 #include "raster_engines.h"
 #include "route_document_generator.h"
+#include "test_data.h"
 #include "../../export/raster_route_hunted_cases.h"
 #include "../../export/raster_route_structure_cases.h"
 
@@ -130,6 +133,69 @@ TEST(RouteGenerator, EachFindOfTheHuntDrawsUnlikeTheCanvas)
     for (std::size_t i = 0; i < documents.size(); ++i)
         EXPECT_TRUE(verdicts[i][0].visiblyUnlike() || verdicts[i][1].visiblyUnlike())
             << documents[i].name << " passes for the canvas: " << verdicts[i][0].text() << "; " << verdicts[i][1].text();
+}
+
+// The finds that part by size are drawn unlike the canvas by librsvg at 256 px, where they
+// go to the web engine.
+TEST(RouteGenerator, EachFindOfTheHuntThatPartsBySizeDrawsUnlikeTheCanvasAtThatSize)
+{
+    std::vector<test::Drawn> documents;
+    for (const test::HuntedSizeCase& c : test::huntedSizeCases())
+        documents.push_back({c.svg, c.found, kSizes[1]});
+    const auto verdicts = test::drawBoth(documents, kSizes);
+    for (std::size_t i = 0; i < documents.size(); ++i)
+        EXPECT_TRUE(verdicts[i][1].visiblyUnlike())
+            << documents[i].name << " passes for the canvas at " << kSizes[1] << " px: " << verdicts[i][1].text();
+}
+
+// What librsvg still draws unlike the canvas and is left with it, because no rule narrow
+// enough keeps real icons on librsvg (see the rendering notes): horizontal strokes about half
+// a pixel wide, which the canvas covers by its rows of samples and librsvg by their area
+// (the flags li, ky, mp, vg, vi at 256 px), and edges a share of a pixel inside a row or
+// column, which the canvas covers otherwise (junit5, nintendo-switch at 256 px; the small
+// squares of border-bottom and text-x-bibtex at 64 px). Each is drawn unlike at its size
+// and is librsvg's there: when a change draws one alike, or sends it away, move it out.
+TEST(RouteGenerator, KnownDifferencesLeftWithLibrsvgStillDrawUnlike)
+{
+    struct Known {
+        std::string name, svg;
+        int side;
+    };
+    std::vector<Known> known{
+        {"horizontal strokes half a pixel wide",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><path d="M100 100h400M100 140.3h400M100 180.6h400M100 220.9h400" fill="none" stroke="#000" stroke-width="1.2"/></svg>)",
+         256},
+    };
+    const auto read = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const std::filesystem::path icons = test::sharedDir() / "data" / "icons";
+    const std::filesystem::path editor = test::sharedDir() / "data" / "editor-icons" / "elementary";
+    for (const auto& [file, side] : std::vector<std::pair<std::filesystem::path, int>>{
+             {icons / "flag-icons" / "li.svg", 256},
+             {icons / "flag-icons" / "ky.svg", 256},
+             {icons / "flag-icons" / "mp.svg", 256},
+             {icons / "flag-icons" / "vg.svg", 256},
+             {icons / "flag-icons" / "vi.svg", 256},
+             {icons / "simple-icons" / "junit5.svg", 256},
+             {icons / "bootstrap-icons" / "nintendo-switch.svg", 256},
+             {icons / "bootstrap-icons" / "border-bottom.svg", 64},
+             {editor / "mimes__64__text-x-bibtex.svg", 64},
+         })
+        if (std::filesystem::is_regular_file(file))
+            known.push_back({file.filename().string(), read(file), side});
+    std::vector<test::Drawn> documents;
+    for (const Known& k : known) {
+        EXPECT_TRUE(chooseRasterEngine(k.svg).nativeAt(k.side, k.side)) << k.name << " left librsvg";
+        documents.push_back({k.svg, k.name, k.side});
+    }
+    const auto verdicts = test::drawBoth(documents, kSizes);
+    for (std::size_t i = 0; i < known.size(); ++i)
+        EXPECT_TRUE(verdicts[i][known[i].side == kSizes[0] ? 0 : 1].visiblyUnlike())
+            << known[i].name << " is drawn alike now at " << known[i].side << " px: move it out of the known differences";
 }
 
 // The structures sent to the web engine are each drawn unlike the canvas by librsvg at 64 or

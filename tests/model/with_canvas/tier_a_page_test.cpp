@@ -54,6 +54,17 @@ TEST(TierAPage, SourcesAndTheirOptimizedFormsDrawAlike)
         sources.push_back({icons[i].filename().string(), test::readFile(icons[i])});
     for (std::uint64_t i = 0; i < 12; ++i)
         sources.push_back({"generated " + std::to_string(i), test::generateEditorDocument(67, i).write()});
+    // Documents whose relative steps the page adds up in single precision to meet a
+    // subpath's start before its close where Tier A's rounded steps stopped a step short,
+    // a closing hair the page strokes with joins of its own.
+    for (const auto& [seed, index] : std::vector<std::pair<std::uint64_t, std::uint64_t>>{{2, 67}, {7001, 7}})
+        sources.push_back({"generated " + std::to_string(seed) + "/" + std::to_string(index),
+                           test::generateEditorDocument(seed, index).write()});
+    // Generated document 215 of seed 2, its path drawn undashed: the rounded steps stopped
+    // the page's sum a step off where the source's stops, and the miter corner at the close
+    // turned.
+    sources.push_back({"relative steps closing under a rotation",
+                       R"~(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48" viewBox="0 0 48 48"><g transform="translate(9.009 -7.725)"><g transform="rotate(45 32.394 21.378)"><path d="m47.860029 39.350899c-.788813 2.487879-2.366439 7.463636-3.155251 9.951514c-2.277667.634991-6.833002 1.904972-9.11067 2.539963-2.985334-2.313642-8.956002-6.940926-11.941336-9.254568c-15.7201e-2-2.364971-.471604-7.094914-.628806-9.459885 2.948222-1.661106 8.844667-4.983319 11.792889-6.644425 3.260794 3.21685 9.782381 9.650551 13.043175 12.867402z" fill="#555761" stroke="#c33" stroke-width="3" stroke-linejoin="miter" paint-order="stroke"/></g></g></svg>)~"});
     sources.push_back({"scale of far content",
                        R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><g transform="matrix(1.093343,0,0,1.0933518,-0.5,-1128.5694)"><path d="M2 1033h10v12H2z"/></g></svg>)~"});
     sources.push_back({"large scale and translation",
@@ -94,9 +105,9 @@ TEST(TierAPage, SourcesAndTheirOptimizedFormsDrawAlike)
                                                                         cell(drawn.image, after.x, after.y, side), side);
                 // Generated document 11: the page adds up relative path data in single
                 // precision, where the source's steps stop 1.2e-4 short of a subpath's start
-                // near y = 1048 and the page strokes that closing hair with joins of its own;
-                // Tier A's rounded steps close exactly. Written in absolute coordinates, the
-                // source draws as the output does, and librsvg draws both alike.
+                // near y = 1048 and the page strokes that closing hair with joins of its own.
+                // Tier A's end is written on the start, where renderers adding up in double
+                // find the source's: a step off there, librsvg strokes the hair instead.
                 const bool sourceOpenInSinglePrecision = source.name == "generated 11" && side == 1024;
                 if (!sourceOpenInSinglePrecision)
                     EXPECT_LE(off, test::kVisiblePixels) << source.name << " at " << side << " px: " << off

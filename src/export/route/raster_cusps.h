@@ -1,0 +1,38 @@
+#pragma once
+// Curves that stop or turn back inside themselves (a cusp, or all but one: the curve
+// crosses its own control polygon and turns half round within a hair of its length). The
+// engines stroke the outline around such a point otherwise once the stroke spans some
+// pixels, and librsvg measures such a curve's length otherwise when it dashes it (found by
+// the differential hunt, tools/route_hunt.cpp; the band measured by drawing both engines).
+// The ends of a curve are the hair rule's (judgeCurveEnds()); this looks inside only.
+namespace norv {
+
+class SVGElement;
+
+struct CurveCusps {
+    // A curve that stops inside (its speed falls to almost nothing, as where its control
+    // points fold back on its line) or turns back: librsvg dashes it otherwise at any size.
+    bool stops = false;
+    // The scale (pixels per unit of the path) from which the stroke around a cusp inside a
+    // curve parts (0: none).
+    double partingScale = 0;
+};
+
+// A cusp inside a curve is stroked otherwise from this many pixels of stroke width
+// (a quadratic's cusp under a 1-unit stroke seen parting at 10.7 px; of 150 generated
+// cusps drawn at 64 to 512 px, 4 parted, from 16 px, the rest alike at every size).
+inline constexpr double kCuspStrokePixels = 10;
+
+// The cusps inside the curves of a path element, stroked `strokeWidth` wide (user units),
+// `dashed` or not (a curve within twice the width counts only when dashed).
+CurveCusps judgeCurveCusps(const SVGElement& path, double strokeWidth, bool dashed);
+
+// Whether a path's data has a curve whose end (or start) a control point within a
+// hundredth of its span sets turned back (170° and more) from the way the curve arrives:
+// filled, the engines flatten the spike it makes otherwise (found by the differential hunt:
+// 147-1134, 149-2096, 161-897, each turned 180°; seen unlike at 64 or 256 px). Real icons
+// turn such ends less (108-159° seen in flags and emoji, which a bound of 90° sent away).
+// Strokes are the hair rule's.
+bool filledCurveTurnedAtAnEnd(const SVGElement& path);
+
+} // namespace norv

@@ -1,0 +1,93 @@
+// The web page adds up relative path data in single precision, and strokes a closing hair
+// where the point before a close misses its subpath's start there. Rounded path data keeps
+// that point where the page finds the source's: on the start, or the same hair off.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "document/path_rounding.h"
+
+namespace norv {
+namespace {
+
+struct CloseCase {
+    const char* name;
+    const char* d;
+    int precision;
+};
+
+// Subpaths of generated editor documents (each shrunk to its close) whose rounded steps the
+// page summed to another end than the source's.
+const CloseCase kCloses[] = {
+    {"meets: the rounded steps stopped a step short (seed 2, document 215)",
+     "m40.004212 18.20136c-4.416946 1.058475-13.250837 3.175425-17.667783 4.2339-82.7491e-2-3.12416-2.482474-9.37248-3.309965-12.49664 5.100083 40.1865e-2 15.300248 1.205595 20.400331 1.60746 14.4354e-2 1.66382.433063 4.99146.577417 6.65528z",
+     5},
+    {"a hair: the rounded steps met the start (seed 2, document 215)",
+     "m47.860029 39.350899c-.788813 2.487879-2.366439 7.463636-3.155251 9.951514c-2.277667.634991-6.833002 1.904972-9.11067 2.539963-2.985334-2.313642-8.956002-6.940926-11.941336-9.254568c-15.7201e-2-2.364971-.471604-7.094914-.628806-9.459885 2.948222-1.661106 8.844667-4.983319 11.792889-6.644425 3.260794 3.21685 9.782381 9.650551 13.043175 12.867402z",
+     5},
+    {"meets: the start's digits more than its precision (seed 2, document 256)",
+     "m 10.6289 11.778714 c -0.820185 0.702893 -2.460555 2.108679 -3.280741 2.811572 -1.594247 -0.468107 -4.782741 -1.404321 -6.376987 -1.872427 0.250507 -1.421931 0.75152 -4.265793 1.002027 -5.687725 0.32106 -0.180029 0.963179 -0.540088 1.284239 -0.720117 c 1.678449 0.374112 5.035347 1.122336 6.713796 1.496448 c 0.164416 0.993062 0.493249 2.979187 0.657665 3.972249z",
+     4},
+};
+
+class PathClose : public testing::TestWithParam<CloseCase> {};
+
+TEST_P(PathClose, ThePageFindsTheEndWhereItFindsTheSources)
+{
+    const CloseCase& c = GetParam();
+    const std::string rounded = roundPathData(c.d, c.precision);
+    EXPECT_EQ(pageCloseGaps(rounded), pageCloseGaps(c.d)) << rounded;
+}
+
+INSTANTIATE_TEST_SUITE_P(Found, PathClose, testing::ValuesIn(kCloses),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+// Closed polygons as editors write them: relative steps of six decimals in a layer moved
+// near y = 1036, returning exactly to the start in decimal, rounded at 3 decimals. Every
+// close the page reads as meeting its start meets it after rounding too (where the page
+// reads the source a hair off, that hair is kept only where renderers that add up in double
+// still find the end on the start). Filled only, the text is what plain rounding writes.
+TEST(PathClose, RelativePolygonsFarFromTheOrigin)
+{
+    std::mt19937 random(67);
+    std::uniform_int_distribution<long> step(-4000000, 4000000);
+    int meeting = 0, missedBefore = 0;
+    for (int trial = 0; trial < 2000; ++trial) {
+        char number[64];
+        std::snprintf(number, sizeof number, "m %.6f,%.6f", 2 + (step(random) + 4000000) / 1e6, 1036.3622 + step(random) / 1e7);
+        std::string d = number;
+        long sumX = 0, sumY = 0;
+        for (int k = 0; k < 5; ++k) {
+            const long x = step(random), y = step(random);
+            sumX += x, sumY += y;
+            std::snprintf(number, sizeof number, " %.6f,%.6f", x / 1e6, y / 1e6);
+            d += number;
+        }
+        std::snprintf(number, sizeof number, " %.6f,%.6f z", -sumX / 1e6, -sumY / 1e6);
+        d += number;
+        const auto source = pageCloseGaps(d);
+        ASSERT_EQ(source.size(), 1u);
+        if (source[0] != std::array<double, 2>{0, 0})
+            continue;
+        ++meeting;
+        const std::string rounded = roundPathData(d, 3);
+        EXPECT_EQ(pageCloseGaps(rounded), source) << d << "\n" << rounded;
+        const std::optional<std::string> filled = roundedPathData(d, 3, 0, false);
+        ASSERT_TRUE(filled);
+        const bool missed = pageCloseGaps(*filled) != source;
+        missedBefore += missed;
+        EXPECT_EQ(*filled != rounded, missed) << d << "\n" << rounded << "\n" << *filled;
+    }
+    // The sample holds both kinds: closes plain rounding keeps and closes it opens.
+    EXPECT_GT(meeting, 200);
+    EXPECT_GT(missedBefore, 50);
+    EXPECT_LT(missedBefore, meeting);
+}
+
+} // namespace
+} // namespace norv
