@@ -7,6 +7,7 @@
 #include "codegen/attribute_families.h"
 #include "codegen/codegen_warnings.h"
 #include "codegen/readme_emitter.h"
+#include "codegen/targets/web_support.h"
 #include "document/canon_hex.h"
 
 #include <algorithm>
@@ -243,6 +244,8 @@ CodegenEngine::Preview CodegenEngine::preview(const std::vector<CodegenJob>& job
         if (warned.insert({w.target, w.icon, w.kind, w.removed.what}).second)
             result.warnings.push_back(std::move(w));
     };
+    // The jobs as the targets take them: each carries its shapes once the walk below is done.
+    std::vector<CodegenJob> shaped(jobs);
     // The target's outputs of every job it takes, the indices of those jobs, and what they lose.
     const auto emitted = [&](const CodegenTarget& t, std::vector<std::size_t>& kept,
                              std::vector<CodegenWarning>& found) {
@@ -254,7 +257,7 @@ CodegenEngine::Preview CodegenEngine::preview(const std::vector<CodegenJob>& job
             std::vector<CodegenJob> subset;
             subset.reserve(kept.size());
             for (std::size_t i : kept)
-                subset.push_back(jobs[i]);
+                subset.push_back(shaped[i]);
             try {
                 found.clear();
                 return t.emitWithWarnings(subset, options, found);
@@ -269,16 +272,20 @@ CodegenEngine::Preview CodegenEngine::preview(const std::vector<CodegenJob>& job
             }
         }
     };
-    // What the shape walk leaves out, once per icon for all the targets that draw it, the
-    // icons on several cores.
+    // The shapes and what the shape walk leaves out, once per icon for all the targets that
+    // draw it (a large drawing's walk costs more than a target's writing), the icons on
+    // several cores.
     std::vector<std::vector<CodegenLoss>> walked(jobs.size());
     // And what the targets that keep none of the icon's role, labels, data and language lose.
     std::vector<std::vector<CodegenLoss>> unkept(jobs.size());
     const bool anyUnkept = std::any_of(targets.begin(), targets.end(), AttributeFamilies::runNamesLosses);
-    if (std::any_of(targets.begin(), targets.end(), drawsWalkedShapes) || anyUnkept)
+    const bool anyDrawn = std::any_of(targets.begin(), targets.end(), drawsWalkedShapes);
+    if (anyDrawn || anyUnkept)
         parallelFor(jobs.size(), [&](std::size_t i) {
             if (!jobs[i].document)
                 return;
+            if (anyDrawn)
+                shaped[i].shapeWalk = WebSupport::walkJobShapes(jobs[i]);
             walked[i] = walkedShapeLosses(*jobs[i].document);
             if (anyUnkept)
                 unkept[i] = AttributeFamilies::unkeptLosses(*jobs[i].document);

@@ -81,9 +81,14 @@ struct CodegenOptions {
 
 // One icon: its base name (a file name without extension) and its parsed document,
 // shared between the targets of a run.
+struct JobShapeWalk;
+
 struct CodegenJob {
     std::string basename;
     std::shared_ptr<SVGDocument> document;
+    // The document's shapes, walked once by the engine for all the targets that draw them
+    // (a target walks the document itself when this is empty).
+    std::shared_ptr<const JobShapeWalk> shapeWalk = nullptr;
 };
 
 // One generated file. isGenerated outputs carry the marker and are written only over

@@ -248,6 +248,7 @@ TEST(GeneratedWebCodeInPage, WhatTheWebTargetsMakeOfAnAttackRunsNothingInAPage)
     // Each target's pieces of every attack in every mode, the page of each target apart.
     std::map<std::string, std::vector<Piece>> pieces; // by target folder
     test::ToolchainScratch scratch(*toolchain);
+    std::vector<fs::path> bundles; // by mode
     for (std::size_t m = 0; m < allCodegenColorModes().size(); ++m) {
         std::vector<CodegenJob> jobs;
         for (std::size_t i = 0; i < attacks.size(); ++i)
@@ -269,11 +270,18 @@ TEST(GeneratedWebCodeInPage, WhatTheWebTargetsMakeOfAnAttackRunsNothingInAPage)
         for (const auto& out : outputs)
             if (out.relativePath.rfind("svg/", 0) == 0)
                 pieces["svg"].push_back({modeProbe + job++, out.contents});
-        for (const char* framework : {"react", "react-native", "vue"}) {
-            const fs::path rendered = bundle / (std::string("rendered-") + framework);
-            const auto r = test::renderComponents(*toolchain, bundle, framework, rendered);
-            ASSERT_EQ(r.status, 0) << framework << ": " << r.output.substr(0, 4000);
-            for (const auto& entry : fs::directory_iterator(rendered)) {
+        bundles.push_back(bundle);
+    }
+    // Every mode's components of a framework rendered in one toolchain run.
+    for (const char* framework : {"react", "react-native", "vue"}) {
+        std::vector<std::pair<fs::path, fs::path>> runs;
+        for (const fs::path& bundle : bundles)
+            runs.emplace_back(bundle, bundle / (std::string("rendered-") + framework));
+        const auto r = test::renderComponentsOfBundles(*toolchain, framework, runs);
+        ASSERT_EQ(r.status, 0) << framework << ": " << r.output.substr(0, 4000);
+        for (std::size_t m = 0; m < runs.size(); ++m) {
+            const int modeProbe = static_cast<int>(m) * kModeStride;
+            for (const auto& entry : fs::directory_iterator(runs[m].second)) {
                 const std::string stem = entry.path().stem().string();
                 const auto digits = stem.find_first_of("0123456789");
                 ASSERT_NE(digits, std::string::npos) << entry.path();

@@ -244,19 +244,23 @@ TEST(IdPrefix, InstancesWithAnyTwoPrefixesShareNoIdAndDrawAsAlone)
         for (const auto& p : {a, b})
             if (std::find(prefixes.begin(), prefixes.end(), p) == prefixes.end())
                 prefixes.push_back(p);
+    // Every component rendered alone with each prefix (an empty one as no prefix at all), in
+    // one toolchain run per framework.
+    nlohmann::json propsList = nlohmann::json::array();
+    for (const auto& prefix : prefixes) {
+        nlohmann::json props{{"size", 48}};
+        if (!prefix.empty())
+            props["idPrefix"] = prefix;
+        propsList.push_back(props);
+    }
     for (const char* framework : {"react", "react-native", "vue"}) {
-        // Every component rendered alone with each prefix (an empty one as no prefix at all).
         std::map<std::string, std::map<std::string, std::string>> markup; // prefix → component → markup
-        for (std::size_t i = 0; i < prefixes.size(); ++i) {
-            nlohmann::json props{{"size", 48}};
-            if (!prefixes[i].empty())
-                props["idPrefix"] = prefixes[i];
-            const fs::path out = scratch.path() / (std::string(framework) + "-" + std::to_string(i));
-            const auto r = test::renderComponents(*toolchain, bundle, framework, out, props.dump());
-            ASSERT_EQ(r.status, 0) << framework << ": " << r.output.substr(0, 4000);
+        const fs::path out = scratch.path() / framework;
+        const auto r = test::renderComponentsWithEachProps(*toolchain, bundle, framework, out, propsList.dump());
+        ASSERT_EQ(r.status, 0) << framework << ": " << r.output.substr(0, 4000);
+        for (std::size_t i = 0; i < prefixes.size(); ++i)
             for (const char* name : {"First", "Second"})
-                markup[prefixes[i]][name] = test::readFile(out / (std::string(name) + ".svg"));
-        }
+                markup[prefixes[i]][name] = test::readFile(out / std::to_string(i) / (std::string(name) + ".svg"));
         for (const auto& [a, b] : kPrefixPairs) {
             const std::string& first = markup[a]["First"];
             const std::string& second = markup[b]["Second"];

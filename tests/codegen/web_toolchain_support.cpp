@@ -189,6 +189,16 @@ CommandResult renderComponents(const fs::path& toolchain, const fs::path& bundle
                       shellQuote(out.string()) + " " + shellQuote(propsJSON));
 }
 
+CommandResult renderComponentsOfBundles(const fs::path& toolchain, const std::string& framework,
+                                        const std::vector<std::pair<fs::path, fs::path>>& bundles,
+                                        const std::string& propsJSON)
+{
+    std::string line = nodeCheck(toolchain) + " render-" + framework + "-bundles " + shellQuote(propsJSON);
+    for (const auto& [bundle, out] : bundles)
+        line += " " + shellQuote(bundle.string()) + " " + shellQuote(out.string());
+    return runCommand(line);
+}
+
 CommandResult renderComponentsWithEachProps(const fs::path& toolchain, const fs::path& bundle, const std::string& framework,
                                             const fs::path& out, const std::string& propsListJSON)
 {

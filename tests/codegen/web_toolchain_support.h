@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace norv::test {
@@ -46,6 +47,10 @@ private:
 CommandResult renderComponents(const std::filesystem::path& toolchain, const std::filesystem::path& bundle,
                                const std::string& framework, const std::filesystem::path& out,
                                const std::string& propsJSON = "{}");
+// renderComponents over several bundles in one toolchain run: each (bundle, out) pair.
+CommandResult renderComponentsOfBundles(const std::filesystem::path& toolchain, const std::string& framework,
+                                        const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& bundles,
+                                        const std::string& propsJSON = "{}");
 // Renders every component of `framework` once with each props object of a JSON list, into
 // `out`/<index of the props>/<component>.svg.
 CommandResult renderComponentsWithEachProps(const std::filesystem::path& toolchain, const std::filesystem::path& bundle,

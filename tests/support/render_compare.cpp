@@ -28,8 +28,9 @@ namespace norv::test {
 
 namespace {
 
-// Runs a program found on PATH, no shell, output discarded; true on exit status 0.
-bool runTool(const std::vector<std::string>& args)
+// Runs a program found on PATH, no shell, its output into `output` (discarded when empty);
+// true on exit status 0.
+bool runTool(const std::vector<std::string>& args, const fs::path& output = {})
 {
     std::vector<char*> argv;
     for (const std::string& a : args)
@@ -37,7 +38,8 @@ bool runTool(const std::vector<std::string>& args)
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.empty() ? "/dev/null" : output.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -259,7 +261,9 @@ std::optional<Pixels> renderWithRsvgConvert(std::string_view svg, int width, int
         if (!file)
             return std::nullopt;
     }
-    if (!runTool({"rsvg-convert", "-w", std::to_string(width), "-h", std::to_string(height), "-f", "png", "-o", out.string(), in.string()}))
+    // The picture on its standard output: with -o the program replaces the file safely (a
+    // temporary, a sync to the disk and a rename), which costs more than the drawing.
+    if (!runTool({"rsvg-convert", "-w", std::to_string(width), "-h", std::to_string(height), "-f", "png", in.string()}, out))
         return std::nullopt;
     return readPng(out, width, height);
 }

@@ -147,8 +147,8 @@ std::string shapeElements(const DrawableShape& shape, const CodegenOptions& opti
 std::string emitIcon(const CodegenJob& job, const CodegenOptions& options,
                      const std::map<std::string, std::string>& tokenResources, NativeSupport::Losses& losses)
 {
-    const std::vector<DrawableShape> shapes =
-        WebSupport::jobShapes(job);
+    const auto walk = WebSupport::jobShapes(job);
+    const std::vector<DrawableShape>& shapes = walk->shapes;
     const SVGViewBox box = job.document ? WebSupport::viewBoxOr24(*job.document) : SVGViewBox{0, 0, 24, 24};
     bool gradients = false;
     for (const auto& s : shapes)

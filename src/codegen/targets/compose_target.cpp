@@ -281,8 +281,8 @@ std::vector<CodegenOutput> ComposeTarget::emitWithWarnings(const std::vector<Cod
 
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         const auto& job = jobs[i];
-        const std::vector<DrawableShape> shapes =
-            WebSupport::jobShapes(job);
+        const auto walk = WebSupport::jobShapes(job);
+        const std::vector<DrawableShape>& shapes = walk->shapes;
         const SVGViewBox box = job.document ? WebSupport::viewBoxOr24(*job.document) : SVGViewBox{0, 0, 24, 24};
         const bool grouped = box.x != 0 || box.y != 0;
 

@@ -248,8 +248,8 @@ std::string pathStatements(const std::string& P, const std::vector<PathCommand>&
 std::string emitIcon(const CodegenJob& job, const std::string& C, const CodegenOptions& options,
                      const std::map<std::string, std::string>& tokenIds, NativeSupport::Losses& losses)
 {
-    const std::vector<DrawableShape> shapes =
-        WebSupport::jobShapes(job);
+    const auto walk = WebSupport::jobShapes(job);
+    const std::vector<DrawableShape>& shapes = walk->shapes;
     const SVGViewBox box = job.document ? WebSupport::viewBoxOr24(*job.document) : SVGViewBox{0, 0, 24, 24};
     const bool tint = options.colorMode == CodegenColorMode::singleTint;
 

@@ -184,8 +184,8 @@ std::string ReactNativeTarget::emitIcon(const CodegenJob& job, const std::string
                                         std::vector<CodegenLoss>* losses, bool* unevenStroke)
 {
     const std::string& N = identifier;
-    const std::vector<DrawableShape> shapes =
-        WebSupport::jobShapes(job);
+    const auto walk = WebSupport::jobShapes(job);
+    const std::vector<DrawableShape>& shapes = walk->shapes;
     if (unevenStroke)
         *unevenStroke = WebSupport::drawsUnevenStroke(shapes);
     const SVGViewBox box = job.document ? WebSupport::viewBoxOr24(*job.document) : SVGViewBox{0, 0, 24, 24};

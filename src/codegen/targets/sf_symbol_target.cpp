@@ -97,8 +97,8 @@ std::vector<CodegenOutput> SFSymbolTarget::emitWithWarnings(const std::vector<Co
     outputs.reserve(jobs.size() * 2);
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         const auto& job = jobs[i];
-        const std::vector<DrawableShape> shapes =
-            WebSupport::jobShapes(job);
+        const auto walk = WebSupport::jobShapes(job);
+        const std::vector<DrawableShape>& shapes = walk->shapes;
         const SVGViewBox box = job.document ? WebSupport::viewBoxOr24(*job.document) : SVGViewBox{0, 0, 24, 24};
         NativeSupport::Losses losses(kind(), job.basename);
         std::string paths;

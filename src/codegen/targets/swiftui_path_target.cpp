@@ -212,8 +212,8 @@ std::string transformedDrawing(const std::string& subject, const Affine2D& m, co
 std::string emitIcon(const CodegenJob& job, const std::string& N, const CodegenOptions& options,
                      const std::map<std::string, std::string>& tokenIds, NativeSupport::Losses& losses)
 {
-    const std::vector<DrawableShape> shapes =
-        WebSupport::jobShapes(job);
+    const auto walk = WebSupport::jobShapes(job);
+    const std::vector<DrawableShape>& shapes = walk->shapes;
     const SVGViewBox box = job.document ? WebSupport::viewBoxOr24(*job.document) : SVGViewBox{0, 0, 24, 24};
 
     const std::vector<std::pair<std::string, std::string>> tokens = WebSupport::usedTokens(shapes, options, tokenIds);

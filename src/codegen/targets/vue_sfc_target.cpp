@@ -174,8 +174,8 @@ std::string VueSFCTarget::emitIcon(const CodegenJob& job, const CodegenOptions& 
                                    const std::map<std::string, std::string>& tokenIds, std::vector<CodegenLoss>* losses,
                                    bool* unevenStroke)
 {
-    const std::vector<DrawableShape> shapes =
-        WebSupport::jobShapes(job);
+    const auto walk = WebSupport::jobShapes(job);
+    const std::vector<DrawableShape>& shapes = walk->shapes;
     if (unevenStroke)
         *unevenStroke = WebSupport::drawsUnevenStroke(shapes);
     const SVGViewBox box = job.document ? WebSupport::viewBoxOr24(*job.document) : SVGViewBox{0, 0, 24, 24};

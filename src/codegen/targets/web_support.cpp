@@ -275,16 +275,26 @@ std::string number(double value)
     return std::isfinite(value) ? CodegenFormat::number(value) : std::string("0");
 }
 
-std::vector<DrawableShape> jobShapes(const CodegenJob& job)
+std::shared_ptr<const JobShapeWalk> walkJobShapes(const CodegenJob& job)
 {
+    auto walk = std::make_shared<JobShapeWalk>();
     if (!job.document || !job.document->root)
-        return {};
+        return walk;
     try {
         // Custom properties resolved as a page resolves them: the shapes carry no CSS.
-        return ShapeWalker::shapes(CustomProperties::resolved(*job.document));
+        walk->shapes = ShapeWalker::shapes(CustomProperties::resolved(*job.document));
     } catch (const ShapeWalker::WalkError& e) {
-        throw CodegenError::parseFailed(job.basename, e.description());
+        walk->failure = e.description();
     }
+    return walk;
+}
+
+std::shared_ptr<const JobShapeWalk> jobShapes(const CodegenJob& job)
+{
+    auto walk = job.shapeWalk ? job.shapeWalk : walkJobShapes(job);
+    if (walk->failure)
+        throw CodegenError::parseFailed(job.basename, *walk->failure);
+    return walk;
 }
 
 bool drawsUnevenStroke(const std::vector<DrawableShape>& shapes)

@@ -16,7 +16,20 @@
 #include <utility>
 #include <vector>
 
+namespace norv {
+
+// A job's shapes as the drawing targets take them, or why the walker refused the drawing.
+struct JobShapeWalk {
+    std::vector<DrawableShape> shapes;
+    std::optional<std::string> failure;
+};
+
+} // namespace norv
+
 namespace norv::WebSupport {
+
+// The walk jobShapes gives, done now; a refused drawing is kept as its failure, not thrown.
+std::shared_ptr<const JobShapeWalk> walkJobShapes(const CodegenJob& job);
 
 using WordSet = std::set<std::string, std::less<>>;
 
@@ -109,9 +122,9 @@ UserSpaceGradient userSpaceGradient(const Paint& paint, const DrawableShape& sha
 std::string number(double value);
 
 // The shapes of a job's document (none without one), its custom properties resolved, every
-// number finite; a drawing past the walker's limits fails with CodegenError parseFailed
-// naming the icon.
-std::vector<DrawableShape> jobShapes(const CodegenJob& job);
+// number finite: the engine's walk when the job carries one; a drawing past the walker's
+// limits fails with CodegenError parseFailed naming the icon.
+std::shared_ptr<const JobShapeWalk> jobShapes(const CodegenJob& job);
 
 // Whether some shape strokes through a non-uniform scale or a skew (drawn with one width).
 bool drawsUnevenStroke(const std::vector<DrawableShape>& shapes);

@@ -8,6 +8,8 @@
 //   node web_check.cjs render-<framework>-each <bundle> <out> <props list>
 //                                                                   every component with each props object of a
 //                                                                   JSON list, into <out>/<index>/<Name>.svg
+//   node web_check.cjs render-<framework>-bundles <props> <bundle> <out> [<bundle> <out>]...
+//                                                                   render-<framework> of several bundles in one run
 //   node web_check.cjs render-<framework>-page <bundle> <out file> <props> <Name>...
 //                                                                   the named components side by side in one render
 //   node web_check.cjs html-tree <file>...                          each file's tree as an HTML5 parser builds it
@@ -240,13 +242,18 @@ function htmlTree(files) {
   if (command === "html-tree") {
     failures = htmlTree(args);
   } else {
-    const match = /^render-(react-native|react|vue)(-page|-each)?$/.exec(command || "");
+    const match = /^render-(react-native|react|vue)(-page|-each|-bundles)?$/.exec(command || "");
     if (!match) {
       console.log(`FAIL unknown command ${command}`);
       process.exit(2);
     }
     const framework = frameworks[match[1]];
-    if (match[2] === "-each") {
+    if (match[2] === "-bundles") {
+      const [props, ...pairs] = args;
+      failures = 0;
+      for (let i = 0; i + 1 < pairs.length; i += 2)
+        failures += await renderEach(framework, pairs[i], pairs[i + 1], JSON.parse(props || "{}"));
+    } else if (match[2] === "-each") {
       const [bundle, out, propsList] = args;
       failures = await renderWithEachProps(framework, bundle, out, JSON.parse(propsList || "[]"));
     } else if (match[2]) {
