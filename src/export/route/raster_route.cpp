@@ -626,11 +626,23 @@ struct Context {
     // use or resource).
     std::array<double, 6> ctm{1, 0, 0, 1, 0, 0};
     bool ctmKnown = true;
+    // The used element it is (or is drawn in), and its user units in that element's (known
+    // while only transforms stand between them).
+    std::string_view useTarget;
+    std::array<double, 6> sinceTarget{1, 0, 0, 1, 0, 0};
+    bool sinceTargetKnown = false;
     // How much the transforms and viewports above it may stretch its lengths, and how much
     // they may shrink them.
     double stretch = 1;
     double shrink = 1;
 };
+
+// The matrix `outer` × `inner`: user units of `inner`'s space in `outer`'s parent's.
+std::array<double, 6> compose(const std::array<double, 6>& c, const std::array<double, 6>& m)
+{
+    return {c[0] * m[0] + c[2] * m[1], c[1] * m[0] + c[3] * m[1], c[0] * m[2] + c[2] * m[3],
+            c[1] * m[2] + c[3] * m[3], c[0] * m[4] + c[2] * m[5] + c[4], c[1] * m[4] + c[3] * m[5] + c[5]};
+}
 
 class Walk {
 public:
@@ -682,8 +694,12 @@ public:
         own.inClipPath = inherited.inClipPath || name == "clipPath";
         own.inPattern = inherited.inPattern || name == "pattern";
         own.inLink = inherited.inLink || name == "a";
-        if (const std::string* id = element.findAttr("id"); id && doc_.usedIds.count(*id))
+        if (const std::string* id = element.findAttr("id"); id && doc_.usedIds.count(*id)) {
             own.drawnByUse = true;
+            own.useTarget = *id;
+            own.sinceTarget = {1, 0, 0, 1, 0, 0};
+            own.sinceTargetKnown = true;
+        }
         own.sharesUnsure = inherited.sharesUnsure || name == "marker" ||
                            (name == "mask" && cssTrim(element.attr("maskContentUnits").value_or("")) == "objectBoundingBox") ||
                            (name == "pattern" && cssTrim(element.attr("patternContentUnits").value_or("")) == "objectBoundingBox") ||
@@ -695,15 +711,16 @@ public:
         // What a use, a viewport or a resource draws is placed by more than transforms.
         own.ctmKnown = inherited.ctmKnown && !own.drawnByUse && !own.inClipPath && !own.inPattern && !own.inMarker &&
                        name != "mask" && (name != "svg" || inherited.root);
+        own.sinceTargetKnown = own.sinceTargetKnown && !own.inClipPath && !own.inPattern && !own.inMarker &&
+                               name != "mask" && name != "svg" && name != "symbol";
         if (const std::string* transform = element.findAttr("transform")) {
             own.rotated = own.rotated || rotatesOrMirrors(*transform);
             if (const std::optional<std::array<double, 6>> m = transformMatrix(*transform)) {
-                const std::array<double, 6> c = own.ctm;
-                own.ctm = {c[0] * (*m)[0] + c[2] * (*m)[1], c[1] * (*m)[0] + c[3] * (*m)[1],
-                           c[0] * (*m)[2] + c[2] * (*m)[3], c[1] * (*m)[2] + c[3] * (*m)[3],
-                           c[0] * (*m)[4] + c[2] * (*m)[5] + c[4], c[1] * (*m)[4] + c[3] * (*m)[5] + c[5]};
+                own.ctm = compose(own.ctm, *m);
+                own.sinceTarget = compose(own.sinceTarget, *m);
             } else {
                 own.ctmKnown = false;
+                own.sinceTargetKnown = false;
             }
             // Found by the differential hunt: librsvg refuses a document with a use under it.
             if (Problem p = flatteningTransform(*transform))
@@ -735,8 +752,11 @@ public:
             own.shrink *= scale.shrink;
         }
         maxStretch_ = std::max(maxStretch_, own.stretch);
-        if (name == "use")
+        if (name == "use") {
             noteUse(element, own.stretch, own.shrink);
+            if (own.ctmKnown && !inherited.notDrawn)
+                placeUse(element, own.ctm);
+        }
         // (Nothing is drawn of an editor's hidden layer, however far it reaches.)
         if (!inherited.notDrawn || own.drawnByUse)
             noteGeometry(element, inherited.stretch, own.stretch);
@@ -1491,7 +1511,7 @@ private:
 
     // A blur of what reaches past the root's view box: librsvg blurs only what the image holds,
     // the canvas what lies beyond its edge too, and the export fades a band along the edge.
-    Problem blurPastTheRootsBox(const FilterFacts& filter, const SVGElement& element, const Context& own) const
+    Problem blurPastTheRootsBox(const FilterFacts& filter, const SVGElement& element, const Context& own)
     {
         // (Nothing is drawn of an editor's hidden layer, however far it reaches.)
         if (filter.blurSum <= 0 || (own.notDrawn && !own.drawnByUse))
@@ -1503,8 +1523,45 @@ private:
         const double touching = doc_.rootBox ? 1e-9 * std::max((*doc_.rootBox)[2], (*doc_.rootBox)[3]) : 0;
         if (doc_.rootBox && own.ctmKnown && extents && pastTheRootsBox(*extents, own.ctm, *doc_.rootBox, touching))
             return "a blur of something that reaches past the root's view box";
+        // What a use draws is told once every use is placed.
+        if (doc_.rootBox && !own.ctmKnown && own.sinceTargetKnown && extents)
+            usedBlurs_.push_back({own.useTarget, own.sinceTarget, *extents, touching});
         return std::nullopt;
     }
+
+    // Where a use drawn directly places its target: its matrix and its x and y (none for a
+    // viewport it draws, nor for lengths the router does not read).
+    void placeUse(const SVGElement& use, const std::array<double, 6>& ctm)
+    {
+        const std::optional<std::string_view> id = hrefTarget(use);
+        const SVGElement* target = id ? doc_.find(*id) : nullptr;
+        if (!target || localName(target->name) == "symbol" || localName(target->name) == "svg")
+            return;
+        std::array<double, 2> at{0, 0};
+        for (int i = 0; i < 2; ++i)
+            if (const std::string* v = use.findAttr(i == 0 ? "x" : "y")) {
+                const std::optional<Length> l = readLength(*v);
+                if (!l || !(l->unit.empty() || l->unit == "px"))
+                    return;
+                at[i] = l->number;
+            }
+        usePlacements_[std::string(*id)].push_back(compose(ctm, {1, 0, 0, 1, at[0], at[1]}));
+    }
+
+public:
+    // A blur of what a use carries past the root's view box (found with the fixed cases: the
+    // rule above tells only what is drawn where it stands).
+    Problem blurThroughUses() const
+    {
+        for (const UsedBlur& blur : usedBlurs_)
+            if (const auto placed = usePlacements_.find(blur.target); placed != usePlacements_.end())
+                for (const std::array<double, 6>& ctm : placed->second)
+                    if (pastTheRootsBox(blur.extents, compose(ctm, blur.sinceTarget), *doc_.rootBox, blur.touching))
+                        return "a blur of something a use places where it reaches past the root's view box";
+        return std::nullopt;
+    }
+
+private:
 
     // A region in the bounding box's shares must hold what the filter draws from: the geometry
     // with its stroke, shifted as far as the offsets take it (the engines bound it otherwise).
@@ -2034,6 +2091,15 @@ private:
     const AdmittedEntries& entries_;
     bool sheetStrokes_ = false; // some style rule sets a stroke or its width
     bool sheetEvenOdd_ = false; // some style rule sets an even-odd clip rule
+    // Blurs inside used elements and where the uses drawn directly place them.
+    struct UsedBlur {
+        std::string_view target;
+        std::array<double, 6> sinceTarget;
+        Extents extents;
+        double touching;
+    };
+    std::vector<UsedBlur> usedBlurs_;
+    std::map<std::string, std::vector<std::array<double, 6>>, std::less<>> usePlacements_;
     double blur_ = 0, maxStretch_ = 1, useStretch_ = 0, reach_ = 0, directReach_ = 0;
     double useShrink_ = 1, smallestTile_ = 0, smallestUsedTile_ = 0;
     double smallestRepeatedTile_ = 0, smallestUsedRepeatedTile_ = 0;
@@ -2178,6 +2244,8 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     start.markers = sheets.markers;
     const Scope top;
     if (Problem p = walk.visit(*parsed.root, start, top, 0))
+        return RasterRoute::web(*p);
+    if (Problem p = walk.blurThroughUses())
         return RasterRoute::web(*p);
     if (walk.curveProblem())
         return RasterRoute::web(*walk.curveProblem());
