@@ -159,6 +159,9 @@ inline std::vector<HuntedCase> huntedCases()
         // A marker of no height whose content overflows it.
         {"37-2937", "marker of no size",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><marker id="m2" markerHeight="0" viewBox="0 0 10 10" overflow="visible"><path d="M4.93 6.926L7.318 4.448L7.318 4.448L3.419 1.919"/></marker><path d="M4.392 11.426L16.079 6.823L16.079 6.823L9.873 5.782" marker-end="url(#m2)"/></svg>)~"},
+        // The same with its overflow given in the marker's style attribute.
+        {"171-1470", "marker of no size",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><marker id="m2" markerHeight="0" viewBox="0 0 10 10" overflow="hidden" style="overflow: visible"><path d="M4.93 6.926L7.318 4.448L7.318 4.448L3.419 1.919"/></marker><path d="M4.392 11.426L16.079 6.823L16.079 6.823L9.873 5.782" marker-end="url(#m2)"/></svg>)~"},
         // The fresh series 101 to 110, judged by what a user sees.
         // Fills drawn without antialiasing whose edges are not on the axes.
         {"101-1611", "without antialiasing",

@@ -1,5 +1,6 @@
 #include "export/route/raster_hunted.h"
 
+#include "base/text_trim.h"
 #include "document/svg_document.h"
 #include "export/route/raster_allow_list.h"
 #include "export/route/raster_css.h"
@@ -104,6 +105,29 @@ bool mirrors(std::string_view list)
     return m && (*m)[0] * (*m)[3] - (*m)[1] * (*m)[2] < 0;
 }
 
+namespace {
+
+// The overflow an element gives itself: its style attribute's (the important one, else the
+// last) over its presentation attribute, lower-cased and trimmed.
+std::optional<std::string> ownOverflow(const SVGElement& element)
+{
+    std::optional<std::string> value;
+    bool important = false;
+    if (const std::optional<std::string> style = element.attr("style"))
+        for (const CSSDeclaration& d : cssDeclarations(*style))
+            if (!d.malformed && asciiLowered(cssTrim(d.name)) == "overflow" && (d.important || !important)) {
+                value = std::string(d.value);
+                important = d.important;
+            }
+    if (!value)
+        value = element.attr("overflow");
+    if (!value)
+        return std::nullopt;
+    return asciiLowered(cssTrim(*value));
+}
+
+} // namespace
+
 std::optional<std::string> elementOnItsOwn(const SVGElement& element, std::string_view name)
 {
     if (name == "svg") {
@@ -114,8 +138,8 @@ std::optional<std::string> elementOnItsOwn(const SVGElement& element, std::strin
     }
     // A marker of no size that lets its content overflow: the engines part on whether
     // that content is drawn.
-    if (name == "marker" && element.attr("overflow").has_value() &&
-        (cssTrim(*element.attr("overflow")) == "visible" || cssTrim(*element.attr("overflow")) == "auto"))
+    if (const std::optional<std::string> overflow = ownOverflow(element);
+        name == "marker" && overflow && (*overflow == "visible" || *overflow == "auto"))
         for (const char* side : {"markerWidth", "markerHeight"})
             if (const std::optional<std::string> text = element.attr(side))
                 if (const std::optional<Length> length = readLength(*text); length && std::abs(length->number) < 1e-3)
