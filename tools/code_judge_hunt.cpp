@@ -14,8 +14,6 @@
 // Prints the totals and the processor time spent (children included).
 #include <QApplication>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +25,7 @@
 
 #include "code_target_judge.h"
 #include "editor_document_generator.h"
+#include "hunt_options.h"
 #include "linked_canvas_module.h"
 #include "test_data.h"
 #include "web_engine_env.h"
@@ -38,18 +37,6 @@ namespace {
 
 constexpr int kSizes[] = {64, 256};
 constexpr std::size_t kBatch = 120;
-
-double processorSeconds()
-{
-    double total = 0;
-    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
-        rusage use{};
-        getrusage(who, &use);
-        total += static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
-                 static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
-    }
-    return total;
-}
 
 void write(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text << '\n'; }
 
@@ -69,36 +56,29 @@ struct Tally {
 
 int main(int argc, char** argv)
 {
-    std::uint64_t seed = 0, count = 0, first = 0;
-    fs::path out, folder;
+    HuntSeries series;
+    series.seed = 0;
+    fs::path folder;
     bool list = false;
     std::vector<DrawnBy> targets = allDrawnBy();
-    for (int i = 1; i < argc; ++i) {
-        const std::string key = argv[i];
-        if (key == "--list") {
-            list = true;
-            continue;
-        }
-        if (i + 1 >= argc)
-            return usage();
-        const char* value = argv[++i];
-        if (key == "--seed")
-            seed = std::strtoull(value, nullptr, 10);
-        else if (key == "--count")
-            count = std::strtoull(value, nullptr, 10);
-        else if (key == "--first")
-            first = std::strtoull(value, nullptr, 10);
-        else if (key == "--out")
-            out = value;
-        else if (key == "--folder")
-            folder = value;
-        else if (key == "--targets")
-            targets = std::string(value) == "walk" ? std::vector<DrawnBy>{DrawnBy::walk} : allDrawnBy();
-        else
-            return usage();
-    }
-    if (folder.empty() && count == 0)
+    const bool read = readHuntOptions(
+        argc, argv, series,
+        [&](const std::string& key, const char* value) {
+            if (key == "--list")
+                list = true;
+            else if (key == "--folder")
+                folder = value;
+            else if (key == "--targets")
+                targets = std::string(value) == "walk" ? std::vector<DrawnBy>{DrawnBy::walk} : allDrawnBy();
+            else
+                return false;
+            return true;
+        },
+        {"--list"});
+    if (!read || (folder.empty() && series.count == 0))
         return usage();
+    const std::uint64_t seed = series.seed, count = series.count, first = series.first;
+    fs::path out = series.out;
 
     prepareHeadlessWebEngine();
     useLinkedCanvasModule();
@@ -155,7 +135,7 @@ int main(int argc, char** argv)
                 for (const std::string& n : t.names)
                     std::printf("    %s\n", n.c_str());
         }
-        std::printf("%.0f s of processor time\n", processorSeconds());
+        std::printf("%.0f s of processor time\n", huntProcessorSeconds());
         return 0;
     }
 
@@ -167,7 +147,7 @@ int main(int argc, char** argv)
         const std::uint64_t end = std::min(first + count, start + kBatch);
         std::vector<JudgedDocument> documents;
         for (std::uint64_t i = start; i < end; ++i)
-            documents.push_back({std::to_string(seed) + "-" + std::to_string(i), generateEditorDocument(seed, i).write()});
+            documents.push_back({findName(seed, i), generateEditorDocument(seed, i).write()});
         const Judgement j = judge.judge(documents, targets, kSizes);
         if (!j.problems.empty())
             std::fprintf(stderr, "%s", j.problems.c_str());
@@ -211,20 +191,19 @@ int main(int argc, char** argv)
             std::string who;
             for (std::size_t t : failing)
                 who += std::string(who.empty() ? "" : ", ") + std::string(drawnByName(targets[t]));
-            write(out / (documents[d].name + "-whole.svg"), documents[d].svg);
-            write(out / (documents[d].name + ".svg"), shrunk.write());
+            writeFind(out, documents[d].name, documents[d].svg, shrunk.write());
             std::printf("%s (%s): %zu -> %zu elements and attributes\n%s\n", documents[d].name.c_str(), who.c_str(),
                         whole.weight(), shrunk.weight(), shrunk.write().c_str());
             std::fflush(stdout);
         }
         std::fprintf(stderr, "%llu documents, %zu with a target unlike its source, %.0f s of processor time\n",
-                     static_cast<unsigned long long>(end - first), found, processorSeconds());
+                     static_cast<unsigned long long>(end - first), found, huntProcessorSeconds());
     }
     std::printf("seed %llu, documents %llu to %llu: %zu with a target drawing unlike its source, no loss named\n",
                 static_cast<unsigned long long>(seed), static_cast<unsigned long long>(first),
                 static_cast<unsigned long long>(first + count - 1), found);
     for (DrawnBy by : targets)
         std::printf("%-24s %4zu\n", std::string(drawnByName(by)).c_str(), tallies[by].unnamed);
-    std::printf("%.0f s of processor time\n", processorSeconds());
+    std::printf("%.0f s of processor time\n", huntProcessorSeconds());
     return found == 0 ? 0 : 1;
 }

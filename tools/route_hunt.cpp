@@ -20,8 +20,6 @@
 // only counts why the files that leave librsvg do, drawing nothing.
 #include <QApplication>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +32,7 @@
 #include <vector>
 
 #include "export/route/raster_route.h"
+#include "hunt_options.h"
 #include "linked_canvas_module.h"
 #include "raster_engines.h"
 #include "route_document_generator.h"
@@ -47,30 +46,12 @@ std::vector<int> fileSizes{64, 256};
 // Documents judged in one pass of the page (a few tiles at each size).
 constexpr std::uint64_t kBatch = 512;
 
-double processorSeconds()
-{
-    double total = 0;
-    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
-        rusage use{};
-        getrusage(who, &use);
-        total += static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
-                 static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
-    }
-    return total;
-}
-
 bool disagrees(const std::vector<norv::test::Verdict>& verdicts)
 {
     for (const norv::test::Verdict& v : verdicts)
         if (v.visiblyUnlike())
             return true;
     return false;
-}
-
-void write(const std::filesystem::path& file, const std::string& text)
-{
-    std::ofstream out(file, std::ios::binary);
-    out << text << '\n';
 }
 
 int usage()
@@ -170,7 +151,7 @@ int judgeFiles(const std::filesystem::path& folder, bool reasons, bool every)
         }
     }
     std::printf("%s: %zu files, %zu with librsvg, %zu disagree; %.0f s of processor time\n", folder.c_str(),
-                files.size(), native, found, processorSeconds());
+                files.size(), native, found, norv::test::huntProcessorSeconds());
     return found == 0 ? 0 : 1;
 }
 
@@ -178,21 +159,12 @@ int judgeFiles(const std::filesystem::path& folder, bool reasons, bool every)
 
 int main(int argc, char** argv)
 {
-    std::uint64_t seed = 1, count = 0, first = 0;
-    std::filesystem::path out = "route-hunt", files;
+    norv::test::HuntSeries series;
+    series.out = "route-hunt";
+    std::filesystem::path files;
     bool reasons = false, every = false;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string key = argv[i];
-        const char* value = argv[i + 1];
-        if (key == "--seed")
-            seed = std::strtoull(value, nullptr, 10);
-        else if (key == "--count")
-            count = std::strtoull(value, nullptr, 10);
-        else if (key == "--first")
-            first = std::strtoull(value, nullptr, 10);
-        else if (key == "--out")
-            out = value;
-        else if (key == "--files")
+    const bool read = norv::test::readHuntOptions(argc, argv, series, [&](const std::string& key, const char* value) {
+        if (key == "--files")
             files = value;
         else if (key == "--reasons")
             reasons = std::strcmp(value, "0") != 0;
@@ -206,14 +178,16 @@ int main(int argc, char** argv)
                     break;
                 ++p;
             }
-        }
-        else
-            return usage();
-    }
-    if ((count == 0 && files.empty()) || argc % 2 == 0)
+        } else
+            return false;
+        return true;
+    });
+    if (!read || (series.count == 0 && files.empty()))
         return usage();
     if (reasons)
         return judgeFiles(files, true, false);
+    const std::uint64_t seed = series.seed, count = series.count, first = series.first;
+    const std::filesystem::path& out = series.out;
 
     norv::test::prepareHeadlessWebEngine();
     norv::test::useLinkedCanvasModule();
@@ -234,7 +208,7 @@ int main(int argc, char** argv)
             const int at = nativeSizes(svg);
             if (at < 0)
                 continue;
-            documents.push_back({std::move(svg), std::to_string(seed) + "-" + std::to_string(i), at});
+            documents.push_back({std::move(svg), norv::test::findName(seed, i), at});
             indices.push_back(i);
         }
         native += documents.size();
@@ -266,8 +240,7 @@ int main(int argc, char** argv)
                 return fails;
             });
             const std::string name = documents[k].name;
-            write(out / (name + "-whole.svg"), documents[k].svg);
-            write(out / (name + ".svg"), shrunk.write());
+            norv::test::writeFind(out, name, documents[k].svg, shrunk.write());
             const auto again = comparison.compare({{shrunk.write(), name, nativeSizes(shrunk.write())}}, kSizes);
             std::printf("%s: %zu -> %zu elements and attributes; 64 px: %s; 256 px: %s\n  %s\n", name.c_str(),
                         whole.weight(), shrunk.weight(), again[0][0].text().c_str(), again[0][1].text().c_str(),
@@ -276,12 +249,12 @@ int main(int argc, char** argv)
         }
         std::fprintf(stderr, "%llu documents, %llu with librsvg, %llu disagree, %.0f s of processor time\n",
                      static_cast<unsigned long long>(end - first), static_cast<unsigned long long>(native),
-                     static_cast<unsigned long long>(found), processorSeconds());
+                     static_cast<unsigned long long>(found), norv::test::huntProcessorSeconds());
     }
     std::printf("seed %llu, documents %llu to %llu: %llu documents, %llu with librsvg, %llu disagree; %.0f s of "
                 "processor time\n",
                 static_cast<unsigned long long>(seed), static_cast<unsigned long long>(first),
                 static_cast<unsigned long long>(first + count - 1), static_cast<unsigned long long>(count),
-                static_cast<unsigned long long>(native), static_cast<unsigned long long>(found), processorSeconds());
+                static_cast<unsigned long long>(native), static_cast<unsigned long long>(found), norv::test::huntProcessorSeconds());
     return found == 0 ? 0 : 1;
 }

@@ -15,13 +15,10 @@
 // (TierAPage in tests/model/with_canvas).
 //
 // Prints one line per find and the totals: documents, differences and the processor time.
-#include <sys/resource.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -31,19 +28,12 @@
 #include "document/svg_pipeline.h"
 #include "document/svg_serializer.h"
 #include "editor_document_generator.h"
+#include "hunt_options.h"
 #include "render_compare.h"
 
 namespace {
 
 const std::vector<int> kSizes = {64, 256, 1024};
-
-double processorSeconds()
-{
-    rusage use{};
-    getrusage(RUSAGE_SELF, &use);
-    return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
-           static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
-}
 
 // What differs between the document and its optimized form; "" when nothing shows, or when
 // it does not parse or has no view box (the optimizer never sees such a text, and a
@@ -97,12 +87,6 @@ std::string pageGapDifference(const std::string& svg, int precision)
     }
 }
 
-void write(const std::filesystem::path& file, const std::string& text)
-{
-    std::ofstream out(file, std::ios::binary);
-    out << text;
-}
-
 int usage()
 {
     std::fprintf(stderr, "usage: norv_tier_a_hunt [--page] --seed N --count N [--first N] [--out folder] [--precision N]\n");
@@ -113,32 +97,26 @@ int usage()
 
 int main(int argc, char** argv)
 {
-    std::uint64_t seed = 1, count = 0, first = 0;
+    norv::test::HuntSeries series;
+    series.out = "tier-a-hunt";
     int precision = 3;
     bool page = false;
-    std::filesystem::path out = "tier-a-hunt";
-    if (argc > 1 && std::string(argv[1]) == "--page") {
-        page = true;
-        --argc, ++argv;
-    }
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string key = argv[i];
-        const char* value = argv[i + 1];
-        if (key == "--seed")
-            seed = std::strtoull(value, nullptr, 10);
-        else if (key == "--count")
-            count = std::strtoull(value, nullptr, 10);
-        else if (key == "--first")
-            first = std::strtoull(value, nullptr, 10);
-        else if (key == "--out")
-            out = value;
-        else if (key == "--precision")
-            precision = std::atoi(value);
-        else
-            return usage();
-    }
-    if (count == 0 || argc % 2 == 0)
+    const bool read = norv::test::readHuntOptions(
+        argc, argv, series,
+        [&](const std::string& key, const char* value) {
+            if (key == "--page")
+                page = true;
+            else if (key == "--precision")
+                precision = std::atoi(value);
+            else
+                return false;
+            return true;
+        },
+        {"--page"});
+    if (!read || series.count == 0)
         return usage();
+    const std::uint64_t seed = series.seed, count = series.count, first = series.first;
+    const std::filesystem::path& out = series.out;
     std::filesystem::create_directories(out);
 
     std::mutex mutex;
@@ -151,10 +129,10 @@ int main(int argc, char** argv)
             const std::string message = pageGapDifference(text, precision);
             if (message.empty())
                 return;
-            const std::string name = std::to_string(seed) + "-" + std::to_string(index);
+            const std::string name = norv::test::findName(seed, index);
             std::lock_guard lock(mutex);
             ++found;
-            write(out / (name + "-whole.svg"), text);
+            norv::test::writeFind(out, name, text, "");
             std::printf("%s:%s\n", name.c_str(), message.c_str());
             std::fflush(stdout);
             return;
@@ -174,15 +152,14 @@ int main(int argc, char** argv)
                     fails.push_back(!difference(candidate.write(), precision, sizes).empty());
                 return fails;
             });
-        const std::string name = std::to_string(seed) + "-" + std::to_string(index);
+        const std::string name = norv::test::findName(seed, index);
         std::lock_guard lock(mutex);
         ++found;
-        write(out / (name + ".svg"), shrunk.write());
-        write(out / (name + "-whole.svg"), text);
+        norv::test::writeFind(out, name, text, shrunk.write());
         std::printf("%s:%s shrunk to %zu (from %zu)\n", name.c_str(), message.c_str(), shrunk.weight(), whole.weight());
         std::fflush(stdout);
     });
     std::printf("%llu documents, %llu draw differently after Tier A; %.1f s of processor time\n",
-                static_cast<unsigned long long>(count), static_cast<unsigned long long>(found), processorSeconds());
+                static_cast<unsigned long long>(count), static_cast<unsigned long long>(found), norv::test::huntProcessorSeconds());
     return 0;
 }
