@@ -271,6 +271,41 @@ inline std::vector<HuntedCase> huntedCases()
         // A pattern's view box of almost no size: the canvas draws nothing of the tile.
         {"148-2404", "pattern view box of almost no size",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="8" height="8" viewBox="0 0 1e-5 1e-5"><circle cy="4" r="3.725"/></pattern><ellipse ry="3px" fill="url(#p1)"/></svg>)~"},
+        // A symbol hidden by display: none, drawn by a use: librsvg draws it, the canvas
+        // does not.
+        {"178-220", "a symbol hidden by display: none",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><symbol id="s1" style="display:none"><circle cx="7" cy="7" r="4"/></symbol><use xlink:href="#s1"/></svg>)~"},
+        // A flood on what a group's visibility hides: librsvg draws the flood.
+        {"180-1959", "a filter on something hidden by its visibility",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feFlood/></filter><g visibility="hidden"><ellipse rx="5" filter="url(#f1)"/></g></svg>)~"},
+        // A mask's region that cuts what it masks where its content reaches past the cut:
+        // the default region (a tenth of the box around it) cutting a stroke, and regions in
+        // user units whose edges fall between pixels.
+        {"178-89", "a mask region that cuts what it masks",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1"><circle cx="20" r="6" fill="rgba(255,255,255,1)"/></mask><line x1="18" x2="16" y2="20" stroke="rgba(20,40,160,1)" mask="url(#k1)"/></svg>)~"},
+        {"181-309", "a mask region that cuts what it masks",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1"><path d="M-3 30H-7V-8H30Z" fill="#7f7f7f"/></mask><g mask="url(#k1)"><line x2="16" y2="6" stroke="#e0a030" stroke-width="4"/></g></svg>)~"},
+        {"187-2491", "a mask region that cuts what it masks",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1"><ellipse ry="9" fill="#808080"/></mask><g mask="url(#k1)"><ellipse rx="3" stroke="#cc3333" stroke-width="4"/></g></svg>)~"},
+        {"200-1875", "a mask region that cuts what it masks",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1"><path d="M19.523 19.232L6.866 4.358L6.866 4.358L8.771 19.093" fill="#e0a030"/></mask><circle cx="18" cy="20" r="1" stroke="gray" mask="url(#k1)"/></svg>)~"},
+        {"179-2852", "a mask region that cuts what it masks",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><mask id="k1" maskUnits="userSpaceOnUse" maskContentUnits="objectBoundingBox" x="0" y="0" width="19.2" height="24"><path d="M0.397 0.669A0.333 0.25 81.714 0 0 0.738 0.672" fill="#3366cc"/></mask><line x1="-9" x2="33" y2="33" stroke="#3366cc" mask="url(#k1)"/></svg>)~"},
+        {"180-728", "a mask region that cuts what it masks",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1" maskUnits="userSpaceOnUse" x="-0" y="0" width="1.2" height="1"><rect width="10" height="10" fill="rgba(255,255,255,1)"/></mask><path d="M-3.048 -1.419L0.078 -2.745L7.835 4.459ZM-3.048 -1.419L-5.887 7.512" mask="url(#k1)"/></svg>)~"},
+        {"183-2985", "a mask region that cuts what it masks",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1" maskUnits="userSpaceOnUse" x="0" y="0" width="19.2" height="24"><path d="M-4 30L28 -9M31 29L25 30" stroke="#e0a030"/></mask><path d="M-6 -8A8 6 5 0 0 33 -7" mask="url(#k1)"/></svg>)~"},
+        {"189-503", "a mask region that cuts what it masks",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1" maskUnits="userSpaceOnUse" x="-0" y="0" width="1.2" height="1"><polygon points="24 24 24 0 0 0" fill="white"/></mask><ellipse ry="4" mask="url(#k1)"/></svg>)~"},
+        {"200-310", "a mask region that cuts what it masks",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1" maskUnits="userSpaceOnUse" x="0" y="0" width="19.2" height="24"><circle cx="24" r="11" fill="rgba(255,255,255,1)" transform="matrix(0.639 0.49 0.261 0.628 0 0)"/></mask><g mask="url(#k1)"><ellipse cx="24" cy="24" ry="8" transform="translate(0 -2)"/></g></svg>)~"},
+        {"200-2629", "a mask region that cuts what it masks",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1" maskUnits="userSpaceOnUse" x="-0" y="0" width="1" height="0.7"><path d="M25 -8H-5V28H31Z" fill="#fff"/></mask><polygon points="24 24 0 0 0 0" stroke="#cc3333" mask="url(#k1)"/></svg>)~"},
+        {"203-2958", "a mask region that cuts what it masks",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><mask id="k1" maskUnits="userSpaceOnUse" x="0" y="0" width="19.2" height="24"><circle cx="14" cy="13" r="12" stroke="gray" stroke-width="4"/></mask><line x1="24" y2="24" stroke="#cc3333" mask="url(#k1)"/></svg>)~"},
+        // A line of no length with square caps, turned: the engines cap it otherwise.
+        {"186-1628", "a line of no length with square caps",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><g transform="translate(12 12) scale(0.64) translate(-12 -12)"><line stroke="#808080" stroke-width="4" stroke-linecap="square" transform="rotate(30)"/></g></svg>)~"},
     };
 }
 

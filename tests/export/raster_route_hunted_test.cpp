@@ -47,8 +47,9 @@ TEST(RasterRoute, EachFindOfTheHuntThatPartsBySizeGoesToTheWebEngineFromThatSize
     }
 }
 
-// Each structure librsvg draws unlike the canvas goes to the web engine for its reason; each
-// near miss beside it stays with librsvg at 64 and 256 px.
+// Each structure librsvg draws unlike the canvas goes to the web engine for its reason (from
+// its size, for those that part by size); each near miss beside it stays with librsvg at 64
+// and 256 px.
 TEST(RasterRoute, EachStructureLibrsvgDrawsOtherwiseGoesToTheWebEngine)
 {
     for (const test::StructureCase& c : test::structureCases()) {
@@ -59,6 +60,11 @@ TEST(RasterRoute, EachStructureLibrsvgDrawsOtherwiseGoesToTheWebEngine)
         }
         EXPECT_EQ(route.engine, RasterEngine::webEngine) << c.name << "\n" << c.svg;
         EXPECT_NE(route.reason.find(c.reason), std::string::npos) << c.name << ": " << route.reason;
+    }
+    for (const test::StructureSizeCase& c : test::structureSizeCases()) {
+        const RasterRoute route = chooseRasterEngine(c.svg);
+        EXPECT_TRUE(route.nativeAt(c.below, c.below)) << c.name << ": " << route.reason;
+        EXPECT_FALSE(route.nativeAt(c.from, c.from)) << c.name;
     }
 }
 

@@ -138,6 +138,58 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<polygon points="13 12 16 18 18 4" fill="#36c" stroke="#36c" stroke-width="4" transform="translate(12 12) scale(1.168 0.649) translate(-12 -12)"/>)~")},
         {"a corner an uneven scale leaves beyond the miter limit", kept,
          icon(R"~(<polygon points="13 12 16 18 18 4" fill="#36c" stroke="#36c" stroke-width="4" transform="translate(12 12) scale(1.168 0.9) translate(-12 -12)"/>)~")},
+        // A mask's region cutting what it masks where the mask's content reaches: in user
+        // units between pixels, and the default region (a tenth of the box around it) cutting
+        // a wide stroke (a round cap's tip: structureSizeCases()); the same cut along pixels'
+        // edges, and a tip cut by a third of a pixel at 256 px, are drawn alike.
+        {"a mask region in user units cutting between pixels", "a mask region that cuts what it masks",
+         icon(R"~(<mask id="k" maskUnits="userSpaceOnUse" x="0" y="0" width="19.2" height="24"><rect width="24" height="24" fill="#fff"/></mask><line x1="24" y2="24" stroke="#c33" stroke-width="2" mask="url(#k)"/>)~")},
+        {"a mask region in user units cutting along pixels' edges", kept,
+         icon(R"~(<mask id="k" maskUnits="userSpaceOnUse" x="0" y="0" width="18" height="24"><rect width="24" height="24" fill="#fff"/></mask><line x1="24" y2="24" stroke="#c33" stroke-width="2" mask="url(#k)"/>)~")},
+        {"a mask region in user units cutting past the mask's content", kept,
+         icon(R"~(<mask id="k" maskUnits="userSpaceOnUse" x="0" y="0" width="19.2" height="24"><rect width="16" height="24" fill="#fff"/></mask><line x1="24" y2="24" stroke="#c33" stroke-width="2" mask="url(#k)"/>)~")},
+        {"the default mask region cutting a wide stroke", "a mask region that cuts what it masks",
+         icon(R"~(<mask id="k"><rect width="24" height="24" fill="#fff"/></mask><line x1="4" y1="10" x2="20" y2="14" stroke="#c33" stroke-width="4" mask="url(#k)"/>)~")},
+        {"the default mask region around a thin stroke", kept,
+         icon(R"~(<mask id="k"><rect width="24" height="24" fill="#fff"/></mask><line x1="4" y1="10" x2="20" y2="14" stroke="#c33" stroke-width="0.8" mask="url(#k)"/>)~")},
+        {"the default mask region grazing round caps' tips", kept,
+         icon(R"~(<mask id="k"><rect width="24" height="24" fill="#fff"/></mask><polyline points="10 10 12 14 14 10" fill="none" stroke="#c33" stroke-width="0.86" stroke-linecap="round" mask="url(#k)"/>)~")},
+        // A symbol hidden by display: none that a use draws (librsvg draws it, the canvas
+        // does not); shown, both draw it.
+        {"a hidden symbol drawn by a use", "a symbol hidden by display: none",
+         icon(R"~(<symbol id="s" style="display:none"><circle cx="7" cy="7" r="4" fill="#36c"/></symbol><use xlink:href="#s"/>)~")},
+        {"a symbol shown by display: inline drawn by a use", kept,
+         icon(R"~(<symbol id="s" style="display:inline"><circle cx="7" cy="7" r="4" fill="#36c"/></symbol><use xlink:href="#s"/>)~")},
+        // A flood on what a group's visibility hides (librsvg draws the flood); the element
+        // made visible again is drawn with its flood by both.
+        {"a flood under a hidden group", "hidden by its visibility",
+         icon(R"~(<filter id="f"><feFlood flood-color="#36c"/></filter><g visibility="hidden"><ellipse rx="5" filter="url(#f)"/></g>)~")},
+        {"a flood on what a hidden group shows again", kept,
+         icon(R"~(<filter id="f"><feFlood flood-color="#36c"/></filter><g visibility="hidden"><ellipse rx="5" visibility="visible" filter="url(#f)"/></g>)~")},
+        // A square-capped line of no length under a scale (the canvas draws nothing of it at
+        // 64 px); turned or moved, both draw its square.
+        {"a square-capped line of no length under a scale", "a line of no length with square caps under a scale",
+         icon(R"~(<g transform="translate(12 12) scale(0.64)"><line stroke="#808080" stroke-width="4" stroke-linecap="square"/></g>)~")},
+        {"a square-capped line of no length turned", kept,
+         icon(R"~(<g transform="translate(12 12)"><line stroke="#808080" stroke-width="4" stroke-linecap="square" transform="rotate(30)"/></g>)~")},
+    };
+}
+
+// Structures librsvg draws unlike the canvas from a size on: each stays with librsvg at
+// `below` px and goes to the web engine at `from` px, where librsvg draws it unlike.
+struct StructureSizeCase {
+    const char* name;
+    int below, from;
+    std::string svg;
+};
+
+inline std::vector<StructureSizeCase> structureSizeCases()
+{
+    const auto icon = structureIcon;
+    return {
+        // The default mask region cutting round caps' tips 0.05 unit deep (0.53 px at 256 px).
+        {"the default mask region cutting round caps' tips", 64, 256,
+         icon(R"~(<mask id="k"><rect width="24" height="24" fill="#fff"/></mask><polyline points="10 10 12 14 14 10" fill="none" stroke="#c33" stroke-width="0.9" stroke-linecap="round" mask="url(#k)"/>)~")},
     };
 }
 

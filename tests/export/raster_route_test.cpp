@@ -306,14 +306,17 @@ TEST(RasterRoute, ACurveEndSetByAHairGoesToTheWebEngineOnlyWhereTheEnginesPart)
 }
 
 // What design tools write (their editors' namespaces, metadata, style sheets, filters,
-// masks and embedded PNGs) is librsvg's at every size.
+// masks and embedded PNGs) is librsvg's at every size; Sketch's below 64 px only: its
+// mask's default region cuts the round caps' tips of its check mark (0.45 unit deep), which
+// librsvg draws visibly unlike the canvas from 256 px (40 pixels there, 819 at 1,024 px).
 TEST(RasterRoute, DesignToolExportsAreDrawnByLibrsvg)
 {
     for (const DesignToolDocument& d : designToolDocuments()) {
         const RasterRoute route = chooseRasterEngine(d.svg);
         EXPECT_EQ(route.engine, RasterEngine::native) << d.tool << ": " << route.reason;
+        const int webFrom = std::string(d.tool) == "Sketch" ? 64 : 0;
         for (const int side : {16, 64, 256, 1024, 4096})
-            EXPECT_TRUE(route.nativeAt(side, side)) << d.tool << " at " << side << " px";
+            EXPECT_EQ(route.nativeAt(side, side), webFrom == 0 || side < webFrom) << d.tool << " at " << side << " px";
     }
 }
 

@@ -293,10 +293,7 @@ std::optional<std::array<double, 6>> matrixOf(std::string_view list)
         } else {
             return false;
         }
-        // m = m × t
-        m = {m[0] * t[0] + m[2] * t[1],        m[1] * t[0] + m[3] * t[1],
-             m[0] * t[2] + m[2] * t[3],        m[1] * t[2] + m[3] * t[3],
-             m[0] * t[4] + m[2] * t[5] + m[4], m[1] * t[4] + m[3] * t[5] + m[5]};
+        m = compose(m, t);
         return true;
     });
     if (!plain)
@@ -438,7 +435,7 @@ std::optional<Extents> extentsOf(const SVGElement& element, const ElementLookup&
         path.strokeReach = out.strokeReach;
         return path;
     }
-    if (name == "g" || name == "a" || name == "switch" || name == "symbol" || name == "marker") {
+    if (name == "g" || name == "a" || name == "switch" || name == "symbol" || name == "marker" || name == "mask") {
         for (const SVGNode& node : element.children) {
             const SVGElement* child = node.asElement();
             if (!child || hidden(*child))
@@ -535,9 +532,15 @@ std::optional<Extents> elementExtents(const SVGElement& element, const ElementLo
 std::optional<Extents> contentExtents(const SVGElement& container, const ElementLookup& lookup, double strokeWidth)
 {
     const std::string_view name = localName(container.name);
-    if (name != "symbol" && name != "marker")
+    if (name != "symbol" && name != "marker" && name != "mask")
         return std::nullopt;
     return extentsOf(container, lookup, strokeWidth, strokeWidth > 0 ? strokeWidth : 1, 0);
+}
+
+std::array<double, 6> compose(const std::array<double, 6>& c, const std::array<double, 6>& m)
+{
+    return {c[0] * m[0] + c[2] * m[1], c[1] * m[0] + c[3] * m[1], c[0] * m[2] + c[2] * m[3],
+            c[1] * m[2] + c[3] * m[3], c[0] * m[4] + c[2] * m[5] + c[4], c[1] * m[4] + c[3] * m[5] + c[5]};
 }
 
 std::optional<std::array<double, 6>> transformMatrix(std::string_view list)

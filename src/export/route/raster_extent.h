@@ -43,12 +43,15 @@ using ElementLookup = std::function<const SVGElement*(std::string_view id)>;
 // inside count too, scaled by the transforms between.
 std::optional<Extents> elementExtents(const SVGElement& element, const ElementLookup& lookup, double strokeWidth);
 
-// The extents of what a container (a symbol or a marker) holds, in its own user units,
-// as a group's; nothing when they cannot be told.
+// The extents of what a container (a symbol, a marker or a mask) holds, in its own user
+// units, as a group's; nothing when they cannot be told.
 std::optional<Extents> contentExtents(const SVGElement& container, const ElementLookup& lookup, double strokeWidth);
 
 // A transform list as one matrix [a b c d e f]; nothing when it is not plain.
 std::optional<std::array<double, 6>> transformMatrix(std::string_view list);
+
+// The matrix `outer` × `inner`: user units of `inner`'s space in `outer`'s parent's.
+std::array<double, 6> compose(const std::array<double, 6>& outer, const std::array<double, 6>& inner);
 
 // Whether admitted path data has a segment that goes nowhere (its end, and its control
 // points, where it starts), along which a turned marker has no direction of its own.

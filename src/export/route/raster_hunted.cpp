@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace norv {
 
@@ -487,6 +488,100 @@ std::optional<std::string> maskMeasuredOtherwise(const SVGElement& mask, bool tu
                 return std::string("a mask region in user units left to shares of the viewport");
         }
     return std::nullopt;
+}
+
+bool lineOfNoLength(const SVGElement& line)
+{
+    const auto at = [&](const char* name) -> std::optional<Length> {
+        const std::optional<std::string> text = line.attr(name);
+        return text ? readLength(*text) : std::optional<Length>(Length{});
+    };
+    const std::optional<Length> x1 = at("x1"), y1 = at("y1"), x2 = at("x2"), y2 = at("y2");
+    const auto same = [](const std::optional<Length>& a, const std::optional<Length>& b) {
+        return a && b && a->number == b->number && (a->unit == b->unit || a->number == 0);
+    };
+    return same(x1, x2) && same(y1, y2);
+}
+
+MaskCut maskRegionCuts(const SVGElement& element, const ElementLookup& lookup, const SVGElement& mask,
+                       double strokeWidth, const std::optional<std::array<double, 6>>& toPixels)
+{
+    const bool user = cssTrim(mask.attr("maskUnits").value_or("")) == "userSpaceOnUse";
+    std::optional<Extents> fill = elementExtents(element, lookup, 0);
+    std::optional<Extents> drawn = elementExtents(element, lookup, strokeWidth);
+    // A region in user units cuts where the mask's content reaches, whatever is drawn.
+    const double far = std::numeric_limits<double>::max() / 4;
+    if (user && (!fill || !drawn)) {
+        drawn = fill = Extents{};
+        drawn->outer = fill->outer = fill->inner = {-far, -far, far, far, false};
+    }
+    if (!fill || !drawn || fill->outer.empty || drawn->outer.empty)
+        return {};
+    const Extent& box = fill->outer;
+    // A region in the box's shares is only as sure as the box.
+    if (!user && (fill->inner.empty || std::abs(box.x0 - fill->inner.x0) > 1e-9 || std::abs(box.y0 - fill->inner.y0) > 1e-9 ||
+                  std::abs(box.x1 - fill->inner.x1) > 1e-9 || std::abs(box.y1 - fill->inner.y1) > 1e-9))
+        return {};
+    // One side of the region: where it starts (`origin` of the box, `span` its size) or how far it spans.
+    const auto side = [&](const char* name, double fallback, double origin, double span) -> std::optional<double> {
+        const std::optional<std::string> text = mask.attr(name);
+        const std::optional<Length> length = text ? readLength(*text) : std::nullopt;
+        if (!text)
+            return user ? std::nullopt : std::optional<double>(origin + fallback * span);
+        if (!length || (user && !length->unit.empty() && length->unit != "px"))
+            return {};
+        if (user)
+            return length->number;
+        return origin + (length->unit == "%" ? length->number / 100 : length->number) * span;
+    };
+    const std::optional<double> x = side("x", -0.1, box.x0, box.width()), y = side("y", -0.1, box.y0, box.height()),
+                                w = side("width", 1.2, 0, box.width()), h = side("height", 1.2, 0, box.height());
+    if (!x || !y || !w || !h)
+        return {};
+    // What is drawn and what the mask shows: both reach past a cut that shows.
+    Extent shown = drawn->outer;
+    const double reach = drawn->strokeReach;
+    shown = {shown.x0 - reach, shown.y0 - reach, shown.x1 + reach, shown.y1 + reach, false};
+    if (cssTrim(mask.attr("maskContentUnits").value_or("")) != "objectBoundingBox")
+        if (const std::optional<Extents> content = contentExtents(mask, lookup, 0); content && !content->outer.empty) {
+            const Extent& c = content->outer;
+            const double r = content->strokeReach;
+            shown = {std::max(shown.x0, c.x0 - r), std::max(shown.y0, c.y0 - r), std::min(shown.x1, c.x1 + r),
+                     std::min(shown.y1, c.y1 + r), false};
+        }
+    if (!(shown.x0 < shown.x1) || !(shown.y0 < shown.y1) || shown.x0 <= -far || shown.x1 >= far)
+        return {};
+    // A cut shows from half a pixel deep, unless it falls on a pixel's edge (`axis` 0 for x).
+    // A region in the box's shares cuts only the stroke: cutting less than half its reach
+    // (a round cap's tip, as design tools leave it), it shows once the cut is half a pixel
+    // deep (seen from 0.53 px; alike at 0.13 px).
+    const bool upright = toPixels && (*toPixels)[1] == 0 && (*toPixels)[2] == 0;
+    const double pixel = toPixels ? 1 / std::sqrt(std::abs((*toPixels)[0] * (*toPixels)[3] - (*toPixels)[1] * (*toPixels)[2])) : 0;
+    const double tip = user ? 0.0 : drawn->strokeReach / 2;
+    MaskCut out;
+    const auto cut = [&](double at, double from, double to, int axis) {
+        const double depth = std::min(at - from, to - at);
+        if (!(depth > 0))
+            return;
+        if (upright) {
+            const double p = at * (*toPixels)[axis == 0 ? 0 : 3] + (*toPixels)[axis == 0 ? 4 : 5];
+            if (std::abs(p - std::round(p)) <= 1e-6 * std::max(1.0, std::abs(p)))
+                return;
+        }
+        if (depth > std::max(pixel / 2, tip))
+            out.reason = "a mask region that cuts what it masks";
+        else if (tip > 0 && depth > 1e-9)
+            out.partingScale = out.partingScale > 0 ? std::min(out.partingScale, 0.5 / depth) : 0.5 / depth;
+    };
+    if (*y < shown.y1 && *y + *h > shown.y0) {
+        cut(*x, shown.x0, shown.x1, 0);
+        cut(*x + *w, shown.x0, shown.x1, 0);
+    }
+    if (*x < shown.x1 && *x + *w > shown.x0) {
+        cut(*y, shown.y0, shown.y1, 1);
+        cut(*y + *h, shown.y0, shown.y1, 1);
+    }
+    return out;
 }
 
 std::optional<std::string> filledRegionOnUnsureBox(const SVGElement& element, const ElementLookup& lookup,

@@ -116,6 +116,23 @@ std::optional<std::string> diagonalGradientTurned(const SVGElement& gradient);
 // units is left to its default shares or given in shares of a viewport.
 std::optional<std::string> maskMeasuredOtherwise(const SVGElement& mask, bool turned);
 
+// How a mask's region cuts what it masks: at every size (`reason`), or from a scale on.
+struct MaskCut {
+    std::optional<std::string> reason;
+    double partingScale = 0; // pixels per user unit from which it shows (0: never)
+};
+
+// A mask (`mask` the element referred to) whose region cuts what `element` draws (its
+// geometry widened by its stroke, `strokeWidth` the one it inherits) where the mask's
+// content reaches past the cut: the engines cut there otherwise (the default region, a
+// tenth of the box around it, cuts a stroke wider than that tenth; a region in user units
+// cuts between pixels). `toPixels` maps the element's user units to the pixels of a 64-px
+// export (nothing when unknown): a cut less than half a pixel deep there, or along a
+// pixel's edge, is drawn alike. A cut into less than half a stroke's reach (a cap's tip)
+// parts once it is half a pixel deep. Nothing when the extents cannot be told.
+MaskCut maskRegionCuts(const SVGElement& element, const ElementLookup& lookup, const SVGElement& mask,
+                       double strokeWidth, const std::optional<std::array<double, 6>>& toPixels);
+
 // A filter (`filter` the element referred to) that fills its region where nothing was (a
 // flood, noise, lighting, an alpha raised from nothing) on an element whose bounding box
 // the router can only bound (its outer and inner extents differ) or not tell, or that
@@ -130,6 +147,10 @@ std::optional<std::string> filledRegionOnUnsureBox(const SVGElement& element, co
 // otherwise (the router asks only for dashed shapes and clip path content).
 std::optional<std::string> shapeBeyondReach(const SVGElement& element, std::string_view name, double stretch,
                                             double rootSide);
+
+// Whether a line goes nowhere (its ends, as written, are one point): the engines cap it
+// otherwise under square caps.
+bool lineOfNoLength(const SVGElement& line);
 
 // Whether a transform list skews what it holds (turns it and scales it unevenly): the
 // engines join strokes otherwise under it. False when the list does not read.

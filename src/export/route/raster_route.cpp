@@ -590,6 +590,8 @@ struct Context {
     bool mirrored = false;
     // It or an ancestor is hidden by display: none.
     bool hidden = false;
+    // Its visibility (its own or inherited) hides it.
+    bool invisible = false;
     // It or an ancestor is surely hidden by display: none (every declaration of display that
     // may reach it says none): neither engine draws it where it stands.
     bool notDrawn = false;
@@ -636,13 +638,6 @@ struct Context {
     double stretch = 1;
     double shrink = 1;
 };
-
-// The matrix `outer` × `inner`: user units of `inner`'s space in `outer`'s parent's.
-std::array<double, 6> compose(const std::array<double, 6>& c, const std::array<double, 6>& m)
-{
-    return {c[0] * m[0] + c[2] * m[1], c[1] * m[0] + c[3] * m[1], c[0] * m[2] + c[2] * m[3],
-            c[1] * m[2] + c[3] * m[3], c[0] * m[4] + c[2] * m[5] + c[4], c[1] * m[4] + c[3] * m[5] + c[5]};
-}
 
 class Walk {
 public:
@@ -846,7 +841,15 @@ public:
                 return inertMiterLimit(name, joinsNotMitred && !joinsMitred);
             return std::nullopt;
         };
+        // Its visibility, before any property that asks for it (a declaration over an attribute).
+        for (bool declared = false; const Given& g : given)
+            if (g.name == "visibility" && (g.where == Written::css || !declared)) {
+                declared = g.where == Written::css;
+                const std::string v = asciiLowered(cssTrim(g.value));
+                own.invisible = v == "hidden" || v == "collapse";
+            }
         given_.clear();
+        maskedBy_ = nullptr;
         for (const Given& g : given) {
             if (Problem p = admitProperty(g.name, g.value, g.where, name, entries_)) {
                 const std::optional<std::string_view> entry = inert(g);
@@ -870,6 +873,24 @@ public:
             if (l && l->unit == "%" && own.sharesUnsure && name != "stop" && name != "filter" && name != "mask" &&
                 name != "pattern")
                 return "a percentage in a marker or in content measured by the bounding box";
+        }
+        // Found by the differential hunt.
+        if (maskedBy_) {
+            // The element's user units in the pixels of a 64-px export of a square root.
+            std::optional<std::array<double, 6>> toPixels;
+            if (own.ctmKnown && doc_.rootBox && (*doc_.rootBox)[2] > 0 && (*doc_.rootBox)[2] == (*doc_.rootBox)[3]) {
+                const double k = 64 / (*doc_.rootBox)[2];
+                toPixels = compose({k, 0, 0, k, -k * (*doc_.rootBox)[0], -k * (*doc_.rootBox)[1]}, own.ctm);
+            }
+            const MaskCut cut = maskRegionCuts(element, [this](std::string_view id) { return doc_.find(id); },
+                                               *maskedBy_, own.stroked ? own.strokeWidth : 0, toPixels);
+            if (cut.reason)
+                return cut.reason;
+            if (cut.partingScale > 0) {
+                double& least = own.drawnByUse ? curveEndUsedScale_ : curveEndScale_;
+                const double scale = cut.partingScale / own.stretch;
+                least = least > 0 ? std::min(least, scale) : scale;
+            }
         }
         if (Problem p = elementSemantics(element, name, own))
             return p;
@@ -1224,6 +1245,7 @@ private:
                 return p;
             if (own.turned && holdsBoxGradient(*doc_.find(*target), [this](std::string_view id) { return doc_.find(id); }))
                 return "a mask holding a gradient in its bounding box on something turned";
+            maskedBy_ = doc_.find(*target);
 
         }
         if (property == "filter") {
@@ -1239,6 +1261,8 @@ private:
                     return "a filter on something mirrored";
                 if (Problem p = filterOnHidden(element))
                     return p;
+                if (own.invisible)
+                    return "a filter on something hidden by its visibility (a group's)";
                 // (Its blurs' room is proven below, or the filter goes to the web engine.)
                 if (Problem p = filterOnArcs(element, *doc_.find(*target), facts->second.blurSum > 0))
                     return p;
@@ -1360,6 +1384,10 @@ private:
                 return p;
         if (name == "path" && own.squareCaps && hasSubpathOfNoLength(element.attr("d").value_or("")))
             return "a subpath of no length with square caps";
+        // Found by the differential hunt: the canvas caps it otherwise under a scale (drawn
+        // alike turned or moved).
+        if (name == "line" && own.squareCaps && (own.stretch != 1 || own.shrink != 1) && lineOfNoLength(element))
+            return "a line of no length with square caps under a scale";
         // librsvg caps each dash otherwise when the caps are square.
         if (own.squareCaps && own.dashed &&
             (name == "path" || name == "rect" || name == "circle" || name == "ellipse" || name == "line" ||
@@ -1427,6 +1455,10 @@ private:
             if (Problem p = filterRegionInUnits(element))
                 return p;
         }
+        // Found by the differential hunt: librsvg draws a hidden symbol through a use, the
+        // canvas does not.
+        if (own.hidden && name == "symbol")
+            return "a symbol hidden by display: none";
         // The canvas still applies a hidden resource; librsvg leaves it out.
         if (own.hidden && (name == "clipPath" || name == "mask" || name == "linearGradient" ||
                            name == "radialGradient" || name == "pattern" || name == "marker" || name == "filter"))
@@ -2088,6 +2120,7 @@ private:
     const Document& doc_;
     const std::vector<SheetRule>& rules_;
     std::set<std::string_view> given_; // the properties an element was given so far
+    const SVGElement* maskedBy_ = nullptr; // the mask the element was given
     const AdmittedEntries& entries_;
     bool sheetStrokes_ = false; // some style rule sets a stroke or its width
     bool sheetEvenOdd_ = false; // some style rule sets an even-odd clip rule

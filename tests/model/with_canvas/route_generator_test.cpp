@@ -234,6 +234,13 @@ TEST(RouteGenerator, EachStructureCaseDrawsAsItsRuleSays)
         EXPECT_EQ(unlike, cases[i].reason != nullptr)
             << cases[i].name << ": " << verdicts[i][0].text() << "; " << verdicts[i][1].text();
     }
+    // Those that part by size: alike where they stay with librsvg, unlike where they leave.
+    for (const test::StructureSizeCase& c : test::structureSizeCases()) {
+        const int sizes[] = {c.below, c.from};
+        const auto v = test::drawBoth({{c.svg, c.name}}, sizes);
+        EXPECT_FALSE(v[0][0].visiblyUnlike()) << c.name << " at " << c.below << " px: " << v[0][0].text();
+        EXPECT_TRUE(v[0][1].visiblyUnlike()) << c.name << " at " << c.from << " px: " << v[0][1].text();
+    }
 }
 
 } // namespace
