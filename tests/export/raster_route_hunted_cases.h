@@ -303,8 +303,30 @@ inline std::vector<HuntedCase> huntedCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1" maskUnits="userSpaceOnUse" x="-0" y="0" width="1" height="0.7"><path d="M25 -8H-5V28H31Z" fill="#fff"/></mask><polygon points="24 24 0 0 0 0" stroke="#cc3333" mask="url(#k1)"/></svg>)~"},
         {"203-2958", "a mask region that cuts what it masks",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><mask id="k1" maskUnits="userSpaceOnUse" x="0" y="0" width="19.2" height="24"><circle cx="14" cy="13" r="12" stroke="gray" stroke-width="4"/></mask><line x1="24" y2="24" stroke="#cc3333" mask="url(#k1)"/></svg>)~"},
-        // A line of no length with square caps, turned: the engines cap it otherwise.
-        {"186-1628", "a line of no length with square caps",
+        // An arc that ends where it starts, round-capped: the canvas draws the caps' dot
+        // as nothing or otherwise than librsvg.
+        {"176-2928", "an arc of no length with round caps",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M0 4A10 1 54 1 1 0 4" stroke="#808080" stroke-width="3" stroke-linecap="round"/></svg>)~"},
+        {"199-472", "an arc of no length with round caps",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48 24" width="24" height="24"><path d="M48 0A16 6 60 1 0 48 0" stroke="#808080" stroke-width="2" stroke-linecap="round"/></svg>)~"},
+        {"212-709", "an arc of no length with round caps",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M0 0A8 6 1 1 0 0 0" stroke="#808080" stroke-linecap="round"/></svg>)~"},
+        // A filled cubic that goes out and comes back to its start along almost the same
+        // line: a loop of no width, filled otherwise.
+        {"206-430", "a filled loop of no width",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M24 0C0 0 24 0.1 24 0"/></svg>)~"},
+        {"208-952", "a filled loop of no width",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M0 0C24 0 0 0.1 0 0"/></svg>)~"},
+        {"230-839", "a filled loop of no width",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><path d="M-12 -12C12 -12 -12 -11.9 -12 -12"/></svg>)~"},
+        {"175-960", "a filled loop of no width",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><path d="M12 -12C-12 -12 12 -11.9 12 -12"/></svg>)~"},
+        // Dashes over subpaths of no length under round caps: the engines place the dots
+        // otherwise.
+        {"225-1226", "dashes over a subpath of no length with round caps",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M4 0L4 0M4 4L4 4" stroke="#7f7f7f" stroke-width="3" stroke-linecap="round" stroke-dasharray="4"/></svg>)~"},
+        // A line of no length with square caps under a scale: the engines cap it otherwise.
+        {"186-1628", "a line of no length with square caps under a scale",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><g transform="translate(12 12) scale(0.64) translate(-12 -12)"><line stroke="#808080" stroke-width="4" stroke-linecap="square" transform="rotate(30)"/></g></svg>)~"},
     };
 }

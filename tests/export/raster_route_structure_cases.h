@@ -166,6 +166,25 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<filter id="f"><feFlood flood-color="#36c"/></filter><g visibility="hidden"><ellipse rx="5" filter="url(#f)"/></g>)~")},
         {"a flood on what a hidden group shows again", kept,
          icon(R"~(<filter id="f"><feFlood flood-color="#36c"/></filter><g visibility="hidden"><ellipse rx="5" visibility="visible" filter="url(#f)"/></g>)~")},
+        // An arc that ends where it starts: round-capped, the engines part; butt-capped,
+        // neither draws anything.
+        {"a round-capped arc of no length", "an arc of no length with round caps",
+         icon(R"~(<path d="M4 4A10 1 54 1 1 4 4" fill="none" stroke="#808080" stroke-width="3" stroke-linecap="round"/>)~")},
+        {"a butt-capped arc of no length", kept,
+         icon(R"~(<path d="M4 4A10 1 54 1 1 4 4" fill="none" stroke="#808080" stroke-width="3"/>)~")},
+        // A filled cubic loop of no width (the hunt's 206-430: a twentieth of a unit wide),
+        // one a unit wide, and a teardrop of one cubic.
+        {"a filled cubic loop of no width", "a filled loop of no width",
+         icon(R"~(<path d="M22 12C2 12 22 12.1 22 12" fill="#36c"/>)~")},
+        {"a filled cubic loop a unit wide", kept,
+         icon(R"~(<path d="M22 12C2 12 22 13 22 12" fill="#36c"/>)~")},
+        {"a teardrop of one cubic", kept,
+         icon(R"~(<path d="M12 3C2 18 22 18 12 3" fill="#36c"/>)~")},
+        // Round dots of subpaths of no length: dashed, the engines part; undashed, alike.
+        {"dashed round dots of no length", "dashes over a subpath of no length with round caps",
+         icon(R"~(<path d="M6 6L6 6M6 12L6 12" stroke="#7f7f7f" stroke-width="3" stroke-linecap="round" stroke-dasharray="4"/>)~")},
+        {"round dots of no length", kept,
+         icon(R"~(<path d="M6 6L6 6M6 12L6 12" stroke="#7f7f7f" stroke-width="3" stroke-linecap="round"/>)~")},
         // A square-capped line of no length under a scale (the canvas draws nothing of it at
         // 64 px); turned or moved, both draw its square.
         {"a square-capped line of no length under a scale", "a line of no length with square caps under a scale",

@@ -490,6 +490,29 @@ std::optional<std::string> maskMeasuredOtherwise(const SVGElement& mask, bool tu
     return std::nullopt;
 }
 
+bool filledLoopOfNoWidth(const SVGElement& path, double least)
+{
+    const auto outline = strokeOutline(path);
+    if (!outline)
+        return false;
+    for (const Subpath& subpath : *outline)
+        for (const OutlinePiece& piece : subpath.pieces) {
+            const std::array<double, 8>& c = piece.curve;
+            if (piece.straight || c == std::array<double, 8>{} || c[0] != c[6] || c[1] != c[7])
+                continue;
+            const double near = std::hypot(c[2] - c[0], c[3] - c[1]), far = std::hypot(c[4] - c[0], c[5] - c[1]);
+            const double reach = std::max(near, far);
+            if (!(reach > 0) || reach <= least)
+                continue;
+            // The line from the start to the farther control point, and the other's distance.
+            const double fx = (far > near ? c[4] : c[2]) - c[0], fy = (far > near ? c[5] : c[3]) - c[1];
+            const double ox = (far > near ? c[2] : c[4]) - c[0], oy = (far > near ? c[3] : c[5]) - c[1];
+            if (std::abs(fx * oy - fy * ox) / reach <= reach / 100)
+                return true;
+        }
+    return false;
+}
+
 bool lineOfNoLength(const SVGElement& line)
 {
     const auto at = [&](const char* name) -> std::optional<Length> {

@@ -148,6 +148,12 @@ std::optional<std::string> filledRegionOnUnsureBox(const SVGElement& element, co
 std::optional<std::string> shapeBeyondReach(const SVGElement& element, std::string_view name, double stretch,
                                             double rootSide);
 
+// Whether path data holds a cubic that comes back to its start along almost the line it
+// left by (its control points within a hundredth of its reach of one line through the
+// start), reaching further than `least`: a filled loop of no width, which the engines fill
+// otherwise. A teardrop is not.
+bool filledLoopOfNoWidth(const SVGElement& path, double least);
+
 // Whether a line goes nowhere (its ends, as written, are one point): the engines cap it
 // otherwise under square caps.
 bool lineOfNoLength(const SVGElement& line);

@@ -903,6 +903,9 @@ public:
         // Found by the differential hunt (raster_cusps.h).
         if (name == "path" && own.filled && filledCurveTurnedAtAnEnd(element))
             return std::string("a filled curve turned at an end within a hair");
+        if (name == "path" && own.filled && !own.stroked &&
+            filledLoopOfNoWidth(element, std::max(doc_.userWidth, doc_.userHeight) / 16))
+            return std::string("a filled loop of no width");
 
         for (const SVGNode& child : element.children) {
             if (const SVGElement* e = child.asElement()) {
@@ -1384,6 +1387,16 @@ private:
                 return p;
         if (name == "path" && own.squareCaps && hasSubpathOfNoLength(element.attr("d").value_or("")))
             return "a subpath of no length with square caps";
+        // Found by the differential hunt: an arc that ends where it starts is capped otherwise
+        // (a line to its start is drawn alike).
+        if (name == "path" && own.roundCaps) {
+            const std::string d = element.attr("d").value_or("");
+            if (d.find_first_of("Aa") != std::string::npos && hasSubpathOfNoLength(d))
+                return "an arc of no length with round caps";
+            // So are the dots of dashes over a subpath of no length.
+            if (own.dashed && hasSubpathOfNoLength(d))
+                return "dashes over a subpath of no length with round caps";
+        }
         // Found by the differential hunt: the canvas caps it otherwise under a scale (drawn
         // alike turned or moved).
         if (name == "line" && own.squareCaps && (own.stretch != 1 || own.shrink != 1) && lineOfNoLength(element))
