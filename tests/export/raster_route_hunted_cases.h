@@ -325,6 +325,10 @@ inline std::vector<HuntedCase> huntedCases()
         // otherwise.
         {"225-1226", "dashes over a subpath of no length with round caps",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M4 0L4 0M4 4L4 4" stroke="#7f7f7f" stroke-width="3" stroke-linecap="round" stroke-dasharray="4"/></svg>)~"},
+        // A filter region in user units (a side in inches) that cuts a shifted drawing: one
+        // engine cuts the drawing before it shifts it.
+        {"223-129", "a filter region in user units",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><filter id="f1" filterUnits="userSpaceOnUse" y="0.1in"><feOffset dy="3"/></filter><polyline points="8 5 4 10 13 20" filter="url(#f1)"/></svg>)~"},
         // A line of no length with square caps under a scale: the engines cap it otherwise.
         {"186-1628", "a line of no length with square caps under a scale",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><g transform="translate(12 12) scale(0.64) translate(-12 -12)"><line stroke="#808080" stroke-width="4" stroke-linecap="square" transform="rotate(30)"/></g></svg>)~"},

@@ -185,6 +185,11 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<path d="M6 6L6 6M6 12L6 12" stroke="#7f7f7f" stroke-width="3" stroke-linecap="round" stroke-dasharray="4"/>)~")},
         {"round dots of no length", kept,
          icon(R"~(<path d="M6 6L6 6M6 12L6 12" stroke="#7f7f7f" stroke-width="3" stroke-linecap="round"/>)~")},
+        // A filter region in user units cutting what a shift moves, and one holding it.
+        {"a user-space filter region cutting a shift", "cuts what a shift moves",
+         icon(R"~(<filter id="f" filterUnits="userSpaceOnUse" x="0" y="9.6" width="24" height="14.4"><feOffset dy="3"/></filter><polyline points="8 5 4 10 13 20" filter="url(#f)"/>)~")},
+        {"a user-space filter region holding a shift", kept,
+         icon(R"~(<filter id="f" filterUnits="userSpaceOnUse" x="0" y="0" width="24" height="24"><feOffset dy="3"/></filter><polyline points="8 5 4 10 13 20" filter="url(#f)"/>)~")},
         // A square-capped line of no length under a scale (the canvas draws nothing of it at
         // 64 px); turned or moved, both draw its square.
         {"a square-capped line of no length under a scale", "a line of no length with square caps under a scale",

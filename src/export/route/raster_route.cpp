@@ -1299,6 +1299,8 @@ private:
                 // (its stroke, or what its offsets shift), which the engines bound otherwise.
                 if (Problem p = regionCutsTheDrawing(facts->second, element, own))
                     return p;
+                if (Problem p = userRegionCutsAShift(facts->second, *doc_.find(*target), element, own))
+                    return p;
                 if (!own.notDrawn || own.drawnByUse)
                     blur_ = std::max(blur_, facts->second.widestBlur * own.stretch);
             } else if (v != "none") {
@@ -1628,6 +1630,52 @@ private:
                           (filter.y + filter.height - 1) * h + kSlack >= stroke + filter.shiftY.second;
         if (!room)
             return "a filter region that cuts what it draws from";
+        return std::nullopt;
+    }
+
+    // Found by the differential hunt: a region in user units that cuts what a shift moves (the
+    // drawing with its stroke, or where the offsets take it): one engine cuts the drawing
+    // before shifting it. A side left to a share of a nested viewport is not told: it goes.
+    Problem userRegionCutsAShift(const FilterFacts& filter, const SVGElement& filterElement, const SVGElement& element,
+                                 const Context& own) const
+    {
+        const bool shifts = filter.shiftX.first != 0 || filter.shiftX.second != 0 || filter.shiftY.first != 0 ||
+                            filter.shiftY.second != 0;
+        if (filter.boxRegion || !shifts)
+            return std::nullopt;
+        const std::optional<Extents> extents = elementExtents(
+            element, [this](std::string_view id) { return doc_.find(id); }, own.stroked ? own.strokeWidth : 0);
+        if (!extents || extents->outer.empty)
+            return std::nullopt;
+        // A side of the region in user units; shares are of the root's user size.
+        const auto side = [&](const char* name, double share, double across) -> std::optional<double> {
+            const std::optional<std::string> text = filterElement.attr(name);
+            const std::optional<Length> l = readLength(text.value_or(std::to_string(share * 100) + "%"));
+            if (!l)
+                return std::nullopt;
+            if (l->unit == "%")
+                return own.inViewport || !(across > 0) ? std::nullopt : std::optional<double>(l->number / 100 * across);
+            static const std::pair<const char*, double> kUnits[] = {{"", 1},       {"px", 1},     {"in", 96},
+                                                                    {"cm", 96 / 2.54}, {"mm", 96 / 25.4}, {"pt", 96.0 / 72},
+                                                                    {"pc", 16}};
+            for (const auto& [unit, factor] : kUnits)
+                if (l->unit == unit)
+                    return l->number * factor;
+            return std::nullopt;
+        };
+        const auto x = side("x", -0.1, doc_.userWidth), y = side("y", -0.1, doc_.userHeight);
+        const auto w = side("width", 1.2, doc_.userWidth), h = side("height", 1.2, doc_.userHeight);
+        if (!x || !y || !w || !h)
+            return "a filter region in user units, not told, around a shift";
+        const Extent& box = extents->outer;
+        const double reach = extents->strokeReach;
+        constexpr double kSlack = 1e-6;
+        const bool room = *x <= box.x0 - reach + filter.shiftX.first + kSlack &&
+                          *x + *w + kSlack >= box.x1 + reach + filter.shiftX.second &&
+                          *y <= box.y0 - reach + filter.shiftY.first + kSlack &&
+                          *y + *h + kSlack >= box.y1 + reach + filter.shiftY.second;
+        if (!room)
+            return "a filter region in user units that cuts what a shift moves";
         return std::nullopt;
     }
 
