@@ -62,5 +62,18 @@ TEST(RasterRoute, EachStructureLibrsvgDrawsOtherwiseGoesToTheWebEngine)
     }
 }
 
+// A structure decided per image goes to the web engine at the sizes where it parts and
+// stays with librsvg at the others.
+TEST(RasterRoute, EachStructureDecidedPerImageGoesToTheWebEngineWhereItParts)
+{
+    for (const test::SizedStructureCase& c : test::sizedStructureCases()) {
+        const RasterRoute route = chooseRasterEngine(c.svg);
+        for (const int side : c.nativeSizes)
+            EXPECT_TRUE(route.nativeAt(side, side)) << c.name << " at " << side << " px: " << route.reason;
+        for (const int side : c.webSizes)
+            EXPECT_FALSE(route.nativeAt(side, side)) << c.name << " at " << side << " px";
+    }
+}
+
 } // namespace
 } // namespace norv

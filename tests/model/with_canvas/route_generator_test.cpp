@@ -236,5 +236,34 @@ TEST(RouteGenerator, EachStructureCaseDrawsAsItsRuleSays)
     }
 }
 
+// Each structure decided per image draws unlike the canvas at its first web size among
+// 64, 256 and 1,024 px, and alike at its librsvg sizes among them.
+TEST(RouteGenerator, EachStructureDecidedPerImageDrawsAsItsRuleSays)
+{
+    constexpr int kDrawn[] = {64, 256, 1024};
+    const auto drawn = [&](const std::vector<int>& sizes) {
+        std::vector<int> out;
+        for (const int side : sizes)
+            if (std::find(std::begin(kDrawn), std::end(kDrawn), side) != std::end(kDrawn))
+                out.push_back(side);
+        return out;
+    };
+    std::vector<test::Drawn> documents;
+    const std::vector<test::SizedStructureCase> cases = test::sizedStructureCases();
+    for (const test::SizedStructureCase& c : cases)
+        documents.push_back({c.svg, c.name});
+    const auto verdicts = test::drawBoth(documents, kDrawn);
+    const auto at = [&](std::size_t i, int side) {
+        return verdicts[i][std::find(std::begin(kDrawn), std::end(kDrawn), side) - std::begin(kDrawn)];
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        for (const int side : drawn(cases[i].nativeSizes))
+            EXPECT_FALSE(at(i, side).visiblyUnlike()) << cases[i].name << " at " << side << " px: " << at(i, side).text();
+        if (const std::vector<int> web = drawn(cases[i].webSizes); !web.empty())
+            EXPECT_TRUE(at(i, web.front()).visiblyUnlike())
+                << cases[i].name << " at " << web.front() << " px: " << at(i, web.front()).text();
+    }
+}
+
 } // namespace
 } // namespace norv
