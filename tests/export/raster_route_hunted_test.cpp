@@ -61,10 +61,18 @@ TEST(RasterRoute, EachStructureLibrsvgDrawsOtherwiseGoesToTheWebEngine)
         EXPECT_EQ(route.engine, RasterEngine::webEngine) << c.name << "\n" << c.svg;
         EXPECT_NE(route.reason.find(c.reason), std::string::npos) << c.name << ": " << route.reason;
     }
-    for (const test::StructureSizeCase& c : test::structureSizeCases()) {
+}
+
+// A structure decided per image goes to the web engine at the sizes where it parts and
+// stays with librsvg at the others.
+TEST(RasterRoute, EachStructureDecidedPerImageGoesToTheWebEngineWhereItParts)
+{
+    for (const test::SizedStructureCase& c : test::sizedStructureCases()) {
         const RasterRoute route = chooseRasterEngine(c.svg);
-        EXPECT_TRUE(route.nativeAt(c.below, c.below)) << c.name << ": " << route.reason;
-        EXPECT_FALSE(route.nativeAt(c.from, c.from)) << c.name;
+        for (const int side : c.nativeSizes)
+            EXPECT_TRUE(route.nativeAt(side, side)) << c.name << " at " << side << " px: " << route.reason;
+        for (const int side : c.webSizes)
+            EXPECT_FALSE(route.nativeAt(side, side)) << c.name << " at " << side << " px";
     }
 }
 

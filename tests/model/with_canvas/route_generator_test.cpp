@@ -234,12 +234,34 @@ TEST(RouteGenerator, EachStructureCaseDrawsAsItsRuleSays)
         EXPECT_EQ(unlike, cases[i].reason != nullptr)
             << cases[i].name << ": " << verdicts[i][0].text() << "; " << verdicts[i][1].text();
     }
-    // Those that part by size: alike where they stay with librsvg, unlike where they leave.
-    for (const test::StructureSizeCase& c : test::structureSizeCases()) {
-        const int sizes[] = {c.below, c.from};
-        const auto v = test::drawBoth({{c.svg, c.name}}, sizes);
-        EXPECT_FALSE(v[0][0].visiblyUnlike()) << c.name << " at " << c.below << " px: " << v[0][0].text();
-        EXPECT_TRUE(v[0][1].visiblyUnlike()) << c.name << " at " << c.from << " px: " << v[0][1].text();
+}
+
+// Each structure decided per image draws unlike the canvas at its first web size among
+// 64, 256 and 1,024 px, and alike at its librsvg sizes among them.
+TEST(RouteGenerator, EachStructureDecidedPerImageDrawsAsItsRuleSays)
+{
+    constexpr int kDrawn[] = {64, 256, 1024};
+    const auto drawn = [&](const std::vector<int>& sizes) {
+        std::vector<int> out;
+        for (const int side : sizes)
+            if (std::find(std::begin(kDrawn), std::end(kDrawn), side) != std::end(kDrawn))
+                out.push_back(side);
+        return out;
+    };
+    std::vector<test::Drawn> documents;
+    const std::vector<test::SizedStructureCase> cases = test::sizedStructureCases();
+    for (const test::SizedStructureCase& c : cases)
+        documents.push_back({c.svg, c.name});
+    const auto verdicts = test::drawBoth(documents, kDrawn);
+    const auto at = [&](std::size_t i, int side) {
+        return verdicts[i][std::find(std::begin(kDrawn), std::end(kDrawn), side) - std::begin(kDrawn)];
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        for (const int side : drawn(cases[i].nativeSizes))
+            EXPECT_FALSE(at(i, side).visiblyUnlike()) << cases[i].name << " at " << side << " px: " << at(i, side).text();
+        if (const std::vector<int> web = drawn(cases[i].webSizes); !web.empty())
+            EXPECT_TRUE(at(i, web.front()).visiblyUnlike())
+                << cases[i].name << " at " << web.front() << " px: " << at(i, web.front()).text();
     }
 }
 
