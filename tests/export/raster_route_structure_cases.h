@@ -4,6 +4,8 @@
 // router sends the first to the web engine for the reason given and keeps the second on
 // librsvg. Shared by the router's test and by the test that draws them with both engines
 // (each structure must be seen unlike at 64 or 256 px, each near miss alike at both).
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,9 @@ struct StructureCase {
     const char* name;
     const char* reason; // a piece of the router's reason; nullptr for a near miss librsvg keeps
     std::string svg;
+    // The web engine's from this size (the reason unused), librsvg's at a quarter of it; 0:
+    // at every size.
+    int fromSize = 0;
 };
 
 // A 24 × 24 icon around `body`.
@@ -21,6 +26,17 @@ inline std::string structureIcon(const std::string& body)
     return R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
            R"(viewBox="0 0 24 24" width="24" height="24">)" +
            body + "</svg>";
+}
+
+// A loop of four cubics around the icon's centre, stroked 4 units wide, whose last point lies
+// `hair` from its start, turned `degrees` from the way the loop runs there.
+inline std::string closingHair(const char* hair, const char* attributes, double degrees = 42)
+{
+    const double h = std::stod(hair), a = degrees * 3.14159265358979323846 / 180;
+    char end[64];
+    std::snprintf(end, sizeof end, "%.9g %.9g", 12 - h * std::cos(a), 7 - h * std::sin(a));
+    return structureIcon(std::string(R"~(<path d="M12 7C9.2385 7 7 9.2385 7 12C7 14.7615 9.2385 17 12 17C14.7615 17 17 14.7615 17 12C17 9.2385 14.7615 7 )~") +
+                         end + R"~(Z" fill="none" stroke="#c33" stroke-width="4")~" + attributes + "/>");
 }
 
 inline std::vector<StructureCase> structureCases()
@@ -138,6 +154,13 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<polygon points="13 12 16 18 18 4" fill="#36c" stroke="#36c" stroke-width="4" transform="translate(12 12) scale(1.168 0.649) translate(-12 -12)"/>)~")},
         {"a corner an uneven scale leaves beyond the miter limit", kept,
          icon(R"~(<polygon points="13 12 16 18 18 4" fill="#36c" stroke="#36c" stroke-width="4" transform="translate(12 12) scale(1.168 0.9) translate(-12 -12)"/>)~")},
+        // A closed loop of cubics whose last point lies a hair from its start, under a stroke
+        // 4 units wide (43 px at 256 px): the page mitres the hair's joins into a spike.
+        {"a closing hair between mitred curves", "", closingHair("2e-05", ""), 256},
+        {"a closing segment of a thousandth of the stroke's width", "", closingHair("0.004", ""), 256},
+        {"a closing hair between bevelled curves", kept, closingHair("2e-05", R"~( stroke-linejoin="bevel")~")},
+        {"a closing hair at a right angle", kept, closingHair("2e-05", "", 90)},
+        {"a loop of cubics closed exactly", kept, closingHair("0", "")},
     };
 }
 

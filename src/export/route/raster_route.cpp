@@ -1066,15 +1066,20 @@ private:
 
     // Found by the differential hunt (raster_cusps.h): a stroked curve that stops or turns
     // back inside. Dashed, librsvg measures it otherwise at every size; around a cusp the
-    // engines part once the stroke spans some pixels (noted for RasterRoute::nativeAt).
+    // engines part once the stroke spans some pixels (noted for RasterRoute::nativeAt). So
+    // do the joins of a closing hair (in elementary's edit-clear).
     Problem curveCusps(const SVGElement& element, const Context& own)
     {
         const CurveCusps cusps = judgeCurveCusps(element, own.strokeWidth, own.dashed);
         if (cusps.stops && own.dashed)
             return std::string("dashes along a curve that stops or turns back inside");
-        if (cusps.partingScale > 0) {
+        // A closing hair between mitred joins: the page draws a spike there from some size.
+        const double hair = own.miterJoin ? closingHairScale(element, own.strokeWidth, own.miterLimit.value_or(4)) : 0;
+        for (const double parting : {cusps.partingScale, hair}) {
+            if (!(parting > 0))
+                continue;
             double& least = own.drawnByUse ? curveEndUsedScale_ : curveEndScale_;
-            const double scale = cusps.partingScale / own.stretch;
+            const double scale = parting / own.stretch;
             least = least > 0 ? std::min(least, scale) : scale;
         }
         return std::nullopt;

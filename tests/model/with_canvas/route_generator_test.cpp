@@ -157,9 +157,8 @@ TEST(RouteGenerator, EachFindOfTheHuntThatPartsBySizeDrawsUnlikeTheCanvasAtThatS
 // a pixel wide, which the canvas covers by its rows of samples and librsvg by their area
 // (the flags li, ky, mp, vg, vi at 256 px), and edges a share of a pixel inside a row or
 // column, which the canvas covers otherwise (junit5 at 1,024 px; the small squares of
-// border-bottom and text-x-bibtex at 64 px); from 1,024 px, a closing hair whose joins the
-// canvas mitres (edit-clear) and a round join at a close that librsvg draws sharp
-// (font_collections). (A concave path's cubic the canvas places half a pixel off on the
+// border-bottom and text-x-bibtex at 64 px); from 1,024 px, a round join at a close that
+// librsvg draws sharp (font_collections). (A concave path's cubic the canvas places half a pixel off on the
 // picture's border, as in the elementary emotes and batteries and nintendo-switch, is judged
 // as inside and alike: EngineJudge.) Each is drawn
 // unlike at its size and is librsvg's there: when a change draws one alike, or sends it
@@ -174,9 +173,6 @@ TEST(RouteGenerator, KnownDifferencesLeftWithLibrsvgStillDrawUnlike)
         {"horizontal strokes half a pixel wide",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><path d="M100 100h400M100 140.3h400M100 180.6h400M100 220.9h400" fill="none" stroke="#000" stroke-width="1.2"/></svg>)",
          256},
-        {"a closing hair between mitred curves",
-         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="none" stroke="#000" d="M17.578054 1.5621796C16.841163 1.5717196 16.31404 1.8914975 15.756983 2.5680999C15.199926 3.2447023 14.701106 4.2798492 14.296845 5.3879748C13.892584 6.4961003 13.568159 7.6699161 13.263264 8.7025647C13.117805 9.1952221 12.999711 9.6449362 12.853113 10.054785L13.099204 10.153725C14.046866 8.7468718 15.587219 6.8343029 16.790564 4.8767664C17.471621 3.7688593 17.962397 2.7110884 18.053829 2.1228535C18.099549 1.828736 18.048429 1.696835 18.037419 1.67761C18.027719 1.660717 17.978019 1.630319 17.791329 1.578667C17.725529 1.574517 17.665004 1.561051 17.57805 1.562176Z"/></svg>)",
-         1024},
         {"a round join where a triangle closes",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path fill="none" stroke="#000" stroke-linejoin="round" d="M5.868 6.5L2.5 15.5L8.34 6.5Z"/></svg>)",
          1024},
@@ -198,7 +194,6 @@ TEST(RouteGenerator, KnownDifferencesLeftWithLibrsvgStillDrawUnlike)
              {icons / "simple-icons" / "junit5.svg", 1024},
              {icons / "bootstrap-icons" / "border-bottom.svg", 64},
              {editor / "mimes__64__text-x-bibtex.svg", 64},
-             {editor / "actions__24__edit-clear.svg", 1024},
              {editor / "actions__16__font_collections.svg", 1024},
          })
         if (std::filesystem::is_regular_file(file))
