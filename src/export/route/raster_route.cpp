@@ -1051,11 +1051,7 @@ private:
         const CurveEnds ends = judgeCurveEnds(*d, {own.strokeWidth, own.roundCaps, own.roundJoins});
         if (ends.unsure)
             return std::string("a stroked curve whose direction at an end is set by a hair");
-        if (ends.partingScale > 0) {
-            double& least = own.drawnByUse ? curveEndUsedScale_ : curveEndScale_;
-            const double scale = ends.partingScale / own.stretch;
-            least = least > 0 ? std::min(least, scale) : scale;
-        }
+        noteParting(ends.partingScale, own);
         if (ends.quadraticHair > 0) {
             double& shortest = own.drawnByUse ? quadraticUsedHair_ : quadraticHair_;
             const double hair = ends.quadraticHair * own.shrink;
@@ -1074,15 +1070,21 @@ private:
         if (cusps.stops && own.dashed)
             return std::string("dashes along a curve that stops or turns back inside");
         // A closing hair between mitred joins: the page draws a spike there from some size.
-        const double hair = own.miterJoin ? closingHairScale(element, own.strokeWidth, own.miterLimit.value_or(4)) : 0;
-        for (const double parting : {cusps.partingScale, hair}) {
-            if (!(parting > 0))
-                continue;
-            double& least = own.drawnByUse ? curveEndUsedScale_ : curveEndScale_;
-            const double scale = parting / own.stretch;
-            least = least > 0 ? std::min(least, scale) : scale;
-        }
+        noteParting(cusps.partingScale, own);
+        if (own.miterJoin)
+            noteParting(closingHairScale(element, own.strokeWidth, own.miterLimit.value_or(4)), own);
         return std::nullopt;
+    }
+
+    // The engines part on this element from `parting` pixels per unit of its own (0: never):
+    // noted for RasterRoute::nativeAt.
+    void noteParting(double parting, const Context& own)
+    {
+        if (!(parting > 0))
+            return;
+        double& least = own.drawnByUse ? curveEndUsedScale_ : curveEndScale_;
+        const double scale = parting / own.stretch;
+        least = least > 0 ? std::min(least, scale) : scale;
     }
 
     // What a property's value asks of the document around it.
