@@ -158,7 +158,7 @@ TEST(RouteGenerator, EachFindOfTheHuntThatPartsBySizeDrawsUnlikeTheCanvasAtThatS
 // (the flags li, ky, mp, vg, vi at 256 px), and edges a share of a pixel inside a row or
 // column, which the canvas covers otherwise (junit5 at 1,024 px; the small squares of
 // border-bottom and text-x-bibtex at 64 px); from 1,024 px, a round join at a close that
-// librsvg draws sharp (font_collections). (A concave path's cubic the canvas places half a pixel off on the
+// librsvg draws sharp (font_collections; edit-clear of 32 px at 2,048 px). (A concave path's cubic the canvas places half a pixel off on the
 // picture's border, as in the elementary emotes and batteries and nintendo-switch, is judged
 // as inside and alike: EngineJudge.) Each is drawn
 // unlike at its size and is librsvg's there: when a change draws one alike, or sends it
@@ -195,6 +195,7 @@ TEST(RouteGenerator, KnownDifferencesLeftWithLibrsvgStillDrawUnlike)
              {icons / "bootstrap-icons" / "border-bottom.svg", 64},
              {editor / "mimes__64__text-x-bibtex.svg", 64},
              {editor / "actions__16__font_collections.svg", 1024},
+             {editor / "actions__32__edit-clear.svg", 2048},
          })
         if (std::filesystem::is_regular_file(file))
             known.push_back({file.filename().string(), read(file), side});
