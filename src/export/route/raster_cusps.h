@@ -39,8 +39,9 @@ inline constexpr double kClosingHairShare = 1e-2;
 // ...spans at least this many pixels (the page drops shorter ones: 4.3e-5 px drew alike,
 // 8.5e-5 px parted)...
 inline constexpr double kClosingHairPixels = 4e-5;
-// ...and the stroke at least this many (the spike is seen from 43 px, not at 21).
-inline constexpr double kClosingHairStrokePixels = 32;
+// ...and the stroke at least this many (edit-clear parts at 512 px, a 21-px stroke: 89
+// pixels; at 256 px, 11 px, alike; a loop of cubics under a 21-px stroke drew 7 to 10).
+inline constexpr double kClosingHairStrokePixels = 16;
 
 // The scale (pixels per unit of the path) from which a closing hair of a path stroked
 // `strokeWidth` wide under mitred joins within `miterLimit` parts the engines (both joins of
