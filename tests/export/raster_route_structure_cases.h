@@ -5,6 +5,8 @@
 // librsvg. Shared by the router's test and by the test that draws them with both engines
 // (each structure must be seen unlike at 64 or 256 px, each near miss alike at both).
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,17 @@ inline std::string structureIcon(const std::string& body)
     return R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
            R"(viewBox="0 0 24 24" width="24" height="24">)" +
            body + "</svg>";
+}
+
+// A loop of four cubics around the icon's centre, stroked 4 units wide, whose last point lies
+// `hair` from its start, turned `degrees` from the way the loop runs there.
+inline std::string closingHair(const char* hair, const char* attributes, double degrees = 42)
+{
+    const double h = std::stod(hair), a = degrees * 3.14159265358979323846 / 180;
+    char end[64];
+    std::snprintf(end, sizeof end, "%.9g %.9g", 12 - h * std::cos(a), 7 - h * std::sin(a));
+    return structureIcon(std::string(R"~(<path d="M12 7C9.2385 7 7 9.2385 7 12C7 14.7615 9.2385 17 12 17C14.7615 17 17 14.7615 17 12C17 9.2385 14.7615 7 )~") +
+                         end + R"~(Z" fill="none" stroke="#c33" stroke-width="4")~" + attributes + "/>");
 }
 
 inline std::vector<StructureCase> structureCases()
@@ -245,6 +258,10 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"the default mask region cutting round caps' tips",
          icon(R"~(<mask id="k"><rect width="24" height="24" fill="#fff"/></mask><polyline points="10 10 12 14 14 10" fill="none" stroke="#c33" stroke-width="0.9" stroke-linecap="round" mask="url(#k)"/>)~"),
          {16, 64}, {256, 1024}},
+        // A closed loop of cubics whose last point lies a hair from its start, under a stroke
+        // 4 units wide (43 px at 256 px): the page mitres the hair's joins into a spike.
+        {"a closing hair between mitred curves", closingHair("2e-05", ""), {64}, {256, 1024}},
+        {"a closing segment of a thousandth of the stroke's width", closingHair("0.004", ""), {64}, {256, 1024}},
         {"a thin band clipped by its own outline", icon(selfClipped(archBand(0.3))), {1024}, {16, 64, 256}},
         {"a wide band clipped by its own outline", icon(selfClipped(archBand(4))), {256, 1024}, {16, 64}},
         {"a thin band clipped by its own outline on the shape itself",
@@ -256,6 +273,12 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
          icon(R"~(<clipPath id="c"><rect x="2" y="2" width="20" height="12"/></clipPath><g clip-path="url(#c)"><path d=")~" +
               archBand(0.3) + R"~(" fill="#333"/></g>)~"),
          {16, 64, 256, 1024}, {}},
+        // A closed loop of cubics whose last point lies a hair from its start, under round or
+        // bevel joins, at a right angle, or closed exactly: librsvg draws it as the canvas does
+        // (the mitred spike it parts on is among the cases decided per image).
+        {"a closing hair between bevelled curves", kept, closingHair("2e-05", R"~( stroke-linejoin="bevel")~")},
+        {"a closing hair at a right angle", kept, closingHair("2e-05", "", 90)},
+        {"a loop of cubics closed exactly", kept, closingHair("0", "")},
     };
 }
 

@@ -1083,11 +1083,7 @@ private:
         const CurveEnds ends = judgeCurveEnds(*d, {own.strokeWidth, own.roundCaps, own.roundJoins});
         if (ends.unsure)
             return std::string("a stroked curve whose direction at an end is set by a hair");
-        if (ends.partingScale > 0) {
-            double& least = own.drawnByUse ? curveEndUsedScale_ : curveEndScale_;
-            const double scale = ends.partingScale / own.stretch;
-            least = least > 0 ? std::min(least, scale) : scale;
-        }
+        noteParting(ends.partingScale, own);
         if (ends.quadraticHair > 0) {
             double& shortest = own.drawnByUse ? quadraticUsedHair_ : quadraticHair_;
             const double hair = ends.quadraticHair * own.shrink;
@@ -1098,18 +1094,29 @@ private:
 
     // Found by the differential hunt (raster_cusps.h): a stroked curve that stops or turns
     // back inside. Dashed, librsvg measures it otherwise at every size; around a cusp the
-    // engines part once the stroke spans some pixels (noted for RasterRoute::nativeAt).
+    // engines part once the stroke spans some pixels (noted for RasterRoute::nativeAt). So
+    // do the joins of a closing hair (in elementary's edit-clear).
     Problem curveCusps(const SVGElement& element, const Context& own)
     {
         const CurveCusps cusps = judgeCurveCusps(element, own.strokeWidth, own.dashed);
         if (cusps.stops && own.dashed)
             return std::string("dashes along a curve that stops or turns back inside");
-        if (cusps.partingScale > 0) {
-            double& least = own.drawnByUse ? curveEndUsedScale_ : curveEndScale_;
-            const double scale = cusps.partingScale / own.stretch;
-            least = least > 0 ? std::min(least, scale) : scale;
-        }
+        // A closing hair between mitred joins: the page draws a spike there from some size.
+        noteParting(cusps.partingScale, own);
+        if (own.miterJoin)
+            noteParting(closingHairScale(element, own.strokeWidth, own.miterLimit.value_or(4)), own);
         return std::nullopt;
+    }
+
+    // The engines part on this element from `parting` pixels per unit of its own (0: never):
+    // noted for RasterRoute::nativeAt.
+    void noteParting(double parting, const Context& own)
+    {
+        if (!(parting > 0))
+            return;
+        double& least = own.drawnByUse ? curveEndUsedScale_ : curveEndScale_;
+        const double scale = parting / own.stretch;
+        least = least > 0 ? std::min(least, scale) : scale;
     }
 
     // What a property's value asks of the document around it.
