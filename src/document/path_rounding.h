@@ -48,6 +48,9 @@ std::optional<std::array<double, 4>> pathDataBounds(std::string_view d);
 // relative steps in single precision, so {0, 0} only where they meet exactly there.
 std::vector<std::array<double, 2>> pageCloseGaps(std::string_view d);
 
+// The same as renderers that read and add up path data in double precision find it.
+std::vector<std::array<double, 2>> closeGaps(std::string_view d);
+
 // An arc of path data as its ellipse, by the endpoint-to-centre conversion renderers use
 // (radii grown to reach both ends where they fall short): its centre, radii, the cosine and
 // sine of its turn, and the angles it starts at and sweeps, in radians; `line` where a
