@@ -1312,10 +1312,14 @@ private:
         const double hairX = std::fabs(a.x - b.x), hairY = std::fabs(a.y - b.y);
         if (hairX > std::max(steps(b.x), 1e-2 * step_) || hairY > std::max(steps(b.y), 1e-2 * step_))
             return; // a closing line of its own
+        // Hairs within a hundredth of a rounding step of the source's stay as rounding
+        // leaves them: the page leaves out closing lines shorter than about 2.4e-4 pixels,
+        // and strokes the few pixels longer ones reach with joins that keep the outline.
         auto gap = [](float end, float start) { return static_cast<double>(end) - static_cast<double>(start); };
+        const double unseen = 1e-2 * step_;
         const double nearX = 1e-3 * step_ + hairX, nearY = 1e-3 * step_ + hairY;
-        if (gap(page.x, pageStart.x) == gap(source.x, sourceStart.x) &&
-            gap(page.y, pageStart.y) == gap(source.y, sourceStart.y) &&
+        if (std::fabs(gap(page.x, pageStart.x) - gap(source.x, sourceStart.x)) < unseen &&
+            std::fabs(gap(page.y, pageStart.y) - gap(source.y, sourceStart.y)) < unseen &&
             std::fabs(curX.toDouble() - startX.toDouble()) <= nearX && std::fabs(curY.toDouble() - startY.toDouble()) <= nearY)
             return;
         const Seg& move = segs_[subpath.first];

@@ -94,8 +94,9 @@ TEST(PathClose, RelativePolygonsFarFromTheOrigin)
 // The forms a closed subpath far from the origin ends in: a line back to its start, an arc,
 // or a second subpath whose relative "m" starts it from the first one's start (itself a sum
 // the page makes in single precision). Sources returning exactly to the start in decimal,
-// whether the page reads them on it or a hair off: the page finds each rounded close where it
-// finds the source's, and renderers that add up in double find it on the start.
+// whether the page reads them on it or a hair off (1.2e-4 near y = 1036): the page finds each
+// rounded close where it finds the source's, and renderers that add up in double find it on
+// the start.
 struct ClosingForm {
     const char* name;
     const char* before; // printf format of what comes before the polygon, given x, y
@@ -140,8 +141,10 @@ TEST_P(ClosingForms, ThePageAndDoublePrecisionBothFindTheSourcesEnd)
         ASSERT_EQ(page.size(), source.size());
         const std::size_t c = source.size() - 1;
         ++judged;
-        hairs += source[c] != std::array<double, 2>{0, 0};
-        EXPECT_EQ(page[c], source[c]) << d << "\n" << rounded;
+        hairs += std::max(std::fabs(source[c][0]), std::fabs(source[c][1])) > 1e-5;
+        // Within a hundredth of a rounding step: hairs the page leaves out or strokes unseen.
+        EXPECT_LT(std::max(std::fabs(page[c][0] - source[c][0]), std::fabs(page[c][1] - source[c][1])), 1e-5)
+            << d << "\n" << rounded;
         EXPECT_LT(std::max(std::fabs(exact[c][0]), std::fabs(exact[c][1])), 2e-6) << d << "\n" << rounded;
     }
     // The sample holds sources the page reads on their start and a hair off.
