@@ -89,6 +89,8 @@ std::string pageGapDifference(const std::string& svg, int precision)
         if (before.size() != after.size())
             return "";
         auto size = [](const std::array<double, 2>& g) { return std::max(std::fabs(g[0]), std::fabs(g[1])); };
+        // Hairs within a hundredth of a rounding step of the source's do not show.
+        const double unseen = 1e-2 * std::pow(10.0, -precision);
         for (std::size_t p = 0; p < before.size(); ++p) {
             const auto source = norv::pageCloseGaps(before[p]), optimized = norv::pageCloseGaps(after[p]);
             const auto exact = norv::closeGaps(before[p]), exactAfter = norv::closeGaps(after[p]);
@@ -96,12 +98,10 @@ std::string pageGapDifference(const std::string& svg, int precision)
                 if (size(exact[c]) > 1e-5 || size(source[c]) > 1e-3)
                     continue; // a closing line of its own
                 const std::string where = " path " + std::to_string(p) + " close " + std::to_string(c);
-                // Hairs within a hundredth of a rounding step of the source's do not show.
-                const double unseen = 1e-2 * std::pow(10.0, -precision);
                 if (std::max(std::fabs(source[c][0] - optimized[c][0]), std::fabs(source[c][1] - optimized[c][1])) >= unseen)
                     return where + (size(source[c]) == 0 ? " opened" : size(optimized[c]) == 0 ? " closed" : " moved") +
                            " in single precision";
-                if (size(exactAfter[c]) > size(exact[c]) + 2e-6)
+                if (size(exactAfter[c]) >= size(exact[c]) + unseen)
                     return where + " opened in double precision";
             }
         }
