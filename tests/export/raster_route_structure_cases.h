@@ -221,6 +221,12 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<g transform="rotate(22.5 12 12)"><g fill="none" stroke="#123"><path d="M3 3V21" stroke-width="0.02"/><path d="M5.2 3V21" stroke-width="0.04"/><path d="M7.4 3V21" stroke-width="0.08"/><path d="M9.6 3V21" stroke-width="0.15"/><path d="M11.8 3V21" stroke-width="0.3"/></g></g>)~")},
         {"a blur under a quarter turn", kept,
          icon(R"~(<filter id="f" x="-1" y="-1" width="3" height="3"><feGaussianBlur stdDeviation="1"/></filter><g transform="rotate(90 12 12)"><rect x="8" y="6" width="8" height="12" fill="#c33" filter="url(#f)"/></g>)~")},
+        // A closed loop of cubics whose last point lies a hair from its start, under round or
+        // bevel joins, at a right angle, or closed exactly: librsvg draws it as the canvas does
+        // (the mitred spike it parts on is among the cases decided per image).
+        {"a closing hair between bevelled curves", kept, closingHair("2e-05", R"~( stroke-linejoin="bevel")~")},
+        {"a closing hair at a right angle", kept, closingHair("2e-05", "", 90)},
+        {"a loop of cubics closed exactly", kept, closingHair("0", "")},
     };
 }
 
@@ -273,12 +279,6 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
          icon(R"~(<clipPath id="c"><rect x="2" y="2" width="20" height="12"/></clipPath><g clip-path="url(#c)"><path d=")~" +
               archBand(0.3) + R"~(" fill="#333"/></g>)~"),
          {16, 64, 256, 1024}, {}},
-        // A closed loop of cubics whose last point lies a hair from its start, under round or
-        // bevel joins, at a right angle, or closed exactly: librsvg draws it as the canvas does
-        // (the mitred spike it parts on is among the cases decided per image).
-        {"a closing hair between bevelled curves", kept, closingHair("2e-05", R"~( stroke-linejoin="bevel")~")},
-        {"a closing hair at a right angle", kept, closingHair("2e-05", "", 90)},
-        {"a loop of cubics closed exactly", kept, closingHair("0", "")},
     };
 }
 
