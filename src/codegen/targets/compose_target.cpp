@@ -123,14 +123,16 @@ std::optional<std::string> brush(const Paint& paint, const CodegenOptions& optio
         if (const auto under = NativeSupport::gradientUnderMatrix(paint, shape))
             return transformedBrush(paint, *under, options, tokenIds);
         const auto g = GradientResolver::resolveLinear(paint.linear, shape);
-        return "Brush.linearGradient(colorStops = *arrayOf(" + stops(paint.linear.stops, options, tokenIds) + "), start = Offset(" +
+        return "Brush.linearGradient(colorStops = *arrayOf(" + stops(paint.linear.stops, options, tokenIds) +
+               "), start = Offset(" +
                f(g.x1) + ", " + f(g.y1) + "), end = Offset(" + f(g.x2) + ", " + f(g.y2) + "))";
     }
     case Paint::Kind::radialGradient: {
         if (const auto under = NativeSupport::gradientUnderMatrix(paint, shape))
             return transformedBrush(paint, *under, options, tokenIds);
         const auto g = GradientResolver::resolveRadial(paint.radial, shape);
-        return "Brush.radialGradient(colorStops = *arrayOf(" + stops(paint.radial.stops, options, tokenIds) + "), center = Offset(" +
+        return "Brush.radialGradient(colorStops = *arrayOf(" + stops(paint.radial.stops, options, tokenIds) +
+               "), center = Offset(" +
                f(g.cx) + ", " + f(g.cy) + "), radius = " + f(g.r) + ")";
     }
     }

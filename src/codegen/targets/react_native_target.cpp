@@ -127,11 +127,9 @@ std::string rootAccessibility(const WebSupport::IconAccessibility& a, std::vecto
 
 } // namespace
 
-std::optional<ReactNativeTarget::GradientSlot> ReactNativeTarget::makeGradientSlot(const Paint& paint,
-                                                                                   const DrawableShape& shape,
-                                                                                   const std::string& id,
-                                                                                   const CodegenOptions& options,
-                                                                                   const std::map<std::string, std::string>& tokenIds)
+std::optional<ReactNativeTarget::GradientSlot>
+ReactNativeTarget::makeGradientSlot(const Paint& paint, const DrawableShape& shape, const std::string& id,
+                                    const CodegenOptions& options, const std::map<std::string, std::string>& tokenIds)
 {
     const auto userSpace = WebSupport::userSpaceGradient(paint, shape);
     const std::string& units = userSpace.tagEnd;

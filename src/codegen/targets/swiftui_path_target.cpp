@@ -139,12 +139,14 @@ std::optional<std::string> shading(const Paint& paint, double opacity, const Cod
         break;
     case Paint::Kind::linearGradient: {
         const auto g = under ? under->linear : GradientResolver::resolveLinear(paint.linear, shape);
-        return ".linearGradient(Gradient(stops: [" + stops(paint.linear.stops, opacity, options, tokenIds) + "]), startPoint: " +
+        return ".linearGradient(Gradient(stops: [" + stops(paint.linear.stops, opacity, options, tokenIds) +
+               "]), startPoint: " +
                point(g.x1, g.y1) + ", endPoint: " + point(g.x2, g.y2) + ")";
     }
     case Paint::Kind::radialGradient: {
         const auto g = under ? under->radial : GradientResolver::resolveRadial(paint.radial, shape);
-        return ".radialGradient(Gradient(stops: [" + stops(paint.radial.stops, opacity, options, tokenIds) + "]), center: " +
+        return ".radialGradient(Gradient(stops: [" + stops(paint.radial.stops, opacity, options, tokenIds) +
+               "]), center: " +
                point(g.cx, g.cy) + ", startRadius: 0, endRadius: " + number(g.r) + ")";
     }
     }

@@ -118,11 +118,9 @@ RootAccessibility rootAccessibility(const WebSupport::IconAccessibility& a, std:
 
 } // namespace
 
-std::optional<std::pair<std::string, std::string>> VueSFCTarget::vueGradient(const Paint& paint,
-                                                                             const DrawableShape& shape,
-                                                                             const std::string& id,
-                                                                             const CodegenOptions& options,
-                                                                             const std::map<std::string, std::string>& tokenIds)
+std::optional<std::pair<std::string, std::string>>
+VueSFCTarget::vueGradient(const Paint& paint, const DrawableShape& shape, const std::string& id,
+                          const CodegenOptions& options, const std::map<std::string, std::string>& tokenIds)
 {
     const auto userSpace = WebSupport::userSpaceGradient(paint, shape);
     const std::string& units = userSpace.tagEnd;

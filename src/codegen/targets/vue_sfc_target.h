@@ -30,11 +30,9 @@ public:
     // The id (which the template prefixes with the instance's useId()) and definition text
     // of a gradient paint, its stops' named colours bound to their tokens' props; nullopt
     // for any other paint.
-    static std::optional<std::pair<std::string, std::string>> vueGradient(const Paint& paint,
-                                                                          const DrawableShape& shape,
-                                                                          const std::string& id,
-                                                                          const CodegenOptions& options,
-                                                                          const std::map<std::string, std::string>& tokenIds);
+    static std::optional<std::pair<std::string, std::string>>
+    vueGradient(const Paint& paint, const DrawableShape& shape, const std::string& id, const CodegenOptions& options,
+                const std::map<std::string, std::string>& tokenIds);
     // The attribute of a solid or current-colour paint; nullopt for none and gradients.
     static std::optional<std::string> paintAttr(const Paint& paint, const CodegenOptions& options,
                                                 const std::string& role,
