@@ -458,6 +458,8 @@ void writeImplicitBlack(SVGDocument& document, const CodegenOptions& options)
     if (!binds)
         return;
     const auto coverage = coverageElements(*document.root, options.colorMode);
+    // Masks keep their own black unless their colours bind as paint does (token-bound mode).
+    const bool masksBind = options.colorMode == CodegenColorMode::tokenBound;
     const std::string black = "#000000";
     // The root's fill only where something drawn would take it: a shape, text or use with
     // no fill of its own or from a group on the way.
@@ -470,7 +472,7 @@ void writeImplicitBlack(SVGDocument& document, const CodegenOptions& options)
             if (!own && isFilledByInheritance(e->name))
                 return true;
             // A mask keeps a black of its own; a clip path's fill shows nowhere.
-            if (e->name == "mask" || e->name == "clipPath")
+            if ((e->name == "mask" && !masksBind) || e->name == "clipPath")
                 continue;
             for (const auto& child : e->children)
                 if (const SVGElement* c = child.asElement())
@@ -490,7 +492,7 @@ void writeImplicitBlack(SVGDocument& document, const CodegenOptions& options)
         if (e->name == "stop" && !coverage.count(e) && !setsOwn(*e, "stop-color"))
             e->setAttr("stop-color", black);
         const bool ownFill = setsOwn(*e, "fill");
-        if (e->name == "mask" && rootFill && !fillBetween && !ownFill)
+        if (e->name == "mask" && !masksBind && rootFill && !fillBetween && !ownFill)
             e->setAttr("fill", black);
         for (auto it = e->children.rbegin(); it != e->children.rend(); ++it)
             if (SVGElement* child = it->asElement())

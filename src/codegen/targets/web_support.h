@@ -142,8 +142,8 @@ std::set<const SVGElement*> coverageElements(const SVGElement& root, CodegenColo
 // SVG paints a shape without a fill black, and a stop without a colour black. Where the
 // colour mode binds colours (single tint, or a token for black) that black is written out
 // so it binds like any other: fill="#000000" on a root that sets no fill, stop-color on
-// paint stops without one; a mask that would inherit the root's fill gets a black of its
-// own, which stays as written (coverage).
+// paint stops without one; outside the token-bound mode a mask that would inherit the root's
+// fill gets a black of its own, which stays as written (coverage).
 void writeImplicitBlack(SVGDocument& document, const CodegenOptions& options);
 
 // The stops of a gradient paint, or null for any other paint.
