@@ -5,6 +5,7 @@
 #include "document/svg_parser.h"
 #include "document/svg_serializer.h"
 
+#include "render_compare.h"
 #include "script_attacks.h"
 #include "test_data.h"
 #include "web_toolchain_support.h"
@@ -471,6 +472,10 @@ TEST(CodeOutputSanitizer, AnHTMLParserReadsWebOutputsOfEveryAttackAsAnXMLParserD
     const auto toolchain = test::webToolchain(why);
     if (!toolchain)
         GTEST_SKIP() << why;
+    // Under the sanitizers the targets write every attack and their text files are read
+    // here; the frameworks' renders and the page parser, in node, read the same text in the
+    // first run.
+    const bool outsideJudges = !test::judgedInFirstRun();
     const auto& attacks = test::scriptAttacks();
     std::vector<CodegenJob> jobs;
     for (std::size_t i = 0; i < attacks.size(); ++i)
@@ -500,38 +505,43 @@ TEST(CodeOutputSanitizer, AnHTMLParserReadsWebOutputsOfEveryAttackAsAnXMLParserD
                 EXPECT_EQ(rest.find(piece), std::string::npos) << where << " holds " << piece << ":\n" << outputs[k].contents;
             if (path.parent_path() == "svg")
                 labels[scratch.path() / path] = label;
-            else
+            else if (outsideJudges)
                 labels[scratch.path() / ("rendered-" + path.parent_path().string()) / (path.stem().string() + ".svg")] =
                     label;
         }
-        for (const char* framework : {"react", "react-native", "vue"}) {
-            const auto r = test::renderComponents(*toolchain, scratch.path(), framework,
-                                                  scratch.path() / (std::string("rendered-") + framework));
-            EXPECT_EQ(r.status, 0) << framework << ": " << r.output.substr(0, 4000);
+        std::map<fs::path, test::TreeLines> html;
+        if (outsideJudges) {
+            for (const char* framework : {"react", "react-native", "vue"}) {
+                const auto r = test::renderComponents(*toolchain, scratch.path(), framework,
+                                                      scratch.path() / (std::string("rendered-") + framework));
+                EXPECT_EQ(r.status, 0) << framework << ": " << r.output.substr(0, 4000);
+            }
+            std::vector<fs::path> files;
+            for (const auto& [file, label] : labels)
+                files.push_back(file);
+            html = test::htmlTrees(*toolchain, files, why);
+            ASSERT_EQ(html.size(), files.size()) << why;
         }
-        std::vector<fs::path> files;
-        for (const auto& [file, label] : labels)
-            files.push_back(file);
-        const auto html = test::htmlTrees(*toolchain, files, why);
-        ASSERT_EQ(html.size(), files.size()) << why;
         for (const auto& [file, label] : labels) {
             const std::string where = label + " → " + fs::relative(file, scratch.path()).string() + " (" +
                                       std::string(rawValue(mode)) + ")";
             const std::string text = test::readFile(file);
             const auto xml = test::xmlTree(text);
             ASSERT_TRUE(xml) << where << " is not well-formed XML:\n" << text;
-            const auto& page = html.at(file);
-            std::string differences;
-            for (std::size_t i = 0; i < std::max(xml->size(), page.size()); ++i) {
-                const std::string a = i < xml->size() ? (*xml)[i] : "(end)";
-                const std::string b = i < page.size() ? page[i] : "(end)";
-                if (a != b) {
-                    differences = "first difference at line " + std::to_string(i) + ": XML reads \"" + a +
-                                  "\", HTML5 reads \"" + b + "\"";
-                    break;
+            if (outsideJudges) {
+                const auto& page = html.at(file);
+                std::string differences;
+                for (std::size_t i = 0; i < std::max(xml->size(), page.size()); ++i) {
+                    const std::string a = i < xml->size() ? (*xml)[i] : "(end)";
+                    const std::string b = i < page.size() ? page[i] : "(end)";
+                    if (a != b) {
+                        differences = "first difference at line " + std::to_string(i) + ": XML reads \"" + a +
+                                      "\", HTML5 reads \"" + b + "\"";
+                        break;
+                    }
                 }
+                EXPECT_TRUE(differences.empty()) << where << ": " << differences << "\n" << text;
             }
-            EXPECT_TRUE(differences.empty()) << where << ": " << differences << "\n" << text;
             AllowListReader reader;
             reader.read(text);
             for (const auto& f : reader.faults)

@@ -195,6 +195,15 @@ std::optional<Pixels> renderFittedWithRsvg(std::string_view svg, int size)
     });
 }
 
+bool judgedInFirstRun()
+{
+    static const bool judged = [] {
+        const char* value = std::getenv("NORV_JUDGED_IN_FIRST_RUN");
+        return value && std::string_view(value) == "1";
+    }();
+    return judged;
+}
+
 std::string drawingDifference(std::string_view before, std::string_view after, const std::vector<int>& sizes,
                               std::string* counts)
 {
@@ -208,7 +217,9 @@ std::string drawingDifference(std::string_view before, std::string_view after, c
     constexpr Nudge kNudges[] = {{0.013, 0.007, 1 + 3e-6}, {0.007, -0.011, 1 - 2e-6}, {-0.009, 0.012, 1 + 1e-6},
                                  {0.011, 0.003, 1 - 4e-6}};
     std::string message;
-    for (int size : sizes) {
+    // The first size only when another run judges them all.
+    const std::vector<int> judged = judgedInFirstRun() && sizes.size() > 1 ? std::vector<int>{sizes.front()} : sizes;
+    for (int size : judged) {
         std::vector<Pixels> sources, outputs;
         if (auto a = renderWithRsvg(before, size))
             sources.push_back(std::move(*a));

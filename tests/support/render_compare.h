@@ -45,6 +45,13 @@ std::optional<Pixels> renderFittedWithRsvg(std::string_view svg, int size);
 // librsvg refuses it. Thread-safe.
 std::optional<Pixels> renderSupersampledWithRsvg(std::string_view svg, int size, int factor);
 
+// Whether this run repeats one that judged the same outputs with the outside judges (the
+// drawing libraries, node): ./test sets NORV_JUDGED_IN_FIRST_RUN=1 for its run under the
+// sanitizers, which see nothing of uninstrumented code and slow the instrumented judging
+// several times over. Sweeps then still run the code under test on every input but judge
+// its outputs lightly.
+bool judgedInFirstRun();
+
 // "" when `after` draws like `before` (by librsvg) at every size, else what differs ("35
 // pixels off at 1024;"). A pixel counts as off only when it is off between every picture of
 // the source and every picture of the result, each drawn as it stands and moved by about a
@@ -53,8 +60,8 @@ std::optional<Pixels> renderSupersampledWithRsvg(std::string_view svg, int size,
 // some gradients' last digits (a row of a reflected ramp in another colour), and cairo snaps
 // points to a 256th of a pixel, which turns a near-empty segment of a stroke any way and with
 // it the join on its end; a move that shifts no edge visibly tells such slips from a change. Sizes librsvg cannot draw the
-// source at are not judged. `counts`, when given, receives "size:pixels off" for every size
-// judged. Thread-safe.
+// source at are not judged, nor any but the first when judgedInFirstRun(). `counts`, when
+// given, receives "size:pixels off" for every size judged. Thread-safe.
 std::string drawingDifference(std::string_view before, std::string_view after, const std::vector<int>& sizes,
                               std::string* counts = nullptr);
 
