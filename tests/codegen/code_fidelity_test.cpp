@@ -93,14 +93,16 @@ bool insideMask(const std::vector<const SVGElement*>& path)
 
 // The source as a user of the mode expects to see it: in single tint every colour painted
 // (not a mask's, which says what shows) in the tint, the current colour included; with a
-// token for black, black in the token's colour. SVG's implicit black counts as black.
-// `stops`: whether the target binds gradient stops too.
+// token for black, black in the token's colour wherever it is written, in masks and
+// gradient stops too. SVG's implicit black counts as black. `stops`: whether the target
+// binds gradient stops in single tint.
 std::string expectedSVG(const SVGDocument& source, CodegenColorMode mode, bool stops)
 {
     SVGDocument doc = SVGParser().parse(test::squareSVG(source));
     if (mode == CodegenColorMode::frozen)
         return SVGSerializer::serialize(doc);
     const bool tint = mode == CodegenColorMode::singleTint;
+    stops = stops || !tint;
     const auto replaced = [&](std::string_view value) -> std::optional<std::string> {
         const auto hex = CanonHex::canonical(value);
         if (!hex || (!tint && *hex != "#000000"))
@@ -121,7 +123,7 @@ std::string expectedSVG(const SVGDocument& source, CodegenColorMode mode, bool s
         auto [e, path] = stack.back();
         stack.pop_back();
         path.push_back(e);
-        if (!insideMask(path)) {
+        if (!tint || !insideMask(path)) {
             for (const auto& name : paints(*e))
                 if (const auto value = e->attr(name))
                     if (auto to = replaced(*value))
@@ -145,11 +147,11 @@ std::string expectedSVG(const SVGDocument& source, CodegenColorMode mode, bool s
                 stack.push_back({child, path});
     }
     if (!setsOwn(*doc.root, "fill")) {
-        // A mask's own colours say what shows, SVG's black included: it keeps them.
+        // A mask's own colours say what shows, SVG's black included: a tint keeps them.
         for (const auto& child : doc.root->children)
             if (SVGElement* e = child.asElement())
                 e->walkElements([&](SVGElement& m) {
-                    if (m.name == "mask" && !setsOwn(m, "fill"))
+                    if (tint && m.name == "mask" && !setsOwn(m, "fill"))
                         m.setAttr("fill", std::string("#000000"));
                 });
         doc.root->setAttr("fill", std::string(tint ? kTint : kInk));
