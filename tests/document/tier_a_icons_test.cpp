@@ -275,6 +275,11 @@ const Fixture kFixtures[] = {
     // The same stroke reaching the path through the "use" that draws it.
     {"thick stroke through a use",
      R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 16 16"><defs><path id="p" d="m24.693533 1039.917685c-1.838262-.080402-5.514787-.241207-7.35305-.321609-.217292-.501358-.651876-1.504074-.869167-2.005432 2.353945-.101201 7.061834-.303604 9.415778-.404805-.29839.682961-.895171 2.048884-1.193561 2.731846z"/></defs><g transform="matrix(1.093343 0 0 1.0933518-12.3-1128.5694)"><use xlink:href="#p" stroke="#74a" stroke-width="8"/></g></svg>)~"},
+    // Three nested transforms, the inner two turning a layer far from the origin back into
+    // view: a rotation's error grows with the distance of what it turns, carried through
+    // the scales of the groups around it.
+    {"nested turns of far content",
+     R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-1-1 17 17"><g transform="matrix(1.093343 0 0 1.0933518-12.3-1128.5694)"><g transform="rotate(30 9.239 9.282)"><g transform="matrix(1.0468784-.4886376.4886376 1.0468784-4.4544556 4.3688597)"><path d="m96.458 899.112c-.838.229-2.515.688-3.354.917-.322-1.376-.965-4.127-1.286-5.503 .335-.87 1.006-2.609 1.341-3.478 .652.281 1.957.844 2.609 1.126c.172 1.735.517 5.204.69 6.939zm-3.028-4.691 1.481-.129l.268 3.08-1.481.129z" style="stroke:#33aa55;opacity:0.35;"/></g></g></g></svg>)~"},
     // Many decimals in a mid-sized view box, the case lower precisions round away.
     {"curves and arcs at two decimals",
      NORV_ICON72 R"~(<path d="M8.0467 36.0422c0-15.4512 12.5253-27.9766 27.9766-27.9766s27.9766 12.5254 27.9766 27.9766-12.5254 27.9766-27.9766 27.9766A27.9766 27.9766 0 0 1 8.0467 36.0422z" fill="#3b88c3"/><path d="M24.3 30.12l7.47 7.47 16.44-16.44 3.58 3.58-20.02 20.02-11.05-11.05z" fill="#fff"/></svg>)~"},

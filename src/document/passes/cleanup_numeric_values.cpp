@@ -667,6 +667,7 @@ private:
     struct Read {
         int transformsBelow = 0;
         bool references = false; // something in it references something
+        bool hair = false;       // something in it strokes a closing hair
     };
     Read read(const SVGElement& e, const Placement& placed, std::unordered_map<std::string, double>& found);
     // Whether `e` or something in it scales what it holds (a transform, a view box).
@@ -682,6 +683,7 @@ private:
     ContentBounds bounds_;
     std::vector<OwnTransform>& owns_; // in document order (the thread's, kept from run to run)
     std::unordered_map<const SVGElement*, int> transformsBelow_;
+    std::unordered_set<const SVGElement*> holdsHair_; // transformed, over a stroked closing hair
     std::unordered_map<std::string, double> referencedAt_; // id -> the smallest extent it is drawn at
     std::unordered_map<std::string, double> strokedThrough_; // id -> the widest stroke a "use" draws it with
     std::vector<std::string> referencing_; // ids of elements that reference something or hold what does
@@ -734,12 +736,23 @@ NumericRounding::Read NumericRounding::read(const SVGElement& e, const Placement
                 widest = std::max({widest, f.inner.strokeWidth, sheetStrokeWidth_});
             }
     Read read{0, scales_ && note(e, f, found)};
+    // A closing hair far below a pixel is stroked in the direction the renderer's grid gives
+    // it, and any move of what places it can turn that and its joins: the transforms above it
+    // stay as written.
+    if (f.inner.transformsAbove > 0 && (f.inner.stroked || sheetsStroke_))
+        if (const std::string* d = e.name == "path" ? e.findAttr("d") : nullptr)
+            for (const auto& gap : closeGaps(*d))
+                if ((gap[0] != 0 || gap[1] != 0) && std::hypot(gap[0], gap[1]) < f.own / kLargestSize)
+                    read.hair = true;
     for (const SVGNode& n : e.children)
         if (const SVGElement* child = n.asElement()) {
             const Read inner = this->read(*child, f.inner, found);
             read.transformsBelow = std::max(read.transformsBelow, inner.transformsBelow + (child->hasAttr("transform") ? 1 : 0));
             read.references = read.references || inner.references;
+            read.hair = read.hair || inner.hair;
         }
+    if (read.hair && own.placesChildren)
+        holdsHair_.insert(&e);
     if (read.transformsBelow > 0)
         transformsBelow_.emplace(&e, read.transformsBelow);
     if (read.references)
@@ -854,7 +867,7 @@ std::optional<std::string> NumericRounding::roundTransform(const SVGElement& e, 
     // No number has more decimals than the fewest any rounding keeps: nothing to round (a
     // list of numbers reads as path data does).
     const int fewest = decimalsFor(placed.extent, precision_);
-    if (pathDataIsRounded(list, fewest))
+    if (pathDataIsRounded(list, fewest) || holdsHair_.contains(&e))
         return std::nullopt;
     // The points whose movement counts: the corners of what the element draws, else the
     // part of its coordinates the viewport shows.
