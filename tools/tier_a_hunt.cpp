@@ -9,12 +9,16 @@
 //
 // With --page, each document is judged instead as the canvas's web page reads its paths:
 // it adds relative steps up in single precision, and strokes a closing hair where the
-// point before a close misses its subpath's start there. A find is a close that meets its
-// start exactly in one of source and output and misses it (by less than a thousandth) in
-// the other. Cheap, no drawing: finds are checked by drawing them in the page
-// (TierAPage in tests/model/with_canvas).
+// point before a close misses its subpath's start there. A find is a close whose source
+// meets its start in double precision (to a hair) that the page finds otherwise after the
+// optimizer than in the source (by a hundredth of a rounding step or more), or that double
+// precision finds off the start. Cheap, no
+// drawing: finds are checked by drawing them in the page (TierAPage in
+// tests/model/with_canvas).
 //
 // Prints one line per find and the totals: documents, differences and the processor time.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -61,7 +65,10 @@ std::vector<std::string> pathData(norv::SVGDocument& doc)
     return out;
 }
 
-// The first close whose hair the page draws in only one of the two: "" when none does.
+// The first close of a subpath whose source ends on its start in double precision (to a
+// hair) that the page finds otherwise after Tier A (another hair, or none where the source
+// has one, by a hundredth of a rounding step or more), or that renderers adding up in
+// double find off the start: "" when none.
 std::string pageGapDifference(const std::string& svg, int precision)
 {
     try {
@@ -71,14 +78,21 @@ std::string pageGapDifference(const std::string& svg, int precision)
         const std::vector<std::string> after = pathData(doc);
         if (before.size() != after.size())
             return "";
+        auto size = [](const std::array<double, 2>& g) { return std::max(std::fabs(g[0]), std::fabs(g[1])); };
+        // Hairs within a hundredth of a rounding step of the source's do not show.
+        const double unseen = 1e-2 * std::pow(10.0, -precision);
         for (std::size_t p = 0; p < before.size(); ++p) {
             const auto source = norv::pageCloseGaps(before[p]), optimized = norv::pageCloseGaps(after[p]);
+            const auto exact = norv::closeGaps(before[p]), exactAfter = norv::closeGaps(after[p]);
             for (std::size_t c = 0; c < std::min(source.size(), optimized.size()); ++c) {
-                auto meets = [](const std::array<double, 2>& g) { return g[0] == 0 && g[1] == 0; };
-                auto hair = [](const std::array<double, 2>& g) { return std::max(std::fabs(g[0]), std::fabs(g[1])) < 1e-3; };
-                if (meets(source[c]) != meets(optimized[c]) && hair(source[c]) && hair(optimized[c]))
-                    return " path " + std::to_string(p) + " close " + std::to_string(c) +
-                           (meets(source[c]) ? " opened" : " closed") + " in single precision";
+                if (size(exact[c]) > 1e-5 || size(source[c]) > 1e-3)
+                    continue; // a closing line of its own
+                const std::string where = " path " + std::to_string(p) + " close " + std::to_string(c);
+                if (std::max(std::fabs(source[c][0] - optimized[c][0]), std::fabs(source[c][1] - optimized[c][1])) >= unseen)
+                    return where + (size(source[c]) == 0 ? " opened" : size(optimized[c]) == 0 ? " closed" : " moved") +
+                           " in single precision";
+                if (size(exactAfter[c]) >= size(exact[c]) + unseen)
+                    return where + " opened in double precision";
             }
         }
         return "";

@@ -282,6 +282,7 @@ std::string CodegenWarning::loss() const
     case Kind::strokeDashes: return "stroke dashes are drawn solid";
     case Kind::translucentLayers: return "translucent layers are drawn solid";
     case Kind::strokesDropped: return "strokes are left out";
+    case Kind::unboundStops: return "translucent gradient stops keep their colours, not their tokens";
     case Kind::removed: return "removed: " + removed.what + " \xC3\x97" + std::to_string(removed.count);
     }
     return {};

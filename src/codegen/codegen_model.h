@@ -182,6 +182,7 @@ struct CodegenWarning {
         strokeDashes,      // a dash pattern the output cannot draw, drawn solid
         translucentLayers, // translucent shapes drawn solid (a single-colour symbol)
         strokesDropped,    // strokes left out (their outline could not be made)
+        unboundStops,      // named colours of translucent gradient stops written as colours, not tokens
         removed,           // content left out: `removed` says what, how often and why
     };
     CodegenTargetKind target = CodegenTargetKind::cssVarSVG;

@@ -568,6 +568,22 @@ public:
     void text(std::size_t i, std::int64_t n, int decimals)
     {
         gap(i);
+        scaled(n, decimals);
+    }
+
+    // The same, the text before number i with its last "m" written "M".
+    void absoluteMove(std::size_t i, std::int64_t n, int decimals)
+    {
+        const std::size_t from = pos_, letter = d_.rfind('m', nums_[i].begin);
+        gap(i);
+        if (letter != std::string_view::npos && letter >= from)
+            at_[static_cast<std::ptrdiff_t>(letter) - static_cast<std::ptrdiff_t>(nums_[i].begin)] = 'M';
+        scaled(n, decimals);
+    }
+
+    // n / 10^decimals where the writing stands.
+    void scaled(std::int64_t n, int decimals)
+    {
         last_ = static_cast<std::size_t>(at_ - buffer_.data());
         const std::uint64_t magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
         bool point = false;
@@ -634,6 +650,15 @@ public:
         *at_++ = letter;
         pos_ = nums_[i].begin;
         separation_ = {};
+    }
+
+    // Number i as the source wrote it.
+    void asWritten(std::size_t i)
+    {
+        gap(i);
+        last_ = static_cast<std::size_t>(at_ - buffer_.data());
+        const std::string_view token = d_.substr(nums_[i].begin, nums_[i].end - nums_[i].begin);
+        append(token, token.find_first_of(".eE") != std::string_view::npos);
     }
 
     void flag(std::size_t i)
@@ -1242,6 +1267,111 @@ private:
             page.y = wy;
     }
 
+    // A subpath's move: its segment, where its text begins, and the point before it as the
+    // page reads the written text and the source, and as written.
+    struct Subpath {
+        std::size_t first = 0;
+        PathWriter::Mark mark;
+        PagePoint page, source;
+        Written x, y;
+    };
+
+    // The decimals number i is written with in the source (as many as are kept at most).
+    int sourceDecimals(std::size_t i) const
+    {
+        const std::string_view token(w_.source.data() + nums_[i].begin, nums_[i].end - nums_[i].begin);
+        if (token.find_first_of("eE") != std::string_view::npos)
+            return kMaxDecimals;
+        const std::size_t point = token.find('.');
+        return point == std::string_view::npos ? 0 : std::min<int>(kMaxDecimals, static_cast<int>(token.size() - point - 1));
+    }
+
+    // At the close after segment `close` - 1 of a stroked subpath whose source ends on its
+    // start (to a hair): the page adds its numbers up in single precision and strokes the
+    // closing hair it finds, renderers that add up in double find the end on the start.
+    // Where the written subpath misses either (its last segment an arc, its start a single
+    // precision sum the rounded numbers do not reach, or a source the page reads a hair
+    // off), its numbers are written again as the source wrote them, so that each sums what
+    // it summed for the source: from the same relative move where both find the point
+    // before it where they find the source's, else from an absolute move whose digits the
+    // page reads as the source's start (within half a rounding step of it, a thousandth
+    // where an absolute end must meet it).
+    void keepSubpath(PathWriter& writer, const Subpath& subpath, std::size_t close, int startSlot, Written& curX,
+                     Written& curY, Written& startX, Written& startY, PagePoint& page, PagePoint& pageStart,
+                     PagePoint source, PagePoint sourceStart)
+    {
+        const SegSlots& lastSlots = slots_[close - 1];
+        if (startSlot < 0 || lastSlots.count == 0)
+            return;
+        const Point a = src_[static_cast<std::size_t>(lastSlots.points[lastSlots.count - 1])];
+        const Point b = src_[static_cast<std::size_t>(startSlot)];
+        auto steps = [](double v) {
+            const float f = std::fabs(static_cast<float>(v));
+            return static_cast<double>(4 * (std::nextafter(f, HUGE_VALF) - f));
+        };
+        const double hairX = std::fabs(a.x - b.x), hairY = std::fabs(a.y - b.y);
+        if (hairX > std::max(steps(b.x), 1e-2 * step_) || hairY > std::max(steps(b.y), 1e-2 * step_))
+            return; // a closing line of its own
+        // Hairs within a hundredth of a rounding step of the source's stay as rounding
+        // leaves them: the page leaves out closing lines shorter than about 2.4e-4 pixels,
+        // and strokes the few pixels longer ones reach with joins that keep the outline.
+        auto gap = [](float end, float start) { return static_cast<double>(end) - static_cast<double>(start); };
+        const double unseen = 1e-2 * step_;
+        const double nearX = 1e-3 * step_ + hairX, nearY = 1e-3 * step_ + hairY;
+        if (std::fabs(gap(page.x, pageStart.x) - gap(source.x, sourceStart.x)) < unseen &&
+            std::fabs(gap(page.y, pageStart.y) - gap(source.y, sourceStart.y)) < unseen &&
+            std::fabs(curX.toDouble() - startX.toDouble()) <= nearX && std::fabs(curY.toDouble() - startY.toDouble()) <= nearY)
+            return;
+        const Seg& move = segs_[subpath.first];
+        const std::size_t m = move.first;
+        const bool rel = move.cmd == 'm' && subpath.first > 0;
+        const Point before = pointAt(slots_[subpath.first].start);
+        const bool samePoint = !rel || (subpath.page.x == subpath.source.x && subpath.page.y == subpath.source.y &&
+                                        subpath.x.toDouble() == before.x && subpath.y.toDouble() == before.y);
+        std::optional<std::pair<std::int64_t, int>> x, y;
+        if (!samePoint) {
+            // Renderers adding up in double find the source's start where it is written: a
+            // subpath of relative steps from it moves with it, as rounding moves any point;
+            // an absolute end must still meet it.
+            bool relative = true;
+            for (std::size_t j = subpath.first + 1; j < close; ++j)
+                relative = relative && segs_[j].cmd >= 'a';
+            const double tolerance = relative ? 0.5 * step_ : 1e-3 * step_;
+            x = landing(b.x, sourceStart.x, nullptr, dec_[static_cast<std::size_t>(startSlot)], tolerance);
+            y = landing(b.y, sourceStart.y, nullptr, dec_[static_cast<std::size_t>(startSlot)], tolerance);
+            if (!x || !y)
+                return;
+        }
+        writer.backTo(subpath.mark);
+        if (samePoint) {
+            writer.asWritten(m);
+            writer.asWritten(m + 1);
+            const int fromX = rel ? subpath.x.decimals : 0, fromY = rel ? subpath.y.decimals : 0;
+            startX = Written::of(b.x, std::min(kMaxDecimals, std::max(fromX, sourceDecimals(m))));
+            startY = Written::of(b.y, std::min(kMaxDecimals, std::max(fromY, sourceDecimals(m + 1))));
+        } else {
+            writer.absoluteMove(m, x->first, x->second);
+            writer.text(m + 1, y->first, y->second);
+            startX = {0, x->first, x->second, true};
+            startY = {0, y->first, y->second, true};
+            // Pairs after a move continue it: relative ones need their own command now.
+            const std::size_t next = segs_[subpath.first + 1].first;
+            const std::string_view between(w_.source.data() + nums_[m + 1].end, nums_[next].begin - nums_[m + 1].end);
+            if (segs_[subpath.first + 1].cmd == 'l' && between.find('l') == std::string_view::npos)
+                writer.command(next, 'l');
+        }
+        const Seg& last = segs_[close - 1];
+        const std::size_t end = last.first + static_cast<std::size_t>(argCount(static_cast<char>(last.cmd & ~0x20)));
+        for (std::size_t i = m + 2; i < end; ++i) {
+            if (nums_[i].flag)
+                writer.flag(i);
+            else
+                writer.asWritten(i);
+        }
+        curX = startX, curY = startY;
+        page = source, pageStart = sourceStart;
+    }
+
     // The text of every number, in order: absolute ones are the rounded point, relative
     // ones the step from the rounded previous point as a renderer will have placed it.
     // The web page adds the steps up in single precision; the point before a close is
@@ -1256,6 +1386,10 @@ private:
         int startSlot = -1;
         // The same two as the page reads the written text, and as it reads the source.
         PagePoint page, pageStart, source, sourceStart;
+        // The subpath's move: where its text begins and the points before it, to write the
+        // subpath again as the source wrote it (keepSubpath); whether a close came since.
+        Subpath subpath;
+        bool closedSince = false;
         auto sourceNumber = [&](std::size_t i) { return pageNumber(d.substr(nums_[i].begin, nums_[i].end - nums_[i].begin)); };
         auto read = [&](float& coordinate, bool rel, float number) { coordinate = rel ? coordinate + number : number; };
         for (std::size_t k = 0; k < segs_.size(); ++k) {
@@ -1264,10 +1398,15 @@ private:
             const char up = static_cast<char>(rel ? seg.cmd - 32 : seg.cmd);
             const SegSlots& ss = slots_[k];
             if (up == 'Z') {
+                if (inSubpath && stroked_ && !closedSince && k > subpath.first + 1)
+                    keepSubpath(writer, subpath, k, startSlot, curX, curY, startX, startY, page, pageStart, source,
+                                sourceStart);
                 if (inSubpath)
                     curX = startX, curY = startY, page = pageStart, source = sourceStart;
+                closedSince = true;
                 continue;
             }
+            const PagePoint sourceBefore = source;
             // Where the page finds the source's end of this segment.
             const std::size_t last = seg.first + static_cast<std::size_t>(argCount(up)) - 1;
             if (up != 'V')
@@ -1331,6 +1470,8 @@ private:
                 pageStart = page, sourceStart = source;
                 startSlot = ss.points[0];
                 inSubpath = true;
+                subpath = {k, before, pageBefore, sourceBefore, fromX, fromY};
+                closedSince = false;
             } else if (stroked_ && inSubpath && up != 'A' && k + 1 < segs_.size() &&
                        (segs_[k + 1].cmd & ~0x20) == 'Z') {
                 keepClose(writer, before, k, startSlot, fromX, fromY, pageBefore, page, pageStart, source, sourceStart);
@@ -1475,7 +1616,12 @@ std::optional<std::array<double, 4>> pathDataBounds(std::string_view d)
     return box;
 }
 
-std::vector<std::array<double, 2>> pageCloseGaps(std::string_view d)
+namespace {
+
+// The gap at each close of path data `d`, its numbers read by `number` (single precision as
+// the page reads them, or double) and summed in the type it gives.
+template <typename Number>
+std::vector<std::array<double, 2>> closeGapsAs(std::string_view d, Number number)
 {
     Scratch& scratch = threadScratch();
     scratch.source.assign(d.begin(), d.end());
@@ -1483,29 +1629,38 @@ std::vector<std::array<double, 2>> pageCloseGaps(std::string_view d)
     const std::string_view text(scratch.source.data(), d.size());
     parsePath(text, scratch.nums, scratch.segs);
     std::vector<std::array<double, 2>> gaps;
-    PagePoint current, start;
-    auto number = [&](std::size_t i) {
-        const Num& n = scratch.nums[i];
-        return pageNumber(text.substr(n.begin, n.end - n.begin));
-    };
+    using Value = decltype(number(text, Num{}));
+    Value x = 0, y = 0, startX = 0, startY = 0;
     for (const Seg& seg : scratch.segs) {
         const bool relative = seg.cmd >= 'a' && seg.cmd <= 'z';
         const char up = static_cast<char>(seg.cmd & ~0x20);
         if (up == 'Z') {
-            gaps.push_back({static_cast<double>(current.x) - start.x, static_cast<double>(current.y) - start.y});
-            current = start;
+            gaps.push_back({static_cast<double>(x) - static_cast<double>(startX), static_cast<double>(y) - static_cast<double>(startY)});
+            x = startX, y = startY;
             continue;
         }
         const std::size_t last = seg.first + static_cast<std::size_t>(argCount(up)) - 1;
         if (up != 'V')
-            current.x = (relative ? current.x : 0.0f) + number(up == 'H' ? last : last - 1);
+            x = (relative ? x : Value(0)) + number(text, scratch.nums[up == 'H' ? last : last - 1]);
         if (up != 'H')
-            current.y = (relative ? current.y : 0.0f) + number(last);
+            y = (relative ? y : Value(0)) + number(text, scratch.nums[last]);
         if (up == 'M')
-            start = current;
+            startX = x, startY = y;
     }
     scratch.trim();
     return gaps;
+}
+
+} // namespace
+
+std::vector<std::array<double, 2>> pageCloseGaps(std::string_view d)
+{
+    return closeGapsAs(d, [](std::string_view text, const Num& n) { return pageNumber(text.substr(n.begin, n.end - n.begin)); });
+}
+
+std::vector<std::array<double, 2>> closeGaps(std::string_view d)
+{
+    return closeGapsAs(d, [](std::string_view, const Num& n) { return n.value; });
 }
 
 std::string roundPathData(std::string_view d, int precision)

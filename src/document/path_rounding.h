@@ -25,7 +25,9 @@ std::string roundPathData(std::string_view d, int precision);
 // stroke the path is drawn with, in its own units: sharp corners keep their miters in place
 // for it when it is wider than two thousand rounding steps. `stroked`: whether it may be
 // stroked at all; only then is the point before each close kept where the web page finds
-// the source's, on its subpath's start or a hair off (a fill does not show the hair).
+// the source's, on its subpath's start or a hair off, and on the start for renderers that
+// add up in double (a fill does not show the hair); a subpath no rounded digits close so
+// keeps its source's numbers.
 std::optional<std::string> roundedPathData(std::string_view d, int precision, double strokeWidth = 0,
                                            bool stroked = true);
 
@@ -47,6 +49,9 @@ std::optional<std::array<double, 4>> pathDataBounds(std::string_view d);
 // finds the point before it, less its subpath's start: the page reads numbers and adds up
 // relative steps in single precision, so {0, 0} only where they meet exactly there.
 std::vector<std::array<double, 2>> pageCloseGaps(std::string_view d);
+
+// The same, as renderers that read and add up path data in double precision find it.
+std::vector<std::array<double, 2>> closeGaps(std::string_view d);
 
 // An arc of path data as its ellipse, by the endpoint-to-centre conversion renderers use
 // (radii grown to reach both ends where they fall short): its centre, radii, the cosine and

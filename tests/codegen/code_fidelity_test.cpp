@@ -93,14 +93,16 @@ bool insideMask(const std::vector<const SVGElement*>& path)
 
 // The source as a user of the mode expects to see it: in single tint every colour painted
 // (not a mask's, which says what shows) in the tint, the current colour included; with a
-// token for black, black in the token's colour. SVG's implicit black counts as black.
-// `stops`: whether the target binds gradient stops too.
+// token for black, black in the token's colour wherever it is written, in masks and
+// gradient stops too. SVG's implicit black counts as black. `stops`: whether the target
+// binds gradient stops in single tint.
 std::string expectedSVG(const SVGDocument& source, CodegenColorMode mode, bool stops)
 {
     SVGDocument doc = SVGParser().parse(test::squareSVG(source));
     if (mode == CodegenColorMode::frozen)
         return SVGSerializer::serialize(doc);
     const bool tint = mode == CodegenColorMode::singleTint;
+    stops = stops || !tint;
     const auto replaced = [&](std::string_view value) -> std::optional<std::string> {
         const auto hex = CanonHex::canonical(value);
         if (!hex || (!tint && *hex != "#000000"))
@@ -121,7 +123,7 @@ std::string expectedSVG(const SVGDocument& source, CodegenColorMode mode, bool s
         auto [e, path] = stack.back();
         stack.pop_back();
         path.push_back(e);
-        if (!insideMask(path)) {
+        if (!tint || !insideMask(path)) {
             for (const auto& name : paints(*e))
                 if (const auto value = e->attr(name))
                     if (auto to = replaced(*value))
@@ -145,11 +147,11 @@ std::string expectedSVG(const SVGDocument& source, CodegenColorMode mode, bool s
                 stack.push_back({child, path});
     }
     if (!setsOwn(*doc.root, "fill")) {
-        // A mask's own colours say what shows, SVG's black included: it keeps them.
+        // A mask's own colours say what shows, SVG's black included: a tint keeps them.
         for (const auto& child : doc.root->children)
             if (SVGElement* e = child.asElement())
                 e->walkElements([&](SVGElement& m) {
-                    if (m.name == "mask" && !setsOwn(m, "fill"))
+                    if (tint && m.name == "mask" && !setsOwn(m, "fill"))
                         m.setAttr("fill", std::string("#000000"));
                 });
         doc.root->setAttr("fill", std::string(tint ? kTint : kInk));
@@ -207,14 +209,17 @@ bool writesDocument(CodegenTargetKind kind)
 struct Rendered {
     std::map<std::pair<CodegenTargetKind, std::size_t>, std::string> svg; // by target and job
     std::vector<CodegenWarning> warnings;
+    std::set<CodegenTargetKind> judged; // the targets whose outputs are drawn
 };
 
 // Every job through the drawing web targets in the mode, each output as an SVG a page would
-// show with the mode's props.
+// show with the mode's props. `frameworks`: whether the components are rendered by their
+// frameworks (else only the targets that write SVG are judged).
 Rendered renderWebTargets(const fs::path& toolchain, const fs::path& scratch, const std::vector<CodegenJob>& jobs,
-                          CodegenColorMode mode)
+                          CodegenColorMode mode, bool frameworks = true)
 {
     Rendered r;
+    r.judged = {CodegenTargetKind::cssVarSVG, CodegenTargetKind::swiftUIAsset};
     const CodegenOptions options{mode, {{"#000000", "ink"}, {"#ff0000", "brand"}}, "--icon-",
                                  IdentifierStyle::automatic, false, "Icons.xcassets"};
     auto preview = CodegenEngine().preview(jobs, drawingWebTargets(), options, std::nullopt, false);
@@ -251,6 +256,9 @@ Rendered renderWebTargets(const fs::path& toolchain, const fs::path& scratch, co
     for (const auto& [framework, kind] : {std::pair{"react", CodegenTargetKind::reactTSX},
                                           std::pair{"react-native", CodegenTargetKind::reactNative},
                                           std::pair{"vue", CodegenTargetKind::vueSFC}}) {
+        if (!frameworks)
+            break;
+        r.judged.insert(kind);
         const fs::path out = bundle / (std::string("rendered-") + framework);
         const auto result = test::renderComponents(toolchain, bundle, framework, out, propsJSON(mode));
         EXPECT_EQ(result.status, 0) << framework << ": " << result.output.substr(0, 4000);
@@ -287,7 +295,7 @@ std::vector<std::string> unexplainedDifferences(const std::vector<CodegenJob>& j
         for (auto kind : drawingWebTargets()) {
             // The asset catalog keeps the icon's colours in every mode (the catalog's
             // rendering intent tints): its frozen pictures say all.
-            if (kind == CodegenTargetKind::swiftUIAsset && mode != CodegenColorMode::frozen)
+            if ((kind == CodegenTargetKind::swiftUIAsset && mode != CodegenColorMode::frozen) || !r.judged.count(kind))
                 continue;
             const std::string label = jobs[j].basename + " \xE2\x86\x92 " + std::string(displayName(kind));
             const auto it = r.svg.find({kind, j});
@@ -382,7 +390,9 @@ TEST_P(CodeFidelity, SharedIconsDrawAsTheirSourceOrTheLossIsNamed)
         if (mode == CodegenColorMode::singleTint || i % 4 == 0)
             jobs.push_back(test::sharedIconJobs()[i]);
     test::ToolchainScratch scratch(*toolchain);
-    const Rendered r = renderWebTargets(*toolchain, scratch.path(), jobs, mode);
+    // Where the first run judged the same outputs, every target still writes every icon,
+    // and the components are left unrendered: the sanitizers see nothing of node.
+    const Rendered r = renderWebTargets(*toolchain, scratch.path(), jobs, mode, !test::judgedInFirstRun());
     const auto failures = unexplainedDifferences(jobs, r, mode);
     std::string list;
     for (const auto& f : failures)

@@ -6,6 +6,7 @@
 // 3,000 curves and names too long for a file system. Fixtures whose faults only show large
 // are drawn again at 256 px.
 #include "native_fixtures.h"
+#include "render_compare.h"
 #include "svg_raster.h"
 #include "web_toolchain_support.h"
 
@@ -158,9 +159,10 @@ struct ModeRun {
     std::map<std::string, std::set<W>> warnings; // by icon
 };
 
-// The target's outputs of every job converted back to SVG.
+// The target's outputs of every job converted back to SVG; those of the jobs before
+// `firstConverted` are generated but left empty.
 ModeRun convertedRun(const Row& row, CodegenColorMode mode, const std::vector<CodegenJob>& jobs,
-                     const fs::path& folder)
+                     const fs::path& folder, std::size_t firstConverted = 0)
 {
     CodegenOptions options;
     options.colorMode = mode;
@@ -195,13 +197,13 @@ ModeRun convertedRun(const Row& row, CodegenColorMode mode, const std::vector<Co
             }
     }
     std::string args;
-    for (std::size_t i = 0; i < files.size(); ++i) {
+    for (std::size_t i = firstConverted; i < files.size(); ++i) {
         const auto n = std::to_string(i);
         std::ofstream(folder / ("out" + n), std::ios::binary) << files[i]->contents;
         args += " " + test::shellQuote((folder / ("out" + n)).string()) + " " +
                 test::shellQuote((folder / ("back" + n + ".svg")).string());
     }
-    if (row.converter) {
+    if (row.converter && !args.empty()) {
         const auto r = test::runCommand(
             "python3 " + test::shellQuote((fs::path(NORV_CODEGEN_TEST_DIR) / "tools" / row.converter).string()) +
             options_ + args);
@@ -209,6 +211,10 @@ ModeRun convertedRun(const Row& row, CodegenColorMode mode, const std::vector<Co
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
         const auto n = std::to_string(i);
+        if (i < firstConverted) {
+            run.converted.emplace_back();
+            continue;
+        }
         try {
             run.converted.push_back(row.converter ? test::readFile(folder / ("back" + n + ".svg")) : files[i]->contents);
         } catch (const std::exception&) {
@@ -227,12 +233,17 @@ TEST(NativeRenderTable, EveryTargetAndModeDrawsItsSourceOrNamesTheLoss)
     std::vector<bool> walkLoss(jobs.size());
     for (std::size_t i = 0; i < jobs.size(); ++i)
         walkLoss[i] = !ShapeWalker::shapesWithWarnings(*jobs[i].document).warnings.empty();
+    // Where the first run judged the same outputs (the sanitizers see nothing of the
+    // converters and the drawing), every target and mode still generates every icon, and
+    // the fixtures alone are converted back and drawn.
+    const std::size_t firstDrawn = test::judgedInFirstRun() ? jobs.size() - test::nativeFixtureJobs().size() : 0;
     // Each source drawn once per host colour.
     std::vector<std::optional<test::Pixels>> sourceIn[2];
     for (int host = 0; host < 2; ++host) {
         sourceIn[host].resize(jobs.size());
         test::parallelFor(jobs.size(), [&](std::size_t i, int) {
-            sourceIn[host][i] = test::rasterize(sourceSVG(*jobs[i].document, host ? kTint : "#000000"), kSize);
+            if (i >= firstDrawn)
+                sourceIn[host][i] = test::rasterize(sourceSVG(*jobs[i].document, host ? kTint : "#000000"), kSize);
         });
     }
 
@@ -248,7 +259,8 @@ TEST(NativeRenderTable, EveryTargetAndModeDrawsItsSourceOrNamesTheLoss)
         const Row& row = kRows[r / modes.size()];
         const CodegenColorMode mode = modes[r % modes.size()];
         runs[r] = convertedRun(row, mode, jobs, dir.path() / (std::string(rawValue(row.kind)) + "-" +
-                                                               std::string(rawValue(mode))));
+                                                               std::string(rawValue(mode))),
+                             firstDrawn);
     });
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const Row& row = kRows[r / modes.size()];
@@ -263,6 +275,15 @@ TEST(NativeRenderTable, EveryTargetAndModeDrawsItsSourceOrNamesTheLoss)
         const bool wholeTint = row.tinting == Tinting::symbol || (tinted && row.tinting == Tinting::templateImage);
         std::mutex mutex;
         test::parallelFor(jobs.size(), [&](std::size_t i, int) {
+            static const std::set<W> none;
+            const auto found = run.warnings.find(jobs[i].basename);
+            const auto& w = found == run.warnings.end() ? none : found->second;
+            {
+                std::lock_guard lock(mutex);
+                named[{jobs[i].basename, row.kind}].insert(w.begin(), w.end());
+            }
+            if (i < firstDrawn)
+                return;
             std::optional<test::Pixels> expected, actual = drawings.of(run.converted[i]);
             if (wholeTint) {
                 expected = sourceIn[0][i];
@@ -276,11 +297,7 @@ TEST(NativeRenderTable, EveryTargetAndModeDrawsItsSourceOrNamesTheLoss)
                 expected = sourceIn[row.currentColourIsHost ? 1 : 0][i];
             }
             const bool unlike = !expected || !actual || test::pixelsOff(*expected, *actual) > kMaxPixelsOff;
-            static const std::set<W> none;
-            const auto found = run.warnings.find(jobs[i].basename);
-            const auto& w = found == run.warnings.end() ? none : found->second;
             std::lock_guard lock(mutex);
-            named[{jobs[i].basename, row.kind}].insert(w.begin(), w.end());
             if (!unlike)
                 return;
             drawnUnlike.insert({jobs[i].basename, row.kind});

@@ -4,7 +4,19 @@
 #include "web_toolchain_support.h"
 
 #include "codegen/codegen_engine.h"
+#include "codegen/codegen_format.h"
 #include "codegen/codegen_warnings.h"
+// The targets declare a member "emit", Qt's keyword macro where a unity build read Qt first.
+#pragma push_macro("emit")
+#undef emit
+#include "codegen/targets/compose_target.h"
+#include "codegen/targets/flutter_target.h"
+#include "codegen/targets/native_support.h"
+#include "codegen/targets/react_native_target.h"
+#include "codegen/targets/react_tsx_target.h"
+#include "codegen/targets/swiftui_path_target.h"
+#include "codegen/targets/vue_sfc_target.h"
+#pragma pop_macro("emit")
 #include "codegen/targets/web_support.h"
 #include "geometry/shape_walker.h"
 
@@ -135,6 +147,77 @@ bool namesDrawingLoss(const CodegenWarning& w)
     return w.kind != CodegenWarning::Kind::removed || w.removed.reason != CodegenLoss::Reason::notDrawn;
 }
 
+std::string givenColour(const TokenColours& tokens, const std::string& name)
+{
+    const auto it = tokens.colourOf.find(name);
+    return it == tokens.colourOf.end() ? std::string("#000000") : it->second;
+}
+
+// The converter options that hand each token its given colour in a native target's output
+// (files they read written into `folder`); empty for the other targets.
+std::string givenTokenOptions(DrawnBy by, const TokenColours& tokens, const fs::path& folder)
+{
+    std::string list; // "identifier=#rrggbb,..."
+    const auto listed = [&](const std::map<std::string, std::string>& ids) {
+        for (const auto& [name, id] : ids)
+            list += (list.empty() ? "" : ",") + id + "=" + givenColour(tokens, name);
+        return " --fields " + shellQuote(list) + " ";
+    };
+    switch (by) {
+    case DrawnBy::compose: {
+        std::string text = "object Tokens {\n";
+        for (const auto& [name, id] : ComposeTarget::tokenIdentifiers(tokens.tokenMap))
+            text += "    val " + id + ": Color = " + CodegenColors::composeColorLiteral(givenColour(tokens, name)) + "\n";
+        const fs::path file = folder / "GivenTokens.kt";
+        std::ofstream(file, std::ios::binary) << text << "}\n";
+        return " --tokens " + shellQuote(file.string()) + " ";
+    }
+    case DrawnBy::androidVD: {
+        std::string text = "<resources>\n";
+        for (const auto& [name, resource] : NativeSupport::androidTokenResourceNames(tokens.tokenMap))
+            text += "  <color name=\"" + resource + "\">" + CodegenColors::androidColorLiteral(givenColour(tokens, name)) +
+                    "</color>\n";
+        const fs::path file = folder / "given_colors.xml";
+        std::ofstream(file, std::ios::binary) << text << "</resources>\n";
+        return " --colors " + shellQuote(file.string()) + " ";
+    }
+    case DrawnBy::flutter: return listed(FlutterTarget::tokenIdentifiers(tokens.tokenMap));
+    case DrawnBy::swiftUIPath: return listed(SwiftUIPathTarget::tokenIdentifiers(tokens.tokenMap));
+    default: return " ";
+    }
+}
+
+// The props that hand each token its given colour to a framework's components.
+std::string givenProps(DrawnBy by, const TokenColours* tokens, const CodegenOptions& options)
+{
+    if (!tokens)
+        return "{}";
+    const auto ids = by == DrawnBy::vueSFC        ? VueSFCTarget::tokenIdentifiers(options)
+                     : by == DrawnBy::reactNative ? ReactNativeTarget::tokenIdentifiers(options)
+                                                  : ReactTSXTarget::tokenIdentifiers(options);
+    std::string json;
+    for (const auto& [name, id] : ids)
+        json += (json.empty() ? "" : ",") + NativeSupport::jsonString(id) + ":" +
+                NativeSupport::jsonString(givenColour(*tokens, name));
+    return "{" + json + "}";
+}
+
+// The file with each token's custom property set on its root, as a page that themes it sets them.
+std::string withGivenVariables(std::string svg, const TokenColours& tokens, const CodegenOptions& options)
+{
+    std::string sheet = "<style>svg{";
+    for (const auto& [name, css] : WebSupport::cssTokenNames(tokens.tokenMap))
+        sheet += WebSupport::cssCustomProperty(options.cssVarPrefix, css) + ":" + givenColour(tokens, name) + ";";
+    sheet += "}</style>";
+    const std::size_t open = svg.find("<svg");
+    const std::size_t end = open == std::string::npos ? open : svg.find('>', open);
+    if (end == std::string::npos)
+        return svg;
+    if (svg[end - 1] == '/')
+        return svg.substr(0, end - 1) + ">" + sheet + "</svg>";
+    return svg.insert(end + 1, sheet);
+}
+
 } // namespace
 
 const std::vector<DrawnBy>& allDrawnBy()
@@ -197,7 +280,7 @@ std::string walkedShapesSVG(const SVGDocument& document)
 }
 
 TargetDrawings drawTargets(const std::vector<CodegenJob>& jobs, const std::vector<DrawnBy>& targets,
-                           const fs::path& scratch)
+                           const fs::path& scratch, const TokenColours* tokens)
 {
     TargetDrawings out;
     out.drawings.assign(targets.size(), std::vector<TargetDrawing>(jobs.size()));
@@ -206,7 +289,11 @@ TargetDrawings drawTargets(const std::vector<CodegenJob>& jobs, const std::vecto
         if (rowOf(by).kind)
             kinds.push_back(*rowOf(by).kind);
     CodegenOptions options;
-    options.colorMode = CodegenColorMode::frozen;
+    options.colorMode = tokens ? CodegenColorMode::tokenBound : CodegenColorMode::frozen;
+    if (tokens) {
+        options.tokenMap = tokens->tokenMap;
+        options.cssVarPrefix = "--icon-";
+    }
     options.emitBarrel = true;
     options.assetCatalogName = "Icons.xcassets";
     CodegenEngine::Preview preview;
@@ -282,7 +369,7 @@ TargetDrawings drawTargets(const std::vector<CodegenJob>& jobs, const std::vecto
                 pairs.push_back(shellQuote(in.string()) + " " + shellQuote(back.string()));
             }
             const std::string tool = "python3 " + shellQuote((fs::path(NORV_CODEGEN_TEST_DIR) / "tools" / row.converter).string()) +
-                                     " --tint '#000000' ";
+                                     " --tint '#000000'" + (tokens ? givenTokenOptions(row.by, *tokens, folder) : " ");
             // All at once; one at a time when one of them stops the batch.
             std::string all;
             for (const std::string& p : pairs)
@@ -314,7 +401,8 @@ TargetDrawings drawTargets(const std::vector<CodegenJob>& jobs, const std::vecto
                 continue;
             }
             const fs::path rendered = bundle / ("rendered-" + std::string(row.framework));
-            const CommandResult r = renderComponents(*toolchain, bundle, row.framework, rendered);
+            const CommandResult r =
+                renderComponents(*toolchain, bundle, row.framework, rendered, givenProps(row.by, tokens, options));
             if (r.status != 0)
                 out.problems += std::string(row.name) + ": " + r.output.substr(0, 2000) + "\n";
             const std::vector<std::string> names = barrelNames(bundle / std::string(row.folder) / "index.ts");
@@ -327,7 +415,7 @@ TargetDrawings drawTargets(const std::vector<CodegenJob>& jobs, const std::vecto
             continue;
         }
         for (std::size_t k = 0; k < files.size(); ++k)
-            drawings[kept[k]].svg = files[k]->contents;
+            drawings[kept[k]].svg = tokens ? withGivenVariables(files[k]->contents, *tokens, options) : files[k]->contents;
     }
     // NORV_JUDGE_KEEP keeps the generated files for a look.
     if (!bundle.empty() && !std::getenv("NORV_JUDGE_KEEP")) {

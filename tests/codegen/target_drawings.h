@@ -3,11 +3,13 @@
 // source: the walk's shapes written back out, and each target's own output converted back
 // (React, React Native and Vue rendered by their frameworks' server renderers, the native
 // targets by the converters in tools/, the SVG targets as they are). In the frozen colour
-// mode, with the host's colour black (the colour an image of the source gets).
+// mode, with the host's colour black (the colour an image of the source gets), or in the
+// token-bound mode with each token given a colour of its own.
 #include "codegen/codegen_model.h"
 #include "document/svg_document.h"
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,7 +53,15 @@ struct TargetDrawings {
     std::vector<std::vector<TargetDrawing>> drawings;
     std::string problems;
 };
+// The token-bound colour mode: the run's tokens, and the colour each token is given where
+// the output is used (a component's prop, a CSS variable on the file's root, a view's or
+// widget's colour parameter, the Tokens object, a colour resource).
+struct TokenColours {
+    CodegenTokenMap tokenMap;
+    std::map<std::string, std::string> colourOf; // token name to "#rrggbb"
+};
+
 TargetDrawings drawTargets(const std::vector<CodegenJob>& jobs, const std::vector<DrawnBy>& targets,
-                           const std::filesystem::path& scratch);
+                           const std::filesystem::path& scratch, const TokenColours* tokens = nullptr);
 
 } // namespace norv::test

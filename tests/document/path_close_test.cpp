@@ -3,7 +3,9 @@
 // that point where the page finds the source's: on the start, or the same hair off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -88,6 +90,74 @@ TEST(PathClose, RelativePolygonsFarFromTheOrigin)
     EXPECT_GT(missedBefore, 50);
     EXPECT_LT(missedBefore, meeting);
 }
+
+// The forms a closed subpath far from the origin ends in: a line back to its start, an arc,
+// or a second subpath whose relative "m" starts it from the first one's start (itself a sum
+// the page makes in single precision). Sources returning exactly to the start in decimal,
+// whether the page reads them on it or a hair off (1.2e-4 near y = 1036): the page finds each
+// rounded close where it finds the source's, and renderers that add up in double find it on
+// the start.
+struct ClosingForm {
+    const char* name;
+    const char* before; // printf format of what comes before the polygon, given x, y
+    const char* last;   // printf format of the last segment, given its step
+};
+
+const ClosingForm kClosingForms[] = {
+    {"line", "m %.6f,%.6f", " %.6f,%.6f z"},
+    {"arc", "m %.6f,%.6f", " a 3,3 0 0 1 %.6f,%.6f z"},
+    {"curve", "m %.6f,%.6f", " c 0.5,0.5 %.6f,%.6f %.6f,%.6f z"},
+    {"relative move after a close", "m %.6f,%.6f 0.7,-0.3 -0.2,1.1 z m 0.123456,-0.654321", " %.6f,%.6f z"},
+};
+
+class ClosingForms : public testing::TestWithParam<ClosingForm> {};
+
+TEST_P(ClosingForms, ThePageAndDoublePrecisionBothFindTheSourcesEnd)
+{
+    const ClosingForm& form = GetParam();
+    std::mt19937 random(67);
+    std::uniform_int_distribution<long> step(-4000000, 4000000);
+    int judged = 0, hairs = 0;
+    for (int trial = 0; trial < 1000; ++trial) {
+        char number[160];
+        std::snprintf(number, sizeof number, form.before, 2 + (step(random) + 4000000) / 1e6, 1036.3622 + step(random) / 1e7);
+        std::string d = number;
+        d += " l";
+        long sumX = 0, sumY = 0;
+        for (int k = 0; k < 5; ++k) {
+            const long x = step(random), y = step(random);
+            sumX += x, sumY += y;
+            std::snprintf(number, sizeof number, " %.6f,%.6f", x / 1e6, y / 1e6);
+            d += number;
+        }
+        const double lastX = -sumX / 1e6, lastY = -sumY / 1e6;
+        if (std::string(form.name) == "curve")
+            std::snprintf(number, sizeof number, form.last, lastX / 2, lastY / 3, lastX, lastY);
+        else
+            std::snprintf(number, sizeof number, form.last, lastX, lastY);
+        d += number;
+        const std::string rounded = roundPathData(d, 3);
+        const auto source = pageCloseGaps(d), page = pageCloseGaps(rounded), exact = closeGaps(rounded);
+        ASSERT_EQ(page.size(), source.size());
+        const std::size_t c = source.size() - 1;
+        ++judged;
+        hairs += std::max(std::fabs(source[c][0]), std::fabs(source[c][1])) > 1e-5;
+        // Within a hundredth of a rounding step: hairs the page leaves out or strokes unseen.
+        EXPECT_LT(std::max(std::fabs(page[c][0] - source[c][0]), std::fabs(page[c][1] - source[c][1])), 1e-5)
+            << d << "\n" << rounded;
+        EXPECT_LT(std::max(std::fabs(exact[c][0]), std::fabs(exact[c][1])), 2e-6) << d << "\n" << rounded;
+    }
+    // The sample holds sources the page reads on their start and a hair off.
+    EXPECT_GT(hairs, 20);
+    EXPECT_LT(hairs, judged - 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(PathClose, ClosingForms, testing::ValuesIn(kClosingForms), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+});
 
 } // namespace
 } // namespace norv

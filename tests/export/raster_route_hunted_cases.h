@@ -12,6 +12,9 @@ struct HuntedCase {
     const char* found;  // "seed-document" of the find
     const char* reason; // a piece of the router's reason
     std::string svg;
+    // Unlike only on the picture's border, which the judge has counted as inside since
+    // 17 Dec: drawn alike now, the rule kept as a margin.
+    bool onTheBorder = false;
 };
 
 inline std::vector<HuntedCase> huntedCases()
@@ -209,10 +212,10 @@ inline std::vector<HuntedCase> huntedCases()
         {"111-44", "moves the root's edge into view",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48 24" width="24" height="24" preserveAspectRatio="xMidYMid slice"><filter id="f1"><feOffset dx="1"/></filter><rect x="5" width="24" height="12" filter="url(#f1)"/></svg>)~"},
         {"111-1640", "moves the root's edge into view",
-         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><filter id="f1"><feOffset dy="-0.087"/></filter><g filter="url(#f1)"><path d="M-17 15L16 15L16 15L-19 -16"/></g></svg>)~"},
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><filter id="f1"><feOffset dy="-0.087"/></filter><g filter="url(#f1)"><path d="M-17 15L16 15L16 15L-19 -16"/></g></svg>)~", true},
         // Shifted along an edge the drawing meets.
         {"111-2023", "moves the root's edge into view",
-         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><filter id="f1"><feOffset dx="1"/></filter><rect x="11" width="12" height="15" filter="url(#f1)"/></svg>)~"},
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><filter id="f1"><feOffset dx="1"/></filter><rect x="11" width="12" height="15" filter="url(#f1)"/></svg>)~", true},
         {"111-85", "given with a unit",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><filter id="f1" height="1pt"><feOffset/></filter><g filter="url(#f1)"><circle r="5"/></g></svg>)~"},
         // Curves stroked wide under a skew.

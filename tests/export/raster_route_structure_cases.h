@@ -4,6 +4,9 @@
 // router sends the first to the web engine for the reason given and keeps the second on
 // librsvg. Shared by the router's test and by the test that draws them with both engines
 // (each structure must be seen unlike at 64 or 256 px, each near miss alike at both).
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,17 @@ inline std::string structureIcon(const std::string& body)
     return R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
            R"(viewBox="0 0 24 24" width="24" height="24">)" +
            body + "</svg>";
+}
+
+// A loop of four cubics around the icon's centre, stroked 4 units wide, whose last point lies
+// `hair` from its start, turned `degrees` from the way the loop runs there.
+inline std::string closingHair(const char* hair, const char* attributes, double degrees = 42)
+{
+    const double h = std::stod(hair), a = degrees * 3.14159265358979323846 / 180;
+    char end[64];
+    std::snprintf(end, sizeof end, "%.9g %.9g", 12 - h * std::cos(a), 7 - h * std::sin(a));
+    return structureIcon(std::string(R"~(<path d="M12 7C9.2385 7 7 9.2385 7 12C7 14.7615 9.2385 17 12 17C14.7615 17 17 14.7615 17 12C17 9.2385 14.7615 7 )~") +
+                         end + R"~(Z" fill="none" stroke="#c33" stroke-width="4")~" + attributes + "/>");
 }
 
 inline std::vector<StructureCase> structureCases()
@@ -149,7 +163,7 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<polygon points="13 12 16 18 18 4" fill="#36c" stroke="#36c" stroke-width="4" transform="translate(12 12) scale(1.168 0.9) translate(-12 -12)"/>)~")},
         // A mask's region cutting what it masks where the mask's content reaches: in user
         // units between pixels, and the default region (a tenth of the box around it) cutting
-        // a wide stroke (a round cap's tip: structureSizeCases()); the same cut along pixels'
+        // a wide stroke (a round cap's tip: sizedStructureCases()); the same cut along pixels'
         // edges, and a tip cut by a third of a pixel at 256 px, are drawn alike.
         {"a mask region in user units cutting between pixels", "a mask region that cuts what it masks",
          icon(R"~(<mask id="k" maskUnits="userSpaceOnUse" x="0" y="0" width="19.2" height="24"><rect width="24" height="24" fill="#fff"/></mask><line x1="24" y2="24" stroke="#c33" stroke-width="2" mask="url(#k)"/>)~")},
@@ -205,24 +219,75 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<g transform="translate(12 12) scale(0.64)"><line stroke="#808080" stroke-width="4" stroke-linecap="square"/></g>)~")},
         {"a square-capped line of no length turned", kept,
          icon(R"~(<g transform="translate(12 12)"><line stroke="#808080" stroke-width="4" stroke-linecap="square" transform="rotate(30)"/></g>)~")},
+        // A filter on something turned: librsvg filters in the device's axes (a blur along
+        // the turned deviations' components), the canvas filters unturned and turns the
+        // result, resampling it; hairlines part even where the filter changes nothing.
+        {"a blur under an eighth of a turn", "filter on something turned",
+         icon(R"~(<filter id="f" x="-1" y="-1" width="3" height="3"><feGaussianBlur stdDeviation="1"/></filter><g transform="rotate(45 12 12)"><rect x="8" y="6" width="8" height="12" fill="#c33" filter="url(#f)"/></g>)~")},
+        {"a filter that changes nothing, on hairlines turned 22.5°", "filter on something turned",
+         icon(R"~(<filter id="f" filterUnits="userSpaceOnUse" x="-12" y="-12" width="48" height="48"><feOffset/></filter><g transform="rotate(22.5 12 12)"><g filter="url(#f)" fill="none" stroke="#123"><path d="M3 3V21" stroke-width="0.02"/><path d="M5.2 3V21" stroke-width="0.04"/><path d="M7.4 3V21" stroke-width="0.08"/><path d="M9.6 3V21" stroke-width="0.15"/><path d="M11.8 3V21" stroke-width="0.3"/></g></g>)~")},
+        {"the same hairlines turned 22.5°, unfiltered", kept,
+         icon(R"~(<g transform="rotate(22.5 12 12)"><g fill="none" stroke="#123"><path d="M3 3V21" stroke-width="0.02"/><path d="M5.2 3V21" stroke-width="0.04"/><path d="M7.4 3V21" stroke-width="0.08"/><path d="M9.6 3V21" stroke-width="0.15"/><path d="M11.8 3V21" stroke-width="0.3"/></g></g>)~")},
+        {"a blur under a quarter turn", kept,
+         icon(R"~(<filter id="f" x="-1" y="-1" width="3" height="3"><feGaussianBlur stdDeviation="1"/></filter><g transform="rotate(90 12 12)"><rect x="8" y="6" width="8" height="12" fill="#c33" filter="url(#f)"/></g>)~")},
+        // A closed loop of cubics whose last point lies a hair from its start, under round or
+        // bevel joins, at a right angle, or closed exactly: librsvg draws it as the canvas does
+        // (the mitred spike it parts on is among the cases decided per image).
+        {"a closing hair between bevelled curves", kept, closingHair("2e-05", R"~( stroke-linejoin="bevel")~")},
+        {"a closing hair at a right angle", kept, closingHair("2e-05", "", 90)},
+        {"a loop of cubics closed exactly", kept, closingHair("0", "")},
     };
 }
 
-// Structures librsvg draws unlike the canvas from a size on: each stays with librsvg at
-// `below` px and goes to the web engine at `from` px, where librsvg draws it unlike.
-struct StructureSizeCase {
+// Structures whose route is decided per image, as a document with the sizes (px) at which
+// it stays with librsvg and those at which it goes to the web engine. Shared like the cases
+// above: the drawn test sees each unlike at its first web size among 64, 256 and 1,024 px
+// and alike at its librsvg sizes among them.
+struct SizedStructureCase {
     const char* name;
-    int below, from;
     std::string svg;
+    std::vector<int> nativeSizes, webSizes;
 };
 
-inline std::vector<StructureSizeCase> structureSizeCases()
+// A band along an arch, `width` units thick, in a 24-unit icon.
+inline std::string archBand(double width)
+{
+    const auto n = [](double v) {
+        char text[32];
+        return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
+    };
+    return "M3 16C3 6 21 6 21 16L" + n(21 - width) + " 16C" + n(21 - width) + " " + n(6 + 1.3 * width) + " " +
+           n(3 + width) + " " + n(6 + 1.3 * width) + " " + n(3 + width) + " 16Z";
+}
+
+inline std::vector<SizedStructureCase> sizedStructureCases()
 {
     const auto icon = structureIcon;
+    // What PDF imports write: each shape in a group clipped by the shape's own outline.
+    const auto selfClipped = [](const std::string& d) {
+        return R"~(<clipPath id="c"><path d=")~" + d + R"~("/></clipPath><g clip-path="url(#c)"><path d=")~" + d +
+               R"~(" fill="#333"/></g>)~";
+    };
     return {
         // The default mask region cutting round caps' tips 0.05 unit deep (0.53 px at 256 px).
-        {"the default mask region cutting round caps' tips", 64, 256,
-         icon(R"~(<mask id="k"><rect width="24" height="24" fill="#fff"/></mask><polyline points="10 10 12 14 14 10" fill="none" stroke="#c33" stroke-width="0.9" stroke-linecap="round" mask="url(#k)"/>)~")},
+        {"the default mask region cutting round caps' tips",
+         icon(R"~(<mask id="k"><rect width="24" height="24" fill="#fff"/></mask><polyline points="10 10 12 14 14 10" fill="none" stroke="#c33" stroke-width="0.9" stroke-linecap="round" mask="url(#k)"/>)~"),
+         {16, 64}, {256, 1024}},
+        // A closed loop of cubics whose last point lies a hair from its start, under a stroke
+        // 4 units wide (43 px at 256 px): the page mitres the hair's joins into a spike.
+        {"a closing hair between mitred curves", closingHair("2e-05", ""), {64}, {256, 1024}},
+        {"a closing segment of a thousandth of the stroke's width", closingHair("0.004", ""), {64}, {256, 1024}},
+        {"a thin band clipped by its own outline", icon(selfClipped(archBand(0.3))), {1024}, {16, 64, 256}},
+        {"a wide band clipped by its own outline", icon(selfClipped(archBand(4))), {256, 1024}, {16, 64}},
+        {"a thin band clipped by its own outline on the shape itself",
+         icon(R"~(<clipPath id="c"><path d=")~" + archBand(0.3) + R"~("/></clipPath><path d=")~" + archBand(0.3) +
+              R"~(" fill="#333" clip-path="url(#c)"/>)~"),
+         {1024}, {16, 64, 256}},
+        {"a sliver of no width clipped by its own outline", icon(selfClipped(archBand(0.001))), {16, 64, 256, 1024}, {}},
+        {"a thin band clipped by a rectangle",
+         icon(R"~(<clipPath id="c"><rect x="2" y="2" width="20" height="12"/></clipPath><g clip-path="url(#c)"><path d=")~" +
+              archBand(0.3) + R"~(" fill="#333"/></g>)~"),
+         {16, 64, 256, 1024}, {}},
     };
 }
 

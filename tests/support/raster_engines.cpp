@@ -27,6 +27,8 @@ std::uint32_t onWhite(const std::uint8_t* p)
            static_cast<std::uint32_t>(channel(p[2])) << 16;
 }
 
+constexpr std::uint32_t kWhite = 0xffffff;
+
 int distance(std::uint32_t a, std::uint32_t b)
 {
     int widest = 0;
@@ -77,32 +79,35 @@ Verdict comparePictures(const std::vector<std::uint8_t>& ours, const std::vector
         alphaOurs += ours[i * 4 + 3];
         alphaCanvas += theirs[i * 4 + 3];
     }
+    // The pictures go on unpainted (white) beyond their border, so a pixel on the border is
+    // judged as one inside: an edge the engines place a share of a pixel apart counts there
+    // no more than anywhere else.
+    const auto at = [side](const std::vector<std::uint32_t>& picture, int x, int y) -> std::uint32_t {
+        return x >= 0 && y >= 0 && x < side && y < side ? picture[static_cast<std::size_t>(y) * side + x] : kWhite;
+    };
     std::size_t off = 0;
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
             const std::uint32_t mine = a[static_cast<std::size_t>(y) * side + x];
             bool near = false;
             for (int dy = -1; dy <= 1 && !near; ++dy)
-                for (int dx = -1; dx <= 1 && !near; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
-                    if (nx >= 0 && ny >= 0 && nx < side && ny < side)
-                        near = distance(mine, b[static_cast<std::size_t>(ny) * side + nx]) <= 64;
-                }
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    near = distance(mine, at(b, x + dx, y + dy)) <= 64;
             off += near ? 0 : 1;
         }
     // Pixels of one picture with a channel more than kUnlikeChannel outside the range the
     // other's 3 × 3 neighbourhood spans (an antialiased edge spans both colours), counted
     // each way; the larger count.
-    const auto outside = [side](const std::vector<std::uint32_t>& from, const std::vector<std::uint32_t>& to) {
+    const auto outside = [side, &at](const std::vector<std::uint32_t>& from, const std::vector<std::uint32_t>& to) {
         int count = 0;
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x) {
                 const std::uint32_t mine = from[static_cast<std::size_t>(y) * side + x];
                 for (int shift = 0; shift < 24; shift += 8) {
                     int low = 255, high = 0;
-                    for (int ny = std::max(0, y - 1); ny <= std::min(side - 1, y + 1); ++ny)
-                        for (int nx = std::max(0, x - 1); nx <= std::min(side - 1, x + 1); ++nx) {
-                            const int c = static_cast<int>((to[static_cast<std::size_t>(ny) * side + nx] >> shift) & 0xff);
+                    for (int ny = y - 1; ny <= y + 1; ++ny)
+                        for (int nx = x - 1; nx <= x + 1; ++nx) {
+                            const int c = static_cast<int>((at(to, nx, ny) >> shift) & 0xff);
                             low = std::min(low, c);
                             high = std::max(high, c);
                         }

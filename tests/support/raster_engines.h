@@ -27,7 +27,9 @@ inline constexpr double kAllowedShare = 0.005;
 inline constexpr double kAllowedCoverage = 0.025;
 // What a user sees as a difference: more than this many pixels with some channel more than
 // kUnlikeChannel outside the range of the other picture's 3 × 3 neighbourhood (on white),
-// whatever the picture's size (at 256 px the shares above allow 327 pixels off).
+// whatever the picture's size (at 256 px the shares above allow 327 pixels off). Both
+// neighbourhoods take the picture as going on unpainted beyond its border, so an edge on the
+// border placed a share of a pixel apart counts no more than one inside.
 inline constexpr int kUnlikePixels = 20;
 inline constexpr int kUnlikeChannel = 32;
 

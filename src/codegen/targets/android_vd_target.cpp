@@ -55,7 +55,22 @@ std::string stopColour(const GradientStop& stop)
     return colour;
 }
 
-std::string gradientBlock(const Paint& paint, const DrawableShape& shape, const std::string& role)
+// A stop's colour: its token's colour resource when it is opaque (an item takes no alpha
+// beside a resource, so a translucent one keeps its colour, noted as lost), else its literal.
+std::string stopValue(const GradientStop& stop, const CodegenOptions& options,
+                      const std::map<std::string, std::string>& tokenResources, NativeSupport::Losses& losses)
+{
+    if (const auto resource = WebSupport::stopToken(stop, options, tokenResources)) {
+        if (NativeSupport::alphaByte(stop.opacity) == 255)
+            return "@color/" + *resource;
+        losses.note(CodegenWarning::Kind::unboundStops);
+    }
+    return NativeSupport::xmlEscaped(stopColour(stop));
+}
+
+std::string gradientBlock(const Paint& paint, const DrawableShape& shape, const std::string& role,
+                          const CodegenOptions& options, const std::map<std::string, std::string>& tokenResources,
+                          NativeSupport::Losses& losses)
 {
     std::string out = "    <aapt:attr name=\"android:" + role + "\">\n";
     const std::vector<GradientStop>* stops = nullptr;
@@ -77,7 +92,7 @@ std::string gradientBlock(const Paint& paint, const DrawableShape& shape, const 
     }
     for (const auto& stop : *stops)
         out += "        <item android:offset=\"" + number(stop.offset) + "\" android:color=\"" +
-               NativeSupport::xmlEscaped(stopColour(stop)) + "\"/>\n";
+               stopValue(stop, options, tokenResources, losses) + "\"/>\n";
     out += "      </gradient>\n    </aapt:attr>";
     return out;
 }
@@ -86,8 +101,8 @@ std::string gradientBlock(const Paint& paint, const DrawableShape& shape, const 
 enum class Part : unsigned char { both, fill, stroke };
 
 std::string pathElement(const DrawableShape& shape, const CodegenOptions& options,
-                        const std::map<std::string, std::string>& tokenResources, Part only = Part::both,
-                        const std::vector<PathCommand>* outline = nullptr)
+                        const std::map<std::string, std::string>& tokenResources, NativeSupport::Losses& losses,
+                        Part only = Part::both, const std::vector<PathCommand>* outline = nullptr)
 {
     std::vector<std::string> attrs{"android:pathData=\"" + PathSerializer::serialize(outline ? *outline : shape.commands) +
                                    "\""};
@@ -118,9 +133,9 @@ std::string pathElement(const DrawableShape& shape, const CodegenOptions& option
 
     std::vector<std::string> blocks;
     if (withFill && isGradient(shape.fill))
-        blocks.push_back(gradientBlock(shape.fill, shape, "fillColor"));
+        blocks.push_back(gradientBlock(shape.fill, shape, "fillColor", options, tokenResources, losses));
     if (withStroke && isGradient(shape.stroke))
-        blocks.push_back(gradientBlock(shape.stroke, shape, "strokeColor"));
+        blocks.push_back(gradientBlock(shape.stroke, shape, "strokeColor", options, tokenResources, losses));
     if (blocks.empty())
         return "    <path " + joined + "/>";
     std::string out = "    <path " + joined + ">\n";
@@ -137,11 +152,11 @@ std::string shapeElements(const DrawableShape& shape, const CodegenOptions& opti
     NativeSupport::noteShapeLosses(shape, {false, false}, losses);
     const auto dashes = NativeSupport::dashedStroke(shape, losses);
     if (!dashes)
-        return pathElement(shape, options, tokenResources);
+        return pathElement(shape, options, tokenResources, losses);
     std::string out;
     if (NativeSupport::fills(shape))
-        out = pathElement(shape, options, tokenResources, Part::fill) + "\n";
-    return out + pathElement(shape, options, tokenResources, Part::stroke, &*dashes);
+        out = pathElement(shape, options, tokenResources, losses, Part::fill) + "\n";
+    return out + pathElement(shape, options, tokenResources, losses, Part::stroke, &*dashes);
 }
 
 std::string emitIcon(const CodegenJob& job, const CodegenOptions& options,

@@ -56,28 +56,36 @@ std::string command(const PathCommand& c)
     return "close()";
 }
 
-std::string stops(const std::vector<GradientStop>& list)
+// A stop's colour: its token's, or its literal, with the stop's opacity.
+std::string stopColour(const GradientStop& stop, const CodegenOptions& options,
+                       const std::map<std::string, std::string>& tokenIds)
+{
+    const auto token = WebSupport::stopToken(stop, options, tokenIds);
+    std::string out = token ? "Tokens." + *token : CodegenColors::composeColorLiteral(stop.hex);
+    if (stop.opacity < 1)
+        out += ".copy(alpha = " + f(stop.opacity) + ")";
+    return out;
+}
+
+std::string stops(const std::vector<GradientStop>& list, const CodegenOptions& options,
+                  const std::map<std::string, std::string>& tokenIds)
 {
     std::string out;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        out += (i ? ", " : "") + f(list[i].offset) + " to " + CodegenColors::composeColorLiteral(list[i].hex);
-        if (list[i].opacity < 1)
-            out += ".copy(alpha = " + f(list[i].opacity) + ")";
-    }
+    for (std::size_t i = 0; i < list.size(); ++i)
+        out += (i ? ", " : "") + f(list[i].offset) + " to " + stopColour(list[i], options, tokenIds);
     return out;
 }
 
 // A gradient in its own coordinates under its matrix into the shape's (an ImageVector brush
 // takes none, so the file's transformedGradient() sets it as the shader's local matrix).
-std::string transformedBrush(const Paint& paint, const NativeSupport::GradientUnderMatrix& under)
+std::string transformedBrush(const Paint& paint, const NativeSupport::GradientUnderMatrix& under,
+                             const CodegenOptions& options, const std::map<std::string, std::string>& tokenIds)
 {
     const Affine2D& m = under.matrix;
     const auto& stops = paint.kind == Paint::Kind::linearGradient ? paint.linear.stops : paint.radial.stops;
     std::string colours, offsets;
     for (std::size_t i = 0; i < stops.size(); ++i) {
-        colours += (i ? ", " : "") + CodegenColors::composeColorLiteral(stops[i].hex);
-        if (stops[i].opacity < 1)
-            colours += ".copy(alpha = " + f(stops[i].opacity) + ")";
+        colours += (i ? ", " : "") + stopColour(stops[i], options, tokenIds);
         offsets += (i ? ", " : "") + f(stops[i].offset);
     }
     const std::string lists = "colors = listOf(" + colours + "), colorStops = listOf(" + offsets + ")";
@@ -113,16 +121,18 @@ std::optional<std::string> brush(const Paint& paint, const CodegenOptions& optio
         return "SolidColor(" + CodegenColors::composeColorLiteral(paint.hex) + ")";
     case Paint::Kind::linearGradient: {
         if (const auto under = NativeSupport::gradientUnderMatrix(paint, shape))
-            return transformedBrush(paint, *under);
+            return transformedBrush(paint, *under, options, tokenIds);
         const auto g = GradientResolver::resolveLinear(paint.linear, shape);
-        return "Brush.linearGradient(colorStops = *arrayOf(" + stops(paint.linear.stops) + "), start = Offset(" +
+        return "Brush.linearGradient(colorStops = *arrayOf(" + stops(paint.linear.stops, options, tokenIds) +
+               "), start = Offset(" +
                f(g.x1) + ", " + f(g.y1) + "), end = Offset(" + f(g.x2) + ", " + f(g.y2) + "))";
     }
     case Paint::Kind::radialGradient: {
         if (const auto under = NativeSupport::gradientUnderMatrix(paint, shape))
-            return transformedBrush(paint, *under);
+            return transformedBrush(paint, *under, options, tokenIds);
         const auto g = GradientResolver::resolveRadial(paint.radial, shape);
-        return "Brush.radialGradient(colorStops = *arrayOf(" + stops(paint.radial.stops) + "), center = Offset(" +
+        return "Brush.radialGradient(colorStops = *arrayOf(" + stops(paint.radial.stops, options, tokenIds) +
+               "), center = Offset(" +
                f(g.cx) + ", " + f(g.cy) + "), radius = " + f(g.r) + ")";
     }
     }

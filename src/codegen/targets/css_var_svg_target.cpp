@@ -189,7 +189,7 @@ SVGDocument CSSVarSVGTarget::rewrite(const SVGDocument& document, const CodegenO
     if (!copy.root)
         return copy;
     WebSupport::writeImplicitBlack(copy, options);
-    const auto coverage = WebSupport::coverageElements(*copy.root);
+    const auto coverage = WebSupport::coverageElements(*copy.root, options.colorMode);
     copy.root->walkElements([&](SVGElement& element) {
         if (coverage.count(&element))
             return;

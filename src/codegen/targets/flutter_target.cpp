@@ -8,6 +8,8 @@
 #include "codegen/targets/web_support.h"
 #include "geometry/gradient_resolver.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 
@@ -135,8 +137,14 @@ std::string offset(double x, double y)
 
 // A stop's colour with its opacity times the paint's: a gradient shader ignores the
 // paint colour, so the paint's opacity has to reach the stops.
-std::string stopColour(const GradientStop& stop, double alpha)
+std::string stopColour(const GradientStop& stop, double alpha, const CodegenOptions& options,
+                       const std::map<std::string, std::string>& tokenIds)
 {
+    if (const auto token = WebSupport::stopToken(stop, options, tokenIds)) {
+        const double opacity = stop.opacity * alpha;
+        return std::isfinite(opacity) && opacity < 1 ? *token + ".withOpacity(" + number(std::max(0.0, opacity)) + ")"
+                                                     : *token;
+    }
     const int a = NativeSupport::alphaByte(stop.opacity * alpha);
     if (a == 255 || stop.hex.size() != 7)
         return literal(stop.hex);
@@ -146,11 +154,12 @@ std::string stopColour(const GradientStop& stop, double alpha)
     return "Color.fromARGB(" + std::to_string(a) + ", " + channel(1) + ", " + channel(3) + ", " + channel(5) + ")";
 }
 
-std::string stopLists(const std::vector<GradientStop>& stops, double alpha)
+std::string stopLists(const std::vector<GradientStop>& stops, double alpha, const CodegenOptions& options,
+                      const std::map<std::string, std::string>& tokenIds)
 {
     std::string colours, offsets;
     for (std::size_t i = 0; i < stops.size(); ++i) {
-        colours += (i ? ", " : "") + stopColour(stops[i], alpha);
+        colours += (i ? ", " : "") + stopColour(stops[i], alpha, options, tokenIds);
         offsets += (i ? ", " : "") + number(stops[i].offset);
     }
     return "[" + colours + "], [" + offsets + "]";
@@ -166,19 +175,20 @@ std::string matrix4(const Affine2D& m)
 // The shader of a gradient paint: its resolved geometry, or its own coordinates under its
 // matrix when it is elliptical or skewed; a radial one from its focal point when that is
 // off its centre.
-std::string shader(const Paint& paint, const DrawableShape& shape, double alpha)
+std::string shader(const Paint& paint, const DrawableShape& shape, double alpha, const CodegenOptions& options,
+                   const std::map<std::string, std::string>& tokenIds)
 {
     const auto under = NativeSupport::gradientUnderMatrix(paint, shape);
     const std::string tail = under ? ", ui.TileMode.clamp, " + matrix4(under->matrix) : std::string();
     if (paint.kind == Paint::Kind::linearGradient) {
         const auto g = under ? under->linear : GradientResolver::resolveLinear(paint.linear, shape);
         return "ui.Gradient.linear(" + offset(g.x1, g.y1) + ", " + offset(g.x2, g.y2) + ", " +
-               stopLists(paint.linear.stops, alpha) + tail + ")";
+               stopLists(paint.linear.stops, alpha, options, tokenIds) + tail + ")";
     }
     const auto& r = paint.radial;
     const auto g = under ? under->radial : GradientResolver::resolveRadial(r, shape);
     std::string text = "ui.Gradient.radial(" + offset(g.cx, g.cy) + ", " + number(g.r) + ", " +
-                       stopLists(r.stops, alpha);
+                       stopLists(r.stops, alpha, options, tokenIds);
     if (r.fx != r.cx || r.fy != r.cy)
         text += ", ui.TileMode.clamp, " + (under ? matrix4(under->matrix) : std::string("null")) + ", " +
                 offset(g.fx, g.fy);
@@ -214,7 +224,7 @@ std::optional<std::string> flutterPaint(const Paint& paint, const CodegenOptions
         break;
     case Paint::Kind::linearGradient:
     case Paint::Kind::radialGradient:
-        return "Paint()..shader = " + shader(paint, shape, alpha) + suffix;
+        return "Paint()..shader = " + shader(paint, shape, alpha, options, tokenIds) + suffix;
     }
     if (alpha < 1)
         expr += ".withOpacity(" + number(alpha) + ")";

@@ -28,7 +28,8 @@ const WebSupport::WordSet& importedNames()
 
 // react-native-svg's gradients type their children as an array: one child alone does not
 // check, so a single stop is written twice (the same colour at the same offset draws the same).
-std::string stopLines(const std::vector<GradientStop>& given)
+std::string stopLines(const std::vector<GradientStop>& given, const CodegenOptions& options,
+                      const std::map<std::string, std::string>& tokenIds)
 {
     std::vector<GradientStop> stops = given;
     if (stops.size() == 1)
@@ -37,7 +38,9 @@ std::string stopLines(const std::vector<GradientStop>& given)
     for (std::size_t i = 0; i < stops.size(); ++i) {
         if (i)
             out += '\n';
-        out += "        <Stop offset=\"" + number(stops[i].offset) + "\" stopColor=\"" + stops[i].hex + "\"";
+        const auto token = WebSupport::stopToken(stops[i], options, tokenIds);
+        out += "        <Stop offset=\"" + number(stops[i].offset) + "\" stopColor=" +
+               (token ? "{" + *token + "}" : "\"" + stops[i].hex + "\"");
         if (stops[i].opacity < 1)
             out += " stopOpacity=\"" + number(stops[i].opacity) + "\"";
         out += "/>";
@@ -124,9 +127,9 @@ std::string rootAccessibility(const WebSupport::IconAccessibility& a, std::vecto
 
 } // namespace
 
-std::optional<ReactNativeTarget::GradientSlot> ReactNativeTarget::makeGradientSlot(const Paint& paint,
-                                                                                   const DrawableShape& shape,
-                                                                                   const std::string& id)
+std::optional<ReactNativeTarget::GradientSlot>
+ReactNativeTarget::makeGradientSlot(const Paint& paint, const DrawableShape& shape, const std::string& id,
+                                    const CodegenOptions& options, const std::map<std::string, std::string>& tokenIds)
 {
     const auto userSpace = WebSupport::userSpaceGradient(paint, shape);
     const std::string& units = userSpace.tagEnd;
@@ -135,7 +138,7 @@ std::optional<ReactNativeTarget::GradientSlot> ReactNativeTarget::makeGradientSl
         return GradientSlot{id,
                             "      <LinearGradient id={uid + \"-" + id + "\"} x1=\"" + number(g.x1) + "\" y1=\"" + number(g.y1) +
                                 "\" x2=\"" + number(g.x2) + "\" y2=\"" + number(g.y2) + units +
-                                stopLines(paint.linear.stops) + "\n      </LinearGradient>",
+                                stopLines(paint.linear.stops, options, tokenIds) + "\n      </LinearGradient>",
                             std::string("LinearGradient")};
     }
     if (paint.kind == Paint::Kind::radialGradient) {
@@ -143,7 +146,7 @@ std::optional<ReactNativeTarget::GradientSlot> ReactNativeTarget::makeGradientSl
         return GradientSlot{id,
                             "      <RadialGradient id={uid + \"-" + id + "\"} cx=\"" + number(g.cx) + "\" cy=\"" + number(g.cy) +
                                 "\" rx=\"" + number(g.r) + "\" ry=\"" + number(g.r) + "\" fx=\"" + number(g.fx) +
-                                "\" fy=\"" + number(g.fy) + units + stopLines(paint.radial.stops) +
+                                "\" fy=\"" + number(g.fy) + units + stopLines(paint.radial.stops, options, tokenIds) +
                                 "\n      </RadialGradient>",
                             std::string("RadialGradient")};
     }
@@ -196,8 +199,9 @@ std::string ReactNativeTarget::emitIcon(const CodegenJob& job, const std::string
     std::vector<Slots> slots(shapes.size());
     bool anySlot = false, linear = false, radial = false;
     for (std::size_t i = 0; i < shapes.size(); ++i) {
-        slots[i].fill = makeGradientSlot(shapes[i].fill, shapes[i], "g" + std::to_string(i) + "Fill");
-        slots[i].stroke = makeGradientSlot(shapes[i].stroke, shapes[i], "g" + std::to_string(i) + "Stroke");
+        slots[i].fill = makeGradientSlot(shapes[i].fill, shapes[i], "g" + std::to_string(i) + "Fill", options, tokenIds);
+        slots[i].stroke = makeGradientSlot(shapes[i].stroke, shapes[i], "g" + std::to_string(i) + "Stroke", options,
+                                          tokenIds);
         for (const auto* s : {&slots[i].fill, &slots[i].stroke})
             if (*s) {
                 anySlot = true;

@@ -34,9 +34,11 @@ public:
     static std::string emitIcon(const CodegenJob& job, const std::string& identifier, const CodegenOptions& options,
                                 const std::map<std::string, std::string>& tokenIds,
                                 std::vector<CodegenLoss>* losses = nullptr, bool* unevenStroke = nullptr);
-    // The slot of a gradient paint of a shape under the id; nullopt for any other paint.
+    // The slot of a gradient paint of a shape under the id, its stops' named colours bound
+    // to their tokens' props; nullopt for any other paint.
     static std::optional<GradientSlot> makeGradientSlot(const Paint& paint, const DrawableShape& shape,
-                                                        const std::string& id);
+                                                        const std::string& id, const CodegenOptions& options,
+                                                        const std::map<std::string, std::string>& tokenIds);
     // The attribute value of a solid or current-colour paint; nullopt otherwise.
     static std::optional<std::string> paintExpr(const Paint& paint, const CodegenOptions& options,
                                                 const std::map<std::string, std::string>& tokenIds);

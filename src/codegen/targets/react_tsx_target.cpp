@@ -784,7 +784,7 @@ std::string componentFile(const CodegenJob& job, const std::string& N, const Cod
         if (auto box = document.resolvedViewBox(); box && std::isfinite(box->x) && std::isfinite(box->y) &&
                                                         std::isfinite(box->width) && std::isfinite(box->height))
             writer.viewBox = box;
-        writer.coverage = WebSupport::coverageElements(*document.root);
+        writer.coverage = WebSupport::coverageElements(*document.root, options.colorMode);
         if (auto sheet = CSSStylesheet::gather(*document.root); !sheet.rules.empty()) {
             writer.sheetRules = std::make_shared<Writer::SheetRules>();
             writer.sheetRules->sheet = std::move(sheet);

@@ -95,12 +95,14 @@ std::string command(const PathCommand& c, const std::string& p)
     return p + ".closeSubpath()";
 }
 
-std::string stops(const std::vector<GradientStop>& list, double opacity)
+std::string stops(const std::vector<GradientStop>& list, double opacity, const CodegenOptions& options,
+                  const std::map<std::string, std::string>& tokenIds)
 {
     std::string out;
     for (std::size_t i = 0; i < list.size(); ++i) {
         out += (i ? ", " : "");
-        out += "Gradient.Stop(color: " + CodegenColors::swiftColorLiteral(list[i].hex);
+        const auto token = WebSupport::stopToken(list[i], options, tokenIds);
+        out += "Gradient.Stop(color: " + (token ? *token : CodegenColors::swiftColorLiteral(list[i].hex));
         const double alpha = opacity * list[i].opacity;
         if (std::isfinite(alpha) && alpha < 1)
             out += ".opacity(" + number(alpha) + ")";
@@ -137,12 +139,14 @@ std::optional<std::string> shading(const Paint& paint, double opacity, const Cod
         break;
     case Paint::Kind::linearGradient: {
         const auto g = under ? under->linear : GradientResolver::resolveLinear(paint.linear, shape);
-        return ".linearGradient(Gradient(stops: [" + stops(paint.linear.stops, opacity) + "]), startPoint: " +
+        return ".linearGradient(Gradient(stops: [" + stops(paint.linear.stops, opacity, options, tokenIds) +
+               "]), startPoint: " +
                point(g.x1, g.y1) + ", endPoint: " + point(g.x2, g.y2) + ")";
     }
     case Paint::Kind::radialGradient: {
         const auto g = under ? under->radial : GradientResolver::resolveRadial(paint.radial, shape);
-        return ".radialGradient(Gradient(stops: [" + stops(paint.radial.stops, opacity) + "]), center: " +
+        return ".radialGradient(Gradient(stops: [" + stops(paint.radial.stops, opacity, options, tokenIds) +
+               "]), center: " +
                point(g.cx, g.cy) + ", startRadius: 0, endRadius: " + number(g.r) + ")";
     }
     }

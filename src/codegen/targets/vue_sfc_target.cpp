@@ -19,21 +19,23 @@ namespace {
 
 using WebSupport::number;
 
-std::string stopLine(const GradientStop& stop)
+std::string stopLine(const GradientStop& stop, const std::optional<std::string>& token)
 {
-    std::string line = "      <stop offset=\"" + number(stop.offset) + "\" stop-color=\"" + stop.hex + "\"";
+    std::string line = "      <stop offset=\"" + number(stop.offset) + "\" " +
+                       (token ? ":stop-color=\"" + *token : "stop-color=\"" + stop.hex) + "\"";
     if (stop.opacity < 1)
         line += " stop-opacity=\"" + number(stop.opacity) + "\"";
     return line + "/>";
 }
 
-std::string stopLines(const std::vector<GradientStop>& stops)
+std::string stopLines(const std::vector<GradientStop>& stops, const CodegenOptions& options,
+                      const std::map<std::string, std::string>& tokenIds)
 {
     std::string out;
     for (std::size_t i = 0; i < stops.size(); ++i) {
         if (i)
             out += '\n';
-        out += stopLine(stops[i]);
+        out += stopLine(stops[i], WebSupport::stopToken(stops[i], options, tokenIds));
     }
     return out;
 }
@@ -116,9 +118,9 @@ RootAccessibility rootAccessibility(const WebSupport::IconAccessibility& a, std:
 
 } // namespace
 
-std::optional<std::pair<std::string, std::string>> VueSFCTarget::vueGradient(const Paint& paint,
-                                                                             const DrawableShape& shape,
-                                                                             const std::string& id)
+std::optional<std::pair<std::string, std::string>>
+VueSFCTarget::vueGradient(const Paint& paint, const DrawableShape& shape, const std::string& id,
+                          const CodegenOptions& options, const std::map<std::string, std::string>& tokenIds)
 {
     const auto userSpace = WebSupport::userSpaceGradient(paint, shape);
     const std::string& units = userSpace.tagEnd;
@@ -126,14 +128,14 @@ std::optional<std::pair<std::string, std::string>> VueSFCTarget::vueGradient(con
         const ResolvedLinear& g = userSpace.linear;
         std::string text = "      <linearGradient :id=\"" + idExpression(id) + "\" x1=\"" + number(g.x1) + "\" y1=\"" + number(g.y1) +
                            "\" x2=\"" + number(g.x2) + "\" y2=\"" + number(g.y2) + units +
-                           stopLines(paint.linear.stops) + "\n      </linearGradient>";
+                           stopLines(paint.linear.stops, options, tokenIds) + "\n      </linearGradient>";
         return std::make_pair(id, std::move(text));
     }
     if (paint.kind == Paint::Kind::radialGradient) {
         const ResolvedRadial& g = userSpace.radial;
         std::string text = "      <radialGradient :id=\"" + idExpression(id) + "\" cx=\"" + number(g.cx) + "\" cy=\"" + number(g.cy) +
                            "\" r=\"" + number(g.r) + "\" fx=\"" + number(g.fx) + "\" fy=\"" + number(g.fy) + units +
-                           stopLines(paint.radial.stops) + "\n      </radialGradient>";
+                           stopLines(paint.radial.stops, options, tokenIds) + "\n      </radialGradient>";
         return std::make_pair(id, std::move(text));
     }
     return std::nullopt;
@@ -188,8 +190,8 @@ std::string VueSFCTarget::emitIcon(const CodegenJob& job, const CodegenOptions& 
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         const DrawableShape& shape = shapes[i];
         const std::string index = std::to_string(i);
-        auto fillGradient = vueGradient(shape.fill, shape, "g" + index + "Fill");
-        auto strokeGradient = vueGradient(shape.stroke, shape, "g" + index + "Stroke");
+        auto fillGradient = vueGradient(shape.fill, shape, "g" + index + "Fill", options, tokenIds);
+        auto strokeGradient = vueGradient(shape.stroke, shape, "g" + index + "Stroke", options, tokenIds);
         if (fillGradient)
             definitions.push_back(fillGradient->second);
         if (strokeGradient)

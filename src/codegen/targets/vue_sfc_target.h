@@ -28,10 +28,11 @@ public:
                                 const std::map<std::string, std::string>& tokenIds,
                                 std::vector<CodegenLoss>* losses = nullptr, bool* unevenStroke = nullptr);
     // The id (which the template prefixes with the instance's useId()) and definition text
-    // of a gradient paint, nullopt for any other paint.
-    static std::optional<std::pair<std::string, std::string>> vueGradient(const Paint& paint,
-                                                                          const DrawableShape& shape,
-                                                                          const std::string& id);
+    // of a gradient paint, its stops' named colours bound to their tokens' props; nullopt
+    // for any other paint.
+    static std::optional<std::pair<std::string, std::string>>
+    vueGradient(const Paint& paint, const DrawableShape& shape, const std::string& id, const CodegenOptions& options,
+                const std::map<std::string, std::string>& tokenIds);
     // The attribute of a solid or current-colour paint; nullopt for none and gradients.
     static std::optional<std::string> paintAttr(const Paint& paint, const CodegenOptions& options,
                                                 const std::string& role,

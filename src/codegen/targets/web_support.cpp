@@ -313,6 +313,27 @@ SVGViewBox viewBoxOr24(const SVGDocument& document)
     return SVGViewBox{0, 0, 24, 24};
 }
 
+const std::vector<GradientStop>* gradientStops(const Paint& paint)
+{
+    switch (paint.kind) {
+    case Paint::Kind::linearGradient: return &paint.linear.stops;
+    case Paint::Kind::radialGradient: return &paint.radial.stops;
+    default: return nullptr;
+    }
+}
+
+std::optional<std::string> stopToken(const GradientStop& stop, const CodegenOptions& options,
+                                     const std::map<std::string, std::string>& tokenIds)
+{
+    if (options.colorMode != CodegenColorMode::tokenBound)
+        return std::nullopt;
+    const auto t = options.tokenMap.find(stop.hex);
+    if (t == options.tokenMap.end())
+        return std::nullopt;
+    const auto id = tokenIds.find(t->second);
+    return id == tokenIds.end() ? std::nullopt : std::optional<std::string>(id->second);
+}
+
 std::vector<std::pair<std::string, std::string>> usedTokens(const std::vector<DrawableShape>& shapes,
                                                             const CodegenOptions& options,
                                                             const std::map<std::string, std::string>& tokenIds)
@@ -321,16 +342,21 @@ std::vector<std::pair<std::string, std::string>> usedTokens(const std::vector<Dr
     if (options.colorMode != CodegenColorMode::tokenBound)
         return tokens;
     std::set<std::string> seen;
+    const auto use = [&](const std::string& hex) {
+        auto t = options.tokenMap.find(hex);
+        if (t == options.tokenMap.end())
+            return;
+        auto id = tokenIds.find(t->second);
+        if (id != tokenIds.end() && seen.insert(id->second).second)
+            tokens.emplace_back(id->second, hex);
+    };
     for (const auto& shape : shapes)
         for (const Paint* paint : {&shape.fill, &shape.stroke}) {
-            if (paint->kind != Paint::Kind::hex)
-                continue;
-            auto t = options.tokenMap.find(paint->hex);
-            if (t == options.tokenMap.end())
-                continue;
-            auto id = tokenIds.find(t->second);
-            if (id != tokenIds.end() && seen.insert(id->second).second)
-                tokens.emplace_back(id->second, paint->hex);
+            if (paint->kind == Paint::Kind::hex)
+                use(paint->hex);
+            else if (const auto* stops = gradientStops(*paint))
+                for (const GradientStop& stop : *stops)
+                    use(stop.hex);
         }
     return tokens;
 }
@@ -376,9 +402,11 @@ bool isFilledByInheritance(std::string_view name)
 
 } // namespace
 
-std::set<const SVGElement*> coverageElements(const SVGElement& root)
+std::set<const SVGElement*> coverageElements(const SVGElement& root, CodegenColorMode mode)
 {
     std::set<const SVGElement*> coverage;
+    if (mode == CodegenColorMode::tokenBound)
+        return coverage;
     std::map<std::string, const SVGElement*> gradients;
     std::set<std::string> fromMasks, fromPaint;
     // Depth-first with the mask each element lies in, if any.
@@ -429,7 +457,9 @@ void writeImplicitBlack(SVGDocument& document, const CodegenOptions& options)
                        (options.colorMode == CodegenColorMode::tokenBound && options.tokenMap.count("#000000"));
     if (!binds)
         return;
-    const auto coverage = coverageElements(*document.root);
+    const auto coverage = coverageElements(*document.root, options.colorMode);
+    // Masks keep their own black unless their colours bind as paint does (token-bound mode).
+    const bool masksBind = options.colorMode == CodegenColorMode::tokenBound;
     const std::string black = "#000000";
     // The root's fill only where something drawn would take it: a shape, text or use with
     // no fill of its own or from a group on the way.
@@ -442,7 +472,7 @@ void writeImplicitBlack(SVGDocument& document, const CodegenOptions& options)
             if (!own && isFilledByInheritance(e->name))
                 return true;
             // A mask keeps a black of its own; a clip path's fill shows nowhere.
-            if (e->name == "mask" || e->name == "clipPath")
+            if ((e->name == "mask" && !masksBind) || e->name == "clipPath")
                 continue;
             for (const auto& child : e->children)
                 if (const SVGElement* c = child.asElement())
@@ -462,7 +492,7 @@ void writeImplicitBlack(SVGDocument& document, const CodegenOptions& options)
         if (e->name == "stop" && !coverage.count(e) && !setsOwn(*e, "stop-color"))
             e->setAttr("stop-color", black);
         const bool ownFill = setsOwn(*e, "fill");
-        if (e->name == "mask" && rootFill && !fillBetween && !ownFill)
+        if (e->name == "mask" && !masksBind && rootFill && !fillBetween && !ownFill)
             e->setAttr("fill", black);
         for (auto it = e->children.rbegin(); it != e->children.rend(); ++it)
             if (SVGElement* child = it->asElement())

@@ -132,20 +132,30 @@ bool drawsUnevenStroke(const std::vector<DrawableShape>& shapes);
 // The document's view box, else 0 0 24 24; a view box with a non-finite number counts as none.
 SVGViewBox viewBoxOr24(const SVGDocument& document);
 
-// The elements whose colours are coverage, not paint: the content of masks and the
-// gradients (with their stops) that only masks use. A bound colour there would change what
-// the mask lets through, so targets leave those colours as written.
-std::set<const SVGElement*> coverageElements(const SVGElement& root);
+// The elements whose colours are coverage, not paint, under the colour mode: the content of
+// masks and the gradients (with their stops) that only masks use. A tint there would change
+// what the mask lets through, so the single tint leaves those colours as written; a token
+// names its colour wherever it is written, as a remap of the source changes it in a mask
+// too, so in token-bound mode there are none.
+std::set<const SVGElement*> coverageElements(const SVGElement& root, CodegenColorMode mode);
 
 // SVG paints a shape without a fill black, and a stop without a colour black. Where the
 // colour mode binds colours (single tint, or a token for black) that black is written out
 // so it binds like any other: fill="#000000" on a root that sets no fill, stop-color on
-// paint stops without one; a mask that would inherit the root's fill gets a black of its
-// own, which stays as written (coverage).
+// paint stops without one; outside the token-bound mode a mask that would inherit the root's
+// fill gets a black of its own, which stays as written (coverage).
 void writeImplicitBlack(SVGDocument& document, const CodegenOptions& options);
 
-// The tokens the shapes' flat colours are bound to (in token-bound colour mode; none
-// otherwise), as (identifier from `tokenIds`, colour that first used it), in order of first use.
+// The stops of a gradient paint, or null for any other paint.
+const std::vector<GradientStop>* gradientStops(const Paint& paint);
+
+// The identifier (from `tokenIds`) a stop's colour is bound to in token-bound colour mode,
+// or nullopt: another mode, or a colour no token names.
+std::optional<std::string> stopToken(const GradientStop& stop, const CodegenOptions& options,
+                                     const std::map<std::string, std::string>& tokenIds);
+
+// The tokens the shapes' flat colours and gradient stops are bound to (in token-bound
+// colour mode; none otherwise), as (identifier from `tokenIds`, colour that first used it), in order of first use.
 std::vector<std::pair<std::string, std::string>> usedTokens(const std::vector<DrawableShape>& shapes,
                                                             const CodegenOptions& options,
                                                             const std::map<std::string, std::string>& tokenIds);

@@ -146,6 +146,40 @@ bool filledCurveTurnedAtAnEnd(const SVGElement& path)
     return false;
 }
 
+double closingHairScale(const SVGElement& path, double strokeWidth, double miterLimit)
+{
+    if (!(strokeWidth > 0) || !std::isfinite(strokeWidth))
+        return 0;
+    const auto outline = strokeOutline(path);
+    if (!outline)
+        return 0;
+    double least = 0;
+    for (const Subpath& subpath : *outline) {
+        const std::vector<OutlinePiece>& pieces = subpath.pieces;
+        if (!subpath.closed || pieces.size() < 3)
+            continue;
+        const OutlinePiece& hair = pieces.back();
+        if (!hair.straight || !(hair.length > 0) || hair.length > strokeWidth * kClosingHairShare)
+            continue;
+        // The angle between two directions leaving a join: mitred within the limit (1/sin of
+        // half of it) and sharp enough to make a spike.
+        const auto spikes = [&](double ax, double ay, double bx, double by) {
+            const double angle = angleBetween(ax, ay, bx, by);
+            return angle <= 80 && 1 / std::sin(angle * kPi / 360) <= miterLimit;
+        };
+        const OutlinePiece& before = pieces[pieces.size() - 2];
+        const OutlinePiece& first = pieces.front();
+        // The hair turned back from both neighbours, as where a smooth loop closes (one sharp
+        // join beside a blunt one drew alike: elementary's document-revert-rtl at 2,048 px).
+        if (spikes(-before.endX, -before.endY, hair.startX, hair.startY) &&
+            spikes(-hair.endX, -hair.endY, first.startX, first.startY)) {
+            const double scale = std::max(kClosingHairStrokePixels / strokeWidth, kClosingHairPixels / hair.length);
+            least = least > 0 ? std::min(least, scale) : scale;
+        }
+    }
+    return least;
+}
+
 CurveCusps judgeCurveCusps(const SVGElement& path, double strokeWidth, bool dashed)
 {
     CurveCusps out;

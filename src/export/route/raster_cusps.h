@@ -27,6 +27,27 @@ inline constexpr double kCuspStrokePixels = 10;
 // `dashed` or not (a curve within twice the width counts only when dashed).
 CurveCusps judgeCurveCusps(const SVGElement& path, double strokeWidth, bool dashed);
 
+// A closed subpath whose last point lies a hair from its start (editors' relative data
+// summed with rounding: 5.4 millionths of a unit in elementary's edit-clear), so that `Z`
+// adds a segment of almost no length turned sharply from its neighbours. The page keeps the
+// hair and mitres both of its joins (a spike reaching ratio × half the width); librsvg's fixed
+// point drops it and joins the neighbours as one. Found at 1,024 px in a 24-unit icon.
+// The hair at most this share of the stroke's width (cairo keeps a longer hair but turns it
+// to its fixed point's grid, so the spike's direction still moves: a thousandth parted under
+// a 4-unit stroke at 256 px; a hundredth drew alike under a 1-unit one up to 2,048 px)...
+inline constexpr double kClosingHairShare = 1e-2;
+// ...spans at least this many pixels (the page drops shorter ones: 4.3e-5 px drew alike,
+// 8.5e-5 px parted)...
+inline constexpr double kClosingHairPixels = 4e-5;
+// ...and the stroke at least this many (edit-clear parts at 512 px, a 21-px stroke: 89
+// pixels; at 256 px, 11 px, alike; a loop of cubics under a 21-px stroke drew 7 to 10).
+inline constexpr double kClosingHairStrokePixels = 16;
+
+// The scale (pixels per unit of the path) from which a closing hair of a path stroked
+// `strokeWidth` wide under mitred joins within `miterLimit` parts the engines (both joins of
+// the hair at 80° or less and mitred: a spike); 0 when none does.
+double closingHairScale(const SVGElement& path, double strokeWidth, double miterLimit);
+
 // Whether a path's data has a curve whose end (or start) a control point within a
 // hundredth of its span sets turned back (170° and more) from the way the curve arrives:
 // filled, the engines flatten the spike it makes otherwise (found by the differential hunt:

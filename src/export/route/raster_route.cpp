@@ -49,6 +49,14 @@ constexpr double kNativeBlurLimit = 250;
 // A pattern tile narrower than this many pixels is librsvg's no more (below one it draws
 // nothing; the margin covers the rounding of where tiles start).
 constexpr double kNativeTileLimit = 2;
+// A shape clipped by its own outline, isolated in a 24-unit icon, drawn at 16 to 256 px:
+// unlike at mean widths of 0.2 to 3 px, alike at 0.1 px and below and from 4 px on.
+constexpr double kOwnOutlineClipPixels = 4;
+constexpr double kOwnOutlineSliverPixels = 0.1;
+// The alpha those edges may lose, as a share of the picture (a sixth of a pixel per pixel of
+// edge is the most: a 10-pixel band of 141 pixels' edge lost 0.64 % of a 64-pixel picture's
+// alpha, unlike, and 0.16 % at 256 px, alike).
+constexpr double kOwnOutlineAlphaShare = 0.005;
 // A tile that repeats across what it paints is librsvg's only from this many pixels: below
 // it the canvas draws its tiles snapped to whole pixels, and round shapes that fill them
 // cover some 5 % less (seen from 6 to 8 px, not at 9.6).
@@ -1084,11 +1092,7 @@ private:
         const CurveEnds ends = judgeCurveEnds(*d, {own.strokeWidth, own.roundCaps, own.roundJoins});
         if (ends.unsure)
             return std::string("a stroked curve whose direction at an end is set by a hair");
-        if (ends.partingScale > 0) {
-            double& least = own.drawnByUse ? curveEndUsedScale_ : curveEndScale_;
-            const double scale = ends.partingScale / own.stretch;
-            least = least > 0 ? std::min(least, scale) : scale;
-        }
+        noteParting(ends.partingScale, own);
         if (ends.quadraticHair > 0) {
             double& shortest = own.drawnByUse ? quadraticUsedHair_ : quadraticHair_;
             const double hair = ends.quadraticHair * own.shrink;
@@ -1099,18 +1103,29 @@ private:
 
     // Found by the differential hunt (raster_cusps.h): a stroked curve that stops or turns
     // back inside. Dashed, librsvg measures it otherwise at every size; around a cusp the
-    // engines part once the stroke spans some pixels (noted for RasterRoute::nativeAt).
+    // engines part once the stroke spans some pixels (noted for RasterRoute::nativeAt). So
+    // do the joins of a closing hair (in elementary's edit-clear).
     Problem curveCusps(const SVGElement& element, const Context& own)
     {
         const CurveCusps cusps = judgeCurveCusps(element, own.strokeWidth, own.dashed);
         if (cusps.stops && own.dashed)
             return std::string("dashes along a curve that stops or turns back inside");
-        if (cusps.partingScale > 0) {
-            double& least = own.drawnByUse ? curveEndUsedScale_ : curveEndScale_;
-            const double scale = cusps.partingScale / own.stretch;
-            least = least > 0 ? std::min(least, scale) : scale;
-        }
+        // A closing hair between mitred joins: the page draws a spike there from some size.
+        noteParting(cusps.partingScale, own);
+        if (own.miterJoin)
+            noteParting(closingHairScale(element, own.strokeWidth, own.miterLimit.value_or(4)), own);
         return std::nullopt;
+    }
+
+    // The engines part on this element from `parting` pixels per unit of its own (0: never):
+    // noted for RasterRoute::nativeAt.
+    void noteParting(double parting, const Context& own)
+    {
+        if (!(parting > 0))
+            return;
+        double& least = own.drawnByUse ? curveEndUsedScale_ : curveEndScale_;
+        const double scale = parting / own.stretch;
+        least = least > 0 ? std::min(least, scale) : scale;
     }
 
     // What a property's value asks of the document around it.
@@ -1243,6 +1258,17 @@ private:
             own.clippedGroup = true;
             if (own.inClipPath)
                 return "a clip path on what a clip path is made of";
+            // Edges in a mask, pattern or marker are not the picture's (PDF imports mask with
+            // rectangles 65,536 units wide), nor are those along the root's box or past it.
+            if (const std::optional<OwnOutline> shape =
+                    clippedByItsOwnOutline(element, *doc_.find(*target), own.ctmKnown ? &own.ctm : nullptr,
+                                           own.ctmKnown && doc_.rootBox ? &*doc_.rootBox : nullptr)) {
+                if (own.drawnByUse)
+                    return "a shape clipped by its own outline, drawn by a use";
+                ownOutlineClips_.push_back({shape->width * own.shrink, shape->width * own.stretch,
+                                            shape->area * own.stretch * own.stretch,
+                                            own.ctmKnown ? shape->edge * own.stretch : 0});
+            }
             if (cssTrim(doc_.find(*target)->attr("clipPathUnits").value_or("")) == "objectBoundingBox" &&
                 holdsText(element))
                 return "text clipped in units of its bounding box";
@@ -1938,6 +1964,8 @@ public:
     double smallestRepeatedTile() const { return throughUses(smallestRepeatedTile_, smallestUsedRepeatedTile_); }
     // The shortest hair of a stroked quadratic's end, likewise.
     double quadraticHair() const { return throughUses(quadraticHair_, quadraticUsedHair_); }
+    // The shapes clipped by their own outline: each one's mean width and area.
+    const std::vector<RasterRoute::OwnOutlineClip>& ownOutlineClips() const { return ownOutlineClips_; }
     // The least scale at which a curve end parts once its stroke spans some pixels (0: none).
     double curveEndScale() const
     {
@@ -2208,6 +2236,7 @@ private:
     double smallestRepeatedTile_ = 0, smallestUsedRepeatedTile_ = 0;
     double quadraticHair_ = 0, quadraticUsedHair_ = 0;
     double curveEndScale_ = 0, curveEndUsedScale_ = 0;
+    std::vector<RasterRoute::OwnOutlineClip> ownOutlineClips_;
     Problem curveProblem_;
 };
 
@@ -2360,6 +2389,7 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     route.smallestRepeatedTile = walk.smallestRepeatedTile();
     route.quadraticHair = walk.quadraticHair();
     route.curveEndScale = walk.curveEndScale();
+    route.ownOutlineClips = walk.ownOutlineClips();
     route.userWidth = doc.userWidth;
     route.userHeight = doc.userHeight;
     return route;
@@ -2400,6 +2430,23 @@ bool RasterRoute::nativeAt(int width, int height) const
     if (quadraticHair > 0) {
         const double least = sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height);
         if (quadraticHair * least < kQuadraticHairPixels)
+            return false;
+    }
+    // A shape clipped by its own outline parts while it spans less than a few pixels across,
+    // but not once it is thinner than a tenth of one or covers less than a pixel: the most
+    // its drawing can change is then too little to see. Its edges lose at most a sixth of a
+    // pixel's alpha per pixel of their length (and no more than it covers), which counts
+    // while that is a share of the picture.
+    if (!ownOutlineClips.empty()) {
+        const double least = sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height);
+        double lost = 0;
+        for (const OwnOutlineClip& c : ownOutlineClips) {
+            if (c.thinnest * least < kOwnOutlineClipPixels && c.widest * scale > kOwnOutlineSliverPixels &&
+                c.area * scale * scale >= 1)
+                return false;
+            lost += std::min(c.edge * scale / 6, c.area * scale * scale);
+        }
+        if (lost > kOwnOutlineAlphaShare * width * height)
             return false;
     }
     if (blurDeviation <= 0)

@@ -7,6 +7,7 @@
 // outcome such a document has always had.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace norv {
 
@@ -47,12 +48,28 @@ struct RasterRoute {
     // region cuts otherwise once they span some pixels: the least scale, in pixels per root
     // user unit, at which one of them parts (0 when none does).
     double curveEndScale = 0;
+    // The canvas multiplies the coverage of a shape clipped by its own outline by the clip's
+    // where librsvg intersects the two: an edge pixel half covered comes out a quarter. That
+    // parts along a shape a few pixels thin, and in sum while the edges are long for the
+    // picture: each such shape's mean width at the least and the most its transforms make
+    // it, its area and the length of its edges inside the picture at the most, in the root's
+    // user units.
+    struct OwnOutlineClip {
+        double thinnest = 0, widest = 0, area = 0, edge = 0;
+    };
+    std::vector<OwnOutlineClip> ownOutlineClips;
 
     // Whether librsvg draws the document as the canvas does at width × height pixels.
     bool nativeAt(int width, int height) const;
 
     static RasterRoute native() { return {}; }
-    static RasterRoute web(std::string why) { return {RasterEngine::webEngine, std::move(why)}; }
+    static RasterRoute web(std::string why)
+    {
+        RasterRoute route;
+        route.engine = RasterEngine::webEngine;
+        route.reason = std::move(why);
+        return route;
+    }
 };
 
 // The engine that draws `svg`, and why when it is the web engine. Any thread; never throws.

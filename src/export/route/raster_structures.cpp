@@ -485,5 +485,109 @@ std::optional<std::string> curveBackToItsStart(const SVGElement& element, double
     return std::nullopt;
 }
 
+namespace {
+
+struct Placement {
+    const std::array<double, 6>* ctm = nullptr;
+    const std::array<double, 4>* box = nullptr;
+
+    // Whether the piece from (x0, y0) to (x1, y1) lies along the box's border or past it.
+    bool outside(double x0, double y0, double x1, double y1) const
+    {
+        if (!ctm || !box)
+            return false;
+        const std::array<double, 6>& m = *ctm;
+        const std::array<double, 4>& b = *box;
+        const double ax = m[0] * x0 + m[2] * y0 + m[4], ay = m[1] * x0 + m[3] * y0 + m[5];
+        const double bx = m[0] * x1 + m[2] * y1 + m[4], by = m[1] * x1 + m[3] * y1 + m[5];
+        const double e = 1e-9 * std::max(b[2], b[3]);
+        return (ax <= b[0] + e && bx <= b[0] + e) || (ay <= b[1] + e && by <= b[1] + e) ||
+               (ax >= b[0] + b[2] - e && bx >= b[0] + b[2] - e) || (ay >= b[1] + b[3] - e && by >= b[1] + b[3] - e);
+    }
+};
+
+// A path's mean width, area and edges inside the box, each subpath closed as a fill closes it.
+std::optional<OwnOutline> meanWidth(const SVGElement& path, const Placement& placed)
+{
+    const std::optional<std::vector<Subpath>> outline = strokeOutline(path);
+    if (!outline)
+        return std::nullopt;
+    double area = 0, perimeter = 0, edge = 0;
+    for (const Subpath& s : *outline) {
+        if (s.pieces.empty())
+            continue;
+        std::vector<std::array<double, 2>> points{{s.pieces.front().x0, s.pieces.front().y0}};
+        for (const OutlinePiece& p : s.pieces) {
+            const std::array<double, 8>& c = p.curve;
+            if (!p.straight && c != std::array<double, 8>{})
+                for (int i = 1; i < 16; ++i) {
+                    const double t = i / 16.0, u = 1 - t;
+                    points.push_back({u * u * u * c[0] + 3 * u * u * t * c[2] + 3 * u * t * t * c[4] + t * t * t * c[6],
+                                      u * u * u * c[1] + 3 * u * u * t * c[3] + 3 * u * t * t * c[5] + t * t * t * c[7]});
+                }
+            points.push_back({p.x1, p.y1});
+            perimeter += p.length;
+            if (!placed.outside(p.x0, p.y0, p.x1, p.y1))
+                edge += p.length;
+        }
+        const std::array<double, 2> &first = points.front(), &last = points.back();
+        perimeter += std::hypot(first[0] - last[0], first[1] - last[1]);
+        if (!placed.outside(last[0], last[1], first[0], first[1]))
+            edge += std::hypot(first[0] - last[0], first[1] - last[1]);
+        double twice = 0;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const std::array<double, 2>& a = points[i];
+            const std::array<double, 2>& b = points[(i + 1) % points.size()];
+            twice += a[0] * b[1] - b[0] * a[1];
+        }
+        area += std::abs(twice) / 2;
+    }
+    if (!(perimeter > 0) || !std::isfinite(area))
+        return std::nullopt;
+    return OwnOutline{2 * area / perimeter, area, edge};
+}
+
+void findOwnOutline(const SVGElement& element, std::string_view d, const Placement& placed,
+                    std::optional<OwnOutline>& thinnest)
+{
+    const std::string_view kind = localName(element.name);
+    if (kind == "path") {
+        if (cssTrim(element.attr("d").value_or("")) == d)
+            if (const std::optional<OwnOutline> shape = meanWidth(element, placed);
+                shape && (!thinnest || shape->width < thinnest->width))
+                thinnest = shape;
+        return;
+    }
+    if (kind != "g")
+        return;
+    for (const SVGNode& node : element.children)
+        if (const SVGElement* child = node.asElement(); child && !child->hasAttr("transform"))
+            findOwnOutline(*child, d, placed, thinnest);
+}
+
+} // namespace
+
+std::optional<OwnOutline> clippedByItsOwnOutline(const SVGElement& element, const SVGElement& clipPath,
+                                                 const std::array<double, 6>* ctm, const std::array<double, 4>* box)
+{
+    if (clipPath.hasAttr("transform") || cssTrim(clipPath.attr("clipPathUnits").value_or("")) == "objectBoundingBox")
+        return std::nullopt;
+    const SVGElement* only = nullptr;
+    for (const SVGNode& node : clipPath.children)
+        if (const SVGElement* child = node.asElement()) {
+            if (only)
+                return std::nullopt;
+            only = child;
+        }
+    if (!only || localName(only->name) != "path" || only->hasAttr("transform"))
+        return std::nullopt;
+    const std::string d(cssTrim(only->attr("d").value_or("")));
+    if (d.empty())
+        return std::nullopt;
+    std::optional<OwnOutline> thinnest;
+    findOwnOutline(element, d, Placement{ctm, box}, thinnest);
+    return thinnest;
+}
+
 
 } // namespace norv

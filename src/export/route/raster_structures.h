@@ -102,5 +102,19 @@ bool hasCurves(const SVGElement& element);
 // unknown): the engines fill and stroke it otherwise.
 std::optional<std::string> curveBackToItsStart(const SVGElement& element, double rootSide);
 
+// A path the element draws (itself, or a descendant reached through groups that do not move
+// it) whose data is that of the one path `clipPath` is made of, as PDF imports write every
+// shape: the clip's edge and the shape's cross the same pixels, where the canvas multiplies
+// the two coverages (an edge pixel half covered comes out a quarter) and librsvg intersects
+// the outlines. The thinnest such path's mean width (twice its area over its perimeter),
+// area, and the length of its edges inside the root's view box (`box`: x, y, width, height,
+// where `ctm` maps the element's units; the whole perimeter without them), in the element's
+// user units (arcs measured by their chords); nothing when none is.
+struct OwnOutline {
+    double width = 0, area = 0, edge = 0;
+};
+std::optional<OwnOutline> clippedByItsOwnOutline(const SVGElement& element, const SVGElement& clipPath,
+                                                 const std::array<double, 6>* ctm, const std::array<double, 4>* box);
+
 
 } // namespace norv

@@ -4,12 +4,14 @@ the canvas scale and translation, every path with its fill type, and every drawP
 its Paint: colours (literals, Color.fromARGB, withOpacity, the widget's token fields at
 their defaults, the tint), linear and radial shaders with their matrix and focal point,
 stroke width, caps, joins and miter limit. Usage: flutter_to_svg.py [--tint #rrggbb]
-IN.dart OUT.svg [IN.dart OUT.svg ...]"""
+[--fields name=#rrggbb,...] IN.dart OUT.svg [IN.dart OUT.svg ...]; --fields hands the
+widget those colours in place of its defaults."""
 import re
 import sys
 
 sys.dont_write_bytecode = True  # run from the source tree: no cache written beside it
-from svg_writer import Drawing, NUMBER, call_arguments, closing, hex_colour, number, offset, run, split_arguments
+from svg_writer import (Drawing, NUMBER, call_arguments, closing, given_colours, hex_colour, number, offset, run,
+                        split_arguments)
 
 COMMANDS = {"moveTo": ("M", 2), "lineTo": ("L", 2), "cubicTo": ("C", 6), "quadraticBezierTo": ("Q", 4)}
 
@@ -101,6 +103,10 @@ def widget_fields(text, options):
         fields[name[len("this."):]] = value
     if "tint" in options:
         fields["tint"] = "const Color(0xFF%s)" % options["tint"].lstrip("#").upper()
+    for name, hex_ in given_colours(options.get("fields", "")).items():
+        if name not in fields:  # a colour this icon does not use
+            continue
+        fields[name] = "const Color(0xFF%s)" % hex_.lstrip("#").upper()
     return fields
 
 
@@ -145,4 +151,4 @@ def convert(text, options):
 
 
 if __name__ == "__main__":
-    run(convert, ("tint",))
+    run(convert, ("tint", "fields"))

@@ -116,6 +116,12 @@ class Drawing:
                 "</defs>%s</svg>" % (x, y, w, h, "".join(self.defs), "".join(self.body)))
 
 
+def given_colours(text):
+    """{name: "#rrggbb"} of a "name=#rrggbb,name=#rrggbb" option: colours handed to a view's
+    or widget's colour parameters in place of their defaults."""
+    return dict(part.split("=", 1) for part in text.split(",") if part)
+
+
 def hex_colour(r, g, b):
     return "#%02x%02x%02x" % tuple(max(0, min(255, int(round(v)))) for v in (r, g, b))
 

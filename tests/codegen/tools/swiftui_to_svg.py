@@ -6,12 +6,14 @@ properties at their defaults, the tint, Color.primary as the host's colour), lin
 radial gradients, and gradients drawn in a copied context under a matrix (the path, or its
 stroked outline, mapped by the printed matrix first, so it lands where the two printed
 matrices together put it). Usage: swiftui_to_svg.py [--tint #rrggbb]
-IN.swift OUT.svg [IN.swift OUT.svg ...]"""
+[--fields name=#rrggbb,...] IN.swift OUT.svg [IN.swift OUT.svg ...]; --fields hands the
+view those colours in place of its defaults."""
 import re
 import sys
 
 sys.dont_write_bytecode = True  # run from the source tree: no cache written beside it
-from svg_writer import NUMBER, Drawing, call_arguments, closing, hex_colour, named, number, run, split_arguments
+from svg_writer import (NUMBER, Drawing, call_arguments, closing, given_colours, hex_colour, named, number, run,
+                        split_arguments)
 
 CAPS = {".butt": "butt", ".round": "round", ".square": "square"}
 JOINS = {".miter": "miter", ".round": "round", ".bevel": "bevel"}
@@ -110,6 +112,10 @@ def view_properties(text, options):
     properties["Color.primary"] = host
     if "tint" in properties:
         properties["tint"] = host
+    for name, hex_ in given_colours(options.get("fields", "")).items():
+        if name not in properties:  # a colour this icon does not use
+            continue
+        properties[name] = "Color(red: %r, green: %r, blue: %r)" % tuple(int(hex_[i:i + 2], 16) / 255 for i in (1, 3, 5))
     return properties
 
 
@@ -190,4 +196,4 @@ def convert(text, options):
 
 
 if __name__ == "__main__":
-    run(convert, ("tint",))
+    run(convert, ("tint", "fields"))

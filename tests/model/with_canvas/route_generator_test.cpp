@@ -124,16 +124,19 @@ TEST(RouteGenerator, DocumentsLeftWithLibrsvgDrawAsTheCanvasDoes)
 }
 
 // The hunt's finds, kept as route cases, are each drawn unlike the canvas by librsvg: the
-// rules that send them away guard against a real difference.
+// rules that send them away guard against a real difference. (Those unlike on the picture's
+// border alone are alike now and must stay so.)
 TEST(RouteGenerator, EachFindOfTheHuntDrawsUnlikeTheCanvas)
 {
     std::vector<test::Drawn> documents;
     for (const test::HuntedCase& c : test::huntedCases())
         documents.push_back({c.svg, c.found});
     const auto verdicts = test::drawBoth(documents, kSizes);
+    const std::vector<test::HuntedCase> cases = test::huntedCases();
     for (std::size_t i = 0; i < documents.size(); ++i)
-        EXPECT_TRUE(verdicts[i][0].visiblyUnlike() || verdicts[i][1].visiblyUnlike())
-            << documents[i].name << " passes for the canvas: " << verdicts[i][0].text() << "; " << verdicts[i][1].text();
+        EXPECT_EQ(verdicts[i][0].visiblyUnlike() || verdicts[i][1].visiblyUnlike(), !cases[i].onTheBorder)
+            << documents[i].name << (cases[i].onTheBorder ? " is unlike inside the picture: " : " passes for the canvas: ")
+            << verdicts[i][0].text() << "; " << verdicts[i][1].text();
 }
 
 // The finds that part by size are drawn unlike the canvas by librsvg at 256 px, where they
@@ -153,11 +156,11 @@ TEST(RouteGenerator, EachFindOfTheHuntThatPartsBySizeDrawsUnlikeTheCanvasAtThatS
 // enough keeps real icons on librsvg (see the rendering notes): horizontal strokes about half
 // a pixel wide, which the canvas covers by its rows of samples and librsvg by their area
 // (the flags li, ky, mp, vg, vi at 256 px), and edges a share of a pixel inside a row or
-// column, which the canvas covers otherwise (junit5, nintendo-switch at 256 px; the small
-// squares of border-bottom and text-x-bibtex at 64 px); from 1,024 px, a concave path's
-// cubic the canvas places half a pixel off, seen where it touches the picture's border (the
-// elementary emotes and batteries), a closing hair whose joins the canvas mitres (edit-clear)
-// and a round join at a close that librsvg draws sharp (font_collections). Each is drawn
+// column, which the canvas covers otherwise (junit5 at 1,024 px; the small squares of
+// border-bottom and text-x-bibtex at 64 px); from 1,024 px, a round join at a close that
+// librsvg draws sharp (font_collections; edit-clear of 32 px at 2,048 px). (A concave path's cubic the canvas places half a pixel off on the
+// picture's border, as in the elementary emotes and batteries and nintendo-switch, is judged
+// as inside and alike: EngineJudge.) Each is drawn
 // unlike at its size and is librsvg's there: when a change draws one alike, or sends it
 // away, move it out.
 TEST(RouteGenerator, KnownDifferencesLeftWithLibrsvgStillDrawUnlike)
@@ -170,12 +173,6 @@ TEST(RouteGenerator, KnownDifferencesLeftWithLibrsvgStillDrawUnlike)
         {"horizontal strokes half a pixel wide",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><path d="M100 100h400M100 140.3h400M100 180.6h400M100 220.9h400" fill="none" stroke="#000" stroke-width="1.2"/></svg>)",
          256},
-        {"a circle of cubics with a second subpath, touching the border",
-         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path fill="#555761" d="M8 0C3.588 0 0 3.588 0 8C0 12.412 3.588 16 8 16C12.412 16 16 12.412 16 8C16 3.588 12.412 0 8 0ZM7 7L9 7L9 9L7 9Z"/></svg>)",
-         2048},
-        {"a closing hair between mitred curves",
-         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="none" stroke="#000" d="M17.578054 1.5621796C16.841163 1.5717196 16.31404 1.8914975 15.756983 2.5680999C15.199926 3.2447023 14.701106 4.2798492 14.296845 5.3879748C13.892584 6.4961003 13.568159 7.6699161 13.263264 8.7025647C13.117805 9.1952221 12.999711 9.6449362 12.853113 10.054785L13.099204 10.153725C14.046866 8.7468718 15.587219 6.8343029 16.790564 4.8767664C17.471621 3.7688593 17.962397 2.7110884 18.053829 2.1228535C18.099549 1.828736 18.048429 1.696835 18.037419 1.67761C18.027719 1.660717 17.978019 1.630319 17.791329 1.578667C17.725529 1.574517 17.665004 1.561051 17.57805 1.562176Z"/></svg>)",
-         1024},
         {"a round join where a triangle closes",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path fill="none" stroke="#000" stroke-linejoin="round" d="M5.868 6.5L2.5 15.5L8.34 6.5Z"/></svg>)",
          1024},
@@ -194,14 +191,11 @@ TEST(RouteGenerator, KnownDifferencesLeftWithLibrsvgStillDrawUnlike)
              {icons / "flag-icons" / "mp.svg", 256},
              {icons / "flag-icons" / "vg.svg", 256},
              {icons / "flag-icons" / "vi.svg", 256},
-             {icons / "simple-icons" / "junit5.svg", 256},
-             {icons / "bootstrap-icons" / "nintendo-switch.svg", 256},
+             {icons / "simple-icons" / "junit5.svg", 1024},
              {icons / "bootstrap-icons" / "border-bottom.svg", 64},
              {editor / "mimes__64__text-x-bibtex.svg", 64},
-             {editor / "emotes__symbolic__face-plain-symbolic.svg", 1024},
-             {editor / "status__symbolic__battery-full-charged-symbolic.svg", 1024},
-             {editor / "actions__24__edit-clear.svg", 1024},
              {editor / "actions__16__font_collections.svg", 1024},
+             {editor / "actions__32__edit-clear.svg", 2048},
          })
         if (std::filesystem::is_regular_file(file))
             known.push_back({file.filename().string(), read(file), side});
@@ -234,12 +228,34 @@ TEST(RouteGenerator, EachStructureCaseDrawsAsItsRuleSays)
         EXPECT_EQ(unlike, cases[i].reason != nullptr)
             << cases[i].name << ": " << verdicts[i][0].text() << "; " << verdicts[i][1].text();
     }
-    // Those that part by size: alike where they stay with librsvg, unlike where they leave.
-    for (const test::StructureSizeCase& c : test::structureSizeCases()) {
-        const int sizes[] = {c.below, c.from};
-        const auto v = test::drawBoth({{c.svg, c.name}}, sizes);
-        EXPECT_FALSE(v[0][0].visiblyUnlike()) << c.name << " at " << c.below << " px: " << v[0][0].text();
-        EXPECT_TRUE(v[0][1].visiblyUnlike()) << c.name << " at " << c.from << " px: " << v[0][1].text();
+}
+
+// Each structure decided per image draws unlike the canvas at its first web size among
+// 64, 256 and 1,024 px, and alike at its librsvg sizes among them.
+TEST(RouteGenerator, EachStructureDecidedPerImageDrawsAsItsRuleSays)
+{
+    constexpr int kDrawn[] = {64, 256, 1024};
+    const auto drawn = [&](const std::vector<int>& sizes) {
+        std::vector<int> out;
+        for (const int side : sizes)
+            if (std::find(std::begin(kDrawn), std::end(kDrawn), side) != std::end(kDrawn))
+                out.push_back(side);
+        return out;
+    };
+    std::vector<test::Drawn> documents;
+    const std::vector<test::SizedStructureCase> cases = test::sizedStructureCases();
+    for (const test::SizedStructureCase& c : cases)
+        documents.push_back({c.svg, c.name});
+    const auto verdicts = test::drawBoth(documents, kDrawn);
+    const auto at = [&](std::size_t i, int side) {
+        return verdicts[i][std::find(std::begin(kDrawn), std::end(kDrawn), side) - std::begin(kDrawn)];
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        for (const int side : drawn(cases[i].nativeSizes))
+            EXPECT_FALSE(at(i, side).visiblyUnlike()) << cases[i].name << " at " << side << " px: " << at(i, side).text();
+        if (const std::vector<int> web = drawn(cases[i].webSizes); !web.empty())
+            EXPECT_TRUE(at(i, web.front()).visiblyUnlike())
+                << cases[i].name << " at " << web.front() << " px: " << at(i, web.front()).text();
     }
 }
 

@@ -57,7 +57,10 @@ TEST(TierAPage, SourcesAndTheirOptimizedFormsDrawAlike)
     // Documents whose relative steps the page adds up in single precision to meet a
     // subpath's start before its close where Tier A's rounded steps stopped a step short,
     // a closing hair the page strokes with joins of its own.
-    for (const auto& [seed, index] : std::vector<std::pair<std::uint64_t, std::uint64_t>>{{2, 67}, {7001, 7}})
+    // Sources whose steps the page sums to a hair short of the start where renderers adding
+    // up in double meet it.
+    for (const auto& [seed, index] : std::vector<std::pair<std::uint64_t, std::uint64_t>>{
+             {2, 67}, {7001, 7}, {1, 104}, {7001, 176}})
         sources.push_back({"generated " + std::to_string(seed) + "/" + std::to_string(index),
                            test::generateEditorDocument(seed, index).write()});
     // Generated document 215 of seed 2, its path drawn undashed: the rounded steps stopped
@@ -103,15 +106,8 @@ TEST(TierAPage, SourcesAndTheirOptimizedFormsDrawAlike)
                 // change is judged to be visible: beyond the other picture's neighbourhood.
                 const std::size_t off = test::pixelsOffBeyondNeighbours(cell(drawn.image, before.x, before.y, side),
                                                                         cell(drawn.image, after.x, after.y, side), side);
-                // Generated document 11: the page adds up relative path data in single
-                // precision, where the source's steps stop 1.2e-4 short of a subpath's start
-                // near y = 1048 and the page strokes that closing hair with joins of its own.
-                // Tier A's end is written on the start, where renderers adding up in double
-                // find the source's: a step off there, librsvg strokes the hair instead.
-                const bool sourceOpenInSinglePrecision = source.name == "generated 11" && side == 1024;
-                if (!sourceOpenInSinglePrecision)
-                    EXPECT_LE(off, test::kVisiblePixels) << source.name << " at " << side << " px: " << off
-                                                         << " pixels off\n" << source.svg << "\n" << optimized[first + k];
+                EXPECT_LE(off, test::kVisiblePixels) << source.name << " at " << side << " px: " << off
+                                                     << " pixels off\n" << source.svg << "\n" << optimized[first + k];
             }
         }
     }

@@ -1,10 +1,13 @@
 // Token-bound code judged by the browser: every colour the palette lists of a generated
 // editor document is named as a token, each token is given a colour of its own (the CSS
-// variable set on the file's root, the prop handed to the component), and the page must
-// draw the output as it draws the source remapped to those colours by the colour mappings
-// Save applies. A named colour left as a literal anywhere it paints keeps its old colour
-// and shows. The CSS-variable file is read back as a palette too: no named colour may stay
-// in a place that paints.
+// variable set on the file's root, the prop handed to the component, the view's or widget's
+// colour parameter, the Tokens object, the colour resource), and the page must draw each
+// target's output as it draws the source remapped to those colours by the colour mappings
+// Save applies (every target but the CSS-variable file: as it draws the same target's frozen
+// output of the remapped source, so that what a target draws otherwise in any mode does not
+// count). A named colour left as a literal anywhere it paints keeps its old colour and
+// shows. The CSS-variable file is read back as a palette too: no named colour may stay in a
+// place that paints.
 #include <gtest/gtest.h>
 
 #include "codegen/codegen_engine.h"
@@ -13,21 +16,15 @@
 #include "document/svg_processing.h"
 #include "editor_document_generator.h"
 #include "raster_engines.h"
-#include "web_toolchain_support.h"
+#include "target_drawings.h"
+#include "test_data.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <map>
 #include <set>
-#include <sstream>
-#include <tuple>
 
 namespace norv {
 namespace {
 
-namespace fs = std::filesystem;
-using K = CodegenTargetKind;
 using namespace norv::test;
 
 constexpr int kSide = 96;
@@ -70,49 +67,10 @@ Batch batchOf(std::vector<std::string> sources)
     return b;
 }
 
-// The root of the file with every token's variable set, as a page that themes the icon sets them.
-std::string withVariables(std::string svg, const Batch& b)
-{
-    std::string sheet = "<style>svg{";
-    for (const auto& [hex, name] : b.tokens)
-        sheet += "--icon-" + name + ":" + b.remap.at(hex) + ";";
-    sheet += "}</style>";
-    const std::size_t open = svg.find("<svg");
-    const std::size_t end = svg.find('>', open);
-    if (open == std::string::npos || end == std::string::npos)
-        return svg;
-    if (svg[end - 1] == '/')
-        return svg.substr(0, end - 1) + ">" + sheet + "</svg>";
-    return svg.insert(end + 1, sheet);
-}
-
-std::string propsJSON(const Batch& b)
-{
-    std::string json = "{";
-    for (const auto& [hex, name] : b.tokens)
-        json += std::string(json.size() > 1 ? "," : "") + "\"" + name + "\":\"" + b.remap.at(hex) + "\"";
-    return json + "}";
-}
-
-std::string readText(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return in ? s.str() : std::string();
-}
-
-std::string standalone(std::string svg)
-{
-    const std::size_t open = svg.find("<svg");
-    if (open != std::string::npos && svg.substr(open, svg.find('>', open) - open).find("xmlns=") == std::string::npos)
-        svg.insert(open + 4, " xmlns=\"http://www.w3.org/2000/svg\"");
-    return svg;
-}
-
 struct Finds {
-    std::vector<std::string> lines;
+    std::vector<std::string> lines; // drawn unlike, nothing named
     std::size_t judged = 0;
+    std::size_t named = 0; // drawn unlike with the loss of binding named
     std::string problems;
 };
 
@@ -124,27 +82,12 @@ std::vector<CodegenJob> jobsOf(const std::vector<std::string>& sources)
     return jobs;
 }
 
-CodegenOptions optionsOf(CodegenColorMode mode, const CodegenTokenMap& tokens)
-{
-    CodegenOptions options;
-    options.colorMode = mode;
-    options.tokenMap = tokens;
-    options.cssVarPrefix = "--icon-";
-    options.emitBarrel = true;
-    options.assetCatalogName = "Icons.xcassets";
-    return options;
-}
-
-// Each (document, target) the page draws otherwise with its tokens set than it draws the
-// remapped source (a component: than the same target's frozen output of the remapped
-// source, so that what a target draws otherwise in any mode does not count), and each
-// CSS-variable file that still paints a named colour as a literal.
-Finds judge(const Batch& b, const std::vector<std::pair<K, const char*>>& targets)
+// Each (document, target) the page draws otherwise with its tokens given their colours than
+// it draws the reference, and each CSS-variable file that still paints a named colour as a
+// literal. A drawing unlike its reference that names the loss of a binding is counted apart.
+Finds judge(const Batch& b, const std::vector<DrawnBy>& targets)
 {
     Finds f;
-    std::vector<K> kinds;
-    for (const auto& t : targets)
-        kinds.push_back(t.first);
     std::vector<std::string> remapped;
     for (const auto& svg : b.sources) {
         SVGProcessing remap;
@@ -152,77 +95,60 @@ Finds judge(const Batch& b, const std::vector<std::pair<K, const char*>>& target
             remap.colorTable[hex] = to;
         remapped.push_back(processSVG(svg, remap));
     }
-    const auto bound = CodegenEngine().preview(jobsOf(b.sources), kinds,
-                                               optionsOf(CodegenColorMode::tokenBound, b.tokens), std::nullopt, false);
-    const auto frozen = CodegenEngine().preview(jobsOf(remapped), kinds,
-                                                optionsOf(CodegenColorMode::frozen, {}), std::nullopt, false);
-    // The CSS-variable files, one per icon in job order.
-    std::vector<std::string> svgFiles;
-    for (const auto& o : bound.outputs)
-        if (o.relativePath.starts_with("svg/"))
-            svgFiles.push_back(o.contents);
-    if (svgFiles.size() != b.sources.size() && std::find(kinds.begin(), kinds.end(), K::cssVarSVG) != kinds.end())
-        f.problems += std::to_string(svgFiles.size()) + " CSS-variable files for " + std::to_string(b.sources.size()) + " icons\n";
+    TokenColours given{b.tokens, {}};
+    for (const auto& [hex, name] : b.tokens)
+        given.colourOf[name] = b.remap.at(hex);
+    TempDir boundScratch, referenceScratch;
+    const TargetDrawings bound = drawTargets(jobsOf(b.sources), targets, boundScratch.path(), &given);
+    const TargetDrawings reference = drawTargets(jobsOf(remapped), targets, referenceScratch.path());
+    f.problems = bound.problems + reference.problems;
 
-    std::string why;
-    const auto toolchain = webToolchain(why);
-    std::optional<ToolchainScratch> boundDir, frozenDir;
-    if (toolchain) {
-        boundDir.emplace(*toolchain);
-        frozenDir.emplace(*toolchain);
-        CodegenEngine::write(bound.outputs, boundDir->path());
-        CodegenEngine::write(frozen.outputs, frozenDir->path());
-    }
     std::vector<std::string> all = remapped; // the remapped sources, then pairs of (reference, drawing)
-    std::vector<std::pair<std::size_t, std::string>> drawings; // (document, target) of each pair
-    const auto add = [&](std::size_t i, const std::string& name, std::string reference, std::string drawn) {
-        drawings.emplace_back(i, name);
-        all.push_back(std::move(reference));
-        all.push_back(std::move(drawn));
+    struct Pair {
+        std::size_t document;
+        std::size_t target;
     };
-    for (const auto& [kind, framework] : targets) {
-        if (framework && !toolchain) {
-            f.problems += std::string(framework) + ": no toolchain: " + why + "\n";
-            continue;
-        }
-        if (framework) {
-            const fs::path boundOut = boundDir->path() / "rendered", frozenOut = frozenDir->path() / "rendered";
-            for (const auto& [dir, out, props] : {std::tuple{boundDir->path(), boundOut, propsJSON(b)},
-                                                  std::tuple{frozenDir->path(), frozenOut, std::string("{}")}})
-                if (const auto r = renderComponents(*toolchain, dir, framework, out, props); r.status != 0)
-                    f.problems += std::string(framework) + ": " + r.output.substr(0, 2000) + "\n";
-            for (std::size_t i = 0; i < b.sources.size(); ++i) {
-                const std::string file = "Icon" + std::to_string(i) + ".svg";
-                std::string drawn = readText(boundOut / file), reference = readText(frozenOut / file);
-                if (!drawn.empty() && !reference.empty())
-                    add(i, framework, standalone(reference), standalone(drawn));
+    std::vector<Pair> pairs;
+    for (std::size_t t = 0; t < targets.size(); ++t) {
+        for (std::size_t i = 0; i < b.sources.size(); ++i) {
+            const std::string& drawn = bound.drawings[t][i].svg;
+            const std::string& ref = targets[t] == DrawnBy::cssVarSVG ? remapped[i] : reference.drawings[t][i].svg;
+            if (drawn.empty() || ref.empty()) {
+                f.problems += std::string(drawnByName(targets[t])) + " document " + std::to_string(i) + ": no drawing\n";
+                continue;
             }
-            continue;
-        }
-        for (std::size_t i = 0; i < b.sources.size() && i < svgFiles.size(); ++i) {
             // Read back as a palette, the file paints no named colour as a literal.
-            for (const PaletteRaw& c : SVGPaletteScanner::scan(svgFiles[i]))
-                if (b.tokens.count(c.color))
-                    f.lines.push_back("document " + std::to_string(i) + " keeps " + c.color + " unbound:\n" + b.sources[i] +
-                                      "\n" + svgFiles[i]);
-            add(i, "cssVarSVG", remapped[i], withVariables(svgFiles[i], b));
+            if (targets[t] == DrawnBy::cssVarSVG)
+                for (const PaletteRaw& c : SVGPaletteScanner::scan(drawn))
+                    if (b.tokens.count(c.color))
+                        f.lines.push_back("document " + std::to_string(i) + " keeps " + c.color + " unbound:\n" +
+                                          b.sources[i] + "\n" + drawn);
+            pairs.push_back({i, t});
+            all.push_back(ref);
+            all.push_back(drawn);
         }
     }
     EngineComparison page;
     const auto pictures = page.drawOnPage(all, kSide);
-    for (std::size_t n = 0; n < drawings.size(); ++n) {
-        const auto& [i, name] = drawings[n];
-        const auto& reference = pictures[b.sources.size() + 2 * n];
+    for (std::size_t n = 0; n < pairs.size(); ++n) {
+        const auto [i, t] = pairs[n];
+        const std::string name(drawnByName(targets[t]));
+        const auto& ref = pictures[b.sources.size() + 2 * n];
         const auto& drawn = pictures[b.sources.size() + 2 * n + 1];
-        if (!reference.error.empty() || !drawn.error.empty()) {
-            f.problems += name + " document " + std::to_string(i) + ": " + reference.error + drawn.error + "\n";
+        if (!ref.error.empty() || !drawn.error.empty()) {
+            f.problems += name + " document " + std::to_string(i) + ": " + ref.error + drawn.error + "\n";
             continue;
         }
         ++f.judged;
-        const Verdict v = comparePictures(drawn.rgba, reference.rgba, kSide);
-        if (v.visiblyUnlike())
-            f.lines.push_back(name + " document " + std::to_string(i) + ": " + v.text() + "\n" + b.sources[i] + "\n" +
-                              all[b.sources.size() + 2 * n + 1]);
+        const Verdict v = comparePictures(drawn.rgba, ref.rgba, kSide);
+        if (!v.visiblyUnlike())
+            continue;
+        if (bound.drawings[t][i].lossNamed.find("not their tokens") != std::string::npos) {
+            ++f.named;
+            continue;
+        }
+        f.lines.push_back(name + " document " + std::to_string(i) + ": " + v.text() + "\n" + b.sources[i] + "\n" +
+                          all[b.sources.size() + 2 * n + 1]);
     }
     return f;
 }
@@ -235,35 +161,66 @@ std::string listed(const std::vector<std::string>& lines)
     return out;
 }
 
-// The targets that write the document's own elements bind every place, gradients' stops too.
-TEST(TokenJudge, GeneratedDocumentsFollowTheirTokensInTheDocumentTargets)
+// Masks drawn with colours the palette lists: a remap changes what they let through, and
+// so must their tokens.
+const char* const kMasked[] = {
+    R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><defs><mask id="m">)~"
+    R"~(<rect width="16" height="16" fill="#f0f0f0"/><circle cx="8" cy="8" r="4" style="fill:#3a3a3a"/></mask></defs>)~"
+    R"~(<rect width="16" height="16" fill="#197cf1" mask="url(#m)"/></svg>)~",
+    R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><defs><linearGradient id="g">)~"
+    R"~(<stop offset="0" stop-color="#e0e0e0"/><stop offset="1" style="stop-color:#404040"/></linearGradient>)~"
+    R"~(<mask id="m"><rect width="16" height="16" fill="url(#g)"/></mask></defs>)~"
+    R"~(<rect width="16" height="16" fill="#c01c28" mask="url(#m)"/></svg>)~",
+};
+
+void expectFollowed(const Finds& f, std::size_t drawings)
 {
-    constexpr std::uint64_t kSeed = 67, kCount = 48;
-    std::vector<std::string> sources;
-    for (std::uint64_t i = 0; i < kCount; ++i)
-        sources.push_back(generateEditorDocument(kSeed, i).write());
-    const Finds f = judge(batchOf(std::move(sources)), {{K::cssVarSVG, nullptr}, {K::reactTSX, "react"}});
-    std::printf("token judge: %zu drawings judged, %zu finds\n%s", f.judged, f.lines.size(), f.problems.c_str());
+    std::printf("token judge: %zu drawings judged, %zu finds, %zu with the loss named\n%s", f.judged, f.lines.size(),
+                f.named, f.problems.c_str());
     if (f.problems.find("no toolchain") == std::string::npos)
-        EXPECT_EQ(f.judged, 2 * kCount) << f.problems;
+        EXPECT_EQ(f.judged, drawings) << f.problems;
     EXPECT_TRUE(f.lines.empty()) << f.lines.size() << " finds:" << listed(f.lines);
 }
 
-// Vue and React Native draw the walk's shapes: every flat paint follows its token (their
-// gradients keep their stops as written, so the series has none).
+// The targets that write the document's own elements bind every place, gradients' stops
+// and the content of masks too.
+TEST(TokenJudge, GeneratedDocumentsFollowTheirTokensInTheDocumentTargets)
+{
+    constexpr std::uint64_t kSeed = 67, kCount = 48;
+    std::vector<std::string> sources(std::begin(kMasked), std::end(kMasked));
+    for (std::uint64_t i = 0; i < kCount; ++i)
+        sources.push_back(generateEditorDocument(kSeed, i).write());
+    const std::size_t n = sources.size();
+    expectFollowed(judge(batchOf(std::move(sources)), {DrawnBy::cssVarSVG, DrawnBy::reactTSX}), 2 * n);
+}
+
+// Vue and React Native draw the walk's shapes: every flat paint and every gradient stop
+// follows its token.
 TEST(TokenJudge, GeneratedDocumentsFollowTheirTokensInTheShapeTargets)
 {
     constexpr std::uint64_t kSeed = 67, kCount = 32;
     EditorOptions options;
-    options.families = EditorFamilies::all().without(EditorFamily::gradients).without(EditorFamily::patterns);
+    options.families = EditorFamilies::all().without(EditorFamily::patterns);
     std::vector<std::string> sources;
     for (std::uint64_t i = 0; i < kCount; ++i)
         sources.push_back(generateEditorDocument(kSeed, i, options).write());
-    const Finds f = judge(batchOf(std::move(sources)), {{K::vueSFC, "vue"}, {K::reactNative, "react-native"}});
-    std::printf("token judge: %zu drawings judged, %zu finds\n%s", f.judged, f.lines.size(), f.problems.c_str());
-    if (f.problems.find("no toolchain") == std::string::npos)
-        EXPECT_EQ(f.judged, 2 * kCount) << f.problems;
-    EXPECT_TRUE(f.lines.empty()) << f.lines.size() << " finds:" << listed(f.lines);
+    expectFollowed(judge(batchOf(std::move(sources)), {DrawnBy::vueSFC, DrawnBy::reactNative}), 2 * kCount);
+}
+
+// The native targets, their outputs converted back to SVG with each token's colour handed to
+// the view, widget, Tokens object or colour resource: every flat paint and stop follows its
+// token, or the output names the stops it cannot bind.
+TEST(TokenJudge, GeneratedDocumentsFollowTheirTokensInTheNativeTargets)
+{
+    constexpr std::uint64_t kSeed = 67, kCount = 32;
+    EditorOptions options;
+    options.families = EditorFamilies::all().without(EditorFamily::patterns);
+    std::vector<std::string> sources;
+    for (std::uint64_t i = 0; i < kCount; ++i)
+        sources.push_back(generateEditorDocument(kSeed, i, options).write());
+    expectFollowed(judge(batchOf(std::move(sources)),
+                         {DrawnBy::compose, DrawnBy::flutter, DrawnBy::swiftUIPath, DrawnBy::androidVD}),
+                   4 * kCount);
 }
 
 } // namespace
