@@ -328,6 +328,16 @@ inline std::vector<HuntedCase> huntedCases()
         // otherwise.
         {"225-1226", "dashes over a subpath of no length with round caps",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M4 0L4 0M4 4L4 4" stroke="#7f7f7f" stroke-width="3" stroke-linecap="round" stroke-dasharray="4"/></svg>)~"},
+        // A round-capped dashed wave whose last dash starts a hair before its end (four
+        // series found it): librsvg draws that dash's dot, the canvas nothing.
+        {"175-2834", "a hair before the end of a curved path",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="m10.79 7.959c1-1 2-1 3 0s2 1 3 0l-1.5-1.5" stroke="#33aa55" stroke-linecap="round" stroke-dasharray="2 1"/></svg>)~"},
+        {"253-2101", "a hair before the end of a curved path",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="m5.585 5.578c1-1 2-1 3 0s2 1 3 0l-1.5-1.5" stroke="#3366cc" stroke-linecap="round" stroke-dasharray="2 1"/></svg>)~"},
+        {"279-329", "a hair before the end of a curved path",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><path d="m-1.849 -3.75c1-1 2-1 3 0s2 1 3 0l-1.5-1.5" stroke="#3366cc" stroke-linecap="round" stroke-dasharray="2 1"/></svg>)~"},
+        {"287-1403", "a hair before the end of a curved path",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="m11.767 4.957c1-1 2-1 3 0s2 1 3 0l-1.5-1.5" stroke="currentColor" stroke-linecap="round" stroke-dasharray="2 1"/></svg>)~"},
         // A filter region in user units (a side in inches) that cuts a shifted drawing: one
         // engine cuts the drawing before it shifts it.
         {"223-129", "a filter region in user units",

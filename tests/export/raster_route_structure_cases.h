@@ -60,6 +60,15 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<path d="M3 12H21" stroke="#c33" stroke-width="3" stroke-dasharray="2 4"/>)~")},
         {"round-capped dashes shifted off the end", kept,
          icon(R"~(<path d="M3 12H20" stroke="#c33" stroke-width="3" stroke-linecap="round" stroke-dasharray="2 4" stroke-dashoffset="5"/>)~")},
+        // A wave: its curves' lengths leave a round-capped dash starting 0.008 unit before
+        // the end (librsvg draws its dot at 256 px, the canvas nothing); 0.02 unit before it,
+        // and on straight pieces, both draw alike.
+        {"a round-capped dash starting a hair before a wave's end", "a hair before the end of a curved path",
+         icon(R"~(<path d="M5.585 5.578c1-1 2-1 3 0s2 1 3 0l-1.5-1.5" stroke="#36c" fill="none" stroke-linecap="round" stroke-dasharray="2 1"/>)~")},
+        {"a round-capped dash starting 0.02 unit before a wave's end", kept,
+         icon(R"~(<path d="M5.585 5.578c1-1 2-1 3 0s2 1 3 0l-1.508427-1.508427" stroke="#36c" fill="none" stroke-linecap="round" stroke-dasharray="2 1"/>)~")},
+        {"a round-capped dash starting a hair before a straight path's end", kept,
+         icon(R"~(<path d="M3 5.578h9.008" stroke="#36c" fill="none" stroke-linecap="round" stroke-dasharray="2 1"/>)~")},
         // A dash boundary exactly at a corner.
         {"a dash starting at a rectangle's corner", "exactly at a corner", icon(square + R"~( stroke-dasharray="12 20"/>)~")},
         {"a dash ending at a rectangle's corner", "exactly at a corner", icon(square + R"~( stroke-dasharray="16 16"/>)~")},

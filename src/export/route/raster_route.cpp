@@ -908,6 +908,15 @@ public:
         if (name == "path" && own.stroked)
             if (Problem p = curveCusps(element, own))
                 return p;
+        // Found by the differential hunt: a round-capped dash starting within a tenth of a
+        // pixel of a 256-px export before a curved path's end (the engines measure the
+        // curves apart by about that much: librsvg dots that dash, the canvas does not).
+        if (name == "path" && own.stroked && own.dashed && own.dash.roundCaps) {
+            const double side = std::max(doc_.userWidth, doc_.userHeight);
+            const double band = (side > 0 ? side : 24.0) / 2560 / std::max(own.stretch, 1e-9);
+            if (Problem p = dashBoundaryAtACorner(element, own.dash, band))
+                return p;
+        }
         // Found by the differential hunt (raster_cusps.h).
         if (name == "path" && own.filled && filledCurveTurnedAtAnEnd(element))
             return std::string("a filled curve turned at an end within a hair");

@@ -92,7 +92,8 @@ bool turnsAt(const Corner& c)
 
 } // namespace
 
-std::optional<std::string> dashBoundaryAtACorner(const SVGElement& element, const DashStyle& style)
+std::optional<std::string> dashBoundaryAtACorner(const SVGElement& element, const DashStyle& style,
+                                                 double curvedEndBand)
 {
     const std::string_view dashes = cssTrim(style.dashes);
     if (dashes.empty() || dashes == "none")
@@ -136,6 +137,18 @@ std::optional<std::string> dashBoundaryAtACorner(const SVGElement& element, cons
         }
         return false;
     };
+    // Whether a dash starts at most `band` before `at` (a hair past it counts as at it).
+    const auto startsWithin = [&](double at, double band) {
+        const double p = phase(at), eps = 1e-6 * std::max({1.0, period, std::abs(at)});
+        double edge = 0;
+        for (std::size_t k = 0; k <= pattern->size(); k += 2) {
+            if (p - edge >= -eps && p - edge <= band)
+                return true;
+            if (k < pattern->size())
+                edge += (*pattern)[k] + (k + 1 < pattern->size() ? (*pattern)[k + 1] : 0);
+        }
+        return false;
+    };
     for (const SubpathCorners& s : cornersOf(*outline)) {
         for (const Corner& c : s.corners)
             if (c.exact && turnsAt(c) && boundary(c.at, false))
@@ -146,6 +159,8 @@ std::optional<std::string> dashBoundaryAtACorner(const SVGElement& element, cons
 
         if (style.roundCaps && !s.closed && s.exact && s.length > 0 && boundary(s.length, true))
             return std::string("a round-capped dash that starts exactly at the end of a path");
+        if (style.roundCaps && !s.closed && !s.exact && curvedEndBand > 0 && startsWithin(s.length, curvedEndBand))
+            return std::string("a round-capped dash that starts a hair before the end of a curved path");
     }
     return std::nullopt;
 }

@@ -28,9 +28,13 @@ struct DashStyle {
 
 // A dashed stroke of `element` with a dash boundary exactly at a corner of its outline (the
 // engines part on the join's corner piece there), or a round-capped dash starting exactly at
-// an open end (librsvg draws a dot of no length, the canvas nothing). Nothing when neither,
-// or when the outline or the dashes do not read.
-std::optional<std::string> dashBoundaryAtACorner(const SVGElement& element, const DashStyle& style);
+// an open end (librsvg draws a dot of no length, the canvas nothing). Given `curvedEndBand`
+// (in user units), also a round-capped dash starting up to that far before the open end of
+// a subpath with curves: the engines measure curves apart by about that much, and librsvg
+// draws that dash's dot where the canvas draws nothing (found by the differential hunt).
+// Nothing when none, or when the outline or the dashes do not read.
+std::optional<std::string> dashBoundaryAtACorner(const SVGElement& element, const DashStyle& style,
+                                                 double curvedEndBand = 0);
 
 // A miter limit a hair below the miter ratio of some corner of `element`'s outline
 // (1.4142135 on a right angle): one engine miters the corner, the other bevels it.
