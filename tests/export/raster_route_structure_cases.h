@@ -230,6 +230,12 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<g transform="rotate(22.5 12 12)"><g fill="none" stroke="#123"><path d="M3 3V21" stroke-width="0.02"/><path d="M5.2 3V21" stroke-width="0.04"/><path d="M7.4 3V21" stroke-width="0.08"/><path d="M9.6 3V21" stroke-width="0.15"/><path d="M11.8 3V21" stroke-width="0.3"/></g></g>)~")},
         {"a blur under a quarter turn", kept,
          icon(R"~(<filter id="f" x="-1" y="-1" width="3" height="3"><feGaussianBlur stdDeviation="1"/></filter><g transform="rotate(90 12 12)"><rect x="8" y="6" width="8" height="12" fill="#c33" filter="url(#f)"/></g>)~")},
+        // A point list whose numbers run together (librsvg draws nothing of it), and the same
+        // points written apart.
+        {"a point list whose numbers run together", "numbers run together",
+         icon(R"~(<polygon points="8.5 19.25.8 13.7 11.7 12-1 20" fill="#36c"/>)~")},
+        {"a point list whose numbers are written apart", kept,
+         icon(R"~(<polygon points="8.5 19.25 .8 13.7 11.7,12 -1,20" fill="#36c"/>)~")},
         // A closed loop of cubics whose last point lies a hair from its start, under round or
         // bevel joins, at a right angle, or closed exactly: librsvg draws it as the canvas does
         // (the mitred spike it parts on is among the cases decided per image).

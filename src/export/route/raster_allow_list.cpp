@@ -1026,6 +1026,18 @@ Refusal admitAttributeValue(const AttributeRule& rule, std::string_view value, c
             return refuse();
         if (n->size() % 2 != 0)
             return "a point list with an odd number of coordinates";
+        // librsvg draws nothing of a list whose numbers run together ("19.25.8", "19-.8");
+        // the canvas reads them as SVG's grammar does.
+        std::size_t written = 0;
+        for (std::size_t k = 0; k < value.size();) {
+            const std::size_t start = value.find_first_not_of(" \t\n\r,", k);
+            if (start == std::string_view::npos)
+                break;
+            ++written;
+            k = std::min(value.find_first_of(" \t\n\r,", start), value.size());
+        }
+        if (written != n->size())
+            return "a point list whose numbers run together";
         if (n->size() < 4)
             return refuse();
         return std::nullopt;
