@@ -1112,6 +1112,35 @@ void writeNode(const GenNode& n, std::string& out)
     out += '>';
 }
 
+// The length of the number starting at `at` in path data, a point list or a transform (a
+// sign, digits with one decimal point, an exponent), or 0 when none starts there.
+std::size_t numberLength(std::string_view text, std::size_t at)
+{
+    const auto digit = [&](std::size_t k) { return k < text.size() && std::isdigit(static_cast<unsigned char>(text[k])); };
+    std::size_t k = at;
+    if (k < text.size() && (text[k] == '-' || text[k] == '+'))
+        ++k;
+    const std::size_t mantissa = k;
+    while (digit(k))
+        ++k;
+    if (k < text.size() && text[k] == '.' && (digit(k + 1) || k > mantissa))
+        for (++k; digit(k);)
+            ++k;
+    if (k == mantissa || (k == mantissa + 1 && text[mantissa] == '.'))
+        return 0;
+    if (k < text.size() && (text[k] == 'e' || text[k] == 'E')) {
+        std::size_t e = k + 1;
+        if (e < text.size() && (text[e] == '-' || text[e] == '+'))
+            ++e;
+        if (digit(e)) {
+            while (digit(e))
+                ++e;
+            k = e;
+        }
+    }
+    return k - at;
+}
+
 // The numbers of a value rounded to whole ones; the same text when nothing changes.
 std::string rounded(const std::string& value)
 {
@@ -1126,20 +1155,111 @@ std::string rounded(const std::string& value)
             ++i;
             continue;
         }
-        std::size_t end = i;
-        while (end < value.size() && (std::isdigit(static_cast<unsigned char>(value[end])) || value[end] == '.'))
-            ++end;
-        if (end < value.size() && (value[end] == 'e' || value[end] == 'E')) {
+        const std::size_t end = i + numberLength(value, i);
+        if (value.find_first_of("eE", i) < end) {
             out += value.substr(i, end - i);
             i = end;
             continue;
         }
         double v = 0;
         std::from_chars(value.data() + i, value.data() + end, v);
+        // A number run together with the last one (".5.5") stays apart from it rounded.
+        if (!out.empty() && (std::isdigit(static_cast<unsigned char>(out.back())) || out.back() == '.'))
+            out += ' ';
         out += num(std::round(v));
         i = end;
     }
     return out;
+}
+
+// A number as a minifier or an exporter may write it: without its leading zero (".5",
+// "-.25"), or in exponent form ("1.2e1", "5E-2") when it is not a flag's 0 or 1.
+std::string packedNumber(std::string_view number, Rng& r)
+{
+    // From the digits as written, so the value stays the same to the last digit.
+    const bool negative = number.front() == '-';
+    std::string digits(number.substr(number.front() == '-' || number.front() == '+' ? 1 : 0));
+    if (digits.find_first_of("eE") != std::string::npos)
+        return (negative ? "-" : "") + digits;
+    const std::size_t point = std::min(digits.find('.'), digits.size());
+    std::string all = digits.substr(0, point) + (point < digits.size() ? digits.substr(point + 1) : "");
+    const std::size_t lead = all.find_first_not_of('0');
+    const long exponent = static_cast<long>(point) - 1 - static_cast<long>(lead);
+    if (lead != std::string::npos && (exponent >= 1 || exponent <= -2) && r.chance(0.3)) {
+        all = all.substr(lead);
+        while (all.size() > 1 && all.back() == '0')
+            all.pop_back();
+        return (negative ? "-" : "") + all.substr(0, 1) + (all.size() > 1 ? "." + all.substr(1) : "") +
+               (r.chance(0.3) ? "E" : "e") + std::to_string(exponent);
+    }
+    if (digits.rfind("0.", 0) == 0 && r.chance(0.8))
+        digits.erase(0, 1);
+    return (negative ? "-" : "") + digits;
+}
+
+// The numbers of path data, a point list, a transform or a view box written as tools pack
+// them: `runTogether`, as minifiers do (no separator where the next number's sign or second
+// decimal point ends the last one: "19.25.8", "-100-100", ".5.5"), else spread out as
+// editors do (commas between pairs, spaces and line breaks around commands).
+std::string packedNumbers(std::string_view value, bool runTogether, Rng& r)
+{
+    std::string out, last;
+    std::size_t i = 0;
+    bool separated = false; // a separator stands between the last number and what follows
+    while (i < value.size()) {
+        const char c = value[i];
+        if (c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r') {
+            separated = true;
+            ++i;
+            continue;
+        }
+        const std::size_t length = numberLength(value, i);
+        if (length == 0) {
+            // A command letter, a function name or a parenthesis: what stood around it goes.
+            if (!runTogether && separated && !out.empty())
+                out += ' ';
+            if (!runTogether && std::isalpha(static_cast<unsigned char>(c)) && !out.empty() && out.back() != ' ' &&
+                out.back() != '(' && !std::isalpha(static_cast<unsigned char>(out.back())))
+                out += ' ';
+            out += c;
+            if (!runTogether && c == ')' && i + 1 < value.size())
+                out += ' ';
+            last.clear();
+            separated = false;
+            ++i;
+            continue;
+        }
+        const std::string number = packedNumber(value.substr(i, length), r);
+        if (!last.empty()) {
+            const bool ends = number.front() == '-' ||
+                              (number.front() == '.' && last.find_first_of(".eE") != std::string::npos);
+            if (runTogether)
+                out += ends ? "" : r.chance(0.5) ? "," : " ";
+            else
+                out += r.chance(0.1) ? "\n\t" : r.chance(0.5) ? "," : " ";
+        } else if (!runTogether && !out.empty() && std::isalpha(static_cast<unsigned char>(out.back())) &&
+                   out.back() != 'e' && r.chance(0.7)) {
+            out += ' ';
+        }
+        out += number;
+        last = number;
+        separated = false;
+        i += length;
+    }
+    return out;
+}
+
+// Packs the numbers of every attribute that holds path data, points, transforms or a view
+// box, as one tool would write the whole file.
+void packDocument(GenNode& n, bool runTogether, Rng& r)
+{
+    static constexpr std::array<std::string_view, 6> kNumbered{"d", "points", "transform", "gradientTransform",
+                                                               "patternTransform", "viewBox"};
+    for (auto& [name, value] : n.attributes)
+        if (std::find(kNumbered.begin(), kNumbered.end(), name) != kNumbered.end())
+            value = packedNumbers(value, runTogether, r);
+    for (GenNode& child : n.children)
+        packDocument(child, runTogether, r);
 }
 
 } // namespace
@@ -1163,7 +1283,12 @@ GenNode generateRouteDocument(std::uint64_t seed, std::uint64_t index)
 {
     Rng mix(seed * 0x100000001b3ull + index);
     Composer composer(mix.next());
-    return composer.document();
+    GenNode document = composer.document();
+    // Numbers packed by their own random numbers, so the composition stays as it was.
+    Rng packing(mix.next());
+    if (packing.chance(0.3))
+        packDocument(document, packing.chance(0.6), packing);
+    return document;
 }
 
 std::vector<GenNode> reductionsOf(const GenNode& document)

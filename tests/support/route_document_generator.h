@@ -12,8 +12,12 @@
 // translucent stops, relative and packed path data, rounded corners by ry, dashes whose
 // boundaries land at corners and ends, viewports in viewports, guides far past the drawing,
 // editors' layers and style attributes, chains of filter primitives, and visibility inside
-// masks and clip paths. The same (seed, index) gives the same document on every machine (the
-// generator's own random numbers, no library distribution).
+// masks and clip paths. About three documents in ten have the numbers of their path data,
+// point lists, transforms and view boxes packed as one tool would write them: run together
+// as minifiers do ("19.25.8", "-100-100", ".5.5"), or spread with commas and line breaks as
+// editors do, some without leading zeros or in exponent form ("1.2e1", "5E-2"). The same
+// (seed, index) gives the same document on every machine (the generator's own random
+// numbers, no library distribution).
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <set>
 #include <string>
@@ -96,6 +97,43 @@ TEST(RouteGenerator, TheSeriesUsesTheListsStructuresAndEntries)
     }
     std::printf("the series reaches %zu of the list's %zu entries; not:%s\n", reached, all.size(), missed.c_str());
     EXPECT_GE(reached * 2, all.size());
+}
+
+// The series writes numbers as tools pack them, and those that librsvg may draw reach the
+// drawing test below (a rule sending every packed document away would leave them unjudged).
+TEST(RouteGenerator, TheSeriesWritesNumbersAsToolsPackThem)
+{
+    struct Form {
+        const char* name;
+        std::regex written;
+        bool leftWithLibrsvg; // some document holding it stays with librsvg at both sizes
+    };
+    const Form forms[] = {
+        {"a point list whose numbers run together", std::regex(R"(points="[^"]*(\d-|\.\d+\.))"), false},
+        {"path data whose numbers run together", std::regex(R"( d="[^"]*(\d-|\.\d+\.))"), true},
+        {"a transform whose numbers run together", std::regex(R"(transform="[^"]*(\d-|\.\d+\.))"), true},
+        {"path data in exponent form", std::regex(R"( d="[^"]*\d[eE]-?\d)"), true},
+        {"a transform in exponent form", std::regex(R"(transform="[^"]*\d[eE]-?\d)"), true},
+        {"path data without leading zeros", std::regex(R"( d="[^"]*[ ,A-Za-z-]\.\d)"), true},
+        {"a view box written with commas", std::regex(R"(viewBox="[^"]*,)"), true},
+    };
+    std::vector<int> seen(std::size(forms), 0), kept(std::size(forms), 0);
+    for (const std::uint64_t seed : kSeeds)
+        for (std::uint64_t i = 0; i < kDocumentsPerSeed; ++i) {
+            const std::string svg = test::generateRouteDocument(seed, i).write();
+            const RasterRoute route = chooseRasterEngine(svg);
+            const bool native = route.nativeAt(kSizes[0], kSizes[0]) && route.nativeAt(kSizes[1], kSizes[1]);
+            for (std::size_t f = 0; f < std::size(forms); ++f)
+                if (std::regex_search(svg, forms[f].written)) {
+                    ++seen[f];
+                    kept[f] += native ? 1 : 0;
+                }
+        }
+    for (std::size_t f = 0; f < std::size(forms); ++f) {
+        EXPECT_GT(seen[f], 0) << forms[f].name << " is never written";
+        if (forms[f].leftWithLibrsvg)
+            EXPECT_GT(kept[f], 0) << forms[f].name << " never stays with librsvg, so is never drawn by both";
+    }
 }
 
 TEST(RouteGenerator, DocumentsLeftWithLibrsvgDrawAsTheCanvasDoes)
