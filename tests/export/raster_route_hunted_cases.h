@@ -324,6 +324,10 @@ inline std::vector<HuntedCase> huntedCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><path d="M-12 -12C12 -12 -12 -11.9 -12 -12"/></svg>)~"},
         {"175-960", "a filled loop of no width",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><path d="M12 -12C-12 -12 12 -11.9 12 -12"/></svg>)~"},
+        // A filled cubic of no width along a diagonal, its control points the wrong way round
+        // (the first nearer the end): the canvas fills a sliver of it, librsvg nothing.
+        {"1032-1970", "a filled cubic of no width drawn back along its line",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M24 24C0 0 24 24 0 0"/></svg>)~"},
         // Dashes over subpaths of no length under round caps: the engines place the dots
         // otherwise.
         {"225-1226", "dashes over a subpath of no length with round caps",

@@ -201,6 +201,22 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<path d="M22 12C2 12 22 12.1 22 12" fill="#36c"/>)~")},
         {"a filled cubic loop a unit wide", kept,
          icon(R"~(<path d="M22 12C2 12 22 13 22 12" fill="#36c"/>)~")},
+        // A filled cubic of no width along a diagonal whose control points lie the wrong way
+        // round (the hunt's 1032-1970; a hundredth of its length off the line too, or slanting
+        // a little), and its near misses: the same along an axis, with its control points in
+        // order, shorter than half the picture, or a unit wide.
+        {"a filled cubic of no width drawn back along a diagonal", "a filled cubic of no width drawn back along its line",
+         icon(R"~(<path d="M24 24C0 0.3 24 24 0 0" fill="#36c"/>)~")},
+        {"a filled cubic of no width drawn back along a slope", "a filled cubic of no width drawn back along its line",
+         icon(R"~(<path d="M3 5C20 5.1 3 5.2 20 5.3" fill="#36c"/>)~")},
+        {"a filled cubic of no width drawn back along an axis", kept,
+         icon(R"~(<path d="M2 12C22 12 2 12 22 12" fill="#36c"/>)~")},
+        {"a filled cubic of no width along a diagonal, its control points in order", kept,
+         icon(R"~(<path d="M24 24C14 14 10 10 0 0" fill="#36c"/>)~")},
+        {"a filled cubic of no width drawn back along a short diagonal", kept,
+         icon(R"~(<path d="M12 12C4 4 12 12 4 4" fill="#36c"/>)~")},
+        {"a filled cubic a unit wide drawn back along a diagonal", kept,
+         icon(R"~(<path d="M24 24C0 1 24 24 0 0" fill="#36c"/>)~")},
         {"a teardrop of one cubic", kept,
          icon(R"~(<path d="M12 3C2 18 22 18 12 3" fill="#36c"/>)~")},
         // Round dots of subpaths of no length: dashed, the engines part; undashed, alike.

@@ -513,6 +513,27 @@ bool filledLoopOfNoWidth(const SVGElement& path, double least)
     return false;
 }
 
+bool filledCubicDrawnBack(const SVGElement& path, double least)
+{
+    const auto outline = strokeOutline(path);
+    if (!outline)
+        return false;
+    for (const Subpath& subpath : *outline)
+        for (const OutlinePiece& piece : subpath.pieces) {
+            const std::array<double, 8>& c = piece.curve;
+            const double dx = c[6] - c[0], dy = c[7] - c[1], length = std::hypot(dx, dy);
+            if (piece.straight || !(length > least))
+                continue;
+            if ((c[0] == c[2] && c[2] == c[4] && c[4] == c[6]) || (c[1] == c[3] && c[3] == c[5] && c[5] == c[7]))
+                continue;
+            const auto off = [&](double x, double y) { return std::abs(dx * (y - c[1]) - dy * (x - c[0])) / length; };
+            const auto along = [&](double x, double y) { return (dx * (x - c[0]) + dy * (y - c[1])) / length; };
+            if (off(c[2], c[3]) <= length / 50 && off(c[4], c[5]) <= length / 50 && along(c[2], c[3]) > along(c[4], c[5]))
+                return true;
+        }
+    return false;
+}
+
 bool lineOfNoLength(const SVGElement& line)
 {
     const auto at = [&](const char* name) -> std::optional<Length> {

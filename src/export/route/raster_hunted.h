@@ -154,6 +154,12 @@ std::optional<std::string> shapeBeyondReach(const SVGElement& element, std::stri
 // otherwise. A teardrop is not.
 bool filledLoopOfNoWidth(const SVGElement& path, double least);
 
+// Whether path data holds a cubic of no width (its control points within a fiftieth of its
+// length of the line through its ends) slanting off both axes, whose first control point
+// lies further along that line than its second, and longer than `least`: the canvas fills a
+// sliver of it, librsvg nothing. Along an axis, in order, or shorter, both fill nothing.
+bool filledCubicDrawnBack(const SVGElement& path, double least);
+
 // Whether a line goes nowhere (its ends, as written, are one point): the engines cap it
 // otherwise under square caps.
 bool lineOfNoLength(const SVGElement& line);

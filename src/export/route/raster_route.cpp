@@ -923,6 +923,9 @@ public:
         if (name == "path" && own.filled && !own.stroked &&
             filledLoopOfNoWidth(element, std::max(doc_.userWidth, doc_.userHeight) / 16))
             return std::string("a filled loop of no width");
+        if (name == "path" && own.filled && !own.stroked &&
+            filledCubicDrawnBack(element, std::max(doc_.userWidth, doc_.userHeight) / 2))
+            return std::string("a filled cubic of no width drawn back along its line");
 
         for (const SVGNode& child : element.children) {
             if (const SVGElement* e = child.asElement()) {
