@@ -362,6 +362,11 @@ struct HuntedSizeCase {
 inline std::vector<HuntedSizeCase> huntedSizeCases()
 {
     return {
+        // A circle of radius 100,000 drawn where it stands and again by a use: librsvg's
+        // coordinates overflow from 256 px as for the circle alone (what the use also draws
+        // of it hid how far it reaches where it stands).
+        {"1039-53",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><circle cx="-18.338" cy="15.073" r="1e+05" stroke="#808080" stroke-width="2.038" id="u1"/><use href="#u1"/></svg>)~"},
         // A cubic that turns back inside, all but a cusp, under a 3-unit stroke, and a
         // quadratic under a 1-unit one.
         {"142-286",

@@ -636,6 +636,9 @@ struct Context {
     // use or resource).
     std::array<double, 6> ctm{1, 0, 0, 1, 0, 0};
     bool ctmKnown = true;
+    // The same for where it stands, though a use draws it too (known while no viewport or
+    // resource stands above it; a symbol is drawn only by a use).
+    bool inPlaceKnown = true;
     // The used element it is (or is drawn in), and its user units in that element's (known
     // while only transforms stand between them).
     std::string_view useTarget;
@@ -714,6 +717,8 @@ public:
         // What a use, a viewport or a resource draws is placed by more than transforms.
         own.ctmKnown = inherited.ctmKnown && !own.drawnByUse && !own.inClipPath && !own.inPattern && !own.inMarker &&
                        name != "mask" && (name != "svg" || inherited.root);
+        own.inPlaceKnown = inherited.inPlaceKnown && !own.inClipPath && !own.inPattern && !own.inMarker &&
+                           name != "mask" && name != "symbol" && (name != "svg" || inherited.root);
         own.sinceTargetKnown = own.sinceTargetKnown && !own.inClipPath && !own.inPattern && !own.inMarker &&
                                name != "mask" && name != "svg" && name != "symbol";
         if (const std::string* transform = element.findAttr("transform")) {
@@ -723,6 +728,7 @@ public:
                 own.sinceTarget = compose(own.sinceTarget, *m);
             } else {
                 own.ctmKnown = false;
+                own.inPlaceKnown = false;
                 own.sinceTargetKnown = false;
             }
             // Found by the differential hunt: librsvg refuses a document with a use under it.
@@ -1848,11 +1854,11 @@ private:
 
     // How far a shape drawn in place reaches in the root's user units: its box mapped by the
     // transforms above it (shapes placed by a use, a viewport or a resource are left to the
-    // bound of their numbers).
+    // bound of their numbers; one a use draws too still counts where it stands).
     void noteDirectReach(const SVGElement& element, std::string_view name, const Context& own)
     {
         // (Nothing is drawn of an editor's hidden layer, however far it reaches.)
-        if (!own.ctmKnown || (own.notDrawn && !own.drawnByUse) || (name != "path" && name != "rect" && name != "circle" && name != "ellipse" &&
+        if (!own.inPlaceKnown || own.notDrawn || (name != "path" && name != "rect" && name != "circle" && name != "ellipse" &&
                               name != "line" && name != "polyline" && name != "polygon"))
             return;
         const std::optional<Extents> extents =
