@@ -324,6 +324,12 @@ inline std::vector<HuntedCase> huntedCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><path d="M-12 -12C12 -12 -12 -11.9 -12 -12"/></svg>)~"},
         {"175-960", "a filled loop of no width",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><path d="M12 -12C-12 -12 12 -11.9 12 -12"/></svg>)~"},
+        // A shape wholly outside a nested viewport with a side along its edge, between
+        // pixels: librsvg leaves a sliver of it where the edge cuts the pixels, the canvas none.
+        {"1014-724", "a filled shape outside a nested viewport along its edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><svg width="8" height="8" viewBox="0 0 4 4"><path d="M4 4A1.333 1 76.904 1 1 0 4"/></svg></svg>)~"},
+        {"1012-1069", "a filled shape outside a nested viewport along its edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg x="11.742" width="7.497" height="17" viewBox="0 0 12 12"><rect x="12" width="20" height="9"/></svg></svg>)~"},
         // A filled cubic of no width along a diagonal, its control points the wrong way round
         // (the first nearer the end): the canvas fills a sliver of it, librsvg nothing.
         {"1032-1970", "a filled cubic of no width drawn back along its line",

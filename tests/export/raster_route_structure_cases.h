@@ -201,6 +201,19 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<path d="M22 12C2 12 22 12.1 22 12" fill="#36c"/>)~")},
         {"a filled cubic loop a unit wide", kept,
          icon(R"~(<path d="M22 12C2 12 22 13 22 12" fill="#36c"/>)~")},
+        // A rectangle wholly outside a nested viewport, a side along its edge between pixels,
+        // and its near misses: a gap away, across the edge, with the overflow shown, and a
+        // circle touching the edge at a point.
+        {"a shape outside a nested viewport along its edge", "a filled shape outside a nested viewport along its edge",
+         icon(R"~(<svg width="8" height="8" viewBox="0 0 4 4"><rect x="4" width="4" height="4" fill="#36c"/></svg>)~")},
+        {"a shape a gap outside a nested viewport", kept,
+         icon(R"~(<svg width="8" height="8" viewBox="0 0 4 4"><rect x="4.5" width="4" height="4" fill="#36c"/></svg>)~")},
+        {"a shape across a nested viewport's edge", kept,
+         icon(R"~(<svg width="8" height="8" viewBox="0 0 4 4"><rect x="3" width="4" height="4" fill="#36c"/></svg>)~")},
+        {"a shape outside a nested viewport that shows its overflow", kept,
+         icon(R"~(<svg width="8" height="8" viewBox="0 0 4 4" overflow="visible"><rect x="4" width="4" height="4" fill="#36c"/></svg>)~")},
+        {"a circle outside a nested viewport touching its edge", kept,
+         icon(R"~(<svg width="8" height="8" viewBox="0 0 4 4"><circle cx="2" cy="6" r="2" fill="#36c"/></svg>)~")},
         // A filled cubic of no width along a diagonal whose control points lie the wrong way
         // round (the hunt's 1032-1970; a hundredth of its length off the line too, or slanting
         // a little), and its near misses: the same along an axis, with its control points in

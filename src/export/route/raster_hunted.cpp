@@ -534,6 +534,46 @@ bool filledCubicDrawnBack(const SVGElement& path, double least)
     return false;
 }
 
+bool filledSideAlongEdge(const SVGElement& element, const ElementLookup& lookup, const Extent& clip, double strokeWidth)
+{
+    const std::optional<Extents> extents = elementExtents(element, lookup, strokeWidth);
+    const auto outline = strokeOutline(element);
+    if (!extents || extents->inner.empty || clip.empty || !outline)
+        return false;
+    // Its box: the points on it (an arc's along it too) and the control points of its curves
+    // (an arc's loose bound would reach back over the edge it stands on).
+    Extent o = extents->inner;
+    for (const Subpath& subpath : *outline)
+        for (const OutlinePiece& piece : subpath.pieces)
+            if (!piece.straight && piece.curve != std::array<double, 8>{})
+                for (std::size_t k = 2; k < 6; k += 2)
+                    o.add(piece.curve[k], piece.curve[k + 1]);
+    const double r = extents->strokeReach, slack = 1e-9 * std::max(clip.width(), clip.height());
+    if (!(o.x0 - r >= clip.x1 - slack || o.x1 + r <= clip.x0 + slack || o.y0 - r >= clip.y1 - slack ||
+          o.y1 + r <= clip.y0 + slack))
+        return false;
+    // A straight side on one of the rectangle's edges, overlapping it by some length.
+    const auto along = [&](double x0, double y0, double x1, double y1) {
+        const auto overlaps = [](double a0, double a1, double b0, double b1) {
+            return std::min(std::max(a0, a1), b1) - std::max(std::min(a0, a1), b0) > 0;
+        };
+        if (std::abs(y0 - y1) <= slack && (std::abs(y0 - clip.y0) <= slack || std::abs(y0 - clip.y1) <= slack))
+            return overlaps(x0, x1, clip.x0, clip.x1);
+        if (std::abs(x0 - x1) <= slack && (std::abs(x0 - clip.x0) <= slack || std::abs(x0 - clip.x1) <= slack))
+            return overlaps(y0, y1, clip.y0, clip.y1);
+        return false;
+    };
+    for (const Subpath& subpath : *outline) {
+        for (const OutlinePiece& piece : subpath.pieces)
+            if (piece.straight && along(piece.x0, piece.y0, piece.x1, piece.y1))
+                return true;
+        if (!subpath.pieces.empty() && along(subpath.pieces.back().x1, subpath.pieces.back().y1,
+                                             subpath.pieces.front().x0, subpath.pieces.front().y0))
+            return true;
+    }
+    return false;
+}
+
 bool lineOfNoLength(const SVGElement& line)
 {
     const auto at = [&](const char* name) -> std::optional<Length> {

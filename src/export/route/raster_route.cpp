@@ -639,6 +639,10 @@ struct Context {
     // The same for where it stands, though a use draws it too (known while no viewport or
     // resource stands above it; a symbol is drawn only by a use).
     bool inPlaceKnown = true;
+    // The nested viewport (an svg inside the root) it is drawn in, and whether only groups
+    // without transforms stand between them (its user units are the viewport's).
+    const SVGElement* viewport = nullptr;
+    bool placedInViewport = false;
     // The used element it is (or is drawn in), and its user units in that element's (known
     // while only transforms stand between them).
     std::string_view useTarget;
@@ -714,6 +718,14 @@ public:
         own.turned = inherited.turned || (own.drawnByUse && doc_.turnedUse);
         own.rotated = inherited.rotated || (own.drawnByUse && doc_.rotatedUse);
         own.inViewport = inherited.inViewport || (name == "svg" && !inherited.root);
+        if (name == "svg" && !inherited.root) {
+            own.viewport = &element;
+            own.placedInViewport = true;
+        } else {
+            own.placedInViewport = inherited.placedInViewport && !element.hasAttr("transform") &&
+                                   (name == "g" || name == "path" || name == "rect" || name == "polygon" ||
+                                    name == "polyline");
+        }
         // What a use, a viewport or a resource draws is placed by more than transforms.
         own.ctmKnown = inherited.ctmKnown && !own.drawnByUse && !own.inClipPath && !own.inPattern && !own.inMarker &&
                        name != "mask" && (name != "svg" || inherited.root);
@@ -932,6 +944,13 @@ public:
         if (name == "path" && own.filled && !own.stroked &&
             filledCubicDrawnBack(element, std::max(doc_.userWidth, doc_.userHeight) / 2))
             return std::string("a filled cubic of no width drawn back along its line");
+        // Found by the differential hunt: librsvg leaves a sliver of a shape wholly outside
+        // a nested viewport in the pixels its edge cuts, where the canvas clips it all away.
+        if (own.filled && own.placedInViewport && name != "g")
+            if (const std::optional<Extent> clip = viewportClip(*own.viewport))
+                if (filledSideAlongEdge(element, [this](std::string_view id) { return doc_.find(id); }, *clip,
+                                        own.stroked ? own.strokeWidth : 0))
+                    return std::string("a filled shape outside a nested viewport along its edge");
 
         for (const SVGNode& child : element.children) {
             if (const SVGElement* e = child.asElement()) {
@@ -2082,6 +2101,48 @@ private:
     // Whether what a viewport holds (in its own user units) reaches past it: the canvas
     // clips a symbol's and a marker's content at the viewport, librsvg draws it whole. The
     // viewport is `width` × `height` (0 when not known), its view box mapped into it.
+    // The rectangle a nested viewport clips to, in the user units of what it holds: its size
+    // placed by its view box and aspect ratio. Nothing when it does not clip (overflow shown)
+    // or its size is not in user units.
+    std::optional<Extent> viewportClip(const SVGElement& viewport) const
+    {
+        for (const char* shown : {"visible", "auto"})
+            if (viewport.attr("overflow").value_or("").find(shown) != std::string::npos ||
+                viewport.attr("style").value_or("").find("overflow") != std::string::npos)
+                return std::nullopt;
+        const std::optional<double> width = userLength(viewport.findAttr("width"));
+        const std::optional<double> height = userLength(viewport.findAttr("height"));
+        if (!width || !height)
+            return std::nullopt;
+        Extent clip;
+        clip.add(0, 0);
+        clip.add(*width, *height);
+        const std::string* box = viewport.findAttr("viewBox");
+        if (!box)
+            return clip;
+        const std::vector<double> n = parseNumberList(*box);
+        if (n.size() != 4 || !(n[2] > 0) || !(n[3] > 0))
+            return std::nullopt;
+        const std::string aspect(cssTrim(viewport.attr("preserveAspectRatio").value_or("xMidYMid meet")));
+        if (aspect == "none") {
+            clip = {};
+            clip.add(n[0], n[1]);
+            clip.add(n[0] + n[2], n[1] + n[3]);
+            return clip;
+        }
+        const double sx = *width / n[2], sy = *height / n[3];
+        const double scale = aspect.find("slice") != std::string::npos ? std::max(sx, sy) : std::min(sx, sy);
+        const auto share = [&](const char* min, const char* max) {
+            return aspect.find(min) != std::string::npos ? 0.0 : aspect.find(max) != std::string::npos ? 1.0 : 0.5;
+        };
+        const double w = *width / scale, h = *height / scale;
+        const double x = n[0] - share("xMin", "xMax") * (w - n[2]), y = n[1] - share("YMin", "YMax") * (h - n[3]);
+        clip = {};
+        clip.add(x, y);
+        clip.add(x + w, y + h);
+        return clip;
+    }
+
     bool pastViewport(const SVGElement& viewport, double width, double height, double strokeWidth) const
     {
         const std::optional<Extents> content = contentExtents(
