@@ -202,10 +202,15 @@ inline std::vector<StructureCase> structureCases()
         {"a filled cubic loop a unit wide", kept,
          icon(R"~(<path d="M22 12C2 12 22 13 22 12" fill="#36c"/>)~")},
         // A rectangle wholly outside a nested viewport, a side along its edge between pixels,
-        // and its near misses: a gap away, across the edge, with the overflow shown, and a
-        // circle touching the edge at a point.
+        // a stroked arc whose fill lies outside (the hunt's 249-814), and their near misses:
+        // the arc unfilled, a gap away, across the edge, with the overflow shown, and a circle
+        // touching the edge at a point.
         {"a shape outside a nested viewport along its edge", "a filled shape outside a nested viewport along its edge",
          icon(R"~(<svg width="8" height="8" viewBox="0 0 4 4"><rect x="4" width="4" height="4" fill="#36c"/></svg>)~")},
+        {"a stroked shape outside a nested viewport along its edge", "a filled shape outside a nested viewport along its edge",
+         icon(R"~(<svg x="2" width="8" height="8"><path d="M0 4A1.333 1 45.248 1 1 0 0" fill="#36c" stroke="#e0a030"/></svg>)~")},
+        {"an unfilled stroke outside a nested viewport along its edge", kept,
+         icon(R"~(<svg x="2" width="8" height="8"><path d="M0 4A1.333 1 45.248 1 1 0 0" fill="none" stroke="#e0a030"/></svg>)~")},
         {"a shape a gap outside a nested viewport", kept,
          icon(R"~(<svg width="8" height="8" viewBox="0 0 4 4"><rect x="4.5" width="4" height="4" fill="#36c"/></svg>)~")},
         {"a shape across a nested viewport's edge", kept,

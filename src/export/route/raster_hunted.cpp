@@ -534,9 +534,9 @@ bool filledCubicDrawnBack(const SVGElement& path, double least)
     return false;
 }
 
-bool filledSideAlongEdge(const SVGElement& element, const ElementLookup& lookup, const Extent& clip, double strokeWidth)
+bool filledSideAlongEdge(const SVGElement& element, const ElementLookup& lookup, const Extent& clip)
 {
-    const std::optional<Extents> extents = elementExtents(element, lookup, strokeWidth);
+    const std::optional<Extents> extents = elementExtents(element, lookup, 0);
     const auto outline = strokeOutline(element);
     if (!extents || extents->inner.empty || clip.empty || !outline)
         return false;
@@ -548,9 +548,8 @@ bool filledSideAlongEdge(const SVGElement& element, const ElementLookup& lookup,
             if (!piece.straight && piece.curve != std::array<double, 8>{})
                 for (std::size_t k = 2; k < 6; k += 2)
                     o.add(piece.curve[k], piece.curve[k + 1]);
-    const double r = extents->strokeReach, slack = 1e-9 * std::max(clip.width(), clip.height());
-    if (!(o.x0 - r >= clip.x1 - slack || o.x1 + r <= clip.x0 + slack || o.y0 - r >= clip.y1 - slack ||
-          o.y1 + r <= clip.y0 + slack))
+    const double slack = 1e-9 * std::max(clip.width(), clip.height());
+    if (!(o.x0 >= clip.x1 - slack || o.x1 <= clip.x0 + slack || o.y0 >= clip.y1 - slack || o.y1 <= clip.y0 + slack))
         return false;
     // A straight side on one of the rectangle's edges, overlapping it by some length.
     const auto along = [&](double x0, double y0, double x1, double y1) {

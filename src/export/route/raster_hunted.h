@@ -160,12 +160,11 @@ bool filledLoopOfNoWidth(const SVGElement& path, double least);
 // sliver of it, librsvg nothing. Along an axis, in order, or shorter, both fill nothing.
 bool filledCubicDrawnBack(const SVGElement& path, double least);
 
-// Whether a filled shape lies wholly outside `clip` (a nested viewport's rectangle, in the
-// shape's user units; its stroke, `strokeWidth` wide, included) with a straight side of its
-// outline (a closing one too) along the rectangle's edge: librsvg leaves a sliver of it in the
-// pixels the edge cuts, the canvas none. A curve touching the edge at a point, or a shape a
-// gap away, is drawn alike.
-bool filledSideAlongEdge(const SVGElement& element, const ElementLookup& lookup, const Extent& clip, double strokeWidth);
+// Whether a shape's fill lies wholly outside `clip` (a nested viewport's rectangle, in the
+// shape's user units) with a straight side of its outline (a closing one too) along the
+// rectangle's edge: librsvg leaves a sliver of it in the pixels the edge cuts, the canvas
+// none. A curve touching the edge at a point, or a shape a gap away, is drawn alike.
+bool filledSideAlongEdge(const SVGElement& element, const ElementLookup& lookup, const Extent& clip);
 
 // Whether a line goes nowhere (its ends, as written, are one point): the engines cap it
 // otherwise under square caps.

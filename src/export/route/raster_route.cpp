@@ -944,12 +944,12 @@ public:
         if (name == "path" && own.filled && !own.stroked &&
             filledCubicDrawnBack(element, std::max(doc_.userWidth, doc_.userHeight) / 2))
             return std::string("a filled cubic of no width drawn back along its line");
-        // Found by the differential hunt: librsvg leaves a sliver of a shape wholly outside
-        // a nested viewport in the pixels its edge cuts, where the canvas clips it all away.
+        // Found by the differential hunt: librsvg leaves a sliver of a fill wholly outside a
+        // nested viewport in the pixels its edge cuts, where the canvas clips it all away (a
+        // stroke across the edge is drawn alike).
         if (own.filled && own.placedInViewport && name != "g")
             if (const std::optional<Extent> clip = viewportClip(*own.viewport))
-                if (filledSideAlongEdge(element, [this](std::string_view id) { return doc_.find(id); }, *clip,
-                                        own.stroked ? own.strokeWidth : 0))
+                if (filledSideAlongEdge(element, [this](std::string_view id) { return doc_.find(id); }, *clip))
                     return std::string("a filled shape outside a nested viewport along its edge");
 
         for (const SVGNode& child : element.children) {
