@@ -490,48 +490,53 @@ std::optional<std::string> maskMeasuredOtherwise(const SVGElement& mask, bool tu
     return std::nullopt;
 }
 
-bool filledLoopOfNoWidth(const SVGElement& path, double least)
+namespace {
+
+// Whether some curve of an element's outline (its start, control points and end) passes `test`.
+template <class Test>
+bool anyCurve(const SVGElement& path, Test&& test)
 {
     const auto outline = strokeOutline(path);
     if (!outline)
         return false;
     for (const Subpath& subpath : *outline)
-        for (const OutlinePiece& piece : subpath.pieces) {
-            const std::array<double, 8>& c = piece.curve;
-            if (piece.straight || c == std::array<double, 8>{} || c[0] != c[6] || c[1] != c[7])
-                continue;
-            const double near = std::hypot(c[2] - c[0], c[3] - c[1]), far = std::hypot(c[4] - c[0], c[5] - c[1]);
-            const double reach = std::max(near, far);
-            if (!(reach > 0) || reach <= least)
-                continue;
-            // The line from the start to the farther control point, and the other's distance.
-            const double fx = (far > near ? c[4] : c[2]) - c[0], fy = (far > near ? c[5] : c[3]) - c[1];
-            const double ox = (far > near ? c[2] : c[4]) - c[0], oy = (far > near ? c[3] : c[5]) - c[1];
-            if (std::abs(fx * oy - fy * ox) / reach <= reach / 100)
+        for (const OutlinePiece& piece : subpath.pieces)
+            if (!piece.straight && piece.curve != std::array<double, 8>{} && test(piece.curve))
                 return true;
-        }
     return false;
+}
+
+} // namespace
+
+bool filledLoopOfNoWidth(const SVGElement& path, double least)
+{
+    return anyCurve(path, [&](const std::array<double, 8>& c) {
+        if (c[0] != c[6] || c[1] != c[7])
+            return false;
+        const double near = std::hypot(c[2] - c[0], c[3] - c[1]), far = std::hypot(c[4] - c[0], c[5] - c[1]);
+        const double reach = std::max(near, far);
+        if (!(reach > 0) || reach <= least)
+            return false;
+        // The line from the start to the farther control point, and the other's distance.
+        const double fx = (far > near ? c[4] : c[2]) - c[0], fy = (far > near ? c[5] : c[3]) - c[1];
+        const double ox = (far > near ? c[2] : c[4]) - c[0], oy = (far > near ? c[3] : c[5]) - c[1];
+        return std::abs(fx * oy - fy * ox) / reach <= reach / 100;
+    });
 }
 
 bool filledCubicDrawnBack(const SVGElement& path, double least)
 {
-    const auto outline = strokeOutline(path);
-    if (!outline)
-        return false;
-    for (const Subpath& subpath : *outline)
-        for (const OutlinePiece& piece : subpath.pieces) {
-            const std::array<double, 8>& c = piece.curve;
-            const double dx = c[6] - c[0], dy = c[7] - c[1], length = std::hypot(dx, dy);
-            if (piece.straight || !(length > least))
-                continue;
-            if ((c[0] == c[2] && c[2] == c[4] && c[4] == c[6]) || (c[1] == c[3] && c[3] == c[5] && c[5] == c[7]))
-                continue;
-            const auto off = [&](double x, double y) { return std::abs(dx * (y - c[1]) - dy * (x - c[0])) / length; };
-            const auto along = [&](double x, double y) { return (dx * (x - c[0]) + dy * (y - c[1])) / length; };
-            if (off(c[2], c[3]) <= length / 50 && off(c[4], c[5]) <= length / 50 && along(c[2], c[3]) > along(c[4], c[5]))
-                return true;
-        }
-    return false;
+    return anyCurve(path, [&](const std::array<double, 8>& c) {
+        const double dx = c[6] - c[0], dy = c[7] - c[1], length = std::hypot(dx, dy);
+        if (!(length > least))
+            return false;
+        // Along an axis both fill nothing.
+        if ((c[0] == c[2] && c[2] == c[4] && c[4] == c[6]) || (c[1] == c[3] && c[3] == c[5] && c[5] == c[7]))
+            return false;
+        const auto off = [&](double x, double y) { return std::abs(dx * (y - c[1]) - dy * (x - c[0])) / length; };
+        const auto along = [&](double x, double y) { return (dx * (x - c[0]) + dy * (y - c[1])) / length; };
+        return off(c[2], c[3]) <= length / 50 && off(c[4], c[5]) <= length / 50 && along(c[2], c[3]) > along(c[4], c[5]);
+    });
 }
 
 bool filledSideAlongEdge(const SVGElement& element, const ElementLookup& lookup, const Extent& clip)
