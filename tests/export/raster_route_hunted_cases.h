@@ -334,6 +334,9 @@ inline std::vector<HuntedCase> huntedCases()
         // (the first nearer the end): the canvas fills a sliver of it, librsvg nothing.
         {"1032-1970", "a filled cubic of no width drawn back along its line",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M24 24C0 0 24 24 0 0"/></svg>)~"},
+        // The same along an axis, turned off it by a transform above it.
+        {"1043-2124", "a filled cubic of no width drawn back along its line",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><g transform="translate(-1-1)rotate(3,12,12)"><path d="M24 0C0 0 24 0 0 0" transform="matrix(1,0,0,1,1,2)"/></g></svg>)~"},
         // Dashes over subpaths of no length under round caps: the engines place the dots
         // otherwise.
         {"225-1226", "dashes over a subpath of no length with round caps",

@@ -524,14 +524,14 @@ bool filledLoopOfNoWidth(const SVGElement& path, double least)
     });
 }
 
-bool filledCubicDrawnBack(const SVGElement& path, double least)
+bool filledCubicDrawnBack(const SVGElement& path, double least, bool turned)
 {
     return anyCurve(path, [&](const std::array<double, 8>& c) {
         const double dx = c[6] - c[0], dy = c[7] - c[1], length = std::hypot(dx, dy);
         if (!(length > least))
             return false;
-        // Along an axis both fill nothing.
-        if ((c[0] == c[2] && c[2] == c[4] && c[4] == c[6]) || (c[1] == c[3] && c[3] == c[5] && c[5] == c[7]))
+        // Along an axis both fill nothing (unless a transform turns it off the axis).
+        if (!turned && ((c[0] == c[2] && c[2] == c[4] && c[4] == c[6]) || (c[1] == c[3] && c[3] == c[5] && c[5] == c[7])))
             return false;
         const auto off = [&](double x, double y) { return std::abs(dx * (y - c[1]) - dy * (x - c[0])) / length; };
         const auto along = [&](double x, double y) { return (dx * (x - c[0]) + dy * (y - c[1])) / length; };

@@ -155,10 +155,11 @@ std::optional<std::string> shapeBeyondReach(const SVGElement& element, std::stri
 bool filledLoopOfNoWidth(const SVGElement& path, double least);
 
 // Whether path data holds a cubic of no width (its control points within a fiftieth of its
-// length of the line through its ends) slanting off both axes, whose first control point
-// lies further along that line than its second, and longer than `least`: the canvas fills a
-// sliver of it, librsvg nothing. Along an axis, in order, or shorter, both fill nothing.
-bool filledCubicDrawnBack(const SVGElement& path, double least);
+// length of the line through its ends) slanting off both axes (or `turned` by a transform),
+// whose first control point lies further along that line than its second, and longer than
+// `least`: the canvas fills a sliver of it, librsvg nothing. Along an axis, in order, or
+// shorter, both fill nothing.
+bool filledCubicDrawnBack(const SVGElement& path, double least, bool turned);
 
 // Whether a shape's fill lies wholly outside `clip` (a nested viewport's rectangle, in the
 // shape's user units) with a straight side of its outline (a closing one too) along the

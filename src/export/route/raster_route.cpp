@@ -942,7 +942,7 @@ public:
             filledLoopOfNoWidth(element, std::max(doc_.userWidth, doc_.userHeight) / 16))
             return std::string("a filled loop of no width");
         if (name == "path" && own.filled && !own.stroked &&
-            filledCubicDrawnBack(element, std::max(doc_.userWidth, doc_.userHeight) / 2))
+            filledCubicDrawnBack(element, std::max(doc_.userWidth, doc_.userHeight) / 2, own.rotated))
             return std::string("a filled cubic of no width drawn back along its line");
         // Found by the differential hunt: librsvg leaves a sliver of a fill wholly outside a
         // nested viewport in the pixels its edge cuts, where the canvas clips it all away (a
