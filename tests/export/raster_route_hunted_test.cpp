@@ -77,7 +77,8 @@ TEST(RasterRoute, EachStructureDecidedPerImageGoesToTheWebEngineWhereItParts)
 
 // A closing hair between mitred curves (elementary's edit-clear: the handle's highlight, its
 // last point 5.4 millionths of a unit from its start) is the web engine's from the size at
-// which the page's spike shows; a hair with one blunt join, or none, stays with librsvg.
+// which the page's spike shows, the hair as the page reads it (in single precision); one with
+// blunt joins, round joins or none stays with librsvg.
 TEST(RasterRoute, AClosingHairIsTheWebEnginesFromTheSizeItsSpikeShows)
 {
     const struct {
@@ -87,9 +88,9 @@ TEST(RasterRoute, AClosingHairIsTheWebEnginesFromTheSizeItsSpikeShows)
     } cases[] = {
         {"edit-clear's handle", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="none" stroke="#000" d="M17.578054 1.5621796C16.841163 1.5717196 16.31404 1.8914975 15.756983 2.5680999C15.199926 3.2447023 14.701106 4.2798492 14.296845 5.3879748C13.892584 6.4961003 13.568159 7.6699161 13.263264 8.7025647C13.117805 9.1952221 12.999711 9.6449362 12.853113 10.054785L13.099204 10.153725C14.046866 8.7468718 15.587219 6.8343029 16.790564 4.8767664C17.471621 3.7688593 17.962397 2.7110884 18.053829 2.1228535C18.099549 1.828736 18.048429 1.696835 18.037419 1.67761C18.027719 1.660717 17.978019 1.630319 17.791329 1.578667C17.725529 1.574517 17.665004 1.561051 17.57805 1.562176Z"/></svg>)", 256, 512},
         {"a loop closed by a hair, stroked 4 units wide", test::closingHair("2e-05", ""), 64, 256},
-        {"the same loop leaving its start downwards (one join blunt)",
-         test::structureIcon(R"(<path d="M12 7C12 9 7 9.2385 7 12C7 14.7615 9.2385 17 12 17C14.7615 17 17 14.7615 17 12C17 9.2385 14.7615 7 11.9999851 6.99998662Z" fill="none" stroke="#c33" stroke-width="4"/>)"),
-         16384, 0},
+        // (Drawn unlike from 128 px: one sharp join spikes; it was taken for a near miss.)
+        {"the same loop leaving its start downwards (one join sharp)", test::oneJoinSpiking(), 64, 128},
+        {"the same loop painted at 5 % opacity", test::oneJoinSpiking(R"( opacity="0.05")"), 16384, 0},
         {"the same loop under round joins", test::closingHair("2e-05", R"( stroke-linejoin="round")"), 16384, 0},
         {"the same loop under a miter limit below its spike's", test::closingHair("2e-05", R"( stroke-miterlimit="2.5")"), 16384, 0},
     };
