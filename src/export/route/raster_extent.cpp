@@ -599,7 +599,12 @@ Parting cubicEndParts(double hair, double turn, double span, bool capped, const 
         return {};
     const bool round = capped ? stroke.roundCaps : stroke.roundJoins;
     // A control point all but on its end (under a five-hundredth of the width), not rounded:
-    // any sharp turn.
+    // any sharp turn; but a bit of a curve far shorter than the width, as editors leave one
+    // at a path's start (0.0014 unit under a 1-unit stroke in elementary's audio-headset),
+    // turns the end alike until the stroke is some pixels wide (alike under strokes of 27 px,
+    // parting from 40 px).
+    if (!round && hair <= w / 500 && turn >= 55 && span <= w / 100)
+        return {false, kTurnedEndStrokePixels};
     if (!round && hair <= w / 500 && turn >= 55 && w >= span * 0.12)
         return {true};
     // An end turned back and capped, at any distance under the width (a round cap only
