@@ -12,10 +12,15 @@ constexpr int kMapThresholdBytes = 32 * 1024 * 1024;
 constexpr int kTrimThresholdBytes = 128 * 1024 * 1024;
 } // namespace
 
-void keepRasterBuffersForReuse()
+void keepRasterBuffersForReuseHere()
 {
     mallopt(M_MMAP_THRESHOLD, kMapThresholdBytes);
     mallopt(M_TRIM_THRESHOLD, kTrimThresholdBytes);
+}
+
+void keepRasterBuffersForReuse()
+{
+    keepRasterBuffersForReuseHere();
     // The page processes read their allocator's settings from the environment they inherit.
     const char* tunables = std::getenv("GLIBC_TUNABLES");
     if (!tunables || !*tunables) {

@@ -12,4 +12,8 @@ namespace norv {
 // before the application object exists.
 void keepRasterBuffersForReuse();
 
+// The same for this process only: the environment is left alone, so it may be called while
+// other threads run (by programs that draw many pictures and start no web engine).
+void keepRasterBuffersForReuseHere();
+
 } // namespace norv

@@ -180,9 +180,13 @@ TEST(NativeToolchain, KotlinCompilesComposeIconsInEveryColourMode)
         writeOutputs(ComposeTarget(run.package).emit(run.jobs, options), dir.path() / run.package);
     }
     // One compiler run over every file: kotlinc's start-up dominates a run per icon. Its
-    // default 256 MB heap is too small for the shared icons. The JVM's parallel collector
-    // and its optimising JIT cost more CPU than they save in one run of a minute.
-    const auto r = runCommand("JAVA_OPTS='-Xmx1g -Xss8m -XX:+UseSerialGC -XX:TieredStopAtLevel=1' kotlinc -Werror -d " + shellQuote((dir.path() / "classes").string()) + " " +
+    // default 256 MB heap is too small for the shared icons, and 1 GB was too close to its
+    // 650 MB of live data: full collections of seconds each, one after another, took a
+    // third of the run's processor time (two more came at the first class-metadata
+    // thresholds). The JVM's parallel collector and its optimising JIT cost more CPU than
+    // they save in one run.
+    const auto r = runCommand("JAVA_OPTS='-Xmx2g -XX:MetaspaceSize=256m -Xss8m -XX:+UseSerialGC -XX:TieredStopAtLevel=1' "
+                              "kotlinc -Werror -d " + shellQuote((dir.path() / "classes").string()) + " " +
                               shellQuote((fs::path(NORV_CODEGEN_TEST_DIR) / "kotlin").string()) + " " +
                               shellQuote((dir.path() / "icons.bound").string()) + " " +
                               shellQuote((dir.path() / "icons.frozen").string()) + " " +

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "base/raster_memory.h"
 #include "base/usable_cpus.h"
 
 extern char** environ;
@@ -111,6 +112,11 @@ std::optional<std::pair<double, double>> naturalSize(RsvgHandle* handle)
 std::optional<Pixels> drawWithLibrsvg(std::string_view svg, int width, int height,
                                       const std::function<std::optional<RsvgRectangle>(RsvgHandle*, cairo_t*)>& place)
 {
+    // Each drawing allocates a surface (and librsvg one per group, clip, mask or filter) of
+    // the full size and frees it; handed back to the system each time, every next one was
+    // faulted in and zeroed page by page again: most of a sweep's time.
+    static std::once_flag buffersKept;
+    std::call_once(buffersKept, keepRasterBuffersForReuseHere);
     GError* error = nullptr;
     RsvgHandle* handle =
         rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
