@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -201,6 +202,15 @@ Scanned scanNumber(const char* const p, const char* const end)
 struct Point {
     double x = 0, y = 0;
 };
+
+// Whether the source's own closing hair, from `end` to `start` along one axis, is longer than
+// `limit`: the difference of two decimals read in double carries their reading's error,
+// which must not push a hair of exactly `limit` past it.
+bool hairBeyond(double end, double start, double limit)
+{
+    const double noise = 16 * std::numeric_limits<double>::epsilon() * std::max({1.0, std::fabs(end), std::fabs(start)});
+    return std::fabs(end - start) > limit + noise;
+}
 
 // Points of the path a segment touches: slots in the table of points.
 struct SegSlots {
@@ -1211,7 +1221,8 @@ private:
         // The source's own hair (a hundredth of a rounding step at most) may go: the page
         // draws the end where it finds the source's.
         const double hairX = std::fabs(a.x - b.x), hairY = std::fabs(a.y - b.y);
-        if (hairX > std::max<double>(steps(wx), 1e-2 * step_) || hairY > std::max<double>(steps(wy), 1e-2 * step_))
+        if (hairBeyond(a.x, b.x, std::max<double>(steps(wx), 1e-2 * step_)) ||
+            hairBeyond(a.y, b.y, std::max<double>(steps(wy), 1e-2 * step_)))
             return; // a closing line of its own
         const Written toX = Written::of(a.x, dec_[end]), toY = Written::of(a.y, dec_[end]);
         using Digits = std::optional<std::pair<std::int64_t, int>>;
@@ -1310,7 +1321,7 @@ private:
             return static_cast<double>(4 * (std::nextafter(f, HUGE_VALF) - f));
         };
         const double hairX = std::fabs(a.x - b.x), hairY = std::fabs(a.y - b.y);
-        if (hairX > std::max(steps(b.x), 1e-2 * step_) || hairY > std::max(steps(b.y), 1e-2 * step_))
+        if (hairBeyond(a.x, b.x, std::max(steps(b.x), 1e-2 * step_)) || hairBeyond(a.y, b.y, std::max(steps(b.y), 1e-2 * step_)))
             return; // a closing line of its own
         // Hairs within a hundredth of a rounding step of the source's stay as rounding
         // leaves them: the page leaves out closing lines shorter than about 2.4e-4 pixels,
