@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <type_traits>
 #include <unordered_map>
@@ -633,6 +634,30 @@ std::vector<OwnTransform>& threadOwns()
     return owns;
 }
 
+bool isUse(const SVGElement& e)
+{
+    return e.name == "use" || e.name.ends_with(":use");
+}
+
+// The ids an element's local hrefs name.
+std::vector<std::string> hrefs(const SVGElement& e)
+{
+    std::vector<std::string> ids;
+    for (const SVGAttribute& a : e.attributes)
+        if ((a.name == "href" || a.name.ends_with(":href")) && a.value.starts_with('#'))
+            ids.push_back(a.value.substr(1));
+    return ids;
+}
+
+void indexIds(const SVGElement& e, std::unordered_map<std::string, const SVGElement*>& ids)
+{
+    if (const std::string* id = e.findAttr("id"))
+        ids.emplace(*id, &e);
+    for (const SVGNode& n : e.children)
+        if (const SVGElement* child = n.asElement())
+            indexIds(*child, ids);
+}
+
 class NumericRounding {
 public:
     // Reads where everything of the tree is drawn.
@@ -674,6 +699,14 @@ private:
     bool scales(const SVGElement& e) const;
     // Notes the extent each reference of `e` (framed as `f`) is drawn at; whether it has any.
     bool note(const SVGElement& e, const Frame& f, std::unordered_map<std::string, double>& found) const;
+    // The shortest closing hair (a close that misses its start, in its units) of the paths
+    // `e` or what it holds strokes, a "use" in it through what it draws (`stroked`: the
+    // stroke it inherits paints); infinity when none.
+    double strokedHair(const SVGElement& e, bool stroked);
+    // The same for what a "use" draws, each element worked out once (a loop finds none).
+    double strokedHairDrawn(const SVGElement& drawn, bool stroked);
+    // The element an id names (the first that has it), or nullptr.
+    const SVGElement* named(const std::string& id);
 
     const SVGElement* root_;
     bool scales_ = false; // something scales what it holds
@@ -684,6 +717,9 @@ private:
     std::vector<OwnTransform>& owns_; // in document order (the thread's, kept from run to run)
     std::unordered_map<const SVGElement*, int> transformsBelow_;
     std::unordered_set<const SVGElement*> holdsHair_; // transformed, over a stroked closing hair
+    std::unordered_map<std::string, const SVGElement*> ids_; // read when a "use" is first met
+    bool indexed_ = false;
+    std::unordered_map<const SVGElement*, double> hairs_[2]; // strokedHairDrawn's, unstroked and stroked
     std::unordered_map<std::string, double> referencedAt_; // id -> the smallest extent it is drawn at
     std::unordered_map<std::string, double> strokedThrough_; // id -> the widest stroke a "use" draws it with
     std::vector<std::string> referencing_; // ids of elements that reference something or hold what does
@@ -729,7 +765,7 @@ NumericRounding::Read NumericRounding::read(const SVGElement& e, const Placement
     owns_.push_back(own);
     const Frame f = frame(e, own, placed);
     // A "use" strokes what it draws with its own stroke, as wide in the units of that content.
-    if ((e.name == "use" || e.name.ends_with(":use")) && (f.inner.stroked || sheetsStroke_))
+    if (isUse(e) && (f.inner.stroked || sheetsStroke_))
         for (const SVGAttribute& a : e.attributes)
             if ((a.name == "href" || a.name.ends_with(":href")) && a.value.starts_with('#')) {
                 double& widest = strokedThrough_[a.value.substr(1)];
@@ -744,6 +780,11 @@ NumericRounding::Read NumericRounding::read(const SVGElement& e, const Placement
             for (const auto& gap : closeGaps(*d))
                 if ((gap[0] != 0 || gap[1] != 0) && std::hypot(gap[0], gap[1]) < f.own / kLargestSize)
                     read.hair = true;
+    // So is one drawn through a "use" (the referenced content drawn in the use's coordinates).
+    if (f.inner.transformsAbove > 0 && isUse(e))
+        for (const std::string& id : hrefs(e))
+            if (const SVGElement* drawn = named(id))
+                read.hair = read.hair || strokedHairDrawn(*drawn, f.inner.stroked) < f.inner.extent / kLargestSize;
     for (const SVGNode& n : e.children)
         if (const SVGElement* child = n.asElement()) {
             const Read inner = this->read(*child, f.inner, found);
@@ -759,6 +800,45 @@ NumericRounding::Read NumericRounding::read(const SVGElement& e, const Placement
         if (const std::string* id = e.findAttr("id"))
             referencing_.push_back(*id);
     return read;
+}
+
+const SVGElement* NumericRounding::named(const std::string& id)
+{
+    if (!indexed_)
+        indexIds(*root_, ids_);
+    indexed_ = true;
+    const auto found = ids_.find(id);
+    return found == ids_.end() ? nullptr : found->second;
+}
+
+double NumericRounding::strokedHair(const SVGElement& e, bool stroked)
+{
+    stroked = setsStroke(e).value_or(stroked);
+    double shortest = std::numeric_limits<double>::infinity();
+    if (stroked || sheetsStroke_)
+        if (const std::string* d = e.name == "path" ? e.findAttr("d") : nullptr)
+            for (const auto& gap : closeGaps(*d))
+                if (gap[0] != 0 || gap[1] != 0)
+                    shortest = std::min(shortest, std::hypot(gap[0], gap[1]));
+    if (isUse(e))
+        for (const std::string& id : hrefs(e))
+            if (const SVGElement* drawn = named(id))
+                shortest = std::min(shortest, strokedHairDrawn(*drawn, stroked));
+    for (const SVGNode& n : e.children)
+        if (const SVGElement* child = n.asElement())
+            shortest = std::min(shortest, strokedHair(*child, stroked));
+    return shortest;
+}
+
+double NumericRounding::strokedHairDrawn(const SVGElement& drawn, bool stroked)
+{
+    auto& done = hairs_[stroked ? 1 : 0];
+    if (const auto found = done.find(&drawn); found != done.end())
+        return found->second;
+    done.emplace(&drawn, std::numeric_limits<double>::infinity()); // a use of itself adds nothing
+    const double shortest = strokedHair(drawn, stroked);
+    done[&drawn] = shortest;
+    return shortest;
 }
 
 bool NumericRounding::scales(const SVGElement& e) const
