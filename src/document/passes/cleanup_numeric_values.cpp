@@ -990,7 +990,7 @@ void NumericRounding::round(SVGElement& e, const Placement& parent, std::size_t&
             // One with an id may be drawn by a "use" that strokes it.
             std::optional<std::string> path = roundedPathData(
                 a.value, ownDecimals, stroked ? std::max(f.inner.strokeWidth, sheetStrokeWidth_) : 0,
-                stroked || e.hasAttr("id"));
+                stroked || e.hasAttr("id"), f.inner.dashed);
             if (!path)
                 continue; // already as short as rounding makes it: no copy
             rounded = std::move(*path);
