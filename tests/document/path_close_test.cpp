@@ -51,6 +51,26 @@ TEST_P(PathClose, ThePageFindsTheEndWhereItFindsTheSources)
 INSTANTIATE_TEST_SUITE_P(Found, PathClose, testing::ValuesIn(kCloses),
                          [](const auto& info) { return std::to_string(info.index); });
 
+// A polygon's start and five relative steps of six decimals as editors write them in a layer
+// moved near y = 1036: `before` is a printf format given the start's x and y, `between`
+// what comes after it. The steps' sums, in millionths, go to `sumX` and `sumY`.
+std::string farSteps(std::mt19937& random, const char* before, const char* between, long& sumX, long& sumY)
+{
+    std::uniform_int_distribution<long> step(-4000000, 4000000);
+    char number[160];
+    std::snprintf(number, sizeof number, before, 2 + (step(random) + 4000000) / 1e6, 1036.3622 + step(random) / 1e7);
+    std::string d = number;
+    d += between;
+    sumX = 0, sumY = 0;
+    for (int k = 0; k < 5; ++k) {
+        const long x = step(random), y = step(random);
+        sumX += x, sumY += y;
+        std::snprintf(number, sizeof number, " %.6f,%.6f", x / 1e6, y / 1e6);
+        d += number;
+    }
+    return d;
+}
+
 // Closed polygons as editors write them: relative steps of six decimals in a layer moved
 // near y = 1036, returning exactly to the start in decimal, rounded at 3 decimals. Every
 // close the page reads as meeting its start meets it after rounding too (where the page
@@ -59,19 +79,11 @@ INSTANTIATE_TEST_SUITE_P(Found, PathClose, testing::ValuesIn(kCloses),
 TEST(PathClose, RelativePolygonsFarFromTheOrigin)
 {
     std::mt19937 random(67);
-    std::uniform_int_distribution<long> step(-4000000, 4000000);
     int meeting = 0, missedBefore = 0;
     for (int trial = 0; trial < 2000; ++trial) {
-        char number[64];
-        std::snprintf(number, sizeof number, "m %.6f,%.6f", 2 + (step(random) + 4000000) / 1e6, 1036.3622 + step(random) / 1e7);
-        std::string d = number;
         long sumX = 0, sumY = 0;
-        for (int k = 0; k < 5; ++k) {
-            const long x = step(random), y = step(random);
-            sumX += x, sumY += y;
-            std::snprintf(number, sizeof number, " %.6f,%.6f", x / 1e6, y / 1e6);
-            d += number;
-        }
+        std::string d = farSteps(random, "m %.6f,%.6f", "", sumX, sumY);
+        char number[64];
         std::snprintf(number, sizeof number, " %.6f,%.6f z", -sumX / 1e6, -sumY / 1e6);
         d += number;
         const auto source = pageCloseGaps(d);
@@ -118,20 +130,11 @@ TEST_P(ClosingForms, ThePageAndDoublePrecisionBothFindTheSourcesEnd)
 {
     const ClosingForm& form = GetParam();
     std::mt19937 random(67);
-    std::uniform_int_distribution<long> step(-4000000, 4000000);
     int judged = 0, hairs = 0;
     for (int trial = 0; trial < 1000; ++trial) {
-        char number[160];
-        std::snprintf(number, sizeof number, form.before, 2 + (step(random) + 4000000) / 1e6, 1036.3622 + step(random) / 1e7);
-        std::string d = number;
-        d += " l";
         long sumX = 0, sumY = 0;
-        for (int k = 0; k < 5; ++k) {
-            const long x = step(random), y = step(random);
-            sumX += x, sumY += y;
-            std::snprintf(number, sizeof number, " %.6f,%.6f", x / 1e6, y / 1e6);
-            d += number;
-        }
+        std::string d = farSteps(random, form.before, " l", sumX, sumY);
+        char number[160];
         const double lastX = -sumX / 1e6, lastY = -sumY / 1e6;
         if (std::string(form.name) == "curve")
             std::snprintf(number, sizeof number, form.last, lastX / 2, lastY / 3, lastX, lastY);
