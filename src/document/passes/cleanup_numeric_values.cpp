@@ -675,7 +675,7 @@ private:
     void round(SVGElement& e, const Placement& placed, std::size_t& index);
     // Where `e` stands, placed in the tree as `placed` says: a referenced element is also
     // drawn wherever it is referenced from, at the smallest extent of those places, and with
-    // the widest stroke a "use" of it carries.
+    // the widest stroke a "use" of it carries, dashed where one dashes it.
     Placement placedAt(const SVGElement& e, Placement placed) const;
     Frame frame(const SVGElement& e, const OwnTransform& own, const Placement& placed) const;
     // Notes the extent each reference of `e` and its descendants is drawn at.
@@ -722,6 +722,7 @@ private:
     std::unordered_map<const SVGElement*, double> hairs_[2]; // strokedHairDrawn's, unstroked and stroked
     std::unordered_map<std::string, double> referencedAt_; // id -> the smallest extent it is drawn at
     std::unordered_map<std::string, double> strokedThrough_; // id -> the widest stroke a "use" draws it with
+    std::unordered_set<std::string> dashedThrough_; // ids a "use" draws with dashes
     std::vector<std::string> referencing_; // ids of elements that reference something or hold what does
 };
 
@@ -764,13 +765,17 @@ NumericRounding::Read NumericRounding::read(const SVGElement& e, const Placement
     }
     owns_.push_back(own);
     const Frame f = frame(e, own, placed);
-    // A "use" strokes what it draws with its own stroke, as wide in the units of that content.
+    // A "use" strokes what it draws with its own stroke, as wide in the units of that content,
+    // and dashes it with its own dashes.
     if (isUse(e) && (f.inner.stroked || sheetsStroke_))
         for (const SVGAttribute& a : e.attributes)
             if ((a.name == "href" || a.name.ends_with(":href")) && a.value.starts_with('#')) {
                 double& widest = strokedThrough_[a.value.substr(1)];
                 widest = std::max({widest, f.inner.strokeWidth, sheetStrokeWidth_});
             }
+    if (isUse(e) && f.inner.dashed)
+        for (std::string& id : hrefs(e))
+            dashedThrough_.insert(std::move(id));
     Read read{0, scales_ && note(e, f, found)};
     // A closing hair far below a pixel is stroked in the direction the renderer's grid gives
     // it, and any move of what places it can turn that and its joins: the transforms above it
@@ -854,11 +859,12 @@ bool NumericRounding::scales(const SVGElement& e) const
 
 Placement NumericRounding::placedAt(const SVGElement& e, Placement placed) const
 {
-    if (referencedAt_.empty() && strokedThrough_.empty())
+    if (referencedAt_.empty() && strokedThrough_.empty() && dashedThrough_.empty())
         return placed;
     const std::string* id = e.findAttr("id");
     if (!id)
         return placed;
+    placed.dashed = placed.dashed || dashedThrough_.contains(*id);
     if (const auto through = strokedThrough_.find(*id); through != strokedThrough_.end()) {
         placed.strokeWidth = std::max(placed.strokeWidth, through->second);
         placed.stroked = true;
