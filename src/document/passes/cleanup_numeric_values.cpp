@@ -658,6 +658,17 @@ void indexIds(const SVGElement& e, std::unordered_map<std::string, const SVGElem
             indexIds(*child, ids);
 }
 
+// The url() references of the style sheets in `e` and its descendants.
+void collectSheetReferences(const SVGElement& e, std::vector<std::string>& ids)
+{
+    if (e.name == "style")
+        for (const SVGNode& n : e.children)
+            RemoveUselessDefsPass::collectURLReferences(n.text, ids);
+    for (const SVGNode& n : e.children)
+        if (const SVGElement* child = n.asElement())
+            collectSheetReferences(*child, ids);
+}
+
 class NumericRounding {
 public:
     // Reads where everything of the tree is drawn.
@@ -707,6 +718,8 @@ private:
     double strokedHairDrawn(const SVGElement& drawn, bool stroked);
     // The element an id names (the first that has it), or nullptr.
     const SVGElement* named(const std::string& id);
+    // Whether `e` is painted with a pattern (its fill or stroke, or a style sheet's).
+    bool paintsWithPattern(const SVGElement& e);
 
     const SVGElement* root_;
     bool scales_ = false; // something scales what it holds
@@ -719,6 +732,7 @@ private:
     std::unordered_set<const SVGElement*> holdsHair_; // transformed, over a stroked closing hair
     std::unordered_map<std::string, const SVGElement*> ids_; // read when a "use" is first met
     bool indexed_ = false;
+    int sheetsPattern_ = -1; // whether a style sheet paints with a pattern; -1: not read yet
     std::unordered_map<const SVGElement*, double> hairs_[2]; // strokedHairDrawn's, unstroked and stroked
     std::unordered_map<std::string, double> referencedAt_; // id -> the smallest extent it is drawn at
     std::unordered_map<std::string, double> strokedThrough_; // id -> the widest stroke a "use" draws it with
@@ -785,6 +799,11 @@ NumericRounding::Read NumericRounding::read(const SVGElement& e, const Placement
             for (const auto& gap : closeGaps(*d))
                 if ((gap[0] != 0 || gap[1] != 0) && std::hypot(gap[0], gap[1]) < f.own / kLargestSize)
                     read.hair = true;
+    // librsvg draws a pattern's tile on a surface of whole pixels: a tile placed across a
+    // whole number of them (as editors align it) loses or gains one when a rounded transform
+    // scales it by a hair. The transforms above what a pattern paints stay as written too.
+    if (f.inner.transformsAbove > 0 && paintsWithPattern(e))
+        read.hair = true;
     // So is one drawn through a "use" (the referenced content drawn in the use's coordinates).
     if (f.inner.transformsAbove > 0 && isUse(e))
         for (const std::string& id : hrefs(e))
@@ -814,6 +833,30 @@ const SVGElement* NumericRounding::named(const std::string& id)
     indexed_ = true;
     const auto found = ids_.find(id);
     return found == ids_.end() ? nullptr : found->second;
+}
+
+bool NumericRounding::paintsWithPattern(const SVGElement& e)
+{
+    thread_local std::vector<std::string> ids;
+    ids.clear();
+    for (const SVGAttribute& a : e.attributes)
+        if (a.name == "fill" || a.name == "stroke" || a.name == "style")
+            RemoveUselessDefsPass::collectURLReferences(a.value, ids);
+    if (sheetsPattern_ < 0) {
+        // Once per run: any sheet naming a pattern may paint any element with it.
+        std::vector<std::string> sheetIds;
+        collectSheetReferences(*root_, sheetIds);
+        sheetsPattern_ = 0;
+        for (const std::string& id : sheetIds)
+            if (const SVGElement* p = named(id); p && kindOf(p->name) == Kind::pattern)
+                sheetsPattern_ = 1;
+    }
+    if (sheetsPattern_ == 1)
+        return true;
+    for (const std::string& id : ids)
+        if (const SVGElement* p = named(id); p && kindOf(p->name) == Kind::pattern)
+            return true;
+    return false;
 }
 
 double NumericRounding::strokedHair(const SVGElement& e, bool stroked)
