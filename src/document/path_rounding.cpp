@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -201,6 +202,15 @@ Scanned scanNumber(const char* const p, const char* const end)
 struct Point {
     double x = 0, y = 0;
 };
+
+// Whether the source's own closing hair, from `end` to `start` along one axis, is longer than
+// `limit`: the difference of two decimals read in double carries their reading's error,
+// which must not push a hair of exactly `limit` past it.
+bool hairBeyond(double end, double start, double limit)
+{
+    const double noise = 16 * std::numeric_limits<double>::epsilon() * std::max({1.0, std::fabs(end), std::fabs(start)});
+    return std::fabs(end - start) > limit + noise;
+}
 
 // Points of the path a segment touches: slots in the table of points.
 struct SegSlots {
@@ -734,10 +744,10 @@ Scratch& threadScratch()
 // One rounding of one path, stage by stage, in the tables of a Scratch.
 class Rounding {
 public:
-    Rounding(Scratch& w, int precision, double strokeWidth, bool stroked)
+    Rounding(Scratch& w, int precision, double strokeWidth, bool stroked, bool dashed)
         : w_(w), nums_(w.nums), segs_(w.segs), src_(w.src), xFrom_(w.xFrom), yFrom_(w.yFrom), slots_(w.slots),
           dec_(w.dec), precision_(precision), step_(negativePowers()[static_cast<std::size_t>(precision)]),
-          strokeWidth_(strokeWidth), stroked_(stroked)
+          strokeWidth_(strokeWidth), stroked_(stroked), dashed_(stroked && dashed)
     {
     }
 
@@ -1211,7 +1221,8 @@ private:
         // The source's own hair (a hundredth of a rounding step at most) may go: the page
         // draws the end where it finds the source's.
         const double hairX = std::fabs(a.x - b.x), hairY = std::fabs(a.y - b.y);
-        if (hairX > std::max<double>(steps(wx), 1e-2 * step_) || hairY > std::max<double>(steps(wy), 1e-2 * step_))
+        if (hairBeyond(a.x, b.x, std::max<double>(steps(wx), 1e-2 * step_)) ||
+            hairBeyond(a.y, b.y, std::max<double>(steps(wy), 1e-2 * step_)))
             return; // a closing line of its own
         const Written toX = Written::of(a.x, dec_[end]), toY = Written::of(a.y, dec_[end]);
         using Digits = std::optional<std::pair<std::int64_t, int>>;
@@ -1310,7 +1321,14 @@ private:
             return static_cast<double>(4 * (std::nextafter(f, HUGE_VALF) - f));
         };
         const double hairX = std::fabs(a.x - b.x), hairY = std::fabs(a.y - b.y);
-        if (hairX > std::max(steps(b.x), 1e-2 * step_) || hairY > std::max(steps(b.y), 1e-2 * step_))
+        // A dash pattern is laid along the lengths the page adds up in single precision, a
+        // closing hair among them: where the page finds one, ends moved by a rounding step's
+        // fraction turn the join at which the last dash meets the first. A dashed subpath
+        // closing within a rounding step of its start keeps its numbers wherever the page
+        // finds a hair in the source.
+        const double ownX = std::max(steps(b.x), dashed_ ? step_ : 1e-2 * step_);
+        const double ownY = std::max(steps(b.y), dashed_ ? step_ : 1e-2 * step_);
+        if (hairBeyond(a.x, b.x, ownX) || hairBeyond(a.y, b.y, ownY))
             return; // a closing line of its own
         // Hairs within a hundredth of a rounding step of the source's stay as rounding
         // leaves them: the page leaves out closing lines shorter than about 2.4e-4 pixels,
@@ -1318,9 +1336,12 @@ private:
         auto gap = [](float end, float start) { return static_cast<double>(end) - static_cast<double>(start); };
         const double unseen = 1e-2 * step_;
         const double nearX = 1e-3 * step_ + hairX, nearY = 1e-3 * step_ + hairY;
-        if (std::fabs(gap(page.x, pageStart.x) - gap(source.x, sourceStart.x)) < unseen &&
-            std::fabs(gap(page.y, pageStart.y) - gap(source.y, sourceStart.y)) < unseen &&
-            std::fabs(curX.toDouble() - startX.toDouble()) <= nearX && std::fabs(curY.toDouble() - startY.toDouble()) <= nearY)
+        const bool pageAlike =
+            dashed_ ? source.x == sourceStart.x && source.y == sourceStart.y && page.x == pageStart.x && page.y == pageStart.y
+                    : std::fabs(gap(page.x, pageStart.x) - gap(source.x, sourceStart.x)) < unseen &&
+                          std::fabs(gap(page.y, pageStart.y) - gap(source.y, sourceStart.y)) < unseen;
+        if (pageAlike && std::fabs(curX.toDouble() - startX.toDouble()) <= nearX &&
+            std::fabs(curY.toDouble() - startY.toDouble()) <= nearY)
             return;
         const Seg& move = segs_[subpath.first];
         const std::size_t m = move.first;
@@ -1492,6 +1513,7 @@ private:
     const double step_; // 10^-precision
     const double strokeWidth_; // the widest stroke the path is known to be drawn with, or 0
     const bool stroked_;       // it may be stroked
+    const bool dashed_;        // its stroke may be dashed
     bool raised_ = false;
 };
 
@@ -1551,7 +1573,8 @@ bool pathDataIsRounded(std::string_view d, int precision)
     return true;
 }
 
-std::optional<std::string> roundedPathData(std::string_view d, int precision, double strokeWidth, bool stroked)
+std::optional<std::string> roundedPathData(std::string_view d, int precision, double strokeWidth, bool stroked,
+                                           bool dashed)
 {
     precision = std::clamp(precision, 0, kMaxDecimals);
     // Numbers already at most `precision` decimals long round to themselves, and so does
@@ -1559,7 +1582,7 @@ std::optional<std::string> roundedPathData(std::string_view d, int precision, do
     if (pathDataIsRounded(d, precision))
         return std::nullopt;
     Scratch& scratch = threadScratch();
-    std::string rounded = Rounding(scratch, precision, std::isfinite(strokeWidth) ? strokeWidth : 0, stroked).run(d);
+    std::string rounded = Rounding(scratch, precision, std::isfinite(strokeWidth) ? strokeWidth : 0, stroked, dashed).run(d);
     scratch.trim();
     return rounded;
 }

@@ -27,9 +27,11 @@ std::string roundPathData(std::string_view d, int precision);
 // stroked at all; only then is the point before each close kept where the web page finds
 // the source's, on its subpath's start or a hair off, and on the start for renderers that
 // add up in double (a fill does not show the hair); a subpath no rounded digits close so
-// keeps its source's numbers.
+// keeps its source's numbers. `dashed`: whether its stroke may be dashed; then a subpath
+// closing within a rounding step of its start keeps its source's numbers wherever the page
+// finds a closing hair in them (it lays the dashes along the lengths it adds up).
 std::optional<std::string> roundedPathData(std::string_view d, int precision, double strokeWidth = 0,
-                                           bool stroked = true);
+                                           bool stroked = true, bool dashed = false);
 
 // Whether a number token is already in its shortest form at `precision` decimals: plain
 // digits, no "+", no needless zeros, no exponent, at most `precision` decimals and few

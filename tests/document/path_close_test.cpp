@@ -35,6 +35,8 @@ const CloseCase kCloses[] = {
     {"meets: the start's digits more than its precision (seed 2, document 256)",
      "m 10.6289 11.778714 c -0.820185 0.702893 -2.460555 2.108679 -3.280741 2.811572 -1.594247 -0.468107 -4.782741 -1.404321 -6.376987 -1.872427 0.250507 -1.421931 0.75152 -4.265793 1.002027 -5.687725 0.32106 -0.180029 0.963179 -0.540088 1.284239 -0.720117 c 1.678449 0.374112 5.035347 1.122336 6.713796 1.496448 c 0.164416 0.993062 0.493249 2.979187 0.657665 3.972249z",
      4},
+    {"meets: the source's own hair exactly a hundredth of a rounding step (seed 8512, document 701)",
+     "m 1048.819662,-0.696392 l -0.616043,3.927552 -6.721261,1.271642 0.482756,-8.699238 6.854548,3.500045z", 4},
 };
 
 class PathClose : public testing::TestWithParam<CloseCase> {};
@@ -49,6 +51,26 @@ TEST_P(PathClose, ThePageFindsTheEndWhereItFindsTheSources)
 INSTANTIATE_TEST_SUITE_P(Found, PathClose, testing::ValuesIn(kCloses),
                          [](const auto& info) { return std::to_string(info.index); });
 
+// A polygon's start and five relative steps of six decimals as editors write them in a layer
+// moved near y = 1036: `before` is a printf format given the start's x and y, `between`
+// what comes after it. The steps' sums, in millionths, go to `sumX` and `sumY`.
+std::string farSteps(std::mt19937& random, const char* before, const char* between, long& sumX, long& sumY)
+{
+    std::uniform_int_distribution<long> step(-4000000, 4000000);
+    char number[160];
+    std::snprintf(number, sizeof number, before, 2 + (step(random) + 4000000) / 1e6, 1036.3622 + step(random) / 1e7);
+    std::string d = number;
+    d += between;
+    sumX = 0, sumY = 0;
+    for (int k = 0; k < 5; ++k) {
+        const long x = step(random), y = step(random);
+        sumX += x, sumY += y;
+        std::snprintf(number, sizeof number, " %.6f,%.6f", x / 1e6, y / 1e6);
+        d += number;
+    }
+    return d;
+}
+
 // Closed polygons as editors write them: relative steps of six decimals in a layer moved
 // near y = 1036, returning exactly to the start in decimal, rounded at 3 decimals. Every
 // close the page reads as meeting its start meets it after rounding too (where the page
@@ -57,19 +79,11 @@ INSTANTIATE_TEST_SUITE_P(Found, PathClose, testing::ValuesIn(kCloses),
 TEST(PathClose, RelativePolygonsFarFromTheOrigin)
 {
     std::mt19937 random(67);
-    std::uniform_int_distribution<long> step(-4000000, 4000000);
     int meeting = 0, missedBefore = 0;
     for (int trial = 0; trial < 2000; ++trial) {
-        char number[64];
-        std::snprintf(number, sizeof number, "m %.6f,%.6f", 2 + (step(random) + 4000000) / 1e6, 1036.3622 + step(random) / 1e7);
-        std::string d = number;
         long sumX = 0, sumY = 0;
-        for (int k = 0; k < 5; ++k) {
-            const long x = step(random), y = step(random);
-            sumX += x, sumY += y;
-            std::snprintf(number, sizeof number, " %.6f,%.6f", x / 1e6, y / 1e6);
-            d += number;
-        }
+        std::string d = farSteps(random, "m %.6f,%.6f", "", sumX, sumY);
+        char number[64];
         std::snprintf(number, sizeof number, " %.6f,%.6f z", -sumX / 1e6, -sumY / 1e6);
         d += number;
         const auto source = pageCloseGaps(d);
@@ -116,20 +130,11 @@ TEST_P(ClosingForms, ThePageAndDoublePrecisionBothFindTheSourcesEnd)
 {
     const ClosingForm& form = GetParam();
     std::mt19937 random(67);
-    std::uniform_int_distribution<long> step(-4000000, 4000000);
     int judged = 0, hairs = 0;
     for (int trial = 0; trial < 1000; ++trial) {
-        char number[160];
-        std::snprintf(number, sizeof number, form.before, 2 + (step(random) + 4000000) / 1e6, 1036.3622 + step(random) / 1e7);
-        std::string d = number;
-        d += " l";
         long sumX = 0, sumY = 0;
-        for (int k = 0; k < 5; ++k) {
-            const long x = step(random), y = step(random);
-            sumX += x, sumY += y;
-            std::snprintf(number, sizeof number, " %.6f,%.6f", x / 1e6, y / 1e6);
-            d += number;
-        }
+        std::string d = farSteps(random, form.before, " l", sumX, sumY);
+        char number[160];
         const double lastX = -sumX / 1e6, lastY = -sumY / 1e6;
         if (std::string(form.name) == "curve")
             std::snprintf(number, sizeof number, form.last, lastX / 2, lastY / 3, lastX, lastY);

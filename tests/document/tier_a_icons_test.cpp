@@ -280,6 +280,17 @@ const Fixture kFixtures[] = {
     // the scales of the groups around it.
     {"nested turns of far content",
      R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-1-1 17 17"><g transform="matrix(1.093343 0 0 1.0933518-12.3-1128.5694)"><g transform="rotate(30 9.239 9.282)"><g transform="matrix(1.0468784-.4886376.4886376 1.0468784-4.4544556 4.3688597)"><path d="m96.458 899.112c-.838.229-2.515.688-3.354.917-.322-1.376-.965-4.127-1.286-5.503 .335-.87 1.006-2.609 1.341-3.478 .652.281 1.957.844 2.609 1.126c.172 1.735.517 5.204.69 6.939zm-3.028-4.691 1.481-.129l.268 3.08-1.481.129z" style="stroke:#33aa55;opacity:0.35;"/></g></g></g></svg>)~"},
+    // The same hair drawn through a "use" under the turned groups: the path in definitions,
+    // or in a symbol stroked by the "use" that draws it.
+    {"nested turns of far content through a use",
+     R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-1-1 17 17"><defs><path id="p" d="m96.458 899.112c-.838.229-2.515.688-3.354.917-.322-1.376-.965-4.127-1.286-5.503 .335-.87 1.006-2.609 1.341-3.478 .652.281 1.957.844 2.609 1.126c.172 1.735.517 5.204.69 6.939zm-3.028-4.691 1.481-.129l.268 3.08-1.481.129z" style="stroke:#33aa55;opacity:0.35;"/></defs><g transform="matrix(1.093343 0 0 1.0933518-12.3-1128.5694)"><g transform="rotate(30 9.239 9.282)"><g transform="matrix(1.0468784-.4886376.4886376 1.0468784-4.4544556 4.3688597)"><use xlink:href="#p"/></g></g></g></svg>)~"},
+    {"nested turns of far content through a symbol",
+     R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-1-1 17 17"><symbol id="s" style="overflow:visible"><path d="m96.458 899.112c-.838.229-2.515.688-3.354.917-.322-1.376-.965-4.127-1.286-5.503 .335-.87 1.006-2.609 1.341-3.478 .652.281 1.957.844 2.609 1.126c.172 1.735.517 5.204.69 6.939zm-3.028-4.691 1.481-.129l.268 3.08-1.481.129z"/></symbol><g transform="matrix(1.093343 0 0 1.0933518-12.3-1128.5694)"><g transform="rotate(30 9.239 9.282)"><g transform="matrix(1.0468784-.4886376.4886376 1.0468784-4.4544556 4.3688597)"><use xlink:href="#s" style="stroke:#33aa55;opacity:0.35;"/></g></g></g></svg>)~"},
+    // A pattern whose tile spans a whole number of pixels at every size only as the group's
+    // scale places it (1.845 × 1.0840412 = 2.00006 units): librsvg draws the tile on a
+    // surface of whole pixels, and a rounded scale that makes it 1.99998 takes a pixel off.
+    {"pattern tile of whole pixels in a scaled group",
+     R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><pattern id="p" patternUnits="userSpaceOnUse" width="1.845" height="2"><rect width="1" height="2"/></pattern><g transform="matrix(1.0840412 0 0 1.0840412-.823357-.6466558)"><rect width="9" height="5" style="fill:url(#p);"/></g></svg>)~"},
     // Many decimals in a mid-sized view box, the case lower precisions round away.
     {"curves and arcs at two decimals",
      NORV_ICON72 R"~(<path d="M8.0467 36.0422c0-15.4512 12.5253-27.9766 27.9766-27.9766s27.9766 12.5254 27.9766 27.9766-12.5254 27.9766-27.9766 27.9766A27.9766 27.9766 0 0 1 8.0467 36.0422z" fill="#3b88c3"/><path d="M24.3 30.12l7.47 7.47 16.44-16.44 3.58 3.58-20.02 20.02-11.05-11.05z" fill="#fff"/></svg>)~"},

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <type_traits>
 #include <unordered_map>
@@ -633,6 +634,41 @@ std::vector<OwnTransform>& threadOwns()
     return owns;
 }
 
+bool isUse(const SVGElement& e)
+{
+    return e.name == "use" || e.name.ends_with(":use");
+}
+
+// The ids an element's local hrefs name.
+std::vector<std::string> hrefs(const SVGElement& e)
+{
+    std::vector<std::string> ids;
+    for (const SVGAttribute& a : e.attributes)
+        if ((a.name == "href" || a.name.ends_with(":href")) && a.value.starts_with('#'))
+            ids.push_back(a.value.substr(1));
+    return ids;
+}
+
+void indexIds(const SVGElement& e, std::unordered_map<std::string, const SVGElement*>& ids)
+{
+    if (const std::string* id = e.findAttr("id"))
+        ids.emplace(*id, &e);
+    for (const SVGNode& n : e.children)
+        if (const SVGElement* child = n.asElement())
+            indexIds(*child, ids);
+}
+
+// The url() references of the style sheets in `e` and its descendants.
+void collectSheetReferences(const SVGElement& e, std::vector<std::string>& ids)
+{
+    if (e.name == "style")
+        for (const SVGNode& n : e.children)
+            RemoveUselessDefsPass::collectURLReferences(n.text, ids);
+    for (const SVGNode& n : e.children)
+        if (const SVGElement* child = n.asElement())
+            collectSheetReferences(*child, ids);
+}
+
 class NumericRounding {
 public:
     // Reads where everything of the tree is drawn.
@@ -650,7 +686,7 @@ private:
     void round(SVGElement& e, const Placement& placed, std::size_t& index);
     // Where `e` stands, placed in the tree as `placed` says: a referenced element is also
     // drawn wherever it is referenced from, at the smallest extent of those places, and with
-    // the widest stroke a "use" of it carries.
+    // the widest stroke a "use" of it carries, dashed where one dashes it.
     Placement placedAt(const SVGElement& e, Placement placed) const;
     Frame frame(const SVGElement& e, const OwnTransform& own, const Placement& placed) const;
     // Notes the extent each reference of `e` and its descendants is drawn at.
@@ -674,6 +710,16 @@ private:
     bool scales(const SVGElement& e) const;
     // Notes the extent each reference of `e` (framed as `f`) is drawn at; whether it has any.
     bool note(const SVGElement& e, const Frame& f, std::unordered_map<std::string, double>& found) const;
+    // The shortest closing hair (a close that misses its start, in its units) of the paths
+    // `e` or what it holds strokes, a "use" in it through what it draws (`stroked`: the
+    // stroke it inherits paints); infinity when none.
+    double strokedHair(const SVGElement& e, bool stroked);
+    // The same for what a "use" draws, each element worked out once (a loop finds none).
+    double strokedHairDrawn(const SVGElement& drawn, bool stroked);
+    // The element an id names (the first that has it), or nullptr.
+    const SVGElement* named(const std::string& id);
+    // Whether `e` is painted with a pattern (its fill or stroke, or a style sheet's).
+    bool paintsWithPattern(const SVGElement& e);
 
     const SVGElement* root_;
     bool scales_ = false; // something scales what it holds
@@ -684,8 +730,13 @@ private:
     std::vector<OwnTransform>& owns_; // in document order (the thread's, kept from run to run)
     std::unordered_map<const SVGElement*, int> transformsBelow_;
     std::unordered_set<const SVGElement*> holdsHair_; // transformed, over a stroked closing hair
+    std::unordered_map<std::string, const SVGElement*> ids_; // read when a "use" is first met
+    bool indexed_ = false;
+    int sheetsPattern_ = -1; // whether a style sheet paints with a pattern; -1: not read yet
+    std::unordered_map<const SVGElement*, double> hairs_[2]; // strokedHairDrawn's, unstroked and stroked
     std::unordered_map<std::string, double> referencedAt_; // id -> the smallest extent it is drawn at
     std::unordered_map<std::string, double> strokedThrough_; // id -> the widest stroke a "use" draws it with
+    std::unordered_set<std::string> dashedThrough_; // ids a "use" draws with dashes
     std::vector<std::string> referencing_; // ids of elements that reference something or hold what does
 };
 
@@ -728,13 +779,17 @@ NumericRounding::Read NumericRounding::read(const SVGElement& e, const Placement
     }
     owns_.push_back(own);
     const Frame f = frame(e, own, placed);
-    // A "use" strokes what it draws with its own stroke, as wide in the units of that content.
-    if ((e.name == "use" || e.name.ends_with(":use")) && (f.inner.stroked || sheetsStroke_))
+    // A "use" strokes what it draws with its own stroke, as wide in the units of that content,
+    // and dashes it with its own dashes.
+    if (isUse(e) && (f.inner.stroked || sheetsStroke_))
         for (const SVGAttribute& a : e.attributes)
             if ((a.name == "href" || a.name.ends_with(":href")) && a.value.starts_with('#')) {
                 double& widest = strokedThrough_[a.value.substr(1)];
                 widest = std::max({widest, f.inner.strokeWidth, sheetStrokeWidth_});
             }
+    if (isUse(e) && f.inner.dashed)
+        for (std::string& id : hrefs(e))
+            dashedThrough_.insert(std::move(id));
     Read read{0, scales_ && note(e, f, found)};
     // A closing hair far below a pixel is stroked in the direction the renderer's grid gives
     // it, and any move of what places it can turn that and its joins: the transforms above it
@@ -744,6 +799,16 @@ NumericRounding::Read NumericRounding::read(const SVGElement& e, const Placement
             for (const auto& gap : closeGaps(*d))
                 if ((gap[0] != 0 || gap[1] != 0) && std::hypot(gap[0], gap[1]) < f.own / kLargestSize)
                     read.hair = true;
+    // librsvg draws a pattern's tile on a surface of whole pixels: a tile placed across a
+    // whole number of them (as editors align it) loses or gains one when a rounded transform
+    // scales it by a hair. The transforms above what a pattern paints stay as written too.
+    if (f.inner.transformsAbove > 0 && paintsWithPattern(e))
+        read.hair = true;
+    // So is one drawn through a "use" (the referenced content drawn in the use's coordinates).
+    if (f.inner.transformsAbove > 0 && isUse(e))
+        for (const std::string& id : hrefs(e))
+            if (const SVGElement* drawn = named(id))
+                read.hair = read.hair || strokedHairDrawn(*drawn, f.inner.stroked) < f.inner.extent / kLargestSize;
     for (const SVGNode& n : e.children)
         if (const SVGElement* child = n.asElement()) {
             const Read inner = this->read(*child, f.inner, found);
@@ -761,6 +826,69 @@ NumericRounding::Read NumericRounding::read(const SVGElement& e, const Placement
     return read;
 }
 
+const SVGElement* NumericRounding::named(const std::string& id)
+{
+    if (!indexed_)
+        indexIds(*root_, ids_);
+    indexed_ = true;
+    const auto found = ids_.find(id);
+    return found == ids_.end() ? nullptr : found->second;
+}
+
+bool NumericRounding::paintsWithPattern(const SVGElement& e)
+{
+    thread_local std::vector<std::string> ids;
+    ids.clear();
+    for (const SVGAttribute& a : e.attributes)
+        if (a.name == "fill" || a.name == "stroke" || a.name == "style")
+            RemoveUselessDefsPass::collectURLReferences(a.value, ids);
+    if (sheetsPattern_ < 0) {
+        // Once per run: any sheet naming a pattern may paint any element with it.
+        std::vector<std::string> sheetIds;
+        collectSheetReferences(*root_, sheetIds);
+        sheetsPattern_ = 0;
+        for (const std::string& id : sheetIds)
+            if (const SVGElement* p = named(id); p && kindOf(p->name) == Kind::pattern)
+                sheetsPattern_ = 1;
+    }
+    if (sheetsPattern_ == 1)
+        return true;
+    for (const std::string& id : ids)
+        if (const SVGElement* p = named(id); p && kindOf(p->name) == Kind::pattern)
+            return true;
+    return false;
+}
+
+double NumericRounding::strokedHair(const SVGElement& e, bool stroked)
+{
+    stroked = setsStroke(e).value_or(stroked);
+    double shortest = std::numeric_limits<double>::infinity();
+    if (stroked || sheetsStroke_)
+        if (const std::string* d = e.name == "path" ? e.findAttr("d") : nullptr)
+            for (const auto& gap : closeGaps(*d))
+                if (gap[0] != 0 || gap[1] != 0)
+                    shortest = std::min(shortest, std::hypot(gap[0], gap[1]));
+    if (isUse(e))
+        for (const std::string& id : hrefs(e))
+            if (const SVGElement* drawn = named(id))
+                shortest = std::min(shortest, strokedHairDrawn(*drawn, stroked));
+    for (const SVGNode& n : e.children)
+        if (const SVGElement* child = n.asElement())
+            shortest = std::min(shortest, strokedHair(*child, stroked));
+    return shortest;
+}
+
+double NumericRounding::strokedHairDrawn(const SVGElement& drawn, bool stroked)
+{
+    auto& done = hairs_[stroked ? 1 : 0];
+    if (const auto found = done.find(&drawn); found != done.end())
+        return found->second;
+    done.emplace(&drawn, std::numeric_limits<double>::infinity()); // a use of itself adds nothing
+    const double shortest = strokedHair(drawn, stroked);
+    done[&drawn] = shortest;
+    return shortest;
+}
+
 bool NumericRounding::scales(const SVGElement& e) const
 {
     const Kind kind = kindOf(e.name);
@@ -774,11 +902,12 @@ bool NumericRounding::scales(const SVGElement& e) const
 
 Placement NumericRounding::placedAt(const SVGElement& e, Placement placed) const
 {
-    if (referencedAt_.empty() && strokedThrough_.empty())
+    if (referencedAt_.empty() && strokedThrough_.empty() && dashedThrough_.empty())
         return placed;
     const std::string* id = e.findAttr("id");
     if (!id)
         return placed;
+    placed.dashed = placed.dashed || dashedThrough_.contains(*id);
     if (const auto through = strokedThrough_.find(*id); through != strokedThrough_.end()) {
         placed.strokeWidth = std::max(placed.strokeWidth, through->second);
         placed.stroked = true;
@@ -910,7 +1039,7 @@ void NumericRounding::round(SVGElement& e, const Placement& parent, std::size_t&
             // One with an id may be drawn by a "use" that strokes it.
             std::optional<std::string> path = roundedPathData(
                 a.value, ownDecimals, stroked ? std::max(f.inner.strokeWidth, sheetStrokeWidth_) : 0,
-                stroked || e.hasAttr("id"));
+                stroked || e.hasAttr("id"), f.inner.dashed);
             if (!path)
                 continue; // already as short as rounding makes it: no copy
             rounded = std::move(*path);

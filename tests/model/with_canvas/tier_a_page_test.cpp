@@ -60,7 +60,7 @@ TEST(TierAPage, SourcesAndTheirOptimizedFormsDrawAlike)
     // Sources whose steps the page sums to a hair short of the start where renderers adding
     // up in double meet it.
     for (const auto& [seed, index] : std::vector<std::pair<std::uint64_t, std::uint64_t>>{
-             {2, 67}, {7001, 7}, {1, 104}, {7001, 176}})
+             {2, 67}, {7001, 7}, {1, 104}, {7001, 176}, {2, 215}})
         sources.push_back({"generated " + std::to_string(seed) + "/" + std::to_string(index),
                            test::generateEditorDocument(seed, index).write()});
     // Generated document 215 of seed 2, its path drawn undashed: the rounded steps stopped
@@ -68,6 +68,16 @@ TEST(TierAPage, SourcesAndTheirOptimizedFormsDrawAlike)
     // turned.
     sources.push_back({"relative steps closing under a rotation",
                        R"~(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48" viewBox="0 0 48 48"><g transform="translate(9.009 -7.725)"><g transform="rotate(45 32.394 21.378)"><path d="m47.860029 39.350899c-.788813 2.487879-2.366439 7.463636-3.155251 9.951514c-2.277667.634991-6.833002 1.904972-9.11067 2.539963-2.985334-2.313642-8.956002-6.940926-11.941336-9.254568c-15.7201e-2-2.364971-.471604-7.094914-.628806-9.459885 2.948222-1.661106 8.844667-4.983319 11.792889-6.644425 3.260794 3.21685 9.782381 9.650551 13.043175 12.867402z" fill="#555761" stroke="#c33" stroke-width="3" stroke-linejoin="miter" paint-order="stroke"/></g></g></svg>)~"});
+    // The same path dashed (as generated document 215 of seed 2 draws it): the page finds a
+    // closing hair of 3.8e-6 there and lays the dashes through it along lengths it adds up
+    // in single precision; ends moved by 5e-6 turn the join where the last dash meets the
+    // first.
+    sources.push_back({"dashed relative steps closing under a rotation",
+                       R"~(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48" viewBox="0 0 48 48"><g transform="translate(9.009 -7.725)"><g transform="rotate(45 32.394 21.378)"><path d="m47.860029 39.350899c-.788813 2.487879-2.366439 7.463636-3.155251 9.951514c-2.277667.634991-6.833002 1.904972-9.11067 2.539963-2.985334-2.313642-8.956002-6.940926-11.941336-9.254568c-15.7201e-2-2.364971-.471604-7.094914-.628806-9.459885 2.948222-1.661106 8.844667-4.983319 11.792889-6.644425 3.260794 3.21685 9.782381 9.650551 13.043175 12.867402z" fill="#555761" stroke="#c33" stroke-width="3" stroke-linejoin="miter" stroke-dasharray="15 7.5" paint-order="stroke"/></g></g></svg>)~"});
+    // The same dashes set on a "use" that draws the path (started elsewhere, where the
+    // rounding moves the page's lengths).
+    sources.push_back({"dashed through a use",
+                       R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="48" height="48" viewBox="0 0 48 48"><defs><path id="p" d="m48.013188 39.118752c-.788813 2.487879-2.366439 7.463636-3.155251 9.951514c-2.277667.634991-6.833002 1.904972-9.11067 2.539963-2.985334-2.313642-8.956002-6.940926-11.941336-9.254568c-15.7201e-2-2.364971-.471604-7.094914-.628806-9.459885 2.948222-1.661106 8.844667-4.983319 11.792889-6.644425 3.260794 3.21685 9.782381 9.650551 13.043175 12.867402z"/></defs><g transform="translate(9.009 -7.725)"><g transform="rotate(45 32.394 21.378)"><use xlink:href="#p" fill="#555761" stroke="#c33" stroke-width="3" stroke-linejoin="miter" stroke-dasharray="15 7.5" paint-order="stroke"/></g></g></svg>)~"});
     sources.push_back({"scale of far content",
                        R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><g transform="matrix(1.093343,0,0,1.0933518,-0.5,-1128.5694)"><path d="M2 1033h10v12H2z"/></g></svg>)~"});
     sources.push_back({"large scale and translation",

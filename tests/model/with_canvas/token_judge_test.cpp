@@ -194,17 +194,25 @@ TEST(TokenJudge, GeneratedDocumentsFollowTheirTokensInTheDocumentTargets)
     expectFollowed(judge(batchOf(std::move(sources)), {DrawnBy::cssVarSVG, DrawnBy::reactTSX}), 2 * n);
 }
 
+// The documents the targets that draw shapes of their own are judged on: the generator's
+// series without patterns, which none of them draws.
+constexpr std::size_t kShapeDocuments = 32;
+
+std::vector<std::string> shapeSources()
+{
+    EditorOptions options;
+    options.families = EditorFamilies::all().without(EditorFamily::patterns);
+    std::vector<std::string> sources;
+    for (std::uint64_t i = 0; i < kShapeDocuments; ++i)
+        sources.push_back(generateEditorDocument(67, i, options).write());
+    return sources;
+}
+
 // Vue and React Native draw the walk's shapes: every flat paint and every gradient stop
 // follows its token.
 TEST(TokenJudge, GeneratedDocumentsFollowTheirTokensInTheShapeTargets)
 {
-    constexpr std::uint64_t kSeed = 67, kCount = 32;
-    EditorOptions options;
-    options.families = EditorFamilies::all().without(EditorFamily::patterns);
-    std::vector<std::string> sources;
-    for (std::uint64_t i = 0; i < kCount; ++i)
-        sources.push_back(generateEditorDocument(kSeed, i, options).write());
-    expectFollowed(judge(batchOf(std::move(sources)), {DrawnBy::vueSFC, DrawnBy::reactNative}), 2 * kCount);
+    expectFollowed(judge(batchOf(shapeSources()), {DrawnBy::vueSFC, DrawnBy::reactNative}), 2 * kShapeDocuments);
 }
 
 // The native targets, their outputs converted back to SVG with each token's colour handed to
@@ -212,15 +220,8 @@ TEST(TokenJudge, GeneratedDocumentsFollowTheirTokensInTheShapeTargets)
 // token, or the output names the stops it cannot bind.
 TEST(TokenJudge, GeneratedDocumentsFollowTheirTokensInTheNativeTargets)
 {
-    constexpr std::uint64_t kSeed = 67, kCount = 32;
-    EditorOptions options;
-    options.families = EditorFamilies::all().without(EditorFamily::patterns);
-    std::vector<std::string> sources;
-    for (std::uint64_t i = 0; i < kCount; ++i)
-        sources.push_back(generateEditorDocument(kSeed, i, options).write());
-    expectFollowed(judge(batchOf(std::move(sources)),
-                         {DrawnBy::compose, DrawnBy::flutter, DrawnBy::swiftUIPath, DrawnBy::androidVD}),
-                   4 * kCount);
+    expectFollowed(judge(batchOf(shapeSources()), {DrawnBy::compose, DrawnBy::flutter, DrawnBy::swiftUIPath, DrawnBy::androidVD}),
+                   4 * kShapeDocuments);
 }
 
 } // namespace
