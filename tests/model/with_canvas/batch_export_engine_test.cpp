@@ -8,10 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,6 +74,55 @@ TEST(BatchExportEngineTest, RealIconsOfABatchWriteReadableImages)
 }
 
 
+// Lets a run's first `allowed` images through and holds every later one until the run is
+// stopped, so that a cancel lands mid-batch however slowly the test's thread is scheduled.
+class RenderGate {
+public:
+    explicit RenderGate(int allowed) : allowed_(allowed) {}
+    // Returns at once for the first `allowed` calls; later calls return when stop is requested.
+    void pass(std::stop_token stop)
+    {
+        if (++passed_ <= allowed_)
+            return;
+        std::mutex mutex;
+        std::condition_variable_any stopped;
+        std::unique_lock lock(mutex);
+        stopped.wait(lock, stop, [] { return false; });
+    }
+
+private:
+    const int allowed_;
+    std::atomic<int> passed_{0};
+};
+
+class GatedRunRenderer final : public ExportRunRenderer {
+public:
+    GatedRunRenderer(std::unique_ptr<ExportRunRenderer> inner, std::shared_ptr<RenderGate> gate)
+        : inner_(std::move(inner)), gate_(std::move(gate))
+    {
+    }
+    void render(const ExportJob& job, std::stop_token stop) override
+    {
+        gate_->pass(stop);
+        inner_->render(job, stop);
+    }
+    void load(const QString& svg, std::stop_token stop) override { inner_->load(svg, stop); }
+    void willDraw(int width, int height) override { inner_->willDraw(width, height); }
+    void close() override { inner_->close(); }
+    bool drawsTiles() const override { return inner_->drawsTiles(); }
+    FileLane* fileLane() override { return inner_->fileLane(); }
+    std::vector<std::optional<TiledRendering>> renderTile(const std::vector<TileDocument>& documents,
+                                                          std::stop_token stop) override
+    {
+        return inner_->renderTile(documents, stop);
+    }
+    SlowFileMemory* slowFiles() override { return inner_->slowFiles(); }
+
+private:
+    std::unique_ptr<ExportRunRenderer> inner_;
+    std::shared_ptr<RenderGate> gate_;
+};
+
 // Cancelling a batch while several pages are busy: the run ends cancelled, and every file
 // in the output folder is a whole image (no temporary or cut-off file is left behind).
 TEST(BatchExportEngineTest, CancellingMidBatchLeavesOnlyWholeFiles)
@@ -92,6 +145,12 @@ TEST(BatchExportEngineTest, CancellingMidBatchLeavesOnlyWholeFiles)
     std::filesystem::create_directories(out);
     auto exportEnvironment = test::exportEnvironmentInto(out);
     exportEnvironment->batchPages = 3;
+    // Twelve images pass: with three pages each holding at most one file half done, at
+    // least four of the two-image files are whole before the gate holds the rest.
+    auto gate = std::make_shared<RenderGate>(12);
+    exportEnvironment->makeRenderer = [make = exportEnvironment->makeRenderer, gate] {
+        return std::make_unique<GatedRunRenderer>(make(), gate);
+    };
     model.setExportEnvironment(exportEnvironment);
 
     // Large files, so that cancelling lands while images are drawn and written.
