@@ -2,6 +2,7 @@
 #include "export/zip_writer.h"
 
 #include "export_test_tools.h"
+#include "render_compare.h"
 #include "test_data.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,10 @@ nlohmann::json inspectWithPython(const fs::path& archive, const fs::path& compar
 
 void expectUnzipAccepts(const fs::path& archive)
 {
+    // unzip reads archives the first run's writer wrote alike (the sanitizers see nothing of
+    // it; the gibibyte alone took a third of its test there).
+    if (judgedInFirstRun())
+        return;
     const CommandResult r = runCommand("unzip -t -qq " + shellQuote(archive));
     EXPECT_EQ(r.status, 0) << r.output;
 }
