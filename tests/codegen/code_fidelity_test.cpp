@@ -432,6 +432,10 @@ TEST(CodeFidelity, IconsWithEqualIdsDrawEachWithItsOwnGradientInOnePage)
                                       CodegenOptions{}, std::nullopt, false)
                              .outputs,
                          bundle);
+    // Where the first run rendered the same bundle (the sanitizers see nothing of node), it
+    // is only generated and written.
+    if (test::judgedInFirstRun())
+        return;
     // (framework, the two components placed twice, as a list shows an icon again)
     for (const char* framework : {"react", "react-native", "vue"}) {
         const fs::path page = scratch.path() / (std::string(framework) + ".html");
@@ -495,6 +499,10 @@ TEST(CodeFidelity, EverySingleTintComponentTakesATint)
         }
     usage += "];\n";
     std::ofstream(scratch.path() / "usage.tsx", std::ios::binary) << usage;
+    // Where the first run type-checked the same text (the sanitizers see nothing of tsc), the
+    // components are only generated and written.
+    if (test::judgedInFirstRun())
+        return;
     std::ofstream(scratch.path() / "tsconfig.json", std::ios::binary) << R"({
   "compilerOptions": {
     "strict": true, "noEmit": true, "jsx": "react", "target": "es2020", "module": "esnext",

@@ -408,9 +408,10 @@ TEST(AndroidVDTarget, EverySharedIconParsesAsXML)
             EXPECT_EQ(outputs[i].contents.find("nan"), std::string::npos) << outputs[i].relativePath;
             EXPECT_EQ(outputs[i].contents.find("inf"), std::string::npos) << outputs[i].relativePath;
             static const std::regex ref(R"re(@color/([^"]*))re");
+            static const std::regex resourceName("[a-z][a-z0-9_]*");
             for (std::sregex_iterator m(outputs[i].contents.begin(), outputs[i].contents.end(), ref), end; m != end;
                  ++m)
-                EXPECT_TRUE(std::regex_match((*m)[1].str(), std::regex("[a-z][a-z0-9_]*"))) << (*m)[1];
+                EXPECT_TRUE(std::regex_match((*m)[1].str(), resourceName)) << (*m)[1];
         }
         const auto xml = test::runCommand("xmllint --noout" + files);
         EXPECT_EQ(xml.status, 0) << rawValue(mode) << ": " << xml.output.substr(0, 2000);

@@ -7,6 +7,7 @@
 #include "editor_document_generator.h"
 #include "render_compare.h"
 
+#include <algorithm>
 #include <regex>
 #include <set>
 
@@ -103,18 +104,26 @@ TEST(EditorDocumentGenerator, EachFamilyShowsOnlyWhenOn)
         {EditorFamily::paintOrder, {"paint-order:stroke"}},
         {EditorFamily::clones, {"<use"}},
     };
+    // The series of each set of families, written once for every pattern searched in it.
+    const auto series = [](const EditorOptions& options) {
+        std::vector<std::string> documents;
+        for (std::uint64_t i = 0; i < 200; ++i)
+            documents.push_back(test::generateEditorDocument(5, i, options).write());
+        return documents;
+    };
+    const auto seen = [](const std::vector<std::string>& documents, const std::regex& pattern) {
+        return std::any_of(documents.begin(), documents.end(),
+                           [&](const std::string& svg) { return std::regex_search(svg, pattern); });
+    };
+    const std::vector<std::string> allOn = series(EditorOptions());
     for (const Case& c : cases) {
-        EditorOptions on, off;
+        EditorOptions off;
         off.families = EditorFamilies::all().without(c.family);
+        const std::vector<std::string> familyOff = series(off);
         for (const std::string& mark : c.marks) {
             const std::regex pattern(mark);
-            bool seenOn = false, seenOff = false;
-            for (std::uint64_t i = 0; i < 200; ++i) {
-                seenOn = seenOn || std::regex_search(test::generateEditorDocument(5, i, on).write(), pattern);
-                seenOff = seenOff || std::regex_search(test::generateEditorDocument(5, i, off).write(), pattern);
-            }
-            EXPECT_TRUE(seenOn) << test::editorFamilyName(c.family) << ": " << mark;
-            EXPECT_FALSE(seenOff) << test::editorFamilyName(c.family) << " off: " << mark;
+            EXPECT_TRUE(seen(allOn, pattern)) << test::editorFamilyName(c.family) << ": " << mark;
+            EXPECT_FALSE(seen(familyOff, pattern)) << test::editorFamilyName(c.family) << " off: " << mark;
         }
     }
     // With every family off, a plain document: paints as attributes, no sheet, no editor data.

@@ -2,6 +2,7 @@
 #include "export/zip_writer.h"
 
 #include "export_test_tools.h"
+#include "render_compare.h"
 #include "test_data.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,18 @@ void expectUnzipAccepts(const fs::path& archive)
 {
     const CommandResult r = runCommand("unzip -t -qq " + shellQuote(archive));
     EXPECT_EQ(r.status, 0) << r.output;
+}
+
+// The archive as python's reader lists it, the check value of every entry tested; unzip
+// tests it again unless the first run did (the sanitizers see nothing of either reader, and
+// unzip took a third of the gibibyte's test there).
+nlohmann::json expectReadersAccept(const fs::path& archive)
+{
+    const nlohmann::json listing = inspectWithPython(archive);
+    EXPECT_TRUE(listing["testzip"].is_null()) << listing["testzip"];
+    if (!judgedInFirstRun())
+        expectUnzipAccepts(archive);
+    return listing;
 }
 
 std::vector<std::string> entryNames(const nlohmann::json& listing)
@@ -358,8 +371,7 @@ TEST(ZipWriter, AFileOfExactlyOneGibibyteIsPacked)
     fs::resize_file(root / "limit.bin", ZipWriter::kMaxFileSize);
     const fs::path archive = tmp.path() / "pack.zip";
     ZipWriter::zip(root, archive);
-    expectUnzipAccepts(archive);
-    const auto listing = inspectWithPython(archive);
+    const auto listing = expectReadersAccept(archive);
     ASSERT_EQ(listing["entries"].size(), 1u);
     EXPECT_EQ(listing["entries"][0]["size"], ZipWriter::kMaxFileSize);
     EXPECT_EQ(listing["entries"][0]["method"], 8);
@@ -375,8 +387,7 @@ TEST(ZipWriter, EntryCountIsLimitedToSixtyFiveThousandFiveHundredThirtyFive)
         std::ofstream(root / ("f" + std::to_string(i)));
     const fs::path archive = tmp.path() / "many.zip";
     ZipWriter::zip(root, archive);
-    EXPECT_EQ(inspectWithPython(archive)["entries"].size(), 65535u);
-    expectUnzipAccepts(archive);
+    EXPECT_EQ(expectReadersAccept(archive)["entries"].size(), 65535u);
 
     std::ofstream(root / "one-more");
     fs::remove(archive);

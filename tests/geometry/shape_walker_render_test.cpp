@@ -113,7 +113,7 @@ std::string drawBack(const SVGElement& sourceRoot, const std::vector<DrawableSha
 }
 
 // "" when the drawn-back shapes render like the source at every size, else what differs.
-std::string renderDifference(const std::string& source, const std::string& drawn, std::initializer_list<int> sizes)
+std::string renderDifference(const std::string& source, const std::string& drawn, const std::vector<int>& sizes)
 {
     std::ostringstream msg;
     for (int size : sizes) {
@@ -142,7 +142,10 @@ TEST(ShapeWalkerRender, SharedIconsDrawnBackMatchTheirSource)
         const SVGDocument doc = SVGParser().parse(source);
         const ShapeWalker::WalkResult walked = ShapeWalker::shapesWithWarnings(doc);
         const std::string name = icons[i].lexically_relative(base).string();
-        const std::string message = renderDifference(source, drawBack(*doc.root, walked.shapes), {64, 256});
+        // At 64 px alone where the first run judged both sizes: the sanitizers see the walk,
+        // not the drawing.
+        const std::string message = renderDifference(source, drawBack(*doc.root, walked.shapes),
+                                                     test::judgedInFirstRun() ? std::vector{64} : std::vector{64, 256});
         if (!walked.warnings.empty()) {
             std::string line = name + ":";
             for (const auto& w : walked.warnings)

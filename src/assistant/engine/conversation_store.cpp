@@ -81,27 +81,34 @@ std::string cutText(const std::string& text, std::size_t limit)
 // size the store reads back (a message too large alone has its text cut).
 std::string encodedWithin(const std::vector<PersistedMessage>& messages, std::size_t limit)
 {
+    // Newest first, and a message whose text alone leaves no room is not encoded at all (its
+    // encoding is never shorter than its text): a store near its limit is encoded once.
     std::vector<std::string> parts;
-    parts.reserve(messages.size());
     std::size_t total = 2;
-    for (const auto& m : messages) {
-        parts.push_back(encoded(m));
-        total += parts.back().size() + 1;
+    for (auto m = messages.rbegin(); m != messages.rend(); ++m) {
+        const bool newest = parts.empty();
+        if (total + m->text.size() + 1 <= limit) {
+            std::string part = encoded(*m);
+            if (total + part.size() + 1 <= limit) {
+                total += part.size() + 1;
+                parts.push_back(std::move(part));
+                continue;
+            }
+        }
+        if (newest) {
+            // Escaping can make a byte six ("\u0001"): a sixth of the room always fits.
+            parts.push_back(encoded(PersistedMessage(m->role, cutText(m->text, (limit - 1024) / 6), m->timestamp)));
+            total += parts.back().size() + 1;
+        }
+        break;
     }
-    std::size_t first = 0;
-    while (total > limit && first + 1 < parts.size())
-        total -= parts[first++].size() + 1;
-    if (total > limit && first < parts.size()) {
-        // Escaping can make a byte six ("\u0001"): a sixth of the room always fits.
-        PersistedMessage cut = messages[first];
-        cut.text = cutText(cut.text, (limit - 1024) / 6);
-        parts[first] = encoded(cut);
-    }
-    std::string bytes = "[";
-    for (std::size_t i = first; i < parts.size(); ++i) {
-        if (i > first)
+    std::string bytes;
+    bytes.reserve(total);
+    bytes += '[';
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+        if (part != parts.rbegin())
             bytes += ',';
-        bytes += parts[i];
+        bytes += *part;
     }
     bytes += ']';
     return bytes;

@@ -174,6 +174,17 @@ TEST(ConversationStore, WritesStayWithinWhatItReads)
     ASSERT_EQ(loaded.size(), 1u);
     EXPECT_FALSE(loaded[0].text.empty());
     EXPECT_EQ(loaded[0].text.find_first_not_of('e'), std::string::npos);
+
+    // A text that fits as it is but not as written (a control character takes six bytes):
+    // the older message gives way all the same.
+    test::TempDir escaped;
+    const std::string controls(ConversationStore::maxFileBytes / 6 + 1000, '\x01');
+    ConversationStore::append(escaped.path(), {PersistedMessage(Role::user, controls, "t"),
+                                               PersistedMessage(Role::assistant, "last", "t")});
+    EXPECT_LE(fs::file_size(escaped.path() / "ai-conversations.json"), ConversationStore::maxFileBytes);
+    loaded = ConversationStore::load(escaped.path());
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].text, "last");
 }
 
 // Temporary files a killed write left beside the store go at the next load; a fresh one
