@@ -266,6 +266,25 @@ inline std::string archBand(double width)
            n(3 + width) + " " + n(6 + 1.3 * width) + " " + n(3 + width) + " 16Z";
 }
 
+// The loop of closingHair() leaving its start downwards: the hair's join with the last
+// curve turns 138°, its join with the first curve 48°.
+inline std::string oneJoinSpiking(const char* attributes = "")
+{
+    return structureIcon(
+        std::string(
+            R"~(<path d="M12 7C12 9 7 9.2385 7 12C7 14.7615 9.2385 17 12 17C14.7615 17 17 14.7615 17 12C17 9.2385 14.7615 7 11.9999851 6.99998662Z" fill="none" stroke="#c33" stroke-width="4")~") +
+        attributes + "/>");
+}
+
+// A rounded square (corners of 0.3 unit) stroked about a unit wide, in relative data whose
+// sum closes exactly in double precision but 1.9e-6 unit back along its top side in single
+// (elementary's preferences-desktop), seen 5 units wide: the page notches the corner where
+// it closes from 256 px; librsvg's.
+inline std::string closedInSinglePrecision()
+{
+    return R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="4.5 22.5 5 5"><path d="m 8.206706,23.492713 h -2.413411 c -0.166522,0 -0.300581,0.13406 -0.300581,0.300581 v 2.413411 c 0,0.166522 0.134059,0.300581 0.300581,0.300581 h 2.413411 c 0.166521,0 0.300581,-0.134059 0.300581,-0.300581 v -2.413411 c 0,-0.166521 -0.13406,-0.300581 -0.300581,-0.300581 z" fill="#eee" stroke="#36c" stroke-width="0.98542714"/></svg>)~";
+}
+
 inline std::vector<SizedStructureCase> sizedStructureCases()
 {
     const auto icon = structureIcon;
@@ -283,6 +302,29 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         // 4 units wide (43 px at 256 px): the page mitres the hair's joins into a spike.
         {"a closing hair between mitred curves", closingHair("2e-05", ""), {64}, {256, 1024}},
         {"a closing segment of a thousandth of the stroke's width", closingHair("0.004", ""), {64}, {256, 1024}},
+        // One join of the hair sharp, the other blunt: the page spikes the sharp one.
+        {"a closing hair whose join with the last curve alone spikes", oneJoinSpiking(), {64}, {128, 256, 1024}},
+        // A bit of a curve at a stroke's start, far shorter than the width (elementary's
+        // audio-headset, seen 12 units wide): the start's direction parts from a 40-px stroke.
+        {"a bit of a curve setting a stroke's start",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="50 60 12 12"><g transform="matrix(1.25,0,0,-1.25,0,80)"><path transform="translate(42.0488,9.3711)" d="m 0,0 c 0.001,0 0.001,0 0.001,0.001 0.918,1.035 3.054,6.228 5.134,12.587 2.258,6.898 3.633,12.676 3.194,13.33" fill="none" stroke="#231f20"/></g></svg>)~",
+         {64, 128}, {384, 1024}},
+        // The same spike painted faintly (elementary's contact-new strokes its at 5 %), and
+        // under a style's opacity that wins over a faint attribute.
+        {"a spiking closing hair at 12 % opacity", oneJoinSpiking(R"~( opacity="0.12")~"), {64, 256, 1024}, {}},
+        {"a spiking closing hair at half the stroke's opacity", oneJoinSpiking(R"~( stroke-opacity="0.5")~"), {64},
+         {256, 1024}},
+        {"a spiking closing hair under a style's opacity of 0.4 over an attribute's 0.05",
+         oneJoinSpiking(R"~( opacity="0.05" style="opacity:.4")~"), {64}, {256, 1024}},
+        // A 1e-6 hair in double that is 2.7e-6 long and diagonal in single (a highlight of
+        // elementary's document-revert): its second join spikes.
+        {"a highlight closing a hair off in single precision",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="11.78 15.5 8 8"><path d="M 15.776577,19.499522 C 18.204253,16.656335 16.681014,9.2327401 8.62462,9.7835896 L 8.5395,6.6329403 2.198697,11.546959 8.5395,16.417623 l 0,-2.902512 c 7.70931,-0.744941 7.962298,4.835058 7.237078,5.984411 z" fill="none" stroke="#c80" stroke-width="0.96392483" stroke-miterlimit="7"/></svg>)~",
+         {64, 128}, {512, 1024}},
+        // The mirrored highlight: 1e-6 off in double, closed exactly in single.
+        {"a highlight closing exactly in single precision",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="9.06 13.26 4 4"><path d="M 11.06141,15.258273 C 9.304558,13.199411 10.836393,7.8236994 16.456473,8.5590324 l 0.0616,-2.197396 4.369328,3.137879 -4.369328,3.0644276 v -2.059765 c -6.167442,-0.329165 -5.981488,3.921804 -5.456662,4.754095 z" fill="none" stroke="#c80" stroke-width="0.96392483" stroke-miterlimit="7"/></svg>)~",
+         {64, 256, 1024}, {}},
         {"a thin band clipped by its own outline", icon(selfClipped(archBand(0.3))), {1024}, {16, 64, 256}},
         {"a wide band clipped by its own outline", icon(selfClipped(archBand(4))), {256, 1024}, {16, 64}},
         {"a thin band clipped by its own outline on the shape itself",

@@ -146,7 +146,7 @@ bool filledCurveTurnedAtAnEnd(const SVGElement& path)
     return false;
 }
 
-double closingHairScale(const SVGElement& path, double strokeWidth, double miterLimit)
+double closingHairScale(const SVGElement& path, double strokeWidth, double miterLimit, bool turned)
 {
     if (!(strokeWidth > 0) || !std::isfinite(strokeWidth))
         return 0;
@@ -158,22 +158,30 @@ double closingHairScale(const SVGElement& path, double strokeWidth, double miter
         const std::vector<OutlinePiece>& pieces = subpath.pieces;
         if (!subpath.closed || pieces.size() < 3)
             continue;
+        // The closing segment as the page reads the data: librsvg reads it in double
+        // precision, where it may be longer or none at all, and drops so short a segment.
         const OutlinePiece& hair = pieces.back();
-        if (!hair.straight || !(hair.length > 0) || hair.length > strokeWidth * kClosingHairShare)
+        const double hairX = subpath.pageCloseX, hairY = subpath.pageCloseY;
+        const double length = std::hypot(hairX, hairY);
+        if (!hair.straight || !(length > 0) || length > strokeWidth * kClosingHairShare)
             continue;
+        // The page drops a segment no longer than kClosingHairPixels along either axis; turned,
+        // its longer side may be its length.
+        const double reach = turned ? length : std::max(std::abs(hairX), std::abs(hairY));
         // The angle between two directions leaving a join: mitred within the limit (1/sin of
         // half of it) and sharp enough to make a spike.
-        const auto spikes = [&](double ax, double ay, double bx, double by) {
+        const auto parts = [&](double ax, double ay, double bx, double by) {
             const double angle = angleBetween(ax, ay, bx, by);
             return angle <= 80 && 1 / std::sin(angle * kPi / 360) <= miterLimit;
         };
         const OutlinePiece& before = pieces[pieces.size() - 2];
         const OutlinePiece& first = pieces.front();
-        // The hair turned back from both neighbours, as where a smooth loop closes (one sharp
-        // join beside a blunt one drew alike: elementary's document-revert-rtl at 2,048 px).
-        if (spikes(-before.endX, -before.endY, hair.startX, hair.startY) &&
-            spikes(-hair.endX, -hair.endY, first.startX, first.startY)) {
-            const double scale = std::max(kClosingHairStrokePixels / strokeWidth, kClosingHairPixels / hair.length);
+        // Either join: a spike where the hair leaves the last piece parts as one where the
+        // first piece leaves the hair does.
+        if (parts(-before.endX, -before.endY, hairX, hairY) || parts(-hairX, -hairY, first.startX, first.startY)) {
+            // (A hair of exactly kClosingHairPixels is still dropped.)
+            const double scale =
+                std::max(kClosingHairStrokePixels / strokeWidth, kClosingHairPixels / reach * (1 + 1e-9));
             least = least > 0 ? std::min(least, scale) : scale;
         }
     }

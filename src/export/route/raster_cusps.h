@@ -29,24 +29,33 @@ CurveCusps judgeCurveCusps(const SVGElement& path, double strokeWidth, bool dash
 
 // A closed subpath whose last point lies a hair from its start (editors' relative data
 // summed with rounding: 5.4 millionths of a unit in elementary's edit-clear), so that `Z`
-// adds a segment of almost no length turned sharply from its neighbours. The page keeps the
-// hair and mitres both of its joins (a spike reaching ratio × half the width); librsvg's fixed
-// point drops it and joins the neighbours as one. Found at 1,024 px in a 24-unit icon.
+// adds a segment of almost no length turned sharply from its neighbours. The page reads path
+// data in single precision (relative numbers added to where it is), so its hair may be
+// longer, turned otherwise, or none; it keeps the hair and mitres its joins (a spike reaching
+// ratio × half the width); librsvg's fixed point drops it and joins the neighbours as one.
+// Found at 1,024 px in a 24-unit icon.
 // The hair at most this share of the stroke's width (cairo keeps a longer hair but turns it
 // to its fixed point's grid, so the spike's direction still moves: a thousandth parted under
 // a 4-unit stroke at 256 px; a hundredth drew alike under a 1-unit one up to 2,048 px)...
 inline constexpr double kClosingHairShare = 1e-2;
-// ...spans at least this many pixels (the page drops shorter ones: 4.3e-5 px drew alike,
-// 8.5e-5 px parted)...
-inline constexpr double kClosingHairPixels = 4e-5;
+// ...reaches more than this many pixels along an axis (the page drops a closing segment no
+// longer than a 16,384th of a pixel either way, as what would be a line of no length:
+// elementary's hairs of 1.9e-6 unit parted at 48 px a unit and drew alike at 32; a hair
+// 4.3e-5 px and 5.3e-5 px long drew alike, 8.5e-5 px parted)...
+inline constexpr double kClosingHairPixels = 1.0 / 16384;
 // ...and the stroke at least this many (edit-clear parts at 512 px, a 21-px stroke: 89
 // pixels; at 256 px, 11 px, alike; a loop of cubics under a 21-px stroke drew 7 to 10).
 inline constexpr double kClosingHairStrokePixels = 16;
+// A spike painted with at most this share of full alpha differs from none by at most 32
+// levels of 255, which no one sees (elementary's contact-new: a hair between spiking joins
+// on a stroke at 5 % opacity, alike up to 2,048 px).
+inline constexpr double kClosingHairUnseenAlpha = 0.125;
 
 // The scale (pixels per unit of the path) from which a closing hair of a path stroked
-// `strokeWidth` wide under mitred joins within `miterLimit` parts the engines (both joins of
-// the hair at 80° or less and mitred: a spike); 0 when none does.
-double closingHairScale(const SVGElement& path, double strokeWidth, double miterLimit);
+// `strokeWidth` wide under mitred joins within `miterLimit` parts the engines (a join of the
+// hair at 80° or less and mitred: a spike); 0 when none does.
+// `turned`: the path is drawn turned (neither axis of its own along the picture's).
+double closingHairScale(const SVGElement& path, double strokeWidth, double miterLimit, bool turned);
 
 // Whether a path's data has a curve whose end (or start) a control point within a
 // hundredth of its span sets turned back (170° and more) from the way the curve arrives:

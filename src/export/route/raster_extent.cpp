@@ -114,6 +114,7 @@ struct PathSegment {
     double rx = 0, ry = 0;               // an arc's radii, as written
     double angle = 0;                    // an arc's turn, in degrees
     bool large = false, sweep = false;   // an arc's flags
+    bool relative = false;               // written in lower case: its numbers from `from`
 };
 
 // Calls visit(segment) for each segment of admitted path data in order, until it returns
@@ -135,6 +136,7 @@ bool forEachSegment(std::string_view d, Visit&& visit)
         const double ox = relative ? x : 0, oy = relative ? y : 0;
         PathSegment s;
         s.command = static_cast<char>(std::toupper(static_cast<unsigned char>(command)));
+        s.relative = relative;
         s.fromX = s.x = x;
         s.fromY = s.y = y;
         switch (s.command) {
@@ -597,7 +599,12 @@ Parting cubicEndParts(double hair, double turn, double span, bool capped, const 
         return {};
     const bool round = capped ? stroke.roundCaps : stroke.roundJoins;
     // A control point all but on its end (under a five-hundredth of the width), not rounded:
-    // any sharp turn.
+    // any sharp turn; but a bit of a curve far shorter than the width, as editors leave one
+    // at a path's start (0.0014 unit under a 1-unit stroke in elementary's audio-headset),
+    // turns the end alike until the stroke is some pixels wide (alike under strokes of 27 px,
+    // parting from 40 px).
+    if (!round && hair <= w / 500 && turn >= 55 && span <= w / 100)
+        return {false, kTurnedEndStrokePixels};
     if (!round && hair <= w / 500 && turn >= 55 && w >= span * 0.12)
         return {true};
     // An end turned back and capped, at any distance under the width (a round cap only
@@ -850,8 +857,11 @@ std::optional<std::vector<Subpath>> strokeOutline(const SVGElement& element)
         s.closed = name == "polygon";
         for (std::size_t k = 2; k + 1 < n.size(); k += 2)
             s.pieces.push_back(straightPiece(n[k - 2], n[k - 1], n[k], n[k + 1]));
-        if (s.closed)
+        if (s.closed) {
             s.pieces.push_back(straightPiece(n[n.size() - 2], n[n.size() - 1], n[0], n[1]));
+            s.pageCloseX = static_cast<double>(static_cast<float>(n[0])) - static_cast<float>(n[n.size() - 2]);
+            s.pageCloseY = static_cast<double>(static_cast<float>(n[1])) - static_cast<float>(n[n.size() - 1]);
+        }
         return std::vector<Subpath>{s};
     }
     if (name != "path")
@@ -859,11 +869,37 @@ std::optional<std::vector<Subpath>> strokeOutline(const SVGElement& element)
     std::vector<Subpath> out;
     double lastControlX = 0, lastControlY = 0;
     char last = 0;
+    // Where the page's reader is: it reads numbers in single precision and adds relative
+    // ones to that, so a subpath that closes exactly may end a hair from its start there
+    // (and one a millionth off may close exactly).
+    float pageX = 0, pageY = 0, pageStartX = 0, pageStartY = 0;
+    const auto pageMove = [&](const PathSegment& seg) {
+        const auto at = [&](float from, double written, double to) {
+            return seg.relative ? from + static_cast<float>(to - written) : static_cast<float>(to);
+        };
+        if (seg.command != 'V')
+            pageX = at(pageX, seg.fromX, seg.x);
+        if (seg.command != 'H')
+            pageY = at(pageY, seg.fromY, seg.y);
+    };
     const bool read = forEachSegment(element.attr("d").value_or(""), [&](const PathSegment& seg) {
         if (seg.command == 'M') {
             out.push_back({});
             last = 'M';
+            pageMove(seg);
+            pageStartX = pageX;
+            pageStartY = pageY;
             return true;
+        }
+        if (seg.command == 'Z') {
+            if (!out.empty() && !out.back().closed) {
+                out.back().pageCloseX = static_cast<double>(pageStartX) - pageX;
+                out.back().pageCloseY = static_cast<double>(pageStartY) - pageY;
+            }
+            pageX = pageStartX;
+            pageY = pageStartY;
+        } else {
+            pageMove(seg);
         }
         if (out.empty() || out.back().closed)
             out.push_back({}); // a segment after a close starts where the last subpath began

@@ -116,6 +116,9 @@ struct OutlinePiece {
 struct Subpath {
     std::vector<OutlinePiece> pieces;
     bool closed = false;
+    // A closed path's closing segment as the web engine reads the data (in single precision):
+    // from the last point to the start.
+    double pageCloseX = 0, pageCloseY = 0;
 };
 
 // The outline a stroke follows (its subpaths, each piece in order, from where the engines

@@ -645,6 +645,9 @@ struct Context {
     // they may shrink them.
     double stretch = 1;
     double shrink = 1;
+    // The opacity of it and its groups (multiplied; none in a clip path), the stroke's
+    // opacity (inherited), and its own opacity: the most any of its declarations gives.
+    double opacity = 1, strokeOpacity = 1, ownOpacity = 1;
 };
 
 class Walk {
@@ -1112,8 +1115,8 @@ private:
             return std::string("dashes along a curve that stops or turns back inside");
         // A closing hair between mitred joins: the page draws a spike there from some size.
         noteParting(cusps.partingScale, own);
-        if (own.miterJoin)
-            noteParting(closingHairScale(element, own.strokeWidth, own.miterLimit.value_or(4)), own);
+        if (own.miterJoin && own.opacity * own.strokeOpacity > kClosingHairUnseenAlpha)
+            noteParting(closingHairScale(element, own.strokeWidth, own.miterLimit.value_or(4), own.turned), own);
         return std::nullopt;
     }
 
@@ -1225,6 +1228,18 @@ private:
             own.dash.offset = v;
         if (property == "stroke-linejoin")
             own.miterJoin = v == "miter" || v == "inherit";
+        // (A declaration a cascade may pass over counts as well: the largest is kept.)
+        if ((property == "opacity" && !own.inClipPath) || property == "stroke-opacity") {
+            const double given = std::clamp(cssNumber(v).value_or(1), 0.0, 1.0);
+            const bool first = !given_.count(property);
+            given_.insert(property);
+            if (property == "opacity") {
+                own.ownOpacity = first ? given : std::max(own.ownOpacity, given);
+                own.opacity = inherited.opacity * own.ownOpacity;
+            } else {
+                own.strokeOpacity = first ? given : std::max(own.strokeOpacity, given);
+            }
+        }
         if (property == "stroke-miterlimit")
             own.miterLimit = cssNumber(v);
         if (property == "shape-rendering")

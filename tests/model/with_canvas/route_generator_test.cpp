@@ -155,10 +155,14 @@ TEST(RouteGenerator, EachFindOfTheHuntThatPartsBySizeDrawsUnlikeTheCanvasAtThatS
 // What librsvg still draws unlike the canvas and is left with it, because no rule narrow
 // enough keeps real icons on librsvg (see the rendering notes): horizontal strokes about half
 // a pixel wide, which the canvas covers by its rows of samples and librsvg by their area
-// (the flags li, ky, mp, vg, vi at 256 px), and edges a share of a pixel inside a row or
-// column, which the canvas covers otherwise (junit5 at 1,024 px; the small squares of
+// (the flags li, ky, mp, vg, vi at 256 px; bt's strokes of 0.64 px at 1,024 px), and edges a
+// share of a pixel inside a row or column, which the canvas covers otherwise (junit5 at
+// 1,024 px; ug's stripes, 0.15 px apart inside one row at 1,024 px; the small squares of
 // border-bottom and text-x-bibtex at 64 px); from 1,024 px, a round join at a close that
-// librsvg draws sharp (font_collections; edit-clear of 32 px at 2,048 px). (A concave path's cubic the canvas places half a pixel off on the
+// librsvg draws sharp (font_collections; the edit-clear of 32 px, which was one at 2,048 px,
+// is sent away from 512 px by its closing hair's spike); a closing segment that only the page's single
+// precision leaves, turned back along a rounded square's side, where the page notches the
+// corner (preferences-desktop of 32 px from 1,536 px). (A concave path's cubic the canvas places half a pixel off on the
 // picture's border, as in the elementary emotes and batteries and nintendo-switch, is judged
 // as inside and alike: EngineJudge.) Each is drawn
 // unlike at its size and is librsvg's there: when a change draws one alike, or sends it
@@ -176,6 +180,7 @@ TEST(RouteGenerator, KnownDifferencesLeftWithLibrsvgStillDrawUnlike)
         {"a round join where a triangle closes",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path fill="none" stroke="#000" stroke-linejoin="round" d="M5.868 6.5L2.5 15.5L8.34 6.5Z"/></svg>)",
          1024},
+        {"a rounded square closing a hair back in single precision", test::closedInSinglePrecision(), 256},
     };
     const auto read = [](const std::filesystem::path& file) {
         std::ifstream in(file, std::ios::binary);
@@ -192,10 +197,11 @@ TEST(RouteGenerator, KnownDifferencesLeftWithLibrsvgStillDrawUnlike)
              {icons / "flag-icons" / "vg.svg", 256},
              {icons / "flag-icons" / "vi.svg", 256},
              {icons / "simple-icons" / "junit5.svg", 1024},
+             {icons / "flag-icons" / "bt.svg", 1024},
+             {icons / "flag-icons" / "ug.svg", 1024},
              {icons / "bootstrap-icons" / "border-bottom.svg", 64},
              {editor / "mimes__64__text-x-bibtex.svg", 64},
              {editor / "actions__16__font_collections.svg", 1024},
-             {editor / "actions__32__edit-clear.svg", 2048},
          })
         if (std::filesystem::is_regular_file(file))
             known.push_back({file.filename().string(), read(file), side});
