@@ -1,7 +1,7 @@
 # Sourced by ./test and ./run: installs the Debian packages Norv needs, skipping apt
 # entirely when everything is already present.
 NORV_PACKAGES=(
-  cmake ninja-build g++ pkg-config git ccache
+  cmake ninja-build g++ lld pkg-config git ccache
   libexpat1-dev nlohmann-json3-dev zlib1g-dev libpng-dev libjpeg-dev libavif-dev
   libcurl4-openssl-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
