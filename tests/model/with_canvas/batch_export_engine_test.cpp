@@ -84,15 +84,20 @@ public:
     {
         if (++passed_ <= allowed_)
             return;
+        held_ = true;
         std::mutex mutex;
         std::condition_variable_any stopped;
         std::unique_lock lock(mutex);
         stopped.wait(lock, stop, [] { return false; });
     }
 
+    // Whether an image is held: the run is past its first `allowed` images.
+    bool holding() const { return held_; }
+
 private:
     const int allowed_;
     std::atomic<int> passed_{0};
+    std::atomic<bool> held_{false};
 };
 
 class GatedRunRenderer final : public ExportRunRenderer {
@@ -145,8 +150,8 @@ TEST(BatchExportEngineTest, CancellingMidBatchLeavesOnlyWholeFiles)
     std::filesystem::create_directories(out);
     auto exportEnvironment = test::exportEnvironmentInto(out);
     exportEnvironment->batchPages = 3;
-    // Twelve images pass: with three pages each holding at most one file half done, at
-    // least four of the two-image files are whole before the gate holds the rest.
+    // Twelve images pass, then the rest wait for the cancel (files are counted done in list
+    // order, so the test waits for the gate, not for a count of files).
     auto gate = std::make_shared<RenderGate>(12);
     exportEnvironment->makeRenderer = [make = exportEnvironment->makeRenderer, gate] {
         return std::make_unique<GatedRunRenderer>(make(), gate);
@@ -159,8 +164,7 @@ TEST(BatchExportEngineTest, CancellingMidBatchLeavesOnlyWholeFiles)
     preset.scales = {ExportScale::x1()};
     preset.baseSize = BaseSize::fixed(1536);
     model.runBatchPresetExport(preset);
-    ASSERT_TRUE(test::spinUntil(
-        [&] { return model.exportProgress() && model.exportProgress()->completed >= 3; }, 180000));
+    ASSERT_TRUE(test::spinUntil([&] { return gate->holding(); }, test::kLastResortMs));
     model.cancelExport();
     ASSERT_TRUE(test::spinUntil([&] { return !model.isExportRunning(); }, test::kLastResortMs));
     ASSERT_TRUE(model.toast());
