@@ -182,19 +182,22 @@ TEST_F(BatchActionsTest, EveryFileOfTheFolderIsCountedUnderTheCausesAFolderRunNa
 TEST_F(BatchActionsTest, ARoutedDocumentCostsOnePageNotOnePerRun)
 {
     TestModel& m = batchModel();
-    auto environment = std::make_shared<ExportEnvironment>();
-    environment->prompts = panel;
-    environment->batchPages = 3;
-    environment->makeRenderer = routedRunRendererFactory(
-        [c = counts]() -> std::unique_ptr<ExportRunRenderer> {
-            {
-                std::lock_guard lock(c->mutex);
-                ++c->made;
-            }
-            return std::make_unique<WritingRenderer>(c);
-        },
-        RasterWorkerPool::shared(), std::chrono::milliseconds(200));
-    m.setExportEnvironment(environment);
+    // A run environment whose page factory counts into `c`, keeping pages for `idle`.
+    const auto routedEnvironment = [&](std::shared_ptr<Counts> c, std::chrono::milliseconds idle) {
+        auto environment = std::make_shared<ExportEnvironment>();
+        environment->prompts = panel;
+        environment->batchPages = 3;
+        environment->makeRenderer = routedRunRendererFactory(
+            [c]() -> std::unique_ptr<ExportRunRenderer> {
+                {
+                    std::lock_guard lock(c->mutex);
+                    ++c->made;
+                }
+                return std::make_unique<WritingRenderer>(c);
+            },
+            RasterWorkerPool::shared(), idle);
+        return environment;
+    };
 
     std::string routed;
     for (const test::RouteCase& c : test::routeCases())
@@ -215,24 +218,35 @@ TEST_F(BatchActionsTest, ARoutedDocumentCostsOnePageNotOnePerRun)
     }
     m.setBatchSession(files);
     m.setBatchMode(true);
-    for (int run = 0; run < 3; ++run) {
-        const fs::path out = dir.path() / ("out" + std::to_string(run));
+    const auto run = [&](const std::string& name) {
+        const fs::path out = dir.path() / name;
         fs::create_directories(out);
         panel->answer = QUrl::fromLocalFile(qpath(out));
         m.runBatchPresetExport(ExportPreset::builtinWeb());
         ASSERT_TRUE(finished(m));
-        EXPECT_EQ(m.toast(), QStringLiteral("Batch preset done · 9/9 files, 18 outputs")) << run;
+        EXPECT_EQ(m.toast(), QStringLiteral("Batch preset done · 9/9 files, 18 outputs")) << name;
         EXPECT_EQ(test::readFile(out / "f4" / "f4@1x.png"), "image") << "drawn by the page";
-    }
+    };
+
+    // Runs one after another share the page the application keeps between them (its own idle
+    // time: a short one could lapse between two runs of a loaded machine).
+    m.setExportEnvironment(routedEnvironment(counts, kKeptWebIdle));
+    for (int i = 0; i < 3; ++i)
+        run("out" + std::to_string(i));
     {
         std::lock_guard lock(counts->mutex);
         EXPECT_EQ(counts->made, 1);
         EXPECT_EQ(counts->loads, 3);
         EXPECT_EQ(counts->closed, 0) << "kept for the next run";
     }
+
+    // A page no run has used for its idle time is closed.
+    auto idle = std::make_shared<Counts>();
+    m.setExportEnvironment(routedEnvironment(idle, std::chrono::milliseconds(200)));
+    run("idle");
     EXPECT_TRUE(test::waitUntil([&] {
-        std::lock_guard lock(counts->mutex);
-        return counts->closed == 1;
+        std::lock_guard lock(idle->mutex);
+        return idle->made == 1 && idle->closed == 1;
     }));
 }
 
