@@ -2113,9 +2113,6 @@ private:
         return shapes > 1 && evenOdd;
     }
 
-    // Whether what a viewport holds (in its own user units) reaches past it: the canvas
-    // clips a symbol's and a marker's content at the viewport, librsvg draws it whole. The
-    // viewport is `width` × `height` (0 when not known), its view box mapped into it.
     // The rectangle a nested viewport clips to, in the user units of what it holds: its size
     // placed by its view box and aspect ratio. Nothing when it does not clip (overflow shown)
     // or its size is not in user units.
@@ -2158,6 +2155,9 @@ private:
         return clip;
     }
 
+    // Whether what a viewport holds (in its own user units) reaches past it: the canvas
+    // clips a symbol's and a marker's content at the viewport, librsvg draws it whole. The
+    // viewport is `width` × `height` (0 when not known), its view box mapped into it.
     bool pastViewport(const SVGElement& viewport, double width, double height, double strokeWidth) const
     {
         const std::optional<Extents> content = contentExtents(
