@@ -338,6 +338,21 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a closing segment of a thousandth of the stroke's width", closingHair("0.004", ""), {64}, {256, 1024}},
         // One join of the hair sharp, the other blunt: the page spikes the sharp one.
         {"a closing hair whose join with the last curve alone spikes", oneJoinSpiking(), {64}, {128, 256, 1024}},
+        // A triangle's corner of 30° closed by a hair turned back 169° from the side before it:
+        // librsvg mitres the corner, the page bevels the hair's sharp join (unlike from 5.3 px
+        // of stroke, 128 px here). The same corner closed by a hair along its last side joins
+        // as librsvg does.
+        {"a corner closed by a hair the page bevels",
+         icon(R"~(<path fill="none" stroke="#000" d="M12,12 L19,12 L18.062159033,8.500006840 L11.999981206,12.000006840 Z"/>)~"),
+         {64}, {256, 1024}},
+        {"a corner closed by a hair along its last side",
+         icon(R"~(<path fill="none" stroke="#000" d="M12,12 L19,12 L15.49998,5.937822174 L11.99998,12 Z"/>)~"),
+         {64, 256, 1024}, {}},
+        // A spike of 14° at the hair beside a right angle, under a miter limit of 10: unlike
+        // from 3.3 px of stroke (80 px here).
+        {"a sharp spike at a hair beside a corner",
+         icon(R"~(<path fill="none" stroke="#000" stroke-miterlimit="10" d="M12,12 L19,12 L12.000019487,5.000004499 L12.000019487,12.000004499 Z"/>)~"),
+         {}, {256, 1024}},
         // A bit of a curve at a stroke's start, far shorter than the width (elementary's
         // audio-headset, seen 12 units wide): the start's direction parts from a 40-px stroke.
         {"a bit of a curve setting a stroke's start",
