@@ -359,10 +359,11 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
          icon(R"~(<path fill="none" stroke="#000" stroke-miterlimit="10" d="M12,12 L19,12 L12.000019487,5.000004499 L12.000019487,12.000004499 Z"/>)~"),
          {}, {256, 1024}},
         // A bit of a curve at a stroke's start, far shorter than the width (elementary's
-        // audio-headset, seen 12 units wide): the start's direction parts from a 40-px stroke.
+        // audio-headset, seen 12 units wide): the start's direction parts from a 40-px stroke
+        // (alike at 20 and 27 px: 192 and 256 px here).
         {"a bit of a curve setting a stroke's start",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="50 60 12 12"><g transform="matrix(1.25,0,0,-1.25,0,80)"><path transform="translate(42.0488,9.3711)" d="m 0,0 c 0.001,0 0.001,0 0.001,0.001 0.918,1.035 3.054,6.228 5.134,12.587 2.258,6.898 3.633,12.676 3.194,13.33" fill="none" stroke="#231f20"/></g></svg>)~",
-         {64, 128}, {384, 1024}},
+         {64, 128, 192}, {384, 1024}},
         // The same spike painted faintly (elementary's contact-new strokes its at 5 %), and
         // under a style's opacity that wins over a faint attribute.
         {"a spiking closing hair at 12 % opacity", oneJoinSpiking(R"~( opacity="0.12")~"), {64, 256, 1024}, {}},
