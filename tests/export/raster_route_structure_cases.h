@@ -391,6 +391,43 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
          icon(R"~(<clipPath id="c"><rect x="2" y="2" width="20" height="12"/></clipPath><g clip-path="url(#c)"><path d=")~" +
               archBand(0.3) + R"~(" fill="#333"/></g>)~"),
          {16, 64, 256, 1024}, {}},
+        // The wide band's edges over paint that hides them: where opaque paint lies under an
+        // edge, the alpha the canvas takes from the edge's pixels is restored from below.
+        {"a wide band clipped by its own outline over an opaque square",
+         icon(R"~(<rect x="1" y="1" width="22" height="22" fill="#eee"/>)~" + selfClipped(archBand(4))), {64, 256, 1024},
+         {16}},
+        {"a wide band clipped by its own outline over an opaque gradient",
+         icon(R"~(<linearGradient id="o"><stop offset="0" stop-color="#eee"/><stop offset="1" style="stop-color:#9ab;stop-opacity:1"/></linearGradient><path d="M1 1H23V23H1Z" fill="url(#o)"/>)~" +
+              selfClipped(archBand(4))),
+         {64, 256, 1024}, {16}},
+        {"a wide band clipped by its own outline under an opaque square painted above",
+         icon(selfClipped(archBand(4)) + R"~(<rect x="1" y="1" width="22" height="22" fill="#eee"/>)~"), {64, 256, 1024},
+         {16}},
+        // Under a frame holding the whole picture (as PDF imports clip a page): a frame that
+        // leaves a corner only is a near miss.
+        {"a wide band clipped by its own outline over an opaque square in a frame",
+         icon(R"~(<clipPath id="f"><path d="M0 24H24V0H0Z"/></clipPath><g clip-path="url(#f)"><rect x="1" y="1" width="22" height="22" fill="#eee"/></g>)~" +
+              selfClipped(archBand(4))),
+         {64, 256, 1024}, {16}},
+        {"a wide band clipped by its own outline over an opaque square framed to a corner",
+         icon(R"~(<clipPath id="f"><path d="M0 2H2V0H0Z"/></clipPath><g clip-path="url(#f)"><rect x="1" y="1" width="22" height="22" fill="#eee"/></g>)~" +
+              selfClipped(archBand(4))),
+         {256, 1024}, {16, 64}},
+        // Near misses: paint beside the edges, or over or under them but all but transparent.
+        {"a wide band clipped by its own outline beside an opaque square",
+         icon(R"~(<rect x="1" y="20" width="2" height="2" fill="#eee"/>)~" + selfClipped(archBand(4))), {256, 1024},
+         {16, 64}},
+        {"a wide band clipped by its own outline over a square at 1 % opacity",
+         icon(R"~(<g opacity="0.01"><rect x="1" y="1" width="22" height="22" fill="#eee"/></g>)~" +
+              selfClipped(archBand(4))),
+         {256, 1024}, {16, 64}},
+        {"a wide band clipped by its own outline over a gradient fading to 1 %",
+         icon(R"~(<linearGradient id="o"><stop offset="0" stop-color="#eee" stop-opacity="0.01"/><stop offset="1" stop-color="#eee" stop-opacity="0.01"/></linearGradient><path d="M1 1H23V23H1Z" fill="url(#o)"/>)~" +
+              selfClipped(archBand(4))),
+         {256, 1024}, {16, 64}},
+        {"a wide band clipped by its own outline under a square at 1 % fill opacity painted above",
+         icon(selfClipped(archBand(4)) + R"~(<rect x="1" y="1" width="22" height="22" fill="#eee" fill-opacity="0.01"/>)~"),
+         {256, 1024}, {16, 64}},
     };
 }
 

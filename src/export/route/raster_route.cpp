@@ -8,6 +8,7 @@
 #include "export/route/raster_data_image.h"
 #include "export/route/raster_extent.h"
 #include "export/route/raster_hunted.h"
+#include "export/route/raster_own_cover.h"
 #include "export/route/raster_structures.h"
 #include "export/route/raster_leftovers.h"
 
@@ -57,6 +58,9 @@ constexpr double kOwnOutlineSliverPixels = 0.1;
 // edge is the most: a 10-pixel band of 141 pixels' edge lost 0.64 % of a 64-pixel picture's
 // alpha, unlike, and 0.16 % at 256 px, alike).
 constexpr double kOwnOutlineAlphaShare = 0.005;
+// An edge lying this many pixels inside opaque paint painted before it loses no alpha: the
+// paint's own antialiased border and the edge's pixel (half a diagonal) stay clear of it.
+constexpr double kOwnOutlineCoverPixels = 1.5;
 // A tile that repeats across what it paints is librsvg's only from this many pixels: below
 // it the canvas draws its tiles snapped to whole pixels, and round shapes that fill them
 // cover some 5 % less (seen from 6 to 8 px, not at 9.6).
@@ -636,6 +640,12 @@ struct Context {
     // use or resource).
     std::array<double, 6> ctm{1, 0, 0, 1, 0, 0};
     bool ctmKnown = true;
+    // Nothing above it or on it may leave its fill less than opaque or cut it (an opacity, a
+    // mask, a filter, a clip other than its own outline, whose data this is), and its fill
+    // is an opaque colour or gradient: paint that hides edges drawn over it.
+    bool paintWhole = true;
+    bool opaqueFill = true;
+    std::string_view ownClipData;
     // The same for where it stands, though a use draws it too (known while no viewport or
     // resource stands above it; a symbol is drawn only by a use).
     bool inPlaceKnown = true;
@@ -703,6 +713,9 @@ public:
 
         Context own = inherited;
         own.root = false;
+        own.paintWhole = inherited.paintWhole && name != "defs" && name != "symbol" && name != "mask" &&
+                         name != "clipPath" && name != "pattern" && name != "marker" && name != "switch" &&
+                         (name != "svg" || inherited.root);
         own.inText = inherited.inText || name == "text";
         own.inClipPath = inherited.inClipPath || name == "clipPath";
         own.inPattern = inherited.inPattern || name == "pattern";
@@ -921,6 +934,10 @@ public:
                 least = least > 0 ? std::min(least, scale) : scale;
             }
         }
+        if (name == "path" && own.filled && own.opaqueFill && own.paintWhole && own.ctmKnown && !own.hidden &&
+            !own.invisible && !own.notDrawn && !own.inText && !own.viewport &&
+            (own.ownClipData.empty() || cssTrim(element.attr("d").value_or("")) == own.ownClipData))
+            cover_.add(element, own.ctm);
         if (Problem p = elementSemantics(element, name, own))
             return p;
         // (Told after any other reason the document has: it is the narrowest.)
@@ -1186,6 +1203,7 @@ private:
             if (Problem p = effectOnBoxOfNoArea(element, [this](std::string_view id) { return doc_.find(id); },
                                                 property, target ? doc_.find(*target) : nullptr))
                 return p;
+        noteOpaquePaint(property, v, own);
         // Several may be given (attributes and rules): each counts, the widest and the
         // most demanding wins.
         if (property == "fill" || property == "stroke") {
@@ -1311,6 +1329,11 @@ private:
                 ownOutlineClips_.push_back({shape->width * own.shrink, shape->width * own.stretch,
                                             shape->area * own.stretch * own.stretch,
                                             own.ctmKnown ? shape->edge * own.stretch : 0});
+                ownOutlineEdges_.push_back(own.ctmKnown ? placedEdges(shape->edges, own.ctm)
+                                                        : std::vector<std::array<double, 4>>{});
+                noteOwnClip(*doc_.find(*target), own);
+            } else if (!own.ctmKnown || !doc_.rootBox || !clipsNothingShown(*doc_.find(*target), own.ctm, *doc_.rootBox)) {
+                own.paintWhole = false;
             }
             if (cssTrim(doc_.find(*target)->attr("clipPathUnits").value_or("")) == "objectBoundingBox" &&
                 holdsText(element))
@@ -1942,6 +1965,47 @@ private:
                 std::min({1.0, width / box->first, height / box->second})};
     }
 
+    // What a declaration tells of whether the element's fill is surely opaque and whole
+    // (every declaration counts: the router does not settle the cascade).
+    void noteOpaquePaint(std::string_view property, std::string_view v, Context& own)
+    {
+        if (property == "fill") {
+            const bool opaque = opaquePaint(v, [this](std::string_view id) { return doc_.find(id); });
+            own.opaqueFill = opaque && (!given_.count(std::string(property)) || own.opaqueFill);
+        }
+        if (property == "opacity" || property == "fill-opacity") {
+            const std::optional<double> n = cssNumber(v);
+            own.paintWhole = own.paintWhole && n && *n >= 1;
+        }
+        if ((property == "mask" || property == "filter") && cssTrim(v) != "none")
+            own.paintWhole = false;
+    }
+
+    // Under a clip of its own outline only the path of the clip's data paints whole.
+    static void noteOwnClip(const SVGElement& clipPath, Context& own)
+    {
+        for (const SVGNode& node : clipPath.children)
+            if (const SVGElement* e = node.asElement()) {
+                const std::string_view d = cssTrim(e->attr("d").value_or(""));
+                if (!own.ownClipData.empty() && own.ownClipData != d)
+                    own.paintWhole = false;
+                own.ownClipData = d;
+                return;
+            }
+    }
+
+    // A shape's edges (in its user units, which `ctm` maps to the root's) in the root's units.
+    static std::vector<std::array<double, 4>> placedEdges(const std::vector<std::array<double, 4>>& edges,
+                                                          const std::array<double, 6>& m)
+    {
+        std::vector<std::array<double, 4>> placed;
+        placed.reserve(edges.size());
+        for (const std::array<double, 4>& e : edges)
+            placed.push_back({m[0] * e[0] + m[2] * e[1] + m[4], m[1] * e[0] + m[3] * e[1] + m[5],
+                              m[0] * e[2] + m[2] * e[3] + m[4], m[1] * e[2] + m[3] * e[3] + m[5]});
+        return placed;
+    }
+
     // A use draws its target again under its own transform (and the target's viewport):
     // every blur is taken as drawn under the largest such stretch.
     void noteUse(const SVGElement& use, double stretch, double shrink)
@@ -2007,8 +2071,17 @@ public:
     double smallestRepeatedTile() const { return throughUses(smallestRepeatedTile_, smallestUsedRepeatedTile_); }
     // The shortest hair of a stroked quadratic's end, likewise.
     double quadraticHair() const { return throughUses(quadraticHair_, quadraticUsedHair_); }
-    // The shapes clipped by their own outline: each one's mean width and area.
-    const std::vector<RasterRoute::OwnOutlineClip>& ownOutlineClips() const { return ownOutlineClips_; }
+    // The shapes clipped by their own outline: each one's mean width and area, and the pieces
+    // of its edges that opaque paint, painted below or above it, hides.
+    std::vector<RasterRoute::OwnOutlineClip> ownOutlineClips()
+    {
+        const double side = std::max(doc_.userWidth, doc_.userHeight);
+        std::vector<RasterRoute::OwnOutlineClip> clips = ownOutlineClips_;
+        if (!cover_.empty())
+            for (std::size_t i = 0; i < clips.size(); ++i)
+                clips[i].covered = cover_.covered(ownOutlineEdges_[i], (side > 0 ? side : 24.0) / 1024);
+        return clips;
+    }
     // The least scale at which a curve end parts once its stroke spans some pixels (0: none).
     double curveEndScale() const
     {
@@ -2322,6 +2395,8 @@ private:
     double quadraticHair_ = 0, quadraticUsedHair_ = 0;
     double curveEndScale_ = 0, curveEndUsedScale_ = 0;
     std::vector<RasterRoute::OwnOutlineClip> ownOutlineClips_;
+    std::vector<std::vector<std::array<double, 4>>> ownOutlineEdges_; // their edges, in the root's units
+    OpaqueCover cover_; // the opaque paint met
     Problem curveProblem_;
 };
 
@@ -2521,7 +2596,8 @@ bool RasterRoute::nativeAt(int width, int height) const
     // but not once it is thinner than a tenth of one or covers less than a pixel: the most
     // its drawing can change is then too little to see. Its edges lose at most a sixth of a
     // pixel's alpha per pixel of their length (and no more than it covers), which counts
-    // while that is a share of the picture.
+    // while that is a share of the picture; the stretches of edge lying well inside opaque
+    // paint below lose none.
     if (!ownOutlineClips.empty()) {
         const double least = sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height);
         double lost = 0;
@@ -2529,7 +2605,10 @@ bool RasterRoute::nativeAt(int width, int height) const
             if (c.thinnest * least < kOwnOutlineClipPixels && c.widest * scale > kOwnOutlineSliverPixels &&
                 c.area * scale * scale >= 1)
                 return false;
-            lost += std::min(c.edge * scale / 6, c.area * scale * scale);
+            double hidden = 0;
+            for (const CoveredEdge& piece : c.covered)
+                hidden += piece.depth * least >= kOwnOutlineCoverPixels ? piece.length : 0;
+            lost += std::min(std::max(0.0, c.edge - hidden) * scale / 6, c.area * scale * scale);
         }
         if (lost > kOwnOutlineAlphaShare * width * height)
             return false;

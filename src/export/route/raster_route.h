@@ -5,6 +5,8 @@
 // the web engine draws it as the canvas shows it. A text our parser refuses, or one the
 // canvas refuses as too large to display, also goes to the web engine, which gives the
 // outcome such a document has always had.
+#include "export/route/raster_own_cover.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,8 +56,11 @@ struct RasterRoute {
     // picture: each such shape's mean width at the least and the most its transforms make
     // it, its area and the length of its edges inside the picture at the most, in the root's
     // user units.
+    // The pieces of those edges lying in opaque paint (painted below or above the shape), each
+    // with its depth there, in the root's user units.
     struct OwnOutlineClip {
         double thinnest = 0, widest = 0, area = 0, edge = 0;
+        std::vector<CoveredEdge> covered;
     };
     std::vector<OwnOutlineClip> ownOutlineClips;
 

@@ -3,6 +3,7 @@
 #include "document/svg_document.h"
 #include "export/route/raster_allow_list.h"
 #include "export/route/raster_css.h"
+#include "export/route/raster_own_cover.h"
 
 #include <algorithm>
 #include <cmath>
@@ -513,27 +514,29 @@ std::optional<OwnOutline> meanWidth(const SVGElement& path, const Placement& pla
     if (!outline)
         return std::nullopt;
     double area = 0, perimeter = 0, edge = 0;
+    std::vector<std::array<double, 4>> edges;
     for (const Subpath& s : *outline) {
         if (s.pieces.empty())
             continue;
-        std::vector<std::array<double, 2>> points{{s.pieces.front().x0, s.pieces.front().y0}};
+        const std::vector<std::array<double, 2>> points = flattenSubpath(s);
+        // Each piece's stretch of the polygon (a curve's 16 segments, a line's one).
+        std::size_t at = 0;
         for (const OutlinePiece& p : s.pieces) {
-            const std::array<double, 8>& c = p.curve;
-            if (!p.straight && c != std::array<double, 8>{})
-                for (int i = 1; i < 16; ++i) {
-                    const double t = i / 16.0, u = 1 - t;
-                    points.push_back({u * u * u * c[0] + 3 * u * u * t * c[2] + 3 * u * t * t * c[4] + t * t * t * c[6],
-                                      u * u * u * c[1] + 3 * u * u * t * c[3] + 3 * u * t * t * c[5] + t * t * t * c[7]});
-                }
-            points.push_back({p.x1, p.y1});
+            const std::size_t end = at + (!p.straight && p.curve != std::array<double, 8>{} ? 16 : 1);
             perimeter += p.length;
-            if (!placed.outside(p.x0, p.y0, p.x1, p.y1))
+            if (!placed.outside(p.x0, p.y0, p.x1, p.y1)) {
                 edge += p.length;
+                for (std::size_t k = at; k < end && k + 1 < points.size(); ++k)
+                    edges.push_back({points[k][0], points[k][1], points[k + 1][0], points[k + 1][1]});
+            }
+            at = end;
         }
         const std::array<double, 2> &first = points.front(), &last = points.back();
         perimeter += std::hypot(first[0] - last[0], first[1] - last[1]);
-        if (!placed.outside(last[0], last[1], first[0], first[1]))
+        if (!placed.outside(last[0], last[1], first[0], first[1])) {
             edge += std::hypot(first[0] - last[0], first[1] - last[1]);
+            edges.push_back({last[0], last[1], first[0], first[1]});
+        }
         double twice = 0;
         for (std::size_t i = 0; i < points.size(); ++i) {
             const std::array<double, 2>& a = points[i];
@@ -544,7 +547,7 @@ std::optional<OwnOutline> meanWidth(const SVGElement& path, const Placement& pla
     }
     if (!(perimeter > 0) || !std::isfinite(area))
         return std::nullopt;
-    return OwnOutline{2 * area / perimeter, area, edge};
+    return OwnOutline{2 * area / perimeter, area, edge, std::move(edges)};
 }
 
 void findOwnOutline(const SVGElement& element, std::string_view d, const Placement& placed,

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace norv {
 
@@ -109,9 +110,11 @@ std::optional<std::string> curveBackToItsStart(const SVGElement& element, double
 // the outlines. The thinnest such path's mean width (twice its area over its perimeter),
 // area, and the length of its edges inside the root's view box (`box`: x, y, width, height,
 // where `ctm` maps the element's units; the whole perimeter without them), in the element's
-// user units (arcs measured by their chords); nothing when none is.
+// user units (arcs measured by their chords), and those edges as segments; nothing when
+// none is.
 struct OwnOutline {
     double width = 0, area = 0, edge = 0;
+    std::vector<std::array<double, 4>> edges;
 };
 std::optional<OwnOutline> clippedByItsOwnOutline(const SVGElement& element, const SVGElement& clipPath,
                                                  const std::array<double, 6>* ctm, const std::array<double, 4>* box);

@@ -1,0 +1,60 @@
+#pragma once
+// Paint that hides the edges of shapes drawn over it. A shape clipped by its own outline
+// loses alpha along its edges on the canvas (raster_structures.h); where opaque paint lies
+// under such an edge by a pixel or more, the picture's alpha there stays whole and the edge
+// shows only as a blend of two colours its neighbours span; where it lies over the edge,
+// the edge does not show at all.
+#include "export/route/raster_extent.h"
+
+#include <array>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace norv {
+
+class SVGElement;
+
+// A subpath as a polygon: its start, each curve at 16 points, each piece's end (closed as
+// a fill closes it), in its own user units.
+std::vector<std::array<double, 2>> flattenSubpath(const Subpath& subpath);
+
+// Whether a fill (or a stop's colour) is surely opaque: a colour without alpha, or a
+// gradient (`find` reads references) all of whose stops are such colours at full opacity.
+bool opaquePaint(std::string_view value, const std::function<const SVGElement*(std::string_view)>& find);
+
+// Whether a clip path is one rectangle holding the whole of the root's box (x, y, width,
+// height; `ctm` maps the clipped element's units to the root's), as PDF imports frame a
+// page: it cuts nothing that shows.
+bool clipsNothingShown(const SVGElement& clipPath, const std::array<double, 6>& ctm, const std::array<double, 4>& box);
+
+// A piece of an edge lying in opaque paint, and how deep: the distance from the piece to
+// the paint's nearest border, in the root's user units.
+struct CoveredEdge {
+    double depth = 0, length = 0;
+};
+
+// The filled paths known opaque that a document paints, in painting order.
+class OpaqueCover {
+public:
+    // Adds a path filled opaquely whose user units `ctm` maps to the root's.
+    void add(const SVGElement& path, const std::array<double, 6>& ctm);
+    // The pieces of the given segments (x0, y0, x1, y1 in the root's user units) lying inside
+    // the paint added, each with its depth (the deepest of the paths holding it; a
+    // segment is taken in pieces no longer than `step`).
+    std::vector<CoveredEdge> covered(const std::vector<std::array<double, 4>>& segments, double step);
+    bool empty() const { return shapes_.empty(); }
+
+private:
+    struct Shape {
+        const SVGElement* path = nullptr;
+        std::array<double, 6> ctm{};
+        bool flattened = false;
+        std::vector<std::vector<std::array<double, 2>>> rings; // closed, in root units
+        double left = 0, top = 0, right = 0, bottom = 0;
+    };
+    void flatten(Shape& shape) const;
+    std::vector<Shape> shapes_;
+};
+
+} // namespace norv
