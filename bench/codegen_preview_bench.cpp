@@ -19,12 +19,7 @@ namespace {
 
 const std::vector<CodegenTargetKind>& everyTarget()
 {
-    static const std::vector<CodegenTargetKind> kinds = {
-        CodegenTargetKind::cssVarSVG,   CodegenTargetKind::reactTSX, CodegenTargetKind::reactNative,
-        CodegenTargetKind::vueSFC,      CodegenTargetKind::flutter,  CodegenTargetKind::swiftUIAsset,
-        CodegenTargetKind::swiftUIPath, CodegenTargetKind::sfSymbol, CodegenTargetKind::compose,
-        CodegenTargetKind::androidVD,   CodegenTargetKind::dtcgTokens,
-    };
+    static const std::vector<CodegenTargetKind> kinds(allCodegenTargetKinds().begin(), allCodegenTargetKinds().end());
     return kinds;
 }
 
