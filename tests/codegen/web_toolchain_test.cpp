@@ -232,17 +232,19 @@ TEST(WebToolchain, EditorMadeDocumentsTypeCheckAndCompile)
             include += std::string(include.empty() ? "" : ", ") + "\"" + std::string(rawValue(mode)) + "/" + folder +
                        "/**/*.tsx\", \"" + std::string(rawValue(mode)) + "/" + folder + "/index.ts\"";
         writeText(root / config, tsconfig(include, extra));
-        return runCommand(shellQuote((*toolchain / "node_modules/.bin/tsc").string()) + " -p " +
-                          shellQuote((root / config).string()));
+        const auto r = runCommand(shellQuote((*toolchain / "node_modules/.bin/tsc").string()) + " -p " +
+                                  shellQuote((root / config).string()) + " --listFiles");
+        EXPECT_EQ(r.status, 0) << folder << ":\n" << r.output.substr(0, 20000);
+        for (const CodegenColorMode mode : modes)
+            EXPECT_NE(r.output.find("/" + std::string(rawValue(mode)) + "/" + folder + "/index.ts"), std::string::npos)
+                << folder << " in " << rawValue(mode) << " was not checked:\n" << r.output.substr(0, 4000);
     };
-    auto r = typeCheck("tsconfig.react.json", "react", "");
-    EXPECT_EQ(r.status, 0) << "React:\n" << r.output.substr(0, 20000);
-    r = typeCheck("tsconfig.rn.json", "react-native", R"(, "skipLibCheck": true)");
-    EXPECT_EQ(r.status, 0) << "React Native:\n" << r.output.substr(0, 20000);
+    typeCheck("tsconfig.react.json", "react", "");
+    typeCheck("tsconfig.rn.json", "react-native", R"(, "skipLibCheck": true)");
     for (const CodegenColorMode mode : modes) {
         const fs::path bundle = root / std::string(rawValue(mode));
         // Vue's compiler checks each component as its server renderer loads it.
-        r = test::renderComponents(*toolchain, bundle, "vue", bundle / "rendered-vue");
+        auto r = test::renderComponents(*toolchain, bundle, "vue", bundle / "rendered-vue");
         EXPECT_EQ(r.status, 0) << rawValue(mode) << " Vue:\n" << r.output.substr(0, 20000);
         r = test::renderComponents(*toolchain, bundle, "react", bundle / "rendered-react");
         EXPECT_EQ(r.status, 0) << rawValue(mode) << " React render:\n" << r.output.substr(0, 20000);
