@@ -358,6 +358,14 @@ inline std::vector<HuntedCase> huntedCases()
         // A line of no length with square caps under a scale: the engines cap it otherwise.
         {"186-1628", "a line of no length with square caps under a scale",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><g transform="translate(12 12) scale(0.64) translate(-12 -12)"><line stroke="#808080" stroke-width="4" stroke-linecap="square" transform="rotate(30)"/></g></svg>)~"},
+        // Dashes given in millimetres, inches and shares of the viewport start at a rectangle's
+        // first corner as dashes in user units do (the corner's measure read only those).
+        {"1030-2069", "exactly at a corner",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><rect x="11" y="10" width="11" height="14" stroke="#cc3333" stroke-dasharray="2mm"/></svg>)~"},
+        {"1009-1226", "exactly at a corner",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><rect x="11" width="12" height="15" transform="skewY(34)" stroke="#3366cc80" style="stroke-dasharray:0.1in"/></svg>)~"},
+        {"1059-2567", "exactly at a corner",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><rect x="8" y="5" width="26" height="3" stroke="#808080" stroke-width="1.332" style="stroke-dasharray:50%"/></svg>)~"},
     };
 }
 
@@ -390,6 +398,22 @@ inline std::vector<HuntedSizeCase> huntedSizeCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><path d="M7.628 -2.45C-0.642 -2.936 -8.388 6.663 -8.388 6.563" stroke="#bbbbbb" stroke-width="1.449"/></svg>)~"},
         {"145-1199",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M18.731 10.728C14.004 7.242 8.149 14.292 8.149 14.192" stroke="#cc3333" stroke-width="1.365"/></svg>)~"},
+        // Dashes along a curve that turns within a tenth of the stroke's width (the fold of a
+        // wide stroke, where librsvg lays the dashes' ends otherwise), from a stroke of 8 px.
+        {"1055-2775",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M17.473 8.846C12.149 11.489 10.295 16.227 16.318 11.706" stroke="#33aa55" stroke-width="4" stroke-dasharray="0.5,3"/></svg>)~"},
+        {"1033-2206",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M8.833 9.809C6.358 7.99 16.69 11.338 7.316 14.675" stroke="#cc3333" stroke-width="3" stroke-dasharray="3"/></svg>)~"},
+        {"1032-956",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M1.6236E1 8.902Q9.013 8.422 18.217 1.1532e1T6.083,11.621" stroke="gray" stroke-width="1.696" stroke-dasharray="2 1"/></svg>)~"},
+        {"1073-36",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><path d="M0.495 -0.107Q3.4 -5.757 2.294 -7.099T8.35 2.697" stroke="currentColor" stroke-width="2" stroke-dasharray="2 1"/></svg>)~"},
+        // Dashes of half a unit under a 4-unit stroke along a circle stretched to twice its
+        // height, on the circle and on a group above it.
+        {"1005-1940",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><circle cy="12" r="5.653" stroke="#cc3333" stroke-width="4" stroke-dasharray="0.5,3" transform="translate(1.2e1 1.2E1)  scale(1 2)  translate(-1.2e1 -12)"/></svg>)~"},
+        {"1057-2947",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><radialGradient id="g3"><stop/></radialGradient><g transform="translate(12 12) scale(1 2) translate(-12 -12)"><circle cy="13" r="4.531" stroke-width="4" stroke-dasharray="1,3" stroke="url(#g3)"/></g></svg>)~"},
     };
 }
 

@@ -276,6 +276,11 @@ inline std::vector<StructureCase> structureCases()
         {"a closing hair between bevelled curves", kept, closingHair("2e-05", R"~( stroke-linejoin="bevel")~")},
         {"a closing hair at a right angle", kept, closingHair("2e-05", "", 90)},
         {"a loop of cubics closed exactly", kept, closingHair("0", "")},
+        // Dashes in millimetres starting at a rectangle's corner, and shifted off its corners.
+        {"dashes in millimetres from a rectangle's corner", "exactly at a corner",
+         icon(R"~(<rect x="5" y="6" width="14" height="12" fill="none" stroke="#2a7" stroke-width="2" stroke-dasharray="2mm"/>)~")},
+        {"dashes in millimetres shifted off the corners", kept,
+         icon(R"~(<rect x="5" y="6" width="14" height="12" fill="none" stroke="#2a7" stroke-width="2" stroke-dasharray="2mm" stroke-dashoffset="1"/>)~")},
     };
 }
 
@@ -366,6 +371,30 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
               R"~(" fill="#333" clip-path="url(#c)"/>)~"),
          {1024}, {16, 64, 256}},
         {"a sliver of no width clipped by its own outline", icon(selfClipped(archBand(0.001))), {16, 64, 256, 1024}, {}},
+        // Dashes along a curve that turns within a tenth of the stroke's width, from a stroke of
+        // 10 px; under a 2-unit stroke (the turn's radius 0.115 of it), and solid under 4, drawn
+        // alike up to 256 px (at 1,024 px the 2-unit stroke parts too: the band widens there).
+        {"dashes along a tight turn", icon(R"~(<path d="M17.473 8.846C12.149 11.489 10.295 16.227 16.318 11.706" fill="none" stroke="#2a7" stroke-width="3" stroke-dasharray="0.5,3"/>)~"),
+         {16, 64}, {256, 1024}},
+        {"dashes along a turn wide for their stroke", icon(R"~(<path d="M17.473 8.846C12.149 11.489 10.295 16.227 16.318 11.706" fill="none" stroke="#2a7" stroke-width="2" stroke-dasharray="0.5,3"/>)~"),
+         {16, 64, 256}, {}},
+        {"a solid stroke along the tight turn", icon(R"~(<path d="M17.473 8.846C12.149 11.489 10.295 16.227 16.318 11.706" fill="none" stroke="#2a7" stroke-width="4"/>)~"),
+         {16, 64, 256}, {}},
+        // The hunt's 1006-1302: a hook at a quadratic's end, the dashes going on along the next
+        // one (its end's hair is the web engine's at 16 px already).
+        {"dashes along a hook at a quadratic's end", R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><symbol id="s3"><path d="M4.172 10.376Q19.92 3.98 19.108 4.137T9.597 4.422" stroke="#3366cc" stroke-dasharray="4"/></symbol><use href="#s3"/></svg>)~",
+         {32, 64}, {256, 1024}},
+        // Short dashes along a circle stretched unevenly, from a stroke of 24 px; dashes of half
+        // the width of a 4-unit stroke, the stretched circle under a 1-unit one, and an ellipse
+        // of the same shape unstretched, drawn alike up to 256 px (the ellipse parts at 1,024).
+        {"short dashes on a circle stretched unevenly", icon(R"~(<circle cx="12" cy="12" r="5.653" fill="none" stroke="#c33" stroke-width="4" stroke-dasharray="0.5,3" transform="translate(12 12) scale(1 1.3) translate(-12 -12)"/>)~"),
+         {16, 64}, {256, 1024}},
+        {"dashes of half the width on a circle stretched unevenly", icon(R"~(<circle cx="12" cy="12" r="5.653" fill="none" stroke="#c33" stroke-width="4" stroke-dasharray="2,3" transform="translate(12 12) scale(1 2) translate(-12 -12)"/>)~"),
+         {16, 64, 256}, {}},
+        {"short dashes on a circle stretched unevenly under a thinner stroke", icon(R"~(<circle cx="12" cy="12" r="5.653" fill="none" stroke="#c33" stroke-width="1" stroke-dasharray="0.25,1" transform="translate(12 12) scale(1 2) translate(-12 -12)"/>)~"),
+         {16, 64, 256}, {}},
+        {"short dashes on an ellipse unstretched", icon(R"~(<ellipse cx="12" cy="12" rx="5.653" ry="11.3" fill="none" stroke="#c33" stroke-width="4" stroke-dasharray="0.5,3"/>)~"),
+         {16, 64, 256}, {}},
         {"a thin band clipped by a rectangle",
          icon(R"~(<clipPath id="c"><rect x="2" y="2" width="20" height="12"/></clipPath><g clip-path="url(#c)"><path d=")~" +
               archBand(0.3) + R"~(" fill="#333"/></g>)~"),

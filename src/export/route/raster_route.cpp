@@ -5,6 +5,7 @@
 #include "export/route/raster_allow_list.h"
 #include "export/route/raster_css.h"
 #include "export/route/raster_cusps.h"
+#include "export/route/raster_dashes.h"
 #include "export/route/raster_data_image.h"
 #include "export/route/raster_extent.h"
 #include "export/route/raster_hunted.h"
@@ -1148,6 +1149,15 @@ private:
         return std::nullopt;
     }
 
+    // What a percentage of a dash measures: the root viewport's normalised diagonal, when
+    // nothing nearer sets the viewport (0: not known).
+    double percentBase(const Context& own) const
+    {
+        if (own.inViewport || own.drawnByUse || own.sharesUnsure || !(doc_.userWidth > 0) || !(doc_.userHeight > 0))
+            return 0;
+        return std::sqrt((doc_.userWidth * doc_.userWidth + doc_.userHeight * doc_.userHeight) / 2);
+    }
+
     // The engines part on this element from `parting` pixels per unit of its own (0: never):
     // noted for RasterRoute::nativeAt.
     void noteParting(double parting, const Context& own)
@@ -1489,8 +1499,19 @@ private:
         if (own.stroked && (name == "path" || name == "rect" || name == "circle" || name == "ellipse" ||
                             name == "line" || name == "polyline" || name == "polygon")) {
             if (own.dashed) {
-                if (Problem p = dashBoundaryAtACorner(element, own.dash))
+                // (Dashes in other units, or in shares of the root's viewport, measured as well.)
+                const std::optional<std::string> dashes = dashLengthsInUserUnits(own.dash.dashes, percentBase(own));
+                const std::optional<std::string> offset = dashLengthsInUserUnits(own.dash.offset, percentBase(own));
+                const DashStyle dash{dashes ? *dashes : own.dash.dashes, offset ? *offset : own.dash.offset,
+                                     own.dash.roundCaps};
+                if (Problem p = dashBoundaryAtACorner(element, dash))
                     return p;
+                // Found by the differential hunt (raster_dashes.h): dashes along a tight turn,
+                // and short dashes on curves stretched unevenly, part from some stroke width.
+                if (name == "path")
+                    noteParting(dashedTightTurnScale(element, own.strokeWidth), own);
+                if (own.stretch > own.shrink * (1 + 1e-9))
+                    noteParting(shortDashesOnCurvesScale(element, dash.dashes, own.strokeWidth), own);
                 // Found by the differential hunt: dashes on lengths in other units (not told
                 // here), and dashes of a stroke wider than its shape.
                 if (!strokeOutline(element))
