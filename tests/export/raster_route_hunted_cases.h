@@ -366,6 +366,17 @@ inline std::vector<HuntedCase> huntedCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><rect x="11" width="12" height="15" transform="skewY(34)" stroke="#3366cc80" style="stroke-dasharray:0.1in"/></svg>)~"},
         {"1059-2567", "exactly at a corner",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><rect x="8" y="5" width="26" height="3" stroke="#808080" stroke-width="1.332" style="stroke-dasharray:50%"/></svg>)~"},
+        // Clip paths of several shapes where one is a curve closed by its chord, winding the
+        // other way: librsvg fills them as one shape and cancels their overlap (the curve's
+        // winding was read from its chord, which encloses nothing); an arc's is not told.
+        {"1031-1460", "wind both ways",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><clipPath id="c1" clipPathUnits="objectBoundingBox"><path d="M0.333 0.835Q0.786 0.201 0.46 0.277T0.671 0.684" transform="skewY(-34)"/><circle cx="0.592" r="0.377"/></clipPath><g clip-path="url(#c1)"><polygon points="13 6 5 4 4 12"/></g></svg>)~"},
+        {"1074-1064", "wind both ways",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><clipPath id="c1" clipPathUnits="objectBoundingBox"><path d="M-0.267 1.196C1.112 1.12 1.18 1.177 1.053 -0.398"/><rect y="0.5" width="0.323" height="0.426"/></clipPath><rect width="11" height="16" clip-path="url(#c1)"/></svg>)~"},
+        {"1074-2683", "wind both ways",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><clipPath id="c1" clipPathUnits="objectBoundingBox"><rect width="1" height="0.463"/><path d="M0.356 0.816C0.489 0.809 0.727 0.365 0.727 0.265"/></clipPath><g clip-path="url(#c1)"><circle cy="12" r="6"/></g></svg>)~"},
+        {"1079-1589", "wind both ways",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><clipPath id="c1"><polyline points="32 32 -5 -3 -7 32"/><path d="M0 24A8 6 10 1 1 24 0"/></clipPath><path d="M0 24L24 0" stroke="#7f7f7f" clip-path="url(#c1)"/></svg>)~"},
     };
 }
 

@@ -281,6 +281,12 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<rect x="5" y="6" width="14" height="12" fill="none" stroke="#2a7" stroke-width="2" stroke-dasharray="2mm"/>)~")},
         {"dashes in millimetres shifted off the corners", kept,
          icon(R"~(<rect x="5" y="6" width="14" height="12" fill="none" stroke="#2a7" stroke-width="2" stroke-dasharray="2mm" stroke-dashoffset="1"/>)~")},
+        // A clip path of a square and a curve closed by its chord, overlapping: winding the other
+        // way librsvg cancels their overlap; winding alike both draw the union.
+        {"a clip path of a square and a curve winding the other way", "wind both ways",
+         icon(R"~(<clipPath id="c"><rect x="3" y="4" width="11" height="16"/><path d="M10 20C21 20 21 4 10 4"/></clipPath><rect width="24" height="24" fill="#36c" clip-path="url(#c)"/>)~")},
+        {"a clip path of a square and a curve winding alike", kept,
+         icon(R"~(<clipPath id="c"><rect x="3" y="4" width="11" height="16"/><path d="M10 4C21 4 21 20 10 20"/></clipPath><rect width="24" height="24" fill="#36c" clip-path="url(#c)"/>)~")},
     };
 }
 
