@@ -377,6 +377,13 @@ inline std::vector<HuntedCase> huntedCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><clipPath id="c1" clipPathUnits="objectBoundingBox"><rect width="1" height="0.463"/><path d="M0.356 0.816C0.489 0.809 0.727 0.365 0.727 0.265"/></clipPath><g clip-path="url(#c1)"><circle cy="12" r="6"/></g></svg>)~"},
         {"1079-1589", "wind both ways",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><clipPath id="c1"><polyline points="32 32 -5 -3 -7 32"/><path d="M0 24A8 6 10 1 1 24 0"/></clipPath><path d="M0 24L24 0" stroke="#7f7f7f" clip-path="url(#c1)"/></svg>)~"},
+        // A mask whose content is measured in the box of a group holding something turned.
+        {"1052-2855", "a mask measured in the box of a group the engines bound otherwise",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1" maskContentUnits="objectBoundingBox"><rect width="0.36" height="1" fill="#36c8"/></mask><g mask="url(#k1)"><rect width="12" height="15" transform="rotate(-115 12 12)"/></g></svg>)~"},
+        // A mask's default region cutting a square cap whose width is given in millimetres (the
+        // cut was measured only for widths in user units).
+        {"1060-857", "a mask region that cuts what it masks",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1"><rect width="38" height="34" fill="#e0a030"/></mask><g mask="url(#k1)"><polyline points="28.776 26.31 28.915 26.786 27.886 32.887"/><line y1="24" y2="24" stroke="#cc3333" stroke-linecap="square" style="stroke-width:2mm"/></g></svg>)~"},
     };
 }
 

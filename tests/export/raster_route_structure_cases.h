@@ -287,6 +287,15 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<clipPath id="c"><rect x="3" y="4" width="11" height="16"/><path d="M10 20C21 20 21 4 10 4"/></clipPath><rect width="24" height="24" fill="#36c" clip-path="url(#c)"/>)~")},
         {"a clip path of a square and a curve winding alike", kept,
          icon(R"~(<clipPath id="c"><rect x="3" y="4" width="11" height="16"/><path d="M10 4C21 4 21 20 10 20"/></clipPath><rect width="24" height="24" fill="#36c" clip-path="url(#c)"/>)~")},
+        // A mask whose content is measured in the box of a group holding a turned circle (the
+        // engines bound the group otherwise); the rectangle turned a quarter round, and the
+        // same mask in user units, drawn alike.
+        {"a mask measured in the box of a group holding a turned circle", "a mask measured in the box of a group",
+         icon(R"~(<mask id="k" maskContentUnits="objectBoundingBox"><rect width="0.36" height="1" fill="#36c8"/></mask><g mask="url(#k)"><circle cx="12" cy="12" r="7" transform="rotate(-115 12 12)"/></g>)~")},
+        {"a mask measured in the box of a group holding a rectangle turned a quarter round", kept,
+         icon(R"~(<mask id="k" maskContentUnits="objectBoundingBox"><rect width="0.36" height="1" fill="#36c8"/></mask><g mask="url(#k)"><rect width="12" height="15" transform="rotate(-90 12 12)"/></g>)~")},
+        {"a mask in user units on a group holding a turned rectangle", kept,
+         icon(R"~(<mask id="k"><rect width="9" height="24" fill="#36c8"/></mask><g mask="url(#k)"><rect width="12" height="15" transform="rotate(-115 12 12)"/></g>)~")},
     };
 }
 

@@ -17,8 +17,9 @@ namespace {
 constexpr double kDashPi = 3.14159265358979323846;
 constexpr int kTurnSteps = 1024;
 
-// User units per unit of an absolute length; 0 for anything else.
-double absoluteUnit(std::string_view unit)
+} // namespace
+
+double userUnitsPer(std::string_view unit)
 {
     if (unit.empty() || unit == "px")
         return 1;
@@ -34,6 +35,8 @@ double absoluteUnit(std::string_view unit)
         return 16;
     return 0;
 }
+
+namespace {
 
 double turnBetween(double ax, double ay, double bx, double by)
 {
@@ -100,7 +103,7 @@ std::optional<std::string> dashLengthsInUserUnits(std::string_view text, double 
             const std::optional<Length> l = readLength(word);
             if (!l)
                 return std::nullopt;
-            double factor = absoluteUnit(l->unit);
+            double factor = userUnitsPer(l->unit);
             if (l->unit == "%")
                 factor = percentBase / 100;
             if (!(factor > 0))

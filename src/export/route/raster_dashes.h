@@ -12,6 +12,10 @@ namespace norv {
 
 class SVGElement;
 
+// User units per unit of an absolute length (96 per inch; 1 for none and px); 0 for any
+// other unit (em, shares).
+double userUnitsPer(std::string_view unit);
+
 // A dash array or offset as written, with each length in user units (absolute units at 96
 // per inch, percentages of `percentBase`: the normalised diagonal of the viewport, 0 when
 // not known), written as plain numbers; the text as it is when it holds no unit. Nothing when

@@ -1243,7 +1243,8 @@ private:
         }
         if (property == "stroke-width") {
             const std::optional<Length> width = readLength(v);
-            const double w = width && (width->unit.empty() || width->unit == "px") ? width->number : 1e9;
+            // (Absolute units too: a mask region's cut of a stroke in millimetres is measured.)
+            const double w = width && userUnitsPer(width->unit) > 0 ? width->number * userUnitsPer(width->unit) : 1e9;
             own.strokeWidth = given_.count(property) ? std::max(own.strokeWidth, w) : w;
             if (Problem p = joinedUnderASkew(element, own))
                 return p;
