@@ -432,6 +432,10 @@ inline std::vector<HuntedSizeCase> huntedSizeCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><circle cy="12" r="5.653" stroke="#cc3333" stroke-width="4" stroke-dasharray="0.5,3" transform="translate(1.2e1 1.2E1)  scale(1 2)  translate(-1.2e1 -12)"/></svg>)~"},
         {"1057-2947",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><radialGradient id="g3"><stop/></radialGradient><g transform="translate(12 12) scale(1 2) translate(-12 -12)"><circle cy="13" r="4.531" stroke-width="4" stroke-dasharray="1,3" stroke="url(#g3)"/></g></svg>)~"},
+        // A circle of radius 100,000 in a nested viewport: what a viewport holds was not
+        // measured where it stands.
+        {"1067-2877",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg width="17" height="17" viewBox="0 0 16 16"><circle cx="21.949" cy="-2.893" r="1e+05" stroke="#cc3333" stroke-width="3.115"/></svg></svg>)~"},
     };
 }
 

@@ -6,6 +6,7 @@
 #include "export/route/raster_css.h"
 #include "export/route/raster_cusps.h"
 #include "export/route/raster_dashes.h"
+#include "export/route/raster_viewports.h"
 #include "export/route/raster_data_image.h"
 #include "export/route/raster_extent.h"
 #include "export/route/raster_hunted.h"
@@ -733,10 +734,15 @@ public:
         // What a use, a viewport or a resource draws is placed by more than transforms.
         own.ctmKnown = inherited.ctmKnown && !own.drawnByUse && !own.inClipPath && !own.inPattern && !own.inMarker &&
                        name != "mask" && (name != "svg" || inherited.root);
+        // (Found by the differential hunt: a nested viewport places what it holds by its matrix.)
+        const std::optional<std::array<double, 6>> viewport =
+            name == "svg" && !inherited.root && !element.hasAttr("transform") ? nestedViewportMatrix(element) : std::nullopt;
         own.inPlaceKnown = inherited.inPlaceKnown && !own.inClipPath && !own.inPattern && !own.inMarker &&
-                           name != "mask" && name != "symbol" && (name != "svg" || inherited.root);
+                           name != "mask" && name != "symbol" && (name != "svg" || inherited.root || viewport);
         own.sinceTargetKnown = own.sinceTargetKnown && !own.inClipPath && !own.inPattern && !own.inMarker &&
                                name != "mask" && name != "svg" && name != "symbol";
+        if (viewport)
+            own.ctm = compose(own.ctm, *viewport);
         if (const std::string* transform = element.findAttr("transform")) {
             own.rotated = own.rotated || rotatesOrMirrors(*transform);
             if (const std::optional<std::array<double, 6>> m = transformMatrix(*transform)) {

@@ -1,0 +1,18 @@
+#pragma once
+// Nested viewports (an svg inside the root) as the router places them: what they hold is
+// measured in the root's units through them (found by the differential hunt,
+// tools/route_hunt.cpp: a circle of radius 100,000 in a viewport reached past librsvg's
+// coordinates unmeasured).
+#include <array>
+#include <optional>
+
+namespace norv {
+
+class SVGElement;
+
+// The matrix that maps a nested svg's user units into those of what holds it: its x and y,
+// its view box scaled into its width and height as its aspect ratio says. Nothing when a
+// length is not in user units, the size is missing or none, or the view box does not read.
+std::optional<std::array<double, 6>> nestedViewportMatrix(const SVGElement& svg);
+
+} // namespace norv
