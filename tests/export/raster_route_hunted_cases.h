@@ -384,6 +384,12 @@ inline std::vector<HuntedCase> huntedCases()
         // cut was measured only for widths in user units).
         {"1060-857", "a mask region that cuts what it masks",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1"><rect width="38" height="34" fill="#e0a030"/></mask><g mask="url(#k1)"><polyline points="28.776 26.31 28.915 26.786 27.886 32.887"/><line y1="24" y2="24" stroke="#cc3333" stroke-linecap="square" style="stroke-width:2mm"/></g></svg>)~"},
+        // A filled shape wholly outside a nested viewport along its edge, placed there by its
+        // own transform (a move; a mirror, an arc's chord on the edge).
+        {"1048-430", "outside a nested viewport along its edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0dtd"><svg x="2" width="17" height="17"><rect x="-5" width="9" height="23" transform="translate(-4 -5)"/></svg></svg>)~"},
+        {"1049-1251", "outside a nested viewport along its edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg x="2" width="8" height="8"><path d="M4,4A1.333,1,26.531,0 0 4 0" transform="translate(2,2)scale(-1,1)translate(-2-2)"/></svg></svg>)~"},
     };
 }
 

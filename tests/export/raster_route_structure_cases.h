@@ -296,6 +296,13 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<mask id="k" maskContentUnits="objectBoundingBox"><rect width="0.36" height="1" fill="#36c8"/></mask><g mask="url(#k)"><rect width="12" height="15" transform="rotate(-90 12 12)"/></g>)~")},
         {"a mask in user units on a group holding a turned rectangle", kept,
          icon(R"~(<mask id="k"><rect width="9" height="24" fill="#36c8"/></mask><g mask="url(#k)"><rect width="12" height="15" transform="rotate(-115 12 12)"/></g>)~")},
+        // A rectangle moved by its own transform to lie outside a nested viewport along its
+        // edge (librsvg leaves a sliver in the pixels the edge cuts); moved half a unit further,
+        // both draw nothing of it.
+        {"a rectangle moved outside a nested viewport along its edge", "outside a nested viewport along its edge",
+         icon(R"~(<svg x="2" y="2" width="17" height="17"><rect x="-5" width="9" height="20" fill="#36c" transform="translate(-4 -2)"/></svg>)~")},
+        {"a rectangle moved outside a nested viewport half a unit off its edge", kept,
+         icon(R"~(<svg x="2" y="2" width="17" height="17"><rect x="-5" width="9" height="20" fill="#36c" transform="translate(-4.5 -2)"/></svg>)~")},
     };
 }
 

@@ -961,6 +961,14 @@ public:
             if (const std::optional<Extent> clip = viewportClip(*own.viewport))
                 if (filledSideAlongEdge(element, [this](std::string_view id) { return doc_.find(id); }, *clip))
                     return std::string("a filled shape outside a nested viewport along its edge");
+        // So under its own transform (found by the differential hunt; one that keeps axes).
+        if (own.filled && own.viewport && inherited.placedInViewport && element.hasAttr("transform") &&
+            (name == "path" || name == "rect" || name == "polygon" || name == "polyline"))
+            if (const std::optional<Extent> clip = viewportClip(*own.viewport))
+                if (const auto m = transformMatrix(element.attr("transform").value_or("")))
+                    if (const std::optional<Extent> mine = rectangleInOwnUnits(*clip, *m))
+                        if (filledSideAlongEdge(element, [this](std::string_view id) { return doc_.find(id); }, *mine))
+                            return std::string("a filled shape outside a nested viewport along its edge");
 
         for (const SVGNode& child : element.children) {
             if (const SVGElement* e = child.asElement()) {

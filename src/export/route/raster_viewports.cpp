@@ -5,6 +5,7 @@
 #include "export/route/raster_css.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace norv {
@@ -49,6 +50,21 @@ std::optional<std::array<double, 6>> nestedViewportMatrix(const SVGElement& svg)
         alignY = share("YMin", "YMax") * (*height - n[3] * sy);
     }
     return std::array<double, 6>{sx, 0, 0, sy, *x + alignX - sx * n[0], *y + alignY - sy * n[1]};
+}
+
+std::optional<Extent> rectangleInOwnUnits(const Extent& clip, const std::array<double, 6>& t)
+{
+    const double det = t[0] * t[3] - t[1] * t[2];
+    const bool keepsAxes = (t[1] == 0 && t[2] == 0) || (t[0] == 0 && t[3] == 0);
+    if (clip.empty || !keepsAxes || !(std::abs(det) > 0))
+        return std::nullopt;
+    Extent out;
+    for (const double x : {clip.x0, clip.x1})
+        for (const double y : {clip.y0, clip.y1}) {
+            const double dx = x - t[4], dy = y - t[5];
+            out.add((t[3] * dx - t[2] * dy) / det, (t[0] * dy - t[1] * dx) / det);
+        }
+    return out;
 }
 
 } // namespace norv

@@ -3,6 +3,8 @@
 // measured in the root's units through them (found by the differential hunt,
 // tools/route_hunt.cpp: a circle of radius 100,000 in a viewport reached past librsvg's
 // coordinates unmeasured).
+#include "export/route/raster_extent.h"
+
 #include <array>
 #include <optional>
 
@@ -14,5 +16,10 @@ class SVGElement;
 // its view box scaled into its width and height as its aspect ratio says. Nothing when a
 // length is not in user units, the size is missing or none, or the view box does not read.
 std::optional<std::array<double, 6>> nestedViewportMatrix(const SVGElement& svg);
+
+// A rectangle (`clip`, in the units of what holds an element) in the element's own units
+// under its `transform`: nothing unless the transform keeps axes (moves, scales, mirrors
+// and quarter turns), under which a rectangle stays one.
+std::optional<Extent> rectangleInOwnUnits(const Extent& clip, const std::array<double, 6>& transform);
 
 } // namespace norv
