@@ -390,6 +390,12 @@ inline std::vector<HuntedCase> huntedCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0dtd"><svg x="2" width="17" height="17"><rect x="-5" width="9" height="23" transform="translate(-4 -5)"/></svg></svg>)~"},
         {"1049-1251", "outside a nested viewport along its edge",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg x="2" width="8" height="8"><path d="M4,4A1.333,1,26.531,0 0 4 0" transform="translate(2,2)scale(-1,1)translate(-2-2)"/></svg></svg>)~"},
+        // A mitred corner moved across the miter limit by a use's uneven scale, and by its own
+        // skew where it stands though a use draws it too.
+        {"1005-291", "across the miter limit",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><g id="u1"><polygon points="7 15 9 8 6 10" stroke="#e0a030"/></g><use xlink:href="#u1" transform="matrix(0.975,0,0,0.871,-1.493,-0.674)"/></svg>)~"},
+        {"1064-1223", "across the miter limit",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><g id="u1"><path d="M12.518,19.882L5.294,4.873L15.637 10.925ZM12.518 19.882L9.906 17.105" stroke="#808080" transform="matrix(0.807 0.445-.302,1.008 0 0)"/></g><use href="#u1"/></svg>)~"},
     };
 }
 

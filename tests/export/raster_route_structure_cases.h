@@ -303,6 +303,12 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<svg x="2" y="2" width="17" height="17"><rect x="-5" width="9" height="20" fill="#36c" transform="translate(-4 -2)"/></svg>)~")},
         {"a rectangle moved outside a nested viewport half a unit off its edge", kept,
          icon(R"~(<svg x="2" y="2" width="17" height="17"><rect x="-5" width="9" height="20" fill="#36c" transform="translate(-4.5 -2)"/></svg>)~")},
+        // A corner of miter ratio 4.2 that a use squashes below the limit of 4 (one engine
+        // bevels it, the other mitres it); a use scaling it evenly keeps the ratio.
+        {"a mitred corner a use squashes across the miter limit", "across the miter limit",
+         icon(R"~(<g id="u"><polygon points="7 15 9 8 6 10" fill="none" stroke="#c80" stroke-width="1.5"/></g><use href="#u" x="8" transform="matrix(1 0 0 0.85 0 1)"/>)~")},
+        {"a mitred corner a use scales evenly", kept,
+         icon(R"~(<g id="u"><polygon points="7 15 9 8 6 10" fill="none" stroke="#c80" stroke-width="1.5"/></g><use href="#u" x="8" transform="matrix(0.85 0 0 0.85 0 1)"/>)~")},
     };
 }
 

@@ -1544,6 +1544,14 @@ private:
                 if (Problem p = miterAcrossTheLimitUnderAStretch(
                         element, {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}, own.miterLimit.value_or(4)))
                     return p;
+            // So where it stands though a use draws it too, and as each use draws it (after the
+            // walk: found by the differential hunt).
+            if (own.miterJoin && !own.ctmKnown && own.inPlaceKnown && unevenOrSkewed(own.ctm))
+                if (Problem p = miterAcrossTheLimitUnderAStretch(
+                        element, {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}, own.miterLimit.value_or(4)))
+                    return p;
+            if (own.miterJoin && own.drawnByUse && own.sinceTargetKnown)
+                usedMitres_.push_back({own.useTarget, own.sinceTarget, &element, own.miterLimit.value_or(4)});
             // Thin strokes drawn without antialiasing: the engines pick other pixels.
             if (own.crisp)
                 return "a stroke drawn without antialiasing";
@@ -1712,6 +1720,28 @@ private:
 public:
     // A blur of what a use carries past the root's view box (found with the fixed cases: the
     // rule above tells only what is drawn where it stands).
+    // A mitred corner that a use's stretch moves across the miter limit (the rule above tells
+    // only what is drawn where it stands).
+    Problem mitresThroughUses() const
+    {
+        for (const UsedMitre& mitre : usedMitres_)
+            if (const auto placed = usePlacements_.find(mitre.target); placed != usePlacements_.end())
+                for (const std::array<double, 6>& ctm : placed->second) {
+                    const std::array<double, 6> m = compose(ctm, mitre.sinceTarget);
+                    if (unevenOrSkewed(m))
+                        if (Problem p = miterAcrossTheLimitUnderAStretch(*mitre.element, {m[0], m[1], m[2], m[3]},
+                                                                          mitre.limit))
+                            return p;
+                }
+        return std::nullopt;
+    }
+
+    // Whether a matrix stretches unevenly or skews (a turn or an even scale does neither).
+    static bool unevenOrSkewed(const std::array<double, 6>& m)
+    {
+        return std::abs(m[1] + m[2]) > 1e-9 || std::abs(m[0] - m[3]) > 1e-9;
+    }
+
     Problem blurThroughUses() const
     {
         for (const UsedBlur& blur : usedBlurs_)
@@ -2351,6 +2381,13 @@ private:
         double touching;
     };
     std::vector<UsedBlur> usedBlurs_;
+    struct UsedMitre {
+        std::string_view target;
+        std::array<double, 6> sinceTarget;
+        const SVGElement* element;
+        double limit;
+    };
+    std::vector<UsedMitre> usedMitres_;
     std::map<std::string, std::vector<std::array<double, 6>>, std::less<>> usePlacements_;
     double blur_ = 0, maxStretch_ = 1, useStretch_ = 0, reach_ = 0, directReach_ = 0;
     double useShrink_ = 1, smallestTile_ = 0, smallestUsedTile_ = 0;
@@ -2499,6 +2536,8 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     if (Problem p = walk.visit(*parsed.root, start, top, 0))
         return RasterRoute::web(*p);
     if (Problem p = walk.blurThroughUses())
+        return RasterRoute::web(*p);
+    if (Problem p = walk.mitresThroughUses())
         return RasterRoute::web(*p);
     if (walk.curveProblem())
         return RasterRoute::web(*walk.curveProblem());
