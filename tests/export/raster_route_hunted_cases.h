@@ -396,6 +396,12 @@ inline std::vector<HuntedCase> huntedCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><g id="u1"><polygon points="7 15 9 8 6 10" stroke="#e0a030"/></g><use xlink:href="#u1" transform="matrix(0.975,0,0,0.871,-1.493,-0.674)"/></svg>)~"},
         {"1064-1223", "across the miter limit",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><g id="u1"><path d="M12.518,19.882L5.294,4.873L15.637 10.925ZM12.518 19.882L9.906 17.105" stroke="#808080" transform="matrix(0.807 0.445-.302,1.008 0 0)"/></g><use href="#u1"/></svg>)~"},
+        // An arc stroked 100,000 units wide under scale(1e-5) (librsvg draws nothing of it).
+        {"1026-2777", "arcs under a stroke a hundred thousand units wide",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><radialGradient id="g1"><stop/></radialGradient><path d="M18.69 12.655A8 6 53.058 0 0 3.928 16.407" stroke-width="1e+05" transform="scale(1e-5)" stroke="url(#g1)"/></svg>)~"},
+        // A radial gradient repeated every twentieth of a unit.
+        {"1009-2556", "a gradient repeated finer than the pixels sample it",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><radialGradient id="g1" gradientUnits="userSpaceOnUse" r="0.05" spreadMethod="repeat"><stop/><stop offset="1" stop-color="#33aa55"/></radialGradient><rect width="19" height="19" fill="url(#g1)"/></svg>)~"},
     };
 }
 

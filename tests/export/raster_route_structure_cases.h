@@ -309,6 +309,24 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<g id="u"><polygon points="7 15 9 8 6 10" fill="none" stroke="#c80" stroke-width="1.5"/></g><use href="#u" x="8" transform="matrix(1 0 0 0.85 0 1)"/>)~")},
         {"a mitred corner a use scales evenly", kept,
          icon(R"~(<g id="u"><polygon points="7 15 9 8 6 10" fill="none" stroke="#c80" stroke-width="1.5"/></g><use href="#u" x="8" transform="matrix(0.85 0 0 0.85 0 1)"/>)~")},
+        // A circle stroked 100,000 units wide under scale(1e-5); 30,000 wide under 3e-5, and a
+        // quadratic under the first, drawn alike.
+        {"a circle under a stroke 100,000 units wide", "a hundred thousand units wide",
+         icon(R"~(<circle cx="12" cy="12" r="8" fill="none" stroke="#000" stroke-width="1e5" transform="scale(1e-5)"/>)~")},
+        {"an arc under a stroke 30,000 units wide", kept,
+         icon(R"~(<path d="M18.69 12.655A8 6 53.058 0 0 3.928 16.407" fill="none" stroke="#000" stroke-width="3e4" transform="scale(3e-5)"/>)~")},
+        {"a quadratic under a stroke 100,000 units wide", kept,
+         icon(R"~(<path d="M18.69 12.655Q10 0 3.928 16.407" fill="none" stroke="#000" stroke-width="1e5" transform="scale(1e-5)"/>)~")},
+        // Gradients repeated every tenth and twentieth of a unit; every 0.15 unit, and reflected
+        // every twentieth, drawn alike.
+        {"a radial gradient repeated every tenth of a unit", "repeated finer than the pixels",
+         icon(R"~(<radialGradient id="g" gradientUnits="userSpaceOnUse" r="0.1" spreadMethod="repeat"><stop/><stop offset="1" stop-color="#3a5"/></radialGradient><rect width="19" height="19" fill="url(#g)"/>)~")},
+        {"a linear gradient repeated every twentieth of a unit", "repeated finer than the pixels",
+         icon(R"~(<linearGradient id="g" gradientUnits="userSpaceOnUse" x2="0.05" spreadMethod="repeat"><stop/><stop offset="1" stop-color="#3a5"/></linearGradient><rect width="19" height="19" fill="url(#g)"/>)~")},
+        {"a radial gradient repeated every 0.15 unit", kept,
+         icon(R"~(<radialGradient id="g" gradientUnits="userSpaceOnUse" r="0.15" spreadMethod="repeat"><stop/><stop offset="1" stop-color="#3a5"/></radialGradient><rect width="19" height="19" fill="url(#g)"/>)~")},
+        {"a radial gradient reflected every twentieth of a unit", kept,
+         icon(R"~(<radialGradient id="g" gradientUnits="userSpaceOnUse" r="0.05" spreadMethod="reflect"><stop/><stop offset="1" stop-color="#3a5"/></radialGradient><rect width="19" height="19" fill="url(#g)"/>)~")},
     };
 }
 

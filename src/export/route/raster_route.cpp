@@ -6,6 +6,7 @@
 #include "export/route/raster_css.h"
 #include "export/route/raster_cusps.h"
 #include "export/route/raster_dashes.h"
+#include "export/route/raster_extremes.h"
 #include "export/route/raster_viewports.h"
 #include "export/route/raster_data_image.h"
 #include "export/route/raster_extent.h"
@@ -1231,6 +1232,11 @@ private:
                 if (box && own.turned)
                     return "a linear gradient in the bounding box of something turned";
             }
+            // Found by the differential hunt (raster_extremes.h).
+            if (target && (kindOf(*target) == "linearGradient" || kindOf(*target) == "radialGradient"))
+                if (Problem p = repeatedGradientTooFine(templateChain(*doc_.find(*target)).elements, own.shrink,
+                                                        std::max(doc_.userWidth, doc_.userHeight) / kFinestRepeatParts))
+                    return p;
             if (target && kindOf(*target) == "pattern")
                 if (Problem p = notePattern(*doc_.find(*target), element, own))
                     return p;
@@ -1535,6 +1541,9 @@ private:
                     return p;
             }
 
+            // Found by the differential hunt (raster_extremes.h).
+            if (Problem p = arcsUnderAVastStroke(element, name, own.strokeWidth))
+                return p;
             if (own.miterJoin && own.miterLimit)
                 if (Problem p = miterAtTheLimit(element, *own.miterLimit))
                     return p;
