@@ -454,6 +454,14 @@ inline std::vector<HuntedSizeCase> huntedSizeCases()
         // measured where it stands.
         {"1067-2877",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg width="17" height="17" viewBox="0 0 16 16"><circle cx="21.949" cy="-2.893" r="1e+05" stroke="#cc3333" stroke-width="3.115"/></svg></svg>)~"},
+        // Curves shorter than twice their stroke's width folding back on themselves midway
+        // (quadratics under strokes of 3 and 4 units, one in a viewport of twice the scale).
+        {"1046-262",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M1.718 1.921Q2.167 2.091 1.326 0.665T1.714 1.113" stroke="#e0a030" stroke-width="3"/></svg>)~"},
+        {"1080-2350",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M2.174.854Q2.333 3.099 1.7.904T2.631 1.184" stroke="currentColor" stroke-width="4"/></svg>)~"},
+        {"1012-1788",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg width="8" height="8" viewBox="0 0 4 4"><path d="M3.06 1.936Q1.896 1.481 3.272 2.034T2.733 2.771" stroke="gray" stroke-width="3"/></svg></svg>)~"},
     };
 }
 

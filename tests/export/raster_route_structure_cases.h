@@ -441,6 +441,18 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
          {16, 64, 256}, {}},
         {"short dashes on an ellipse unstretched", icon(R"~(<ellipse cx="12" cy="12" rx="5.653" ry="11.3" fill="none" stroke="#c33" stroke-width="4" stroke-dasharray="0.5,3"/>)~"),
          {16, 64, 256}, {}},
+        // The hunt's 1048-743: a cubic folding midway under a 24-unit stroke (9 % of the pixels
+        // off), the web engine's at every size; the hunt's 1046-262, a quadratic folding midway
+        // under a 3-unit stroke, alike at 64 px (8 px of stroke) and the web engine's from 10 px;
+        // under a stroke of 8 units (the curve 0.3 of it) it parts at 64 px.
+        {"a cubic folding midway under a stroke wider than the icon", R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0dtd"><linearGradient id="g1"><stop/></linearGradient><path d="M4.971 4.414C13.405 12.651 16.476 4.914 5.143 11.414" stroke-width="24" stroke="url(#g1)"/></svg>)~",
+         {}, {16, 64, 256}},
+        {"a quadratic folding midway under a 3-unit stroke",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M1.718 1.921Q2.167 2.091 1.326 0.665T1.714 1.113" stroke="#e0a030" stroke-width="3"/></svg>)~",
+         {16, 64}, {256, 1024}},
+        {"a quadratic folding midway under an 8-unit stroke",
+         icon(R"~(<path d="M1.718 1.921Q2.167 2.091 1.326 0.665T1.714 1.113" fill="none" stroke="#e0a030" stroke-width="8" transform="translate(8 8)"/>)~"),
+         {16}, {64, 256}},
         {"a thin band clipped by a rectangle",
          icon(R"~(<clipPath id="c"><rect x="2" y="2" width="20" height="12"/></clipPath><g clip-path="url(#c)"><path d=")~" +
               archBand(0.3) + R"~(" fill="#333"/></g>)~"),

@@ -2,6 +2,7 @@
 
 #include "document/svg_document.h"
 #include "export/route/raster_allow_list.h"
+#include "export/route/raster_cusps.h"
 #include "export/route/raster_css.h"
 #include "export/route/raster_extent.h"
 
@@ -47,9 +48,10 @@ double turnBetween(double ax, double ay, double bx, double by)
 }
 
 // Whether cubic `c` (start, control points, end) turns a quarter round within half of
-// `width` around a point where its radius is under kDashedTurnRadiusShare of it (its ends
-// included: a hook at the end of one curve is followed by the dashes of the next).
-bool turnsTightly(const std::array<double, 8>& c, double width)
+// `width` around a point where its radius is under `share` of it (its ends included: a hook
+// at the end of one curve is followed by the dashes of the next).
+bool turnsTightly(const std::array<double, 8>& c, double width, double share = kDashedTurnRadiusShare,
+                  bool midway = false)
 {
     struct Sample {
         double dx, dy, s, radius;
@@ -75,7 +77,12 @@ bool turnsTightly(const std::array<double, 8>& c, double width)
         samples[i] = {dx, dy, length, crossing != 0 ? speed * speed * speed / std::abs(crossing) : HUGE_VAL};
     }
     for (int i = 0; i <= kTurnSteps; ++i) {
-        if (!(samples[i].radius < width * kDashedTurnRadiusShare))
+        if (!(samples[i].radius < width * share))
+            continue;
+        // (Midway: both arms of the fold at least kFoldArmShare of the curve, and a cusp sharp
+        // for the curve too, not a curve that only bends under a stroke far wider than itself.)
+        if (midway && (std::min(samples[i].s, length - samples[i].s) < kFoldArmShare * length ||
+                       !(samples[i].radius < length / 20)))
             continue;
         int before = i, after = i;
         while (before > 0 && samples[i].s - samples[before].s < width / 2)
@@ -131,6 +138,22 @@ double dashedTightTurnScale(const SVGElement& path, double strokeWidth)
                 turnsTightly(piece.curve, strokeWidth))
                 return kDashedTurnStrokePixels / strokeWidth;
     return 0;
+}
+
+double shortCurveFoldScale(const SVGElement& path, double strokeWidth)
+{
+    if (!(strokeWidth > 0) || !(strokeWidth < 1e9))
+        return 0;
+    const auto outline = strokeOutline(path);
+    if (!outline)
+        return 0;
+    double least = HUGE_VAL;
+    for (const Subpath& subpath : *outline)
+        for (const OutlinePiece& piece : subpath.pieces)
+            if (!piece.straight && piece.length >= kFoldLengthShare * strokeWidth && piece.length < 2 * strokeWidth &&
+                piece.curve != std::array<double, 8>{} && turnsTightly(piece.curve, strokeWidth, 1.0 / 20, true))
+                least = std::min(least, std::max(kCuspStrokePixels / strokeWidth, kFoldCurvePixels / piece.length));
+    return std::isfinite(least) ? least : 0;
 }
 
 double shortDashesOnCurvesScale(const SVGElement& element, std::string_view dashes, double strokeWidth)

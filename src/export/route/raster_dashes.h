@@ -47,4 +47,23 @@ inline constexpr double kShortDashStrokePixels = 24;
 // none; the caller knows the stretch).
 double shortDashesOnCurvesScale(const SVGElement& element, std::string_view dashes, double strokeWidth);
 
+// A curve shorter than twice its stroke's width that folds back on itself midway (its
+// radius under a twentieth of the width where it turns a quarter round or more, each arm of
+// the fold at least this share of the curve): the engines stroke the fold otherwise once the
+// stroke spans some pixels (found by the differential hunt: curves 0.46 to 0.7 of strokes of
+// 3 to 24 units, arms 0.35 to 0.49, and shorter for wider strokes; editors' bits of curves
+// under wide strokes, folding with an arm of 0.23 of the curve and less, are drawn alike; the
+// cusp rule, raster_cusps.h, judges longer curves).
+inline constexpr double kFoldArmShare = 0.3;
+// It parts once the stroke spans kCuspStrokePixels and the curve this many pixels (the finds'
+// curves spanned 4.6 to 7 px where their strokes reached 10)...
+inline constexpr double kFoldCurvePixels = 4;
+// ...and a curve shorter than this share of the width is left alone (an editor's fold of 0.045
+// unit under a 1-unit stroke is drawn alike at 1,024 px; a fold of 0.19 of an 8-unit stroke
+// parts at 64 px).
+inline constexpr double kFoldLengthShare = 0.1;
+
+// The scale (pixels per unit of the path) from which such a fold parts; 0 when none folds.
+double shortCurveFoldScale(const SVGElement& path, double strokeWidth);
+
 } // namespace norv

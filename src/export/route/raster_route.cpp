@@ -1159,6 +1159,8 @@ private:
             return std::string("dashes along a curve that stops or turns back inside");
         // A closing hair between mitred joins: the page draws a spike there from some size.
         noteParting(cusps.partingScale, own);
+        // Found by the differential hunt (raster_dashes.h): so does a short curve's fold.
+        noteParting(shortCurveFoldScale(element, own.strokeWidth), own);
         if (own.miterJoin && own.opacity * own.strokeOpacity > kClosingHairUnseenAlpha)
             noteParting(closingHairScale(element, own.strokeWidth, own.miterLimit.value_or(4), own.turned), own);
         return std::nullopt;
