@@ -402,6 +402,10 @@ inline std::vector<HuntedCase> huntedCases()
         // A radial gradient repeated every twentieth of a unit.
         {"1009-2556", "a gradient repeated finer than the pixels sample it",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><radialGradient id="g1" gradientUnits="userSpaceOnUse" r="0.05" spreadMethod="repeat"><stop/><stop offset="1" stop-color="#33aa55"/></radialGradient><rect width="19" height="19" fill="url(#g1)"/></svg>)~"},
+        // A triangle clipped away along the diagonal it shares with its clip path (a line
+        // beside it fills nothing).
+        {"1156-924", "outside its clip path along its edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><clipPath id="c1"><path d="M24 24L24 0L0 24Z"/></clipPath><path d="M0 24L0 0L24 0ZM0 24L24 24" clip-path="url(#c1)"/></svg>)~"},
     };
 }
 

@@ -327,6 +327,13 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<radialGradient id="g" gradientUnits="userSpaceOnUse" r="0.15" spreadMethod="repeat"><stop/><stop offset="1" stop-color="#3a5"/></radialGradient><rect width="19" height="19" fill="url(#g)"/>)~")},
         {"a radial gradient reflected every twentieth of a unit", kept,
          icon(R"~(<radialGradient id="g" gradientUnits="userSpaceOnUse" r="0.05" spreadMethod="reflect"><stop/><stop offset="1" stop-color="#3a5"/></radialGradient><rect width="19" height="19" fill="url(#g)"/>)~")},
+        // A triangle clipped away along the diagonal it shares with its clip path's triangle
+        // (librsvg leaves a sliver along the edge); 0.7 unit off the diagonal, both draw nothing
+        // of it.
+        {"a triangle clipped away along its clip's diagonal", "outside its clip path along its edge",
+         icon(R"~(<clipPath id="c"><polygon points="4 4 20 20 4 20"/></clipPath><polygon points="4 4 20 4 20 20" fill="#36c" clip-path="url(#c)"/>)~")},
+        {"a triangle clipped away 0.7 unit off its clip's diagonal", kept,
+         icon(R"~(<clipPath id="c"><polygon points="4 4 20 20 4 20"/></clipPath><polygon points="4.5 3.5 20.5 3.5 20.5 19.5" fill="#36c" clip-path="url(#c)"/>)~")},
     };
 }
 

@@ -887,6 +887,7 @@ public:
             }
         given_.clear();
         maskedBy_ = nullptr;
+        clippedBy_ = nullptr;
         for (const Given& g : given) {
             if (Problem p = admitProperty(g.name, g.value, g.where, name, entries_)) {
                 const std::optional<std::string_view> entry = inert(g);
@@ -962,6 +963,10 @@ public:
             if (const std::optional<Extent> clip = viewportClip(*own.viewport))
                 if (filledSideAlongEdge(element, [this](std::string_view id) { return doc_.find(id); }, *clip))
                     return std::string("a filled shape outside a nested viewport along its edge");
+        // Found by the differential hunt: so along its clip path's edge.
+        if (own.filled && clippedBy_ && (name == "path" || name == "rect" || name == "polygon" || name == "polyline") &&
+            filledSideAlongClipEdge(element, *clippedBy_))
+            return std::string("a filled shape outside its clip path along its edge");
         // So under its own transform (found by the differential hunt; one that keeps axes).
         if (own.filled && own.viewport && inherited.placedInViewport && element.hasAttr("transform") &&
             (name == "path" || name == "rect" || name == "polygon" || name == "polyline"))
@@ -1332,6 +1337,7 @@ private:
             if (own.turned && cssTrim(doc_.find(*target)->attr("clipPathUnits").value_or("")) == "objectBoundingBox")
                 return "a clip path in the bounding box of something turned";
             own.clippedGroup = true;
+            clippedBy_ = doc_.find(*target);
             if (own.inClipPath)
                 return "a clip path on what a clip path is made of";
             // Edges in a mask, pattern or marker are not the picture's (PDF imports mask with
@@ -2381,6 +2387,7 @@ private:
     const std::vector<SheetRule>& rules_;
     std::set<std::string_view> given_; // the properties an element was given so far
     const SVGElement* maskedBy_ = nullptr; // the mask the element was given
+    const SVGElement* clippedBy_ = nullptr; // the clip path the element was given
     const AdmittedEntries& entries_;
     bool sheetStrokes_ = false; // some style rule sets a stroke or its width
     bool sheetEvenOdd_ = false; // some style rule sets an even-odd clip rule

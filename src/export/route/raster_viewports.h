@@ -22,4 +22,11 @@ std::optional<std::array<double, 6>> nestedViewportMatrix(const SVGElement& svg)
 // and quarter turns), under which a rectangle stays one.
 std::optional<Extent> rectangleInOwnUnits(const Extent& clip, const std::array<double, 6>& transform);
 
+// A filled shape (`element`, its outline straight) wholly outside its clip path (`clipPath`:
+// one straight convex shape in user units, neither under a transform) with a side along one
+// of the clip's edges: librsvg leaves a sliver of the fill in the pixels the edge cuts, the
+// canvas none (found by the differential hunt: a triangle clipped away along the diagonal it
+// shares with its clip; the nested viewports' edge, filledSideAlongEdge(), for a clip path).
+bool filledSideAlongClipEdge(const SVGElement& element, const SVGElement& clipPath);
+
 } // namespace norv
