@@ -167,9 +167,9 @@ bool clipsNothingShown(const SVGElement& clipPath, const std::array<double, 6>& 
            left <= box[0] && top <= box[1] && right >= box[0] + box[2] && bottom >= box[1] + box[3];
 }
 
-void OpaqueCover::add(const SVGElement& path, const std::array<double, 6>& ctm)
+void OpaqueCover::add(const SVGElement& shape, const std::array<double, 6>& ctm)
 {
-    shapes_.push_back({&path, ctm});
+    shapes_.push_back({&shape, ctm});
 }
 
 void OpaqueCover::flatten(Shape& shape) const

@@ -34,11 +34,12 @@ struct CoveredEdge {
     double depth = 0, length = 0;
 };
 
-// The filled paths known opaque that a document paints, in painting order.
+// The filled shapes known opaque that a document paints.
 class OpaqueCover {
 public:
-    // Adds a path filled opaquely whose user units `ctm` maps to the root's.
-    void add(const SVGElement& path, const std::array<double, 6>& ctm);
+    // Adds a shape (path, rectangle, polygon, circle or ellipse) filled opaquely whose user
+    // units `ctm` maps to the root's.
+    void add(const SVGElement& shape, const std::array<double, 6>& ctm);
     // The pieces of the given segments (x0, y0, x1, y1 in the root's user units) lying inside
     // the paint added, each with its depth (the deepest of the paths holding it; a
     // segment is taken in pieces no longer than `step`).

@@ -643,9 +643,10 @@ struct Context {
     // use or resource).
     std::array<double, 6> ctm{1, 0, 0, 1, 0, 0};
     bool ctmKnown = true;
-    // Nothing above it or on it may leave its fill less than opaque or cut it (an opacity, a
-    // mask, a filter, a clip other than its own outline, whose data this is), and its fill
-    // is an opaque colour or gradient: paint that hides edges drawn over it.
+    // Nothing above it or on it may leave its fill less than opaque, cut it or blend it (an
+    // opacity, a mask, a filter, a blend mode, a clip other than its own outline, whose data
+    // this is, or a frame of the whole picture), and its fill is an opaque colour or
+    // gradient: paint that hides the edges it lies under or over.
     bool paintWhole = true;
     bool opaqueFill = true;
     std::string_view ownClipData;
@@ -943,9 +944,10 @@ public:
                 least = least > 0 ? std::min(least, scale) : scale;
             }
         }
-        if (name == "path" && own.filled && own.opaqueFill && own.paintWhole && own.ctmKnown && !own.hidden &&
-            !own.invisible && !own.notDrawn && !own.inText && !own.viewport &&
-            (own.ownClipData.empty() || cssTrim(element.attr("d").value_or("")) == own.ownClipData))
+        if ((name == "path" || name == "rect" || name == "polygon" || name == "circle" || name == "ellipse") &&
+            own.filled && own.opaqueFill && own.paintWhole && own.ctmKnown && !own.hidden && !own.invisible &&
+            !own.notDrawn && !own.inText && !own.viewport &&
+            (own.ownClipData.empty() || (name == "path" && cssTrim(element.attr("d").value_or("")) == own.ownClipData)))
             cover_.add(element, own.ctm);
         if (Problem p = elementSemantics(element, name, own))
             return p;
@@ -2062,6 +2064,9 @@ private:
         }
         if ((property == "mask" || property == "filter") && cssTrim(v) != "none")
             own.paintWhole = false;
+        // Blended paint above an edge takes its colour from it.
+        if (property == "mix-blend-mode" && cssTrim(v) != "normal")
+            own.paintWhole = false;
     }
 
     // Under a clip of its own outline only the path of the clip's data paints whole.
@@ -2069,7 +2074,8 @@ private:
     {
         for (const SVGNode& node : clipPath.children)
             if (const SVGElement* e = node.asElement()) {
-                const std::string_view d = cssTrim(e->attr("d").value_or(""));
+                const std::string* data = e->findAttr("d");
+                const std::string_view d = data ? cssTrim(*data) : std::string_view();
                 if (!own.ownClipData.empty() && own.ownClipData != d)
                     own.paintWhole = false;
                 own.ownClipData = d;
