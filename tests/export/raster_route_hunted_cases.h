@@ -358,6 +358,32 @@ inline std::vector<HuntedCase> huntedCases()
         // A line of no length with square caps under a scale: the engines cap it otherwise.
         {"186-1628", "a line of no length with square caps under a scale",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><g transform="translate(12 12) scale(0.64) translate(-12 -12)"><line stroke="#808080" stroke-width="4" stroke-linecap="square" transform="rotate(30)"/></g></svg>)~"},
+        // A blur across the edge of a view box sliced to the root's size.
+        {"1078-434", "reaches past the root's view box",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48 24" width="24" height="24" preserveAspectRatio="xMidYMid slice"><filter id="f1" y="-2" height="28"><feGaussianBlur stdDeviation="1"/></filter><ellipse cx="14" cy="9" rx="12" ry="5" filter="url(#f1)"/></svg>)~"},
+        // Lighting fills the region; shifted, its edge moves otherwise.
+        {"1024-2724", "shifts the region its lighting fills",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feDiffuseLighting><feDistantLight/></feDiffuseLighting><feOffset dy="1"/></filter><circle cx="11" cy="10" r="9" filter="url(#f1)"/></svg>)~"},
+        {"1037-942", "shifts the region its lighting fills",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" filterUnits="userSpaceOnUse"><feDiffuseLighting><feDistantLight/></feDiffuseLighting><feOffset dy="0.426"/></filter><path d="M10.86,1.0579E1L8.209,1.7436e1" filter="url(#f1)"/></svg>)~"},
+        // A region filled by lighting or noise, then blurred: the engines soften its edge otherwise.
+        {"1034-1541", "a blur of a region the filter fills",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" x="-2" y="-2" width="28" height="28"><feDiffuseLighting><feDistantLight/></feDiffuseLighting><feGaussianBlur stdDeviation="1"/></filter><path d="M 1.567E1,19 L 17,15 L1.7337E1 15 L 16,16" filter="url(#f1)"/></svg>)~"},
+        {"1075-2757", "a blur of a region the filter fills",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48 24" width="24" height="24" preserveAspectRatio="xMidYMid slice"><filter id="f1" x="-2" y="-2" width="52" height="28"><feTurbulence baseFrequency="0.2"/><feGaussianBlur stdDeviation="1"/></filter><line x1="23" y1="19" x2="35" y2="11" filter="url(#f1)"/></svg>)~"},
+        // A blur of no deviation in sRGB: librsvg passes its input on uncut by the region.
+        {"1061-2810", "a blur of no deviation",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" color-interpolation-filters="sRGB" width="0.05"><feGaussianBlur/></filter><g filter="url(#f1)"><rect width="17" height="19"/></g></svg>)~"},
+        // A filtered circle above the picture, in a group: the canvas leaves it out.
+        {"1065-685", "wholly outside the picture, inside a group",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" height="28"><feTurbulence baseFrequency="0.2"/></filter><g><circle cy="-9" r="7" filter="url(#f1)"/></g></svg>)~"},
+        // Noise lit at 64 px: the engines light its fine relief otherwise.
+        {"1016-1897", "lighting of noise",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feTurbulence baseFrequency="0.05 0.3"/><feDiffuseLighting><feDistantLight azimuth="45"/></feDiffuseLighting></filter><g filter="url(#f1)"><polyline points="9.235 18.418 18.299 12.353 16.778 12.384"/></g></svg>)~"},
+        {"1024-2376", "lighting of noise",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feTurbulence baseFrequency="0.2" numOctaves="2"/><feDiffuseLighting surfaceScale="2"><feDistantLight/></feDiffuseLighting></filter><g filter="url(#f1)"><polygon points="19.789,18.903,21.526,4.028 3.9596E1,11.687"/></g></svg>)~"},
+        {"1037-2656", "lighting of noise",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feTurbulence baseFrequency="0.05 0.3" numOctaves="2" seed="3"/><feDiffuseLighting surfaceScale="2"><feDistantLight azimuth="45" elevation="30"/></feDiffuseLighting></filter><rect width="10" height="8.282" filter="url(#f1)"/></svg>)~"},
     };
 }
 

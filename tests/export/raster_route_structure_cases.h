@@ -276,6 +276,48 @@ inline std::vector<StructureCase> structureCases()
         {"a closing hair between bevelled curves", kept, closingHair("2e-05", R"~( stroke-linejoin="bevel")~")},
         {"a closing hair at a right angle", kept, closingHair("2e-05", "", 90)},
         {"a loop of cubics closed exactly", kept, closingHair("0", "")},
+        // A root whose view box is sliced to its size shows only part of it: a blur of what
+        // passes the shown part's edge is the edge's, as at the view box's own.
+        {"a blur across the edge of a sliced view box", "reaches past the root's view box",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 48 24" width="24" height="24" preserveAspectRatio="xMidYMid slice"><filter id="f" y="-2" height="28"><feGaussianBlur stdDeviation="1"/></filter><ellipse cx="14" cy="9" rx="12" ry="5" filter="url(#f)"/></svg>)~"},
+        {"a blur inside the shown part of a sliced view box", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 48 24" width="24" height="24" preserveAspectRatio="xMidYMid slice"><filter id="f" y="-2" height="28"><feGaussianBlur stdDeviation="1"/></filter><ellipse cx="24" cy="9" rx="8" ry="5" filter="url(#f)"/></svg>)~"},
+        {"the same blur in a view box met in its size", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 48 24" width="24" height="24"><filter id="f" y="-2" height="28"><feGaussianBlur stdDeviation="1"/></filter><ellipse cx="14" cy="9" rx="12" ry="5" filter="url(#f)"/></svg>)~"},
+        // Lighting fills the filter's region as a flood does: shifted or blurred, the
+        // region's edge is moved or softened otherwise. Lit and cut to the shape first, or
+        // lit after the shift, it draws alike.
+        {"lighting shifted", "shifts the region its lighting fills",
+         icon(R"~(<filter id="f"><feDiffuseLighting><feDistantLight/></feDiffuseLighting><feOffset dy="1"/></filter><circle cx="11" cy="10" r="9" filter="url(#f)"/>)~")},
+        {"lighting cut to the shape, then shifted", kept,
+         icon(R"~(<filter id="f"><feDiffuseLighting><feDistantLight/></feDiffuseLighting><feComposite in2="SourceAlpha" operator="in"/><feOffset dy="1"/></filter><circle cx="11" cy="10" r="9" filter="url(#f)"/>)~")},
+        {"a shape shifted, then lit", kept,
+         icon(R"~(<filter id="f"><feOffset dy="1"/><feDiffuseLighting><feDistantLight/></feDiffuseLighting></filter><circle cx="11" cy="10" r="9" filter="url(#f)"/>)~")},
+        {"a flood blurred in a wide region", "a blur of a region the filter fills",
+         icon(R"~(<filter id="f" x="-2" y="-2" width="28" height="28"><feFlood flood-color="#36c"/><feGaussianBlur stdDeviation="1"/></filter><path d="M15.67 19L17 15L17.337 15L16 16" filter="url(#f)"/>)~")},
+        {"lighting cut to the shape, then blurred", kept,
+         icon(R"~(<filter id="f"><feDiffuseLighting><feDistantLight/></feDiffuseLighting><feComposite in2="SourceAlpha" operator="in"/><feGaussianBlur stdDeviation="0.5"/></filter><circle cx="12" cy="12" r="5" filter="url(#f)"/>)~")},
+        // A blur of no deviation computed in sRGB: librsvg passes its input on uncut by the
+        // region (a region beside the group cuts it all away on the canvas); in linear light
+        // both cut it.
+        {"a blur of no deviation in sRGB", "a blur of no deviation",
+         icon(R"~(<filter id="f" color-interpolation-filters="sRGB" width="0.05"><feGaussianBlur/></filter><g filter="url(#f)"><rect width="17" height="19"/></g>)~")},
+        {"a blur of no deviation in linear light", kept,
+         icon(R"~(<filter id="f" width="0.05"><feGaussianBlur/></filter><g filter="url(#f)"><rect width="17" height="19"/></g>)~")},
+        // A filtered shape wholly outside the picture whose region reaches into it: inside a
+        // group the canvas leaves it out, drawn as it stands both draw the region.
+        {"a filtered shape outside the picture, in a group", "wholly outside the picture, inside a group",
+         icon(R"~(<filter id="f" height="28"><feFlood flood-color="#36c"/></filter><g><circle cy="-9" r="7" filter="url(#f)"/></g>)~")},
+        {"a filtered shape outside the picture, drawn where it stands", kept,
+         icon(R"~(<filter id="f" height="28"><feFlood flood-color="#36c"/></filter><circle cy="-9" r="7" filter="url(#f)"/>)~")},
+        {"a filtered shape inside the picture, in a group", kept,
+         icon(R"~(<filter id="f" height="28"><feFlood flood-color="#36c"/></filter><g><circle cx="8" cy="3" r="7" filter="url(#f)"/></g>)~")},
+        // Noise lit: its relief changes within a pixel at 64 px, which the engines light
+        // otherwise; a shape lit draws alike.
+        {"noise lit", "lighting of noise",
+         icon(R"~(<filter id="f"><feTurbulence baseFrequency="0.2" numOctaves="2"/><feDiffuseLighting surfaceScale="2"><feDistantLight/></feDiffuseLighting></filter><g filter="url(#f)"><polygon points="19.789,18.903,21.526,4.028 39.596,11.687"/></g>)~")},
+        {"a shape lit", kept,
+         icon(R"~(<filter id="f"><feDiffuseLighting surfaceScale="2"><feDistantLight/></feDiffuseLighting></filter><circle cx="12" cy="12" r="6" filter="url(#f)"/>)~")},
     };
 }
 

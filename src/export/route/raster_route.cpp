@@ -5,6 +5,7 @@
 #include "export/route/raster_allow_list.h"
 #include "export/route/raster_css.h"
 #include "export/route/raster_cusps.h"
+#include "export/route/raster_filter_fills.h"
 #include "export/route/raster_data_image.h"
 #include "export/route/raster_extent.h"
 #include "export/route/raster_hunted.h"
@@ -1352,6 +1353,17 @@ private:
                     return p;
                 if (Problem p = filledRegionShifted(*doc_.find(*target)))
                     return p;
+                // Found by the differential hunt (raster_filter_fills.h).
+                if (Problem p = regionFillBlurredOrShifted(*doc_.find(*target)))
+                    return p;
+                if (Problem p = noiseLit(*doc_.find(*target)))
+                    return p;
+                if (Problem p = blurOfNoDeviationInSRGB(*doc_.root, *doc_.find(*target), !rules_.empty()))
+                    return p;
+                // (Nothing is drawn of an editor's hidden layer.)
+                if (const std::optional<Extents> e = own.ctmKnown && doc_.rootBox && (!own.notDrawn || own.drawnByUse) ? elementExtents(element, [this](std::string_view id) { return doc_.find(id); }, own.stroked ? own.strokeWidth : 0) : std::nullopt)
+                    if (Problem p = filteredWhollyOutsideInAGroup(*doc_.root, element, *e, own.ctm, *doc_.rootBox))
+                        return p;
                 if (Problem p = filterShiftAtTheEdge(element, [this](std::string_view id) { return doc_.find(id); },
                                                      *doc_.find(*target), own.stroked ? own.strokeWidth : 0,
                                                      own.stretch, own.shrink, doc_.edgesKnown ? doc_.userWidth : 0,
@@ -2441,6 +2453,9 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
                                     height = userLength(parsed.root->findAttr("height"));
         doc.edgesKnown = n[0] == 0 && n[1] == 0 &&
                          (!width || !height || std::abs(*width * n[3] - *height * n[2]) <= 1e-9 * *width * n[3]);
+        // Found by the differential hunt: a view box sliced to the size shows only part of it.
+        if (width && height)
+            doc.rootBox = shownPartOfTheViewBox(*doc.rootBox, *width, *height, parsed.root->attr("preserveAspectRatio").value_or(""));
     } else {
         doc.userWidth = userLength(parsed.root->findAttr("width")).value_or(0);
         doc.userHeight = userLength(parsed.root->findAttr("height")).value_or(0);

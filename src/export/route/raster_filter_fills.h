@@ -1,0 +1,48 @@
+#pragma once
+// Filters librsvg draws unlike the canvas although each primitive in them is admitted:
+// results that fill the filter's region (a flood, noise, lighting) shifted or blurred,
+// noise lit, a blur of no deviation in sRGB, a filtered shape the canvas leaves out, and
+// the part of a sliced view box the picture shows (found by the differential hunt,
+// tools/route_hunt.cpp; each measured by drawing both engines).
+#include "export/route/raster_extent.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace norv {
+
+class SVGElement;
+
+// The part of the root's view box `box` (x, y, width, height) a picture of `width` ×
+// `height` shows under `aspect` (preserveAspectRatio as written): when the box is sliced to
+// another aspect, only the part its alignment keeps; the whole box otherwise.
+std::array<double, 4> shownPartOfTheViewBox(const std::array<double, 4>& box, double width, double height,
+                                            std::string_view aspect);
+
+// A filter that blurs a result filling its region (a flood, noise or lighting, or what is
+// made of one without being cut to a shape), or that shifts one lighting fills: the engines
+// soften or move the region's edge otherwise. (A flood or noise shifted is told by
+// filledRegionShifted().) Nothing for any other filter.
+std::optional<std::string> regionFillBlurredOrShifted(const SVGElement& filter);
+
+// A filter that lights noise: its relief changes within a pixel at small sizes, and the
+// engines light it otherwise. Nothing for any other filter.
+std::optional<std::string> noiseLit(const SVGElement& filter);
+
+// A blur of no deviation (none written, or 0) in a filter that may compute in sRGB (said on
+// the primitive, the filter or an element above the filter under `root`, or anywhere in a
+// style sheet, `sheets`): librsvg passes its input on uncut by the filter's region. Nothing
+// for any other filter.
+std::optional<std::string> blurOfNoDeviationInSRGB(const SVGElement& root, const SVGElement& filter, bool sheets);
+
+// A filter on `element`, standing inside a group or other container (not directly in
+// `root`), whose geometry (`extents` in its user units, stroke included, placed by `ctm`)
+// lies wholly outside the picture's box `box`: the canvas leaves it out, its region too;
+// librsvg draws the region. Nothing otherwise.
+std::optional<std::string> filteredWhollyOutsideInAGroup(const SVGElement& root, const SVGElement& element,
+                                                         const Extents& extents, const std::array<double, 6>& ctm,
+                                                         const std::array<double, 4>& box);
+
+} // namespace norv
