@@ -384,6 +384,10 @@ inline std::vector<HuntedCase> huntedCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feTurbulence baseFrequency="0.2" numOctaves="2"/><feDiffuseLighting surfaceScale="2"><feDistantLight/></feDiffuseLighting></filter><g filter="url(#f1)"><polygon points="19.789,18.903,21.526,4.028 3.9596E1,11.687"/></g></svg>)~"},
         {"1037-2656", "lighting of noise",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feTurbulence baseFrequency="0.05 0.3" numOctaves="2" seed="3"/><feDiffuseLighting surfaceScale="2"><feDistantLight azimuth="45" elevation="30"/></feDiffuseLighting></filter><rect width="10" height="8.282" filter="url(#f1)"/></svg>)~"},
+        // A CSS blur over a grey fill and its black stroke: the engines mix them in other
+        // colour spaces.
+        {"1059-2757", "a CSS blur over more than one paint",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><style>.r1{flood-color:#36c8;filter:blur(1px)}</style><path d="M9.341 13.11L5.172 20.146L15.844 14.391ZM9.341 13.11L8.757 13.958" fill="#bbbbbb" stroke="currentColor" class="r1"/></svg>)~"},
     };
 }
 

@@ -318,6 +318,17 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<filter id="f"><feTurbulence baseFrequency="0.2" numOctaves="2"/><feDiffuseLighting surfaceScale="2"><feDistantLight/></feDiffuseLighting></filter><g filter="url(#f)"><polygon points="19.789,18.903,21.526,4.028 39.596,11.687"/></g>)~")},
         {"a shape lit", kept,
          icon(R"~(<filter id="f"><feDiffuseLighting surfaceScale="2"><feDistantLight/></feDiffuseLighting></filter><circle cx="12" cy="12" r="6" filter="url(#f)"/>)~")},
+        // A CSS blur mixes what it blurs in sRGB on the canvas, in linear light in librsvg: a
+        // grey fill beside its black stroke, or two greys side by side, part; one paint alone
+        // is only faded, alike.
+        {"a CSS blur over a grey fill and its black stroke", "a CSS blur over more than one paint",
+         icon(R"~(<rect x="4" y="4" width="16" height="16" fill="#bbb" stroke="#000" style="filter:blur(1px)"/>)~")},
+        {"a CSS blur over a group of two greys", "a CSS blur over more than one paint",
+         icon(R"~(<g style="filter:blur(1px)"><rect x="4" y="4" width="8" height="16" fill="#bbb"/><rect x="12" y="4" width="8" height="16" fill="#000"/></g>)~")},
+        {"a CSS blur over a grey fill alone", kept,
+         icon(R"~(<rect x="5" y="13" width="11" height="7" fill="#bbb" style="filter:blur(1px)"/>)~")},
+        {"a CSS shadow without a blur over a fill and its stroke", kept,
+         icon(R"~(<rect x="4" y="4" width="14" height="14" fill="#bbb" stroke="#000" style="filter:drop-shadow(1px 1px #333)"/>)~")},
     };
 }
 

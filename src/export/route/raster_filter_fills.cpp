@@ -1,6 +1,7 @@
 #include "export/route/raster_filter_fills.h"
 
 #include "document/svg_document.h"
+#include "export/route/raster_allow_list.h"
 #include "export/route/raster_css.h"
 
 #include <algorithm>
@@ -187,6 +188,35 @@ std::optional<std::string> filteredWhollyOutsideInAGroup(const SVGElement& root,
             mapped.add(ctm[0] * x + ctm[2] * y + ctm[4], ctm[1] * x + ctm[3] * y + ctm[5]);
     if (mapped.x1 < box[0] || mapped.y1 < box[1] || mapped.x0 > box[0] + box[2] || mapped.y0 > box[1] + box[3])
         return std::string("a filtered shape wholly outside the picture, inside a group (the canvas leaves it out)");
+    return std::nullopt;
+}
+
+std::optional<std::string> cssBlurMixingPaints(std::string_view functions, std::string_view element, bool filled,
+                                               bool stroked, bool paintServer)
+{
+    bool blurs = false;
+    for (const std::string_view part : splitOutside(functions, ' ')) {
+        const std::string_view item = cssTrim(part);
+        const std::size_t open = item.find('(');
+        if (open == std::string_view::npos)
+            continue;
+        const std::string_view kind = item.substr(0, open);
+        const std::string_view inside = item.substr(open + 1, item.rfind(')') - open - 1);
+        // The lengths inside: blur()'s radius, or drop-shadow()'s offsets and radius.
+        std::vector<double> lengths;
+        for (const std::string_view piece : splitOutside(inside, ' '))
+            if (const std::optional<Length> l = readLength(cssTrim(piece)))
+                lengths.push_back(l->number);
+        if ((kind == "blur" && !lengths.empty() && lengths[0] > 0) ||
+            (kind == "drop-shadow" && lengths.size() >= 3 && lengths[2] > 0))
+            blurs = true;
+    }
+    if (!blurs)
+        return std::nullopt;
+    const bool shape = element == "rect" || element == "circle" || element == "ellipse" || element == "line" ||
+                       element == "polyline" || element == "polygon" || element == "path";
+    if (!shape || (filled && stroked) || paintServer)
+        return std::string("a CSS blur over more than one paint (the canvas mixes them in sRGB, librsvg in linear light)");
     return std::nullopt;
 }
 

@@ -45,4 +45,12 @@ std::optional<std::string> filteredWhollyOutsideInAGroup(const SVGElement& root,
                                                          const Extents& extents, const std::array<double, 6>& ctm,
                                                          const std::array<double, 4>& box);
 
+// CSS filter functions (`functions`, as written) that blur (blur(), or drop-shadow() with a
+// blur radius) what may hold more than one paint: a container (`element` its local name), a
+// shape both filled and stroked, or one painted by a gradient or pattern (`paintServer`). The
+// canvas mixes the colours in sRGB, librsvg in linear light (grey and black part by 43 of
+// 255). Nothing for one solid paint, or functions that do not blur.
+std::optional<std::string> cssBlurMixingPaints(std::string_view functions, std::string_view element, bool filled,
+                                               bool stroked, bool paintServer);
+
 } // namespace norv

@@ -895,6 +895,11 @@ public:
             if (Problem p = propertySemantics(element, name, g.name, g.value, own, inherited))
                 return p;
         }
+        // Found by the differential hunt (raster_filter_fills.h), once fill and stroke are known.
+        for (const Given& g : given)
+            if (g.name == "filter" && cssTrim(g.value).substr(0, 4) != "url(")
+                if (Problem p = cssBlurMixingPaints(g.value, name, own.filled, own.stroked, std::any_of(given.begin(), given.end(), [](const Given& paint) { return (paint.name == "fill" || paint.name == "stroke") && paint.value.find("url(") != std::string_view::npos; })))
+                    return p;
         for (const SVGAttribute& attribute : element.attributes) {
             const std::optional<Length> l = readLength(attribute.value);
             if (l && l->unit == "em" && !own.sized)
