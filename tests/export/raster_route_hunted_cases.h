@@ -388,6 +388,9 @@ inline std::vector<HuntedCase> huntedCases()
         // colour spaces.
         {"1059-2757", "a CSS blur over more than one paint",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><style>.r1{flood-color:#36c8;filter:blur(1px)}</style><path d="M9.341 13.11L5.172 20.146L15.844 14.391ZM9.341 13.11L8.757 13.958" fill="#bbbbbb" stroke="currentColor" class="r1"/></svg>)~"},
+        // Noise under scale(1e-5): librsvg draws nothing of it where the canvas draws some.
+        {"1041-962", "noise shrunk",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" height="1e+05"><feTurbulence baseFrequency="1e-5" numOctaves="2" seed="3"/></filter><g transform="scale(1e-5)"><rect width="12" height="11" filter="url(#f1)"/></g></svg>)~"},
     };
 }
 

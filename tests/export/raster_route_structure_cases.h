@@ -329,6 +329,12 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<rect x="5" y="13" width="11" height="7" fill="#bbb" style="filter:blur(1px)"/>)~")},
         {"a CSS shadow without a blur over a fill and its stroke", kept,
          icon(R"~(<rect x="4" y="4" width="14" height="14" fill="#bbb" stroke="#000" style="filter:drop-shadow(1px 1px #333)"/>)~")},
+        // Noise under a transform that shrinks it 30,000 times (its frequency grown alike):
+        // the engines lose its coordinates' precision otherwise; 10,000 times draws alike.
+        {"noise shrunk 30,000 times", "noise shrunk",
+         icon(R"~(<filter id="f"><feTurbulence baseFrequency="3e-5" numOctaves="2" seed="3"/></filter><g transform="scale(3e-5)"><rect width="400000" height="366666" filter="url(#f)"/></g>)~")},
+        {"noise shrunk 10,000 times", kept,
+         icon(R"~(<filter id="f"><feTurbulence baseFrequency="1e-4" numOctaves="2" seed="3"/></filter><g transform="scale(1e-4)"><rect width="120000" height="110000" filter="url(#f)"/></g>)~")},
     };
 }
 

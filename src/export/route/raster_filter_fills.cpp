@@ -220,4 +220,14 @@ std::optional<std::string> cssBlurMixingPaints(std::string_view functions, std::
     return std::nullopt;
 }
 
+std::optional<std::string> noiseShrunk(const SVGElement& filter, double shrink)
+{
+    if (!(shrink < kNoiseShrinkLimit))
+        return std::nullopt;
+    for (const SVGElement* p : primitives(filter))
+        if (localName(p->name) == "feTurbulence")
+            return std::string("noise shrunk more than 20,000 times");
+    return std::nullopt;
+}
+
 } // namespace norv

@@ -53,4 +53,12 @@ std::optional<std::string> filteredWhollyOutsideInAGroup(const SVGElement& root,
 std::optional<std::string> cssBlurMixingPaints(std::string_view functions, std::string_view element, bool filled,
                                                bool stroked, bool paintServer);
 
+// Noise shrunk past this (the least scale the transforms above it give) is drawn otherwise:
+// seen alike under scale(1e-4), unlike under scale(3e-5) and scale(1e-5).
+inline constexpr double kNoiseShrinkLimit = 5e-5;
+
+// A filter making noise on what the transforms above it shrink by `shrink` (less than
+// kNoiseShrinkLimit): the engines lose its coordinates' precision otherwise. Nothing else.
+std::optional<std::string> noiseShrunk(const SVGElement& filter, double shrink);
+
 } // namespace norv

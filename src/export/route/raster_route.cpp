@@ -1363,6 +1363,8 @@ private:
                     return p;
                 if (Problem p = noiseLit(*doc_.find(*target)))
                     return p;
+                if (Problem p = noiseShrunk(*doc_.find(*target), own.shrink))
+                    return p;
                 if (Problem p = blurOfNoDeviationInSRGB(*doc_.root, *doc_.find(*target), !rules_.empty()))
                     return p;
                 // (Nothing is drawn of an editor's hidden layer.)
