@@ -378,6 +378,15 @@ inline std::string closedInSinglePrecision()
     return R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="4.5 22.5 5 5"><path d="m 8.206706,23.492713 h -2.413411 c -0.166522,0 -0.300581,0.13406 -0.300581,0.300581 v 2.413411 c 0,0.166522 0.134059,0.300581 0.300581,0.300581 h 2.413411 c 0.166521,0 0.300581,-0.134059 0.300581,-0.300581 v -2.413411 c 0,-0.166521 -0.13406,-0.300581 -0.300581,-0.300581 z" fill="#eee" stroke="#36c" stroke-width="0.98542714"/></svg>)~";
 }
 
+// A 24-unit icon filled by a pattern of `tile`-unit square tiles, each holding path `d`
+// stroked `width` wide.
+inline std::string tiledStroke(const char* tile, const char* d, const char* width)
+{
+    return structureIcon(std::string(R"~(<pattern id="p" patternUnits="userSpaceOnUse" width=")~") + tile +
+                         R"~(" height=")~" + tile + R"~("><path d=")~" + d + R"~(" stroke="#000" stroke-width=")~" + width +
+                         R"~("/></pattern><rect width="24" height="24" fill="url(#p)"/>)~");
+}
+
 inline std::vector<SizedStructureCase> sizedStructureCases()
 {
     const auto icon = structureIcon;
@@ -429,6 +438,25 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
          icon(R"~(<clipPath id="c"><rect x="2" y="2" width="20" height="12"/></clipPath><g clip-path="url(#c)"><path d=")~" +
               archBand(0.3) + R"~(" fill="#333"/></g>)~"),
          {16, 64, 256, 1024}, {}},
+        // A repeated tile is resampled to whole pixels on the canvas: a stroke a pixel or two
+        // wide in it parts where the tile's side in pixels is not whole (a 4-unit tile, 10.7 px
+        // at 64 px), not where it is (4.5 units, 12 px), nor once the stroke spans 3 pixels.
+        {"a thin stroke in a tile 10.7 pixels wide", tiledStroke("4", "M0.5 2.1H3.5", "0.5"), {256, 1024}, {64}},
+        {"a thin stroke in a tile 12 pixels wide", tiledStroke("4.5", "M0.5 2.1H3.5", "0.5"), {64, 256, 1024}, {}},
+        {"a thin diagonal stroke in a tile 10.7 pixels wide", tiledStroke("4", "M0.8 0.8L3.2 3.1", "0.3"), {256, 1024}, {64}},
+        {"a stroke of 2 pixels in a tile 42.7 pixels wide", tiledStroke("4", "M0.5 2.1H3.5", "0.2"), {1024}, {64, 256}},
+        {"a speck in a tile 10.7 pixels wide",
+         icon(R"~(<pattern id="p" patternUnits="userSpaceOnUse" width="4" height="4"><rect x="1" y="1" width="0.3" height="0.3"/></pattern><rect width="24" height="24" fill="url(#p)"/>)~"),
+         {64, 256, 1024}, {}},
+        // The hunt's: a sliver of a polyline filled, and a square-capped stroke half a unit wide,
+        // in 4- and 8-unit tiles. (The sliver's mean width spans 4 pixels at 1,024 px, where its
+        // tip still parts: left with librsvg there.)
+        {"1058-2366",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="4" height="4"><polyline points="3.771 3.727 -0.316 -0.703 -0.807 -1.072"/></pattern><rect width="19" height="19" fill="url(#p1)"/></svg>)~",
+         {}, {256}},
+        {"1025-40",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="8" height="8"><path d="M4.825,6.641L2.156,1.862" stroke="currentColor" stroke-width="0.515" stroke-linecap="square"/></pattern><rect x="2" y="2" width="19" height="19" fill="url(#p1)"/></svg>)~",
+         {256, 1024}, {64}},
     };
 }
 
