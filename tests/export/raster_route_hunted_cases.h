@@ -391,6 +391,10 @@ inline std::vector<HuntedCase> huntedCases()
         // Noise under scale(1e-5): librsvg draws nothing of it where the canvas draws some.
         {"1041-962", "noise shrunk",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" height="1e+05"><feTurbulence baseFrequency="1e-5" numOctaves="2" seed="3"/></filter><g transform="scale(1e-5)"><rect width="12" height="11" filter="url(#f1)"/></g></svg>)~"},
+        // An alpha transfer with an intercept fills the region; shifted, its edge moves
+        // otherwise.
+        {"1128-1901", "shifts the region an alpha transfer fills",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" x="-2" width="28"><feComponentTransfer><feFuncA type="linear" slope="0.5" intercept="0.3"/></feComponentTransfer><feOffset dx="2"/></filter><polygon points="13 10 8 8 17 14" filter="url(#f1)"/></svg>)~"},
     };
 }
 

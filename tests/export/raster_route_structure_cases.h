@@ -335,6 +335,15 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<filter id="f"><feTurbulence baseFrequency="3e-5" numOctaves="2" seed="3"/></filter><g transform="scale(3e-5)"><rect width="400000" height="366666" filter="url(#f)"/></g>)~")},
         {"noise shrunk 10,000 times", kept,
          icon(R"~(<filter id="f"><feTurbulence baseFrequency="1e-4" numOctaves="2" seed="3"/></filter><g transform="scale(1e-4)"><rect width="120000" height="110000" filter="url(#f)"/></g>)~")},
+        // An alpha transfer that raises transparent pixels (an intercept, a table from 0.3)
+        // fills the region as a flood does: shifted, its edge moves otherwise. Without the
+        // intercept, or unshifted, alike.
+        {"an alpha transfer filling the region, shifted", "shifts the region an alpha transfer fills",
+         icon(R"~(<filter id="f" x="-2" width="28"><feComponentTransfer><feFuncA type="table" tableValues="0.3 1"/></feComponentTransfer><feOffset dx="2"/></filter><polygon points="13 10 8 8 17 14" filter="url(#f)"/>)~")},
+        {"an alpha transfer keeping transparent pixels, shifted", kept,
+         icon(R"~(<filter id="f" x="-2" width="28"><feComponentTransfer><feFuncA type="linear" slope="0.5"/></feComponentTransfer><feOffset dx="2"/></filter><polygon points="13 10 8 8 17 14" filter="url(#f)"/>)~")},
+        {"an alpha transfer filling the region, unshifted", kept,
+         icon(R"~(<filter id="f" x="-2" width="28"><feComponentTransfer><feFuncA type="linear" slope="0.5" intercept="0.3"/></feComponentTransfer></filter><polygon points="13 10 8 8 17 14" filter="url(#f)"/>)~")},
     };
 }
 
@@ -457,6 +466,21 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"1025-40",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="8" height="8"><path d="M4.825,6.641L2.156,1.862" stroke="currentColor" stroke-width="0.515" stroke-linecap="square"/></pattern><rect x="2" y="2" width="19" height="19" fill="url(#p1)"/></svg>)~",
          {256, 1024}, {64}},
+        // Content in a tile reaching far past it: a stroked circle of radius 100,000 parts from
+        // about a million pixels (256 px), not at 267,000 (64 px); one of radius 10,000, or
+        // filled, alike.
+        {"a stroked circle of radius 100,000 in a tile",
+         icon(R"~(<pattern id="p" width="6" height="6"><circle cx="6" cy="6" r="1e5" fill="none" stroke="#36c8"/></pattern><rect width="19" height="19" fill="url(#p)"/>)~"),
+         {64}, {256}},
+        {"a stroked circle of radius 10,000 in a tile",
+         icon(R"~(<pattern id="p" width="6" height="6"><circle cx="6" cy="6" r="1e4" fill="none" stroke="#36c8"/></pattern><rect width="19" height="19" fill="url(#p)"/>)~"),
+         {64, 256, 1024}, {}},
+        {"a filled circle of radius 100,000 in a tile",
+         icon(R"~(<pattern id="p" width="6" height="6"><circle cx="6" cy="6" r="1e5" fill="#36c8"/></pattern><rect width="19" height="19" fill="url(#p)"/>)~"),
+         {64, 256}, {}},
+        {"1056-435",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><pattern id="p1" width="1" height="0.5" patternContentUnits="objectBoundingBox"><ellipse rx="1e+05" ry="0.126" transform="rotate(-31.802 0.25 0.25)"/></pattern><path d="M10.225 19.073C18.903 15.365 16.188 10.868 18.976 8.472" fill="url(#p1)"/></svg>)~",
+         {}, {64, 256}},
     };
 }
 

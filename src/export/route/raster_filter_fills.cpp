@@ -24,8 +24,28 @@ std::vector<const SVGElement*> primitives(const SVGElement& filter)
 // What a primitive's results are made of, followed through a filter: whether each fills the
 // region, and whether lighting or noise made it.
 struct Made {
-    bool fills = false, lit = false, noise = false;
+    bool fills = false, lit = false, noise = false, transfer = false;
 };
+
+// Whether a component transfer's alpha function raises transparent pixels (maps 0 above 0):
+// it then fills the region.
+bool raisesTransparent(const SVGElement& transfer)
+{
+    for (const SVGNode& node : transfer.children) {
+        const SVGElement* f = node.asElement();
+        if (!f || localName(f->name) != "feFuncA")
+            continue;
+        const std::string_view type = cssTrim(f->attr("type").value_or("identity"));
+        const auto number = [&](const char* name) { return parseNumberList(f->attr(name).value_or("")); };
+        if (type == "linear")
+            return !number("intercept").empty() && number("intercept").front() > 0;
+        if (type == "table" || type == "discrete")
+            return !number("tableValues").empty() && number("tableValues").front() > 0;
+        if (type == "gamma")
+            return !number("offset").empty() && number("offset").front() > 0;
+    }
+    return false;
+}
 
 // Walks a filter's primitives, giving `visit` each with what its input (`in`, or the
 // result before it) is made of.
@@ -57,6 +77,8 @@ void followFills(const SVGElement& filter, Visit&& visit)
         } else if (kind == "feOffset" || kind == "feGaussianBlur" || kind == "feColorMatrix" ||
                    kind == "feComponentTransfer") {
             out = input;
+            if (kind == "feComponentTransfer" && raisesTransparent(*p))
+                out.fills = out.transfer = true;
         } else if (kind == "feMerge") {
             for (const SVGNode& node : p->children)
                 if (const SVGElement* m = node.asElement()) {
@@ -64,6 +86,7 @@ void followFills(const SVGElement& filter, Visit&& visit)
                     out.fills = out.fills || in.fills;
                     out.lit = out.lit || in.lit;
                     out.noise = out.noise || in.noise;
+                    out.transfer = out.transfer || in.transfer;
                 }
         } else if (kind == "feBlend" || (kind == "feComposite" && cssTrim(p->attr("operator").value_or("over")) != "in" &&
                                          cssTrim(p->attr("operator").value_or("over")) != "atop")) {
@@ -72,6 +95,7 @@ void followFills(const SVGElement& filter, Visit&& visit)
             out.fills = input.fills || second.fills;
             out.lit = input.lit || second.lit;
             out.noise = input.noise || second.noise;
+            out.transfer = input.transfer || second.transfer;
         }
         // (A composite `in` or `atop` cuts its input to the shape of its second.)
         last = out;
@@ -138,6 +162,8 @@ std::optional<std::string> regionFillBlurredOrShifted(const SVGElement& filter)
             found = "a blur of a region the filter fills (flood, noise or lighting)";
         else if (kind == "feOffset" && input.lit)
             found = "a filter that shifts the region its lighting fills";
+        else if (kind == "feOffset" && input.transfer)
+            found = "a filter that shifts the region an alpha transfer fills";
     });
     return found;
 }

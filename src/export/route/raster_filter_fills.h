@@ -21,9 +21,10 @@ class SVGElement;
 std::array<double, 4> shownPartOfTheViewBox(const std::array<double, 4>& box, double width, double height,
                                             std::string_view aspect);
 
-// A filter that blurs a result filling its region (a flood, noise or lighting, or what is
-// made of one without being cut to a shape), or that shifts one lighting fills: the engines
-// soften or move the region's edge otherwise. (A flood or noise shifted is told by
+// A filter that blurs a result filling its region (a flood, noise, lighting, an alpha
+// transfer raising transparent pixels, or what is made of one without being cut to a shape),
+// or that shifts one lighting or such a transfer fills: the engines soften or move the
+// region's edge otherwise. (A flood or noise shifted is told by
 // filledRegionShifted().) Nothing for any other filter.
 std::optional<std::string> regionFillBlurredOrShifted(const SVGElement& filter);
 

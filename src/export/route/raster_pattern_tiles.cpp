@@ -40,8 +40,17 @@ std::optional<std::string> property(const SVGElement& element, std::string_view 
 struct Paint {
     bool filled = true, stroked = false;
     double strokeWidth = 1;
-    double scale = 1; // the least the transforms inside the tile stretch
+    double scale = 1;   // the least the transforms inside the tile stretch
+    double stretch = 1; // the most
 };
+
+// The most a matrix stretches a length (its larger singular value).
+double mostScale(const std::array<double, 6>& m)
+{
+    const double a = m[0], b = m[1], c = m[2], d = m[3];
+    const double t = a * a + b * b + c * c + d * d, det = a * d - b * c;
+    return std::sqrt(std::max(0.0, (t + std::sqrt(std::max(0.0, t * t - 4 * det * det))) / 2));
+}
 
 // The mean width of a filled outline: twice its area (the polygon of its pieces' ends) over
 // its perimeter; 0 when it encloses nothing or does not read.
@@ -90,12 +99,17 @@ std::optional<double> smallerSide(const SVGElement& shape, std::string_view kind
     return std::nullopt;
 }
 
-void visit(const SVGElement& element, Paint paint, double& thinnest, int depth)
+void visit(const SVGElement& element, Paint paint, TileContent& content, int depth)
 {
+    double& thinnest = content.thinnest;
     const std::string_view kind = localName(element.name);
     if (std::optional<std::string> t = property(element, "transform"); t && kind != "pattern") {
         const std::optional<std::array<double, 6>> m = transformMatrix(*t);
         paint.scale *= m ? leastScale(*m) : 0;
+        paint.stretch *= m ? mostScale(*m) : 1e30;
+        // (The shift a transform adds is not told: a margin of its numbers.)
+        if (m)
+            content.fillReach = std::max({content.fillReach, std::abs((*m)[4]), std::abs((*m)[5])});
     }
     if (const auto fill = property(element, "fill"))
         paint.filled = *fill != "none";
@@ -114,6 +128,15 @@ void visit(const SVGElement& element, Paint paint, double& thinnest, int depth)
         const std::optional<Extents> extents =
             elementExtents(element, [](std::string_view) -> const SVGElement* { return nullptr; }, 0);
         const double longest = extents ? std::max(extents->outer.width(), extents->outer.height()) : 1e30;
+        const double reach = (extents ? std::max({std::abs(extents->outer.x0), std::abs(extents->outer.x1),
+                                                  std::abs(extents->outer.y0), std::abs(extents->outer.y1)})
+                                      : 1e30) *
+                             paint.stretch;
+        content.drawn = true;
+        if (paint.stroked)
+            content.strokeReach = std::max(content.strokeReach, reach);
+        if (paint.filled)
+            content.fillReach = std::max(content.fillReach, reach);
         const auto note = [&](double thin) {
             if (longest >= kElongated * thin)
                 thinnest = std::min(thinnest, thin * paint.scale);
@@ -133,72 +156,87 @@ void visit(const SVGElement& element, Paint paint, double& thinnest, int depth)
             thinnest = 0;
         for (const SVGNode& node : element.children)
             if (const SVGElement* child = node.asElement())
-                visit(*child, paint, thinnest, depth + 1);
+                visit(*child, paint, content, depth + 1);
         return;
     }
     if (kind == "title" || kind == "desc" || kind == "metadata" || kind == "defs" || kind == "linearGradient" ||
         kind == "radialGradient" || kind == "clipPath" || kind == "mask" || kind == "filter" || kind == "style")
         return;
     thinnest = 0; // text, images, uses, nested viewports: not told
+    content.drawn = true;
 }
 
 } // namespace
 
-double thinnestInTile(const std::vector<const SVGElement*>& chain, bool sheets)
+TileContent tileContent(const std::vector<const SVGElement*>& chain, bool sheets)
 {
-    if (sheets)
-        return 0;
+    TileContent content;
     for (const SVGElement* pattern : chain) {
         if (std::none_of(pattern->children.begin(), pattern->children.end(),
                          [](const SVGNode& n) { return n.asElement() != nullptr; }))
             continue;
-        double thinnest = 1e30;
-        Paint paint;
         // What the pattern element itself sets reaches its content.
-        visit(*pattern, paint, thinnest, 0);
-        return thinnest;
+        visit(*pattern, Paint{}, content, 0);
+        break;
     }
-    return 1e30; // an empty tile draws nothing
+    if (sheets && content.drawn)
+        content.thinnest = 0;
+    return content;
 }
 
-double tileContentScale(const std::vector<const SVGElement*>& chain, double width, double height, double boxWidth,
-                        double boxHeight)
+double thinnestInTile(const std::vector<const SVGElement*>& chain, bool sheets)
 {
-    for (const SVGElement* pattern : chain) {
+    return tileContent(chain, sheets).thinnest;
+}
+
+std::pair<double, double> tileContentScale(const std::vector<const SVGElement*>& chain, double width, double height,
+                                           double boxWidth, double boxHeight)
+{
+    for (const SVGElement* pattern : chain)
         if (const std::string* box = pattern->findAttr("viewBox")) {
             const std::vector<double> n = parseNumberList(*box);
-            return n.size() == 4 && n[2] > 0 && n[3] > 0 ? std::min(width / n[2], height / n[3]) : 0;
+            if (n.size() != 4 || !(n[2] > 0) || !(n[3] > 0))
+                return {0, 0};
+            return {std::min(width / n[2], height / n[3]), std::max(width / n[2], height / n[3])};
         }
-    }
     for (const SVGElement* pattern : chain)
         if (const std::string* units = pattern->findAttr("patternContentUnits"))
-            return cssTrim(*units) == "objectBoundingBox" ? std::min(boxWidth, boxHeight) : 1;
-    return 1;
+            return cssTrim(*units) == "objectBoundingBox"
+                       ? std::pair<double, double>{std::min(boxWidth, boxHeight), std::max(boxWidth, boxHeight)}
+                       : std::pair<double, double>{1, 1};
+    return {1, 1};
 }
 
-bool thinTileParts(const TileOfThinContent& tile, double scale)
+bool patternTileParts(const PatternTile& tile, double scale)
 {
+    if (tile.strokeReach * scale > kTileStrokeReachPixels || tile.fillReach * scale > kTileFillReachPixels)
+        return true;
     if (tile.thinnest * scale >= kThinTileContentPixels)
         return false;
     const auto whole = [](double pixels) { return std::abs(pixels - std::round(pixels)) <= kWholeTilePixels; };
     return !tile.alongTheAxes || !whole(tile.width * scale) || !whole(tile.height * scale);
 }
 
-TileOfThinContent measureThinTile(const std::vector<const SVGElement*>& chain, double width, double height,
-                                  const std::optional<std::array<double, 6>>& placed, double shrink, double boxWidth,
-                                  double boxHeight, bool sheets)
+std::optional<PatternTile> measurePatternTile(const std::vector<const SVGElement*>& chain, double width, double height,
+                                              const std::optional<std::array<double, 6>>& placed, double shrink,
+                                              double stretch, double boxWidth, double boxHeight, bool sheets)
 {
-    TileOfThinContent tile;
-    const double content = thinnestInTile(chain, sheets) * tileContentScale(chain, width, height, boxWidth, boxHeight);
+    const TileContent content = tileContent(chain, sheets);
+    if (!content.drawn)
+        return std::nullopt;
+    const auto [least, most] = tileContentScale(chain, width, height, boxWidth, boxHeight);
+    PatternTile tile;
     if (placed) {
         const std::array<double, 6>& m = *placed;
         tile.alongTheAxes = m[1] == 0 && m[2] == 0;
         tile.width = width * std::abs(m[0]);
         tile.height = height * std::abs(m[3]);
-        tile.thinnest = content * leastScale(m);
-    } else {
-        tile.thinnest = content * shrink;
+        shrink = leastScale(m);
+        stretch = mostScale(m);
     }
+    tile.thinnest = content.thinnest * least * shrink;
+    tile.strokeReach = content.strokeReach * most * stretch;
+    tile.fillReach = content.fillReach * most * stretch;
     return tile;
 }
 

@@ -1978,24 +1978,31 @@ private:
         useShrink_ = std::min(useShrink_, shrink);
     }
 
-    // A pattern painted on an element: its tile's smallest side in the element's user
-    // units, shrunk by the pattern's transform and by what is above the element.
-    void noteThinTile(const std::vector<const SVGElement*>& chain, double w, double h,
-                      const std::optional<std::string>& transform, const SVGElement& element, const Context& own)
+    // A pattern tile painted on an element, as the root sees it (raster_pattern_tiles.h); thin
+    // content counts only where it `repeats`.
+    void notePatternTile(const std::vector<const SVGElement*>& chain, double w, double h,
+                          const std::optional<std::string>& transform, const SVGElement& element, const Context& own,
+                          bool repeats)
     {
         const std::optional<std::array<double, 6>> own_ = transform ? transformMatrix(*transform)
                                                                     : std::optional<std::array<double, 6>>({1, 0, 0, 1, 0, 0});
         const std::optional<std::array<double, 6>> placed =
             own_ && own.ctmKnown && !own.drawnByUse ? std::optional(compose(own.ctm, *own_)) : std::nullopt;
         const std::optional<Extents> box = elementExtents(element, [this](std::string_view id) { return doc_.find(id); }, 0);
-        const TileOfThinContent tile =
-            measureThinTile(chain, w, h, placed, own.shrink * (transform ? transformScale(*transform).shrink : 1),
-                            box && !box->inner.empty ? box->inner.width() : 0, box && !box->inner.empty ? box->inner.height() : 0,
-                            !rules_.empty());
-        if (tile.thinnest < 1e29)
-            thinTiles_.push_back(tile);
+        const double patternScale[2] = {transform ? transformScale(*transform).shrink : 1,
+                                        transform ? transformScale(*transform).stretch : 1};
+        if (const std::optional<PatternTile> tile = measurePatternTile(
+                chain, w, h, placed, own.shrink * patternScale[0], own.stretch * patternScale[1],
+                box && !box->inner.empty ? box->inner.width() : 0, box && !box->inner.empty ? box->inner.height() : 0,
+                !rules_.empty())) {
+            patternTiles_.push_back(*tile);
+            if (!repeats)
+                patternTiles_.back().thinnest = 1e30;
+        }
     }
 
+    // A pattern painted on an element: its tile's smallest side in the element's user
+    // units, shrunk by the pattern's transform and by what is above the element.
     Problem notePattern(const SVGElement& pattern, const SVGElement& element, const Context& own)
     {
         std::optional<std::string> width, height, units, transform, x, y;
@@ -2029,8 +2036,7 @@ private:
         }
         const double tile = std::min(*w, *h) * (transform ? transformScale(*transform).shrink : 1) * own.shrink;
         // Found by the differential hunt (raster_pattern_tiles.h).
-        if (repeats)
-            noteThinTile(templateChain(pattern).elements, *w, *h, transform, element, own);
+        notePatternTile(templateChain(pattern).elements, *w, *h, transform, element, own, repeats);
         for (double* smallest : {own.drawnByUse ? &smallestUsedTile_ : &smallestTile_,
                                  repeats ? (own.drawnByUse ? &smallestUsedRepeatedTile_ : &smallestRepeatedTile_) : nullptr})
             if (smallest)
@@ -2048,7 +2054,7 @@ public:
     // The shapes clipped by their own outline: each one's mean width and area.
     const std::vector<RasterRoute::OwnOutlineClip>& ownOutlineClips() const { return ownOutlineClips_; }
     // The repeated pattern tiles painted, with their thinnest content.
-    const std::vector<TileOfThinContent>& thinTiles() const { return thinTiles_; }
+    const std::vector<PatternTile>& patternTiles() const { return patternTiles_; }
     // The least scale at which a curve end parts once its stroke spans some pixels (0: none).
     double curveEndScale() const
     {
@@ -2359,7 +2365,7 @@ private:
     double blur_ = 0, maxStretch_ = 1, useStretch_ = 0, reach_ = 0, directReach_ = 0;
     double useShrink_ = 1, smallestTile_ = 0, smallestUsedTile_ = 0;
     double smallestRepeatedTile_ = 0, smallestUsedRepeatedTile_ = 0;
-    std::vector<TileOfThinContent> thinTiles_;
+    std::vector<PatternTile> patternTiles_;
     double quadraticHair_ = 0, quadraticUsedHair_ = 0;
     double curveEndScale_ = 0, curveEndUsedScale_ = 0;
     std::vector<RasterRoute::OwnOutlineClip> ownOutlineClips_;
@@ -2516,7 +2522,7 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     route.directReach = walk.directReach();
     route.smallestTile = walk.smallestTile();
     route.smallestRepeatedTile = walk.smallestRepeatedTile();
-    route.thinTiles = walk.thinTiles();
+    route.patternTiles = walk.patternTiles();
     route.quadraticHair = walk.quadraticHair();
     route.curveEndScale = walk.curveEndScale();
     route.ownOutlineClips = walk.ownOutlineClips();
@@ -2558,8 +2564,8 @@ bool RasterRoute::nativeAt(int width, int height) const
     if (curveEndScale > 0 && scale >= curveEndScale)
         return false;
     // Found by the differential hunt: thin content in a tile resampled to whole pixels.
-    for (const TileOfThinContent& tile : thinTiles)
-        if (thinTileParts(tile, sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height)))
+    for (const PatternTile& tile : patternTiles)
+        if (patternTileParts(tile, sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height)))
             return false;
     if (quadraticHair > 0) {
         const double least = sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height);

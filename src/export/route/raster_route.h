@@ -61,9 +61,9 @@ struct RasterRoute {
     };
     std::vector<OwnOutlineClip> ownOutlineClips;
     // The canvas draws a repeated pattern tile resampled to whole pixels: content thinner
-    // than a few pixels in it parts where a tile's side in pixels is not whole. Each repeated
-    // tile holding such content, as the root sees it.
-    std::vector<TileOfThinContent> thinTiles;
+    // than a few pixels in it parts where a tile's side in pixels is not whole; and content
+    // reaching far past a tile parts from some size. Each tile painted, as the root sees it.
+    std::vector<PatternTile> patternTiles;
 
     // Whether librsvg draws the document as the canvas does at width × height pixels.
     bool nativeAt(int width, int height) const;
