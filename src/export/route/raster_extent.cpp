@@ -587,6 +587,10 @@ struct Parting {
 // the wider band parts only from strokes of this many pixels (measured parting from 21 px,
 // alike at 16 px; the others from 10.7 px, alike at 5.3 px).
 constexpr double kTurnedEndStrokePixels = 16;
+// A bit of a curve far shorter than the width turns its end otherwise only from strokes of
+// this many pixels (elementary's audio-headset's, alone: alike under 27 px, parting from
+// 40 px; the file alike at 16 to 24 px).
+constexpr double kBitOfACurveStrokePixels = 24;
 
 // One end of a cubic whose direction a control point `hair` away sets, turned `turn`
 // degrees from the way the curve arrives: where the engines part (tools/hair_band.cpp, both
@@ -604,7 +608,7 @@ Parting cubicEndParts(double hair, double turn, double span, bool capped, const 
     // turns the end alike until the stroke is some pixels wide (alike under strokes of 27 px,
     // parting from 40 px).
     if (!round && hair <= w / 500 && turn >= 55 && span <= w / 100)
-        return {false, kTurnedEndStrokePixels};
+        return {false, kBitOfACurveStrokePixels};
     if (!round && hair <= w / 500 && turn >= 55 && w >= span * 0.12)
         return {true};
     // An end turned back and capped, at any distance under the width (a round cap only
