@@ -35,7 +35,8 @@ bool raisesTransparent(const SVGElement& transfer)
         const SVGElement* f = node.asElement();
         if (!f || localName(f->name) != "feFuncA")
             continue;
-        const std::string_view type = cssTrim(f->attr("type").value_or("identity"));
+        const std::string written = f->attr("type").value_or("identity");
+        const std::string_view type = cssTrim(written);
         const auto number = [&](const char* name) { return parseNumberList(f->attr(name).value_or("")); };
         if (type == "linear")
             return !number("intercept").empty() && number("intercept").front() > 0;
