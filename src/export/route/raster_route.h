@@ -5,6 +5,8 @@
 // the web engine draws it as the canvas shows it. A text our parser refuses, or one the
 // canvas refuses as too large to display, also goes to the web engine, which gives the
 // outcome such a document has always had.
+#include "export/route/raster_pattern_tiles.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +60,10 @@ struct RasterRoute {
         double thinnest = 0, widest = 0, area = 0, edge = 0;
     };
     std::vector<OwnOutlineClip> ownOutlineClips;
+    // The canvas draws a repeated pattern tile resampled to whole pixels: content thinner
+    // than a few pixels in it parts where a tile's side in pixels is not whole; and content
+    // reaching far past a tile parts from some size. Each tile painted, as the root sees it.
+    std::vector<PatternTile> patternTiles;
 
     // Whether librsvg draws the document as the canvas does at width × height pixels.
     bool nativeAt(int width, int height) const;
