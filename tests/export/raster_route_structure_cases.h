@@ -370,6 +370,39 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
          icon(R"~(<clipPath id="c"><rect x="2" y="2" width="20" height="12"/></clipPath><g clip-path="url(#c)"><path d=")~" +
               archBand(0.3) + R"~(" fill="#333"/></g>)~"),
          {16, 64, 256, 1024}, {}},
+        // Strokes under a pixel: the page draws a line a pixel wide whose alpha the width
+        // scales, so a path that runs back along itself is painted twice there (the hunt's
+        // finds, 0.3 unit at 64 px: 0.8 px).
+        {"a thin polyline folded back along the image's edge (1059-1288)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><polyline points="0 0 0 24 0 0" stroke="#3366cc" stroke-width="0.30000000000000004"/></svg>)~",
+         {256, 1024}, {64}},
+        {"a thin polygon whose sides run back along each other (1001-1864)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 48 24" width="24" height="24"><polygon points="-8 -5 60 -6 53 -6" stroke="currentColor" stroke-width="0.535"/></svg>)~",
+         {256, 1024}, {64}},
+        {"a thin path closed back along its first side (1010-557)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-12 -12,24 24" width="24" height="24"><path d="M 1.2e1,-12 H -12 V -1.2e1 H -12 Z" style="fill:gray;stroke:#33aa55;stroke-width:0.30000000000000004"/></svg>)~",
+         {256, 1024}, {64}},
+        {"a thin triangle of no width under a turn (1036-2545)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><polygon points="40.334 14.218 12.78 5.901 34.225 12.325" transform="rotate(-15)" style="fill:#bbbbbb;stroke:#36c8;stroke-width:0.30000000000000004"/></svg>)~",
+         {256, 1024}, {64}},
+        {"a thin polyline folded back along a diagonal (1050-2591)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><polyline points="-12 -12 12 12 -12 -12" stroke="rgba(20,40,160,1)" stroke-width="0.30000000000000004"/></svg>)~",
+         {256, 1024}, {64}},
+        {"a thin fold in the middle of the image",
+         icon(R"~(<polyline points="12.1 2 12.1 22 12.1 2" fill="none" stroke="#36c" stroke-width="0.3"/>)~"), {256, 1024},
+         {64}},
+        // Near misses: the same line drawn twice by two elements (each engine paints both), a
+        // fold a pixel wide at 64 px (stroked by its outline on the page too), a faint fold
+        // (a tenth of alpha doubled gains too little to see) and a short one (4 units).
+        {"a thin line drawn back by a second element",
+         icon(R"~(<line x1="0" y1="0" x2="0" y2="24" stroke="#36c" stroke-width="0.3"/><line x1="0" y1="24" x2="0" y2="0" stroke="#36c" stroke-width="0.3"/>)~"),
+         {64, 256}, {}},
+        {"a fold stroked wider than a pixel",
+         icon(R"~(<polyline points="0 0 0 24 0 0" stroke="#36c" stroke-width="0.45"/>)~"), {64, 256}, {}},
+        {"a faint thin fold", icon(R"~(<polyline points="0 0 0 24 0 0" stroke="#36c" stroke-width="0.3" stroke-opacity="0.1"/>)~"),
+         {64, 256}, {}},
+        {"a short thin fold", icon(R"~(<polyline points="12.1 2 12.1 4 12.1 2" fill="none" stroke="#36c" stroke-width="0.3"/>)~"),
+         {64, 256}, {}},
     };
 }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "raster_thin_strokes.h"
+
 namespace norv {
 
 struct SVGDocument;
@@ -58,6 +60,9 @@ struct RasterRoute {
         double thinnest = 0, widest = 0, area = 0, edge = 0;
     };
     std::vector<OwnOutlineClip> ownOutlineClips;
+    // The page draws a stroke no wider than a pixel as a line a pixel wide, which parts where
+    // a path runs back along itself: the scales (pixels per root unit) at which one does.
+    std::vector<ScaleBand> thinStrokes;
 
     // Whether librsvg draws the document as the canvas does at width × height pixels.
     bool nativeAt(int width, int height) const;
