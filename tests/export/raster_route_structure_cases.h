@@ -403,6 +403,19 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
          {64, 256}, {}},
         {"a short thin fold", icon(R"~(<polyline points="12.1 2 12.1 4 12.1 2" fill="none" stroke="#36c" stroke-width="0.3"/>)~"),
          {64, 256}, {}},
+        // A cubic's end that a control point a tenth of a unit away turns, under a stroke of
+        // 6.9 px (1007-846: turned 158° under 2.6 units at 64 px), 10.7 px (1027-1660: 90°,
+        // its first control point on its start, 4 units at 64 px) and 13.4 px (1031-209:
+        // 130°, 1.25 units at 256 px): the hair rule's wider tier parted from 8 and 16 px.
+        {"a cubic's end turned back by a hair under a 6.9-px stroke (1007-846)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><path d="M7.613 6.042C12.598 11.649 15.546 19.039 15.546 18.939" stroke="currentColor" stroke-width="2.581"/></svg>)~",
+         {16}, {64, 256}},
+        {"a cubic's end turned square by a hair under a 10.7-px stroke (1027-1660)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><path d="M24 0C24 0 0 0.1 0 0" stroke="#7f7f7f" stroke-width="4"/></svg>)~",
+         {16}, {64, 256}},
+        {"a cubic's end turned 130° by a hair under a 13.4-px stroke (1031-209)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><path d="M8.925 19.371C14.729 7.703 8.876 12.747 8.876 12.647" fill="none" stroke="#333333" stroke-width="1.252"/></svg>)~",
+         {16, 64}, {256, 1024}},
     };
 }
 

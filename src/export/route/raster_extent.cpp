@@ -585,8 +585,15 @@ struct Parting {
 
 // Beyond an end turned within a hair of it, where the engines part from the narrower strokes,
 // the wider band parts only from strokes of this many pixels (measured parting from 21 px,
-// alike at 16 px; the others from 10.7 px, alike at 5.3 px).
-constexpr double kTurnedEndStrokePixels = 16;
+// alike at 16 px; the hunt's 1027-1660, an end turned square under a 10.7-px stroke, and
+// 1031-209, turned 130° under 13.4 px, parted below; sending such ends away from 8 px moves
+// no real file; the others from 10.7 px, alike at 5.3 px).
+constexpr double kTurnedEndStrokePixels = 8;
+// A bit of a curve far shorter than the width turns the stroke's end otherwise from strokes
+// of this many pixels (alike under 27 px, parting from 40 px).
+constexpr double kBitOfACurveStrokePixels = 16;
+// A quadratic's end of that band, turned 130° and more or less (as first measured).
+constexpr double kQuadraticEndStrokePixels[2] = {8, 16};
 
 // One end of a cubic whose direction a control point `hair` away sets, turned `turn`
 // degrees from the way the curve arrives: where the engines part (tools/hair_band.cpp, both
@@ -604,7 +611,7 @@ Parting cubicEndParts(double hair, double turn, double span, bool capped, const 
     // turns the end alike until the stroke is some pixels wide (alike under strokes of 27 px,
     // parting from 40 px).
     if (!round && hair <= w / 500 && turn >= 55 && span <= w / 100)
-        return {false, kTurnedEndStrokePixels};
+        return {false, kBitOfACurveStrokePixels};
     if (!round && hair <= w / 500 && turn >= 55 && w >= span * 0.12)
         return {true};
     // An end turned back and capped, at any distance under the width (a round cap only
@@ -694,7 +701,7 @@ CurveEnds judgeCurveEnds(std::string_view d, const StrokeEnds& stroke)
                     // thirtieth: seen parting at a fortieth; within a quarter of it where the
                     // end turns a right angle or more).
                     else if (hair <= stroke.width / 30 || (turn >= 80 && hair <= stroke.width / 4))
-                        out.noteParting(stroke.width, turn >= 130 ? kCurveEndStrokePixels : kTurnedEndStrokePixels);
+                        out.noteParting(stroke.width, turn >= 130 ? kQuadraticEndStrokePixels[0] : kQuadraticEndStrokePixels[1]);
                     // Below some pixels when it turns, a twentieth of that when it does not:
                     // noted as the hair that parts at kQuadraticHairPixels.
                     const double parting = turn >= 40 ? hair : hair * 20;
