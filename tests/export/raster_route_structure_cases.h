@@ -338,11 +338,32 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a closing segment of a thousandth of the stroke's width", closingHair("0.004", ""), {64}, {256, 1024}},
         // One join of the hair sharp, the other blunt: the page spikes the sharp one.
         {"a closing hair whose join with the last curve alone spikes", oneJoinSpiking(), {64}, {128, 256, 1024}},
+        // Elementary's edit-clear (24)'s handle highlight as the file writes it: its hair's
+        // joins spike at 34° between curves that run on straight (from a 12-px stroke).
+        {"a closing hair spiking at 34° between curves",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="none" stroke="#000" d="m 17.578054,1.5621796 c -0.736891,0.00954 -1.264014,0.3293179 -1.821071,1.0059203 -0.557057,0.6766024 -1.055877,1.7117493 -1.460138,2.8198749 -0.404261,1.1081255 -0.728686,2.2819413 -1.033581,3.3145899 -0.145459,0.4926574 -0.263553,0.9423715 -0.410151,1.3522203 l 0.246091,0.09894 c 0.947662,-1.4068532 2.488015,-3.3194221 3.69136,-5.2769586 0.681057,-1.1079071 1.171833,-2.165678 1.263265,-2.7539129 0.04572,-0.2941175 -0.0054,-0.4260185 -0.01641,-0.4452435 -0.0097,-0.016893 -0.0594,-0.047291 -0.24609,-0.098943 -0.0658,-0.00415 -0.126325,-0.017616 -0.213279,-0.016491 z"/></svg>)~",
+         {64, 256}, {1024}},
+        // A triangle's corner of 30° closed by a hair turned back 169° from the side before it:
+        // librsvg mitres the corner, the page bevels the hair's sharp join (unlike from 5.3 px
+        // of stroke, 128 px here). The same corner closed by a hair along its last side joins
+        // as librsvg does.
+        {"a corner closed by a hair the page bevels",
+         icon(R"~(<path fill="none" stroke="#000" d="M12,12 L19,12 L18.062159033,8.500006840 L11.999981206,12.000006840 Z"/>)~"),
+         {64}, {256, 1024}},
+        {"a corner closed by a hair along its last side",
+         icon(R"~(<path fill="none" stroke="#000" d="M12,12 L19,12 L15.49998,5.937822174 L11.99998,12 Z"/>)~"),
+         {64, 256, 1024}, {}},
+        // A spike of 14° at the hair beside a right angle, under a miter limit of 10: unlike
+        // from 3.3 px of stroke (80 px here).
+        {"a sharp spike at a hair beside a corner",
+         icon(R"~(<path fill="none" stroke="#000" stroke-miterlimit="10" d="M12,12 L19,12 L12.000019487,5.000004499 L12.000019487,12.000004499 Z"/>)~"),
+         {}, {256, 1024}},
         // A bit of a curve at a stroke's start, far shorter than the width (elementary's
-        // audio-headset, seen 12 units wide): the start's direction parts from a 40-px stroke.
+        // audio-headset, seen 12 units wide): the start's direction parts from a 40-px stroke
+        // (alike at 20 and 27 px: 192 and 256 px here).
         {"a bit of a curve setting a stroke's start",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="50 60 12 12"><g transform="matrix(1.25,0,0,-1.25,0,80)"><path transform="translate(42.0488,9.3711)" d="m 0,0 c 0.001,0 0.001,0 0.001,0.001 0.918,1.035 3.054,6.228 5.134,12.587 2.258,6.898 3.633,12.676 3.194,13.33" fill="none" stroke="#231f20"/></g></svg>)~",
-         {64, 128}, {384, 1024}},
+         {64, 128, 192}, {384, 1024}},
         // The same spike painted faintly (elementary's contact-new strokes its at 5 %), and
         // under a style's opacity that wins over a faint attribute.
         {"a spiking closing hair at 12 % opacity", oneJoinSpiking(R"~( opacity="0.12")~"), {64, 256, 1024}, {}},

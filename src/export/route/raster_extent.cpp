@@ -589,9 +589,10 @@ struct Parting {
 // 1031-209, turned 130° under 13.4 px, parted below; sending such ends away from 8 px moves
 // no real file; the others from 10.7 px, alike at 5.3 px).
 constexpr double kTurnedEndStrokePixels = 8;
-// A bit of a curve far shorter than the width turns the stroke's end otherwise from strokes
-// of this many pixels (alike under 27 px, parting from 40 px).
-constexpr double kBitOfACurveStrokePixels = 16;
+// A bit of a curve far shorter than the width turns its end otherwise only from strokes of
+// this many pixels (elementary's audio-headset's, alone: alike under 27 px, parting from
+// 40 px; the file alike at 16 to 24 px).
+constexpr double kBitOfACurveStrokePixels = 24;
 // A quadratic's end of that band, turned 130° and more or less (as first measured).
 constexpr double kQuadraticEndStrokePixels[2] = {8, 16};
 
