@@ -587,9 +587,10 @@ struct Parting {
 // Beyond an end turned within a hair of it, where the engines part from the narrower strokes,
 // the wider band parts only from strokes of this many pixels (measured parting from 21 px,
 // alike at 16 px; the hunt's 1027-1660, an end turned square under a 10.7-px stroke, and
-// 1031-209, turned 130° under 13.4 px, parted below; sending such ends away from 8 px moves
-// no real file; the others from 10.7 px, alike at 5.3 px).
-constexpr double kTurnedEndStrokePixels = 8;
+// 1031-209, turned 130° under 13.4 px, parted below; from 10 px no real file moves at any
+// size, from 8 px the flag sm would leave at 1,600 px where it is drawn alike; the others
+// from 10.7 px, alike at 5.3 px).
+constexpr double kTurnedEndStrokePixels = 10;
 // A bit of a curve far shorter than the width turns its end otherwise only from strokes of
 // this many pixels (elementary's audio-headset's, alone: alike under 27 px, parting from
 // 40 px; the file alike at 16 to 24 px).
