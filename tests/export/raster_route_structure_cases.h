@@ -596,6 +596,52 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"1056-435",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><pattern id="p1" width="1" height="0.5" patternContentUnits="objectBoundingBox"><ellipse rx="1e+05" ry="0.126" transform="rotate(-31.802 0.25 0.25)"/></pattern><path d="M10.225 19.073C18.903 15.365 16.188 10.868 18.976 8.472" fill="url(#p1)"/></svg>)~",
          {}, {64, 256}},
+        // Strokes under a pixel: the page draws a line a pixel wide whose alpha the width
+        // scales, so a path that runs back along itself is painted twice there (the hunt's
+        // finds, 0.3 unit at 64 px: 0.8 px).
+        {"a thin polyline folded back along the image's edge (1059-1288)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><polyline points="0 0 0 24 0 0" stroke="#3366cc" stroke-width="0.30000000000000004"/></svg>)~",
+         {256, 1024}, {64}},
+        {"a thin polygon whose sides run back along each other (1001-1864)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 48 24" width="24" height="24"><polygon points="-8 -5 60 -6 53 -6" stroke="currentColor" stroke-width="0.535"/></svg>)~",
+         {256, 1024}, {64}},
+        {"a thin path closed back along its first side (1010-557)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-12 -12,24 24" width="24" height="24"><path d="M 1.2e1,-12 H -12 V -1.2e1 H -12 Z" style="fill:gray;stroke:#33aa55;stroke-width:0.30000000000000004"/></svg>)~",
+         {256, 1024}, {64}},
+        {"a thin triangle of no width under a turn (1036-2545)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><polygon points="40.334 14.218 12.78 5.901 34.225 12.325" transform="rotate(-15)" style="fill:#bbbbbb;stroke:#36c8;stroke-width:0.30000000000000004"/></svg>)~",
+         {256, 1024}, {64}},
+        {"a thin polyline folded back along a diagonal (1050-2591)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><polyline points="-12 -12 12 12 -12 -12" stroke="rgba(20,40,160,1)" stroke-width="0.30000000000000004"/></svg>)~",
+         {256, 1024}, {64}},
+        {"a thin fold in the middle of the image",
+         icon(R"~(<polyline points="12.1 2 12.1 22 12.1 2" fill="none" stroke="#36c" stroke-width="0.3"/>)~"), {256, 1024},
+         {64}},
+        // Near misses: the same line drawn twice by two elements (each engine paints both), a
+        // fold a pixel wide at 64 px (stroked by its outline on the page too), a faint fold
+        // (a tenth of alpha doubled gains too little to see) and a short one (4 units).
+        {"a thin line drawn back by a second element",
+         icon(R"~(<line x1="0" y1="0" x2="0" y2="24" stroke="#36c" stroke-width="0.3"/><line x1="0" y1="24" x2="0" y2="0" stroke="#36c" stroke-width="0.3"/>)~"),
+         {64, 256}, {}},
+        {"a fold stroked wider than a pixel",
+         icon(R"~(<polyline points="0 0 0 24 0 0" stroke="#36c" stroke-width="0.45"/>)~"), {64, 256}, {}},
+        {"a faint thin fold", icon(R"~(<polyline points="0 0 0 24 0 0" stroke="#36c" stroke-width="0.3" stroke-opacity="0.1"/>)~"),
+         {64, 256}, {}},
+        {"a short thin fold", icon(R"~(<polyline points="12.1 2 12.1 4 12.1 2" fill="none" stroke="#36c" stroke-width="0.3"/>)~"),
+         {64, 256}, {}},
+        // A cubic's end that a control point a tenth of a unit away turns, under a stroke of
+        // 6.9 px (1007-846: turned 158° under 2.6 units at 64 px), 10.7 px (1027-1660: 90°,
+        // its first control point on its start, 4 units at 64 px) and 13.4 px (1031-209:
+        // 130°, 1.25 units at 256 px): the hair rule's wider tier parted from 8 and 16 px.
+        {"a cubic's end turned back by a hair under a 6.9-px stroke (1007-846)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><path d="M7.613 6.042C12.598 11.649 15.546 19.039 15.546 18.939" stroke="currentColor" stroke-width="2.581"/></svg>)~",
+         {16}, {64, 256}},
+        {"a cubic's end turned square by a hair under a 10.7-px stroke (1027-1660)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><path d="M24 0C24 0 0 0.1 0 0" stroke="#7f7f7f" stroke-width="4"/></svg>)~",
+         {16}, {64, 256}},
+        {"a cubic's end turned 130° by a hair under a 13.4-px stroke (1031-209)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><path d="M8.925 19.371C14.729 7.703 8.876 12.747 8.876 12.647" fill="none" stroke="#333333" stroke-width="1.252"/></svg>)~",
+         {16, 64}, {256, 1024}},
     };
 }
 

@@ -615,6 +615,8 @@ struct Context {
     bool sharesUnsure = false;
     // Its fill or stroke is a gradient or pattern measured in its bounding box.
     bool fillBox = false, strokeBox = false;
+    // Its stroke is painted by a gradient or pattern (in any units).
+    bool strokeByServer = false;
     // Its stroke is drawn, at most this wide (user units; infinite when not known).
     bool stroked = false;
     double strokeWidth = 1;
@@ -944,6 +946,7 @@ public:
         if (name == "path" && own.stroked)
             if (Problem p = curveCusps(element, own))
                 return p;
+        noteThinStroke(element, own);
         // Found by the differential hunt: a round-capped dash starting within a tenth of a
         // pixel of a 256-px export before a curved path's end (the engines measure the
         // curves apart by about that much: librsvg dots that dash, the canvas does not).
@@ -1177,6 +1180,24 @@ private:
         return std::nullopt;
     }
 
+    // Found by the differential hunt (raster_thin_strokes.h): a stroke no wider than a pixel
+    // running back along itself, noted for RasterRoute::nativeAt.
+    void noteThinStroke(const SVGElement& element, const Context& own)
+    {
+        // (A gradient's stops may fade where it folds: elementary's accessories-calculator
+        // folds a highlight so and draws alike.)
+        if (!own.stroked || own.strokeByServer || own.inClipPath || (own.notDrawn && !own.drawnByUse))
+            return;
+        const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
+        if (!outline)
+            return;
+        ThinStrokePlace place{own.strokeWidth, std::nullopt, own.shrink, own.stretch, own.opacity * own.strokeOpacity};
+        if (own.ctmKnown)
+            place.linear = std::array<double, 4>{own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]};
+        if (const std::optional<ScaleBand> band = thinStrokeFold(*outline, place))
+            thinStrokes_.push_back(*band);
+    }
+
     // What a percentage of a dash measures: the root viewport's normalised diagonal, when
     // nothing nearer sets the viewport (0: not known).
     double percentBase(const Context& own) const
@@ -1264,8 +1285,10 @@ private:
                     return p;
             bool& mine = property == "fill" ? own.fillBox : own.strokeBox;
             mine = (mine && given_.count(property)) || box;
-            if (property == "stroke")
+            if (property == "stroke") {
                 own.stroked = (own.stroked && given_.count(property)) || v != "none";
+                own.strokeByServer = (own.strokeByServer && given_.count(property)) || target.has_value();
+            }
             if (property == "fill")
                 own.filled = (own.filled && given_.count(property)) || v != "none";
             // Found by the differential hunt: the engines join strokes otherwise under a skew.
@@ -2138,6 +2161,7 @@ public:
     const std::vector<RasterRoute::OwnOutlineClip>& ownOutlineClips() const { return ownOutlineClips_; }
     // The repeated pattern tiles painted, with their thinnest content.
     const std::vector<PatternTile>& patternTiles() const { return patternTiles_; }
+    const std::vector<ScaleBand>& thinStrokes() const { return thinStrokes_; }
     // The least scale at which a curve end parts once its stroke spans some pixels (0: none).
     double curveEndScale() const
     {
@@ -2460,6 +2484,7 @@ private:
     double quadraticHair_ = 0, quadraticUsedHair_ = 0;
     double curveEndScale_ = 0, curveEndUsedScale_ = 0;
     std::vector<RasterRoute::OwnOutlineClip> ownOutlineClips_;
+    std::vector<ScaleBand> thinStrokes_;
     Problem curveProblem_;
 };
 
@@ -2619,6 +2644,7 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     route.quadraticHair = walk.quadraticHair();
     route.curveEndScale = walk.curveEndScale();
     route.ownOutlineClips = walk.ownOutlineClips();
+    route.thinStrokes = walk.thinStrokes();
     route.userWidth = doc.userWidth;
     route.userHeight = doc.userHeight;
     return route;
@@ -2656,9 +2682,14 @@ bool RasterRoute::nativeAt(int width, int height) const
     }
     if (curveEndScale > 0 && scale >= curveEndScale)
         return false;
+    // (A stroke's width in pixels follows the scale the view box is drawn at: the lesser.)
+    const double drawn = sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height);
     // Found by the differential hunt: thin content in a tile resampled to whole pixels.
     for (const PatternTile& tile : patternTiles)
-        if (patternTileParts(tile, sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height)))
+        if (patternTileParts(tile, drawn))
+            return false;
+    for (const ScaleBand& band : thinStrokes)
+        if (drawn >= band.from && drawn <= band.upTo)
             return false;
     if (quadraticHair > 0) {
         const double least = sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height);

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "raster_thin_strokes.h"
+
 namespace norv {
 
 struct SVGDocument;
@@ -64,6 +66,9 @@ struct RasterRoute {
     // than a few pixels in it parts where a tile's side in pixels is not whole; and content
     // reaching far past a tile parts from some size. Each tile painted, as the root sees it.
     std::vector<PatternTile> patternTiles;
+    // The page draws a stroke no wider than a pixel as a line a pixel wide, which parts where
+    // a path runs back along itself: the scales (pixels per root unit) at which one does.
+    std::vector<ScaleBand> thinStrokes;
 
     // Whether librsvg draws the document as the canvas does at width × height pixels.
     bool nativeAt(int width, int height) const;
