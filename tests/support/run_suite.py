@@ -21,11 +21,16 @@ import sys
 SKIPPED_EXIT = 77
 
 
-def test_filter(suite):
-    """The suite's tests but those NORV_GTEST_SKIP names (only its patterns that can match)."""
-    skip = [pattern for pattern in os.environ.get("NORV_GTEST_SKIP", "").split(":")
+def skipped_in(suite):
+    """The patterns of NORV_GTEST_SKIP that can match a test of the suite."""
+    return [pattern for pattern in os.environ.get("NORV_GTEST_SKIP", "").split(":")
             if pattern and ("." not in pattern
                             or fnmatch.fnmatchcase(suite, pattern.split(".", 1)[0]))]
+
+
+def test_filter(suite):
+    """The suite's tests but those NORV_GTEST_SKIP names."""
+    skip = skipped_in(suite)
     return suite + ".*" + ("-" + ":".join(skip) if skip else "")
 
 
@@ -66,6 +71,9 @@ def main():
         sys.stderr.write(__doc__)
         return 2
     program, suite = sys.argv[1], sys.argv[2]
+    if any(pattern.endswith(".*") and "." not in pattern[:-2] for pattern in skipped_in(suite)):
+        print(f"{suite}: every test left out (NORV_GTEST_SKIP)")
+        return SKIPPED_EXIT
     gtest_filter = test_filter(suite)
     status, output = run(program, gtest_filter)
     if status == 0:

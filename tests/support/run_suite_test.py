@@ -23,7 +23,9 @@ CASES = [
     # touch it.
     ("OneFails", "Other.*:OneFails.Fails", 0, ["[  PASSED  ] 2 tests"], ["alone"]),
     ("OneFails", "*.Fa*", 0, ["[  PASSED  ] 2 tests"], ["alone"]),
-    ("AllPass", "AllPass.*", 77, ["0 tests"], []),
+    ("AllPass", "AllPass.*", 77, ["every test left out"], ["PASSED"]),
+    ("AllPass", "*Pass.*", 77, ["every test left out"], ["PASSED"]),
+    ("AllPass", "AllPass.F*", 0, ["[  PASSED  ] 1 test"], []),
     ("OneFails", "AllPass.*", 1, ["failed alone: OneFails.Fails"], []),
 ]
 
