@@ -3,9 +3,11 @@
 // and for the others the reason the router gives, counted per rule (a reason's details
 // after ": " or " (" set aside), with the first few files of each.
 //
-//   norv_route_census [--files N] folder...
+//   norv_route_census [--files N] [--sizes 1] folder...
 //
-// Prints one block per folder and one for all of them. Reads files only; draws nothing.
+// Prints one block per folder and one for all of them; with --sizes, each file that leaves
+// at some size with the sizes (every whole one from 16 to 16,384 px) that are the web
+// engine's. Reads files only; draws nothing.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +46,49 @@ std::string why(const norv::RasterRoute& route)
     return {};
 }
 
+// The square sizes from 16 to 16,384 px at which the web engine draws the file, as ranges
+// ("16-512, 1024-16384"); empty when librsvg draws it at every one.
+std::string webSizes(const norv::RasterRoute& route)
+{
+    std::string out;
+    int from = 0;
+    for (int side = 16; side <= 16385; ++side) {
+        const bool web = side <= 16384 && !route.nativeAt(side, side);
+        if (web && from == 0)
+            from = side;
+        if (!web && from != 0) {
+            out += (out.empty() ? "" : ", ") + std::to_string(from) +
+                   (side - 1 > from ? "-" + std::to_string(side - 1) : std::string());
+            from = 0;
+        }
+    }
+    return out;
+}
+
+// Which of the route's size limits keep the file off librsvg at some size: each limit
+// found by clearing it alone and seeing the file come back at every size.
+std::string limits(const norv::RasterRoute& route)
+{
+    using R = norv::RasterRoute;
+    const std::pair<const char*, void (*)(R&)> kinds[] = {
+        {"far coordinates", [](R& r) { r.coordinateReach = r.directReach = 0; }},
+        {"small tiles", [](R& r) { r.smallestTile = r.smallestRepeatedTile = 0; }},
+        {"curve ends, cusps or closing hairs", [](R& r) { r.curveEndScale = 0; }},
+        {"a quadratic's hair", [](R& r) { r.quadraticHair = 0; }},
+        {"shapes clipped by their own outline", [](R& r) { r.ownOutlineClips.clear(); }},
+        {"a blur", [](R& r) { r.blurDeviation = 0; }},
+    };
+    std::string out;
+    for (const auto& [name, clear] : kinds) {
+        R without = route;
+        clear(without);
+        if (webSizes(without) != webSizes(route))
+            out += (out.empty() ? "" : ", ") + std::string(name) + " (" + webSizes(route) + " without it: " +
+                   (webSizes(without).empty() ? "none" : webSizes(without)) + ")";
+    }
+    return out;
+}
+
 void print(const std::string& title, const Tally& t, std::size_t shown)
 {
     std::printf("%s: %zu files, %zu on librsvg (%.2f %%), %zu to the web engine\n", title.c_str(), t.files, t.native,
@@ -66,16 +111,19 @@ void print(const std::string& title, const Tally& t, std::size_t shown)
 int main(int argc, char** argv)
 {
     std::size_t shown = 3;
+    bool sizes = false;
     std::vector<std::filesystem::path> folders;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--files" && i + 1 < argc)
             shown = std::strtoull(argv[++i], nullptr, 10);
+        else if (arg == "--sizes" && i + 1 < argc)
+            sizes = std::string(argv[++i]) != "0";
         else
             folders.emplace_back(arg);
     }
     if (folders.empty()) {
-        std::fprintf(stderr, "usage: norv_route_census [--files N] folder...\n");
+        std::fprintf(stderr, "usage: norv_route_census [--files N] [--sizes 1] folder...\n");
         return 2;
     }
     Tally all;
@@ -96,7 +144,11 @@ int main(int argc, char** argv)
             std::ifstream in(file, std::ios::binary);
             std::stringstream text;
             text << in.rdbuf();
-            const std::string rule = why(norv::chooseRasterEngine(text.str()));
+            const norv::RasterRoute route = norv::chooseRasterEngine(text.str());
+            const std::string rule = why(route);
+            if (sizes && !rule.empty())
+                std::printf("%s: %s; web engine's at %s px\n", file.string().c_str(),
+                            route.reason.empty() ? limits(route).c_str() : route.reason.c_str(), webSizes(route).c_str());
             for (Tally* into : {&t, &all}) {
                 ++into->files;
                 if (rule.empty())

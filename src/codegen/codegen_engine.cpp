@@ -284,9 +284,9 @@ CodegenEngine::Preview CodegenEngine::preview(const std::vector<CodegenJob>& job
         parallelFor(jobs.size(), [&](std::size_t i) {
             if (!jobs[i].document)
                 return;
+            // What the walk leaves out is only told of targets that draw its shapes.
             if (anyDrawn)
-                shaped[i].shapeWalk = WebSupport::walkJobShapes(jobs[i]);
-            walked[i] = walkedShapeLosses(*jobs[i].document);
+                shaped[i].shapeWalk = WebSupport::walkJobShapes(jobs[i], walked[i]);
             if (anyUnkept)
                 unkept[i] = AttributeFamilies::unkeptLosses(*jobs[i].document);
         });

@@ -62,24 +62,32 @@ bool drawsWalkedShapes(CodegenTargetKind kind)
 
 std::vector<CodegenLoss> walkedShapeLosses(const SVGDocument& document)
 {
-    std::vector<CodegenLoss> out;
     if (!document.root)
-        return out;
+        return {};
     try {
-        static constexpr const char* kEffects[] = {"clip path", "mask", "filter"};
-        for (const auto& warning : ShapeWalker::shapesWithWarnings(document).warnings) {
-            if (warning.kind == ShapeWalker::WalkWarning::Kind::foreignElement)
-                // Named as the web targets name it: drawn by no browser either.
-                out.push_back({warning.element, warning.elements, CodegenLoss::Reason::notDrawn});
-            else if (warning.kind == ShapeWalker::WalkWarning::Kind::translucentGroup)
-                out.push_back({"group opacity", warning.elements, CodegenLoss::Reason::unsupported});
-            else
-                out.push_back({kEffects[static_cast<std::size_t>(warning.kind)], warning.elements,
-                               CodegenLoss::Reason::unsupported});
-        }
+        return walkedShapeLosses(document, ShapeWalker::shapesWithWarnings(document).warnings);
     } catch (const ShapeWalker::WalkError&) {
         // The icon is refused with its own error; it has no output to warn about.
         return {};
+    }
+}
+
+std::vector<CodegenLoss> walkedShapeLosses(const SVGDocument& document,
+                                           const std::vector<ShapeWalker::WalkWarning>& warnings)
+{
+    std::vector<CodegenLoss> out;
+    if (!document.root)
+        return out;
+    static constexpr const char* kEffects[] = {"clip path", "mask", "filter"};
+    for (const auto& warning : warnings) {
+        if (warning.kind == ShapeWalker::WalkWarning::Kind::foreignElement)
+            // Named as the web targets name it: drawn by no browser either.
+            out.push_back({warning.element, warning.elements, CodegenLoss::Reason::notDrawn});
+        else if (warning.kind == ShapeWalker::WalkWarning::Kind::translucentGroup)
+            out.push_back({"group opacity", warning.elements, CodegenLoss::Reason::unsupported});
+        else
+            out.push_back({kEffects[static_cast<std::size_t>(warning.kind)], warning.elements,
+                           CodegenLoss::Reason::unsupported});
     }
 
     const StyleCascade cascade(*document.root, document.doctype);

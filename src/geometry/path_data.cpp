@@ -152,9 +152,19 @@ bool finite(std::initializer_list<double> values)
 }
 } // namespace
 
-std::vector<PathCommand> parse(std::string_view text)
+std::vector<PathCommand> parse(std::string_view text) { return parse(text, SIZE_MAX); }
+
+std::vector<PathCommand> parse(std::string_view text, std::size_t limit)
 {
     std::vector<PathCommand> out;
+    if (limit != SIZE_MAX) {
+        // Room for a command per letter, within the bound: a long path's list is then made once
+        // instead of being copied into fresh memory at every doubling.
+        const std::size_t letters = static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+            return c != 'e' && c != 'E' && isLetter(c);
+        }));
+        out.reserve(std::min(letters, limit + 1));
+    }
     Scanner s{text};
     double curX = 0, curY = 0;
     double startX = 0, startY = 0;
@@ -162,7 +172,7 @@ std::vector<PathCommand> parse(std::string_view text)
     double lastQuadX = 0, lastQuadY = 0;
     bool cubicFlag = false, quadFlag = false;
 
-    for (;;) {
+    while (out.size() <= limit) {
         s.skipSeparators();
         if (s.atEnd() || !isLetter(s.peek()))
             break;
@@ -310,6 +320,8 @@ std::vector<PathCommand> parse(std::string_view text)
                 break;
             emitted = true;
             first = false;
+            if (out.size() > limit)
+                break;
             s.skipSeparators();
             if (s.atEnd() || isLetter(s.peek()))
                 break;

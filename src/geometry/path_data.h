@@ -45,6 +45,9 @@ std::string describe(const PathCommand& command);
 namespace PathParser {
 // Reads SVG path data into absolute commands; stops quietly at the first unusable text.
 std::vector<PathCommand> parse(std::string_view text);
+// The same, stopping once more than `limit` commands are read: a caller that refuses more
+// than `limit` learns so without reading the rest.
+std::vector<PathCommand> parse(std::string_view text, std::size_t limit);
 }
 
 namespace PathSerializer {

@@ -123,11 +123,16 @@ std::optional<std::vector<PathCommand>> commands(const SVGElement& e) { return c
 
 std::optional<std::vector<PathCommand>> commands(const SVGElement& e, std::string_view name)
 {
+    return commands(e, name, SIZE_MAX);
+}
+
+std::optional<std::vector<PathCommand>> commands(const SVGElement& e, std::string_view name, std::size_t limit)
+{
     if (name == "path") {
         const std::string* d = e.findAttr("d");
         if (!d)
             return std::nullopt;
-        return PathParser::parse(*d);
+        return PathParser::parse(*d, limit);
     }
     if (name == "rect")
         return rectCommands(e);

@@ -16,6 +16,9 @@ namespace ShapeSynthesizer {
 std::optional<std::vector<PathCommand>> commands(const SVGElement& element);
 // The same for an element known by `name` (its local name, when it is written with a prefix).
 std::optional<std::vector<PathCommand>> commands(const SVGElement& element, std::string_view name);
+// The same, a path read only until it has more than `limit` commands.
+std::optional<std::vector<PathCommand>> commands(const SVGElement& element, std::string_view name,
+                                                 std::size_t limit);
 // The (x, y) pairs of a points attribute; unreadable pieces dropped, an odd tail dropped.
 std::vector<std::pair<double, double>> parsePointsList(std::string_view text);
 }

@@ -1438,7 +1438,8 @@ void walkWith(const SVGElement& element, const InheritedStyle& inherited, const 
         } else {
             std::optional<std::vector<PathCommand>> outline;
             if (style->visible)
-                outline = ShapeSynthesizer::commands(e, name);
+                // A path past what the walk may still take is refused below: read no more of it.
+                outline = ShapeSynthesizer::commands(e, name, kMaxOutputCommands - commands);
             if (outline && !outline->empty()) {
                 // Reading an outline is work whether or not it ends up drawn: it counts.
                 commands += outline->size();

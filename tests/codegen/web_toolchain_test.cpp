@@ -214,26 +214,37 @@ TEST(WebToolchain, EditorMadeDocumentsTypeCheckAndCompile)
 
     const fs::path root = *toolchain / "work" / ("editor-bundle-" + std::to_string(::getpid()));
     fs::remove_all(root, ec);
-    for (const CodegenColorMode mode : {CodegenColorMode::frozen, CodegenColorMode::tokenBound}) {
-        const fs::path bundle = root / std::string(rawValue(mode));
+    const CodegenColorMode modes[] = {CodegenColorMode::frozen, CodegenColorMode::tokenBound};
+    for (const CodegenColorMode mode : modes) {
         CodegenOptions options{mode, mode == CodegenColorMode::tokenBound ? test::awkwardTokenMap() : CodegenTokenMap{},
                                "--icon-", IdentifierStyle::automatic, true, "Icons.xcassets"};
         const auto preview = CodegenEngine().preview(
             jobs, {CodegenTargetKind::reactTSX, CodegenTargetKind::vueSFC, CodegenTargetKind::reactNative}, options,
             CodegenPreset::builtinWeb(), false);
         EXPECT_TRUE(preview.failures.empty());
-        CodegenEngine::write(preview.outputs, bundle);
-        writeText(bundle / "tsconfig.react.json", tsconfig(R"("react/**/*.tsx", "react/index.ts")", ""));
-        auto r = runCommand(shellQuote((*toolchain / "node_modules/.bin/tsc").string()) + " -p " +
-                            shellQuote((bundle / "tsconfig.react.json").string()));
-        EXPECT_EQ(r.status, 0) << rawValue(mode) << " React:\n" << r.output.substr(0, 20000);
-        writeText(bundle / "tsconfig.rn.json",
-                  tsconfig(R"("react-native/**/*.tsx", "react-native/index.ts")", R"(, "skipLibCheck": true)"));
-        r = runCommand(shellQuote((*toolchain / "node_modules/.bin/tsc").string()) + " -p " +
-                       shellQuote((bundle / "tsconfig.rn.json").string()));
-        EXPECT_EQ(r.status, 0) << rawValue(mode) << " React Native:\n" << r.output.substr(0, 20000);
+        CodegenEngine::write(preview.outputs, root / std::string(rawValue(mode)));
+    }
+    // Each framework's components of both modes in one compiler run: every file is a module
+    // of its own, checked alike, and the framework's types are read and checked once.
+    const auto typeCheck = [&](const std::string& config, const std::string& folder, const std::string& extra) {
+        std::string include;
+        for (const CodegenColorMode mode : modes)
+            include += std::string(include.empty() ? "" : ", ") + "\"" + std::string(rawValue(mode)) + "/" + folder +
+                       "/**/*.tsx\", \"" + std::string(rawValue(mode)) + "/" + folder + "/index.ts\"";
+        writeText(root / config, tsconfig(include, extra));
+        const auto r = runCommand(shellQuote((*toolchain / "node_modules/.bin/tsc").string()) + " -p " +
+                                  shellQuote((root / config).string()) + " --listFiles");
+        EXPECT_EQ(r.status, 0) << folder << ":\n" << r.output.substr(0, 20000);
+        for (const CodegenColorMode mode : modes)
+            EXPECT_NE(r.output.find("/" + std::string(rawValue(mode)) + "/" + folder + "/index.ts"), std::string::npos)
+                << folder << " in " << rawValue(mode) << " was not checked:\n" << r.output.substr(0, 4000);
+    };
+    typeCheck("tsconfig.react.json", "react", "");
+    typeCheck("tsconfig.rn.json", "react-native", R"(, "skipLibCheck": true)");
+    for (const CodegenColorMode mode : modes) {
+        const fs::path bundle = root / std::string(rawValue(mode));
         // Vue's compiler checks each component as its server renderer loads it.
-        r = test::renderComponents(*toolchain, bundle, "vue", bundle / "rendered-vue");
+        auto r = test::renderComponents(*toolchain, bundle, "vue", bundle / "rendered-vue");
         EXPECT_EQ(r.status, 0) << rawValue(mode) << " Vue:\n" << r.output.substr(0, 20000);
         r = test::renderComponents(*toolchain, bundle, "react", bundle / "rendered-react");
         EXPECT_EQ(r.status, 0) << rawValue(mode) << " React render:\n" << r.output.substr(0, 20000);

@@ -358,6 +358,54 @@ inline std::vector<HuntedCase> huntedCases()
         // A line of no length with square caps under a scale: the engines cap it otherwise.
         {"186-1628", "a line of no length with square caps under a scale",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><g transform="translate(12 12) scale(0.64) translate(-12 -12)"><line stroke="#808080" stroke-width="4" stroke-linecap="square" transform="rotate(30)"/></g></svg>)~"},
+        // Dashes given in millimetres, inches and shares of the viewport start at a rectangle's
+        // first corner as dashes in user units do (the corner's measure read only those).
+        {"1030-2069", "exactly at a corner",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><rect x="11" y="10" width="11" height="14" stroke="#cc3333" stroke-dasharray="2mm"/></svg>)~"},
+        {"1009-1226", "exactly at a corner",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><rect x="11" width="12" height="15" transform="skewY(34)" stroke="#3366cc80" style="stroke-dasharray:0.1in"/></svg>)~"},
+        {"1059-2567", "exactly at a corner",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><rect x="8" y="5" width="26" height="3" stroke="#808080" stroke-width="1.332" style="stroke-dasharray:50%"/></svg>)~"},
+        // Clip paths of several shapes where one is a curve closed by its chord, winding the
+        // other way: librsvg fills them as one shape and cancels their overlap (the curve's
+        // winding was read from its chord, which encloses nothing); an arc's is not told.
+        {"1031-1460", "wind both ways",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><clipPath id="c1" clipPathUnits="objectBoundingBox"><path d="M0.333 0.835Q0.786 0.201 0.46 0.277T0.671 0.684" transform="skewY(-34)"/><circle cx="0.592" r="0.377"/></clipPath><g clip-path="url(#c1)"><polygon points="13 6 5 4 4 12"/></g></svg>)~"},
+        {"1074-1064", "wind both ways",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><clipPath id="c1" clipPathUnits="objectBoundingBox"><path d="M-0.267 1.196C1.112 1.12 1.18 1.177 1.053 -0.398"/><rect y="0.5" width="0.323" height="0.426"/></clipPath><rect width="11" height="16" clip-path="url(#c1)"/></svg>)~"},
+        {"1074-2683", "wind both ways",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><clipPath id="c1" clipPathUnits="objectBoundingBox"><rect width="1" height="0.463"/><path d="M0.356 0.816C0.489 0.809 0.727 0.365 0.727 0.265"/></clipPath><g clip-path="url(#c1)"><circle cy="12" r="6"/></g></svg>)~"},
+        {"1079-1589", "wind both ways",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><clipPath id="c1"><polyline points="32 32 -5 -3 -7 32"/><path d="M0 24A8 6 10 1 1 24 0"/></clipPath><path d="M0 24L24 0" stroke="#7f7f7f" clip-path="url(#c1)"/></svg>)~"},
+        // A mask whose content is measured in the box of a group holding something turned.
+        {"1052-2855", "a mask measured in the box of a group the engines bound otherwise",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1" maskContentUnits="objectBoundingBox"><rect width="0.36" height="1" fill="#36c8"/></mask><g mask="url(#k1)"><rect width="12" height="15" transform="rotate(-115 12 12)"/></g></svg>)~"},
+        // A mask's default region cutting a square cap whose width is given in millimetres (the
+        // cut was measured only for widths in user units).
+        {"1060-857", "a mask region that cuts what it masks",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1"><rect width="38" height="34" fill="#e0a030"/></mask><g mask="url(#k1)"><polyline points="28.776 26.31 28.915 26.786 27.886 32.887"/><line y1="24" y2="24" stroke="#cc3333" stroke-linecap="square" style="stroke-width:2mm"/></g></svg>)~"},
+        // A filled shape wholly outside a nested viewport along its edge, placed there by its
+        // own transform (a move; a mirror, an arc's chord on the edge).
+        {"1048-430", "outside a nested viewport along its edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0dtd"><svg x="2" width="17" height="17"><rect x="-5" width="9" height="23" transform="translate(-4 -5)"/></svg></svg>)~"},
+        {"1049-1251", "outside a nested viewport along its edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg x="2" width="8" height="8"><path d="M4,4A1.333,1,26.531,0 0 4 0" transform="translate(2,2)scale(-1,1)translate(-2-2)"/></svg></svg>)~"},
+        // A mitred corner moved across the miter limit by a use's uneven scale, and by its own
+        // skew where it stands though a use draws it too.
+        {"1005-291", "across the miter limit",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><g id="u1"><polygon points="7 15 9 8 6 10" stroke="#e0a030"/></g><use xlink:href="#u1" transform="matrix(0.975,0,0,0.871,-1.493,-0.674)"/></svg>)~"},
+        {"1064-1223", "across the miter limit",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><g id="u1"><path d="M12.518,19.882L5.294,4.873L15.637 10.925ZM12.518 19.882L9.906 17.105" stroke="#808080" transform="matrix(0.807 0.445-.302,1.008 0 0)"/></g><use href="#u1"/></svg>)~"},
+        // An arc stroked 100,000 units wide under scale(1e-5) (librsvg draws nothing of it).
+        {"1026-2777", "arcs under a stroke a hundred thousand units wide",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><radialGradient id="g1"><stop/></radialGradient><path d="M18.69 12.655A8 6 53.058 0 0 3.928 16.407" stroke-width="1e+05" transform="scale(1e-5)" stroke="url(#g1)"/></svg>)~"},
+        // A radial gradient repeated every twentieth of a unit.
+        {"1009-2556", "a gradient repeated finer than the pixels sample it",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><radialGradient id="g1" gradientUnits="userSpaceOnUse" r="0.05" spreadMethod="repeat"><stop/><stop offset="1" stop-color="#33aa55"/></radialGradient><rect width="19" height="19" fill="url(#g1)"/></svg>)~"},
+        // A triangle clipped away along the diagonal it shares with its clip path (a line
+        // beside it fills nothing).
+        {"1156-924", "outside its clip path along its edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><clipPath id="c1"><path d="M24 24L24 0L0 24Z"/></clipPath><path d="M0 24L0 0L24 0ZM0 24L24 24" clip-path="url(#c1)"/></svg>)~"},
     };
 }
 
@@ -390,6 +438,34 @@ inline std::vector<HuntedSizeCase> huntedSizeCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><path d="M7.628 -2.45C-0.642 -2.936 -8.388 6.663 -8.388 6.563" stroke="#bbbbbb" stroke-width="1.449"/></svg>)~"},
         {"145-1199",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M18.731 10.728C14.004 7.242 8.149 14.292 8.149 14.192" stroke="#cc3333" stroke-width="1.365"/></svg>)~"},
+        // Dashes along a curve that turns within a tenth of the stroke's width (the fold of a
+        // wide stroke, where librsvg lays the dashes' ends otherwise), from a stroke of 8 px.
+        {"1055-2775",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M17.473 8.846C12.149 11.489 10.295 16.227 16.318 11.706" stroke="#33aa55" stroke-width="4" stroke-dasharray="0.5,3"/></svg>)~"},
+        {"1033-2206",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M8.833 9.809C6.358 7.99 16.69 11.338 7.316 14.675" stroke="#cc3333" stroke-width="3" stroke-dasharray="3"/></svg>)~"},
+        {"1032-956",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M1.6236E1 8.902Q9.013 8.422 18.217 1.1532e1T6.083,11.621" stroke="gray" stroke-width="1.696" stroke-dasharray="2 1"/></svg>)~"},
+        {"1073-36",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><path d="M0.495 -0.107Q3.4 -5.757 2.294 -7.099T8.35 2.697" stroke="currentColor" stroke-width="2" stroke-dasharray="2 1"/></svg>)~"},
+        // Dashes of half a unit under a 4-unit stroke along a circle stretched to twice its
+        // height, on the circle and on a group above it.
+        {"1005-1940",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><circle cy="12" r="5.653" stroke="#cc3333" stroke-width="4" stroke-dasharray="0.5,3" transform="translate(1.2e1 1.2E1)  scale(1 2)  translate(-1.2e1 -12)"/></svg>)~"},
+        {"1057-2947",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><radialGradient id="g3"><stop/></radialGradient><g transform="translate(12 12) scale(1 2) translate(-12 -12)"><circle cy="13" r="4.531" stroke-width="4" stroke-dasharray="1,3" stroke="url(#g3)"/></g></svg>)~"},
+        // A circle of radius 100,000 in a nested viewport: what a viewport holds was not
+        // measured where it stands.
+        {"1067-2877",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg width="17" height="17" viewBox="0 0 16 16"><circle cx="21.949" cy="-2.893" r="1e+05" stroke="#cc3333" stroke-width="3.115"/></svg></svg>)~"},
+        // Curves shorter than twice their stroke's width folding back on themselves midway
+        // (quadratics under strokes of 3 and 4 units, one in a viewport of twice the scale).
+        {"1046-262",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M1.718 1.921Q2.167 2.091 1.326 0.665T1.714 1.113" stroke="#e0a030" stroke-width="3"/></svg>)~"},
+        {"1080-2350",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M2.174.854Q2.333 3.099 1.7.904T2.631 1.184" stroke="currentColor" stroke-width="4"/></svg>)~"},
+        {"1012-1788",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg width="8" height="8" viewBox="0 0 4 4"><path d="M3.06 1.936Q1.896 1.481 3.272 2.034T2.733 2.771" stroke="gray" stroke-width="3"/></svg></svg>)~"},
     };
 }
 

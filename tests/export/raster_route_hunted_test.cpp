@@ -89,11 +89,41 @@ TEST(RasterRoute, AClosingHairIsTheWebEnginesFromTheSizeItsSpikeShows)
         {"edit-clear's handle", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="none" stroke="#000" d="M17.578054 1.5621796C16.841163 1.5717196 16.31404 1.8914975 15.756983 2.5680999C15.199926 3.2447023 14.701106 4.2798492 14.296845 5.3879748C13.892584 6.4961003 13.568159 7.6699161 13.263264 8.7025647C13.117805 9.1952221 12.999711 9.6449362 12.853113 10.054785L13.099204 10.153725C14.046866 8.7468718 15.587219 6.8343029 16.790564 4.8767664C17.471621 3.7688593 17.962397 2.7110884 18.053829 2.1228535C18.099549 1.828736 18.048429 1.696835 18.037419 1.67761C18.027719 1.660717 17.978019 1.630319 17.791329 1.578667C17.725529 1.574517 17.665004 1.561051 17.57805 1.562176Z"/></svg>)", 256, 512},
         {"a loop closed by a hair, stroked 4 units wide", test::closingHair("2e-05", ""), 64, 256},
         // The brush's highlight of elementary's edit-clear of 32 px: a hair of 8.5e-5 unit, its
-        // join with the first curve spiking (79°), the other too sharp for the limit; the
-        // file is drawn unlike at 512, 1,536 and 2,048 px.
+        // join with the first curve spiking (79°), the other too sharp for the limit, where
+        // librsvg joins the curves at a right angle; alone, drawn unlike from 288 px, the file
+        // from 416 px (and at 512, 1,536 and 2,048 px).
         {"edit-clear (32)'s highlight",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32"><path fill="none" stroke="#000" opacity="0.47843137" d="m 14.744141,12.064453 c -0.07368,1.221756 -0.658472,2.229434 -0.800782,2.621094 a 0.36070911,0.36070911 0 0 1 -0.002,0 c -0.107665,0.294459 -0.346981,0.524175 -0.648437,0.617187 l 0.03125,-0.0098 c -1.722697,0.705911 -2.951377,2.07257 -4.2070315,3.679687 -0.9193597,1.176692 -1.8528138,2.474667 -3.0039063,3.691406 l 4.6542968,-3.939453 a 0.36070911,0.36070911 0 0 1 0.53125,0.476563 l -4.1874999,6.246094 c 0.682761,0.517878 1.4324839,0.958901 2.2128907,1.296875 l 4.4824222,-5.960938 a 0.36070911,0.36070911 0 0 1 0.623047,0.353516 l -2.6875,6.546875 c 0.834376,0.250913 1.661267,0.433071 2.625,0.576172 l 2.947265,-4.904297 a 0.36070911,0.36070911 0 0 1 0.664063,0.248047 L 17.128906,28.5 l 0.615235,0.07422 c 0.844784,-1.589356 1.292647,-3.540698 1.544921,-5.515625 0.27504,-2.153139 -0.02875,-4.274308 -0.527343,-5.271485 a 0.36070911,0.36070911 0 0 1 -0.0059,-0.01367 c -0.02502,-0.05545 -0.04803,-0.119652 -0.06445,-0.191407 -3.52e-4,-0.0015 -0.0016,-0.0024 -0.002,-0.0039 -0.260157,-1.056848 0.13292,-2.059938 0.628906,-2.853516 0.214569,-0.343309 0.478554,-0.620447 0.736329,-0.904297 -0.687301,-0.41814 -1.479837,-0.803102 -2.490235,-1.167968 -1.011619,-0.365307 -1.986291,-0.53937 -2.820312,-0.587891 z"/></svg>)",
-         256, 512},
+         192, 288},
+        // The same painted opaque: its join with the last curve too sharp for the limit, the
+        // page's joins on the other side of the stroke from librsvg's right angle; drawn unlike
+        // from 224 px, a 7-px stroke.
+        {"edit-clear (32)'s highlight painted opaque",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32"><path fill="none" stroke="#000" d="m 14.744141,12.064453 c -0.07368,1.221756 -0.658472,2.229434 -0.800782,2.621094 a 0.36070911,0.36070911 0 0 1 -0.002,0 c -0.107665,0.294459 -0.346981,0.524175 -0.648437,0.617187 l 0.03125,-0.0098 c -1.722697,0.705911 -2.951377,2.07257 -4.2070315,3.679687 -0.9193597,1.176692 -1.8528138,2.474667 -3.0039063,3.691406 l 4.6542968,-3.939453 a 0.36070911,0.36070911 0 0 1 0.53125,0.476563 l -4.1874999,6.246094 c 0.682761,0.517878 1.4324839,0.958901 2.2128907,1.296875 l 4.4824222,-5.960938 a 0.36070911,0.36070911 0 0 1 0.623047,0.353516 l -2.6875,6.546875 c 0.834376,0.250913 1.661267,0.433071 2.625,0.576172 l 2.947265,-4.904297 a 0.36070911,0.36070911 0 0 1 0.664063,0.248047 L 17.128906,28.5 l 0.615235,0.07422 c 0.844784,-1.589356 1.292647,-3.540698 1.544921,-5.515625 0.27504,-2.153139 -0.02875,-4.274308 -0.527343,-5.271485 a 0.36070911,0.36070911 0 0 1 -0.0059,-0.01367 c -0.02502,-0.05545 -0.04803,-0.119652 -0.06445,-0.191407 -3.52e-4,-0.0015 -0.0016,-0.0024 -0.002,-0.0039 -0.260157,-1.056848 0.13292,-2.059938 0.628906,-2.853516 0.214569,-0.343309 0.478554,-0.620447 0.736329,-0.904297 -0.687301,-0.41814 -1.479837,-0.803102 -2.490235,-1.167968 -1.011619,-0.365307 -1.986291,-0.53937 -2.820312,-0.587891 z"/></svg>)",
+         192, 224},
+        // The handle's highlight of elementary's edit-clear of 24 px as the file writes it
+        // (relative numbers, a hair of 6.9e-6 unit in single precision, both joins 34°): the
+        // file is drawn unlike from 288 px, a 12-px stroke (the same highlight in absolute
+        // numbers, joins of 44°, from 512 px).
+        {"edit-clear (24)'s handle as written", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="none" stroke="#000" d="m 17.578054,1.5621796 c -0.736891,0.00954 -1.264014,0.3293179 -1.821071,1.0059203 -0.557057,0.6766024 -1.055877,1.7117493 -1.460138,2.8198749 -0.404261,1.1081255 -0.728686,2.2819413 -1.033581,3.3145899 -0.145459,0.4926574 -0.263553,0.9423715 -0.410151,1.3522203 l 0.246091,0.09894 c 0.947662,-1.4068532 2.488015,-3.3194221 3.69136,-5.2769586 0.681057,-1.1079071 1.171833,-2.165678 1.263265,-2.7539129 0.04572,-0.2941175 -0.0054,-0.4260185 -0.01641,-0.4452435 -0.0097,-0.016893 -0.0594,-0.047291 -0.24609,-0.098943 -0.0658,-0.00415 -0.126325,-0.017616 -0.213279,-0.016491 z"/></svg>)", 256, 288},
+        // Where the curves either side meet at a corner, the page's two joins around the hair
+        // are not librsvg's one: a triangle whose 30° corner librsvg mitres and the page
+        // bevels (the hair turns back 169° from the side before it), drawn unlike from 128 px,
+        // a 5.3-px stroke; a right angle beside a hair turned back 169° likewise from 256 px.
+        {"a corner of 30° closed by a hair the page bevels",
+         test::structureIcon(R"(<path fill="none" stroke="#000" d="M12,12 L19,12 L18.062159033,8.500006840 L11.999981206,12.000006840 Z"/>)"),
+         64, 128},
+        {"a right angle closed by a hair the page bevels",
+         test::structureIcon(R"(<path fill="none" stroke="#000" d="M12,12 L19,12 L11.999996527,5.000019696 L11.999996527,12.000019696 Z"/>)"),
+         96, 256},
+        // Near misses: a hair along the side it ends (the page's join is librsvg's), drawn
+        // alike up to 768 px; the triangle closed exactly.
+        {"a corner of 60° whose hair runs along its last side",
+         test::structureIcon(R"(<path fill="none" stroke="#000" d="M12,12 L19,12 L15.49998,5.937822174 L11.99998,12 Z"/>)"),
+         768, 0},
+        {"the triangle of 30° closed exactly",
+         test::structureIcon(R"(<path fill="none" stroke="#000" d="M12,12 L19,12 L18.062159033,8.500006840 L12,12 Z"/>)"),
+         16384, 0},
         // (Drawn unlike from 128 px: one sharp join spikes; it was taken for a near miss.)
         {"the same loop leaving its start downwards (one join sharp)", test::oneJoinSpiking(), 64, 128},
         {"the same loop painted at 5 % opacity", test::oneJoinSpiking(R"( opacity="0.05")"), 16384, 0},

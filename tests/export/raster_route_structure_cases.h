@@ -276,6 +276,64 @@ inline std::vector<StructureCase> structureCases()
         {"a closing hair between bevelled curves", kept, closingHair("2e-05", R"~( stroke-linejoin="bevel")~")},
         {"a closing hair at a right angle", kept, closingHair("2e-05", "", 90)},
         {"a loop of cubics closed exactly", kept, closingHair("0", "")},
+        // Dashes in millimetres starting at a rectangle's corner, and shifted off its corners.
+        {"dashes in millimetres from a rectangle's corner", "exactly at a corner",
+         icon(R"~(<rect x="5" y="6" width="14" height="12" fill="none" stroke="#2a7" stroke-width="2" stroke-dasharray="2mm"/>)~")},
+        {"dashes in millimetres shifted off the corners", kept,
+         icon(R"~(<rect x="5" y="6" width="14" height="12" fill="none" stroke="#2a7" stroke-width="2" stroke-dasharray="2mm" stroke-dashoffset="1"/>)~")},
+        // A clip path of a square and a curve closed by its chord, overlapping: winding the other
+        // way librsvg cancels their overlap; winding alike both draw the union.
+        {"a clip path of a square and a curve winding the other way", "wind both ways",
+         icon(R"~(<clipPath id="c"><rect x="3" y="4" width="11" height="16"/><path d="M10 20C21 20 21 4 10 4"/></clipPath><rect width="24" height="24" fill="#36c" clip-path="url(#c)"/>)~")},
+        {"a clip path of a square and a curve winding alike", kept,
+         icon(R"~(<clipPath id="c"><rect x="3" y="4" width="11" height="16"/><path d="M10 4C21 4 21 20 10 20"/></clipPath><rect width="24" height="24" fill="#36c" clip-path="url(#c)"/>)~")},
+        // A mask whose content is measured in the box of a group holding a turned circle (the
+        // engines bound the group otherwise); the rectangle turned a quarter round, and the
+        // same mask in user units, drawn alike.
+        {"a mask measured in the box of a group holding a turned circle", "a mask measured in the box of a group",
+         icon(R"~(<mask id="k" maskContentUnits="objectBoundingBox"><rect width="0.36" height="1" fill="#36c8"/></mask><g mask="url(#k)"><circle cx="12" cy="12" r="7" transform="rotate(-115 12 12)"/></g>)~")},
+        {"a mask measured in the box of a group holding a rectangle turned a quarter round", kept,
+         icon(R"~(<mask id="k" maskContentUnits="objectBoundingBox"><rect width="0.36" height="1" fill="#36c8"/></mask><g mask="url(#k)"><rect width="12" height="15" transform="rotate(-90 12 12)"/></g>)~")},
+        {"a mask in user units on a group holding a turned rectangle", kept,
+         icon(R"~(<mask id="k"><rect width="9" height="24" fill="#36c8"/></mask><g mask="url(#k)"><rect width="12" height="15" transform="rotate(-115 12 12)"/></g>)~")},
+        // A rectangle moved by its own transform to lie outside a nested viewport along its
+        // edge (librsvg leaves a sliver in the pixels the edge cuts); moved half a unit further,
+        // both draw nothing of it.
+        {"a rectangle moved outside a nested viewport along its edge", "outside a nested viewport along its edge",
+         icon(R"~(<svg x="2" y="2" width="17" height="17"><rect x="-5" width="9" height="20" fill="#36c" transform="translate(-4 -2)"/></svg>)~")},
+        {"a rectangle moved outside a nested viewport half a unit off its edge", kept,
+         icon(R"~(<svg x="2" y="2" width="17" height="17"><rect x="-5" width="9" height="20" fill="#36c" transform="translate(-4.5 -2)"/></svg>)~")},
+        // A corner of miter ratio 4.2 that a use squashes below the limit of 4 (one engine
+        // bevels it, the other mitres it); a use scaling it evenly keeps the ratio.
+        {"a mitred corner a use squashes across the miter limit", "across the miter limit",
+         icon(R"~(<g id="u"><polygon points="7 15 9 8 6 10" fill="none" stroke="#c80" stroke-width="1.5"/></g><use href="#u" x="8" transform="matrix(1 0 0 0.85 0 1)"/>)~")},
+        {"a mitred corner a use scales evenly", kept,
+         icon(R"~(<g id="u"><polygon points="7 15 9 8 6 10" fill="none" stroke="#c80" stroke-width="1.5"/></g><use href="#u" x="8" transform="matrix(0.85 0 0 0.85 0 1)"/>)~")},
+        // A circle stroked 100,000 units wide under scale(1e-5); 30,000 wide under 3e-5, and a
+        // quadratic under the first, drawn alike.
+        {"a circle under a stroke 100,000 units wide", "a hundred thousand units wide",
+         icon(R"~(<circle cx="12" cy="12" r="8" fill="none" stroke="#000" stroke-width="1e5" transform="scale(1e-5)"/>)~")},
+        {"an arc under a stroke 30,000 units wide", kept,
+         icon(R"~(<path d="M18.69 12.655A8 6 53.058 0 0 3.928 16.407" fill="none" stroke="#000" stroke-width="3e4" transform="scale(3e-5)"/>)~")},
+        {"a quadratic under a stroke 100,000 units wide", kept,
+         icon(R"~(<path d="M18.69 12.655Q10 0 3.928 16.407" fill="none" stroke="#000" stroke-width="1e5" transform="scale(1e-5)"/>)~")},
+        // Gradients repeated every tenth and twentieth of a unit; every 0.15 unit, and reflected
+        // every twentieth, drawn alike.
+        {"a radial gradient repeated every tenth of a unit", "repeated finer than the pixels",
+         icon(R"~(<radialGradient id="g" gradientUnits="userSpaceOnUse" r="0.1" spreadMethod="repeat"><stop/><stop offset="1" stop-color="#3a5"/></radialGradient><rect width="19" height="19" fill="url(#g)"/>)~")},
+        {"a linear gradient repeated every twentieth of a unit", "repeated finer than the pixels",
+         icon(R"~(<linearGradient id="g" gradientUnits="userSpaceOnUse" x2="0.05" spreadMethod="repeat"><stop/><stop offset="1" stop-color="#3a5"/></linearGradient><rect width="19" height="19" fill="url(#g)"/>)~")},
+        {"a radial gradient repeated every 0.15 unit", kept,
+         icon(R"~(<radialGradient id="g" gradientUnits="userSpaceOnUse" r="0.15" spreadMethod="repeat"><stop/><stop offset="1" stop-color="#3a5"/></radialGradient><rect width="19" height="19" fill="url(#g)"/>)~")},
+        {"a radial gradient reflected every twentieth of a unit", kept,
+         icon(R"~(<radialGradient id="g" gradientUnits="userSpaceOnUse" r="0.05" spreadMethod="reflect"><stop/><stop offset="1" stop-color="#3a5"/></radialGradient><rect width="19" height="19" fill="url(#g)"/>)~")},
+        // A triangle clipped away along the diagonal it shares with its clip path's triangle
+        // (librsvg leaves a sliver along the edge); 0.7 unit off the diagonal, both draw nothing
+        // of it.
+        {"a triangle clipped away along its clip's diagonal", "outside its clip path along its edge",
+         icon(R"~(<clipPath id="c"><polygon points="4 4 20 20 4 20"/></clipPath><polygon points="4 4 20 4 20 20" fill="#36c" clip-path="url(#c)"/>)~")},
+        {"a triangle clipped away 0.7 unit off its clip's diagonal", kept,
+         icon(R"~(<clipPath id="c"><polygon points="4 4 20 20 4 20"/></clipPath><polygon points="4.5 3.5 20.5 3.5 20.5 19.5" fill="#36c" clip-path="url(#c)"/>)~")},
     };
 }
 
@@ -338,11 +396,32 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a closing segment of a thousandth of the stroke's width", closingHair("0.004", ""), {64}, {256, 1024}},
         // One join of the hair sharp, the other blunt: the page spikes the sharp one.
         {"a closing hair whose join with the last curve alone spikes", oneJoinSpiking(), {64}, {128, 256, 1024}},
+        // Elementary's edit-clear (24)'s handle highlight as the file writes it: its hair's
+        // joins spike at 34° between curves that run on straight (from a 12-px stroke).
+        {"a closing hair spiking at 34° between curves",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="none" stroke="#000" d="m 17.578054,1.5621796 c -0.736891,0.00954 -1.264014,0.3293179 -1.821071,1.0059203 -0.557057,0.6766024 -1.055877,1.7117493 -1.460138,2.8198749 -0.404261,1.1081255 -0.728686,2.2819413 -1.033581,3.3145899 -0.145459,0.4926574 -0.263553,0.9423715 -0.410151,1.3522203 l 0.246091,0.09894 c 0.947662,-1.4068532 2.488015,-3.3194221 3.69136,-5.2769586 0.681057,-1.1079071 1.171833,-2.165678 1.263265,-2.7539129 0.04572,-0.2941175 -0.0054,-0.4260185 -0.01641,-0.4452435 -0.0097,-0.016893 -0.0594,-0.047291 -0.24609,-0.098943 -0.0658,-0.00415 -0.126325,-0.017616 -0.213279,-0.016491 z"/></svg>)~",
+         {64, 256}, {1024}},
+        // A triangle's corner of 30° closed by a hair turned back 169° from the side before it:
+        // librsvg mitres the corner, the page bevels the hair's sharp join (unlike from 5.3 px
+        // of stroke, 128 px here). The same corner closed by a hair along its last side joins
+        // as librsvg does.
+        {"a corner closed by a hair the page bevels",
+         icon(R"~(<path fill="none" stroke="#000" d="M12,12 L19,12 L18.062159033,8.500006840 L11.999981206,12.000006840 Z"/>)~"),
+         {64}, {256, 1024}},
+        {"a corner closed by a hair along its last side",
+         icon(R"~(<path fill="none" stroke="#000" d="M12,12 L19,12 L15.49998,5.937822174 L11.99998,12 Z"/>)~"),
+         {64, 256, 1024}, {}},
+        // A spike of 14° at the hair beside a right angle, under a miter limit of 10: unlike
+        // from 3.3 px of stroke (80 px here).
+        {"a sharp spike at a hair beside a corner",
+         icon(R"~(<path fill="none" stroke="#000" stroke-miterlimit="10" d="M12,12 L19,12 L12.000019487,5.000004499 L12.000019487,12.000004499 Z"/>)~"),
+         {}, {256, 1024}},
         // A bit of a curve at a stroke's start, far shorter than the width (elementary's
-        // audio-headset, seen 12 units wide): the start's direction parts from a 40-px stroke.
+        // audio-headset, seen 12 units wide): the start's direction parts from a 40-px stroke
+        // (alike at 20 and 27 px: 192 and 256 px here).
         {"a bit of a curve setting a stroke's start",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="50 60 12 12"><g transform="matrix(1.25,0,0,-1.25,0,80)"><path transform="translate(42.0488,9.3711)" d="m 0,0 c 0.001,0 0.001,0 0.001,0.001 0.918,1.035 3.054,6.228 5.134,12.587 2.258,6.898 3.633,12.676 3.194,13.33" fill="none" stroke="#231f20"/></g></svg>)~",
-         {64, 128}, {384, 1024}},
+         {64, 128, 192}, {384, 1024}},
         // The same spike painted faintly (elementary's contact-new strokes its at 5 %), and
         // under a style's opacity that wins over a faint attribute.
         {"a spiking closing hair at 12 % opacity", oneJoinSpiking(R"~( opacity="0.12")~"), {64, 256, 1024}, {}},
@@ -366,6 +445,42 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
               R"~(" fill="#333" clip-path="url(#c)"/>)~"),
          {1024}, {16, 64, 256}},
         {"a sliver of no width clipped by its own outline", icon(selfClipped(archBand(0.001))), {16, 64, 256, 1024}, {}},
+        // Dashes along a curve that turns within a tenth of the stroke's width, from a stroke of
+        // 10 px; under a 2-unit stroke (the turn's radius 0.115 of it), and solid under 4, drawn
+        // alike up to 256 px (at 1,024 px the 2-unit stroke parts too: the band widens there).
+        {"dashes along a tight turn", icon(R"~(<path d="M17.473 8.846C12.149 11.489 10.295 16.227 16.318 11.706" fill="none" stroke="#2a7" stroke-width="3" stroke-dasharray="0.5,3"/>)~"),
+         {16, 64}, {256, 1024}},
+        {"dashes along a turn wide for their stroke", icon(R"~(<path d="M17.473 8.846C12.149 11.489 10.295 16.227 16.318 11.706" fill="none" stroke="#2a7" stroke-width="2" stroke-dasharray="0.5,3"/>)~"),
+         {16, 64, 256}, {}},
+        {"a solid stroke along the tight turn", icon(R"~(<path d="M17.473 8.846C12.149 11.489 10.295 16.227 16.318 11.706" fill="none" stroke="#2a7" stroke-width="4"/>)~"),
+         {16, 64, 256}, {}},
+        // The hunt's 1006-1302: a hook at a quadratic's end, the dashes going on along the next
+        // one (its end's hair is the web engine's at 16 px already).
+        {"dashes along a hook at a quadratic's end", R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><symbol id="s3"><path d="M4.172 10.376Q19.92 3.98 19.108 4.137T9.597 4.422" stroke="#3366cc" stroke-dasharray="4"/></symbol><use href="#s3"/></svg>)~",
+         {32, 64}, {256, 1024}},
+        // Short dashes along a circle stretched unevenly, from a stroke of 24 px; dashes of half
+        // the width of a 4-unit stroke, the stretched circle under a 1-unit one, and an ellipse
+        // of the same shape unstretched, drawn alike up to 256 px (the ellipse parts at 1,024).
+        {"short dashes on a circle stretched unevenly", icon(R"~(<circle cx="12" cy="12" r="5.653" fill="none" stroke="#c33" stroke-width="4" stroke-dasharray="0.5,3" transform="translate(12 12) scale(1 1.3) translate(-12 -12)"/>)~"),
+         {16, 64}, {256, 1024}},
+        {"dashes of half the width on a circle stretched unevenly", icon(R"~(<circle cx="12" cy="12" r="5.653" fill="none" stroke="#c33" stroke-width="4" stroke-dasharray="2,3" transform="translate(12 12) scale(1 2) translate(-12 -12)"/>)~"),
+         {16, 64, 256}, {}},
+        {"short dashes on a circle stretched unevenly under a thinner stroke", icon(R"~(<circle cx="12" cy="12" r="5.653" fill="none" stroke="#c33" stroke-width="1" stroke-dasharray="0.25,1" transform="translate(12 12) scale(1 2) translate(-12 -12)"/>)~"),
+         {16, 64, 256}, {}},
+        {"short dashes on an ellipse unstretched", icon(R"~(<ellipse cx="12" cy="12" rx="5.653" ry="11.3" fill="none" stroke="#c33" stroke-width="4" stroke-dasharray="0.5,3"/>)~"),
+         {16, 64, 256}, {}},
+        // The hunt's 1048-743: a cubic folding midway under a 24-unit stroke (9 % of the pixels
+        // off), the web engine's at every size; the hunt's 1046-262, a quadratic folding midway
+        // under a 3-unit stroke, alike at 64 px (8 px of stroke) and the web engine's from 10 px;
+        // under a stroke of 8 units (the curve 0.3 of it) it parts at 64 px.
+        {"a cubic folding midway under a stroke wider than the icon", R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0dtd"><linearGradient id="g1"><stop/></linearGradient><path d="M4.971 4.414C13.405 12.651 16.476 4.914 5.143 11.414" stroke-width="24" stroke="url(#g1)"/></svg>)~",
+         {}, {16, 64, 256}},
+        {"a quadratic folding midway under a 3-unit stroke",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M1.718 1.921Q2.167 2.091 1.326 0.665T1.714 1.113" stroke="#e0a030" stroke-width="3"/></svg>)~",
+         {16, 64}, {256, 1024}},
+        {"a quadratic folding midway under an 8-unit stroke",
+         icon(R"~(<path d="M1.718 1.921Q2.167 2.091 1.326 0.665T1.714 1.113" fill="none" stroke="#e0a030" stroke-width="8" transform="translate(8 8)"/>)~"),
+         {16}, {64, 256}},
         {"a thin band clipped by a rectangle",
          icon(R"~(<clipPath id="c"><rect x="2" y="2" width="20" height="12"/></clipPath><g clip-path="url(#c)"><path d=")~" +
               archBand(0.3) + R"~(" fill="#333"/></g>)~"),

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <limits>
@@ -76,6 +77,26 @@ TEST(PathParser, ReadsTheTableOfCases)
     };
     for (const auto& c : cases)
         EXPECT_TRUE(nearCommands(PathParser::parse(c.text), c.expected, 0)) << "text: " << c.text;
+}
+
+// A read bounded by a count of commands is the whole read cut just past the bound: every
+// command up to it as the whole read gives them, then one more command (an arc's whole run of
+// curves), then nothing.
+TEST(PathParser, ABoundedReadStopsJustPastItsBound)
+{
+    for (const char* text : {"M1 1 h2 2 v3", "M0 0 Q2 2 4 0 T8 0 12 0", "M1 1 L5 5 z l1 0 Zz",
+                             "M0 0 A10 10 0 0 1 20 0 L1 1 A5 5 0 1 1 0 1 Z", "M M 1 1 X 2 2", ""}) {
+        const auto whole = PathParser::parse(text);
+        for (std::size_t limit = 0; limit <= whole.size(); ++limit) {
+            const auto bounded = PathParser::parse(text, limit);
+            ASSERT_LE(bounded.size(), whole.size()) << text << " within " << limit;
+            EXPECT_TRUE(std::equal(bounded.begin(), bounded.end(), whole.begin())) << text << " within " << limit;
+            if (whole.size() <= limit)
+                EXPECT_EQ(bounded.size(), whole.size()) << text << " within " << limit;
+            else
+                EXPECT_TRUE(bounded.size() > limit && bounded.size() <= limit + 4) << text << " within " << limit;
+        }
+    }
 }
 
 TEST(PathParser, ArcFlagsAreSingleCharacters)

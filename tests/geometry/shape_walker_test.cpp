@@ -165,6 +165,46 @@ TEST(ShapeWalker, SelfReferencingBombEndsWithAnError)
     }
 }
 
+// The command limit holds exactly: an outline that brings the count to the limit (alone or
+// after other shapes) is read whole and drawn, one command more is refused.
+TEST(ShapeWalker, OutlinesUpToTheCommandLimitDrawAndOneMoreIsRefused)
+{
+    const std::size_t limit = ShapeWalker::kMaxOutputCommands;
+    const auto lines = [](std::size_t commands) {
+        std::string d = "M0 0";
+        d.reserve(commands * 5);
+        for (std::size_t i = 1; i < commands; ++i)
+            d += " L1 1";
+        return d;
+    };
+    const std::string rect = "<rect width='4' height='4'/>"; // 5 commands, closed
+    struct Case {
+        std::string name, body;
+        std::size_t drawn; // shapes, or 0 when the walk is refused
+    };
+    const std::vector<Case> cases = {
+        {"one path past the limit", "<path d='" + lines(limit) + " L7 9'/>", 0},
+        {"one path at the limit", "<path d='" + lines(limit - 1) + " L7 9'/>", 1},
+        {"a rect, then a path to the limit", rect + "<path d='" + lines(limit - 6) + " L7 9'/>", 2},
+    };
+    for (const Case& c : cases) {
+        try {
+            const auto shapes = walk(c.body);
+            ASSERT_EQ(shapes.size(), c.drawn) << c.name;
+            // Read to its end: the last command is the one written last.
+            const PathCommand& last = shapes.back().commands.back();
+            EXPECT_EQ(last.endpoint(), std::pair(7.0, 9.0)) << c.name;
+            std::size_t commands = 0;
+            for (const auto& shape : shapes)
+                commands += shape.commands.size();
+            EXPECT_EQ(commands, limit) << c.name;
+        } catch (const ShapeWalker::WalkError& e) {
+            EXPECT_EQ(c.drawn, 0u) << c.name << ": " << e.userText();
+            EXPECT_EQ(e.kind, ShapeWalker::WalkError::Kind::tooManyCommands) << c.name;
+        }
+    }
+}
+
 // Drawings that uses multiply past a limit are refused by counting before anything is
 // expanded: the walk adds no shape at all, whichever limit it names (the one a walk would
 // reach first). Below the limits uses draw as before, hidden parts and the depth limit

@@ -1,6 +1,7 @@
 #include "codegen/targets/web_support.h"
 
 #include "codegen/codegen_format.h"
+#include "codegen/codegen_warnings.h"
 #include "codegen/custom_properties.h"
 #include "geometry/shape_walker.h"
 #include "codegen/identifier.h"
@@ -283,6 +284,27 @@ std::shared_ptr<const JobShapeWalk> walkJobShapes(const CodegenJob& job)
     try {
         // Custom properties resolved as a page resolves them: the shapes carry no CSS.
         walk->shapes = ShapeWalker::shapes(CustomProperties::resolved(*job.document));
+    } catch (const ShapeWalker::WalkError& e) {
+        walk->failure = e.description();
+    }
+    return walk;
+}
+
+std::shared_ptr<const JobShapeWalk> walkJobShapes(const CodegenJob& job, std::vector<CodegenLoss>& losses)
+{
+    losses.clear();
+    if (!job.document || !job.document->root)
+        return std::make_shared<JobShapeWalk>();
+    if (CustomProperties::usesVar(*job.document->root)) {
+        losses = walkedShapeLosses(*job.document);
+        return walkJobShapes(job);
+    }
+    // Nothing to resolve: a large drawing's path data is read once, not once for each.
+    auto walk = std::make_shared<JobShapeWalk>();
+    try {
+        ShapeWalker::WalkResult result = ShapeWalker::shapesWithWarnings(*job.document);
+        walk->shapes = std::move(result.shapes);
+        losses = walkedShapeLosses(*job.document, result.warnings);
     } catch (const ShapeWalker::WalkError& e) {
         walk->failure = e.description();
     }

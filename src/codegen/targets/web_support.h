@@ -30,6 +30,9 @@ namespace norv::WebSupport {
 
 // The walk jobShapes gives, done now; a refused drawing is kept as its failure, not thrown.
 std::shared_ptr<const JobShapeWalk> walkJobShapes(const CodegenJob& job);
+// The same, with what the walk of the document as written leaves out (walkedShapeLosses) in
+// `losses`: one walk when nothing in the document uses var(), since both walks are then alike.
+std::shared_ptr<const JobShapeWalk> walkJobShapes(const CodegenJob& job, std::vector<CodegenLoss>& losses);
 
 using WordSet = std::set<std::string, std::less<>>;
 

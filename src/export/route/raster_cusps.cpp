@@ -168,22 +168,48 @@ double closingHairScale(const SVGElement& path, double strokeWidth, double miter
         // The page drops a segment no longer than kClosingHairPixels along either axis; turned,
         // its longer side may be its length.
         const double reach = turned ? length : std::max(std::abs(hairX), std::abs(hairY));
-        // The angle between two directions leaving a join: mitred within the limit (1/sin of
-        // half of it) and sharp enough to make a spike.
-        const auto parts = [&](double ax, double ay, double bx, double by) {
-            const double angle = angleBetween(ax, ay, bx, by);
-            return angle <= 80 && 1 / std::sin(angle * kPi / 360) <= miterLimit;
-        };
         const OutlinePiece& before = pieces[pieces.size() - 2];
         const OutlinePiece& first = pieces.front();
-        // Either join: a spike where the hair leaves the last piece parts as one where the
-        // first piece leaves the hair does.
-        if (parts(-before.endX, -before.endY, hairX, hairY) || parts(-hairX, -hairY, first.startX, first.startY)) {
-            // (A hair of exactly kClosingHairPixels is still dropped.)
-            const double scale =
-                std::max(kClosingHairStrokePixels / strokeWidth, kClosingHairPixels / reach * (1 + 1e-9));
-            least = least > 0 ? std::min(least, scale) : scale;
+        if (std::hypot(before.endX, before.endY) == 0 || std::hypot(first.startX, first.startY) == 0)
+            continue;
+        // The angles between the directions leaving each join: the page's two around the hair
+        // and librsvg's one between its neighbours.
+        const double into = angleBetween(-before.endX, -before.endY, hairX, hairY);
+        const double outOf = angleBetween(-hairX, -hairY, first.startX, first.startY);
+        const double direct = angleBetween(-before.endX, -before.endY, first.startX, first.startY);
+        // A hair along either neighbour, or turned back along it, leaves the page the other
+        // join, which is librsvg's (a hair turned back along a side in single precision, as
+        // elementary's preferences-desktop has, is a known difference left with librsvg).
+        const auto alongANeighbour = [](double angle) { return angle >= kStraightJoin || angle <= 180 - kStraightJoin; };
+        if (alongANeighbour(into) || alongANeighbour(outOf))
+            continue;
+        // The stroke's width in pixels from which they part. Where the neighbours meet at a
+        // corner, librsvg's join there is missing from the page's (or the page's from
+        // librsvg's): from a width at which that join's wedge, its mitre (tan of half the turn,
+        // in squared half-widths) or its bevel (half the sine of the turn), covers some pixels.
+        const double turn = (180 - direct) * kPi / 180;
+        const double wedge =
+            1 / std::sin(direct * kPi / 360) <= miterLimit ? std::tan(turn / 2) : std::sin(turn) / 2;
+        double strokePixels = wedge > 0 ? kClosingHairCornerPixels / std::sqrt(wedge) : 0;
+        // Where a join at the hair spikes (80° or less, mitred within the limit: 1/sin of half
+        // the angle), sooner the sharper it is.
+        for (const double angle : {into, outOf}) {
+            const double ratio = 1 / std::sin(angle * kPi / 360);
+            if (angle > 80 || ratio > miterLimit)
+                continue;
+            const double spike =
+                (direct >= kStraightJoin ? kClosingHairSpikePixels : kClosingHairCornerSpikePixels) / ratio;
+            strokePixels = strokePixels > 0 ? std::min(strokePixels, spike) : spike;
         }
+        if (!(strokePixels > 0))
+            continue;
+        // (A hair of exactly kClosingHairPixels is still dropped.)
+        const double scale = std::max(strokePixels / strokeWidth, kClosingHairPixels / reach * (1 + 1e-9));
+        // At a corner, cairo keeps a hair it can place (as read in double precision) and joins
+        // it as the page does.
+        if (direct < kStraightJoin && hair.length * scale >= kClosingHairKeptPixels)
+            continue;
+        least = least > 0 ? std::min(least, scale) : scale;
     }
     return least;
 }

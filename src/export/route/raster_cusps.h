@@ -43,17 +43,39 @@ inline constexpr double kClosingHairShare = 1e-2;
 // elementary's hairs of 1.9e-6 unit parted at 48 px a unit and drew alike at 32; a hair
 // 4.3e-5 px and 5.3e-5 px long drew alike, 8.5e-5 px parted)...
 inline constexpr double kClosingHairPixels = 1.0 / 16384;
-// ...and the stroke at least this many (edit-clear parts at 512 px, a 21-px stroke: 89
-// pixels; at 256 px, 11 px, alike; a loop of cubics under a 21-px stroke drew 7 to 10).
-inline constexpr double kClosingHairStrokePixels = 16;
+// ...and the stroke at least as many pixels as these give. Where the neighbours either side
+// of the hair run on straight, this many over the mitre ratio of the sharper join at the hair
+// that spikes (80° or less, within the limit): a 34° pair in elementary's edit-clear (24)
+// parts from a 12-px stroke (alike at 10.7), 42° pairs from 21 px (alike at 10.7 and 16),
+// 60° to 80° pairs alike up to 32 px.
+inline constexpr double kClosingHairSpikePixels = 36;
+// Where they meet at a corner, the page joins them in two steps around the hair and librsvg
+// in one, each on its own side of the stroke or the one mitred where the other bevels: this
+// many over the square root of the area of librsvg's join there (its mitre, or its bevel
+// beyond the limit, in squared half-widths). Measured on triangles closed by a hair turned 5°
+// to 60° from either side: corners turning 150°, 90° and 30° (mitred) part from 5.3, 9.3 to
+// 10.7 and 16 px, and elementary's edit-clear (32)'s highlight (a right angle beside a hair
+// turned back 171°) from 7 px...
+inline constexpr double kClosingHairCornerPixels = 6.5;
+// ...or this many over the mitre ratio of a spiking join at the hair (a 29° join beside a
+// corner turning 30° parts from 6.7 px, a 41° one from 9.3 px).
+inline constexpr double kClosingHairCornerSpikePixels = 20;
+// At a corner, a hair this many pixels long at the scale it would part from is kept by cairo
+// and joined as the page joins it: corners closed by a hair of a thousandth of the width parted
+// while it spanned 0.005 and 0.011 px and drew alike from 0.021 px (and at 4 and 10
+// thousandths of the width from 128 px up).
+inline constexpr double kClosingHairKeptPixels = 0.04;
+// A join this open or more is no join: the directions either side run on straight.
+inline constexpr double kStraightJoin = 179;
 // A spike painted with at most this share of full alpha differs from none by at most 32
 // levels of 255, which no one sees (elementary's contact-new: a hair between spiking joins
 // on a stroke at 5 % opacity, alike up to 2,048 px).
 inline constexpr double kClosingHairUnseenAlpha = 0.125;
 
 // The scale (pixels per unit of the path) from which a closing hair of a path stroked
-// `strokeWidth` wide under mitred joins within `miterLimit` parts the engines (a join of the
-// hair at 80° or less and mitred: a spike); 0 when none does.
+// `strokeWidth` wide under mitred joins within `miterLimit` parts the engines (a spike at the
+// hair between neighbours that run on straight, or any hair at a corner, unless it runs along
+// a neighbour); 0 when none does.
 // `turned`: the path is drawn turned (neither axis of its own along the picture's).
 double closingHairScale(const SVGElement& path, double strokeWidth, double miterLimit, bool turned);
 

@@ -4,6 +4,7 @@
 #include "document/svg_document.h"
 #include "export/route/raster_allow_list.h"
 #include "export/route/raster_css.h"
+#include "export/route/raster_dashes.h"
 
 #include <algorithm>
 #include <array>
@@ -324,7 +325,9 @@ std::optional<Extents> underTransform(const Extents& e, const SVGElement& child)
     };
     Extents out;
     map(e.outer, out.outer);
-    if (t[1] == 0 && t[2] == 0)
+    // (A quarter turn keeps them too: its cosine, computed, is a hair off zero.)
+    const double size = std::abs(t[0]) + std::abs(t[1]) + std::abs(t[2]) + std::abs(t[3]);
+    if ((t[1] == 0 && t[2] == 0) || (std::abs(t[0]) <= 1e-12 * size && std::abs(t[3]) <= 1e-12 * size))
         map(e.inner, out.inner);
     // A stroke's reach scales with the transform, at most by its largest stretch.
     out.strokeReach = e.strokeReach * (std::abs(t[0]) + std::abs(t[1]) + std::abs(t[2]) + std::abs(t[3]));
@@ -352,13 +355,11 @@ std::optional<double> strokeOf(const SVGElement& e, double inherited, double& in
     const std::optional<std::string> stroke = ownProperty(e, "stroke");
     const std::optional<std::string> width = ownProperty(e, "stroke-width");
     if (width) {
-        std::string_view w = *width;
-        if (w.size() > 2 && w.substr(w.size() - 2) == "px")
-            w.remove_suffix(2);
-        const std::optional<double> n = cssNumber(w);
-        if (!n || *n < 0)
+        // (In user units or an absolute unit: a cap in millimetres reaches as far.)
+        const std::optional<Length> l = readLength(cssTrim(*width));
+        if (!l || !(userUnitsPer(l->unit) > 0) || l->number < 0)
             return std::nullopt;
-        inheritedWidth = *n;
+        inheritedWidth = l->number * userUnitsPer(l->unit);
     }
     if (stroke)
         return *stroke == "none" ? 0 : inheritedWidth;
@@ -587,6 +588,10 @@ struct Parting {
 // the wider band parts only from strokes of this many pixels (measured parting from 21 px,
 // alike at 16 px; the others from 10.7 px, alike at 5.3 px).
 constexpr double kTurnedEndStrokePixels = 16;
+// A bit of a curve far shorter than the width turns its end otherwise only from strokes of
+// this many pixels (elementary's audio-headset's, alone: alike under 27 px, parting from
+// 40 px; the file alike at 16 to 24 px).
+constexpr double kBitOfACurveStrokePixels = 24;
 
 // One end of a cubic whose direction a control point `hair` away sets, turned `turn`
 // degrees from the way the curve arrives: where the engines part (tools/hair_band.cpp, both
@@ -604,7 +609,7 @@ Parting cubicEndParts(double hair, double turn, double span, bool capped, const 
     // turns the end alike until the stroke is some pixels wide (alike under strokes of 27 px,
     // parting from 40 px).
     if (!round && hair <= w / 500 && turn >= 55 && span <= w / 100)
-        return {false, kTurnedEndStrokePixels};
+        return {false, kBitOfACurveStrokePixels};
     if (!round && hair <= w / 500 && turn >= 55 && w >= span * 0.12)
         return {true};
     // An end turned back and capped, at any distance under the width (a round cap only

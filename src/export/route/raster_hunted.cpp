@@ -42,10 +42,19 @@ std::optional<std::string> effectOnBoxOfNoArea(const SVGElement& element, const 
     // A clip path in the box of a group whose content a transform turns: the engines bound
     // the turned content otherwise (the router's own bounds part).
     const Extent& inner = extents->inner;
-    if (property == "clip-path" && element.name == "g" &&
+    const bool bounded = element.name == "g" &&
         (inner.empty || std::abs(box.x0 - inner.x0) > 1e-9 || std::abs(box.y0 - inner.y0) > 1e-9 ||
-         std::abs(box.x1 - inner.x1) > 1e-9 || std::abs(box.y1 - inner.y1) > 1e-9))
+         std::abs(box.x1 - inner.x1) > 1e-9 || std::abs(box.y1 - inner.y1) > 1e-9);
+    if (property == "clip-path" && bounded)
         return std::string("a clip path in the box of a group the engines bound otherwise");
+    // So does a mask whose content is measured in that box (found by the differential hunt;
+    // a region alone in the box's shares, and content turned a quarter round, draw alike).
+    const double hair = 1e-6 * std::max({1.0, box.width(), box.height()});
+    const bool boundedWell = !inner.empty && std::abs(box.x0 - inner.x0) <= hair && std::abs(box.y0 - inner.y0) <= hair &&
+                             std::abs(box.x1 - inner.x1) <= hair && std::abs(box.y1 - inner.y1) <= hair;
+    if (property == "mask" && bounded && !boundedWell && target &&
+        cssTrim(target->attr("maskContentUnits").value_or("")) == "objectBoundingBox")
+        return std::string("a mask measured in the box of a group the engines bound otherwise");
     return std::nullopt;
 }
 

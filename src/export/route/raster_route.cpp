@@ -5,6 +5,9 @@
 #include "export/route/raster_allow_list.h"
 #include "export/route/raster_css.h"
 #include "export/route/raster_cusps.h"
+#include "export/route/raster_dashes.h"
+#include "export/route/raster_extremes.h"
+#include "export/route/raster_viewports.h"
 #include "export/route/raster_data_image.h"
 #include "export/route/raster_extent.h"
 #include "export/route/raster_hunted.h"
@@ -732,10 +735,15 @@ public:
         // What a use, a viewport or a resource draws is placed by more than transforms.
         own.ctmKnown = inherited.ctmKnown && !own.drawnByUse && !own.inClipPath && !own.inPattern && !own.inMarker &&
                        name != "mask" && (name != "svg" || inherited.root);
+        // (Found by the differential hunt: a nested viewport places what it holds by its matrix.)
+        const std::optional<std::array<double, 6>> viewport =
+            name == "svg" && !inherited.root && !element.hasAttr("transform") ? nestedViewportMatrix(element) : std::nullopt;
         own.inPlaceKnown = inherited.inPlaceKnown && !own.inClipPath && !own.inPattern && !own.inMarker &&
-                           name != "mask" && name != "symbol" && (name != "svg" || inherited.root);
+                           name != "mask" && name != "symbol" && (name != "svg" || inherited.root || viewport);
         own.sinceTargetKnown = own.sinceTargetKnown && !own.inClipPath && !own.inPattern && !own.inMarker &&
                                name != "mask" && name != "svg" && name != "symbol";
+        if (viewport)
+            own.ctm = compose(own.ctm, *viewport);
         if (const std::string* transform = element.findAttr("transform")) {
             own.rotated = own.rotated || rotatesOrMirrors(*transform);
             if (const std::optional<std::array<double, 6>> m = transformMatrix(*transform)) {
@@ -879,6 +887,7 @@ public:
             }
         given_.clear();
         maskedBy_ = nullptr;
+        clippedBy_ = nullptr;
         for (const Given& g : given) {
             if (Problem p = admitProperty(g.name, g.value, g.where, name, entries_)) {
                 const std::optional<std::string_view> entry = inert(g);
@@ -954,6 +963,18 @@ public:
             if (const std::optional<Extent> clip = viewportClip(*own.viewport))
                 if (filledSideAlongEdge(element, [this](std::string_view id) { return doc_.find(id); }, *clip))
                     return std::string("a filled shape outside a nested viewport along its edge");
+        // Found by the differential hunt: so along its clip path's edge.
+        if (own.filled && clippedBy_ && (name == "path" || name == "rect" || name == "polygon" || name == "polyline") &&
+            filledSideAlongClipEdge(element, *clippedBy_))
+            return std::string("a filled shape outside its clip path along its edge");
+        // So under its own transform (found by the differential hunt; one that keeps axes).
+        if (own.filled && own.viewport && inherited.placedInViewport && element.hasAttr("transform") &&
+            (name == "path" || name == "rect" || name == "polygon" || name == "polyline"))
+            if (const std::optional<Extent> clip = viewportClip(*own.viewport))
+                if (const auto m = transformMatrix(element.attr("transform").value_or("")))
+                    if (const std::optional<Extent> mine = rectangleInOwnUnits(*clip, *m))
+                        if (filledSideAlongEdge(element, [this](std::string_view id) { return doc_.find(id); }, *mine))
+                            return std::string("a filled shape outside a nested viewport along its edge");
 
         for (const SVGNode& child : element.children) {
             if (const SVGElement* e = child.asElement()) {
@@ -1143,9 +1164,20 @@ private:
             return std::string("dashes along a curve that stops or turns back inside");
         // A closing hair between mitred joins: the page draws a spike there from some size.
         noteParting(cusps.partingScale, own);
+        // Found by the differential hunt (raster_dashes.h): so does a short curve's fold.
+        noteParting(shortCurveFoldScale(element, own.strokeWidth), own);
         if (own.miterJoin && own.opacity * own.strokeOpacity > kClosingHairUnseenAlpha)
             noteParting(closingHairScale(element, own.strokeWidth, own.miterLimit.value_or(4), own.turned), own);
         return std::nullopt;
+    }
+
+    // What a percentage of a dash measures: the root viewport's normalised diagonal, when
+    // nothing nearer sets the viewport (0: not known).
+    double percentBase(const Context& own) const
+    {
+        if (own.inViewport || own.drawnByUse || own.sharesUnsure || !(doc_.userWidth > 0) || !(doc_.userHeight > 0))
+            return 0;
+        return std::sqrt((doc_.userWidth * doc_.userWidth + doc_.userHeight * doc_.userHeight) / 2);
     }
 
     // The engines part on this element from `parting` pixels per unit of its own (0: never):
@@ -1207,6 +1239,11 @@ private:
                 if (box && own.turned)
                     return "a linear gradient in the bounding box of something turned";
             }
+            // Found by the differential hunt (raster_extremes.h).
+            if (target && (kindOf(*target) == "linearGradient" || kindOf(*target) == "radialGradient"))
+                if (Problem p = repeatedGradientTooFine(templateChain(*doc_.find(*target)).elements, own.shrink,
+                                                        std::max(doc_.userWidth, doc_.userHeight) / kFinestRepeatParts))
+                    return p;
             if (target && kindOf(*target) == "pattern")
                 if (Problem p = notePattern(*doc_.find(*target), element, own))
                     return p;
@@ -1233,7 +1270,8 @@ private:
         }
         if (property == "stroke-width") {
             const std::optional<Length> width = readLength(v);
-            const double w = width && (width->unit.empty() || width->unit == "px") ? width->number : 1e9;
+            // (Absolute units too: a mask region's cut of a stroke in millimetres is measured.)
+            const double w = width && userUnitsPer(width->unit) > 0 ? width->number * userUnitsPer(width->unit) : 1e9;
             own.strokeWidth = given_.count(property) ? std::max(own.strokeWidth, w) : w;
             if (Problem p = joinedUnderASkew(element, own))
                 return p;
@@ -1299,6 +1337,7 @@ private:
             if (own.turned && cssTrim(doc_.find(*target)->attr("clipPathUnits").value_or("")) == "objectBoundingBox")
                 return "a clip path in the bounding box of something turned";
             own.clippedGroup = true;
+            clippedBy_ = doc_.find(*target);
             if (own.inClipPath)
                 return "a clip path on what a clip path is made of";
             // Edges in a mask, pattern or marker are not the picture's (PDF imports mask with
@@ -1489,8 +1528,19 @@ private:
         if (own.stroked && (name == "path" || name == "rect" || name == "circle" || name == "ellipse" ||
                             name == "line" || name == "polyline" || name == "polygon")) {
             if (own.dashed) {
-                if (Problem p = dashBoundaryAtACorner(element, own.dash))
+                // (Dashes in other units, or in shares of the root's viewport, measured as well.)
+                const std::optional<std::string> dashes = dashLengthsInUserUnits(own.dash.dashes, percentBase(own));
+                const std::optional<std::string> offset = dashLengthsInUserUnits(own.dash.offset, percentBase(own));
+                const DashStyle dash{dashes ? *dashes : own.dash.dashes, offset ? *offset : own.dash.offset,
+                                     own.dash.roundCaps};
+                if (Problem p = dashBoundaryAtACorner(element, dash))
                     return p;
+                // Found by the differential hunt (raster_dashes.h): dashes along a tight turn,
+                // and short dashes on curves stretched unevenly, part from some stroke width.
+                if (name == "path")
+                    noteParting(dashedTightTurnScale(element, own.strokeWidth), own);
+                if (own.stretch > own.shrink * (1 + 1e-9))
+                    noteParting(shortDashesOnCurvesScale(element, dash.dashes, own.strokeWidth), own);
                 // Found by the differential hunt: dashes on lengths in other units (not told
                 // here), and dashes of a stroke wider than its shape.
                 if (!strokeOutline(element))
@@ -1499,6 +1549,9 @@ private:
                     return p;
             }
 
+            // Found by the differential hunt (raster_extremes.h).
+            if (Problem p = arcsUnderAVastStroke(element, name, own.strokeWidth))
+                return p;
             if (own.miterJoin && own.miterLimit)
                 if (Problem p = miterAtTheLimit(element, *own.miterLimit))
                     return p;
@@ -1508,6 +1561,14 @@ private:
                 if (Problem p = miterAcrossTheLimitUnderAStretch(
                         element, {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}, own.miterLimit.value_or(4)))
                     return p;
+            // So where it stands though a use draws it too, and as each use draws it (after the
+            // walk: found by the differential hunt).
+            if (own.miterJoin && !own.ctmKnown && own.inPlaceKnown && unevenOrSkewed(own.ctm))
+                if (Problem p = miterAcrossTheLimitUnderAStretch(
+                        element, {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}, own.miterLimit.value_or(4)))
+                    return p;
+            if (own.miterJoin && own.drawnByUse && own.sinceTargetKnown)
+                usedMitres_.push_back({own.useTarget, own.sinceTarget, &element, own.miterLimit.value_or(4)});
             // Thin strokes drawn without antialiasing: the engines pick other pixels.
             if (own.crisp)
                 return "a stroke drawn without antialiasing";
@@ -1676,6 +1737,28 @@ private:
 public:
     // A blur of what a use carries past the root's view box (found with the fixed cases: the
     // rule above tells only what is drawn where it stands).
+    // A mitred corner that a use's stretch moves across the miter limit (the rule above tells
+    // only what is drawn where it stands).
+    Problem mitresThroughUses() const
+    {
+        for (const UsedMitre& mitre : usedMitres_)
+            if (const auto placed = usePlacements_.find(mitre.target); placed != usePlacements_.end())
+                for (const std::array<double, 6>& ctm : placed->second) {
+                    const std::array<double, 6> m = compose(ctm, mitre.sinceTarget);
+                    if (unevenOrSkewed(m))
+                        if (Problem p = miterAcrossTheLimitUnderAStretch(*mitre.element, {m[0], m[1], m[2], m[3]},
+                                                                          mitre.limit))
+                            return p;
+                }
+        return std::nullopt;
+    }
+
+    // Whether a matrix stretches unevenly or skews (a turn or an even scale does neither).
+    static bool unevenOrSkewed(const std::array<double, 6>& m)
+    {
+        return std::abs(m[1] + m[2]) > 1e-9 || std::abs(m[0] - m[3]) > 1e-9;
+    }
+
     Problem blurThroughUses() const
     {
         for (const UsedBlur& blur : usedBlurs_)
@@ -2304,6 +2387,7 @@ private:
     const std::vector<SheetRule>& rules_;
     std::set<std::string_view> given_; // the properties an element was given so far
     const SVGElement* maskedBy_ = nullptr; // the mask the element was given
+    const SVGElement* clippedBy_ = nullptr; // the clip path the element was given
     const AdmittedEntries& entries_;
     bool sheetStrokes_ = false; // some style rule sets a stroke or its width
     bool sheetEvenOdd_ = false; // some style rule sets an even-odd clip rule
@@ -2315,6 +2399,13 @@ private:
         double touching;
     };
     std::vector<UsedBlur> usedBlurs_;
+    struct UsedMitre {
+        std::string_view target;
+        std::array<double, 6> sinceTarget;
+        const SVGElement* element;
+        double limit;
+    };
+    std::vector<UsedMitre> usedMitres_;
     std::map<std::string, std::vector<std::array<double, 6>>, std::less<>> usePlacements_;
     double blur_ = 0, maxStretch_ = 1, useStretch_ = 0, reach_ = 0, directReach_ = 0;
     double useShrink_ = 1, smallestTile_ = 0, smallestUsedTile_ = 0;
@@ -2463,6 +2554,8 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     if (Problem p = walk.visit(*parsed.root, start, top, 0))
         return RasterRoute::web(*p);
     if (Problem p = walk.blurThroughUses())
+        return RasterRoute::web(*p);
+    if (Problem p = walk.mitresThroughUses())
         return RasterRoute::web(*p);
     if (walk.curveProblem())
         return RasterRoute::web(*walk.curveProblem());

@@ -384,11 +384,27 @@ std::optional<std::vector<int>> windings(const SVGElement& element)
         return std::nullopt;
     std::vector<int> out;
     for (const Subpath& s : *outline) {
-        // The shoelace sum over the pieces' ends (curves by their chords: the sign holds for
-        // the shapes icons draw).
+        // The shoelace sum over the pieces, curves along their points (by their chords, a
+        // subpath of one curve encloses nothing; an arc's points are not told here).
         double area = 0;
-        for (const OutlinePiece& p : s.pieces)
-            area += p.x0 * p.y1 - p.x1 * p.y0;
+        for (const OutlinePiece& p : s.pieces) {
+            if (p.straight) {
+                area += p.x0 * p.y1 - p.x1 * p.y0;
+                continue;
+            }
+            if (p.curve == std::array<double, 8>{})
+                return std::nullopt;
+            const std::array<double, 8>& c = p.curve;
+            double x = c[0], y = c[1];
+            for (int i = 1; i <= 32; ++i) {
+                const double t = i / 32.0, u = 1 - t;
+                const double nx = u * u * u * c[0] + 3 * u * u * t * c[2] + 3 * u * t * t * c[4] + t * t * t * c[6];
+                const double ny = u * u * u * c[1] + 3 * u * u * t * c[3] + 3 * u * t * t * c[5] + t * t * t * c[7];
+                area += x * ny - nx * y;
+                x = nx;
+                y = ny;
+            }
+        }
         if (!s.pieces.empty())
             area += s.pieces.back().x1 * s.pieces.front().y0 - s.pieces.front().x0 * s.pieces.back().y1;
         if (area != 0)

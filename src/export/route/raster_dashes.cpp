@@ -1,0 +1,180 @@
+#include "export/route/raster_dashes.h"
+
+#include "document/svg_document.h"
+#include "export/route/raster_allow_list.h"
+#include "export/route/raster_cusps.h"
+#include "export/route/raster_css.h"
+#include "export/route/raster_extent.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace norv {
+namespace {
+
+constexpr double kDashPi = 3.14159265358979323846;
+constexpr int kTurnSteps = 1024;
+
+} // namespace
+
+double userUnitsPer(std::string_view unit)
+{
+    if (unit.empty() || unit == "px")
+        return 1;
+    if (unit == "in")
+        return 96;
+    if (unit == "cm")
+        return 96 / 2.54;
+    if (unit == "mm")
+        return 96 / 25.4;
+    if (unit == "pt")
+        return 96.0 / 72;
+    if (unit == "pc")
+        return 16;
+    return 0;
+}
+
+namespace {
+
+double turnBetween(double ax, double ay, double bx, double by)
+{
+    const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+    if (!(la > 0) || !(lb > 0))
+        return 0;
+    return std::acos(std::clamp((ax * bx + ay * by) / (la * lb), -1.0, 1.0)) * 180 / kDashPi;
+}
+
+// Whether cubic `c` (start, control points, end) turns a quarter round within half of
+// `width` around a point where its radius is under `share` of it (its ends included: a hook
+// at the end of one curve is followed by the dashes of the next).
+bool turnsTightly(const std::array<double, 8>& c, double width, double share = kDashedTurnRadiusShare,
+                  bool midway = false)
+{
+    struct Sample {
+        double dx, dy, s, radius;
+    };
+    std::vector<Sample> samples(kTurnSteps + 1);
+    double px = c[0], py = c[1], length = 0;
+    for (int i = 0; i <= kTurnSteps; ++i) {
+        const double t = static_cast<double>(i) / kTurnSteps, u = 1 - t;
+        const auto at = [&](int k) {
+            return u * u * u * c[k] + 3 * u * u * t * c[k + 2] + 3 * u * t * t * c[k + 4] + t * t * t * c[k + 6];
+        };
+        const auto first = [&](int k) {
+            return 3 * u * u * (c[k + 2] - c[k]) + 6 * u * t * (c[k + 4] - c[k + 2]) + 3 * t * t * (c[k + 6] - c[k + 4]);
+        };
+        const auto second = [&](int k) {
+            return 6 * u * (c[k + 4] - 2 * c[k + 2] + c[k]) + 6 * t * (c[k + 6] - 2 * c[k + 4] + c[k + 2]);
+        };
+        const double x = at(0), y = at(1), dx = first(0), dy = first(1);
+        length += std::hypot(x - px, y - py);
+        px = x;
+        py = y;
+        const double crossing = dx * second(1) - dy * second(0), speed = std::hypot(dx, dy);
+        samples[i] = {dx, dy, length, crossing != 0 ? speed * speed * speed / std::abs(crossing) : HUGE_VAL};
+    }
+    for (int i = 0; i <= kTurnSteps; ++i) {
+        if (!(samples[i].radius < width * share))
+            continue;
+        // (Midway: both arms of the fold at least kFoldArmShare of the curve, and a cusp sharp
+        // for the curve too, not a curve that only bends under a stroke far wider than itself.)
+        if (midway && (std::min(samples[i].s, length - samples[i].s) < kFoldArmShare * length ||
+                       !(samples[i].radius < length / 20)))
+            continue;
+        int before = i, after = i;
+        while (before > 0 && samples[i].s - samples[before].s < width / 2)
+            --before;
+        while (after < kTurnSteps && samples[after].s - samples[i].s < width / 2)
+            ++after;
+        if (turnBetween(samples[before].dx, samples[before].dy, samples[after].dx, samples[after].dy) >= 90)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<std::string> dashLengthsInUserUnits(std::string_view text, double percentBase)
+{
+    std::string spaced(text);
+    std::replace(spaced.begin(), spaced.end(), ',', ' ');
+    std::string out;
+    bool converted = false;
+    for (std::size_t i = 0; i < spaced.size();) {
+        const std::size_t end = std::min(spaced.find_first_of(" \t\n\r", i), spaced.size());
+        if (end > i) {
+            const std::string_view word = std::string_view(spaced).substr(i, end - i);
+            const std::optional<Length> l = readLength(word);
+            if (!l)
+                return std::nullopt;
+            double factor = userUnitsPer(l->unit);
+            if (l->unit == "%")
+                factor = percentBase / 100;
+            if (!(factor > 0))
+                return std::nullopt;
+            converted = converted || !(l->unit.empty() || l->unit == "px");
+            char number[40];
+            std::snprintf(number, sizeof number, "%.17g", l->number * factor);
+            out += (out.empty() ? "" : " ") + std::string(number);
+        }
+        i = end + 1;
+    }
+    return converted ? out : std::string(text);
+}
+
+double dashedTightTurnScale(const SVGElement& path, double strokeWidth)
+{
+    if (!(strokeWidth > 0) || !std::isfinite(strokeWidth))
+        return 0;
+    const auto outline = strokeOutline(path);
+    if (!outline)
+        return 0;
+    for (const Subpath& subpath : *outline)
+        for (const OutlinePiece& piece : subpath.pieces)
+            if (!piece.straight && piece.length > 0 && piece.curve != std::array<double, 8>{} &&
+                turnsTightly(piece.curve, strokeWidth))
+                return kDashedTurnStrokePixels / strokeWidth;
+    return 0;
+}
+
+double shortCurveFoldScale(const SVGElement& path, double strokeWidth)
+{
+    if (!(strokeWidth > 0) || !(strokeWidth < 1e9))
+        return 0;
+    const auto outline = strokeOutline(path);
+    if (!outline)
+        return 0;
+    double least = HUGE_VAL;
+    for (const Subpath& subpath : *outline)
+        for (const OutlinePiece& piece : subpath.pieces)
+            if (!piece.straight && piece.length >= kFoldLengthShare * strokeWidth && piece.length < 2 * strokeWidth &&
+                piece.curve != std::array<double, 8>{} && turnsTightly(piece.curve, strokeWidth, 1.0 / 20, true))
+                least = std::min(least, std::max(kCuspStrokePixels / strokeWidth, kFoldCurvePixels / piece.length));
+    return std::isfinite(least) ? least : 0;
+}
+
+double shortDashesOnCurvesScale(const SVGElement& element, std::string_view dashes, double strokeWidth)
+{
+    if (!(strokeWidth > 0) || !std::isfinite(strokeWidth))
+        return 0;
+    const std::string_view name = localName(element.name);
+    bool curved = name == "circle" || name == "ellipse";
+    if (name == "rect")
+        curved = element.hasAttr("rx") || element.hasAttr("ry");
+    if (name == "path")
+        curved = element.attr("d").value_or("").find_first_of("CcSsQqTtAa") != std::string::npos;
+    if (!curved)
+        return 0;
+    std::vector<double> pattern = parseNumberList(dashes);
+    if (pattern.size() % 2)
+        pattern.insert(pattern.end(), pattern.begin(), pattern.end());
+    for (std::size_t k = 0; k < pattern.size(); k += 2)
+        if (pattern[k] > 0 && pattern[k] <= strokeWidth * kShortDashShare)
+            return kShortDashStrokePixels / strokeWidth;
+    return 0;
+}
+
+} // namespace norv

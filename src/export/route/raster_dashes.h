@@ -1,0 +1,69 @@
+#pragma once
+// Dashes the engines lay otherwise along curves (found by the differential hunt,
+// tools/route_hunt.cpp; the bands measured by drawing both engines): along a curve that
+// turns within a tenth of the stroke's width, and short dashes on a curved outline under
+// an uneven stretch. Also the dash lengths read in user units, so that the router's other
+// dash measures see dashes given in millimetres, inches or shares of the viewport.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace norv {
+
+class SVGElement;
+
+// User units per unit of an absolute length (96 per inch; 1 for none and px); 0 for any
+// other unit (em, shares).
+double userUnitsPer(std::string_view unit);
+
+// A dash array or offset as written, with each length in user units (absolute units at 96
+// per inch, percentages of `percentBase`: the normalised diagonal of the viewport, 0 when
+// not known), written as plain numbers; the text as it is when it holds no unit. Nothing when
+// a length does not read or cannot be told (em, a share of no known viewport).
+std::optional<std::string> dashLengthsInUserUnits(std::string_view text, double percentBase);
+
+// Dashes along a curve whose radius somewhere falls under this share of the stroke's width
+// where the curve turns a quarter round within half the width: librsvg lays the dashes' ends
+// otherwise in the fold (seen parting at 0.077 and 0.082 of the width, alike at 0.092 and
+// 0.115)...
+inline constexpr double kDashedTurnRadiusShare = 0.1;
+// ...once the stroke spans this many pixels (seen parting from 10.7 px, alike at 5.3, 8 and 9).
+inline constexpr double kDashedTurnStrokePixels = 10;
+
+// The scale (pixels per unit of the path) from which the dashes along `path`'s curves, stroked
+// `strokeWidth` wide, part at a tight turn (0: none).
+double dashedTightTurnScale(const SVGElement& path, double strokeWidth);
+
+// Short dashes (one no longer than this share of the stroke's width) on a curved outline (a
+// circle, an ellipse, a rounded rectangle, path data with curves or arcs) stretched unevenly
+// or skewed: the engines lay their ends otherwise (a dash of half a unit under a 4-unit
+// stroke parts at 256 px, a quarter of a unit and a dash of a unit are alike there)...
+inline constexpr double kShortDashShare = 0.25;
+// ...once the stroke spans this many pixels (parting at 42.7 px, alike at 21.3 and 10.7).
+inline constexpr double kShortDashStrokePixels = 24;
+
+// The scale (pixels per unit of the element) from which short dashes (`dashes` in user units)
+// on `element`'s curved outline, stroked `strokeWidth` wide, part once stretched unevenly (0:
+// none; the caller knows the stretch).
+double shortDashesOnCurvesScale(const SVGElement& element, std::string_view dashes, double strokeWidth);
+
+// A curve shorter than twice its stroke's width that folds back on itself midway (its
+// radius under a twentieth of the width where it turns a quarter round or more, each arm of
+// the fold at least this share of the curve): the engines stroke the fold otherwise once the
+// stroke spans some pixels (found by the differential hunt: curves 0.46 to 0.7 of strokes of
+// 3 to 24 units, arms 0.35 to 0.49, and shorter for wider strokes; editors' bits of curves
+// under wide strokes, folding with an arm of 0.23 of the curve and less, are drawn alike; the
+// cusp rule, raster_cusps.h, judges longer curves).
+inline constexpr double kFoldArmShare = 0.3;
+// It parts once the stroke spans kCuspStrokePixels and the curve this many pixels (the finds'
+// curves spanned 4.6 to 7 px where their strokes reached 10)...
+inline constexpr double kFoldCurvePixels = 4;
+// ...and a curve shorter than this share of the width is left alone (an editor's fold of 0.045
+// unit under a 1-unit stroke is drawn alike at 1,024 px; a fold of 0.19 of an 8-unit stroke
+// parts at 64 px).
+inline constexpr double kFoldLengthShare = 0.1;
+
+// The scale (pixels per unit of the path) from which such a fold parts; 0 when none folds.
+double shortCurveFoldScale(const SVGElement& path, double strokeWidth);
+
+} // namespace norv

@@ -1,0 +1,184 @@
+#include "export/route/raster_viewports.h"
+
+#include "document/svg_document.h"
+#include "export/route/raster_allow_list.h"
+#include "export/route/raster_css.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace norv {
+namespace {
+
+// A length in user units (absent: `fallback`); nothing for other units and shares.
+std::optional<double> viewportLength(const SVGElement& svg, const char* name, std::optional<double> fallback)
+{
+    const std::string* text = svg.findAttr(name);
+    if (!text)
+        return fallback;
+    const std::optional<Length> length = readLength(*text);
+    if (!length || (!length->unit.empty() && length->unit != "px"))
+        return std::nullopt;
+    return length->number;
+}
+
+} // namespace
+
+std::optional<std::array<double, 6>> nestedViewportMatrix(const SVGElement& svg)
+{
+    const std::optional<double> x = viewportLength(svg, "x", 0.0), y = viewportLength(svg, "y", 0.0);
+    const std::optional<double> width = viewportLength(svg, "width", std::nullopt);
+    const std::optional<double> height = viewportLength(svg, "height", std::nullopt);
+    if (!x || !y || !width || !height || !(*width > 0) || !(*height > 0))
+        return std::nullopt;
+    const std::string* box = svg.findAttr("viewBox");
+    if (!box)
+        return std::array<double, 6>{1, 0, 0, 1, *x, *y};
+    const std::vector<double> n = parseNumberList(*box);
+    if (n.size() != 4 || !(n[2] > 0) || !(n[3] > 0))
+        return std::nullopt;
+    double sx = *width / n[2], sy = *height / n[3];
+    const std::string aspect(cssTrim(svg.attr("preserveAspectRatio").value_or("xMidYMid meet")));
+    double alignX = 0, alignY = 0;
+    if (aspect != "none") {
+        sx = sy = aspect.find("slice") != std::string::npos ? std::max(sx, sy) : std::min(sx, sy);
+        const auto share = [&](const char* min, const char* max) {
+            return aspect.find(min) != std::string::npos ? 0.0 : aspect.find(max) != std::string::npos ? 1.0 : 0.5;
+        };
+        alignX = share("xMin", "xMax") * (*width - n[2] * sx);
+        alignY = share("YMin", "YMax") * (*height - n[3] * sy);
+    }
+    return std::array<double, 6>{sx, 0, 0, sy, *x + alignX - sx * n[0], *y + alignY - sy * n[1]};
+}
+
+std::optional<Extent> rectangleInOwnUnits(const Extent& clip, const std::array<double, 6>& t)
+{
+    const double det = t[0] * t[3] - t[1] * t[2];
+    const bool keepsAxes = (t[1] == 0 && t[2] == 0) || (t[0] == 0 && t[3] == 0);
+    if (clip.empty || !keepsAxes || !(std::abs(det) > 0))
+        return std::nullopt;
+    Extent out;
+    for (const double x : {clip.x0, clip.x1})
+        for (const double y : {clip.y0, clip.y1}) {
+            const double dx = x - t[4], dy = y - t[5];
+            out.add((t[3] * dx - t[2] * dy) / det, (t[0] * dy - t[1] * dx) / det);
+        }
+    return out;
+}
+
+namespace {
+
+// The sides of a straight outline as a fill closes it, each as its two ends, leaving out
+// subpaths that enclose nothing (a line among the shapes fills nothing); nothing for a curve.
+std::optional<std::vector<std::array<double, 2>>> filledSides(const SVGElement& shape)
+{
+    const std::optional<std::vector<Subpath>> outline = strokeOutline(shape);
+    if (!outline)
+        return std::nullopt;
+    std::vector<std::array<double, 2>> sides;
+    for (const Subpath& subpath : *outline) {
+        std::vector<std::array<double, 2>> corners;
+        for (const OutlinePiece& piece : subpath.pieces) {
+            if (!piece.straight)
+                return std::nullopt;
+            corners.push_back({piece.x0, piece.y0});
+        }
+        if (!subpath.pieces.empty())
+            corners.push_back({subpath.pieces.back().x1, subpath.pieces.back().y1});
+        double area = 0;
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            const auto& a = corners[i];
+            const auto& b = corners[(i + 1) % corners.size()];
+            area += a[0] * b[1] - b[0] * a[1];
+        }
+        if (!(std::abs(area) > 1e-12))
+            continue;
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            sides.push_back(corners[i]);
+            sides.push_back(corners[(i + 1) % corners.size()]);
+        }
+    }
+    return sides;
+}
+
+} // namespace
+
+bool filledSideAlongClipEdge(const SVGElement& element, const SVGElement& clipPath)
+{
+    if (element.hasAttr("transform") || clipPath.hasAttr("transform") ||
+        cssTrim(clipPath.attr("clipPathUnits").value_or("")) == "objectBoundingBox")
+        return false;
+    const SVGElement* clip = nullptr;
+    for (const SVGNode& node : clipPath.children)
+        if (const SVGElement* e = node.asElement()) {
+            if (clip)
+                return false;
+            clip = e;
+        }
+    if (!clip || clip->hasAttr("transform"))
+        return false;
+    const std::optional<std::vector<Subpath>> clipOutline = strokeOutline(*clip);
+    if (!clipOutline || clipOutline->size() != 1)
+        return false;
+    std::vector<std::array<double, 2>> corners;
+    for (const OutlinePiece& piece : clipOutline->front().pieces) {
+        if (!piece.straight)
+            return false;
+        if (piece.length > 0)
+            corners.push_back({piece.x0, piece.y0});
+    }
+    const std::optional<std::vector<std::array<double, 2>>> points = filledSides(element);
+    if (corners.size() < 3 || !points || points->empty())
+        return false;
+    const std::size_t n = corners.size();
+    double size = 0;
+    for (const auto& c : corners)
+        size = std::max({size, std::abs(c[0]), std::abs(c[1])});
+    const double slack = 1e-9 * std::max(1.0, size);
+    // The clip convex, and the side its inside lies on.
+    int turn = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& a = corners[i];
+        const auto& b = corners[(i + 1) % n];
+        const auto& c = corners[(i + 2) % n];
+        const double cross = (b[0] - a[0]) * (c[1] - b[1]) - (b[1] - a[1]) * (c[0] - b[0]);
+        if (std::abs(cross) <= slack * slack)
+            continue;
+        const int sign = cross > 0 ? 1 : -1;
+        if (turn != 0 && sign != turn)
+            return false;
+        turn = sign;
+    }
+    if (turn == 0)
+        return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& a = corners[i];
+        const auto& b = corners[(i + 1) % n];
+        const double length = std::hypot(b[0] - a[0], b[1] - a[1]);
+        // How far a point lies inside the edge's line (negative: outside).
+        const auto inside = [&](const std::array<double, 2>& p) {
+            return turn * ((b[0] - a[0]) * (p[1] - a[1]) - (b[1] - a[1]) * (p[0] - a[0])) / length;
+        };
+        bool outside = true, onEdge = false;
+        for (std::size_t k = 0; k + 1 < points->size() && outside; k += 2) {
+            const auto& p = (*points)[k];
+            const auto& q = (*points)[k + 1];
+            outside = inside(p) <= slack && inside(q) <= slack;
+            // A side along the edge's line, overlapping the edge by some length.
+            if (std::abs(inside(p)) <= slack && std::abs(inside(q)) <= slack) {
+                const auto along = [&](const std::array<double, 2>& r) {
+                    return ((r[0] - a[0]) * (b[0] - a[0]) + (r[1] - a[1]) * (b[1] - a[1])) / length;
+                };
+                const double from = std::min(along(p), along(q)), to = std::max(along(p), along(q));
+                onEdge = onEdge || std::min(to, length) - std::max(from, 0.0) > slack;
+            }
+        }
+        if (outside && onEdge)
+            return true;
+    }
+    return false;
+}
+
+} // namespace norv
