@@ -205,7 +205,7 @@ ModeRun convertedRun(const Row& row, CodegenColorMode mode, const std::vector<Co
     }
     if (row.converter && !args.empty()) {
         const auto r = test::runCommand(
-            "python3 " + test::shellQuote((fs::path(NORV_CODEGEN_TEST_DIR) / "tools" / row.converter).string()) +
+            test::shellQuote(test::python()) + " " + test::shellQuote((fs::path(NORV_CODEGEN_TEST_DIR) / "tools" / row.converter).string()) +
             options_ + args);
         EXPECT_EQ(r.status, 0) << rawValue(row.kind) << " " << rawValue(mode) << "\n" << r.output.substr(0, 4000);
     }

@@ -1094,7 +1094,8 @@ TEST(ComposeTarget, TokenBoundIconsDrawLikeFrozenOnes)
                                                        " " + test::shellQuote((dir.path() / (kind + n + ".svg")).string());
     }
     const std::string tool =
-        "python3 " + test::shellQuote((fs::path(NORV_CODEGEN_TEST_DIR) / "tools" / "compose_to_svg.py").string());
+        test::shellQuote(test::python()) + " " +
+        test::shellQuote((fs::path(NORV_CODEGEN_TEST_DIR) / "tools" / "compose_to_svg.py").string());
     const auto frozen = test::runCommand(tool + frozenArgs);
     ASSERT_EQ(frozen.status, 0) << frozen.output.substr(0, 4000);
     const auto converted =

@@ -368,7 +368,7 @@ TargetDrawings drawTargets(const std::vector<CodegenJob>& jobs, const std::vecto
                 fs::remove(back);
                 pairs.push_back(shellQuote(in.string()) + " " + shellQuote(back.string()));
             }
-            const std::string tool = "python3 " + shellQuote((fs::path(NORV_CODEGEN_TEST_DIR) / "tools" / row.converter).string()) +
+            const std::string tool = shellQuote(test::python()) + " " + shellQuote((fs::path(NORV_CODEGEN_TEST_DIR) / "tools" / row.converter).string()) +
                                      " --tint '#000000'" + (tokens ? givenTokenOptions(row.by, *tokens, folder) : " ");
             // All at once; one at a time when one of them stops the batch.
             std::string all;

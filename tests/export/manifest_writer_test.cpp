@@ -27,7 +27,7 @@ namespace {
 nlohmann::json readJSONInOrder(const fs::path& file)
 {
     const CommandResult r = runCommand(
-        "python3 -c 'import json,sys; print(json.dumps(json.load(open(sys.argv[1], encoding=\"utf-8\"), "
+        shellQuote(test::python()) + " -c 'import json,sys; print(json.dumps(json.load(open(sys.argv[1], encoding=\"utf-8\"), "
         "object_pairs_hook=lambda p: [[k, v] for k, v in p])))' " +
         shellQuote(file));
     EXPECT_EQ(r.status, 0) << r.output;
@@ -39,7 +39,7 @@ nlohmann::json readJSONInOrder(const fs::path& file)
 std::string readXMLWithPython(const fs::path& file)
 {
     const CommandResult r = runCommand(
-        "python3 -c 'import sys, xml.etree.ElementTree as ET\n"
+        shellQuote(test::python()) + " -c 'import sys, xml.etree.ElementTree as ET\n"
         "for e in ET.parse(sys.argv[1]).getroot().iter():\n"
         "    print(e.tag + \"|\" + (e.text or \"\").strip() + \"|\" + \",\".join(k + \"=\" + v for k, v in sorted(e.attrib.items())))' " +
         shellQuote(file));

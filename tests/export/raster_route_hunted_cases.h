@@ -406,6 +406,43 @@ inline std::vector<HuntedCase> huntedCases()
         // beside it fills nothing).
         {"1156-924", "outside its clip path along its edge",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><clipPath id="c1"><path d="M24 24L24 0L0 24Z"/></clipPath><path d="M0 24L0 0L24 0ZM0 24L24 24" clip-path="url(#c1)"/></svg>)~"},
+        // A blur across the edge of a view box sliced to the root's size.
+        {"1078-434", "reaches past the root's view box",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48 24" width="24" height="24" preserveAspectRatio="xMidYMid slice"><filter id="f1" y="-2" height="28"><feGaussianBlur stdDeviation="1"/></filter><ellipse cx="14" cy="9" rx="12" ry="5" filter="url(#f1)"/></svg>)~"},
+        // Lighting fills the region; shifted, its edge moves otherwise.
+        {"1024-2724", "shifts the region its lighting fills",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feDiffuseLighting><feDistantLight/></feDiffuseLighting><feOffset dy="1"/></filter><circle cx="11" cy="10" r="9" filter="url(#f1)"/></svg>)~"},
+        {"1037-942", "shifts the region its lighting fills",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" filterUnits="userSpaceOnUse"><feDiffuseLighting><feDistantLight/></feDiffuseLighting><feOffset dy="0.426"/></filter><path d="M10.86,1.0579E1L8.209,1.7436e1" filter="url(#f1)"/></svg>)~"},
+        // A region filled by lighting or noise, then blurred: the engines soften its edge otherwise.
+        {"1034-1541", "a blur of a region the filter fills",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" x="-2" y="-2" width="28" height="28"><feDiffuseLighting><feDistantLight/></feDiffuseLighting><feGaussianBlur stdDeviation="1"/></filter><path d="M 1.567E1,19 L 17,15 L1.7337E1 15 L 16,16" filter="url(#f1)"/></svg>)~"},
+        {"1075-2757", "a blur of a region the filter fills",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48 24" width="24" height="24" preserveAspectRatio="xMidYMid slice"><filter id="f1" x="-2" y="-2" width="52" height="28"><feTurbulence baseFrequency="0.2"/><feGaussianBlur stdDeviation="1"/></filter><line x1="23" y1="19" x2="35" y2="11" filter="url(#f1)"/></svg>)~"},
+        // A blur of no deviation in sRGB: librsvg passes its input on uncut by the region.
+        {"1061-2810", "a blur of no deviation",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" color-interpolation-filters="sRGB" width="0.05"><feGaussianBlur/></filter><g filter="url(#f1)"><rect width="17" height="19"/></g></svg>)~"},
+        // A filtered circle above the picture, in a group: the canvas leaves it out.
+        {"1065-685", "wholly outside the picture, inside a group",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" height="28"><feTurbulence baseFrequency="0.2"/></filter><g><circle cy="-9" r="7" filter="url(#f1)"/></g></svg>)~"},
+        // Noise lit at 64 px: the engines light its fine relief otherwise.
+        {"1016-1897", "lighting of noise",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feTurbulence baseFrequency="0.05 0.3"/><feDiffuseLighting><feDistantLight azimuth="45"/></feDiffuseLighting></filter><g filter="url(#f1)"><polyline points="9.235 18.418 18.299 12.353 16.778 12.384"/></g></svg>)~"},
+        {"1024-2376", "lighting of noise",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feTurbulence baseFrequency="0.2" numOctaves="2"/><feDiffuseLighting surfaceScale="2"><feDistantLight/></feDiffuseLighting></filter><g filter="url(#f1)"><polygon points="19.789,18.903,21.526,4.028 3.9596E1,11.687"/></g></svg>)~"},
+        {"1037-2656", "lighting of noise",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feTurbulence baseFrequency="0.05 0.3" numOctaves="2" seed="3"/><feDiffuseLighting surfaceScale="2"><feDistantLight azimuth="45" elevation="30"/></feDiffuseLighting></filter><rect width="10" height="8.282" filter="url(#f1)"/></svg>)~"},
+        // A CSS blur over a grey fill and its black stroke: the engines mix them in other
+        // colour spaces.
+        {"1059-2757", "a CSS blur over more than one paint",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><style>.r1{flood-color:#36c8;filter:blur(1px)}</style><path d="M9.341 13.11L5.172 20.146L15.844 14.391ZM9.341 13.11L8.757 13.958" fill="#bbbbbb" stroke="currentColor" class="r1"/></svg>)~"},
+        // Noise under scale(1e-5): librsvg draws nothing of it where the canvas draws some.
+        {"1041-962", "noise shrunk",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" height="1e+05"><feTurbulence baseFrequency="1e-5" numOctaves="2" seed="3"/></filter><g transform="scale(1e-5)"><rect width="12" height="11" filter="url(#f1)"/></g></svg>)~"},
+        // An alpha transfer with an intercept fills the region; shifted, its edge moves
+        // otherwise.
+        {"1128-1901", "shifts the region an alpha transfer fills",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" x="-2" width="28"><feComponentTransfer><feFuncA type="linear" slope="0.5" intercept="0.3"/></feComponentTransfer><feOffset dx="2"/></filter><polygon points="13 10 8 8 17 14" filter="url(#f1)"/></svg>)~"},
     };
 }
 

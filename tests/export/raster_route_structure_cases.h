@@ -334,6 +334,74 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<clipPath id="c"><polygon points="4 4 20 20 4 20"/></clipPath><polygon points="4 4 20 4 20 20" fill="#36c" clip-path="url(#c)"/>)~")},
         {"a triangle clipped away 0.7 unit off its clip's diagonal", kept,
          icon(R"~(<clipPath id="c"><polygon points="4 4 20 20 4 20"/></clipPath><polygon points="4.5 3.5 20.5 3.5 20.5 19.5" fill="#36c" clip-path="url(#c)"/>)~")},
+        // A root whose view box is sliced to its size shows only part of it: a blur of what
+        // passes the shown part's edge is the edge's, as at the view box's own.
+        {"a blur across the edge of a sliced view box", "reaches past the root's view box",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 48 24" width="24" height="24" preserveAspectRatio="xMidYMid slice"><filter id="f" y="-2" height="28"><feGaussianBlur stdDeviation="1"/></filter><ellipse cx="14" cy="9" rx="12" ry="5" filter="url(#f)"/></svg>)~"},
+        {"a blur inside the shown part of a sliced view box", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 48 24" width="24" height="24" preserveAspectRatio="xMidYMid slice"><filter id="f" y="-2" height="28"><feGaussianBlur stdDeviation="1"/></filter><ellipse cx="24" cy="9" rx="8" ry="5" filter="url(#f)"/></svg>)~"},
+        {"the same blur in a view box met in its size", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 48 24" width="24" height="24"><filter id="f" y="-2" height="28"><feGaussianBlur stdDeviation="1"/></filter><ellipse cx="14" cy="9" rx="12" ry="5" filter="url(#f)"/></svg>)~"},
+        // Lighting fills the filter's region as a flood does: shifted or blurred, the
+        // region's edge is moved or softened otherwise. Lit and cut to the shape first, or
+        // lit after the shift, it draws alike.
+        {"lighting shifted", "shifts the region its lighting fills",
+         icon(R"~(<filter id="f"><feDiffuseLighting><feDistantLight/></feDiffuseLighting><feOffset dy="1"/></filter><circle cx="11" cy="10" r="9" filter="url(#f)"/>)~")},
+        {"lighting cut to the shape, then shifted", kept,
+         icon(R"~(<filter id="f"><feDiffuseLighting><feDistantLight/></feDiffuseLighting><feComposite in2="SourceAlpha" operator="in"/><feOffset dy="1"/></filter><circle cx="11" cy="10" r="9" filter="url(#f)"/>)~")},
+        {"a shape shifted, then lit", kept,
+         icon(R"~(<filter id="f"><feOffset dy="1"/><feDiffuseLighting><feDistantLight/></feDiffuseLighting></filter><circle cx="11" cy="10" r="9" filter="url(#f)"/>)~")},
+        {"a flood blurred in a wide region", "a blur of a region the filter fills",
+         icon(R"~(<filter id="f" x="-2" y="-2" width="28" height="28"><feFlood flood-color="#36c"/><feGaussianBlur stdDeviation="1"/></filter><path d="M15.67 19L17 15L17.337 15L16 16" filter="url(#f)"/>)~")},
+        {"lighting cut to the shape, then blurred", kept,
+         icon(R"~(<filter id="f"><feDiffuseLighting><feDistantLight/></feDiffuseLighting><feComposite in2="SourceAlpha" operator="in"/><feGaussianBlur stdDeviation="0.5"/></filter><circle cx="12" cy="12" r="5" filter="url(#f)"/>)~")},
+        // A blur of no deviation computed in sRGB: librsvg passes its input on uncut by the
+        // region (a region beside the group cuts it all away on the canvas); in linear light
+        // both cut it.
+        {"a blur of no deviation in sRGB", "a blur of no deviation",
+         icon(R"~(<filter id="f" color-interpolation-filters="sRGB" width="0.05"><feGaussianBlur/></filter><g filter="url(#f)"><rect width="17" height="19"/></g>)~")},
+        {"a blur of no deviation in linear light", kept,
+         icon(R"~(<filter id="f" width="0.05"><feGaussianBlur/></filter><g filter="url(#f)"><rect width="17" height="19"/></g>)~")},
+        // A filtered shape wholly outside the picture whose region reaches into it: inside a
+        // group the canvas leaves it out, drawn as it stands both draw the region.
+        {"a filtered shape outside the picture, in a group", "wholly outside the picture, inside a group",
+         icon(R"~(<filter id="f" height="28"><feFlood flood-color="#36c"/></filter><g><circle cy="-9" r="7" filter="url(#f)"/></g>)~")},
+        {"a filtered shape outside the picture, drawn where it stands", kept,
+         icon(R"~(<filter id="f" height="28"><feFlood flood-color="#36c"/></filter><circle cy="-9" r="7" filter="url(#f)"/>)~")},
+        {"a filtered shape inside the picture, in a group", kept,
+         icon(R"~(<filter id="f" height="28"><feFlood flood-color="#36c"/></filter><g><circle cx="8" cy="3" r="7" filter="url(#f)"/></g>)~")},
+        // Noise lit: its relief changes within a pixel at 64 px, which the engines light
+        // otherwise; a shape lit draws alike.
+        {"noise lit", "lighting of noise",
+         icon(R"~(<filter id="f"><feTurbulence baseFrequency="0.2" numOctaves="2"/><feDiffuseLighting surfaceScale="2"><feDistantLight/></feDiffuseLighting></filter><g filter="url(#f)"><polygon points="19.789,18.903,21.526,4.028 39.596,11.687"/></g>)~")},
+        {"a shape lit", kept,
+         icon(R"~(<filter id="f"><feDiffuseLighting surfaceScale="2"><feDistantLight/></feDiffuseLighting></filter><circle cx="12" cy="12" r="6" filter="url(#f)"/>)~")},
+        // A CSS blur mixes what it blurs in sRGB on the canvas, in linear light in librsvg: a
+        // grey fill beside its black stroke, or two greys side by side, part; one paint alone
+        // is only faded, alike.
+        {"a CSS blur over a grey fill and its black stroke", "a CSS blur over more than one paint",
+         icon(R"~(<rect x="4" y="4" width="16" height="16" fill="#bbb" stroke="#000" style="filter:blur(1px)"/>)~")},
+        {"a CSS blur over a group of two greys", "a CSS blur over more than one paint",
+         icon(R"~(<g style="filter:blur(1px)"><rect x="4" y="4" width="8" height="16" fill="#bbb"/><rect x="12" y="4" width="8" height="16" fill="#000"/></g>)~")},
+        {"a CSS blur over a grey fill alone", kept,
+         icon(R"~(<rect x="5" y="13" width="11" height="7" fill="#bbb" style="filter:blur(1px)"/>)~")},
+        {"a CSS shadow without a blur over a fill and its stroke", kept,
+         icon(R"~(<rect x="4" y="4" width="14" height="14" fill="#bbb" stroke="#000" style="filter:drop-shadow(1px 1px #333)"/>)~")},
+        // Noise under a transform that shrinks it 30,000 times (its frequency grown alike):
+        // the engines lose its coordinates' precision otherwise; 10,000 times draws alike.
+        {"noise shrunk 30,000 times", "noise shrunk",
+         icon(R"~(<filter id="f"><feTurbulence baseFrequency="3e-5" numOctaves="2" seed="3"/></filter><g transform="scale(3e-5)"><rect width="400000" height="366666" filter="url(#f)"/></g>)~")},
+        {"noise shrunk 10,000 times", kept,
+         icon(R"~(<filter id="f"><feTurbulence baseFrequency="1e-4" numOctaves="2" seed="3"/></filter><g transform="scale(1e-4)"><rect width="120000" height="110000" filter="url(#f)"/></g>)~")},
+        // An alpha transfer that raises transparent pixels (an intercept, a table from 0.3)
+        // fills the region as a flood does: shifted, its edge moves otherwise. Without the
+        // intercept, or unshifted, alike.
+        {"an alpha transfer filling the region, shifted", "shifts the region an alpha transfer fills",
+         icon(R"~(<filter id="f" x="-2" width="28"><feComponentTransfer><feFuncA type="table" tableValues="0.3 1"/></feComponentTransfer><feOffset dx="2"/></filter><polygon points="13 10 8 8 17 14" filter="url(#f)"/>)~")},
+        {"an alpha transfer keeping transparent pixels, shifted", kept,
+         icon(R"~(<filter id="f" x="-2" width="28"><feComponentTransfer><feFuncA type="linear" slope="0.5"/></feComponentTransfer><feOffset dx="2"/></filter><polygon points="13 10 8 8 17 14" filter="url(#f)"/>)~")},
+        {"an alpha transfer filling the region, unshifted", kept,
+         icon(R"~(<filter id="f" x="-2" width="28"><feComponentTransfer><feFuncA type="linear" slope="0.5" intercept="0.3"/></feComponentTransfer></filter><polygon points="13 10 8 8 17 14" filter="url(#f)"/>)~")},
     };
 }
 
@@ -375,6 +443,15 @@ inline std::string oneJoinSpiking(const char* attributes = "")
 inline std::string closedInSinglePrecision()
 {
     return R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="4.5 22.5 5 5"><path d="m 8.206706,23.492713 h -2.413411 c -0.166522,0 -0.300581,0.13406 -0.300581,0.300581 v 2.413411 c 0,0.166522 0.134059,0.300581 0.300581,0.300581 h 2.413411 c 0.166521,0 0.300581,-0.134059 0.300581,-0.300581 v -2.413411 c 0,-0.166521 -0.13406,-0.300581 -0.300581,-0.300581 z" fill="#eee" stroke="#36c" stroke-width="0.98542714"/></svg>)~";
+}
+
+// A 24-unit icon filled by a pattern of `tile`-unit square tiles, each holding path `d`
+// stroked `width` wide.
+inline std::string tiledStroke(const char* tile, const char* d, const char* width)
+{
+    return structureIcon(std::string(R"~(<pattern id="p" patternUnits="userSpaceOnUse" width=")~") + tile +
+                         R"~(" height=")~" + tile + R"~("><path d=")~" + d + R"~(" stroke="#000" stroke-width=")~" + width +
+                         R"~("/></pattern><rect width="24" height="24" fill="url(#p)"/>)~");
 }
 
 inline std::vector<SizedStructureCase> sizedStructureCases()
@@ -485,6 +562,86 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
          icon(R"~(<clipPath id="c"><rect x="2" y="2" width="20" height="12"/></clipPath><g clip-path="url(#c)"><path d=")~" +
               archBand(0.3) + R"~(" fill="#333"/></g>)~"),
          {16, 64, 256, 1024}, {}},
+        // A repeated tile is resampled to whole pixels on the canvas: a stroke a pixel or two
+        // wide in it parts where the tile's side in pixels is not whole (a 4-unit tile, 10.7 px
+        // at 64 px), not where it is (4.5 units, 12 px), nor once the stroke spans 3 pixels.
+        {"a thin stroke in a tile 10.7 pixels wide", tiledStroke("4", "M0.5 2.1H3.5", "0.5"), {256, 1024}, {64}},
+        {"a thin stroke in a tile 12 pixels wide", tiledStroke("4.5", "M0.5 2.1H3.5", "0.5"), {64, 256, 1024}, {}},
+        {"a thin diagonal stroke in a tile 10.7 pixels wide", tiledStroke("4", "M0.8 0.8L3.2 3.1", "0.3"), {256, 1024}, {64}},
+        {"a stroke of 2 pixels in a tile 42.7 pixels wide", tiledStroke("4", "M0.5 2.1H3.5", "0.2"), {1024}, {64, 256}},
+        {"a speck in a tile 10.7 pixels wide",
+         icon(R"~(<pattern id="p" patternUnits="userSpaceOnUse" width="4" height="4"><rect x="1" y="1" width="0.3" height="0.3"/></pattern><rect width="24" height="24" fill="url(#p)"/>)~"),
+         {64, 256, 1024}, {}},
+        // The hunt's: a sliver of a polyline filled, and a square-capped stroke half a unit wide,
+        // in 4- and 8-unit tiles. (The sliver's mean width spans 4 pixels at 1,024 px, where its
+        // tip still parts: left with librsvg there.)
+        {"1058-2366",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="4" height="4"><polyline points="3.771 3.727 -0.316 -0.703 -0.807 -1.072"/></pattern><rect width="19" height="19" fill="url(#p1)"/></svg>)~",
+         {}, {256}},
+        {"1025-40",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="8" height="8"><path d="M4.825,6.641L2.156,1.862" stroke="currentColor" stroke-width="0.515" stroke-linecap="square"/></pattern><rect x="2" y="2" width="19" height="19" fill="url(#p1)"/></svg>)~",
+         {256, 1024}, {64}},
+        // Content in a tile reaching far past it: a stroked circle of radius 100,000 parts from
+        // about a million pixels (256 px), not at 267,000 (64 px); one of radius 10,000, or
+        // filled, alike.
+        {"a stroked circle of radius 100,000 in a tile",
+         icon(R"~(<pattern id="p" width="6" height="6"><circle cx="6" cy="6" r="1e5" fill="none" stroke="#36c8"/></pattern><rect width="19" height="19" fill="url(#p)"/>)~"),
+         {64}, {256}},
+        {"a stroked circle of radius 10,000 in a tile",
+         icon(R"~(<pattern id="p" width="6" height="6"><circle cx="6" cy="6" r="1e4" fill="none" stroke="#36c8"/></pattern><rect width="19" height="19" fill="url(#p)"/>)~"),
+         {64, 256, 1024}, {}},
+        {"a filled circle of radius 100,000 in a tile",
+         icon(R"~(<pattern id="p" width="6" height="6"><circle cx="6" cy="6" r="1e5" fill="#36c8"/></pattern><rect width="19" height="19" fill="url(#p)"/>)~"),
+         {64, 256}, {}},
+        {"1056-435",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><pattern id="p1" width="1" height="0.5" patternContentUnits="objectBoundingBox"><ellipse rx="1e+05" ry="0.126" transform="rotate(-31.802 0.25 0.25)"/></pattern><path d="M10.225 19.073C18.903 15.365 16.188 10.868 18.976 8.472" fill="url(#p1)"/></svg>)~",
+         {}, {64, 256}},
+        // Strokes under a pixel: the page draws a line a pixel wide whose alpha the width
+        // scales, so a path that runs back along itself is painted twice there (the hunt's
+        // finds, 0.3 unit at 64 px: 0.8 px).
+        {"a thin polyline folded back along the image's edge (1059-1288)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><polyline points="0 0 0 24 0 0" stroke="#3366cc" stroke-width="0.30000000000000004"/></svg>)~",
+         {256, 1024}, {64}},
+        {"a thin polygon whose sides run back along each other (1001-1864)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 48 24" width="24" height="24"><polygon points="-8 -5 60 -6 53 -6" stroke="currentColor" stroke-width="0.535"/></svg>)~",
+         {256, 1024}, {64}},
+        {"a thin path closed back along its first side (1010-557)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-12 -12,24 24" width="24" height="24"><path d="M 1.2e1,-12 H -12 V -1.2e1 H -12 Z" style="fill:gray;stroke:#33aa55;stroke-width:0.30000000000000004"/></svg>)~",
+         {256, 1024}, {64}},
+        {"a thin triangle of no width under a turn (1036-2545)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><polygon points="40.334 14.218 12.78 5.901 34.225 12.325" transform="rotate(-15)" style="fill:#bbbbbb;stroke:#36c8;stroke-width:0.30000000000000004"/></svg>)~",
+         {256, 1024}, {64}},
+        {"a thin polyline folded back along a diagonal (1050-2591)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><polyline points="-12 -12 12 12 -12 -12" stroke="rgba(20,40,160,1)" stroke-width="0.30000000000000004"/></svg>)~",
+         {256, 1024}, {64}},
+        {"a thin fold in the middle of the image",
+         icon(R"~(<polyline points="12.1 2 12.1 22 12.1 2" fill="none" stroke="#36c" stroke-width="0.3"/>)~"), {256, 1024},
+         {64}},
+        // Near misses: the same line drawn twice by two elements (each engine paints both), a
+        // fold a pixel wide at 64 px (stroked by its outline on the page too), a faint fold
+        // (a tenth of alpha doubled gains too little to see) and a short one (4 units).
+        {"a thin line drawn back by a second element",
+         icon(R"~(<line x1="0" y1="0" x2="0" y2="24" stroke="#36c" stroke-width="0.3"/><line x1="0" y1="24" x2="0" y2="0" stroke="#36c" stroke-width="0.3"/>)~"),
+         {64, 256}, {}},
+        {"a fold stroked wider than a pixel",
+         icon(R"~(<polyline points="0 0 0 24 0 0" stroke="#36c" stroke-width="0.45"/>)~"), {64, 256}, {}},
+        {"a faint thin fold", icon(R"~(<polyline points="0 0 0 24 0 0" stroke="#36c" stroke-width="0.3" stroke-opacity="0.1"/>)~"),
+         {64, 256}, {}},
+        {"a short thin fold", icon(R"~(<polyline points="12.1 2 12.1 4 12.1 2" fill="none" stroke="#36c" stroke-width="0.3"/>)~"),
+         {64, 256}, {}},
+        // A cubic's end that a control point a tenth of a unit away turns, under a stroke of
+        // 6.9 px (1007-846: turned 158° under 2.6 units at 64 px), 10.7 px (1027-1660: 90°,
+        // its first control point on its start, 4 units at 64 px) and 13.4 px (1031-209:
+        // 130°, 1.25 units at 256 px): the hair rule's wider tier parted from 8 and 16 px.
+        {"a cubic's end turned back by a hair under a 6.9-px stroke (1007-846)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><path d="M7.613 6.042C12.598 11.649 15.546 19.039 15.546 18.939" stroke="currentColor" stroke-width="2.581"/></svg>)~",
+         {16}, {64, 256}},
+        {"a cubic's end turned square by a hair under a 10.7-px stroke (1027-1660)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><path d="M24 0C24 0 0 0.1 0 0" stroke="#7f7f7f" stroke-width="4"/></svg>)~",
+         {16}, {64, 256}},
+        {"a cubic's end turned 130° by a hair under a 13.4-px stroke (1031-209)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><path d="M8.925 19.371C14.729 7.703 8.876 12.747 8.876 12.647" fill="none" stroke="#333333" stroke-width="1.252"/></svg>)~",
+         {16, 64}, {256, 1024}},
         // The wide band's edges over paint that hides them: where opaque paint lies under an
         // edge, the alpha the canvas takes from the edge's pixels is restored from below.
         {"a wide band clipped by its own outline over an opaque square",

@@ -47,7 +47,7 @@ nlohmann::json inspectWithPython(const fs::path& archive, const fs::path& compar
         std::ofstream(p) << kZipfileScript;
         return p;
     }();
-    std::string command = "python3 " + shellQuote(script) + " " + shellQuote(archive);
+    std::string command = shellQuote(test::python()) + " " + shellQuote(script) + " " + shellQuote(archive);
     if (!compareBase.empty())
         command += " " + shellQuote(compareBase);
     const CommandResult r = runCommand(command);

@@ -13,6 +13,12 @@ namespace fs = std::filesystem;
 
 namespace norv::test {
 
+const std::string& python()
+{
+    static const std::string interpreter = NORV_PYTHON[0] ? NORV_PYTHON : "python3";
+    return interpreter;
+}
+
 fs::path sharedDir()
 {
     if (const char* env = std::getenv("NORV_SHARED_DIR"); env && *env)

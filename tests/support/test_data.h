@@ -9,6 +9,10 @@ namespace norv::test {
 // The shared data folder ($NORV_SHARED_DIR, else the one configured at build time).
 std::filesystem::path sharedDir();
 
+// The Python interpreter the build found, by its own path ("python3" if none was given): a
+// version manager's shim in front of python3 costs about a second a call on a busy machine.
+const std::string& python();
+
 // Every *.svg under shared/data/icons, sorted; empty when the folder is missing.
 std::vector<std::filesystem::path> sharedIcons();
 

@@ -586,12 +586,17 @@ struct Parting {
 
 // Beyond an end turned within a hair of it, where the engines part from the narrower strokes,
 // the wider band parts only from strokes of this many pixels (measured parting from 21 px,
-// alike at 16 px; the others from 10.7 px, alike at 5.3 px).
-constexpr double kTurnedEndStrokePixels = 16;
+// alike at 16 px; the hunt's 1027-1660, an end turned square under a 10.7-px stroke, and
+// 1031-209, turned 130° under 13.4 px, parted below; from 10 px no real file moves at any
+// size, from 8 px the flag sm would leave at 1,600 px where it is drawn alike; the others
+// from 10.7 px, alike at 5.3 px).
+constexpr double kTurnedEndStrokePixels = 10;
 // A bit of a curve far shorter than the width turns its end otherwise only from strokes of
 // this many pixels (elementary's audio-headset's, alone: alike under 27 px, parting from
 // 40 px; the file alike at 16 to 24 px).
 constexpr double kBitOfACurveStrokePixels = 24;
+// A quadratic's end of that band, turned 130° and more or less (as first measured).
+constexpr double kQuadraticEndStrokePixels[2] = {8, 16};
 
 // One end of a cubic whose direction a control point `hair` away sets, turned `turn`
 // degrees from the way the curve arrives: where the engines part (tools/hair_band.cpp, both
@@ -699,7 +704,7 @@ CurveEnds judgeCurveEnds(std::string_view d, const StrokeEnds& stroke)
                     // thirtieth: seen parting at a fortieth; within a quarter of it where the
                     // end turns a right angle or more).
                     else if (hair <= stroke.width / 30 || (turn >= 80 && hair <= stroke.width / 4))
-                        out.noteParting(stroke.width, turn >= 130 ? kCurveEndStrokePixels : kTurnedEndStrokePixels);
+                        out.noteParting(stroke.width, turn >= 130 ? kQuadraticEndStrokePixels[0] : kQuadraticEndStrokePixels[1]);
                     // Below some pixels when it turns, a twentieth of that when it does not:
                     // noted as the hair that parts at kQuadraticHairPixels.
                     const double parting = turn >= 40 ? hair : hair * 20;

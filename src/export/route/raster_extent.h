@@ -96,8 +96,9 @@ struct CurveEnds {
 inline constexpr double kQuadraticHairPixels = 0.6;
 
 // A curve's end of the band noted by partingScale is stroked otherwise from this many pixels
-// of stroke width (measured parting from 10.7 px, alike at 5.3 px).
-inline constexpr double kCurveEndStrokePixels = 8;
+// of stroke width (measured parting from 10.7 px, alike at 5.3 px; the hunt's 1007-846, an
+// end turned back 158° under a 6.9-px stroke, parted below 8 px).
+inline constexpr double kCurveEndStrokePixels = 6;
 
 // The curve ends of admitted path data stroked as `stroke` says.
 CurveEnds judgeCurveEnds(std::string_view d, const StrokeEnds& stroke);

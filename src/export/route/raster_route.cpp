@@ -7,6 +7,7 @@
 #include "export/route/raster_cusps.h"
 #include "export/route/raster_dashes.h"
 #include "export/route/raster_extremes.h"
+#include "export/route/raster_filter_fills.h"
 #include "export/route/raster_viewports.h"
 #include "export/route/raster_data_image.h"
 #include "export/route/raster_extent.h"
@@ -618,6 +619,8 @@ struct Context {
     bool sharesUnsure = false;
     // Its fill or stroke is a gradient or pattern measured in its bounding box.
     bool fillBox = false, strokeBox = false;
+    // Its stroke is painted by a gradient or pattern (in any units).
+    bool strokeByServer = false;
     // Its stroke is drawn, at most this wide (user units; infinite when not known).
     bool stroked = false;
     double strokeWidth = 1;
@@ -917,6 +920,11 @@ public:
             if (Problem p = propertySemantics(element, name, g.name, g.value, own, inherited))
                 return p;
         }
+        // Found by the differential hunt (raster_filter_fills.h), once fill and stroke are known.
+        for (const Given& g : given)
+            if (g.name == "filter" && cssTrim(g.value).substr(0, 4) != "url(")
+                if (Problem p = cssBlurMixingPaints(g.value, name, own.filled, own.stroked, std::any_of(given.begin(), given.end(), [](const Given& paint) { return (paint.name == "fill" || paint.name == "stroke") && paint.value.find("url(") != std::string_view::npos; })))
+                    return p;
         for (const SVGAttribute& attribute : element.attributes) {
             const std::optional<Length> l = readLength(attribute.value);
             if (l && l->unit == "em" && !own.sized)
@@ -957,6 +965,7 @@ public:
         if (name == "path" && own.stroked)
             if (Problem p = curveCusps(element, own))
                 return p;
+        noteThinStroke(element, own);
         // Found by the differential hunt: a round-capped dash starting within a tenth of a
         // pixel of a 256-px export before a curved path's end (the engines measure the
         // curves apart by about that much: librsvg dots that dash, the canvas does not).
@@ -1190,6 +1199,24 @@ private:
         return std::nullopt;
     }
 
+    // Found by the differential hunt (raster_thin_strokes.h): a stroke no wider than a pixel
+    // running back along itself, noted for RasterRoute::nativeAt.
+    void noteThinStroke(const SVGElement& element, const Context& own)
+    {
+        // (A gradient's stops may fade where it folds: elementary's accessories-calculator
+        // folds a highlight so and draws alike.)
+        if (!own.stroked || own.strokeByServer || own.inClipPath || (own.notDrawn && !own.drawnByUse))
+            return;
+        const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
+        if (!outline)
+            return;
+        ThinStrokePlace place{own.strokeWidth, std::nullopt, own.shrink, own.stretch, own.opacity * own.strokeOpacity};
+        if (own.ctmKnown)
+            place.linear = std::array<double, 4>{own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]};
+        if (const std::optional<ScaleBand> band = thinStrokeFold(*outline, place))
+            thinStrokes_.push_back(*band);
+    }
+
     // What a percentage of a dash measures: the root viewport's normalised diagonal, when
     // nothing nearer sets the viewport (0: not known).
     double percentBase(const Context& own) const
@@ -1278,8 +1305,10 @@ private:
                     return p;
             bool& mine = property == "fill" ? own.fillBox : own.strokeBox;
             mine = (mine && given_.count(property)) || box;
-            if (property == "stroke")
+            if (property == "stroke") {
                 own.stroked = (own.stroked && given_.count(property)) || v != "none";
+                own.strokeByServer = (own.strokeByServer && given_.count(property)) || target.has_value();
+            }
             if (property == "fill")
                 own.filled = (own.filled && given_.count(property)) || v != "none";
             // Found by the differential hunt: the engines join strokes otherwise under a skew.
@@ -1416,6 +1445,19 @@ private:
                     return p;
                 if (Problem p = filledRegionShifted(*doc_.find(*target)))
                     return p;
+                // Found by the differential hunt (raster_filter_fills.h).
+                if (Problem p = regionFillBlurredOrShifted(*doc_.find(*target)))
+                    return p;
+                if (Problem p = noiseLit(*doc_.find(*target)))
+                    return p;
+                if (Problem p = noiseShrunk(*doc_.find(*target), own.shrink))
+                    return p;
+                if (Problem p = blurOfNoDeviationInSRGB(*doc_.root, *doc_.find(*target), !rules_.empty()))
+                    return p;
+                // (Nothing is drawn of an editor's hidden layer.)
+                if (const std::optional<Extents> e = own.ctmKnown && doc_.rootBox && (!own.notDrawn || own.drawnByUse) ? elementExtents(element, [this](std::string_view id) { return doc_.find(id); }, own.stroked ? own.strokeWidth : 0) : std::nullopt)
+                    if (Problem p = filteredWhollyOutsideInAGroup(*doc_.root, element, *e, own.ctm, *doc_.rootBox))
+                        return p;
                 if (Problem p = filterShiftAtTheEdge(element, [this](std::string_view id) { return doc_.find(id); },
                                                      *doc_.find(*target), own.stroked ? own.strokeWidth : 0,
                                                      own.stretch, own.shrink, doc_.edgesKnown ? doc_.userWidth : 0,
@@ -2112,6 +2154,29 @@ private:
         useShrink_ = std::min(useShrink_, shrink);
     }
 
+    // A pattern tile painted on an element, as the root sees it (raster_pattern_tiles.h); thin
+    // content counts only where it `repeats`.
+    void notePatternTile(const std::vector<const SVGElement*>& chain, double w, double h,
+                          const std::optional<std::string>& transform, const SVGElement& element, const Context& own,
+                          bool repeats)
+    {
+        const std::optional<std::array<double, 6>> own_ = transform ? transformMatrix(*transform)
+                                                                    : std::optional<std::array<double, 6>>({1, 0, 0, 1, 0, 0});
+        const std::optional<std::array<double, 6>> placed =
+            own_ && own.ctmKnown && !own.drawnByUse ? std::optional(compose(own.ctm, *own_)) : std::nullopt;
+        const std::optional<Extents> box = elementExtents(element, [this](std::string_view id) { return doc_.find(id); }, 0);
+        const double patternScale[2] = {transform ? transformScale(*transform).shrink : 1,
+                                        transform ? transformScale(*transform).stretch : 1};
+        if (const std::optional<PatternTile> tile = measurePatternTile(
+                chain, w, h, placed, own.shrink * patternScale[0], own.stretch * patternScale[1],
+                box && !box->inner.empty ? box->inner.width() : 0, box && !box->inner.empty ? box->inner.height() : 0,
+                !rules_.empty())) {
+            patternTiles_.push_back(*tile);
+            if (!repeats)
+                patternTiles_.back().thinnest = 1e30;
+        }
+    }
+
     // A pattern painted on an element: its tile's smallest side in the element's user
     // units, shrunk by the pattern's transform and by what is above the element.
     Problem notePattern(const SVGElement& pattern, const SVGElement& element, const Context& own)
@@ -2146,6 +2211,8 @@ private:
             *h *= extents->inner.height();
         }
         const double tile = std::min(*w, *h) * (transform ? transformScale(*transform).shrink : 1) * own.shrink;
+        // Found by the differential hunt (raster_pattern_tiles.h).
+        notePatternTile(templateChain(pattern).elements, *w, *h, transform, element, own, repeats);
         for (double* smallest : {own.drawnByUse ? &smallestUsedTile_ : &smallestTile_,
                                  repeats ? (own.drawnByUse ? &smallestUsedRepeatedTile_ : &smallestRepeatedTile_) : nullptr})
             if (smallest)
@@ -2171,6 +2238,9 @@ public:
                 clips[i].covered = cover_.covered(ownOutlineEdges_[i], (side > 0 ? side : 24.0) / 1024);
         return clips;
     }
+    // The repeated pattern tiles painted, with their thinnest content.
+    const std::vector<PatternTile>& patternTiles() const { return patternTiles_; }
+    const std::vector<ScaleBand>& thinStrokes() const { return thinStrokes_; }
     // The least scale at which a curve end parts once its stroke spans some pixels (0: none).
     double curveEndScale() const
     {
@@ -2489,11 +2559,13 @@ private:
     double blur_ = 0, maxStretch_ = 1, useStretch_ = 0, reach_ = 0, directReach_ = 0;
     double useShrink_ = 1, smallestTile_ = 0, smallestUsedTile_ = 0;
     double smallestRepeatedTile_ = 0, smallestUsedRepeatedTile_ = 0;
+    std::vector<PatternTile> patternTiles_;
     double quadraticHair_ = 0, quadraticUsedHair_ = 0;
     double curveEndScale_ = 0, curveEndUsedScale_ = 0;
     std::vector<RasterRoute::OwnOutlineClip> ownOutlineClips_;
     std::vector<std::vector<std::array<double, 4>>> ownOutlineEdges_; // their edges, in the root's units
     OpaqueCover cover_; // the opaque paint met
+    std::vector<ScaleBand> thinStrokes_;
     Problem curveProblem_;
 };
 
@@ -2613,6 +2685,9 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
                                     height = userLength(parsed.root->findAttr("height"));
         doc.edgesKnown = n[0] == 0 && n[1] == 0 &&
                          (!width || !height || std::abs(*width * n[3] - *height * n[2]) <= 1e-9 * *width * n[3]);
+        // Found by the differential hunt: a view box sliced to the size shows only part of it.
+        if (width && height)
+            doc.rootBox = shownPartOfTheViewBox(*doc.rootBox, *width, *height, parsed.root->attr("preserveAspectRatio").value_or(""));
     } else {
         doc.userWidth = userLength(parsed.root->findAttr("width")).value_or(0);
         doc.userHeight = userLength(parsed.root->findAttr("height")).value_or(0);
@@ -2646,9 +2721,11 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     route.directReach = walk.directReach();
     route.smallestTile = walk.smallestTile();
     route.smallestRepeatedTile = walk.smallestRepeatedTile();
+    route.patternTiles = walk.patternTiles();
     route.quadraticHair = walk.quadraticHair();
     route.curveEndScale = walk.curveEndScale();
     route.ownOutlineClips = walk.ownOutlineClips();
+    route.thinStrokes = walk.thinStrokes();
     route.userWidth = doc.userWidth;
     route.userHeight = doc.userHeight;
     return route;
@@ -2686,6 +2763,15 @@ bool RasterRoute::nativeAt(int width, int height) const
     }
     if (curveEndScale > 0 && scale >= curveEndScale)
         return false;
+    // (A stroke's width in pixels follows the scale the view box is drawn at: the lesser.)
+    const double drawn = sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height);
+    // Found by the differential hunt: thin content in a tile resampled to whole pixels.
+    for (const PatternTile& tile : patternTiles)
+        if (patternTileParts(tile, drawn))
+            return false;
+    for (const ScaleBand& band : thinStrokes)
+        if (drawn >= band.from && drawn <= band.upTo)
+            return false;
     if (quadraticHair > 0) {
         const double least = sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height);
         if (quadraticHair * least < kQuadraticHairPixels)

@@ -6,10 +6,13 @@
 // canvas refuses as too large to display, also goes to the web engine, which gives the
 // outcome such a document has always had.
 #include "export/route/raster_own_cover.h"
+#include "export/route/raster_pattern_tiles.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "raster_thin_strokes.h"
 
 namespace norv {
 
@@ -63,6 +66,13 @@ struct RasterRoute {
         std::vector<CoveredEdge> covered;
     };
     std::vector<OwnOutlineClip> ownOutlineClips;
+    // The canvas draws a repeated pattern tile resampled to whole pixels: content thinner
+    // than a few pixels in it parts where a tile's side in pixels is not whole; and content
+    // reaching far past a tile parts from some size. Each tile painted, as the root sees it.
+    std::vector<PatternTile> patternTiles;
+    // The page draws a stroke no wider than a pixel as a line a pixel wide, which parts where
+    // a path runs back along itself: the scales (pixels per root unit) at which one does.
+    std::vector<ScaleBand> thinStrokes;
 
     // Whether librsvg draws the document as the canvas does at width × height pixels.
     bool nativeAt(int width, int height) const;

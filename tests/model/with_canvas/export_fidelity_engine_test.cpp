@@ -254,16 +254,18 @@ std::vector<CaseResult> exportAndCompare(const std::vector<Case>& cases, int sid
                     if (reference && !keepFolder().isEmpty())
                         expected.save(test::qpath(folder / (stem + "-rsvg.png")));
                     // The PDF is rasterised at four times the size and scaled down, so that
-                    // poppler's widening of hairlines to a whole pixel does not count.
+                    // poppler's widening of hairlines to a whole pixel does not count. Written
+                    // as PPM: the same opaque pixels as its PNG, without compressing 580 large
+                    // images only to read them back.
                     if (result.error.empty())
                         result.error = runTool(QStringLiteral("pdftoppm"),
-                                               {QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                               {QStringLiteral("-singlefile"),
                                                 QStringLiteral("-scale-to-x"), QString::number(4 * size.width()),
                                                 QStringLiteral("-scale-to-y"), QString::number(4 * size.height()),
                                                 test::qpath(pdf.outputURL), printed});
                     if (result.error.empty()) {
                         result.png = compare(QImage(test::qpath(png.outputURL)), expected);
-                        result.pdf = compare(QImage(printed + QStringLiteral(".png"))
+                        result.pdf = compare(QImage(printed + QStringLiteral(".ppm"))
                                                  .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
                                              expected, 1);
                         const QImage drawn(test::qpath(png.outputURL)), onPage(test::qpath(page.outputURL));

@@ -1,0 +1,65 @@
+#pragma once
+// Filters librsvg draws unlike the canvas although each primitive in them is admitted:
+// results that fill the filter's region (a flood, noise, lighting) shifted or blurred,
+// noise lit, a blur of no deviation in sRGB, a filtered shape the canvas leaves out, and
+// the part of a sliced view box the picture shows (found by the differential hunt,
+// tools/route_hunt.cpp; each measured by drawing both engines).
+#include "export/route/raster_extent.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace norv {
+
+class SVGElement;
+
+// The part of the root's view box `box` (x, y, width, height) a picture of `width` ×
+// `height` shows under `aspect` (preserveAspectRatio as written): when the box is sliced to
+// another aspect, only the part its alignment keeps; the whole box otherwise.
+std::array<double, 4> shownPartOfTheViewBox(const std::array<double, 4>& box, double width, double height,
+                                            std::string_view aspect);
+
+// A filter that blurs a result filling its region (a flood, noise, lighting, an alpha
+// transfer raising transparent pixels, or what is made of one without being cut to a shape),
+// or that shifts one lighting or such a transfer fills: the engines soften or move the
+// region's edge otherwise. (A flood or noise shifted is told by
+// filledRegionShifted().) Nothing for any other filter.
+std::optional<std::string> regionFillBlurredOrShifted(const SVGElement& filter);
+
+// A filter that lights noise: its relief changes within a pixel at small sizes, and the
+// engines light it otherwise. Nothing for any other filter.
+std::optional<std::string> noiseLit(const SVGElement& filter);
+
+// A blur of no deviation (none written, or 0) in a filter that may compute in sRGB (said on
+// the primitive, the filter or an element above the filter under `root`, or anywhere in a
+// style sheet, `sheets`): librsvg passes its input on uncut by the filter's region. Nothing
+// for any other filter.
+std::optional<std::string> blurOfNoDeviationInSRGB(const SVGElement& root, const SVGElement& filter, bool sheets);
+
+// A filter on `element`, standing inside a group or other container (not directly in
+// `root`), whose geometry (`extents` in its user units, stroke included, placed by `ctm`)
+// lies wholly outside the picture's box `box`: the canvas leaves it out, its region too;
+// librsvg draws the region. Nothing otherwise.
+std::optional<std::string> filteredWhollyOutsideInAGroup(const SVGElement& root, const SVGElement& element,
+                                                         const Extents& extents, const std::array<double, 6>& ctm,
+                                                         const std::array<double, 4>& box);
+
+// CSS filter functions (`functions`, as written) that blur (blur(), or drop-shadow() with a
+// blur radius) what may hold more than one paint: a container (`element` its local name), a
+// shape both filled and stroked, or one painted by a gradient or pattern (`paintServer`). The
+// canvas mixes the colours in sRGB, librsvg in linear light (grey and black part by 43 of
+// 255). Nothing for one solid paint, or functions that do not blur.
+std::optional<std::string> cssBlurMixingPaints(std::string_view functions, std::string_view element, bool filled,
+                                               bool stroked, bool paintServer);
+
+// Noise shrunk past this (the least scale the transforms above it give) is drawn otherwise:
+// seen alike under scale(1e-4), unlike under scale(3e-5) and scale(1e-5).
+inline constexpr double kNoiseShrinkLimit = 5e-5;
+
+// A filter making noise on what the transforms above it shrink by `shrink` (less than
+// kNoiseShrinkLimit): the engines lose its coordinates' precision otherwise. Nothing else.
+std::optional<std::string> noiseShrunk(const SVGElement& filter, double shrink);
+
+} // namespace norv

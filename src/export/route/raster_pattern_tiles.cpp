@@ -1,0 +1,243 @@
+#include "export/route/raster_pattern_tiles.h"
+
+#include "document/svg_document.h"
+#include "export/route/raster_allow_list.h"
+#include "export/route/raster_css.h"
+#include "export/route/raster_extent.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+namespace norv {
+namespace {
+
+// Content counts as thin only when it is at least this many times as long as it is thin.
+constexpr double kElongated = 3;
+
+// The least a matrix stretches a length (its smaller singular value).
+double leastScale(const std::array<double, 6>& m)
+{
+    const double a = m[0], b = m[1], c = m[2], d = m[3];
+    const double t = a * a + b * b + c * c + d * d, det = a * d - b * c;
+    return std::sqrt(std::max(0.0, (t - std::sqrt(std::max(0.0, t * t - 4 * det * det))) / 2));
+}
+
+// A property of an element as its attribute or style attribute gives it (the style wins).
+std::optional<std::string> property(const SVGElement& element, std::string_view name)
+{
+    std::optional<std::string> value;
+    if (const std::string* v = element.findAttr(name))
+        value = std::string(cssTrim(*v));
+    if (const std::string* style = element.findAttr("style"))
+        for (const CSSDeclaration& d : cssDeclarations(*style))
+            if (cssTrim(d.name) == name)
+                value = std::string(d.value);
+    return value;
+}
+
+struct Paint {
+    bool filled = true, stroked = false;
+    double strokeWidth = 1;
+    double scale = 1;   // the least the transforms inside the tile stretch
+    double stretch = 1; // the most
+};
+
+// The most a matrix stretches a length (its larger singular value).
+double mostScale(const std::array<double, 6>& m)
+{
+    const double a = m[0], b = m[1], c = m[2], d = m[3];
+    const double t = a * a + b * b + c * c + d * d, det = a * d - b * c;
+    return std::sqrt(std::max(0.0, (t + std::sqrt(std::max(0.0, t * t - 4 * det * det))) / 2));
+}
+
+// The mean width of a filled outline: twice its area (the polygon of its pieces' ends) over
+// its perimeter; 0 when it encloses nothing or does not read.
+double meanWidth(const SVGElement& shape)
+{
+    const std::optional<std::vector<Subpath>> outline = strokeOutline(shape);
+    if (!outline)
+        return 0;
+    double area = 0, perimeter = 0;
+    for (const Subpath& s : *outline) {
+        double twice = 0;
+        for (const OutlinePiece& p : s.pieces) {
+            twice += p.x0 * p.y1 - p.x1 * p.y0;
+            perimeter += p.length;
+        }
+        if (!s.pieces.empty())
+            twice += s.pieces.back().x1 * s.pieces.front().y0 - s.pieces.front().x0 * s.pieces.back().y1;
+        area += std::abs(twice) / 2;
+    }
+    return perimeter > 0 ? 2 * area / perimeter : 0;
+}
+
+// The smaller side of a rectangle, circle or ellipse; nothing for other shapes or lengths
+// in other units.
+std::optional<double> smallerSide(const SVGElement& shape, std::string_view kind)
+{
+    const auto length = [&](const char* name) -> std::optional<double> {
+        const std::string* v = shape.findAttr(name);
+        const std::optional<Length> l = v ? readLength(*v) : std::optional<Length>(Length{0, ""});
+        if (!l || !(l->unit.empty() || l->unit == "px"))
+            return std::nullopt;
+        return std::abs(l->number);
+    };
+    if (kind == "rect") {
+        const auto w = length("width"), h = length("height");
+        return w && h ? std::optional<double>(std::min(*w, *h)) : std::nullopt;
+    }
+    if (kind == "circle") {
+        const auto r = length("r");
+        return r ? std::optional<double>(2 * *r) : std::nullopt;
+    }
+    if (kind == "ellipse") {
+        const auto rx = length("rx"), ry = length("ry");
+        return rx && ry ? std::optional<double>(2 * std::min(*rx, *ry)) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void visit(const SVGElement& element, Paint paint, TileContent& content, int depth)
+{
+    double& thinnest = content.thinnest;
+    const std::string_view kind = localName(element.name);
+    if (std::optional<std::string> t = property(element, "transform"); t && kind != "pattern") {
+        const std::optional<std::array<double, 6>> m = transformMatrix(*t);
+        paint.scale *= m ? leastScale(*m) : 0;
+        paint.stretch *= m ? mostScale(*m) : 1e30;
+        // (The shift a transform adds is not told: a margin of its numbers.)
+        if (m)
+            content.fillReach = std::max({content.fillReach, std::abs((*m)[4]), std::abs((*m)[5])});
+    }
+    if (const auto fill = property(element, "fill"))
+        paint.filled = *fill != "none";
+    if (const auto stroke = property(element, "stroke"))
+        paint.stroked = *stroke != "none";
+    if (const auto width = property(element, "stroke-width")) {
+        const std::optional<Length> l = readLength(*width);
+        paint.strokeWidth = l && (l->unit.empty() || l->unit == "px") ? std::abs(l->number) : 0;
+    }
+    if (const auto display = property(element, "display"); display && *display == "none")
+        return;
+    const bool shape = kind == "rect" || kind == "circle" || kind == "ellipse" || kind == "line" ||
+                       kind == "polyline" || kind == "polygon" || kind == "path";
+    if (shape) {
+        // Only what is long for its width counts: a speck is drawn alike wherever it lands.
+        const std::optional<Extents> extents =
+            elementExtents(element, [](std::string_view) -> const SVGElement* { return nullptr; }, 0);
+        const double longest = extents ? std::max(extents->outer.width(), extents->outer.height()) : 1e30;
+        const double reach = (extents ? std::max({std::abs(extents->outer.x0), std::abs(extents->outer.x1),
+                                                  std::abs(extents->outer.y0), std::abs(extents->outer.y1)})
+                                      : 1e30) *
+                             paint.stretch;
+        content.drawn = true;
+        if (paint.stroked)
+            content.strokeReach = std::max(content.strokeReach, reach);
+        if (paint.filled)
+            content.fillReach = std::max(content.fillReach, reach);
+        const auto note = [&](double thin) {
+            if (longest >= kElongated * thin)
+                thinnest = std::min(thinnest, thin * paint.scale);
+        };
+        if (paint.stroked)
+            note(paint.strokeWidth);
+        if (paint.filled && kind != "line") {
+            const std::optional<double> side = smallerSide(element, kind);
+            // (A fill enclosing nothing draws nothing.)
+            if (const double thin = side ? *side : meanWidth(element); thin > 0)
+                note(thin);
+        }
+        return;
+    }
+    if (kind == "g" || kind == "pattern" || kind == "a") {
+        if (depth > 64)
+            thinnest = 0;
+        for (const SVGNode& node : element.children)
+            if (const SVGElement* child = node.asElement())
+                visit(*child, paint, content, depth + 1);
+        return;
+    }
+    if (kind == "title" || kind == "desc" || kind == "metadata" || kind == "defs" || kind == "linearGradient" ||
+        kind == "radialGradient" || kind == "clipPath" || kind == "mask" || kind == "filter" || kind == "style")
+        return;
+    thinnest = 0; // text, images, uses, nested viewports: not told
+    content.drawn = true;
+}
+
+} // namespace
+
+TileContent tileContent(const std::vector<const SVGElement*>& chain, bool sheets)
+{
+    TileContent content;
+    for (const SVGElement* pattern : chain) {
+        if (std::none_of(pattern->children.begin(), pattern->children.end(),
+                         [](const SVGNode& n) { return n.asElement() != nullptr; }))
+            continue;
+        // What the pattern element itself sets reaches its content.
+        visit(*pattern, Paint{}, content, 0);
+        break;
+    }
+    if (sheets && content.drawn)
+        content.thinnest = 0;
+    return content;
+}
+
+double thinnestInTile(const std::vector<const SVGElement*>& chain, bool sheets)
+{
+    return tileContent(chain, sheets).thinnest;
+}
+
+std::pair<double, double> tileContentScale(const std::vector<const SVGElement*>& chain, double width, double height,
+                                           double boxWidth, double boxHeight)
+{
+    for (const SVGElement* pattern : chain)
+        if (const std::string* box = pattern->findAttr("viewBox")) {
+            const std::vector<double> n = parseNumberList(*box);
+            if (n.size() != 4 || !(n[2] > 0) || !(n[3] > 0))
+                return {0, 0};
+            return {std::min(width / n[2], height / n[3]), std::max(width / n[2], height / n[3])};
+        }
+    for (const SVGElement* pattern : chain)
+        if (const std::string* units = pattern->findAttr("patternContentUnits"))
+            return cssTrim(*units) == "objectBoundingBox"
+                       ? std::pair<double, double>{std::min(boxWidth, boxHeight), std::max(boxWidth, boxHeight)}
+                       : std::pair<double, double>{1, 1};
+    return {1, 1};
+}
+
+bool patternTileParts(const PatternTile& tile, double scale)
+{
+    if (tile.strokeReach * scale > kTileStrokeReachPixels || tile.fillReach * scale > kTileFillReachPixels)
+        return true;
+    if (tile.thinnest * scale >= kThinTileContentPixels)
+        return false;
+    const auto whole = [](double pixels) { return std::abs(pixels - std::round(pixels)) <= kWholeTilePixels; };
+    return !tile.alongTheAxes || !whole(tile.width * scale) || !whole(tile.height * scale);
+}
+
+std::optional<PatternTile> measurePatternTile(const std::vector<const SVGElement*>& chain, double width, double height,
+                                              const std::optional<std::array<double, 6>>& placed, double shrink,
+                                              double stretch, double boxWidth, double boxHeight, bool sheets)
+{
+    const TileContent content = tileContent(chain, sheets);
+    if (!content.drawn)
+        return std::nullopt;
+    const auto [least, most] = tileContentScale(chain, width, height, boxWidth, boxHeight);
+    PatternTile tile;
+    if (placed) {
+        const std::array<double, 6>& m = *placed;
+        tile.alongTheAxes = m[1] == 0 && m[2] == 0;
+        tile.width = width * std::abs(m[0]);
+        tile.height = height * std::abs(m[3]);
+        shrink = leastScale(m);
+        stretch = mostScale(m);
+    }
+    tile.thinnest = content.thinnest * least * shrink;
+    tile.strokeReach = content.strokeReach * most * stretch;
+    tile.fillReach = content.fillReach * most * stretch;
+    return tile;
+}
+
+} // namespace norv

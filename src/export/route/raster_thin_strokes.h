@@ -1,0 +1,45 @@
+#pragma once
+// Strokes no wider than a pixel. The page draws such a stroke as a line one pixel wide whose
+// alpha is scaled by the stroke's width, piece by piece; librsvg fills the stroke's outline.
+// Where a path runs back along itself the page paints the line twice (0.4 of alpha becomes
+// 0.64) while the outline covers it once (found by the differential hunt, measured by
+// drawing both engines). (Along a diagonal the page's line also holds less alpha than the
+// stroke's area, 29 % less at 45°, but that is seen only in sum and not told here.)
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "raster_extent.h"
+
+namespace norv {
+
+// The scales (pixels per root unit) at which the page draws a stroke otherwise: from `from`
+// to `upTo`, both included.
+struct ScaleBand {
+    double from = 0, upTo = 0;
+};
+
+// How a stroke stands in the root: its width in its own units, the linear part of the matrix
+// from its units to the root's when known (a b c d), else how much the transforms may
+// shrink and stretch its lengths, and the alpha it is painted with (opacities multiplied).
+struct ThinStrokePlace {
+    double width = 1;
+    std::optional<std::array<double, 4>> linear;
+    double shrink = 1, stretch = 1;
+    double alpha = 1;
+};
+
+// A run back along itself shows while the page's doubled line spans this many pixels
+// (seen at 53 px of a 0.8-px stroke, alike at 10.7 px)...
+inline constexpr double kThinFoldPixels = 12;
+// ...and while its alpha a gains enough, doubled, to be seen: a(1 - a) is more than 32
+// levels from 0.15 to 0.85 (a fold stroked a pixel wide at full alpha, as editors write
+// lines of text, gains nothing). The most is 0.95: a stroke's paint may be translucent
+// (`#36c8`), which the alpha here, the opacities', does not count.
+inline constexpr double kThinFoldLeastAlpha = 0.15, kThinFoldMostAlpha = 0.95;
+
+// The scales at which the page draws the stroke of `outline`, placed as `place` says,
+// otherwise where it runs back along itself; nothing when there are none.
+std::optional<ScaleBand> thinStrokeFold(const std::vector<Subpath>& outline, const ThinStrokePlace& place);
+
+} // namespace norv
