@@ -37,18 +37,6 @@ void Extent::add(const Extent& other)
 
 namespace {
 
-// A plain length in user units ("12", "12px"); nothing for other units and shares.
-std::optional<double> userUnits(const SVGElement& e, const char* name, double fallback)
-{
-    const std::string* text = e.findAttr(name);
-    if (!text)
-        return fallback;
-    const std::optional<Length> length = readLength(*text);
-    if (!length || (!length->unit.empty() && length->unit != "px"))
-        return std::nullopt;
-    return length->number;
-}
-
 // Reads path data the router has admitted: commands and numbers, arc flags packed or not.
 class PathReader {
 public:
@@ -485,6 +473,17 @@ std::optional<Extents> extentsOf(const SVGElement& element, const ElementLookup&
 }
 
 } // namespace
+
+std::optional<double> userUnits(const SVGElement& e, const char* name, std::optional<double> fallback)
+{
+    const std::string* text = e.findAttr(name);
+    if (!text)
+        return fallback;
+    const std::optional<Length> length = readLength(*text);
+    if (!length || (!length->unit.empty() && length->unit != "px"))
+        return std::nullopt;
+    return length->number;
+}
 
 std::optional<std::string_view> hrefTarget(const SVGElement& element)
 {

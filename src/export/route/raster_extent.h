@@ -33,6 +33,10 @@ struct Extents {
 // The id a local href names ("#id", by href or xlink:href); nothing for any other.
 std::optional<std::string_view> hrefTarget(const SVGElement& element);
 
+// The attribute `name` of `e` as a plain length in user units ("12", "12px"); `fallback`
+// when absent, nothing for other units and shares.
+std::optional<double> userUnits(const SVGElement& e, const char* name, std::optional<double> fallback);
+
 // Finds the element of an id (for a use's target); nullptr when there is none.
 using ElementLookup = std::function<const SVGElement*(std::string_view id)>;
 

@@ -3,6 +3,7 @@
 #include "document/svg_document.h"
 #include "export/route/raster_allow_list.h"
 #include "export/route/raster_css.h"
+#include "export/route/raster_extent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,27 +11,12 @@
 #include <vector>
 
 namespace norv {
-namespace {
-
-// A length in user units (absent: `fallback`); nothing for other units and shares.
-std::optional<double> viewportLength(const SVGElement& svg, const char* name, std::optional<double> fallback)
-{
-    const std::string* text = svg.findAttr(name);
-    if (!text)
-        return fallback;
-    const std::optional<Length> length = readLength(*text);
-    if (!length || (!length->unit.empty() && length->unit != "px"))
-        return std::nullopt;
-    return length->number;
-}
-
-} // namespace
 
 std::optional<std::array<double, 6>> nestedViewportMatrix(const SVGElement& svg)
 {
-    const std::optional<double> x = viewportLength(svg, "x", 0.0), y = viewportLength(svg, "y", 0.0);
-    const std::optional<double> width = viewportLength(svg, "width", std::nullopt);
-    const std::optional<double> height = viewportLength(svg, "height", std::nullopt);
+    const std::optional<double> x = userUnits(svg, "x", 0.0), y = userUnits(svg, "y", 0.0);
+    const std::optional<double> width = userUnits(svg, "width", std::nullopt);
+    const std::optional<double> height = userUnits(svg, "height", std::nullopt);
     if (!x || !y || !width || !height || !(*width > 0) || !(*height > 0))
         return std::nullopt;
     const std::string* box = svg.findAttr("viewBox");
