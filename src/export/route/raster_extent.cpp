@@ -590,6 +590,11 @@ struct Parting {
 // size, from 8 px the flag sm would leave at 1,600 px where it is drawn alike; the others
 // from 10.7 px, alike at 5.3 px).
 constexpr double kTurnedEndStrokePixels = 10;
+// A capped end turned within a hair parts under a stroke this share of its curve's span
+// (the hunt's finds from 0.098; the wider tier asks a seventh of any other end)...
+constexpr double kCappedEndStrokeShare = 0.09;
+// ...and any end under one from 0.12, once the stroke spans this many pixels.
+constexpr double kWideEndStrokePixels = 24;
 // A bit of a curve far shorter than the width turns its end otherwise only from strokes of
 // this many pixels (elementary's audio-headset's, alone: alike under 27 px, parting from
 // 40 px; the file alike at 16 to 24 px).
@@ -647,12 +652,26 @@ Parting cubicEndParts(double hair, double turn, double span, bool capped, const 
         (turn >= 130 && hair <= span / 10 && hair <= w / 2 && !hidden) ||
         // A sharp turn under a wider stroke, and a joined end's turn under a pointed join.
         (turn >= 40 && hair <= span / 20 && w >= span * 0.14 && !hidden) ||
-        (!capped && !round && turn >= 40 && hair <= span / 10 && w >= span * 0.14);
-    if (!turned)
+        (!capped && !round && turn >= 40 && hair <= span / 10 && w >= span * 0.14) ||
+        // A capped end under a stroke from a tenth of its curve (the hunt's 1067-14: 0.098,
+        // unlike at 256 px, an 11-px stroke; 1023-1911 and 1017-914: 0.136 and 0.130).
+        (capped && !round && turn >= 40 && hair <= span / 20 && w >= span * kCappedEndStrokeShare);
+    if (!turned) {
+        // A joined end so turned under a stroke from an eighth of its curve parts only once
+        // the stroke is wider still (the flag lb: a round join turned 85° within a 250th of
+        // the curve under 0.127 of it, alike up to a 19-px stroke, unlike from 26 px; the
+        // same under a round cap, the hunt's 1023-1911 capped round, is alike at 80 px).
+        if (!capped && turn >= 40 && hair <= span / 20 && w >= span * 0.12 && !hidden)
+            return {false, kWideEndStrokePixels};
         return {};
+    }
     // Within a hundredth of the width (or turned back: from 140°, seen parting at 142° under
     // a stroke of 10.7 px), from the narrower strokes.
-    return {false, hair <= w / 100 || turn >= 140 ? kCurveEndStrokePixels : kTurnedEndStrokePixels};
+    // (A capped end turned square or more within a tenth of the width turns the end's face
+    // with it: the hunt's 1066-662, under an eighth of its curve, unlike from a 4-px stroke
+    // on a picture it half fills, by 34 pixels at 8 px.)
+    const bool squared = capped && !round && turn >= 85 && hair <= w / 10;
+    return {false, hair <= w / 100 || turn >= 140 || squared ? kCurveEndStrokePixels : kTurnedEndStrokePixels};
 }
 
 } // namespace
