@@ -706,6 +706,23 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"the flag lb's round-joined outline",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><g transform="translate(80)scale(.9375)"><path fill="#fff" fill-rule="evenodd" stroke="#000" stroke-linecap="round" stroke-linejoin="round" stroke-width="3.2" d="M224 303c1.9-6.1 4.4-11.6-7.2-16.9s5.8 21.1 7.2 17zm13.7-12.3c-2.3.3-3.6 8.8 1.1 11.2 5.2.8 1-11.1-1.1-11.2m13.5-1c-2.4.8-2.5 12.8 6 10.6 8.6-2.1 0-11.5-6-10.5zM267 259c1.8-3-.1-15-7.4-10s5 10.8 7.4 10m-16-10c2.3-.9 2.5-8.3-4-6.3-6.3 1.9 2.3 7.8 4 6.3m-14.4 2.9s-4.5-6.2-8-4.9c-4.3 4.2 8.3 5 8 4.9M187 271.7c1.9.2 16-2.3 20.9-7.8s-25.1 2.3-25.1 2.4 2.8 4.9 4.2 5.4m141.1-35c.7-1.3-7.5-7.1-12.4-4.8-1.3 4.3 12.4 5.7 12.4 4.8m-27.8-14c1.6-2.2-3.5-11.3-13.7-6.2-10.2 5 10.7 9.8 13.7 6.3zm-32.1-5.3s2.5-8.2 8.6-6.6c7 5.3-8.3 6.9-8.6 6.6m-6-6.2c-1-2.3-7.3-1-14.6 3.9-7.4 4.7 16.8 1.4 14.6-4zm18.7-22.1s6.5-3 8.5 0c2.7 4.3-8.6 0-8.5 0m-5.5-2.9c-1.3-2.6-8.5-2.9-8.3 1-1.2 3 9.4 2.4 8.3-1m-17.2 0c-.7-1.5-11 0-14 6.2 5 2.4 16.3-2.3 14-6.2m-22 6.3s-13.4 8.3-14.3 14.3c.4 5.2 16.8-9.4 16.8-9.4s1.4-5.8-2.4-4.9zm-14.9-7.5c.4-1.7 6.7-5.6 7.2-5.3.5 1.7-5.1 6.3-7.2 5.3m4.3 31.6c.3-2.5-16-2.3-9.9 5.2 5.2 6.3 11-4.1 9.9-5.2m-15 10.7c-.8-1.6-2-6-4.2-6.4-1.9 0-11.7 2-12.5 3.6-.4 1.3 4.1 9.4 5.6 9.6 1.8.7 10.9-6 11.2-6.8zm88.4 55.2c.5-1.8 17.3-7.5 23-2 6.8 9.3-23.4 5-23 2m46 10.9c3.7-6.2-11.3-13.6-17.6-6.5 2.2 8.5 14.6 11.6 17.6 6.5"/></g></svg>)~",
          {1024, 3072}, {4096, 8192}},
+        // A closing hair's joins under opaque paint painted above them are not seen
+        // (elementary's user-trash: its can's corner under the lid, drawn alike up to 8,192
+        // px, and unlike from 4,096 px without the lid). The right angle closed by a hair the
+        // page bevels (unlike from 256 px), under a square over its corner; near misses: the
+        // square painted below, at half opacity, or reaching a third of a unit past the corner.
+        {"a right angle closed by a hair under an opaque square painted above",
+         icon(R"~(<path fill="none" stroke="#000" d="M12,12 L19,12 L11.999996527,5.000019696 L11.999996527,12.000019696 Z"/><rect x="10" y="10" width="4" height="4" fill="#9ab"/>)~"),
+         {64, 256, 1024}, {}},
+        {"a right angle closed by a hair over an opaque square painted below",
+         icon(R"~(<rect x="10" y="10" width="4" height="4" fill="#9ab"/><path fill="none" stroke="#000" d="M12,12 L19,12 L11.999996527,5.000019696 L11.999996527,12.000019696 Z"/>)~"),
+         {64}, {256, 1024}},
+        {"a right angle closed by a hair under a square at half opacity painted above",
+         icon(R"~(<path fill="none" stroke="#000" d="M12,12 L19,12 L11.999996527,5.000019696 L11.999996527,12.000019696 Z"/><rect x="10" y="10" width="4" height="4" fill="#9ab" opacity="0.5"/>)~"),
+         {64}, {256, 1024}},
+        {"a right angle closed by a hair under an opaque square reaching a third of a unit past it",
+         icon(R"~(<path fill="none" stroke="#000" d="M12,12 L19,12 L11.999996527,5.000019696 L11.999996527,12.000019696 Z"/><rect x="11.67" y="11.67" width="0.66" height="0.66" fill="#9ab"/>)~"),
+         {64}, {1024}},
     };
 }
 

@@ -148,12 +148,20 @@ bool filledCurveTurnedAtAnEnd(const SVGElement& path)
 
 double closingHairScale(const SVGElement& path, double strokeWidth, double miterLimit, bool turned)
 {
+    double least = 0;
+    for (const ClosingHair& hair : closingHairs(path, strokeWidth, miterLimit, turned))
+        least = least > 0 ? std::min(least, hair.scale) : hair.scale;
+    return least;
+}
+
+std::vector<ClosingHair> closingHairs(const SVGElement& path, double strokeWidth, double miterLimit, bool turned)
+{
+    std::vector<ClosingHair> out;
     if (!(strokeWidth > 0) || !std::isfinite(strokeWidth))
-        return 0;
+        return out;
     const auto outline = strokeOutline(path);
     if (!outline)
-        return 0;
-    double least = 0;
+        return out;
     for (const Subpath& subpath : *outline) {
         const std::vector<OutlinePiece>& pieces = subpath.pieces;
         if (!subpath.closed || pieces.size() < 3)
@@ -209,9 +217,13 @@ double closingHairScale(const SVGElement& path, double strokeWidth, double miter
         // it as the page does.
         if (direct < kStraightJoin && hair.length * scale >= kClosingHairKeptPixels)
             continue;
-        least = least > 0 ? std::min(least, scale) : scale;
+        double ratio = 1;
+        for (const double angle : {into, outOf, direct})
+            if (const double r = 1 / std::sin(angle * kPi / 360); r <= miterLimit)
+                ratio = std::max(ratio, r);
+        out.push_back({scale, hair.x1, hair.y1, strokeWidth / 2 * ratio});
     }
-    return least;
+    return out;
 }
 
 CurveCusps judgeCurveCusps(const SVGElement& path, double strokeWidth, bool dashed)

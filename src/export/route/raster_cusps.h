@@ -5,6 +5,8 @@
 // pixels, and librsvg measures such a curve's length otherwise when it dashes it (found by
 // the differential hunt, tools/route_hunt.cpp; the band measured by drawing both engines).
 // The ends of a curve are the hair rule's (judgeCurveEnds()); this looks inside only.
+#include <vector>
+
 namespace norv {
 
 class SVGElement;
@@ -71,6 +73,19 @@ inline constexpr double kStraightJoin = 179;
 // levels of 255, which no one sees (elementary's contact-new: a hair between spiking joins
 // on a stroke at 5 % opacity, alike up to 2,048 px).
 inline constexpr double kClosingHairUnseenAlpha = 0.125;
+
+// A closing hair that parts: from what scale (pixels per unit of the path), where (the
+// subpath's start, in the path's units), and how far from there the joins of either engine
+// reach (half the width times the largest mitre ratio among those mitred, or one).
+struct ClosingHair {
+    double scale = 0;
+    double x = 0, y = 0;
+    double reach = 0;
+};
+
+// Each closing hair of a path stroked `strokeWidth` wide under mitred joins within
+// `miterLimit` that parts the engines, as closingHairScale() judges them.
+std::vector<ClosingHair> closingHairs(const SVGElement& path, double strokeWidth, double miterLimit, bool turned);
 
 // The scale (pixels per unit of the path) from which a closing hair of a path stroked
 // `strokeWidth` wide under mitred joins within `miterLimit` parts the engines (a spike at the

@@ -11,6 +11,7 @@
 #include "export/route/raster_viewports.h"
 #include "export/route/raster_data_image.h"
 #include "export/route/raster_extent.h"
+#include "export/route/raster_hair_cover.h"
 #include "export/route/raster_hunted.h"
 #include "export/route/raster_own_cover.h"
 #include "export/route/raster_structures.h"
@@ -956,7 +957,10 @@ public:
             own.filled && own.opaqueFill && own.paintWhole && own.ctmKnown && !own.hidden && !own.invisible &&
             !own.notDrawn && !own.inText && !own.viewport &&
             (own.ownClipData.empty() || (name == "path" && cssTrim(element.attr("d").value_or("")) == own.ownClipData)))
+        {
             cover_.add(element, own.ctm);
+            hairCover_.paintAbove(element, own.ctm);
+        }
         if (Problem p = elementSemantics(element, name, own))
             return p;
         // (Told after any other reason the document has: it is the narrowest.)
@@ -1194,8 +1198,14 @@ private:
         noteParting(cusps.partingScale, own);
         // Found by the differential hunt (raster_dashes.h): so does a short curve's fold.
         noteParting(shortCurveFoldScale(element, own.strokeWidth), own);
-        if (own.miterJoin && own.opacity * own.strokeOpacity > kClosingHairUnseenAlpha)
-            noteParting(closingHairScale(element, own.strokeWidth, own.miterLimit.value_or(4), own.turned), own);
+        if (own.miterJoin && own.opacity * own.strokeOpacity > kClosingHairUnseenAlpha) {
+            // (Placed in the root, the hairs are judged once what is painted above them is known.)
+            if (own.ctmKnown)
+                hairCover_.note(closingHairs(element, own.strokeWidth, own.miterLimit.value_or(4), own.turned), own.ctm,
+                                own.stretch);
+            else
+                noteParting(closingHairScale(element, own.strokeWidth, own.miterLimit.value_or(4), own.turned), own);
+        }
         return std::nullopt;
     }
 
@@ -2242,8 +2252,10 @@ public:
     const std::vector<PatternTile>& patternTiles() const { return patternTiles_; }
     const std::vector<ScaleBand>& thinStrokes() const { return thinStrokes_; }
     // The least scale at which a curve end parts once its stroke spans some pixels (0: none).
-    double curveEndScale() const
+    double curveEndScale()
     {
+        if (const double hairs = hairCover_.partingScale(); hairs > 0)
+            curveEndScale_ = curveEndScale_ > 0 ? std::min(curveEndScale_, hairs) : hairs;
         const double used = curveEndUsedScale_ / std::max(1.0, useStretch_);
         if (curveEndScale_ > 0 && used > 0)
             return std::min(curveEndScale_, used);
@@ -2565,6 +2577,7 @@ private:
     std::vector<RasterRoute::OwnOutlineClip> ownOutlineClips_;
     std::vector<std::vector<std::array<double, 4>>> ownOutlineEdges_; // their edges, in the root's units
     OpaqueCover cover_; // the opaque paint met
+    HairCover hairCover_; // closing hairs, and the opaque paint above each
     std::vector<ScaleBand> thinStrokes_;
     Problem curveProblem_;
 };
