@@ -5,6 +5,7 @@
 // pixels, and librsvg measures such a curve's length otherwise when it dashes it (found by
 // the differential hunt, tools/route_hunt.cpp; the band measured by drawing both engines).
 // The ends of a curve are the hair rule's (judgeCurveEnds()); this looks inside only.
+#include <array>
 #include <vector>
 
 namespace norv {
@@ -74,13 +75,13 @@ inline constexpr double kStraightJoin = 179;
 // on a stroke at 5 % opacity, alike up to 2,048 px).
 inline constexpr double kClosingHairUnseenAlpha = 0.125;
 
-// A closing hair that parts: from what scale (pixels per unit of the path), where (the
-// subpath's start, in the path's units), and how far from there the joins of either engine
-// reach (half the width times the largest mitre ratio among those mitred, or one).
+// A closing hair that parts: from what scale (pixels per unit of the path), and the joins
+// either engine draws there, the page's two around the hair and librsvg's one between its
+// neighbours, each as the points of its outer side (where the hair lies, the offsets of the
+// directions either side and, mitred, the tip), in the path's units.
 struct ClosingHair {
     double scale = 0;
-    double x = 0, y = 0;
-    double reach = 0;
+    std::vector<std::array<double, 2>> joins;
 };
 
 // Each closing hair of a path stroked `strokeWidth` wide under mitred joins within

@@ -8,14 +8,19 @@ namespace {
 
 // The margin opaque paint must leave past a join's reach, in pixels at the scale it parts.
 constexpr double kCoverMarginPixels = 1.5;
+// Points sampled along each line between the joins' points.
+constexpr int kSamples = 8;
 
 } // namespace
 
 void HairCover::note(const std::vector<ClosingHair>& hairs, const std::array<double, 6>& ctm, double stretch)
 {
-    for (const ClosingHair& h : hairs)
-        hairs_.push_back({ctm[0] * h.x + ctm[2] * h.y + ctm[4], ctm[1] * h.x + ctm[3] * h.y + ctm[5], h.reach * stretch,
-                          h.scale / stretch, {}});
+    for (const ClosingHair& h : hairs) {
+        Hair hair{{}, h.scale / stretch, {}};
+        for (const auto& [x, y] : h.joins)
+            hair.joins.push_back({ctm[0] * x + ctm[2] * y + ctm[4], ctm[1] * x + ctm[3] * y + ctm[5]});
+        hairs_.push_back(std::move(hair));
+    }
 }
 
 void HairCover::paintAbove(const SVGElement& shape, const std::array<double, 6>& ctm)
@@ -28,10 +33,22 @@ double HairCover::partingScale()
 {
     double least = 0;
     for (Hair& hair : hairs_) {
-        const double depth = hair.reach + kCoverMarginPixels / hair.scale;
-        const std::vector<CoveredEdge> covered =
-            hair.above.empty() ? std::vector<CoveredEdge>{} : hair.above.covered({{hair.x, hair.y, hair.x, hair.y}}, 1);
-        if (std::any_of(covered.begin(), covered.end(), [depth](const CoveredEdge& c) { return c.depth >= depth; }))
+        // The joins' outer sides, from where the hair lies (the first point) to each of their
+        // points and between them, each point sampled deep in one shape painted above.
+        const double margin = kCoverMarginPixels / hair.scale;
+        const auto deep = [&](double x, double y) {
+            const std::vector<CoveredEdge> covered = hair.above.covered({{x, y, x, y}}, 1);
+            return !covered.empty() && covered.front().depth >= margin;
+        };
+        bool hidden = !hair.above.empty() && !hair.joins.empty();
+        for (std::size_t i = 0; hidden && i < hair.joins.size(); ++i)
+            for (const std::size_t j : {std::size_t{0}, i + 1 < hair.joins.size() ? i + 1 : i})
+                for (int k = 0; hidden && k <= kSamples; ++k) {
+                    const double t = static_cast<double>(k) / kSamples;
+                    hidden = deep(hair.joins[i][0] + t * (hair.joins[j][0] - hair.joins[i][0]),
+                                  hair.joins[i][1] + t * (hair.joins[j][1] - hair.joins[i][1]));
+                }
+        if (hidden)
             continue;
         least = least > 0 ? std::min(least, hair.scale) : hair.scale;
     }

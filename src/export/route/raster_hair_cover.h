@@ -16,19 +16,19 @@ class SVGElement;
 class HairCover {
 public:
     // Notes a stroked path's closing hairs that part, its units mapped to the root's by `ctm`,
-    // which stretches its lengths at most `stretch` times; painted below what is added after.
+    // which stretches its lengths at most `stretch` times (as the route's scales count them);
+    // painted below what is added after.
     void note(const std::vector<ClosingHair>& hairs, const std::array<double, 6>& ctm, double stretch);
     // A shape filled opaquely (as OpaqueCover takes it), painted above the hairs noted so far.
     void paintAbove(const SVGElement& shape, const std::array<double, 6>& ctm);
-    // The least scale (pixels per root unit) from which a hair noted parts with nothing opaque
-    // over its joins by their reach and 1.5 pixels there (0: none).
+    // The least scale (pixels per root unit) from which a hair noted parts, but for those whose
+    // joins' outer sides lie 1.5 pixels deep (at that scale) in opaque paint above (0: none).
     double partingScale();
 
 private:
     struct Hair {
-        double x = 0, y = 0;  // in the root's units
-        double reach = 0;     // likewise
-        double scale = 0;     // pixels per root unit
+        std::vector<std::array<double, 2>> joins; // in the root's units
+        double scale = 0;                          // pixels per root unit
         OpaqueCover above;
     };
     std::vector<Hair> hairs_;
