@@ -632,7 +632,18 @@ Parting cubicEndParts(double hair, double turn, double span, bool capped, const 
     // Under a stroke some pixels wide the band widens; a stroke thin for its curve is
     // stroked alike at any size (measured up to a stroke under half its curve's span: one
     // far wider, as editors leave over a bit of a curve, covers the end alike).
-    if (w < span * 0.07 || w > span * 0.7)
+    // A capped end under a stroke thin for its curve (under 7 % of it) turns otherwise only
+    // once the stroke is wide in pixels (the hunt's 1104-174, 1120-1339 and 1204-2896: strokes
+    // of 2 to 6 % of their curve, unlike at 256 px; 1121-2414 turned back 175° under 9.1 px).
+    // Of 900 such ends drawn at 16 to 512 px, those turned 60° and more within a tenth of
+    // their curve parted from 10.7 px and none under but for two turned back (175°) under
+    // 5.3 px; turned 30°, from 21 px.
+    if (w < span * 0.07) {
+        if (!capped || round || turn < 60 || hair > span / 10)
+            return {};
+        return {false, turn >= 150 ? kCurveEndStrokePixels : kTurnedEndStrokePixels};
+    }
+    if (w > span * 0.7)
         return {};
     // (A round cap or join hides a turn but where the hair is very short or the stroke very
     // wide.)
