@@ -700,6 +700,11 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a bending cubic's end turned 150° by a hair",
          icon(R"~(<path d="M2 2C2 22 22.086603 21.95 22 22" fill="none" stroke="#000" stroke-width="0.5"/>)~"),
          {64, 256}, {}},
+        // A hook (a unit-long curve under a 3-unit stroke) whose end a hair turns 30°: alike
+        // (from 60° it parts from 8 px of stroke: the hunt's 1205-1750, 1134-972).
+        {"a hook's end turned 30° by a hair under a wide stroke",
+         icon(R"~(<path d="M11.5 12C12.5 10.267949 12.55 11.913397 12.5 12" fill="none" stroke="#000" stroke-width="3"/>)~"),
+         {64, 256}, {}},
     };
 }
 

@@ -643,8 +643,16 @@ Parting cubicEndParts(double hair, double turn, double span, bool capped, const 
             return {};
         return {false, turn >= 150 ? kCurveEndStrokePixels : kTurnedEndStrokePixels};
     }
-    if (w > span * 0.7)
-        return {};
+    // A hook: a capped end of a short curve under a stroke far wider than it (the hunt's
+    // 1205-1750, 1206-961, 1063-142 and 1134-972: turned 90-120° by a hair of a tenth of
+    // their curve, strokes 1.3 to 3.3 times it, unlike at 64 and 256 px). Of 288 hooks drawn
+    // at 16 to 256 px (curves of 0.5 to 2 units, strokes of 1 to 4, hairs of 0.01 and 0.1),
+    // those turned 60° and more parted from 8 px of stroke and none under; turned 30°, none.
+    if (w > span * 0.7) {
+        if (!capped || round || turn < 60 || hair > span / 4)
+            return {};
+        return {false, kCurveEndStrokePixels};
+    }
     // (A round cap or join hides a turn but where the hair is very short or the stroke very
     // wide.)
     const bool hidden = round && hair > span / 100;
