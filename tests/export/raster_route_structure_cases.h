@@ -702,6 +702,11 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
          {64, 256}, {}},
         // A hook (a unit-long curve under a 3-unit stroke) whose end a hair turns 30°: alike
         // (from 60° it parts from 8 px of stroke: the hunt's 1205-1750, 1134-972).
+        // A bending cubic's end turned 120° by a hair under a stroke 7 % of its curve: alike
+        // at 5.3 px of stroke, unlike from 10.7 px (74 pixels at 256 px).
+        {"a bending cubic's end turned 120° by a hair under a stroke 7 % of it",
+         icon(R"~(<path d="M2 2C2 22 22.015 21.974019 22 22" fill="none" stroke="#000" stroke-width="2"/>)~"),
+         {64}, {256}},
         {"a hook's end turned 30° by a hair under a wide stroke",
          icon(R"~(<path d="M11.5 12C12.5 10.267949 12.55 11.913397 12.5 12" fill="none" stroke="#000" stroke-width="3"/>)~"),
          {64, 256}, {}},
