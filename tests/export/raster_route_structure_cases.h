@@ -707,6 +707,11 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a bending cubic's end turned 120° by a hair under a stroke 7 % of it",
          icon(R"~(<path d="M2 2C2 22 22.015 21.974019 22 22" fill="none" stroke="#000" stroke-width="2"/>)~"),
          {64}, {256}},
+        // A hook turned 48° by a hair of a hundredth of a unit under a stroke four times its
+        // curve: alike at 21 px of stroke, unlike at 43 px (26 pixels at 256 px).
+        {"a hook's end turned 48° by a hair under a wide stroke",
+         icon(R"~(<path d="M11.5 12C12.5 10.267949 12.507431 11.993309 12.5 12" fill="none" stroke="#000" stroke-width="4"/>)~"),
+         {64, 128}, {256}},
         {"a hook's end turned 30° by a hair under a wide stroke",
          icon(R"~(<path d="M11.5 12C12.5 10.267949 12.55 11.913397 12.5 12" fill="none" stroke="#000" stroke-width="3"/>)~"),
          {64, 256}, {}},

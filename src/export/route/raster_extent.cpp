@@ -651,14 +651,15 @@ Parting cubicEndParts(double hair, double turn, double span, bool capped, const 
     if (w < span * 0.07)
         return {};
     // A hook: a capped end of a short curve under a stroke far wider than it (the hunt's
-    // 1205-1750, 1206-961, 1063-142 and 1134-972: turned 90-120° by a hair of a tenth of
-    // their curve, strokes 1.3 to 3.3 times it, unlike at 64 and 256 px). Of 288 hooks drawn
-    // at 16 to 256 px (curves of 0.5 to 2 units, strokes of 1 to 4, hairs of 0.01 and 0.1),
-    // those turned 60° and more parted from 8 px of stroke and none under; turned 30°, none.
+    // 1205-1750, 1206-961 and 1134-972: turned 90-120° by a hair of a tenth of their curve,
+    // strokes 1.3 to 3.3 times it, unlike at 64 and 256 px). Of 480 hooks drawn at 16 to
+    // 256 px (curves of 0.5 to 2 units, strokes of 1 to 4, hairs of 0.01 and 0.1), those
+    // turned 60° and more parted from 8 px of stroke and none under; turned 48° and 54°,
+    // from 32 px; turned 30° to 42°, none.
     if (w > span * 0.7) {
-        if (!capped || round || turn < 60 || hair > span / 4)
+        if (!capped || round || turn < 45 || hair > span / 4)
             return {};
-        return {false, kCurveEndStrokePixels};
+        return {false, turn >= 60 ? kCurveEndStrokePixels : 30};
     }
     // (A round cap or join hides a turn but where the hair is very short or the stroke very
     // wide.)
