@@ -693,6 +693,12 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a straight cubic's end turned back by a hair, from a corner",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M24 0C24 0 0 24.1 0 24" stroke="currentColor"/></svg>)~",
          {}, {64}},
+        // The same along the top edge under a 3-unit stroke (the hunt's 1063-2504): at 64 px
+        // the last piece is 12 px long under 8 px of stroke (22 pixels); from 128 px it is
+        // short and alike.
+        {"a straight cubic's end turned square by a hair, its last piece under two widths",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M0,0C0 0 2.4E1.1 24 0" stroke="#e0a030" stroke-width="3"/></svg>)~",
+         {128, 256}, {64}},
         {"a straight cubic's end turned 30° by a hair",
          icon(R"~(<path d="M2 2C2 2 21.974118 21.903407 22 22" fill="none" stroke="#000"/>)~"), {64, 256}, {}},
         {"a straight cubic's end turned square by a hair of 0.3 unit",

@@ -31,9 +31,10 @@ inline constexpr double kHairPieceTwistTurn = 100, kHairPieceArea = 15.5;
 // at 565 to 817 and 520 to 640 px, where they are drawn alike.)
 inline constexpr double kHairPieceNarrowingArea = 35;
 // The piece at least this many widths long (a shorter one under a wider stroke is the hair
-// rule's, judgeCurveEnds()), the stroke a pixel wide or more (thinner ones are the thin
-// strokes' family).
-inline constexpr double kHairPieceWidths = 2;
+// rule's, judgeCurveEnds(); of 190 pieces one to two widths long, 2 turned 100° and more and
+// 4 turned less were sent away though drawn alike, none unlike kept), the stroke a pixel
+// wide or more (thinner ones are the thin strokes' family).
+inline constexpr double kHairPieceWidths = 1;
 
 // The scales (pixels per unit of the outline) at which librsvg strokes an end of a curve of
 // `outline`, stroked `width` units wide, along a last (or first) piece so turned.
