@@ -636,9 +636,11 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a cubic's end turned back by a hair under a 6.9-px stroke (1007-846)",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><path d="M7.613 6.042C12.598 11.649 15.546 19.039 15.546 18.939" stroke="currentColor" stroke-width="2.581"/></svg>)~",
          {16}, {64, 256}},
+        // (At 16 px its one straight piece in librsvg, the whole curve, holds 75 % less
+        // alpha: the web engine's there too, since the long pieces were measured.)
         {"a cubic's end turned square by a hair under a 10.7-px stroke (1027-1660)",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><path d="M24 0C24 0 0 0.1 0 0" stroke="#7f7f7f" stroke-width="4"/></svg>)~",
-         {16}, {64, 256}},
+         {}, {16, 64, 256}},
         {"a cubic's end turned 130° by a hair under a 13.4-px stroke (1031-209)",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><path d="M8.925 19.371C14.729 7.703 8.876 12.747 8.876 12.647" fill="none" stroke="#333333" stroke-width="1.252"/></svg>)~",
          {16, 64}, {256, 1024}},
@@ -723,6 +725,46 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a right angle closed by a hair under an opaque square reaching a third of a unit past it",
          icon(R"~(<path fill="none" stroke="#000" d="M12,12 L19,12 L11.999996527,5.000019696 L11.999996527,12.000019696 Z"/><rect x="11.67" y="11.67" width="0.66" height="0.66" fill="#9ab"/>)~"),
          {64}, {1024}},
+        // A nearly straight cubic whose end a hair of a tenth of a unit turns 135°: librsvg
+        // strokes the last straight piece it cuts the curve into between the two directions,
+        // its last sixth faint at 64 px (the hunt's 1204-2896 and 1218-537, a stroke of 2.7 px;
+        // from 10.7 px the turn itself parts). Near misses drawn alike: the hair turned 30°,
+        // a hair of 0.3 unit turned square (its last piece short), and a cubic that bends
+        // before a hair turned 150° (its last piece short, the stroke 5.3 px at 256 px).
+        {"a straight cubic's end turned back by a hair",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M-12 -12C-12 -12 12 12.1 12 12" stroke="#33aa55"/></svg>)~",
+         {}, {64, 256}},
+        {"a straight cubic's end turned back by a hair, from a corner",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M24 0C24 0 0 24.1 0 24" stroke="currentColor"/></svg>)~",
+         {}, {64}},
+        // The same along the top edge under a 3-unit stroke (the hunt's 1063-2504): at 64 px
+        // the last piece is 12 px long under 8 px of stroke (22 pixels); from 128 px it is
+        // short and alike.
+        {"a straight cubic's end turned square by a hair, its last piece under two widths",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M0,0C0 0 2.4E1.1 24 0" stroke="#e0a030" stroke-width="3"/></svg>)~",
+         {128, 256}, {64}},
+        {"a straight cubic's end turned 30° by a hair",
+         icon(R"~(<path d="M2 2C2 2 21.974118 21.903407 22 22" fill="none" stroke="#000"/>)~"), {64, 256}, {}},
+        {"a straight cubic's end turned square by a hair of 0.3 unit",
+         icon(R"~(<path d="M2 2C2 2 22.212132 21.787868 22 22" fill="none" stroke="#000"/>)~"), {64}, {}},
+        {"a bending cubic's end turned 150° by a hair",
+         icon(R"~(<path d="M2 2C2 22 22.086603 21.95 22 22" fill="none" stroke="#000" stroke-width="0.5"/>)~"),
+         {64, 256}, {}},
+        // A hook (a unit-long curve under a 3-unit stroke) whose end a hair turns 30°: alike
+        // (from 60° it parts from 8 px of stroke: the hunt's 1205-1750, 1134-972).
+        // A bending cubic's end turned 120° by a hair under a stroke 7 % of its curve: alike
+        // at 5.3 px of stroke, unlike from 10.7 px (74 pixels at 256 px).
+        {"a bending cubic's end turned 120° by a hair under a stroke 7 % of it",
+         icon(R"~(<path d="M2 2C2 22 22.015 21.974019 22 22" fill="none" stroke="#000" stroke-width="2"/>)~"),
+         {64}, {256}},
+        // A hook turned 48° by a hair of a hundredth of a unit under a stroke four times its
+        // curve: alike at 21 px of stroke, unlike at 43 px (26 pixels at 256 px).
+        {"a hook's end turned 48° by a hair under a wide stroke",
+         icon(R"~(<path d="M11.5 12C12.5 10.267949 12.507431 11.993309 12.5 12" fill="none" stroke="#000" stroke-width="4"/>)~"),
+         {64, 128}, {256}},
+        {"a hook's end turned 30° by a hair under a wide stroke",
+         icon(R"~(<path d="M11.5 12C12.5 10.267949 12.55 11.913397 12.5 12" fill="none" stroke="#000" stroke-width="3"/>)~"),
+         {64, 256}, {}},
     };
 }
 

@@ -8,6 +8,7 @@
 #include "export/route/raster_dashes.h"
 #include "export/route/raster_extremes.h"
 #include "export/route/raster_filter_fills.h"
+#include "export/route/raster_hair_ends.h"
 #include "export/route/raster_viewports.h"
 #include "export/route/raster_data_image.h"
 #include "export/route/raster_extent.h"
@@ -1177,6 +1178,7 @@ private:
         if (ends.unsure)
             return std::string("a stroked curve whose direction at an end is set by a hair");
         noteParting(ends.partingScale, own);
+        noteHairEndPieces(element, own);
         if (ends.quadraticHair > 0) {
             double& shortest = own.drawnByUse ? quadraticUsedHair_ : quadraticHair_;
             const double hair = ends.quadraticHair * own.shrink;
@@ -1207,6 +1209,20 @@ private:
                 noteParting(closingHairScale(element, own.strokeWidth, own.miterLimit.value_or(4), own.turned), own);
         }
         return std::nullopt;
+    }
+
+    // Found by the differential hunt (raster_hair_ends.h): a curve's end turned by a hair
+    // along a long last piece of librsvg's flattening, noted for RasterRoute::nativeAt (in
+    // the root's scale, whatever the transforms between do to the path's).
+    void noteHairEndPieces(const SVGElement& element, const Context& own)
+    {
+        if (own.notDrawn && !own.drawnByUse)
+            return;
+        const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
+        if (!outline)
+            return;
+        for (const ScaleBand& band : hairEndPieceBands(*outline, own.strokeWidth))
+            hairEndPieces_.push_back({band.from / own.stretch, own.shrink > 0 ? band.upTo / own.shrink : 1e30});
     }
 
     // Found by the differential hunt (raster_thin_strokes.h): a stroke no wider than a pixel
@@ -2251,6 +2267,7 @@ public:
     // The repeated pattern tiles painted, with their thinnest content.
     const std::vector<PatternTile>& patternTiles() const { return patternTiles_; }
     const std::vector<ScaleBand>& thinStrokes() const { return thinStrokes_; }
+    const std::vector<ScaleBand>& hairEndPieces() const { return hairEndPieces_; }
     // The least scale at which a curve end parts once its stroke spans some pixels (0: none).
     double curveEndScale()
     {
@@ -2579,6 +2596,7 @@ private:
     OpaqueCover cover_; // the opaque paint met
     HairCover hairCover_; // closing hairs, and the opaque paint above each
     std::vector<ScaleBand> thinStrokes_;
+    std::vector<ScaleBand> hairEndPieces_;
     Problem curveProblem_;
 };
 
@@ -2739,6 +2757,7 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     route.curveEndScale = walk.curveEndScale();
     route.ownOutlineClips = walk.ownOutlineClips();
     route.thinStrokes = walk.thinStrokes();
+    route.hairEndPieces = walk.hairEndPieces();
     route.userWidth = doc.userWidth;
     route.userHeight = doc.userHeight;
     return route;
@@ -2783,6 +2802,9 @@ bool RasterRoute::nativeAt(int width, int height) const
         if (patternTileParts(tile, drawn))
             return false;
     for (const ScaleBand& band : thinStrokes)
+        if (drawn >= band.from && drawn <= band.upTo)
+            return false;
+    for (const ScaleBand& band : hairEndPieces)
         if (drawn >= band.from && drawn <= band.upTo)
             return false;
     if (quadraticHair > 0) {
