@@ -402,6 +402,13 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<filter id="f" x="-2" width="28"><feComponentTransfer><feFuncA type="linear" slope="0.5"/></feComponentTransfer><feOffset dx="2"/></filter><polygon points="13 10 8 8 17 14" filter="url(#f)"/>)~")},
         {"an alpha transfer filling the region, unshifted", kept,
          icon(R"~(<filter id="f" x="-2" width="28"><feComponentTransfer><feFuncA type="linear" slope="0.5" intercept="0.3"/></feComponentTransfer></filter><polygon points="13 10 8 8 17 14" filter="url(#f)"/>)~")},
+        // A shift of a circle a translated group places: it parts where the group lifts the
+        // circle past the picture's top (1201-2951), not where it moves a circle past the top
+        // back inside.
+        {"a shift of a circle a group moves past the top", "moves the root's edge into view",
+         icon(R"~(<filter id="f" height="2"><feOffset dy="3"/></filter><g transform="translate(0-6)"><circle cx="11" cy="12" r="9" filter="url(#f)"/></g>)~")},
+        {"a shift of a circle a group moves inside from past the top", kept,
+         icon(R"~(<filter id="f" height="2"><feOffset dy="3"/></filter><g transform="translate(0 4)"><circle cx="11" cy="6" r="9" filter="url(#f)"/></g>)~")},
     };
 }
 
