@@ -1460,7 +1460,9 @@ private:
                         return p;
                 if (Problem p = filterShiftAtTheEdge(element, [this](std::string_view id) { return doc_.find(id); },
                                                      *doc_.find(*target), own.stroked ? own.strokeWidth : 0,
-                                                     own.stretch, own.shrink, doc_.edgesKnown ? doc_.userWidth : 0,
+                                                     own.stretch, own.shrink,
+                                                     !own.drawnByUse && (own.ctmKnown || own.inPlaceKnown) ? &own.ctm : nullptr,
+                                                     doc_.edgesKnown ? doc_.userWidth : 0,
                                                      doc_.edgesKnown ? doc_.userHeight : 0))
                     return p;
                 if (own.turned)
