@@ -454,6 +454,10 @@ inline std::vector<HuntedCase> huntedCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><filter id="f1" height="2"><feOffset dy="3"/></filter><defs><circle id="c" cx="11" cy="12" r="9" filter="url(#f1)"/></defs><use href="#c" y="-6"/></svg>)~"},
         {"1201-2951 moved by a nested viewport", "moves the root's edge into view",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><filter id="f1" height="2"><feOffset dy="3"/></filter><svg y="-6" overflow="visible"><circle cx="11" cy="12" r="9" filter="url(#f1)"/></svg></svg>)~"},
+        // A filter on a group holding a rectangle turned 45°, its wide stroke's corners past the
+        // region: librsvg takes the turned stroke into the group's box, the canvas cuts it.
+        {"1147-346", "a filter region in the box of a turned stroke",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feBlend/></filter><g filter="url(#f1)"><rect width="14" height="9" stroke="#7f7f7f" stroke-width="4" transform="rotate(45)"/></g></svg>)~"},
     };
 }
 

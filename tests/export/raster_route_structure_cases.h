@@ -409,6 +409,24 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<filter id="f" height="2"><feOffset dy="3"/></filter><g transform="translate(0-6)"><circle cx="11" cy="12" r="9" filter="url(#f)"/></g>)~")},
         {"a shift of a circle a group moves inside from past the top", kept,
          icon(R"~(<filter id="f" height="2"><feOffset dy="3"/></filter><g transform="translate(0 4)"><circle cx="11" cy="6" r="9" filter="url(#f)"/></g>)~")},
+        // A filter region in the box of a group whose stroked rectangle a transform inside turns
+        // off the axes (2° to 45°, or skews): librsvg's box takes the stroke in, the canvas cuts
+        // the stroke at the region. A quarter turn, a mirror or a stretch keeps the box as the
+        // canvas's; a region with room for the stroke cuts nothing.
+        {"a filter region cutting a stroke turned 10° in a group", "a filter region in the box of a turned stroke",
+         icon(R"~(<filter id="f"><feBlend/></filter><g filter="url(#f)"><rect x="4" y="4" width="14" height="9" stroke="#7f7f7f" stroke-width="4" transform="rotate(10 12 12)"/></g>)~")},
+        {"a filter region cutting a skewed stroke in a group", "a filter region in the box of a turned stroke",
+         icon(R"~(<filter id="f"><feBlend/></filter><g filter="url(#f)"><rect x="4" y="4" width="14" height="9" stroke="#7f7f7f" stroke-width="4" transform="skewX(20)"/></g>)~")},
+        {"a filter region cutting a stroke turned by a group inside", "a filter region in the box of a turned stroke",
+         icon(R"~(<filter id="f"><feBlend/></filter><g filter="url(#f)"><g transform="translate(8 0) rotate(45)" stroke="#7f7f7f" stroke-width="4"><rect width="14" height="9"/></g></g>)~")},
+        {"a filter region cutting a stroke turned a quarter in a group", kept,
+         icon(R"~(<filter id="f"><feBlend/></filter><g filter="url(#f)"><rect x="4" y="4" width="14" height="9" stroke="#7f7f7f" stroke-width="4" transform="rotate(90 12 12)"/></g>)~")},
+        {"a filter region cutting a mirrored stroke in a group", kept,
+         icon(R"~(<filter id="f"><feBlend/></filter><g filter="url(#f)"><rect x="4" y="4" width="14" height="9" stroke="#7f7f7f" stroke-width="4" transform="matrix(-1 0 0 1 24 0)"/></g>)~")},
+        {"a filter region with room for a stroke turned 45° in a group", kept,
+         icon(R"~(<filter id="f" x="-0.3" y="-0.3" width="1.6" height="1.6"><feBlend/></filter><g filter="url(#f)"><rect width="14" height="9" stroke="#7f7f7f" stroke-width="4" transform="translate(8 0) rotate(45)"/></g>)~")},
+        {"a filter region around a thin stroke turned 45° in a group", kept,
+         icon(R"~(<filter id="f"><feBlend/></filter><g filter="url(#f)"><rect x="2" width="14" height="9" stroke="#7f7f7f" stroke-width="2" transform="rotate(45)"/></g>)~")},
     };
 }
 
