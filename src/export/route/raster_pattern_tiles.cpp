@@ -24,33 +24,12 @@ double leastScale(const std::array<double, 6>& m)
     return std::sqrt(std::max(0.0, (t - std::sqrt(std::max(0.0, t * t - 4 * det * det))) / 2));
 }
 
-// A property of an element as its attribute or style attribute gives it (the style wins).
-std::optional<std::string> property(const SVGElement& element, std::string_view name)
-{
-    std::optional<std::string> value;
-    if (const std::string* v = element.findAttr(name))
-        value = std::string(cssTrim(*v));
-    if (const std::string* style = element.findAttr("style"))
-        for (const CSSDeclaration& d : cssDeclarations(*style))
-            if (cssTrim(d.name) == name)
-                value = std::string(d.value);
-    return value;
-}
-
 struct Paint {
     bool filled = true, stroked = false;
     double strokeWidth = 1;
     double scale = 1;   // the least the transforms inside the tile stretch
     double stretch = 1; // the most
 };
-
-// The most a matrix stretches a length (its larger singular value).
-double mostScale(const std::array<double, 6>& m)
-{
-    const double a = m[0], b = m[1], c = m[2], d = m[3];
-    const double t = a * a + b * b + c * c + d * d, det = a * d - b * c;
-    return std::sqrt(std::max(0.0, (t + std::sqrt(std::max(0.0, t * t - 4 * det * det))) / 2));
-}
 
 // The mean width of a filled outline: twice its area (the polygon of its pieces' ends) over
 // its perimeter; 0 when it encloses nothing or does not read.
@@ -103,7 +82,7 @@ void visit(const SVGElement& element, Paint paint, TileContent& content, int dep
 {
     double& thinnest = content.thinnest;
     const std::string_view kind = localName(element.name);
-    if (std::optional<std::string> t = property(element, "transform"); t && kind != "pattern") {
+    if (std::optional<std::string> t = writtenProperty(element, "transform"); t && kind != "pattern") {
         const std::optional<std::array<double, 6>> m = transformMatrix(*t);
         paint.scale *= m ? leastScale(*m) : 0;
         paint.stretch *= m ? mostScale(*m) : 1e30;
@@ -111,15 +90,15 @@ void visit(const SVGElement& element, Paint paint, TileContent& content, int dep
         if (m)
             content.fillReach = std::max({content.fillReach, std::abs((*m)[4]), std::abs((*m)[5])});
     }
-    if (const auto fill = property(element, "fill"))
+    if (const auto fill = writtenProperty(element, "fill"))
         paint.filled = *fill != "none";
-    if (const auto stroke = property(element, "stroke"))
+    if (const auto stroke = writtenProperty(element, "stroke"))
         paint.stroked = *stroke != "none";
-    if (const auto width = property(element, "stroke-width")) {
+    if (const auto width = writtenProperty(element, "stroke-width")) {
         const std::optional<Length> l = readLength(*width);
         paint.strokeWidth = l && (l->unit.empty() || l->unit == "px") ? std::abs(l->number) : 0;
     }
-    if (const auto display = property(element, "display"); display && *display == "none")
+    if (const auto display = writtenProperty(element, "display"); display && *display == "none")
         return;
     const bool shape = kind == "rect" || kind == "circle" || kind == "ellipse" || kind == "line" ||
                        kind == "polyline" || kind == "polygon" || kind == "path";
@@ -167,6 +146,25 @@ void visit(const SVGElement& element, Paint paint, TileContent& content, int dep
 }
 
 } // namespace
+
+double mostScale(const std::array<double, 6>& m)
+{
+    const double a = m[0], b = m[1], c = m[2], d = m[3];
+    const double t = a * a + b * b + c * c + d * d, det = a * d - b * c;
+    return std::sqrt(std::max(0.0, (t + std::sqrt(std::max(0.0, t * t - 4 * det * det))) / 2));
+}
+
+std::optional<std::string> writtenProperty(const SVGElement& element, std::string_view name)
+{
+    std::optional<std::string> value;
+    if (const std::string* v = element.findAttr(name))
+        value = std::string(cssTrim(*v));
+    if (const std::string* style = element.findAttr("style"))
+        for (const CSSDeclaration& d : cssDeclarations(*style))
+            if (cssTrim(d.name) == name)
+                value = std::string(d.value);
+    return value;
+}
 
 TileContent tileContent(const std::vector<const SVGElement*>& chain, bool sheets)
 {

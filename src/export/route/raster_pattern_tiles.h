@@ -8,12 +8,21 @@
 // otherwise from some hundreds of thousands of pixels.
 #include <array>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace norv {
 
 class SVGElement;
+
+// A property of an element as its attribute or style attribute gives it (the style wins);
+// nothing when neither says.
+std::optional<std::string> writtenProperty(const SVGElement& element, std::string_view name);
+
+// The most a matrix [a b c d e f] stretches a length (its larger singular value).
+double mostScale(const std::array<double, 6>& m);
 
 // Content thinner than this many pixels in a tile whose side is not a whole number of
 // pixels parts: 1.3 and 2.1 px seen unlike, 3.2 px alike (strokes across 10.7- and

@@ -8,6 +8,7 @@
 #include "export/route/raster_dashes.h"
 #include "export/route/raster_extremes.h"
 #include "export/route/raster_filter_fills.h"
+#include "export/route/raster_filter_regions.h"
 #include "export/route/raster_viewports.h"
 #include "export/route/raster_data_image.h"
 #include "export/route/raster_extent.h"
@@ -1484,6 +1485,9 @@ private:
                 // Found by the differential hunt: a region that cuts what the filter draws from
                 // (its stroke, or what its offsets shift), which the engines bound otherwise.
                 if (Problem p = regionCutsTheDrawing(facts->second, element, own))
+                    return p;
+                // Found by the differential hunt (raster_filter_regions.h).
+                if (Problem p = facts->second.boxRegion && facts->second.regionKnown ? turnedStrokeCutByRegion(element, [this](std::string_view id) { return doc_.find(id); }, {facts->second.x, facts->second.y, facts->second.width, facts->second.height}, own.stroked, own.strokeWidth, !rules_.empty()) : std::nullopt)
                     return p;
                 if (Problem p = userRegionCutsAShift(facts->second, *doc_.find(*target), element, own))
                     return p;
