@@ -704,6 +704,28 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a wide band clipped by its own outline under a square at 1 % fill opacity painted above",
          icon(selfClipped(archBand(4)) + R"~(<rect x="1" y="1" width="22" height="22" fill="#eee" fill-opacity="0.01"/>)~"),
          {256, 1024}, {16, 64}},
+        // A gradient stepping from one colour to another at one offset, in a repeated tile whose
+        // side is not a whole number of pixels (6.3 units: 16.9 and 67.5 px): the canvas
+        // resamples the step. In a tile of whole pixels, a steep change that is not a step, or a
+        // stop repeated in its colour, alike.
+        {"1117-179",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><radialGradient id="g2"><stop offset="0.5" stop-color="#33aa55"/><stop/><stop offset="1" stop-opacity="0"/></radialGradient><pattern id="p1" width="0.333" height="0.333"><rect x="2" width="1" height="4" fill="#808080" stroke="url(#g2)"/></pattern><rect width="19" height="19" fill="url(#p1)"/></svg>)~",
+         {}, {64, 256}},
+        {"a gradient's step in a tile 67.5 pixels wide",
+         icon(R"~(<radialGradient id="g"><stop offset="0.5" stop-color="#33aa55"/><stop/><stop offset="1" stop-opacity="0"/></radialGradient><pattern id="p" width="0.333" height="0.333"><rect x="1.5" width="2" height="5" fill="url(#g)"/></pattern><rect width="19" height="19" fill="url(#p)"/>)~"),
+         {}, {64, 256}},
+        {"a gradient's step through a template in a tile 67.5 pixels wide",
+         icon(R"~(<radialGradient id="t"><stop offset="0.5" stop-color="#33aa55"/><stop/><stop offset="1" stop-opacity="0"/></radialGradient><radialGradient id="g" href="#t" r="0.6"/><pattern id="p" width="0.333" height="0.333"><rect x="1.5" width="2" height="5" fill="url(#g)"/></pattern><rect width="19" height="19" fill="url(#p)"/>)~"),
+         {}, {64, 256}},
+        {"a gradient's step in a tile of whole pixels",
+         icon(R"~(<radialGradient id="g"><stop offset="0.5" stop-color="#33aa55"/><stop/><stop offset="1" stop-opacity="0"/></radialGradient><pattern id="p" width="0.25" height="0.25"><rect x="1.5" width="2" height="5" fill="url(#g)"/></pattern><rect width="24" height="24" fill="url(#p)"/>)~"),
+         {64, 256, 1024}, {}},
+        {"a gradient's steep change in a tile 67.5 pixels wide",
+         icon(R"~(<radialGradient id="g"><stop offset="0.5" stop-color="#33aa55"/><stop offset="0.52"/><stop offset="1" stop-opacity="0"/></radialGradient><pattern id="p" width="0.333" height="0.333"><rect x="1.5" width="2" height="5" fill="url(#g)"/></pattern><rect width="19" height="19" fill="url(#p)"/>)~"),
+         {64, 256, 1024}, {}},
+        {"a gradient's stop repeated in its colour in a tile 67.5 pixels wide",
+         icon(R"~(<radialGradient id="g"><stop offset="0.5" stop-color="#33aa55"/><stop offset="0.5" stop-color="#33aa55"/><stop offset="1" stop-opacity="0"/></radialGradient><pattern id="p" width="0.333" height="0.333"><rect x="1.5" width="2" height="5" fill="url(#g)"/></pattern><rect width="19" height="19" fill="url(#p)"/>)~"),
+         {64, 256, 1024}, {}},
     };
 }
 
