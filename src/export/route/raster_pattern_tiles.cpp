@@ -26,6 +26,7 @@ double leastScale(const std::array<double, 6>& m)
 
 struct Paint {
     bool filled = true, stroked = false;
+    std::string fill, stroke; // as written, when written
     double strokeWidth = 1;
     double scale = 1;   // the least the transforms inside the tile stretch
     double stretch = 1; // the most
@@ -78,7 +79,51 @@ std::optional<double> smallerSide(const SVGElement& shape, std::string_view kind
     return std::nullopt;
 }
 
-void visit(const SVGElement& element, Paint paint, TileContent& content, int depth)
+// Whether the gradient a paint (as written) names steps: a stop at the offset of the one
+// before it (or clamped up to it) in another colour or opacity. The stops are the first
+// template's (nearest first) that has any.
+bool steppedGradient(std::string_view paint, const ElementLookup& lookup)
+{
+    const std::size_t hash = paint.find('#'), close = paint.find(')');
+    if (paint.substr(0, 4) != "url(" || hash == std::string_view::npos || close == std::string_view::npos || close < hash)
+        return false;
+    std::string_view id = paint.substr(hash + 1, close - hash - 1);
+    while (!id.empty() && (id.back() == '"' || id.back() == '\'' || id.back() == ' '))
+        id.remove_suffix(1);
+    std::vector<const SVGElement*> seen;
+    for (const SVGElement* at = lookup(id); at && seen.size() < 64; ) {
+        const std::string_view kind = localName(at->name);
+        if ((kind != "linearGradient" && kind != "radialGradient") ||
+            std::find(seen.begin(), seen.end(), at) != seen.end())
+            return false;
+        seen.push_back(at);
+        double last = 0;
+        std::optional<std::pair<std::string, std::string>> before;
+        for (const SVGNode& node : at->children) {
+            const SVGElement* stop = node.asElement();
+            if (!stop || localName(stop->name) != "stop")
+                continue;
+            const std::optional<std::string> text = stop->attr("offset");
+            const std::optional<Length> l = text ? readLength(*text) : std::optional<Length>(Length{0, ""});
+            if (!l)
+                return true; // not told
+            const double offset = std::max(last, std::clamp(l->unit == "%" ? l->number / 100 : l->number, 0.0, 1.0));
+            std::pair<std::string, std::string> paintOf{writtenProperty(*stop, "stop-color").value_or("black"),
+                                                        writtenProperty(*stop, "stop-opacity").value_or("1")};
+            if (before && offset == last && paintOf != *before)
+                return true;
+            before = std::move(paintOf);
+            last = offset;
+        }
+        if (before)
+            return false;
+        const std::optional<std::string_view> next = hrefTarget(*at);
+        at = next ? lookup(*next) : nullptr;
+    }
+    return false;
+}
+
+void visit(const SVGElement& element, Paint paint, TileContent& content, const ElementLookup& lookup, int depth)
 {
     double& thinnest = content.thinnest;
     const std::string_view kind = localName(element.name);
@@ -90,10 +135,14 @@ void visit(const SVGElement& element, Paint paint, TileContent& content, int dep
         if (m)
             content.fillReach = std::max({content.fillReach, std::abs((*m)[4]), std::abs((*m)[5])});
     }
-    if (const auto fill = writtenProperty(element, "fill"))
+    if (const auto fill = writtenProperty(element, "fill")) {
         paint.filled = *fill != "none";
-    if (const auto stroke = writtenProperty(element, "stroke"))
+        paint.fill = *fill;
+    }
+    if (const auto stroke = writtenProperty(element, "stroke")) {
         paint.stroked = *stroke != "none";
+        paint.stroke = *stroke;
+    }
     if (const auto width = writtenProperty(element, "stroke-width")) {
         const std::optional<Length> l = readLength(*width);
         paint.strokeWidth = l && (l->unit.empty() || l->unit == "px") ? std::abs(l->number) : 0;
@@ -128,6 +177,10 @@ void visit(const SVGElement& element, Paint paint, TileContent& content, int dep
             if (const double thin = side ? *side : meanWidth(element); thin > 0)
                 note(thin);
         }
+        // A gradient's step is an edge drawn without antialiasing: resampled, it parts as
+        // thin content does, whatever the shape's size.
+        if ((paint.filled && steppedGradient(paint.fill, lookup)) || (paint.stroked && steppedGradient(paint.stroke, lookup)))
+            thinnest = 0;
         return;
     }
     if (kind == "g" || kind == "pattern" || kind == "a") {
@@ -135,7 +188,7 @@ void visit(const SVGElement& element, Paint paint, TileContent& content, int dep
             thinnest = 0;
         for (const SVGNode& node : element.children)
             if (const SVGElement* child = node.asElement())
-                visit(*child, paint, content, depth + 1);
+                visit(*child, paint, content, lookup, depth + 1);
         return;
     }
     if (kind == "title" || kind == "desc" || kind == "metadata" || kind == "defs" || kind == "linearGradient" ||
@@ -166,7 +219,7 @@ std::optional<std::string> writtenProperty(const SVGElement& element, std::strin
     return value;
 }
 
-TileContent tileContent(const std::vector<const SVGElement*>& chain, bool sheets)
+TileContent tileContent(const std::vector<const SVGElement*>& chain, bool sheets, const ElementLookup& lookup)
 {
     TileContent content;
     for (const SVGElement* pattern : chain) {
@@ -174,7 +227,7 @@ TileContent tileContent(const std::vector<const SVGElement*>& chain, bool sheets
                          [](const SVGNode& n) { return n.asElement() != nullptr; }))
             continue;
         // What the pattern element itself sets reaches its content.
-        visit(*pattern, Paint{}, content, 0);
+        visit(*pattern, Paint{}, content, lookup, 0);
         break;
     }
     if (sheets && content.drawn)
@@ -182,9 +235,9 @@ TileContent tileContent(const std::vector<const SVGElement*>& chain, bool sheets
     return content;
 }
 
-double thinnestInTile(const std::vector<const SVGElement*>& chain, bool sheets)
+double thinnestInTile(const std::vector<const SVGElement*>& chain, bool sheets, const ElementLookup& lookup)
 {
-    return tileContent(chain, sheets).thinnest;
+    return tileContent(chain, sheets, lookup).thinnest;
 }
 
 std::pair<double, double> tileContentScale(const std::vector<const SVGElement*>& chain, double width, double height,
@@ -217,9 +270,10 @@ bool patternTileParts(const PatternTile& tile, double scale)
 
 std::optional<PatternTile> measurePatternTile(const std::vector<const SVGElement*>& chain, double width, double height,
                                               const std::optional<std::array<double, 6>>& placed, double shrink,
-                                              double stretch, double boxWidth, double boxHeight, bool sheets)
+                                              double stretch, double boxWidth, double boxHeight, bool sheets,
+                                              const ElementLookup& lookup)
 {
-    const TileContent content = tileContent(chain, sheets);
+    const TileContent content = tileContent(chain, sheets, lookup);
     if (!content.drawn)
         return std::nullopt;
     const auto [least, most] = tileContentScale(chain, width, height, boxWidth, boxHeight);

@@ -6,6 +6,8 @@
 // stroke in a 4-unit tile at 64 px, 10.7 px: 40-80 pixels visibly; the same in a 4.5- or
 // 6-unit tile, 12 or 16 px, alike). And content reaching far past its tile is drawn
 // otherwise from some hundreds of thousands of pixels.
+#include "export/route/raster_extent.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -58,14 +60,15 @@ struct TileContent {
     double thinnest = 1e30, strokeReach = 0, fillReach = 0;
     bool drawn = false;
 };
-TileContent tileContent(const std::vector<const SVGElement*>& chain, bool sheets);
+TileContent tileContent(const std::vector<const SVGElement*>& chain, bool sheets, const ElementLookup& lookup);
 
 // The thinnest content of a pattern's tile (`chain` as above), in the pattern's content
 // units: each stroke's width and each filled shape's smaller side or mean width (twice its
 // area over its perimeter), of what is at least three times as long (a speck is drawn
 // alike), shrunk by the transforms inside; 0 when not told (text, images, uses, style
-// sheets: `sheets`).
-double thinnestInTile(const std::vector<const SVGElement*>& chain, bool sheets);
+// sheets: `sheets`) or when a gradient painting it steps (two stops at one offset in other
+// colours: an edge without antialiasing, whatever its size), its id found by `lookup`.
+double thinnestInTile(const std::vector<const SVGElement*>& chain, bool sheets, const ElementLookup& lookup);
 
 // The content units of a pattern (`chain` as above) in its user units, for a tile of `width`
 // × `height` user units painted on a box of `boxWidth` × `boxHeight`: the smaller and the
@@ -77,10 +80,12 @@ std::pair<double, double> tileContentScale(const std::vector<const SVGElement*>&
 // root sees it: `placed` maps the pattern's user units to the root's (its transform under
 // those above what it paints; nothing when not known, then `shrink` and `stretch` are the
 // least and the most they stretch), the box it paints `boxWidth` × `boxHeight`, `sheets`
-// whether style sheets may style its content. Nothing for a tile that draws nothing.
+// whether style sheets may style its content, `lookup` the element of an id. Nothing for a
+// tile that draws nothing.
 std::optional<PatternTile> measurePatternTile(const std::vector<const SVGElement*>& chain, double width, double height,
                                               const std::optional<std::array<double, 6>>& placed, double shrink,
-                                              double stretch, double boxWidth, double boxHeight, bool sheets);
+                                              double stretch, double boxWidth, double boxHeight, bool sheets,
+                                              const ElementLookup& lookup);
 
 // Whether a tile's content parts in an image drawing `scale` pixels per root user unit: thin
 // content in a tile whose side is not a whole number of pixels, or content reaching too far.

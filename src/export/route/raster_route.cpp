@@ -2176,7 +2176,7 @@ private:
         if (const std::optional<PatternTile> tile = measurePatternTile(
                 chain, w, h, placed, own.shrink * patternScale[0], own.stretch * patternScale[1],
                 box && !box->inner.empty ? box->inner.width() : 0, box && !box->inner.empty ? box->inner.height() : 0,
-                !rules_.empty())) {
+                !rules_.empty(), [this](std::string_view id) { return doc_.find(id); })) {
             patternTiles_.push_back(*tile);
             if (!repeats)
                 patternTiles_.back().thinnest = 1e30;
