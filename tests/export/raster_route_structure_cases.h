@@ -726,6 +726,18 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a gradient's stop repeated in its colour in a tile 67.5 pixels wide",
          icon(R"~(<radialGradient id="g"><stop offset="0.5" stop-color="#33aa55"/><stop offset="0.5" stop-color="#33aa55"/><stop offset="1" stop-opacity="0"/></radialGradient><pattern id="p" width="0.333" height="0.333"><rect x="1.5" width="2" height="5" fill="url(#g)"/></pattern><rect width="19" height="19" fill="url(#p)"/>)~"),
          {64, 256, 1024}, {}},
+        // A filled polyline's sliver in a tile: its fill closes it, so its mean width counts the
+        // closing side (the hunt's 1002-2242 at 256 px, 2.7 px; 1058-2366 at 1,024 px, 2.1 px).
+        // The same sliver at 1,024 px (10.9 px), and a wide open polyline, alike.
+        {"1002-2242",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="6" height="6"><polyline points="4 5 3 3 3 1"/></pattern><rect width="19" height="19" transform="translate(12 12) scale(1.068 1.597) translate(-12 -12)" fill="url(#p1)"/></svg>)~",
+         {1024}, {256}},
+        {"1058-2366 at 1,024 px",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="4" height="4"><polyline points="3.771 3.727 -0.316 -0.703 -0.807 -1.072"/></pattern><rect width="19" height="19" fill="url(#p1)"/></svg>)~",
+         {}, {1024}},
+        {"a wide open polyline filled in a tile",
+         icon(R"~(<pattern id="p" patternUnits="userSpaceOnUse" width="6.3" height="6.3"><polyline points="1 1 5 1 5 5"/></pattern><rect width="19" height="19" fill="url(#p)"/>)~"),
+         {256, 1024}, {}},
     };
 }
 
