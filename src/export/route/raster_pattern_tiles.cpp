@@ -33,7 +33,8 @@ struct Paint {
 };
 
 // The mean width of a filled outline: twice its area (the polygon of its pieces' ends) over
-// its perimeter; 0 when it encloses nothing or does not read.
+// its perimeter (an open outline's closing side counted); 0 when it encloses nothing or does
+// not read.
 double meanWidth(const SVGElement& shape)
 {
     const std::optional<std::vector<Subpath>> outline = strokeOutline(shape);
@@ -46,8 +47,13 @@ double meanWidth(const SVGElement& shape)
             twice += p.x0 * p.y1 - p.x1 * p.y0;
             perimeter += p.length;
         }
-        if (!s.pieces.empty())
-            twice += s.pieces.back().x1 * s.pieces.front().y0 - s.pieces.front().x0 * s.pieces.back().y1;
+        if (!s.pieces.empty()) {
+            const OutlinePiece &first = s.pieces.front(), &last = s.pieces.back();
+            twice += last.x1 * first.y0 - first.x0 * last.y1;
+            // The fill closes an open outline (a polyline's): its closing side bounds it too.
+            if (!s.closed)
+                perimeter += std::hypot(first.x0 - last.x1, first.y0 - last.y1);
+        }
         area += std::abs(twice) / 2;
     }
     return perimeter > 0 ? 2 * area / perimeter : 0;
