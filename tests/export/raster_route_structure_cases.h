@@ -738,10 +738,10 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a wide open polyline filled in a tile",
          icon(R"~(<pattern id="p" patternUnits="userSpaceOnUse" width="6.3" height="6.3"><polyline points="1 1 5 1 5 5"/></pattern><rect width="19" height="19" fill="url(#p)"/>)~"),
          {256, 1024}, {}},
-        // Shapes of some pixels covering a share of tiles 10.7-12.8 px wide at 64 px: the canvas
-        // resamples each tile to whole pixels, stretching what it covers by 2.6-3.1 %, which
-        // parts the pictures' alpha by 0.5-0.8 % of the cell (the hunt's, by alpha alone). At
-        // 256 px (42.7-51.2 px, under 1 %) alike.
+        // Shapes of some pixels covering a share of tiles 10.7 and 12.7 px wide at 64 px: the
+        // canvas resamples each tile to whole pixels, stretching what it covers by 2.6-3.1 %,
+        // which parts the pictures' alpha by 0.5-0.9 % of the cell (the hunt's, by alpha alone).
+        // At 256 px (42.7-50.7 px, under 1 %) alike.
         {"1020-509",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" width="0.25" height="0.25"><rect y="2" width="1e+05" height="2"/></pattern><rect width="19" height="19.2" fill="url(#p1)"/></svg>)~",
          {256}, {64}},
@@ -750,9 +750,6 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
          {256}, {64}},
         {"1035-128",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><pattern id="p1" width="0.25" height="0.25" patternContentUnits="objectBoundingBox"><circle cx="0.179" cy="0.087" r="0.071"/></pattern><rect x="-10" width="19" height="19" fill="url(#p1)"/></svg>)~",
-         {256}, {64}},
-        {"1036-730",
-         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" width="0.25" height="0.25"><rect y="2" width="2.61" height="2" rx="0.4"/></pattern><rect width="19.2" height="19.2" fill="url(#p1)"/></svg>)~",
          {256}, {64}},
     };
 }

@@ -167,6 +167,8 @@ void visit(const SVGElement& element, Paint paint, TileContent& content, const E
                                       : 1e30) *
                              paint.stretch;
         content.drawn = true;
+        if (paint.filled && extents)
+            content.filledArea += extents->outer.width() * extents->outer.height() * paint.stretch * paint.stretch;
         if (paint.stroked)
             content.strokeReach = std::max(content.strokeReach, reach);
         if (paint.filled)
@@ -264,10 +266,20 @@ std::pair<double, double> tileContentScale(const std::vector<const SVGElement*>&
     return {1, 1};
 }
 
-bool patternTileParts(const PatternTile& tile, double scale)
+bool patternTileParts(const PatternTile& tile, double scale, double pictureArea)
 {
     if (tile.strokeReach * scale > kTileStrokeReachPixels || tile.fillReach * scale > kTileFillReachPixels)
         return true;
+    // (Found by the differential hunt, by alpha alone.)
+    if (tile.alongTheAxes && tile.repeats && pictureArea > 0) {
+        double stretched = 0;
+        for (const double side : {tile.width * scale, tile.height * scale})
+            if (side >= 1)
+                stretched = std::max(stretched, std::abs(std::round(side) - side) / side);
+        if (stretched > kTileResampleShare &&
+            stretched * std::min(tile.cover, 1.0) * std::min(tile.paintedArea / pictureArea, 1.0) > kTileAlphaShare)
+            return true;
+    }
     if (tile.thinnest * scale >= kThinTileContentPixels)
         return false;
     const auto whole = [](double pixels) { return std::abs(pixels - std::round(pixels)) <= kWholeTilePixels; };
@@ -293,6 +305,10 @@ std::optional<PatternTile> measurePatternTile(const std::vector<const SVGElement
         stretch = mostScale(m);
     }
     tile.thinnest = content.thinnest * least * shrink;
+    if (width > 0 && height > 0)
+        tile.cover = std::min(1.0, content.filledArea * most * most / (width * height));
+    tile.paintedArea = boxWidth * boxHeight * (placed ? std::abs((*placed)[0] * (*placed)[3] - (*placed)[1] * (*placed)[2])
+                                                      : shrink * shrink);
     tile.strokeReach = content.strokeReach * most * stretch;
     tile.fillReach = content.fillReach * most * stretch;
     return tile;

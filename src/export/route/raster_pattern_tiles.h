@@ -50,6 +50,11 @@ struct PatternTile {
     bool alongTheAxes = false;
     double thinnest = 0; // 0 when not told; huge for a tile that does not repeat
     double strokeReach = 0, fillReach = 0;
+    // The share of the tile its filled shapes' boxes cover (at most 1), and the area of the
+    // box it paints, in the root's user units (0 when not told): resampled to whole pixels,
+    // the tile's content is stretched, and with it the picture's alpha.
+    double cover = 0, paintedArea = 0;
+    bool repeats = true;
 };
 
 // The content of a pattern's tile (`chain`: it and its templates, nearest first; the content
@@ -58,6 +63,7 @@ struct PatternTile {
 // its thinnest content.
 struct TileContent {
     double thinnest = 1e30, strokeReach = 0, fillReach = 0;
+    double filledArea = 0; // the filled shapes' boxes, stretched by the transforms inside
     bool drawn = false;
 };
 TileContent tileContent(const std::vector<const SVGElement*>& chain, bool sheets, const ElementLookup& lookup);
@@ -87,8 +93,18 @@ std::optional<PatternTile> measurePatternTile(const std::vector<const SVGElement
                                               double stretch, double boxWidth, double boxHeight, bool sheets,
                                               const ElementLookup& lookup);
 
-// Whether a tile's content parts in an image drawing `scale` pixels per root user unit: thin
-// content in a tile whose side is not a whole number of pixels, or content reaching too far.
-bool patternTileParts(const PatternTile& tile, double scale);
+// A repeated tile whose side in pixels is stretched by more than this share when resampled to
+// whole pixels parts the picture's alpha where its content covers enough: 10.7- and 12.7-px
+// tiles (3.1 and 2.6 %) seen parting by 0.5-0.8 % of the picture; 12.8-px ones (1.6 %)
+// alike, or parting by a hair (left).
+inline constexpr double kTileResampleShare = 0.02;
+// The share of the picture's alpha that parts it (as the judge of what a user sees counts).
+inline constexpr double kTileAlphaShare = 0.005;
+
+// Whether a tile's content parts in an image drawing `scale` pixels per root user unit, of
+// `pictureArea` root user units: thin content in a tile whose side is not a whole number of
+// pixels, content covering enough of a tile the canvas stretches by a share to whole pixels,
+// or content reaching too far.
+bool patternTileParts(const PatternTile& tile, double scale, double pictureArea);
 
 } // namespace norv

@@ -2179,7 +2179,7 @@ private:
                 !rules_.empty(), [this](std::string_view id) { return doc_.find(id); })) {
             patternTiles_.push_back(*tile);
             if (!repeats)
-                patternTiles_.back().thinnest = 1e30;
+                patternTiles_.back().thinnest = 1e30, patternTiles_.back().repeats = false;
         }
     }
 
@@ -2773,7 +2773,7 @@ bool RasterRoute::nativeAt(int width, int height) const
     const double drawn = sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height);
     // Found by the differential hunt: thin content in a tile resampled to whole pixels.
     for (const PatternTile& tile : patternTiles)
-        if (patternTileParts(tile, drawn))
+        if (patternTileParts(tile, drawn, sized ? userWidth * userHeight : 1))
             return false;
     for (const ScaleBand& band : thinStrokes)
         if (drawn >= band.from && drawn <= band.upTo)
