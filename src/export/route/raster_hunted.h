@@ -82,7 +82,7 @@ std::optional<std::string> cssBlurAtTheEdge(const SVGElement& element, const Ele
 // stretched): the edge the root cuts moves by a share of a pixel, which one engine draws
 // hard and the other soft.
 // `placed` maps the element's user units to the root's (nullptr when not known, as for what a
-// use draws: then the drawing is taken as meeting the edge).
+// use draws or a mask holds: then the drawing is taken as meeting the edge).
 std::optional<std::string> filterShiftAtTheEdge(const SVGElement& element, const ElementLookup& lookup,
                                                 const SVGElement& filter, double strokeWidth, double stretch,
                                                 double shrink, const std::array<double, 6>* placed,
