@@ -443,6 +443,21 @@ inline std::vector<HuntedCase> huntedCases()
         // otherwise.
         {"1128-1901", "shifts the region an alpha transfer fills",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" x="-2" width="28"><feComponentTransfer><feFuncA type="linear" slope="0.5" intercept="0.3"/></feComponentTransfer><feOffset dx="2"/></filter><polygon points="13 10 8 8 17 14" filter="url(#f1)"/></svg>)~"},
+        // A shift bringing a circle's top from above the picture into view, the circle placed
+        // there by a translated group, its own transform, a use or a nested viewport: the shift
+        // was measured where the circle stood before any of them.
+        {"1201-2951", "moves the root's edge into view",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" height="28"><feOffset dy="3"/></filter><g transform="translate(0-6)"><circle cx="11" cy="12" r="9" filter="url(#f1)"/></g></svg>)~"},
+        {"1201-2951 moved by its own transform", "moves the root's edge into view",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><filter id="f1" height="2"><feOffset dy="3"/></filter><circle cx="11" cy="12" r="9" transform="translate(0-6)" filter="url(#f1)"/></svg>)~"},
+        {"1201-2951 moved by a use", "moves the root's edge into view",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><filter id="f1" height="2"><feOffset dy="3"/></filter><defs><circle id="c" cx="11" cy="12" r="9" filter="url(#f1)"/></defs><use href="#c" y="-6"/></svg>)~"},
+        {"1201-2951 moved by a nested viewport", "moves the root's edge into view",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><filter id="f1" height="2"><feOffset dy="3"/></filter><svg y="-6" overflow="visible"><circle cx="11" cy="12" r="9" filter="url(#f1)"/></svg></svg>)~"},
+        // A filter on a group holding a rectangle turned 45°, its wide stroke's corners past the
+        // region: librsvg takes the turned stroke into the group's box, the canvas cuts it.
+        {"1147-346", "a filter region in the box of a turned stroke",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feBlend/></filter><g filter="url(#f1)"><rect width="14" height="9" stroke="#7f7f7f" stroke-width="4" transform="rotate(45)"/></g></svg>)~"},
     };
 }
 

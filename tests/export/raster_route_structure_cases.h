@@ -402,6 +402,31 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<filter id="f" x="-2" width="28"><feComponentTransfer><feFuncA type="linear" slope="0.5"/></feComponentTransfer><feOffset dx="2"/></filter><polygon points="13 10 8 8 17 14" filter="url(#f)"/>)~")},
         {"an alpha transfer filling the region, unshifted", kept,
          icon(R"~(<filter id="f" x="-2" width="28"><feComponentTransfer><feFuncA type="linear" slope="0.5" intercept="0.3"/></feComponentTransfer></filter><polygon points="13 10 8 8 17 14" filter="url(#f)"/>)~")},
+        // A shift of a circle a translated group places: it parts where the group lifts the
+        // circle past the picture's top (1201-2951), not where it moves a circle past the top
+        // back inside.
+        {"a shift of a circle a group moves past the top", "moves the root's edge into view",
+         icon(R"~(<filter id="f" height="2"><feOffset dy="3"/></filter><g transform="translate(0-6)"><circle cx="11" cy="12" r="9" filter="url(#f)"/></g>)~")},
+        {"a shift of a circle a group moves inside from past the top", kept,
+         icon(R"~(<filter id="f" height="2"><feOffset dy="3"/></filter><g transform="translate(0 4)"><circle cx="11" cy="6" r="9" filter="url(#f)"/></g>)~")},
+        // A filter region in the box of a group whose stroked rectangle a transform inside turns
+        // off the axes (2° to 45°, or skews): librsvg's box takes the stroke in, the canvas cuts
+        // the stroke at the region. A quarter turn, a mirror or a stretch keeps the box as the
+        // canvas's; a region with room for the stroke cuts nothing.
+        {"a filter region cutting a stroke turned 10° in a group", "a filter region in the box of a turned stroke",
+         icon(R"~(<filter id="f"><feBlend/></filter><g filter="url(#f)"><rect x="4" y="4" width="14" height="9" stroke="#7f7f7f" stroke-width="4" transform="rotate(10 12 12)"/></g>)~")},
+        {"a filter region cutting a skewed stroke in a group", "a filter region in the box of a turned stroke",
+         icon(R"~(<filter id="f"><feBlend/></filter><g filter="url(#f)"><rect x="4" y="4" width="14" height="9" stroke="#7f7f7f" stroke-width="4" transform="skewX(20)"/></g>)~")},
+        {"a filter region cutting a stroke turned by a group inside", "a filter region in the box of a turned stroke",
+         icon(R"~(<filter id="f"><feBlend/></filter><g filter="url(#f)"><g transform="translate(8 0) rotate(45)" stroke="#7f7f7f" stroke-width="4"><rect width="14" height="9"/></g></g>)~")},
+        {"a filter region cutting a stroke turned a quarter in a group", kept,
+         icon(R"~(<filter id="f"><feBlend/></filter><g filter="url(#f)"><rect x="4" y="4" width="14" height="9" stroke="#7f7f7f" stroke-width="4" transform="rotate(90 12 12)"/></g>)~")},
+        {"a filter region cutting a mirrored stroke in a group", kept,
+         icon(R"~(<filter id="f"><feBlend/></filter><g filter="url(#f)"><rect x="4" y="4" width="14" height="9" stroke="#7f7f7f" stroke-width="4" transform="matrix(-1 0 0 1 24 0)"/></g>)~")},
+        {"a filter region with room for a stroke turned 45° in a group", kept,
+         icon(R"~(<filter id="f" x="-0.3" y="-0.3" width="1.6" height="1.6"><feBlend/></filter><g filter="url(#f)"><rect width="14" height="9" stroke="#7f7f7f" stroke-width="4" transform="translate(8 0) rotate(45)"/></g>)~")},
+        {"a filter region around a thin stroke turned 45° in a group", kept,
+         icon(R"~(<filter id="f"><feBlend/></filter><g filter="url(#f)"><rect x="2" width="14" height="9" stroke="#7f7f7f" stroke-width="2" transform="rotate(45)"/></g>)~")},
     };
 }
 
@@ -767,6 +792,53 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a hook's end turned 30° by a hair under a wide stroke",
          icon(R"~(<path d="M11.5 12C12.5 10.267949 12.55 11.913397 12.5 12" fill="none" stroke="#000" stroke-width="3"/>)~"),
          {64, 256}, {}},
+        // A gradient stepping from one colour to another at one offset, in a repeated tile whose
+        // side is not a whole number of pixels (6.3 units: 16.9 and 67.5 px): the canvas
+        // resamples the step. In a tile of whole pixels, a steep change that is not a step, or a
+        // stop repeated in its colour, alike.
+        {"1117-179",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><radialGradient id="g2"><stop offset="0.5" stop-color="#33aa55"/><stop/><stop offset="1" stop-opacity="0"/></radialGradient><pattern id="p1" width="0.333" height="0.333"><rect x="2" width="1" height="4" fill="#808080" stroke="url(#g2)"/></pattern><rect width="19" height="19" fill="url(#p1)"/></svg>)~",
+         {}, {64, 256}},
+        {"a gradient's step in a tile 67.5 pixels wide",
+         icon(R"~(<radialGradient id="g"><stop offset="0.5" stop-color="#33aa55"/><stop/><stop offset="1" stop-opacity="0"/></radialGradient><pattern id="p" width="0.333" height="0.333"><rect x="1.5" width="2" height="5" fill="url(#g)"/></pattern><rect width="19" height="19" fill="url(#p)"/>)~"),
+         {}, {64, 256}},
+        {"a gradient's step through a template in a tile 67.5 pixels wide",
+         icon(R"~(<radialGradient id="t"><stop offset="0.5" stop-color="#33aa55"/><stop/><stop offset="1" stop-opacity="0"/></radialGradient><radialGradient id="g" href="#t" r="0.6"/><pattern id="p" width="0.333" height="0.333"><rect x="1.5" width="2" height="5" fill="url(#g)"/></pattern><rect width="19" height="19" fill="url(#p)"/>)~"),
+         {}, {64, 256}},
+        {"a gradient's step in a tile of whole pixels",
+         icon(R"~(<radialGradient id="g"><stop offset="0.5" stop-color="#33aa55"/><stop/><stop offset="1" stop-opacity="0"/></radialGradient><pattern id="p" width="0.25" height="0.25"><rect x="1.5" width="2" height="5" fill="url(#g)"/></pattern><rect width="24" height="24" fill="url(#p)"/>)~"),
+         {64, 256, 1024}, {}},
+        {"a gradient's steep change in a tile 67.5 pixels wide",
+         icon(R"~(<radialGradient id="g"><stop offset="0.5" stop-color="#33aa55"/><stop offset="0.52"/><stop offset="1" stop-opacity="0"/></radialGradient><pattern id="p" width="0.333" height="0.333"><rect x="1.5" width="2" height="5" fill="url(#g)"/></pattern><rect width="19" height="19" fill="url(#p)"/>)~"),
+         {64, 256, 1024}, {}},
+        {"a gradient's stop repeated in its colour in a tile 67.5 pixels wide",
+         icon(R"~(<radialGradient id="g"><stop offset="0.5" stop-color="#33aa55"/><stop offset="0.5" stop-color="#33aa55"/><stop offset="1" stop-opacity="0"/></radialGradient><pattern id="p" width="0.333" height="0.333"><rect x="1.5" width="2" height="5" fill="url(#g)"/></pattern><rect width="19" height="19" fill="url(#p)"/>)~"),
+         {64, 256, 1024}, {}},
+        // A filled polyline's sliver in a tile: its fill closes it, so its mean width counts the
+        // closing side (the hunt's 1002-2242 at 256 px, 2.7 px; 1058-2366 at 1,024 px, 2.1 px).
+        // The same sliver at 1,024 px (10.9 px), and a wide open polyline, alike.
+        {"1002-2242",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="6" height="6"><polyline points="4 5 3 3 3 1"/></pattern><rect width="19" height="19" transform="translate(12 12) scale(1.068 1.597) translate(-12 -12)" fill="url(#p1)"/></svg>)~",
+         {1024}, {256}},
+        {"1058-2366 at 1,024 px",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="4" height="4"><polyline points="3.771 3.727 -0.316 -0.703 -0.807 -1.072"/></pattern><rect width="19" height="19" fill="url(#p1)"/></svg>)~",
+         {}, {1024}},
+        {"a wide open polyline filled in a tile",
+         icon(R"~(<pattern id="p" patternUnits="userSpaceOnUse" width="6.3" height="6.3"><polyline points="1 1 5 1 5 5"/></pattern><rect width="19" height="19" fill="url(#p)"/>)~"),
+         {256, 1024}, {}},
+        // Shapes of some pixels covering a share of tiles 10.7 and 12.7 px wide at 64 px: the
+        // canvas resamples each tile to whole pixels, stretching what it covers by 2.6-3.1 %,
+        // which parts the pictures' alpha by 0.5-0.9 % of the cell (the hunt's, by alpha alone).
+        // At 256 px (42.7-50.7 px, under 1 %) alike.
+        {"1020-509",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" width="0.25" height="0.25"><rect y="2" width="1e+05" height="2"/></pattern><rect width="19" height="19.2" fill="url(#p1)"/></svg>)~",
+         {256}, {64}},
+        {"1025-1120",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p3" patternUnits="userSpaceOnUse" width="4" height="4"><ellipse cx="3.155" rx="0.611" ry="1.884"/></pattern><path d="M24 0L0 0L24 24Z" stroke="#333333" stroke-width="1.101" stroke-linejoin="round" fill="url(#p3)"/></svg>)~",
+         {256}, {64}},
+        {"1035-128",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><pattern id="p1" width="0.25" height="0.25" patternContentUnits="objectBoundingBox"><circle cx="0.179" cy="0.087" r="0.071"/></pattern><rect x="-10" width="19" height="19" fill="url(#p1)"/></svg>)~",
+         {256}, {64}},
     };
 }
 

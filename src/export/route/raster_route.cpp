@@ -8,6 +8,7 @@
 #include "export/route/raster_dashes.h"
 #include "export/route/raster_extremes.h"
 #include "export/route/raster_filter_fills.h"
+#include "export/route/raster_filter_regions.h"
 #include "export/route/raster_hair_ends.h"
 #include "export/route/raster_viewports.h"
 #include "export/route/raster_data_image.h"
@@ -1486,7 +1487,9 @@ private:
                         return p;
                 if (Problem p = filterShiftAtTheEdge(element, [this](std::string_view id) { return doc_.find(id); },
                                                      *doc_.find(*target), own.stroked ? own.strokeWidth : 0,
-                                                     own.stretch, own.shrink, doc_.edgesKnown ? doc_.userWidth : 0,
+                                                     own.stretch, own.shrink,
+                                                     !own.drawnByUse && (own.ctmKnown || own.inPlaceKnown) ? &own.ctm : nullptr,
+                                                     doc_.edgesKnown ? doc_.userWidth : 0,
                                                      doc_.edgesKnown ? doc_.userHeight : 0))
                     return p;
                 if (own.turned)
@@ -1508,6 +1511,9 @@ private:
                 // Found by the differential hunt: a region that cuts what the filter draws from
                 // (its stroke, or what its offsets shift), which the engines bound otherwise.
                 if (Problem p = regionCutsTheDrawing(facts->second, element, own))
+                    return p;
+                // Found by the differential hunt (raster_filter_regions.h).
+                if (Problem p = facts->second.boxRegion && facts->second.regionKnown ? turnedStrokeCutByRegion(element, [this](std::string_view id) { return doc_.find(id); }, {facts->second.x, facts->second.y, facts->second.width, facts->second.height}, own.stroked, own.strokeWidth, !rules_.empty()) : std::nullopt)
                     return p;
                 if (Problem p = userRegionCutsAShift(facts->second, *doc_.find(*target), element, own))
                     return p;
@@ -2196,10 +2202,10 @@ private:
         if (const std::optional<PatternTile> tile = measurePatternTile(
                 chain, w, h, placed, own.shrink * patternScale[0], own.stretch * patternScale[1],
                 box && !box->inner.empty ? box->inner.width() : 0, box && !box->inner.empty ? box->inner.height() : 0,
-                !rules_.empty())) {
+                !rules_.empty(), [this](std::string_view id) { return doc_.find(id); })) {
             patternTiles_.push_back(*tile);
             if (!repeats)
-                patternTiles_.back().thinnest = 1e30;
+                patternTiles_.back().thinnest = 1e30, patternTiles_.back().repeats = false;
         }
     }
 
@@ -2799,7 +2805,7 @@ bool RasterRoute::nativeAt(int width, int height) const
     const double drawn = sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height);
     // Found by the differential hunt: thin content in a tile resampled to whole pixels.
     for (const PatternTile& tile : patternTiles)
-        if (patternTileParts(tile, drawn))
+        if (patternTileParts(tile, drawn, sized ? userWidth * userHeight : 1))
             return false;
     for (const ScaleBand& band : thinStrokes)
         if (drawn >= band.from && drawn <= band.upTo)
