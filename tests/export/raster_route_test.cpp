@@ -135,6 +135,31 @@ TEST(RasterRoute, TheEditorMadeThemeIsDrawnByLibrsvg)
     EXPECT_GE(native * 1000, files.size() * 965) << native << " of " << files.size() << " on librsvg;" << routed;
 }
 
+// Two editor-made files of shapes clipped by their own outline, as PDF imports write them,
+// are librsvg's at the sizes where both engines draw them alike (audio-headphones from
+// 64 px, audio-headset from 80 px, both up to 768 px as drawn) and the web engine's where
+// the edges' lost alpha parts them (16 to 48 px, 56 px and less).
+TEST(RasterRoute, EditorFilesClippedByTheirOwnOutlineAreLibrsvgsWhereDrawnAlike)
+{
+    const fs::path folder = sharedDir() / "data" / "editor-icons" / "elementary";
+    const struct {
+        const char* file;
+        std::vector<int> native, web;
+    } cases[] = {
+        {"devices__48__audio-headphones.svg", {256, 384}, {16, 32, 48}},
+        {"devices__64__audio-headset.svg", {256, 384}, {16, 32, 48, 64}},
+    };
+    for (const auto& c : cases) {
+        if (!fs::exists(folder / c.file))
+            GTEST_SKIP() << "no editor-made icons";
+        const RasterRoute route = chooseRasterEngine(readFile(folder / c.file));
+        for (const int side : c.native)
+            EXPECT_TRUE(route.nativeAt(side, side)) << c.file << " at " << side << " px: " << route.reason;
+        for (const int side : c.web)
+            EXPECT_FALSE(route.nativeAt(side, side)) << c.file << " at " << side << " px";
+    }
+}
+
 // librsvg draws nothing of a pattern whose tile is under a pixel, where the canvas draws its
 // average, and covers small repeated tiles more than the canvas, which snaps them to whole
 // pixels: a patterned document is librsvg's only from the size at which its smallest tile,
