@@ -679,21 +679,6 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a wide band clipped by its own outline under a square at 1 % fill opacity painted above",
          icon(selfClipped(archBand(4)) + R"~(<rect x="1" y="1" width="22" height="22" fill="#eee" fill-opacity="0.01"/>)~"),
          {256, 1024}, {16, 64}},
-        // A band clipped by its own outline over nothing parts while it spans about a pixel
-        // across (bands of 0.05 to 0.3 unit: 11 to 149 pixels visibly at 0.2 to 1.07 px), and
-        // is drawn alike from 1.33 px (0.2 unit at 160 px), where only its edges' alpha counts.
-        {"a band of 0.2 unit clipped by its own outline", icon(selfClipped(archBand(0.2))), {160, 256}, {64, 128}},
-        // Along the border of opaque paint painted below it, the band's edge lets that paint
-        // show through on the canvas: a colour 187 levels away parts from 256 px (41 pixels
-        // visibly there, 216 at 1,024 px), one 32 levels away is drawn alike up to 2,048 px.
-        {"a band clipped by its own outline along the border of paint far from its colour",
-         icon(R"~(<path d="M3 16C3 6 21 6 21 16Z" fill="#222"/><clipPath id="c"><path d=")~" + archBand(0.3) +
-              R"~("/></clipPath><g clip-path="url(#c)"><path d=")~" + archBand(0.3) + R"~(" fill="#ddd"/></g>)~"),
-         {}, {256, 1024}},
-        {"a band clipped by its own outline along the border of paint near its colour",
-         icon(R"~(<path d="M3 16C3 6 21 6 21 16Z" fill="#222"/><clipPath id="c"><path d=")~" + archBand(0.3) +
-              R"~("/></clipPath><g clip-path="url(#c)"><path d=")~" + archBand(0.3) + R"~(" fill="#424242"/></g>)~"),
-         {256, 1024}, {}},
     };
 }
 

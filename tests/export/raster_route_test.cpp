@@ -136,9 +136,10 @@ TEST(RasterRoute, TheEditorMadeThemeIsDrawnByLibrsvg)
 }
 
 // Two editor-made files of shapes clipped by their own outline, as PDF imports write them,
-// are librsvg's at the sizes where both engines draw them alike (audio-headphones from
-// 64 px, audio-headset from 80 px, both up to 768 px as drawn) and the web engine's where
-// the edges' lost alpha parts them (16 to 48 px, 56 px and less).
+// are drawn alike by both engines from 64 px (audio-headphones) and 80 px (audio-headset) up
+// to 768 px, and unlike below by the alpha their edges lose. Half of the edges' length runs
+// along the border of other paint, where an edge loses half as much: counted so, they are
+// librsvg's from 384 px (from 422 and 433 px when every edge counted whole).
 TEST(RasterRoute, EditorFilesClippedByTheirOwnOutlineAreLibrsvgsWhereDrawnAlike)
 {
     const fs::path folder = sharedDir() / "data" / "editor-icons" / "elementary";
@@ -146,8 +147,8 @@ TEST(RasterRoute, EditorFilesClippedByTheirOwnOutlineAreLibrsvgsWhereDrawnAlike)
         const char* file;
         std::vector<int> native, web;
     } cases[] = {
-        {"devices__48__audio-headphones.svg", {256, 384}, {16, 32, 48}},
-        {"devices__64__audio-headset.svg", {256, 384}, {16, 32, 48, 64}},
+        {"devices__48__audio-headphones.svg", {384, 400}, {16, 32, 48}},
+        {"devices__64__audio-headset.svg", {384, 400}, {16, 32, 48, 64}},
     };
     for (const auto& c : cases) {
         if (!fs::exists(folder / c.file))

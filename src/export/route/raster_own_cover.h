@@ -5,6 +5,7 @@
 // shows only as a blend of two colours its neighbours span; where it lies over the edge,
 // the edge does not show at all.
 #include "export/route/raster_extent.h"
+#include "export/route/raster_own_borders.h"
 
 #include <array>
 #include <functional>
@@ -44,6 +45,11 @@ public:
     // the paint added, each with its depth (the deepest of the paths holding it; a
     // segment is taken in pieces no longer than `step`).
     std::vector<CoveredEdge> covered(const std::vector<std::array<double, 4>>& segments, double step);
+    // The pieces of the given segments (an edge of `self`, a shape that may be among those
+    // added) lying within `reach` of the border of another shape added, inside it or out: each
+    // with its distance from the nearest such border and its depth in the paint added.
+    std::vector<BorderEdge> alongBorders(const std::vector<std::array<double, 4>>& segments, double step, double reach,
+                                         const SVGElement* self);
     bool empty() const { return shapes_.empty(); }
 
 private:
@@ -55,6 +61,8 @@ private:
         double left = 0, top = 0, right = 0, bottom = 0;
     };
     void flatten(Shape& shape) const;
+    // How deep (x, y) lies inside the paint added: the deepest of the shapes holding it.
+    double depthAt(double x, double y) const;
     std::vector<Shape> shapes_;
 };
 
