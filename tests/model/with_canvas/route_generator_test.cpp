@@ -222,14 +222,14 @@ TEST(RouteGenerator, KnownDifferencesLeftWithLibrsvgStillDrawUnlike)
         // A band clipped by its own outline along the border of paint far from its colour: the
         // canvas lets that paint show through the shared pixels (216 pixels visibly).
         {"a band clipped by its own outline along the border of paint far from its colour",
-         test::structureIcon(R"(<path d="M3 16C3 6 21 6 21 16Z" fill="#222"/><clipPath id="c"><path d=")" +
-                             test::archBand(0.3) + R"("/></clipPath><g clip-path="url(#c)"><path d=")" +
-                             test::archBand(0.3) + R"(" fill="#ddd"/></g>)"),
+         test::structureIcon(R"~(<path d="M3 16C3 6 21 6 21 16Z" fill="#222"/><clipPath id="c"><path d=")~" +
+                             test::archBand(0.3) + R"~("/></clipPath><g clip-path="url(#c)"><path d=")~" +
+                             test::archBand(0.3) + R"~(" fill="#ddd"/></g>)~"),
          1024},
         // A dome clipped by its own outline whose straight side lies a third of a pixel off the
         // grid: the canvas drops that row (0.59 % of the pixels off at 128 px).
         {"a dome clipped by its own outline, its straight side a third of a pixel off the grid",
-         test::structureIcon(R"(<clipPath id="d"><path d="M3 16C3 6 21 6 21 16Z"/></clipPath><g clip-path="url(#d)"><path d="M3 16C3 6 21 6 21 16Z" fill="#222"/></g>)"),
+         test::structureIcon(R"~(<clipPath id="d"><path d="M3 16C3 6 21 6 21 16Z"/></clipPath><g clip-path="url(#d)"><path d="M3 16C3 6 21 6 21 16Z" fill="#222"/></g>)~"),
          128},
     };
     const auto read = [](const std::filesystem::path& file) {
