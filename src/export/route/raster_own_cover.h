@@ -41,15 +41,17 @@ public:
     // Adds a shape (path, rectangle, polygon, circle or ellipse) filled opaquely whose user
     // units `ctm` maps to the root's.
     void add(const SVGElement& shape, const std::array<double, 6>& ctm);
-    // The pieces of the given segments (x0, y0, x1, y1 in the root's user units) lying inside
-    // the paint added, each with its depth (the deepest of the paths holding it; a
-    // segment is taken in pieces no longer than `step`).
-    std::vector<CoveredEdge> covered(const std::vector<std::array<double, 4>>& segments, double step);
-    // The pieces of the given segments (an edge of `self`, a shape that may be among those
-    // added) lying within `reach` of the border of another shape added, inside it or out: each
-    // with its distance from the nearest such border and its depth in the paint added.
-    std::vector<BorderEdge> alongBorders(const std::vector<std::array<double, 4>>& segments, double step, double reach,
-                                         const SVGElement* self);
+    // The pieces of the given segments (x0, y0, x1, y1 in the root's user units: an edge of
+    // `self`, a shape that may be among those added), each no longer than `step`: those lying
+    // inside the paint added, each with its depth (the deepest of the paths holding it), and
+    // those within `reach` of the border of another shape added, inside it or out, each with
+    // its distance from the nearest such border and its depth.
+    struct EdgesOver {
+        std::vector<CoveredEdge> covered;
+        std::vector<BorderEdge> along;
+    };
+    EdgesOver edgesOver(const std::vector<std::array<double, 4>>& segments, double step, double reach,
+                        const SVGElement* self);
     bool empty() const { return shapes_.empty(); }
 
 private:
@@ -61,8 +63,6 @@ private:
         double left = 0, top = 0, right = 0, bottom = 0;
     };
     void flatten(Shape& shape) const;
-    // How deep (x, y) lies inside the paint added: the deepest of the shapes holding it.
-    double depthAt(double x, double y) const;
     std::vector<Shape> shapes_;
 };
 

@@ -2238,10 +2238,11 @@ public:
         std::vector<RasterRoute::OwnOutlineClip> clips = ownOutlineClips_;
         if (!cover_.empty())
             for (std::size_t i = 0; i < clips.size(); ++i) {
-                clips[i].covered = cover_.covered(ownOutlineEdges_[i], (side > 0 ? side : 24.0) / 1024);
                 // (The shared stretches lie within 0.05 px of a border at 16 px.)
-                clips[i].along = cover_.alongBorders(ownOutlineEdges_[i], (side > 0 ? side : 24.0) / 1024,
-                                                     (side > 0 ? side : 24.0) / 256, ownOutlinePaths_[i]);
+                OpaqueCover::EdgesOver over = cover_.edgesOver(ownOutlineEdges_[i], (side > 0 ? side : 24.0) / 1024,
+                                                               (side > 0 ? side : 24.0) / 256, ownOutlinePaths_[i]);
+                clips[i].covered = std::move(over.covered);
+                clips[i].along = std::move(over.along);
             }
         return clips;
     }
