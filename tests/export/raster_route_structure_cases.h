@@ -679,6 +679,11 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a wide band clipped by its own outline under a square at 1 % fill opacity painted above",
          icon(selfClipped(archBand(4)) + R"~(<rect x="1" y="1" width="22" height="22" fill="#eee" fill-opacity="0.01"/>)~"),
          {256, 1024}, {16, 64}},
+        // A dome clipped by its own outline whose straight side lies a third of a pixel off the
+        // grid at 64 and 128 px: the canvas drops that row (alpha +3.5 % at 64 px, 0.59 % of the
+        // pixels off at 128 px); a sixth of a pixel per pixel of edge left it with librsvg.
+        {"a dome clipped by its own outline, its straight side off the grid",
+         icon(selfClipped("M3 16C3 6 21 6 21 16Z")), {256, 1024}, {64, 128}},
     };
 }
 

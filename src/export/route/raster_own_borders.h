@@ -3,6 +3,7 @@
 // paint, as PDF imports lay a highlight along a silhouette. Where the canvas multiplies the
 // clip's coverage by the shape's, the paint beside the edge shares the edge's pixels and
 // takes back part of the alpha the edge alone would lose.
+#include <array>
 #include <vector>
 
 namespace norv {
@@ -25,5 +26,13 @@ inline constexpr double kSharedBorderPixels = 0.05;
 // `least` pixels per root unit (the lesser of the two axes'), but for those lying `hidden`
 // pixels or more inside opaque paint (which lose nothing and are counted as such).
 double sharedBorderPixels(const std::vector<BorderEdge>& along, double least, double hidden);
+
+// The length of the segments (x0, y0, x1, y1) that run exactly along an axis. The canvas
+// snaps such a side of a shape clipped by its own outline to whole pixels, dropping the row
+// it half covers or less: a dome's straight side a third of a pixel off the grid lost 3.5 %
+// of its alpha at 64 px, and left 0.59 % of the pixels off at 128 px (alike at 256 and
+// 1,024 px, on the grid or two thirds off it), where a sixth of a pixel per pixel of edge had
+// left it with librsvg. Each pixel of such a side counts as one lost.
+double axisSides(const std::vector<std::array<double, 4>>& segments);
 
 } // namespace norv

@@ -2244,6 +2244,8 @@ public:
                 clips[i].covered = std::move(over.covered);
                 clips[i].along = std::move(over.along);
             }
+        for (std::size_t i = 0; i < clips.size(); ++i)
+            clips[i].axisSides = axisSides(ownOutlineEdges_[i]);
         return clips;
     }
     // The repeated pattern tiles painted, with their thinnest content.
@@ -2805,6 +2807,8 @@ bool RasterRoute::nativeAt(int width, int height) const
             // The stretches along other opaque paint's border lose half as much.
             const double shared = sharedBorderPixels(c.along, least, kOwnOutlineCoverPixels) / least / 2;
             lost += std::min(std::max(0.0, c.edge - hidden - shared) * scale / 6, c.area * scale * scale);
+            // Found measuring editors' files: a straight side along an axis off the grid.
+            lost += c.axisSides * scale * 5 / 6;
         }
         if (lost > kOwnOutlineAlphaShare * width * height)
             return false;

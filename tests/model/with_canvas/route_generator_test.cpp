@@ -226,11 +226,6 @@ TEST(RouteGenerator, KnownDifferencesLeftWithLibrsvgStillDrawUnlike)
                              test::archBand(0.3) + R"~("/></clipPath><g clip-path="url(#c)"><path d=")~" +
                              test::archBand(0.3) + R"~(" fill="#ddd"/></g>)~"),
          1024},
-        // A dome clipped by its own outline whose straight side lies a third of a pixel off the
-        // grid: the canvas drops that row (0.59 % of the pixels off at 128 px).
-        {"a dome clipped by its own outline, its straight side a third of a pixel off the grid",
-         test::structureIcon(R"~(<clipPath id="d"><path d="M3 16C3 6 21 6 21 16Z"/></clipPath><g clip-path="url(#d)"><path d="M3 16C3 6 21 6 21 16Z" fill="#222"/></g>)~"),
-         128},
     };
     const auto read = [](const std::filesystem::path& file) {
         std::ifstream in(file, std::ios::binary);
