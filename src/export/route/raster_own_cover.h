@@ -52,6 +52,11 @@ public:
     };
     EdgesOver edgesOver(const std::vector<std::array<double, 4>>& segments, double step, double reach,
                         const SVGElement* self);
+    // The first of those alone: the pieces lying inside the paint added, with their depth.
+    std::vector<CoveredEdge> covered(const std::vector<std::array<double, 4>>& segments, double step)
+    {
+        return edgesOver(segments, step, 0, nullptr).covered;
+    }
     bool empty() const { return shapes_.empty(); }
 
 private:
