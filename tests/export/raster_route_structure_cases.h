@@ -839,6 +839,11 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"1035-128",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><pattern id="p1" width="0.25" height="0.25" patternContentUnits="objectBoundingBox"><circle cx="0.179" cy="0.087" r="0.071"/></pattern><rect x="-10" width="19" height="19" fill="url(#p1)"/></svg>)~",
          {256}, {64}},
+        // A dome clipped by its own outline whose straight side lies a third of a pixel off the
+        // grid at 64 and 128 px: the canvas drops that row (alpha +3.5 % at 64 px, 0.59 % of the
+        // pixels off at 128 px); a sixth of a pixel per pixel of edge left it with librsvg.
+        {"a dome clipped by its own outline, its straight side off the grid",
+         icon(selfClipped("M3 16C3 6 21 6 21 16Z")), {256, 1024}, {64, 128}},
     };
 }
 

@@ -143,6 +143,32 @@ TEST(RasterRoute, TheEditorMadeThemeIsDrawnByLibrsvg)
     EXPECT_GE(native * 1000, files.size() * 965) << native << " of " << files.size() << " on librsvg;" << routed;
 }
 
+// Two editor-made files of shapes clipped by their own outline, as PDF imports write them,
+// are drawn alike by both engines from 64 px (audio-headphones) and 80 px (audio-headset) up
+// to 768 px, and unlike below by the alpha their edges lose. Half of the edges' length runs
+// along the border of other paint, where an edge loses half as much: counted so, they are
+// librsvg's from 384 px (from 422 and 433 px when every edge counted whole).
+TEST(RasterRoute, EditorFilesClippedByTheirOwnOutlineAreLibrsvgsWhereDrawnAlike)
+{
+    const fs::path folder = sharedDir() / "data" / "editor-icons" / "elementary";
+    const struct {
+        const char* file;
+        std::vector<int> native, web;
+    } cases[] = {
+        {"devices__48__audio-headphones.svg", {384, 400}, {16, 32, 48}},
+        {"devices__64__audio-headset.svg", {384, 400}, {16, 32, 48, 64}},
+    };
+    for (const auto& c : cases) {
+        if (!fs::exists(folder / c.file))
+            GTEST_SKIP() << "no editor-made icons";
+        const RasterRoute route = chooseRasterEngine(readFile(folder / c.file));
+        for (const int side : c.native)
+            EXPECT_TRUE(route.nativeAt(side, side)) << c.file << " at " << side << " px: " << route.reason;
+        for (const int side : c.web)
+            EXPECT_FALSE(route.nativeAt(side, side)) << c.file << " at " << side << " px";
+    }
+}
+
 // librsvg draws nothing of a pattern whose tile is under a pixel, where the canvas draws its
 // average, and covers small repeated tiles more than the canvas, which snaps them to whole
 // pixels: a patterned document is librsvg's only from the size at which its smallest tile,

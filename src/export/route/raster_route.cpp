@@ -58,7 +58,9 @@ constexpr double kNativeBlurLimit = 250;
 // nothing; the margin covers the rounding of where tiles start).
 constexpr double kNativeTileLimit = 2;
 // A shape clipped by its own outline, isolated in a 24-unit icon, drawn at 16 to 256 px:
-// unlike at mean widths of 0.2 to 3 px, alike at 0.1 px and below and from 4 px on.
+// unlike at mean widths of 0.2 to 3 px, alike at 0.1 px and below and from 4 px on. (Alone,
+// bands are visibly unlike only up to about a pixel across, and alike from 1.33 px; along
+// another paint's border of a far colour they part at 3.2 px, 41 pixels visibly at 256 px.)
 constexpr double kOwnOutlineClipPixels = 4;
 constexpr double kOwnOutlineSliverPixels = 0.1;
 // The alpha those edges may lose, as a share of the picture (a sixth of a pixel per pixel of
@@ -1428,6 +1430,7 @@ private:
                                             own.ctmKnown ? shape->edge * own.stretch : 0});
                 ownOutlineEdges_.push_back(own.ctmKnown ? placedEdges(shape->edges, own.ctm)
                                                         : std::vector<std::array<double, 4>>{});
+                ownOutlinePaths_.push_back(shape->path);
                 noteOwnClip(*doc_.find(*target), own);
             } else if (!own.ctmKnown || !doc_.rootBox || !clipsNothingShown(*doc_.find(*target), own.ctm, *doc_.rootBox)) {
                 own.paintWhole = false;
@@ -2266,8 +2269,15 @@ public:
         const double side = std::max(doc_.userWidth, doc_.userHeight);
         std::vector<RasterRoute::OwnOutlineClip> clips = ownOutlineClips_;
         if (!cover_.empty())
-            for (std::size_t i = 0; i < clips.size(); ++i)
-                clips[i].covered = cover_.covered(ownOutlineEdges_[i], (side > 0 ? side : 24.0) / 1024);
+            for (std::size_t i = 0; i < clips.size(); ++i) {
+                // (The shared stretches lie within 0.05 px of a border at 16 px.)
+                OpaqueCover::EdgesOver over = cover_.edgesOver(ownOutlineEdges_[i], (side > 0 ? side : 24.0) / 1024,
+                                                               (side > 0 ? side : 24.0) / 256, ownOutlinePaths_[i]);
+                clips[i].covered = std::move(over.covered);
+                clips[i].along = std::move(over.along);
+            }
+        for (std::size_t i = 0; i < clips.size(); ++i)
+            clips[i].axisSides = axisSides(ownOutlineEdges_[i]);
         return clips;
     }
     // The repeated pattern tiles painted, with their thinnest content.
@@ -2599,6 +2609,7 @@ private:
     double curveEndScale_ = 0, curveEndUsedScale_ = 0;
     std::vector<RasterRoute::OwnOutlineClip> ownOutlineClips_;
     std::vector<std::vector<std::array<double, 4>>> ownOutlineEdges_; // their edges, in the root's units
+    std::vector<const SVGElement*> ownOutlinePaths_;                  // the paths they are
     OpaqueCover cover_; // the opaque paint met
     HairCover hairCover_; // closing hairs, and the opaque paint above each
     std::vector<ScaleBand> thinStrokes_;
@@ -2834,7 +2845,11 @@ bool RasterRoute::nativeAt(int width, int height) const
             double hidden = 0;
             for (const CoveredEdge& piece : c.covered)
                 hidden += piece.depth * least >= kOwnOutlineCoverPixels ? piece.length : 0;
-            lost += std::min(std::max(0.0, c.edge - hidden) * scale / 6, c.area * scale * scale);
+            // The stretches along other opaque paint's border lose half as much.
+            const double shared = sharedBorderPixels(c.along, least, kOwnOutlineCoverPixels) / least / 2;
+            lost += std::min(std::max(0.0, c.edge - hidden - shared) * scale / 6, c.area * scale * scale);
+            // Found measuring editors' files: a straight side along an axis off the grid.
+            lost += c.axisSides * scale * 5 / 6;
         }
         if (lost > kOwnOutlineAlphaShare * width * height)
             return false;
