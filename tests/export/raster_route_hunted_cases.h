@@ -503,6 +503,12 @@ inline std::vector<HuntedSizeCase> huntedSizeCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M2.174.854Q2.333 3.099 1.7.904T2.631 1.184" stroke="currentColor" stroke-width="4"/></svg>)~"},
         {"1012-1788",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg width="8" height="8" viewBox="0 0 4 4"><path d="M3.06 1.936Q1.896 1.481 3.272 2.034T2.733 2.771" stroke="gray" stroke-width="3"/></svg></svg>)~"},
+        // A line reaching 30,000 units, turned, with a marker (of nothing) at its start:
+        // librsvg's wrong sliver from 256 px as for the line alone (the marker hid the line
+        // from the measure of what is drawn in place). Found reaching 100,000, which is the
+        // web engine's from 17 px.
+        {"1129-2351",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><marker id="m1"/><path d="M0 0L3e4 3e4" stroke="#33aa55" marker-start="url(#m1)" transform="rotate(-161 9 4)"/></svg>)~"},
     };
 }
 

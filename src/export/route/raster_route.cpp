@@ -2045,8 +2045,9 @@ private:
         if (!own.inPlaceKnown || own.notDrawn || (name != "path" && name != "rect" && name != "circle" && name != "ellipse" &&
                               name != "line" && name != "polyline" && name != "polygon"))
             return;
+        // (Its geometry alone: markers do not hide how far it reaches.)
         const std::optional<Extents> extents =
-            elementExtents(element, [this](std::string_view id) { return doc_.find(id); }, 0);
+            shapeExtents(element, [this](std::string_view id) { return doc_.find(id); });
         if (!extents || extents->outer.empty)
             return;
         // (The points it passes through: an arc's bulge is bounded loosely.)
