@@ -509,6 +509,11 @@ inline std::vector<HuntedSizeCase> huntedSizeCases()
         // web engine's from 17 px.
         {"1129-2351",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><marker id="m1"/><path d="M0 0L3e4 3e4" stroke="#33aa55" marker-start="url(#m1)" transform="rotate(-161 9 4)"/></svg>)~"},
+        // A mask of a rectangle 100,000 boxes wide, measured in the box of a 24-unit shape:
+        // 2.4 million units, past librsvg's coordinates from 256 px (the mask's numbers were
+        // read as they are written, not in the box's units).
+        {"1135-72",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1" maskContentUnits="objectBoundingBox"><rect width="1e+05" height="1" fill="#808080"/></mask><polyline points="24 24 24 0 0 24" mask="url(#k1)"/></svg>)~"},
     };
 }
 

@@ -9,6 +9,7 @@
 #include "export/route/raster_extremes.h"
 #include "export/route/raster_filter_fills.h"
 #include "export/route/raster_viewports.h"
+#include "export/route/raster_structure_finds.h"
 #include "export/route/raster_data_image.h"
 #include "export/route/raster_extent.h"
 #include "export/route/raster_hunted.h"
@@ -1420,6 +1421,8 @@ private:
             if (own.turned && holdsBoxGradient(*doc_.find(*target), [this](std::string_view id) { return doc_.find(id); }))
                 return "a mask holding a gradient in its bounding box on something turned";
             maskedBy_ = doc_.find(*target);
+            // Found by the differential hunt: a mask's content in the box's units reaches as far as the box makes it.
+            note(maskContentReach(*maskedBy_, element, [this](std::string_view id) { return doc_.find(id); }) * own.stretch);
 
         }
         if (property == "filter") {
