@@ -443,6 +443,12 @@ inline std::vector<HuntedCase> huntedCases()
         // otherwise.
         {"1128-1901", "shifts the region an alpha transfer fills",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" x="-2" width="28"><feComponentTransfer><feFuncA type="linear" slope="0.5" intercept="0.3"/></feComponentTransfer><feOffset dx="2"/></filter><polygon points="13 10 8 8 17 14" filter="url(#f1)"/></svg>)~"},
+        // A rectangle 0.3 unit wide under a 1-unit stroke (its fill all under the stroke), clipped
+        // in its box's units through its middle: the canvas clips fill and stroke apart, so the
+        // black fill shows through the stroke's edge pixels all down the clip's edge; librsvg
+        // clips the two as one.
+        {"1160-2063", "filled and stroked, its fill under the stroke, clipped in its box's units",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><clipPath id="c1" clipPathUnits="objectBoundingBox"><rect x="0.5" width="1" height="2"/></clipPath><rect x="7.56" width="0.30000000000000004" height="14" stroke="#cc3333" clip-path="url(#c1)"/></svg>)~"},
     };
 }
 

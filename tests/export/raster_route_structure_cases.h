@@ -402,6 +402,20 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<filter id="f" x="-2" width="28"><feComponentTransfer><feFuncA type="linear" slope="0.5"/></feComponentTransfer><feOffset dx="2"/></filter><polygon points="13 10 8 8 17 14" filter="url(#f)"/>)~")},
         {"an alpha transfer filling the region, unshifted", kept,
          icon(R"~(<filter id="f" x="-2" width="28"><feComponentTransfer><feFuncA type="linear" slope="0.5" intercept="0.3"/></feComponentTransfer></filter><polygon points="13 10 8 8 17 14" filter="url(#f)"/>)~")},
+        // A shape filled and stroked whose fill lies all under its stroke, clipped in its box's
+        // units across it: the canvas clips fill and stroke apart (the fill shows through the
+        // stroke's edge pixels), librsvg as one. A clip in user units is applied to each by
+        // both engines; without a fill, or across a wide shape where the fill lies under the
+        // stroke only along its sides, they draw alike.
+        {"an ellipse thinner than its stroke clipped in its box's units across it",
+         "filled and stroked, its fill under the stroke, clipped in its box's units",
+         icon(R"~(<clipPath id="c" clipPathUnits="objectBoundingBox"><rect x="0.5" width="1" height="2"/></clipPath><ellipse cx="7.71" cy="7" rx="0.15" ry="7" stroke="#c33" clip-path="url(#c)"/>)~")},
+        {"a rectangle thinner than its stroke, unfilled, clipped in its box's units across it", kept,
+         icon(R"~(<clipPath id="c" clipPathUnits="objectBoundingBox"><rect x="0.5" width="1" height="2"/></clipPath><rect x="7.56" width="0.3" height="14" stroke="#c33" fill="none" clip-path="url(#c)"/>)~")},
+        {"a rectangle thinner than its stroke clipped in user units across it", kept,
+         icon(R"~(<clipPath id="c"><rect x="7.71" width="0.3" height="28"/></clipPath><rect x="7.56" width="0.3" height="14" stroke="#c33" clip-path="url(#c)"/>)~")},
+        {"a wide rectangle clipped in its box's units along its stroke's inner half", kept,
+         icon(R"~(<clipPath id="c" clipPathUnits="objectBoundingBox"><rect x="0.2" width="1" height="2"/></clipPath><rect x="7.56" width="3" height="14" stroke="#c33" clip-path="url(#c)"/>)~")},
     };
 }
 

@@ -996,6 +996,9 @@ public:
         if (own.filled && clippedBy_ && (name == "path" || name == "rect" || name == "polygon" || name == "polyline") &&
             filledSideAlongClipEdge(element, *clippedBy_))
             return std::string("a filled shape outside its clip path along its edge");
+        // Found by the differential hunt (raster_structure_finds.h).
+        if (own.filled && own.stroked && clippedBy_ && filledUnderStrokeClippedInBox(element, *clippedBy_, own.strokeWidth, [this](std::string_view id) { return doc_.find(id); }))
+            return std::string("filled and stroked, its fill under the stroke, clipped in its box's units");
         // So under its own transform (found by the differential hunt; one that keeps axes).
         if (own.filled && own.viewport && inherited.placedInViewport && element.hasAttr("transform") &&
             (name == "path" || name == "rect" || name == "polygon" || name == "polyline"))

@@ -13,4 +13,11 @@ class SVGElement;
 // 0 when the mask's content is in user units or either cannot be told.
 double maskContentReach(const SVGElement& mask, const SVGElement& masked, const ElementLookup& lookup);
 
+// A shape filled and stroked whose fill lies all under its stroke (its box's smaller side at
+// most `strokeWidth`), clipped by `clipPath` in its box's units: the canvas clips fill and
+// stroke apart, so where the clip's edge crosses them the fill shows through the stroke's
+// edge pixels; librsvg clips the two as one (in user units both clip each apart).
+bool filledUnderStrokeClippedInBox(const SVGElement& shape, const SVGElement& clipPath, double strokeWidth,
+                                   const ElementLookup& lookup);
+
 } // namespace norv
