@@ -449,6 +449,11 @@ inline std::vector<HuntedCase> huntedCases()
         // clips the two as one.
         {"1160-2063", "filled and stroked, its fill under the stroke, clipped in its box's units",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><clipPath id="c1" clipPathUnits="objectBoundingBox"><rect x="0.5" width="1" height="2"/></clipPath><rect x="7.56" width="0.30000000000000004" height="14" stroke="#cc3333" clip-path="url(#c1)"/></svg>)~"},
+        // Lighting in a symbol, its region in user units (a share of the viewport, past the
+        // view box): the canvas clips the lit region at the symbol's viewport, librsvg
+        // lights it whole.
+        {"1152-2001", "a filter filling its region past a symbol's viewport",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f2" filterUnits="userSpaceOnUse"><feDiffuseLighting><feDistantLight/></feDiffuseLighting></filter><symbol id="s1" viewBox="0 0 24 24"><g filter="url(#f2)"><polyline points="18 19 8 11 8 13"/></g></symbol><use xlink:href="#s1" width="50%"/></svg>)~"},
     };
 }
 

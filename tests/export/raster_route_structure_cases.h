@@ -416,6 +416,15 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<clipPath id="c"><rect x="7.71" width="0.3" height="28"/></clipPath><rect x="7.56" width="0.3" height="14" stroke="#c33" clip-path="url(#c)"/>)~")},
         {"a wide rectangle clipped in its box's units along its stroke's inner half", kept,
          icon(R"~(<clipPath id="c" clipPathUnits="objectBoundingBox"><rect x="0.2" width="1" height="2"/></clipPath><rect x="7.56" width="3" height="14" stroke="#c33" clip-path="url(#c)"/>)~")},
+        // A flood in a symbol whose region reaches past the symbol's view box: the canvas
+        // clips it at the viewport, librsvg floods it whole. A region that fits, in the box's
+        // shares or in user units, is drawn alike.
+        {"a flood in a symbol past its view box", "a filter filling its region past a symbol's viewport",
+         icon(R"~(<filter id="f"><feFlood flood-color="#36c"/></filter><symbol id="s" viewBox="0 0 24 24"><rect x="4" y="4" width="20" height="16" filter="url(#f)"/></symbol><use xlink:href="#s" width="12" height="24"/>)~")},
+        {"a flood in a symbol within its view box", kept,
+         icon(R"~(<filter id="f" x="0" width="1"><feFlood flood-color="#36c"/></filter><symbol id="s" viewBox="0 0 24 24"><rect x="4" y="4" width="20" height="16" filter="url(#f)"/></symbol><use xlink:href="#s" width="12" height="24"/>)~")},
+        {"lighting in a symbol within its view box, in user units", kept,
+         icon(R"~(<filter id="f" filterUnits="userSpaceOnUse" x="2" y="2" width="20" height="20"><feDiffuseLighting><feDistantLight/></feDiffuseLighting></filter><symbol id="s" viewBox="0 0 24 24"><g filter="url(#f)"><polyline points="18 19 8 11 8 13"/></g></symbol><use xlink:href="#s" width="50%"/>)~")},
     };
 }
 

@@ -1,14 +1,119 @@
 #include "export/route/raster_structure_finds.h"
 
 #include "document/svg_document.h"
+#include "export/route/raster_allow_list.h"
 #include "export/route/raster_css.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace norv {
+namespace {
+
+// The id of a filter an element names by its attribute or its style attribute ("url(#f)").
+std::optional<std::string_view> filterId(const SVGElement& e)
+{
+    std::string_view value;
+    if (const std::string* a = e.findAttr("filter"))
+        value = *a;
+    if (const std::string* style = e.findAttr("style"); style && style->find("filter") != std::string::npos)
+        for (const CSSDeclaration& d : cssDeclarations(*style))
+            if (d.name == "filter")
+                value = d.value;
+    const std::size_t open = value.find("url(#");
+    if (open == std::string_view::npos)
+        return std::nullopt;
+    const std::size_t close = value.find(')', open);
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    return cssTrim(value.substr(open + 5, close - open - 5));
+}
+
+// Whether a filter may fill its region: it floods, makes noise, lights, or transfers alpha
+// (which may raise transparent pixels).
+bool mayFillRegion(const SVGElement& filter)
+{
+    for (const SVGNode& node : filter.children)
+        if (const SVGElement* p = node.asElement()) {
+            const std::string_view kind = localName(p->name);
+            if (kind == "feFlood" || kind == "feTurbulence" || kind == "feDiffuseLighting" ||
+                kind == "feSpecularLighting")
+                return true;
+            if (kind == "feComponentTransfer")
+                for (const SVGNode& f : p->children)
+                    if (const SVGElement* func = f.asElement(); func && localName(func->name) == "feFuncA")
+                        return true;
+        }
+    return false;
+}
+
+// A filter's region on `element` in its user units; nothing when it cannot be told.
+std::optional<Extent> filterRegion(const SVGElement& filter, const SVGElement& element, const ElementLookup& lookup)
+{
+    const bool user = cssTrim(filter.attr("filterUnits").value_or("")) == "userSpaceOnUse";
+    std::optional<Extent> box;
+    if (!user) {
+        const std::optional<Extents> e = elementExtents(element, lookup, 0);
+        if (!e || e->outer.empty)
+            return std::nullopt;
+        box = e->outer;
+    }
+    double n[4];
+    const char* names[4] = {"x", "y", "width", "height"};
+    const double fallback[4] = {-0.1, -0.1, 1.2, 1.2};
+    for (int k = 0; k < 4; ++k) {
+        const std::optional<std::string> text = filter.attr(names[k]);
+        if (!text) {
+            if (user) // (shares of the viewport)
+                return std::nullopt;
+            n[k] = fallback[k];
+            continue;
+        }
+        const std::optional<Length> l = readLength(*text);
+        if (!l || (!l->unit.empty() && !(l->unit == "%" && !user)))
+            return std::nullopt;
+        n[k] = l->unit == "%" ? l->number / 100 : l->number;
+    }
+    Extent region;
+    if (user) {
+        region.add(n[0], n[1]);
+        region.add(n[0] + n[2], n[1] + n[3]);
+    } else {
+        const double w = box->width(), h = box->height();
+        region.add(box->x0 + n[0] * w, box->y0 + n[1] * h);
+        region.add(box->x0 + (n[0] + n[2]) * w, box->y0 + (n[1] + n[3]) * h);
+    }
+    return region;
+}
+
+// Whether a region-filling filter on `e` or what it holds reaches past `viewport` (its
+// user units those of the symbol while no transform stands between).
+bool fillsPast(const SVGElement& e, const Extent& viewport, bool placed, const ElementLookup& lookup)
+{
+    const std::string_view name = localName(e.name);
+    if (name == "defs" || name == "clipPath" || name == "mask" || name == "pattern" || name == "marker" ||
+        name == "symbol" || name == "filter")
+        return false;
+    placed = placed && !e.hasAttr("transform");
+    if (const std::optional<std::string_view> id = filterId(e))
+        if (const SVGElement* filter = lookup(*id); filter && mayFillRegion(*filter)) {
+            const std::optional<Extent> region = placed ? filterRegion(*filter, e, lookup) : std::nullopt;
+            const double slack = 1e-6 * std::max(viewport.width(), viewport.height());
+            if (!region || region->x0 < viewport.x0 - slack || region->y0 < viewport.y0 - slack ||
+                region->x1 > viewport.x1 + slack || region->y1 > viewport.y1 + slack)
+                return true;
+        }
+    for (const SVGNode& node : e.children)
+        if (const SVGElement* child = node.asElement(); child && fillsPast(*child, viewport, placed, lookup))
+            return true;
+    return false;
+}
+
+} // namespace
 
 double maskContentReach(const SVGElement& mask, const SVGElement& masked, const ElementLookup& lookup)
 {
@@ -34,6 +139,25 @@ bool filledUnderStrokeClippedInBox(const SVGElement& shape, const SVGElement& cl
     const std::optional<Extents> box = elementExtents(shape, lookup, 0);
     // (A box that cannot be told may be as thin.)
     return !box || box->outer.empty || std::min(box->outer.width(), box->outer.height()) <= strokeWidth;
+}
+
+bool symbolFilterFillsPastViewport(const SVGElement& symbol, double width, double height, const ElementLookup& lookup)
+{
+    Extent viewport;
+    if (const std::string* box = symbol.findAttr("viewBox")) {
+        const std::vector<double> n = parseNumberList(*box);
+        if (n.size() != 4)
+            return true;
+        viewport.add(n[0], n[1]);
+        viewport.add(n[0] + n[2], n[1] + n[3]);
+    } else {
+        viewport.add(0, 0);
+        viewport.add(width, height);
+    }
+    for (const SVGNode& node : symbol.children)
+        if (const SVGElement* child = node.asElement(); child && fillsPast(*child, viewport, true, lookup))
+            return true;
+    return false;
 }
 
 } // namespace norv

@@ -20,4 +20,11 @@ double maskContentReach(const SVGElement& mask, const SVGElement& masked, const 
 bool filledUnderStrokeClippedInBox(const SVGElement& shape, const SVGElement& clipPath, double strokeWidth,
                                    const ElementLookup& lookup);
 
+// Whether a filter that may fill its region (a flood, noise, lighting, an alpha transfer)
+// filters something a symbol holds with a region reaching past the symbol's view box (or,
+// without one, past `width` × `height`, 0 when not known): the canvas clips it at the
+// symbol's viewport, librsvg draws it whole. A region that cannot be told (in shares of the
+// viewport, under a transform, of a box that cannot be measured) counts as reaching past.
+bool symbolFilterFillsPastViewport(const SVGElement& symbol, double width, double height, const ElementLookup& lookup);
+
 } // namespace norv
