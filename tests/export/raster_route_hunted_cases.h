@@ -454,6 +454,11 @@ inline std::vector<HuntedCase> huntedCases()
         // lights it whole.
         {"1152-2001", "a filter filling its region past a symbol's viewport",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f2" filterUnits="userSpaceOnUse"><feDiffuseLighting><feDistantLight/></feDiffuseLighting></filter><symbol id="s1" viewBox="0 0 24 24"><g filter="url(#f2)"><polyline points="18 19 8 11 8 13"/></g></symbol><use xlink:href="#s1" width="50%"/></svg>)~"},
+        // A stroked ellipse shifted up by a filter offset, its group moved down so that its
+        // stroke meets the root's bottom edge: the edge moves into view (a group's shift was
+        // not counted where the drawing meets the edge).
+        {"1113-647", "a filter offset that moves the root's edge into view",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" filterUnits="userSpaceOnUse"><feOffset dy="-1"/></filter><g transform="translate(-0 5)"><ellipse cx="9" cy="12.468" rx="5" ry="6" stroke="#36c8" stroke-width="2" filter="url(#f1)"/></g></svg>)~"},
     };
 }
 

@@ -425,6 +425,10 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<filter id="f" x="0" width="1"><feFlood flood-color="#36c"/></filter><symbol id="s" viewBox="0 0 24 24"><rect x="4" y="4" width="20" height="16" filter="url(#f)"/></symbol><use xlink:href="#s" width="12" height="24"/>)~")},
         {"lighting in a symbol within its view box, in user units", kept,
          icon(R"~(<filter id="f" filterUnits="userSpaceOnUse" x="2" y="2" width="20" height="20"><feDiffuseLighting><feDistantLight/></feDiffuseLighting></filter><symbol id="s" viewBox="0 0 24 24"><g filter="url(#f)"><polyline points="18 19 8 11 8 13"/></g></symbol><use xlink:href="#s" width="50%"/>)~")},
+        // A shape shifted by a filter offset whose stroke meets the root's edge where it is
+        // written, and which its group moves well inside: drawn alike.
+        {"a shifted stroke its group moves away from the root's edge", kept,
+         icon(R"~(<filter id="f" filterUnits="userSpaceOnUse"><feOffset dy="-1"/></filter><g transform="translate(0 -5)"><ellipse cx="9" cy="17.468" rx="5" ry="6" stroke="#36c8" stroke-width="2" filter="url(#f)"/></g>)~")},
     };
 }
 

@@ -322,7 +322,8 @@ std::optional<std::string> cssBlurAtTheEdge(const SVGElement& element, const Ele
 
 std::optional<std::string> filterShiftAtTheEdge(const SVGElement& element, const ElementLookup& lookup,
                                                 const SVGElement& filter, double strokeWidth, double stretch,
-                                                double shrink, double rootWidth, double rootHeight)
+                                                double shrink, double rootWidth, double rootHeight,
+                                                const std::array<double, 6>* place)
 {
     // The widest shift each way.
     double right = 0, left = 0, down = 0, up = 0;
@@ -351,7 +352,15 @@ std::optional<std::string> filterShiftAtTheEdge(const SVGElement& element, const
         return why;
     // Where the drawing meets the root's box: the shift moves that edge by a share of a pixel,
     // on the side it brings into view and along the others.
-    const Extent& box = extents->outer;
+    Extent box = extents->outer;
+    if (place) {
+        const std::array<double, 6>& m = *place;
+        Extent placed;
+        for (const double x : {box.x0, box.x1})
+            for (const double y : {box.y0, box.y1})
+                placed.add(m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]);
+        box = placed;
+    }
     const double reach = extents->strokeReach;
     if (box.x0 - reach <= 0 || box.x1 + reach >= rootWidth || box.y0 - reach <= 0 || box.y1 + reach >= rootHeight)
         return why;

@@ -4,6 +4,7 @@
 // its structure to the web engine, and each has its shrunk find among the route cases.
 #include "export/route/raster_extent.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,10 +81,12 @@ std::optional<std::string> cssBlurAtTheEdge(const SVGElement& element, const Ele
 // A filter (`filter` the element referred to) that shifts by feOffset an element whose
 // drawing meets the edge of the root's user box (or whose box cannot be told, or that is
 // stretched): the edge the root cuts moves by a share of a pixel, which one engine draws
-// hard and the other soft.
+// hard and the other soft. `place`, when known, maps the element's user units into the
+// root's (a group's shift moves the drawing to the edge or away).
 std::optional<std::string> filterShiftAtTheEdge(const SVGElement& element, const ElementLookup& lookup,
                                                 const SVGElement& filter, double strokeWidth, double stretch,
-                                                double shrink, double rootWidth, double rootHeight);
+                                                double shrink, double rootWidth, double rootHeight,
+                                                const std::array<double, 6>* place = nullptr);
 
 // A transform list that stretches what it holds by more than ten thousand times: librsvg
 // loses such coordinates long before they pass its range (the router's reach limit).

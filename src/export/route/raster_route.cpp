@@ -1467,7 +1467,7 @@ private:
                 if (Problem p = filterShiftAtTheEdge(element, [this](std::string_view id) { return doc_.find(id); },
                                                      *doc_.find(*target), own.stroked ? own.strokeWidth : 0,
                                                      own.stretch, own.shrink, doc_.edgesKnown ? doc_.userWidth : 0,
-                                                     doc_.edgesKnown ? doc_.userHeight : 0))
+                                                     doc_.edgesKnown ? doc_.userHeight : 0, own.ctmKnown ? &own.ctm : nullptr))
                     return p;
                 if (own.turned)
                     return "a filter on something turned (its region and offsets are measured otherwise)";
