@@ -530,6 +530,11 @@ inline std::vector<HuntedSizeCase> huntedSizeCases()
         // read as they are written, not in the box's units).
         {"1135-72",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1" maskContentUnits="objectBoundingBox"><rect width="1e+05" height="1" fill="#808080"/></mask><polyline points="24 24 24 0 0 24" mask="url(#k1)"/></svg>)~"},
+        // A filled wedge 0.009 unit tall and 3.6 long in a viewport of another aspect (0.24 px
+        // by 96 px at 256 px): the page samples the pixel's rows, librsvg takes the area.
+        {"1026-1713",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0,0,24 24"><svg width="15" height="20" viewBox="0 0 6
+	6"><path d="M 4.534,3.225 H 3.831 V3.234 H 0.906 Z"/></svg></svg>)~"},
     };
 }
 

@@ -706,6 +706,13 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a wide band clipped by its own outline under a square at 1 % fill opacity painted above",
          icon(selfClipped(archBand(4)) + R"~(<rect x="1" y="1" width="22" height="22" fill="#eee" fill-opacity="0.01"/>)~"),
          {256, 1024}, {16, 64}},
+        // A filled sliver along an axis, under a pixel tall and 64 px long at 256 px: the page
+        // samples a pixel's rows, librsvg takes the exact area (a horizontal one parts along
+        // its length; 16 px long at 64 px is too short to see); an upright one is drawn alike.
+        {"a horizontal sliver a twentieth of a pixel tall at 256 px",
+         icon(R"~(<path d="M4 9.3844H10V9.3891H4Z"/>)~"), {64}, {256, 1024}},
+        {"an upright sliver a twentieth of a pixel wide at 256 px",
+         icon(R"~(<path d="M9.3844 4V10H9.3891V4Z"/>)~"), {64, 256, 1024}, {}},
     };
 }
 

@@ -967,6 +967,10 @@ public:
             if (Problem p = curveCusps(element, own))
                 return p;
         noteThinStroke(element, own);
+        // Found by the differential hunt (raster_structure_finds.h): a fill under a pixel tall, noted with the thin strokes' bands.
+        if (own.filled && !own.stroked && own.inPlaceKnown && !own.notDrawn && !own.inText && (name == "path" || name == "rect" || name == "polygon" || name == "ellipse"))
+            if (const auto band = horizontalSliver(element, {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}))
+                thinStrokes_.push_back(*band);
         // Found by the differential hunt: a round-capped dash starting within a tenth of a
         // pixel of a 256-px export before a curved path's end (the engines measure the
         // curves apart by about that much: librsvg dots that dash, the canvas does not).

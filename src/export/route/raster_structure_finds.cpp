@@ -160,4 +160,37 @@ bool symbolFilterFillsPastViewport(const SVGElement& symbol, double width, doubl
     return false;
 }
 
+std::optional<ScaleBand> horizontalSliver(const SVGElement& shape, const std::array<double, 4>& linear)
+{
+    const auto& [a, b, c, d] = linear;
+    // (Kept axes: scaled or mirrored, or turned a quarter.)
+    const bool straight = b == 0 && c == 0, quarter = a == 0 && d == 0;
+    if (!(straight || quarter))
+        return std::nullopt;
+    const std::optional<std::vector<Subpath>> outline = strokeOutline(shape);
+    if (!outline || outline->size() != 1 || outline->front().pieces.empty())
+        return std::nullopt;
+    Extent box;
+    double area = 0; // twice the area its pieces' chords enclose
+    for (const OutlinePiece& piece : outline->front().pieces) {
+        box.add(piece.x0, piece.y0);
+        box.add(piece.x1, piece.y1);
+        if (!piece.straight)
+            for (int k = 2; k < 6; k += 2)
+                box.add(piece.curve[k], piece.curve[k + 1]);
+        area += piece.x0 * piece.y1 - piece.x1 * piece.y0;
+    }
+    const OutlinePiece& first = outline->front().pieces.front();
+    const OutlinePiece& last = outline->front().pieces.back();
+    area += last.x1 * first.y0 - first.x0 * last.y1;
+    const double wide = straight ? box.width() * std::abs(a) : box.height() * std::abs(c);
+    const double tall = straight ? box.height() * std::abs(d) : box.width() * std::abs(b);
+    if (box.empty || area == 0 || !(tall > 0) || !(wide > 0))
+        return std::nullopt;
+    const ScaleBand band{kSliverLengthPixels / wide, kSliverPixels / tall};
+    if (!(band.from < band.upTo))
+        return std::nullopt;
+    return band;
+}
+
 } // namespace norv

@@ -3,6 +3,10 @@
 // differential hunt found them (tools/route_hunt.cpp) and as they were measured by drawing
 // both engines; each rule is called from the router where the structure is judged.
 #include "export/route/raster_extent.h"
+#include "export/route/raster_thin_strokes.h"
+
+#include <array>
+#include <optional>
 
 namespace norv {
 
@@ -26,5 +30,19 @@ bool filledUnderStrokeClippedInBox(const SVGElement& shape, const SVGElement& cl
 // symbol's viewport, librsvg draws it whole. A region that cannot be told (in shares of the
 // viewport, under a transform, of a box that cannot be measured) counts as reaching past.
 bool symbolFilterFillsPastViewport(const SVGElement& symbol, double width, double height, const ElementLookup& lookup);
+
+// A filled shape of one subpath enclosing some area, drawn wholly as a horizontal sliver
+// (its box, mapped by `linear` from its units to the root's, which keeps axes, thinner than
+// kSliverPixels and at least kSliverLengthPixels long), is covered otherwise: the page
+// samples a pixel's rows, librsvg takes the exact area, so a sliver under a pixel tall comes
+// out as much as a quarter of a pixel apart along its whole length. Upright slivers are drawn
+// alike, and lines of no area (as flags write them, two far apart in one path) draw nothing.
+// The scales (pixels per root unit) at which it parts; nothing when there are none.
+// Measured at 256 px on slivers 128 px long at three places in a pixel: 0.05 to 0.3 px tall
+// part at one place or two, 0.4 px at the one place tried and 0.5 px at none (0.6 px
+// parted at one: left, as an editor's line a unit tall, drawn alike at 29 to 64 px, would go
+// with it); 20 pixels is what the judge counts.
+inline constexpr double kSliverPixels = 0.35, kSliverLengthPixels = 20;
+std::optional<ScaleBand> horizontalSliver(const SVGElement& shape, const std::array<double, 4>& linear);
 
 } // namespace norv
