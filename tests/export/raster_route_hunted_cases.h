@@ -459,6 +459,11 @@ inline std::vector<HuntedCase> huntedCases()
         // not counted where the drawing meets the edge).
         {"1113-647", "a filter offset that moves the root's edge into view",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" filterUnits="userSpaceOnUse"><feOffset dy="-1"/></filter><g transform="translate(-0 5)"><ellipse cx="9" cy="12.468" rx="5" ry="6" stroke="#36c8" stroke-width="2" filter="url(#f1)"/></g></svg>)~"},
+        // Dashes along a quadratic whose reflected control point turns it back along its own
+        // line (no crossing to tell a tight turn by, its speed falling to nothing between the
+        // samples), at the picture's left edge.
+        {"1122-916", "dashes along a curve that stops or turns back inside",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><path d="M0 24Q0 24 0 0T0 24" stroke="#cc3333" stroke-width="2" stroke-dasharray="4"/></svg>)~"},
     };
 }
 

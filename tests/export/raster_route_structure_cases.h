@@ -429,6 +429,12 @@ inline std::vector<StructureCase> structureCases()
         // written, and which its group moves well inside: drawn alike.
         {"a shifted stroke its group moves away from the root's edge", kept,
          icon(R"~(<filter id="f" filterUnits="userSpaceOnUse"><feOffset dy="-1"/></filter><g transform="translate(0 -5)"><ellipse cx="9" cy="17.468" rx="5" ry="6" stroke="#36c8" stroke-width="2" filter="url(#f)"/></g>)~")},
+        // Dashes along a curve turned back along its own line (54 pixels at 256 px); the same
+        // curve one way only is dashed alike.
+        {"dashes along a quadratic turned back along its line", "dashes along a curve that stops or turns back inside",
+         icon(R"~(<path d="M12 24Q12 24 12 0T12 24" stroke="#c33" stroke-width="2" stroke-dasharray="4"/>)~")},
+        {"dashes along a quadratic along a line one way", kept,
+         icon(R"~(<path d="M12 24Q12 24 12 0" stroke="#c33" stroke-width="2" stroke-dasharray="4"/>)~")},
     };
 }
 
