@@ -719,6 +719,14 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
          icon(R"~(<path d="M4 9.3844H10V9.3891H4Z"/>)~"), {64}, {256, 1024}},
         {"an upright sliver a twentieth of a pixel wide at 256 px",
          icon(R"~(<path d="M9.3844 4V10H9.3891V4Z"/>)~"), {64, 256, 1024}, {}},
+        // Dashes on an ellipse whose tips turn with a radius of 0.14 of the stroke's width,
+        // alike at 64 px (10.7 px of stroke), unlike at 256 px; at 0.39 alike at both.
+        {"dashes on an ellipse turning at 0.14 of the stroke's width",
+         icon(R"~(<ellipse cx="12" cy="12" rx="10.306" ry="2.4" stroke="#e0a030" stroke-width="4" stroke-dasharray="2 1"/>)~"),
+         {64}, {256, 1024}},
+        {"dashes on an ellipse turning at 0.39 of the stroke's width",
+         icon(R"~(<ellipse cx="12" cy="12" rx="10.306" ry="4" stroke="#e0a030" stroke-width="4" stroke-dasharray="2 1"/>)~"),
+         {64, 256}, {}},
     };
 }
 

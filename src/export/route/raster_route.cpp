@@ -1616,6 +1616,7 @@ private:
                 // and short dashes on curves stretched unevenly, part from some stroke width.
                 if (name == "path")
                     noteParting(dashedTightTurnScale(element, own.strokeWidth), own);
+                noteParting(dashedEllipseTurnScale(element, own.strokeWidth), own);
                 if (own.stretch > own.shrink * (1 + 1e-9))
                     noteParting(shortDashesOnCurvesScale(element, dash.dashes, own.strokeWidth), own);
                 // Found by the differential hunt: dashes on lengths in other units (not told
