@@ -540,10 +540,10 @@ inline std::vector<HuntedSizeCase> huntedSizeCases()
         {"1026-1713",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0,0,24 24"><svg width="15" height="20" viewBox="0 0 6
 	6"><path d="M 4.534,3.225 H 3.831 V3.234 H 0.906 Z"/></svg></svg>)~"},
-        // Dashes on an ellipse 4 units tall under a 4-unit stroke: its tips turn with a radius
-        // under a tenth of the width (the stroke folds there), from 40 px of stroke at 256 px.
+        // Dashes on an ellipse 4 units tall under a 3.5-unit stroke: its tips turn with a radius
+        // of 0.11 of the width (the stroke folds there), parting from 33 px of stroke.
         {"1366-2292",
-         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><ellipse rx="10.306" ry="2" stroke="#e0a030" stroke-width="4" stroke-dasharray="2 1"/></svg>)~"},
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><ellipse rx="10.306" ry="2" stroke="#e0a030" stroke-width="3.535" stroke-dasharray="2 1"/></svg>)~"},
     };
 }
 
