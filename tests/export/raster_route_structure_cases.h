@@ -435,6 +435,10 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<path d="M12 24Q12 24 12 0T12 24" stroke="#c33" stroke-width="2" stroke-dasharray="4"/>)~")},
         {"dashes along a quadratic along a line one way", kept,
          icon(R"~(<path d="M12 24Q12 24 12 0" stroke="#c33" stroke-width="2" stroke-dasharray="4"/>)~")},
+        // The same clipped through a group: the canvas still clips fill and stroke apart.
+        {"a rectangle thinner than its stroke in a group clipped in the group's box units",
+         "filled and stroked, its fill under the stroke, clipped in its box's units",
+         icon(R"~(<clipPath id="c" clipPathUnits="objectBoundingBox"><rect x="0.5" width="1" height="2"/></clipPath><g clip-path="url(#c)"><rect x="7.56" width="0.3" height="14" stroke="#c33"/></g>)~")},
     };
 }
 

@@ -639,6 +639,8 @@ struct Context {
     bool crisp = false;
     // An ancestor is clipped: the canvas isolates what it holds, librsvg blends through it.
     bool clippedGroup = false;
+    // It or an ancestor is clipped by a clip path in its bounding box's units.
+    bool clippedInBox = false;
     // It or an ancestor is a nested viewport (an svg inside the root).
     bool inViewport = false;
     // A transform on it or above it turns it at all (a quarter turn too) or mirrors it.
@@ -1001,7 +1003,7 @@ public:
             filledSideAlongClipEdge(element, *clippedBy_))
             return std::string("a filled shape outside its clip path along its edge");
         // Found by the differential hunt (raster_structure_finds.h).
-        if (own.filled && own.stroked && clippedBy_ && filledUnderStrokeClippedInBox(element, *clippedBy_, own.strokeWidth, [this](std::string_view id) { return doc_.find(id); }))
+        if (own.filled && own.stroked && own.clippedInBox && filledUnderStroke(element, own.strokeWidth, [this](std::string_view id) { return doc_.find(id); }))
             return std::string("filled and stroked, its fill under the stroke, clipped in its box's units");
         // So under its own transform (found by the differential hunt; one that keeps axes).
         if (own.filled && own.viewport && inherited.placedInViewport && element.hasAttr("transform") &&
@@ -1395,6 +1397,7 @@ private:
                 return "a clip path in the bounding box of something turned";
             own.clippedGroup = true;
             clippedBy_ = doc_.find(*target);
+            own.clippedInBox = own.clippedInBox || cssTrim(clippedBy_->attr("clipPathUnits").value_or("")) == "objectBoundingBox";
             if (own.inClipPath)
                 return "a clip path on what a clip path is made of";
             // Edges in a mask, pattern or marker are not the picture's (PDF imports mask with

@@ -131,13 +131,13 @@ double maskContentReach(const SVGElement& mask, const SVGElement& masked, const 
     return corner + shares * std::max(b.x1 - b.x0, b.y1 - b.y0);
 }
 
-bool filledUnderStrokeClippedInBox(const SVGElement& shape, const SVGElement& clipPath, double strokeWidth,
-                                   const ElementLookup& lookup)
+bool filledUnderStroke(const SVGElement& shape, double strokeWidth, const ElementLookup& lookup)
 {
-    if (cssTrim(clipPath.attr("clipPathUnits").value_or("")) != "objectBoundingBox")
+    const std::string_view name = localName(shape.name);
+    if (name != "path" && name != "rect" && name != "circle" && name != "ellipse" && name != "polygon" &&
+        name != "polyline")
         return false;
     const std::optional<Extents> box = elementExtents(shape, lookup, 0);
-    // (A box that cannot be told may be as thin.)
     return !box || box->outer.empty || std::min(box->outer.width(), box->outer.height()) <= strokeWidth;
 }
 

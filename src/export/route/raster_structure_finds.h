@@ -17,12 +17,13 @@ class SVGElement;
 // 0 when the mask's content is in user units or either cannot be told.
 double maskContentReach(const SVGElement& mask, const SVGElement& masked, const ElementLookup& lookup);
 
-// A shape filled and stroked whose fill lies all under its stroke (its box's smaller side at
-// most `strokeWidth`), clipped by `clipPath` in its box's units: the canvas clips fill and
-// stroke apart, so where the clip's edge crosses them the fill shows through the stroke's
-// edge pixels; librsvg clips the two as one (in user units both clip each apart).
-bool filledUnderStrokeClippedInBox(const SVGElement& shape, const SVGElement& clipPath, double strokeWidth,
-                                   const ElementLookup& lookup);
+// Whether a shape (a path, rect, circle, ellipse, polygon or polyline) filled and stroked
+// `strokeWidth` wide has its fill all under its stroke (its box's smaller side at most the
+// width; a box that cannot be told may be as thin). Clipped in its box's units, on it or on a
+// group above, the canvas clips fill and stroke apart, so where the clip's edge crosses them
+// the fill shows through the stroke's edge pixels; librsvg clips the two as one (in user
+// units both clip each apart).
+bool filledUnderStroke(const SVGElement& shape, double strokeWidth, const ElementLookup& lookup);
 
 // Whether a filter that may fill its region (a flood, noise, lighting, an alpha transfer)
 // filters something a symbol holds with a region reaching past the symbol's view box (or,
