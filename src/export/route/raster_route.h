@@ -73,6 +73,10 @@ struct RasterRoute {
     // The page draws a stroke no wider than a pixel as a line a pixel wide, which parts where
     // a path runs back along itself: the scales (pixels per root unit) at which one does.
     std::vector<ScaleBand> thinStrokes;
+    // librsvg strokes a curve's end along the last straight piece it cuts the curve into, which
+    // parts where a hair turns the end and the piece is long: the scales (pixels per root
+    // unit) at which one does.
+    std::vector<ScaleBand> hairEndPieces;
 
     // Whether librsvg draws the document as the canvas does at width × height pixels.
     bool nativeAt(int width, int height) const;
