@@ -427,6 +427,43 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<filter id="f" x="-0.3" y="-0.3" width="1.6" height="1.6"><feBlend/></filter><g filter="url(#f)"><rect width="14" height="9" stroke="#7f7f7f" stroke-width="4" transform="translate(8 0) rotate(45)"/></g>)~")},
         {"a filter region around a thin stroke turned 45° in a group", kept,
          icon(R"~(<filter id="f"><feBlend/></filter><g filter="url(#f)"><rect x="2" width="14" height="9" stroke="#7f7f7f" stroke-width="2" transform="rotate(45)"/></g>)~")},
+        // A shape filled and stroked whose fill lies all under its stroke, clipped in its box's
+        // units across it: the canvas clips fill and stroke apart (the fill shows through the
+        // stroke's edge pixels), librsvg as one. A clip in user units is applied to each by
+        // both engines; without a fill, or across a wide shape where the fill lies under the
+        // stroke only along its sides, they draw alike.
+        {"an ellipse thinner than its stroke clipped in its box's units across it",
+         "filled and stroked, its fill under the stroke, clipped in its box's units",
+         icon(R"~(<clipPath id="c" clipPathUnits="objectBoundingBox"><rect x="0.5" width="1" height="2"/></clipPath><ellipse cx="7.71" cy="7" rx="0.15" ry="7" stroke="#c33" clip-path="url(#c)"/>)~")},
+        {"a rectangle thinner than its stroke, unfilled, clipped in its box's units across it", kept,
+         icon(R"~(<clipPath id="c" clipPathUnits="objectBoundingBox"><rect x="0.5" width="1" height="2"/></clipPath><rect x="7.56" width="0.3" height="14" stroke="#c33" fill="none" clip-path="url(#c)"/>)~")},
+        {"a rectangle thinner than its stroke clipped in user units across it", kept,
+         icon(R"~(<clipPath id="c"><rect x="7.71" width="0.3" height="28"/></clipPath><rect x="7.56" width="0.3" height="14" stroke="#c33" clip-path="url(#c)"/>)~")},
+        {"a wide rectangle clipped in its box's units along its stroke's inner half", kept,
+         icon(R"~(<clipPath id="c" clipPathUnits="objectBoundingBox"><rect x="0.2" width="1" height="2"/></clipPath><rect x="7.56" width="3" height="14" stroke="#c33" clip-path="url(#c)"/>)~")},
+        // A flood in a symbol whose region reaches past the symbol's view box: the canvas
+        // clips it at the viewport, librsvg floods it whole. A region that fits, in the box's
+        // shares or in user units, is drawn alike.
+        {"a flood in a symbol past its view box", "a filter filling its region past a symbol's viewport",
+         icon(R"~(<filter id="f"><feFlood flood-color="#36c"/></filter><symbol id="s" viewBox="0 0 24 24"><rect x="4" y="4" width="20" height="16" filter="url(#f)"/></symbol><use xlink:href="#s" width="12" height="24"/>)~")},
+        {"a flood in a symbol within its view box", kept,
+         icon(R"~(<filter id="f" x="0" width="1"><feFlood flood-color="#36c"/></filter><symbol id="s" viewBox="0 0 24 24"><rect x="4" y="4" width="20" height="16" filter="url(#f)"/></symbol><use xlink:href="#s" width="12" height="24"/>)~")},
+        {"lighting in a symbol within its view box, in user units", kept,
+         icon(R"~(<filter id="f" filterUnits="userSpaceOnUse" x="2" y="2" width="20" height="20"><feDiffuseLighting><feDistantLight/></feDiffuseLighting></filter><symbol id="s" viewBox="0 0 24 24"><g filter="url(#f)"><polyline points="18 19 8 11 8 13"/></g></symbol><use xlink:href="#s" width="50%"/>)~")},
+        // A shape shifted by a filter offset whose stroke meets the root's edge where it is
+        // written, and which its group moves well inside: drawn alike.
+        {"a shifted stroke its group moves away from the root's edge", kept,
+         icon(R"~(<filter id="f" filterUnits="userSpaceOnUse"><feOffset dy="-1"/></filter><g transform="translate(0 -5)"><ellipse cx="9" cy="17.468" rx="5" ry="6" stroke="#36c8" stroke-width="2" filter="url(#f)"/></g>)~")},
+        // Dashes along a curve turned back along its own line (54 pixels at 256 px); the same
+        // curve one way only is dashed alike.
+        {"dashes along a quadratic turned back along its line", "dashes along a curve that stops or turns back inside",
+         icon(R"~(<path d="M12 24Q12 24 12 0T12 24" stroke="#c33" stroke-width="2" stroke-dasharray="4"/>)~")},
+        {"dashes along a quadratic along a line one way", kept,
+         icon(R"~(<path d="M12 24Q12 24 12 0" stroke="#c33" stroke-width="2" stroke-dasharray="4"/>)~")},
+        // The same clipped through a group: the canvas still clips fill and stroke apart.
+        {"a rectangle thinner than its stroke in a group clipped in the group's box units",
+         "filled and stroked, its fill under the stroke, clipped in its box's units",
+         icon(R"~(<clipPath id="c" clipPathUnits="objectBoundingBox"><rect x="0.5" width="1" height="2"/></clipPath><g clip-path="url(#c)"><rect x="7.56" width="0.3" height="14" stroke="#c33"/></g>)~")},
     };
 }
 
@@ -706,6 +743,21 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a wide band clipped by its own outline under a square at 1 % fill opacity painted above",
          icon(selfClipped(archBand(4)) + R"~(<rect x="1" y="1" width="22" height="22" fill="#eee" fill-opacity="0.01"/>)~"),
          {256, 1024}, {16, 64}},
+        // A filled sliver along an axis, under a pixel tall and 64 px long at 256 px: the page
+        // samples a pixel's rows, librsvg takes the exact area (a horizontal one parts along
+        // its length; 16 px long at 64 px is too short to see); an upright one is drawn alike.
+        {"a horizontal sliver a twentieth of a pixel tall at 256 px",
+         icon(R"~(<path d="M4 9.3844H10V9.3891H4Z"/>)~"), {64}, {256, 1024}},
+        {"an upright sliver a twentieth of a pixel wide at 256 px",
+         icon(R"~(<path d="M9.3844 4V10H9.3891V4Z"/>)~"), {64, 256, 1024}, {}},
+        // Dashes on an ellipse whose tips turn with a radius of 0.14 of the stroke's width,
+        // alike at 64 px (10.7 px of stroke), unlike at 256 px; at 0.39 alike at both.
+        {"dashes on an ellipse turning at 0.14 of the stroke's width",
+         icon(R"~(<ellipse cx="12" cy="12" rx="10.306" ry="2.4" stroke="#e0a030" stroke-width="4" stroke-dasharray="2 1"/>)~"),
+         {64}, {256, 1024}},
+        {"dashes on an ellipse turning at 0.39 of the stroke's width",
+         icon(R"~(<ellipse cx="12" cy="12" rx="10.306" ry="4" stroke="#e0a030" stroke-width="4" stroke-dasharray="2 1"/>)~"),
+         {64, 256}, {}},
         // A butt-capped cubic's end that a control point a tenth of a unit away turns 90° to
         // 128°, under a stroke a tenth to a seventh of the curve's span (1066-662: an eighth,
         // 1023-1911 and 1017-914: 0.136 and 0.130, 1067-14: 0.098), drawn unlike at 256 px

@@ -11,6 +11,7 @@
 #include "export/route/raster_filter_regions.h"
 #include "export/route/raster_hair_ends.h"
 #include "export/route/raster_viewports.h"
+#include "export/route/raster_structure_finds.h"
 #include "export/route/raster_data_image.h"
 #include "export/route/raster_extent.h"
 #include "export/route/raster_hair_cover.h"
@@ -643,6 +644,8 @@ struct Context {
     bool crisp = false;
     // An ancestor is clipped: the canvas isolates what it holds, librsvg blends through it.
     bool clippedGroup = false;
+    // It or an ancestor is clipped by a clip path in its bounding box's units.
+    bool clippedInBox = false;
     // It or an ancestor is a nested viewport (an svg inside the root).
     bool inViewport = false;
     // A transform on it or above it turns it at all (a quarter turn too) or mirrors it.
@@ -974,6 +977,10 @@ public:
             if (Problem p = curveCusps(element, own))
                 return p;
         noteThinStroke(element, own);
+        // Found by the differential hunt (raster_structure_finds.h): a fill under a pixel tall, noted with the thin strokes' bands.
+        if (own.filled && !own.stroked && own.inPlaceKnown && !own.notDrawn && !own.inText && (name == "path" || name == "rect" || name == "polygon" || name == "ellipse"))
+            if (const auto band = horizontalSliver(element, {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}))
+                thinStrokes_.push_back(*band);
         // Found by the differential hunt: a round-capped dash starting within a tenth of a
         // pixel of a 256-px export before a curved path's end (the engines measure the
         // curves apart by about that much: librsvg dots that dash, the canvas does not).
@@ -1003,6 +1010,9 @@ public:
         if (own.filled && clippedBy_ && (name == "path" || name == "rect" || name == "polygon" || name == "polyline") &&
             filledSideAlongClipEdge(element, *clippedBy_))
             return std::string("a filled shape outside its clip path along its edge");
+        // Found by the differential hunt (raster_structure_finds.h).
+        if (own.filled && own.stroked && own.clippedInBox && filledUnderStroke(element, own.strokeWidth, [this](std::string_view id) { return doc_.find(id); }))
+            return std::string("filled and stroked, its fill under the stroke, clipped in its box's units");
         // So under its own transform (found by the differential hunt; one that keeps axes).
         if (own.filled && own.viewport && inherited.placedInViewport && element.hasAttr("transform") &&
             (name == "path" || name == "rect" || name == "polygon" || name == "polyline"))
@@ -1416,6 +1426,7 @@ private:
                 return "a clip path in the bounding box of something turned";
             own.clippedGroup = true;
             clippedBy_ = doc_.find(*target);
+            own.clippedInBox = own.clippedInBox || cssTrim(clippedBy_->attr("clipPathUnits").value_or("")) == "objectBoundingBox";
             if (own.inClipPath)
                 return "a clip path on what a clip path is made of";
             // Edges in a mask, pattern or marker are not the picture's (PDF imports mask with
@@ -1450,6 +1461,8 @@ private:
             if (own.turned && holdsBoxGradient(*doc_.find(*target), [this](std::string_view id) { return doc_.find(id); }))
                 return "a mask holding a gradient in its bounding box on something turned";
             maskedBy_ = doc_.find(*target);
+            // Found by the differential hunt: a mask's content in the box's units reaches as far as the box makes it.
+            note(maskContentReach(*maskedBy_, element, [this](std::string_view id) { return doc_.find(id); }) * own.stretch);
 
         }
         if (property == "filter") {
@@ -1641,6 +1654,7 @@ private:
                 // and short dashes on curves stretched unevenly, part from some stroke width.
                 if (name == "path")
                     noteParting(dashedTightTurnScale(element, own.strokeWidth), own);
+                noteParting(dashedEllipseTurnScale(element, own.strokeWidth), own);
                 if (own.stretch > own.shrink * (1 + 1e-9))
                     noteParting(shortDashesOnCurvesScale(element, dash.dashes, own.strokeWidth), own);
                 // Found by the differential hunt: dashes on lengths in other units (not told
@@ -2080,8 +2094,9 @@ private:
         if (!own.inPlaceKnown || own.notDrawn || (name != "path" && name != "rect" && name != "circle" && name != "ellipse" &&
                               name != "line" && name != "polyline" && name != "polygon"))
             return;
+        // (Its geometry alone: markers do not hide how far it reaches.)
         const std::optional<Extents> extents =
-            elementExtents(element, [this](std::string_view id) { return doc_.find(id); }, 0);
+            shapeExtents(element, [this](std::string_view id) { return doc_.find(id); });
         if (!extents || extents->outer.empty)
             return;
         // (The points it passes through: an arc's bulge is bounded loosely.)
@@ -2475,6 +2490,9 @@ private:
         const double height = use.findAttr("height") ? userLength(use.findAttr("height")).value_or(0) : doc_.userHeight;
         if (pastViewport(*target, width, height, own.stroked ? own.strokeWidth : 0))
             return "a symbol whose content reaches past its viewport";
+        // Found by the differential hunt (raster_structure_finds.h).
+        if (symbolFilterFillsPastViewport(*target, width, height, [this](std::string_view id) { return doc_.find(id); }))
+            return "a filter filling its region past a symbol's viewport";
         // Found by the differential hunt: the engines join strokes otherwise under an uneven
         // scale (as for a nested viewport).
         if (const auto box = viewBoxSize(*target);
