@@ -679,6 +679,22 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a wide band clipped by its own outline under a square at 1 % fill opacity painted above",
          icon(selfClipped(archBand(4)) + R"~(<rect x="1" y="1" width="22" height="22" fill="#eee" fill-opacity="0.01"/>)~"),
          {256, 1024}, {16, 64}},
+        // A stroke under a pixel drawn twice the same way by one path: the page paints its line
+        // twice as it does a fold, the outline covers it once (the hunt's 1149-358, along the
+        // image's bottom edge, 0.82 px at 64 px). Near misses: two elements, a stroke over a
+        // pixel wide, a short run.
+        {"a thin line drawn twice the same way along the image's edge (1149-358)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><path d="M0,24L2.4e1,24M0 24L2.4e1,24" stroke="rgba(20,40,160,1)" stroke-width="0.549" transform="scale(.56)translate(-1.009)"/></svg>)~",
+         {256, 1024}, {64}},
+        {"a thin line drawn twice the same way by one path",
+         icon(R"~(<path d="M2 12.3H22M2 12.3H22" fill="none" stroke="#36c" stroke-width="0.3"/>)~"), {256, 1024}, {64}},
+        {"a thin line drawn twice the same way by two elements",
+         icon(R"~(<path d="M2 12.3H22" fill="none" stroke="#36c" stroke-width="0.3"/><path d="M2 12.3H22" fill="none" stroke="#36c" stroke-width="0.3"/>)~"),
+         {64, 256}, {}},
+        {"a line drawn twice the same way wider than a pixel",
+         icon(R"~(<path d="M2 12.3H22M2 12.3H22" fill="none" stroke="#36c" stroke-width="0.45"/>)~"), {64, 256}, {}},
+        {"a short thin line drawn twice the same way",
+         icon(R"~(<path d="M2 12.3H6M2 12.3H6" fill="none" stroke="#36c" stroke-width="0.3"/>)~"), {64, 256}, {}},
     };
 }
 

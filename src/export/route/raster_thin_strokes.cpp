@@ -26,16 +26,16 @@ Vec mapped(const ThinStrokePlace& place, Vec v)
     return {m[0] * v.x + m[2] * v.y, m[1] * v.x + m[3] * v.y};
 }
 
-// How much of straight piece `b` runs back along piece `a`, the other way, nearly parallel and
-// within `near` of its line, measured along `a` (in the path's units). (Two pieces the same
-// way over each other, as a flag's outline drawn twice, were seen alike.)
+// How much of straight piece `b` runs along piece `a`, back or the same way, nearly parallel
+// and within `near` of its line, measured along `a` (in the path's units). (The page paints
+// its line twice either way; the outline covers it once.)
 double runAlong(const OutlinePiece& a, const OutlinePiece& b, double near)
 {
     if (!(a.length > 0) || !(b.length > 0))
         return 0;
     const double ux = (a.x1 - a.x0) / a.length, uy = (a.y1 - a.y0) / a.length;
     const double vx = (b.x1 - b.x0) / b.length, vy = (b.y1 - b.y0) / b.length;
-    if (ux * vx + uy * vy >= 0 || std::abs(ux * vy - uy * vx) > 0.1) // (more than about 6° from back)
+    if (std::abs(ux * vy - uy * vx) > 0.1) // (more than about 6° from parallel)
         return 0;
     // b's ends across a's line, and the share of b within `near` of it.
     const double d0 = (b.x0 - a.x0) * -uy + (b.y0 - a.y0) * ux, d1 = (b.x1 - a.x0) * -uy + (b.y1 - a.y0) * ux;
@@ -80,7 +80,7 @@ std::optional<ScaleBand> thinStrokeFold(const std::vector<Subpath>& outline, con
     if (straight.size() > 512)
         return std::nullopt; // (more than the router measures piece by piece)
 
-    // Runs back along itself: the longest length the page paints twice, in root units.
+    // Runs along itself: the longest length the page paints twice, in root units.
     double run = 0;
     for (std::size_t i = 0; i < straight.size(); ++i)
         for (std::size_t j = i + 1; j < straight.size(); ++j) {

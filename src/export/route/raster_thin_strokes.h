@@ -1,8 +1,8 @@
 #pragma once
 // Strokes no wider than a pixel. The page draws such a stroke as a line one pixel wide whose
 // alpha is scaled by the stroke's width, piece by piece; librsvg fills the stroke's outline.
-// Where a path runs back along itself the page paints the line twice (0.4 of alpha becomes
-// 0.64) while the outline covers it once (found by the differential hunt, measured by
+// Where a path runs back along itself, or over itself the same way, the page paints the line
+// twice (0.4 of alpha becomes 0.64) while the outline covers it once (found by the differential hunt, measured by
 // drawing both engines). (Along a diagonal the page's line also holds less alpha than the
 // stroke's area, 29 % less at 45°, but that is seen only in sum and not told here.)
 #include <array>
@@ -29,7 +29,7 @@ struct ThinStrokePlace {
     double alpha = 1;
 };
 
-// A run back along itself shows while the page's doubled line spans this many pixels
+// A run along itself shows while the page's doubled line spans this many pixels
 // (seen at 53 px of a 0.8-px stroke, alike at 10.7 px)...
 inline constexpr double kThinFoldPixels = 12;
 // ...and while its alpha a gains enough, doubled, to be seen: a(1 - a) is more than 32
@@ -39,7 +39,7 @@ inline constexpr double kThinFoldPixels = 12;
 inline constexpr double kThinFoldLeastAlpha = 0.15, kThinFoldMostAlpha = 0.95;
 
 // The scales at which the page draws the stroke of `outline`, placed as `place` says,
-// otherwise where it runs back along itself; nothing when there are none.
+// otherwise where it runs along itself (back or the same way); nothing when there are none.
 std::optional<ScaleBand> thinStrokeFold(const std::vector<Subpath>& outline, const ThinStrokePlace& place);
 
 } // namespace norv
