@@ -402,6 +402,24 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<filter id="f" x="-2" width="28"><feComponentTransfer><feFuncA type="linear" slope="0.5"/></feComponentTransfer><feOffset dx="2"/></filter><polygon points="13 10 8 8 17 14" filter="url(#f)"/>)~")},
         {"an alpha transfer filling the region, unshifted", kept,
          icon(R"~(<filter id="f" x="-2" width="28"><feComponentTransfer><feFuncA type="linear" slope="0.5" intercept="0.3"/></feComponentTransfer></filter><polygon points="13 10 8 8 17 14" filter="url(#f)"/>)~")},
+        // An ellipse a fiftieth as wide as it is tall, stroked wider than it is (the hunt's
+        // 1127-2239, 1145-244, 1106-1715: 0.05 by 9 or 10 units): librsvg leaves much of the
+        // stroke's band out around its thin middle and tips (40-80 % less alpha at 64 px),
+        // the page fills it. A fortieth as wide (0.2 by 9), the same ellipse filled and not
+        // stroked, and a stroke no wider than it, drawn alike.
+        {"a stroked ellipse 0.05 unit wide (1127-2239)", "a stroked ellipse all but flat",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><ellipse rx="0.05" ry="10" stroke="#bbbbbb"/></svg>)~"},
+        {"a stroked ellipse 0.05 unit tall (1145-244)", "a stroked ellipse all but flat",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0,0,24 24"><ellipse cy="16" rx="10" ry="0.05" stroke="#e0a030"/></svg>)~"},
+        {"a filled ellipse 0.05 unit wide under a thinner stroke (1106-1715)", "a stroked ellipse all but flat",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><ellipse rx="0.05" ry="9" style="fill:#333333;stroke:#e0a030;stroke-width:0.687"/></svg>)~"},
+        {"a stroked ellipse 0.05 unit wide, turned", "a stroked ellipse all but flat",
+         icon(R"~(<ellipse cx="12" cy="12" rx="0.05" ry="9" fill="none" stroke="#333" transform="rotate(30 12 12)"/>)~")},
+        {"a stroked ellipse a fortieth as wide as it is tall", kept,
+         icon(R"~(<ellipse cx="12" cy="12" rx="0.2" ry="9" fill="none" stroke="#333"/>)~")},
+        {"a filled ellipse 0.05 unit wide", kept, icon(R"~(<ellipse cx="12" cy="12" rx="0.05" ry="9" fill="#333"/>)~")},
+        {"an ellipse 0.05 unit wide under a stroke no wider", kept,
+         icon(R"~(<ellipse cx="12" cy="12" rx="0.05" ry="9" fill="none" stroke="#333" stroke-width="0.04"/>)~")},
     };
 }
 

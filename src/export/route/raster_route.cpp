@@ -966,6 +966,9 @@ public:
             if (Problem p = curveCusps(element, own))
                 return p;
         noteThinStroke(element, own);
+        // Found by the differential hunt (raster_thin_strokes.h).
+        if (own.stroked && !own.inClipPath && strokedEllipseAllButFlat(element, own.strokeWidth))
+            return std::string("a stroked ellipse all but flat");
         // Found by the differential hunt: a round-capped dash starting within a tenth of a
         // pixel of a 256-px export before a curved path's end (the engines measure the
         // curves apart by about that much: librsvg dots that dash, the canvas does not).

@@ -1,5 +1,7 @@
 #include "raster_thin_strokes.h"
 
+#include "raster_css.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -97,6 +99,19 @@ std::optional<ScaleBand> thinStrokeFold(const std::vector<Subpath>& outline, con
     if (!(from <= upTo))
         return std::nullopt;
     return ScaleBand{from, upTo};
+}
+
+bool strokedEllipseAllButFlat(const SVGElement& element, double strokeWidth)
+{
+    if (localName(element.name) != "ellipse" || !(strokeWidth > 0))
+        return false;
+    // (One radius given alone sets both.)
+    const std::optional<double> rx = userUnits(element, "rx", -1), ry = userUnits(element, "ry", -1);
+    if (!rx || !ry)
+        return false;
+    const double a = *rx < 0 ? *ry : *rx, b = *ry < 0 ? *rx : *ry;
+    const double small = std::min(a, b), large = std::max(a, b);
+    return small > 0 && small < kFlatEllipseAspect * large && strokeWidth > small;
 }
 
 } // namespace norv

@@ -42,4 +42,16 @@ inline constexpr double kThinFoldLeastAlpha = 0.15, kThinFoldMostAlpha = 0.95;
 // otherwise where it runs along itself (back or the same way); nothing when there are none.
 std::optional<ScaleBand> thinStrokeFold(const std::vector<Subpath>& outline, const ThinStrokePlace& place);
 
+// An ellipse whose smaller radius is under this share of its larger...
+inline constexpr double kFlatEllipseAspect = 1.0 / 50;
+
+// Whether `element` is an ellipse so flat (its smaller radius under kFlatEllipseAspect of its
+// larger) that a stroke wider than that radius parts: librsvg leaves much of the stroke's band
+// out around its middle and tips (40-80 % less alpha at 64 px), the page fills it. Measured on
+// ellipses 9 units tall at 64 and 256 px: 0.05 to 0.12 unit wide under strokes of 0.3 to 4
+// units parted, 0.2 unit wide alike, as were the same ellipses filled alone or under a
+// stroke narrower than the radius. (Larger, from 1,024 px, the tips of thin ellipses part
+// under strokes of tens of pixels as curve ends do; not told here.)
+bool strokedEllipseAllButFlat(const SVGElement& element, double strokeWidth);
+
 } // namespace norv
