@@ -713,6 +713,37 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
          icon(R"~(<path d="M2 12.3H22M2 12.3H22" fill="none" stroke="#36c" stroke-width="0.45"/>)~"), {64, 256}, {}},
         {"a short thin line drawn twice the same way",
          icon(R"~(<path d="M2 12.3H6M2 12.3H6" fill="none" stroke="#36c" stroke-width="0.3"/>)~"), {64, 256}, {}},
+        // A closed subpath stroked under a pixel with square or round caps: the page moves its
+        // closing side's line across it by about half a pixel (the hunt's 1046-648 and
+        // 1029-1878, 0.3 unit at 64 px: 0.8 px). Near misses: the same closed by an explicit
+        // return, butt caps, a closing side of 5 px, a rectangle with mitred joins, a stroke
+        // of 0.1 unit.
+        {"a thin rectangle outline with square caps and round joins (1046-648)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><rect width="19" height="14" fill="none" stroke="#36c8" stroke-width="0.30000000000000004" stroke-linecap="square" stroke-linejoin="round"/></svg>)~",
+         {256, 1024}, {64}},
+        {"a filled square under a thin stroke with round caps (1029-1878)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><path d="m9.685,6.017h9.6v9.6h-9.6z" fill="rgba(20,40,160,1)" stroke="currentColor" stroke-width="0.30000000000000004" stroke-linecap="round"/></svg>)~",
+         {256, 1024}, {64}},
+        {"a thin closed path with square caps",
+         icon(R"~(<path d="M2.1 16.1V2.1H21.1V16.1Z" fill="none" stroke="#36c" stroke-width="0.3" stroke-linecap="square"/>)~"),
+         {256, 1024}, {64}},
+        {"a thin path with square caps closed by an explicit return",
+         icon(R"~(<path d="M2.1 2.1H21.1V16.1H2.1V2.1Z" fill="none" stroke="#36c" stroke-width="0.3" stroke-linecap="square"/>)~"),
+         {64, 256}, {}},
+        {"a thin closed path with butt caps",
+         icon(R"~(<path d="M2.1 2.1H21.1V16.1H2.1Z" fill="none" stroke="#36c" stroke-width="0.3"/>)~"), {64, 256}, {}},
+        {"a thin closed path with square caps and a short closing side",
+         icon(R"~(<path d="M2.1 2.1H21.1V16.1H2.1V4.1Z" fill="none" stroke="#36c" stroke-width="0.3" stroke-linecap="square"/>)~"),
+         {64, 256}, {}},
+        {"a thin rectangle outline with square caps and mitred joins",
+         icon(R"~(<rect x="2.1" y="2.1" width="19" height="14" fill="none" stroke="#36c8" stroke-width="0.3" stroke-linecap="square"/>)~"),
+         {64, 256}, {}},
+        {"a thin closed frame with round caps whose first curve leaves along its closing side",
+         icon(R"~(<path d="m 3.75,5.75 c -0.831,0 -1.5,0.669 -1.5,1.5 v 16.5 h 19.5 v -16.5 c 0,-0.831 -0.669,-1.5 -1.5,-1.5 z" fill="none" stroke="#000" stroke-width="0.3" stroke-linecap="round"/>)~"),
+         {64, 256}, {}},
+        {"a closed path with square caps under a faint 0.1-unit stroke",
+         icon(R"~(<path d="M2.1 2.1H21.1V16.1H2.1Z" fill="none" stroke="#36c" stroke-width="0.1" stroke-linecap="square"/>)~"),
+         {64, 256}, {}},
     };
 }
 

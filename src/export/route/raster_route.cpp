@@ -1218,6 +1218,11 @@ private:
             place.linear = std::array<double, 4>{own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]};
         if (const std::optional<ScaleBand> band = thinStrokeFold(*outline, place))
             thinStrokes_.push_back(*band);
+        // (The page draws a rectangle with mitred joins as a rectangle: no closing side.)
+        const bool capped = own.squareCaps || own.dash.roundCaps;
+        if (capped && !own.dashed && (localName(element.name) != "rect" || !own.miterJoin))
+            if (const std::optional<ScaleBand> band = thinClosingSideMoved(*outline, place))
+                thinStrokes_.push_back(*band);
     }
 
     // What a percentage of a dash measures: the root viewport's normalised diagonal, when

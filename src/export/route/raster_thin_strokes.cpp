@@ -57,7 +57,62 @@ double runAlong(const OutlinePiece& a, const OutlinePiece& b, double near)
     return std::max(0.0, std::min(std::max(s0, s1), a.length) - std::max(std::min(s0, s1), 0.0));
 }
 
+// The page's line a pixel wide: how wide the stroke spans at most along either axis, and the
+// mean of the two, at one pixel per root unit (not knowing the matrix, as far as the
+// transforms may shrink and stretch it).
+struct PageLine {
+    double widest = 0, mean = 0;
+};
+
+PageLine pageLine(const ThinStrokePlace& place)
+{
+    const double w = place.width;
+    if (!place.linear)
+        return {w * place.shrink, w * place.stretch};
+    const double across = pageLength(mapped(place, {w, 0})), down = pageLength(mapped(place, {0, w}));
+    return {std::max(across, down), (across + down) / 2};
+}
+
+// How much a root unit stretches a length along piece `a`.
+double rootLength(const OutlinePiece& a, const ThinStrokePlace& place)
+{
+    const Vec u{(a.x1 - a.x0) / a.length, (a.y1 - a.y0) / a.length};
+    return a.length * (place.linear ? std::hypot(mapped(place, u).x, mapped(place, u).y) : place.shrink);
+}
+
 } // namespace
+
+std::optional<ScaleBand> thinClosingSideMoved(const std::vector<Subpath>& outline, const ThinStrokePlace& place)
+{
+    if (!(place.width > 0) || !(place.alpha > 0))
+        return std::nullopt;
+    const PageLine line = pageLine(place);
+    if (!(line.widest > 0) || !(line.mean > 0))
+        return std::nullopt;
+    // The line is moved along the subpath's first direction (as if the start were capped), so
+    // a closing side counts by how far across it that direction runs: not at all along it.
+    double sides = 0;
+    for (const Subpath& subpath : outline) {
+        if (!subpath.closed || subpath.pieces.empty() || !subpath.pieces.back().straight ||
+            !(subpath.pieces.back().length > 0))
+            continue;
+        const OutlinePiece& first = subpath.pieces.front();
+        const OutlinePiece& side = subpath.pieces.back();
+        const Vec start = mapped(place, {first.startX, first.startY});
+        const Vec along = mapped(place, {side.x1 - side.x0, side.y1 - side.y0});
+        const double a = std::hypot(start.x, start.y), b = std::hypot(along.x, along.y);
+        // (A start whose direction is not told, an arc's, counts whole.)
+        const double across = a > 0 && b > 0 ? std::abs(start.x * along.y - start.y * along.x) / (a * b) : 1;
+        sides += rootLength(side, place) * across;
+    }
+    if (!(sides > 0))
+        return std::nullopt;
+    const double from = std::max(kThinClosingSidePixels / sides, kThinClosingLeastAlpha / (line.mean * place.alpha));
+    const double upTo = 1 / line.widest;
+    if (!(from <= upTo))
+        return std::nullopt;
+    return ScaleBand{from, upTo};
+}
 
 std::optional<ScaleBand> thinStrokeFold(const std::vector<Subpath>& outline, const ThinStrokePlace& place)
 {
@@ -65,13 +120,9 @@ std::optional<ScaleBand> thinStrokeFold(const std::vector<Subpath>& outline, con
     if (!(w > 0) || !(place.alpha > 0))
         return std::nullopt;
     // The page draws a line a pixel wide while the stroke's width, mapped along either axis,
-    // spans at most a pixel; its alpha is scaled by the mean of the two. (Not knowing the
-    // matrix, the band reaches as far as the transforms may shrink the width.)
-    const double widest = place.linear ? std::max(pageLength(mapped(place, {w, 0})), pageLength(mapped(place, {0, w})))
-                                       : w * place.shrink;
-    const double mean = place.linear ? (pageLength(mapped(place, {w, 0})) + pageLength(mapped(place, {0, w}))) / 2
-                                     : w * place.stretch;
-    if (!(widest > 0) || !(mean > 0))
+    // spans at most a pixel; its alpha is scaled by the mean of the two.
+    const PageLine line = pageLine(place);
+    if (!(line.widest > 0) || !(line.mean > 0))
         return std::nullopt;
 
     std::vector<const OutlinePiece*> straight;
@@ -87,15 +138,13 @@ std::optional<ScaleBand> thinStrokeFold(const std::vector<Subpath>& outline, con
     for (std::size_t i = 0; i < straight.size(); ++i)
         for (std::size_t j = i + 1; j < straight.size(); ++j) {
             const OutlinePiece& a = *straight[i];
-            const double along = runAlong(a, *straight[j], w / 2);
-            const Vec u{(a.x1 - a.x0) / a.length, (a.y1 - a.y0) / a.length};
-            run = std::max(run, along * (place.linear ? std::hypot(mapped(place, u).x, mapped(place, u).y) : place.shrink));
+            run = std::max(run, runAlong(a, *straight[j], w / 2) / a.length * rootLength(a, place));
         }
     if (!(run > 0))
         return std::nullopt;
     // Seen while the doubled line spans some pixels and its alpha gains enough.
-    const double from = std::max(kThinFoldPixels / run, kThinFoldLeastAlpha / (mean * place.alpha));
-    const double upTo = std::min(1 / widest, kThinFoldMostAlpha / (mean * place.alpha));
+    const double from = std::max(kThinFoldPixels / run, kThinFoldLeastAlpha / (line.mean * place.alpha));
+    const double upTo = std::min(1 / line.widest, kThinFoldMostAlpha / (line.mean * place.alpha));
     if (!(from <= upTo))
         return std::nullopt;
     return ScaleBand{from, upTo};

@@ -42,6 +42,25 @@ inline constexpr double kThinFoldLeastAlpha = 0.15, kThinFoldMostAlpha = 0.95;
 // otherwise where it runs along itself (back or the same way); nothing when there are none.
 std::optional<ScaleBand> thinStrokeFold(const std::vector<Subpath>& outline, const ThinStrokePlace& place);
 
+// A closed subpath's closing side, stroked under a pixel with square or round caps: the page
+// draws that side's line moved across it (half a pixel under square caps, about 0.4 under
+// round ones), librsvg where it lies. Measured at 64 px under a 0.3-unit stroke (0.8 px):
+// closing sides of 37 and 50 px, along either axis or a diagonal, put 34 to 48 pixels
+// visibly off, two of 21 px 24 (about a pixel off per pixel of side: the judge sees it from
+// about 20); one of 5.3 px, a subpath closed by an explicit return (its closing side of no
+// length), butt caps, a 0.1-unit stroke (0.27 of alpha) and one at 0.15 opacity were alike,
+// as was a rectangle with mitred joins (the page draws it as a rectangle, not a path; with
+// round or bevelled joins it parts). The line moves along the subpath's first direction (as
+// if its start were capped): a closing side along that direction (editors' rounded frames
+// whose first curve leaves along it) is drawn alike, one across it parts. The closing sides
+// of an element count together, each by how far across the first direction it runs.
+inline constexpr double kThinClosingSidePixels = 24;
+inline constexpr double kThinClosingLeastAlpha = 0.3;
+
+// The scales at which the page draws the closing side of a closed subpath of `outline`, placed
+// as `place` says, across from where it lies; nothing when there are none.
+std::optional<ScaleBand> thinClosingSideMoved(const std::vector<Subpath>& outline, const ThinStrokePlace& place);
+
 // An ellipse whose smaller radius is under this share of its larger...
 inline constexpr double kFlatEllipseAspect = 1.0 / 50;
 
