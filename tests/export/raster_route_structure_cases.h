@@ -744,6 +744,26 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a closed path with square caps under a faint 0.1-unit stroke",
          icon(R"~(<path d="M2.1 2.1H21.1V16.1H2.1Z" fill="none" stroke="#36c" stroke-width="0.1" stroke-linecap="square"/>)~"),
          {64, 256}, {}},
+        // Strokes under a pixel alone in the picture, parting in their alpha sum: the page's
+        // line along a diagonal holds 29 % less than the outline (the hunt's 1015-1817, corner
+        // to corner, 0.51 % of the picture at 64 px), under a skew a third less (1132-191), a
+        // triangle's slanted side (1110-1887). Near misses: the diagonal across three quarters
+        // of the picture (0.39 %) and at half opacity (0.26 %).
+        {"a thin diagonal from corner to corner (1015-1817)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><line x1="24" y1="24" stroke="rgba(20,40,160,1)" stroke-width="0.30000000000000004"/></svg>)~",
+         {256, 1024}, {64}},
+        {"a thin line under a skew (1132-191)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><g transform="skewY(20)"><line x1="29" y1="-9" y2="28" stroke-width="0.30000000000000004" style="stroke:black;isolation:isolate"/></g></svg>)~",
+         {256}, {64}},
+        {"a thin triangle's outline with a slanted side (1110-1887)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0,2.4e1 24"><polygon points="24 0,0,0 24 24" fill="none" stroke="#333333" stroke-width="0.30000000000000004"/></svg>)~",
+         {256, 1024}, {64}},
+        {"two thin diagonals", icon(R"~(<line x1="24" y1="24" stroke="#36c" stroke-width="0.3"/><line x1="24" y2="24" stroke="#36c" stroke-width="0.3"/>)~"),
+         {256, 1024}, {64}},
+        {"a thin diagonal across three quarters of the picture",
+         icon(R"~(<line x1="3" y1="3" x2="21" y2="21" stroke="#36c" stroke-width="0.3"/>)~"), {64, 256}, {}},
+        {"a thin diagonal at half opacity",
+         icon(R"~(<line x1="24" y1="24" stroke="#36c" stroke-width="0.3" stroke-opacity="0.5"/>)~"), {64, 256}, {}},
     };
 }
 

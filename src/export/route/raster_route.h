@@ -73,6 +73,9 @@ struct RasterRoute {
     // The page draws a stroke no wider than a pixel as a line a pixel wide, which parts where
     // a path runs back along itself: the scales (pixels per root unit) at which one does.
     std::vector<ScaleBand> thinStrokes;
+    // Where nothing but strokes is painted, each stroke's alpha on each engine while it is no
+    // wider than a pixel (empty when anything else is painted, or one is not told).
+    std::vector<ThinAlpha> thinAlpha;
 
     // Whether librsvg draws the document as the canvas does at width × height pixels.
     bool nativeAt(int width, int height) const;

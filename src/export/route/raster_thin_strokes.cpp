@@ -150,6 +150,42 @@ std::optional<ScaleBand> thinStrokeFold(const std::vector<Subpath>& outline, con
     return ScaleBand{from, upTo};
 }
 
+std::optional<ThinAlpha> thinStrokeAlpha(const std::vector<Subpath>& outline, const ThinStrokePlace& place,
+                                         const std::function<double(const OutlinePiece&)>& inside)
+{
+    if (!place.linear || !(place.width > 0) || !(place.alpha > 0))
+        return std::nullopt;
+    const PageLine line = pageLine(place);
+    if (!(line.widest > 0))
+        return std::nullopt;
+    const auto& m = *place.linear;
+    const double det = std::abs(m[0] * m[3] - m[1] * m[2]);
+    ThinAlpha sum;
+    sum.upTo = 1 / line.widest;
+    for (const Subpath& subpath : outline)
+        for (const OutlinePiece& piece : subpath.pieces) {
+            if (!piece.straight)
+                return std::nullopt;
+            const Vec along = mapped(place, {piece.x1 - piece.x0, piece.y1 - piece.y0});
+            const double share = inside(piece);
+            sum.outline += place.width * piece.length * det * place.alpha * share;
+            sum.page += line.mean * std::max(std::abs(along.x), std::abs(along.y)) * place.alpha * share;
+        }
+    return sum;
+}
+
+bool thinAlphaParts(const std::vector<ThinAlpha>& strokes, double scale, int width, int height)
+{
+    double outline = 0, page = 0;
+    for (const ThinAlpha& stroke : strokes) {
+        outline += stroke.outline * scale * scale;
+        // (Wider, the page strokes the outline too.)
+        page += (scale <= stroke.upTo ? stroke.page : stroke.outline) * scale * scale;
+    }
+    const double apart = std::abs(outline - page);
+    return apart > kThinAlphaOfPicture * width * height && apart > kThinAlphaShare * page;
+}
+
 bool strokedEllipseAllButFlat(const SVGElement& element, double strokeWidth)
 {
     if (localName(element.name) != "ellipse" || !(strokeWidth > 0))

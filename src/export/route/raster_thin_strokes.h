@@ -6,6 +6,7 @@
 // drawing both engines). (Along a diagonal the page's line also holds less alpha than the
 // stroke's area, 29 % less at 45°, but that is seen only in sum and not told here.)
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -60,6 +61,31 @@ inline constexpr double kThinClosingLeastAlpha = 0.3;
 // The scales at which the page draws the closing side of a closed subpath of `outline`, placed
 // as `place` says, across from where it lies; nothing when there are none.
 std::optional<ScaleBand> thinClosingSideMoved(const std::vector<Subpath>& outline, const ThinStrokePlace& place);
+
+// The alpha a stroke paints in all, where it is no wider than a pixel: librsvg fills its
+// outline (its width times its length, stretched by the matrix), the page a line a pixel wide
+// along the axis it runs most along, its alpha the width's mean (a 45° line 29 % less, one
+// under a skew more or less). A lone thin line parts only in that sum (the hunt's 1015-1817,
+// 1044-985: 0.3 unit corner to corner at 64 px, 41 % more alpha on librsvg, 0.51 % of the
+// picture). Both in pixels at one pixel per root unit (times the scale squared), with the
+// most scale at which the page draws the line so.
+struct ThinAlpha {
+    double outline = 0, page = 0;
+    double upTo = 0;
+};
+// The judge's share: a difference of alpha counts from this share of the page's sum, and
+// from this share of the whole picture.
+inline constexpr double kThinAlphaShare = 0.025, kThinAlphaOfPicture = 0.005;
+
+// The alpha of the stroke of `outline` placed as `place` says (its matrix known), each piece
+// counted by the share of it that `inside` tells lies in the picture; nothing when a piece is
+// not straight or the matrix is not known.
+std::optional<ThinAlpha> thinStrokeAlpha(const std::vector<Subpath>& outline, const ThinStrokePlace& place,
+                                         const std::function<double(const OutlinePiece&)>& inside);
+
+// Whether the strokes, each alone in a picture of `width` × `height` pixels drawn at `scale`
+// pixels per root unit, part in their alpha sum (nothing else painted).
+bool thinAlphaParts(const std::vector<ThinAlpha>& strokes, double scale, int width, int height);
 
 // An ellipse whose smaller radius is under this share of its larger...
 inline constexpr double kFlatEllipseAspect = 1.0 / 50;
