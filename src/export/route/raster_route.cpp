@@ -24,8 +24,8 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <utility>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace norv {
