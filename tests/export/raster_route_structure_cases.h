@@ -981,6 +981,31 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         // pixels off at 128 px); a sixth of a pixel per pixel of edge left it with librsvg.
         {"a dome clipped by its own outline, its straight side off the grid",
          icon(selfClipped("M3 16C3 6 21 6 21 16Z")), {256, 1024}, {64, 128}},
+        // A stroke a pixel wide closed back along itself at a quarter of alpha (elementary's
+        // event-new, a calendar's rule at 24 px): its doubled line is too faint to spread over
+        // two rows, and one row of 13 px is too short to see, its gain in alpha 0.42 % of the
+        // picture. Run 19 px it parts in alpha alone (0.6 %), run 23 px in a 48-px picture
+        // visibly (22 pixels).
+        {"a faint fold a pixel wide and 13 px long",
+         icon(R"~(<path d="M18.5 16.5H5.5Z" fill="none" stroke="#5e553c" stroke-width="1" opacity="0.25"/>)~"), {23, 24}, {}},
+        {"a faint fold a pixel wide and 19 px long", icon(R"~(<path d="M21.5 16.5H2.5Z" fill="none" stroke="#5e553c" stroke-width="1" opacity="0.25"/>)~"),
+         {}, {22, 24}},
+        {"a faint fold a pixel wide and 23 px long in a 48-px picture",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48"><path d="M25.5 16.5H2.5Z" fill="none" stroke="#5e553c" stroke-width="1" opacity="0.25"/></svg>)~",
+         {}, {48}},
+        // A closed subpath's closing side stroked a pixel wide with round caps at 0.35 of alpha
+        // (elementary's drive-harddisk, its body's outline at 42-48 px): the page moves the
+        // line about 0.37 px, 31 levels at most, 14 pixels visibly off at 48 px; at 0.38 of
+        // alpha 42 pixels, as under square caps (half a pixel) from 0.3.
+        {"a closing side a pixel wide with round caps at 0.35 of alpha",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48"><path d="M46.55 36.5 39.74 10.82C39.55 10.09 38.54 9.5 37.69 9.5H10.07C8.77 9.5 8.02 9.7 7.75 10.82L1.45 36.475Z" fill="none" stroke="#000" stroke-width="1" stroke-linecap="round" stroke-linejoin="round" opacity="0.35"/></svg>)~",
+         {42, 45, 48}, {}},
+        {"a closing side a pixel wide with round caps at 0.38 of alpha",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48"><path d="M46.55 36.5 39.74 10.82C39.55 10.09 38.54 9.5 37.69 9.5H10.07C8.77 9.5 8.02 9.7 7.75 10.82L1.45 36.475Z" fill="none" stroke="#000" stroke-width="1" stroke-linecap="round" stroke-linejoin="round" opacity="0.38"/></svg>)~",
+         {}, {48}},
+        {"a closing side a pixel wide with square caps at 0.3 of alpha",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48"><path d="M46.55 36.5 39.74 10.82C39.55 10.09 38.54 9.5 37.69 9.5H10.07C8.77 9.5 8.02 9.7 7.75 10.82L1.45 36.475Z" fill="none" stroke="#000" stroke-width="1" stroke-linecap="square" stroke-linejoin="round" opacity="0.3"/></svg>)~",
+         {}, {48}},
     };
 }
 
