@@ -1258,12 +1258,14 @@ private:
         ThinStrokePlace place{own.strokeWidth, std::nullopt, own.shrink, own.stretch, own.opacity * own.strokeOpacity};
         if (own.ctmKnown)
             place.linear = std::array<double, 4>{own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]};
-        if (const std::optional<ScaleBand> band = thinStrokeFold(*outline, place))
-            thinStrokes_.push_back(*band);
+        if (doc_.userWidth > 0 && doc_.userHeight > 0)
+            place.pictureArea = doc_.userWidth * doc_.userHeight;
+        for (const ScaleBand& band : thinStrokeFold(*outline, place))
+            thinStrokes_.push_back(band);
         // (The page draws a rectangle with mitred joins as a rectangle: no closing side.)
         const bool capped = own.squareCaps || own.dash.roundCaps;
         if (capped && !own.dashed && (localName(element.name) != "rect" || !own.miterJoin))
-            if (const std::optional<ScaleBand> band = thinClosingSideMoved(*outline, place))
+            if (const std::optional<ScaleBand> band = thinClosingSideMoved(*outline, place, !own.squareCaps))
                 thinStrokes_.push_back(*band);
     }
 

@@ -82,7 +82,8 @@ double rootLength(const OutlinePiece& a, const ThinStrokePlace& place)
 
 } // namespace
 
-std::optional<ScaleBand> thinClosingSideMoved(const std::vector<Subpath>& outline, const ThinStrokePlace& place)
+std::optional<ScaleBand> thinClosingSideMoved(const std::vector<Subpath>& outline, const ThinStrokePlace& place,
+                                              bool roundCaps)
 {
     if (!(place.width > 0) || !(place.alpha > 0))
         return std::nullopt;
@@ -107,23 +108,24 @@ std::optional<ScaleBand> thinClosingSideMoved(const std::vector<Subpath>& outlin
     }
     if (!(sides > 0))
         return std::nullopt;
-    const double from = std::max(kThinClosingSidePixels / sides, kThinClosingLeastAlpha / (line.mean * place.alpha));
+    const double least = roundCaps ? kThinClosingRoundLeastAlpha : kThinClosingLeastAlpha;
+    const double from = std::max(kThinClosingSidePixels / sides, least / (line.mean * place.alpha));
     const double upTo = 1 / line.widest;
     if (!(from <= upTo))
         return std::nullopt;
     return ScaleBand{from, upTo};
 }
 
-std::optional<ScaleBand> thinStrokeFold(const std::vector<Subpath>& outline, const ThinStrokePlace& place)
+std::vector<ScaleBand> thinStrokeFold(const std::vector<Subpath>& outline, const ThinStrokePlace& place)
 {
     const double w = place.width;
     if (!(w > 0) || !(place.alpha > 0))
-        return std::nullopt;
+        return {};
     // The page draws a line a pixel wide while the stroke's width, mapped along either axis,
     // spans at most a pixel; its alpha is scaled by the mean of the two.
     const PageLine line = pageLine(place);
     if (!(line.widest > 0) || !(line.mean > 0))
-        return std::nullopt;
+        return {};
 
     std::vector<const OutlinePiece*> straight;
     for (const Subpath& subpath : outline)
@@ -131,7 +133,7 @@ std::optional<ScaleBand> thinStrokeFold(const std::vector<Subpath>& outline, con
             if (piece.straight && piece.length > 0)
                 straight.push_back(&piece);
     if (straight.size() > 512)
-        return std::nullopt; // (more than the router measures piece by piece)
+        return {}; // (more than the router measures piece by piece)
 
     // Runs along itself: the longest length the page paints twice, in root units.
     double run = 0;
@@ -141,13 +143,28 @@ std::optional<ScaleBand> thinStrokeFold(const std::vector<Subpath>& outline, con
             run = std::max(run, runAlong(a, *straight[j], w / 2) / a.length * rootLength(a, place));
         }
     if (!(run > 0))
-        return std::nullopt;
-    // Seen while the doubled line spans some pixels and its alpha gains enough.
-    const double from = std::max(kThinFoldPixels / run, kThinFoldLeastAlpha / (line.mean * place.alpha));
-    const double upTo = std::min(1 / line.widest, kThinFoldMostAlpha / (line.mean * place.alpha));
-    if (!(from <= upTo))
-        return std::nullopt;
-    return ScaleBand{from, upTo};
+        return {};
+    // Seen while the doubled line spans some pixels and its alpha (a = ma·s at s pixels per
+    // unit) gains enough.
+    const double ma = line.mean * place.alpha;
+    const double least = kThinFoldLeastAlpha / ma;
+    const double upTo = std::min(1 / line.widest, kThinFoldMostAlpha / ma);
+    std::vector<ScaleBand> bands;
+    const auto add = [&](double from, double to) {
+        if (from <= to)
+            bands.push_back({from, to});
+    };
+    if (!(place.pictureArea > 0)) {
+        add(std::max(kThinFoldPixels / run, least), upTo);
+        return bands;
+    }
+    const double bothRows = kThinFoldBothRowsAlpha / ma;
+    add(std::max({kThinFoldPixels / run, least, bothRows}), upTo);
+    // One row: along more than the judge's count of pixels, or while its gain run·s·a(1 - a)
+    // holds that share of the picture (area·s²), which it does below a scale.
+    add(std::max(kThinFoldOneRowPixels / run, least), std::min(upTo, bothRows));
+    add(least, std::min({upTo, bothRows, (1 - kThinAlphaOfPicture * place.pictureArea / (run * ma)) / ma}));
+    return bands;
 }
 
 std::optional<ThinAlpha> thinStrokeAlpha(const std::vector<Subpath>& outline, const ThinStrokePlace& place,

@@ -28,6 +28,8 @@ struct ThinStrokePlace {
     std::optional<std::array<double, 4>> linear;
     double shrink = 1, stretch = 1;
     double alpha = 1;
+    // The picture's area at one pixel per root unit (0: not known).
+    double pictureArea = 0;
 };
 
 // A run along itself shows while the page's doubled line spans this many pixels
@@ -38,10 +40,17 @@ inline constexpr double kThinFoldPixels = 12;
 // lines of text, gains nothing). The most is 0.95: a stroke's paint may be translucent
 // (`#36c8`), which the alpha here, the opacities', does not count.
 inline constexpr double kThinFoldLeastAlpha = 0.15, kThinFoldMostAlpha = 0.95;
+// Under this alpha the doubled line gains enough in one row of pixels at most (its alpha split
+// over two rows leaves each under 0.15), so it shows only along more than the judge's 20
+// pixels, or by its gain in alpha over kThinAlphaOfPicture of the picture. Elementary's
+// event-new closes a rule a pixel wide back along itself at 0.25 of alpha, 13 px long at
+// 24 px: 12 pixels visibly off, 0.42 % of the picture, alike; 19 px long parts by alpha
+// (0.6 %), 23 px long in a 48-px picture visibly (22 pixels).
+inline constexpr double kThinFoldBothRowsAlpha = 0.3, kThinFoldOneRowPixels = 20;
 
 // The scales at which the page draws the stroke of `outline`, placed as `place` says,
-// otherwise where it runs along itself (back or the same way); nothing when there are none.
-std::optional<ScaleBand> thinStrokeFold(const std::vector<Subpath>& outline, const ThinStrokePlace& place);
+// otherwise where it runs along itself (back or the same way); none when there are none.
+std::vector<ScaleBand> thinStrokeFold(const std::vector<Subpath>& outline, const ThinStrokePlace& place);
 
 // A closed subpath's closing side, stroked under a pixel with square or round caps: the page
 // draws that side's line moved across it (half a pixel under square caps, about 0.4 under
@@ -56,11 +65,16 @@ std::optional<ScaleBand> thinStrokeFold(const std::vector<Subpath>& outline, con
 // whose first curve leaves along it) is drawn alike, one across it parts. The closing sides
 // of an element count together, each by how far across the first direction it runs.
 inline constexpr double kThinClosingSidePixels = 24;
-inline constexpr double kThinClosingLeastAlpha = 0.3;
+// Moved by d pixels, a line of alpha a is off by a·d at most: under square caps seen from 0.3
+// (0.25 alike), under round ones, moved about 0.37 px, from 0.38 (elementary's drive-harddisk
+// closes its body's outline so at 0.35, a pixel wide at 48 px: 14 pixels off, alike).
+inline constexpr double kThinClosingLeastAlpha = 0.3, kThinClosingRoundLeastAlpha = 0.36;
 
 // The scales at which the page draws the closing side of a closed subpath of `outline`, placed
-// as `place` says, across from where it lies; nothing when there are none.
-std::optional<ScaleBand> thinClosingSideMoved(const std::vector<Subpath>& outline, const ThinStrokePlace& place);
+// as `place` says and capped square or round (`roundCaps`), across from where it lies; nothing
+// when there are none.
+std::optional<ScaleBand> thinClosingSideMoved(const std::vector<Subpath>& outline, const ThinStrokePlace& place,
+                                              bool roundCaps);
 
 // The alpha a stroke paints in all, where it is no wider than a pixel: librsvg fills its
 // outline (its width times its length, stretched by the matrix), the page a line a pixel wide
