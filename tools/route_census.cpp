@@ -88,7 +88,7 @@ std::string limits(const norv::RasterRoute& route)
         {"shapes clipped by their own outline", [](R& r) { r.ownOutlineClips.clear(); }},
         {"a blur", [](R& r) { r.blurDeviation = 0; }},
         {"thin content in repeated tiles", [](R& r) { r.patternTiles.clear(); }},
-        {"strokes under a pixel running back along themselves", [](R& r) { r.thinStrokes.clear(); }},
+        {"strokes under a pixel running back along themselves", [](R& r) { r.thinStrokes.clear(); r.thinFoldRows.clear(); }},
     };
     std::string out;
     for (const auto& [name, clear] : kinds) {

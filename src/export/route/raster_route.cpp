@@ -1258,10 +1258,10 @@ private:
         ThinStrokePlace place{own.strokeWidth, std::nullopt, own.shrink, own.stretch, own.opacity * own.strokeOpacity};
         if (own.ctmKnown)
             place.linear = std::array<double, 4>{own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]};
-        if (doc_.userWidth > 0 && doc_.userHeight > 0)
-            place.pictureArea = doc_.userWidth * doc_.userHeight;
-        for (const ScaleBand& band : thinStrokeFold(*outline, place))
-            thinStrokes_.push_back(band);
+        ThinFold fold = thinStrokeFold(*outline, place);
+        thinStrokes_.insert(thinStrokes_.end(), fold.bands.begin(), fold.bands.end());
+        if (fold.row)
+            thinFoldRows_.push_back(*fold.row);
         // (The page draws a rectangle with mitred joins as a rectangle: no closing side.)
         const bool capped = own.squareCaps || own.dash.roundCaps;
         if (capped && !own.dashed && (localName(element.name) != "rect" || !own.miterJoin))
@@ -2378,6 +2378,7 @@ public:
     // The repeated pattern tiles painted, with their thinnest content.
     const std::vector<PatternTile>& patternTiles() const { return patternTiles_; }
     const std::vector<ScaleBand>& thinStrokes() const { return thinStrokes_; }
+    const std::vector<ThinFoldRow>& thinFoldRows() const { return thinFoldRows_; }
     // The strokes' alpha where nothing else is painted (empty otherwise).
     std::vector<ThinAlpha> thinAlpha() const { return thinAlone_ ? thinAlpha_ : std::vector<ThinAlpha>{}; }
     const std::vector<ScaleBand>& hairEndPieces() const { return hairEndPieces_; }
@@ -2713,6 +2714,7 @@ private:
     OpaqueCover cover_; // the opaque paint met
     HairCover hairCover_; // closing hairs, and the opaque paint above each
     std::vector<ScaleBand> thinStrokes_;
+    std::vector<ThinFoldRow> thinFoldRows_;
     std::vector<ThinAlpha> thinAlpha_;
     bool thinAlone_ = true, nestedSeen_ = false;
     std::vector<ScaleBand> hairEndPieces_;
@@ -2876,6 +2878,7 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     route.curveEndScale = walk.curveEndScale();
     route.ownOutlineClips = walk.ownOutlineClips();
     route.thinStrokes = walk.thinStrokes();
+    route.thinFoldRows = walk.thinFoldRows();
     route.thinAlpha = walk.thinAlpha();
     route.hairEndPieces = walk.hairEndPieces();
     route.userWidth = doc.userWidth;
@@ -2924,6 +2927,8 @@ bool RasterRoute::nativeAt(int width, int height) const
     for (const ScaleBand& band : thinStrokes)
         if (drawn >= band.from && drawn <= band.upTo)
             return false;
+    if (!thinFoldRows.empty() && thinFoldRowsPart(thinFoldRows, drawn, width, height))
+        return false;
     if (!thinAlpha.empty() && thinAlphaParts(thinAlpha, drawn, width, height))
         return false;
     for (const ScaleBand& band : hairEndPieces)

@@ -78,6 +78,9 @@ struct RasterRoute {
     // The page draws a stroke no wider than a pixel as a line a pixel wide, which parts where
     // a path runs back along itself: the scales (pixels per root unit) at which one does.
     std::vector<ScaleBand> thinStrokes;
+    // ...and each one's runs while its doubled line is so faint that it spans one row of
+    // pixels.
+    std::vector<ThinFoldRow> thinFoldRows;
     // Where nothing but strokes is painted, each stroke's alpha on each engine while it is no
     // wider than a pixel (empty when anything else is painted, or one is not told).
     std::vector<ThinAlpha> thinAlpha;

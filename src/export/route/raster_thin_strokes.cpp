@@ -116,7 +116,7 @@ std::optional<ScaleBand> thinClosingSideMoved(const std::vector<Subpath>& outlin
     return ScaleBand{from, upTo};
 }
 
-std::vector<ScaleBand> thinStrokeFold(const std::vector<Subpath>& outline, const ThinStrokePlace& place)
+ThinFold thinStrokeFold(const std::vector<Subpath>& outline, const ThinStrokePlace& place)
 {
     const double w = place.width;
     if (!(w > 0) || !(place.alpha > 0))
@@ -135,36 +135,42 @@ std::vector<ScaleBand> thinStrokeFold(const std::vector<Subpath>& outline, const
     if (straight.size() > 512)
         return {}; // (more than the router measures piece by piece)
 
-    // Runs along itself: the longest length the page paints twice, in root units.
-    double run = 0;
+    // Runs along itself: the longest length the page paints twice, and all of them, in root
+    // units.
+    double run = 0, runs = 0;
     for (std::size_t i = 0; i < straight.size(); ++i)
         for (std::size_t j = i + 1; j < straight.size(); ++j) {
             const OutlinePiece& a = *straight[i];
-            run = std::max(run, runAlong(a, *straight[j], w / 2) / a.length * rootLength(a, place));
+            const double along = runAlong(a, *straight[j], w / 2) / a.length * rootLength(a, place);
+            run = std::max(run, along);
+            runs += along;
         }
     if (!(run > 0))
         return {};
     // Seen while the doubled line spans some pixels and its alpha (a = ma·s at s pixels per
     // unit) gains enough.
     const double ma = line.mean * place.alpha;
-    const double least = kThinFoldLeastAlpha / ma;
+    const double least = kThinFoldLeastAlpha / ma, bothRows = kThinFoldBothRowsAlpha / ma;
     const double upTo = std::min(1 / line.widest, kThinFoldMostAlpha / ma);
-    std::vector<ScaleBand> bands;
-    const auto add = [&](double from, double to) {
-        if (from <= to)
-            bands.push_back({from, to});
-    };
-    if (!(place.pictureArea > 0)) {
-        add(std::max(kThinFoldPixels / run, least), upTo);
-        return bands;
-    }
-    const double bothRows = kThinFoldBothRowsAlpha / ma;
-    add(std::max({kThinFoldPixels / run, least, bothRows}), upTo);
-    // One row: along more than the judge's count of pixels, or while its gain run·s·a(1 - a)
-    // holds that share of the picture (area·s²), which it does below a scale.
-    add(std::max(kThinFoldOneRowPixels / run, least), std::min(upTo, bothRows));
-    add(least, std::min({upTo, bothRows, (1 - kThinAlphaOfPicture * place.pictureArea / (run * ma)) / ma}));
-    return bands;
+    ThinFold fold;
+    if (const double from = std::max({kThinFoldPixels / run, least, bothRows}); from <= upTo)
+        fold.bands.push_back({from, upTo});
+    if (least <= std::min(upTo, bothRows))
+        fold.row = ThinFoldRow{runs, ma, least, std::min(upTo, bothRows)};
+    return fold;
+}
+
+bool thinFoldRowsPart(const std::vector<ThinFoldRow>& rows, double scale, int width, int height)
+{
+    // Each run paints one row of pixels along it, each gaining a(1 - a). (Each stroke alone:
+    // editors' faint rules lie over opaque paint, where they gain less.)
+    for (const ThinFoldRow& row : rows)
+        if (scale >= row.from && scale <= row.upTo) {
+            const double a = std::min(1.0, row.alphaPerScale * scale);
+            if (row.run * scale > kThinFoldOneRowPixels || row.run * scale * a * (1 - a) > kThinAlphaOfPicture * width * height)
+                return true;
+        }
+    return false;
 }
 
 std::optional<ThinAlpha> thinStrokeAlpha(const std::vector<Subpath>& outline, const ThinStrokePlace& place,

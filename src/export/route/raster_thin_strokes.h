@@ -28,8 +28,6 @@ struct ThinStrokePlace {
     std::optional<std::array<double, 4>> linear;
     double shrink = 1, stretch = 1;
     double alpha = 1;
-    // The picture's area at one pixel per root unit (0: not known).
-    double pictureArea = 0;
 };
 
 // A run along itself shows while the page's doubled line spans this many pixels
@@ -41,16 +39,36 @@ inline constexpr double kThinFoldPixels = 12;
 // (`#36c8`), which the alpha here, the opacities', does not count.
 inline constexpr double kThinFoldLeastAlpha = 0.15, kThinFoldMostAlpha = 0.95;
 // Under this alpha the doubled line gains enough in one row of pixels at most (its alpha split
-// over two rows leaves each under 0.15), so it shows only along more than the judge's 20
-// pixels, or by its gain in alpha over kThinAlphaOfPicture of the picture. Elementary's
-// event-new closes a rule a pixel wide back along itself at 0.25 of alpha, 13 px long at
-// 24 px: 12 pixels visibly off, 0.42 % of the picture, alike; 19 px long parts by alpha
-// (0.6 %), 23 px long in a 48-px picture visibly (22 pixels).
+// over two rows leaves each under 0.15), so the runs show only along more than the judge's 20
+// pixels, or by their gain in alpha over kThinAlphaOfPicture of the picture.
+// Elementary's event-new closes a rule a pixel wide back along itself at 0.25 of alpha,
+// 13 px long at 24 px: 12 pixels visibly off, 0.42 % of the picture, alike; 19 px long parts
+// by alpha (0.6 %), 23 px long in a 48-px picture visibly (22 pixels). The flag of Spain's
+// castle runs its masonry's lines along its outline at 0.4 unit: 15 pixels off at 383 px,
+// 41 at 420 px (a = 0.26), its runs together. Two strokes' runs are told apart: elementary's
+// event-new draws a second rule in white at 0.2 over the page's paper (alike).
 inline constexpr double kThinFoldBothRowsAlpha = 0.3, kThinFoldOneRowPixels = 20;
 
-// The scales at which the page draws the stroke of `outline`, placed as `place` says,
-// otherwise where it runs along itself (back or the same way); none when there are none.
-std::vector<ScaleBand> thinStrokeFold(const std::vector<Subpath>& outline, const ThinStrokePlace& place);
+// A stroke's runs along itself while its doubled line is so faint: their length in all (root
+// units) and the line's alpha per pixel per root unit (a = alphaPerScale · s), between the
+// scales `from` and `upTo`.
+struct ThinFoldRow {
+    double run = 0, alphaPerScale = 0;
+    double from = 0, upTo = 0;
+};
+
+// Where the page draws the stroke of `outline`, placed as `place` says, otherwise where it runs
+// along itself (back or the same way): the scales at which its doubled line spans two rows
+// (`bands`), and its runs while it spans one (`row`).
+struct ThinFold {
+    std::vector<ScaleBand> bands;
+    std::optional<ThinFoldRow> row;
+};
+ThinFold thinStrokeFold(const std::vector<Subpath>& outline, const ThinStrokePlace& place);
+
+// Whether a stroke's faint runs of `rows`, in a picture of `width` × `height` pixels drawn at
+// `scale` pixels per root unit, part: more than the judge's pixels, or their gain a share of it.
+bool thinFoldRowsPart(const std::vector<ThinFoldRow>& rows, double scale, int width, int height);
 
 // A closed subpath's closing side, stroked under a pixel with square or round caps: the page
 // draws that side's line moved across it (half a pixel under square caps, about 0.4 under
