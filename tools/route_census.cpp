@@ -77,6 +77,7 @@ std::string limits(const norv::RasterRoute& route)
         {"a quadratic's hair", [](R& r) { r.quadraticHair = 0; }},
         {"shapes clipped by their own outline", [](R& r) { r.ownOutlineClips.clear(); }},
         {"a blur", [](R& r) { r.blurDeviation = 0; }},
+        {"thin content blurred under a turn", [](R& r) { r.turnedBlurs.clear(); }},
     };
     std::string out;
     for (const auto& [name, clear] : kinds) {

@@ -52,27 +52,6 @@ double mostScale(const std::array<double, 6>& m)
     return std::sqrt(std::max(0.0, (t + std::sqrt(std::max(0.0, t * t - 4 * det * det))) / 2));
 }
 
-// The mean width of a filled outline: twice its area (the polygon of its pieces' ends) over
-// its perimeter; 0 when it encloses nothing or does not read.
-double meanWidth(const SVGElement& shape)
-{
-    const std::optional<std::vector<Subpath>> outline = strokeOutline(shape);
-    if (!outline)
-        return 0;
-    double area = 0, perimeter = 0;
-    for (const Subpath& s : *outline) {
-        double twice = 0;
-        for (const OutlinePiece& p : s.pieces) {
-            twice += p.x0 * p.y1 - p.x1 * p.y0;
-            perimeter += p.length;
-        }
-        if (!s.pieces.empty())
-            twice += s.pieces.back().x1 * s.pieces.front().y0 - s.pieces.front().x0 * s.pieces.back().y1;
-        area += std::abs(twice) / 2;
-    }
-    return perimeter > 0 ? 2 * area / perimeter : 0;
-}
-
 // The smaller side of a rectangle, circle or ellipse; nothing for other shapes or lengths
 // in other units.
 std::optional<double> smallerSide(const SVGElement& shape, std::string_view kind)
@@ -146,7 +125,7 @@ void visit(const SVGElement& element, Paint paint, TileContent& content, int dep
         if (paint.filled && kind != "line") {
             const std::optional<double> side = smallerSide(element, kind);
             // (A fill enclosing nothing draws nothing.)
-            if (const double thin = side ? *side : meanWidth(element); thin > 0)
+            if (const double thin = side ? *side : filledMeanWidth(element); thin > 0)
                 note(thin);
         }
         return;
@@ -167,6 +146,25 @@ void visit(const SVGElement& element, Paint paint, TileContent& content, int dep
 }
 
 } // namespace
+
+double filledMeanWidth(const SVGElement& shape)
+{
+    const std::optional<std::vector<Subpath>> outline = strokeOutline(shape);
+    if (!outline)
+        return 0;
+    double area = 0, perimeter = 0;
+    for (const Subpath& s : *outline) {
+        double twice = 0;
+        for (const OutlinePiece& p : s.pieces) {
+            twice += p.x0 * p.y1 - p.x1 * p.y0;
+            perimeter += p.length;
+        }
+        if (!s.pieces.empty())
+            twice += s.pieces.back().x1 * s.pieces.front().y0 - s.pieces.front().x0 * s.pieces.back().y1;
+        area += std::abs(twice) / 2;
+    }
+    return perimeter > 0 ? 2 * area / perimeter : 0;
+}
 
 TileContent tileContent(const std::vector<const SVGElement*>& chain, bool sheets)
 {

@@ -920,6 +920,12 @@ public:
             if (Problem p = propertySemantics(element, name, g.name, g.value, own, inherited))
                 return p;
         }
+        // An even blur under a turn (raster_turned_blurs.h), once fill and stroke are known.
+        for (const Given& g : given)
+            if (g.name == "filter")
+                if (const std::optional<std::string> target = urlTarget(cssTrim(g.value)))
+                    if (Problem p = turnedBlur(element, name, *target, own))
+                        return p;
         // Found by the differential hunt (raster_filter_fills.h), once fill and stroke are known.
         for (const Given& g : given)
             if (g.name == "filter" && cssTrim(g.value).substr(0, 4) != "url(")
@@ -1199,6 +1205,40 @@ private:
         return std::nullopt;
     }
 
+    // A filter that is one even blur, used by `element` (raster_turned_blurs.h): librsvg is
+    // handed it written for the turn, which must be one for all its uses and keep shapes, on
+    // a filled shape unstroked whose width is noted for RasterRoute::nativeAt.
+    Problem turnedBlur(const SVGElement& element, std::string_view name, const std::string& id, const Context& own)
+    {
+        const SVGElement* filter = doc_.find(id);
+        if (!filter || !evenBlurOnly(*filter))
+            return std::nullopt;
+        TurnedBlur use{id, 0, 0};
+        if (own.turned) {
+            const std::string_view aspect = cssTrim(doc_.root->attr("preserveAspectRatio").value_or(""));
+            const std::optional<double> angle = own.ctmKnown ? uniformTurn(own.ctm) : std::nullopt;
+            const bool shape = name == "path" || name == "rect" || name == "circle" || name == "ellipse" ||
+                               name == "polygon";
+            const double width = shape && own.filled && !own.stroked ? filledMeanWidth(element) : 0;
+            if (!angle || !(width > 0) || own.inViewport || aspect.substr(0, 4) == "none" ||
+                elementsNamed(*doc_.root, id) != 1)
+                return "a filter on something turned (its region and offsets are measured otherwise)";
+            use.angle = *angle;
+            use.thinnest = width * std::hypot(own.ctm[0], own.ctm[1]);
+        }
+        for (TurnedBlur& noted : turnedBlurs_) {
+            if (noted.filter != id)
+                continue;
+            if (std::abs(noted.angle - use.angle) > 1e-9)
+                return "a blur used under two turns (librsvg is handed one)";
+            if (use.angle != 0)
+                noted.thinnest = std::min(noted.thinnest, use.thinnest);
+            return std::nullopt;
+        }
+        turnedBlurs_.push_back(use);
+        return std::nullopt;
+    }
+
     // Found by the differential hunt (raster_thin_strokes.h): a stroke no wider than a pixel
     // running back along itself, noted for RasterRoute::nativeAt.
     void noteThinStroke(const SVGElement& element, const Context& own)
@@ -1463,7 +1503,8 @@ private:
                                                      own.stretch, own.shrink, doc_.edgesKnown ? doc_.userWidth : 0,
                                                      doc_.edgesKnown ? doc_.userHeight : 0))
                     return p;
-                if (own.turned)
+                // (An even blur is decided once fill and stroke are known: turnedBlur.)
+                if (own.turned && !evenBlurOnly(*doc_.find(*target)))
                     return "a filter on something turned (its region and offsets are measured otherwise)";
                 // librsvg places the light otherwise under a quarter turn or a mirror.
                 if (own.rotated && lightsItsInput(*doc_.find(*target)))
@@ -1774,7 +1815,8 @@ private:
         // (What a use, a viewport or a resource places is not told here.) Content that meets the
         // edge is blurred across it too.
         const double touching = doc_.rootBox ? 1e-9 * std::max((*doc_.rootBox)[2], (*doc_.rootBox)[3]) : 0;
-        if (doc_.rootBox && own.ctmKnown && extents && pastTheRootsBox(*extents, own.ctm, *doc_.rootBox, touching))
+        if (doc_.rootBox && own.ctmKnown && extents && pastTheRootsBox(*extents, own.ctm, *doc_.rootBox, touching) &&
+            !(own.turned && !own.stroked && outlineInsideBox(element, own.ctm, *doc_.rootBox, touching)))
             return "a blur of something that reaches past the root's view box";
         // What a use draws is told once every use is placed.
         if (doc_.rootBox && !own.ctmKnown && own.sinceTargetKnown && extents)
@@ -2241,6 +2283,7 @@ public:
     // The repeated pattern tiles painted, with their thinnest content.
     const std::vector<PatternTile>& patternTiles() const { return patternTiles_; }
     const std::vector<ScaleBand>& thinStrokes() const { return thinStrokes_; }
+    const std::vector<TurnedBlur>& turnedBlurs() const { return turnedBlurs_; }
     // The least scale at which a curve end parts once its stroke spans some pixels (0: none).
     double curveEndScale() const
     {
@@ -2566,6 +2609,7 @@ private:
     std::vector<std::vector<std::array<double, 4>>> ownOutlineEdges_; // their edges, in the root's units
     OpaqueCover cover_; // the opaque paint met
     std::vector<ScaleBand> thinStrokes_;
+    std::vector<TurnedBlur> turnedBlurs_;
     Problem curveProblem_;
 };
 
@@ -2726,6 +2770,7 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     route.curveEndScale = walk.curveEndScale();
     route.ownOutlineClips = walk.ownOutlineClips();
     route.thinStrokes = walk.thinStrokes();
+    route.turnedBlurs = walk.turnedBlurs();
     route.userWidth = doc.userWidth;
     route.userHeight = doc.userHeight;
     return route;
@@ -2771,6 +2816,9 @@ bool RasterRoute::nativeAt(int width, int height) const
             return false;
     for (const ScaleBand& band : thinStrokes)
         if (drawn >= band.from && drawn <= band.upTo)
+            return false;
+    for (const TurnedBlur& blur : turnedBlurs)
+        if (blur.angle != 0 && blur.thinnest * drawn < kTurnedBlurContentPixels)
             return false;
     if (quadraticHair > 0) {
         const double least = sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height);

@@ -7,6 +7,7 @@
 // outcome such a document has always had.
 #include "export/route/raster_own_cover.h"
 #include "export/route/raster_pattern_tiles.h"
+#include "export/route/raster_turned_blurs.h"
 
 #include <string>
 #include <string_view>
@@ -73,6 +74,9 @@ struct RasterRoute {
     // The page draws a stroke no wider than a pixel as a line a pixel wide, which parts where
     // a path runs back along itself: the scales (pixels per root unit) at which one does.
     std::vector<ScaleBand> thinStrokes;
+    // The even blurs used under turns, which librsvg is handed written for their turns
+    // (librsvgText); content thinner than a couple of pixels under them still parts.
+    std::vector<TurnedBlur> turnedBlurs;
 
     // Whether librsvg draws the document as the canvas does at width × height pixels.
     bool nativeAt(int width, int height) const;
