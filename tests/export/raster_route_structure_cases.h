@@ -702,6 +702,22 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"thin bars blurred evenly under a turn of 22.5°",
          icon(R"~(<filter id="f" x="-1" y="-0.5" width="3" height="2"><feGaussianBlur stdDeviation="0.05"/></filter><g transform="rotate(22.5 12 12)"><rect x="6" y="4" width="0.4" height="14" fill="#123" filter="url(#f)"/><rect x="10" y="4" width="0.4" height="14" fill="#123" filter="url(#f)"/><rect x="14" y="4" width="0.4" height="14" fill="#c33" filter="url(#f)"/></g>)~"),
          {256, 1024}, {16, 64}},
+        // Content a few pixels thin under a blur of 0.75 to 2 px, unturned: librsvg's small
+        // kernels and the page's part (bars 0.2 unit wide blurred by 0.1: 1.07 px at 256 px,
+        // 596 pixels visibly; 0.27 px at 64 px and 4.3 px at 1,024 px alike). Near misses:
+        // bars 4.3 px wide, or a blur of 0.53 px, drawn alike.
+        {"thin bars blurred by a pixel at 256 px",
+         icon(R"~(<filter id="f" x="-0.5" y="-0.5" width="2" height="2"><feGaussianBlur stdDeviation="0.1"/></filter><g filter="url(#f)"><rect x="6" y="4" width="0.2" height="14" fill="#123"/><rect x="10" y="4" width="0.2" height="14" fill="#123"/><rect x="14" y="4" width="0.2" height="14" fill="#c33"/></g>)~"), {16, 64, 1024}, {256}},
+        {"bars 0.4 unit wide blurred by 0.8 px at 64 px",
+         icon(R"~(<filter id="f" x="-0.5" y="-0.5" width="2" height="2"><feGaussianBlur stdDeviation="0.3"/></filter><g filter="url(#f)"><rect x="6" y="4" width="0.4" height="14" fill="#123"/><rect x="10" y="4" width="0.4" height="14" fill="#123"/><rect x="14" y="4" width="0.4" height="14" fill="#c33"/></g>)~"), {256, 1024}, {64}},
+        {"bars 4.3 px wide blurred by a pixel at 64 px",
+         icon(R"~(<filter id="f" x="-0.5" y="-0.5" width="2" height="2"><feGaussianBlur stdDeviation="0.4"/></filter><g filter="url(#f)"><rect x="6" y="4" width="1.6" height="14" fill="#123"/><rect x="10" y="4" width="1.6" height="14" fill="#123"/><rect x="14" y="4" width="1.6" height="14" fill="#c33"/></g>)~"), {16, 64, 256, 1024}, {}},
+        {"thin bars blurred by half a pixel at 256 px",
+         icon(R"~(<filter id="f" x="-0.5" y="-0.5" width="2" height="2"><feGaussianBlur stdDeviation="0.05"/></filter><g filter="url(#f)"><rect x="6" y="4" width="0.2" height="14" fill="#123"/><rect x="10" y="4" width="0.2" height="14" fill="#123"/><rect x="14" y="4" width="0.2" height="14" fill="#c33"/></g>)~"), {16, 64, 256, 1024}, {}},
+        // A ring stroked 1 unit (2.7 px at 64 px) blurred by 0.5 unit (1.33 px there).
+        {"a ring stroked 2.7 px blurred by 1.3 px",
+         icon(R"~(<filter id="f" x="-0.5" y="-0.5" width="2" height="2"><feGaussianBlur stdDeviation="0.5"/></filter><circle cx="12" cy="12" r="8" fill="none" stroke="#123" stroke-width="1" filter="url(#f)"/>)~"),
+         {256, 1024}, {64}},
     };
 }
 
