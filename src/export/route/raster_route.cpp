@@ -646,6 +646,8 @@ struct Context {
     // use or resource).
     std::array<double, 6> ctm{1, 0, 0, 1, 0, 0};
     bool ctmKnown = true;
+    // The nearest blur on it or above it, an index into the blurs noted (raster_blurred_thin.h).
+    int blurredThin = -1;
     // Nothing above it or on it may leave its fill less than opaque, cut it or blend it (an
     // opacity, a mask, a filter, a blend mode, a clip other than its own outline, whose data
     // this is, or a frame of the whole picture), and its fill is an opaque colour or
@@ -926,6 +928,12 @@ public:
                 if (const std::optional<std::string> target = urlTarget(cssTrim(g.value)))
                     if (Problem p = turnedBlur(element, name, *target, own))
                         return p;
+        // Thin content under a blur of about a pixel (raster_blurred_thin.h), once fill and
+        // stroke are known.
+        for (const Given& g : given)
+            if (g.name == "filter")
+                noteBlur(urlTarget(cssTrim(g.value)), own);
+        noteBlurredContent(element, name, own);
         // Found by the differential hunt (raster_filter_fills.h), once fill and stroke are known.
         for (const Given& g : given)
             if (g.name == "filter" && cssTrim(g.value).substr(0, 4) != "url(")
@@ -1237,6 +1245,35 @@ private:
         }
         turnedBlurs_.push_back(use);
         return std::nullopt;
+    }
+
+    // A blur by the filter `id` names on an element of `own`, noted for RasterRoute::nativeAt
+    // with the user units of what it filters in the root's (unknown placements: none).
+    void noteBlur(const std::optional<std::string>& id, Context& own)
+    {
+        const SVGElement* filter = id ? doc_.find(*id) : nullptr;
+        const std::optional<std::pair<double, double>> sigma = filter ? filterDeviations(*filter) : std::nullopt;
+        if (!sigma || !own.ctmKnown)
+            return;
+        const double scale = std::sqrt(std::abs(own.ctm[0] * own.ctm[3] - own.ctm[1] * own.ctm[2]));
+        own.blurredThin = static_cast<int>(blurredThin_.size());
+        blurredThin_.push_back({sigma->first * scale, sigma->second * scale, 0});
+    }
+
+    // The width of a long shape under a blur (its stroke's, or its fill's mean), the thinnest kept.
+    void noteBlurredContent(const SVGElement& element, std::string_view name, const Context& own)
+    {
+        if (own.blurredThin < 0 || !own.ctmKnown || own.notDrawn || own.hidden)
+            return;
+        if (name != "path" && name != "rect" && name != "circle" && name != "ellipse" && name != "polygon" &&
+            name != "polyline" && name != "line")
+            return;
+        double width = blurredContentWidth(element, own.filled, own.stroked ? own.strokeWidth : 0);
+        if (!(width > 0))
+            return;
+        width *= std::sqrt(std::abs(own.ctm[0] * own.ctm[3] - own.ctm[1] * own.ctm[2]));
+        double& thinnest = blurredThin_[static_cast<std::size_t>(own.blurredThin)].thinnest;
+        thinnest = thinnest > 0 ? std::min(thinnest, width) : width;
     }
 
     // Found by the differential hunt (raster_thin_strokes.h): a stroke no wider than a pixel
@@ -2284,6 +2321,7 @@ public:
     const std::vector<PatternTile>& patternTiles() const { return patternTiles_; }
     const std::vector<ScaleBand>& thinStrokes() const { return thinStrokes_; }
     const std::vector<TurnedBlur>& turnedBlurs() const { return turnedBlurs_; }
+    const std::vector<BlurredThin>& blurredThin() const { return blurredThin_; }
     // The least scale at which a curve end parts once its stroke spans some pixels (0: none).
     double curveEndScale() const
     {
@@ -2610,6 +2648,7 @@ private:
     OpaqueCover cover_; // the opaque paint met
     std::vector<ScaleBand> thinStrokes_;
     std::vector<TurnedBlur> turnedBlurs_;
+    std::vector<BlurredThin> blurredThin_;
     Problem curveProblem_;
 };
 
@@ -2771,6 +2810,7 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     route.ownOutlineClips = walk.ownOutlineClips();
     route.thinStrokes = walk.thinStrokes();
     route.turnedBlurs = walk.turnedBlurs();
+    route.blurredThin = walk.blurredThin();
     route.userWidth = doc.userWidth;
     route.userHeight = doc.userHeight;
     return route;
@@ -2819,6 +2859,9 @@ bool RasterRoute::nativeAt(int width, int height) const
             return false;
     for (const TurnedBlur& blur : turnedBlurs)
         if (blur.angle != 0 && blur.thinnest * drawn < kTurnedBlurContentPixels)
+            return false;
+    for (const BlurredThin& blur : blurredThin)
+        if (blurredThinParts(blur, drawn))
             return false;
     if (quadraticHair > 0) {
         const double least = sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height);

@@ -7,6 +7,7 @@
 // outcome such a document has always had.
 #include "export/route/raster_own_cover.h"
 #include "export/route/raster_pattern_tiles.h"
+#include "export/route/raster_blurred_thin.h"
 #include "export/route/raster_turned_blurs.h"
 
 #include <string>
@@ -77,6 +78,8 @@ struct RasterRoute {
     // The even blurs used under turns, which librsvg is handed written for their turns
     // (librsvgText); content thinner than a couple of pixels under them still parts.
     std::vector<TurnedBlur> turnedBlurs;
+    // Blurs of about a pixel over content a few pixels thin (raster_blurred_thin.h).
+    std::vector<BlurredThin> blurredThin;
 
     // Whether librsvg draws the document as the canvas does at width × height pixels.
     bool nativeAt(int width, int height) const;
