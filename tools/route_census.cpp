@@ -75,6 +75,7 @@ std::string limits(const norv::RasterRoute& route)
         {"small tiles", [](R& r) { r.smallestTile = r.smallestRepeatedTile = 0; }},
         {"curve ends, cusps or closing hairs", [](R& r) { r.curveEndScale = 0; }},
         {"a quadratic's hair", [](R& r) { r.quadraticHair = 0; }},
+        {"a curve's end along a long flattened piece", [](R& r) { r.hairEndPieces.clear(); }},
         {"shapes clipped by their own outline", [](R& r) { r.ownOutlineClips.clear(); }},
         {"a blur", [](R& r) { r.blurDeviation = 0; }},
         {"thin content blurred under a turn", [](R& r) { r.turnedBlurs.clear(); }},

@@ -503,6 +503,21 @@ inline std::vector<HuntedSizeCase> huntedSizeCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M2.174.854Q2.333 3.099 1.7.904T2.631 1.184" stroke="currentColor" stroke-width="4"/></svg>)~"},
         {"1012-1788",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg width="8" height="8" viewBox="0 0 4 4"><path d="M3.06 1.936Q1.896 1.481 3.272 2.034T2.733 2.771" stroke="gray" stroke-width="3"/></svg></svg>)~"},
+        // A cubic's end turned by a hair of a tenth of a unit under a stroke thin for its curve
+        // (2 to 7 % of it) but wide in pixels: turned 153° and 117° under 32 and 5.3 px, and
+        // back 175° under 9.1 px.
+        {"1104-174",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M48 24C48 0 0 24.1 0 24" stroke="#808080" stroke-width="3"/></svg>)~"},
+        {"1120-1339",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48 24" width="24" height="24"><path d="M0 24C0 0 48 24.1 48 24" stroke="#33aa55"/></svg>)~"},
+        {"1121-2414",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M12.011 7.613C11.9 7.836 12.888 20.185 12.888 20.085" fill="none" stroke="#808080" stroke-width="0.856"/></svg>)~"},
+        // Hooks: a short curve's end turned 90-120° by a hair under a stroke 2 to 3.3 times
+        // as wide as the curve (16 px at 64 px in a viewport of twice the scale; 21 px).
+        {"1205-1750",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg width="8" height="8" viewBox="0 0 4 4"><path d="M1.539 2.942C3.221 1.174 0.771 2.573 0.771 2.473" stroke="#e0a030" stroke-width="3"/></svg></svg>)~"},
+        {"1134-972",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M17.752 12.566C16.163 12.345 17.704 13.627 17.704 13.527" fill="none" stroke="currentColor" stroke-width="2"/></svg>)~"},
     };
 }
 

@@ -653,9 +653,11 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a cubic's end turned back by a hair under a 6.9-px stroke (1007-846)",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><path d="M7.613 6.042C12.598 11.649 15.546 19.039 15.546 18.939" stroke="currentColor" stroke-width="2.581"/></svg>)~",
          {16}, {64, 256}},
+        // (At 16 px its one straight piece in librsvg, the whole curve, holds 75 % less
+        // alpha: the web engine's there too, since the long pieces were measured.)
         {"a cubic's end turned square by a hair under a 10.7-px stroke (1027-1660)",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><path d="M24 0C24 0 0 0.1 0 0" stroke="#7f7f7f" stroke-width="4"/></svg>)~",
-         {16}, {64, 256}},
+         {}, {16, 64, 256}},
         {"a cubic's end turned 130° by a hair under a 13.4-px stroke (1031-209)",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><path d="M8.925 19.371C14.729 7.703 8.876 12.747 8.876 12.647" fill="none" stroke="#333333" stroke-width="1.252"/></svg>)~",
          {16, 64}, {256, 1024}},
@@ -696,6 +698,90 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a wide band clipped by its own outline under a square at 1 % fill opacity painted above",
          icon(selfClipped(archBand(4)) + R"~(<rect x="1" y="1" width="22" height="22" fill="#eee" fill-opacity="0.01"/>)~"),
          {256, 1024}, {16, 64}},
+        // A butt-capped cubic's end that a control point a tenth of a unit away turns 90° to
+        // 128°, under a stroke a tenth to a seventh of the curve's span (1066-662: an eighth,
+        // 1023-1911 and 1017-914: 0.136 and 0.130, 1067-14: 0.098), drawn unlike at 256 px
+        // (22 to 95 pixels) where the tier asked a seventh.
+        {"a capped end turned square by a hair under a stroke an eighth of its curve (1066-662)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><path d="M-12,12 C-12 12,12 12.1 12,12" stroke="#e0a030" stroke-width="3"/></svg>)~",
+         {16}, {64, 256}},
+        {"a capped end turned 111° by a hair under a stroke 0.136 of its curve (1023-1911)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><path d="M-5.064 -5.534C-2.621 5.306 1.35 6.803 1.35 6.703" stroke="#36c8" stroke-width="1.882"/></svg>)~",
+         {16}, {256}},
+        {"a capped end turned 128° by a hair under a stroke 0.130 of its curve (1017-914)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><path d="M-0.628 -3.265C-6.079 -0.665 2.932 6.349 2.932 6.249" stroke="#3366cc" stroke-width="1.321"/></svg>)~",
+         {16}, {256}},
+        {"a capped end turned 99° by a hair under a stroke 0.098 of its curve (1067-14)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 48 24" width="24" height="24"><path d="M14.673 16.051C19.342 8.622 35.573 11.251 35.573 11.151" stroke="#33aa55" stroke-width="2.111"/></svg>)~",
+         {16}, {256}},
+        // Near miss: 1023-1911's end under a round cap, drawn alike at 32 to 1,024 px.
+        {"a round-capped end turned 111° by a hair under a stroke 0.136 of its curve",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><path d="M-5.064 -5.534C-2.621 5.306 1.35 6.803 1.35 6.703" stroke="#36c8" stroke-width="1.882" stroke-linecap="round"/></svg>)~",
+         {64, 256, 1024}, {}},
+        // The flag lb's outline, round-joined: an end turned 85° within a 250th of its curve
+        // under a stroke 0.127 of it. The flag is drawn alike at 1,600 to 3,072 px (a 19-px
+        // stroke; 12 pixels visibly) and unlike at 4,096 and 8,192 px (22 and 85), alike at
+        // 4,096 px without this stroke.
+        {"the flag lb's round-joined outline",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><g transform="translate(80)scale(.9375)"><path fill="#fff" fill-rule="evenodd" stroke="#000" stroke-linecap="round" stroke-linejoin="round" stroke-width="3.2" d="M224 303c1.9-6.1 4.4-11.6-7.2-16.9s5.8 21.1 7.2 17zm13.7-12.3c-2.3.3-3.6 8.8 1.1 11.2 5.2.8 1-11.1-1.1-11.2m13.5-1c-2.4.8-2.5 12.8 6 10.6 8.6-2.1 0-11.5-6-10.5zM267 259c1.8-3-.1-15-7.4-10s5 10.8 7.4 10m-16-10c2.3-.9 2.5-8.3-4-6.3-6.3 1.9 2.3 7.8 4 6.3m-14.4 2.9s-4.5-6.2-8-4.9c-4.3 4.2 8.3 5 8 4.9M187 271.7c1.9.2 16-2.3 20.9-7.8s-25.1 2.3-25.1 2.4 2.8 4.9 4.2 5.4m141.1-35c.7-1.3-7.5-7.1-12.4-4.8-1.3 4.3 12.4 5.7 12.4 4.8m-27.8-14c1.6-2.2-3.5-11.3-13.7-6.2-10.2 5 10.7 9.8 13.7 6.3zm-32.1-5.3s2.5-8.2 8.6-6.6c7 5.3-8.3 6.9-8.6 6.6m-6-6.2c-1-2.3-7.3-1-14.6 3.9-7.4 4.7 16.8 1.4 14.6-4zm18.7-22.1s6.5-3 8.5 0c2.7 4.3-8.6 0-8.5 0m-5.5-2.9c-1.3-2.6-8.5-2.9-8.3 1-1.2 3 9.4 2.4 8.3-1m-17.2 0c-.7-1.5-11 0-14 6.2 5 2.4 16.3-2.3 14-6.2m-22 6.3s-13.4 8.3-14.3 14.3c.4 5.2 16.8-9.4 16.8-9.4s1.4-5.8-2.4-4.9zm-14.9-7.5c.4-1.7 6.7-5.6 7.2-5.3.5 1.7-5.1 6.3-7.2 5.3m4.3 31.6c.3-2.5-16-2.3-9.9 5.2 5.2 6.3 11-4.1 9.9-5.2m-15 10.7c-.8-1.6-2-6-4.2-6.4-1.9 0-11.7 2-12.5 3.6-.4 1.3 4.1 9.4 5.6 9.6 1.8.7 10.9-6 11.2-6.8zm88.4 55.2c.5-1.8 17.3-7.5 23-2 6.8 9.3-23.4 5-23 2m46 10.9c3.7-6.2-11.3-13.6-17.6-6.5 2.2 8.5 14.6 11.6 17.6 6.5"/></g></svg>)~",
+         {1024, 3072}, {4096, 8192}},
+        // A closing hair's joins under opaque paint painted above them are not seen
+        // (elementary's user-trash: its can's corner under the lid, drawn alike up to 8,192
+        // px, and unlike from 4,096 px without the lid). The right angle closed by a hair the
+        // page bevels (unlike from 256 px), under a square over its corner; near misses: the
+        // square painted below, at half opacity, or reaching a third of a unit past the corner.
+        {"a right angle closed by a hair under an opaque square painted above",
+         icon(R"~(<path fill="none" stroke="#000" d="M12,12 L19,12 L11.999996527,5.000019696 L11.999996527,12.000019696 Z"/><rect x="10" y="10" width="4" height="4" fill="#9ab"/>)~"),
+         {64, 256, 1024}, {}},
+        {"a right angle closed by a hair over an opaque square painted below",
+         icon(R"~(<rect x="10" y="10" width="4" height="4" fill="#9ab"/><path fill="none" stroke="#000" d="M12,12 L19,12 L11.999996527,5.000019696 L11.999996527,12.000019696 Z"/>)~"),
+         {64}, {256, 1024}},
+        {"a right angle closed by a hair under a square at half opacity painted above",
+         icon(R"~(<path fill="none" stroke="#000" d="M12,12 L19,12 L11.999996527,5.000019696 L11.999996527,12.000019696 Z"/><rect x="10" y="10" width="4" height="4" fill="#9ab" opacity="0.5"/>)~"),
+         {64}, {256, 1024}},
+        {"a right angle closed by a hair under an opaque square reaching a third of a unit past it",
+         icon(R"~(<path fill="none" stroke="#000" d="M12,12 L19,12 L11.999996527,5.000019696 L11.999996527,12.000019696 Z"/><rect x="11.67" y="11.67" width="0.66" height="0.66" fill="#9ab"/>)~"),
+         {64}, {1024}},
+        // A nearly straight cubic whose end a hair of a tenth of a unit turns 135°: librsvg
+        // strokes the last straight piece it cuts the curve into between the two directions,
+        // its last sixth faint at 64 px (the hunt's 1204-2896 and 1218-537, a stroke of 2.7 px;
+        // from 10.7 px the turn itself parts). Near misses drawn alike: the hair turned 30°,
+        // a hair of 0.3 unit turned square (its last piece short), and a cubic that bends
+        // before a hair turned 150° (its last piece short, the stroke 5.3 px at 256 px).
+        {"a straight cubic's end turned back by a hair",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M-12 -12C-12 -12 12 12.1 12 12" stroke="#33aa55"/></svg>)~",
+         {}, {64, 256}},
+        {"a straight cubic's end turned back by a hair, from a corner",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M24 0C24 0 0 24.1 0 24" stroke="currentColor"/></svg>)~",
+         {}, {64}},
+        // The same along the top edge under a 3-unit stroke (the hunt's 1063-2504): at 64 px
+        // the last piece is 12 px long under 8 px of stroke (22 pixels); from 128 px it is
+        // short and alike.
+        {"a straight cubic's end turned square by a hair, its last piece under two widths",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M0,0C0 0 2.4E1.1 24 0" stroke="#e0a030" stroke-width="3"/></svg>)~",
+         {128, 256}, {64}},
+        {"a straight cubic's end turned 30° by a hair",
+         icon(R"~(<path d="M2 2C2 2 21.974118 21.903407 22 22" fill="none" stroke="#000"/>)~"), {64, 256}, {}},
+        {"a straight cubic's end turned square by a hair of 0.3 unit",
+         icon(R"~(<path d="M2 2C2 2 22.212132 21.787868 22 22" fill="none" stroke="#000"/>)~"), {64}, {}},
+        {"a bending cubic's end turned 150° by a hair",
+         icon(R"~(<path d="M2 2C2 22 22.086603 21.95 22 22" fill="none" stroke="#000" stroke-width="0.5"/>)~"),
+         {64, 256}, {}},
+        // A hook (a unit-long curve under a 3-unit stroke) whose end a hair turns 30°: alike
+        // (from 60° it parts from 8 px of stroke: the hunt's 1205-1750, 1134-972).
+        // A bending cubic's end turned 120° by a hair under a stroke 7 % of its curve: alike
+        // at 5.3 px of stroke, unlike from 10.7 px (74 pixels at 256 px).
+        {"a bending cubic's end turned 120° by a hair under a stroke 7 % of it",
+         icon(R"~(<path d="M2 2C2 22 22.015 21.974019 22 22" fill="none" stroke="#000" stroke-width="2"/>)~"),
+         {64}, {256}},
+        // A hook turned 48° by a hair of a hundredth of a unit under a stroke four times its
+        // curve: alike at 21 px of stroke, unlike at 43 px (26 pixels at 256 px).
+        {"a hook's end turned 48° by a hair under a wide stroke",
+         icon(R"~(<path d="M11.5 12C12.5 10.267949 12.507431 11.993309 12.5 12" fill="none" stroke="#000" stroke-width="4"/>)~"),
+         {64, 128}, {256}},
+        {"a hook's end turned 30° by a hair under a wide stroke",
+         icon(R"~(<path d="M11.5 12C12.5 10.267949 12.55 11.913397 12.5 12" fill="none" stroke="#000" stroke-width="3"/>)~"),
+         {64, 256}, {}},
         // Bars 0.4 unit wide under an even blur turned 22.5°: the page turns what it blurred
         // and resamples it, which parts while the bars span less than two pixels (1.07 px at
         // 64 px: 36 pixels visibly; 4.3 px at 256 px alike).

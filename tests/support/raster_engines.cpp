@@ -29,6 +29,15 @@ std::uint32_t onWhite(const std::uint8_t* p)
 
 constexpr std::uint32_t kWhite = 0xffffff;
 
+// Documents a row of a tile holds at side × side. A picture larger than the tile is a tile
+// of its own, drawn whole on one canvas as the page draws an export of that size, and judged
+// whole: cut into pieces, each piece's curves would be smoothed a little otherwise, and a
+// judge of pieces would miss the neighbourhoods across their seams.
+int cellsPerRow(int side)
+{
+    return std::max(1, OffscreenSVGRenderer::kTileSide / side);
+}
+
 int distance(std::uint32_t a, std::uint32_t b)
 {
     int widest = 0;
@@ -168,10 +177,9 @@ std::vector<std::vector<Verdict>> EngineComparison::compare(const std::vector<Dr
         std::vector<std::string> failures;
     };
     std::vector<Tile> tiles;
-    const int tileSide = OffscreenSVGRenderer::kTileSide;
     for (std::size_t s = 0; s < sizes.size(); ++s) {
         const int side = sizes[s];
-        const int perRow = tileSide / side;
+        const int perRow = cellsPerRow(side);
         const std::size_t perTile = static_cast<std::size_t>(perRow) * perRow;
         std::vector<std::size_t> drawnHere;
         for (std::size_t i = 0; i < documents.size(); ++i)
@@ -253,7 +261,7 @@ std::vector<EngineComparison::PageDrawing> EngineComparison::drawOnPage(const st
                                                                         int side)
 {
     std::vector<PageDrawing> out(documents.size());
-    const int perRow = OffscreenSVGRenderer::kTileSide / side;
+    const int perRow = cellsPerRow(side);
     const std::size_t perTile = static_cast<std::size_t>(perRow) * perRow;
     for (std::size_t first = 0; first < documents.size(); first += perTile) {
         const std::size_t count = std::min(perTile, documents.size() - first);

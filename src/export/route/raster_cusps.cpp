@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 namespace norv {
@@ -127,6 +128,25 @@ bool endTurnedWithinAHair(const std::array<double, 8>& c)
     return angleBetween(c[last] - c[before], c[last + 1] - c[before + 1], c[6] - c[last], c[7] - c[last + 1]) >= 170;
 }
 
+// The outer side of a join at (x, y) from direction `from` to `to` under a stroke `half`
+// wide either side: the offsets of both directions on the side away from the turn and,
+// mitred, the tip where they meet.
+void joinOutside(double x, double y, std::array<double, 2> from, std::array<double, 2> to, double half, bool mitred,
+                 std::vector<std::array<double, 2>>& points)
+{
+    const double lf = std::hypot(from[0], from[1]), lt = std::hypot(to[0], to[1]);
+    if (!(lf > 0) || !(lt > 0))
+        return;
+    const double side = from[0] * to[1] - from[1] * to[0] > 0 ? half : -half;
+    // The normals to the right of each direction.
+    const std::array<double, 2> a{from[1] / lf, -from[0] / lf}, b{to[1] / lt, -to[0] / lt};
+    points.push_back({x + side * a[0], y + side * a[1]});
+    points.push_back({x + side * b[0], y + side * b[1]});
+    const double meet = 1 + a[0] * b[0] + a[1] * b[1];
+    if (mitred && meet > 1e-9)
+        points.push_back({x + side * (a[0] + b[0]) / meet, y + side * (a[1] + b[1]) / meet});
+}
+
 } // namespace
 
 bool filledCurveTurnedAtAnEnd(const SVGElement& path)
@@ -148,12 +168,20 @@ bool filledCurveTurnedAtAnEnd(const SVGElement& path)
 
 double closingHairScale(const SVGElement& path, double strokeWidth, double miterLimit, bool turned)
 {
+    double least = 0;
+    for (const ClosingHair& hair : closingHairs(path, strokeWidth, miterLimit, turned))
+        least = least > 0 ? std::min(least, hair.scale) : hair.scale;
+    return least;
+}
+
+std::vector<ClosingHair> closingHairs(const SVGElement& path, double strokeWidth, double miterLimit, bool turned)
+{
+    std::vector<ClosingHair> out;
     if (!(strokeWidth > 0) || !std::isfinite(strokeWidth))
-        return 0;
+        return out;
     const auto outline = strokeOutline(path);
     if (!outline)
-        return 0;
-    double least = 0;
+        return out;
     for (const Subpath& subpath : *outline) {
         const std::vector<OutlinePiece>& pieces = subpath.pieces;
         if (!subpath.closed || pieces.size() < 3)
@@ -209,9 +237,16 @@ double closingHairScale(const SVGElement& path, double strokeWidth, double miter
         // it as the page does.
         if (direct < kStraightJoin && hair.length * scale >= kClosingHairKeptPixels)
             continue;
-        least = least > 0 ? std::min(least, scale) : scale;
+        ClosingHair found{scale, {{hair.x1, hair.y1}}};
+        const std::array<double, 2> arriving{before.endX, before.endY}, along{hairX, hairY},
+            leaving{first.startX, first.startY};
+        for (const auto& [from, to, angle] : {std::tuple{arriving, along, into}, std::tuple{along, leaving, outOf},
+                                              std::tuple{arriving, leaving, direct}})
+            joinOutside(hair.x1, hair.y1, from, to, strokeWidth / 2, 1 / std::sin(angle * kPi / 360) <= miterLimit,
+                        found.joins);
+        out.push_back(std::move(found));
     }
-    return least;
+    return out;
 }
 
 CurveCusps judgeCurveCusps(const SVGElement& path, double strokeWidth, bool dashed)

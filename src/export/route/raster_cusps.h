@@ -5,6 +5,9 @@
 // pixels, and librsvg measures such a curve's length otherwise when it dashes it (found by
 // the differential hunt, tools/route_hunt.cpp; the band measured by drawing both engines).
 // The ends of a curve are the hair rule's (judgeCurveEnds()); this looks inside only.
+#include <array>
+#include <vector>
+
 namespace norv {
 
 class SVGElement;
@@ -71,6 +74,19 @@ inline constexpr double kStraightJoin = 179;
 // levels of 255, which no one sees (elementary's contact-new: a hair between spiking joins
 // on a stroke at 5 % opacity, alike up to 2,048 px).
 inline constexpr double kClosingHairUnseenAlpha = 0.125;
+
+// A closing hair that parts: from what scale (pixels per unit of the path), and the joins
+// either engine draws there, the page's two around the hair and librsvg's one between its
+// neighbours, each as the points of its outer side (where the hair lies, the offsets of the
+// directions either side and, mitred, the tip), in the path's units.
+struct ClosingHair {
+    double scale = 0;
+    std::vector<std::array<double, 2>> joins;
+};
+
+// Each closing hair of a path stroked `strokeWidth` wide under mitred joins within
+// `miterLimit` that parts the engines, as closingHairScale() judges them.
+std::vector<ClosingHair> closingHairs(const SVGElement& path, double strokeWidth, double miterLimit, bool turned);
 
 // The scale (pixels per unit of the path) from which a closing hair of a path stroked
 // `strokeWidth` wide under mitred joins within `miterLimit` parts the engines (a spike at the

@@ -627,6 +627,11 @@ struct Parting {
 // size, from 8 px the flag sm would leave at 1,600 px where it is drawn alike; the others
 // from 10.7 px, alike at 5.3 px).
 constexpr double kTurnedEndStrokePixels = 10;
+// A capped end turned within a hair parts under a stroke this share of its curve's span
+// (the hunt's finds from 0.098; the wider tier asks a seventh of any other end)...
+constexpr double kCappedEndStrokeShare = 0.09;
+// ...and any end under one from 0.12, once the stroke spans this many pixels.
+constexpr double kWideEndStrokePixels = 24;
 // A bit of a curve far shorter than the width turns its end otherwise only from strokes of
 // this many pixels (elementary's audio-headset's, alone: alike under 27 px, parting from
 // 40 px; the file alike at 16 to 24 px).
@@ -669,8 +674,35 @@ Parting cubicEndParts(double hair, double turn, double span, bool capped, const 
     // Under a stroke some pixels wide the band widens; a stroke thin for its curve is
     // stroked alike at any size (measured up to a stroke under half its curve's span: one
     // far wider, as editors leave over a bit of a curve, covers the end alike).
-    if (w < span * 0.07 || w > span * 0.7)
+    // A capped end under a stroke thin for its curve (under a tenth of it) turns otherwise
+    // once the stroke is wide in pixels (the hunt's 1104-174, 1120-1339 and 1204-2896: strokes
+    // of 2 to 6 % of their curve, unlike at 256 px; 1121-2414 turned back 175° under 9.1 px).
+    // Of 900 such ends under 7 % drawn at 16 to 512 px, those turned 60° and more within a
+    // tenth of their curve parted from 10.7 px and none under but for two turned back (175°)
+    // under 5.3 px; turned 30°, from 21 px. Under 7 to 10 %, where the band's tiers below
+    // leave such ends, bending curves under 7.1 % turned 120° parted from 10.7 px, turned
+    // 90° from 21 px (a curve under 7.5 % turned 91° alike at 21 px, unlike at 43 px), turned
+    // 60° from 43 px (alike at 21 px).
+    Parting thin;
+    if (capped && !round && turn >= 60 && hair <= span / 10) {
+        if (w < span * 0.07)
+            return {false, turn >= 150 ? kCurveEndStrokePixels : kTurnedEndStrokePixels};
+        if (w < span * 0.1)
+            thin = {false, turn >= 150 ? kCurveEndStrokePixels : turn >= 120 ? kTurnedEndStrokePixels : turn >= 80 ? 20 : 40};
+    }
+    if (w < span * 0.07)
         return {};
+    // A hook: a capped end of a short curve under a stroke far wider than it (the hunt's
+    // 1205-1750, 1206-961 and 1134-972: turned 90-120° by a hair of a tenth of their curve,
+    // strokes 1.3 to 3.3 times it, unlike at 64 and 256 px). Of 480 hooks drawn at 16 to
+    // 256 px (curves of 0.5 to 2 units, strokes of 1 to 4, hairs of 0.01 and 0.1), those
+    // turned 60° and more parted from 8 px of stroke and none under; turned 48° and 54°,
+    // from 32 px; turned 30° to 42°, none.
+    if (w > span * 0.7) {
+        if (!capped || round || turn < 45 || hair > span / 4)
+            return {};
+        return {false, turn >= 60 ? kCurveEndStrokePixels : 30};
+    }
     // (A round cap or join hides a turn but where the hair is very short or the stroke very
     // wide.)
     const bool hidden = round && hair > span / 100;
@@ -684,12 +716,26 @@ Parting cubicEndParts(double hair, double turn, double span, bool capped, const 
         (turn >= 130 && hair <= span / 10 && hair <= w / 2 && !hidden) ||
         // A sharp turn under a wider stroke, and a joined end's turn under a pointed join.
         (turn >= 40 && hair <= span / 20 && w >= span * 0.14 && !hidden) ||
-        (!capped && !round && turn >= 40 && hair <= span / 10 && w >= span * 0.14);
-    if (!turned)
-        return {};
+        (!capped && !round && turn >= 40 && hair <= span / 10 && w >= span * 0.14) ||
+        // A capped end under a stroke from a tenth of its curve (the hunt's 1067-14: 0.098,
+        // unlike at 256 px, an 11-px stroke; 1023-1911 and 1017-914: 0.136 and 0.130).
+        (capped && !round && turn >= 40 && hair <= span / 20 && w >= span * kCappedEndStrokeShare);
+    if (!turned) {
+        // A joined end so turned under a stroke from an eighth of its curve parts only once
+        // the stroke is wider still (the flag lb: a round join turned 85° within a 250th of
+        // the curve under 0.127 of it, alike up to a 19-px stroke, unlike from 26 px; the
+        // same under a round cap, the hunt's 1023-1911 capped round, is alike at 80 px).
+        if (!capped && turn >= 40 && hair <= span / 20 && w >= span * 0.12 && !hidden)
+            return {false, kWideEndStrokePixels};
+        return thin;
+    }
     // Within a hundredth of the width (or turned back: from 140°, seen parting at 142° under
     // a stroke of 10.7 px), from the narrower strokes.
-    return {false, hair <= w / 100 || turn >= 140 ? kCurveEndStrokePixels : kTurnedEndStrokePixels};
+    // (A capped end turned square or more within a tenth of the width turns the end's face
+    // with it: the hunt's 1066-662, under an eighth of its curve, unlike from a 4-px stroke
+    // on a picture it half fills, by 34 pixels at 8 px.)
+    const bool squared = capped && !round && turn >= 85 && hair <= w / 10;
+    return {false, hair <= w / 100 || turn >= 140 || squared ? kCurveEndStrokePixels : kTurnedEndStrokePixels};
 }
 
 } // namespace

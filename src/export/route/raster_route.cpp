@@ -8,9 +8,11 @@
 #include "export/route/raster_dashes.h"
 #include "export/route/raster_extremes.h"
 #include "export/route/raster_filter_fills.h"
+#include "export/route/raster_hair_ends.h"
 #include "export/route/raster_viewports.h"
 #include "export/route/raster_data_image.h"
 #include "export/route/raster_extent.h"
+#include "export/route/raster_hair_cover.h"
 #include "export/route/raster_hunted.h"
 #include "export/route/raster_own_cover.h"
 #include "export/route/raster_structures.h"
@@ -970,7 +972,10 @@ public:
             own.filled && own.opaqueFill && own.paintWhole && own.ctmKnown && !own.hidden && !own.invisible &&
             !own.notDrawn && !own.inText && !own.viewport &&
             (own.ownClipData.empty() || (name == "path" && cssTrim(element.attr("d").value_or("")) == own.ownClipData)))
+        {
             cover_.add(element, own.ctm);
+            hairCover_.paintAbove(element, own.ctm);
+        }
         if (Problem p = elementSemantics(element, name, own))
             return p;
         // (Told after any other reason the document has: it is the narrowest.)
@@ -1187,6 +1192,7 @@ private:
         if (ends.unsure)
             return std::string("a stroked curve whose direction at an end is set by a hair");
         noteParting(ends.partingScale, own);
+        noteHairEndPieces(element, own);
         if (ends.quadraticHair > 0) {
             double& shortest = own.drawnByUse ? quadraticUsedHair_ : quadraticHair_;
             const double hair = ends.quadraticHair * own.shrink;
@@ -1208,8 +1214,14 @@ private:
         noteParting(cusps.partingScale, own);
         // Found by the differential hunt (raster_dashes.h): so does a short curve's fold.
         noteParting(shortCurveFoldScale(element, own.strokeWidth), own);
-        if (own.miterJoin && own.opacity * own.strokeOpacity > kClosingHairUnseenAlpha)
-            noteParting(closingHairScale(element, own.strokeWidth, own.miterLimit.value_or(4), own.turned), own);
+        if (own.miterJoin && own.opacity * own.strokeOpacity > kClosingHairUnseenAlpha) {
+            // (Placed in the root, the hairs are judged once what is painted above them is known.)
+            if (own.ctmKnown)
+                hairCover_.note(closingHairs(element, own.strokeWidth, own.miterLimit.value_or(4), own.turned), own.ctm,
+                                own.stretch);
+            else
+                noteParting(closingHairScale(element, own.strokeWidth, own.miterLimit.value_or(4), own.turned), own);
+        }
         return std::nullopt;
     }
 
@@ -1274,6 +1286,20 @@ private:
         width *= std::sqrt(std::abs(own.ctm[0] * own.ctm[3] - own.ctm[1] * own.ctm[2]));
         double& thinnest = blurredThin_[static_cast<std::size_t>(own.blurredThin)].thinnest;
         thinnest = thinnest > 0 ? std::min(thinnest, width) : width;
+    }
+
+    // Found by the differential hunt (raster_hair_ends.h): a curve's end turned by a hair
+    // along a long last piece of librsvg's flattening, noted for RasterRoute::nativeAt (in
+    // the root's scale, whatever the transforms between do to the path's).
+    void noteHairEndPieces(const SVGElement& element, const Context& own)
+    {
+        if (own.notDrawn && !own.drawnByUse)
+            return;
+        const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
+        if (!outline)
+            return;
+        for (const ScaleBand& band : hairEndPieceBands(*outline, own.strokeWidth))
+            hairEndPieces_.push_back({band.from / own.stretch, own.shrink > 0 ? band.upTo / own.shrink : 1e30});
     }
 
     // Found by the differential hunt (raster_thin_strokes.h): a stroke no wider than a pixel
@@ -2322,9 +2348,12 @@ public:
     const std::vector<ScaleBand>& thinStrokes() const { return thinStrokes_; }
     const std::vector<TurnedBlur>& turnedBlurs() const { return turnedBlurs_; }
     const std::vector<BlurredThin>& blurredThin() const { return blurredThin_; }
+    const std::vector<ScaleBand>& hairEndPieces() const { return hairEndPieces_; }
     // The least scale at which a curve end parts once its stroke spans some pixels (0: none).
-    double curveEndScale() const
+    double curveEndScale()
     {
+        if (const double hairs = hairCover_.partingScale(); hairs > 0)
+            curveEndScale_ = curveEndScale_ > 0 ? std::min(curveEndScale_, hairs) : hairs;
         const double used = curveEndUsedScale_ / std::max(1.0, useStretch_);
         if (curveEndScale_ > 0 && used > 0)
             return std::min(curveEndScale_, used);
@@ -2646,9 +2675,11 @@ private:
     std::vector<RasterRoute::OwnOutlineClip> ownOutlineClips_;
     std::vector<std::vector<std::array<double, 4>>> ownOutlineEdges_; // their edges, in the root's units
     OpaqueCover cover_; // the opaque paint met
+    HairCover hairCover_; // closing hairs, and the opaque paint above each
     std::vector<ScaleBand> thinStrokes_;
     std::vector<TurnedBlur> turnedBlurs_;
     std::vector<BlurredThin> blurredThin_;
+    std::vector<ScaleBand> hairEndPieces_;
     Problem curveProblem_;
 };
 
@@ -2811,6 +2842,7 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     route.thinStrokes = walk.thinStrokes();
     route.turnedBlurs = walk.turnedBlurs();
     route.blurredThin = walk.blurredThin();
+    route.hairEndPieces = walk.hairEndPieces();
     route.userWidth = doc.userWidth;
     route.userHeight = doc.userHeight;
     return route;
@@ -2862,6 +2894,9 @@ bool RasterRoute::nativeAt(int width, int height) const
             return false;
     for (const BlurredThin& blur : blurredThin)
         if (blurredThinParts(blur, drawn))
+            return false;
+    for (const ScaleBand& band : hairEndPieces)
+        if (drawn >= band.from && drawn <= band.upTo)
             return false;
     if (quadraticHair > 0) {
         const double least = sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height);

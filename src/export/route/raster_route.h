@@ -80,6 +80,10 @@ struct RasterRoute {
     std::vector<TurnedBlur> turnedBlurs;
     // Blurs of about a pixel over content a few pixels thin (raster_blurred_thin.h).
     std::vector<BlurredThin> blurredThin;
+    // librsvg strokes a curve's end along the last straight piece it cuts the curve into, which
+    // parts where a hair turns the end and the piece is long: the scales (pixels per root
+    // unit) at which one does.
+    std::vector<ScaleBand> hairEndPieces;
 
     // Whether librsvg draws the document as the canvas does at width × height pixels.
     bool nativeAt(int width, int height) const;

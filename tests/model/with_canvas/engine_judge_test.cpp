@@ -87,5 +87,34 @@ TEST(EngineJudge, TheBorderDriftOfTheWebEnginesCurvesIsAlike)
         EXPECT_FALSE(verdicts[0][s].visiblyUnlike()) << documents[0].name << " at " << sizes[s] << " px: " << verdicts[0][s].text();
 }
 
+// Pictures larger than the page's tile (2,048 px) are judged whole, as an export of that size
+// is drawn: each engine's picture of the far corner counts, where a judge of the first tile
+// alone would see nothing there (with the judge cut to the first 2,048 px, this fails).
+TEST(EngineJudge, APictureLargerThanATileIsJudgedWhole)
+{
+    const struct {
+        test::Drawn drawn;
+        bool unlike;
+    } cases[] = {
+        {{R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100"><rect x="98" y="98" width="1.5" height="1.5" fill="#555761"/></svg>)",
+          "a square in the far corner"},
+         false},
+        // librsvg reads no custom property: it paints the square black, the page grey.
+        {{R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100"><rect x="98" y="98" width="1.5" height="1.5" style="fill:var(--ink,#555761)"/></svg>)svg",
+          "a square in the far corner painted by a custom property"},
+         true},
+    };
+    std::vector<test::Drawn> documents;
+    for (const auto& c : cases)
+        documents.push_back(c.drawn);
+    // (Just over the tile: the squares lie wholly past its 2,048 px.)
+    const int sizes[] = {2100};
+    const auto verdicts = test::drawBoth(documents, sizes);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_TRUE(verdicts[i][0].error.empty()) << cases[i].drawn.name << ": " << verdicts[i][0].error;
+        EXPECT_EQ(verdicts[i][0].visiblyUnlike(), cases[i].unlike) << cases[i].drawn.name << ": " << verdicts[i][0].text();
+    }
+}
+
 } // namespace
 } // namespace norv
