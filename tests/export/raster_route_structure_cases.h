@@ -756,10 +756,12 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
          {}, {64}},
         // The same along the top edge under a 3-unit stroke (the hunt's 1063-2504): at 64 px
         // the last piece is 12 px long under 8 px of stroke (22 pixels); from 128 px it is
-        // short and alike.
+        // short and alike (its end at the picture's corner, the turned face half outside), but
+        // the turned-square tier of capped ends (a stroke from a tenth of the curve, from 6 px)
+        // sends it away there too.
         {"a straight cubic's end turned square by a hair, its last piece under two widths",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M0,0C0 0 2.4E1.1 24 0" stroke="#e0a030" stroke-width="3"/></svg>)~",
-         {128, 256}, {64}},
+         {}, {64, 128, 256}},
         {"a straight cubic's end turned 30° by a hair",
          icon(R"~(<path d="M2 2C2 2 21.974118 21.903407 22 22" fill="none" stroke="#000"/>)~"), {64, 256}, {}},
         {"a straight cubic's end turned square by a hair of 0.3 unit",
