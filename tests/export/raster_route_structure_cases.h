@@ -419,6 +419,15 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<filter id="f" x="-1" y="-1" width="3" height="3"><feGaussianBlur stdDeviation="1"/></filter><g transform="rotate(45 12 12)"><rect x="8" y="6" width="8" height="12" fill="#c33" stroke="#123" stroke-width="1.5" filter="url(#f)"/></g>)~")},
         {"an even blur used under an eighth of a turn and unturned", "a blur used under two turns",
          icon(R"~(<filter id="f" x="-1" y="-1" width="3" height="3"><feGaussianBlur stdDeviation="1"/></filter><rect x="2" y="2" width="6" height="9" fill="#c33" filter="url(#f)"/><g transform="rotate(45 15 15)"><rect x="12" y="10" width="6" height="9" fill="#c33" filter="url(#f)"/></g>)~")},
+        // A filter filling its region (a flood, noise) on content of a symbol with a view box:
+        // the canvas clips the region at the symbol's viewport, librsvg does not (1306-1412,
+        // noise: 744 pixels at 256 px). The region inside the view box is drawn alike.
+        {"a flood in a symbol filling past its view box", "a filter filling its region past a symbol's viewport",
+         icon(R"~(<filter id="f"><feFlood flood-color="#36c"/></filter><symbol id="s" viewBox="0 0 12 24"><path d="M12 20L0 4L0 20Z" filter="url(#f)"/></symbol><use xlink:href="#s" width="12"/>)~")},
+        {"noise in a symbol shown by a use of another width (1306-1412)", "a filter filling its region past a symbol's viewport",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f2"><feTurbulence baseFrequency="0.2"/></filter><symbol id="s1" viewBox="0,0 12 24"><path d="M12 24L0 0L0,0L0 2.4E1" filter="url(#f2)"/></symbol><use href="#s1" width="7"/></svg>)~"},
+        {"a flood in a symbol within its view box", kept,
+         icon(R"~(<filter id="f"><feFlood flood-color="#36c"/></filter><symbol id="s" viewBox="0 0 12 24"><path d="M10 20L2 4L2 20Z" filter="url(#f)"/></symbol><use xlink:href="#s" width="12"/>)~")},
     };
 }
 
