@@ -1,4 +1,5 @@
 #include "export/route/raster_route.h"
+#include "export/route/raster_symbol_filters.h"
 
 #include "document/display_budget.h"
 #include "document/svg_parser.h"
@@ -2540,6 +2541,8 @@ private:
         const double height = use.findAttr("height") ? userLength(use.findAttr("height")).value_or(0) : doc_.userHeight;
         if (pastViewport(*target, width, height, own.stroked ? own.strokeWidth : 0))
             return "a symbol whose content reaches past its viewport";
+        if (filledRegionPastSymbol(*target, [this](std::string_view id) { return doc_.find(id); }))
+            return "a filter filling its region past a symbol's viewport";
         // Found by the differential hunt: the engines join strokes otherwise under an uneven
         // scale (as for a nested viewport).
         if (const auto box = viewBoxSize(*target);
