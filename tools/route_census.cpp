@@ -1,14 +1,16 @@
 // How the raster router treats a body of real files: for each folder given, how many of its
-// SVG files (searched recursively) librsvg draws at every export size from 16 to 16,384 px,
+// SVG files (searched recursively) librsvg draws at every square export size from 16 to 8,192 px (the
+// largest square an export may have),
 // and for the others the reason the router gives, counted per rule (a reason's details
 // after ": " or " (" set aside), with the first few files of each.
 //
 //   norv_route_census [--files N] [--sizes 1] folder...
 //
 // Prints one block per folder and one for all of them; with --sizes, each file that leaves
-// at some size with the sizes (every whole one from 16 to 16,384 px) that are the web
+// at some size with the sizes (every whole one from 16 to 8,192 px) that are the web
 // engine's. Reads files only; draws nothing.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "export/export_types.h"
 #include "export/route/raster_route.h"
 
 namespace {
@@ -36,24 +39,17 @@ std::string ruleOf(const std::string& reason)
     return reason.substr(0, end);
 }
 
-std::string why(const norv::RasterRoute& route)
-{
-    if (!route.reason.empty())
-        return ruleOf(route.reason);
-    for (const int side : {16, 64, 256, 1024, 4096, 16384})
-        if (!route.nativeAt(side, side))
-            return "the web engine's at " + std::to_string(side) + " px (a size limit)";
-    return {};
-}
+// The largest square export (its area is capped, not only its sides).
+const int kLargestSide = static_cast<int>(std::sqrt(static_cast<double>(norv::kMaxExportPixelArea)));
 
-// The square sizes from 16 to 16,384 px at which the web engine draws the file, as ranges
-// ("16-512, 1024-16384"); empty when librsvg draws it at every one.
+// The square sizes from 16 to kLargestSide at which the web engine draws the file, as ranges
+// ("16-512, 1024-8192"); empty when librsvg draws it at every one.
 std::string webSizes(const norv::RasterRoute& route)
 {
     std::string out;
     int from = 0;
-    for (int side = 16; side <= 16385; ++side) {
-        const bool web = side <= 16384 && !route.nativeAt(side, side);
+    for (int side = 16; side <= kLargestSide + 1; ++side) {
+        const bool web = side <= kLargestSide && !route.nativeAt(side, side);
         if (web && from == 0)
             from = side;
         if (!web && from != 0) {
@@ -63,6 +59,19 @@ std::string webSizes(const norv::RasterRoute& route)
         }
     }
     return out;
+}
+
+std::string why(const norv::RasterRoute& route)
+{
+    if (!route.reason.empty())
+        return ruleOf(route.reason);
+    for (const int side : {16, 64, 256, 1024, 4096, kLargestSide})
+        if (!route.nativeAt(side, side))
+            return "the web engine's at " + std::to_string(side) + " px (a size limit)";
+    // (A band between those sizes counts too: a file leaving at 1,035-1,497 px leaves.)
+    if (const std::string sizes = webSizes(route); !sizes.empty())
+        return "the web engine's at " + sizes.substr(0, sizes.find_first_of("-,")) + " px (a size limit)";
+    return {};
 }
 
 // Which of the route's size limits keep the file off librsvg at some size: each limit
@@ -79,6 +88,9 @@ std::string limits(const norv::RasterRoute& route)
         {"shapes clipped by their own outline", [](R& r) { r.ownOutlineClips.clear(); }},
         {"a blur", [](R& r) { r.blurDeviation = 0; }},
         {"thin content blurred under a turn", [](R& r) { r.turnedBlurs.clear(); }},
+        {"thin content under a blur of about a pixel", [](R& r) { r.blurredThin.clear(); }},
+        {"thin content in repeated tiles", [](R& r) { r.patternTiles.clear(); }},
+        {"strokes under a pixel running back along themselves", [](R& r) { r.thinStrokes.clear(); }},
     };
     std::string out;
     for (const auto& [name, clear] : kinds) {

@@ -443,6 +443,42 @@ inline std::vector<HuntedCase> huntedCases()
         // otherwise.
         {"1128-1901", "shifts the region an alpha transfer fills",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" x="-2" width="28"><feComponentTransfer><feFuncA type="linear" slope="0.5" intercept="0.3"/></feComponentTransfer><feOffset dx="2"/></filter><polygon points="13 10 8 8 17 14" filter="url(#f1)"/></svg>)~"},
+        // A shift bringing a circle's top from above the picture into view, the circle placed
+        // there by a translated group, its own transform, a use or a nested viewport: the shift
+        // was measured where the circle stood before any of them.
+        {"1201-2951", "moves the root's edge into view",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" height="28"><feOffset dy="3"/></filter><g transform="translate(0-6)"><circle cx="11" cy="12" r="9" filter="url(#f1)"/></g></svg>)~"},
+        {"1201-2951 moved by its own transform", "moves the root's edge into view",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><filter id="f1" height="2"><feOffset dy="3"/></filter><circle cx="11" cy="12" r="9" transform="translate(0-6)" filter="url(#f1)"/></svg>)~"},
+        {"1201-2951 moved by a use", "moves the root's edge into view",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><filter id="f1" height="2"><feOffset dy="3"/></filter><defs><circle id="c" cx="11" cy="12" r="9" filter="url(#f1)"/></defs><use href="#c" y="-6"/></svg>)~"},
+        {"1201-2951 moved by a nested viewport", "moves the root's edge into view",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><filter id="f1" height="2"><feOffset dy="3"/></filter><svg y="-6" overflow="visible"><circle cx="11" cy="12" r="9" filter="url(#f1)"/></svg></svg>)~"},
+        // A filter on a group holding a rectangle turned 45°, its wide stroke's corners past the
+        // region: librsvg takes the turned stroke into the group's box, the canvas cuts it.
+        {"1147-346", "a filter region in the box of a turned stroke",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feBlend/></filter><g filter="url(#f1)"><rect width="14" height="9" stroke="#7f7f7f" stroke-width="4" transform="rotate(45)"/></g></svg>)~"},
+        // A rectangle 0.3 unit wide under a 1-unit stroke (its fill all under the stroke), clipped
+        // in its box's units through its middle: the canvas clips fill and stroke apart, so the
+        // black fill shows through the stroke's edge pixels all down the clip's edge; librsvg
+        // clips the two as one.
+        {"1160-2063", "filled and stroked, its fill under the stroke, clipped in its box's units",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><clipPath id="c1" clipPathUnits="objectBoundingBox"><rect x="0.5" width="1" height="2"/></clipPath><rect x="7.56" width="0.30000000000000004" height="14" stroke="#cc3333" clip-path="url(#c1)"/></svg>)~"},
+        // Lighting in a symbol, its region in user units (a share of the viewport, past the
+        // view box): the canvas clips the lit region at the symbol's viewport, librsvg
+        // lights it whole.
+        {"1152-2001", "a filter filling its region past a symbol's viewport",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f2" filterUnits="userSpaceOnUse"><feDiffuseLighting><feDistantLight/></feDiffuseLighting></filter><symbol id="s1" viewBox="0 0 24 24"><g filter="url(#f2)"><polyline points="18 19 8 11 8 13"/></g></symbol><use xlink:href="#s1" width="50%"/></svg>)~"},
+        // A stroked ellipse shifted up by a filter offset, its group moved down so that its
+        // stroke meets the root's bottom edge: the edge moves into view (a group's shift was
+        // not counted where the drawing meets the edge).
+        {"1113-647", "a filter offset that moves the root's edge into view",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" filterUnits="userSpaceOnUse"><feOffset dy="-1"/></filter><g transform="translate(-0 5)"><ellipse cx="9" cy="12.468" rx="5" ry="6" stroke="#36c8" stroke-width="2" filter="url(#f1)"/></g></svg>)~"},
+        // Dashes along a quadratic whose reflected control point turns it back along its own
+        // line (no crossing to tell a tight turn by, its speed falling to nothing between the
+        // samples), at the picture's left edge.
+        {"1122-916", "dashes along a curve that stops or turns back inside",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><path d="M0 24Q0 24 0 0T0 24" stroke="#cc3333" stroke-width="2" stroke-dasharray="4"/></svg>)~"},
     };
 }
 
@@ -503,6 +539,26 @@ inline std::vector<HuntedSizeCase> huntedSizeCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M2.174.854Q2.333 3.099 1.7.904T2.631 1.184" stroke="currentColor" stroke-width="4"/></svg>)~"},
         {"1012-1788",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg width="8" height="8" viewBox="0 0 4 4"><path d="M3.06 1.936Q1.896 1.481 3.272 2.034T2.733 2.771" stroke="gray" stroke-width="3"/></svg></svg>)~"},
+        // A line reaching 30,000 units, turned, with a marker (of nothing) at its start:
+        // librsvg's wrong sliver from 256 px as for the line alone (the marker hid the line
+        // from the measure of what is drawn in place). Found reaching 100,000, which is the
+        // web engine's from 17 px.
+        {"1129-2351",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><marker id="m1"/><path d="M0 0L3e4 3e4" stroke="#33aa55" marker-start="url(#m1)" transform="rotate(-161 9 4)"/></svg>)~"},
+        // A mask of a rectangle 100,000 boxes wide, measured in the box of a 24-unit shape:
+        // 2.4 million units, past librsvg's coordinates from 256 px (the mask's numbers were
+        // read as they are written, not in the box's units).
+        {"1135-72",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1" maskContentUnits="objectBoundingBox"><rect width="1e+05" height="1" fill="#808080"/></mask><polyline points="24 24 24 0 0 24" mask="url(#k1)"/></svg>)~"},
+        // A filled wedge 0.009 unit tall and 3.6 long in a viewport of another aspect (0.24 px
+        // by 96 px at 256 px): the page samples the pixel's rows, librsvg takes the area.
+        {"1026-1713",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0,0,24 24"><svg width="15" height="20" viewBox="0 0 6
+	6"><path d="M 4.534,3.225 H 3.831 V3.234 H 0.906 Z"/></svg></svg>)~"},
+        // Dashes on an ellipse 4 units tall under a 3.5-unit stroke: its tips turn with a radius
+        // of 0.11 of the width (the stroke folds there), parting from 33 px of stroke.
+        {"1366-2292",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><ellipse rx="10.306" ry="2" stroke="#e0a030" stroke-width="3.535" stroke-dasharray="2 1"/></svg>)~"},
         // A cubic's end turned by a hair of a tenth of a unit under a stroke thin for its curve
         // (2 to 7 % of it) but wide in pixels: turned 153° and 117° under 32 and 5.3 px, and
         // back 175° under 9.1 px.

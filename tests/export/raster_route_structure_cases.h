@@ -404,6 +404,68 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<filter id="f" x="-2" width="28"><feComponentTransfer><feFuncA type="linear" slope="0.5"/></feComponentTransfer><feOffset dx="2"/></filter><polygon points="13 10 8 8 17 14" filter="url(#f)"/>)~")},
         {"an alpha transfer filling the region, unshifted", kept,
          icon(R"~(<filter id="f" x="-2" width="28"><feComponentTransfer><feFuncA type="linear" slope="0.5" intercept="0.3"/></feComponentTransfer></filter><polygon points="13 10 8 8 17 14" filter="url(#f)"/>)~")},
+        // A shift of a circle a translated group places: it parts where the group lifts the
+        // circle past the picture's top (1201-2951), not where it moves a circle past the top
+        // back inside.
+        {"a shift of a circle a group moves past the top", "moves the root's edge into view",
+         icon(R"~(<filter id="f" height="2"><feOffset dy="3"/></filter><g transform="translate(0-6)"><circle cx="11" cy="12" r="9" filter="url(#f)"/></g>)~")},
+        {"a shift of a circle a group moves inside from past the top", kept,
+         icon(R"~(<filter id="f" height="2"><feOffset dy="3"/></filter><g transform="translate(0 4)"><circle cx="11" cy="6" r="9" filter="url(#f)"/></g>)~")},
+        // A filter region in the box of a group whose stroked rectangle a transform inside turns
+        // off the axes (2° to 45°, or skews): librsvg's box takes the stroke in, the canvas cuts
+        // the stroke at the region. A quarter turn, a mirror or a stretch keeps the box as the
+        // canvas's; a region with room for the stroke cuts nothing.
+        {"a filter region cutting a stroke turned 10° in a group", "a filter region in the box of a turned stroke",
+         icon(R"~(<filter id="f"><feBlend/></filter><g filter="url(#f)"><rect x="4" y="4" width="14" height="9" stroke="#7f7f7f" stroke-width="4" transform="rotate(10 12 12)"/></g>)~")},
+        {"a filter region cutting a skewed stroke in a group", "a filter region in the box of a turned stroke",
+         icon(R"~(<filter id="f"><feBlend/></filter><g filter="url(#f)"><rect x="4" y="4" width="14" height="9" stroke="#7f7f7f" stroke-width="4" transform="skewX(20)"/></g>)~")},
+        {"a filter region cutting a stroke turned by a group inside", "a filter region in the box of a turned stroke",
+         icon(R"~(<filter id="f"><feBlend/></filter><g filter="url(#f)"><g transform="translate(8 0) rotate(45)" stroke="#7f7f7f" stroke-width="4"><rect width="14" height="9"/></g></g>)~")},
+        {"a filter region cutting a stroke turned a quarter in a group", kept,
+         icon(R"~(<filter id="f"><feBlend/></filter><g filter="url(#f)"><rect x="4" y="4" width="14" height="9" stroke="#7f7f7f" stroke-width="4" transform="rotate(90 12 12)"/></g>)~")},
+        {"a filter region cutting a mirrored stroke in a group", kept,
+         icon(R"~(<filter id="f"><feBlend/></filter><g filter="url(#f)"><rect x="4" y="4" width="14" height="9" stroke="#7f7f7f" stroke-width="4" transform="matrix(-1 0 0 1 24 0)"/></g>)~")},
+        {"a filter region with room for a stroke turned 45° in a group", kept,
+         icon(R"~(<filter id="f" x="-0.3" y="-0.3" width="1.6" height="1.6"><feBlend/></filter><g filter="url(#f)"><rect width="14" height="9" stroke="#7f7f7f" stroke-width="4" transform="translate(8 0) rotate(45)"/></g>)~")},
+        {"a filter region around a thin stroke turned 45° in a group", kept,
+         icon(R"~(<filter id="f"><feBlend/></filter><g filter="url(#f)"><rect x="2" width="14" height="9" stroke="#7f7f7f" stroke-width="2" transform="rotate(45)"/></g>)~")},
+        // A shape filled and stroked whose fill lies all under its stroke, clipped in its box's
+        // units across it: the canvas clips fill and stroke apart (the fill shows through the
+        // stroke's edge pixels), librsvg as one. A clip in user units is applied to each by
+        // both engines; without a fill, or across a wide shape where the fill lies under the
+        // stroke only along its sides, they draw alike.
+        {"an ellipse thinner than its stroke clipped in its box's units across it",
+         "filled and stroked, its fill under the stroke, clipped in its box's units",
+         icon(R"~(<clipPath id="c" clipPathUnits="objectBoundingBox"><rect x="0.5" width="1" height="2"/></clipPath><ellipse cx="7.71" cy="7" rx="0.15" ry="7" stroke="#c33" clip-path="url(#c)"/>)~")},
+        {"a rectangle thinner than its stroke, unfilled, clipped in its box's units across it", kept,
+         icon(R"~(<clipPath id="c" clipPathUnits="objectBoundingBox"><rect x="0.5" width="1" height="2"/></clipPath><rect x="7.56" width="0.3" height="14" stroke="#c33" fill="none" clip-path="url(#c)"/>)~")},
+        {"a rectangle thinner than its stroke clipped in user units across it", kept,
+         icon(R"~(<clipPath id="c"><rect x="7.71" width="0.3" height="28"/></clipPath><rect x="7.56" width="0.3" height="14" stroke="#c33" clip-path="url(#c)"/>)~")},
+        {"a wide rectangle clipped in its box's units along its stroke's inner half", kept,
+         icon(R"~(<clipPath id="c" clipPathUnits="objectBoundingBox"><rect x="0.2" width="1" height="2"/></clipPath><rect x="7.56" width="3" height="14" stroke="#c33" clip-path="url(#c)"/>)~")},
+        // A flood in a symbol whose region reaches past the symbol's view box: the canvas
+        // clips it at the viewport, librsvg floods it whole. A region that fits, in the box's
+        // shares or in user units, is drawn alike.
+        {"a flood in a symbol past its view box", "a filter filling its region past a symbol's viewport",
+         icon(R"~(<filter id="f"><feFlood flood-color="#36c"/></filter><symbol id="s" viewBox="0 0 24 24"><rect x="4" y="4" width="20" height="16" filter="url(#f)"/></symbol><use xlink:href="#s" width="12" height="24"/>)~")},
+        {"a flood in a symbol within its view box", kept,
+         icon(R"~(<filter id="f" x="0" width="1"><feFlood flood-color="#36c"/></filter><symbol id="s" viewBox="0 0 24 24"><rect x="4" y="4" width="20" height="16" filter="url(#f)"/></symbol><use xlink:href="#s" width="12" height="24"/>)~")},
+        {"lighting in a symbol within its view box, in user units", kept,
+         icon(R"~(<filter id="f" filterUnits="userSpaceOnUse" x="2" y="2" width="20" height="20"><feDiffuseLighting><feDistantLight/></feDiffuseLighting></filter><symbol id="s" viewBox="0 0 24 24"><g filter="url(#f)"><polyline points="18 19 8 11 8 13"/></g></symbol><use xlink:href="#s" width="50%"/>)~")},
+        // A shape shifted by a filter offset whose stroke meets the root's edge where it is
+        // written, and which its group moves well inside: drawn alike.
+        {"a shifted stroke its group moves away from the root's edge", kept,
+         icon(R"~(<filter id="f" filterUnits="userSpaceOnUse"><feOffset dy="-1"/></filter><g transform="translate(0 -5)"><ellipse cx="9" cy="17.468" rx="5" ry="6" stroke="#36c8" stroke-width="2" filter="url(#f)"/></g>)~")},
+        // Dashes along a curve turned back along its own line (54 pixels at 256 px); the same
+        // curve one way only is dashed alike.
+        {"dashes along a quadratic turned back along its line", "dashes along a curve that stops or turns back inside",
+         icon(R"~(<path d="M12 24Q12 24 12 0T12 24" stroke="#c33" stroke-width="2" stroke-dasharray="4"/>)~")},
+        {"dashes along a quadratic along a line one way", kept,
+         icon(R"~(<path d="M12 24Q12 24 12 0" stroke="#c33" stroke-width="2" stroke-dasharray="4"/>)~")},
+        // The same clipped through a group: the canvas still clips fill and stroke apart.
+        {"a rectangle thinner than its stroke in a group clipped in the group's box units",
+         "filled and stroked, its fill under the stroke, clipped in its box's units",
+         icon(R"~(<clipPath id="c" clipPathUnits="objectBoundingBox"><rect x="0.5" width="1" height="2"/></clipPath><g clip-path="url(#c)"><rect x="7.56" width="0.3" height="14" stroke="#c33"/></g>)~")},
         // An even blur of a filled shape under a turn that keeps shapes (a rotation and a
         // uniform scale) is handed to librsvg with deviations it turns into the blur written:
         // elementary's wait cursor (three of its wedges blurred under rings, turned 135°: 25
@@ -419,15 +481,10 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<filter id="f" x="-1" y="-1" width="3" height="3"><feGaussianBlur stdDeviation="1"/></filter><g transform="rotate(45 12 12)"><rect x="8" y="6" width="8" height="12" fill="#c33" stroke="#123" stroke-width="1.5" filter="url(#f)"/></g>)~")},
         {"an even blur used under an eighth of a turn and unturned", "a blur used under two turns",
          icon(R"~(<filter id="f" x="-1" y="-1" width="3" height="3"><feGaussianBlur stdDeviation="1"/></filter><rect x="2" y="2" width="6" height="9" fill="#c33" filter="url(#f)"/><g transform="rotate(45 15 15)"><rect x="12" y="10" width="6" height="9" fill="#c33" filter="url(#f)"/></g>)~")},
-        // A filter filling its region (a flood, noise) on content of a symbol with a view box:
-        // the canvas clips the region at the symbol's viewport, librsvg does not (1306-1412,
-        // noise: 744 pixels at 256 px). The region inside the view box is drawn alike.
-        {"a flood in a symbol filling past its view box", "a filter filling its region past a symbol's viewport",
-         icon(R"~(<filter id="f"><feFlood flood-color="#36c"/></filter><symbol id="s" viewBox="0 0 12 24"><path d="M12 20L0 4L0 20Z" filter="url(#f)"/></symbol><use xlink:href="#s" width="12"/>)~")},
+        // The shrunk find of noise in a symbol whose region passes its view box (1306-1412:
+        // 744 pixels visibly at 256 px).
         {"noise in a symbol shown by a use of another width (1306-1412)", "a filter filling its region past a symbol's viewport",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f2"><feTurbulence baseFrequency="0.2"/></filter><symbol id="s1" viewBox="0,0 12 24"><path d="M12 24L0 0L0,0L0 2.4E1" filter="url(#f2)"/></symbol><use href="#s1" width="7"/></svg>)~"},
-        {"a flood in a symbol within its view box", kept,
-         icon(R"~(<filter id="f"><feFlood flood-color="#36c"/></filter><symbol id="s" viewBox="0 0 12 24"><path d="M10 20L2 4L2 20Z" filter="url(#f)"/></symbol><use xlink:href="#s" width="12"/>)~")},
     };
 }
 
@@ -707,6 +764,21 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a wide band clipped by its own outline under a square at 1 % fill opacity painted above",
          icon(selfClipped(archBand(4)) + R"~(<rect x="1" y="1" width="22" height="22" fill="#eee" fill-opacity="0.01"/>)~"),
          {256, 1024}, {16, 64}},
+        // A filled sliver along an axis, under a pixel tall and 64 px long at 256 px: the page
+        // samples a pixel's rows, librsvg takes the exact area (a horizontal one parts along
+        // its length; 16 px long at 64 px is too short to see); an upright one is drawn alike.
+        {"a horizontal sliver a twentieth of a pixel tall at 256 px",
+         icon(R"~(<path d="M4 9.3844H10V9.3891H4Z"/>)~"), {64}, {256, 1024}},
+        {"an upright sliver a twentieth of a pixel wide at 256 px",
+         icon(R"~(<path d="M9.3844 4V10H9.3891V4Z"/>)~"), {64, 256, 1024}, {}},
+        // Dashes on an ellipse whose tips turn with a radius of 0.14 of the stroke's width,
+        // alike at 64 px (10.7 px of stroke), unlike at 256 px; at 0.39 alike at both.
+        {"dashes on an ellipse turning at 0.14 of the stroke's width",
+         icon(R"~(<ellipse cx="12" cy="12" rx="10.306" ry="2.4" stroke="#e0a030" stroke-width="4" stroke-dasharray="2 1"/>)~"),
+         {64}, {256, 1024}},
+        {"dashes on an ellipse turning at 0.39 of the stroke's width",
+         icon(R"~(<ellipse cx="12" cy="12" rx="10.306" ry="4" stroke="#e0a030" stroke-width="4" stroke-dasharray="2 1"/>)~"),
+         {64, 256}, {}},
         // A butt-capped cubic's end that a control point a tenth of a unit away turns 90° to
         // 128°, under a stroke a tenth to a seventh of the curve's span (1066-662: an eighth,
         // 1023-1911 and 1017-914: 0.136 and 0.130, 1067-14: 0.098), drawn unlike at 256 px
@@ -793,6 +865,58 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a hook's end turned 30° by a hair under a wide stroke",
          icon(R"~(<path d="M11.5 12C12.5 10.267949 12.55 11.913397 12.5 12" fill="none" stroke="#000" stroke-width="3"/>)~"),
          {64, 256}, {}},
+        // A gradient stepping from one colour to another at one offset, in a repeated tile whose
+        // side is not a whole number of pixels (6.3 units: 16.9 and 67.5 px): the canvas
+        // resamples the step. In a tile of whole pixels, a steep change that is not a step, or a
+        // stop repeated in its colour, alike.
+        {"1117-179",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><radialGradient id="g2"><stop offset="0.5" stop-color="#33aa55"/><stop/><stop offset="1" stop-opacity="0"/></radialGradient><pattern id="p1" width="0.333" height="0.333"><rect x="2" width="1" height="4" fill="#808080" stroke="url(#g2)"/></pattern><rect width="19" height="19" fill="url(#p1)"/></svg>)~",
+         {}, {64, 256}},
+        {"a gradient's step in a tile 67.5 pixels wide",
+         icon(R"~(<radialGradient id="g"><stop offset="0.5" stop-color="#33aa55"/><stop/><stop offset="1" stop-opacity="0"/></radialGradient><pattern id="p" width="0.333" height="0.333"><rect x="1.5" width="2" height="5" fill="url(#g)"/></pattern><rect width="19" height="19" fill="url(#p)"/>)~"),
+         {}, {64, 256}},
+        {"a gradient's step through a template in a tile 67.5 pixels wide",
+         icon(R"~(<radialGradient id="t"><stop offset="0.5" stop-color="#33aa55"/><stop/><stop offset="1" stop-opacity="0"/></radialGradient><radialGradient id="g" href="#t" r="0.6"/><pattern id="p" width="0.333" height="0.333"><rect x="1.5" width="2" height="5" fill="url(#g)"/></pattern><rect width="19" height="19" fill="url(#p)"/>)~"),
+         {}, {64, 256}},
+        {"a gradient's step in a tile of whole pixels",
+         icon(R"~(<radialGradient id="g"><stop offset="0.5" stop-color="#33aa55"/><stop/><stop offset="1" stop-opacity="0"/></radialGradient><pattern id="p" width="0.25" height="0.25"><rect x="1.5" width="2" height="5" fill="url(#g)"/></pattern><rect width="24" height="24" fill="url(#p)"/>)~"),
+         {64, 256, 1024}, {}},
+        {"a gradient's steep change in a tile 67.5 pixels wide",
+         icon(R"~(<radialGradient id="g"><stop offset="0.5" stop-color="#33aa55"/><stop offset="0.52"/><stop offset="1" stop-opacity="0"/></radialGradient><pattern id="p" width="0.333" height="0.333"><rect x="1.5" width="2" height="5" fill="url(#g)"/></pattern><rect width="19" height="19" fill="url(#p)"/>)~"),
+         {64, 256, 1024}, {}},
+        {"a gradient's stop repeated in its colour in a tile 67.5 pixels wide",
+         icon(R"~(<radialGradient id="g"><stop offset="0.5" stop-color="#33aa55"/><stop offset="0.5" stop-color="#33aa55"/><stop offset="1" stop-opacity="0"/></radialGradient><pattern id="p" width="0.333" height="0.333"><rect x="1.5" width="2" height="5" fill="url(#g)"/></pattern><rect width="19" height="19" fill="url(#p)"/>)~"),
+         {64, 256, 1024}, {}},
+        // A filled polyline's sliver in a tile: its fill closes it, so its mean width counts the
+        // closing side (the hunt's 1002-2242 at 256 px, 2.7 px; 1058-2366 at 1,024 px, 2.1 px).
+        // The same sliver at 1,024 px (10.9 px), and a wide open polyline, alike.
+        {"1002-2242",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="6" height="6"><polyline points="4 5 3 3 3 1"/></pattern><rect width="19" height="19" transform="translate(12 12) scale(1.068 1.597) translate(-12 -12)" fill="url(#p1)"/></svg>)~",
+         {1024}, {256}},
+        {"1058-2366 at 1,024 px",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="4" height="4"><polyline points="3.771 3.727 -0.316 -0.703 -0.807 -1.072"/></pattern><rect width="19" height="19" fill="url(#p1)"/></svg>)~",
+         {}, {1024}},
+        {"a wide open polyline filled in a tile",
+         icon(R"~(<pattern id="p" patternUnits="userSpaceOnUse" width="6.3" height="6.3"><polyline points="1 1 5 1 5 5"/></pattern><rect width="19" height="19" fill="url(#p)"/>)~"),
+         {256, 1024}, {}},
+        // Shapes of some pixels covering a share of tiles 10.7 and 12.7 px wide at 64 px: the
+        // canvas resamples each tile to whole pixels, stretching what it covers by 2.6-3.1 %,
+        // which parts the pictures' alpha by 0.5-0.9 % of the cell (the hunt's, by alpha alone).
+        // At 256 px (42.7-50.7 px, under 1 %) alike.
+        {"1020-509",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" width="0.25" height="0.25"><rect y="2" width="1e+05" height="2"/></pattern><rect width="19" height="19.2" fill="url(#p1)"/></svg>)~",
+         {256}, {64}},
+        {"1025-1120",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p3" patternUnits="userSpaceOnUse" width="4" height="4"><ellipse cx="3.155" rx="0.611" ry="1.884"/></pattern><path d="M24 0L0 0L24 24Z" stroke="#333333" stroke-width="1.101" stroke-linejoin="round" fill="url(#p3)"/></svg>)~",
+         {256}, {64}},
+        {"1035-128",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><pattern id="p1" width="0.25" height="0.25" patternContentUnits="objectBoundingBox"><circle cx="0.179" cy="0.087" r="0.071"/></pattern><rect x="-10" width="19" height="19" fill="url(#p1)"/></svg>)~",
+         {256}, {64}},
+        // A dome clipped by its own outline whose straight side lies a third of a pixel off the
+        // grid at 64 and 128 px: the canvas drops that row (alpha +3.5 % at 64 px, 0.59 % of the
+        // pixels off at 128 px); a sixth of a pixel per pixel of edge left it with librsvg.
+        {"a dome clipped by its own outline, its straight side off the grid",
+         icon(selfClipped("M3 16C3 6 21 6 21 16Z")), {256, 1024}, {64, 128}},
         // Bars 0.4 unit wide under an even blur turned 22.5°: the page turns what it blurred
         // and resamples it, which parts while the bars span less than two pixels (1.07 px at
         // 64 px: 36 pixels visibly; 4.3 px at 256 px alike).

@@ -66,9 +66,19 @@ TEST(RasterRoute, EachAllowListEntryHasAProbeThatUsesIt)
         EXPECT_TRUE(proven.count(entry)) << "no probe proves \"" << entry << "\"";
 }
 
+// The least square size from 16 px to `largest` at which the route draws with the web engine
+// (0: none).
+static int firstWebSize(const RasterRoute& route, int largest)
+{
+    for (int side = 16; side <= largest; ++side)
+        if (!route.nativeAt(side, side))
+            return side;
+    return 0;
+}
+
 // The real icon libraries stay on librsvg: at least 99.8 % of the shared icons at every
 // size up to 1,024 px (vi's closing hair, a spike of 13° beside a corner, is the web
-// engine's from 961 px), and 97.5 % up to 16,384 px, where strokes of flags whose curve ends a
+// engine's from 961 px), and 97.5 % up to 8,192 px (the largest square export), where strokes of flags whose curve ends a
 // hair sets grow wide enough that the engines part, and closing hairs that the page's single
 // precision leaves span more than it drops (es-ga, ky, lk, mp, sm, vi, vu among them: 568 of
 // 580); the failure names each sent away.
@@ -84,11 +94,11 @@ TEST(RasterRoute, TheSharedIconsAreDrawnByLibrsvg)
         const RasterRoute route = chooseRasterEngine(texts[i]);
         std::string why = route.reason;
         bool large = false;
-        for (const int side : {16, 64, 256, 1024, 4096, 16384})
-            if (why.empty() && !route.nativeAt(side, side)) {
-                why = "the web engine's at " + std::to_string(side) + " px";
-                large = side > 1024;
-            }
+        // Every whole size: a rule may send a file away in a band between round sizes.
+        if (const int side = firstWebSize(route, 8192); why.empty() && side > 0) {
+            why = "the web engine's at " + std::to_string(side) + " px";
+            large = side > 1024;
+        }
         native += why.empty() || large;
         nativeToLargest += why.empty();
         if (!why.empty())
@@ -96,7 +106,7 @@ TEST(RasterRoute, TheSharedIconsAreDrawnByLibrsvg)
     }
     EXPECT_GE(native * 1000, texts.size() * 998) << native << " of " << texts.size() << " on librsvg to 1,024 px;" << routed;
     EXPECT_GE(nativeToLargest * 1000, texts.size() * 975)
-        << nativeToLargest << " of " << texts.size() << " on librsvg to 16,384 px;" << routed;
+        << nativeToLargest << " of " << texts.size() << " on librsvg to 8,192 px;" << routed;
     if (!routed.empty())
         std::cout << native << " of " << texts.size() << " shared icons on librsvg to 1,024 px, " << nativeToLargest
                   << " at every size; the web engine's:" << routed << "\n";
@@ -119,9 +129,7 @@ TEST(RasterRoute, TheEditorMadeThemeIsDrawnByLibrsvg)
     std::string routed;
     for (const fs::path& file : files) {
         const RasterRoute route = chooseRasterEngine(readFile(file));
-        bool everywhere = route.engine == RasterEngine::native;
-        for (const int side : {16, 64, 256, 1024, 4096})
-            everywhere = everywhere && route.nativeAt(side, side);
+        const bool everywhere = route.engine == RasterEngine::native && firstWebSize(route, 4096) == 0;
         if (everywhere)
             ++native;
         else
@@ -133,6 +141,32 @@ TEST(RasterRoute, TheEditorMadeThemeIsDrawnByLibrsvg)
     // unlike; user-trash from 1,366 px and dialog-warning from 2,149 px, at corners, drawn
     // alike up to 2,048 px).
     EXPECT_GE(native * 1000, files.size() * 965) << native << " of " << files.size() << " on librsvg;" << routed;
+}
+
+// Two editor-made files of shapes clipped by their own outline, as PDF imports write them,
+// are drawn alike by both engines from 64 px (audio-headphones) and 80 px (audio-headset) up
+// to 768 px, and unlike below by the alpha their edges lose. Half of the edges' length runs
+// along the border of other paint, where an edge loses half as much: counted so, they are
+// librsvg's from 384 px (from 422 and 433 px when every edge counted whole).
+TEST(RasterRoute, EditorFilesClippedByTheirOwnOutlineAreLibrsvgsWhereDrawnAlike)
+{
+    const fs::path folder = sharedDir() / "data" / "editor-icons" / "elementary";
+    const struct {
+        const char* file;
+        std::vector<int> native, web;
+    } cases[] = {
+        {"devices__48__audio-headphones.svg", {384, 400}, {16, 32, 48}},
+        {"devices__64__audio-headset.svg", {384, 400}, {16, 32, 48, 64}},
+    };
+    for (const auto& c : cases) {
+        if (!fs::exists(folder / c.file))
+            GTEST_SKIP() << "no editor-made icons";
+        const RasterRoute route = chooseRasterEngine(readFile(folder / c.file));
+        for (const int side : c.native)
+            EXPECT_TRUE(route.nativeAt(side, side)) << c.file << " at " << side << " px: " << route.reason;
+        for (const int side : c.web)
+            EXPECT_FALSE(route.nativeAt(side, side)) << c.file << " at " << side << " px";
+    }
 }
 
 // librsvg draws nothing of a pattern whose tile is under a pixel, where the canvas draws its

@@ -99,7 +99,11 @@ void judgeCurve(const std::array<double, 8>& c, double width, bool dashed, Curve
     const auto inside = [&](int i) { return samples[i].s >= width / 3 && length - samples[i].s >= width / 3; };
     const bool cusp = (stops && inside(slowest) && turnAround(slowest) >= 90) ||
                       (tightestRadius < width / 20 && inside(tightest) && turnAround(tightest) >= 90);
-    out.stops = out.stops || stops || cusp;
+    // (Dashed, a curve turned right back along its own line counts though its speed falls to
+    // nothing between the samples and no crossing tells the turn: found by the differential
+    // hunt, a quadratic whose reflected control point turns it back.)
+    const bool reversed = dashed && inside(slowest) && turnAround(slowest) >= 170;
+    out.stops = out.stops || stops || cusp || reversed;
     if (cusp && width > 0) {
         const double scale = kCuspStrokePixels / width;
         out.partingScale = out.partingScale > 0 ? std::min(out.partingScale, scale) : scale;

@@ -140,6 +140,23 @@ double dashedTightTurnScale(const SVGElement& path, double strokeWidth)
     return 0;
 }
 
+double dashedEllipseTurnScale(const SVGElement& shape, double strokeWidth)
+{
+    const std::string_view name = localName(shape.name);
+    if (!(strokeWidth > 0) || !std::isfinite(strokeWidth) || (name != "circle" && name != "ellipse"))
+        return 0;
+    const std::optional<double> rx = userUnits(shape, name == "circle" ? "r" : "rx", std::nullopt);
+    const std::optional<double> ry = name == "circle" ? rx : userUnits(shape, "ry", rx);
+    if (!rx || !ry || !(*rx > 0) || !(*ry > 0))
+        return 0;
+    const double tightest = std::min(*rx, *ry) * std::min(*rx, *ry) / std::max(*rx, *ry);
+    if (tightest < kDashedTurnRadiusShare * strokeWidth)
+        return kDashedTurnStrokePixels / strokeWidth;
+    if (tightest < kDashedEllipseRadiusShare * strokeWidth)
+        return kDashedEllipseStrokePixels / strokeWidth;
+    return 0;
+}
+
 double shortCurveFoldScale(const SVGElement& path, double strokeWidth)
 {
     if (!(strokeWidth > 0) || !(strokeWidth < 1e9))

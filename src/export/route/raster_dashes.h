@@ -34,6 +34,20 @@ inline constexpr double kDashedTurnStrokePixels = 10;
 // `strokeWidth` wide, part at a tight turn (0: none).
 double dashedTightTurnScale(const SVGElement& path, double strokeWidth);
 
+// Dashes on a circle or an ellipse, whose tightest radius (the smaller radius squared over
+// the larger) falls under kDashedTurnRadiusShare of the stroke's width, part as a path's from
+// kDashedTurnStrokePixels of stroke; and from kDashedEllipseStrokePixels while it falls under
+// kDashedEllipseRadiusShare (measured on an ellipse 20.6 units wide: at 0.14 of the width
+// alike under 21.3 px of stroke, parting from 26.7 px; at 0.11 alike at 28.3 px, parting at
+// 33 px; at 42.7 px parting at 0.1 to 0.22, alike at 0.39. Left: a stroke of 85 px parted at
+// 0.43 and 170 px at 2, the band widening with the size).
+inline constexpr double kDashedEllipseRadiusShare = 0.25;
+inline constexpr double kDashedEllipseStrokePixels = 24;
+
+// The scale (pixels per unit of the shape) from which the dashes on `shape` (a circle or an
+// ellipse), stroked `strokeWidth` wide, part where it turns tightest (0: none, or another shape).
+double dashedEllipseTurnScale(const SVGElement& shape, double strokeWidth);
+
 // Short dashes (one no longer than this share of the stroke's width) on a curved outline (a
 // circle, an ellipse, a rounded rectangle, path data with curves or arcs) stretched unevenly
 // or skewed: the engines lay their ends otherwise (a dash of half a unit under a 4-unit

@@ -404,14 +404,15 @@ bool hidden(const SVGElement& e)
     return false;
 }
 
+// (`markersAside`: the geometry alone, what markers draw on it not counted.)
 std::optional<Extents> extentsOf(const SVGElement& element, const ElementLookup& lookup, double stroke,
-                                 double width, int depth)
+                                 double width, int depth, bool markersAside = false)
 {
     if (depth > 64)
         return std::nullopt;
     const std::string_view name = localName(element.name);
     for (const char* marker : {"marker", "marker-start", "marker-mid", "marker-end"})
-        if (const std::optional<std::string> m = ownProperty(element, marker); m && *m != "none")
+        if (const std::optional<std::string> m = ownProperty(element, marker); m && *m != "none" && !markersAside)
             return std::nullopt;
     const std::optional<double> drawn = strokeOf(element, stroke, width);
     if (!drawn)
@@ -566,6 +567,15 @@ std::optional<Extents> elementExtents(const SVGElement& element, const ElementLo
     if (localName(element.name) == "symbol" || localName(element.name) == "marker")
         return std::nullopt;
     return extentsOf(element, lookup, strokeWidth, strokeWidth > 0 ? strokeWidth : 1, 0);
+}
+
+std::optional<Extents> shapeExtents(const SVGElement& shape, const ElementLookup& lookup)
+{
+    const std::string_view name = localName(shape.name);
+    if (name != "path" && name != "rect" && name != "circle" && name != "ellipse" && name != "line" &&
+        name != "polyline" && name != "polygon")
+        return std::nullopt;
+    return extentsOf(shape, lookup, 0, 1, 0, true);
 }
 
 std::optional<Extents> contentExtents(const SVGElement& container, const ElementLookup& lookup, double strokeWidth)

@@ -47,6 +47,11 @@ using ElementLookup = std::function<const SVGElement*(std::string_view id)>;
 // inside count too, scaled by the transforms between.
 std::optional<Extents> elementExtents(const SVGElement& element, const ElementLookup& lookup, double strokeWidth);
 
+// The extents of a basic shape's own geometry (a path, rect, circle, ellipse, line, polyline
+// or polygon) in its own user space, what its markers draw aside; nothing for other
+// elements or when they cannot be told.
+std::optional<Extents> shapeExtents(const SVGElement& shape, const ElementLookup& lookup);
+
 // The extents of what a container (a symbol, a marker or a mask) holds, in its own user
 // units, as a group's; nothing when they cannot be told.
 std::optional<Extents> contentExtents(const SVGElement& container, const ElementLookup& lookup, double strokeWidth);

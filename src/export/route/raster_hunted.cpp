@@ -322,7 +322,8 @@ std::optional<std::string> cssBlurAtTheEdge(const SVGElement& element, const Ele
 
 std::optional<std::string> filterShiftAtTheEdge(const SVGElement& element, const ElementLookup& lookup,
                                                 const SVGElement& filter, double strokeWidth, double stretch,
-                                                double shrink, double rootWidth, double rootHeight)
+                                                double shrink, const std::array<double, 6>* placed,
+                                                double rootWidth, double rootHeight)
 {
     // The widest shift each way.
     double right = 0, left = 0, down = 0, up = 0;
@@ -344,14 +345,20 @@ std::optional<std::string> filterShiftAtTheEdge(const SVGElement& element, const
     if (right == 0 && left == 0 && down == 0 && up == 0)
         return std::nullopt;
     const std::string why = "a filter offset that moves the root's edge into view";
-    if (!(rootWidth > 0 && rootHeight > 0) || stretch != 1 || shrink != 1)
+    if (!(rootWidth > 0 && rootHeight > 0) || stretch != 1 || shrink != 1 || !placed)
         return why;
     const std::optional<Extents> extents = elementExtents(element, lookup, strokeWidth);
     if (!extents || extents->outer.empty)
         return why;
     // Where the drawing meets the root's box: the shift moves that edge by a share of a pixel,
-    // on the side it brings into view and along the others.
-    const Extent& box = extents->outer;
+    // on the side it brings into view and along the others. (Found by the differential hunt:
+    // measured where the drawing stands, not where the transforms above it had left it.)
+    Extent box;
+    const Extent& own = extents->outer;
+    const std::array<double, 6>& m = *placed;
+    for (const double x : {own.x0, own.x1})
+        for (const double y : {own.y0, own.y1})
+            box.add(m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]);
     const double reach = extents->strokeReach;
     if (box.x0 - reach <= 0 || box.x1 + reach >= rootWidth || box.y0 - reach <= 0 || box.y1 + reach >= rootHeight)
         return why;

@@ -81,9 +81,12 @@ std::optional<std::string> cssBlurAtTheEdge(const SVGElement& element, const Ele
 // drawing meets the edge of the root's user box (or whose box cannot be told, or that is
 // stretched): the edge the root cuts moves by a share of a pixel, which one engine draws
 // hard and the other soft.
+// `placed` maps the element's user units to the root's (nullptr when not known, as for what a
+// use draws or a mask holds: then the drawing is taken as meeting the edge).
 std::optional<std::string> filterShiftAtTheEdge(const SVGElement& element, const ElementLookup& lookup,
                                                 const SVGElement& filter, double strokeWidth, double stretch,
-                                                double shrink, double rootWidth, double rootHeight);
+                                                double shrink, const std::array<double, 6>* placed,
+                                                double rootWidth, double rootHeight);
 
 // A transform list that stretches what it holds by more than ten thousand times: librsvg
 // loses such coordinates long before they pass its range (the router's reach limit).

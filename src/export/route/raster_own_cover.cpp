@@ -169,7 +169,10 @@ bool clipsNothingShown(const SVGElement& clipPath, const std::array<double, 6>& 
 
 void OpaqueCover::add(const SVGElement& shape, const std::array<double, 6>& ctm)
 {
-    shapes_.push_back({&shape, ctm});
+    Shape added;
+    added.path = &shape;
+    added.ctm = ctm;
+    shapes_.push_back(std::move(added));
 }
 
 void OpaqueCover::flatten(Shape& shape) const
@@ -200,12 +203,13 @@ void OpaqueCover::flatten(Shape& shape) const
     }
 }
 
-std::vector<CoveredEdge> OpaqueCover::covered(const std::vector<std::array<double, 4>>& segments, double step)
+OpaqueCover::EdgesOver OpaqueCover::edgesOver(const std::vector<std::array<double, 4>>& segments, double step,
+                                               double reach, const SVGElement* self)
 {
     for (Shape& shape : shapes_)
         if (!shape.flattened)
             flatten(shape);
-    std::vector<CoveredEdge> out;
+    EdgesOver out;
     for (const std::array<double, 4>& s : segments) {
         const double length = std::hypot(s[2] - s[0], s[3] - s[1]);
         const int pieces = std::clamp(static_cast<int>(std::ceil(length / std::max(step, 1e-12))), 1, 4096);
@@ -213,28 +217,41 @@ std::vector<CoveredEdge> OpaqueCover::covered(const std::vector<std::array<doubl
         for (int i = 0; i < pieces; ++i) {
             const double t = (i + 0.5) / pieces;
             const double x = s[0] + t * (s[2] - s[0]), y = s[1] + t * (s[3] - s[1]);
-            double deepest = 0;
+            double deepest = 0, nearest = reach;
+            bool near = false;
             for (const Shape& shape : shapes_) {
-                if (shape.rings.empty() || x <= shape.left || x >= shape.right || y <= shape.top || y >= shape.bottom)
+                if (shape.rings.empty())
+                    continue;
+                const bool within = x > shape.left && x < shape.right && y > shape.top && y < shape.bottom;
+                const bool beside = shape.path != self && x >= shape.left - nearest && x <= shape.right + nearest &&
+                                    y >= shape.top - nearest && y <= shape.bottom + nearest;
+                if (!within && !beside)
                     continue;
                 // Inside by the even-odd rule (and so by the non-zero one too), and how far
                 // from the nearest border.
                 bool inside = false;
-                double nearest = std::numeric_limits<double>::infinity();
+                double border = std::numeric_limits<double>::infinity();
                 for (const auto& ring : shape.rings)
                     for (std::size_t k = 0; k < ring.size(); ++k) {
                         const std::array<double, 2>& a = ring[k];
                         const std::array<double, 2>& b = ring[(k + 1) % ring.size()];
                         if ((a[1] > y) != (b[1] > y) && x < a[0] + (y - a[1]) * (b[0] - a[0]) / (b[1] - a[1]))
                             inside = !inside;
-                        nearest = std::min(nearest, distanceToSegment(x, y, a, b));
+                        border = std::min(border, distanceToSegment(x, y, a, b));
                     }
-                if (inside)
-                    deepest = std::max(deepest, nearest);
+                if (within && inside)
+                    deepest = std::max(deepest, border);
+                if (beside && border <= nearest) {
+                    nearest = border;
+                    near = true;
+                }
             }
             // Each point of the piece lies within half its length of its middle.
             if (deepest - piece / 2 > 0)
-                out.push_back({deepest - piece / 2, piece});
+                out.covered.push_back({deepest - piece / 2, piece});
+            // (A piece along a border runs along it: its middle's distance is its own.)
+            if (near)
+                out.along.push_back({nearest, piece, deepest});
         }
     }
     return out;

@@ -5,6 +5,7 @@
 // shows only as a blend of two colours its neighbours span; where it lies over the edge,
 // the edge does not show at all.
 #include "export/route/raster_extent.h"
+#include "export/route/raster_own_borders.h"
 
 #include <array>
 #include <functional>
@@ -40,10 +41,22 @@ public:
     // Adds a shape (path, rectangle, polygon, circle or ellipse) filled opaquely whose user
     // units `ctm` maps to the root's.
     void add(const SVGElement& shape, const std::array<double, 6>& ctm);
-    // The pieces of the given segments (x0, y0, x1, y1 in the root's user units) lying inside
-    // the paint added, each with its depth (the deepest of the paths holding it; a
-    // segment is taken in pieces no longer than `step`).
-    std::vector<CoveredEdge> covered(const std::vector<std::array<double, 4>>& segments, double step);
+    // The pieces of the given segments (x0, y0, x1, y1 in the root's user units: an edge of
+    // `self`, a shape that may be among those added), each no longer than `step`: those lying
+    // inside the paint added, each with its depth (the deepest of the paths holding it), and
+    // those within `reach` of the border of another shape added, inside it or out, each with
+    // its distance from the nearest such border and its depth.
+    struct EdgesOver {
+        std::vector<CoveredEdge> covered;
+        std::vector<BorderEdge> along;
+    };
+    EdgesOver edgesOver(const std::vector<std::array<double, 4>>& segments, double step, double reach,
+                        const SVGElement* self);
+    // The first of those alone: the pieces lying inside the paint added, with their depth.
+    std::vector<CoveredEdge> covered(const std::vector<std::array<double, 4>>& segments, double step)
+    {
+        return edgesOver(segments, step, 0, nullptr).covered;
+    }
     bool empty() const { return shapes_.empty(); }
 
 private:

@@ -24,32 +24,39 @@ double leastScale(const std::array<double, 6>& m)
     return std::sqrt(std::max(0.0, (t - std::sqrt(std::max(0.0, t * t - 4 * det * det))) / 2));
 }
 
-// A property of an element as its attribute or style attribute gives it (the style wins).
-std::optional<std::string> property(const SVGElement& element, std::string_view name)
-{
-    std::optional<std::string> value;
-    if (const std::string* v = element.findAttr(name))
-        value = std::string(cssTrim(*v));
-    if (const std::string* style = element.findAttr("style"))
-        for (const CSSDeclaration& d : cssDeclarations(*style))
-            if (cssTrim(d.name) == name)
-                value = std::string(d.value);
-    return value;
-}
-
 struct Paint {
     bool filled = true, stroked = false;
+    std::string fill, stroke; // as written, when written
     double strokeWidth = 1;
     double scale = 1;   // the least the transforms inside the tile stretch
     double stretch = 1; // the most
 };
 
-// The most a matrix stretches a length (its larger singular value).
-double mostScale(const std::array<double, 6>& m)
+// The mean width of a filled outline: twice its area (the polygon of its pieces' ends) over
+// its perimeter (an open outline's closing side counted); 0 when it encloses nothing or does
+// not read.
+double meanWidth(const SVGElement& shape)
 {
-    const double a = m[0], b = m[1], c = m[2], d = m[3];
-    const double t = a * a + b * b + c * c + d * d, det = a * d - b * c;
-    return std::sqrt(std::max(0.0, (t + std::sqrt(std::max(0.0, t * t - 4 * det * det))) / 2));
+    const std::optional<std::vector<Subpath>> outline = strokeOutline(shape);
+    if (!outline)
+        return 0;
+    double area = 0, perimeter = 0;
+    for (const Subpath& s : *outline) {
+        double twice = 0;
+        for (const OutlinePiece& p : s.pieces) {
+            twice += p.x0 * p.y1 - p.x1 * p.y0;
+            perimeter += p.length;
+        }
+        if (!s.pieces.empty()) {
+            const OutlinePiece &first = s.pieces.front(), &last = s.pieces.back();
+            twice += last.x1 * first.y0 - first.x0 * last.y1;
+            // The fill closes an open outline (a polyline's): its closing side bounds it too.
+            if (!s.closed)
+                perimeter += std::hypot(first.x0 - last.x1, first.y0 - last.y1);
+        }
+        area += std::abs(twice) / 2;
+    }
+    return perimeter > 0 ? 2 * area / perimeter : 0;
 }
 
 // The smaller side of a rectangle, circle or ellipse; nothing for other shapes or lengths
@@ -78,11 +85,55 @@ std::optional<double> smallerSide(const SVGElement& shape, std::string_view kind
     return std::nullopt;
 }
 
-void visit(const SVGElement& element, Paint paint, TileContent& content, int depth)
+// Whether the gradient a paint (as written) names steps: a stop at the offset of the one
+// before it (or clamped up to it) in another colour or opacity. The stops are the first
+// template's (nearest first) that has any.
+bool steppedGradient(std::string_view paint, const ElementLookup& lookup)
+{
+    const std::size_t hash = paint.find('#'), close = paint.find(')');
+    if (paint.substr(0, 4) != "url(" || hash == std::string_view::npos || close == std::string_view::npos || close < hash)
+        return false;
+    std::string_view id = paint.substr(hash + 1, close - hash - 1);
+    while (!id.empty() && (id.back() == '"' || id.back() == '\'' || id.back() == ' '))
+        id.remove_suffix(1);
+    std::vector<const SVGElement*> seen;
+    for (const SVGElement* at = lookup(id); at && seen.size() < 64; ) {
+        const std::string_view kind = localName(at->name);
+        if ((kind != "linearGradient" && kind != "radialGradient") ||
+            std::find(seen.begin(), seen.end(), at) != seen.end())
+            return false;
+        seen.push_back(at);
+        double last = 0;
+        std::optional<std::pair<std::string, std::string>> before;
+        for (const SVGNode& node : at->children) {
+            const SVGElement* stop = node.asElement();
+            if (!stop || localName(stop->name) != "stop")
+                continue;
+            const std::optional<std::string> text = stop->attr("offset");
+            const std::optional<Length> l = text ? readLength(*text) : std::optional<Length>(Length{0, ""});
+            if (!l)
+                return true; // not told
+            const double offset = std::max(last, std::clamp(l->unit == "%" ? l->number / 100 : l->number, 0.0, 1.0));
+            std::pair<std::string, std::string> paintOf{writtenProperty(*stop, "stop-color").value_or("black"),
+                                                        writtenProperty(*stop, "stop-opacity").value_or("1")};
+            if (before && offset == last && paintOf != *before)
+                return true;
+            before = std::move(paintOf);
+            last = offset;
+        }
+        if (before)
+            return false;
+        const std::optional<std::string_view> next = hrefTarget(*at);
+        at = next ? lookup(*next) : nullptr;
+    }
+    return false;
+}
+
+void visit(const SVGElement& element, Paint paint, TileContent& content, const ElementLookup& lookup, int depth)
 {
     double& thinnest = content.thinnest;
     const std::string_view kind = localName(element.name);
-    if (std::optional<std::string> t = property(element, "transform"); t && kind != "pattern") {
+    if (std::optional<std::string> t = writtenProperty(element, "transform"); t && kind != "pattern") {
         const std::optional<std::array<double, 6>> m = transformMatrix(*t);
         paint.scale *= m ? leastScale(*m) : 0;
         paint.stretch *= m ? mostScale(*m) : 1e30;
@@ -90,15 +141,19 @@ void visit(const SVGElement& element, Paint paint, TileContent& content, int dep
         if (m)
             content.fillReach = std::max({content.fillReach, std::abs((*m)[4]), std::abs((*m)[5])});
     }
-    if (const auto fill = property(element, "fill"))
+    if (const auto fill = writtenProperty(element, "fill")) {
         paint.filled = *fill != "none";
-    if (const auto stroke = property(element, "stroke"))
+        paint.fill = *fill;
+    }
+    if (const auto stroke = writtenProperty(element, "stroke")) {
         paint.stroked = *stroke != "none";
-    if (const auto width = property(element, "stroke-width")) {
+        paint.stroke = *stroke;
+    }
+    if (const auto width = writtenProperty(element, "stroke-width")) {
         const std::optional<Length> l = readLength(*width);
         paint.strokeWidth = l && (l->unit.empty() || l->unit == "px") ? std::abs(l->number) : 0;
     }
-    if (const auto display = property(element, "display"); display && *display == "none")
+    if (const auto display = writtenProperty(element, "display"); display && *display == "none")
         return;
     const bool shape = kind == "rect" || kind == "circle" || kind == "ellipse" || kind == "line" ||
                        kind == "polyline" || kind == "polygon" || kind == "path";
@@ -112,6 +167,8 @@ void visit(const SVGElement& element, Paint paint, TileContent& content, int dep
                                       : 1e30) *
                              paint.stretch;
         content.drawn = true;
+        if (paint.filled && extents)
+            content.filledArea += extents->outer.width() * extents->outer.height() * paint.stretch * paint.stretch;
         if (paint.stroked)
             content.strokeReach = std::max(content.strokeReach, reach);
         if (paint.filled)
@@ -128,6 +185,10 @@ void visit(const SVGElement& element, Paint paint, TileContent& content, int dep
             if (const double thin = side ? *side : filledMeanWidth(element); thin > 0)
                 note(thin);
         }
+        // A gradient's step is an edge drawn without antialiasing: resampled, it parts as
+        // thin content does, whatever the shape's size.
+        if ((paint.filled && steppedGradient(paint.fill, lookup)) || (paint.stroked && steppedGradient(paint.stroke, lookup)))
+            thinnest = 0;
         return;
     }
     if (kind == "g" || kind == "pattern" || kind == "a") {
@@ -135,7 +196,7 @@ void visit(const SVGElement& element, Paint paint, TileContent& content, int dep
             thinnest = 0;
         for (const SVGNode& node : element.children)
             if (const SVGElement* child = node.asElement())
-                visit(*child, paint, content, depth + 1);
+                visit(*child, paint, content, lookup, depth + 1);
         return;
     }
     if (kind == "title" || kind == "desc" || kind == "metadata" || kind == "defs" || kind == "linearGradient" ||
@@ -149,24 +210,29 @@ void visit(const SVGElement& element, Paint paint, TileContent& content, int dep
 
 double filledMeanWidth(const SVGElement& shape)
 {
-    const std::optional<std::vector<Subpath>> outline = strokeOutline(shape);
-    if (!outline)
-        return 0;
-    double area = 0, perimeter = 0;
-    for (const Subpath& s : *outline) {
-        double twice = 0;
-        for (const OutlinePiece& p : s.pieces) {
-            twice += p.x0 * p.y1 - p.x1 * p.y0;
-            perimeter += p.length;
-        }
-        if (!s.pieces.empty())
-            twice += s.pieces.back().x1 * s.pieces.front().y0 - s.pieces.front().x0 * s.pieces.back().y1;
-        area += std::abs(twice) / 2;
-    }
-    return perimeter > 0 ? 2 * area / perimeter : 0;
+    return meanWidth(shape);
 }
 
-TileContent tileContent(const std::vector<const SVGElement*>& chain, bool sheets)
+double mostScale(const std::array<double, 6>& m)
+{
+    const double a = m[0], b = m[1], c = m[2], d = m[3];
+    const double t = a * a + b * b + c * c + d * d, det = a * d - b * c;
+    return std::sqrt(std::max(0.0, (t + std::sqrt(std::max(0.0, t * t - 4 * det * det))) / 2));
+}
+
+std::optional<std::string> writtenProperty(const SVGElement& element, std::string_view name)
+{
+    std::optional<std::string> value;
+    if (const std::string* v = element.findAttr(name))
+        value = std::string(cssTrim(*v));
+    if (const std::string* style = element.findAttr("style"))
+        for (const CSSDeclaration& d : cssDeclarations(*style))
+            if (cssTrim(d.name) == name)
+                value = std::string(d.value);
+    return value;
+}
+
+TileContent tileContent(const std::vector<const SVGElement*>& chain, bool sheets, const ElementLookup& lookup)
 {
     TileContent content;
     for (const SVGElement* pattern : chain) {
@@ -174,7 +240,7 @@ TileContent tileContent(const std::vector<const SVGElement*>& chain, bool sheets
                          [](const SVGNode& n) { return n.asElement() != nullptr; }))
             continue;
         // What the pattern element itself sets reaches its content.
-        visit(*pattern, Paint{}, content, 0);
+        visit(*pattern, Paint{}, content, lookup, 0);
         break;
     }
     if (sheets && content.drawn)
@@ -182,9 +248,9 @@ TileContent tileContent(const std::vector<const SVGElement*>& chain, bool sheets
     return content;
 }
 
-double thinnestInTile(const std::vector<const SVGElement*>& chain, bool sheets)
+double thinnestInTile(const std::vector<const SVGElement*>& chain, bool sheets, const ElementLookup& lookup)
 {
-    return tileContent(chain, sheets).thinnest;
+    return tileContent(chain, sheets, lookup).thinnest;
 }
 
 std::pair<double, double> tileContentScale(const std::vector<const SVGElement*>& chain, double width, double height,
@@ -205,10 +271,20 @@ std::pair<double, double> tileContentScale(const std::vector<const SVGElement*>&
     return {1, 1};
 }
 
-bool patternTileParts(const PatternTile& tile, double scale)
+bool patternTileParts(const PatternTile& tile, double scale, double pictureArea)
 {
     if (tile.strokeReach * scale > kTileStrokeReachPixels || tile.fillReach * scale > kTileFillReachPixels)
         return true;
+    // (Found by the differential hunt, by alpha alone.)
+    if (tile.alongTheAxes && tile.repeats && pictureArea > 0) {
+        double stretched = 0;
+        for (const double side : {tile.width * scale, tile.height * scale})
+            if (side >= 1)
+                stretched = std::max(stretched, std::abs(std::round(side) - side) / side);
+        if (stretched > kTileResampleShare &&
+            stretched * std::min(tile.cover, 1.0) * std::min(tile.paintedArea / pictureArea, 1.0) > kTileAlphaShare)
+            return true;
+    }
     if (tile.thinnest * scale >= kThinTileContentPixels)
         return false;
     const auto whole = [](double pixels) { return std::abs(pixels - std::round(pixels)) <= kWholeTilePixels; };
@@ -217,9 +293,10 @@ bool patternTileParts(const PatternTile& tile, double scale)
 
 std::optional<PatternTile> measurePatternTile(const std::vector<const SVGElement*>& chain, double width, double height,
                                               const std::optional<std::array<double, 6>>& placed, double shrink,
-                                              double stretch, double boxWidth, double boxHeight, bool sheets)
+                                              double stretch, double boxWidth, double boxHeight, bool sheets,
+                                              const ElementLookup& lookup)
 {
-    const TileContent content = tileContent(chain, sheets);
+    const TileContent content = tileContent(chain, sheets, lookup);
     if (!content.drawn)
         return std::nullopt;
     const auto [least, most] = tileContentScale(chain, width, height, boxWidth, boxHeight);
@@ -233,6 +310,10 @@ std::optional<PatternTile> measurePatternTile(const std::vector<const SVGElement
         stretch = mostScale(m);
     }
     tile.thinnest = content.thinnest * least * shrink;
+    if (width > 0 && height > 0)
+        tile.cover = std::min(1.0, content.filledArea * most * most / (width * height));
+    tile.paintedArea = boxWidth * boxHeight * (placed ? std::abs((*placed)[0] * (*placed)[3] - (*placed)[1] * (*placed)[2])
+                                                      : shrink * shrink);
     tile.strokeReach = content.strokeReach * most * stretch;
     tile.fillReach = content.fillReach * most * stretch;
     return tile;

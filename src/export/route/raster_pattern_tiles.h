@@ -6,14 +6,25 @@
 // stroke in a 4-unit tile at 64 px, 10.7 px: 40-80 pixels visibly; the same in a 4.5- or
 // 6-unit tile, 12 or 16 px, alike). And content reaching far past its tile is drawn
 // otherwise from some hundreds of thousands of pixels.
+#include "export/route/raster_extent.h"
+
 #include <array>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace norv {
 
 class SVGElement;
+
+// A property of an element as its attribute or style attribute gives it (the style wins);
+// nothing when neither says.
+std::optional<std::string> writtenProperty(const SVGElement& element, std::string_view name);
+
+// The most a matrix [a b c d e f] stretches a length (its larger singular value).
+double mostScale(const std::array<double, 6>& m);
 
 // Content thinner than this many pixels in a tile whose side is not a whole number of
 // pixels parts: 1.3 and 2.1 px seen unlike, 3.2 px alike (strokes across 10.7- and
@@ -39,6 +50,11 @@ struct PatternTile {
     bool alongTheAxes = false;
     double thinnest = 0; // 0 when not told; huge for a tile that does not repeat
     double strokeReach = 0, fillReach = 0;
+    // The share of the tile its filled shapes' boxes cover (at most 1), and the area of the
+    // box it paints, in the root's user units (0 when not told): resampled to whole pixels,
+    // the tile's content is stretched, and with it the picture's alpha.
+    double cover = 0, paintedArea = 0;
+    bool repeats = true;
 };
 
 // The content of a pattern's tile (`chain`: it and its templates, nearest first; the content
@@ -47,9 +63,10 @@ struct PatternTile {
 // its thinnest content.
 struct TileContent {
     double thinnest = 1e30, strokeReach = 0, fillReach = 0;
+    double filledArea = 0; // the filled shapes' boxes, stretched by the transforms inside
     bool drawn = false;
 };
-TileContent tileContent(const std::vector<const SVGElement*>& chain, bool sheets);
+TileContent tileContent(const std::vector<const SVGElement*>& chain, bool sheets, const ElementLookup& lookup);
 
 // The mean width of a filled outline: twice its area (the polygon of its pieces' ends) over
 // its perimeter; 0 when it encloses nothing or does not read.
@@ -59,8 +76,9 @@ double filledMeanWidth(const SVGElement& shape);
 // units: each stroke's width and each filled shape's smaller side or mean width (twice its
 // area over its perimeter), of what is at least three times as long (a speck is drawn
 // alike), shrunk by the transforms inside; 0 when not told (text, images, uses, style
-// sheets: `sheets`).
-double thinnestInTile(const std::vector<const SVGElement*>& chain, bool sheets);
+// sheets: `sheets`) or when a gradient painting it steps (two stops at one offset in other
+// colours: an edge without antialiasing, whatever its size), its id found by `lookup`.
+double thinnestInTile(const std::vector<const SVGElement*>& chain, bool sheets, const ElementLookup& lookup);
 
 // The content units of a pattern (`chain` as above) in its user units, for a tile of `width`
 // × `height` user units painted on a box of `boxWidth` × `boxHeight`: the smaller and the
@@ -72,13 +90,25 @@ std::pair<double, double> tileContentScale(const std::vector<const SVGElement*>&
 // root sees it: `placed` maps the pattern's user units to the root's (its transform under
 // those above what it paints; nothing when not known, then `shrink` and `stretch` are the
 // least and the most they stretch), the box it paints `boxWidth` × `boxHeight`, `sheets`
-// whether style sheets may style its content. Nothing for a tile that draws nothing.
+// whether style sheets may style its content, `lookup` the element of an id. Nothing for a
+// tile that draws nothing.
 std::optional<PatternTile> measurePatternTile(const std::vector<const SVGElement*>& chain, double width, double height,
                                               const std::optional<std::array<double, 6>>& placed, double shrink,
-                                              double stretch, double boxWidth, double boxHeight, bool sheets);
+                                              double stretch, double boxWidth, double boxHeight, bool sheets,
+                                              const ElementLookup& lookup);
 
-// Whether a tile's content parts in an image drawing `scale` pixels per root user unit: thin
-// content in a tile whose side is not a whole number of pixels, or content reaching too far.
-bool patternTileParts(const PatternTile& tile, double scale);
+// A repeated tile whose side in pixels is stretched by more than this share when resampled to
+// whole pixels parts the picture's alpha where its content covers enough: 10.7- and 12.7-px
+// tiles (3.1 and 2.6 %) seen parting by 0.5-0.8 % of the picture; 12.8-px ones (1.6 %)
+// alike, or parting by a hair (left).
+inline constexpr double kTileResampleShare = 0.02;
+// The share of the picture's alpha that parts it (as the judge of what a user sees counts).
+inline constexpr double kTileAlphaShare = 0.005;
+
+// Whether a tile's content parts in an image drawing `scale` pixels per root user unit, of
+// `pictureArea` root user units: thin content in a tile whose side is not a whole number of
+// pixels, content covering enough of a tile the canvas stretches by a share to whole pixels,
+// or content reaching too far.
+bool patternTileParts(const PatternTile& tile, double scale, double pictureArea);
 
 } // namespace norv

@@ -1,5 +1,4 @@
 #include "export/route/raster_route.h"
-#include "export/route/raster_symbol_filters.h"
 
 #include "document/display_budget.h"
 #include "document/svg_parser.h"
@@ -9,8 +8,10 @@
 #include "export/route/raster_dashes.h"
 #include "export/route/raster_extremes.h"
 #include "export/route/raster_filter_fills.h"
+#include "export/route/raster_filter_regions.h"
 #include "export/route/raster_hair_ends.h"
 #include "export/route/raster_viewports.h"
+#include "export/route/raster_structure_finds.h"
 #include "export/route/raster_data_image.h"
 #include "export/route/raster_extent.h"
 #include "export/route/raster_hair_cover.h"
@@ -58,7 +59,9 @@ constexpr double kNativeBlurLimit = 250;
 // nothing; the margin covers the rounding of where tiles start).
 constexpr double kNativeTileLimit = 2;
 // A shape clipped by its own outline, isolated in a 24-unit icon, drawn at 16 to 256 px:
-// unlike at mean widths of 0.2 to 3 px, alike at 0.1 px and below and from 4 px on.
+// unlike at mean widths of 0.2 to 3 px, alike at 0.1 px and below and from 4 px on. (Alone,
+// bands are visibly unlike only up to about a pixel across, and alike from 1.33 px; along
+// another paint's border of a far colour they part at 3.2 px, 41 pixels visibly at 256 px.)
 constexpr double kOwnOutlineClipPixels = 4;
 constexpr double kOwnOutlineSliverPixels = 0.1;
 // The alpha those edges may lose, as a share of the picture (a sixth of a pixel per pixel of
@@ -641,6 +644,8 @@ struct Context {
     bool crisp = false;
     // An ancestor is clipped: the canvas isolates what it holds, librsvg blends through it.
     bool clippedGroup = false;
+    // It or an ancestor is clipped by a clip path in its bounding box's units.
+    bool clippedInBox = false;
     // It or an ancestor is a nested viewport (an svg inside the root).
     bool inViewport = false;
     // A transform on it or above it turns it at all (a quarter turn too) or mirrors it.
@@ -986,6 +991,10 @@ public:
             if (Problem p = curveCusps(element, own))
                 return p;
         noteThinStroke(element, own);
+        // Found by the differential hunt (raster_structure_finds.h): a fill under a pixel tall, noted with the thin strokes' bands.
+        if (own.filled && !own.stroked && own.inPlaceKnown && !own.notDrawn && !own.inText && (name == "path" || name == "rect" || name == "polygon" || name == "ellipse"))
+            if (const auto band = horizontalSliver(element, {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}))
+                thinStrokes_.push_back(*band);
         // Found by the differential hunt: a round-capped dash starting within a tenth of a
         // pixel of a 256-px export before a curved path's end (the engines measure the
         // curves apart by about that much: librsvg dots that dash, the canvas does not).
@@ -1015,6 +1024,9 @@ public:
         if (own.filled && clippedBy_ && (name == "path" || name == "rect" || name == "polygon" || name == "polyline") &&
             filledSideAlongClipEdge(element, *clippedBy_))
             return std::string("a filled shape outside its clip path along its edge");
+        // Found by the differential hunt (raster_structure_finds.h).
+        if (own.filled && own.stroked && own.clippedInBox && filledUnderStroke(element, own.strokeWidth, [this](std::string_view id) { return doc_.find(id); }))
+            return std::string("filled and stroked, its fill under the stroke, clipped in its box's units");
         // So under its own transform (found by the differential hunt; one that keeps axes).
         if (own.filled && own.viewport && inherited.placedInViewport && element.hasAttr("transform") &&
             (name == "path" || name == "rect" || name == "polygon" || name == "polyline"))
@@ -1491,6 +1503,7 @@ private:
                 return "a clip path in the bounding box of something turned";
             own.clippedGroup = true;
             clippedBy_ = doc_.find(*target);
+            own.clippedInBox = own.clippedInBox || cssTrim(clippedBy_->attr("clipPathUnits").value_or("")) == "objectBoundingBox";
             if (own.inClipPath)
                 return "a clip path on what a clip path is made of";
             // Edges in a mask, pattern or marker are not the picture's (PDF imports mask with
@@ -1505,6 +1518,7 @@ private:
                                             own.ctmKnown ? shape->edge * own.stretch : 0});
                 ownOutlineEdges_.push_back(own.ctmKnown ? placedEdges(shape->edges, own.ctm)
                                                         : std::vector<std::array<double, 4>>{});
+                ownOutlinePaths_.push_back(shape->path);
                 noteOwnClip(*doc_.find(*target), own);
             } else if (!own.ctmKnown || !doc_.rootBox || !clipsNothingShown(*doc_.find(*target), own.ctm, *doc_.rootBox)) {
                 own.paintWhole = false;
@@ -1524,6 +1538,8 @@ private:
             if (own.turned && holdsBoxGradient(*doc_.find(*target), [this](std::string_view id) { return doc_.find(id); }))
                 return "a mask holding a gradient in its bounding box on something turned";
             maskedBy_ = doc_.find(*target);
+            // Found by the differential hunt: a mask's content in the box's units reaches as far as the box makes it.
+            note(maskContentReach(*maskedBy_, element, [this](std::string_view id) { return doc_.find(id); }) * own.stretch);
 
         }
         if (property == "filter") {
@@ -1564,7 +1580,9 @@ private:
                         return p;
                 if (Problem p = filterShiftAtTheEdge(element, [this](std::string_view id) { return doc_.find(id); },
                                                      *doc_.find(*target), own.stroked ? own.strokeWidth : 0,
-                                                     own.stretch, own.shrink, doc_.edgesKnown ? doc_.userWidth : 0,
+                                                     own.stretch, own.shrink,
+                                                     !own.drawnByUse && (own.ctmKnown || own.inPlaceKnown) ? &own.ctm : nullptr,
+                                                     doc_.edgesKnown ? doc_.userWidth : 0,
                                                      doc_.edgesKnown ? doc_.userHeight : 0))
                     return p;
                 // (An even blur is decided once fill and stroke are known: turnedBlur.)
@@ -1587,6 +1605,9 @@ private:
                 // Found by the differential hunt: a region that cuts what the filter draws from
                 // (its stroke, or what its offsets shift), which the engines bound otherwise.
                 if (Problem p = regionCutsTheDrawing(facts->second, element, own))
+                    return p;
+                // Found by the differential hunt (raster_filter_regions.h).
+                if (Problem p = facts->second.boxRegion && facts->second.regionKnown ? turnedStrokeCutByRegion(element, [this](std::string_view id) { return doc_.find(id); }, {facts->second.x, facts->second.y, facts->second.width, facts->second.height}, own.stroked, own.strokeWidth, !rules_.empty()) : std::nullopt)
                     return p;
                 if (Problem p = userRegionCutsAShift(facts->second, *doc_.find(*target), element, own))
                     return p;
@@ -1711,6 +1732,7 @@ private:
                 // and short dashes on curves stretched unevenly, part from some stroke width.
                 if (name == "path")
                     noteParting(dashedTightTurnScale(element, own.strokeWidth), own);
+                noteParting(dashedEllipseTurnScale(element, own.strokeWidth), own);
                 if (own.stretch > own.shrink * (1 + 1e-9))
                     noteParting(shortDashesOnCurvesScale(element, dash.dashes, own.strokeWidth), own);
                 // Found by the differential hunt: dashes on lengths in other units (not told
@@ -2151,8 +2173,9 @@ private:
         if (!own.inPlaceKnown || own.notDrawn || (name != "path" && name != "rect" && name != "circle" && name != "ellipse" &&
                               name != "line" && name != "polyline" && name != "polygon"))
             return;
+        // (Its geometry alone: markers do not hide how far it reaches.)
         const std::optional<Extents> extents =
-            elementExtents(element, [this](std::string_view id) { return doc_.find(id); }, 0);
+            shapeExtents(element, [this](std::string_view id) { return doc_.find(id); });
         if (!extents || extents->outer.empty)
             return;
         // (The points it passes through: an arc's bulge is bounded loosely.)
@@ -2276,10 +2299,10 @@ private:
         if (const std::optional<PatternTile> tile = measurePatternTile(
                 chain, w, h, placed, own.shrink * patternScale[0], own.stretch * patternScale[1],
                 box && !box->inner.empty ? box->inner.width() : 0, box && !box->inner.empty ? box->inner.height() : 0,
-                !rules_.empty())) {
+                !rules_.empty(), [this](std::string_view id) { return doc_.find(id); })) {
             patternTiles_.push_back(*tile);
             if (!repeats)
-                patternTiles_.back().thinnest = 1e30;
+                patternTiles_.back().thinnest = 1e30, patternTiles_.back().repeats = false;
         }
     }
 
@@ -2340,8 +2363,15 @@ public:
         const double side = std::max(doc_.userWidth, doc_.userHeight);
         std::vector<RasterRoute::OwnOutlineClip> clips = ownOutlineClips_;
         if (!cover_.empty())
-            for (std::size_t i = 0; i < clips.size(); ++i)
-                clips[i].covered = cover_.covered(ownOutlineEdges_[i], (side > 0 ? side : 24.0) / 1024);
+            for (std::size_t i = 0; i < clips.size(); ++i) {
+                // (The shared stretches lie within 0.05 px of a border at 16 px.)
+                OpaqueCover::EdgesOver over = cover_.edgesOver(ownOutlineEdges_[i], (side > 0 ? side : 24.0) / 1024,
+                                                               (side > 0 ? side : 24.0) / 256, ownOutlinePaths_[i]);
+                clips[i].covered = std::move(over.covered);
+                clips[i].along = std::move(over.along);
+            }
+        for (std::size_t i = 0; i < clips.size(); ++i)
+            clips[i].axisSides = axisSides(ownOutlineEdges_[i]);
         return clips;
     }
     // The repeated pattern tiles painted, with their thinnest content.
@@ -2541,7 +2571,8 @@ private:
         const double height = use.findAttr("height") ? userLength(use.findAttr("height")).value_or(0) : doc_.userHeight;
         if (pastViewport(*target, width, height, own.stroked ? own.strokeWidth : 0))
             return "a symbol whose content reaches past its viewport";
-        if (filledRegionPastSymbol(*target, [this](std::string_view id) { return doc_.find(id); }))
+        // Found by the differential hunt (raster_structure_finds.h).
+        if (symbolFilterFillsPastViewport(*target, width, height, [this](std::string_view id) { return doc_.find(id); }))
             return "a filter filling its region past a symbol's viewport";
         // Found by the differential hunt: the engines join strokes otherwise under an uneven
         // scale (as for a nested viewport).
@@ -2677,6 +2708,7 @@ private:
     double curveEndScale_ = 0, curveEndUsedScale_ = 0;
     std::vector<RasterRoute::OwnOutlineClip> ownOutlineClips_;
     std::vector<std::vector<std::array<double, 4>>> ownOutlineEdges_; // their edges, in the root's units
+    std::vector<const SVGElement*> ownOutlinePaths_;                  // the paths they are
     OpaqueCover cover_; // the opaque paint met
     HairCover hairCover_; // closing hairs, and the opaque paint above each
     std::vector<ScaleBand> thinStrokes_;
@@ -2887,7 +2919,7 @@ bool RasterRoute::nativeAt(int width, int height) const
     const double drawn = sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height);
     // Found by the differential hunt: thin content in a tile resampled to whole pixels.
     for (const PatternTile& tile : patternTiles)
-        if (patternTileParts(tile, drawn))
+        if (patternTileParts(tile, drawn, sized ? userWidth * userHeight : 1))
             return false;
     for (const ScaleBand& band : thinStrokes)
         if (drawn >= band.from && drawn <= band.upTo)
@@ -2922,7 +2954,11 @@ bool RasterRoute::nativeAt(int width, int height) const
             double hidden = 0;
             for (const CoveredEdge& piece : c.covered)
                 hidden += piece.depth * least >= kOwnOutlineCoverPixels ? piece.length : 0;
-            lost += std::min(std::max(0.0, c.edge - hidden) * scale / 6, c.area * scale * scale);
+            // The stretches along other opaque paint's border lose half as much.
+            const double shared = sharedBorderPixels(c.along, least, kOwnOutlineCoverPixels) / least / 2;
+            lost += std::min(std::max(0.0, c.edge - hidden - shared) * scale / 6, c.area * scale * scale);
+            // Found measuring editors' files: a straight side along an axis off the grid.
+            lost += c.axisSides * scale * 5 / 6;
         }
         if (lost > kOwnOutlineAlphaShare * width * height)
             return false;

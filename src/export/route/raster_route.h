@@ -62,10 +62,15 @@ struct RasterRoute {
     // it, its area and the length of its edges inside the picture at the most, in the root's
     // user units.
     // The pieces of those edges lying in opaque paint (painted below or above the shape), each
-    // with its depth there, in the root's user units.
+    // with its depth there, in the root's user units; and those near the border of other
+    // opaque paint, each with its distance from it.
+    // The canvas snaps a straight side along an axis to whole pixels, dropping or filling its
+    // row: the length of such sides, likewise.
     struct OwnOutlineClip {
         double thinnest = 0, widest = 0, area = 0, edge = 0;
         std::vector<CoveredEdge> covered;
+        std::vector<BorderEdge> along;
+        double axisSides = 0;
     };
     std::vector<OwnOutlineClip> ownOutlineClips;
     // The canvas draws a repeated pattern tile resampled to whole pixels: content thinner

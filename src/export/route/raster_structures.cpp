@@ -572,9 +572,11 @@ void findOwnOutline(const SVGElement& element, std::string_view d, const Placeme
     const std::string_view kind = localName(element.name);
     if (kind == "path") {
         if (cssTrim(element.attr("d").value_or("")) == d)
-            if (const std::optional<OwnOutline> shape = meanWidth(element, placed);
-                shape && (!thinnest || shape->width < thinnest->width))
-                thinnest = shape;
+            if (std::optional<OwnOutline> shape = meanWidth(element, placed);
+                shape && (!thinnest || shape->width < thinnest->width)) {
+                shape->path = &element;
+                thinnest = std::move(shape);
+            }
         return;
     }
     if (kind != "g")

@@ -115,6 +115,7 @@ std::optional<std::string> curveBackToItsStart(const SVGElement& element, double
 struct OwnOutline {
     double width = 0, area = 0, edge = 0;
     std::vector<std::array<double, 4>> edges;
+    const SVGElement* path = nullptr;
 };
 std::optional<OwnOutline> clippedByItsOwnOutline(const SVGElement& element, const SVGElement& clipPath,
                                                  const std::array<double, 6>* ctm, const std::array<double, 4>* box);

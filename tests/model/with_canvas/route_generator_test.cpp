@@ -219,6 +219,13 @@ TEST(RouteGenerator, KnownDifferencesLeftWithLibrsvgStillDrawUnlike)
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path fill="none" stroke="#000" stroke-linejoin="round" d="M5.868 6.5L2.5 15.5L8.34 6.5Z"/></svg>)",
          1024},
         {"a rounded square closing a hair back in single precision", test::closedInSinglePrecision(), 256},
+        // A band clipped by its own outline along the border of paint far from its colour: the
+        // canvas lets that paint show through the shared pixels (216 pixels visibly).
+        {"a band clipped by its own outline along the border of paint far from its colour",
+         test::structureIcon(R"~(<path d="M3 16C3 6 21 6 21 16Z" fill="#222"/><clipPath id="c"><path d=")~" +
+                             test::archBand(0.3) + R"~("/></clipPath><g clip-path="url(#c)"><path d=")~" +
+                             test::archBand(0.3) + R"~(" fill="#ddd"/></g>)~"),
+         1024},
     };
     const auto read = [](const std::filesystem::path& file) {
         std::ifstream in(file, std::ios::binary);

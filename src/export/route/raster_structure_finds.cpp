@@ -1,0 +1,196 @@
+#include "export/route/raster_structure_finds.h"
+
+#include "document/svg_document.h"
+#include "export/route/raster_allow_list.h"
+#include "export/route/raster_css.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace norv {
+namespace {
+
+// The id of a filter an element names by its attribute or its style attribute ("url(#f)").
+std::optional<std::string_view> filterId(const SVGElement& e)
+{
+    std::string_view value;
+    if (const std::string* a = e.findAttr("filter"))
+        value = *a;
+    if (const std::string* style = e.findAttr("style"); style && style->find("filter") != std::string::npos)
+        for (const CSSDeclaration& d : cssDeclarations(*style))
+            if (d.name == "filter")
+                value = d.value;
+    const std::size_t open = value.find("url(#");
+    if (open == std::string_view::npos)
+        return std::nullopt;
+    const std::size_t close = value.find(')', open);
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    return cssTrim(value.substr(open + 5, close - open - 5));
+}
+
+// Whether a filter may fill its region: it floods, makes noise, lights, or transfers alpha
+// (which may raise transparent pixels).
+bool mayFillRegion(const SVGElement& filter)
+{
+    for (const SVGNode& node : filter.children)
+        if (const SVGElement* p = node.asElement()) {
+            const std::string_view kind = localName(p->name);
+            if (kind == "feFlood" || kind == "feTurbulence" || kind == "feDiffuseLighting" ||
+                kind == "feSpecularLighting")
+                return true;
+            if (kind == "feComponentTransfer")
+                for (const SVGNode& f : p->children)
+                    if (const SVGElement* func = f.asElement(); func && localName(func->name) == "feFuncA")
+                        return true;
+        }
+    return false;
+}
+
+// A filter's region on `element` in its user units; nothing when it cannot be told.
+std::optional<Extent> filterRegion(const SVGElement& filter, const SVGElement& element, const ElementLookup& lookup)
+{
+    const bool user = cssTrim(filter.attr("filterUnits").value_or("")) == "userSpaceOnUse";
+    std::optional<Extent> box;
+    if (!user) {
+        const std::optional<Extents> e = elementExtents(element, lookup, 0);
+        if (!e || e->outer.empty)
+            return std::nullopt;
+        box = e->outer;
+    }
+    double n[4];
+    const char* names[4] = {"x", "y", "width", "height"};
+    const double fallback[4] = {-0.1, -0.1, 1.2, 1.2};
+    for (int k = 0; k < 4; ++k) {
+        const std::optional<std::string> text = filter.attr(names[k]);
+        if (!text) {
+            if (user) // (shares of the viewport)
+                return std::nullopt;
+            n[k] = fallback[k];
+            continue;
+        }
+        const std::optional<Length> l = readLength(*text);
+        if (!l || (!l->unit.empty() && !(l->unit == "%" && !user)))
+            return std::nullopt;
+        n[k] = l->unit == "%" ? l->number / 100 : l->number;
+    }
+    Extent region;
+    if (user) {
+        region.add(n[0], n[1]);
+        region.add(n[0] + n[2], n[1] + n[3]);
+    } else {
+        const double w = box->width(), h = box->height();
+        region.add(box->x0 + n[0] * w, box->y0 + n[1] * h);
+        region.add(box->x0 + (n[0] + n[2]) * w, box->y0 + (n[1] + n[3]) * h);
+    }
+    return region;
+}
+
+// Whether a region-filling filter on `e` or what it holds reaches past `viewport` (its
+// user units those of the symbol while no transform stands between).
+bool fillsPast(const SVGElement& e, const Extent& viewport, bool placed, const ElementLookup& lookup)
+{
+    const std::string_view name = localName(e.name);
+    if (name == "defs" || name == "clipPath" || name == "mask" || name == "pattern" || name == "marker" ||
+        name == "symbol" || name == "filter")
+        return false;
+    placed = placed && !e.hasAttr("transform");
+    if (const std::optional<std::string_view> id = filterId(e))
+        if (const SVGElement* filter = lookup(*id); filter && mayFillRegion(*filter)) {
+            const std::optional<Extent> region = placed ? filterRegion(*filter, e, lookup) : std::nullopt;
+            const double slack = 1e-6 * std::max(viewport.width(), viewport.height());
+            if (!region || region->x0 < viewport.x0 - slack || region->y0 < viewport.y0 - slack ||
+                region->x1 > viewport.x1 + slack || region->y1 > viewport.y1 + slack)
+                return true;
+        }
+    for (const SVGNode& node : e.children)
+        if (const SVGElement* child = node.asElement(); child && fillsPast(*child, viewport, placed, lookup))
+            return true;
+    return false;
+}
+
+} // namespace
+
+double maskContentReach(const SVGElement& mask, const SVGElement& masked, const ElementLookup& lookup)
+{
+    if (cssTrim(mask.attr("maskContentUnits").value_or("")) != "objectBoundingBox")
+        return 0;
+    const std::optional<Extents> content = contentExtents(mask, lookup, 0);
+    const std::optional<Extents> box = elementExtents(masked, lookup, 0);
+    if (!content || !box || content->outer.empty || box->outer.empty)
+        return 0;
+    const Extent& c = content->outer;
+    const Extent& b = box->outer;
+    const double shares = std::max({std::abs(c.x0), std::abs(c.x1), std::abs(c.y0), std::abs(c.y1)});
+    // (The box's corner is where the shares start from.)
+    const double corner = std::max({std::abs(b.x0), std::abs(b.y0)});
+    return corner + shares * std::max(b.x1 - b.x0, b.y1 - b.y0);
+}
+
+bool filledUnderStroke(const SVGElement& shape, double strokeWidth, const ElementLookup& lookup)
+{
+    const std::string_view name = localName(shape.name);
+    if (name != "path" && name != "rect" && name != "circle" && name != "ellipse" && name != "polygon" &&
+        name != "polyline")
+        return false;
+    const std::optional<Extents> box = elementExtents(shape, lookup, 0);
+    return !box || box->outer.empty || std::min(box->outer.width(), box->outer.height()) <= strokeWidth;
+}
+
+bool symbolFilterFillsPastViewport(const SVGElement& symbol, double width, double height, const ElementLookup& lookup)
+{
+    Extent viewport;
+    if (const std::string* box = symbol.findAttr("viewBox")) {
+        const std::vector<double> n = parseNumberList(*box);
+        if (n.size() != 4)
+            return true;
+        viewport.add(n[0], n[1]);
+        viewport.add(n[0] + n[2], n[1] + n[3]);
+    } else {
+        viewport.add(0, 0);
+        viewport.add(width, height);
+    }
+    for (const SVGNode& node : symbol.children)
+        if (const SVGElement* child = node.asElement(); child && fillsPast(*child, viewport, true, lookup))
+            return true;
+    return false;
+}
+
+std::optional<ScaleBand> horizontalSliver(const SVGElement& shape, const std::array<double, 4>& linear)
+{
+    const auto& [a, b, c, d] = linear;
+    // (Kept axes: scaled or mirrored, or turned a quarter.)
+    const bool straight = b == 0 && c == 0, quarter = a == 0 && d == 0;
+    if (!(straight || quarter))
+        return std::nullopt;
+    const std::optional<std::vector<Subpath>> outline = strokeOutline(shape);
+    if (!outline || outline->size() != 1 || outline->front().pieces.empty())
+        return std::nullopt;
+    Extent box;
+    double area = 0; // twice the area its pieces' chords enclose
+    for (const OutlinePiece& piece : outline->front().pieces) {
+        box.add(piece.x0, piece.y0);
+        box.add(piece.x1, piece.y1);
+        if (!piece.straight)
+            for (int k = 2; k < 6; k += 2)
+                box.add(piece.curve[k], piece.curve[k + 1]);
+        area += piece.x0 * piece.y1 - piece.x1 * piece.y0;
+    }
+    const OutlinePiece& first = outline->front().pieces.front();
+    const OutlinePiece& last = outline->front().pieces.back();
+    area += last.x1 * first.y0 - first.x0 * last.y1;
+    const double wide = straight ? box.width() * std::abs(a) : box.height() * std::abs(c);
+    const double tall = straight ? box.height() * std::abs(d) : box.width() * std::abs(b);
+    if (box.empty || area == 0 || !(tall > 0) || !(wide > 0))
+        return std::nullopt;
+    const ScaleBand band{kSliverLengthPixels / wide, kSliverPixels / tall};
+    if (!(band.from < band.upTo))
+        return std::nullopt;
+    return band;
+}
+
+} // namespace norv

@@ -1,0 +1,49 @@
+#pragma once
+// Structures (masks, clip paths, uses, nested viewports) librsvg draws otherwise, as the
+// differential hunt found them (tools/route_hunt.cpp) and as they were measured by drawing
+// both engines; each rule is called from the router where the structure is judged.
+#include "export/route/raster_extent.h"
+#include "export/route/raster_thin_strokes.h"
+
+#include <array>
+#include <optional>
+
+namespace norv {
+
+class SVGElement;
+
+// How far what a mask in its user's bounding box units holds reaches, in the user units of
+// `masked`: the content's farthest point in shares of the box times the box's larger side;
+// 0 when the mask's content is in user units or either cannot be told.
+double maskContentReach(const SVGElement& mask, const SVGElement& masked, const ElementLookup& lookup);
+
+// Whether a shape (a path, rect, circle, ellipse, polygon or polyline) filled and stroked
+// `strokeWidth` wide has its fill all under its stroke (its box's smaller side at most the
+// width; a box that cannot be told may be as thin). Clipped in its box's units, on it or on a
+// group above, the canvas clips fill and stroke apart, so where the clip's edge crosses them
+// the fill shows through the stroke's edge pixels; librsvg clips the two as one (in user
+// units both clip each apart).
+bool filledUnderStroke(const SVGElement& shape, double strokeWidth, const ElementLookup& lookup);
+
+// Whether a filter that may fill its region (a flood, noise, lighting, an alpha transfer)
+// filters something a symbol holds with a region reaching past the symbol's view box (or,
+// without one, past `width` × `height`, 0 when not known): the canvas clips it at the
+// symbol's viewport, librsvg draws it whole. A region that cannot be told (in shares of the
+// viewport, under a transform, of a box that cannot be measured) counts as reaching past.
+bool symbolFilterFillsPastViewport(const SVGElement& symbol, double width, double height, const ElementLookup& lookup);
+
+// A filled shape of one subpath enclosing some area, drawn wholly as a horizontal sliver
+// (its box, mapped by `linear` from its units to the root's, which keeps axes, thinner than
+// kSliverPixels and at least kSliverLengthPixels long), is covered otherwise: the page
+// samples a pixel's rows, librsvg takes the exact area, so a sliver under a pixel tall comes
+// out as much as a quarter of a pixel apart along its whole length. Upright slivers are drawn
+// alike, and lines of no area (as flags write them, two far apart in one path) draw nothing.
+// The scales (pixels per root unit) at which it parts; nothing when there are none.
+// Measured at 256 px on slivers 128 px long at three places in a pixel: 0.05 to 0.3 px tall
+// part at one place or two, 0.4 px at the one place tried and 0.5 px at none (0.6 px
+// parted at one: left, as an editor's line a unit tall, drawn alike at 29 to 64 px, would go
+// with it); 20 pixels is what the judge counts.
+inline constexpr double kSliverPixels = 0.35, kSliverLengthPixels = 20;
+std::optional<ScaleBand> horizontalSliver(const SVGElement& shape, const std::array<double, 4>& linear);
+
+} // namespace norv
