@@ -466,6 +466,24 @@ inline std::vector<StructureCase> structureCases()
         {"a rectangle thinner than its stroke in a group clipped in the group's box units",
          "filled and stroked, its fill under the stroke, clipped in its box's units",
          icon(R"~(<clipPath id="c" clipPathUnits="objectBoundingBox"><rect x="0.5" width="1" height="2"/></clipPath><g clip-path="url(#c)"><rect x="7.56" width="0.3" height="14" stroke="#c33"/></g>)~")},
+        // An ellipse a fiftieth as wide as it is tall, stroked wider than it is (the hunt's
+        // 1127-2239, 1145-244, 1106-1715: 0.05 by 9 or 10 units): librsvg leaves much of the
+        // stroke's band out around its thin middle and tips (40-80 % less alpha at 64 px),
+        // the page fills it. A fortieth as wide (0.2 by 9), the same ellipse filled and not
+        // stroked, and a stroke no wider than it, drawn alike.
+        {"a stroked ellipse 0.05 unit wide (1127-2239)", "a stroked ellipse all but flat",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><ellipse rx="0.05" ry="10" stroke="#bbbbbb"/></svg>)~"},
+        {"a stroked ellipse 0.05 unit tall (1145-244)", "a stroked ellipse all but flat",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0,0,24 24"><ellipse cy="16" rx="10" ry="0.05" stroke="#e0a030"/></svg>)~"},
+        {"a filled ellipse 0.05 unit wide under a thinner stroke (1106-1715)", "a stroked ellipse all but flat",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><ellipse rx="0.05" ry="9" style="fill:#333333;stroke:#e0a030;stroke-width:0.687"/></svg>)~"},
+        {"a stroked ellipse 0.05 unit wide, turned", "a stroked ellipse all but flat",
+         icon(R"~(<ellipse cx="12" cy="12" rx="0.05" ry="9" fill="none" stroke="#333" transform="rotate(30 12 12)"/>)~")},
+        {"a stroked ellipse a fortieth as wide as it is tall", kept,
+         icon(R"~(<ellipse cx="12" cy="12" rx="0.2" ry="9" fill="none" stroke="#333"/>)~")},
+        {"a filled ellipse 0.05 unit wide", kept, icon(R"~(<ellipse cx="12" cy="12" rx="0.05" ry="9" fill="#333"/>)~")},
+        {"an ellipse 0.05 unit wide under a stroke no wider", kept,
+         icon(R"~(<ellipse cx="12" cy="12" rx="0.05" ry="9" fill="none" stroke="#333" stroke-width="0.04"/>)~")},
         // An even blur of a filled shape under a turn that keeps shapes (a rotation and a
         // uniform scale) is handed to librsvg with deviations it turns into the blur written:
         // elementary's wait cursor (three of its wedges blurred under rings, turned 135°: 25
@@ -779,6 +797,73 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"dashes on an ellipse turning at 0.39 of the stroke's width",
          icon(R"~(<ellipse cx="12" cy="12" rx="10.306" ry="4" stroke="#e0a030" stroke-width="4" stroke-dasharray="2 1"/>)~"),
          {64, 256}, {}},
+        // A stroke under a pixel drawn twice the same way by one path: the page paints its line
+        // twice as it does a fold, the outline covers it once (the hunt's 1149-358, along the
+        // image's bottom edge, 0.82 px at 64 px). Near misses: two elements, a stroke over a
+        // pixel wide, a short run.
+        {"a thin line drawn twice the same way along the image's edge (1149-358)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><path d="M0,24L2.4e1,24M0 24L2.4e1,24" stroke="rgba(20,40,160,1)" stroke-width="0.549" transform="scale(.56)translate(-1.009)"/></svg>)~",
+         {256, 1024}, {64}},
+        {"a thin line drawn twice the same way by one path",
+         icon(R"~(<path d="M2 12.3H22M2 12.3H22" fill="none" stroke="#36c" stroke-width="0.3"/>)~"), {256, 1024}, {64}},
+        {"a thin line drawn twice the same way by two elements",
+         icon(R"~(<path d="M2 12.3H22" fill="none" stroke="#36c" stroke-width="0.3"/><path d="M2 12.3H22" fill="none" stroke="#36c" stroke-width="0.3"/>)~"),
+         {64, 256}, {}},
+        {"a line drawn twice the same way wider than a pixel",
+         icon(R"~(<path d="M2 12.3H22M2 12.3H22" fill="none" stroke="#36c" stroke-width="0.45"/>)~"), {64, 256}, {}},
+        {"a short thin line drawn twice the same way",
+         icon(R"~(<path d="M2 12.3H6M2 12.3H6" fill="none" stroke="#36c" stroke-width="0.3"/>)~"), {64, 256}, {}},
+        // A closed subpath stroked under a pixel with square or round caps: the page moves its
+        // closing side's line across it by about half a pixel (the hunt's 1046-648 and
+        // 1029-1878, 0.3 unit at 64 px: 0.8 px). Near misses: the same closed by an explicit
+        // return, butt caps, a closing side of 5 px, a rectangle with mitred joins, a stroke
+        // of 0.1 unit.
+        {"a thin rectangle outline with square caps and round joins (1046-648)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><rect width="19" height="14" fill="none" stroke="#36c8" stroke-width="0.30000000000000004" stroke-linecap="square" stroke-linejoin="round"/></svg>)~",
+         {256, 1024}, {64}},
+        {"a filled square under a thin stroke with round caps (1029-1878)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><path d="m9.685,6.017h9.6v9.6h-9.6z" fill="rgba(20,40,160,1)" stroke="currentColor" stroke-width="0.30000000000000004" stroke-linecap="round"/></svg>)~",
+         {256, 1024}, {64}},
+        {"a thin closed path with square caps",
+         icon(R"~(<path d="M2.1 16.1V2.1H21.1V16.1Z" fill="none" stroke="#36c" stroke-width="0.3" stroke-linecap="square"/>)~"),
+         {256, 1024}, {64}},
+        {"a thin path with square caps closed by an explicit return",
+         icon(R"~(<path d="M2.1 2.1H21.1V16.1H2.1V2.1Z" fill="none" stroke="#36c" stroke-width="0.3" stroke-linecap="square"/>)~"),
+         {64, 256}, {}},
+        {"a thin closed path with butt caps",
+         icon(R"~(<path d="M2.1 2.1H21.1V16.1H2.1Z" fill="none" stroke="#36c" stroke-width="0.3"/>)~"), {64, 256}, {}},
+        {"a thin closed path with square caps and a short closing side",
+         icon(R"~(<path d="M2.1 2.1H21.1V16.1H2.1V4.1Z" fill="none" stroke="#36c" stroke-width="0.3" stroke-linecap="square"/>)~"),
+         {64, 256}, {}},
+        {"a thin rectangle outline with square caps and mitred joins",
+         icon(R"~(<rect x="2.1" y="2.1" width="19" height="14" fill="none" stroke="#36c8" stroke-width="0.3" stroke-linecap="square"/>)~"),
+         {64, 256}, {}},
+        {"a thin closed frame with round caps whose first curve leaves along its closing side",
+         icon(R"~(<path d="m 3.75,5.75 c -0.831,0 -1.5,0.669 -1.5,1.5 v 16.5 h 19.5 v -16.5 c 0,-0.831 -0.669,-1.5 -1.5,-1.5 z" fill="none" stroke="#000" stroke-width="0.3" stroke-linecap="round"/>)~"),
+         {64, 256}, {}},
+        {"a closed path with square caps under a faint 0.1-unit stroke",
+         icon(R"~(<path d="M2.1 2.1H21.1V16.1H2.1Z" fill="none" stroke="#36c" stroke-width="0.1" stroke-linecap="square"/>)~"),
+         {64, 256}, {}},
+        // Strokes under a pixel alone in the picture, parting in their alpha sum: the page's
+        // line along a diagonal holds 29 % less than the outline (the hunt's 1015-1817, corner
+        // to corner, 0.51 % of the picture at 64 px), under a skew a third less (1132-191), a
+        // triangle's slanted side (1110-1887). Near misses: the diagonal across three quarters
+        // of the picture (0.39 %) and at half opacity (0.26 %).
+        {"a thin diagonal from corner to corner (1015-1817)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><line x1="24" y1="24" stroke="rgba(20,40,160,1)" stroke-width="0.30000000000000004"/></svg>)~",
+         {256, 1024}, {64}},
+        {"a thin line under a skew (1132-191)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><g transform="skewY(20)"><line x1="29" y1="-9" y2="28" stroke-width="0.30000000000000004" style="stroke:black;isolation:isolate"/></g></svg>)~",
+         {256}, {64}},
+        {"a thin triangle's outline with a slanted side (1110-1887)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0,2.4e1 24"><polygon points="24 0,0,0 24 24" fill="none" stroke="#333333" stroke-width="0.30000000000000004"/></svg>)~",
+         {256, 1024}, {64}},
+        {"two thin diagonals", icon(R"~(<line x1="24" y1="24" stroke="#36c" stroke-width="0.3"/><line x1="24" y2="24" stroke="#36c" stroke-width="0.3"/>)~"),
+         {256, 1024}, {64}},
+        {"a thin diagonal across three quarters of the picture",
+         icon(R"~(<line x1="3" y1="3" x2="21" y2="21" stroke="#36c" stroke-width="0.3"/>)~"), {64, 256}, {}},
+        {"a thin diagonal at half opacity",
+         icon(R"~(<line x1="24" y1="24" stroke="#36c" stroke-width="0.3" stroke-opacity="0.5"/>)~"), {64, 256}, {}},
         // A butt-capped cubic's end that a control point a tenth of a unit away turns 90° to
         // 128°, under a stroke a tenth to a seventh of the curve's span (1066-662: an eighth,
         // 1023-1911 and 1017-914: 0.136 and 0.130, 1067-14: 0.098), drawn unlike at 256 px

@@ -76,9 +76,10 @@ static int firstWebSize(const RasterRoute& route, int largest)
     return 0;
 }
 
-// The real icon libraries stay on librsvg: at least 99.8 % of the shared icons at every
+// The real icon libraries stay on librsvg: at least 99.6 % of the shared icons at every
 // size up to 1,024 px (vi's closing hair, a spike of 13° beside a corner, is the web
-// engine's from 961 px), and 97.5 % up to 8,192 px (the largest square export), where strokes of flags whose curve ends a
+// engine's from 961 px; es's thin strokes drawn twice over themselves from 283 px, drawn
+// visibly unlike from 384 px), and 97.5 % up to 8,192 px (the largest square export), where strokes of flags whose curve ends a
 // hair sets grow wide enough that the engines part, and closing hairs that the page's single
 // precision leaves span more than it drops (es-ga, ky, lk, mp, sm, vi, vu among them: 568 of
 // 580); the failure names each sent away.
@@ -104,7 +105,7 @@ TEST(RasterRoute, TheSharedIconsAreDrawnByLibrsvg)
         if (!why.empty())
             routed += "\n  " + paths[i].string() + ": " + why;
     }
-    EXPECT_GE(native * 1000, texts.size() * 998) << native << " of " << texts.size() << " on librsvg to 1,024 px;" << routed;
+    EXPECT_GE(native * 1000, texts.size() * 996) << native << " of " << texts.size() << " on librsvg to 1,024 px;" << routed;
     EXPECT_GE(nativeToLargest * 1000, texts.size() * 975)
         << nativeToLargest << " of " << texts.size() << " on librsvg to 8,192 px;" << routed;
     if (!routed.empty())

@@ -28,6 +28,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -720,6 +721,7 @@ public:
         const std::string_view name = localName(element.name);
         if (Problem p = admitElement(name, entries_))
             return p;
+        noteOtherPaint(element, name);
         if (name == "a" && inherited.inLink)
             return "a link inside a link";
         // What they hold is not drawn.
@@ -995,6 +997,10 @@ public:
         if (own.filled && !own.stroked && own.inPlaceKnown && !own.notDrawn && !own.inText && (name == "path" || name == "rect" || name == "polygon" || name == "ellipse"))
             if (const auto band = horizontalSliver(element, {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}))
                 thinStrokes_.push_back(*band);
+        noteThinAlpha(element, name, own);
+        // Found by the differential hunt (raster_thin_strokes.h).
+        if (own.stroked && !own.inClipPath && strokedEllipseAllButFlat(element, own.strokeWidth))
+            return std::string("a stroked ellipse all but flat");
         // Found by the differential hunt: a round-capped dash starting within a tenth of a
         // pixel of a 256-px export before a curved path's end (the engines measure the
         // curves apart by about that much: librsvg dots that dash, the canvas does not).
@@ -1331,6 +1337,78 @@ private:
             place.linear = std::array<double, 4>{own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]};
         if (const std::optional<ScaleBand> band = thinStrokeFold(*outline, place))
             thinStrokes_.push_back(*band);
+        // (The page draws a rectangle with mitred joins as a rectangle: no closing side.)
+        const bool capped = own.squareCaps || own.dash.roundCaps;
+        if (capped && !own.dashed && (localName(element.name) != "rect" || !own.miterJoin))
+            if (const std::optional<ScaleBand> band = thinClosingSideMoved(*outline, place))
+                thinStrokes_.push_back(*band);
+    }
+
+    // Found by the differential hunt (raster_thin_strokes.h): where nothing but strokes is
+    // painted, a stroke under a pixel parts in its alpha sum. Anything but plain shapes and
+    // groups, or what may paint more (a fill, a filter, a mask, a marker, a style sheet), or a
+    // stroke whose alpha is not told, leaves the sum untold.
+    void noteOtherPaint(const SVGElement& element, std::string_view name)
+    {
+        static const std::set<std::string_view> kPlain{"svg",      "g",    "line",  "polyline", "polygon", "path",
+                                                       "rect",     "circle", "ellipse", "title", "desc", "metadata"};
+        // (The root is the first svg; a nested one clips and places otherwise.)
+        if (!kPlain.count(name) || (name == "svg" && nestedSeen_))
+            thinAlone_ = false;
+        nestedSeen_ = nestedSeen_ || name == "svg";
+        for (const SVGAttribute& a : element.attributes)
+            if (a.name == "filter" || a.name == "mask" || a.name == "clip-path" || a.name.rfind("marker", 0) == 0 ||
+                (a.name == "style" && (a.value.find("filter") != std::string::npos || a.value.find("mask") != std::string::npos ||
+                                       a.value.find("clip") != std::string::npos || a.value.find("marker") != std::string::npos)))
+                thinAlone_ = false;
+    }
+
+    void noteThinAlpha(const SVGElement& element, std::string_view name, const Context& own)
+    {
+        if (!thinAlone_ || own.notDrawn || own.hidden || own.invisible)
+            return;
+        if (name != "line" && name != "polyline" && name != "polygon" && name != "path" && name != "rect" &&
+            name != "circle" && name != "ellipse")
+            return;
+        // (A line fills nothing.)
+        if ((own.filled && name != "line") || own.inViewport || own.strokeByServer || own.dashed || !own.ctmKnown || !doc_.rootBox) {
+            thinAlone_ = false;
+            return;
+        }
+        if (!own.stroked)
+            return;
+        const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
+        std::optional<ThinAlpha> alpha;
+        if (outline) {
+            ThinStrokePlace place{own.strokeWidth, std::array<double, 4>{own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]},
+                                  own.shrink, own.stretch, own.opacity * own.strokeOpacity};
+            // (Only what lies in the picture counts there: each piece clipped to the root's box.)
+            const auto& box = *doc_.rootBox;
+            const auto& m = own.ctm;
+            alpha = thinStrokeAlpha(*outline, place, [&box, &m](const OutlinePiece& piece) {
+                const double x0 = m[0] * piece.x0 + m[2] * piece.y0 + m[4], y0 = m[1] * piece.x0 + m[3] * piece.y0 + m[5];
+                const double dx = m[0] * (piece.x1 - piece.x0) + m[2] * (piece.y1 - piece.y0);
+                const double dy = m[1] * (piece.x1 - piece.x0) + m[3] * (piece.y1 - piece.y0);
+                double t0 = 0, t1 = 1;
+                for (const auto& [d, from, low, high] : {std::tuple{dx, x0, box[0], box[0] + box[2]},
+                                                          std::tuple{dy, y0, box[1], box[1] + box[3]}}) {
+                    if (d == 0) {
+                        if (from < low || from > high)
+                            return 0.0;
+                        continue;
+                    }
+                    const double a = (low - from) / d, b = (high - from) / d;
+                    t0 = std::max(t0, std::min(a, b));
+                    t1 = std::min(t1, std::max(a, b));
+                }
+                return std::max(0.0, t1 - t0);
+            });
+        }
+        if (!alpha) {
+            thinAlone_ = false;
+            return;
+        }
+        thinAlpha_.push_back(*alpha);
     }
 
     // What a percentage of a dash measures: the root viewport's normalised diagonal, when
@@ -2379,6 +2457,8 @@ public:
     const std::vector<ScaleBand>& thinStrokes() const { return thinStrokes_; }
     const std::vector<TurnedBlur>& turnedBlurs() const { return turnedBlurs_; }
     const std::vector<BlurredThin>& blurredThin() const { return blurredThin_; }
+    // The strokes' alpha where nothing else is painted (empty otherwise).
+    std::vector<ThinAlpha> thinAlpha() const { return thinAlone_ ? thinAlpha_ : std::vector<ThinAlpha>{}; }
     const std::vector<ScaleBand>& hairEndPieces() const { return hairEndPieces_; }
     // The least scale at which a curve end parts once its stroke spans some pixels (0: none).
     double curveEndScale()
@@ -2714,6 +2794,8 @@ private:
     std::vector<ScaleBand> thinStrokes_;
     std::vector<TurnedBlur> turnedBlurs_;
     std::vector<BlurredThin> blurredThin_;
+    std::vector<ThinAlpha> thinAlpha_;
+    bool thinAlone_ = true, nestedSeen_ = false;
     std::vector<ScaleBand> hairEndPieces_;
     Problem curveProblem_;
 };
@@ -2877,6 +2959,7 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     route.thinStrokes = walk.thinStrokes();
     route.turnedBlurs = walk.turnedBlurs();
     route.blurredThin = walk.blurredThin();
+    route.thinAlpha = walk.thinAlpha();
     route.hairEndPieces = walk.hairEndPieces();
     route.userWidth = doc.userWidth;
     route.userHeight = doc.userHeight;
@@ -2930,6 +3013,8 @@ bool RasterRoute::nativeAt(int width, int height) const
     for (const BlurredThin& blur : blurredThin)
         if (blurredThinParts(blur, drawn))
             return false;
+    if (!thinAlpha.empty() && thinAlphaParts(thinAlpha, drawn, width, height))
+        return false;
     for (const ScaleBand& band : hairEndPieces)
         if (drawn >= band.from && drawn <= band.upTo)
             return false;

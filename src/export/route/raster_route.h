@@ -85,6 +85,9 @@ struct RasterRoute {
     std::vector<TurnedBlur> turnedBlurs;
     // Blurs of about a pixel over content a few pixels thin (raster_blurred_thin.h).
     std::vector<BlurredThin> blurredThin;
+    // Where nothing but strokes is painted, each stroke's alpha on each engine while it is no
+    // wider than a pixel (empty when anything else is painted, or one is not told).
+    std::vector<ThinAlpha> thinAlpha;
     // librsvg strokes a curve's end along the last straight piece it cuts the curve into, which
     // parts where a hair turns the end and the piece is long: the scales (pixels per root
     // unit) at which one does.

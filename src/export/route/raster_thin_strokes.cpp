@@ -1,5 +1,7 @@
 #include "raster_thin_strokes.h"
 
+#include "raster_css.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,16 +28,16 @@ Vec mapped(const ThinStrokePlace& place, Vec v)
     return {m[0] * v.x + m[2] * v.y, m[1] * v.x + m[3] * v.y};
 }
 
-// How much of straight piece `b` runs back along piece `a`, the other way, nearly parallel and
-// within `near` of its line, measured along `a` (in the path's units). (Two pieces the same
-// way over each other, as a flag's outline drawn twice, were seen alike.)
+// How much of straight piece `b` runs along piece `a`, back or the same way, nearly parallel
+// and within `near` of its line, measured along `a` (in the path's units). (The page paints
+// its line twice either way; the outline covers it once.)
 double runAlong(const OutlinePiece& a, const OutlinePiece& b, double near)
 {
     if (!(a.length > 0) || !(b.length > 0))
         return 0;
     const double ux = (a.x1 - a.x0) / a.length, uy = (a.y1 - a.y0) / a.length;
     const double vx = (b.x1 - b.x0) / b.length, vy = (b.y1 - b.y0) / b.length;
-    if (ux * vx + uy * vy >= 0 || std::abs(ux * vy - uy * vx) > 0.1) // (more than about 6° from back)
+    if (std::abs(ux * vy - uy * vx) > 0.1) // (more than about 6° from parallel)
         return 0;
     // b's ends across a's line, and the share of b within `near` of it.
     const double d0 = (b.x0 - a.x0) * -uy + (b.y0 - a.y0) * ux, d1 = (b.x1 - a.x0) * -uy + (b.y1 - a.y0) * ux;
@@ -55,7 +57,62 @@ double runAlong(const OutlinePiece& a, const OutlinePiece& b, double near)
     return std::max(0.0, std::min(std::max(s0, s1), a.length) - std::max(std::min(s0, s1), 0.0));
 }
 
+// The page's line a pixel wide: how wide the stroke spans at most along either axis, and the
+// mean of the two, at one pixel per root unit (not knowing the matrix, as far as the
+// transforms may shrink and stretch it).
+struct PageLine {
+    double widest = 0, mean = 0;
+};
+
+PageLine pageLine(const ThinStrokePlace& place)
+{
+    const double w = place.width;
+    if (!place.linear)
+        return {w * place.shrink, w * place.stretch};
+    const double across = pageLength(mapped(place, {w, 0})), down = pageLength(mapped(place, {0, w}));
+    return {std::max(across, down), (across + down) / 2};
+}
+
+// How much a root unit stretches a length along piece `a`.
+double rootLength(const OutlinePiece& a, const ThinStrokePlace& place)
+{
+    const Vec u{(a.x1 - a.x0) / a.length, (a.y1 - a.y0) / a.length};
+    return a.length * (place.linear ? std::hypot(mapped(place, u).x, mapped(place, u).y) : place.shrink);
+}
+
 } // namespace
+
+std::optional<ScaleBand> thinClosingSideMoved(const std::vector<Subpath>& outline, const ThinStrokePlace& place)
+{
+    if (!(place.width > 0) || !(place.alpha > 0))
+        return std::nullopt;
+    const PageLine line = pageLine(place);
+    if (!(line.widest > 0) || !(line.mean > 0))
+        return std::nullopt;
+    // The line is moved along the subpath's first direction (as if the start were capped), so
+    // a closing side counts by how far across it that direction runs: not at all along it.
+    double sides = 0;
+    for (const Subpath& subpath : outline) {
+        if (!subpath.closed || subpath.pieces.empty() || !subpath.pieces.back().straight ||
+            !(subpath.pieces.back().length > 0))
+            continue;
+        const OutlinePiece& first = subpath.pieces.front();
+        const OutlinePiece& side = subpath.pieces.back();
+        const Vec start = mapped(place, {first.startX, first.startY});
+        const Vec along = mapped(place, {side.x1 - side.x0, side.y1 - side.y0});
+        const double a = std::hypot(start.x, start.y), b = std::hypot(along.x, along.y);
+        // (A start whose direction is not told, an arc's, counts whole.)
+        const double across = a > 0 && b > 0 ? std::abs(start.x * along.y - start.y * along.x) / (a * b) : 1;
+        sides += rootLength(side, place) * across;
+    }
+    if (!(sides > 0))
+        return std::nullopt;
+    const double from = std::max(kThinClosingSidePixels / sides, kThinClosingLeastAlpha / (line.mean * place.alpha));
+    const double upTo = 1 / line.widest;
+    if (!(from <= upTo))
+        return std::nullopt;
+    return ScaleBand{from, upTo};
+}
 
 std::optional<ScaleBand> thinStrokeFold(const std::vector<Subpath>& outline, const ThinStrokePlace& place)
 {
@@ -63,13 +120,9 @@ std::optional<ScaleBand> thinStrokeFold(const std::vector<Subpath>& outline, con
     if (!(w > 0) || !(place.alpha > 0))
         return std::nullopt;
     // The page draws a line a pixel wide while the stroke's width, mapped along either axis,
-    // spans at most a pixel; its alpha is scaled by the mean of the two. (Not knowing the
-    // matrix, the band reaches as far as the transforms may shrink the width.)
-    const double widest = place.linear ? std::max(pageLength(mapped(place, {w, 0})), pageLength(mapped(place, {0, w})))
-                                       : w * place.shrink;
-    const double mean = place.linear ? (pageLength(mapped(place, {w, 0})) + pageLength(mapped(place, {0, w}))) / 2
-                                     : w * place.stretch;
-    if (!(widest > 0) || !(mean > 0))
+    // spans at most a pixel; its alpha is scaled by the mean of the two.
+    const PageLine line = pageLine(place);
+    if (!(line.widest > 0) || !(line.mean > 0))
         return std::nullopt;
 
     std::vector<const OutlinePiece*> straight;
@@ -80,23 +133,70 @@ std::optional<ScaleBand> thinStrokeFold(const std::vector<Subpath>& outline, con
     if (straight.size() > 512)
         return std::nullopt; // (more than the router measures piece by piece)
 
-    // Runs back along itself: the longest length the page paints twice, in root units.
+    // Runs along itself: the longest length the page paints twice, in root units.
     double run = 0;
     for (std::size_t i = 0; i < straight.size(); ++i)
         for (std::size_t j = i + 1; j < straight.size(); ++j) {
             const OutlinePiece& a = *straight[i];
-            const double along = runAlong(a, *straight[j], w / 2);
-            const Vec u{(a.x1 - a.x0) / a.length, (a.y1 - a.y0) / a.length};
-            run = std::max(run, along * (place.linear ? std::hypot(mapped(place, u).x, mapped(place, u).y) : place.shrink));
+            run = std::max(run, runAlong(a, *straight[j], w / 2) / a.length * rootLength(a, place));
         }
     if (!(run > 0))
         return std::nullopt;
     // Seen while the doubled line spans some pixels and its alpha gains enough.
-    const double from = std::max(kThinFoldPixels / run, kThinFoldLeastAlpha / (mean * place.alpha));
-    const double upTo = std::min(1 / widest, kThinFoldMostAlpha / (mean * place.alpha));
+    const double from = std::max(kThinFoldPixels / run, kThinFoldLeastAlpha / (line.mean * place.alpha));
+    const double upTo = std::min(1 / line.widest, kThinFoldMostAlpha / (line.mean * place.alpha));
     if (!(from <= upTo))
         return std::nullopt;
     return ScaleBand{from, upTo};
+}
+
+std::optional<ThinAlpha> thinStrokeAlpha(const std::vector<Subpath>& outline, const ThinStrokePlace& place,
+                                         const std::function<double(const OutlinePiece&)>& inside)
+{
+    if (!place.linear || !(place.width > 0) || !(place.alpha > 0))
+        return std::nullopt;
+    const PageLine line = pageLine(place);
+    if (!(line.widest > 0))
+        return std::nullopt;
+    const auto& m = *place.linear;
+    const double det = std::abs(m[0] * m[3] - m[1] * m[2]);
+    ThinAlpha sum;
+    sum.upTo = 1 / line.widest;
+    for (const Subpath& subpath : outline)
+        for (const OutlinePiece& piece : subpath.pieces) {
+            if (!piece.straight)
+                return std::nullopt;
+            const Vec along = mapped(place, {piece.x1 - piece.x0, piece.y1 - piece.y0});
+            const double share = inside(piece);
+            sum.outline += place.width * piece.length * det * place.alpha * share;
+            sum.page += line.mean * std::max(std::abs(along.x), std::abs(along.y)) * place.alpha * share;
+        }
+    return sum;
+}
+
+bool thinAlphaParts(const std::vector<ThinAlpha>& strokes, double scale, int width, int height)
+{
+    double outline = 0, page = 0;
+    for (const ThinAlpha& stroke : strokes) {
+        outline += stroke.outline * scale * scale;
+        // (Wider, the page strokes the outline too.)
+        page += (scale <= stroke.upTo ? stroke.page : stroke.outline) * scale * scale;
+    }
+    const double apart = std::abs(outline - page);
+    return apart > kThinAlphaOfPicture * width * height && apart > kThinAlphaShare * page;
+}
+
+bool strokedEllipseAllButFlat(const SVGElement& element, double strokeWidth)
+{
+    if (localName(element.name) != "ellipse" || !(strokeWidth > 0))
+        return false;
+    // (One radius given alone sets both.)
+    const std::optional<double> rx = userUnits(element, "rx", -1), ry = userUnits(element, "ry", -1);
+    if (!rx || !ry)
+        return false;
+    const double a = *rx < 0 ? *ry : *rx, b = *ry < 0 ? *rx : *ry;
+    const double small = std::min(a, b), large = std::max(a, b);
+    return small > 0 && small < kFlatEllipseAspect * large && strokeWidth > small;
 }
 
 } // namespace norv
