@@ -87,6 +87,8 @@ std::string limits(const norv::RasterRoute& route)
         {"a curve's end along a long flattened piece", [](R& r) { r.hairEndPieces.clear(); }},
         {"shapes clipped by their own outline", [](R& r) { r.ownOutlineClips.clear(); }},
         {"a blur", [](R& r) { r.blurDeviation = 0; }},
+        {"thin content blurred under a turn", [](R& r) { r.turnedBlurs.clear(); }},
+        {"thin content under a blur of about a pixel", [](R& r) { r.blurredThin.clear(); }},
         {"thin content in repeated tiles", [](R& r) { r.patternTiles.clear(); }},
         {"strokes under a pixel running back along themselves", [](R& r) { r.thinStrokes.clear(); r.thinFoldRows.clear(); }},
     };

@@ -1,6 +1,7 @@
 #include "export/native_raster.h"
 
 #include "base/on_demand_library.h"
+#include "export/route/raster_turned_blurs.h"
 
 #include <cairo.h>
 #include <gio/gio.h>
@@ -184,8 +185,11 @@ struct NativeDocument::Handle {
 
 void NativeDocument::loadRenderer() { librsvg(); }
 
-NativeDocument::NativeDocument(std::string_view svg) : handle_(std::make_unique<Handle>())
+NativeDocument::NativeDocument(std::string_view written) : handle_(std::make_unique<Handle>())
 {
+    // Even blurs under turns, written for librsvg's axes (raster_turned_blurs.h).
+    const std::string adapted = librsvgText(written);
+    const std::string_view svg = adapted.empty() ? written : std::string_view(adapted);
     // The stream borrows the bytes only while the handle reads them, here.
     GInputStream* stream = librsvg().memoryInputStreamNewFromData(svg.data(), static_cast<gssize>(svg.size()), nullptr);
     GError* error = nullptr;

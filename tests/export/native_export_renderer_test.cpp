@@ -2,6 +2,7 @@
 // size, written by our own writers, with nothing outside the document ever read, and a
 // worker's limits ending only the request that crossed them.
 #include "export/native_export_renderer.h"
+#include "export/native_raster.h"
 
 #include "base/address_sanitizer.h"
 #include "export/image_writer.h"
@@ -305,5 +306,31 @@ TEST(RasterWorker, AMissingProgramIsAClearError)
     } catch (const NativeRasterError& error) {
         EXPECT_EQ(error.kind(), NativeRasterError::Kind::unavailable);
         EXPECT_NE(error.description().find("/nonexistent/norv-raster"), std::string::npos) << error.description();
+    }
+}
+
+// An even blur is unchanged by a turn, so a disc blurred under any turn about its centre is
+// the same picture as the disc blurred unturned. librsvg blurs along the device's axes by the
+// turned deviations' components (under an eighth of a turn, along one axis only); the
+// document it is handed carries deviations it turns into the blur written.
+TEST(NativeDocument, ADiscBlurredUnderATurnIsTheDiscBlurredUnturned)
+{
+    const auto disc = [](const char* turn) {
+        return std::string(R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">)~"
+                           R"~(<filter id="f" x="-1" y="-1" width="3" height="3"><feGaussianBlur stdDeviation="1.2"/></filter>)~"
+                           R"~(<g transform=")~") +
+               turn + R"~("><circle cx="12" cy="12" r="5" fill="#c33" filter="url(#f)"/></g></svg>)~";
+    };
+    const PremultipliedRaster unturned = NativeDocument(disc("")).draw(96, 96);
+    for (const char* turn : {"rotate(45 12 12)", "rotate(22.5 12 12)", "rotate(-135 12 12)", "rotate(60 12 12)",
+                             "translate(12 12) rotate(45) scale(0.5) translate(-24 -24) scale(2)"}) {
+        const PremultipliedRaster turned = NativeDocument(disc(turn)).draw(96, 96);
+        ASSERT_EQ(turned.argb.size(), unturned.argb.size());
+        int worst = 0;
+        for (std::size_t i = 0; i < turned.argb.size(); ++i)
+            for (int shift = 0; shift < 32; shift += 8)
+                worst = std::max(worst, std::abs(static_cast<int>(turned.argb[i] >> shift & 0xff) -
+                                                 static_cast<int>(unturned.argb[i] >> shift & 0xff)));
+        EXPECT_LE(worst, 6) << turn;
     }
 }

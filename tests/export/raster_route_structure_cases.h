@@ -255,8 +255,10 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<g transform="translate(12 12)"><line stroke="#808080" stroke-width="4" stroke-linecap="square" transform="rotate(30)"/></g>)~")},
         // A filter on something turned: librsvg filters in the device's axes (a blur along
         // the turned deviations' components), the canvas filters unturned and turns the
-        // result, resampling it; hairlines part even where the filter changes nothing.
-        {"a blur under an eighth of a turn", "filter on something turned",
+        // result, resampling it; hairlines part even where the filter changes nothing. An even
+        // blur of a filled shape is handed to librsvg with deviations it turns into the blur
+        // written (below).
+        {"a blur under an eighth of a turn", kept,
          icon(R"~(<filter id="f" x="-1" y="-1" width="3" height="3"><feGaussianBlur stdDeviation="1"/></filter><g transform="rotate(45 12 12)"><rect x="8" y="6" width="8" height="12" fill="#c33" filter="url(#f)"/></g>)~")},
         {"a filter that changes nothing, on hairlines turned 22.5°", "filter on something turned",
          icon(R"~(<filter id="f" filterUnits="userSpaceOnUse" x="-12" y="-12" width="48" height="48"><feOffset/></filter><g transform="rotate(22.5 12 12)"><g filter="url(#f)" fill="none" stroke="#123"><path d="M3 3V21" stroke-width="0.02"/><path d="M5.2 3V21" stroke-width="0.04"/><path d="M7.4 3V21" stroke-width="0.08"/><path d="M9.6 3V21" stroke-width="0.15"/><path d="M11.8 3V21" stroke-width="0.3"/></g></g>)~")},
@@ -482,6 +484,25 @@ inline std::vector<StructureCase> structureCases()
         {"a filled ellipse 0.05 unit wide", kept, icon(R"~(<ellipse cx="12" cy="12" rx="0.05" ry="9" fill="#333"/>)~")},
         {"an ellipse 0.05 unit wide under a stroke no wider", kept,
          icon(R"~(<ellipse cx="12" cy="12" rx="0.05" ry="9" fill="none" stroke="#333" stroke-width="0.04"/>)~")},
+        // An even blur of a filled shape under a turn that keeps shapes (a rotation and a
+        // uniform scale) is handed to librsvg with deviations it turns into the blur written:
+        // elementary's wait cursor (three of its wedges blurred under rings, turned 135°: 25
+        // pixels visibly unlike at 256 px before). A stroke and the filter used under two turns
+        // are not told: they still part. (Uneven blurs and skews go too, by the rule above;
+        // a rectangle blurred by 1 and 0.3 unit turned 45°, or skewed 30°, drew alike at 64
+        // and 256 px.)
+        {"the wait cursor's blurred wedges turned 135°", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 6.35 6.35"><defs><filter style="color-interpolation-filters:sRGB" id="a" x="-0.18629195" y="-0.17077314" width="1.3725839" height="1.3415463"><feGaussianBlur stdDeviation="0.10637736"/></filter><filter style="color-interpolation-filters:sRGB" id="b" x="-0.17077302" y="-0.18628864" width="1.341546" height="1.3725773"><feGaussianBlur stdDeviation="0.10637736"/></filter><filter style="color-interpolation-filters:sRGB" id="c" x="-0.17053804" y="-0.18622184" width="1.3410761" height="1.3724437"><feGaussianBlur stdDeviation="0.10637736"/></filter></defs><g transform="rotate(135,3.1749999,2.9104162)"><path fill="#fff" d="m 3.1760305,0.52916598 c -1.3173874,0 -2.38228052,1.06482552 -2.38228052,2.38150832 0,1.3166839 1.06489312,2.3809914 2.38228052,2.3809914 1.3173975,0 2.3802193,-1.0646115 2.3802193,-2.3809914 0,-1.3163788 -1.0628218,-2.38150832 -2.3802193,-2.38150832 z m 0,1.58612212 c 0.4315709,0 0.7932363,0.3625273 0.7932363,0.7953862 0,0.432861 -0.3616654,0.7948703 -0.7932363,0.7948703 -0.4315708,0 -0.7958179,-0.3635295 -0.7958179,-0.7948703 0,-0.4313398 0.3642471,-0.7953862 0.7958179,-0.7953862 z"/><path style="fill:#f37329;stroke:none;filter:url(#a)" d="m 1.6806933,4.405201 0.74828,-0.748791 c -0.19226,-0.192215 -0.31213,-0.456878 -0.31213,-0.746208 h -1.05833 a 2.1166666,2.1166666 0 0 0 0.62218,1.494999 z"/><path style="fill:#c6262e;stroke:none;filter:url(#b)" d="m 2.4294933,3.65641 c -9e-5,-8.8e-5 -4.3e-4,8.8e-5 -5.2e-4,0 l -0.74828,0.748791 a 2.1166666,2.1166666 0 0 0 1.49449,0.621668 2.1166666,2.1166666 0 0 0 5.1e-4,0 l -5.1e-4,-1.058334 C 2.8860133,3.968392 2.6217233,3.84847 2.4294933,3.65641 Z"/><path style="fill:#de3e80;stroke:none;filter:url(#c)" d="m 3.9213833,3.655893 c -0.19177,0.192535 -0.45587,0.312642 -0.74569,0.312642 h -5.1e-4 l 5.1e-4,1.058334 a 2.1166666,2.1166666 0 0 0 1.49655,-0.620117 z"/><path fill="#fff" d="m 3.1765502,1.8520833 c -0.5748641,0 -1.0598836,0.4847278 -1.0598836,1.0588501 0,0.5741235 0.4850195,1.0578165 1.0598836,1.0578165 0.5748645,0 1.056783,-0.4816694 1.056783,-1.0578165 0,-0.5761442 -0.4819185,-1.0588501 -1.056783,-1.0588501 z m -5.167e-4,0.2645833 c 0.4311483,0 0.7927164,0.3616419 0.7927164,0.79375 0,0.4321104 -0.3615681,0.79375 -0.7927164,0.79375 -0.4311482,0 -0.7947836,-0.3631573 -0.7947836,-0.79375 0,-0.4305917 0.3636354,-0.79375 0.7947836,-0.79375 z"/><path fill="#fff" d="m 3.1760335,0.52916665 c -1.3173861,0 -2.38228352,1.06456845 -2.38228352,2.38124995 0,1.3166826 1.06489742,2.3812499 2.38228352,2.3812499 1.3173961,0 2.3802164,-1.0648713 2.3802164,-2.3812499 0,-1.3163775 -1.0628203,-2.38124995 -2.3802164,-2.38124995 z m -0.00103,0.26458333 A 2.1166666,2.1166666 0 0 1 5.2916665,2.9104166 2.1166666,2.1166666 0 0 1 3.1749999,5.0270832 2.1166666,2.1166666 0 0 1 1.0583333,2.9104166 2.1166666,2.1166666 0 0 1 3.1749999,0.79374998 Z"/></g></svg>)~"},
+        {"an even blur on a filled shape under a turn of 30° and a uniform scale", kept,
+         icon(R"~(<filter id="f" x="-1" y="-1" width="3" height="3"><feGaussianBlur stdDeviation="0.5"/></filter><g transform="translate(12 12) rotate(30) scale(0.8) translate(-12 -12)"><path d="M12 12L20 8A9 9 0 0 1 21 14Z" fill="#123" filter="url(#f)"/><path d="M12 12L4 10L6 5Z" fill="#c33" filter="url(#f)"/></g>)~")},
+        {"an even blur on a stroked shape under an eighth of a turn", "filter on something turned",
+         icon(R"~(<filter id="f" x="-1" y="-1" width="3" height="3"><feGaussianBlur stdDeviation="1"/></filter><g transform="rotate(45 12 12)"><rect x="8" y="6" width="8" height="12" fill="#c33" stroke="#123" stroke-width="1.5" filter="url(#f)"/></g>)~")},
+        {"an even blur used under an eighth of a turn and unturned", "a blur used under two turns",
+         icon(R"~(<filter id="f" x="-1" y="-1" width="3" height="3"><feGaussianBlur stdDeviation="1"/></filter><rect x="2" y="2" width="6" height="9" fill="#c33" filter="url(#f)"/><g transform="rotate(45 15 15)"><rect x="12" y="10" width="6" height="9" fill="#c33" filter="url(#f)"/></g>)~")},
+        // The shrunk find of noise in a symbol whose region passes its view box (1306-1412:
+        // 744 pixels visibly at 256 px).
+        {"noise in a symbol shown by a use of another width (1306-1412)", "a filter filling its region past a symbol's viewport",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f2"><feTurbulence baseFrequency="0.2"/></filter><symbol id="s1" viewBox="0,0 12 24"><path d="M12 24L0 0L0,0L0 2.4E1" filter="url(#f2)"/></symbol><use href="#s1" width="7"/></svg>)~"},
     };
 }
 
@@ -1006,6 +1027,28 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a closing side a pixel wide with square caps at 0.3 of alpha",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48"><path d="M46.55 36.5 39.74 10.82C39.55 10.09 38.54 9.5 37.69 9.5H10.07C8.77 9.5 8.02 9.7 7.75 10.82L1.45 36.475Z" fill="none" stroke="#000" stroke-width="1" stroke-linecap="square" stroke-linejoin="round" opacity="0.3"/></svg>)~",
          {}, {48}},
+        // Bars 0.4 unit wide under an even blur turned 22.5°: the page turns what it blurred
+        // and resamples it, which parts while the bars span less than two pixels (1.07 px at
+        // 64 px: 36 pixels visibly; 4.3 px at 256 px alike).
+        {"thin bars blurred evenly under a turn of 22.5°",
+         icon(R"~(<filter id="f" x="-1" y="-0.5" width="3" height="2"><feGaussianBlur stdDeviation="0.05"/></filter><g transform="rotate(22.5 12 12)"><rect x="6" y="4" width="0.4" height="14" fill="#123" filter="url(#f)"/><rect x="10" y="4" width="0.4" height="14" fill="#123" filter="url(#f)"/><rect x="14" y="4" width="0.4" height="14" fill="#c33" filter="url(#f)"/></g>)~"),
+         {256, 1024}, {16, 64}},
+        // Content a few pixels thin under a blur of 0.75 to 2 px, unturned: librsvg's small
+        // kernels and the page's part (bars 0.2 unit wide blurred by 0.1: 1.07 px at 256 px,
+        // 596 pixels visibly; 0.27 px at 64 px and 4.3 px at 1,024 px alike). Near misses:
+        // bars 4.3 px wide, or a blur of 0.53 px, drawn alike.
+        {"thin bars blurred by a pixel at 256 px",
+         icon(R"~(<filter id="f" x="-0.5" y="-0.5" width="2" height="2"><feGaussianBlur stdDeviation="0.1"/></filter><g filter="url(#f)"><rect x="6" y="4" width="0.2" height="14" fill="#123"/><rect x="10" y="4" width="0.2" height="14" fill="#123"/><rect x="14" y="4" width="0.2" height="14" fill="#c33"/></g>)~"), {16, 64, 1024}, {256}},
+        {"bars 0.4 unit wide blurred by 0.8 px at 64 px",
+         icon(R"~(<filter id="f" x="-0.5" y="-0.5" width="2" height="2"><feGaussianBlur stdDeviation="0.3"/></filter><g filter="url(#f)"><rect x="6" y="4" width="0.4" height="14" fill="#123"/><rect x="10" y="4" width="0.4" height="14" fill="#123"/><rect x="14" y="4" width="0.4" height="14" fill="#c33"/></g>)~"), {256, 1024}, {64}},
+        {"bars 4.3 px wide blurred by a pixel at 64 px",
+         icon(R"~(<filter id="f" x="-0.5" y="-0.5" width="2" height="2"><feGaussianBlur stdDeviation="0.4"/></filter><g filter="url(#f)"><rect x="6" y="4" width="1.6" height="14" fill="#123"/><rect x="10" y="4" width="1.6" height="14" fill="#123"/><rect x="14" y="4" width="1.6" height="14" fill="#c33"/></g>)~"), {16, 64, 256, 1024}, {}},
+        {"thin bars blurred by half a pixel at 256 px",
+         icon(R"~(<filter id="f" x="-0.5" y="-0.5" width="2" height="2"><feGaussianBlur stdDeviation="0.05"/></filter><g filter="url(#f)"><rect x="6" y="4" width="0.2" height="14" fill="#123"/><rect x="10" y="4" width="0.2" height="14" fill="#123"/><rect x="14" y="4" width="0.2" height="14" fill="#c33"/></g>)~"), {16, 64, 256, 1024}, {}},
+        // A ring stroked 1 unit (2.7 px at 64 px) blurred by 0.5 unit (1.33 px there).
+        {"a ring stroked 2.7 px blurred by 1.3 px",
+         icon(R"~(<filter id="f" x="-0.5" y="-0.5" width="2" height="2"><feGaussianBlur stdDeviation="0.5"/></filter><circle cx="12" cy="12" r="8" fill="none" stroke="#123" stroke-width="1" filter="url(#f)"/>)~"),
+         {256, 1024}, {64}},
     };
 }
 

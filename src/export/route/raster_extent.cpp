@@ -257,6 +257,43 @@ Extents pathExtents(std::string_view d)
     return read ? out : Extents{};
 }
 
+} // namespace
+
+// The box of a path's points placed by `m` (a b c d e f): its ends, control points and the
+// points along its arcs (with a margin for those between them), each placed; tighter than its
+// box placed when `m` turns it. Nothing for S and T (their mirrored control points) or data
+// that does not read.
+std::optional<Extent> placedPathPoints(std::string_view d, const std::array<double, 6>& m)
+{
+    Extent out;
+    const double scale = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2] + m[3] * m[3]);
+    const auto add = [&](double x, double y, double r) {
+        const double u = m[0] * x + m[2] * y + m[4], v = m[1] * x + m[3] * y + m[5];
+        out.add(u - r, v - r);
+        out.add(u + r, v + r);
+    };
+    bool plain = true;
+    const bool read = forEachSegment(d, [&](const PathSegment& s) {
+        if (s.command == 'S' || s.command == 'T')
+            plain = false;
+        add(s.x, s.y, 0);
+        for (int k = 0; k < s.controls; ++k)
+            add(s.control[2 * k], s.control[2 * k + 1], 0);
+        if (s.command == 'A') {
+            // (The points along it are within 0.5 % of its ellipse's size of the arc.)
+            Extent ellipse;
+            std::vector<std::array<double, 2>> along;
+            if (alongArc(s, ellipse, [&](double x, double y) { along.push_back({x, y}); }))
+                for (const auto& [x, y] : along)
+                    add(x, y, 0.01 * std::max(ellipse.width(), ellipse.height()) * scale);
+        }
+        return plain;
+    });
+    return read && plain ? std::optional<Extent>(out) : std::nullopt;
+}
+
+namespace {
+
 std::optional<std::array<double, 6>> matrixOf(std::string_view list)
 {
     std::array<double, 6> m{1, 0, 0, 1, 0, 0};

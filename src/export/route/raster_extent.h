@@ -131,6 +131,11 @@ struct Subpath {
     double pageCloseX = 0, pageCloseY = 0;
 };
 
+// The box of path data's points placed by `m` (a b c d e f): its ends, control points and
+// points along its arcs, each placed (tighter than its box placed, under a turn); nothing for
+// S and T or data that does not read.
+std::optional<Extent> placedPathPoints(std::string_view d, const std::array<double, 6>& m);
+
 // The outline a stroke follows (its subpaths, each piece in order, from where the engines
 // start it: a rectangle at its top left, clockwise), of a rect (not rounded), line, polyline,
 // polygon, circle, ellipse or admitted path data, in user units; nothing for anything else,

@@ -182,7 +182,7 @@ void visit(const SVGElement& element, Paint paint, TileContent& content, const E
         if (paint.filled && kind != "line") {
             const std::optional<double> side = smallerSide(element, kind);
             // (A fill enclosing nothing draws nothing.)
-            if (const double thin = side ? *side : meanWidth(element); thin > 0)
+            if (const double thin = side ? *side : filledMeanWidth(element); thin > 0)
                 note(thin);
         }
         // A gradient's step is an edge drawn without antialiasing: resampled, it parts as
@@ -207,6 +207,11 @@ void visit(const SVGElement& element, Paint paint, TileContent& content, const E
 }
 
 } // namespace
+
+double filledMeanWidth(const SVGElement& shape)
+{
+    return meanWidth(shape);
+}
 
 double mostScale(const std::array<double, 6>& m)
 {

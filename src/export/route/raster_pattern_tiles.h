@@ -68,6 +68,10 @@ struct TileContent {
 };
 TileContent tileContent(const std::vector<const SVGElement*>& chain, bool sheets, const ElementLookup& lookup);
 
+// The mean width of a filled outline: twice its area (the polygon of its pieces' ends) over
+// its perimeter; 0 when it encloses nothing or does not read.
+double filledMeanWidth(const SVGElement& shape);
+
 // The thinnest content of a pattern's tile (`chain` as above), in the pattern's content
 // units: each stroke's width and each filled shape's smaller side or mean width (twice its
 // area over its perimeter), of what is at least three times as long (a speck is drawn

@@ -655,6 +655,8 @@ struct Context {
     // use or resource).
     std::array<double, 6> ctm{1, 0, 0, 1, 0, 0};
     bool ctmKnown = true;
+    // The nearest blur on it or above it, an index into the blurs noted (raster_blurred_thin.h).
+    int blurredThin = -1;
     // Nothing above it or on it may leave its fill less than opaque, cut it or blend it (an
     // opacity, a mask, a filter, a blend mode, a clip other than its own outline, whose data
     // this is, or a frame of the whole picture), and its fill is an opaque colour or
@@ -930,6 +932,18 @@ public:
             if (Problem p = propertySemantics(element, name, g.name, g.value, own, inherited))
                 return p;
         }
+        // An even blur under a turn (raster_turned_blurs.h), once fill and stroke are known.
+        for (const Given& g : given)
+            if (g.name == "filter")
+                if (const std::optional<std::string> target = urlTarget(cssTrim(g.value)))
+                    if (Problem p = turnedBlur(element, name, *target, own))
+                        return p;
+        // Thin content under a blur of about a pixel (raster_blurred_thin.h), once fill and
+        // stroke are known.
+        for (const Given& g : given)
+            if (g.name == "filter")
+                noteBlur(urlTarget(cssTrim(g.value)), own);
+        noteBlurredContent(element, name, own);
         // Found by the differential hunt (raster_filter_fills.h), once fill and stroke are known.
         for (const Given& g : given)
             if (g.name == "filter" && cssTrim(g.value).substr(0, 4) != "url(")
@@ -1228,6 +1242,69 @@ private:
                 noteParting(closingHairScale(element, own.strokeWidth, own.miterLimit.value_or(4), own.turned), own);
         }
         return std::nullopt;
+    }
+
+    // A filter that is one even blur, used by `element` (raster_turned_blurs.h): librsvg is
+    // handed it written for the turn, which must be one for all its uses and keep shapes, on
+    // a filled shape unstroked whose width is noted for RasterRoute::nativeAt.
+    Problem turnedBlur(const SVGElement& element, std::string_view name, const std::string& id, const Context& own)
+    {
+        const SVGElement* filter = doc_.find(id);
+        if (!filter || !evenBlurOnly(*filter))
+            return std::nullopt;
+        TurnedBlur use{id, 0, 0};
+        if (own.turned) {
+            const std::string_view aspect = cssTrim(doc_.root->attr("preserveAspectRatio").value_or(""));
+            const std::optional<double> angle = own.ctmKnown ? uniformTurn(own.ctm) : std::nullopt;
+            const bool shape = name == "path" || name == "rect" || name == "circle" || name == "ellipse" ||
+                               name == "polygon";
+            const double width = shape && own.filled && !own.stroked ? filledMeanWidth(element) : 0;
+            if (!angle || !(width > 0) || own.inViewport || aspect.substr(0, 4) == "none" ||
+                elementsNamed(*doc_.root, id) != 1)
+                return "a filter on something turned (its region and offsets are measured otherwise)";
+            use.angle = *angle;
+            use.thinnest = width * std::hypot(own.ctm[0], own.ctm[1]);
+        }
+        for (TurnedBlur& noted : turnedBlurs_) {
+            if (noted.filter != id)
+                continue;
+            if (std::abs(noted.angle - use.angle) > 1e-9)
+                return "a blur used under two turns (librsvg is handed one)";
+            if (use.angle != 0)
+                noted.thinnest = std::min(noted.thinnest, use.thinnest);
+            return std::nullopt;
+        }
+        turnedBlurs_.push_back(use);
+        return std::nullopt;
+    }
+
+    // A blur by the filter `id` names on an element of `own`, noted for RasterRoute::nativeAt
+    // with the user units of what it filters in the root's (unknown placements: none).
+    void noteBlur(const std::optional<std::string>& id, Context& own)
+    {
+        const SVGElement* filter = id ? doc_.find(*id) : nullptr;
+        const std::optional<std::pair<double, double>> sigma = filter ? filterDeviations(*filter) : std::nullopt;
+        if (!sigma || !own.ctmKnown)
+            return;
+        const double scale = std::sqrt(std::abs(own.ctm[0] * own.ctm[3] - own.ctm[1] * own.ctm[2]));
+        own.blurredThin = static_cast<int>(blurredThin_.size());
+        blurredThin_.push_back({sigma->first * scale, sigma->second * scale, 0});
+    }
+
+    // The width of a long shape under a blur (its stroke's, or its fill's mean), the thinnest kept.
+    void noteBlurredContent(const SVGElement& element, std::string_view name, const Context& own)
+    {
+        if (own.blurredThin < 0 || !own.ctmKnown || own.notDrawn || own.hidden)
+            return;
+        if (name != "path" && name != "rect" && name != "circle" && name != "ellipse" && name != "polygon" &&
+            name != "polyline" && name != "line")
+            return;
+        double width = blurredContentWidth(element, own.filled, own.stroked ? own.strokeWidth : 0);
+        if (!(width > 0))
+            return;
+        width *= std::sqrt(std::abs(own.ctm[0] * own.ctm[3] - own.ctm[1] * own.ctm[2]));
+        double& thinnest = blurredThin_[static_cast<std::size_t>(own.blurredThin)].thinnest;
+        thinnest = thinnest > 0 ? std::min(thinnest, width) : width;
     }
 
     // Found by the differential hunt (raster_hair_ends.h): a curve's end turned by a hair
@@ -1588,7 +1665,8 @@ private:
                                                      doc_.edgesKnown ? doc_.userWidth : 0,
                                                      doc_.edgesKnown ? doc_.userHeight : 0))
                     return p;
-                if (own.turned)
+                // (An even blur is decided once fill and stroke are known: turnedBlur.)
+                if (own.turned && !evenBlurOnly(*doc_.find(*target)))
                     return "a filter on something turned (its region and offsets are measured otherwise)";
                 // librsvg places the light otherwise under a quarter turn or a mirror.
                 if (own.rotated && lightsItsInput(*doc_.find(*target)))
@@ -1903,7 +1981,8 @@ private:
         // (What a use, a viewport or a resource places is not told here.) Content that meets the
         // edge is blurred across it too.
         const double touching = doc_.rootBox ? 1e-9 * std::max((*doc_.rootBox)[2], (*doc_.rootBox)[3]) : 0;
-        if (doc_.rootBox && own.ctmKnown && extents && pastTheRootsBox(*extents, own.ctm, *doc_.rootBox, touching))
+        if (doc_.rootBox && own.ctmKnown && extents && pastTheRootsBox(*extents, own.ctm, *doc_.rootBox, touching) &&
+            !(own.turned && !own.stroked && outlineInsideBox(element, own.ctm, *doc_.rootBox, touching)))
             return "a blur of something that reaches past the root's view box";
         // What a use draws is told once every use is placed.
         if (doc_.rootBox && !own.ctmKnown && own.sinceTargetKnown && extents)
@@ -2379,6 +2458,8 @@ public:
     const std::vector<PatternTile>& patternTiles() const { return patternTiles_; }
     const std::vector<ScaleBand>& thinStrokes() const { return thinStrokes_; }
     const std::vector<ThinFoldRow>& thinFoldRows() const { return thinFoldRows_; }
+    const std::vector<TurnedBlur>& turnedBlurs() const { return turnedBlurs_; }
+    const std::vector<BlurredThin>& blurredThin() const { return blurredThin_; }
     // The strokes' alpha where nothing else is painted (empty otherwise).
     std::vector<ThinAlpha> thinAlpha() const { return thinAlone_ ? thinAlpha_ : std::vector<ThinAlpha>{}; }
     const std::vector<ScaleBand>& hairEndPieces() const { return hairEndPieces_; }
@@ -2715,6 +2796,8 @@ private:
     HairCover hairCover_; // closing hairs, and the opaque paint above each
     std::vector<ScaleBand> thinStrokes_;
     std::vector<ThinFoldRow> thinFoldRows_;
+    std::vector<TurnedBlur> turnedBlurs_;
+    std::vector<BlurredThin> blurredThin_;
     std::vector<ThinAlpha> thinAlpha_;
     bool thinAlone_ = true, nestedSeen_ = false;
     std::vector<ScaleBand> hairEndPieces_;
@@ -2879,6 +2962,8 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     route.ownOutlineClips = walk.ownOutlineClips();
     route.thinStrokes = walk.thinStrokes();
     route.thinFoldRows = walk.thinFoldRows();
+    route.turnedBlurs = walk.turnedBlurs();
+    route.blurredThin = walk.blurredThin();
     route.thinAlpha = walk.thinAlpha();
     route.hairEndPieces = walk.hairEndPieces();
     route.userWidth = doc.userWidth;
@@ -2929,6 +3014,12 @@ bool RasterRoute::nativeAt(int width, int height) const
             return false;
     if (!thinFoldRows.empty() && thinFoldRowsPart(thinFoldRows, drawn, width, height))
         return false;
+    for (const TurnedBlur& blur : turnedBlurs)
+        if (blur.angle != 0 && blur.thinnest * drawn < kTurnedBlurContentPixels)
+            return false;
+    for (const BlurredThin& blur : blurredThin)
+        if (blurredThinParts(blur, drawn))
+            return false;
     if (!thinAlpha.empty() && thinAlphaParts(thinAlpha, drawn, width, height))
         return false;
     for (const ScaleBand& band : hairEndPieces)

@@ -7,6 +7,8 @@
 // outcome such a document has always had.
 #include "export/route/raster_own_cover.h"
 #include "export/route/raster_pattern_tiles.h"
+#include "export/route/raster_blurred_thin.h"
+#include "export/route/raster_turned_blurs.h"
 
 #include <string>
 #include <string_view>
@@ -81,6 +83,11 @@ struct RasterRoute {
     // ...and each one's runs while its doubled line is so faint that it spans one row of
     // pixels.
     std::vector<ThinFoldRow> thinFoldRows;
+    // The even blurs used under turns, which librsvg is handed written for their turns
+    // (librsvgText); content thinner than a couple of pixels under them still parts.
+    std::vector<TurnedBlur> turnedBlurs;
+    // Blurs of about a pixel over content a few pixels thin (raster_blurred_thin.h).
+    std::vector<BlurredThin> blurredThin;
     // Where nothing but strokes is painted, each stroke's alpha on each engine while it is no
     // wider than a pixel (empty when anything else is painted, or one is not told).
     std::vector<ThinAlpha> thinAlpha;
