@@ -109,8 +109,9 @@ TEST_P(FullDiskExport, PresetRunLeavesNothingOfTheFilesThatFailed)
     EXPECT_EQ(result.takenBack, result.skipped);
     expectReasons(result.entries);
     for (std::size_t i = 0; i < files.size(); ++i)
-        if (result.entries[i].outcome != BatchFileStatus::Outcome::ok)
+        if (result.entries[i].outcome != BatchFileStatus::Outcome::ok) {
             EXPECT_FALSE(fs::exists(disk.path() / ("icon" + std::to_string(i + 1)))) << i;
+        }
     EXPECT_EQ(leftovers(disk.path()), std::vector<std::string>());
     const QString toast = BatchPresetExport::resultToast(result);
     EXPECT_TRUE(toast.contains(QString::number(result.takenBack) + QStringLiteral(" incomplete export")))

@@ -177,8 +177,9 @@ void expectFollowed(const Finds& f, std::size_t drawings)
 {
     std::printf("token judge: %zu drawings judged, %zu finds, %zu with the loss named\n%s", f.judged, f.lines.size(),
                 f.named, f.problems.c_str());
-    if (f.problems.find("no toolchain") == std::string::npos)
+    if (f.problems.find("no toolchain") == std::string::npos) {
         EXPECT_EQ(f.judged, drawings) << f.problems;
+    }
     EXPECT_TRUE(f.lines.empty()) << f.lines.size() << " finds:" << listed(f.lines);
 }
 
