@@ -29,20 +29,10 @@ std::optional<std::pair<double, double>> filterDeviations(const SVGElement& filt
 
 double blurredContentWidth(const SVGElement& shape, bool filled, double strokeWidth)
 {
-    const std::optional<std::vector<Subpath>> outline = strokeOutline(shape);
-    if (!outline)
+    const std::optional<OutlineMeasure> m = measureOutline(shape);
+    if (!m)
         return 0;
-    double area = 0, length = 0;
-    for (const Subpath& s : *outline) {
-        double twice = 0;
-        for (const OutlinePiece& p : s.pieces) {
-            twice += p.x0 * p.y1 - p.x1 * p.y0;
-            length += p.length;
-        }
-        if (!s.pieces.empty())
-            twice += s.pieces.back().x1 * s.pieces.front().y0 - s.pieces.front().x0 * s.pieces.back().y1;
-        area += std::abs(twice) / 2;
-    }
+    const double area = m->area, length = m->length;
     double width = 0;
     const auto keep = [&](double w, double along) {
         if (w > 0 && along >= kBlurredThinElongation * w)

@@ -1058,4 +1058,27 @@ std::optional<std::vector<Subpath>> strokeOutline(const SVGElement& element)
     return out;
 }
 
+std::optional<OutlineMeasure> measureOutline(const SVGElement& element)
+{
+    const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
+    if (!outline)
+        return std::nullopt;
+    OutlineMeasure out;
+    for (const Subpath& s : *outline) {
+        double twice = 0;
+        for (const OutlinePiece& p : s.pieces) {
+            twice += p.x0 * p.y1 - p.x1 * p.y0;
+            out.length += p.length;
+        }
+        if (!s.pieces.empty()) {
+            const OutlinePiece &first = s.pieces.front(), &last = s.pieces.back();
+            twice += last.x1 * first.y0 - first.x0 * last.y1;
+            if (!s.closed)
+                out.closingSides += std::hypot(first.x0 - last.x1, first.y0 - last.y1);
+        }
+        out.area += std::abs(twice) / 2;
+    }
+    return out;
+}
+
 } // namespace norv

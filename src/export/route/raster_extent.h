@@ -142,4 +142,12 @@ std::optional<Extent> placedPathPoints(std::string_view d, const std::array<doub
 // lengths in other units, or what does not read.
 std::optional<std::vector<Subpath>> strokeOutline(const SVGElement& element);
 
+// What an outline encloses and how long it is: the area of the polygon of its pieces' ends
+// (each subpath closed), the length of its pieces, and the sides that close its open subpaths.
+struct OutlineMeasure {
+    double area = 0, length = 0, closingSides = 0;
+};
+// The measure of `element`'s strokeOutline; nothing when it does not read.
+std::optional<OutlineMeasure> measureOutline(const SVGElement& element);
+
 } // namespace norv

@@ -37,26 +37,10 @@ struct Paint {
 // not read.
 double meanWidth(const SVGElement& shape)
 {
-    const std::optional<std::vector<Subpath>> outline = strokeOutline(shape);
-    if (!outline)
-        return 0;
-    double area = 0, perimeter = 0;
-    for (const Subpath& s : *outline) {
-        double twice = 0;
-        for (const OutlinePiece& p : s.pieces) {
-            twice += p.x0 * p.y1 - p.x1 * p.y0;
-            perimeter += p.length;
-        }
-        if (!s.pieces.empty()) {
-            const OutlinePiece &first = s.pieces.front(), &last = s.pieces.back();
-            twice += last.x1 * first.y0 - first.x0 * last.y1;
-            // The fill closes an open outline (a polyline's): its closing side bounds it too.
-            if (!s.closed)
-                perimeter += std::hypot(first.x0 - last.x1, first.y0 - last.y1);
-        }
-        area += std::abs(twice) / 2;
-    }
-    return perimeter > 0 ? 2 * area / perimeter : 0;
+    const std::optional<OutlineMeasure> m = measureOutline(shape);
+    // The fill closes an open outline (a polyline's): its closing side bounds it too.
+    const double perimeter = m ? m->length + m->closingSides : 0;
+    return perimeter > 0 ? 2 * m->area / perimeter : 0;
 }
 
 // The smaller side of a rectangle, circle or ellipse; nothing for other shapes or lengths
