@@ -15,6 +15,8 @@
 
 namespace norv {
 
+struct RasterRoute;
+
 // Why a native raster was not made.
 class NativeRasterError : public std::exception, public DescribedError {
 public:
@@ -90,6 +92,10 @@ public:
 private:
     struct Handle;
     std::unique_ptr<Handle> handle_;
+    // The document with its shapes clipped by their own outline masked instead, and the route
+    // that says at which sizes librsvg draws that (none when nothing is so clipped).
+    std::unique_ptr<Handle> masked_;
+    std::unique_ptr<RasterRoute> route_;
 };
 
 } // namespace norv

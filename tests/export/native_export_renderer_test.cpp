@@ -334,3 +334,43 @@ TEST(NativeDocument, ADiscBlurredUnderATurnIsTheDiscBlurredUnturned)
         EXPECT_LE(worst, 6) << turn;
     }
 }
+
+// The canvas multiplies a clip's coverage into the shape's where librsvg intersects the two,
+// so a thin shape clipped by its own outline loses alpha along its edges on the canvas alone.
+// While such a shape is a few pixels thin, librsvg is handed the clip as a mask of the
+// outline, which multiplies as the canvas does: the band drawn is the band masked by its
+// outline, well under the band alone. Once it is wide (6.4 px), it is drawn clipped again:
+// the band alone.
+TEST(NativeDocument, AThinShapeClippedByItsOwnOutlineIsMaskedByIt)
+{
+    const std::string band = "M3 16C3 6 21 6 21 16L20.7 16C20.7 6.39 3.3 6.39 3.3 16Z";
+    const auto icon = [](const std::string& body) {
+        return R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">)~" + body + "</svg>";
+    };
+    const std::string fill = R"~(<path d=")~" + band + R"~(" fill="#333"/>)~";
+    const std::string clipped =
+        icon(R"~(<clipPath id="c"><path d=")~" + band + R"~("/></clipPath><g clip-path="url(#c)">)~" + fill + "</g>");
+    const std::string masked = icon(R"~(<mask id="m" maskUnits="userSpaceOnUse" x="-24" y="-24" width="72" height="72"><path d=")~" +
+                                    band + R"~(" fill="#fff"/></mask><g mask="url(#m)">)~" + fill + "</g>");
+    const std::string alone = icon(fill);
+    const auto worstApart = [](const PremultipliedRaster& a, const PremultipliedRaster& b) {
+        int worst = 0;
+        for (std::size_t i = 0; i < a.argb.size() && i < b.argb.size(); ++i)
+            for (int shift = 0; shift < 32; shift += 8)
+                worst = std::max(worst, std::abs(static_cast<int>(a.argb[i] >> shift & 0xff) -
+                                                 static_cast<int>(b.argb[i] >> shift & 0xff)));
+        return worst;
+    };
+    const auto alpha = [](const PremultipliedRaster& r) {
+        double sum = 0;
+        for (const std::uint32_t p : r.argb)
+            sum += p >> 24;
+        return sum;
+    };
+    // 0.3 unit: 0.8 px at 64 px.
+    const PremultipliedRaster thin = NativeDocument(clipped).draw(64, 64);
+    EXPECT_LE(worstApart(thin, NativeDocument(masked).draw(64, 64)), 1);
+    EXPECT_LT(alpha(thin), 0.8 * alpha(NativeDocument(alone).draw(64, 64)));
+    const PremultipliedRaster wide = NativeDocument(clipped).draw(512, 512);
+    EXPECT_LE(worstApart(wide, NativeDocument(alone).draw(512, 512)), 1);
+}

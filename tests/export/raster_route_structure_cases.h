@@ -558,8 +558,15 @@ inline std::string tiledStroke(const char* tile, const char* d, const char* widt
 inline std::vector<SizedStructureCase> sizedStructureCases()
 {
     const auto icon = structureIcon;
-    // What PDF imports write: each shape in a group clipped by the shape's own outline.
+    // Each shape in a group clipped by the shape's own outline, the clip given in a style:
+    // librsvg is handed such a clip as it is, and the measures of its edges and width decide.
     const auto selfClipped = [](const std::string& d) {
+        return R"~(<clipPath id="c"><path d=")~" + d + R"~("/></clipPath><g style="clip-path:url(#c)"><path d=")~" + d +
+               R"~(" fill="#333"/></g>)~";
+    };
+    // As PDF imports write it, the clip an attribute: librsvg is handed a mask of the outline
+    // while a shape so clipped spans less than a few pixels (raster_editor_files.h).
+    const auto maskedSelfClipped = [](const std::string& d) {
         return R"~(<clipPath id="c"><path d=")~" + d + R"~("/></clipPath><g clip-path="url(#c)"><path d=")~" + d +
                R"~(" fill="#333"/></g>)~";
     };
@@ -620,7 +627,7 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a wide band clipped by its own outline", icon(selfClipped(archBand(4))), {256, 1024}, {16, 64}},
         {"a thin band clipped by its own outline on the shape itself",
          icon(R"~(<clipPath id="c"><path d=")~" + archBand(0.3) + R"~("/></clipPath><path d=")~" + archBand(0.3) +
-              R"~(" fill="#333" clip-path="url(#c)"/>)~"),
+              R"~(" fill="#333" style="clip-path:url(#c)"/>)~"),
          {1024}, {16, 64, 256}},
         {"a sliver of no width clipped by its own outline", icon(selfClipped(archBand(0.001))), {16, 64, 256, 1024}, {}},
         // Dashes along a curve that turns within a tenth of the stroke's width, from a stroke of
@@ -1049,6 +1056,19 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a ring stroked 2.7 px blurred by 1.3 px",
          icon(R"~(<filter id="f" x="-0.5" y="-0.5" width="2" height="2"><feGaussianBlur stdDeviation="0.5"/></filter><circle cx="12" cy="12" r="8" fill="none" stroke="#123" stroke-width="1" filter="url(#f)"/>)~"),
          {256, 1024}, {64}},
+        // Shapes clipped by their own outline by an attribute, handed to librsvg as masks while
+        // thin: the thin band (0.8 px at 64 px, clipped alone unlike there), on a group and on
+        // the path itself, and a headband's shading from elementary's audio-headphones (the web
+        // engine's at 16-94 px clipped).
+        {"a thin band clipped by its own outline by an attribute", icon(maskedSelfClipped(archBand(0.3))),
+         {16, 64, 256, 1024}, {}},
+        {"a thin band clipped by its own outline by an attribute on the shape itself",
+         icon(R"~(<clipPath id="c"><path d=")~" + archBand(0.3) + R"~("/></clipPath><path d=")~" + archBand(0.3) +
+              R"~(" fill="#333" clip-path="url(#c)"/>)~"),
+         {16, 64, 256, 1024}, {}},
+        {"a headband's shading clipped by its own outline",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48" viewBox="0 0 60 60"><defs><clipPath clipPathUnits="userSpaceOnUse" id="clipPath112"><path d="M 6.835,33.292 C 6.724,33.063 6.872,32.779 7.098,32.779 l 0,0 0.526,0 c 0.513,0 0.998,0.283 1.294,0.768 l 0,0 c 3.347,5.457 8.853,8.65 15.082,8.65 l 0,0 c 6.229,0 11.734,-3.193 15.082,-8.65 l 0,0 c 0.297,-0.485 0.782,-0.768 1.295,-0.768 l 0,0 0.525,0 c 0.227,0 0.375,0.284 0.263,0.513 l 0,0 C 37.669,40.499 31.292,44.582 24,44.582 l 0,0 c -7.292,0 -13.669,-4.083 -17.165,-11.29" id="path114"/></clipPath><radialGradient fx="0" fy="0" cx="0" cy="0" r="1" gradientUnits="userSpaceOnUse" gradientTransform="matrix(18.285467,0.0131606,0.0129724,-18.023977,23.874329,26.788753)" spreadMethod="pad" id="radialGradient120"><stop style="stop-opacity:1;stop-color:#1f1d1d" offset="0"/><stop style="stop-opacity:1;stop-color:#1f1d1d" offset="0.927885"/><stop style="stop-opacity:1;stop-color:#343334" offset="1"/></radialGradient></defs><g transform="matrix(1.25,0,0,-1.25,0,60)"><g clip-path="url(#clipPath112)"><g><path d="M 6.835,33.292 C 6.724,33.063 6.872,32.779 7.098,32.779 l 0,0 0.526,0 c 0.513,0 0.998,0.283 1.294,0.768 l 0,0 c 3.347,5.457 8.853,8.65 15.082,8.65 l 0,0 c 6.229,0 11.734,-3.193 15.082,-8.65 l 0,0 c 0.297,-0.485 0.782,-0.768 1.295,-0.768 l 0,0 0.525,0 c 0.227,0 0.375,0.284 0.263,0.513 l 0,0 C 37.669,40.499 31.292,44.582 24,44.582 l 0,0 c -7.292,0 -13.669,-4.083 -17.165,-11.29" style="fill:url(#radialGradient120);stroke:none"/></g></g></g></svg>)~",
+         {16, 64, 256, 1024}, {}},
     };
 }
 

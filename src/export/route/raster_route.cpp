@@ -13,6 +13,7 @@
 #include "export/route/raster_viewports.h"
 #include "export/route/raster_structure_finds.h"
 #include "export/route/raster_data_image.h"
+#include "export/route/raster_editor_files.h"
 #include "export/route/raster_extent.h"
 #include "export/route/raster_hair_cover.h"
 #include "export/route/raster_hunted.h"
@@ -358,6 +359,8 @@ struct Document {
     // The image's edges are the user box from the origin to the user size (no view box
     // elsewhere, none of another aspect than a size given).
     bool edgesKnown = false;
+    // The shapes clipped by their own outline that librsvg is handed masked (raster_editor_files.h).
+    std::set<const SVGElement*> ownClipsMasked;
 
     const SVGElement* find(std::string_view id) const
     {
@@ -1596,6 +1599,8 @@ private:
                 ownOutlineClips_.push_back({shape->width * own.shrink, shape->width * own.stretch,
                                             shape->area * own.stretch * own.stretch,
                                             own.ctmKnown ? shape->edge * own.stretch : 0});
+                // Found measuring editors' files: handed as a mask, librsvg multiplies as the canvas does.
+                ownOutlineClips_.back().masked = doc_.ownClipsMasked.count(&element) > 0;
                 ownOutlineEdges_.push_back(own.ctmKnown ? placedEdges(shape->edges, own.ctm)
                                                         : std::vector<std::array<double, 4>>{});
                 ownOutlinePaths_.push_back(shape->path);
@@ -2932,6 +2937,8 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     }
     std::vector<const SVGElement*> styles;
     collect(*parsed.root, doc, styles, 0);
+    for (const OwnClipMask& masked : ownClipMasks(*parsed.root))
+        doc.ownClipsMasked.insert(masked.element);
     Sheets sheets;
     readSheets(styles, doc, entries, sheets);
     if (sheets.problem)
@@ -3038,17 +3045,25 @@ bool RasterRoute::nativeAt(int width, int height) const
     // paint below lose none.
     if (!ownOutlineClips.empty()) {
         const double least = sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height);
+        const bool masking = masksOwnClipsAt(width, height);
         double lost = 0;
         for (const OwnOutlineClip& c : ownOutlineClips) {
-            if (c.thinnest * least < kOwnOutlineClipPixels && c.widest * scale > kOwnOutlineSliverPixels &&
-                c.area * scale * scale >= 1)
+            if (!(c.masked && masking) && c.thinnest * least < kOwnOutlineClipPixels &&
+                c.widest * scale > kOwnOutlineSliverPixels && c.area * scale * scale >= 1)
                 return false;
             double hidden = 0;
             for (const CoveredEdge& piece : c.covered)
                 hidden += piece.depth * least >= kOwnOutlineCoverPixels ? piece.length : 0;
             // The stretches along other opaque paint's border lose half as much.
             const double shared = sharedBorderPixels(c.along, least, kOwnOutlineCoverPixels) / least / 2;
-            lost += std::min(std::max(0.0, c.edge - hidden - shared) * scale / 6, c.area * scale * scale);
+            const double edges = std::min(std::max(0.0, c.edge - hidden - shared) * scale / 6, c.area * scale * scale);
+            // Handed as a mask, librsvg loses what the canvas loses but for a residue along the
+            // edges, seen in small pictures (kMaskedOwnOutlineResidue, raster_editor_files.h).
+            if (c.masked && masking) {
+                lost += edges * kMaskedOwnOutlineResidue;
+                continue;
+            }
+            lost += edges;
             // Found measuring editors' files: a straight side along an axis off the grid.
             lost += c.axisSides * scale * 5 / 6;
         }
@@ -3058,6 +3073,20 @@ bool RasterRoute::nativeAt(int width, int height) const
     if (blurDeviation <= 0)
         return true;
     return sized && blurDeviation * scale <= kNativeBlurLimit;
+}
+
+bool RasterRoute::masksOwnClipsAt(int width, int height) const
+{
+    if (std::max(width, height) > kMaskedOwnClipLargestSide)
+        return false;
+    const bool sized = userWidth > 0 && userHeight > 0;
+    const double scale = sized ? std::max(width / userWidth, height / userHeight) : std::max(width, height);
+    const double least = sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height);
+    // Where nativeAt would send the clip away by its thinness.
+    return std::any_of(ownOutlineClips.begin(), ownOutlineClips.end(), [&](const OwnOutlineClip& c) {
+        return c.masked && c.thinnest * least < kOwnOutlineClipPixels && c.widest * scale > kOwnOutlineSliverPixels &&
+               c.area * scale * scale >= 1;
+    });
 }
 
 RasterRoute chooseRasterEngine(std::string_view svg)

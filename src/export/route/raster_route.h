@@ -71,6 +71,8 @@ struct RasterRoute {
         std::vector<CoveredEdge> covered;
         std::vector<BorderEdge> along;
         double axisSides = 0;
+        // librsvg is handed the clip as a mask of the outline (raster_editor_files.h).
+        bool masked = false;
     };
     std::vector<OwnOutlineClip> ownOutlineClips;
     // The canvas draws a repeated pattern tile resampled to whole pixels: content thinner
@@ -98,6 +100,10 @@ struct RasterRoute {
 
     // Whether librsvg draws the document as the canvas does at width × height pixels.
     bool nativeAt(int width, int height) const;
+    // Whether librsvg is handed the shapes clipped by their own outline as masks at width ×
+    // height pixels: while one it may be handed so spans less than a few pixels across
+    // (raster_editor_files.h).
+    bool masksOwnClipsAt(int width, int height) const;
 
     static RasterRoute native() { return {}; }
     static RasterRoute web(std::string why)
