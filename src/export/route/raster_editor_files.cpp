@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <map>
 #include <optional>
 #include <set>
@@ -170,7 +171,9 @@ std::vector<OwnClipMask> ownClipMasks(const SVGElement& root)
     return masks;
 }
 
-std::string ownClipsAsMasks(std::string_view svg)
+namespace {
+
+std::string masksWritten(std::string_view svg)
 {
     SVGDocument document;
     try {
@@ -222,6 +225,17 @@ std::string ownClipsAsMasks(std::string_view svg)
         element->setAttr("mask", "url(#" + id + ")");
     }
     return SVGSerializer::serialize(document);
+}
+
+} // namespace
+
+std::string ownClipsAsMasks(std::string_view svg)
+{
+    try {
+        return masksWritten(svg);
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 } // namespace norv
