@@ -1069,6 +1069,16 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a headband's shading clipped by its own outline",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48" viewBox="0 0 60 60"><defs><clipPath clipPathUnits="userSpaceOnUse" id="clipPath112"><path d="M 6.835,33.292 C 6.724,33.063 6.872,32.779 7.098,32.779 l 0,0 0.526,0 c 0.513,0 0.998,0.283 1.294,0.768 l 0,0 c 3.347,5.457 8.853,8.65 15.082,8.65 l 0,0 c 6.229,0 11.734,-3.193 15.082,-8.65 l 0,0 c 0.297,-0.485 0.782,-0.768 1.295,-0.768 l 0,0 0.525,0 c 0.227,0 0.375,0.284 0.263,0.513 l 0,0 C 37.669,40.499 31.292,44.582 24,44.582 l 0,0 c -7.292,0 -13.669,-4.083 -17.165,-11.29" id="path114"/></clipPath><radialGradient fx="0" fy="0" cx="0" cy="0" r="1" gradientUnits="userSpaceOnUse" gradientTransform="matrix(18.285467,0.0131606,0.0129724,-18.023977,23.874329,26.788753)" spreadMethod="pad" id="radialGradient120"><stop style="stop-opacity:1;stop-color:#1f1d1d" offset="0"/><stop style="stop-opacity:1;stop-color:#1f1d1d" offset="0.927885"/><stop style="stop-opacity:1;stop-color:#343334" offset="1"/></radialGradient></defs><g transform="matrix(1.25,0,0,-1.25,0,60)"><g clip-path="url(#clipPath112)"><g><path d="M 6.835,33.292 C 6.724,33.063 6.872,32.779 7.098,32.779 l 0,0 0.526,0 c 0.513,0 0.998,0.283 1.294,0.768 l 0,0 c 3.347,5.457 8.853,8.65 15.082,8.65 l 0,0 c 6.229,0 11.734,-3.193 15.082,-8.65 l 0,0 c 0.297,-0.485 0.782,-0.768 1.295,-0.768 l 0,0 0.525,0 c 0.227,0 0.375,0.284 0.263,0.513 l 0,0 C 37.669,40.499 31.292,44.582 24,44.582 l 0,0 c -7.292,0 -13.669,-4.083 -17.165,-11.29" style="fill:url(#radialGradient120);stroke:none"/></g></g></g></svg>)~",
          {16, 64, 256, 1024}, {}},
+        // Compact content blurred under a turn (bars three widths long, as the wait and progress
+        // cursors' tiles of a ring are): alike however thin under a blur below 0.75 px (0.4 unit,
+        // 1.07 px at 64 px, blurred by 0.27 px: 3 pixels visibly), unlike under one of 0.8 px
+        // (0.8 unit, 2.1 px at 64 px: 40 pixels); long bars part as thin at any blur.
+        {"compact bars a pixel wide blurred by a quarter of a pixel under 45°",
+         icon(R"~(<filter id="f" x="-1" y="-1" width="3" height="3"><feGaussianBlur stdDeviation="0.1"/></filter><g transform="rotate(45 12 12)"><rect x="6" y="11.4" width="0.4" height="1.2" fill="#123" filter="url(#f)"/><rect x="10" y="11.4" width="0.4" height="1.2" fill="#123" filter="url(#f)"/><rect x="14" y="11.4" width="0.4" height="1.2" fill="#c33" filter="url(#f)"/></g>)~"),
+         {16, 64, 256, 1024}, {}},
+        {"compact bars 2 px wide blurred by 0.8 px under 45°",
+         icon(R"~(<filter id="f" x="-1" y="-1" width="3" height="3"><feGaussianBlur stdDeviation="0.3"/></filter><g transform="rotate(45 12 12)"><rect x="6" y="10.8" width="0.8" height="2.4" fill="#123" filter="url(#f)"/><rect x="10" y="10.8" width="0.8" height="2.4" fill="#123" filter="url(#f)"/><rect x="14" y="10.8" width="0.8" height="2.4" fill="#c33" filter="url(#f)"/></g>)~"),
+         {16}, {64}},
     };
 }
 

@@ -141,13 +141,12 @@ TEST(RasterRoute, TheEditorMadeThemeIsDrawnByLibrsvg)
     // At 256 px, where designers' themes are counted: 398 of 400 (align-horizontal-baseline's
     // text and edit-clear of 32 px's closing hair, from 209 px, go).
     EXPECT_GE(nativeAt256 * 1000, files.size() * 995) << nativeAt256 << " of " << files.size() << " on librsvg at 256 px";
-    // 386 of 400 measured at every size from 16 to 4,096 px (four cursors' thin wedges
-    // blurred under a turn at 16-35 px, a text, text-x-bibtex's thin strokes at 16-19 px,
-    // shapes clipped by their own outline up to 376 px, and closing hairs that part from 209
-    // to 4,096 px: both edit-clear, document-revert, document-page-setup, each drawn unlike;
-    // user-trash from 1,366 px and dialog-warning from 2,149 px, at corners, drawn alike up
-    // to 5,120 px).
-    EXPECT_GE(native * 1000, files.size() * 965) << native << " of " << files.size() << " on librsvg;" << routed;
+    // 390 of 400 measured at every size from 16 to 4,096 px (a text, text-x-bibtex's thin
+    // strokes at 16-19 px, shapes clipped by their own outline unlike by alpha up to 22 and
+    // 25 px, and closing hairs that part from 209 to 4,096 px: both edit-clear,
+    // document-revert, document-page-setup, each drawn unlike; user-trash from 1,366 px and
+    // dialog-warning from 2,149 px, at corners, drawn alike up to 5,120 px).
+    EXPECT_GE(native * 1000, files.size() * 975) << native << " of " << files.size() << " on librsvg;" << routed;
 }
 
 // Two editor-made files of shapes clipped by their own outline, as PDF imports write them.

@@ -1266,15 +1266,20 @@ private:
                 elementsNamed(*doc_.root, id) != 1)
                 return "a filter on something turned (its region and offsets are measured otherwise)";
             use.angle = *angle;
-            use.thinnest = width * std::hypot(own.ctm[0], own.ctm[1]);
+            // Found measuring editors' files: compact content (the cursors' tiles of a ring) apart.
+            const double scale = std::hypot(own.ctm[0], own.ctm[1]);
+            (blurredContentWidth(element, true, 0) > 0 ? use.thinnest : use.compact) = width * scale;
+            use.deviation = *evenBlurOnly(*filter) * scale;
         }
         for (TurnedBlur& noted : turnedBlurs_) {
             if (noted.filter != id)
                 continue;
             if (std::abs(noted.angle - use.angle) > 1e-9)
                 return "a blur used under two turns (librsvg is handed one)";
-            if (use.angle != 0)
-                noted.thinnest = std::min(noted.thinnest, use.thinnest);
+            const auto least = [](double a, double b) { return a > 0 && b > 0 ? std::min(a, b) : std::max(a, b); };
+            noted.thinnest = least(noted.thinnest, use.thinnest);
+            noted.compact = least(noted.compact, use.compact);
+            noted.deviation = std::max(noted.deviation, use.deviation);
             return std::nullopt;
         }
         turnedBlurs_.push_back(use);
@@ -3022,7 +3027,7 @@ bool RasterRoute::nativeAt(int width, int height) const
     if (!thinFoldRows.empty() && thinFoldRowsPart(thinFoldRows, drawn, width, height))
         return false;
     for (const TurnedBlur& blur : turnedBlurs)
-        if (blur.angle != 0 && blur.thinnest * drawn < kTurnedBlurContentPixels)
+        if (turnedBlurParts(blur, drawn))
             return false;
     for (const BlurredThin& blur : blurredThin)
         if (blurredThinParts(blur, drawn))

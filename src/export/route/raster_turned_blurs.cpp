@@ -3,6 +3,7 @@
 #include "document/svg_document.h"
 #include "document/svg_parser.h"
 #include "document/svg_serializer.h"
+#include "export/route/raster_blurred_thin.h"
 #include "export/route/raster_css.h"
 #include "export/route/raster_extent.h"
 #include "export/route/raster_route.h"
@@ -160,6 +161,16 @@ std::string blursForTheirTurns(std::string_view svg, const std::vector<TurnedBlu
         changed = true;
     }
     return changed ? SVGSerializer::serialize(document) : std::string();
+}
+
+bool turnedBlurParts(const TurnedBlur& blur, double scale)
+{
+    if (blur.angle == 0)
+        return false;
+    if (blur.thinnest > 0 && blur.thinnest * scale < kTurnedBlurContentPixels)
+        return true;
+    return blur.compact > 0 && blur.compact * scale < kTurnedBlurContentPixels &&
+           blur.deviation * scale >= kBlurredThinSigmaFrom;
 }
 
 std::string librsvgText(std::string_view svg)
