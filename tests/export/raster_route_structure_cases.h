@@ -1071,6 +1071,14 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"1424-1729",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M 24,24 C24,24,0 24.1,0 24" id="u1"/><use xlink:href="#u1" y="-2"/></svg>)~",
          {16, 256}, {64}},
+        // A smooth quadratic whose mirrored control point lies 0.3 unit past its start, where
+        // a quadratic's hair turns it, turned 140° from the way it then goes: under a stroke of
+        // 2 units (a quarter of its span), the band a written quadratic's end parts in; under
+        // 1 unit, drawn alike.
+        {"a smooth quadratic turned at its start by its mirrored control point",
+         icon(R"~(<path d="M8.0000 15.9282Q11.7879 9.2121 12 9T11.3028 16.9696" fill="none" stroke="#000" stroke-width="2"/>)~"), {}, {1024}},
+        {"a smooth quadratic turned at its start under a stroke thin for its curve",
+         icon(R"~(<path d="M8.0000 15.9282Q11.7879 9.2121 12 9T11.3028 16.9696" fill="none" stroke="#000" stroke-width="1"/>)~"), {64, 256, 1024}, {}},
     };
 }
 
