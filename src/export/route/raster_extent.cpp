@@ -826,18 +826,37 @@ CurveEnds judgeCurveEnds(std::string_view d, const StrokeEnds& stroke)
         subpath.clear();
         closed = false;
     };
+    // The last segment's command and its quadratic's control point (a smooth quadratic's mirror).
+    char previous = 0;
+    double quadraticX = 0, quadraticY = 0;
     forEachSegment(d, [&](const PathSegment& s) {
         if (s.command == 'M') {
+            previous = 'M';
             judgeSubpath();
             return true;
         }
         if (s.command == 'Z') {
+            previous = 'Z';
             closed = true;
             // (What follows a close starts a new subpath where this one began.)
             judgeSubpath();
             return true;
         }
-        subpath.push_back(s);
+        // A smooth quadratic is judged as the quadratic it draws: its control point mirrors the
+        // last one through its start (found by the differential hunt: a hair before a
+        // quadratic's end turns the smooth one after it at its start).
+        PathSegment read = s;
+        if (s.command == 'T') {
+            const bool mirrored = previous == 'Q' || previous == 'T';
+            read.command = 'Q';
+            read.controls = 1;
+            read.control[0] = mirrored ? 2 * s.fromX - quadraticX : s.fromX;
+            read.control[1] = mirrored ? 2 * s.fromY - quadraticY : s.fromY;
+        }
+        previous = s.command;
+        quadraticX = read.control[0];
+        quadraticY = read.control[1];
+        subpath.push_back(read);
         return true;
     });
     judgeSubpath();
