@@ -1079,6 +1079,13 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
          icon(R"~(<path d="M8.0000 15.9282Q11.7879 9.2121 12 9T11.3028 16.9696" fill="none" stroke="#000" stroke-width="2"/>)~"), {}, {1024}},
         {"a smooth quadratic turned at its start under a stroke thin for its curve",
          icon(R"~(<path d="M8.0000 15.9282Q11.7879 9.2121 12 9T11.3028 16.9696" fill="none" stroke="#000" stroke-width="1"/>)~"), {64, 256, 1024}, {}},
+        // A hook: a curve of 2.3 units whose end a hair of 0.1 unit turns 42° under a 3-unit
+        // stroke (as the hunt's 1063-142), parting from 32 px of stroke (256 px here); turned
+        // 20°, drawn alike up to 1,024 px.
+        {"a hook turned 42° under a stroke 1.3 times its curve",
+         icon(R"~(<path d="M9.196 7.052C11.4143 9.3615 10.8790 8.7670 10.879 8.667" stroke="#33aa55" stroke-width="3"/>)~"), {64}, {256, 1024}},
+        {"a hook turned 20° under a stroke 1.3 times its curve",
+         icon(R"~(<path d="M9.196 7.052C11.1526 9.5188 10.8790 8.7670 10.879 8.667" stroke="#33aa55" stroke-width="3"/>)~"), {64, 256, 1024}, {}},
     };
 }
 
