@@ -1071,6 +1071,11 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"1424-1729",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M 24,24 C24,24,0 24.1,0 24" id="u1"/><use xlink:href="#u1" y="-2"/></svg>)~",
          {16, 256}, {64}},
+        // Its near miss: the same curve bent by a control point a unit off its end, a sliver
+        // 0.44 unit thick at most (1.2 px at 64 px), drawn alike.
+        {"a filled sliver bent by a control point a unit off the curve's end",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M 24,24 C24,24,0 25,0 24" id="u1"/><use xlink:href="#u1" y="-2"/></svg>)~",
+         {64, 256, 1024}, {}},
         // A smooth quadratic whose mirrored control point lies 0.3 unit past its start, where
         // a quadratic's hair turns it, turned 140° from the way it then goes: under a stroke of
         // 2 units (a quarter of its span), the band a written quadratic's end parts in; under
