@@ -19,8 +19,9 @@ inline std::string blurredDisc(const char* turn)
 {
     return std::string(R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 96 96"><g transform="scale(4)">)~"
                        R"~(<filter id="f" x="-1" y="-1" width="3" height="3"><feGaussianBlur stdDeviation="1.2"/></filter>)~"
-                       R"~(<g transform=")~") +
-           turn + R"~("><circle cx="12" cy="12" r="5" fill="#c33" filter="url(#f)"/></g></g></svg>)~";
+                       R"~(<g)~") +
+           (*turn ? std::string(" transform=\"") + turn + "\"" : std::string()) +
+           R"~(><circle cx="12" cy="12" r="5" fill="#c33" filter="url(#f)"/></g></g></svg>)~";
 }
 
 // Turns by an eighth, by less and more, backwards, and one with a uniform scale.
