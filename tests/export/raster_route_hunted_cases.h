@@ -574,6 +574,18 @@ inline std::vector<HuntedSizeCase> huntedSizeCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg width="8" height="8" viewBox="0 0 4 4"><path d="M1.539 2.942C3.221 1.174 0.771 2.573 0.771 2.473" stroke="#e0a030" stroke-width="3"/></svg></svg>)~"},
         {"1134-972",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M17.752 12.566C16.163 12.345 17.704 13.627 17.704 13.527" fill="none" stroke="currentColor" stroke-width="2"/></svg>)~"},
+        // A polyline's mitred join (43°) under a mask's default region: the miter's tip passes
+        // the region's edge (a tenth of the box out), where librsvg cuts it and the page does
+        // not (84 px² cut at 256 px under a grey mask, 43 pixels; 28 from 224 px, alike at
+        // 192 px and below). The region's cut was measured on the stroke's half width alone.
+        {"1456-1606",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1"><rect y="11" width="12" height="14" fill="#808080"/></mask><polyline points="20.132 6.9 11.284 18.029 20.01 16.772" stroke="currentColor" stroke-width="1.729" mask="url(#k1)"/></svg>)~"},
+        // A cubic stroked 2.3 units under a mask's default region: the stroke passes the
+        // region's bottom edge (a tenth of the curve's exact box under its lowest point), which
+        // librsvg cuts and the page does not (43 pixels at 256 px). The measure gave up on the
+        // curve, whose control points reach past its box.
+        {"1467-567",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1"><rect y="9" width="11" height="9" stroke="#e0a030" stroke-width="3"/></mask><path d="M9.76 7.717C5.079 8.579 6.083 20.363 20.286 13.855" stroke="currentColor" stroke-width="2.314" mask="url(#k1)"/></svg>)~"},
     };
 }
 

@@ -503,6 +503,21 @@ inline std::vector<StructureCase> structureCases()
         // 744 pixels visibly at 256 px).
         {"noise in a symbol shown by a use of another width (1306-1412)", "a filter filling its region past a symbol's viewport",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f2"><feTurbulence baseFrequency="0.2"/></filter><symbol id="s1" viewBox="0,0 12 24"><path d="M12 24L0 0L0,0L0 2.4E1" filter="url(#f2)"/></symbol><use href="#s1" width="7"/></svg>)~"},
+        // Near misses of a mask's default region cutting a mitred join's tip and a curve's
+        // stroke (the hunt's 1456-1606 and 1467-567): the join bevelled, rounded, or under a
+        // miter limit below its ratio (2.7); the curve's stroke within a tenth of its exact box
+        // (0.75 unit, the tenth 0.81); the mask's content ending above the cut. Drawn alike at
+        // 64, 256 and 1,024 px.
+        {"a mask's default region beside a bevelled join", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><mask id="k1"><rect y="11" width="12" height="14" fill="#808080"/></mask><polyline points="20.132 6.9 11.284 18.029 20.01 16.772" stroke="currentColor" stroke-width="1.729" stroke-linejoin="bevel" mask="url(#k1)"/></svg>)~"},
+        {"a mask's default region beside a round join", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><mask id="k1"><rect y="11" width="12" height="14" fill="#808080"/></mask><polyline points="20.132 6.9 11.284 18.029 20.01 16.772" stroke="currentColor" stroke-width="1.729" stroke-linejoin="round" mask="url(#k1)"/></svg>)~"},
+        {"a mask's default region beside a join past its miter limit", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><mask id="k1"><rect y="11" width="12" height="14" fill="#808080"/></mask><polyline points="20.132 6.9 11.284 18.029 20.01 16.772" stroke="currentColor" stroke-width="1.729" stroke-miterlimit="2.5" mask="url(#k1)"/></svg>)~"},
+        {"a mask's default region around a curve's stroke within a tenth of its box", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><mask id="k1"><rect y="9" width="11" height="9" stroke="#e0a030" stroke-width="3"/></mask><path d="M9.76 7.717C5.079 8.579 6.083 20.363 20.286 13.855" stroke="currentColor" stroke-width="1.5" mask="url(#k1)"/></svg>)~"},
+        {"a mask's default region cutting a curve's stroke below the mask's content", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><mask id="k1"><rect y="9" width="11" height="6" fill="#fff"/></mask><path d="M9.76 7.717C5.079 8.579 6.083 20.363 20.286 13.855" stroke="currentColor" stroke-width="2.314" mask="url(#k1)"/></svg>)~"},
     };
 }
 
