@@ -967,7 +967,8 @@ public:
                 toPixels = compose({k, 0, 0, k, -k * (*doc_.rootBox)[0], -k * (*doc_.rootBox)[1]}, own.ctm);
             }
             const MaskCut cut = maskRegionCuts(element, [this](std::string_view id) { return doc_.find(id); },
-                                               *maskedBy_, own.stroked ? own.strokeWidth : 0, toPixels);
+                                               *maskedBy_, own.stroked ? own.strokeWidth : 0, toPixels,
+                                               own.stroked && own.miterJoin ? own.miterLimit.value_or(4) : 0);
             if (cut.reason)
                 return cut.reason;
             if (cut.partingScale > 0) {
