@@ -1064,6 +1064,17 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a ring stroked 2.7 px blurred by 1.3 px",
          icon(R"~(<filter id="f" x="-0.5" y="-0.5" width="2" height="2"><feGaussianBlur stdDeviation="0.5"/></filter><circle cx="12" cy="12" r="8" fill="none" stroke="#123" stroke-width="1" filter="url(#f)"/>)~"),
          {256, 1024}, {64}},
+        // A line of no length with square caps: the page draws its cap's square at every
+        // scale, librsvg nothing below 2 px a unit (the hunt's 1553-1743, a cap 30 units wide
+        // at the corner of a 48-unit view box in a 24-px root: 720 pixels at 64 px, 1.33 px a
+        // unit; alike from 96 px). The same cap 4 units wide in a 24-unit icon: unlike at 24
+        // to 40 px, alike from 48 px (2 px a unit), wherever it stands.
+        {"a square cap of a line of no length below 2 px a unit (1553-1743)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48 24" width="24" height="24"><line x1="48" y1="24" x2="48" y2="24" stroke="#bbbbbb" stroke-width="30" stroke-linecap="square"/></svg>)~",
+         {256, 1024}, {16, 64}},
+        {"a square cap of a line of no length in a 24-unit icon",
+         icon(R"~(<line x1="12" y1="12" x2="12" y2="12" stroke="#bbbbbb" stroke-width="4" stroke-linecap="square"/>)~"),
+         {64, 256, 1024}, {16, 32}},
     };
 }
 
