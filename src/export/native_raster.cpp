@@ -207,14 +207,15 @@ RsvgHandle* openHandle(std::string_view svg)
 
 } // namespace
 
-NativeDocument::NativeDocument(std::string_view written) : handle_(std::make_unique<Handle>())
+NativeDocument::NativeDocument(std::string_view written, LibrsvgText text) : handle_(std::make_unique<Handle>())
 {
     // Even blurs under turns, written for librsvg's axes (raster_turned_blurs.h).
-    const std::string adapted = librsvgText(written);
+    const std::string adapted = text == LibrsvgText::asOpened ? librsvgText(written) : std::string();
     const std::string_view svg = adapted.empty() ? written : std::string_view(adapted);
     handle_->rsvg = openHandle(svg);
     // Shapes clipped by their own outline, handed as masks at the sizes where the route says
-    // so (raster_editor_files.h).
+    // so (raster_editor_files.h). (A text whose blurs are written is judged alike: only the
+    // blurs' deviations differ.)
     if (svg.find("clip-path") == std::string_view::npos)
         return;
     RasterRoute route = chooseRasterEngine(written);
