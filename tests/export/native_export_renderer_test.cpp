@@ -425,6 +425,8 @@ TEST(NativeDocument, AThinShapeClippedByItsOwnOutlineIsMaskedByIt)
     // 0.3 unit: 0.8 px at 64 px.
     const PremultipliedRaster thin = NativeDocument(clipped).draw(64, 64);
     EXPECT_LE(worstApart(thin, NativeDocument(masked).draw(64, 64)), 1);
+    // (So too when the caller has written the text's blurs already, as the worker is handed it.)
+    EXPECT_LE(worstApart(NativeDocument(clipped, LibrsvgText::written).draw(64, 64), thin), 0);
     EXPECT_LT(alpha(thin), 0.8 * alpha(NativeDocument(alone).draw(64, 64)));
     const PremultipliedRaster wide = NativeDocument(clipped).draw(512, 512);
     EXPECT_LE(worstApart(wide, NativeDocument(alone).draw(512, 512)), 1);
