@@ -503,6 +503,20 @@ inline std::vector<StructureCase> structureCases()
         // 744 pixels visibly at 256 px).
         {"noise in a symbol shown by a use of another width (1306-1412)", "a filter filling its region past a symbol's viewport",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f2"><feTurbulence baseFrequency="0.2"/></filter><symbol id="s1" viewBox="0,0 12 24"><path d="M12 24L0 0L0,0L0 2.4E1" filter="url(#f2)"/></symbol><use href="#s1" width="7"/></svg>)~"},
+        // A pattern tile in user units whose height is a share of the picture (24 units here)
+        // and whose view box of another aspect centres its content (1303-640: 15,213 pixels
+        // visibly at 256 px). Near misses: the same view box aligned at the tile's corner, and
+        // a tile a quarter of a 48-unit view box wide without a view box.
+        {"a tile a share of the picture tall, its view box centred (1303-640)", "a pattern's view box of another aspect aligned off its corner",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="8" height="100%" viewBox="0 0 4 4"><circle r="2"/></pattern><rect width="35" height="18" fill="url(#p1)"/></svg>)~"},
+        {"a tile a share of the picture tall, its view box at the corner", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="8" height="100%" viewBox="0 0 4 4" preserveAspectRatio="xMinYMin"><circle r="2"/></pattern><rect width="35" height="18" fill="url(#p1)"/></svg>)~"},
+        {"a tile a quarter of the view box wide", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 48 48"><pattern id="p1" patternUnits="userSpaceOnUse" width="25%" height="16"><circle cx="6" cy="6" r="5"/></pattern><rect width="48" height="48" fill="url(#p1)"/></svg>)~"},
+        // The same share painted inside a nested viewport, the pattern outside it: the engines
+        // take the share of different viewports.
+        {"a tile a share tall, painted in a nested viewport", "a pattern tile in shares of a nested viewport",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="4" height="50%"><circle cx="2" cy="2" r="2"/></pattern><svg width="12" height="12"><rect width="35" height="18" fill="url(#p1)"/></svg></svg>)~"},
     };
 }
 
