@@ -17,6 +17,7 @@
 #include "export/route/raster_hair_cover.h"
 #include "export/route/raster_hunted.h"
 #include "export/route/raster_own_cover.h"
+#include "export/route/raster_paint_servers.h"
 #include "export/route/raster_structures.h"
 #include "export/route/raster_leftovers.h"
 
@@ -2398,19 +2399,24 @@ private:
                 if (!*value)
                     if (const std::string* v = at->findAttr(attr))
                         *value = *v;
-        const auto side = [](const std::optional<std::string>& text) -> std::optional<double> {
-            const std::optional<Length> l = text ? readLength(*text) : std::nullopt;
-            if (!l || !(l->unit.empty() || l->unit == "px" || l->unit == "%"))
-                return std::nullopt;
-            return l->unit == "%" ? l->number / 100 : l->number;
+        const bool box = cssTrim(units.value_or("")) != "userSpaceOnUse";
+        // Found by the differential hunt: shares of a viewport (raster_paint_servers.h).
+        const std::vector<const SVGElement*> chain = templateChain(pattern).elements;
+        if (!box && patternTileInShares(chain) &&
+            (own.inViewport || own.sharesUnsure ||
+             std::any_of(chain.begin(), chain.end(), [this](const SVGElement* e) { return insideNestedViewport(*doc_.root, *e); })))
+            return "a pattern tile in shares of a nested viewport or marker";
+        // Shares in user units are of the root's user size.
+        const auto side = [box](const std::optional<std::string>& text, double across) {
+            return patternTileLength(text, box, across);
         };
-        std::optional<double> w = side(width), h = side(height);
+        std::optional<double> w = side(width, doc_.userWidth), h = side(height, doc_.userHeight);
         if (!w || !h)
             return "a pattern whose tile the router cannot measure";
         // One tile over the whole box it paints (as design tools fill a shape with an image)
         // does not repeat; any other tile is taken to.
-        const bool box = cssTrim(units.value_or("")) != "userSpaceOnUse";
-        const bool repeats = !(box && *w >= 1 && *h >= 1 && side(x).value_or(0) == 0 && side(y).value_or(0) == 0);
+        const bool repeats = !(box && *w >= 1 && *h >= 1 && side(x, doc_.userWidth).value_or(0) == 0 &&
+                               side(y, doc_.userHeight).value_or(0) == 0);
         if (box) {
             const std::optional<Extents> extents =
                 elementExtents(element, [this](std::string_view id) { return doc_.find(id); }, 0);
@@ -2419,9 +2425,12 @@ private:
             *w *= extents->inner.width();
             *h *= extents->inner.height();
         }
+        if (!box)
+            if (Problem p = patternViewBoxOffItsTile(chain, *w, *h))
+                return p;
         const double tile = std::min(*w, *h) * (transform ? transformScale(*transform).shrink : 1) * own.shrink;
         // Found by the differential hunt (raster_pattern_tiles.h).
-        notePatternTile(templateChain(pattern).elements, *w, *h, transform, element, own, repeats);
+        notePatternTile(chain, *w, *h, transform, element, own, repeats);
         for (double* smallest : {own.drawnByUse ? &smallestUsedTile_ : &smallestTile_,
                                  repeats ? (own.drawnByUse ? &smallestUsedRepeatedTile_ : &smallestRepeatedTile_) : nullptr})
             if (smallest)

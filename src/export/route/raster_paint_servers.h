@@ -1,0 +1,26 @@
+#pragma once
+// Paint servers (pattern tiles, gradients) and the filters that paint with them where the
+// engines part, each measured by drawing both (found by the differential hunt,
+// tools/route_hunt.cpp).
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace norv {
+
+class SVGElement;
+
+// A length of a pattern's tile (its x, y, width or height as written) in the units the tile is
+// measured in: with `boxUnits` a share of the box (0.25 or 25 %); otherwise user units, a
+// percentage being of `viewportSide` (the side of the viewport it is measured against; 0 when
+// not told: nothing then). Nothing for a unit other than none, px or %.
+std::optional<double> patternTileLength(const std::optional<std::string>& text, bool boxUnits, double viewportSide);
+
+// Whether a pattern in user units (`chain`: it and its templates) gives its tile in shares
+// (a percentage of x, y, width or height).
+bool patternTileInShares(const std::vector<const SVGElement*>& chain);
+
+// Whether `element` stands inside a viewport nested in `root` (an svg element below it).
+bool insideNestedViewport(const SVGElement& root, const SVGElement& element);
+
+} // namespace norv
