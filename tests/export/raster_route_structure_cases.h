@@ -517,6 +517,22 @@ inline std::vector<StructureCase> structureCases()
         // take the share of different viewports.
         {"a tile a share tall, painted in a nested viewport", "a pattern tile in shares of a nested viewport",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="4" height="50%"><circle cx="2" cy="2" r="2"/></pattern><svg width="12" height="12"><rect width="35" height="18" fill="url(#p1)"/></svg></svg>)~"},
+        // A CSS shadow offset by half a unit: the canvas floors each offset to whole units
+        // (0.5 draws no shadow; 960 pixels visibly at 256 px), blurred or not. Whole units,
+        // blurred, alike.
+        {"a CSS shadow offset by half a unit", "a CSS drop-shadow offset by a share of a unit",
+         icon(R"~(<rect x="3" y="6" width="18" height="6" fill="#000" style="filter:drop-shadow(0 0.5px #c00)"/>)~")},
+        {"a CSS shadow offset by a whole unit, blurred", kept,
+         icon(R"~(<rect x="3" y="6" width="18" height="6" fill="#000" style="filter:drop-shadow(0 1px 0.5px #c00)"/>)~")},
+        // An unblurred CSS shadow a pixel or less from what casts it, along a slanted sliver or
+        // stroke: the engines cover the gap otherwise (1436-573: 60 pixels visibly at 256 px;
+        // 1053-529: 44). The same shadow blurred by a quarter unit, alike.
+        {"an unblurred CSS shadow of a filled sliver (1436-573)", "a CSS drop-shadow without blur",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><style>.r1{font-variant:normal;filter:drop-shadow(1px 1px #333)}</style><path d="M6.099 7.187L19.527 19.969L19.527 19.969L4.06 6.062" fill="#808080" class="r1"/></svg>)~"},
+        {"an unblurred CSS shadow of slanted strokes (1053-529)", "a CSS drop-shadow without blur",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><style>.r1{shape-padding:0;clip-rule:evenodd;filter:drop-shadow(1px 1px #333)}</style><path d="M9.703 5.735L10.045 19.404M8.527 20.254L15.746 19.652" stroke="#333333" class="r1"/></svg>)~"},
+        {"a filled sliver's CSS shadow blurred by a quarter unit", kept,
+         icon(R"~(<path d="M6.099 7.187L19.527 19.969L19.527 19.969L4.06 6.062" fill="#808080" style="filter:drop-shadow(1px 1px 0.25px #333)"/>)~")},
     };
 }
 
