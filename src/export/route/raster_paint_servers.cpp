@@ -3,7 +3,10 @@
 #include "document/svg_document.h"
 #include "export/route/raster_allow_list.h"
 #include "export/route/raster_css.h"
+#include "export/route/raster_pattern_tiles.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace norv {
@@ -50,6 +53,36 @@ bool insideNestedViewport(const SVGElement& root, const SVGElement& element)
         return -1;
     };
     return find(root, false, 0) == 1;
+}
+
+std::optional<std::string> cssShadowApart(std::string_view functions, const SVGElement& element, bool filled,
+                                          bool stroked, double strokeWidth)
+{
+    for (const std::string_view part : splitOutside(functions, ' ')) {
+        const std::string_view item = cssTrim(part);
+        if (item.substr(0, 12) != "drop-shadow(")
+            continue;
+        const std::string_view inside = item.substr(12, item.rfind(')') - 12);
+        // Its offsets and blur radius, the colour (before or after them) passed over.
+        std::vector<double> lengths;
+        for (const std::string_view piece : splitOutside(inside, ' '))
+            if (const std::optional<Length> l = readLength(cssTrim(piece)))
+                lengths.push_back(l->number);
+        for (std::size_t k = 0; k < std::min<std::size_t>(2, lengths.size()); ++k)
+            if (std::floor(lengths[k]) != lengths[k])
+                return std::string("a CSS drop-shadow offset by a share of a unit (the canvas floors it)");
+        if (lengths.size() < 2 || (lengths.size() >= 3 && lengths[2] > 0))
+            continue;
+        const std::string_view kind = localName(element.name);
+        const bool shape = kind == "rect" || kind == "circle" || kind == "ellipse" || kind == "line" ||
+                           kind == "polyline" || kind == "polygon" || kind == "path";
+        const double fill = filled && shape ? filledMeanWidth(element) : 0;
+        const double thickness = (fill > 0 ? fill : 0) + (stroked ? strokeWidth : 0);
+        if (!shape || !(thickness > std::hypot(lengths[0], lengths[1])))
+            return std::string("a CSS drop-shadow without blur off a shape no thicker than its offset (the engines "
+                               "cover the gap between them otherwise)");
+    }
+    return std::nullopt;
 }
 
 } // namespace norv

@@ -4,6 +4,7 @@
 // tools/route_hunt.cpp).
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace norv {
@@ -22,5 +23,16 @@ bool patternTileInShares(const std::vector<const SVGElement*>& chain);
 
 // Whether `element` stands inside a viewport nested in `root` (an svg element below it).
 bool insideNestedViewport(const SVGElement& root, const SVGElement& element);
+
+// CSS drop-shadow() functions (`functions`, as written) on `element` the engines draw apart:
+// one offset by a share of a unit (the canvas floors each offset to whole units of what it
+// shadows: 0.75 draws no shadow, -0.75 one unit up), blurred or not; or one without blur
+// that stands off what casts it, a gap of a pixel or less between them, which the engines
+// cover otherwise: on a shape no thicker than the offset is long (its stroke's width, or its
+// fill's mean width with the stroke's added: `filled`, `stroked`, `strokeWidth` as it
+// inherits them), or on anything but a shape. A shadow blurred by a quarter unit, or cast by
+// a shape thicker than the offset, alike.
+std::optional<std::string> cssShadowApart(std::string_view functions, const SVGElement& element, bool filled,
+                                          bool stroked, double strokeWidth);
 
 } // namespace norv

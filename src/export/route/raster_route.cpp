@@ -1707,6 +1707,9 @@ private:
                     if (Problem p = cssFilterCutsTheStroke(element, [this](std::string_view id) { return doc_.find(id); },
                                                            own.strokeWidth))
                         return p;
+                // Found by the differential hunt (raster_paint_servers.h).
+                if (Problem p = cssShadowApart(v, element, own.filled, own.stroked, own.strokeWidth))
+                    return p;
                 // blur() functions: the region is the canvas's own, ample.
                 for (const std::string_view part : splitOutside(v, ' ')) {
                     const std::string_view item = cssTrim(part);
