@@ -533,6 +533,20 @@ inline std::vector<StructureCase> structureCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><style>.r1{shape-padding:0;clip-rule:evenodd;filter:drop-shadow(1px 1px #333)}</style><path d="M9.703 5.735L10.045 19.404M8.527 20.254L15.746 19.652" stroke="#333333" class="r1"/></svg>)~"},
         {"a filled sliver's CSS shadow blurred by a quarter unit", kept,
          icon(R"~(<path d="M6.099 7.187L19.527 19.969L19.527 19.969L4.06 6.062" fill="#808080" style="filter:drop-shadow(1px 1px 0.25px #333)"/>)~")},
+        // A reflected or repeated radial gradient whose focal point lies a hair from its
+        // circle: its rings shrink to nothing there, which the engines sample otherwise
+        // (1415-1265, 0.6 % of the radius outside: 76 pixels visibly at 256 px; 1 % outside,
+        // 2,285). 5 % of the radius inside or outside, alike.
+        {"a reflected radial gradient focused a hair outside its circle (1415-1265)", "a radial gradient reflected or repeated, focused at its circle's edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><radialGradient id="g1" cx="-0.176" cy="0.56" r="0.366" fx="0.148" fy="0.385" spreadMethod="reflect"><stop/><stop offset="1" stop-color="#808080"/></radialGradient><rect width="19.2" height="19.2" fill="url(#g1)"/></svg>)~"},
+        {"a repeated radial gradient focused 1 % of its radius outside its circle", "a radial gradient reflected or repeated, focused at its circle's edge",
+         icon(R"~(<radialGradient id="g" cx="0.5" cy="0.5" r="0.3" fx="0.803" fy="0.5" spreadMethod="repeat"><stop/><stop offset="1" stop-color="#808080"/></radialGradient><rect width="19.2" height="19.2" fill="url(#g)"/>)~")},
+        {"a repeated radial gradient focused 5 % of its radius inside its circle", kept,
+         icon(R"~(<radialGradient id="g" cx="0.5" cy="0.5" r="0.3" fx="0.785" fy="0.5" spreadMethod="repeat"><stop/><stop offset="1" stop-color="#808080"/></radialGradient><rect width="19.2" height="19.2" fill="url(#g)"/>)~")},
+        {"a reflected radial gradient focused 5 % of its radius outside its circle", kept,
+         icon(R"~(<radialGradient id="g" cx="0.5" cy="0.5" r="0.3" fx="0.815" fy="0.5" spreadMethod="reflect"><stop/><stop offset="1" stop-color="#808080"/></radialGradient><rect width="19.2" height="19.2" fill="url(#g)"/>)~")},
+        {"a padded radial gradient focused 1 % of its radius outside its circle", kept,
+         icon(R"~(<radialGradient id="g" cx="0.5" cy="0.5" r="0.3" fx="0.803" fy="0.5"><stop/><stop offset="1" stop-color="#808080"/></radialGradient><rect width="19.2" height="19.2" fill="url(#g)"/>)~")},
     };
 }
 
