@@ -85,4 +85,46 @@ std::optional<std::string> cssShadowApart(std::string_view functions, const SVGE
     return std::nullopt;
 }
 
+std::optional<std::string> focalAtTheEdge(const std::vector<const SVGElement*>& chain, double viewportWidth,
+                                          double viewportHeight)
+{
+    if (chain.empty() || localName(chain.front()->name) != "radialGradient")
+        return std::nullopt;
+    // The first of the chain that gives an attribute (geometry from radial gradients only).
+    const auto first = [&](const char* name, bool geometry) -> std::optional<std::string> {
+        for (const SVGElement* at : chain)
+            if (!geometry || localName(at->name) == "radialGradient")
+                if (const std::optional<std::string> v = at->attr(name))
+                    return v;
+        return std::nullopt;
+    };
+    const std::string spread(cssTrim(first("spreadMethod", false).value_or("")));
+    if (spread != "reflect" && spread != "repeat")
+        return std::nullopt;
+    const bool box = cssTrim(first("gradientUnits", false).value_or("")) != "userSpaceOnUse";
+    const double diagonal = std::sqrt((viewportWidth * viewportWidth + viewportHeight * viewportHeight) / 2);
+    const auto length = [&](const std::optional<std::string>& text, const char* fallback,
+                            double across) -> std::optional<double> {
+        const std::optional<Length> l = readLength(text.value_or(fallback));
+        if (!l || !(l->unit.empty() || l->unit == "px" || l->unit == "%"))
+            return std::nullopt;
+        if (l->unit != "%")
+            return l->number;
+        if (box)
+            return l->number / 100;
+        return across > 0 ? std::optional<double>(l->number / 100 * across) : std::nullopt;
+    };
+    const std::optional<std::string> cxText = first("cx", true), cyText = first("cy", true);
+    const std::optional<double> cx = length(cxText, "50%", viewportWidth), cy = length(cyText, "50%", viewportHeight),
+                                r = length(first("r", true), "50%", diagonal),
+                                fx = length(first("fx", true).has_value() ? first("fx", true) : cxText, "50%", viewportWidth),
+                                fy = length(first("fy", true).has_value() ? first("fy", true) : cyText, "50%", viewportHeight);
+    if (!cx || !cy || !r || !fx || !fy || !(*r > 0))
+        return std::nullopt;
+    if (std::abs(std::hypot(*fx - *cx, *fy - *cy) - *r) <= kFocalEdgeShare * *r)
+        return std::string("a radial gradient reflected or repeated, focused at its circle's edge (its rings shrink "
+                           "to nothing there)");
+    return std::nullopt;
+}
+
 } // namespace norv

@@ -35,4 +35,16 @@ bool insideNestedViewport(const SVGElement& root, const SVGElement& element);
 std::optional<std::string> cssShadowApart(std::string_view functions, const SVGElement& element, bool filled,
                                           bool stroked, double strokeWidth);
 
+// A radial gradient spread by reflecting or repeating whose focal point lies within this share
+// of its radius from its circle: its rings shrink to nothing beside the focal point, which the
+// engines sample otherwise (0.3 % inside to 3.3 % outside seen unlike at 64 to 1,024 px; 5 %
+// inside or outside alike; padded, alike).
+inline constexpr double kFocalEdgeShare = 0.04;
+
+// A radial gradient (`chain`: it and its templates, nearest first) reflected or repeated with
+// its focal point within kFocalEdgeShare of its radius from its circle; shares in user units
+// are of `viewportWidth` × `viewportHeight` (0: not told, then nothing).
+std::optional<std::string> focalAtTheEdge(const std::vector<const SVGElement*>& chain, double viewportWidth,
+                                          double viewportHeight);
+
 } // namespace norv

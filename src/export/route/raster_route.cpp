@@ -1488,6 +1488,9 @@ private:
                 if (Problem p = repeatedGradientTooFine(templateChain(*doc_.find(*target)).elements, own.shrink,
                                                         std::max(doc_.userWidth, doc_.userHeight) / kFinestRepeatParts))
                     return p;
+            if (target && kindOf(*target) == "radialGradient")
+                if (Problem p = focalAtTheEdge(templateChain(*doc_.find(*target)).elements, doc_.userWidth, doc_.userHeight))
+                    return p;
             if (target && kindOf(*target) == "pattern")
                 if (Problem p = notePattern(*doc_.find(*target), element, own))
                     return p;
