@@ -547,6 +547,13 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<radialGradient id="g" cx="0.5" cy="0.5" r="0.3" fx="0.815" fy="0.5" spreadMethod="reflect"><stop/><stop offset="1" stop-color="#808080"/></radialGradient><rect width="19.2" height="19.2" fill="url(#g)"/>)~")},
         {"a padded radial gradient focused 1 % of its radius outside its circle", kept,
          icon(R"~(<radialGradient id="g" cx="0.5" cy="0.5" r="0.3" fx="0.803" fy="0.5"><stop/><stop offset="1" stop-color="#808080"/></radialGradient><rect width="19.2" height="19.2" fill="url(#g)"/>)~")},
+        // Noise whose transparent pixels an alpha transfer raises: its colours where it is
+        // almost transparent come out of each engine's rounding (1401-1742: 64 pixels visibly
+        // at 256 px, 3,560 at 1,024). The same transfer without an intercept, alike.
+        {"noise under an alpha transfer with an intercept (1401-1742)", "noise whose transparent pixels an alpha transfer raises",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" filterUnits="userSpaceOnUse"><feTurbulence baseFrequency="0.2"/><feComponentTransfer><feFuncA type="linear" slope="0.5" intercept="0.3"/></feComponentTransfer></filter><ellipse ry="9" filter="url(#f1)"/></svg>)~"},
+        {"noise under an alpha transfer without an intercept", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" filterUnits="userSpaceOnUse"><feTurbulence baseFrequency="0.2"/><feComponentTransfer><feFuncA type="linear" slope="0.5"/></feComponentTransfer></filter><ellipse ry="9" filter="url(#f1)"/></svg>)~"},
     };
 }
 
