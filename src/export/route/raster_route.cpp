@@ -1654,6 +1654,8 @@ private:
                     return p;
                 if (Problem p = noiseLit(*doc_.find(*target)))
                     return p;
+                if (Problem p = noiseAlphaRaised(*doc_.find(*target)))
+                    return p;
                 if (Problem p = noiseShrunk(*doc_.find(*target), own.shrink))
                     return p;
                 if (Problem p = blurOfNoDeviationInSRGB(*doc_.root, *doc_.find(*target), !rules_.empty()))
