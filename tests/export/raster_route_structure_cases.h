@@ -554,6 +554,16 @@ inline std::vector<StructureCase> structureCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" filterUnits="userSpaceOnUse"><feTurbulence baseFrequency="0.2"/><feComponentTransfer><feFuncA type="linear" slope="0.5" intercept="0.3"/></feComponentTransfer></filter><ellipse ry="9" filter="url(#f1)"/></svg>)~"},
         {"noise under an alpha transfer without an intercept", kept,
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" filterUnits="userSpaceOnUse"><feTurbulence baseFrequency="0.2"/><feComponentTransfer><feFuncA type="linear" slope="0.5"/></feComponentTransfer></filter><ellipse ry="9" filter="url(#f1)"/></svg>)~"},
+        // A radial gradient focused on its circle, within a hair (1470-1940, 0.016 % of the
+        // radius outside: 48 pixels visibly at 256 px; 0.02 % inside at 40°: 6,779): the canvas
+        // paints the half-plane of a focal point on the circle, whose edge librsvg places
+        // otherwise. 0.05 % inside, alike.
+        {"a radial gradient of one stop focused a hair outside its circle (1470-1940)", "a radial gradient focused on its circle",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><radialGradient id="g1" cx="0.712" cy="0.03" r="0.611" fx="0.271" fy="0.453"><stop/></radialGradient><rect y="-9.6" width="19.2" height="19.2" fill="url(#g1)"/></svg>)~"},
+        {"a radial gradient focused 0.02 % of its radius inside its circle", "a radial gradient focused on its circle",
+         icon(R"~(<radialGradient id="g" cx="0.5" cy="0.5" r="0.3" fx="0.729767370" fy="0.692797716"><stop/><stop offset="1" stop-color="#808080"/></radialGradient><rect width="19.2" height="19.2" fill="url(#g)"/>)~")},
+        {"a radial gradient focused 0.05 % of its radius inside its circle", kept,
+         icon(R"~(<radialGradient id="g" cx="0.5" cy="0.5" r="0.3" fx="0.729698426" fy="0.692739865"><stop/><stop offset="1" stop-color="#808080"/></radialGradient><rect width="19.2" height="19.2" fill="url(#g)"/>)~")},
     };
 }
 
