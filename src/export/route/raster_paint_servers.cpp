@@ -99,8 +99,6 @@ std::optional<std::string> focalAtTheEdge(const std::vector<const SVGElement*>& 
         return std::nullopt;
     };
     const std::string spread(cssTrim(first("spreadMethod", false).value_or("")));
-    if (spread != "reflect" && spread != "repeat")
-        return std::nullopt;
     const bool box = cssTrim(first("gradientUnits", false).value_or("")) != "userSpaceOnUse";
     const double diagonal = std::sqrt((viewportWidth * viewportWidth + viewportHeight * viewportHeight) / 2);
     const auto length = [&](const std::optional<std::string>& text, const char* fallback,
@@ -121,7 +119,10 @@ std::optional<std::string> focalAtTheEdge(const std::vector<const SVGElement*>& 
                                 fy = length(first("fy", true).has_value() ? first("fy", true) : cyText, "50%", viewportHeight);
     if (!cx || !cy || !r || !fx || !fy || !(*r > 0))
         return std::nullopt;
-    if (std::abs(std::hypot(*fx - *cx, *fy - *cy) - *r) <= kFocalEdgeShare * *r)
+    const double d = std::hypot(*fx - *cx, *fy - *cy);
+    if (d > 0 && std::abs(1 - *r / d) <= kFocalOnCircle)
+        return std::string("a radial gradient focused on its circle (the canvas paints a half-plane there)");
+    if ((spread == "reflect" || spread == "repeat") && std::abs(d - *r) <= kFocalEdgeShare * *r)
         return std::string("a radial gradient reflected or repeated, focused at its circle's edge (its rings shrink "
                            "to nothing there)");
     return std::nullopt;

@@ -41,9 +41,17 @@ std::optional<std::string> cssShadowApart(std::string_view functions, const SVGE
 // inside or outside alike; padded, alike).
 inline constexpr double kFocalEdgeShare = 0.04;
 
-// A radial gradient (`chain`: it and its templates, nearest first) reflected or repeated with
-// its focal point within kFocalEdgeShare of its radius from its circle; shares in user units
-// are of `viewportWidth` × `viewportHeight` (0: not told, then nothing).
+// A radial gradient whose focal point lies this close to its circle (1 - r/d, d the focal
+// point's distance from the centre) is painted by the canvas as one focused on the circle: a
+// half-plane, whose edge librsvg places otherwise (0.02 % inside or outside: 6,600 to 8,200
+// pixels visibly at 256 px; 0.03 % outside and 0.05 % inside alike). The canvas's own
+// tolerance is 1/4096.
+inline constexpr double kFocalOnCircle = 2.5e-4;
+
+// A radial gradient (`chain`: it and its templates, nearest first) focused on its circle
+// within kFocalOnCircle, or reflected or repeated with its focal point within
+// kFocalEdgeShare of its radius from its circle; shares in user units are of
+// `viewportWidth` × `viewportHeight` (0: not told, then nothing).
 std::optional<std::string> focalAtTheEdge(const std::vector<const SVGElement*>& chain, double viewportWidth,
                                           double viewportHeight);
 
