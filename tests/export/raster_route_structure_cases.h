@@ -1110,6 +1110,17 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a ring stroked 2.7 px blurred by 1.3 px",
          icon(R"~(<filter id="f" x="-0.5" y="-0.5" width="2" height="2"><feGaussianBlur stdDeviation="0.5"/></filter><circle cx="12" cy="12" r="8" fill="none" stroke="#123" stroke-width="1" filter="url(#f)"/>)~"),
          {256, 1024}, {64}},
+        // A stroke mitred under a limit of 100,000: librsvg sizes its drawing by the limit times
+        // half the width and draws nothing once that passes some million pixels (1444-2797, a
+        // line 8 units wide in a tile: 8,133 pixels at 256 px, alike at 64 px); bevelled, alike.
+        {"a line in a tile mitred under a limit of 100,000 (1444-2797)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="6" height="6" viewBox="0
+	0 3
+	3"><line y1="4" x2="-0.494" stroke="gray" stroke-width="4" stroke-miterlimit="1e+05"/></pattern><rect width="16" height="7" fill="url(#p1)"/></svg>)~",
+         {64}, {256}},
+        {"a line bevelled under a limit of 100,000",
+         icon(R"~(<g transform="scale(2)"><line y1="4" x2="-0.494" stroke="gray" stroke-width="4" stroke-linejoin="bevel" stroke-miterlimit="1e5"/></g>)~"),
+         {64, 256, 1024}, {}},
     };
 }
 
