@@ -128,4 +128,12 @@ std::optional<std::string> focalAtTheEdge(const std::vector<const SVGElement*>& 
     return std::nullopt;
 }
 
+double mitredReach(double limit, double width)
+{
+    // (The router marks a width it cannot read as 1e9.)
+    if (!(width > 0) || !(width < 1e9) || !(limit > 0))
+        return 0;
+    return limit * width / 2;
+}
+
 } // namespace norv

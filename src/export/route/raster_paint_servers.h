@@ -55,4 +55,15 @@ inline constexpr double kFocalOnCircle = 2.5e-4;
 std::optional<std::string> focalAtTheEdge(const std::vector<const SVGElement*>& chain, double viewportWidth,
                                           double viewportHeight);
 
+// A stroke mitred under a limit whose reach (the limit times half the width) passes this many
+// pixels: librsvg draws nothing of it at some sizes (a line 8 units wide under a limit of
+// 100,000: nothing from 3.3 million pixels, at 200 to 300 px and from 1,024 px; drawn alike
+// at 1.1 and 2 million; bevelled or rounded, alike). Found in a pattern tile by the
+// differential hunt.
+inline constexpr double kMiterReachPixels = 1e6;
+
+// How far a stroke `width` user units wide, mitred under `limit`, may reach in librsvg's
+// measure of it, in user units; 0 for a width not told (a share or em).
+double mitredReach(double limit, double width);
+
 } // namespace norv

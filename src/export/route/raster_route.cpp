@@ -1079,6 +1079,8 @@ public:
     double widestBlur() const { return blur_ * std::max(1.0, useStretch_); }
     // The farthest coordinate, likewise.
     double coordinateReach() const { return reach_ * std::max(1.0, useStretch_); }
+    // The farthest a mitred stroke reaches in librsvg's measure, likewise.
+    double miterReach() const { return miterReach_ * std::max(1.0, useStretch_); }
     // The farthest coordinate of what is drawn in place (not through a use), likewise.
     double directReach() const { return directReach_; }
 
@@ -1850,6 +1852,9 @@ private:
                 if (Problem p = miterAcrossTheLimitUnderAStretch(
                         element, {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}, own.miterLimit.value_or(4)))
                     return p;
+            // Found by the differential hunt (raster_paint_servers.h).
+            if (own.miterJoin)
+                miterReach_ = std::max(miterReach_, mitredReach(own.miterLimit.value_or(4), own.strokeWidth) * own.stretch);
             if (own.miterJoin && own.drawnByUse && own.sinceTargetKnown)
                 usedMitres_.push_back({own.useTarget, own.sinceTarget, &element, own.miterLimit.value_or(4)});
             // Thin strokes drawn without antialiasing: the engines pick other pixels.
@@ -2800,7 +2805,7 @@ private:
     };
     std::vector<UsedMitre> usedMitres_;
     std::map<std::string, std::vector<std::array<double, 6>>, std::less<>> usePlacements_;
-    double blur_ = 0, maxStretch_ = 1, useStretch_ = 0, reach_ = 0, directReach_ = 0;
+    double blur_ = 0, maxStretch_ = 1, useStretch_ = 0, reach_ = 0, directReach_ = 0, miterReach_ = 0;
     double useShrink_ = 1, smallestTile_ = 0, smallestUsedTile_ = 0;
     double smallestRepeatedTile_ = 0, smallestUsedRepeatedTile_ = 0;
     std::vector<PatternTile> patternTiles_;
@@ -2970,6 +2975,7 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     RasterRoute route = RasterRoute::native();
     route.blurDeviation = walk.widestBlur();
     route.coordinateReach = walk.coordinateReach();
+    route.miterReach = walk.miterReach();
     route.directReach = walk.directReach();
     route.smallestTile = walk.smallestTile();
     route.smallestRepeatedTile = walk.smallestRepeatedTile();
@@ -3009,6 +3015,8 @@ bool RasterRoute::nativeAt(int width, int height) const
     const bool sized = userWidth > 0 && userHeight > 0;
     const double scale = sized ? std::max(width / userWidth, height / userHeight) : std::max(width, height);
     if (coordinateReach * scale > kNativeCoordinateLimit || directReach * scale > kNativeDirectCoordinateLimit)
+        return false;
+    if (miterReach * scale > kMiterReachPixels)
         return false;
     if (smallestTile > 0) {
         // Pixels per user unit along the axis that shrinks most.
