@@ -564,6 +564,14 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<radialGradient id="g" cx="0.5" cy="0.5" r="0.3" fx="0.729767370" fy="0.692797716"><stop/><stop offset="1" stop-color="#808080"/></radialGradient><rect width="19.2" height="19.2" fill="url(#g)"/>)~")},
         {"a radial gradient focused 0.05 % of its radius inside its circle", kept,
          icon(R"~(<radialGradient id="g" cx="0.5" cy="0.5" r="0.3" fx="0.729698426" fy="0.692739865"><stop/><stop offset="1" stop-color="#808080"/></radialGradient><rect width="19.2" height="19.2" fill="url(#g)"/>)~")},
+        // A repeated gradient steps from its last colour back to its first where it starts
+        // over; the engines place the step otherwise, the more so the longer its period
+        // (1458-1610, a period of 13,440 units under a skew: 34 pixels visibly at 256 px). The
+        // same gradient ending in its first colour, alike.
+        {"a gradient repeated with a step every 13,440 units, skewed (1458-1610)", "a gradient repeated with a step",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><linearGradient id="g1" x2="700" gradientTransform="matrix(.88 -.297 .227 1.379 0,0)" spreadMethod="repeat"><stop/><stop offset="1" stop-color="#3366cc"/></linearGradient><rect width="19.2" height="19" fill="url(#g1)"/></svg>)~"},
+        {"a gradient repeated without a step, skewed", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><linearGradient id="g1" x2="700" gradientTransform="matrix(.88 -.297 .227 1.379 0,0)" spreadMethod="repeat"><stop/><stop offset="0.5" stop-color="#3366cc"/><stop offset="1"/></linearGradient><rect width="19.2" height="19" fill="url(#g1)"/></svg>)~"},
     };
 }
 
@@ -1121,6 +1129,11 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a line bevelled under a limit of 100,000",
          icon(R"~(<g transform="scale(2)"><line y1="4" x2="-0.494" stroke="gray" stroke-width="4" stroke-linejoin="bevel" stroke-miterlimit="1e5"/></g>)~"),
          {64, 256, 1024}, {}},
+        // A gradient repeated with a step every 4.8 units, turned 30°: its steps part at 1,024 px
+        // (926 pixels visibly; alike at 256 px, and reflected alike).
+        {"a gradient repeated with a step every 4.8 units, turned",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><linearGradient id="g1" x2="0.25" gradientTransform="rotate(30)" spreadMethod="repeat"><stop/><stop offset="1" stop-color="#3366cc"/></linearGradient><rect width="19.2" height="19" fill="url(#g1)"/></svg>)~",
+         {}, {1024}},
     };
 }
 
