@@ -3,9 +3,11 @@
 #include "document/svg_document.h"
 #include "export/route/raster_allow_list.h"
 #include "export/route/raster_css.h"
+#include "export/route/raster_extent.h"
 #include "export/route/raster_pattern_tiles.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -134,6 +136,58 @@ double mitredReach(double limit, double width)
     if (!(width > 0) || !(width < 1e9) || !(limit > 0))
         return 0;
     return limit * width / 2;
+}
+
+std::optional<std::string> repeatedWithASlantedStep(const std::vector<const SVGElement*>& chain, bool turned)
+{
+    if (chain.empty() || localName(chain.front()->name) != "linearGradient")
+        return std::nullopt;
+    // The first of the chain that gives an attribute (the vector from linear gradients only).
+    const auto first = [&](const char* name, bool vector) -> std::optional<std::string> {
+        for (const SVGElement* at : chain)
+            if (!vector || localName(at->name) == "linearGradient")
+                if (const std::optional<std::string> v = at->attr(name))
+                    return std::string(cssTrim(*v));
+        return std::nullopt;
+    };
+    if (first("spreadMethod", false).value_or("") != "repeat")
+        return std::nullopt;
+    const auto along = [&](const char* from, const char* to, const char* fromFallback, const char* toFallback) {
+        const std::optional<Length> a = readLength(first(from, true).value_or(fromFallback)),
+                                    b = readLength(first(to, true).value_or(toFallback));
+        return a && b && a->unit == b->unit && a->number == b->number;
+    };
+    bool slanted = turned || (!along("x1", "x2", "0%", "100%") && !along("y1", "y2", "0%", "0%"));
+    if (const std::optional<std::string> t = first("gradientTransform", false)) {
+        const std::optional<std::array<double, 6>> m = transformMatrix(*t);
+        slanted = slanted || !m || (*m)[1] != 0 || (*m)[2] != 0;
+    }
+    if (!slanted)
+        return std::nullopt;
+    // The stops are the first template's (nearest first) that has any.
+    std::vector<const SVGElement*> stops;
+    for (const SVGElement* at : chain) {
+        for (const SVGNode& node : at->children)
+            if (const SVGElement* e = node.asElement(); e && localName(e->name) == "stop")
+                stops.push_back(e);
+        if (!stops.empty())
+            break;
+    }
+    if (stops.size() < 2)
+        return std::nullopt;
+    const auto paint = [](const SVGElement& stop, const char* name, const char* fallback) -> std::optional<std::string> {
+        const std::optional<std::string> v = writtenProperty(stop, name);
+        const std::string value(cssTrim(v.value_or(fallback)));
+        if (value == "currentColor" || value == "inherit")
+            return std::nullopt;
+        return value;
+    };
+    const SVGElement &head = *stops.front(), &tail = *stops.back();
+    const std::optional<std::string> c0 = paint(head, "stop-color", "black"), c1 = paint(tail, "stop-color", "black"),
+                                     a0 = paint(head, "stop-opacity", "1"), a1 = paint(tail, "stop-opacity", "1");
+    if (!c0 || !c1 || !a0 || !a1 || *c0 != *c1 || *a0 != *a1)
+        return std::string("a gradient repeated with a step off the pixels' axes (the engines place it otherwise)");
+    return std::nullopt;
 }
 
 } // namespace norv

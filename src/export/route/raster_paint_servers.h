@@ -55,6 +55,15 @@ inline constexpr double kFocalOnCircle = 2.5e-4;
 std::optional<std::string> focalAtTheEdge(const std::vector<const SVGElement*>& chain, double viewportWidth,
                                           double viewportHeight);
 
+// A linear gradient spread by repeating (`chain`: it and its templates, nearest first) whose
+// first and last stops differ (in colour or opacity, as written; one not told counts as
+// differing), and whose steps back to its first colour lie off the pixels' axes (its vector
+// diagonal, its gradient transform turning or skewing it, or what it paints `turned`): the
+// engines place such a step otherwise (a period of 4.8 units turned 30°: 926 pixels visibly
+// at 1,024 px; one of 13,440 units under a skew: 34 at 256 px). Along an axis, reflected,
+// ending in its first colour, or radial, alike.
+std::optional<std::string> repeatedWithASlantedStep(const std::vector<const SVGElement*>& chain, bool turned);
+
 // A stroke mitred under a limit whose reach (the limit times half the width) passes this many
 // pixels: librsvg draws nothing of it at some sizes (a line 8 units wide under a limit of
 // 100,000: nothing from 3.3 million pixels, at 200 to 300 px and from 1,024 px; drawn alike

@@ -1490,6 +1490,9 @@ private:
                 if (Problem p = repeatedGradientTooFine(templateChain(*doc_.find(*target)).elements, own.shrink,
                                                         std::max(doc_.userWidth, doc_.userHeight) / kFinestRepeatParts))
                     return p;
+            if (target && kindOf(*target) == "linearGradient")
+                if (Problem p = repeatedWithASlantedStep(templateChain(*doc_.find(*target)).elements, own.turned))
+                    return p;
             if (target && kindOf(*target) == "radialGradient")
                 if (Problem p = focalAtTheEdge(templateChain(*doc_.find(*target)).elements, doc_.userWidth, doc_.userHeight))
                     return p;
