@@ -572,6 +572,13 @@ inline std::vector<StructureCase> structureCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><linearGradient id="g1" x2="700" gradientTransform="matrix(.88 -.297 .227 1.379 0,0)" spreadMethod="repeat"><stop/><stop offset="1" stop-color="#3366cc"/></linearGradient><rect width="19.2" height="19" fill="url(#g1)"/></svg>)~"},
         {"a gradient repeated without a step, skewed", kept,
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><linearGradient id="g1" x2="700" gradientTransform="matrix(.88 -.297 .227 1.379 0,0)" spreadMethod="repeat"><stop/><stop offset="0.5" stop-color="#3366cc"/><stop offset="1"/></linearGradient><rect width="19.2" height="19" fill="url(#g1)"/></svg>)~"},
+        // Noise on a line lying wholly outside a nested viewport whose region reaches into it:
+        // the canvas leaves the line out, region and all (1529-1702: 23,556 pixels visibly at
+        // 256 px). The same line starting inside the viewport, alike.
+        {"noise on a line wholly outside a nested viewport (1529-1702)", "wholly outside the picture",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feTurbulence baseFrequency="0.05 0.3"/></filter><svg width="22" height="23" viewBox="0 0 12 12"><line y1="15" x2="14" y2="700" filter="url(#f1)"/></svg></svg>)~"},
+        {"noise on a line reaching into a nested viewport", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><filter id="f1"><feTurbulence baseFrequency="0.05 0.3"/></filter><svg width="22" height="23" viewBox="0 0 12 12"><line y1="5" x2="14" y2="700" filter="url(#f1)"/></svg></svg>)~"},
     };
 }
 
