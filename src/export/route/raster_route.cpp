@@ -1669,6 +1669,16 @@ private:
                 if (const std::optional<Extents> e = own.ctmKnown && doc_.rootBox && (!own.notDrawn || own.drawnByUse) ? elementExtents(element, [this](std::string_view id) { return doc_.find(id); }, own.stroked ? own.strokeWidth : 0) : std::nullopt)
                     if (Problem p = filteredWhollyOutsideInAGroup(*doc_.root, element, *e, own.ctm, *doc_.rootBox))
                         return p;
+                // So against a nested viewport's clip, for what stands in it untransformed (found by
+                // the differential hunt: 1529-1702).
+                if (own.viewport && own.viewport != &element && (own.placedInViewport || inherited.placedInViewport) &&
+                    !element.hasAttr("transform") &&
+                    (!own.notDrawn || own.drawnByUse))
+                    if (const std::optional<Extent> clip = viewportClip(*own.viewport); clip && !clip->empty)
+                        if (const std::optional<Extents> e = elementExtents(element, [this](std::string_view id) { return doc_.find(id); }, own.stroked ? own.strokeWidth : 0))
+                            if (Problem p = filteredWhollyOutsideInAGroup(*doc_.root, element, *e, {1, 0, 0, 1, 0, 0},
+                                                                          {clip->x0, clip->y0, clip->width(), clip->height()}))
+                                return p;
                 if (Problem p = filterShiftAtTheEdge(element, [this](std::string_view id) { return doc_.find(id); },
                                                      *doc_.find(*target), own.stroked ? own.strokeWidth : 0,
                                                      own.stretch, own.shrink,
