@@ -535,7 +535,7 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<path d="M6.099 7.187L19.527 19.969L19.527 19.969L4.06 6.062" fill="#808080" style="filter:drop-shadow(1px 1px 0.25px #333)"/>)~")},
         // A reflected or repeated radial gradient whose focal point lies a hair from its
         // circle: its rings shrink to nothing there, which the engines sample otherwise
-        // (1415-1265, 0.6 % of the radius outside: 76 pixels visibly at 256 px; 1 % outside,
+        // (1415-1265, 0.6 % of the radius outside: 76 pixels visibly at 256 px; 0.7 % outside,
         // 2,285). 5 % of the radius inside or outside, alike.
         {"a reflected radial gradient focused a hair outside its circle (1415-1265)", "a radial gradient reflected or repeated, focused at its circle's edge",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><radialGradient id="g1" cx="-0.176" cy="0.56" r="0.366" fx="0.148" fy="0.385" spreadMethod="reflect"><stop/><stop offset="1" stop-color="#808080"/></radialGradient><rect width="19.2" height="19.2" fill="url(#g1)"/></svg>)~"},

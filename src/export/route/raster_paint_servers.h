@@ -37,7 +37,7 @@ std::optional<std::string> cssShadowApart(std::string_view functions, const SVGE
 
 // A radial gradient spread by reflecting or repeating whose focal point lies within this share
 // of its radius from its circle: its rings shrink to nothing beside the focal point, which the
-// engines sample otherwise (0.3 % inside to 3.3 % outside seen unlike at 64 to 1,024 px; 5 %
+// engines sample otherwise (1.7 % inside to 3.3 % outside seen unlike at 64 to 1,024 px; 5 %
 // inside or outside alike; padded, alike).
 inline constexpr double kFocalEdgeShare = 0.04;
 
