@@ -574,6 +574,16 @@ inline std::vector<HuntedSizeCase> huntedSizeCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg width="8" height="8" viewBox="0 0 4 4"><path d="M1.539 2.942C3.221 1.174 0.771 2.573 0.771 2.473" stroke="#e0a030" stroke-width="3"/></svg></svg>)~"},
         {"1134-972",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M17.752 12.566C16.163 12.345 17.704 13.627 17.704 13.527" fill="none" stroke="currentColor" stroke-width="2"/></svg>)~"},
+        // Dashes along curves whose radius falls under half the stroke's width, so that the
+        // stroke's inner side folds over within a dash: a hook at a cubic's end (radius 0.002,
+        // turned 39° within half the width), a turn of 0.11 of the width, and a wave of
+        // quadratics turning at a third of it; 104, 42 and 25 pixels visibly at 256 px.
+        {"1403-338",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M8.098,16.264C9.265 17.494 16.774 7.918,16.774,7.818" stroke="gray" stroke-width="3" stroke-dasharray="2 1"/></svg>)~"},
+        {"1427-851",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M14.509 15.184C10.788 10.193 4.922 3.715 18.264 11.528" stroke="#33aa55" stroke-width="3" style="stroke-dasharray:2 0.5;display:inline"/></svg>)~"},
+        {"1431-1114",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M1.1641e1 7q2-3 4,0t4,0 4,0" stroke="currentColor" stroke-width="4" stroke-dasharray="1,3"/></svg>)~"},
     };
 }
 

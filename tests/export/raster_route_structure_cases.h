@@ -1049,6 +1049,16 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a ring stroked 2.7 px blurred by 1.3 px",
          icon(R"~(<filter id="f" x="-0.5" y="-0.5" width="2" height="2"><feGaussianBlur stdDeviation="0.5"/></filter><circle cx="12" cy="12" r="8" fill="none" stroke="#123" stroke-width="1" filter="url(#f)"/>)~"),
          {256, 1024}, {64}},
+        // Dashes along a wave of quadratics turning with a radius of 0.35 of the stroke's width
+        // (its inner side folds within the dashes): alike under 10 px of stroke (64 px here),
+        // unlike from about 16 px (37 pixels visibly at 256 px). Turning at 0.6 of the width
+        // (the inner side never folds), alike at 64 and 256 px.
+        {"dashes along a wave folding the stroke's inner side",
+         icon(R"~(<path d="M2 12q2-3 4,0t4,0 4,0 4,0 4,0" fill="none" stroke="#000" stroke-width="3.8095" stroke-dasharray="0.9524 2.8571" stroke-dashoffset="1.9048"/>)~"),
+         {16, 64}, {256}},
+        {"dashes along a wave turning wider than half the stroke",
+         icon(R"~(<path d="M2 12q2-3 4,0t4,0 4,0 4,0 4,0" fill="none" stroke="#000" stroke-width="2.2222" stroke-dasharray="0.5556 1.6667" stroke-dashoffset="1.1111"/>)~"),
+         {16, 64, 256}, {}},
     };
 }
 
