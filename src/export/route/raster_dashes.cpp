@@ -47,11 +47,11 @@ double turnBetween(double ax, double ay, double bx, double by)
     return std::acos(std::clamp((ax * bx + ay * by) / (la * lb), -1.0, 1.0)) * 180 / kDashPi;
 }
 
-// Whether cubic `c` (start, control points, end) turns a quarter round within half of
-// `width` around a point where its radius is under `share` of it (its ends included: a hook
+// Whether cubic `c` (start, control points, end) turns `degrees` (a quarter round) within half
+// of `width` around a point where its radius is under `share` of it (its ends included: a hook
 // at the end of one curve is followed by the dashes of the next).
 bool turnsTightly(const std::array<double, 8>& c, double width, double share = kDashedTurnRadiusShare,
-                  bool midway = false)
+                  bool midway = false, double degrees = 90)
 {
     struct Sample {
         double dx, dy, s, radius;
@@ -89,7 +89,7 @@ bool turnsTightly(const std::array<double, 8>& c, double width, double share = k
             --before;
         while (after < kTurnSteps && samples[after].s - samples[i].s < width / 2)
             ++after;
-        if (turnBetween(samples[before].dx, samples[before].dy, samples[after].dx, samples[after].dy) >= 90)
+        if (turnBetween(samples[before].dx, samples[before].dy, samples[after].dx, samples[after].dy) >= degrees)
             return true;
     }
     return false;
@@ -125,19 +125,31 @@ std::optional<std::string> dashLengthsInUserUnits(std::string_view text, double 
     return converted ? out : std::string(text);
 }
 
-double dashedTightTurnScale(const SVGElement& path, double strokeWidth)
+double dashedTightTurnScale(const SVGElement& path, std::string_view dashes, double strokeWidth)
 {
     if (!(strokeWidth > 0) || !std::isfinite(strokeWidth))
         return 0;
     const auto outline = strokeOutline(path);
     if (!outline)
         return 0;
+    double least = HUGE_VAL;
     for (const Subpath& subpath : *outline)
-        for (const OutlinePiece& piece : subpath.pieces)
-            if (!piece.straight && piece.length > 0 && piece.curve != std::array<double, 8>{} &&
-                turnsTightly(piece.curve, strokeWidth))
+        for (const OutlinePiece& piece : subpath.pieces) {
+            if (piece.straight || !(piece.length > 0) || piece.curve == std::array<double, 8>{})
+                continue;
+            if (turnsTightly(piece.curve, strokeWidth))
                 return kDashedTurnStrokePixels / strokeWidth;
-    return 0;
+            if (!std::isfinite(least) &&
+                turnsTightly(piece.curve, strokeWidth, kDashedFoldRadiusShare, false, kDashedFoldTurnDegrees)) {
+                // (A list of odd length repeats, each length then a dash once.)
+                const std::vector<double> pattern = parseNumberList(dashes);
+                bool longDash = false;
+                for (std::size_t k = 0; k < pattern.size(); k += pattern.size() % 2 ? 1 : 2)
+                    longDash = longDash || !(pattern[k] < strokeWidth / 2);
+                least = (longDash ? kDashedFoldStrokePixels : kDashedFoldShortStrokePixels) / strokeWidth;
+            }
+        }
+    return std::isfinite(least) ? least : 0;
 }
 
 double dashedEllipseTurnScale(const SVGElement& shape, double strokeWidth)

@@ -30,9 +30,23 @@ inline constexpr double kDashedTurnRadiusShare = 0.1;
 // ...once the stroke spans this many pixels (seen parting from 10.7 px, alike at 5.3, 8 and 9).
 inline constexpr double kDashedTurnStrokePixels = 10;
 
-// The scale (pixels per unit of the path) from which the dashes along `path`'s curves, stroked
-// `strokeWidth` wide, part at a tight turn (0: none).
-double dashedTightTurnScale(const SVGElement& path, double strokeWidth);
+// Dashes along a curve whose radius somewhere falls under this share of the stroke's width
+// (the stroke's inner side folds over within a dash) where the curve turns this many degrees
+// within half the width: the engines fill the fold's corners at the dashes' ends otherwise...
+inline constexpr double kDashedFoldRadiusShare = 0.5;
+inline constexpr double kDashedFoldTurnDegrees = 30;
+// ...once the stroke spans this many pixels, with a dash at least half the width long (waves of
+// quadratics turning at 0.25 to 0.45 of the width parting from 15.8 to 17.8 px, alike at 14.2
+// and 15.2; a hook turned 39° parting at 20 px, 14 pixels visibly at 16; a turn of 0.11 of the
+// width at 24 px, 17 pixels at 20; at 0.6 of the width alike up to 256 px)...
+inline constexpr double kDashedFoldStrokePixels = 15;
+// ...or this many with shorter dashes only (a quarter of the width: a turn of 0.115 of it alike
+// up to 26.7 px, parting at 32; waves parting from 21.3 to 42.7 px).
+inline constexpr double kDashedFoldShortStrokePixels = 22;
+
+// The scale (pixels per unit of the path) from which the dashes (`dashes`, in user units) along
+// `path`'s curves, stroked `strokeWidth` wide, part at a tight turn or a fold (0: none).
+double dashedTightTurnScale(const SVGElement& path, std::string_view dashes, double strokeWidth);
 
 // Dashes on a circle or an ellipse, whose tightest radius (the smaller radius squared over
 // the larger) falls under kDashedTurnRadiusShare of the stroke's width, part as a path's from

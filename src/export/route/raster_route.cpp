@@ -1811,7 +1811,7 @@ private:
                 // Found by the differential hunt (raster_dashes.h): dashes along a tight turn,
                 // and short dashes on curves stretched unevenly, part from some stroke width.
                 if (name == "path")
-                    noteParting(dashedTightTurnScale(element, own.strokeWidth), own);
+                    noteParting(dashedTightTurnScale(element, dash.dashes, own.strokeWidth), own);
                 noteParting(dashedEllipseTurnScale(element, own.strokeWidth), own);
                 if (own.stretch > own.shrink * (1 + 1e-9))
                     noteParting(shortDashesOnCurvesScale(element, dash.dashes, own.strokeWidth), own);
