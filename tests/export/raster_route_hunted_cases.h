@@ -479,6 +479,11 @@ inline std::vector<HuntedCase> huntedCases()
         // samples), at the picture's left edge.
         {"1122-916", "dashes along a curve that stops or turns back inside",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><path d="M0 24Q0 24 0 0T0 24" stroke="#cc3333" stroke-width="2" stroke-dasharray="4"/></svg>)~"},
+        // Round-capped dashes offset by 150 % of a nested viewport (36 units: a dash ends
+        // where the line starts): librsvg dots the start, the canvas does not (44 pixels
+        // visibly at 256 px).
+        {"1448-82", "round-capped dashes in shares of a viewport",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg width="25" height="22" viewBox="0 0 24 24" stroke-dashoffset="150%"><line y2="17" stroke="#33aa55" stroke-linecap="round" stroke-dasharray="4"/></svg></svg>)~"},
     };
 }
 

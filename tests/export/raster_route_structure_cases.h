@@ -503,6 +503,22 @@ inline std::vector<StructureCase> structureCases()
         // 744 pixels visibly at 256 px).
         {"noise in a symbol shown by a use of another width (1306-1412)", "a filter filling its region past a symbol's viewport",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f2"><feTurbulence baseFrequency="0.2"/></filter><symbol id="s1" viewBox="0,0 12 24"><path d="M12 24L0 0L0,0L0 2.4E1" filter="url(#f2)"/></symbol><use href="#s1" width="7"/></svg>)~"},
+        // A round-capped dash ending where a line or a curve starts, by an offset or a dash
+        // array in shares of the viewport: librsvg resolves the share a hair short and dots the
+        // start (102 pixels visibly at 256 px). The same offset in user units, butt caps, or a
+        // share that starts a dash there, drawn alike.
+        {"a round-capped dash ending at a line's start by an offset in shares",
+         "round-capped dashes in shares of a viewport",
+         icon(R"~(<line x1="5" y1="3" x2="5" y2="20" stroke="#33aa55" stroke-linecap="round" stroke-dasharray="4" stroke-dashoffset="150%"/>)~")},
+        {"a round-capped dash ending at a curve's start by dashes in shares",
+         "round-capped dashes in shares of a viewport",
+         icon(R"~(<path d="M5 3C9 8 9 14 5 20" fill="none" stroke="#33aa55" stroke-linecap="round" stroke-dasharray="16.66666666666667%" stroke-dashoffset="4"/>)~")},
+        {"a round-capped dash ending at a line's start by an offset in user units", kept,
+         icon(R"~(<line x1="5" y1="3" x2="5" y2="20" stroke="#33aa55" stroke-linecap="round" stroke-dasharray="4" stroke-dashoffset="36"/>)~")},
+        {"a butt-capped dash ending at a line's start by an offset in shares", kept,
+         icon(R"~(<line x1="5" y1="3" x2="5" y2="20" stroke="#33aa55" stroke-dasharray="4" stroke-dashoffset="150%"/>)~")},
+        {"a round-capped dash starting at a line's start by an offset in shares", kept,
+         icon(R"~(<line x1="5" y1="3" x2="5" y2="20" stroke="#33aa55" stroke-linecap="round" stroke-dasharray="4" stroke-dashoffset="133.3333%"/>)~")},
     };
 }
 
