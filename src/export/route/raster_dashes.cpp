@@ -169,6 +169,45 @@ double dashedEllipseTurnScale(const SVGElement& shape, double strokeWidth)
     return 0;
 }
 
+std::optional<std::string> roundDashesInSharesEndingAtAStart(const SVGElement& element, const DashStyle& written,
+                                                             const std::optional<std::string>& dashes,
+                                                             const std::optional<std::string>& offset)
+{
+    const auto inShares = [](std::string_view text) { return text.find('%') != std::string_view::npos; };
+    if (!written.roundCaps || !(inShares(written.dashes) || inShares(written.offset)))
+        return std::nullopt;
+    const std::string reason = "round-capped dashes in shares of a viewport";
+    if (!dashes || !offset)
+        return reason + " not measured";
+    std::vector<double> pattern = parseNumberList(*dashes);
+    if (pattern.size() % 2)
+        pattern.insert(pattern.end(), pattern.begin(), pattern.end());
+    double period = 0;
+    for (const double d : pattern)
+        period += d;
+    const std::vector<double> shift = parseNumberList(*offset);
+    const auto outline = strokeOutline(element);
+    if (!(period > 0) || !std::isfinite(period) || shift.size() > 1 || !outline)
+        return std::nullopt;
+    double phase = std::fmod(shift.empty() ? 0 : shift[0], period);
+    phase = phase < 0 ? phase + period : phase;
+    // Where each dash ends along the pattern (the last one at its period, when no gap follows).
+    const double eps = 1e-6 * std::max(1.0, period);
+    bool endsThere = false;
+    double edge = 0;
+    for (std::size_t k = 0; k < pattern.size(); k += 2) {
+        edge += pattern[k];
+        endsThere = endsThere || std::abs(phase - edge) <= eps || std::abs(phase + period - edge) <= eps;
+        edge += pattern[k + 1];
+    }
+    if (!endsThere)
+        return std::nullopt;
+    for (const Subpath& subpath : *outline)
+        if (!subpath.closed && !subpath.pieces.empty())
+            return reason + " ending where a path starts";
+    return std::nullopt;
+}
+
 double shortCurveFoldScale(const SVGElement& path, double strokeWidth)
 {
     if (!(strokeWidth > 0) || !(strokeWidth < 1e9))

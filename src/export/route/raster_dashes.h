@@ -4,6 +4,8 @@
 // turns within a tenth of the stroke's width, and short dashes on a curved outline under
 // an uneven stretch. Also the dash lengths read in user units, so that the router's other
 // dash measures see dashes given in millimetres, inches or shares of the viewport.
+#include "export/route/raster_structures.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +63,15 @@ inline constexpr double kDashedEllipseStrokePixels = 24;
 // The scale (pixels per unit of the shape) from which the dashes on `shape` (a circle or an
 // ellipse), stroked `strokeWidth` wide, part where it turns tightest (0: none, or another shape).
 double dashedEllipseTurnScale(const SVGElement& shape, double strokeWidth);
+
+// Round-capped dashes (`written`) whose array or offset is in shares of a viewport, with a dash
+// ending where an open subpath starts (`dashes` and `offset` in user units; not known when
+// nothing): librsvg resolves the share a hair short and dots the start, the canvas does not
+// (found by the differential hunt: 150 % of a 24-unit viewport; 36 units written as such, butt
+// caps, or a share that starts a dash there drawn alike). Also when the shares are not known.
+std::optional<std::string> roundDashesInSharesEndingAtAStart(const SVGElement& element, const DashStyle& written,
+                                                             const std::optional<std::string>& dashes,
+                                                             const std::optional<std::string>& offset);
 
 // Short dashes (one no longer than this share of the stroke's width) on a curved outline (a
 // circle, an ellipse, a rounded rectangle, path data with curves or arcs) stretched unevenly

@@ -1808,6 +1808,8 @@ private:
                                      own.dash.roundCaps};
                 if (Problem p = dashBoundaryAtACorner(element, dash))
                     return p;
+                if (Problem p = roundDashesInSharesEndingAtAStart(element, own.dash, dashes, offset))
+                    return p;
                 // Found by the differential hunt (raster_dashes.h): dashes along a tight turn,
                 // and short dashes on curves stretched unevenly, part from some stroke width.
                 if (name == "path")
