@@ -484,6 +484,11 @@ inline std::vector<HuntedCase> huntedCases()
         // visibly at 256 px).
         {"1448-82", "round-capped dashes in shares of a viewport",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg width="25" height="22" viewBox="0 0 24 24" stroke-dashoffset="150%"><line y2="17" stroke="#33aa55" stroke-linecap="round" stroke-dasharray="4"/></svg></svg>)~"},
+        // A triangle filled and stroked with two sides along a nested viewport's edges, which
+        // cut its stroke a fraction of a pixel off the grid: librsvg shows the fill through the
+        // edge's pixels, the canvas does not (21 and 85 pixels visibly at 64 and 256 px).
+        {"1434-1820", "filled and stroked along a nested viewport's edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg x="2" y="2" width="17" height="17"><svg x="2" y="2" width="8" height="8" viewBox="0 0 4 4"><polygon points="4 4 4 0 0 0" stroke="#e0a030"/></svg></svg></svg>)~"},
     };
 }
 

@@ -519,6 +519,21 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<line x1="5" y1="3" x2="5" y2="20" stroke="#33aa55" stroke-dasharray="4" stroke-dashoffset="150%"/>)~")},
         {"a round-capped dash starting at a line's start by an offset in shares", kept,
          icon(R"~(<line x1="5" y1="3" x2="5" y2="20" stroke="#33aa55" stroke-linecap="round" stroke-dasharray="4" stroke-dashoffset="133.3333%"/>)~")},
+        // A rectangle filled and stroked along a nested viewport's top edge, 42.7 px down at
+        // 256 px: librsvg clips fill and stroke apart, and the fill shows through the edge's
+        // pixels (42 pixels visibly; the edge at a third to two thirds of a pixel or whole drew
+        // alike). Unfilled, unstroked, or with its side a quarter of a unit inside the viewport
+        // or across its edge, alike.
+        {"a rectangle filled and stroked along a nested viewport's edge", "filled and stroked along a nested viewport's edge",
+         icon(R"~(<svg x="4" y="4" width="8" height="8" viewBox="0 0 4 4"><rect x="1" width="2" height="2" stroke="#e0a030" stroke-width="0.5"/></svg>)~")},
+        {"a rectangle stroked along a nested viewport's edge", kept,
+         icon(R"~(<svg x="4" y="4" width="8" height="8" viewBox="0 0 4 4"><rect x="1" width="2" height="2" fill="none" stroke="#e0a030" stroke-width="0.5"/></svg>)~")},
+        {"a rectangle filled along a nested viewport's edge", kept,
+         icon(R"~(<svg x="4" y="4" width="8" height="8" viewBox="0 0 4 4"><rect x="1" width="2" height="2" fill="#e0a030"/></svg>)~")},
+        {"a triangle filled and stroked a quarter of a unit inside a nested viewport's edges", kept,
+         icon(R"~(<svg x="4" y="4" width="8" height="8" viewBox="0 0 4 4"><polygon points="3.75 4 3.75 0.25 0 0.25" stroke="#e0a030"/></svg>)~")},
+        {"a triangle filled and stroked across a nested viewport's edges", kept,
+         icon(R"~(<svg x="4" y="4" width="8" height="8" viewBox="0 0 4 4"><polygon points="4.25 4 4.25 -0.25 0 -0.25" stroke="#e0a030"/></svg>)~")},
     };
 }
 
