@@ -6,6 +6,7 @@
 #include "export/route/raster_css.h"
 #include "export/route/raster_cusps.h"
 #include "export/route/raster_dashes.h"
+#include "export/route/raster_viewport_edges.h"
 #include "export/route/raster_extremes.h"
 #include "export/route/raster_filter_fills.h"
 #include "export/route/raster_filter_regions.h"
@@ -1026,6 +1027,10 @@ public:
             if (const std::optional<Extent> clip = viewportClip(*own.viewport))
                 if (filledSideAlongEdge(element, [this](std::string_view id) { return doc_.find(id); }, *clip))
                     return std::string("a filled shape outside a nested viewport along its edge");
+        // Found by the differential hunt (raster_viewport_edges.h): filled and stroked along it.
+        if (own.filled && own.stroked && own.placedInViewport && name != "g")
+            if (const std::optional<Extent> clip = viewportClip(*own.viewport); clip && strokedFillAlongViewportEdge(element, *clip))
+                return std::string("filled and stroked along a nested viewport's edge");
         // Found by the differential hunt: so along its clip path's edge.
         if (own.filled && clippedBy_ && (name == "path" || name == "rect" || name == "polygon" || name == "polyline") &&
             filledSideAlongClipEdge(element, *clippedBy_))
