@@ -1090,6 +1090,28 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"dashes along a wave turning wider than half the stroke",
          icon(R"~(<path d="M2 12q2-3 4,0t4,0 4,0 4,0 4,0" fill="none" stroke="#000" stroke-width="2.2222" stroke-dasharray="0.5556 1.6667" stroke-dashoffset="1.1111"/>)~"),
          {16, 64, 256}, {}},
+        // Bands a nested viewport's edge leaves of what crosses it or runs along it, under a
+        // pixel and a tenth thick: the canvas multiplies the edge's coverage by the band's in
+        // the pixels both cut, librsvg takes the area left (a rectangle 0.3 unit tall along the
+        // top edge: 0.8 px at 64 px, 29 pixels visibly; 3.2 px at 256 px alike). The hunt's:
+        // a line's half (0.7 px at 64 px), and a line turned a hair off the edge it crosses
+        // (0.3 px at 64 px, 0.9 px at 256 px). A rectangle a tenth of a unit inside the edge,
+        // and one along it 1.3 px tall at 64 px, alike.
+        {"1365-762",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg y="2" width="17" height="17"><rect width="11" height="0.30000000000000004"/></svg></svg>)~",
+         {256}, {64}},
+        {"1043-95",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48 24" width="24" height="24"><svg y="2" width="34" height="16.8" viewBox="0 0 16 16"><line x2="16" stroke="currentColor"/></svg></svg>)~",
+         {256}, {64}},
+        {"1410-85",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg x="2" width="17" height="17"><line x1="-4.143" x2="-4" y2="19" stroke="#e0a030" transform="translate(8 8) scale(0.688) translate(-8 -8)"/></svg></svg>)~",
+         {}, {64, 256}},
+        {"a thin band a tenth of a unit inside a nested viewport's edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><svg y="2" width="17" height="17"><rect x="1" y="0.1" width="11" height="0.3"/></svg></svg>)~",
+         {64, 256}, {}},
+        {"a band 1.3 px thick along a nested viewport's edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><svg y="2" width="17" height="17"><rect x="1" width="11" height="0.5"/></svg></svg>)~",
+         {64, 256}, {}},
     };
 }
 
