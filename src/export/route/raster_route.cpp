@@ -999,6 +999,18 @@ public:
             if (const auto band = horizontalSliver(element, {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}))
                 thinStrokes_.push_back(*band);
         noteThinAlpha(element, name, own);
+        // Found by the differential hunt (raster_viewport_edges.h), noted with the thin strokes' bands.
+        if (own.viewport && inherited.placedInViewport && own.inPlaceKnown && !own.notDrawn && (own.filled || own.stroked) &&
+            (name == "rect" || name == "line" || name == "path" || name == "polygon" || name == "polyline"))
+            if (const std::optional<Extent> clip = viewportClip(*own.viewport)) {
+                const auto m = transformMatrix(element.attr("transform").value_or(""));
+                const std::optional<Extent> mine = m ? rectangleInOwnUnits(*clip, *m) : std::nullopt;
+                if (mine || !element.hasAttr("transform"))
+                    if (const auto band = bandLeftByViewportEdge(element, [this](std::string_view id) { return doc_.find(id); },
+                                                                 own.stroked ? own.strokeWidth : 0, mine ? *mine : *clip,
+                                                                 {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}))
+                        thinStrokes_.push_back(*band);
+            }
         // Found by the differential hunt (raster_thin_strokes.h).
         if (own.stroked && !own.inClipPath && strokedEllipseAllButFlat(element, own.strokeWidth))
             return std::string("a stroked ellipse all but flat");

@@ -54,4 +54,45 @@ bool strokedFillAlongViewportEdge(const SVGElement& element, const Extent& clip)
     return false;
 }
 
+std::optional<ScaleBand> bandLeftByViewportEdge(const SVGElement& element, const ElementLookup& lookup,
+                                                double strokeWidth, const Extent& clip,
+                                                const std::array<double, 4>& linear)
+{
+    const auto& [a, b, c, d] = linear;
+    const std::optional<Extents> extents = elementExtents(element, lookup, strokeWidth);
+    if (!(b == 0 && c == 0) || !extents || extents->inner.empty || clip.empty)
+        return std::nullopt;
+    Extent box = extents->inner;
+    box.x0 -= extents->strokeReach;
+    box.y0 -= extents->strokeReach;
+    box.x1 += extents->strokeReach;
+    box.y1 += extents->strokeReach;
+    const double slack = 1e-9 * std::max({1.0, clip.width(), clip.height()});
+    // The thinnest band an edge leaves (in the root's units) and its length.
+    double thick = HUGE_VAL, length = 0;
+    const auto note = [&](double from, double to, double edge0, double edge1, double along0, double along1,
+                          double across, double alongScale) {
+        const double inside = std::min(along1, edge1) - std::max(along0, edge0);
+        if (to - from > slack && inside > 0 && (to - from) * across < thick) {
+            thick = (to - from) * across;
+            length = inside * alongScale;
+        }
+    };
+    // Top and bottom edges: the box from the edge or beyond it, reaching inside.
+    if (box.y0 <= clip.y0 + slack && box.y1 > clip.y0 + slack)
+        note(clip.y0, std::min(box.y1, clip.y1), clip.x0, clip.x1, box.x0, box.x1, std::abs(d), std::abs(a));
+    if (box.y1 >= clip.y1 - slack && box.y0 < clip.y1 - slack)
+        note(std::max(box.y0, clip.y0), clip.y1, clip.x0, clip.x1, box.x0, box.x1, std::abs(d), std::abs(a));
+    if (box.x0 <= clip.x0 + slack && box.x1 > clip.x0 + slack)
+        note(clip.x0, std::min(box.x1, clip.x1), clip.y0, clip.y1, box.y0, box.y1, std::abs(a), std::abs(d));
+    if (box.x1 >= clip.x1 - slack && box.x0 < clip.x1 - slack)
+        note(std::max(box.x0, clip.x0), clip.x1, clip.y0, clip.y1, box.y0, box.y1, std::abs(a), std::abs(d));
+    if (!std::isfinite(thick) || !(thick > 0) || !(length > 0))
+        return std::nullopt;
+    const ScaleBand band{kViewportBandLengthPixels / length, kViewportBandPixels / thick};
+    if (!(band.from < band.upTo))
+        return std::nullopt;
+    return band;
+}
+
 } // namespace norv

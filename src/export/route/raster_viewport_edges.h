@@ -2,6 +2,10 @@
 // Shapes along a nested viewport's edge that the engines clip otherwise (found by the
 // differential hunt, tools/route_hunt.cpp; measured by drawing both engines).
 #include "export/route/raster_extent.h"
+#include "export/route/raster_thin_strokes.h"
+
+#include <array>
+#include <optional>
 
 namespace norv {
 
@@ -15,5 +19,23 @@ class SVGElement;
 // elsewhere alike; unfilled, unstroked, a side a quarter of a unit inside or across the edge,
 // alike).
 bool strokedFillAlongViewportEdge(const SVGElement& element, const Extent& clip);
+
+// A band that a nested viewport's edge leaves of a shape reaching across it or running along
+// it (the shape's box, its stroke included, from the edge or beyond it into the viewport) parts
+// while it spans under this many pixels across: the canvas multiplies the edge's coverage by
+// the band's in the pixels both cut, librsvg takes the area left (rectangles along the edge
+// 0.53 to 1.07 px thick and one crossing it by 0.27 px parted, by 29 pixels visibly; 1.33 and
+// 1.6 px alike; a band a tenth of a unit inside the edge alike)...
+inline constexpr double kViewportBandPixels = 1.2;
+// ...and this many long.
+inline constexpr double kViewportBandLengthPixels = 20;
+
+// The scales (pixels per root unit) at which such a band of `element` parts (nothing when it
+// leaves none): `clip` is the viewport's rectangle in the element's own units, `linear` maps
+// those units to the root's (a b c d; axes kept, else nothing), `strokeWidth` its stroke (0:
+// none).
+std::optional<ScaleBand> bandLeftByViewportEdge(const SVGElement& element, const ElementLookup& lookup,
+                                                double strokeWidth, const Extent& clip,
+                                                const std::array<double, 4>& linear);
 
 } // namespace norv
