@@ -1112,6 +1112,23 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a band 1.3 px thick along a nested viewport's edge",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><svg y="2" width="17" height="17"><rect x="1" width="11" height="0.5"/></svg></svg>)~",
          {64, 256}, {}},
+        // A fill with a side along a nested viewport's edge, 42.7 px down at 256 px, painted
+        // over along 4 units of that edge by another shape's stroke or fill: librsvg shows the
+        // fill below through the edge's pixels (41 and 42 pixels visibly at 256 px; 10 px of
+        // edge at 64 px, 9 and 10). A line across the edge over a unit of it, or paint over a
+        // fill that crosses the edge, alike.
+        {"a rectangle stroked over a fill along a nested viewport's edge",
+         icon(R"~(<svg x="4" y="4" width="8" height="8"><rect x="2" width="4" height="4"/><rect x="2" width="4" height="4" fill="none" stroke="#e0a030"/></svg>)~"),
+         {16, 64}, {256}},
+        {"a rectangle filled over a fill along a nested viewport's edge",
+         icon(R"~(<svg x="4" y="4" width="8" height="8"><rect x="2" width="4" height="4"/><rect x="2" y="-1" width="4" height="3" fill="#e0a030"/></svg>)~"),
+         {16, 64}, {256}},
+        {"a line across a nested viewport's edge over a fill along it",
+         icon(R"~(<svg x="4" y="4" width="8" height="8"><rect x="2" width="4" height="4"/><line x1="4" y1="-1" x2="4" y2="3" stroke="#e0a030"/></svg>)~"),
+         {64, 256}, {}},
+        {"a rectangle stroked over a fill across a nested viewport's edge",
+         icon(R"~(<svg x="4" y="4" width="8" height="8"><rect x="2" y="-1" width="4" height="5"/><rect x="2" width="4" height="4" fill="none" stroke="#e0a030"/></svg>)~"),
+         {64, 256}, {}},
     };
 }
 
