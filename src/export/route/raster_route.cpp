@@ -1010,6 +1010,17 @@ public:
                                                                  own.stroked ? own.strokeWidth : 0, mine ? *mine : *clip,
                                                                  {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}))
                         thinStrokes_.push_back(*band);
+                // So is paint over a fill along its edge, once the stretch it covers spans some pixels.
+                if (!element.hasAttr("transform")) {
+                    std::vector<EdgeStretch>& below = edgeFills_[own.viewport];
+                    if (const double over = paintOverEdgeFills(element, [this](std::string_view id) { return doc_.find(id); },
+                                                               own.stroked ? own.strokeWidth : 0, *clip, below);
+                        over > 0)
+                        noteParting(kViewportBandLengthPixels / over, own);
+                    if (own.filled)
+                        for (const EdgeStretch& s : filledSidesOnViewportEdges(element, *clip))
+                            below.push_back(s);
+                }
             }
         // Found by the differential hunt (raster_thin_strokes.h).
         if (own.stroked && !own.inClipPath && strokedEllipseAllButFlat(element, own.strokeWidth))
@@ -2814,6 +2825,8 @@ private:
     OpaqueCover cover_; // the opaque paint met
     HairCover hairCover_; // closing hairs, and the opaque paint above each
     std::vector<ScaleBand> thinStrokes_;
+    // The stretches of each nested viewport's edges along which a fill drawn so far lies.
+    std::map<const SVGElement*, std::vector<EdgeStretch>> edgeFills_;
     std::vector<ThinFoldRow> thinFoldRows_;
     std::vector<TurnedBlur> turnedBlurs_;
     std::vector<BlurredThin> blurredThin_;

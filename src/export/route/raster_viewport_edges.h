@@ -6,6 +6,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace norv {
 
@@ -37,5 +38,25 @@ inline constexpr double kViewportBandLengthPixels = 20;
 std::optional<ScaleBand> bandLeftByViewportEdge(const SVGElement& element, const ElementLookup& lookup,
                                                 double strokeWidth, const Extent& clip,
                                                 const std::array<double, 4>& linear);
+
+// A stretch of one of a viewport's edges (0 top, 1 bottom, 2 left, 3 right), from `from` to
+// `to` along it, in the viewport's units.
+struct EdgeStretch {
+    int edge = 0;
+    double from = 0, to = 0;
+};
+
+// The stretches of `clip`'s edges along which a straight side of `element`'s filled outline
+// lies with the fill on the viewport's side.
+std::vector<EdgeStretch> filledSidesOnViewportEdges(const SVGElement& element, const Extent& clip);
+
+// Paint over such a fill along the edge (a later shape's box, its stroke included, from the
+// edge or across it) shows the fill below through the edge's pixels on librsvg, as the shape's
+// own stroke does (a rectangle's stroke or a fill over 4 units of the edge: 41 and 42 pixels
+// visibly at 256 px; 10 px of edge at 64 px, 9 and 10; paint over a fill that crosses the
+// edge, alike): the length (in the viewport's units) of the longest stretch of `below` that
+// `element`'s paint reaches (0: none). It parts once that spans kViewportBandLengthPixels.
+double paintOverEdgeFills(const SVGElement& element, const ElementLookup& lookup, double strokeWidth,
+                          const Extent& clip, const std::vector<EdgeStretch>& below);
 
 } // namespace norv
