@@ -510,6 +510,21 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<mask id="k1" maskContentUnits="objectBoundingBox"><ellipse ry="0.422" fill="#fff"/></mask><path d="M4.608 6.427C5.842 4.811 3.072 5.935 3.072 5.835" fill="#e0a030" mask="url(#k1)"/>)~")},
         {"a curve stroked within the tenth of its box a mask's region adds", nullptr,
          icon(R"~(<mask id="k1"><ellipse cx="24" cy="24" ry="11" stroke="#3366cc"/></mask><path d="M16.72 19.156C7.399 17.793 8.922 15.305 8.922 15.205" fill="#36c8" stroke="#36c8" stroke-width="0.5" mask="url(#k1)"/>)~")},
+        // Near misses of a mask's default region cutting a mitred join's tip and a curve's
+        // stroke (the hunt's 1456-1606 and 1467-567): the join bevelled, rounded, or under a
+        // miter limit below its ratio (2.7); the curve's stroke within a tenth of its exact box
+        // (0.75 unit, the tenth 0.81); the mask's content ending above the cut. Drawn alike at
+        // 64, 256 and 1,024 px.
+        {"a mask's default region beside a bevelled join", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><mask id="k1"><rect y="11" width="12" height="14" fill="#808080"/></mask><polyline points="20.132 6.9 11.284 18.029 20.01 16.772" stroke="currentColor" stroke-width="1.729" stroke-linejoin="bevel" mask="url(#k1)"/></svg>)~"},
+        {"a mask's default region beside a round join", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><mask id="k1"><rect y="11" width="12" height="14" fill="#808080"/></mask><polyline points="20.132 6.9 11.284 18.029 20.01 16.772" stroke="currentColor" stroke-width="1.729" stroke-linejoin="round" mask="url(#k1)"/></svg>)~"},
+        {"a mask's default region beside a join past its miter limit", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><mask id="k1"><rect y="11" width="12" height="14" fill="#808080"/></mask><polyline points="20.132 6.9 11.284 18.029 20.01 16.772" stroke="currentColor" stroke-width="1.729" stroke-miterlimit="2.5" mask="url(#k1)"/></svg>)~"},
+        {"a mask's default region around a curve's stroke within a tenth of its box", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><mask id="k1"><rect y="9" width="11" height="9" stroke="#e0a030" stroke-width="3"/></mask><path d="M9.76 7.717C5.079 8.579 6.083 20.363 20.286 13.855" stroke="currentColor" stroke-width="1.5" mask="url(#k1)"/></svg>)~"},
+        {"a mask's default region cutting a curve's stroke below the mask's content", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><mask id="k1"><rect y="9" width="11" height="6" fill="#fff"/></mask><path d="M9.76 7.717C5.079 8.579 6.083 20.363 20.286 13.855" stroke="currentColor" stroke-width="2.314" mask="url(#k1)"/></svg>)~"},
         // A round-capped dash ending where a line or a curve starts, by an offset or a dash
         // array in shares of the viewport: librsvg resolves the share a hair short and dots the
         // start (102 pixels visibly at 256 px). The same offset in user units, butt caps, or a
@@ -1122,6 +1137,17 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
          icon(R"~(<path d="M9.196 7.052C11.4143 9.3615 10.8790 8.7670 10.879 8.667" stroke="#33aa55" stroke-width="3"/>)~"), {64}, {256, 1024}},
         {"a hook turned 20° under a stroke 1.3 times its curve",
          icon(R"~(<path d="M9.196 7.052C11.1526 9.5188 10.8790 8.7670 10.879 8.667" stroke="#33aa55" stroke-width="3"/>)~"), {64, 256, 1024}, {}},
+        // A line of no length with square caps: the page draws its cap's square at every
+        // scale, librsvg nothing below 2 px a unit (the hunt's 1553-1743, a cap 30 units wide
+        // at the corner of a 48-unit view box in a 24-px root: 720 pixels at 64 px, 1.33 px a
+        // unit; alike from 96 px). The same cap 4 units wide in a 24-unit icon: unlike at 24
+        // to 40 px, alike from 48 px (2 px a unit), wherever it stands.
+        {"a square cap of a line of no length below 2 px a unit (1553-1743)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48 24" width="24" height="24"><line x1="48" y1="24" x2="48" y2="24" stroke="#bbbbbb" stroke-width="30" stroke-linecap="square"/></svg>)~",
+         {256, 1024}, {16, 64}},
+        {"a square cap of a line of no length in a 24-unit icon",
+         icon(R"~(<line x1="12" y1="12" x2="12" y2="12" stroke="#bbbbbb" stroke-width="4" stroke-linecap="square"/>)~"),
+         {64, 256, 1024}, {16, 32}},
         // Dashes along a wave of quadratics turning with a radius of 0.35 of the stroke's width
         // (its inner side folds within the dashes): alike under 10 px of stroke (64 px here),
         // unlike from about 16 px (37 pixels visibly at 256 px). Turning at 0.6 of the width

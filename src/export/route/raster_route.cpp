@@ -20,6 +20,7 @@
 #include "export/route/raster_own_cover.h"
 #include "export/route/raster_structures.h"
 #include "export/route/raster_leftovers.h"
+#include "export/route/raster_caps_of_no_length.h"
 
 #include <algorithm>
 #include <array>
@@ -968,7 +969,8 @@ public:
                 toPixels = compose({k, 0, 0, k, -k * (*doc_.rootBox)[0], -k * (*doc_.rootBox)[1]}, own.ctm);
             }
             const MaskCut cut = maskRegionCuts(element, [this](std::string_view id) { return doc_.find(id); },
-                                               *maskedBy_, own.stroked ? own.strokeWidth : 0, toPixels);
+                                               *maskedBy_, own.stroked ? own.strokeWidth : 0, toPixels,
+                                               own.stroked && own.miterJoin ? own.miterLimit.value_or(4) : 0);
             if (cut.reason)
                 return cut.reason;
             if (cut.partingScale > 0) {
@@ -1821,6 +1823,8 @@ private:
         // alike turned or moved).
         if (name == "line" && own.squareCaps && (own.stretch != 1 || own.shrink != 1) && lineOfNoLength(element))
             return "a line of no length with square caps under a scale";
+        if (const std::optional<ScaleBand> band = squareCapOfNoLengthBand(element, own.stroked, own.squareCaps))
+            thinStrokes_.push_back(*band); // (librsvg's below a scale, as a thin stroke's band)
         // librsvg caps each dash otherwise when the caps are square.
         if (own.squareCaps && own.dashed &&
             (name == "path" || name == "rect" || name == "circle" || name == "ellipse" || name == "line" ||
