@@ -489,6 +489,16 @@ inline std::vector<HuntedCase> huntedCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1" maskContentUnits="objectBoundingBox"><ellipse ry="0.422" fill="#fff"/></mask><path d="M4.608 6.427C5.842 4.811 3.072 5.935 3.072 5.835" stroke="#e0a030" stroke-linecap="round" mask="url(#k1)"/></svg>)~"},
         {"1235-1837", "a mask region that cuts what it masks",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1"><ellipse cx="24" cy="24" ry="11" stroke="#3366cc"/></mask><path d="M16.72 19.156C7.399 17.793 8.922 15.305 8.922 15.205" stroke="#36c8" stroke-width="4" mask="url(#k1)"/></svg>)~"},
+        // Round-capped dashes offset by 150 % of a nested viewport (36 units: a dash ends
+        // where the line starts): librsvg dots the start, the canvas does not (44 pixels
+        // visibly at 256 px).
+        {"1448-82", "round-capped dashes in shares of a viewport",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg width="25" height="22" viewBox="0 0 24 24" stroke-dashoffset="150%"><line y2="17" stroke="#33aa55" stroke-linecap="round" stroke-dasharray="4"/></svg></svg>)~"},
+        // A triangle filled and stroked with two sides along a nested viewport's edges, which
+        // cut its stroke a fraction of a pixel off the grid: librsvg shows the fill through the
+        // edge's pixels, the canvas does not (21 and 85 pixels visibly at 64 and 256 px).
+        {"1434-1820", "filled and stroked along a nested viewport's edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg x="2" y="2" width="17" height="17"><svg x="2" y="2" width="8" height="8" viewBox="0 0 4 4"><polygon points="4 4 4 0 0 0" stroke="#e0a030"/></svg></svg></svg>)~"},
     };
 }
 
@@ -606,6 +616,16 @@ inline std::vector<HuntedSizeCase> huntedSizeCases()
         // curve, whose control points reach past its box.
         {"1467-567",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1"><rect y="9" width="11" height="9" stroke="#e0a030" stroke-width="3"/></mask><path d="M9.76 7.717C5.079 8.579 6.083 20.363 20.286 13.855" stroke="currentColor" stroke-width="2.314" mask="url(#k1)"/></svg>)~"},
+        // Dashes along curves whose radius falls under half the stroke's width, so that the
+        // stroke's inner side folds over within a dash: a hook at a cubic's end (radius 0.002,
+        // turned 39° within half the width), a turn of 0.11 of the width, and a wave of
+        // quadratics turning at a third of it; 104, 42 and 25 pixels visibly at 256 px.
+        {"1403-338",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M8.098,16.264C9.265 17.494 16.774 7.918,16.774,7.818" stroke="gray" stroke-width="3" stroke-dasharray="2 1"/></svg>)~"},
+        {"1427-851",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M14.509 15.184C10.788 10.193 4.922 3.715 18.264 11.528" stroke="#33aa55" stroke-width="3" style="stroke-dasharray:2 0.5;display:inline"/></svg>)~"},
+        {"1431-1114",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M1.1641e1 7q2-3 4,0t4,0 4,0" stroke="currentColor" stroke-width="4" stroke-dasharray="1,3"/></svg>)~"},
     };
 }
 

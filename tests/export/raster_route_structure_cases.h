@@ -601,6 +601,37 @@ inline std::vector<StructureCase> structureCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feTurbulence baseFrequency="0.05 0.3"/></filter><svg width="22" height="23" viewBox="0 0 12 12"><line y1="15" x2="14" y2="700" filter="url(#f1)"/></svg></svg>)~"},
         {"noise on a line reaching into a nested viewport", kept,
          R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><filter id="f1"><feTurbulence baseFrequency="0.05 0.3"/></filter><svg width="22" height="23" viewBox="0 0 12 12"><line y1="5" x2="14" y2="700" filter="url(#f1)"/></svg></svg>)~"},
+        // A round-capped dash ending where a line or a curve starts, by an offset or a dash
+        // array in shares of the viewport: librsvg resolves the share a hair short and dots the
+        // start (102 pixels visibly at 256 px). The same offset in user units, butt caps, or a
+        // share that starts a dash there, drawn alike.
+        {"a round-capped dash ending at a line's start by an offset in shares",
+         "round-capped dashes in shares of a viewport",
+         icon(R"~(<line x1="5" y1="3" x2="5" y2="20" stroke="#33aa55" stroke-linecap="round" stroke-dasharray="4" stroke-dashoffset="150%"/>)~")},
+        {"a round-capped dash ending at a curve's start by dashes in shares",
+         "round-capped dashes in shares of a viewport",
+         icon(R"~(<path d="M5 3C9 8 9 14 5 20" fill="none" stroke="#33aa55" stroke-linecap="round" stroke-dasharray="16.66666666666667%" stroke-dashoffset="4"/>)~")},
+        {"a round-capped dash ending at a line's start by an offset in user units", kept,
+         icon(R"~(<line x1="5" y1="3" x2="5" y2="20" stroke="#33aa55" stroke-linecap="round" stroke-dasharray="4" stroke-dashoffset="36"/>)~")},
+        {"a butt-capped dash ending at a line's start by an offset in shares", kept,
+         icon(R"~(<line x1="5" y1="3" x2="5" y2="20" stroke="#33aa55" stroke-dasharray="4" stroke-dashoffset="150%"/>)~")},
+        {"a round-capped dash starting at a line's start by an offset in shares", kept,
+         icon(R"~(<line x1="5" y1="3" x2="5" y2="20" stroke="#33aa55" stroke-linecap="round" stroke-dasharray="4" stroke-dashoffset="133.3333%"/>)~")},
+        // A rectangle filled and stroked along a nested viewport's top edge, 42.7 px down at
+        // 256 px: librsvg clips fill and stroke apart, and the fill shows through the edge's
+        // pixels (42 pixels visibly; the edge at a third to two thirds of a pixel or whole drew
+        // alike). Unfilled, unstroked, or with its side a quarter of a unit inside the viewport
+        // or across its edge, alike.
+        {"a rectangle filled and stroked along a nested viewport's edge", "filled and stroked along a nested viewport's edge",
+         icon(R"~(<svg x="4" y="4" width="8" height="8" viewBox="0 0 4 4"><rect x="1" width="2" height="2" stroke="#e0a030" stroke-width="0.5"/></svg>)~")},
+        {"a rectangle stroked along a nested viewport's edge", kept,
+         icon(R"~(<svg x="4" y="4" width="8" height="8" viewBox="0 0 4 4"><rect x="1" width="2" height="2" fill="none" stroke="#e0a030" stroke-width="0.5"/></svg>)~")},
+        {"a rectangle filled along a nested viewport's edge", kept,
+         icon(R"~(<svg x="4" y="4" width="8" height="8" viewBox="0 0 4 4"><rect x="1" width="2" height="2" fill="#e0a030"/></svg>)~")},
+        {"a triangle filled and stroked a quarter of a unit inside a nested viewport's edges", kept,
+         icon(R"~(<svg x="4" y="4" width="8" height="8" viewBox="0 0 4 4"><polygon points="3.75 4 3.75 0.25 0 0.25" stroke="#e0a030"/></svg>)~")},
+        {"a triangle filled and stroked across a nested viewport's edges", kept,
+         icon(R"~(<svg x="4" y="4" width="8" height="8" viewBox="0 0 4 4"><polygon points="4.25 4 4.25 -0.25 0 -0.25" stroke="#e0a030"/></svg>)~")},
     };
 }
 
@@ -1239,6 +1270,55 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a gradient repeated with a step every 4.8 units, turned",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><linearGradient id="g1" x2="0.25" gradientTransform="rotate(30)" spreadMethod="repeat"><stop/><stop offset="1" stop-color="#3366cc"/></linearGradient><rect width="19.2" height="19" fill="url(#g1)"/></svg>)~",
          {}, {1024}},
+        // Dashes along a wave of quadratics turning with a radius of 0.35 of the stroke's width
+        // (its inner side folds within the dashes): alike under 10 px of stroke (64 px here),
+        // unlike from about 16 px (37 pixels visibly at 256 px). Turning at 0.6 of the width
+        // (the inner side never folds), alike at 64 and 256 px.
+        {"dashes along a wave folding the stroke's inner side",
+         icon(R"~(<path d="M2 12q2-3 4,0t4,0 4,0 4,0 4,0" fill="none" stroke="#000" stroke-width="3.8095" stroke-dasharray="0.9524 2.8571" stroke-dashoffset="1.9048"/>)~"),
+         {16, 64}, {256}},
+        {"dashes along a wave turning wider than half the stroke",
+         icon(R"~(<path d="M2 12q2-3 4,0t4,0 4,0 4,0 4,0" fill="none" stroke="#000" stroke-width="2.2222" stroke-dasharray="0.5556 1.6667" stroke-dashoffset="1.1111"/>)~"),
+         {16, 64, 256}, {}},
+        // Bands a nested viewport's edge leaves of what crosses it or runs along it, under a
+        // pixel and a tenth thick: the canvas multiplies the edge's coverage by the band's in
+        // the pixels both cut, librsvg takes the area left (a rectangle 0.3 unit tall along the
+        // top edge: 0.8 px at 64 px, 29 pixels visibly; 3.2 px at 256 px alike). The hunt's:
+        // a line's half (0.7 px at 64 px), and a line turned a hair off the edge it crosses
+        // (0.3 px at 64 px, 0.9 px at 256 px). A rectangle a tenth of a unit inside the edge,
+        // and one along it 1.3 px tall at 64 px, alike.
+        {"1365-762",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg y="2" width="17" height="17"><rect width="11" height="0.30000000000000004"/></svg></svg>)~",
+         {256}, {64}},
+        {"1043-95",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48 24" width="24" height="24"><svg y="2" width="34" height="16.8" viewBox="0 0 16 16"><line x2="16" stroke="currentColor"/></svg></svg>)~",
+         {256}, {64}},
+        {"1410-85",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg x="2" width="17" height="17"><line x1="-4.143" x2="-4" y2="19" stroke="#e0a030" transform="translate(8 8) scale(0.688) translate(-8 -8)"/></svg></svg>)~",
+         {}, {64, 256}},
+        {"a thin band a tenth of a unit inside a nested viewport's edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><svg y="2" width="17" height="17"><rect x="1" y="0.1" width="11" height="0.3"/></svg></svg>)~",
+         {64, 256}, {}},
+        {"a band 1.3 px thick along a nested viewport's edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><svg y="2" width="17" height="17"><rect x="1" width="11" height="0.5"/></svg></svg>)~",
+         {64, 256}, {}},
+        // A fill with a side along a nested viewport's edge, 42.7 px down at 256 px, painted
+        // over along 4 units of that edge by another shape's stroke or fill: librsvg shows the
+        // fill below through the edge's pixels (41 and 42 pixels visibly at 256 px; 10 px of
+        // edge at 64 px, 9 and 10). A line across the edge over a unit of it, or paint over a
+        // fill that crosses the edge, alike.
+        {"a rectangle stroked over a fill along a nested viewport's edge",
+         icon(R"~(<svg x="4" y="4" width="8" height="8"><rect x="2" width="4" height="4"/><rect x="2" width="4" height="4" fill="none" stroke="#e0a030"/></svg>)~"),
+         {16, 64}, {256}},
+        {"a rectangle filled over a fill along a nested viewport's edge",
+         icon(R"~(<svg x="4" y="4" width="8" height="8"><rect x="2" width="4" height="4"/><rect x="2" y="-1" width="4" height="3" fill="#e0a030"/></svg>)~"),
+         {16, 64}, {256}},
+        {"a line across a nested viewport's edge over a fill along it",
+         icon(R"~(<svg x="4" y="4" width="8" height="8"><rect x="2" width="4" height="4"/><line x1="4" y1="-1" x2="4" y2="3" stroke="#e0a030"/></svg>)~"),
+         {64, 256}, {}},
+        {"a rectangle stroked over a fill across a nested viewport's edge",
+         icon(R"~(<svg x="4" y="4" width="8" height="8"><rect x="2" y="-1" width="4" height="5"/><rect x="2" width="4" height="4" fill="none" stroke="#e0a030"/></svg>)~"),
+         {64, 256}, {}},
     };
 }
 

@@ -6,6 +6,7 @@
 #include "export/route/raster_css.h"
 #include "export/route/raster_cusps.h"
 #include "export/route/raster_dashes.h"
+#include "export/route/raster_viewport_edges.h"
 #include "export/route/raster_extremes.h"
 #include "export/route/raster_filter_fills.h"
 #include "export/route/raster_filter_regions.h"
@@ -1004,6 +1005,29 @@ public:
             if (const auto band = horizontalSliver(element, {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}))
                 thinStrokes_.push_back(*band);
         noteThinAlpha(element, name, own);
+        // Found by the differential hunt (raster_viewport_edges.h), noted with the thin strokes' bands.
+        if (own.viewport && inherited.placedInViewport && own.inPlaceKnown && !own.notDrawn && (own.filled || own.stroked) &&
+            (name == "rect" || name == "line" || name == "path" || name == "polygon" || name == "polyline"))
+            if (const std::optional<Extent> clip = viewportClip(*own.viewport)) {
+                const auto m = transformMatrix(element.attr("transform").value_or(""));
+                const std::optional<Extent> mine = m ? rectangleInOwnUnits(*clip, *m) : std::nullopt;
+                if (mine || !element.hasAttr("transform"))
+                    if (const auto band = bandLeftByViewportEdge(element, [this](std::string_view id) { return doc_.find(id); },
+                                                                 own.stroked ? own.strokeWidth : 0, mine ? *mine : *clip,
+                                                                 {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}))
+                        thinStrokes_.push_back(*band);
+                // So is paint over a fill along its edge, once the stretch it covers spans some pixels.
+                if (!element.hasAttr("transform")) {
+                    std::vector<EdgeStretch>& below = edgeFills_[own.viewport];
+                    if (const double over = paintOverEdgeFills(element, [this](std::string_view id) { return doc_.find(id); },
+                                                               own.stroked ? own.strokeWidth : 0, *clip, below);
+                        over > 0)
+                        noteParting(kViewportBandLengthPixels / over, own);
+                    if (own.filled)
+                        for (const EdgeStretch& s : filledSidesOnViewportEdges(element, *clip))
+                            below.push_back(s);
+                }
+            }
         // Found by the differential hunt (raster_thin_strokes.h).
         if (own.stroked && !own.inClipPath && strokedEllipseAllButFlat(element, own.strokeWidth))
             return std::string("a stroked ellipse all but flat");
@@ -1032,6 +1056,10 @@ public:
             if (const std::optional<Extent> clip = viewportClip(*own.viewport))
                 if (filledSideAlongEdge(element, [this](std::string_view id) { return doc_.find(id); }, *clip))
                     return std::string("a filled shape outside a nested viewport along its edge");
+        // Found by the differential hunt (raster_viewport_edges.h): filled and stroked along it.
+        if (own.filled && own.stroked && own.placedInViewport && name != "g")
+            if (const std::optional<Extent> clip = viewportClip(*own.viewport); clip && strokedFillAlongViewportEdge(element, *clip))
+                return std::string("filled and stroked along a nested viewport's edge");
         // Found by the differential hunt: so along its clip path's edge.
         if (own.filled && clippedBy_ && (name == "path" || name == "rect" || name == "polygon" || name == "polyline") &&
             filledSideAlongClipEdge(element, *clippedBy_))
@@ -1846,10 +1874,12 @@ private:
                                      own.dash.roundCaps};
                 if (Problem p = dashBoundaryAtACorner(element, dash))
                     return p;
+                if (Problem p = roundDashesInSharesEndingAtAStart(element, own.dash, dashes, offset))
+                    return p;
                 // Found by the differential hunt (raster_dashes.h): dashes along a tight turn,
                 // and short dashes on curves stretched unevenly, part from some stroke width.
                 if (name == "path")
-                    noteParting(dashedTightTurnScale(element, own.strokeWidth), own);
+                    noteParting(dashedTightTurnScale(element, dash.dashes, own.strokeWidth), own);
                 noteParting(dashedEllipseTurnScale(element, own.strokeWidth), own);
                 if (own.stretch > own.shrink * (1 + 1e-9))
                     noteParting(shortDashesOnCurvesScale(element, dash.dashes, own.strokeWidth), own);
@@ -2844,6 +2874,8 @@ private:
     OpaqueCover cover_; // the opaque paint met
     HairCover hairCover_; // closing hairs, and the opaque paint above each
     std::vector<ScaleBand> thinStrokes_;
+    // The stretches of each nested viewport's edges along which a fill drawn so far lies.
+    std::map<const SVGElement*, std::vector<EdgeStretch>> edgeFills_;
     std::vector<ThinFoldRow> thinFoldRows_;
     std::vector<TurnedBlur> turnedBlurs_;
     std::vector<BlurredThin> blurredThin_;
