@@ -1084,6 +1084,25 @@ std::optional<std::vector<Subpath>> strokeOutline(const SVGElement& element)
     return out;
 }
 
+std::optional<FilledPolygon> filledPolygon(const Subpath& subpath)
+{
+    if (subpath.pieces.empty())
+        return std::nullopt;
+    FilledPolygon polygon;
+    for (const OutlinePiece& piece : subpath.pieces) {
+        if (!piece.straight)
+            return std::nullopt;
+        polygon.corners.push_back({piece.x0, piece.y0});
+    }
+    polygon.corners.push_back({subpath.pieces.back().x1, subpath.pieces.back().y1});
+    for (std::size_t i = 0; i < polygon.corners.size(); ++i) {
+        const auto& a = polygon.corners[i];
+        const auto& b = polygon.corners[(i + 1) % polygon.corners.size()];
+        polygon.twiceArea += a[0] * b[1] - b[0] * a[1];
+    }
+    return polygon;
+}
+
 std::optional<OutlineMeasure> measureOutline(const SVGElement& element)
 {
     const std::optional<std::vector<Subpath>> outline = strokeOutline(element);

@@ -142,6 +142,15 @@ std::optional<Extent> placedPathPoints(std::string_view d, const std::array<doub
 // lengths in other units, or what does not read.
 std::optional<std::vector<Subpath>> strokeOutline(const SVGElement& element);
 
+// A straight subpath as a fill closes it: its corners (each piece's start, then the last
+// piece's end) and twice the area they enclose, signed by the way they wind; nothing when a
+// piece is a curve or there is no piece.
+struct FilledPolygon {
+    std::vector<std::array<double, 2>> corners;
+    double twiceArea = 0;
+};
+std::optional<FilledPolygon> filledPolygon(const Subpath& subpath);
+
 // What an outline encloses and how long it is: the area of the polygon of its pieces' ends
 // (each subpath closed), the length of its pieces, and the sides that close its open subpaths.
 struct OutlineMeasure {

@@ -17,23 +17,11 @@ std::vector<EdgeStretch> filledSidesOnViewportEdges(const SVGElement& element, c
     const double slack = 1e-9 * std::max({1.0, clip.width(), clip.height()});
     for (const Subpath& subpath : *outline) {
         // Its corners as the fill closes it, and the way it winds (its fill's side of each side).
-        const bool straight = std::all_of(subpath.pieces.begin(), subpath.pieces.end(),
-                                          [](const OutlinePiece& piece) { return piece.straight; });
-        if (subpath.pieces.empty() || !straight)
+        const std::optional<FilledPolygon> polygon = filledPolygon(subpath);
+        if (!polygon || !(std::abs(polygon->twiceArea) > slack))
             continue;
-        std::vector<std::array<double, 2>> corners;
-        for (const OutlinePiece& piece : subpath.pieces)
-            corners.push_back({piece.x0, piece.y0});
-        corners.push_back({subpath.pieces.back().x1, subpath.pieces.back().y1});
-        double area = 0;
-        for (std::size_t i = 0; i < corners.size(); ++i) {
-            const auto& a = corners[i];
-            const auto& b = corners[(i + 1) % corners.size()];
-            area += a[0] * b[1] - b[0] * a[1];
-        }
-        if (!(std::abs(area) > slack))
-            continue;
-        const double turn = area > 0 ? 1 : -1;
+        const std::vector<std::array<double, 2>>& corners = polygon->corners;
+        const double turn = polygon->twiceArea > 0 ? 1 : -1;
         for (std::size_t i = 0; i < corners.size(); ++i) {
             const auto& a = corners[i];
             const auto& b = corners[(i + 1) % corners.size()];

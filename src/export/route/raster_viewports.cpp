@@ -65,22 +65,14 @@ std::optional<std::vector<std::array<double, 2>>> filledSides(const SVGElement& 
         return std::nullopt;
     std::vector<std::array<double, 2>> sides;
     for (const Subpath& subpath : *outline) {
-        std::vector<std::array<double, 2>> corners;
-        for (const OutlinePiece& piece : subpath.pieces) {
-            if (!piece.straight)
-                return std::nullopt;
-            corners.push_back({piece.x0, piece.y0});
-        }
-        if (!subpath.pieces.empty())
-            corners.push_back({subpath.pieces.back().x1, subpath.pieces.back().y1});
-        double area = 0;
-        for (std::size_t i = 0; i < corners.size(); ++i) {
-            const auto& a = corners[i];
-            const auto& b = corners[(i + 1) % corners.size()];
-            area += a[0] * b[1] - b[0] * a[1];
-        }
-        if (!(std::abs(area) > 1e-12))
+        if (subpath.pieces.empty())
             continue;
+        const std::optional<FilledPolygon> polygon = filledPolygon(subpath);
+        if (!polygon)
+            return std::nullopt;
+        if (!(std::abs(polygon->twiceArea) > 1e-12))
+            continue;
+        const std::vector<std::array<double, 2>>& corners = polygon->corners;
         for (std::size_t i = 0; i < corners.size(); ++i) {
             sides.push_back(corners[i]);
             sides.push_back(corners[(i + 1) % corners.size()]);
