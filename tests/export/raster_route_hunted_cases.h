@@ -479,6 +479,16 @@ inline std::vector<HuntedCase> huntedCases()
         // samples), at the picture's left edge.
         {"1122-916", "dashes along a curve that stops or turns back inside",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><path d="M0 24Q0 24 0 0T0 24" stroke="#cc3333" stroke-width="2" stroke-dasharray="4"/></svg>)~"},
+        // A mask's default region (a tenth of the box around it) cutting a stroke across a
+        // curve whose control points reach past it: the box along the curve is a hair tall
+        // (1022-1405: a line bent by a hair, 0.044 unit), or smaller than its control points'
+        // (1207-624, 1235-1837), and the region cuts the stroke where librsvg clips it.
+        {"1022-1405", "a mask region that cuts what it masks",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1" mask-type="alpha"><ellipse ry="5"/></mask><path d="M0 0C0 0 24 0.1 24 0" stroke="#3366cc" stroke-width="1.303" mask="url(#k1)"/></svg>)~"},
+        {"1207-624", "a mask region that cuts what it masks",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1" maskContentUnits="objectBoundingBox"><ellipse ry="0.422" fill="#fff"/></mask><path d="M4.608 6.427C5.842 4.811 3.072 5.935 3.072 5.835" stroke="#e0a030" stroke-linecap="round" mask="url(#k1)"/></svg>)~"},
+        {"1235-1837", "a mask region that cuts what it masks",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1"><ellipse cx="24" cy="24" ry="11" stroke="#3366cc"/></mask><path d="M16.72 19.156C7.399 17.793 8.922 15.305 8.922 15.205" stroke="#36c8" stroke-width="4" mask="url(#k1)"/></svg>)~"},
     };
 }
 
@@ -574,6 +584,16 @@ inline std::vector<HuntedSizeCase> huntedSizeCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg width="8" height="8" viewBox="0 0 4 4"><path d="M1.539 2.942C3.221 1.174 0.771 2.573 0.771 2.473" stroke="#e0a030" stroke-width="3"/></svg></svg>)~"},
         {"1134-972",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M17.752 12.566C16.163 12.345 17.704 13.627 17.704 13.527" fill="none" stroke="currentColor" stroke-width="2"/></svg>)~"},
+        // Quadratics whose control point lies behind their start, so that each turns right
+        // back (173-179°) within a fifth of its width of it, under strokes 10.7 to 21 px wide
+        // at 256 px: the canvas leaves a hole where the stroke folds, librsvg fills it.
+        {"1164-173",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0
+	0 24,24"><path d="M 17 1.0884E1 Q 19 10,9,1.4638e1 T 11,1.7919e1" stroke="currentColor" stroke-width="2"/></svg>)~"},
+        {"1127-2904",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0,2.4e1,24"><path d="M13.285,6.521 Q 13.814 5.639 6.565 15.623 T19.105 9.181" stroke="rgba(20,40,160,1)"/></svg>)~"},
+        {"1440-2312",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M7.231 16.93Q6.711 1.9096e1 7.739 10.345T15.388 4.805" stroke="#e0a030" stroke-width="2" id="u1"/><use xlink:href="#u1" y="-3"/></svg>)~"},
     };
 }
 

@@ -503,6 +503,13 @@ inline std::vector<StructureCase> structureCases()
         // 744 pixels visibly at 256 px).
         {"noise in a symbol shown by a use of another width (1306-1412)", "a filter filling its region past a symbol's viewport",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f2"><feTurbulence baseFrequency="0.2"/></filter><symbol id="s1" viewBox="0,0 12 24"><path d="M12 24L0 0L0,0L0 2.4E1" filter="url(#f2)"/></symbol><use href="#s1" width="7"/></svg>)~"},
+        // Near misses of a mask's default region across a curve (the box along the curve, not
+        // its control points): the hunt's curve filled, unstroked, which the region's tenth
+        // around its box holds; a curve stroked thinner than that tenth.
+        {"a curve turned by a hair, filled under a mask in its box's units", nullptr,
+         icon(R"~(<mask id="k1" maskContentUnits="objectBoundingBox"><ellipse ry="0.422" fill="#fff"/></mask><path d="M4.608 6.427C5.842 4.811 3.072 5.935 3.072 5.835" fill="#e0a030" mask="url(#k1)"/>)~")},
+        {"a curve stroked within the tenth of its box a mask's region adds", nullptr,
+         icon(R"~(<mask id="k1"><ellipse cx="24" cy="24" ry="11" stroke="#3366cc"/></mask><path d="M16.72 19.156C7.399 17.793 8.922 15.305 8.922 15.205" fill="#36c8" stroke="#36c8" stroke-width="0.5" mask="url(#k1)"/>)~")},
     };
 }
 
@@ -1049,6 +1056,41 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a ring stroked 2.7 px blurred by 1.3 px",
          icon(R"~(<filter id="f" x="-0.5" y="-0.5" width="2" height="2"><feGaussianBlur stdDeviation="0.5"/></filter><circle cx="12" cy="12" r="8" fill="none" stroke="#123" stroke-width="1" filter="url(#f)"/>)~"),
          {256, 1024}, {64}},
+        // A quadratic turning right back (179°) within a fifth of its width of its start: capped
+        // round, it parts only from 20 px of stroke (alike at 10.7 px, 256 px here); turned
+        // 164° instead, it is drawn alike up to 1,024 px (42 px of stroke).
+        {"a quadratic turned back by its control point behind its start, capped round",
+         icon(R"~(<path d="M17 11Q18.3388 10.4039 8.8432 14.8036" fill="none" stroke="#000" stroke-width="1" stroke-linecap="round"/>)~"),
+         {64, 256}, {1024}},
+        {"a quadratic turned 164° by its control point behind its start",
+         icon(R"~(<path d="M16 8Q17.5179 8.7078 10.0228 7.4771" fill="none" stroke="#000" stroke-width="2"/>)~"),
+         {64, 256, 1024}, {}},
+        // A filled sliver a hair thick between a straight line and a cubic whose last control
+        // point a hair off its end sets it (0.044 unit at most: 0.12 px at 64 px), drawn again
+        // by a use: its chords enclose nothing, the curve encloses the sliver.
+        {"1424-1729",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M 24,24 C24,24,0 24.1,0 24" id="u1"/><use xlink:href="#u1" y="-2"/></svg>)~",
+         {16, 256}, {64}},
+        // Its near miss: the same curve bent by a control point a unit off its end, a sliver
+        // 0.44 unit thick at most (1.2 px at 64 px), drawn alike.
+        {"a filled sliver bent by a control point a unit off the curve's end",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M 24,24 C24,24,0 25,0 24" id="u1"/><use xlink:href="#u1" y="-2"/></svg>)~",
+         {64, 256, 1024}, {}},
+        // A smooth quadratic whose mirrored control point lies 0.3 unit past its start, where
+        // a quadratic's hair turns it, turned 140° from the way it then goes: under a stroke of
+        // 2 units (a quarter of its span), the band a written quadratic's end parts in; under
+        // 1 unit, drawn alike.
+        {"a smooth quadratic turned at its start by its mirrored control point",
+         icon(R"~(<path d="M8.0000 15.9282Q11.7879 9.2121 12 9T11.3028 16.9696" fill="none" stroke="#000" stroke-width="2"/>)~"), {}, {1024}},
+        {"a smooth quadratic turned at its start under a stroke thin for its curve",
+         icon(R"~(<path d="M8.0000 15.9282Q11.7879 9.2121 12 9T11.3028 16.9696" fill="none" stroke="#000" stroke-width="1"/>)~"), {64, 256, 1024}, {}},
+        // A hook: a curve of 2.3 units whose end a hair of 0.1 unit turns 42° under a 3-unit
+        // stroke (as the hunt's 1063-142), parting from 32 px of stroke (256 px here); turned
+        // 20°, drawn alike up to 1,024 px.
+        {"a hook turned 42° under a stroke 1.3 times its curve",
+         icon(R"~(<path d="M9.196 7.052C11.4143 9.3615 10.8790 8.7670 10.879 8.667" stroke="#33aa55" stroke-width="3"/>)~"), {64}, {256, 1024}},
+        {"a hook turned 20° under a stroke 1.3 times its curve",
+         icon(R"~(<path d="M9.196 7.052C11.1526 9.5188 10.8790 8.7670 10.879 8.667" stroke="#33aa55" stroke-width="3"/>)~"), {64, 256, 1024}, {}},
         // Strokes the page draws as hairlines (a one-pixel box at the width's alpha), librsvg as
         // bands: four lines 1.2 units wide in a 640-unit flag, 0.48 px at 256 px, one of them
         // with an edge on a pixel's (160 pixels visibly off; upright, 120); at 200 and 300 px

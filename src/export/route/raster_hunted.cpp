@@ -4,6 +4,7 @@
 #include "document/svg_document.h"
 #include "export/route/raster_allow_list.h"
 #include "export/route/raster_css.h"
+#include "export/route/raster_curve_reach.h"
 
 #include <algorithm>
 #include <cmath>
@@ -621,6 +622,11 @@ MaskCut maskRegionCuts(const SVGElement& element, const ElementLookup& lookup, c
     }
     if (!fill || !drawn || fill->outer.empty || drawn->outer.empty)
         return {};
+    // A path's box along its curves, which the engines measure: a hair turning a curve's end,
+    // or its bulge, carries its control points past it (found by the differential hunt:
+    // 1022-1405, 1207-624, 1235-1837).
+    if (const std::optional<Extent> curves = user ? std::nullopt : curveBox(element))
+        fill->outer = fill->inner = drawn->outer = *curves;
     const Extent& box = fill->outer;
     // A region in the box's shares is only as sure as the box.
     if (!user && (fill->inner.empty || std::abs(box.x0 - fill->inner.x0) > 1e-9 || std::abs(box.y0 - fill->inner.y0) > 1e-9 ||
@@ -663,8 +669,11 @@ MaskCut maskRegionCuts(const SVGElement& element, const ElementLookup& lookup, c
     const double pixel = toPixels ? 1 / std::sqrt(std::abs((*toPixels)[0] * (*toPixels)[3] - (*toPixels)[1] * (*toPixels)[2])) : 0;
     const double tip = user ? 0.0 : drawn->strokeReach / 2;
     MaskCut out;
-    const auto cut = [&](double at, double from, double to, int axis) {
-        const double depth = std::min(at - from, to - at);
+    // (`before`: the region lies before `at`. A region in the box's shares cuts away all that
+    // lies past its side, however little it keeps: around a box a hair tall, a sliver of the
+    // stroke across it.)
+    const auto cut = [&](double at, double from, double to, int axis, bool before) {
+        const double depth = user ? std::min(at - from, to - at) : std::min(before ? to - at : at - from, to - from);
         if (!(depth > 0))
             return;
         if (upright) {
@@ -678,12 +687,12 @@ MaskCut maskRegionCuts(const SVGElement& element, const ElementLookup& lookup, c
             out.partingScale = out.partingScale > 0 ? std::min(out.partingScale, 0.5 / depth) : 0.5 / depth;
     };
     if (*y < shown.y1 && *y + *h > shown.y0) {
-        cut(*x, shown.x0, shown.x1, 0);
-        cut(*x + *w, shown.x0, shown.x1, 0);
+        cut(*x, shown.x0, shown.x1, 0, false);
+        cut(*x + *w, shown.x0, shown.x1, 0, true);
     }
     if (*x < shown.x1 && *x + *w > shown.x0) {
-        cut(*y, shown.y0, shown.y1, 1);
-        cut(*y + *h, shown.y0, shown.y1, 1);
+        cut(*y, shown.y0, shown.y1, 1, false);
+        cut(*y + *h, shown.y0, shown.y1, 1, true);
     }
     return out;
 }

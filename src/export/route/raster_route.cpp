@@ -1228,7 +1228,7 @@ private:
     // do the joins of a closing hair (in elementary's edit-clear).
     Problem curveCusps(const SVGElement& element, const Context& own)
     {
-        const CurveCusps cusps = judgeCurveCusps(element, own.strokeWidth, own.dashed);
+        const CurveCusps cusps = judgeCurveCusps(element, own.strokeWidth, own.dashed, own.roundCaps, own.roundJoins);
         if (cusps.stops && own.dashed)
             return std::string("dashes along a curve that stops or turns back inside");
         // A closing hair between mitred joins: the page draws a spike there from some size.
