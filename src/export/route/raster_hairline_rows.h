@@ -15,8 +15,9 @@
 // lines a pixel or two apart add up: the page tints the pixels between them, which librsvg
 // leaves clear (the flag of Liechtenstein's crown at 256 px, strokes 0.48 px wide 1.6 px
 // apart over yellow: 58 pixels). So the picture is estimated: every hairline stroke laid in
-// pixels by both models, and the judge's count of pixels outside the other's neighbourhood
-// taken of the two.
+// pixels by both models over the paper, each by its contrast with the document's colours, and
+// the judge's count of pixels outside the other's neighbourhood taken of the two. (Thin curved
+// outlines along the edge between two fills part too, which an estimate over the paper misses.)
 #include <array>
 #include <string_view>
 #include <vector>
@@ -27,7 +28,7 @@ namespace norv {
 
 // A stroke that may be drawn as a hairline: its straight pieces nearly along an axis (x0 y0
 // x1 y1, in the root's user units measured from the view box's corner), its width there, and
-// how far a full pixel of it moves a channel (its alpha times 255).
+// how far a full pixel of it moves a channel (its alpha times 255, times its contrast).
 struct HairlineSegment {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     // How far across lies the nearest piece of any stroke running the same way beside it (its
