@@ -185,10 +185,10 @@ struct NativeDocument::Handle {
 
 void NativeDocument::loadRenderer() { librsvg(); }
 
-NativeDocument::NativeDocument(std::string_view written) : handle_(std::make_unique<Handle>())
+NativeDocument::NativeDocument(std::string_view written, LibrsvgText text) : handle_(std::make_unique<Handle>())
 {
     // Even blurs under turns, written for librsvg's axes (raster_turned_blurs.h).
-    const std::string adapted = librsvgText(written);
+    const std::string adapted = text == LibrsvgText::asOpened ? librsvgText(written) : std::string();
     const std::string_view svg = adapted.empty() ? written : std::string_view(adapted);
     // The stream borrows the bytes only while the handle reads them, here.
     GInputStream* stream = librsvg().memoryInputStreamNewFromData(svg.data(), static_cast<gssize>(svg.size()), nullptr);

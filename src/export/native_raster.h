@@ -67,6 +67,11 @@ struct PremultipliedRaster {
     Bitmap toBitmap() const { return view().toBitmap(); }
 };
 
+// What a text handed to librsvg is: the document as opened, whose even blurs under turns
+// the router finds and writes for librsvg's axes (raster_turned_blurs.h), or a text already
+// written so by a caller that judged its route (librsvgText with the route's turned blurs).
+enum class LibrsvgText : std::uint8_t { asOpened, written };
+
 class NativeDocument {
 public:
     // Opens librsvg now instead of at the first document (a worker does this while it waits
@@ -75,7 +80,7 @@ public:
 
     // Reads the document from its bytes with no base location; throws NativeRasterError
     // (unreadable).
-    explicit NativeDocument(std::string_view svg);
+    explicit NativeDocument(std::string_view svg, LibrsvgText text = LibrsvgText::asOpened);
     ~NativeDocument();
     NativeDocument(const NativeDocument&) = delete;
     NativeDocument& operator=(const NativeDocument&) = delete;

@@ -594,6 +594,18 @@ inline std::vector<HuntedSizeCase> huntedSizeCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0,2.4e1,24"><path d="M13.285,6.521 Q 13.814 5.639 6.565 15.623 T19.105 9.181" stroke="rgba(20,40,160,1)"/></svg>)~"},
         {"1440-2312",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M7.231 16.93Q6.711 1.9096e1 7.739 10.345T15.388 4.805" stroke="#e0a030" stroke-width="2" id="u1"/><use xlink:href="#u1" y="-3"/></svg>)~"},
+        // A polyline's mitred join (43°) under a mask's default region: the miter's tip passes
+        // the region's edge (a tenth of the box out), where librsvg cuts it and the page does
+        // not (84 px² cut at 256 px under a grey mask, 43 pixels; 28 from 224 px, alike at
+        // 192 px and below). The region's cut was measured on the stroke's half width alone.
+        {"1456-1606",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1"><rect y="11" width="12" height="14" fill="#808080"/></mask><polyline points="20.132 6.9 11.284 18.029 20.01 16.772" stroke="currentColor" stroke-width="1.729" mask="url(#k1)"/></svg>)~"},
+        // A cubic stroked 2.3 units under a mask's default region: the stroke passes the
+        // region's bottom edge (a tenth of the curve's exact box under its lowest point), which
+        // librsvg cuts and the page does not (43 pixels at 256 px). The measure gave up on the
+        // curve, whose control points reach past its box.
+        {"1467-567",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1"><rect y="9" width="11" height="9" stroke="#e0a030" stroke-width="3"/></mask><path d="M9.76 7.717C5.079 8.579 6.083 20.363 20.286 13.855" stroke="currentColor" stroke-width="2.314" mask="url(#k1)"/></svg>)~"},
     };
 }
 

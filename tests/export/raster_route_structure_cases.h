@@ -510,6 +510,97 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<mask id="k1" maskContentUnits="objectBoundingBox"><ellipse ry="0.422" fill="#fff"/></mask><path d="M4.608 6.427C5.842 4.811 3.072 5.935 3.072 5.835" fill="#e0a030" mask="url(#k1)"/>)~")},
         {"a curve stroked within the tenth of its box a mask's region adds", nullptr,
          icon(R"~(<mask id="k1"><ellipse cx="24" cy="24" ry="11" stroke="#3366cc"/></mask><path d="M16.72 19.156C7.399 17.793 8.922 15.305 8.922 15.205" fill="#36c8" stroke="#36c8" stroke-width="0.5" mask="url(#k1)"/>)~")},
+        // Near misses of a mask's default region cutting a mitred join's tip and a curve's
+        // stroke (the hunt's 1456-1606 and 1467-567): the join bevelled, rounded, or under a
+        // miter limit below its ratio (2.7); the curve's stroke within a tenth of its exact box
+        // (0.75 unit, the tenth 0.81); the mask's content ending above the cut. Drawn alike at
+        // 64, 256 and 1,024 px.
+        {"a mask's default region beside a bevelled join", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><mask id="k1"><rect y="11" width="12" height="14" fill="#808080"/></mask><polyline points="20.132 6.9 11.284 18.029 20.01 16.772" stroke="currentColor" stroke-width="1.729" stroke-linejoin="bevel" mask="url(#k1)"/></svg>)~"},
+        {"a mask's default region beside a round join", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><mask id="k1"><rect y="11" width="12" height="14" fill="#808080"/></mask><polyline points="20.132 6.9 11.284 18.029 20.01 16.772" stroke="currentColor" stroke-width="1.729" stroke-linejoin="round" mask="url(#k1)"/></svg>)~"},
+        {"a mask's default region beside a join past its miter limit", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><mask id="k1"><rect y="11" width="12" height="14" fill="#808080"/></mask><polyline points="20.132 6.9 11.284 18.029 20.01 16.772" stroke="currentColor" stroke-width="1.729" stroke-miterlimit="2.5" mask="url(#k1)"/></svg>)~"},
+        {"a mask's default region around a curve's stroke within a tenth of its box", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><mask id="k1"><rect y="9" width="11" height="9" stroke="#e0a030" stroke-width="3"/></mask><path d="M9.76 7.717C5.079 8.579 6.083 20.363 20.286 13.855" stroke="currentColor" stroke-width="1.5" mask="url(#k1)"/></svg>)~"},
+        {"a mask's default region cutting a curve's stroke below the mask's content", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><mask id="k1"><rect y="9" width="11" height="6" fill="#fff"/></mask><path d="M9.76 7.717C5.079 8.579 6.083 20.363 20.286 13.855" stroke="currentColor" stroke-width="2.314" mask="url(#k1)"/></svg>)~"},
+        // A pattern tile in user units whose height is a share of the picture (24 units here)
+        // and whose view box of another aspect centres its content (1303-640: 15,213 pixels
+        // visibly at 256 px). Near misses: the same view box aligned at the tile's corner, and
+        // a tile a quarter of a 48-unit view box wide without a view box.
+        {"a tile a share of the picture tall, its view box centred (1303-640)", "a pattern's view box of another aspect aligned off its corner",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="8" height="100%" viewBox="0 0 4 4"><circle r="2"/></pattern><rect width="35" height="18" fill="url(#p1)"/></svg>)~"},
+        {"a tile a share of the picture tall, its view box at the corner", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="8" height="100%" viewBox="0 0 4 4" preserveAspectRatio="xMinYMin"><circle r="2"/></pattern><rect width="35" height="18" fill="url(#p1)"/></svg>)~"},
+        {"a tile a quarter of the view box wide", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 48 48"><pattern id="p1" patternUnits="userSpaceOnUse" width="25%" height="16"><circle cx="6" cy="6" r="5"/></pattern><rect width="48" height="48" fill="url(#p1)"/></svg>)~"},
+        // The same share painted inside a nested viewport, the pattern outside it: the engines
+        // take the share of different viewports.
+        {"a tile a share tall, painted in a nested viewport", "a pattern tile in shares of a nested viewport",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="4" height="50%"><circle cx="2" cy="2" r="2"/></pattern><svg width="12" height="12"><rect width="35" height="18" fill="url(#p1)"/></svg></svg>)~"},
+        // A CSS shadow offset by half a unit: the canvas floors each offset to whole units
+        // (0.5 draws no shadow; 960 pixels visibly at 256 px), blurred or not. Whole units,
+        // blurred, alike.
+        {"a CSS shadow offset by half a unit", "a CSS drop-shadow offset by a share of a unit",
+         icon(R"~(<rect x="3" y="6" width="18" height="6" fill="#000" style="filter:drop-shadow(0 0.5px #c00)"/>)~")},
+        {"a CSS shadow offset by a whole unit, blurred", kept,
+         icon(R"~(<rect x="3" y="6" width="18" height="6" fill="#000" style="filter:drop-shadow(0 1px 0.5px #c00)"/>)~")},
+        // An unblurred CSS shadow a pixel or less from what casts it, along a slanted sliver or
+        // stroke: the engines cover the gap otherwise (1436-573: 60 pixels visibly at 256 px;
+        // 1053-529: 44). The same shadow blurred by a quarter unit, alike.
+        {"an unblurred CSS shadow of a filled sliver (1436-573)", "a CSS drop-shadow without blur",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><style>.r1{font-variant:normal;filter:drop-shadow(1px 1px #333)}</style><path d="M6.099 7.187L19.527 19.969L19.527 19.969L4.06 6.062" fill="#808080" class="r1"/></svg>)~"},
+        {"an unblurred CSS shadow of slanted strokes (1053-529)", "a CSS drop-shadow without blur",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><style>.r1{shape-padding:0;clip-rule:evenodd;filter:drop-shadow(1px 1px #333)}</style><path d="M9.703 5.735L10.045 19.404M8.527 20.254L15.746 19.652" stroke="#333333" class="r1"/></svg>)~"},
+        {"a filled sliver's CSS shadow blurred by a quarter unit", kept,
+         icon(R"~(<path d="M6.099 7.187L19.527 19.969L19.527 19.969L4.06 6.062" fill="#808080" style="filter:drop-shadow(1px 1px 0.25px #333)"/>)~")},
+        // A reflected or repeated radial gradient whose focal point lies a hair from its
+        // circle: its rings shrink to nothing there, which the engines sample otherwise
+        // (1415-1265, 0.6 % of the radius outside: 76 pixels visibly at 256 px; 0.7 % outside,
+        // 2,285). 5 % of the radius inside or outside, alike.
+        {"a reflected radial gradient focused a hair outside its circle (1415-1265)", "a radial gradient reflected or repeated, focused at its circle's edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><radialGradient id="g1" cx="-0.176" cy="0.56" r="0.366" fx="0.148" fy="0.385" spreadMethod="reflect"><stop/><stop offset="1" stop-color="#808080"/></radialGradient><rect width="19.2" height="19.2" fill="url(#g1)"/></svg>)~"},
+        {"a repeated radial gradient focused 1 % of its radius outside its circle", "a radial gradient reflected or repeated, focused at its circle's edge",
+         icon(R"~(<radialGradient id="g" cx="0.5" cy="0.5" r="0.3" fx="0.803" fy="0.5" spreadMethod="repeat"><stop/><stop offset="1" stop-color="#808080"/></radialGradient><rect width="19.2" height="19.2" fill="url(#g)"/>)~")},
+        {"a repeated radial gradient focused 5 % of its radius inside its circle", kept,
+         icon(R"~(<radialGradient id="g" cx="0.5" cy="0.5" r="0.3" fx="0.785" fy="0.5" spreadMethod="repeat"><stop/><stop offset="1" stop-color="#808080"/></radialGradient><rect width="19.2" height="19.2" fill="url(#g)"/>)~")},
+        {"a reflected radial gradient focused 5 % of its radius outside its circle", kept,
+         icon(R"~(<radialGradient id="g" cx="0.5" cy="0.5" r="0.3" fx="0.815" fy="0.5" spreadMethod="reflect"><stop/><stop offset="1" stop-color="#808080"/></radialGradient><rect width="19.2" height="19.2" fill="url(#g)"/>)~")},
+        {"a padded radial gradient focused 1 % of its radius outside its circle", kept,
+         icon(R"~(<radialGradient id="g" cx="0.5" cy="0.5" r="0.3" fx="0.803" fy="0.5"><stop/><stop offset="1" stop-color="#808080"/></radialGradient><rect width="19.2" height="19.2" fill="url(#g)"/>)~")},
+        // Noise whose transparent pixels an alpha transfer raises: its colours where it is
+        // almost transparent come out of each engine's rounding (1401-1742: 64 pixels visibly
+        // at 256 px, 3,560 at 1,024). The same transfer without an intercept, alike.
+        {"noise under an alpha transfer with an intercept (1401-1742)", "noise whose transparent pixels an alpha transfer raises",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" filterUnits="userSpaceOnUse"><feTurbulence baseFrequency="0.2"/><feComponentTransfer><feFuncA type="linear" slope="0.5" intercept="0.3"/></feComponentTransfer></filter><ellipse ry="9" filter="url(#f1)"/></svg>)~"},
+        {"noise under an alpha transfer without an intercept", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" filterUnits="userSpaceOnUse"><feTurbulence baseFrequency="0.2"/><feComponentTransfer><feFuncA type="linear" slope="0.5"/></feComponentTransfer></filter><ellipse ry="9" filter="url(#f1)"/></svg>)~"},
+        // A radial gradient focused on its circle, within a hair (1470-1940, 0.016 % of the
+        // radius outside: 48 pixels visibly at 256 px; 0.02 % inside at 40°: 6,779): the canvas
+        // paints the half-plane of a focal point on the circle, whose edge librsvg places
+        // otherwise. 0.05 % inside, alike.
+        {"a radial gradient of one stop focused a hair outside its circle (1470-1940)", "a radial gradient focused on its circle",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><radialGradient id="g1" cx="0.712" cy="0.03" r="0.611" fx="0.271" fy="0.453"><stop/></radialGradient><rect y="-9.6" width="19.2" height="19.2" fill="url(#g1)"/></svg>)~"},
+        {"a radial gradient focused 0.02 % of its radius inside its circle", "a radial gradient focused on its circle",
+         icon(R"~(<radialGradient id="g" cx="0.5" cy="0.5" r="0.3" fx="0.729767370" fy="0.692797716"><stop/><stop offset="1" stop-color="#808080"/></radialGradient><rect width="19.2" height="19.2" fill="url(#g)"/>)~")},
+        {"a radial gradient focused 0.05 % of its radius inside its circle", kept,
+         icon(R"~(<radialGradient id="g" cx="0.5" cy="0.5" r="0.3" fx="0.729698426" fy="0.692739865"><stop/><stop offset="1" stop-color="#808080"/></radialGradient><rect width="19.2" height="19.2" fill="url(#g)"/>)~")},
+        // A repeated gradient steps from its last colour back to its first where it starts
+        // over; the engines place the step otherwise, the more so the longer its period
+        // (1458-1610, a period of 13,440 units under a skew: 34 pixels visibly at 256 px). The
+        // same gradient ending in its first colour, alike.
+        {"a gradient repeated with a step every 13,440 units, skewed (1458-1610)", "a gradient repeated with a step",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><linearGradient id="g1" x2="700" gradientTransform="matrix(.88 -.297 .227 1.379 0,0)" spreadMethod="repeat"><stop/><stop offset="1" stop-color="#3366cc"/></linearGradient><rect width="19.2" height="19" fill="url(#g1)"/></svg>)~"},
+        {"a gradient repeated without a step, skewed", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><linearGradient id="g1" x2="700" gradientTransform="matrix(.88 -.297 .227 1.379 0,0)" spreadMethod="repeat"><stop/><stop offset="0.5" stop-color="#3366cc"/><stop offset="1"/></linearGradient><rect width="19.2" height="19" fill="url(#g1)"/></svg>)~"},
+        // Noise on a line lying wholly outside a nested viewport whose region reaches into it:
+        // the canvas leaves the line out, region and all (1529-1702: 23,556 pixels visibly at
+        // 256 px). The same line starting inside the viewport, alike.
+        {"noise on a line wholly outside a nested viewport (1529-1702)", "wholly outside the picture",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feTurbulence baseFrequency="0.05 0.3"/></filter><svg width="22" height="23" viewBox="0 0 12 12"><line y1="15" x2="14" y2="700" filter="url(#f1)"/></svg></svg>)~"},
+        {"noise on a line reaching into a nested viewport", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><filter id="f1"><feTurbulence baseFrequency="0.05 0.3"/></filter><svg width="22" height="23" viewBox="0 0 12 12"><line y1="5" x2="14" y2="700" filter="url(#f1)"/></svg></svg>)~"},
     };
 }
 
@@ -1091,6 +1182,33 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
          icon(R"~(<path d="M9.196 7.052C11.4143 9.3615 10.8790 8.7670 10.879 8.667" stroke="#33aa55" stroke-width="3"/>)~"), {64}, {256, 1024}},
         {"a hook turned 20° under a stroke 1.3 times its curve",
          icon(R"~(<path d="M9.196 7.052C11.1526 9.5188 10.8790 8.7670 10.879 8.667" stroke="#33aa55" stroke-width="3"/>)~"), {64, 256, 1024}, {}},
+        // A line of no length with square caps: the page draws its cap's square at every
+        // scale, librsvg nothing below 2 px a unit (the hunt's 1553-1743, a cap 30 units wide
+        // at the corner of a 48-unit view box in a 24-px root: 720 pixels at 64 px, 1.33 px a
+        // unit; alike from 96 px). The same cap 4 units wide in a 24-unit icon: unlike at 24
+        // to 40 px, alike from 48 px (2 px a unit), wherever it stands.
+        {"a square cap of a line of no length below 2 px a unit (1553-1743)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48 24" width="24" height="24"><line x1="48" y1="24" x2="48" y2="24" stroke="#bbbbbb" stroke-width="30" stroke-linecap="square"/></svg>)~",
+         {256, 1024}, {16, 64}},
+        {"a square cap of a line of no length in a 24-unit icon",
+         icon(R"~(<line x1="12" y1="12" x2="12" y2="12" stroke="#bbbbbb" stroke-width="4" stroke-linecap="square"/>)~"),
+         {64, 256, 1024}, {16, 32}},
+        // A stroke mitred under a limit of 100,000: librsvg sizes its drawing by the limit times
+        // half the width and draws nothing once that passes some million pixels (1444-2797, a
+        // line 8 units wide in a tile: 8,133 pixels at 256 px, alike at 64 px); bevelled, alike.
+        {"a line in a tile mitred under a limit of 100,000 (1444-2797)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="6" height="6" viewBox="0
+	0 3
+	3"><line y1="4" x2="-0.494" stroke="gray" stroke-width="4" stroke-miterlimit="1e+05"/></pattern><rect width="16" height="7" fill="url(#p1)"/></svg>)~",
+         {64}, {256}},
+        {"a line bevelled under a limit of 100,000",
+         icon(R"~(<g transform="scale(2)"><line y1="4" x2="-0.494" stroke="gray" stroke-width="4" stroke-linejoin="bevel" stroke-miterlimit="1e5"/></g>)~"),
+         {64, 256, 1024}, {}},
+        // A gradient repeated with a step every 4.8 units, turned 30°: its steps part at 1,024 px
+        // (926 pixels visibly; alike at 256 px, and reflected alike).
+        {"a gradient repeated with a step every 4.8 units, turned",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><linearGradient id="g1" x2="0.25" gradientTransform="rotate(30)" spreadMethod="repeat"><stop/><stop offset="1" stop-color="#3366cc"/></linearGradient><rect width="19.2" height="19" fill="url(#g1)"/></svg>)~",
+         {}, {1024}},
         // Strokes the page draws as hairlines (a one-pixel box at the width's alpha), librsvg as
         // bands: four lines 1.2 units wide in a 640-unit flag, 0.48 px at 256 px, one of them
         // with an edge on a pixel's (160 pixels visibly off; upright, 120); at 200 and 300 px

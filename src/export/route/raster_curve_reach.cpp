@@ -36,15 +36,10 @@ void extremes(double a, double b, double c, double d, Add&& add)
 
 } // namespace
 
-std::optional<Extent> curveBox(const SVGElement& path)
+std::optional<Extent> outlineBox(const std::vector<Subpath>& outline)
 {
-    if (localName(path.name) != "path")
-        return std::nullopt;
-    const std::optional<std::vector<Subpath>> outline = strokeOutline(path);
-    if (!outline)
-        return std::nullopt;
     Extent box;
-    for (const Subpath& subpath : *outline)
+    for (const Subpath& subpath : outline)
         for (const OutlinePiece& piece : subpath.pieces) {
             box.add(piece.x0, piece.y0);
             box.add(piece.x1, piece.y1);
@@ -65,6 +60,16 @@ std::optional<Extent> curveBox(const SVGElement& path)
     if (box.empty)
         return std::nullopt;
     return box;
+}
+
+std::optional<Extent> curveBox(const SVGElement& path)
+{
+    if (localName(path.name) != "path")
+        return std::nullopt;
+    const std::optional<std::vector<Subpath>> outline = strokeOutline(path);
+    if (!outline)
+        return std::nullopt;
+    return outlineBox(*outline);
 }
 
 } // namespace norv

@@ -6,10 +6,15 @@
 #include "raster_extent.h"
 
 #include <optional>
+#include <vector>
 
 namespace norv {
 
 class SVGElement;
+
+// The box of an outline's straight pieces and curves (each curve's extremes), in its own user
+// units; nothing when a piece is an arc (its reach is not told) or the outline is empty.
+std::optional<Extent> outlineBox(const std::vector<Subpath>& outline);
 
 // The box of a path's straight pieces and curves (each curve's extremes, S and T with their
 // mirrored control points), in its own user units; nothing for other elements, an arc, or

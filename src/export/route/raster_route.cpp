@@ -17,8 +17,10 @@
 #include "export/route/raster_hair_cover.h"
 #include "export/route/raster_hunted.h"
 #include "export/route/raster_own_cover.h"
+#include "export/route/raster_paint_servers.h"
 #include "export/route/raster_structures.h"
 #include "export/route/raster_leftovers.h"
+#include "export/route/raster_caps_of_no_length.h"
 
 #include <algorithm>
 #include <array>
@@ -969,7 +971,8 @@ public:
                 toPixels = compose({k, 0, 0, k, -k * (*doc_.rootBox)[0], -k * (*doc_.rootBox)[1]}, own.ctm);
             }
             const MaskCut cut = maskRegionCuts(element, [this](std::string_view id) { return doc_.find(id); },
-                                               *maskedBy_, own.stroked ? own.strokeWidth : 0, toPixels);
+                                               *maskedBy_, own.stroked ? own.strokeWidth : 0, toPixels,
+                                               own.stroked && own.miterJoin ? own.miterLimit.value_or(4) : 0);
             if (cut.reason)
                 return cut.reason;
             if (cut.partingScale > 0) {
@@ -1080,6 +1083,8 @@ public:
     double widestBlur() const { return blur_ * std::max(1.0, useStretch_); }
     // The farthest coordinate, likewise.
     double coordinateReach() const { return reach_ * std::max(1.0, useStretch_); }
+    // The farthest a mitred stroke reaches in librsvg's measure, likewise.
+    double miterReach() const { return miterReach_ * std::max(1.0, useStretch_); }
     // The farthest coordinate of what is drawn in place (not through a use), likewise.
     double directReach() const { return directReach_; }
 
@@ -1509,6 +1514,12 @@ private:
                 if (Problem p = repeatedGradientTooFine(templateChain(*doc_.find(*target)).elements, own.shrink,
                                                         std::max(doc_.userWidth, doc_.userHeight) / kFinestRepeatParts))
                     return p;
+            if (target && kindOf(*target) == "linearGradient")
+                if (Problem p = repeatedWithASlantedStep(templateChain(*doc_.find(*target)).elements, own.turned))
+                    return p;
+            if (target && kindOf(*target) == "radialGradient")
+                if (Problem p = focalAtTheEdge(templateChain(*doc_.find(*target)).elements, doc_.userWidth, doc_.userHeight))
+                    return p;
             if (target && kindOf(*target) == "pattern")
                 if (Problem p = notePattern(*doc_.find(*target), element, own))
                     return p;
@@ -1676,6 +1687,8 @@ private:
                     return p;
                 if (Problem p = noiseLit(*doc_.find(*target)))
                     return p;
+                if (Problem p = noiseAlphaRaised(*doc_.find(*target)))
+                    return p;
                 if (Problem p = noiseShrunk(*doc_.find(*target), own.shrink))
                     return p;
                 if (Problem p = blurOfNoDeviationInSRGB(*doc_.root, *doc_.find(*target), !rules_.empty()))
@@ -1684,6 +1697,16 @@ private:
                 if (const std::optional<Extents> e = own.ctmKnown && doc_.rootBox && (!own.notDrawn || own.drawnByUse) ? elementExtents(element, [this](std::string_view id) { return doc_.find(id); }, own.stroked ? own.strokeWidth : 0) : std::nullopt)
                     if (Problem p = filteredWhollyOutsideInAGroup(*doc_.root, element, *e, own.ctm, *doc_.rootBox))
                         return p;
+                // So against a nested viewport's clip, for what stands in it untransformed (found by
+                // the differential hunt: 1529-1702).
+                if (own.viewport && own.viewport != &element && (own.placedInViewport || inherited.placedInViewport) &&
+                    !element.hasAttr("transform") &&
+                    (!own.notDrawn || own.drawnByUse))
+                    if (const std::optional<Extent> clip = viewportClip(*own.viewport); clip && !clip->empty)
+                        if (const std::optional<Extents> e = elementExtents(element, [this](std::string_view id) { return doc_.find(id); }, own.stroked ? own.strokeWidth : 0))
+                            if (Problem p = filteredWhollyOutsideInAGroup(*doc_.root, element, *e, {1, 0, 0, 1, 0, 0},
+                                                                          {clip->x0, clip->y0, clip->width(), clip->height()}))
+                                return p;
                 if (Problem p = filterShiftAtTheEdge(element, [this](std::string_view id) { return doc_.find(id); },
                                                      *doc_.find(*target), own.stroked ? own.strokeWidth : 0,
                                                      own.stretch, own.shrink,
@@ -1732,6 +1755,9 @@ private:
                     if (Problem p = cssFilterCutsTheStroke(element, [this](std::string_view id) { return doc_.find(id); },
                                                            own.strokeWidth))
                         return p;
+                // Found by the differential hunt (raster_paint_servers.h).
+                if (Problem p = cssShadowApart(v, element, own.filled, own.stroked, own.strokeWidth))
+                    return p;
                 // blur() functions: the region is the canvas's own, ample.
                 for (const std::string_view part : splitOutside(v, ' ')) {
                     const std::string_view item = cssTrim(part);
@@ -1819,6 +1845,8 @@ private:
         // alike turned or moved).
         if (name == "line" && own.squareCaps && (own.stretch != 1 || own.shrink != 1) && lineOfNoLength(element))
             return "a line of no length with square caps under a scale";
+        if (const std::optional<ScaleBand> band = squareCapOfNoLengthBand(element, own.stroked, own.squareCaps))
+            thinStrokes_.push_back(*band); // (librsvg's below a scale, as a thin stroke's band)
         // librsvg caps each dash otherwise when the caps are square.
         if (own.squareCaps && own.dashed &&
             (name == "path" || name == "rect" || name == "circle" || name == "ellipse" || name == "line" ||
@@ -1867,6 +1895,9 @@ private:
                 if (Problem p = miterAcrossTheLimitUnderAStretch(
                         element, {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}, own.miterLimit.value_or(4)))
                     return p;
+            // Found by the differential hunt (raster_paint_servers.h).
+            if (own.miterJoin)
+                miterReach_ = std::max(miterReach_, mitredReach(own.miterLimit.value_or(4), own.strokeWidth) * own.stretch);
             if (own.miterJoin && own.drawnByUse && own.sinceTargetKnown)
                 usedMitres_.push_back({own.useTarget, own.sinceTarget, &element, own.miterLimit.value_or(4)});
             // Thin strokes drawn without antialiasing: the engines pick other pixels.
@@ -2424,19 +2455,24 @@ private:
                 if (!*value)
                     if (const std::string* v = at->findAttr(attr))
                         *value = *v;
-        const auto side = [](const std::optional<std::string>& text) -> std::optional<double> {
-            const std::optional<Length> l = text ? readLength(*text) : std::nullopt;
-            if (!l || !(l->unit.empty() || l->unit == "px" || l->unit == "%"))
-                return std::nullopt;
-            return l->unit == "%" ? l->number / 100 : l->number;
+        const bool box = cssTrim(units.value_or("")) != "userSpaceOnUse";
+        // Found by the differential hunt: shares of a viewport (raster_paint_servers.h).
+        const std::vector<const SVGElement*> chain = templateChain(pattern).elements;
+        if (!box && patternTileInShares(chain) &&
+            (own.inViewport || own.sharesUnsure ||
+             std::any_of(chain.begin(), chain.end(), [this](const SVGElement* e) { return insideNestedViewport(*doc_.root, *e); })))
+            return "a pattern tile in shares of a nested viewport or marker";
+        // Shares in user units are of the root's user size.
+        const auto side = [box](const std::optional<std::string>& text, double across) {
+            return patternTileLength(text, box, across);
         };
-        std::optional<double> w = side(width), h = side(height);
+        std::optional<double> w = side(width, doc_.userWidth), h = side(height, doc_.userHeight);
         if (!w || !h)
             return "a pattern whose tile the router cannot measure";
         // One tile over the whole box it paints (as design tools fill a shape with an image)
         // does not repeat; any other tile is taken to.
-        const bool box = cssTrim(units.value_or("")) != "userSpaceOnUse";
-        const bool repeats = !(box && *w >= 1 && *h >= 1 && side(x).value_or(0) == 0 && side(y).value_or(0) == 0);
+        const bool repeats = !(box && *w >= 1 && *h >= 1 && side(x, doc_.userWidth).value_or(0) == 0 &&
+                               side(y, doc_.userHeight).value_or(0) == 0);
         if (box) {
             const std::optional<Extents> extents =
                 elementExtents(element, [this](std::string_view id) { return doc_.find(id); }, 0);
@@ -2445,9 +2481,12 @@ private:
             *w *= extents->inner.width();
             *h *= extents->inner.height();
         }
+        if (!box)
+            if (Problem p = patternViewBoxOffItsTile(chain, *w, *h))
+                return p;
         const double tile = std::min(*w, *h) * (transform ? transformScale(*transform).shrink : 1) * own.shrink;
         // Found by the differential hunt (raster_pattern_tiles.h).
-        notePatternTile(templateChain(pattern).elements, *w, *h, transform, element, own, repeats);
+        notePatternTile(chain, *w, *h, transform, element, own, repeats);
         for (double* smallest : {own.drawnByUse ? &smallestUsedTile_ : &smallestTile_,
                                  repeats ? (own.drawnByUse ? &smallestUsedRepeatedTile_ : &smallestRepeatedTile_) : nullptr})
             if (smallest)
@@ -2817,7 +2856,7 @@ private:
     };
     std::vector<UsedMitre> usedMitres_;
     std::map<std::string, std::vector<std::array<double, 6>>, std::less<>> usePlacements_;
-    double blur_ = 0, maxStretch_ = 1, useStretch_ = 0, reach_ = 0, directReach_ = 0;
+    double blur_ = 0, maxStretch_ = 1, useStretch_ = 0, reach_ = 0, directReach_ = 0, miterReach_ = 0;
     double useShrink_ = 1, smallestTile_ = 0, smallestUsedTile_ = 0;
     double smallestRepeatedTile_ = 0, smallestUsedRepeatedTile_ = 0;
     std::vector<PatternTile> patternTiles_;
@@ -2990,6 +3029,7 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     RasterRoute route = RasterRoute::native();
     route.blurDeviation = walk.widestBlur();
     route.coordinateReach = walk.coordinateReach();
+    route.miterReach = walk.miterReach();
     route.directReach = walk.directReach();
     route.smallestTile = walk.smallestTile();
     route.smallestRepeatedTile = walk.smallestRepeatedTile();
@@ -3031,6 +3071,8 @@ bool RasterRoute::nativeAt(int width, int height) const
     const bool sized = userWidth > 0 && userHeight > 0;
     const double scale = sized ? std::max(width / userWidth, height / userHeight) : std::max(width, height);
     if (coordinateReach * scale > kNativeCoordinateLimit || directReach * scale > kNativeDirectCoordinateLimit)
+        return false;
+    if (miterReach * scale > kMiterReachPixels)
         return false;
     if (smallestTile > 0) {
         // Pixels per user unit along the axis that shrinks most.

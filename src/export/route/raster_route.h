@@ -41,6 +41,10 @@ struct RasterRoute {
     // how far the shapes drawn in place (placed by transforms alone) reach, in the root's user
     // units.
     double directReach = 0;
+    // librsvg sizes a mitred stroke's drawing by its miter limit times half its width, and
+    // draws nothing once that passes some million pixels: the largest such reach of the
+    // strokes mitred, in the root's user units (raster_paint_servers.h).
+    double miterReach = 0;
     // librsvg draws nothing of a pattern whose tile shrinks below a pixel, where the canvas
     // draws its average: the smallest tile side of the patterns painted, shrunk by the
     // transforms and viewports above them, in the root's user units (0 when none is).

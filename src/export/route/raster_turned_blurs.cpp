@@ -174,4 +174,13 @@ std::string librsvgText(std::string_view svg)
     }
 }
 
+std::string librsvgText(std::string_view svg, const std::vector<TurnedBlur>& turned)
+{
+    try {
+        return blursForTheirTurns(svg, turned);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 } // namespace norv

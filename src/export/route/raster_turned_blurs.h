@@ -57,7 +57,11 @@ bool outlineInsideBox(const SVGElement& shape, const std::array<double, 6>& ctm,
 int elementsNamed(const SVGElement& root, std::string_view id);
 
 // The text librsvg is handed for `svg`: the route's turned blurs written for their turns
-// (blursForTheirTurns), or empty to hand it `svg` as it is. Any thread; never throws.
+// (blursForTheirTurns), or empty to hand it `svg` as it is. Runs the router; any thread;
+// never throws.
 std::string librsvgText(std::string_view svg);
+// The same from the turned blurs of svg's route, judged already (RasterRoute::turnedBlurs):
+// the router does not run again.
+std::string librsvgText(std::string_view svg, const std::vector<TurnedBlur>& turned);
 
 } // namespace norv
