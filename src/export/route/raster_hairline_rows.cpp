@@ -183,7 +183,14 @@ void measureHairlineNeighbours(std::vector<HairlineStroke>& strokes)
 int hairlineRowsOff(const std::vector<HairlineStroke>& strokes, double scale, double left, double top, int width,
                     int height)
 {
-    Picture picture(static_cast<std::size_t>(std::max(height, 0)));
+    // (Most sizes lay nothing: a picture's rows are made only for a stroke that counts there.)
+    const bool any = std::any_of(strokes.begin(), strokes.end(), [scale](const HairlineStroke& stroke) {
+        const double w = stroke.width * scale;
+        return stroke.levels * w > kJudgeChannel && w <= 1;
+    });
+    if (!any || width <= 0 || height <= 0)
+        return 0;
+    Picture picture(static_cast<std::size_t>(height));
     for (const HairlineStroke& stroke : strokes) {
         // (A stroke whose whole alpha is under the judge's channel tints a pixel either side of
         // it by half that at most, so it counts only with others the estimate leaves out.)
