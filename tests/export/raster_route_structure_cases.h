@@ -1319,6 +1319,20 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a rectangle stroked over a fill across a nested viewport's edge",
          icon(R"~(<svg x="4" y="4" width="8" height="8"><rect x="2" y="-1" width="4" height="5"/><rect x="2" width="4" height="4" fill="none" stroke="#e0a030"/></svg>)~"),
          {64, 256}, {}},
+        // Strokes the page draws as hairlines (a one-pixel box at the width's alpha), librsvg as
+        // bands: four lines 1.2 units wide in a 640-unit flag, 0.48 px at 256 px, one of them
+        // with an edge on a pixel's (160 pixels visibly off; upright, 120); at 200 and 300 px
+        // none lies so (alike). Near miss: a grey frame (#adb5bd) as wide on white, at 276 px
+        // (alike: the grey moves a channel by a third as much as black).
+        {"horizontal hairlines half a pixel wide",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><path d="M100 100h400M100 140.3h400M100 180.6h400M100 220.9h400" fill="none" stroke="#000" stroke-width="1.2"/></svg>)",
+         {200, 300}, {256}},
+        {"upright hairlines half a pixel wide",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><path d="M100 100v300M140.3 100v300M180.6 100v300M220.9 100v300" fill="none" stroke="#000" stroke-width="1.2"/></svg>)",
+         {200, 300}, {256}},
+        {"a grey frame half a pixel wide on white",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><path fill="#fff" fill-rule="evenodd" stroke="#adb5bd" stroke-width="1.1" d="M.5.5h638.9v478.9H.5z"/></svg>)",
+         {256, 276}, {}},
     };
 }
 

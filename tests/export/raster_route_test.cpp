@@ -106,12 +106,43 @@ TEST(RasterRoute, TheSharedIconsAreDrawnByLibrsvg)
         if (!why.empty())
             routed += "\n  " + paths[i].string() + ": " + why;
     }
-    EXPECT_GE(native * 1000, texts.size() * 994) << native << " of " << texts.size() << " on librsvg to 1,024 px;" << routed;
-    EXPECT_GE(nativeToLargest * 1000, texts.size() * 975)
+    // (Lowered for flags measured visibly unlike where their hairlines send them away: li,
+    // gq, ky, vg and es-ga below 1,024 px, li and gq at no other size before.)
+    EXPECT_GE(native * 1000, texts.size() * 986) << native << " of " << texts.size() << " on librsvg to 1,024 px;" << routed;
+    EXPECT_GE(nativeToLargest * 1000, texts.size() * 972)
         << nativeToLargest << " of " << texts.size() << " on librsvg to 8,192 px;" << routed;
     if (!routed.empty())
         std::cout << native << " of " << texts.size() << " shared icons on librsvg to 1,024 px, " << nativeToLargest
                   << " at every size; the web engine's:" << routed << "\n";
+}
+
+// Flags whose thin strokes lie a pixel or two apart (the page tints the pixels between its
+// hairlines, librsvg leaves them clear) leave librsvg at the sizes measured visibly unlike
+// there and stay at those measured alike (norv_route_hunt --files, pixels visibly off).
+TEST(RasterRoute, FlagsWithHairlinesCloseTogetherLeaveLibrsvgWhereTheyAreDrawnUnlike)
+{
+    const fs::path folder = sharedDir() / "data" / "icons" / "flag-icons";
+    const struct {
+        const char* file;
+        int side;
+        bool native;
+    } cases[] = {
+        {"li.svg", 128, true},  // 7 pixels
+        {"li.svg", 200, false}, // 48
+        {"li.svg", 256, false}, // 58
+        {"li.svg", 512, true},  // 0
+        {"ky.svg", 250, false}, // 47
+        {"vg.svg", 220, false}, // 23
+        {"gq.svg", 331, false}, // 68
+        {"gq.svg", 256, true},  // 6
+        {"xx.svg", 276, true},  // 0: a grey frame
+    };
+    for (const auto& c : cases) {
+        if (!fs::is_regular_file(folder / c.file))
+            GTEST_SKIP() << "no flags";
+        EXPECT_EQ(chooseRasterEngine(readFile(folder / c.file)).nativeAt(c.side, c.side), c.native)
+            << c.file << " at " << c.side << " px";
+    }
 }
 
 // Files as a vector editor saves them (leftover text properties, editors' own properties,

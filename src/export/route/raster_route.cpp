@@ -689,6 +689,8 @@ struct Context {
     // The opacity of it and its groups (multiplied; none in a clip path), the stroke's
     // opacity (inherited), and its own opacity: the most any of its declarations gives.
     double opacity = 1, strokeOpacity = 1, ownOpacity = 1;
+    // Its stroke's paint as written (the last given).
+    std::string_view strokePaint = "none";
 };
 
 class Walk {
@@ -1385,6 +1387,26 @@ private:
         if (capped && !own.dashed && (localName(element.name) != "rect" || !own.miterJoin))
             if (const std::optional<ScaleBand> band = thinClosingSideMoved(*outline, place, !own.squareCaps))
                 thinStrokes_.push_back(*band);
+        noteHairlineStroke(*outline, own);
+    }
+
+    // Measured on real flags (raster_hairline_rows.h): strokes the page draws as hairlines
+    // tint the pixels around them, which counts where they lie close together.
+    void noteHairlineStroke(const std::vector<Subpath>& outline, const Context& own)
+    {
+        // (Where it stands only: what a use draws again elsewhere is not laid.)
+        const bool placed = own.ctmKnown || (own.drawnByUse && own.inPlaceKnown);
+        if (!placed || own.dashed || own.hidden || own.invisible || own.notDrawn || !(own.strokeWidth < 1e9))
+            return;
+        const double alpha = own.opacity * own.strokeOpacity;
+        if (!(alpha > 0))
+            return;
+        const double x = doc_.rootBox ? (*doc_.rootBox)[0] : 0, y = doc_.rootBox ? (*doc_.rootBox)[1] : 0;
+        HairlineStroke stroke = hairlineStroke(outline, own.ctm, x, y, own.strokeWidth, alpha);
+        if (!stroke.segments.empty()) {
+            hairlineStrokes_.push_back(std::move(stroke));
+            hairlinePaints_.push_back(own.strokePaint);
+        }
     }
 
     // Found by the differential hunt (raster_thin_strokes.h): where nothing but strokes is
@@ -1548,6 +1570,10 @@ private:
                     return p;
             bool& mine = property == "fill" ? own.fillBox : own.strokeBox;
             mine = (mine && given_.count(property)) || box;
+            if (property == "stroke")
+                own.strokePaint = v;
+            else
+                paintColours_.push_back(v);
             if (property == "stroke") {
                 own.stroked = (own.stroked && given_.count(property)) || v != "none";
                 own.strokeByServer = (own.strokeByServer && given_.count(property)) || target.has_value();
@@ -2537,6 +2563,14 @@ public:
     const std::vector<PatternTile>& patternTiles() const { return patternTiles_; }
     const std::vector<ScaleBand>& thinStrokes() const { return thinStrokes_; }
     const std::vector<ThinFoldRow>& thinFoldRows() const { return thinFoldRows_; }
+    // Each hairline stroke's levels scaled by its contrast with the fills and the paper.
+    std::vector<HairlineStroke> hairlineStrokes() const
+    {
+        std::vector<HairlineStroke> strokes = hairlineStrokes_;
+        for (std::size_t i = 0; i < strokes.size(); ++i)
+            strokes[i].levels *= hairlineContrast(hairlinePaints_[i], paintColours_);
+        return strokes;
+    }
     const std::vector<TurnedBlur>& turnedBlurs() const { return turnedBlurs_; }
     const std::vector<BlurredThin>& blurredThin() const { return blurredThin_; }
     // The strokes' alpha where nothing else is painted (empty otherwise).
@@ -2877,6 +2911,9 @@ private:
     // The stretches of each nested viewport's edges along which a fill drawn so far lies.
     std::map<const SVGElement*, std::vector<EdgeStretch>> edgeFills_;
     std::vector<ThinFoldRow> thinFoldRows_;
+    std::vector<HairlineStroke> hairlineStrokes_;
+    // The stroke paints of hairline strokes, and the fills painted (as written).
+    std::vector<std::string_view> hairlinePaints_, paintColours_;
     std::vector<TurnedBlur> turnedBlurs_;
     std::vector<BlurredThin> blurredThin_;
     std::vector<ThinAlpha> thinAlpha_;
@@ -3050,6 +3087,8 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     route.blurredThin = walk.blurredThin();
     route.thinAlpha = walk.thinAlpha();
     route.hairEndPieces = walk.hairEndPieces();
+    route.hairlineStrokes = walk.hairlineStrokes();
+    measureHairlineNeighbours(route.hairlineStrokes);
     route.userWidth = doc.userWidth;
     route.userHeight = doc.userHeight;
     return route;
@@ -3111,6 +3150,11 @@ bool RasterRoute::nativeAt(int width, int height) const
     for (const ScaleBand& band : hairEndPieces)
         if (drawn >= band.from && drawn <= band.upTo)
             return false;
+    // (The view box is drawn in the middle of the picture.)
+    if (sized && !hairlineStrokes.empty() &&
+        hairlineRowsPart(hairlineStrokes, drawn, (width - userWidth * drawn) / 2, (height - userHeight * drawn) / 2,
+                         width, height))
+        return false;
     if (quadraticHair > 0) {
         const double least = sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height);
         if (quadraticHair * least < kQuadraticHairPixels)

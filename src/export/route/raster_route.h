@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "raster_hairline_rows.h"
 #include "raster_thin_strokes.h"
 
 namespace norv {
@@ -101,6 +102,8 @@ struct RasterRoute {
     // parts where a hair turns the end and the piece is long: the scales (pixels per root
     // unit) at which one does.
     std::vector<ScaleBand> hairEndPieces;
+    // The strokes the page may draw as hairlines, laid in pixels at each size (raster_hairline_rows.h).
+    std::vector<HairlineStroke> hairlineStrokes;
 
     // Whether librsvg draws the document as the canvas does at width × height pixels.
     bool nativeAt(int width, int height) const;

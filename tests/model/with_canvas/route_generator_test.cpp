@@ -191,9 +191,10 @@ TEST(RouteGenerator, EachFindOfTheHuntThatPartsBySizeDrawsUnlikeTheCanvasAtThatS
 }
 
 // What librsvg still draws unlike the canvas and is left with it, because no rule narrow
-// enough keeps real icons on librsvg (see the rendering notes): horizontal strokes about half
-// a pixel wide, which the canvas covers by its rows of samples and librsvg by their area
-// (the flags li, ky, mp, vg, vi at 256 px; bt's strokes of 0.64 px at 1,024 px), and edges a
+// enough keeps real icons on librsvg (see the rendering notes): strokes about half a pixel
+// wide, which the canvas draws as hairlines and librsvg as bands, where the estimate of their
+// rows misses (the flags ky, mp, vg, vi at 256 px, along colour edges; bt's strokes of
+// 0.64 px at 1,024 px), and edges a
 // share of a pixel inside a row or column, which the canvas covers otherwise (junit5 at
 // 1,024 px; ug's stripes, 0.15 px apart inside one row at 1,024 px; the small squares of
 // border-bottom and text-x-bibtex at 64 px); from 1,024 px, a round join at a close that
@@ -212,9 +213,6 @@ TEST(RouteGenerator, KnownDifferencesLeftWithLibrsvgStillDrawUnlike)
         int side;
     };
     std::vector<Known> known{
-        {"horizontal strokes half a pixel wide",
-         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><path d="M100 100h400M100 140.3h400M100 180.6h400M100 220.9h400" fill="none" stroke="#000" stroke-width="1.2"/></svg>)",
-         256},
         {"a round join where a triangle closes",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path fill="none" stroke="#000" stroke-linejoin="round" d="M5.868 6.5L2.5 15.5L8.34 6.5Z"/></svg>)",
          1024},
@@ -236,7 +234,6 @@ TEST(RouteGenerator, KnownDifferencesLeftWithLibrsvgStillDrawUnlike)
     const std::filesystem::path icons = test::sharedDir() / "data" / "icons";
     const std::filesystem::path editor = test::sharedDir() / "data" / "editor-icons" / "elementary";
     for (const auto& [file, side] : std::vector<std::pair<std::filesystem::path, int>>{
-             {icons / "flag-icons" / "li.svg", 256},
              {icons / "flag-icons" / "ky.svg", 256},
              {icons / "flag-icons" / "mp.svg", 256},
              {icons / "flag-icons" / "vg.svg", 256},

@@ -1,0 +1,269 @@
+#include "raster_hairline_rows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+namespace norv {
+
+namespace {
+
+// The judge's channel and count (a pixel counts when a channel lies more than this outside the
+// other picture's 3 × 3 neighbourhood; more than that many pixels are seen).
+constexpr double kJudgeChannel = 32;
+// The estimate counts up to 33 pixels where the flags are drawn alike (strokes over other
+// paint, which the estimate takes as the paper): it tells a part from twice the judge's count.
+constexpr int kEstimatePixels = 40;
+// A piece counts while it runs within this slope of an axis.
+constexpr double kNearAxisSlope = 0.2;
+// Lines further apart than this many pixels never share a pixel's neighbourhood (each tints
+// half a pixel either side of it at most).
+constexpr double kNeighbourPixels = 3;
+// A lone line is laid while it may part within this many levels of the judge's channel.
+constexpr double kAloneMargin = 1;
+// Pieces paired at most (about 12 million pairs).
+constexpr std::size_t kMostPiecesPaired = 5000;
+// The page's hairline rows come out a level under the box's share.
+constexpr double kPageRowLoss = 1;
+
+// What a pixel of a row holds on each engine, in levels of a channel.
+struct Entry {
+    std::int32_t x = 0;
+    float page = 0, librsvg = 0;
+};
+
+// The pixels touched, row by row (each row's entries sorted by x and merged once laid).
+using Picture = std::vector<std::vector<Entry>>;
+
+// Adds `levels` times each row's share of [from, to) to row (or column) `across` of the
+// picture, the way running along `along` (whether it runs along x).
+void addBand(Picture& picture, bool alongX, std::int64_t along, double from, double to, double levels, bool page,
+             int width, int height)
+{
+    const auto first = static_cast<std::int64_t>(std::floor(from));
+    for (std::int64_t r = first; r < to; ++r) {
+        const double share = std::min<double>(to, r + 1) - std::max<double>(from, r);
+        if (share <= 0)
+            continue;
+        const std::int64_t x = alongX ? along : r, y = alongX ? r : along;
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            continue;
+        double add = share * levels;
+        if (page)
+            add = add >= kPageRowLoss ? add - kPageRowLoss : 0;
+        Entry e{static_cast<std::int32_t>(x), 0, 0};
+        (page ? e.page : e.librsvg) = static_cast<float>(add);
+        picture[static_cast<std::size_t>(y)].push_back(e);
+    }
+}
+
+void merge(std::vector<Entry>& row)
+{
+    std::sort(row.begin(), row.end(), [](const Entry& a, const Entry& b) { return a.x < b.x; });
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        if (out > 0 && row[out - 1].x == row[i].x) {
+            // (Painted over one another: each over what lies below.)
+            Entry& e = row[out - 1];
+            e.page += row[i].page * (1 - std::min(e.page, 255.0f) / 255);
+            e.librsvg += row[i].librsvg * (1 - std::min(e.librsvg, 255.0f) / 255);
+        } else {
+            row[out++] = row[i];
+        }
+    }
+    row.resize(out);
+}
+
+std::optional<std::array<int, 3>> colour(std::string_view paint)
+{
+    if (paint == "black")
+        return std::array<int, 3>{0, 0, 0};
+    if (paint == "white")
+        return std::array<int, 3>{255, 255, 255};
+    if (paint.empty() || paint[0] != '#' || (paint.size() != 4 && paint.size() != 7))
+        return std::nullopt;
+    std::array<int, 3> c{};
+    const bool shortForm = paint.size() == 4;
+    for (int k = 0; k < 3; ++k) {
+        int value = 0;
+        for (int d = 0; d < (shortForm ? 1 : 2); ++d) {
+            const char h = paint[static_cast<std::size_t>(1 + (shortForm ? k : 2 * k + d))];
+            const int digit = h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                                                              : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+            if (digit < 0)
+                return std::nullopt;
+            value = value * 16 + digit;
+        }
+        c[static_cast<std::size_t>(k)] = shortForm ? value * 17 : value;
+    }
+    return c;
+}
+
+} // namespace
+
+double hairlineContrast(std::string_view stroke, const std::vector<std::string_view>& fills)
+{
+    const std::optional<std::array<int, 3>> s = colour(stroke);
+    if (!s)
+        return 1;
+    int most = 0;
+    const auto against = [&](const std::array<int, 3>& c) {
+        for (std::size_t k = 0; k < 3; ++k)
+            most = std::max(most, std::abs((*s)[k] - c[k]));
+    };
+    against({255, 255, 255});
+    for (const std::string_view fill : fills)
+        if (const std::optional<std::array<int, 3>> c = colour(fill))
+            against(*c);
+    return most / 255.0;
+}
+
+HairlineStroke hairlineStroke(const std::vector<Subpath>& outline, const std::array<double, 6>& ctm, double originX,
+                              double originY, double width, double alpha)
+{
+    HairlineStroke stroke;
+    const double det = std::abs(ctm[0] * ctm[3] - ctm[1] * ctm[2]);
+    stroke.width = width * std::sqrt(det);
+    stroke.levels = 255 * std::clamp(alpha, 0.0, 1.0);
+    const auto place = [&](double x, double y) {
+        return std::array<double, 2>{ctm[0] * x + ctm[2] * y + ctm[4] - originX, ctm[1] * x + ctm[3] * y + ctm[5] - originY};
+    };
+    // Straight pieces nearly along an axis only: where a hairline's rows part from the band's
+    // along a whole run (a curve's or a slant's pixels each meet it otherwise).
+    for (const Subpath& subpath : outline)
+        for (const OutlinePiece& piece : subpath.pieces) {
+            if (!piece.straight)
+                continue;
+            const std::array<double, 2> from = place(piece.x0, piece.y0), to = place(piece.x1, piece.y1);
+            const double dx = std::abs(to[0] - from[0]), dy = std::abs(to[1] - from[1]);
+            if (std::min(dx, dy) <= kNearAxisSlope * std::max(dx, dy) && std::max(dx, dy) > 0)
+                stroke.segments.push_back({from[0], from[1], to[0], to[1]});
+        }
+    return stroke;
+}
+
+void measureHairlineNeighbours(std::vector<HairlineStroke>& strokes)
+{
+    std::vector<HairlineSegment*> all;
+    for (HairlineStroke& stroke : strokes)
+        for (HairlineSegment& s : stroke.segments)
+            all.push_back(&s);
+    // (Past this many, every piece is taken as having a neighbour: the pairs cost too much.)
+    if (all.size() > kMostPiecesPaired) {
+        for (HairlineSegment* s : all)
+            s->near = 0;
+        return;
+    }
+    const auto alongX = [](const HairlineSegment& s) { return std::abs(s.x1 - s.x0) >= std::abs(s.y1 - s.y0); };
+    for (std::size_t i = 0; i < all.size(); ++i)
+        for (std::size_t j = i + 1; j < all.size(); ++j) {
+            HairlineSegment& a = *all[i];
+            HairlineSegment& b = *all[j];
+            const bool x = alongX(a);
+            if (x != alongX(b))
+                continue;
+            // Along and across the way both run.
+            const double a0 = x ? a.x0 : a.y0, a1 = x ? a.x1 : a.y1, b0 = x ? b.x0 : b.y0, b1 = x ? b.x1 : b.y1;
+            const double from = std::max(std::min(a0, a1), std::min(b0, b1));
+            const double to = std::min(std::max(a0, a1), std::max(b0, b1));
+            if (from > to)
+                continue;
+            const auto across = [x](const HairlineSegment& s, double t) {
+                const double s0 = x ? s.x0 : s.y0, s1 = x ? s.x1 : s.y1, c0 = x ? s.y0 : s.x0, c1 = x ? s.y1 : s.x1;
+                return s1 == s0 ? c0 : c0 + (t - s0) * (c1 - c0) / (s1 - s0);
+            };
+            const double d0 = across(a, from) - across(b, from), d1 = across(a, to) - across(b, to);
+            const double d = (d0 < 0) != (d1 < 0) ? 0 : std::min(std::abs(d0), std::abs(d1));
+            a.near = std::min(a.near, d);
+            b.near = std::min(b.near, d);
+        }
+}
+
+int hairlineRowsOff(const std::vector<HairlineStroke>& strokes, double scale, double left, double top, int width,
+                    int height)
+{
+    // (Most sizes lay nothing: a picture's rows are made only for a stroke that counts there.)
+    const bool any = std::any_of(strokes.begin(), strokes.end(), [scale](const HairlineStroke& stroke) {
+        const double w = stroke.width * scale;
+        return stroke.levels * w > kJudgeChannel && w <= 1;
+    });
+    if (!any || width <= 0 || height <= 0)
+        return 0;
+    Picture picture(static_cast<std::size_t>(height));
+    for (const HairlineStroke& stroke : strokes) {
+        // (A stroke whose whole alpha is under the judge's channel tints a pixel either side of
+        // it by half that at most, so it counts only with others the estimate leaves out.)
+        const double w = stroke.width * scale;
+        if (!(stroke.levels * w > kJudgeChannel) || w > 1)
+            continue;
+        // Alone, a line parts by w(1 - w)/2 of its levels at most (and the page's lost level).
+        const bool alone = stroke.levels * w * (1 - w) / 2 + kPageRowLoss > kJudgeChannel - kAloneMargin;
+        for (const HairlineSegment& s : stroke.segments) {
+            if (!alone && s.near * scale > kNeighbourPixels)
+                continue;
+            const double x0 = s.x0 * scale + left, y0 = s.y0 * scale + top;
+            const double x1 = s.x1 * scale + left, y1 = s.y1 * scale + top;
+            const double dx = x1 - x0, dy = y1 - y0;
+            const bool alongX = std::abs(dx) >= std::abs(dy);
+            const double a0 = alongX ? x0 : y0, a1 = alongX ? x1 : y1;
+            const double b0 = alongX ? y0 : x0, da = alongX ? dx : dy, db = alongX ? dy : dx;
+            if (da == 0)
+                continue;
+            // Across the way it runs, librsvg's band holds the width stretched by its slope.
+            const double band = w * std::hypot(dx, dy) / std::abs(da);
+            const double low = std::min(a0, a1), high = std::max(a0, a1);
+            // Each pixel along whose centre the segment passes (a shared end counted once).
+            const double extent = alongX ? width : height;
+            const auto first = static_cast<std::int64_t>(std::max(0.0, std::ceil(std::max(low, -1.0) - 0.5)));
+            const double last = std::min(high, extent + 1);
+            for (std::int64_t i = first; i + 0.5 < last; ++i) {
+                const double centre = i + 0.5;
+                if (centre < low || i >= extent)
+                    continue;
+                const double across = b0 + (centre - a0) * db / da;
+                addBand(picture, alongX, i, across - 0.5, across + 0.5, stroke.levels * w, true, width, height);
+                addBand(picture, alongX, i, across - band / 2, across + band / 2, stroke.levels, false, width, height);
+            }
+        }
+    }
+    std::vector<std::size_t> touched;
+    for (std::size_t y = 0; y < picture.size(); ++y)
+        if (!picture[y].empty()) {
+            merge(picture[y]);
+            touched.push_back(y);
+        }
+    int pageOff = 0, librsvgOff = 0;
+    for (const std::size_t y : touched) {
+        for (const Entry& mine : picture[y]) {
+            float pageLow = 255, pageHigh = 0, librsvgLow = 255, librsvgHigh = 0;
+            int seen = 0;
+            for (std::size_t ny = y > 0 ? y - 1 : 0; ny <= y + 1 && ny < picture.size(); ++ny) {
+                const std::vector<Entry>& row = picture[ny];
+                auto it = std::lower_bound(row.begin(), row.end(), mine.x - 1,
+                                           [](const Entry& e, std::int32_t x) { return e.x < x; });
+                for (; it != row.end() && it->x <= mine.x + 1; ++it, ++seen) {
+                    pageLow = std::min(pageLow, std::min(it->page, 255.0f));
+                    pageHigh = std::max(pageHigh, std::min(it->page, 255.0f));
+                    librsvgLow = std::min(librsvgLow, std::min(it->librsvg, 255.0f));
+                    librsvgHigh = std::max(librsvgHigh, std::min(it->librsvg, 255.0f));
+                }
+            }
+            // (A neighbour untouched holds nothing on either.)
+            if (seen < 9)
+                pageLow = librsvgLow = 0;
+            const double page = std::min(mine.page, 255.0f), librsvg = std::min(mine.librsvg, 255.0f);
+            pageOff += page > librsvgHigh + kJudgeChannel || page < librsvgLow - kJudgeChannel;
+            librsvgOff += librsvg > pageHigh + kJudgeChannel || librsvg < pageLow - kJudgeChannel;
+        }
+    }
+    return std::max(pageOff, librsvgOff);
+}
+
+bool hairlineRowsPart(const std::vector<HairlineStroke>& strokes, double scale, double left, double top, int width,
+                      int height)
+{
+    return hairlineRowsOff(strokes, scale, left, top, width, height) > kEstimatePixels;
+}
+
+} // namespace norv

@@ -1,0 +1,70 @@
+#pragma once
+// Strokes the page draws as hairlines, pixel by pixel. A stroke no wider than a pixel at the
+// export's size is drawn by the page as a line one pixel wide whose alpha is the stroke's
+// width: across its way it covers the rows (or columns) a one-pixel box centred on it meets,
+// each by its share of that box times the width; librsvg fills the stroke's own band, each row
+// by the share of the band it holds. Measured by drawing bands swept by 1/64 px across a pixel
+// at widths 1/16 to 1 px, along either axis: the page's rows are the box's shares less a level
+// (31 and 95 of 255 where the box gives 32 and 96); a width of exactly one pixel covers alike.
+// (Wider strokes and filled paths the page covers by four rows of samples per pixel, filled
+// rectangles by their area: apart by under a quarter of a pixel in one row, which the judge's
+// neighbourhood takes in.)
+//
+// A lone line on one colour parts by an eighth of the contrast at most (half a pixel wide,
+// its edge on a pixel's: 33 levels of black on white, seen as 160 pixels along a line), but
+// lines a pixel or two apart add up: the page tints the pixels between them, which librsvg
+// leaves clear (the flag of Liechtenstein's crown at 256 px, strokes 0.48 px wide 1.6 px
+// apart over yellow: 58 pixels). So the picture is estimated: every hairline stroke laid in
+// pixels by both models over the paper, each by its contrast with the document's colours, and
+// the judge's count of pixels outside the other's neighbourhood taken of the two. (Thin curved
+// outlines along the edge between two fills part too, which an estimate over the paper misses.)
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "raster_extent.h"
+
+namespace norv {
+
+// A stroke that may be drawn as a hairline: its straight pieces nearly along an axis (x0 y0
+// x1 y1, in the root's user units measured from the view box's corner), its width there, and
+// how far a full pixel of it moves a channel (its alpha times 255, times its contrast).
+struct HairlineSegment {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    // How far across lies the nearest piece of any stroke running the same way beside it (its
+    // runs overlapping), in root units: pieces further apart than a few pixels never meet in a
+    // pixel's neighbourhood.
+    double near = 1e300;
+};
+struct HairlineStroke {
+    std::vector<HairlineSegment> segments;
+    double width = 0;
+    double levels = 255;
+};
+
+// The stroke of `outline` (in its own units) placed by `ctm` into the root's, measured from
+// the view box's corner (`originX`, `originY`), `width` wide in its own units and painted at
+// `alpha`.
+HairlineStroke hairlineStroke(const std::vector<Subpath>& outline, const std::array<double, 6>& ctm, double originX,
+                              double originY, double width, double alpha);
+
+// The share of a channel's range a stroke painted `stroke` may move a pixel by: its largest
+// channel distance from the paper (white) or any of `fills` that reads as a colour (#rgb,
+// #rrggbb, black, white); 1 for a paint that does not read.
+double hairlineContrast(std::string_view stroke, const std::vector<std::string_view>& fills);
+
+// Measures each piece's `near` among all of `strokes`' pieces.
+void measureHairlineNeighbours(std::vector<HairlineStroke>& strokes);
+
+// How many pixels of a picture `width` × `height` drawn at `scale` pixels per root unit,
+// the view box's corner at (`left`, `top`) pixels, the two models put more than the judge's
+// channel apart (the larger count of either picture against the other's neighbourhood), of
+// the strokes no wider than a pixel there.
+int hairlineRowsOff(const std::vector<HairlineStroke>& strokes, double scale, double left, double top, int width,
+                    int height);
+
+// Whether those pixels are more than the judge sees as alike.
+bool hairlineRowsPart(const std::vector<HairlineStroke>& strokes, double scale, double left, double top, int width,
+                      int height);
+
+} // namespace norv
