@@ -119,13 +119,13 @@ PageEffects effectsInPage(const std::vector<Piece>& pieces)
             result = v;
             done = true;
         });
-        (void)QTest::qWaitFor([&] { return done; }, kLastResortMs);
+        (void)waitUntil([&] { return done; });
         return result;
     };
     run(QStringLiteral("for (const f of document.querySelectorAll('iframe')) f.contentDocument && "
                        "f.contentDocument.querySelectorAll('a, path, rect, use, text, button, img').forEach(e => "
                        "e.dispatchEvent(new MouseEvent('click', {bubbles: true, cancelable: true})));"));
-    QTest::qWait(1500); // animations begin, frames load, navigations would start
+    runEventsFor(1500); // animations begin, frames load, navigations would start
     PageEffects effects;
     for (const QVariant& n : run(QStringLiteral("window.ran")).toList())
         effects.ran.insert(n.toInt());
@@ -143,7 +143,9 @@ QVariant runInPage(QWebEnginePage& page, const QString& script)
         result = v;
         done = true;
     });
-    (void)QTest::qWaitFor([&] { return done; }, kLastResortMs);
+    // Woken by the engine's events: a poll that sleeps between them starves the page's
+    // work, and writing a few dozen frames then waits seconds on nothing.
+    (void)waitUntil([&] { return done; });
     return result;
 }
 
