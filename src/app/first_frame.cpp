@@ -101,10 +101,12 @@ void FirstFrame::draw(std::shared_ptr<RasterWorkerPool> pool)
             const std::optional<QSize> size = canvasSize(svg);
             // The canvas shows a document in the appearance's scheme, an export in the light
             // one: a document that asks which is left to the page.
-            if (size && svg.find("prefers-color-scheme") == std::string::npos &&
-                chooseRasterEngine(svg).nativeAt(size->width(), size->height())) {
+            const bool light = svg.find("prefers-color-scheme") == std::string::npos;
+            const RasterRoute route = size && light ? chooseRasterEngine(svg) : RasterRoute::web("");
+            if (size && route.nativeAt(size->width(), size->height())) {
                 RasterWorkerPool::Lease worker = pool->acquire();
-                worker->load(svg, {}, size->width(), size->height()); // drawn in the same round trip
+                // Drawn in the same round trip.
+                worker->load(svg, {}, size->width(), size->height(), &route.turnedBlurs);
                 // Read where the worker drew it (valid while the lease is held): one copy.
                 const PremultipliedView raster = worker->drawShared(size->width(), size->height());
                 // Cairo's words and Qt's premultiplied ARGB are the same 32-bit values.

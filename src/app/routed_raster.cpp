@@ -67,10 +67,11 @@ void rasterizeRouted(const QString& svg, QSize pixels, ExportEnvironment::Raster
     // GUI thread has to wait for a processor).
     QThreadPool::globalInstance()->start([svg, pixels, done = std::move(done), pool = std::move(pool)]() mutable {
         const std::string text = svg.toStdString();
-        if (chooseRasterEngine(text).nativeAt(pixels.width(), pixels.height())) {
+        const RasterRoute route = chooseRasterEngine(text);
+        if (route.nativeAt(pixels.width(), pixels.height())) {
             try {
                 NativeExportRenderer renderer(pool);
-                renderer.load(text);
+                renderer.load(text, {}, 0, 0, &route.turnedBlurs);
                 QImage image = toImage(renderer.image(pixels.width(), pixels.height()));
                 onGUIThread([done, image = std::move(image)] { done(image, QString()); });
                 return;

@@ -12,12 +12,13 @@ NativeExportRenderer::NativeExportRenderer(std::shared_ptr<RasterWorkerPool> poo
 {
 }
 
-void NativeExportRenderer::load(std::string_view svg, std::stop_token stop, int drawWidth, int drawHeight)
+void NativeExportRenderer::load(std::string_view svg, std::stop_token stop, int drawWidth, int drawHeight,
+                                const std::vector<TurnedBlur>* turned)
 {
     drawn_.valid = false;
     if (!worker_)
         worker_ = pool_->acquire();
-    worker_->load(svg, stop, drawWidth, drawHeight);
+    worker_->load(svg, stop, drawWidth, drawHeight, turned);
 }
 
 const PremultipliedView& NativeExportRenderer::drawing(int width, int height, std::stop_token stop)
@@ -63,12 +64,13 @@ void NativeExportRenderer::render(const ExportJob& job, std::stop_token stop)
     });
 }
 
-void NativeExportRenderer::submitFile(std::string svg, std::vector<RasterWorker::ImageOrder> images, int folder)
+void NativeExportRenderer::submitFile(std::string svg, std::vector<RasterWorker::ImageOrder> images, int folder,
+                                      const std::vector<TurnedBlur>* turned)
 {
     drawn_.valid = false; // the worker draws elsewhere, and holds another document
     if (!worker_)
         worker_ = pool_->acquire();
-    worker_->submitFile(std::move(svg), std::move(images), folder);
+    worker_->submitFile(std::move(svg), std::move(images), folder, turned);
 }
 
 RasterWorker::FileAnswer NativeExportRenderer::collectFile(std::stop_token stop)

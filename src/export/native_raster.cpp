@@ -1,6 +1,8 @@
 #include "export/native_raster.h"
 
 #include "base/on_demand_library.h"
+#include "export/route/raster_editor_files.h"
+#include "export/route/raster_route.h"
 #include "export/route/raster_turned_blurs.h"
 
 #include <cairo.h>
@@ -185,21 +187,47 @@ struct NativeDocument::Handle {
 
 void NativeDocument::loadRenderer() { librsvg(); }
 
-NativeDocument::NativeDocument(std::string_view written) : handle_(std::make_unique<Handle>())
+namespace {
+
+// librsvg's reading of `svg`; throws NativeRasterError (unreadable).
+RsvgHandle* openHandle(std::string_view svg)
 {
-    // Even blurs under turns, written for librsvg's axes (raster_turned_blurs.h).
-    const std::string adapted = librsvgText(written);
-    const std::string_view svg = adapted.empty() ? written : std::string_view(adapted);
     // The stream borrows the bytes only while the handle reads them, here.
     GInputStream* stream = librsvg().memoryInputStreamNewFromData(svg.data(), static_cast<gssize>(svg.size()), nullptr);
     GError* error = nullptr;
     // No base file: librsvg then resolves no reference outside the document (files,
     // network); the parser keeps libxml2's safety limits.
-    handle_->rsvg = librsvg().handleNewFromStreamSync(stream, nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, &error);
+    RsvgHandle* rsvg = librsvg().handleNewFromStreamSync(stream, nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, &error);
     librsvg().objectUnref(stream);
-    if (!handle_->rsvg)
+    if (!rsvg)
         throw NativeRasterError(NativeRasterError::Kind::unreadable, takeMessage(error, "not an SVG document"));
-    librsvg().handleSetDpi(handle_->rsvg, kCSSPixelsPerInch);
+    librsvg().handleSetDpi(rsvg, kCSSPixelsPerInch);
+    return rsvg;
+}
+
+} // namespace
+
+NativeDocument::NativeDocument(std::string_view written, LibrsvgText text) : handle_(std::make_unique<Handle>())
+{
+    // Even blurs under turns, written for librsvg's axes (raster_turned_blurs.h).
+    const std::string adapted = text == LibrsvgText::asOpened ? librsvgText(written) : std::string();
+    const std::string_view svg = adapted.empty() ? written : std::string_view(adapted);
+    handle_->rsvg = openHandle(svg);
+    // Shapes clipped by their own outline, handed as masks at the sizes where the route says
+    // so (raster_editor_files.h). (A text whose blurs are written is judged alike: only the
+    // blurs' deviations differ.)
+    if (svg.find("clip-path") == std::string_view::npos)
+        return;
+    RasterRoute route = chooseRasterEngine(written);
+    if (std::none_of(route.ownOutlineClips.begin(), route.ownOutlineClips.end(),
+                     [](const RasterRoute::OwnOutlineClip& c) { return c.masked; }))
+        return;
+    const std::string masked = ownClipsAsMasks(svg);
+    if (masked.empty())
+        return;
+    masked_ = std::make_unique<Handle>();
+    masked_->rsvg = openHandle(masked);
+    route_ = std::make_unique<RasterRoute>(std::move(route));
 }
 
 NativeDocument::~NativeDocument() = default;
@@ -240,7 +268,8 @@ void NativeDocument::drawInto(std::uint32_t* pixels, int width, int height, int 
     cairo_t* cr = librsvg().create(surface);
     const RsvgRectangle viewport{0, 0, static_cast<double>(width), static_cast<double>(height)};
     GError* error = nullptr;
-    const gboolean drawn = librsvg().handleRenderDocument(handle_->rsvg, cr, &viewport, &error);
+    const Handle& handle = masked_ && route_->masksOwnClipsAt(width, height) ? *masked_ : *handle_;
+    const gboolean drawn = librsvg().handleRenderDocument(handle.rsvg, cr, &viewport, &error);
     const cairo_status_t status = librsvg().status(cr);
     librsvg().destroy(cr);
     librsvg().surfaceFinish(surface);

@@ -15,6 +15,8 @@
 
 namespace norv {
 
+struct RasterRoute;
+
 // Why a native raster was not made.
 class NativeRasterError : public std::exception, public DescribedError {
 public:
@@ -67,6 +69,11 @@ struct PremultipliedRaster {
     Bitmap toBitmap() const { return view().toBitmap(); }
 };
 
+// What a text handed to librsvg is: the document as opened, whose even blurs under turns
+// the router finds and writes for librsvg's axes (raster_turned_blurs.h), or a text already
+// written so by a caller that judged its route (librsvgText with the route's turned blurs).
+enum class LibrsvgText : std::uint8_t { asOpened, written };
+
 class NativeDocument {
 public:
     // Opens librsvg now instead of at the first document (a worker does this while it waits
@@ -75,7 +82,7 @@ public:
 
     // Reads the document from its bytes with no base location; throws NativeRasterError
     // (unreadable).
-    explicit NativeDocument(std::string_view svg);
+    explicit NativeDocument(std::string_view svg, LibrsvgText text = LibrsvgText::asOpened);
     ~NativeDocument();
     NativeDocument(const NativeDocument&) = delete;
     NativeDocument& operator=(const NativeDocument&) = delete;
@@ -90,6 +97,10 @@ public:
 private:
     struct Handle;
     std::unique_ptr<Handle> handle_;
+    // The document with its shapes clipped by their own outline masked instead, and the route
+    // that says at which sizes librsvg draws that (none when nothing is so clipped).
+    std::unique_ptr<Handle> masked_;
+    std::unique_ptr<RasterRoute> route_;
 };
 
 } // namespace norv

@@ -31,7 +31,9 @@ namespace norv {
 
 namespace {
 
-// The channel's messages. A request: op, two numbers, payload length, payload. An answer:
+// The channel's messages. A request: op, two numbers, flags, payload length, payload. A
+// document loaded or in a file flagged kWrittenForLibrsvg was written for librsvg from its
+// route by the application (librsvgText); the worker routes any other itself. An answer:
 // status (0, or a NativeRasterError kind + 1), width, height, the status of a drawing made
 // with a load, payload length, payload (the error's detail). A drawing's pixels are in the
 // shared memory, the worker's fd 3. A load with a size draws too.
@@ -51,6 +53,7 @@ namespace {
 // holds back the answers before it until it ends.
 enum Op : std::uint32_t { kLoad = 1, kDraw = 2, kExportFile = 3 };
 enum FileStatus : std::uint32_t { kWriteFailed = 100, kEncodeFailed = 101 };
+constexpr std::uint32_t kWrittenForLibrsvg = 1;
 constexpr std::uint32_t kWholeFile = 0xffffffffu;
 constexpr std::uint32_t kAnswersTogether = 4;
 constexpr auto kHeldAnswersAge = std::chrono::milliseconds(20);
@@ -71,7 +74,7 @@ struct Header {
     std::uint32_t first = 0;
     std::uint32_t a = 0;
     std::uint32_t b = 0;
-    std::uint32_t pad = 0;
+    std::uint32_t pad = 0; // a request's flags, an answer's drawing status
     std::uint64_t length = 0;
 };
 static_assert(sizeof(Header) == 24);
@@ -181,6 +184,12 @@ bool answer(int fd, std::uint32_t status, std::uint32_t width, std::uint32_t hei
 {
     const Header header{status, width, height, drawStatus, length};
     return writeAll(fd, &header, sizeof header) && (length == 0 || writeAll(fd, payload, length));
+}
+
+// How the document of a request stands to librsvg.
+LibrsvgText textOf(const Header& request)
+{
+    return (request.pad & kWrittenForLibrsvg) != 0 ? LibrsvgText::written : LibrsvgText::asOpened;
 }
 
 bool answerError(int fd, const NativeRasterError& error)
@@ -396,7 +405,7 @@ int runRasterWorker(int argc, char** argv, const RasterWorkerHooks& hooks)
             document.reset();
             if (hooks.beforeLoad)
                 hooks.beforeLoad(svg);
-            document = std::make_unique<NativeDocument>(svg);
+            document = std::make_unique<NativeDocument>(svg, textOf(request));
             for (std::uint32_t k = 0; k < images.size(); ++k) {
                 at = k;
                 const int width = static_cast<int>(images[k].width), height = static_cast<int>(images[k].height);
@@ -482,7 +491,7 @@ int runRasterWorker(int argc, char** argv, const RasterWorkerHooks& hooks)
                 document.reset();
                 if (hooks.beforeLoad)
                     hooks.beforeLoad(text);
-                document = std::make_unique<NativeDocument>(text);
+                document = std::make_unique<NativeDocument>(text, textOf(request));
                 text.clear();
                 text.shrink_to_fit();
                 if (request.a == 0 || request.b == 0) {
@@ -749,7 +758,7 @@ void RasterWorker::receive(void* data, std::size_t size, std::stop_token stop,
 }
 
 RasterWorker::Answer RasterWorker::request(std::uint32_t op, std::uint32_t a, std::uint32_t b, std::string_view payload,
-                                          std::stop_token stop)
+                                          std::stop_token stop, std::uint32_t flags)
 {
     if (!pending_.empty()) // their answers come first on the channel
         throw std::logic_error("a raster worker was asked to draw while files were pending");
@@ -758,7 +767,7 @@ RasterWorker::Answer RasterWorker::request(std::uint32_t op, std::uint32_t a, st
         throw ExportError::cancelled();
     if (pid_ <= 0)
         start();
-    const Header header{op, a, b, 0, payload.size()};
+    const Header header{op, a, b, flags, payload.size()};
     if (!writeAll(channel_, &header, sizeof header) || (!payload.empty() && !writeAll(channel_, payload.data(), payload.size())))
         failProcess(stop, false);
     const auto deadline = std::chrono::steady_clock::now() + limits_.answerWithin;
@@ -769,7 +778,8 @@ RasterWorker::Answer RasterWorker::request(std::uint32_t op, std::uint32_t a, st
     return Answer{reply.first, reply.a, reply.b, reply.pad, reply.length};
 }
 
-void RasterWorker::load(std::string_view svg, std::stop_token stop, int drawWidth, int drawHeight)
+void RasterWorker::load(std::string_view svg, std::stop_token stop, int drawWidth, int drawHeight,
+                        const std::vector<TurnedBlur>* turned)
 {
     const StartingRelease started{*this};
     loaded_ = false;
@@ -787,15 +797,18 @@ void RasterWorker::load(std::string_view svg, std::stop_token stop, int drawWidt
             drawToo = false; // the drawing, asked for alone, tells
         }
     }
+    // Written here from its route when the caller judged it: the router does not run again.
+    const std::string written = turned ? librsvgText(svg, *turned) : std::string();
     Answer answer;
     try {
         answer = request(kLoad, drawToo ? static_cast<std::uint32_t>(drawWidth) : 0,
-                         drawToo ? static_cast<std::uint32_t>(drawHeight) : 0, svg, stop);
+                         drawToo ? static_cast<std::uint32_t>(drawHeight) : 0, written.empty() ? svg : written, stop,
+                         turned ? kWrittenForLibrsvg : 0);
     } catch (const NativeRasterError& error) {
         if (!drawToo || (error.kind() != NativeRasterError::Kind::crashed &&
                          error.kind() != NativeRasterError::Kind::exceededTime))
             throw;
-        load(svg, stop); // reading or drawing: the document alone says which
+        load(svg, stop, 0, 0, turned); // reading or drawing: the document alone says which
         return;
     }
     std::string detail(static_cast<std::size_t>(answer.length), '\0');
@@ -845,12 +858,18 @@ PremultipliedRaster RasterWorker::draw(int width, int height, std::stop_token st
     return raster;
 }
 
-void RasterWorker::submitFile(std::string svg, std::vector<ImageOrder> images, int folder)
+void RasterWorker::submitFile(std::string svg, std::vector<ImageOrder> images, int folder,
+                              const std::vector<TurnedBlur>* turned)
 {
     loaded_ = false; // the process holds this file's document from now on
     early_.reset();
     loadedBytes_ = svg.size();
-    PendingFile file{nextSequence_++, std::move(svg), std::move(images), folder, std::nullopt, false, std::nullopt};
+    if (turned) {
+        if (std::string written = librsvgText(svg, *turned); !written.empty())
+            svg = std::move(written);
+    }
+    PendingFile file{nextSequence_++, std::move(svg), turned != nullptr, std::move(images), folder, std::nullopt, false,
+                     std::nullopt};
     if (pid_ <= 0) {
         try {
             start();
@@ -881,7 +900,8 @@ void RasterWorker::sendFile(const PendingFile& file)
         put(static_cast<std::uint32_t>(image.name.size()));
         payload += image.name;
     }
-    Header header{kExportFile, static_cast<std::uint32_t>(file.images.size()), file.sequence, 0, payload.size()};
+    Header header{kExportFile, static_cast<std::uint32_t>(file.images.size()), file.sequence,
+                  file.written ? kWrittenForLibrsvg : 0, payload.size()};
     // Header and payload in one call: the process wakes once for the whole request.
     iovec parts[2]{{&header, sizeof header}, {payload.data(), payload.size()}};
     alignas(cmsghdr) char room[CMSG_SPACE(sizeof(int))] = {};

@@ -7,6 +7,7 @@
 // pixels travel through memory the process shares with the application (no copy through
 // the channel); the application owns it, and the process can neither shrink nor seal it.
 #include "export/native_raster.h"
+#include "export/route/raster_turned_blurs.h"
 
 #include <chrono>
 #include <cstdint>
@@ -49,7 +50,10 @@ public:
     // document at that size in the same round trip, for the next drawShared of that size
     // (which throws that drawing's failure); should the process die on the way, the
     // document is read again alone, so that the drawing's death is told by the drawing.
-    void load(std::string_view svg, std::stop_token stop = {}, int drawWidth = 0, int drawHeight = 0);
+    // `turned`: the turned blurs of svg's route when the caller judged it (the text is then
+    // written for librsvg here, librsvgText); nullptr: the process routes it itself.
+    void load(std::string_view svg, std::stop_token stop = {}, int drawWidth = 0, int drawHeight = 0,
+              const std::vector<TurnedBlur>* turned = nullptr);
     // The loaded document drawn at width × height; throws as load does.
     PremultipliedRaster draw(int width, int height, std::stop_token stop = {});
     // The same, read in place from the shared memory: valid until this worker's next
@@ -89,7 +93,9 @@ public:
     // caller keeps open until the file's answer. Several files may wait in the process, so
     // that it never waits for the caller between them. Throws NativeRasterError when no
     // process can be started. Its memory and processor-time limits hold for each file.
-    void submitFile(std::string svg, std::vector<ImageOrder> images, int folder);
+    // `turned` as for load.
+    void submitFile(std::string svg, std::vector<ImageOrder> images, int folder,
+                    const std::vector<TurnedBlur>* turned = nullptr);
     // The answer of the oldest file handed over (call only while filesPending() > 0). A
     // process that dies or stops answering fails the file it was at (with the crash, the
     // time or the memory as the error of the image or the reading it was at) and the files
@@ -122,7 +128,8 @@ private:
         std::uint32_t drawStatus = 0; // of a drawing made with a load
         std::uint64_t length = 0;
     };
-    Answer request(std::uint32_t op, std::uint32_t a, std::uint32_t b, std::string_view payload, std::stop_token stop);
+    Answer request(std::uint32_t op, std::uint32_t a, std::uint32_t b, std::string_view payload, std::stop_token stop,
+                   std::uint32_t flags = 0);
     // Reads exactly size bytes, waiting with the stop token and the answer deadline.
     void receive(void* data, std::size_t size, std::stop_token stop,
                  std::chrono::steady_clock::time_point deadline);
@@ -136,6 +143,7 @@ private:
     struct PendingFile {
         std::uint32_t sequence = 0;
         std::string svg;
+        bool written = false; // svg was written for librsvg from its route
         std::vector<ImageOrder> images;
         int folder = -1;
         std::optional<NativeRasterError> failed; // could not be handed to any process

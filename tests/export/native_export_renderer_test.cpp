@@ -6,13 +6,19 @@
 
 #include "base/address_sanitizer.h"
 #include "export/image_writer.h"
+#include "export/route/raster_route.h"
 #include "export_test_tools.h"
 #include "test_data.h"
+#include "turned_blur_disc.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <stop_token>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace norv;
@@ -309,28 +315,119 @@ TEST(RasterWorker, AMissingProgramIsAClearError)
     }
 }
 
-// An even blur is unchanged by a turn, so a disc blurred under any turn about its centre is
-// the same picture as the disc blurred unturned. librsvg blurs along the device's axes by the
-// turned deviations' components (under an eighth of a turn, along one axis only); the
-// document it is handed carries deviations it turns into the blur written.
+// A disc blurred under any turn about its centre is the disc blurred unturned
+// (turned_blur_disc.h) by every way a document reaches librsvg: read as opened (the router
+// runs where it is read), or written from the route its caller judged; loaded by a worker,
+// with a first drawing or without, or carried whole to a file by it.
 TEST(NativeDocument, ADiscBlurredUnderATurnIsTheDiscBlurredUnturned)
 {
-    const auto disc = [](const char* turn) {
-        return std::string(R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">)~"
-                           R"~(<filter id="f" x="-1" y="-1" width="3" height="3"><feGaussianBlur stdDeviation="1.2"/></filter>)~"
-                           R"~(<g transform=")~") +
-               turn + R"~("><circle cx="12" cy="12" r="5" fill="#c33" filter="url(#f)"/></g></svg>)~";
+    constexpr int side = kDiscSide;
+    const PremultipliedRaster unturned = NativeDocument(blurredDisc("")).draw(side, side);
+    RasterWorker worker(RasterWorkerPool::defaultProgram(), {});
+    TempDir tmp;
+    const int folder = ::open(tmp.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    // The file written whole, as premultiplied words.
+    const auto wholeFile = [&](const std::string& svg, const std::vector<TurnedBlur>* turned) {
+        fs::remove(tmp.path() / "disc.png");
+        worker.submitFile(svg, {{side, side, "disc.png"}}, folder, turned);
+        EXPECT_EQ(worker.collectFile({}).outcome, RasterWorker::FileAnswer::Outcome::written);
+        const std::optional<Bitmap> png = decodeWithImageMagick(tmp.path() / "disc.png");
+        std::vector<std::uint32_t> words;
+        for (int y = 0; png && y < png->height; ++y)
+            for (int x = 0; x < png->width; ++x) {
+                const std::uint8_t* p = png->pixel(x, y);
+                const auto times = [a = p[3]](std::uint8_t c) { return static_cast<std::uint32_t>((c * a + 127) / 255); };
+                words.push_back(std::uint32_t{p[3]} << 24 | times(p[0]) << 16 | times(p[1]) << 8 | times(p[2]));
+            }
+        return words;
     };
-    const PremultipliedRaster unturned = NativeDocument(disc("")).draw(96, 96);
-    for (const char* turn : {"rotate(45 12 12)", "rotate(22.5 12 12)", "rotate(-135 12 12)", "rotate(60 12 12)",
-                             "translate(12 12) rotate(45) scale(0.5) translate(-24 -24) scale(2)"}) {
-        const PremultipliedRaster turned = NativeDocument(disc(turn)).draw(96, 96);
-        ASSERT_EQ(turned.argb.size(), unturned.argb.size());
-        int worst = 0;
-        for (std::size_t i = 0; i < turned.argb.size(); ++i)
-            for (int shift = 0; shift < 32; shift += 8)
-                worst = std::max(worst, std::abs(static_cast<int>(turned.argb[i] >> shift & 0xff) -
-                                                 static_cast<int>(unturned.argb[i] >> shift & 0xff)));
-        EXPECT_LE(worst, 6) << turn;
+    struct Path {
+        const char* name;
+        std::function<std::vector<std::uint32_t>(const std::string& svg, const std::vector<TurnedBlur>& turned)> draw;
+    };
+    const std::vector<Path> paths = {
+        {"read as opened", [&](const std::string& svg, const auto&) { return NativeDocument(svg).draw(side, side).argb; }},
+        {"written from its route",
+         [&](const std::string& svg, const auto& turned) {
+             const std::string written = librsvgText(svg, turned);
+             return NativeDocument(written.empty() ? svg : written, LibrsvgText::written).draw(side, side).argb;
+         }},
+        {"loaded by a worker that routes it",
+         [&](const std::string& svg, const auto&) {
+             worker.load(svg);
+             return worker.draw(side, side).argb;
+         }},
+        {"loaded with its route",
+         [&](const std::string& svg, const auto& turned) {
+             worker.load(svg, {}, 0, 0, &turned);
+             return worker.draw(side, side).argb;
+         }},
+        {"loaded with its route and drawn with the load",
+         [&](const std::string& svg, const auto& turned) {
+             worker.load(svg, {}, side, side, &turned);
+             return worker.draw(side, side).argb;
+         }},
+        {"a whole file the worker routes", [&](const std::string& svg, const auto&) { return wholeFile(svg, nullptr); }},
+        {"a whole file with its route", [&](const std::string& svg, const auto& turned) { return wholeFile(svg, &turned); }},
+    };
+    for (const char* turn : kDiscTurns) {
+        const std::string svg = blurredDisc(turn);
+        const RasterRoute route = chooseRasterEngine(svg);
+        ASSERT_EQ(route.engine, RasterEngine::native) << turn;
+        for (const Path& path : paths) {
+            const std::vector<std::uint32_t> turned = path.draw(svg, route.turnedBlurs);
+            ASSERT_EQ(turned.size(), unturned.argb.size()) << path.name;
+            EXPECT_LE(worstChannelDifference(turned.data(), unturned.argb.data(), turned.size()), kDiscTolerance)
+                << turn << ", " << path.name;
+        }
     }
+    ::close(folder);
+    // A text said to be written is drawn as it is, not routed again: the turned disc left
+    // unwritten parts from the unturned one, as any of the ways above would that dropped
+    // the writing.
+    const PremultipliedRaster unwritten = NativeDocument(blurredDisc(kDiscTurns[0]), LibrsvgText::written).draw(side, side);
+    EXPECT_GT(worstChannelDifference(unwritten.argb.data(), unturned.argb.data(), unturned.argb.size()), 4 * kDiscTolerance);
+}
+
+// The canvas multiplies a clip's coverage into the shape's where librsvg intersects the two,
+// so a thin shape clipped by its own outline loses alpha along its edges on the canvas alone.
+// While such a shape is a few pixels thin, librsvg is handed the clip as a mask of the
+// outline, which multiplies as the canvas does: the band drawn is the band masked by its
+// outline, well under the band alone. Once it is wide (6.4 px), it is drawn clipped again:
+// the band alone.
+TEST(NativeDocument, AThinShapeClippedByItsOwnOutlineIsMaskedByIt)
+{
+    const std::string band = "M3 16C3 6 21 6 21 16L20.7 16C20.7 6.39 3.3 6.39 3.3 16Z";
+    const auto icon = [](const std::string& body) {
+        return R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">)~" + body + "</svg>";
+    };
+    const std::string fill = R"~(<path d=")~" + band + R"~(" fill="#333"/>)~";
+    const std::string clipped =
+        icon(R"~(<clipPath id="c"><path d=")~" + band + R"~("/></clipPath><g clip-path="url(#c)">)~" + fill + "</g>");
+    const std::string masked = icon(R"~(<mask id="m" maskUnits="userSpaceOnUse" x="-24" y="-24" width="72" height="72"><path d=")~" +
+                                    band + R"~(" fill="#fff"/></mask><g mask="url(#m)">)~" + fill + "</g>");
+    const std::string alone = icon(fill);
+    const auto worstApart = [](const PremultipliedRaster& a, const PremultipliedRaster& b) {
+        int worst = 0;
+        for (std::size_t i = 0; i < a.argb.size() && i < b.argb.size(); ++i)
+            for (int shift = 0; shift < 32; shift += 8)
+                worst = std::max(worst, std::abs(static_cast<int>(a.argb[i] >> shift & 0xff) -
+                                                 static_cast<int>(b.argb[i] >> shift & 0xff)));
+        return worst;
+    };
+    const auto alpha = [](const PremultipliedRaster& r) {
+        double sum = 0;
+        for (const std::uint32_t p : r.argb)
+            sum += p >> 24;
+        return sum;
+    };
+    // 0.3 unit: 0.8 px at 64 px.
+    const PremultipliedRaster thin = NativeDocument(clipped).draw(64, 64);
+    EXPECT_LE(worstApart(thin, NativeDocument(masked).draw(64, 64)), 1);
+    // (So too when the caller has written the text's blurs already, as the worker is handed it.)
+    EXPECT_LE(worstApart(NativeDocument(clipped, LibrsvgText::written).draw(64, 64), thin), 0);
+    EXPECT_LT(alpha(thin), 0.8 * alpha(NativeDocument(alone).draw(64, 64)));
+    const PremultipliedRaster wide = NativeDocument(clipped).draw(512, 512);
+    EXPECT_LE(worstApart(wide, NativeDocument(alone).draw(512, 512)), 1);
 }

@@ -479,6 +479,26 @@ inline std::vector<HuntedCase> huntedCases()
         // samples), at the picture's left edge.
         {"1122-916", "dashes along a curve that stops or turns back inside",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><path d="M0 24Q0 24 0 0T0 24" stroke="#cc3333" stroke-width="2" stroke-dasharray="4"/></svg>)~"},
+        // A mask's default region (a tenth of the box around it) cutting a stroke across a
+        // curve whose control points reach past it: the box along the curve is a hair tall
+        // (1022-1405: a line bent by a hair, 0.044 unit), or smaller than its control points'
+        // (1207-624, 1235-1837), and the region cuts the stroke where librsvg clips it.
+        {"1022-1405", "a mask region that cuts what it masks",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1" mask-type="alpha"><ellipse ry="5"/></mask><path d="M0 0C0 0 24 0.1 24 0" stroke="#3366cc" stroke-width="1.303" mask="url(#k1)"/></svg>)~"},
+        {"1207-624", "a mask region that cuts what it masks",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1" maskContentUnits="objectBoundingBox"><ellipse ry="0.422" fill="#fff"/></mask><path d="M4.608 6.427C5.842 4.811 3.072 5.935 3.072 5.835" stroke="#e0a030" stroke-linecap="round" mask="url(#k1)"/></svg>)~"},
+        {"1235-1837", "a mask region that cuts what it masks",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1"><ellipse cx="24" cy="24" ry="11" stroke="#3366cc"/></mask><path d="M16.72 19.156C7.399 17.793 8.922 15.305 8.922 15.205" stroke="#36c8" stroke-width="4" mask="url(#k1)"/></svg>)~"},
+        // Round-capped dashes offset by 150 % of a nested viewport (36 units: a dash ends
+        // where the line starts): librsvg dots the start, the canvas does not (44 pixels
+        // visibly at 256 px).
+        {"1448-82", "round-capped dashes in shares of a viewport",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg width="25" height="22" viewBox="0 0 24 24" stroke-dashoffset="150%"><line y2="17" stroke="#33aa55" stroke-linecap="round" stroke-dasharray="4"/></svg></svg>)~"},
+        // A triangle filled and stroked with two sides along a nested viewport's edges, which
+        // cut its stroke a fraction of a pixel off the grid: librsvg shows the fill through the
+        // edge's pixels, the canvas does not (21 and 85 pixels visibly at 64 and 256 px).
+        {"1434-1820", "filled and stroked along a nested viewport's edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg x="2" y="2" width="17" height="17"><svg x="2" y="2" width="8" height="8" viewBox="0 0 4 4"><polygon points="4 4 4 0 0 0" stroke="#e0a030"/></svg></svg></svg>)~"},
     };
 }
 
@@ -574,6 +594,38 @@ inline std::vector<HuntedSizeCase> huntedSizeCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg width="8" height="8" viewBox="0 0 4 4"><path d="M1.539 2.942C3.221 1.174 0.771 2.573 0.771 2.473" stroke="#e0a030" stroke-width="3"/></svg></svg>)~"},
         {"1134-972",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M17.752 12.566C16.163 12.345 17.704 13.627 17.704 13.527" fill="none" stroke="currentColor" stroke-width="2"/></svg>)~"},
+        // Quadratics whose control point lies behind their start, so that each turns right
+        // back (173-179°) within a fifth of its width of it, under strokes 10.7 to 21 px wide
+        // at 256 px: the canvas leaves a hole where the stroke folds, librsvg fills it.
+        {"1164-173",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0
+	0 24,24"><path d="M 17 1.0884E1 Q 19 10,9,1.4638e1 T 11,1.7919e1" stroke="currentColor" stroke-width="2"/></svg>)~"},
+        {"1127-2904",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0,2.4e1,24"><path d="M13.285,6.521 Q 13.814 5.639 6.565 15.623 T19.105 9.181" stroke="rgba(20,40,160,1)"/></svg>)~"},
+        {"1440-2312",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M7.231 16.93Q6.711 1.9096e1 7.739 10.345T15.388 4.805" stroke="#e0a030" stroke-width="2" id="u1"/><use xlink:href="#u1" y="-3"/></svg>)~"},
+        // A polyline's mitred join (43°) under a mask's default region: the miter's tip passes
+        // the region's edge (a tenth of the box out), where librsvg cuts it and the page does
+        // not (84 px² cut at 256 px under a grey mask, 43 pixels; 28 from 224 px, alike at
+        // 192 px and below). The region's cut was measured on the stroke's half width alone.
+        {"1456-1606",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1"><rect y="11" width="12" height="14" fill="#808080"/></mask><polyline points="20.132 6.9 11.284 18.029 20.01 16.772" stroke="currentColor" stroke-width="1.729" mask="url(#k1)"/></svg>)~"},
+        // A cubic stroked 2.3 units under a mask's default region: the stroke passes the
+        // region's bottom edge (a tenth of the curve's exact box under its lowest point), which
+        // librsvg cuts and the page does not (43 pixels at 256 px). The measure gave up on the
+        // curve, whose control points reach past its box.
+        {"1467-567",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1"><rect y="9" width="11" height="9" stroke="#e0a030" stroke-width="3"/></mask><path d="M9.76 7.717C5.079 8.579 6.083 20.363 20.286 13.855" stroke="currentColor" stroke-width="2.314" mask="url(#k1)"/></svg>)~"},
+        // Dashes along curves whose radius falls under half the stroke's width, so that the
+        // stroke's inner side folds over within a dash: a hook at a cubic's end (radius 0.002,
+        // turned 39° within half the width), a turn of 0.11 of the width, and a wave of
+        // quadratics turning at a third of it; 104, 42 and 25 pixels visibly at 256 px.
+        {"1403-338",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M8.098,16.264C9.265 17.494 16.774 7.918,16.774,7.818" stroke="gray" stroke-width="3" stroke-dasharray="2 1"/></svg>)~"},
+        {"1427-851",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M14.509 15.184C10.788 10.193 4.922 3.715 18.264 11.528" stroke="#33aa55" stroke-width="3" style="stroke-dasharray:2 0.5;display:inline"/></svg>)~"},
+        {"1431-1114",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M1.1641e1 7q2-3 4,0t4,0 4,0" stroke="currentColor" stroke-width="4" stroke-dasharray="1,3"/></svg>)~"},
     };
 }
 

@@ -503,6 +503,135 @@ inline std::vector<StructureCase> structureCases()
         // 744 pixels visibly at 256 px).
         {"noise in a symbol shown by a use of another width (1306-1412)", "a filter filling its region past a symbol's viewport",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f2"><feTurbulence baseFrequency="0.2"/></filter><symbol id="s1" viewBox="0,0 12 24"><path d="M12 24L0 0L0,0L0 2.4E1" filter="url(#f2)"/></symbol><use href="#s1" width="7"/></svg>)~"},
+        // Near misses of a mask's default region across a curve (the box along the curve, not
+        // its control points): the hunt's curve filled, unstroked, which the region's tenth
+        // around its box holds; a curve stroked thinner than that tenth.
+        {"a curve turned by a hair, filled under a mask in its box's units", nullptr,
+         icon(R"~(<mask id="k1" maskContentUnits="objectBoundingBox"><ellipse ry="0.422" fill="#fff"/></mask><path d="M4.608 6.427C5.842 4.811 3.072 5.935 3.072 5.835" fill="#e0a030" mask="url(#k1)"/>)~")},
+        {"a curve stroked within the tenth of its box a mask's region adds", nullptr,
+         icon(R"~(<mask id="k1"><ellipse cx="24" cy="24" ry="11" stroke="#3366cc"/></mask><path d="M16.72 19.156C7.399 17.793 8.922 15.305 8.922 15.205" fill="#36c8" stroke="#36c8" stroke-width="0.5" mask="url(#k1)"/>)~")},
+        // Near misses of a mask's default region cutting a mitred join's tip and a curve's
+        // stroke (the hunt's 1456-1606 and 1467-567): the join bevelled, rounded, or under a
+        // miter limit below its ratio (2.7); the curve's stroke within a tenth of its exact box
+        // (0.75 unit, the tenth 0.81); the mask's content ending above the cut. Drawn alike at
+        // 64, 256 and 1,024 px.
+        {"a mask's default region beside a bevelled join", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><mask id="k1"><rect y="11" width="12" height="14" fill="#808080"/></mask><polyline points="20.132 6.9 11.284 18.029 20.01 16.772" stroke="currentColor" stroke-width="1.729" stroke-linejoin="bevel" mask="url(#k1)"/></svg>)~"},
+        {"a mask's default region beside a round join", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><mask id="k1"><rect y="11" width="12" height="14" fill="#808080"/></mask><polyline points="20.132 6.9 11.284 18.029 20.01 16.772" stroke="currentColor" stroke-width="1.729" stroke-linejoin="round" mask="url(#k1)"/></svg>)~"},
+        {"a mask's default region beside a join past its miter limit", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><mask id="k1"><rect y="11" width="12" height="14" fill="#808080"/></mask><polyline points="20.132 6.9 11.284 18.029 20.01 16.772" stroke="currentColor" stroke-width="1.729" stroke-miterlimit="2.5" mask="url(#k1)"/></svg>)~"},
+        {"a mask's default region around a curve's stroke within a tenth of its box", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><mask id="k1"><rect y="9" width="11" height="9" stroke="#e0a030" stroke-width="3"/></mask><path d="M9.76 7.717C5.079 8.579 6.083 20.363 20.286 13.855" stroke="currentColor" stroke-width="1.5" mask="url(#k1)"/></svg>)~"},
+        {"a mask's default region cutting a curve's stroke below the mask's content", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><mask id="k1"><rect y="9" width="11" height="6" fill="#fff"/></mask><path d="M9.76 7.717C5.079 8.579 6.083 20.363 20.286 13.855" stroke="currentColor" stroke-width="2.314" mask="url(#k1)"/></svg>)~"},
+        // A pattern tile in user units whose height is a share of the picture (24 units here)
+        // and whose view box of another aspect centres its content (1303-640: 15,213 pixels
+        // visibly at 256 px). Near misses: the same view box aligned at the tile's corner, and
+        // a tile a quarter of a 48-unit view box wide without a view box.
+        {"a tile a share of the picture tall, its view box centred (1303-640)", "a pattern's view box of another aspect aligned off its corner",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="8" height="100%" viewBox="0 0 4 4"><circle r="2"/></pattern><rect width="35" height="18" fill="url(#p1)"/></svg>)~"},
+        {"a tile a share of the picture tall, its view box at the corner", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="8" height="100%" viewBox="0 0 4 4" preserveAspectRatio="xMinYMin"><circle r="2"/></pattern><rect width="35" height="18" fill="url(#p1)"/></svg>)~"},
+        {"a tile a quarter of the view box wide", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 48 48"><pattern id="p1" patternUnits="userSpaceOnUse" width="25%" height="16"><circle cx="6" cy="6" r="5"/></pattern><rect width="48" height="48" fill="url(#p1)"/></svg>)~"},
+        // The same share painted inside a nested viewport, the pattern outside it: the engines
+        // take the share of different viewports.
+        {"a tile a share tall, painted in a nested viewport", "a pattern tile in shares of a nested viewport",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="4" height="50%"><circle cx="2" cy="2" r="2"/></pattern><svg width="12" height="12"><rect width="35" height="18" fill="url(#p1)"/></svg></svg>)~"},
+        // A CSS shadow offset by half a unit: the canvas floors each offset to whole units
+        // (0.5 draws no shadow; 960 pixels visibly at 256 px), blurred or not. Whole units,
+        // blurred, alike.
+        {"a CSS shadow offset by half a unit", "a CSS drop-shadow offset by a share of a unit",
+         icon(R"~(<rect x="3" y="6" width="18" height="6" fill="#000" style="filter:drop-shadow(0 0.5px #c00)"/>)~")},
+        {"a CSS shadow offset by a whole unit, blurred", kept,
+         icon(R"~(<rect x="3" y="6" width="18" height="6" fill="#000" style="filter:drop-shadow(0 1px 0.5px #c00)"/>)~")},
+        // An unblurred CSS shadow a pixel or less from what casts it, along a slanted sliver or
+        // stroke: the engines cover the gap otherwise (1436-573: 60 pixels visibly at 256 px;
+        // 1053-529: 44). The same shadow blurred by a quarter unit, alike.
+        {"an unblurred CSS shadow of a filled sliver (1436-573)", "a CSS drop-shadow without blur",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><style>.r1{font-variant:normal;filter:drop-shadow(1px 1px #333)}</style><path d="M6.099 7.187L19.527 19.969L19.527 19.969L4.06 6.062" fill="#808080" class="r1"/></svg>)~"},
+        {"an unblurred CSS shadow of slanted strokes (1053-529)", "a CSS drop-shadow without blur",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><style>.r1{shape-padding:0;clip-rule:evenodd;filter:drop-shadow(1px 1px #333)}</style><path d="M9.703 5.735L10.045 19.404M8.527 20.254L15.746 19.652" stroke="#333333" class="r1"/></svg>)~"},
+        {"a filled sliver's CSS shadow blurred by a quarter unit", kept,
+         icon(R"~(<path d="M6.099 7.187L19.527 19.969L19.527 19.969L4.06 6.062" fill="#808080" style="filter:drop-shadow(1px 1px 0.25px #333)"/>)~")},
+        // A reflected or repeated radial gradient whose focal point lies a hair from its
+        // circle: its rings shrink to nothing there, which the engines sample otherwise
+        // (1415-1265, 0.6 % of the radius outside: 76 pixels visibly at 256 px; 0.7 % outside,
+        // 2,285). 5 % of the radius inside or outside, alike.
+        {"a reflected radial gradient focused a hair outside its circle (1415-1265)", "a radial gradient reflected or repeated, focused at its circle's edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><radialGradient id="g1" cx="-0.176" cy="0.56" r="0.366" fx="0.148" fy="0.385" spreadMethod="reflect"><stop/><stop offset="1" stop-color="#808080"/></radialGradient><rect width="19.2" height="19.2" fill="url(#g1)"/></svg>)~"},
+        {"a repeated radial gradient focused 1 % of its radius outside its circle", "a radial gradient reflected or repeated, focused at its circle's edge",
+         icon(R"~(<radialGradient id="g" cx="0.5" cy="0.5" r="0.3" fx="0.803" fy="0.5" spreadMethod="repeat"><stop/><stop offset="1" stop-color="#808080"/></radialGradient><rect width="19.2" height="19.2" fill="url(#g)"/>)~")},
+        {"a repeated radial gradient focused 5 % of its radius inside its circle", kept,
+         icon(R"~(<radialGradient id="g" cx="0.5" cy="0.5" r="0.3" fx="0.785" fy="0.5" spreadMethod="repeat"><stop/><stop offset="1" stop-color="#808080"/></radialGradient><rect width="19.2" height="19.2" fill="url(#g)"/>)~")},
+        {"a reflected radial gradient focused 5 % of its radius outside its circle", kept,
+         icon(R"~(<radialGradient id="g" cx="0.5" cy="0.5" r="0.3" fx="0.815" fy="0.5" spreadMethod="reflect"><stop/><stop offset="1" stop-color="#808080"/></radialGradient><rect width="19.2" height="19.2" fill="url(#g)"/>)~")},
+        {"a padded radial gradient focused 1 % of its radius outside its circle", kept,
+         icon(R"~(<radialGradient id="g" cx="0.5" cy="0.5" r="0.3" fx="0.803" fy="0.5"><stop/><stop offset="1" stop-color="#808080"/></radialGradient><rect width="19.2" height="19.2" fill="url(#g)"/>)~")},
+        // Noise whose transparent pixels an alpha transfer raises: its colours where it is
+        // almost transparent come out of each engine's rounding (1401-1742: 64 pixels visibly
+        // at 256 px, 3,560 at 1,024). The same transfer without an intercept, alike.
+        {"noise under an alpha transfer with an intercept (1401-1742)", "noise whose transparent pixels an alpha transfer raises",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" filterUnits="userSpaceOnUse"><feTurbulence baseFrequency="0.2"/><feComponentTransfer><feFuncA type="linear" slope="0.5" intercept="0.3"/></feComponentTransfer></filter><ellipse ry="9" filter="url(#f1)"/></svg>)~"},
+        {"noise under an alpha transfer without an intercept", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" filterUnits="userSpaceOnUse"><feTurbulence baseFrequency="0.2"/><feComponentTransfer><feFuncA type="linear" slope="0.5"/></feComponentTransfer></filter><ellipse ry="9" filter="url(#f1)"/></svg>)~"},
+        // A radial gradient focused on its circle, within a hair (1470-1940, 0.016 % of the
+        // radius outside: 48 pixels visibly at 256 px; 0.02 % inside at 40°: 6,779): the canvas
+        // paints the half-plane of a focal point on the circle, whose edge librsvg places
+        // otherwise. 0.05 % inside, alike.
+        {"a radial gradient of one stop focused a hair outside its circle (1470-1940)", "a radial gradient focused on its circle",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><radialGradient id="g1" cx="0.712" cy="0.03" r="0.611" fx="0.271" fy="0.453"><stop/></radialGradient><rect y="-9.6" width="19.2" height="19.2" fill="url(#g1)"/></svg>)~"},
+        {"a radial gradient focused 0.02 % of its radius inside its circle", "a radial gradient focused on its circle",
+         icon(R"~(<radialGradient id="g" cx="0.5" cy="0.5" r="0.3" fx="0.729767370" fy="0.692797716"><stop/><stop offset="1" stop-color="#808080"/></radialGradient><rect width="19.2" height="19.2" fill="url(#g)"/>)~")},
+        {"a radial gradient focused 0.05 % of its radius inside its circle", kept,
+         icon(R"~(<radialGradient id="g" cx="0.5" cy="0.5" r="0.3" fx="0.729698426" fy="0.692739865"><stop/><stop offset="1" stop-color="#808080"/></radialGradient><rect width="19.2" height="19.2" fill="url(#g)"/>)~")},
+        // A repeated gradient steps from its last colour back to its first where it starts
+        // over; the engines place the step otherwise, the more so the longer its period
+        // (1458-1610, a period of 13,440 units under a skew: 34 pixels visibly at 256 px). The
+        // same gradient ending in its first colour, alike.
+        {"a gradient repeated with a step every 13,440 units, skewed (1458-1610)", "a gradient repeated with a step",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><linearGradient id="g1" x2="700" gradientTransform="matrix(.88 -.297 .227 1.379 0,0)" spreadMethod="repeat"><stop/><stop offset="1" stop-color="#3366cc"/></linearGradient><rect width="19.2" height="19" fill="url(#g1)"/></svg>)~"},
+        {"a gradient repeated without a step, skewed", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><linearGradient id="g1" x2="700" gradientTransform="matrix(.88 -.297 .227 1.379 0,0)" spreadMethod="repeat"><stop/><stop offset="0.5" stop-color="#3366cc"/><stop offset="1"/></linearGradient><rect width="19.2" height="19" fill="url(#g1)"/></svg>)~"},
+        // Noise on a line lying wholly outside a nested viewport whose region reaches into it:
+        // the canvas leaves the line out, region and all (1529-1702: 23,556 pixels visibly at
+        // 256 px). The same line starting inside the viewport, alike.
+        {"noise on a line wholly outside a nested viewport (1529-1702)", "wholly outside the picture",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feTurbulence baseFrequency="0.05 0.3"/></filter><svg width="22" height="23" viewBox="0 0 12 12"><line y1="15" x2="14" y2="700" filter="url(#f1)"/></svg></svg>)~"},
+        {"noise on a line reaching into a nested viewport", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><filter id="f1"><feTurbulence baseFrequency="0.05 0.3"/></filter><svg width="22" height="23" viewBox="0 0 12 12"><line y1="5" x2="14" y2="700" filter="url(#f1)"/></svg></svg>)~"},
+        // A round-capped dash ending where a line or a curve starts, by an offset or a dash
+        // array in shares of the viewport: librsvg resolves the share a hair short and dots the
+        // start (102 pixels visibly at 256 px). The same offset in user units, butt caps, or a
+        // share that starts a dash there, drawn alike.
+        {"a round-capped dash ending at a line's start by an offset in shares",
+         "round-capped dashes in shares of a viewport",
+         icon(R"~(<line x1="5" y1="3" x2="5" y2="20" stroke="#33aa55" stroke-linecap="round" stroke-dasharray="4" stroke-dashoffset="150%"/>)~")},
+        {"a round-capped dash ending at a curve's start by dashes in shares",
+         "round-capped dashes in shares of a viewport",
+         icon(R"~(<path d="M5 3C9 8 9 14 5 20" fill="none" stroke="#33aa55" stroke-linecap="round" stroke-dasharray="16.66666666666667%" stroke-dashoffset="4"/>)~")},
+        {"a round-capped dash ending at a line's start by an offset in user units", kept,
+         icon(R"~(<line x1="5" y1="3" x2="5" y2="20" stroke="#33aa55" stroke-linecap="round" stroke-dasharray="4" stroke-dashoffset="36"/>)~")},
+        {"a butt-capped dash ending at a line's start by an offset in shares", kept,
+         icon(R"~(<line x1="5" y1="3" x2="5" y2="20" stroke="#33aa55" stroke-dasharray="4" stroke-dashoffset="150%"/>)~")},
+        {"a round-capped dash starting at a line's start by an offset in shares", kept,
+         icon(R"~(<line x1="5" y1="3" x2="5" y2="20" stroke="#33aa55" stroke-linecap="round" stroke-dasharray="4" stroke-dashoffset="133.3333%"/>)~")},
+        // A rectangle filled and stroked along a nested viewport's top edge, 42.7 px down at
+        // 256 px: librsvg clips fill and stroke apart, and the fill shows through the edge's
+        // pixels (42 pixels visibly; the edge at a third to two thirds of a pixel or whole drew
+        // alike). Unfilled, unstroked, or with its side a quarter of a unit inside the viewport
+        // or across its edge, alike.
+        {"a rectangle filled and stroked along a nested viewport's edge", "filled and stroked along a nested viewport's edge",
+         icon(R"~(<svg x="4" y="4" width="8" height="8" viewBox="0 0 4 4"><rect x="1" width="2" height="2" stroke="#e0a030" stroke-width="0.5"/></svg>)~")},
+        {"a rectangle stroked along a nested viewport's edge", kept,
+         icon(R"~(<svg x="4" y="4" width="8" height="8" viewBox="0 0 4 4"><rect x="1" width="2" height="2" fill="none" stroke="#e0a030" stroke-width="0.5"/></svg>)~")},
+        {"a rectangle filled along a nested viewport's edge", kept,
+         icon(R"~(<svg x="4" y="4" width="8" height="8" viewBox="0 0 4 4"><rect x="1" width="2" height="2" fill="#e0a030"/></svg>)~")},
+        {"a triangle filled and stroked a quarter of a unit inside a nested viewport's edges", kept,
+         icon(R"~(<svg x="4" y="4" width="8" height="8" viewBox="0 0 4 4"><polygon points="3.75 4 3.75 0.25 0 0.25" stroke="#e0a030"/></svg>)~")},
+        {"a triangle filled and stroked across a nested viewport's edges", kept,
+         icon(R"~(<svg x="4" y="4" width="8" height="8" viewBox="0 0 4 4"><polygon points="4.25 4 4.25 -0.25 0 -0.25" stroke="#e0a030"/></svg>)~")},
     };
 }
 
@@ -558,8 +687,15 @@ inline std::string tiledStroke(const char* tile, const char* d, const char* widt
 inline std::vector<SizedStructureCase> sizedStructureCases()
 {
     const auto icon = structureIcon;
-    // What PDF imports write: each shape in a group clipped by the shape's own outline.
+    // Each shape in a group clipped by the shape's own outline, the clip given in a style:
+    // librsvg is handed such a clip as it is, and the measures of its edges and width decide.
     const auto selfClipped = [](const std::string& d) {
+        return R"~(<clipPath id="c"><path d=")~" + d + R"~("/></clipPath><g style="clip-path:url(#c)"><path d=")~" + d +
+               R"~(" fill="#333"/></g>)~";
+    };
+    // As PDF imports write it, the clip an attribute: librsvg is handed a mask of the outline
+    // while a shape so clipped spans less than a few pixels (raster_editor_files.h).
+    const auto maskedSelfClipped = [](const std::string& d) {
         return R"~(<clipPath id="c"><path d=")~" + d + R"~("/></clipPath><g clip-path="url(#c)"><path d=")~" + d +
                R"~(" fill="#333"/></g>)~";
     };
@@ -620,7 +756,7 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a wide band clipped by its own outline", icon(selfClipped(archBand(4))), {256, 1024}, {16, 64}},
         {"a thin band clipped by its own outline on the shape itself",
          icon(R"~(<clipPath id="c"><path d=")~" + archBand(0.3) + R"~("/></clipPath><path d=")~" + archBand(0.3) +
-              R"~(" fill="#333" clip-path="url(#c)"/>)~"),
+              R"~(" fill="#333" style="clip-path:url(#c)"/>)~"),
          {1024}, {16, 64, 256}},
         {"a sliver of no width clipped by its own outline", icon(selfClipped(archBand(0.001))), {16, 64, 256, 1024}, {}},
         // Dashes along a curve that turns within a tenth of the stroke's width, from a stroke of
@@ -1049,6 +1185,140 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a ring stroked 2.7 px blurred by 1.3 px",
          icon(R"~(<filter id="f" x="-0.5" y="-0.5" width="2" height="2"><feGaussianBlur stdDeviation="0.5"/></filter><circle cx="12" cy="12" r="8" fill="none" stroke="#123" stroke-width="1" filter="url(#f)"/>)~"),
          {256, 1024}, {64}},
+        // Shapes clipped by their own outline by an attribute, handed to librsvg as masks while
+        // thin: the thin band (0.8 px at 64 px, clipped alone unlike there), on a group and on
+        // the path itself, and a headband's shading from elementary's audio-headphones (the web
+        // engine's at 16-94 px clipped).
+        {"a thin band clipped by its own outline by an attribute", icon(maskedSelfClipped(archBand(0.3))),
+         {16, 64, 256, 1024}, {}},
+        {"a thin band clipped by its own outline by an attribute on the shape itself",
+         icon(R"~(<clipPath id="c"><path d=")~" + archBand(0.3) + R"~("/></clipPath><path d=")~" + archBand(0.3) +
+              R"~(" fill="#333" clip-path="url(#c)"/>)~"),
+         {16, 64, 256, 1024}, {}},
+        {"a headband's shading clipped by its own outline",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48" viewBox="0 0 60 60"><defs><clipPath clipPathUnits="userSpaceOnUse" id="clipPath112"><path d="M 6.835,33.292 C 6.724,33.063 6.872,32.779 7.098,32.779 l 0,0 0.526,0 c 0.513,0 0.998,0.283 1.294,0.768 l 0,0 c 3.347,5.457 8.853,8.65 15.082,8.65 l 0,0 c 6.229,0 11.734,-3.193 15.082,-8.65 l 0,0 c 0.297,-0.485 0.782,-0.768 1.295,-0.768 l 0,0 0.525,0 c 0.227,0 0.375,0.284 0.263,0.513 l 0,0 C 37.669,40.499 31.292,44.582 24,44.582 l 0,0 c -7.292,0 -13.669,-4.083 -17.165,-11.29" id="path114"/></clipPath><radialGradient fx="0" fy="0" cx="0" cy="0" r="1" gradientUnits="userSpaceOnUse" gradientTransform="matrix(18.285467,0.0131606,0.0129724,-18.023977,23.874329,26.788753)" spreadMethod="pad" id="radialGradient120"><stop style="stop-opacity:1;stop-color:#1f1d1d" offset="0"/><stop style="stop-opacity:1;stop-color:#1f1d1d" offset="0.927885"/><stop style="stop-opacity:1;stop-color:#343334" offset="1"/></radialGradient></defs><g transform="matrix(1.25,0,0,-1.25,0,60)"><g clip-path="url(#clipPath112)"><g><path d="M 6.835,33.292 C 6.724,33.063 6.872,32.779 7.098,32.779 l 0,0 0.526,0 c 0.513,0 0.998,0.283 1.294,0.768 l 0,0 c 3.347,5.457 8.853,8.65 15.082,8.65 l 0,0 c 6.229,0 11.734,-3.193 15.082,-8.65 l 0,0 c 0.297,-0.485 0.782,-0.768 1.295,-0.768 l 0,0 0.525,0 c 0.227,0 0.375,0.284 0.263,0.513 l 0,0 C 37.669,40.499 31.292,44.582 24,44.582 l 0,0 c -7.292,0 -13.669,-4.083 -17.165,-11.29" style="fill:url(#radialGradient120);stroke:none"/></g></g></g></svg>)~",
+         {16, 64, 256, 1024}, {}},
+        // Compact content blurred under a turn (bars three widths long, as the wait and progress
+        // cursors' tiles of a ring are): alike however thin under a blur below 0.75 px (0.4 unit,
+        // 1.07 px at 64 px, blurred by 0.27 px: 3 pixels visibly), unlike under one of 0.8 px
+        // (0.8 unit, 2.1 px at 64 px: 40 pixels); long bars part as thin at any blur.
+        {"compact bars a pixel wide blurred by a quarter of a pixel under 45°",
+         icon(R"~(<filter id="f" x="-1" y="-1" width="3" height="3"><feGaussianBlur stdDeviation="0.1"/></filter><g transform="rotate(45 12 12)"><rect x="6" y="11.4" width="0.4" height="1.2" fill="#123" filter="url(#f)"/><rect x="10" y="11.4" width="0.4" height="1.2" fill="#123" filter="url(#f)"/><rect x="14" y="11.4" width="0.4" height="1.2" fill="#c33" filter="url(#f)"/></g>)~"),
+         {16, 64, 256, 1024}, {}},
+        {"compact bars 2 px wide blurred by 0.8 px under 45°",
+         icon(R"~(<filter id="f" x="-1" y="-1" width="3" height="3"><feGaussianBlur stdDeviation="0.3"/></filter><g transform="rotate(45 12 12)"><rect x="6" y="10.8" width="0.8" height="2.4" fill="#123" filter="url(#f)"/><rect x="10" y="10.8" width="0.8" height="2.4" fill="#123" filter="url(#f)"/><rect x="14" y="10.8" width="0.8" height="2.4" fill="#c33" filter="url(#f)"/></g>)~"),
+         {16}, {64}},
+        // A quadratic turning right back (179°) within a fifth of its width of its start: capped
+        // round, it parts only from 20 px of stroke (alike at 10.7 px, 256 px here); turned
+        // 164° instead, it is drawn alike up to 1,024 px (42 px of stroke).
+        {"a quadratic turned back by its control point behind its start, capped round",
+         icon(R"~(<path d="M17 11Q18.3388 10.4039 8.8432 14.8036" fill="none" stroke="#000" stroke-width="1" stroke-linecap="round"/>)~"),
+         {64, 256}, {1024}},
+        {"a quadratic turned 164° by its control point behind its start",
+         icon(R"~(<path d="M16 8Q17.5179 8.7078 10.0228 7.4771" fill="none" stroke="#000" stroke-width="2"/>)~"),
+         {64, 256, 1024}, {}},
+        // A filled sliver a hair thick between a straight line and a cubic whose last control
+        // point a hair off its end sets it (0.044 unit at most: 0.12 px at 64 px), drawn again
+        // by a use: its chords enclose nothing, the curve encloses the sliver.
+        {"1424-1729",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M 24,24 C24,24,0 24.1,0 24" id="u1"/><use xlink:href="#u1" y="-2"/></svg>)~",
+         {16, 256}, {64}},
+        // Its near miss: the same curve bent by a control point a unit off its end, a sliver
+        // 0.44 unit thick at most (1.2 px at 64 px), drawn alike.
+        {"a filled sliver bent by a control point a unit off the curve's end",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M 24,24 C24,24,0 25,0 24" id="u1"/><use xlink:href="#u1" y="-2"/></svg>)~",
+         {64, 256, 1024}, {}},
+        // A smooth quadratic whose mirrored control point lies 0.3 unit past its start, where
+        // a quadratic's hair turns it, turned 140° from the way it then goes: under a stroke of
+        // 2 units (a quarter of its span), the band a written quadratic's end parts in; under
+        // 1 unit, drawn alike.
+        {"a smooth quadratic turned at its start by its mirrored control point",
+         icon(R"~(<path d="M8.0000 15.9282Q11.7879 9.2121 12 9T11.3028 16.9696" fill="none" stroke="#000" stroke-width="2"/>)~"), {}, {1024}},
+        {"a smooth quadratic turned at its start under a stroke thin for its curve",
+         icon(R"~(<path d="M8.0000 15.9282Q11.7879 9.2121 12 9T11.3028 16.9696" fill="none" stroke="#000" stroke-width="1"/>)~"), {64, 256, 1024}, {}},
+        // A hook: a curve of 2.3 units whose end a hair of 0.1 unit turns 42° under a 3-unit
+        // stroke (as the hunt's 1063-142), parting from 32 px of stroke (256 px here); turned
+        // 20°, drawn alike up to 1,024 px.
+        {"a hook turned 42° under a stroke 1.3 times its curve",
+         icon(R"~(<path d="M9.196 7.052C11.4143 9.3615 10.8790 8.7670 10.879 8.667" stroke="#33aa55" stroke-width="3"/>)~"), {64}, {256, 1024}},
+        {"a hook turned 20° under a stroke 1.3 times its curve",
+         icon(R"~(<path d="M9.196 7.052C11.1526 9.5188 10.8790 8.7670 10.879 8.667" stroke="#33aa55" stroke-width="3"/>)~"), {64, 256, 1024}, {}},
+        // A line of no length with square caps: the page draws its cap's square at every
+        // scale, librsvg nothing below 2 px a unit (the hunt's 1553-1743, a cap 30 units wide
+        // at the corner of a 48-unit view box in a 24-px root: 720 pixels at 64 px, 1.33 px a
+        // unit; alike from 96 px). The same cap 4 units wide in a 24-unit icon: unlike at 24
+        // to 40 px, alike from 48 px (2 px a unit), wherever it stands.
+        {"a square cap of a line of no length below 2 px a unit (1553-1743)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48 24" width="24" height="24"><line x1="48" y1="24" x2="48" y2="24" stroke="#bbbbbb" stroke-width="30" stroke-linecap="square"/></svg>)~",
+         {256, 1024}, {16, 64}},
+        {"a square cap of a line of no length in a 24-unit icon",
+         icon(R"~(<line x1="12" y1="12" x2="12" y2="12" stroke="#bbbbbb" stroke-width="4" stroke-linecap="square"/>)~"),
+         {64, 256, 1024}, {16, 32}},
+        // A stroke mitred under a limit of 100,000: librsvg sizes its drawing by the limit times
+        // half the width and draws nothing once that passes some million pixels (1444-2797, a
+        // line 8 units wide in a tile: 8,133 pixels at 256 px, alike at 64 px); bevelled, alike.
+        {"a line in a tile mitred under a limit of 100,000 (1444-2797)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="6" height="6" viewBox="0
+	0 3
+	3"><line y1="4" x2="-0.494" stroke="gray" stroke-width="4" stroke-miterlimit="1e+05"/></pattern><rect width="16" height="7" fill="url(#p1)"/></svg>)~",
+         {64}, {256}},
+        {"a line bevelled under a limit of 100,000",
+         icon(R"~(<g transform="scale(2)"><line y1="4" x2="-0.494" stroke="gray" stroke-width="4" stroke-linejoin="bevel" stroke-miterlimit="1e5"/></g>)~"),
+         {64, 256, 1024}, {}},
+        // A gradient repeated with a step every 4.8 units, turned 30°: its steps part at 1,024 px
+        // (926 pixels visibly; alike at 256 px, and reflected alike).
+        {"a gradient repeated with a step every 4.8 units, turned",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><linearGradient id="g1" x2="0.25" gradientTransform="rotate(30)" spreadMethod="repeat"><stop/><stop offset="1" stop-color="#3366cc"/></linearGradient><rect width="19.2" height="19" fill="url(#g1)"/></svg>)~",
+         {}, {1024}},
+        // Dashes along a wave of quadratics turning with a radius of 0.35 of the stroke's width
+        // (its inner side folds within the dashes): alike under 10 px of stroke (64 px here),
+        // unlike from about 16 px (37 pixels visibly at 256 px). Turning at 0.6 of the width
+        // (the inner side never folds), alike at 64 and 256 px.
+        {"dashes along a wave folding the stroke's inner side",
+         icon(R"~(<path d="M2 12q2-3 4,0t4,0 4,0 4,0 4,0" fill="none" stroke="#000" stroke-width="3.8095" stroke-dasharray="0.9524 2.8571" stroke-dashoffset="1.9048"/>)~"),
+         {16, 64}, {256}},
+        {"dashes along a wave turning wider than half the stroke",
+         icon(R"~(<path d="M2 12q2-3 4,0t4,0 4,0 4,0 4,0" fill="none" stroke="#000" stroke-width="2.2222" stroke-dasharray="0.5556 1.6667" stroke-dashoffset="1.1111"/>)~"),
+         {16, 64, 256}, {}},
+        // Bands a nested viewport's edge leaves of what crosses it or runs along it, under a
+        // pixel and a tenth thick: the canvas multiplies the edge's coverage by the band's in
+        // the pixels both cut, librsvg takes the area left (a rectangle 0.3 unit tall along the
+        // top edge: 0.8 px at 64 px, 29 pixels visibly; 3.2 px at 256 px alike). The hunt's:
+        // a line's half (0.7 px at 64 px), and a line turned a hair off the edge it crosses
+        // (0.3 px at 64 px, 0.9 px at 256 px). A rectangle a tenth of a unit inside the edge,
+        // and one along it 1.3 px tall at 64 px, alike.
+        {"1365-762",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg y="2" width="17" height="17"><rect width="11" height="0.30000000000000004"/></svg></svg>)~",
+         {256}, {64}},
+        {"1043-95",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48 24" width="24" height="24"><svg y="2" width="34" height="16.8" viewBox="0 0 16 16"><line x2="16" stroke="currentColor"/></svg></svg>)~",
+         {256}, {64}},
+        {"1410-85",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg x="2" width="17" height="17"><line x1="-4.143" x2="-4" y2="19" stroke="#e0a030" transform="translate(8 8) scale(0.688) translate(-8 -8)"/></svg></svg>)~",
+         {}, {64, 256}},
+        {"a thin band a tenth of a unit inside a nested viewport's edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><svg y="2" width="17" height="17"><rect x="1" y="0.1" width="11" height="0.3"/></svg></svg>)~",
+         {64, 256}, {}},
+        {"a band 1.3 px thick along a nested viewport's edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><svg y="2" width="17" height="17"><rect x="1" width="11" height="0.5"/></svg></svg>)~",
+         {64, 256}, {}},
+        // A fill with a side along a nested viewport's edge, 42.7 px down at 256 px, painted
+        // over along 4 units of that edge by another shape's stroke or fill: librsvg shows the
+        // fill below through the edge's pixels (41 and 42 pixels visibly at 256 px; 10 px of
+        // edge at 64 px, 9 and 10). A line across the edge over a unit of it, or paint over a
+        // fill that crosses the edge, alike.
+        {"a rectangle stroked over a fill along a nested viewport's edge",
+         icon(R"~(<svg x="4" y="4" width="8" height="8"><rect x="2" width="4" height="4"/><rect x="2" width="4" height="4" fill="none" stroke="#e0a030"/></svg>)~"),
+         {16, 64}, {256}},
+        {"a rectangle filled over a fill along a nested viewport's edge",
+         icon(R"~(<svg x="4" y="4" width="8" height="8"><rect x="2" width="4" height="4"/><rect x="2" y="-1" width="4" height="3" fill="#e0a030"/></svg>)~"),
+         {16, 64}, {256}},
+        {"a line across a nested viewport's edge over a fill along it",
+         icon(R"~(<svg x="4" y="4" width="8" height="8"><rect x="2" width="4" height="4"/><line x1="4" y1="-1" x2="4" y2="3" stroke="#e0a030"/></svg>)~"),
+         {64, 256}, {}},
+        {"a rectangle stroked over a fill across a nested viewport's edge",
+         icon(R"~(<svg x="4" y="4" width="8" height="8"><rect x="2" y="-1" width="4" height="5"/><rect x="2" width="4" height="4" fill="none" stroke="#e0a030"/></svg>)~"),
+         {64, 256}, {}},
     };
 }
 

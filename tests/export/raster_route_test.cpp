@@ -127,7 +127,7 @@ TEST(RasterRoute, TheEditorMadeThemeIsDrawnByLibrsvg)
                 files.push_back(entry.path());
     if (files.empty())
         GTEST_SKIP() << "no editor-made icons";
-    std::size_t native = 0;
+    std::size_t native = 0, nativeAt256 = 0;
     std::string routed;
     for (const fs::path& file : files) {
         const RasterRoute route = chooseRasterEngine(readFile(file));
@@ -136,30 +136,36 @@ TEST(RasterRoute, TheEditorMadeThemeIsDrawnByLibrsvg)
             ++native;
         else
             routed += "\n  " + file.filename().string() + ": " + (route.reason.empty() ? "a size limit" : route.reason);
+        nativeAt256 += route.nativeAt(256, 256) ? 1 : 0;
     }
-    // 386 of 400 measured at every size from 16 to 4,096 px (four cursors' thin wedges
-    // blurred under a turn at 16-35 px, a text, text-x-bibtex's thin strokes at 16-19 px,
-    // shapes clipped by their own outline up to 376 px, and closing hairs that part from 209
-    // to 4,096 px: both edit-clear, document-revert, document-page-setup, each drawn unlike;
-    // user-trash from 1,366 px and dialog-warning from 2,149 px, at corners, drawn alike up
-    // to 5,120 px).
-    EXPECT_GE(native * 1000, files.size() * 965) << native << " of " << files.size() << " on librsvg;" << routed;
+    // At 256 px, where designers' themes are counted: 398 of 400 (align-horizontal-baseline's
+    // text and edit-clear of 32 px's closing hair, from 209 px, go).
+    EXPECT_GE(nativeAt256 * 1000, files.size() * 995) << nativeAt256 << " of " << files.size() << " on librsvg at 256 px";
+    // 390 of 400 measured at every size from 16 to 4,096 px (a text, text-x-bibtex's thin
+    // strokes at 16-19 px, shapes clipped by their own outline unlike by alpha up to 22 and
+    // 25 px, and closing hairs that part from 209 to 4,096 px: both edit-clear,
+    // document-revert, document-page-setup, each drawn unlike; user-trash from 1,366 px and
+    // dialog-warning from 2,149 px, at corners, drawn alike up to 5,120 px).
+    EXPECT_GE(native * 1000, files.size() * 975) << native << " of " << files.size() << " on librsvg;" << routed;
 }
 
-// Two editor-made files of shapes clipped by their own outline, as PDF imports write them,
-// are drawn alike by both engines from 64 px (audio-headphones) and 80 px (audio-headset) up
-// to 768 px, and unlike below by the alpha their edges lose. Half of the edges' length runs
-// along the border of other paint, where an edge loses half as much: counted so, they are
-// librsvg's from 384 px (from 422 and 433 px when every edge counted whole).
+// Two editor-made files of shapes clipped by their own outline, as PDF imports write them.
+// Clipped, both engines draw them alike from 64 px (audio-headphones) and 80 px (audio-headset),
+// but their rim highlights (0.65 and 0.85 unit) span less than 4 px up to 369 and 376 px,
+// where a thin band clipped so parts. Handed to librsvg as masks of the outlines there, they
+// are drawn alike from 23 px (audio-headphones: unlike by alpha at 16-22 px, 2.8 to 4 %) and
+// 26 px (audio-headset: at 16-22 and 25 px, 2.6 to 5.1 %), and drawn clipped from 370 and
+// 377 px.
 TEST(RasterRoute, EditorFilesClippedByTheirOwnOutlineAreLibrsvgsWhereDrawnAlike)
 {
     const fs::path folder = sharedDir() / "data" / "editor-icons" / "elementary";
     const struct {
         const char* file;
         std::vector<int> native, web;
+        std::vector<int> masked, clipped; // of the sizes librsvg draws
     } cases[] = {
-        {"devices__48__audio-headphones.svg", {384, 400}, {16, 32, 48}},
-        {"devices__64__audio-headset.svg", {384, 400}, {16, 32, 48, 64}},
+        {"devices__48__audio-headphones.svg", {27, 32, 64, 128, 256, 369, 384, 1024}, {16, 18, 22}, {27, 256, 369}, {370, 1024}},
+        {"devices__64__audio-headset.svg", {27, 32, 64, 80, 256, 376, 384, 1024}, {16, 22, 25}, {27, 256, 376}, {377, 1024}},
     };
     for (const auto& c : cases) {
         if (!fs::exists(folder / c.file))
@@ -169,6 +175,10 @@ TEST(RasterRoute, EditorFilesClippedByTheirOwnOutlineAreLibrsvgsWhereDrawnAlike)
             EXPECT_TRUE(route.nativeAt(side, side)) << c.file << " at " << side << " px: " << route.reason;
         for (const int side : c.web)
             EXPECT_FALSE(route.nativeAt(side, side)) << c.file << " at " << side << " px";
+        for (const int side : c.masked)
+            EXPECT_TRUE(route.masksOwnClipsAt(side, side)) << c.file << " at " << side << " px";
+        for (const int side : c.clipped)
+            EXPECT_FALSE(route.masksOwnClipsAt(side, side)) << c.file << " at " << side << " px";
     }
 }
 

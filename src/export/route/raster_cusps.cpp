@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace norv {
@@ -47,7 +48,9 @@ double angleBetween(double ax, double ay, double bx, double by)
     return std::acos(std::clamp((ax * bx + ay * by) / (la * lb), -1.0, 1.0)) * 180 / kPi;
 }
 
-void judgeCurve(const std::array<double, 8>& c, double width, bool dashed, CurveCusps& out)
+// `roundStart`, `roundEnd`: the curve's start and end are capped or joined round.
+void judgeCurve(const std::array<double, 8>& c, double width, bool dashed, bool roundStart, bool roundEnd,
+                CurveCusps& out)
 {
     std::vector<Sample> samples(kSteps + 1);
     const auto point = [&c](double t, int k) {
@@ -106,6 +109,16 @@ void judgeCurve(const std::array<double, 8>& c, double width, bool dashed, Curve
     out.stops = out.stops || stops || cusp || reversed;
     if (cusp && width > 0) {
         const double scale = kCuspStrokePixels / width;
+        out.partingScale = out.partingScale > 0 ? std::min(out.partingScale, scale) : scale;
+    }
+    // A curve that turns right back within a third of the width of an end (a quadratic whose
+    // control point lies behind its start): the end's cap or join stands beyond the cusp, and
+    // the canvas leaves a hole where the stroke folds over it that librsvg fills.
+    for (const auto& [i, folds] : {std::pair{slowest, stops}, std::pair{tightest, tightestRadius < width / 20}}) {
+        if (!folds || inside(i) || !(width > 0) || turnAround(i) < kCuspAtAnEndTurn)
+            continue;
+        const bool round = samples[i].s < length / 2 ? roundStart : roundEnd;
+        const double scale = (round ? kCuspAtARoundEndPixels : kCuspStrokePixels) / width;
         out.partingScale = out.partingScale > 0 ? std::min(out.partingScale, scale) : scale;
     }
 }
@@ -253,16 +266,21 @@ std::vector<ClosingHair> closingHairs(const SVGElement& path, double strokeWidth
     return out;
 }
 
-CurveCusps judgeCurveCusps(const SVGElement& path, double strokeWidth, bool dashed)
+CurveCusps judgeCurveCusps(const SVGElement& path, double strokeWidth, bool dashed, bool roundCaps, bool roundJoins)
 {
     CurveCusps out;
     const auto outline = strokeOutline(path);
     if (!outline)
         return out;
     for (const Subpath& subpath : *outline)
-        for (const OutlinePiece& piece : subpath.pieces)
+        for (std::size_t k = 0; k < subpath.pieces.size(); ++k) {
+            const OutlinePiece& piece = subpath.pieces[k];
+            // (An open subpath's ends are capped, any other end joined.)
+            const bool roundStart = k == 0 && !subpath.closed ? roundCaps : roundJoins;
+            const bool roundEnd = k + 1 == subpath.pieces.size() && !subpath.closed ? roundCaps : roundJoins;
             if (!piece.straight && piece.length > 0 && piece.curve != std::array<double, 8>{})
-                judgeCurve(piece.curve, strokeWidth, dashed, out);
+                judgeCurve(piece.curve, strokeWidth, dashed, roundStart, roundEnd, out);
+        }
     return out;
 }
 

@@ -4,7 +4,8 @@
 // engines stroke the outline around such a point otherwise once the stroke spans some
 // pixels, and librsvg measures such a curve's length otherwise when it dashes it (found by
 // the differential hunt, tools/route_hunt.cpp; the band measured by drawing both engines).
-// The ends of a curve are the hair rule's (judgeCurveEnds()); this looks inside only.
+// The ends of a curve are the hair rule's (judgeCurveEnds()); this looks inside, and at a curve
+// that turns right back within a third of the width of an end.
 #include <array>
 #include <vector>
 
@@ -25,10 +26,22 @@ struct CurveCusps {
 // (a quadratic's cusp under a 1-unit stroke seen parting at 10.7 px; of 150 generated
 // cusps drawn at 64 to 512 px, 4 parted, from 16 px, the rest alike at every size).
 inline constexpr double kCuspStrokePixels = 10;
+// A cusp within a third of the width of an end parts too where the curve turns back around it
+// by this many degrees or more, from kCuspStrokePixels under a butt or square cap or a
+// pointed join (found by the differential hunt: 1164-173, 1127-2904, 1440-2312, quadratics
+// whose control point lies behind their start; of 100 such turned 173° to 180° within 0.05
+// to 0.33 of the width, capped butt, half parted from 10.7 px of stroke, nearly all from
+// 21 px, none under; of those turned 161° to 167°, 7 of 40 parted, from 32 px)...
+inline constexpr double kCuspAtAnEndTurn = 170;
+// ...and from this many under a round cap or join (of the same 100 capped round, 9 parted
+// at 21 px, 42 at 42 px, none under; the flag ug, whose round-capped curve folds so within
+// a hair of its start, is drawn alike up to 8,192 px).
+inline constexpr double kCuspAtARoundEndPixels = 20;
 
 // The cusps inside the curves of a path element, stroked `strokeWidth` wide (user units),
-// `dashed` or not (a curve within twice the width counts only when dashed).
-CurveCusps judgeCurveCusps(const SVGElement& path, double strokeWidth, bool dashed);
+// `dashed` or not (a curve within twice the width counts only when dashed), its caps and its
+// joins round or not.
+CurveCusps judgeCurveCusps(const SVGElement& path, double strokeWidth, bool dashed, bool roundCaps, bool roundJoins);
 
 // A closed subpath whose last point lies a hair from its start (editors' relative data
 // summed with rounding: 5.4 millionths of a unit in elementary's edit-clear), so that `Z`

@@ -47,11 +47,11 @@ double turnBetween(double ax, double ay, double bx, double by)
     return std::acos(std::clamp((ax * bx + ay * by) / (la * lb), -1.0, 1.0)) * 180 / kDashPi;
 }
 
-// Whether cubic `c` (start, control points, end) turns a quarter round within half of
-// `width` around a point where its radius is under `share` of it (its ends included: a hook
+// Whether cubic `c` (start, control points, end) turns `degrees` (a quarter round) within half
+// of `width` around a point where its radius is under `share` of it (its ends included: a hook
 // at the end of one curve is followed by the dashes of the next).
 bool turnsTightly(const std::array<double, 8>& c, double width, double share = kDashedTurnRadiusShare,
-                  bool midway = false)
+                  bool midway = false, double degrees = 90)
 {
     struct Sample {
         double dx, dy, s, radius;
@@ -89,7 +89,7 @@ bool turnsTightly(const std::array<double, 8>& c, double width, double share = k
             --before;
         while (after < kTurnSteps && samples[after].s - samples[i].s < width / 2)
             ++after;
-        if (turnBetween(samples[before].dx, samples[before].dy, samples[after].dx, samples[after].dy) >= 90)
+        if (turnBetween(samples[before].dx, samples[before].dy, samples[after].dx, samples[after].dy) >= degrees)
             return true;
     }
     return false;
@@ -125,19 +125,31 @@ std::optional<std::string> dashLengthsInUserUnits(std::string_view text, double 
     return converted ? out : std::string(text);
 }
 
-double dashedTightTurnScale(const SVGElement& path, double strokeWidth)
+double dashedTightTurnScale(const SVGElement& path, std::string_view dashes, double strokeWidth)
 {
     if (!(strokeWidth > 0) || !std::isfinite(strokeWidth))
         return 0;
     const auto outline = strokeOutline(path);
     if (!outline)
         return 0;
+    double least = HUGE_VAL;
     for (const Subpath& subpath : *outline)
-        for (const OutlinePiece& piece : subpath.pieces)
-            if (!piece.straight && piece.length > 0 && piece.curve != std::array<double, 8>{} &&
-                turnsTightly(piece.curve, strokeWidth))
+        for (const OutlinePiece& piece : subpath.pieces) {
+            if (piece.straight || !(piece.length > 0) || piece.curve == std::array<double, 8>{})
+                continue;
+            if (turnsTightly(piece.curve, strokeWidth))
                 return kDashedTurnStrokePixels / strokeWidth;
-    return 0;
+            if (!std::isfinite(least) &&
+                turnsTightly(piece.curve, strokeWidth, kDashedFoldRadiusShare, false, kDashedFoldTurnDegrees)) {
+                // (A list of odd length repeats, each length then a dash once.)
+                const std::vector<double> pattern = parseNumberList(dashes);
+                bool longDash = false;
+                for (std::size_t k = 0; k < pattern.size(); k += pattern.size() % 2 ? 1 : 2)
+                    longDash = longDash || !(pattern[k] < strokeWidth / 2);
+                least = (longDash ? kDashedFoldStrokePixels : kDashedFoldShortStrokePixels) / strokeWidth;
+            }
+        }
+    return std::isfinite(least) ? least : 0;
 }
 
 double dashedEllipseTurnScale(const SVGElement& shape, double strokeWidth)
@@ -155,6 +167,45 @@ double dashedEllipseTurnScale(const SVGElement& shape, double strokeWidth)
     if (tightest < kDashedEllipseRadiusShare * strokeWidth)
         return kDashedEllipseStrokePixels / strokeWidth;
     return 0;
+}
+
+std::optional<std::string> roundDashesInSharesEndingAtAStart(const SVGElement& element, const DashStyle& written,
+                                                             const std::optional<std::string>& dashes,
+                                                             const std::optional<std::string>& offset)
+{
+    const auto inShares = [](std::string_view text) { return text.find('%') != std::string_view::npos; };
+    if (!written.roundCaps || !(inShares(written.dashes) || inShares(written.offset)))
+        return std::nullopt;
+    const std::string reason = "round-capped dashes in shares of a viewport";
+    if (!dashes || !offset)
+        return reason + " not measured";
+    std::vector<double> pattern = parseNumberList(*dashes);
+    if (pattern.size() % 2)
+        pattern.insert(pattern.end(), pattern.begin(), pattern.end());
+    double period = 0;
+    for (const double d : pattern)
+        period += d;
+    const std::vector<double> shift = parseNumberList(*offset);
+    const auto outline = strokeOutline(element);
+    if (!(period > 0) || !std::isfinite(period) || shift.size() > 1 || !outline)
+        return std::nullopt;
+    double phase = std::fmod(shift.empty() ? 0 : shift[0], period);
+    phase = phase < 0 ? phase + period : phase;
+    // Where each dash ends along the pattern (the last one at its period, when no gap follows).
+    const double eps = 1e-6 * std::max(1.0, period);
+    bool endsThere = false;
+    double edge = 0;
+    for (std::size_t k = 0; k < pattern.size(); k += 2) {
+        edge += pattern[k];
+        endsThere = endsThere || std::abs(phase - edge) <= eps || std::abs(phase + period - edge) <= eps;
+        edge += pattern[k + 1];
+    }
+    if (!endsThere)
+        return std::nullopt;
+    for (const Subpath& subpath : *outline)
+        if (!subpath.closed && !subpath.pieces.empty())
+            return reason + " ending where a path starts";
+    return std::nullopt;
 }
 
 double shortCurveFoldScale(const SVGElement& path, double strokeWidth)

@@ -4,6 +4,8 @@
 // turns within a tenth of the stroke's width, and short dashes on a curved outline under
 // an uneven stretch. Also the dash lengths read in user units, so that the router's other
 // dash measures see dashes given in millimetres, inches or shares of the viewport.
+#include "export/route/raster_structures.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,9 +32,23 @@ inline constexpr double kDashedTurnRadiusShare = 0.1;
 // ...once the stroke spans this many pixels (seen parting from 10.7 px, alike at 5.3, 8 and 9).
 inline constexpr double kDashedTurnStrokePixels = 10;
 
-// The scale (pixels per unit of the path) from which the dashes along `path`'s curves, stroked
-// `strokeWidth` wide, part at a tight turn (0: none).
-double dashedTightTurnScale(const SVGElement& path, double strokeWidth);
+// Dashes along a curve whose radius somewhere falls under this share of the stroke's width
+// (the stroke's inner side folds over within a dash) where the curve turns this many degrees
+// within half the width: the engines fill the fold's corners at the dashes' ends otherwise...
+inline constexpr double kDashedFoldRadiusShare = 0.5;
+inline constexpr double kDashedFoldTurnDegrees = 30;
+// ...once the stroke spans this many pixels, with a dash at least half the width long (waves of
+// quadratics turning at 0.25 to 0.45 of the width parting from 15.8 to 17.8 px, alike at 14.2
+// and 15.2; a hook turned 39° parting at 20 px, 14 pixels visibly at 16; a turn of 0.11 of the
+// width at 24 px, 17 pixels at 20; at 0.6 of the width alike up to 256 px)...
+inline constexpr double kDashedFoldStrokePixels = 15;
+// ...or this many with shorter dashes only (a quarter of the width: a turn of 0.115 of it alike
+// up to 26.7 px, parting at 32; waves parting from 21.3 to 42.7 px).
+inline constexpr double kDashedFoldShortStrokePixels = 22;
+
+// The scale (pixels per unit of the path) from which the dashes (`dashes`, in user units) along
+// `path`'s curves, stroked `strokeWidth` wide, part at a tight turn or a fold (0: none).
+double dashedTightTurnScale(const SVGElement& path, std::string_view dashes, double strokeWidth);
 
 // Dashes on a circle or an ellipse, whose tightest radius (the smaller radius squared over
 // the larger) falls under kDashedTurnRadiusShare of the stroke's width, part as a path's from
@@ -47,6 +63,15 @@ inline constexpr double kDashedEllipseStrokePixels = 24;
 // The scale (pixels per unit of the shape) from which the dashes on `shape` (a circle or an
 // ellipse), stroked `strokeWidth` wide, part where it turns tightest (0: none, or another shape).
 double dashedEllipseTurnScale(const SVGElement& shape, double strokeWidth);
+
+// Round-capped dashes (`written`) whose array or offset is in shares of a viewport, with a dash
+// ending where an open subpath starts (`dashes` and `offset` in user units; not known when
+// nothing): librsvg resolves the share a hair short and dots the start, the canvas does not
+// (found by the differential hunt: 150 % of a 24-unit viewport; 36 units written as such, butt
+// caps, or a share that starts a dash there drawn alike). Also when the shares are not known.
+std::optional<std::string> roundDashesInSharesEndingAtAStart(const SVGElement& element, const DashStyle& written,
+                                                             const std::optional<std::string>& dashes,
+                                                             const std::optional<std::string>& offset);
 
 // Short dashes (one no longer than this share of the stroke's width) on a curved outline (a
 // circle, an ellipse, a rounded rectangle, path data with curves or arcs) stretched unevenly

@@ -648,6 +648,10 @@ constexpr double kWideEndStrokePixels = 24;
 constexpr double kBitOfACurveStrokePixels = 24;
 // A quadratic's end of that band, turned 130° and more or less (as first measured).
 constexpr double kQuadraticEndStrokePixels[2] = {8, 16};
+// A hook (a capped end under a stroke far wider than its curve) turned this many degrees and
+// more parts once its stroke is some pixels wide (below): from 30 px turned 34° and more,
+// from this many pixels turned less.
+constexpr double kHookTurn = 28, kShallowHookStrokePixels = 100;
 
 // One end of a cubic whose direction a control point `hair` away sets, turned `turn`
 // degrees from the way the curve arrives: where the engines part (tools/hair_band.cpp, both
@@ -707,11 +711,14 @@ Parting cubicEndParts(double hair, double turn, double span, bool capped, const 
     // strokes 1.3 to 3.3 times it, unlike at 64 and 256 px). Of 480 hooks drawn at 16 to
     // 256 px (curves of 0.5 to 2 units, strokes of 1 to 4, hairs of 0.01 and 0.1), those
     // turned 60° and more parted from 8 px of stroke and none under; turned 48° and 54°,
-    // from 32 px; turned 30° to 42°, none.
+    // from 32 px; turned 30° to 42°, none up to 256 px. But hooks like the hunt's 1063-142 (a
+    // curve of 2.3 units under a 3-unit stroke) turned 36-42° parted from 32 px of stroke,
+    // turned 30° from 128 px, alike at 32 px (12 such hooks drawn at 16 to 1,024 px; 20°
+    // parted at 128 px by a hair of 0.03 unit but not 0.1: left).
     if (w > span * 0.7) {
-        if (!capped || round || turn < 45 || hair > span / 4)
+        if (!capped || round || turn < kHookTurn || hair > span / 4)
             return {};
-        return {false, turn >= 60 ? kCurveEndStrokePixels : 30};
+        return {false, turn >= 60 ? kCurveEndStrokePixels : turn >= 34 ? 30 : kShallowHookStrokePixels};
     }
     // (A round cap or join hides a turn but where the hair is very short or the stroke very
     // wide.)
@@ -826,18 +833,37 @@ CurveEnds judgeCurveEnds(std::string_view d, const StrokeEnds& stroke)
         subpath.clear();
         closed = false;
     };
+    // The last segment's command and its quadratic's control point (a smooth quadratic's mirror).
+    char previous = 0;
+    double quadraticX = 0, quadraticY = 0;
     forEachSegment(d, [&](const PathSegment& s) {
         if (s.command == 'M') {
+            previous = 'M';
             judgeSubpath();
             return true;
         }
         if (s.command == 'Z') {
+            previous = 'Z';
             closed = true;
             // (What follows a close starts a new subpath where this one began.)
             judgeSubpath();
             return true;
         }
-        subpath.push_back(s);
+        // A smooth quadratic is judged as the quadratic it draws: its control point mirrors the
+        // last one through its start (found by the differential hunt: a hair before a
+        // quadratic's end turns the smooth one after it at its start).
+        PathSegment read = s;
+        if (s.command == 'T') {
+            const bool mirrored = previous == 'Q' || previous == 'T';
+            read.command = 'Q';
+            read.controls = 1;
+            read.control[0] = mirrored ? 2 * s.fromX - quadraticX : s.fromX;
+            read.control[1] = mirrored ? 2 * s.fromY - quadraticY : s.fromY;
+        }
+        previous = s.command;
+        quadraticX = read.control[0];
+        quadraticY = read.control[1];
+        subpath.push_back(read);
         return true;
     });
     judgeSubpath();

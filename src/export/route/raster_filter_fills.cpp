@@ -179,6 +179,16 @@ std::optional<std::string> noiseLit(const SVGElement& filter)
     return found;
 }
 
+std::optional<std::string> noiseAlphaRaised(const SVGElement& filter)
+{
+    std::optional<std::string> found;
+    followFills(filter, [&](const SVGElement& p, std::string_view kind, const Made& input) {
+        if (!found && input.noise && kind == "feComponentTransfer" && raisesTransparent(p))
+            found = "noise whose transparent pixels an alpha transfer raises";
+    });
+    return found;
+}
+
 std::optional<std::string> blurOfNoDeviationInSRGB(const SVGElement& root, const SVGElement& filter, bool sheets)
 {
     bool srgb = sheets;

@@ -54,6 +54,11 @@ std::optional<std::string> filteredWhollyOutsideInAGroup(const SVGElement& root,
 std::optional<std::string> cssBlurMixingPaints(std::string_view functions, std::string_view element, bool filled,
                                                bool stroked, bool paintServer);
 
+// A filter whose alpha transfer raises transparent pixels of noise (feFuncA with an intercept,
+// a table or an offset from above 0): the colours noise gives where it is almost transparent
+// come out of each engine's rounding, and show. Nothing for any other filter.
+std::optional<std::string> noiseAlphaRaised(const SVGElement& filter);
+
 // Noise shrunk past this (the least scale the transforms above it give) is drawn otherwise:
 // seen alike under scale(1e-4), unlike under scale(3e-5) and scale(1e-5).
 inline constexpr double kNoiseShrinkLimit = 5e-5;

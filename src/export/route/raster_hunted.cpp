@@ -4,6 +4,7 @@
 #include "document/svg_document.h"
 #include "export/route/raster_allow_list.h"
 #include "export/route/raster_css.h"
+#include "export/route/raster_curve_reach.h"
 
 #include <algorithm>
 #include <cmath>
@@ -607,12 +608,65 @@ bool lineOfNoLength(const SVGElement& line)
     return same(x1, x2) && same(y1, y2);
 }
 
+namespace {
+
+// A mitred join's tip: where it lies, and the unit directions of its two sides from it.
+struct MitreTip {
+    double x = 0, y = 0;
+    double side1X = 0, side1Y = 0, side2X = 0, side2Y = 0;
+};
+
+// The tips of an outline's joins mitred within `limit` under a stroke `width` wide (joins
+// beside an arc, whose directions are not told, aside).
+std::vector<MitreTip> mitreTips(const std::vector<Subpath>& outline, double width, double limit)
+{
+    std::vector<MitreTip> tips;
+    for (const Subpath& s : outline) {
+        std::vector<const OutlinePiece*> pieces;
+        for (const OutlinePiece& p : s.pieces)
+            if (p.length > 0 || !p.straight)
+                pieces.push_back(&p);
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const bool last = i + 1 == pieces.size();
+            if (last && !s.closed)
+                break;
+            const OutlinePiece& in = *pieces[i];
+            const OutlinePiece& out = *pieces[last ? 0 : i + 1];
+            const double inLength = std::hypot(in.endX, in.endY), outLength = std::hypot(out.startX, out.startY);
+            if (!(inLength > 0) || !(outLength > 0))
+                continue;
+            const double ux = in.endX / inLength, uy = in.endY / inLength;
+            const double vx = out.startX / outLength, vy = out.startY / outLength;
+            // The corner's angle between the two pieces, and its miter's ratio to the width.
+            const double half = std::acos(std::clamp(-(ux * vx + uy * vy), -1.0, 1.0)) / 2;
+            const double outwardLength = std::hypot(ux - vx, uy - vy);
+            if (!(std::sin(half) > 0) || !(outwardLength > 1e-9) || 1 / std::sin(half) > limit)
+                continue;
+            const double reach = width / 2 / std::sin(half);
+            tips.push_back({in.x1 + (ux - vx) / outwardLength * reach, in.y1 + (uy - vy) / outwardLength * reach, -ux,
+                            -uy, vx, vy});
+        }
+    }
+    return tips;
+}
+
+} // namespace
+
 MaskCut maskRegionCuts(const SVGElement& element, const ElementLookup& lookup, const SVGElement& mask,
-                       double strokeWidth, const std::optional<std::array<double, 6>>& toPixels)
+                       double strokeWidth, const std::optional<std::array<double, 6>>& toPixels, double miterLimit)
 {
     const bool user = cssTrim(mask.attr("maskUnits").value_or("")) == "userSpaceOnUse";
     std::optional<Extents> fill = elementExtents(element, lookup, 0);
     std::optional<Extents> drawn = elementExtents(element, lookup, strokeWidth);
+    const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
+    // A shape's box along its curves, which the engines measure: a hair turning a curve's
+    // end, or its bulge, carries its control points past it (found by the differential hunt:
+    // 1022-1405, 1207-624, 1235-1837, 1467-567).
+    if (!user && fill && drawn && outline)
+        if (const std::optional<Extent> exact = outlineBox(*outline)) {
+            fill->outer = fill->inner = *exact;
+            drawn->outer = drawn->inner = *exact;
+        }
     // A region in user units cuts where the mask's content reaches, whatever is drawn.
     const double far = std::numeric_limits<double>::max() / 4;
     if (user && (!fill || !drawn)) {
@@ -646,13 +700,17 @@ MaskCut maskRegionCuts(const SVGElement& element, const ElementLookup& lookup, c
     Extent shown = drawn->outer;
     const double reach = drawn->strokeReach;
     shown = {shown.x0 - reach, shown.y0 - reach, shown.x1 + reach, shown.y1 + reach, false};
+    std::optional<Extents> content;
     if (cssTrim(mask.attr("maskContentUnits").value_or("")) != "objectBoundingBox")
-        if (const std::optional<Extents> content = contentExtents(mask, lookup, 0); content && !content->outer.empty) {
-            const Extent& c = content->outer;
-            const double r = content->strokeReach;
-            shown = {std::max(shown.x0, c.x0 - r), std::max(shown.y0, c.y0 - r), std::min(shown.x1, c.x1 + r),
-                     std::min(shown.y1, c.y1 + r), false};
-        }
+        content = contentExtents(mask, lookup, 0);
+    if (content && content->outer.empty)
+        content.reset();
+    if (content) {
+        const Extent& c = content->outer;
+        const double r = content->strokeReach;
+        shown = {std::max(shown.x0, c.x0 - r), std::max(shown.y0, c.y0 - r), std::min(shown.x1, c.x1 + r),
+                 std::min(shown.y1, c.y1 + r), false};
+    }
     if (!(shown.x0 < shown.x1) || !(shown.y0 < shown.y1) || shown.x0 <= -far || shown.x1 >= far)
         return {};
     // A cut shows from half a pixel deep, unless it falls on a pixel's edge (`axis` 0 for x).
@@ -663,8 +721,11 @@ MaskCut maskRegionCuts(const SVGElement& element, const ElementLookup& lookup, c
     const double pixel = toPixels ? 1 / std::sqrt(std::abs((*toPixels)[0] * (*toPixels)[3] - (*toPixels)[1] * (*toPixels)[2])) : 0;
     const double tip = user ? 0.0 : drawn->strokeReach / 2;
     MaskCut out;
-    const auto cut = [&](double at, double from, double to, int axis) {
-        const double depth = std::min(at - from, to - at);
+    // (`before`: the region lies before `at`. A region in the box's shares cuts away all that
+    // lies past its side, however little it keeps: around a box a hair tall, a sliver of the
+    // stroke across it.)
+    const auto cut = [&](double at, double from, double to, int axis, bool before) {
+        const double depth = user ? std::min(at - from, to - at) : std::min(before ? to - at : at - from, to - from);
         if (!(depth > 0))
             return;
         if (upright) {
@@ -678,12 +739,42 @@ MaskCut maskRegionCuts(const SVGElement& element, const ElementLookup& lookup, c
             out.partingScale = out.partingScale > 0 ? std::min(out.partingScale, 0.5 / depth) : 0.5 / depth;
     };
     if (*y < shown.y1 && *y + *h > shown.y0) {
-        cut(*x, shown.x0, shown.x1, 0);
-        cut(*x + *w, shown.x0, shown.x1, 0);
+        cut(*x, shown.x0, shown.x1, 0, false);
+        cut(*x + *w, shown.x0, shown.x1, 0, true);
     }
     if (*x < shown.x1 && *x + *w > shown.x0) {
-        cut(*y, shown.y0, shown.y1, 1);
-        cut(*y + *h, shown.y0, shown.y1, 1);
+        cut(*y, shown.y0, shown.y1, 1, false);
+        cut(*y + *h, shown.y0, shown.y1, 1, true);
+    }
+    // A mitred join's tip past the region where the mask shows: the piece cut off, a triangle
+    // between the region's edge and the tip, parts once it spans kMaskCutMitrePixels.
+    if (outline && miterLimit > 0 && strokeWidth > 0) {
+        const auto noteCut = [&](const MitreTip& tip, double depth, double inwardX, double inwardY) {
+            const double along1 = tip.side1X * inwardX + tip.side1Y * inwardY;
+            const double along2 = tip.side2X * inwardX + tip.side2Y * inwardY;
+            if (!(along1 > 1e-9) || !(along2 > 1e-9)) {
+                out.reason = "a mask region that cuts what it masks"; // a side that does not come back
+                return;
+            }
+            const double s1 = depth / along1, s2 = depth / along2;
+            const double area = s1 * s2 * std::abs(tip.side1X * tip.side2Y - tip.side1Y * tip.side2X) / 2;
+            const double scale = std::sqrt(kMaskCutMitrePixels / area);
+            out.partingScale = out.partingScale > 0 ? std::min(out.partingScale, scale) : scale;
+        };
+        const double reachOfContent = content ? content->strokeReach : 0;
+        for (const MitreTip& tip : mitreTips(*outline, strokeWidth, miterLimit)) {
+            if (content && (tip.x < content->outer.x0 - reachOfContent || tip.x > content->outer.x1 + reachOfContent ||
+                            tip.y < content->outer.y0 - reachOfContent || tip.y > content->outer.y1 + reachOfContent))
+                continue; // (the mask shows nothing there)
+            if (tip.x < *x)
+                noteCut(tip, *x - tip.x, 1, 0);
+            if (tip.x > *x + *w)
+                noteCut(tip, tip.x - (*x + *w), -1, 0);
+            if (tip.y < *y)
+                noteCut(tip, *y - tip.y, 0, 1);
+            if (tip.y > *y + *h)
+                noteCut(tip, tip.y - (*y + *h), 0, -1);
+        }
     }
     return out;
 }

@@ -132,9 +132,18 @@ struct MaskCut {
 // cuts between pixels). `toPixels` maps the element's user units to the pixels of a 64-px
 // export (nothing when unknown): a cut less than half a pixel deep there, or along a
 // pixel's edge, is drawn alike. A cut into less than half a stroke's reach (a cap's tip)
-// parts once it is half a pixel deep. Nothing when the extents cannot be told.
+// parts once it is half a pixel deep. A shape's box is its outline's exact box (a curve's
+// turning points, not its control points). The tip of a join mitred within `miterLimit` (0:
+// joins not mitred) that passes the region parts once the piece cut off spans
+// kMaskCutMitrePixels. Nothing when the extents cannot be told.
 MaskCut maskRegionCuts(const SVGElement& element, const ElementLookup& lookup, const SVGElement& mask,
-                       double strokeWidth, const std::optional<std::array<double, 6>>& toPixels);
+                       double strokeWidth, const std::optional<std::array<double, 6>>& toPixels, double miterLimit);
+
+// The square pixels of a miter's tip a mask's region cuts off from which the engines part
+// (librsvg cuts it, the page does not): a 43° join under a grey mask parted from 64 px² (28
+// pixels visibly; 47 px², 17 pixels, alike), a 53° one under a white mask from 28 px² (24
+// pixels; 20 px², 18 pixels, alike).
+inline constexpr double kMaskCutMitrePixels = 20;
 
 // A filter (`filter` the element referred to) that fills its region where nothing was (a
 // flood, noise, lighting, an alpha raised from nothing) on an element whose bounding box

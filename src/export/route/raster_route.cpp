@@ -6,6 +6,7 @@
 #include "export/route/raster_css.h"
 #include "export/route/raster_cusps.h"
 #include "export/route/raster_dashes.h"
+#include "export/route/raster_viewport_edges.h"
 #include "export/route/raster_extremes.h"
 #include "export/route/raster_filter_fills.h"
 #include "export/route/raster_filter_regions.h"
@@ -13,12 +14,15 @@
 #include "export/route/raster_viewports.h"
 #include "export/route/raster_structure_finds.h"
 #include "export/route/raster_data_image.h"
+#include "export/route/raster_editor_files.h"
 #include "export/route/raster_extent.h"
 #include "export/route/raster_hair_cover.h"
 #include "export/route/raster_hunted.h"
 #include "export/route/raster_own_cover.h"
+#include "export/route/raster_paint_servers.h"
 #include "export/route/raster_structures.h"
 #include "export/route/raster_leftovers.h"
+#include "export/route/raster_caps_of_no_length.h"
 
 #include <algorithm>
 #include <array>
@@ -358,6 +362,8 @@ struct Document {
     // The image's edges are the user box from the origin to the user size (no view box
     // elsewhere, none of another aspect than a size given).
     bool edgesKnown = false;
+    // The shapes clipped by their own outline that librsvg is handed masked (raster_editor_files.h).
+    std::set<const SVGElement*> ownClipsMasked;
 
     const SVGElement* find(std::string_view id) const
     {
@@ -967,7 +973,8 @@ public:
                 toPixels = compose({k, 0, 0, k, -k * (*doc_.rootBox)[0], -k * (*doc_.rootBox)[1]}, own.ctm);
             }
             const MaskCut cut = maskRegionCuts(element, [this](std::string_view id) { return doc_.find(id); },
-                                               *maskedBy_, own.stroked ? own.strokeWidth : 0, toPixels);
+                                               *maskedBy_, own.stroked ? own.strokeWidth : 0, toPixels,
+                                               own.stroked && own.miterJoin ? own.miterLimit.value_or(4) : 0);
             if (cut.reason)
                 return cut.reason;
             if (cut.partingScale > 0) {
@@ -998,6 +1005,29 @@ public:
             if (const auto band = horizontalSliver(element, {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}))
                 thinStrokes_.push_back(*band);
         noteThinAlpha(element, name, own);
+        // Found by the differential hunt (raster_viewport_edges.h), noted with the thin strokes' bands.
+        if (own.viewport && inherited.placedInViewport && own.inPlaceKnown && !own.notDrawn && (own.filled || own.stroked) &&
+            (name == "rect" || name == "line" || name == "path" || name == "polygon" || name == "polyline"))
+            if (const std::optional<Extent> clip = viewportClip(*own.viewport)) {
+                const auto m = transformMatrix(element.attr("transform").value_or(""));
+                const std::optional<Extent> mine = m ? rectangleInOwnUnits(*clip, *m) : std::nullopt;
+                if (mine || !element.hasAttr("transform"))
+                    if (const auto band = bandLeftByViewportEdge(element, [this](std::string_view id) { return doc_.find(id); },
+                                                                 own.stroked ? own.strokeWidth : 0, mine ? *mine : *clip,
+                                                                 {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}))
+                        thinStrokes_.push_back(*band);
+                // So is paint over a fill along its edge, once the stretch it covers spans some pixels.
+                if (!element.hasAttr("transform")) {
+                    std::vector<EdgeStretch>& below = edgeFills_[own.viewport];
+                    if (const double over = paintOverEdgeFills(element, [this](std::string_view id) { return doc_.find(id); },
+                                                               own.stroked ? own.strokeWidth : 0, *clip, below);
+                        over > 0)
+                        noteParting(kViewportBandLengthPixels / over, own);
+                    if (own.filled)
+                        for (const EdgeStretch& s : filledSidesOnViewportEdges(element, *clip))
+                            below.push_back(s);
+                }
+            }
         // Found by the differential hunt (raster_thin_strokes.h).
         if (own.stroked && !own.inClipPath && strokedEllipseAllButFlat(element, own.strokeWidth))
             return std::string("a stroked ellipse all but flat");
@@ -1026,6 +1056,10 @@ public:
             if (const std::optional<Extent> clip = viewportClip(*own.viewport))
                 if (filledSideAlongEdge(element, [this](std::string_view id) { return doc_.find(id); }, *clip))
                     return std::string("a filled shape outside a nested viewport along its edge");
+        // Found by the differential hunt (raster_viewport_edges.h): filled and stroked along it.
+        if (own.filled && own.stroked && own.placedInViewport && name != "g")
+            if (const std::optional<Extent> clip = viewportClip(*own.viewport); clip && strokedFillAlongViewportEdge(element, *clip))
+                return std::string("filled and stroked along a nested viewport's edge");
         // Found by the differential hunt: so along its clip path's edge.
         if (own.filled && clippedBy_ && (name == "path" || name == "rect" || name == "polygon" || name == "polyline") &&
             filledSideAlongClipEdge(element, *clippedBy_))
@@ -1078,6 +1112,8 @@ public:
     double widestBlur() const { return blur_ * std::max(1.0, useStretch_); }
     // The farthest coordinate, likewise.
     double coordinateReach() const { return reach_ * std::max(1.0, useStretch_); }
+    // The farthest a mitred stroke reaches in librsvg's measure, likewise.
+    double miterReach() const { return miterReach_ * std::max(1.0, useStretch_); }
     // The farthest coordinate of what is drawn in place (not through a use), likewise.
     double directReach() const { return directReach_; }
 
@@ -1226,7 +1262,7 @@ private:
     // do the joins of a closing hair (in elementary's edit-clear).
     Problem curveCusps(const SVGElement& element, const Context& own)
     {
-        const CurveCusps cusps = judgeCurveCusps(element, own.strokeWidth, own.dashed);
+        const CurveCusps cusps = judgeCurveCusps(element, own.strokeWidth, own.dashed, own.roundCaps, own.roundJoins);
         if (cusps.stops && own.dashed)
             return std::string("dashes along a curve that stops or turns back inside");
         // A closing hair between mitred joins: the page draws a spike there from some size.
@@ -1263,15 +1299,20 @@ private:
                 elementsNamed(*doc_.root, id) != 1)
                 return "a filter on something turned (its region and offsets are measured otherwise)";
             use.angle = *angle;
-            use.thinnest = width * std::hypot(own.ctm[0], own.ctm[1]);
+            // Found measuring editors' files: compact content (the cursors' tiles of a ring) apart.
+            const double scale = std::hypot(own.ctm[0], own.ctm[1]);
+            (blurredContentWidth(element, true, 0) > 0 ? use.thinnest : use.compact) = width * scale;
+            use.deviation = *evenBlurOnly(*filter) * scale;
         }
         for (TurnedBlur& noted : turnedBlurs_) {
             if (noted.filter != id)
                 continue;
             if (std::abs(noted.angle - use.angle) > 1e-9)
                 return "a blur used under two turns (librsvg is handed one)";
-            if (use.angle != 0)
-                noted.thinnest = std::min(noted.thinnest, use.thinnest);
+            const auto least = [](double a, double b) { return a > 0 && b > 0 ? std::min(a, b) : std::max(a, b); };
+            noted.thinnest = least(noted.thinnest, use.thinnest);
+            noted.compact = least(noted.compact, use.compact);
+            noted.deviation = std::max(noted.deviation, use.deviation);
             return std::nullopt;
         }
         turnedBlurs_.push_back(use);
@@ -1487,6 +1528,12 @@ private:
                 if (Problem p = repeatedGradientTooFine(templateChain(*doc_.find(*target)).elements, own.shrink,
                                                         std::max(doc_.userWidth, doc_.userHeight) / kFinestRepeatParts))
                     return p;
+            if (target && kindOf(*target) == "linearGradient")
+                if (Problem p = repeatedWithASlantedStep(templateChain(*doc_.find(*target)).elements, own.turned))
+                    return p;
+            if (target && kindOf(*target) == "radialGradient")
+                if (Problem p = focalAtTheEdge(templateChain(*doc_.find(*target)).elements, doc_.userWidth, doc_.userHeight))
+                    return p;
             if (target && kindOf(*target) == "pattern")
                 if (Problem p = notePattern(*doc_.find(*target), element, own))
                     return p;
@@ -1596,6 +1643,8 @@ private:
                 ownOutlineClips_.push_back({shape->width * own.shrink, shape->width * own.stretch,
                                             shape->area * own.stretch * own.stretch,
                                             own.ctmKnown ? shape->edge * own.stretch : 0});
+                // Found measuring editors' files: handed as a mask, librsvg multiplies as the canvas does.
+                ownOutlineClips_.back().masked = doc_.ownClipsMasked.count(&element) > 0;
                 ownOutlineEdges_.push_back(own.ctmKnown ? placedEdges(shape->edges, own.ctm)
                                                         : std::vector<std::array<double, 4>>{});
                 ownOutlinePaths_.push_back(shape->path);
@@ -1650,6 +1699,8 @@ private:
                     return p;
                 if (Problem p = noiseLit(*doc_.find(*target)))
                     return p;
+                if (Problem p = noiseAlphaRaised(*doc_.find(*target)))
+                    return p;
                 if (Problem p = noiseShrunk(*doc_.find(*target), own.shrink))
                     return p;
                 if (Problem p = blurOfNoDeviationInSRGB(*doc_.root, *doc_.find(*target), !rules_.empty()))
@@ -1658,6 +1709,16 @@ private:
                 if (const std::optional<Extents> e = own.ctmKnown && doc_.rootBox && (!own.notDrawn || own.drawnByUse) ? elementExtents(element, [this](std::string_view id) { return doc_.find(id); }, own.stroked ? own.strokeWidth : 0) : std::nullopt)
                     if (Problem p = filteredWhollyOutsideInAGroup(*doc_.root, element, *e, own.ctm, *doc_.rootBox))
                         return p;
+                // So against a nested viewport's clip, for what stands in it untransformed (found by
+                // the differential hunt: 1529-1702).
+                if (own.viewport && own.viewport != &element && (own.placedInViewport || inherited.placedInViewport) &&
+                    !element.hasAttr("transform") &&
+                    (!own.notDrawn || own.drawnByUse))
+                    if (const std::optional<Extent> clip = viewportClip(*own.viewport); clip && !clip->empty)
+                        if (const std::optional<Extents> e = elementExtents(element, [this](std::string_view id) { return doc_.find(id); }, own.stroked ? own.strokeWidth : 0))
+                            if (Problem p = filteredWhollyOutsideInAGroup(*doc_.root, element, *e, {1, 0, 0, 1, 0, 0},
+                                                                          {clip->x0, clip->y0, clip->width(), clip->height()}))
+                                return p;
                 if (Problem p = filterShiftAtTheEdge(element, [this](std::string_view id) { return doc_.find(id); },
                                                      *doc_.find(*target), own.stroked ? own.strokeWidth : 0,
                                                      own.stretch, own.shrink,
@@ -1706,6 +1767,9 @@ private:
                     if (Problem p = cssFilterCutsTheStroke(element, [this](std::string_view id) { return doc_.find(id); },
                                                            own.strokeWidth))
                         return p;
+                // Found by the differential hunt (raster_paint_servers.h).
+                if (Problem p = cssShadowApart(v, element, own.filled, own.stroked, own.strokeWidth))
+                    return p;
                 // blur() functions: the region is the canvas's own, ample.
                 for (const std::string_view part : splitOutside(v, ' ')) {
                     const std::string_view item = cssTrim(part);
@@ -1793,6 +1857,8 @@ private:
         // alike turned or moved).
         if (name == "line" && own.squareCaps && (own.stretch != 1 || own.shrink != 1) && lineOfNoLength(element))
             return "a line of no length with square caps under a scale";
+        if (const std::optional<ScaleBand> band = squareCapOfNoLengthBand(element, own.stroked, own.squareCaps))
+            thinStrokes_.push_back(*band); // (librsvg's below a scale, as a thin stroke's band)
         // librsvg caps each dash otherwise when the caps are square.
         if (own.squareCaps && own.dashed &&
             (name == "path" || name == "rect" || name == "circle" || name == "ellipse" || name == "line" ||
@@ -1808,10 +1874,12 @@ private:
                                      own.dash.roundCaps};
                 if (Problem p = dashBoundaryAtACorner(element, dash))
                     return p;
+                if (Problem p = roundDashesInSharesEndingAtAStart(element, own.dash, dashes, offset))
+                    return p;
                 // Found by the differential hunt (raster_dashes.h): dashes along a tight turn,
                 // and short dashes on curves stretched unevenly, part from some stroke width.
                 if (name == "path")
-                    noteParting(dashedTightTurnScale(element, own.strokeWidth), own);
+                    noteParting(dashedTightTurnScale(element, dash.dashes, own.strokeWidth), own);
                 noteParting(dashedEllipseTurnScale(element, own.strokeWidth), own);
                 if (own.stretch > own.shrink * (1 + 1e-9))
                     noteParting(shortDashesOnCurvesScale(element, dash.dashes, own.strokeWidth), own);
@@ -1841,6 +1909,9 @@ private:
                 if (Problem p = miterAcrossTheLimitUnderAStretch(
                         element, {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}, own.miterLimit.value_or(4)))
                     return p;
+            // Found by the differential hunt (raster_paint_servers.h).
+            if (own.miterJoin)
+                miterReach_ = std::max(miterReach_, mitredReach(own.miterLimit.value_or(4), own.strokeWidth) * own.stretch);
             if (own.miterJoin && own.drawnByUse && own.sinceTargetKnown)
                 usedMitres_.push_back({own.useTarget, own.sinceTarget, &element, own.miterLimit.value_or(4)});
             // Thin strokes drawn without antialiasing: the engines pick other pixels.
@@ -2398,19 +2469,24 @@ private:
                 if (!*value)
                     if (const std::string* v = at->findAttr(attr))
                         *value = *v;
-        const auto side = [](const std::optional<std::string>& text) -> std::optional<double> {
-            const std::optional<Length> l = text ? readLength(*text) : std::nullopt;
-            if (!l || !(l->unit.empty() || l->unit == "px" || l->unit == "%"))
-                return std::nullopt;
-            return l->unit == "%" ? l->number / 100 : l->number;
+        const bool box = cssTrim(units.value_or("")) != "userSpaceOnUse";
+        // Found by the differential hunt: shares of a viewport (raster_paint_servers.h).
+        const std::vector<const SVGElement*> chain = templateChain(pattern).elements;
+        if (!box && patternTileInShares(chain) &&
+            (own.inViewport || own.sharesUnsure ||
+             std::any_of(chain.begin(), chain.end(), [this](const SVGElement* e) { return insideNestedViewport(*doc_.root, *e); })))
+            return "a pattern tile in shares of a nested viewport or marker";
+        // Shares in user units are of the root's user size.
+        const auto side = [box](const std::optional<std::string>& text, double across) {
+            return patternTileLength(text, box, across);
         };
-        std::optional<double> w = side(width), h = side(height);
+        std::optional<double> w = side(width, doc_.userWidth), h = side(height, doc_.userHeight);
         if (!w || !h)
             return "a pattern whose tile the router cannot measure";
         // One tile over the whole box it paints (as design tools fill a shape with an image)
         // does not repeat; any other tile is taken to.
-        const bool box = cssTrim(units.value_or("")) != "userSpaceOnUse";
-        const bool repeats = !(box && *w >= 1 && *h >= 1 && side(x).value_or(0) == 0 && side(y).value_or(0) == 0);
+        const bool repeats = !(box && *w >= 1 && *h >= 1 && side(x, doc_.userWidth).value_or(0) == 0 &&
+                               side(y, doc_.userHeight).value_or(0) == 0);
         if (box) {
             const std::optional<Extents> extents =
                 elementExtents(element, [this](std::string_view id) { return doc_.find(id); }, 0);
@@ -2419,9 +2495,12 @@ private:
             *w *= extents->inner.width();
             *h *= extents->inner.height();
         }
+        if (!box)
+            if (Problem p = patternViewBoxOffItsTile(chain, *w, *h))
+                return p;
         const double tile = std::min(*w, *h) * (transform ? transformScale(*transform).shrink : 1) * own.shrink;
         // Found by the differential hunt (raster_pattern_tiles.h).
-        notePatternTile(templateChain(pattern).elements, *w, *h, transform, element, own, repeats);
+        notePatternTile(chain, *w, *h, transform, element, own, repeats);
         for (double* smallest : {own.drawnByUse ? &smallestUsedTile_ : &smallestTile_,
                                  repeats ? (own.drawnByUse ? &smallestUsedRepeatedTile_ : &smallestRepeatedTile_) : nullptr})
             if (smallest)
@@ -2783,7 +2862,7 @@ private:
     };
     std::vector<UsedMitre> usedMitres_;
     std::map<std::string, std::vector<std::array<double, 6>>, std::less<>> usePlacements_;
-    double blur_ = 0, maxStretch_ = 1, useStretch_ = 0, reach_ = 0, directReach_ = 0;
+    double blur_ = 0, maxStretch_ = 1, useStretch_ = 0, reach_ = 0, directReach_ = 0, miterReach_ = 0;
     double useShrink_ = 1, smallestTile_ = 0, smallestUsedTile_ = 0;
     double smallestRepeatedTile_ = 0, smallestUsedRepeatedTile_ = 0;
     std::vector<PatternTile> patternTiles_;
@@ -2795,6 +2874,8 @@ private:
     OpaqueCover cover_; // the opaque paint met
     HairCover hairCover_; // closing hairs, and the opaque paint above each
     std::vector<ScaleBand> thinStrokes_;
+    // The stretches of each nested viewport's edges along which a fill drawn so far lies.
+    std::map<const SVGElement*, std::vector<EdgeStretch>> edgeFills_;
     std::vector<ThinFoldRow> thinFoldRows_;
     std::vector<TurnedBlur> turnedBlurs_;
     std::vector<BlurredThin> blurredThin_;
@@ -2932,6 +3013,8 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     }
     std::vector<const SVGElement*> styles;
     collect(*parsed.root, doc, styles, 0);
+    for (const OwnClipMask& masked : ownClipMasks(*parsed.root))
+        doc.ownClipsMasked.insert(masked.element);
     Sheets sheets;
     readSheets(styles, doc, entries, sheets);
     if (sheets.problem)
@@ -2953,6 +3036,7 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     RasterRoute route = RasterRoute::native();
     route.blurDeviation = walk.widestBlur();
     route.coordinateReach = walk.coordinateReach();
+    route.miterReach = walk.miterReach();
     route.directReach = walk.directReach();
     route.smallestTile = walk.smallestTile();
     route.smallestRepeatedTile = walk.smallestRepeatedTile();
@@ -2993,6 +3077,8 @@ bool RasterRoute::nativeAt(int width, int height) const
     const double scale = sized ? std::max(width / userWidth, height / userHeight) : std::max(width, height);
     if (coordinateReach * scale > kNativeCoordinateLimit || directReach * scale > kNativeDirectCoordinateLimit)
         return false;
+    if (miterReach * scale > kMiterReachPixels)
+        return false;
     if (smallestTile > 0) {
         // Pixels per user unit along the axis that shrinks most.
         const double least = sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height);
@@ -3015,7 +3101,7 @@ bool RasterRoute::nativeAt(int width, int height) const
     if (!thinFoldRows.empty() && thinFoldRowsPart(thinFoldRows, drawn, width, height))
         return false;
     for (const TurnedBlur& blur : turnedBlurs)
-        if (blur.angle != 0 && blur.thinnest * drawn < kTurnedBlurContentPixels)
+        if (turnedBlurParts(blur, drawn))
             return false;
     for (const BlurredThin& blur : blurredThin)
         if (blurredThinParts(blur, drawn))
@@ -3038,17 +3124,25 @@ bool RasterRoute::nativeAt(int width, int height) const
     // paint below lose none.
     if (!ownOutlineClips.empty()) {
         const double least = sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height);
+        const bool masking = masksOwnClipsAt(width, height);
         double lost = 0;
         for (const OwnOutlineClip& c : ownOutlineClips) {
-            if (c.thinnest * least < kOwnOutlineClipPixels && c.widest * scale > kOwnOutlineSliverPixels &&
-                c.area * scale * scale >= 1)
+            if (!(c.masked && masking) && c.thinnest * least < kOwnOutlineClipPixels &&
+                c.widest * scale > kOwnOutlineSliverPixels && c.area * scale * scale >= 1)
                 return false;
             double hidden = 0;
             for (const CoveredEdge& piece : c.covered)
                 hidden += piece.depth * least >= kOwnOutlineCoverPixels ? piece.length : 0;
             // The stretches along other opaque paint's border lose half as much.
             const double shared = sharedBorderPixels(c.along, least, kOwnOutlineCoverPixels) / least / 2;
-            lost += std::min(std::max(0.0, c.edge - hidden - shared) * scale / 6, c.area * scale * scale);
+            const double edges = std::min(std::max(0.0, c.edge - hidden - shared) * scale / 6, c.area * scale * scale);
+            // Handed as a mask, librsvg loses what the canvas loses but for a residue along the
+            // edges, seen in small pictures (kMaskedOwnOutlineResidue, raster_editor_files.h).
+            if (c.masked && masking) {
+                lost += edges * kMaskedOwnOutlineResidue;
+                continue;
+            }
+            lost += edges;
             // Found measuring editors' files: a straight side along an axis off the grid.
             lost += c.axisSides * scale * 5 / 6;
         }
@@ -3058,6 +3152,20 @@ bool RasterRoute::nativeAt(int width, int height) const
     if (blurDeviation <= 0)
         return true;
     return sized && blurDeviation * scale <= kNativeBlurLimit;
+}
+
+bool RasterRoute::masksOwnClipsAt(int width, int height) const
+{
+    if (std::max(width, height) > kMaskedOwnClipLargestSide)
+        return false;
+    const bool sized = userWidth > 0 && userHeight > 0;
+    const double scale = sized ? std::max(width / userWidth, height / userHeight) : std::max(width, height);
+    const double least = sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height);
+    // Where nativeAt would send the clip away by its thinness.
+    return std::any_of(ownOutlineClips.begin(), ownOutlineClips.end(), [&](const OwnOutlineClip& c) {
+        return c.masked && c.thinnest * least < kOwnOutlineClipPixels && c.widest * scale > kOwnOutlineSliverPixels &&
+               c.area * scale * scale >= 1;
+    });
 }
 
 RasterRoute chooseRasterEngine(std::string_view svg)

@@ -40,6 +40,10 @@ struct RasterRoute {
     // how far the shapes drawn in place (placed by transforms alone) reach, in the root's user
     // units.
     double directReach = 0;
+    // librsvg sizes a mitred stroke's drawing by its miter limit times half its width, and
+    // draws nothing once that passes some million pixels: the largest such reach of the
+    // strokes mitred, in the root's user units (raster_paint_servers.h).
+    double miterReach = 0;
     // librsvg draws nothing of a pattern whose tile shrinks below a pixel, where the canvas
     // draws its average: the smallest tile side of the patterns painted, shrunk by the
     // transforms and viewports above them, in the root's user units (0 when none is).
@@ -71,6 +75,8 @@ struct RasterRoute {
         std::vector<CoveredEdge> covered;
         std::vector<BorderEdge> along;
         double axisSides = 0;
+        // librsvg is handed the clip as a mask of the outline (raster_editor_files.h).
+        bool masked = false;
     };
     std::vector<OwnOutlineClip> ownOutlineClips;
     // The canvas draws a repeated pattern tile resampled to whole pixels: content thinner
@@ -98,6 +104,10 @@ struct RasterRoute {
 
     // Whether librsvg draws the document as the canvas does at width × height pixels.
     bool nativeAt(int width, int height) const;
+    // Whether librsvg is handed the shapes clipped by their own outline as masks at width ×
+    // height pixels: while one it may be handed so spans less than a few pixels across
+    // (raster_editor_files.h).
+    bool masksOwnClipsAt(int width, int height) const;
 
     static RasterRoute native() { return {}; }
     static RasterRoute web(std::string why)

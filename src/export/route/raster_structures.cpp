@@ -243,20 +243,33 @@ std::optional<std::string> patternViewBoxOffCorner(const SVGElement& pattern)
         return std::string("a pattern's view box away from the origin");
     const std::optional<std::vector<double>> width = userNumbers(pattern.attr("width").value_or("")),
                                              height = userNumbers(pattern.attr("height").value_or(""));
-    if (!n || n->size() != 4 || !width || !height || width->size() != 1 || height->size() != 1)
+    if (!width || !height || width->size() != 1 || height->size() != 1)
         return std::nullopt;
-    const double w = (*width)[0], h = (*height)[0];
-    if (!((*n)[2] > 0) || !((*n)[3] > 0) || !(w > 0) || !(h > 0))
+    return patternViewBoxOffItsTile({&pattern}, (*width)[0], (*height)[0]);
+}
+
+std::optional<std::string> patternViewBoxOffItsTile(const std::vector<const SVGElement*>& chain, double w, double h)
+{
+    // The view box and its alignment, each from the nearest template that gives it.
+    std::optional<std::string> box, align;
+    for (const SVGElement* at : chain) {
+        if (!box)
+            box = at->attr("viewBox");
+        if (!align)
+            align = at->attr("preserveAspectRatio");
+    }
+    const std::optional<std::vector<double>> n = userNumbers(box.value_or(""));
+    if (!n || n->size() != 4 || !((*n)[2] > 0) || !((*n)[3] > 0) || !(w > 0) || !(h > 0))
         return std::nullopt;
     const double boxAspect = (*n)[2] / (*n)[3], tileAspect = w / h;
     if (std::abs(boxAspect - tileAspect) <= 1e-9 * tileAspect)
         return std::nullopt;
-    const std::string align(cssTrim(pattern.attr("preserveAspectRatio").value_or("xMidYMid")));
-    if (align.rfind("none", 0) == 0)
+    const std::string aligned(cssTrim(align.value_or("xMidYMid")));
+    if (aligned.rfind("none", 0) == 0)
         return std::nullopt;
     // A wider view box leaves room above and below it, a taller one beside it.
-    const bool offCorner = boxAspect > tileAspect ? align.find("YMin") == std::string::npos
-                                                  : align.rfind("xMin", 0) != 0;
+    const bool offCorner = boxAspect > tileAspect ? aligned.find("YMin") == std::string::npos
+                                                  : aligned.rfind("xMin", 0) != 0;
     if (offCorner)
         return std::string("a pattern's view box of another aspect aligned off its corner");
     return std::nullopt;

@@ -55,6 +55,10 @@ bool lightsItsInput(const SVGElement& filter);
 // its tile and is aligned off the tile's top left (the default xMidYMid meet), or stands away
 // from the origin: the engines place or clip the content otherwise.
 std::optional<std::string> patternViewBoxOffCorner(const SVGElement& pattern);
+// The same for a tile of `width` × `height` user units as it paints (its sides resolved from
+// shares), the view box and its alignment from `chain` (the pattern and its templates).
+std::optional<std::string> patternViewBoxOffItsTile(const std::vector<const SVGElement*>& chain, double width,
+                                                    double height);
 
 // Whether what a mask holds is painted by a linear or radial gradient measured in its own
 // bounding box (`lookup` finds the gradient of a url).

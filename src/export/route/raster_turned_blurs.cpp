@@ -3,6 +3,7 @@
 #include "document/svg_document.h"
 #include "document/svg_parser.h"
 #include "document/svg_serializer.h"
+#include "export/route/raster_blurred_thin.h"
 #include "export/route/raster_css.h"
 #include "export/route/raster_extent.h"
 #include "export/route/raster_route.h"
@@ -162,6 +163,16 @@ std::string blursForTheirTurns(std::string_view svg, const std::vector<TurnedBlu
     return changed ? SVGSerializer::serialize(document) : std::string();
 }
 
+bool turnedBlurParts(const TurnedBlur& blur, double scale)
+{
+    if (blur.angle == 0)
+        return false;
+    if (blur.thinnest > 0 && blur.thinnest * scale < kTurnedBlurContentPixels)
+        return true;
+    return blur.compact > 0 && blur.compact * scale < kTurnedBlurContentPixels &&
+           blur.deviation * scale >= kBlurredThinSigmaFrom;
+}
+
 std::string librsvgText(std::string_view svg)
 {
     // (Most documents blur nothing: they are not read twice.)
@@ -169,6 +180,15 @@ std::string librsvgText(std::string_view svg)
         return {};
     try {
         return blursForTheirTurns(svg, chooseRasterEngine(svg).turnedBlurs);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::string librsvgText(std::string_view svg, const std::vector<TurnedBlur>& turned)
+{
+    try {
+        return blursForTheirTurns(svg, turned);
     } catch (const std::exception&) {
         return {};
     }

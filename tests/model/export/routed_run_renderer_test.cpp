@@ -6,6 +6,7 @@
 #include "export/batch_exporter.h"
 #include "model/export/batch_export.h"
 #include "test_data.h"
+#include "turned_blur_disc.h"
 #include "../../export/raster_route_cases.h"
 
 #include <gtest/gtest.h>
@@ -244,6 +245,12 @@ private:
     BatchRendererHost& host_;
 };
 
+// An image file as premultiplied 32-bit words.
+QImage premultiplied(const fs::path& file)
+{
+    return QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 // Every file of a run, by its path below the folder, and its bytes.
 std::map<std::string, std::string> filesBelow(const fs::path& root)
 {
@@ -256,7 +263,9 @@ std::map<std::string, std::string> filesBelow(const fs::path& root)
 
 // Files carried whole by the worker (drawn, encoded and written there, several queued) come
 // out byte for byte as the usual way writes them, with the same outcomes: real icons at two
-// sizes, an image set whose manifest the application adds, and documents that fail.
+// sizes, an image set whose manifest the application adds, and documents that fail. Either
+// way a disc blurred under a turn comes out as the disc blurred unturned (the route's turned
+// blurs written for librsvg, turned_blur_disc.h).
 TEST_F(RoutedRun, WholeFilesInTheWorkerWriteWhatTheUsualWayWrites)
 {
     std::vector<BatchFile> files;
@@ -267,6 +276,9 @@ TEST_F(RoutedRun, WholeFilesInTheWorkerWriteWhatTheUsualWayWrites)
                              test::readFile(icons[i])));
     files.push_back(file("unreadable", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 8 8\"><rect width=\"8\""));
     files.push_back(file("empty", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 8 8\"/>"));
+    files.push_back(file("disc", test::blurredDisc("")));
+    for (std::size_t k = 0; k < test::kDiscTurns.size(); ++k)
+        files.push_back(file("disc-" + std::to_string(k), test::blurredDisc(test::kDiscTurns[k])));
     auto pool = std::make_shared<RasterWorkerPool>();
     for (const ExportPreset& preset : {ExportPreset::builtinWeb(), ExportPreset::builtinIOSImageSet()}) {
         SCOPED_TRACE(preset.name);
@@ -302,6 +314,22 @@ TEST_F(RoutedRun, WholeFilesInTheWorkerWriteWhatTheUsualWayWrites)
             ASSERT_EQ(result.ending, BatchPresetExport::Result::Ending::done);
             written[whole] = filesBelow(out);
             entries[whole] = result.entries;
+            if (preset.name != ExportPreset::builtinWeb().name)
+                continue;
+            for (const char* scale : {"@1x.png", "@2x.png"}) {
+                const QImage unturned = premultiplied(out / "disc" / (std::string("disc") + scale));
+                ASSERT_FALSE(unturned.isNull()) << scale;
+                for (std::size_t k = 0; k < test::kDiscTurns.size(); ++k) {
+                    const std::string name = "disc-" + std::to_string(k);
+                    const QImage turned = premultiplied(out / name / (name + scale));
+                    ASSERT_EQ(turned.size(), unturned.size()) << name << scale;
+                    EXPECT_LE(test::worstChannelDifference(reinterpret_cast<const std::uint32_t*>(turned.constBits()),
+                                                           reinterpret_cast<const std::uint32_t*>(unturned.constBits()),
+                                                           static_cast<std::size_t>(turned.sizeInBytes() / 4)),
+                              test::kDiscTolerance)
+                        << test::kDiscTurns[k] << scale << (whole ? ", carried whole" : ", the usual way");
+                }
+            }
         }
         EXPECT_GT(written[0].size(), files.size());
         EXPECT_EQ(written[1].size(), written[0].size());

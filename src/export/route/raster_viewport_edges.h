@@ -1,0 +1,62 @@
+#pragma once
+// Shapes along a nested viewport's edge that the engines clip otherwise (found by the
+// differential hunt, tools/route_hunt.cpp; measured by drawing both engines).
+#include "export/route/raster_extent.h"
+#include "export/route/raster_thin_strokes.h"
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace norv {
+
+class SVGElement;
+
+// A shape filled and stroked (`element`) with a straight side on one of the edges of `clip`
+// (a nested viewport's rectangle, in the shape's units) and its fill on the viewport's side:
+// librsvg clips fill and stroke apart, so the fill shows through the stroke in the pixels the
+// edge cuts, where the canvas shows the stroke alone (a triangle's sides along a viewport's
+// edges 42.7 px down at 256 px: 85 pixels visibly; the edge at 0.63 to 0.71 of a pixel parts,
+// elsewhere alike; unfilled, unstroked, a side a quarter of a unit inside or across the edge,
+// alike).
+bool strokedFillAlongViewportEdge(const SVGElement& element, const Extent& clip);
+
+// A band that a nested viewport's edge leaves of a shape reaching across it or running along
+// it (the shape's box, its stroke included, from the edge or beyond it into the viewport) parts
+// while it spans under this many pixels across: the canvas multiplies the edge's coverage by
+// the band's in the pixels both cut, librsvg takes the area left (rectangles along the edge
+// 0.53 to 1.07 px thick and one crossing it by 0.27 px parted, by 29 pixels visibly; 1.33 and
+// 1.6 px alike; a band a tenth of a unit inside the edge alike)...
+inline constexpr double kViewportBandPixels = 1.2;
+// ...and this many long.
+inline constexpr double kViewportBandLengthPixels = 20;
+
+// The scales (pixels per root unit) at which such a band of `element` parts (nothing when it
+// leaves none): `clip` is the viewport's rectangle in the element's own units, `linear` maps
+// those units to the root's (a b c d; axes kept, else nothing), `strokeWidth` its stroke (0:
+// none).
+std::optional<ScaleBand> bandLeftByViewportEdge(const SVGElement& element, const ElementLookup& lookup,
+                                                double strokeWidth, const Extent& clip,
+                                                const std::array<double, 4>& linear);
+
+// A stretch of one of a viewport's edges (0 top, 1 bottom, 2 left, 3 right), from `from` to
+// `to` along it, in the viewport's units.
+struct EdgeStretch {
+    int edge = 0;
+    double from = 0, to = 0;
+};
+
+// The stretches of `clip`'s edges along which a straight side of `element`'s filled outline
+// lies with the fill on the viewport's side.
+std::vector<EdgeStretch> filledSidesOnViewportEdges(const SVGElement& element, const Extent& clip);
+
+// Paint over such a fill along the edge (a later shape's box, its stroke included, from the
+// edge or across it) shows the fill below through the edge's pixels on librsvg, as the shape's
+// own stroke does (a rectangle's stroke or a fill over 4 units of the edge: 41 and 42 pixels
+// visibly at 256 px; 10 px of edge at 64 px, 9 and 10; paint over a fill that crosses the
+// edge, alike): the length (in the viewport's units) of the longest stretch of `below` that
+// `element`'s paint reaches (0: none). It parts once that spans kViewportBandLengthPixels.
+double paintOverEdgeFills(const SVGElement& element, const ElementLookup& lookup, double strokeWidth,
+                          const Extent& clip, const std::vector<EdgeStretch>& below);
+
+} // namespace norv
