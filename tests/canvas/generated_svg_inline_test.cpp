@@ -188,7 +188,7 @@ PageEffects effectsAsVueTemplates(const fs::path& toolchain, const std::vector<s
         effects.ran.insert(-2);
     for (const QVariant& n : runInPage(page, QStringLiteral("window.ran")).toList())
         effects.ran.insert(n.toInt());
-    QTest::qWait(500); // requests the mounted markup starts
+    runEventsFor(500); // requests the mounted markup starts
     effects.fetched = requests.fetched;
     effects.otherRequests = requests.others;
     return effects;
@@ -393,7 +393,7 @@ QImage settledShot(QWebEngineView& view)
     int same = 0;
     QDeadlineTimer deadline(60000);
     while (same < 3 && !deadline.hasExpired()) {
-        QTest::qWait(100);
+        runEventsFor(100);
         const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_RGBA8888);
         same = shot == last ? same + 1 : 0;
         last = shot;
