@@ -119,13 +119,13 @@ PageEffects effectsInPage(const std::vector<Piece>& pieces)
             result = v;
             done = true;
         });
-        (void)QTest::qWaitFor([&] { return done; }, kLastResortMs);
+        (void)waitUntil([&] { return done; });
         return result;
     };
     run(QStringLiteral("for (const f of document.querySelectorAll('iframe')) f.contentDocument && "
                        "f.contentDocument.querySelectorAll('a, path, rect, use, text, button, img').forEach(e => "
                        "e.dispatchEvent(new MouseEvent('click', {bubbles: true, cancelable: true})));"));
-    QTest::qWait(1500); // animations begin, frames load, navigations would start
+    runEventsFor(1500); // animations begin, frames load, navigations would start
     PageEffects effects;
     for (const QVariant& n : run(QStringLiteral("window.ran")).toList())
         effects.ran.insert(n.toInt());
@@ -143,7 +143,9 @@ QVariant runInPage(QWebEnginePage& page, const QString& script)
         result = v;
         done = true;
     });
-    (void)QTest::qWaitFor([&] { return done; }, kLastResortMs);
+    // Woken by the engine's events: a poll that sleeps between them starves the page's
+    // work, and writing a few dozen frames then waits seconds on nothing.
+    (void)waitUntil([&] { return done; });
     return result;
 }
 
@@ -186,7 +188,7 @@ PageEffects effectsAsVueTemplates(const fs::path& toolchain, const std::vector<s
         effects.ran.insert(-2);
     for (const QVariant& n : runInPage(page, QStringLiteral("window.ran")).toList())
         effects.ran.insert(n.toInt());
-    QTest::qWait(500); // requests the mounted markup starts
+    runEventsFor(500); // requests the mounted markup starts
     effects.fetched = requests.fetched;
     effects.otherRequests = requests.others;
     return effects;
@@ -391,7 +393,7 @@ QImage settledShot(QWebEngineView& view)
     int same = 0;
     QDeadlineTimer deadline(60000);
     while (same < 3 && !deadline.hasExpired()) {
-        QTest::qWait(100);
+        runEventsFor(100);
         const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_RGBA8888);
         same = shot == last ? same + 1 : 0;
         last = shot;

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -34,6 +35,7 @@
 #include "model/app_model.h"
 #include "model/export/batch_processing.h"
 #include "model/user_defaults.h"
+#include "event_wait.h"
 #include "render_compare.h"
 #include "test_data.h"
 #include "../../export/pdf_content_reader.h"
@@ -49,12 +51,14 @@ bool haveTool(const char* name)
     return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
 }
 
-// Runs a tool to completion; its error output when it fails, else empty text.
+// Runs a tool to completion; its error output when it fails, else empty text. The bound is
+// a last resort against a hang, never a measure of speed.
 std::string runTool(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    if (!process.waitForFinished(test::kLastResortMs) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
         return program.toStdString() + " failed: " + process.readAllStandardError().toStdString();
     return {};
 }
@@ -168,6 +172,65 @@ struct CaseResult {
     std::string error;
 };
 
+// A case's PDF waiting for poppler's raster, and what that raster must show.
+struct PrintedCase {
+    std::size_t index = 0;
+    fs::path pdf;
+    QSize size;
+    QImage expected;
+};
+
+// Rasterises the PDFs of cases of one size with poppler at four times that size (so that
+// its widening of hairlines to a whole pixel does not count) and compares each with its
+// expected picture. The pages go through one pdftoppm run: starting the program costs ten
+// times the drawing of an icon's page, and each page of the joined file is drawn as its own
+// file is (the same scale to the same pixel size). Written as PPM: the same opaque pixels
+// as its PNG, without compressing hundreds of large images only to read them back.
+void comparePrinted(const std::vector<PrintedCase>& batch, const fs::path& folder, std::vector<CaseResult>& results)
+{
+    if (batch.empty())
+        return;
+    const QSize size = batch.front().size;
+    const QStringList scale = {QStringLiteral("-scale-to-x"), QString::number(4 * size.width()),
+                               QStringLiteral("-scale-to-y"), QString::number(4 * size.height())};
+    const auto compareWith = [&](const PrintedCase& c, const QString& raster) {
+        results[c.index].pdf = compare(QImage(raster).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                                       c.expected, 1);
+    };
+    // One file alone, or each file alone when the joined run fails, so the error is the case's own.
+    const auto oneByOne = [&] {
+        for (const PrintedCase& c : batch) {
+            const QString printed = test::qpath(c.pdf.parent_path() / (c.pdf.stem().string() + "-pdf"));
+            std::string& error = results[c.index].error;
+            error = runTool(QStringLiteral("pdftoppm"),
+                            QStringList{QStringLiteral("-singlefile")} + scale + QStringList{test::qpath(c.pdf), printed});
+            if (error.empty())
+                compareWith(c, printed + QStringLiteral(".ppm"));
+        }
+    };
+    if (batch.size() == 1)
+        return oneByOne();
+    fs::create_directories(folder);
+    QStringList unite;
+    for (const PrintedCase& c : batch)
+        unite << test::qpath(c.pdf);
+    const fs::path joined = folder / "joined.pdf";
+    unite << test::qpath(joined);
+    if (!runTool(QStringLiteral("pdfunite"), unite).empty() ||
+        !runTool(QStringLiteral("pdftoppm"), scale + QStringList{test::qpath(joined), test::qpath(folder / "page")}).empty())
+        return oneByOne();
+    // page-1.ppm … page-N.ppm, the numbers padded to one width: in page order by name.
+    std::vector<fs::path> rasters;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().extension() == ".ppm")
+            rasters.push_back(e.path());
+    std::sort(rasters.begin(), rasters.end());
+    if (rasters.size() != batch.size())
+        return oneByOne();
+    for (std::size_t k = 0; k < batch.size(); ++k)
+        compareWith(batch[k], test::qpath(rasters[k]));
+}
+
 // The application's run renderer: each document drawn by the engine its route names.
 std::unique_ptr<ExportRunRenderer> routedRenderer()
 {
@@ -214,6 +277,7 @@ double alphaSum(const QImage& image)
 std::vector<CaseResult> exportAndCompare(const std::vector<Case>& cases, int side, int pages, const fs::path& folder)
 {
     std::vector<CaseResult> results(cases.size());
+    std::vector<PrintedCase> printedCases(cases.size());
     std::vector<std::unique_ptr<ExportRunRenderer>> renderers, canvases;
     for (int k = 0; k < pages; ++k) {
         renderers.push_back(routedRenderer());
@@ -242,7 +306,6 @@ std::vector<CaseResult> exportAndCompare(const std::vector<Case>& cases, int sid
                     canvas.load(QString::fromStdString(c.svg), {});
                     const ExportJob page = jobFor(folder, stem + "-canvas", RasterFormat::png, size.width(), size.height());
                     canvas.render(page, {});
-                    const QString printed = test::qpath(folder / (stem + "-pdf"));
                     const std::optional<test::Pixels> reference = test::renderWithRsvg(c.svg, size.width(), size.height());
                     if (!reference)
                         result.error = "librsvg cannot draw it";
@@ -253,21 +316,10 @@ std::vector<CaseResult> exportAndCompare(const std::vector<Case>& cases, int sid
                                   : QImage();
                     if (reference && !keepFolder().isEmpty())
                         expected.save(test::qpath(folder / (stem + "-rsvg.png")));
-                    // The PDF is rasterised at four times the size and scaled down, so that
-                    // poppler's widening of hairlines to a whole pixel does not count. Written
-                    // as PPM: the same opaque pixels as its PNG, without compressing 580 large
-                    // images only to read them back.
-                    if (result.error.empty())
-                        result.error = runTool(QStringLiteral("pdftoppm"),
-                                               {QStringLiteral("-singlefile"),
-                                                QStringLiteral("-scale-to-x"), QString::number(4 * size.width()),
-                                                QStringLiteral("-scale-to-y"), QString::number(4 * size.height()),
-                                                test::qpath(pdf.outputURL), printed});
+                    // The PDF is rasterised below, with every other case of its size.
                     if (result.error.empty()) {
+                        printedCases[i] = {i, pdf.outputURL, size, expected};
                         result.png = compare(QImage(test::qpath(png.outputURL)), expected);
-                        result.pdf = compare(QImage(printed + QStringLiteral(".ppm"))
-                                                 .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
-                                             expected, 1);
                         const QImage drawn(test::qpath(png.outputURL)), onPage(test::qpath(page.outputURL));
                         result.canvas = compare(drawn, onPage);
                         const double pageAlpha = alphaSum(onPage);
@@ -288,6 +340,30 @@ std::vector<CaseResult> exportAndCompare(const std::vector<Case>& cases, int sid
         renderer->close();
     for (auto& canvas : canvases)
         canvas->close();
+    // The PDFs by size, each size's in `pages` batches on as many threads.
+    std::map<std::pair<int, int>, std::vector<PrintedCase>> bySize;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        if (results[i].error.empty() && !printedCases[i].pdf.empty())
+            bySize[{printedCases[i].size.width(), printedCases[i].size.height()}].push_back(printedCases[i]);
+    std::vector<std::vector<PrintedCase>> batches(static_cast<std::size_t>(pages));
+    for (const auto& [size, sized] : bySize)
+        for (std::size_t k = 0; k < sized.size(); ++k)
+            batches[k % batches.size()].push_back(sized[k]);
+    {
+        std::vector<std::jthread> printers;
+        for (std::size_t b = 0; b < batches.size(); ++b)
+            printers.emplace_back([&, b] {
+                std::vector<std::vector<PrintedCase>> sameSize;
+                for (const PrintedCase& c : batches[b])
+                    if (sameSize.empty() || sameSize.back().front().size != c.size)
+                        sameSize.push_back({c});
+                    else
+                        sameSize.back().push_back(c);
+                for (std::size_t s = 0; s < sameSize.size(); ++s)
+                    comparePrinted(sameSize[s], folder / ("printed-" + std::to_string(b) + "-" + std::to_string(s)),
+                                   results);
+            });
+    }
     if (const QString keep = keepFolder(); !keep.isEmpty())
         fs::copy(folder, keep.toStdString(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     return results;
