@@ -91,6 +91,8 @@ std::string limits(const norv::RasterRoute& route)
         {"thin content under a blur of about a pixel", [](R& r) { r.blurredThin.clear(); }},
         {"thin content in repeated tiles", [](R& r) { r.patternTiles.clear(); }},
         {"strokes under a pixel running back along themselves", [](R& r) { r.thinStrokes.clear(); r.thinFoldRows.clear(); }},
+        {"thin strokes alone, by their alpha", [](R& r) { r.thinAlpha.clear(); }},
+        {"thin strokes the page draws as hairlines", [](R& r) { r.hairlineStrokes.clear(); }},
     };
     std::string out;
     for (const auto& [name, clear] : kinds) {
