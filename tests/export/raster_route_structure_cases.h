@@ -1044,6 +1044,12 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a right angle closed by a hair under an opaque square reaching a third of a unit past it",
          icon(R"~(<path fill="none" stroke="#000" d="M12,12 L19,12 L11.999996527,5.000019696 L11.999996527,12.000019696 Z"/><rect x="11.67" y="11.67" width="0.66" height="0.66" fill="#9ab"/>)~"),
          {64}, {1024}},
+        // The square's side running along the stroke's outer edge, as user-trash's lid does:
+        // alike at 256, 1,000 and 1,030 px, unlike at 2,048 (41 pixels, the corner's height
+        // along that side). The lid hides its corner only by its colours.
+        {"a right angle closed by a hair under an opaque square whose side runs along the stroke's edge",
+         icon(R"~(<path fill="none" stroke="#000" d="M12,12 L19,12 L11.999996527,5.000019696 L11.999996527,12.000019696 Z"/><rect x="11.5" y="10" width="3" height="3" fill="#9ab"/>)~"),
+         {}, {2048}},
         // A nearly straight cubic whose end a hair of a tenth of a unit turns 135°: librsvg
         // strokes the last straight piece it cuts the curve into between the two directions,
         // its last sixth faint at 64 px (the hunt's 1204-2896 and 1218-537, a stroke of 2.7 px;
