@@ -80,9 +80,9 @@ inline constexpr double kClosingHairCornerSpikePixels = 20;
 // the page joins neither side there (its joins turn about the hair: the one back along the
 // side bevels to nothing, the other lies inside the stroke) and the two part by librsvg's
 // bevel alone: from this many pixels over the square root of that bevel's area. Corners of
-// 15°, 20°, 25° and 28° (beyond a limit of 4) closed by hairs turned back 0.5° to 8° part
-// from 40, 32, 32 and 28 px of stroke, alike at 32, 28, 28 and 24 (the flag lk: 25°, turned
-// back 1.1°, alike at 18.8 px, its largest export)...
+// 15°, 20°, 25° and 28° (beyond a limit of 4) closed by a hair turned back 1.5° part from
+// 40, 32, 32 and 28 px of stroke, alike at 32, 28, 28 and 24 (at 25°, turned back 4° and 8°
+// the same; the flag lk, 25° turned back 1.1°, alike at 14.1 px, its largest export)...
 inline constexpr double kClosingHairBackAlong = 8;
 inline constexpr double kClosingHairBevelNotchPixels = 12;
 // At a corner, a hair this many pixels long at the scale it would part from is kept by cairo
