@@ -499,6 +499,10 @@ inline std::vector<HuntedCase> huntedCases()
         // edge's pixels, the canvas does not (21 and 85 pixels visibly at 64 and 256 px).
         {"1434-1820", "filled and stroked along a nested viewport's edge",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg x="2" y="2" width="17" height="17"><svg x="2" y="2" width="8" height="8" viewBox="0 0 4 4"><polygon points="4 4 4 0 0 0" stroke="#e0a030"/></svg></svg></svg>)~"},
+        // A rectangle turned 45° under a miter limit a hair above √2: cairo, which rounds the
+        // turned corner's points, bevels it; the canvas miters (130 pixels visibly at 256 px).
+        {"1570-1507", "rounding of a turned corner's miter ratio",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><rect width="8" height="9.063" stroke="currentColor" stroke-width="3" stroke-miterlimit="1.4142136" transform="rotate(45)"/></svg>)~"},
     };
 }
 

@@ -113,6 +113,15 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<rect x="5" y="5" width="14" height="14" fill="none" stroke="#c33" stroke-width="4" stroke-miterlimit="1.4142135"/>)~")},
         {"a miter limit just past a right angle's ratio", kept,
          icon(R"~(<rect x="5" y="5" width="14" height="14" fill="none" stroke="#c33" stroke-width="4" stroke-miterlimit="1.4142136"/>)~")},
+        // Off the pixel axes, cairo rounds the corner's points and so its angle: a limit a few
+        // millionths either side of √2 parts too (130 pixels visibly at 256 px turned 45°; at a
+        // 30° turn, 26 at 128 px), one of 1.415 no longer.
+        {"a miter limit a hair past a turned right angle's ratio", "rounding of a turned corner's miter ratio",
+         icon(R"~(<rect width="8" height="9.063" stroke="#000" stroke-width="3" stroke-miterlimit="1.41422" transform="rotate(45)"/>)~")},
+        {"a miter limit a hair below a right angle's ratio off the axes", "rounding of a turned corner's miter ratio",
+         icon(R"~(<path d="M2 2L18 10L10 26" fill="none" stroke="#000" stroke-width="3" stroke-miterlimit="1.41421"/>)~")},
+        {"a miter limit a thousandth past a turned right angle's ratio", kept,
+         icon(R"~(<rect width="8" height="9.063" stroke="#000" stroke-width="3" stroke-miterlimit="1.415" transform="rotate(45)"/>)~")},
         // A blur of content past the image's edge: the export fades a band.
         {"a blur of what passes the left edge", "reaches past the root's view box",
          icon(R"~(<filter id="f" x="-50%" y="-50%" width="200%" height="200%"><feGaussianBlur stdDeviation="1"/></filter><rect x="-10" y="4" width="20" height="16" fill="#c33" filter="url(#f)"/>)~")},

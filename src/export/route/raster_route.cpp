@@ -1921,7 +1921,10 @@ private:
             if (Problem p = arcsUnderAVastStroke(element, name, own.strokeWidth))
                 return p;
             if (own.miterJoin && own.miterLimit)
-                if (Problem p = miterAtTheLimit(element, *own.miterLimit))
+                if (Problem p = miterAtTheLimit(element, *own.miterLimit, own.strokeWidth,
+                                                own.ctmKnown || own.inPlaceKnown
+                                                    ? std::optional(std::array{own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]})
+                                                    : std::nullopt))
                     return p;
             // Found by the differential hunt: under an uneven scale or a skew.
             if (own.miterJoin && own.ctmKnown &&

@@ -38,8 +38,11 @@ std::optional<std::string> dashBoundaryAtACorner(const SVGElement& element, cons
                                                  double curvedEndBand = 0);
 
 // A miter limit a hair below the miter ratio of some corner of `element`'s outline
-// (1.4142135 on a right angle): one engine miters the corner, the other bevels it.
-std::optional<std::string> miterAtTheLimit(const SVGElement& element, double limit);
+// (1.4142135 on a right angle), or within a band of it on either side at a corner that
+// `linear` (the 2 × 2 part of what places it in the root; nothing when unknown) turns off the
+// pixel axes: one engine miters the corner, the other bevels it.
+std::optional<std::string> miterAtTheLimit(const SVGElement& element, double limit, double strokeWidth,
+                                           const std::optional<std::array<double, 4>>& linear);
 
 // A mitred corner of a path, point list or line whose miter ratio lies on one side of the
 // limit in its own units and on the other once `linear` (the 2 × 2 part of what places it
