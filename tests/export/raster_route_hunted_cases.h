@@ -503,6 +503,11 @@ inline std::vector<HuntedCase> huntedCases()
         // turned corner's points, bevels it; the canvas miters (130 pixels visibly at 256 px).
         {"1570-1507", "rounding of a turned corner's miter ratio",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><rect width="8" height="9.063" stroke="currentColor" stroke-width="3" stroke-miterlimit="1.4142136" transform="rotate(45)"/></svg>)~"},
+        // A rounded rectangle composited by xor with itself: only its antialiased edges are left,
+        // and the canvas covers its bottom row by a quarter where librsvg does by 0.14 (107 pixels
+        // visibly at 256 px).
+        {"1564-186", "antialiased edges are left",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feComposite operator="xor"/></filter><rect width="14" height="10.419" rx="2" filter="url(#f1)"/></svg>)~"},
     };
 }
 

@@ -122,6 +122,16 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<path d="M2 2L18 10L10 26" fill="none" stroke="#000" stroke-width="3" stroke-miterlimit="1.41421"/>)~")},
         {"a miter limit a thousandth past a turned right angle's ratio", kept,
          icon(R"~(<rect width="8" height="9.063" stroke="#000" stroke-width="3" stroke-miterlimit="1.415" transform="rotate(45)"/>)~")},
+        // A composite of a shape with itself that leaves only its antialiased edges, steeper
+        // than the shape's own (an arithmetic xor, thrice as steep): the engines cover an edge
+        // row otherwise (by up to an eighth), and nothing beside it hides that. As steep as
+        // the shape's own (`out`, or the arithmetic of it), alike.
+        {"an arithmetic composite of a shape with itself left steeper at its edges", "antialiased edges are left",
+         icon(R"~(<filter id="f1"><feComposite operator="arithmetic" k1="-3" k2="1.5" k3="1.5"/></filter><rect width="14" height="10.419" rx="2" filter="url(#f1)"/>)~")},
+        {"a shape composited out of itself", kept,
+         icon(R"~(<filter id="f1"><feComposite in2="SourceAlpha" operator="out"/></filter><rect width="14" height="10.419" rx="2" filter="url(#f1)"/>)~")},
+        {"an arithmetic composite of a shape with itself as steep as the shape", kept,
+         icon(R"~(<filter id="f1"><feComposite operator="arithmetic" k1="-1" k2="0.5" k3="0.5"/></filter><rect width="14" height="10.419" rx="2" filter="url(#f1)"/>)~")},
         // A blur of content past the image's edge: the export fades a band.
         {"a blur of what passes the left edge", "reaches past the root's view box",
          icon(R"~(<filter id="f" x="-50%" y="-50%" width="200%" height="200%"><feGaussianBlur stdDeviation="1"/></filter><rect x="-10" y="4" width="20" height="16" fill="#c33" filter="url(#f)"/>)~")},

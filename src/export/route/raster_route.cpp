@@ -1765,6 +1765,9 @@ private:
                     return "a filter region in shares of a nested viewport";
                 if (Problem p = transferAfterComposite(*doc_.find(*target)))
                     return p;
+                // Found by the differential hunt.
+                if (Problem p = compositeOfItsOwnEdges(*doc_.find(*target)))
+                    return p;
                 if (Problem p = blurRoom(facts->second, element, own))
                     return p;
                 if (Problem p = blurPastTheRootsBox(facts->second, element, own))

@@ -407,6 +407,53 @@ std::optional<std::string> transferAfterComposite(const SVGElement& filter)
     return std::nullopt;
 }
 
+std::optional<std::string> compositeOfItsOwnEdges(const SVGElement& filter)
+{
+    // What a primitive reads, named: its own input, else the last result (the source at first).
+    // The source's colours and its alpha have one coverage.
+    const auto named = [](std::string_view in, const std::string& last) -> std::string {
+        in = cssTrim(in);
+        if (in.empty())
+            return last;
+        return in == "SourceAlpha" ? std::string("SourceGraphic") : std::string(in);
+    };
+    std::string last = "SourceGraphic";
+    int index = 0;
+    for (const SVGNode& node : filter.children) {
+        const SVGElement* p = node.asElement();
+        if (!p)
+            continue;
+        if (localName(p->name) == "feComposite") {
+            const std::string a = named(p->attr("in").value_or(""), last), b = named(p->attr("in2").value_or(""), last);
+            const std::string op(cssTrim(p->attr("operator").value_or("over")));
+            // Its alpha at a coverage c of the one input: f(c) = k1 c² + (k2 + k3) c + k4.
+            double k1 = 0, k23 = 0, k4 = 0;
+            if (op == "xor") {
+                k1 = -2;
+                k23 = 2;
+            } else if (op == "arithmetic") {
+                const auto k = [&](const char* name) {
+                    const std::optional<Length> l = readLength(cssTrim(p->attr(name).value_or("0")));
+                    return l && l->unit.empty() ? l->number : std::nan("");
+                };
+                k1 = k("k1");
+                k23 = k("k2") + k("k3");
+                k4 = k("k4");
+            }
+            // Nothing where the input is clear or opaque, only its antialiased edges, which
+            // the engines cover otherwise by up to an eighth: seen once the edges' slope
+            // passes 1 (xor's is 2: 107 pixels visibly at 256 px; `out`'s of 1, alike).
+            const double steepest = std::max(std::abs(k23), std::abs(2 * k1 + k23));
+            if (a == b && std::abs(k4) < 1.0 / 255 && std::abs(k1 + k23 + k4) < 1.0 / 255 && steepest > 1)
+                return std::string("a composite of an input with itself (only its antialiased edges are left)");
+        }
+        ++index;
+        const std::optional<std::string> result = p->attr("result");
+        last = result && !cssTrim(*result).empty() ? std::string(cssTrim(*result)) : "#" + std::to_string(index);
+    }
+    return std::nullopt;
+}
+
 namespace {
 
 // The signs of the areas an element's subpaths enclose (+1 clockwise on the screen, -1 the

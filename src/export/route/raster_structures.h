@@ -83,6 +83,11 @@ std::optional<std::string> filledRegionShifted(const SVGElement& filter);
 // function (feFuncR, feFuncG or feFuncB): the engines part on translucent pixels.
 std::optional<std::string> transferAfterComposite(const SVGElement& filter);
 
+// A composite of an input with itself (feComposite xor, or arithmetic to the same effect)
+// that leaves only the input's antialiased edges, steeper than the input's own: the engines
+// part on them.
+std::optional<std::string> compositeOfItsOwnEdges(const SVGElement& filter);
+
 // A clip path whose shapes wind different ways (a path or point list drawn anticlockwise
 // beside a rectangle, say): librsvg fills its shapes as one path, so where they overlap the
 // windings cancel; the canvas clips by the union of each.
