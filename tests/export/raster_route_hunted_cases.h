@@ -508,6 +508,11 @@ inline std::vector<HuntedCase> huntedCases()
         // visibly at 256 px).
         {"1564-186", "antialiased edges are left",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feComposite operator="xor"/></filter><rect width="14" height="10.419" rx="2" filter="url(#f1)"/></svg>)~"},
+        // An unblurred CSS shadow (declared twice) of a path holding a filled triangle and a line
+        // beside it: the line's shadow lies a tenth of a unit off it, a gap the engines cover
+        // otherwise (34 pixels visibly at 256 px); the path's mean width was the triangle's.
+        {"1569-2367", "a CSS drop-shadow without blur",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M18.713 4.613L8.785 7.671L11.246 20.132ZM18.713 4.613L4.417 6.446" stroke="#7f7f7f" style="filter:drop-shadow(1px 1px #333);filter:drop-shadow(1px 1px #333)"/></svg>)~"},
     };
 }
 

@@ -574,6 +574,15 @@ inline std::vector<StructureCase> structureCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><style>.r1{shape-padding:0;clip-rule:evenodd;filter:drop-shadow(1px 1px #333)}</style><path d="M9.703 5.735L10.045 19.404M8.527 20.254L15.746 19.652" stroke="#333333" class="r1"/></svg>)~"},
         {"a filled sliver's CSS shadow blurred by a quarter unit", kept,
          icon(R"~(<path d="M6.099 7.187L19.527 19.969L19.527 19.969L4.06 6.062" fill="#808080" style="filter:drop-shadow(1px 1px 0.25px #333)"/>)~")},
+        // So for a line drawn beside a filled triangle in one path, which the path's mean
+        // width hid (1569-2367: 34 pixels visibly at 256 px; shadowed twice, 79). The line
+        // stroked 2 wide, or a second triangle in its place, alike.
+        {"an unblurred CSS shadow twice of a line beside a filled triangle", "a CSS drop-shadow without blur",
+         icon(R"~(<path d="M18.713 4.613L8.785 7.671L11.246 20.132ZM18.713 4.613L4.417 6.446" stroke="#7f7f7f" style="filter:drop-shadow(1px 1px #333) drop-shadow(1px 1px #333)"/>)~")},
+        {"an unblurred CSS shadow of a line stroked wider than it beside a filled triangle", kept,
+         icon(R"~(<path d="M18.713 4.613L8.785 7.671L11.246 20.132ZM18.713 4.613L4.417 6.446" stroke="#7f7f7f" stroke-width="2" style="filter:drop-shadow(1px 1px #333)"/>)~")},
+        {"an unblurred CSS shadow of two filled triangles", kept,
+         icon(R"~(<path d="M18.713 4.613L8.785 7.671L11.246 20.132ZM4 14L10 14L7 22Z" stroke="#7f7f7f" style="filter:drop-shadow(1px 1px #333)"/>)~")},
         // A reflected or repeated radial gradient whose focal point lies a hair from its
         // circle: its rings shrink to nothing there, which the engines sample otherwise
         // (1415-1265, 0.6 % of the radius outside: 76 pixels visibly at 256 px; 0.7 % outside,
