@@ -1923,6 +1923,7 @@ private:
             // Found by the differential hunt (raster_extremes.h).
             if (Problem p = arcsUnderAVastStroke(element, name, own.strokeWidth))
                 return p;
+            // Found by the differential hunt: turned off the pixel axes, on either side.
             if (own.miterJoin && own.miterLimit)
                 if (Problem p = miterAtTheLimit(element, *own.miterLimit, own.strokeWidth,
                                                 own.ctmKnown || own.inPlaceKnown
