@@ -3219,6 +3219,11 @@ bool RasterRoute::masksOwnClipsAt(int width, int height) const
     });
 }
 
+bool RasterRoute::masksOwnClips() const
+{
+    return std::any_of(ownOutlineClips.begin(), ownOutlineClips.end(), [](const OwnOutlineClip& c) { return c.masked; });
+}
+
 RasterRoute chooseRasterEngine(std::string_view svg)
 {
     try {
