@@ -499,6 +499,11 @@ inline std::vector<HuntedCase> huntedCases()
         // edge's pixels, the canvas does not (21 and 85 pixels visibly at 64 and 256 px).
         {"1434-1820", "filled and stroked along a nested viewport's edge",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg x="2" y="2" width="17" height="17"><svg x="2" y="2" width="8" height="8" viewBox="0 0 4 4"><polygon points="4 4 4 0 0 0" stroke="#e0a030"/></svg></svg></svg>)~"},
+        // Lighting on a circle that a moved group puts wholly outside a nested viewport, its
+        // region (16 times the circle's width) reaching into it: the canvas leaves it out,
+        // librsvg lights a strip of the viewport.
+        {"1628-1652", "wholly outside the picture",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" width="16"><feDiffuseLighting><feDistantLight/></feDiffuseLighting></filter><svg width="14" height="21"><g transform="translate(-3,1)"><circle r="2" filter="url(#f1)"/></g></svg></svg>)~"},
     };
 }
 

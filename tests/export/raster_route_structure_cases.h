@@ -601,6 +601,14 @@ inline std::vector<StructureCase> structureCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feTurbulence baseFrequency="0.05 0.3"/></filter><svg width="22" height="23" viewBox="0 0 12 12"><line y1="15" x2="14" y2="700" filter="url(#f1)"/></svg></svg>)~"},
         {"noise on a line reaching into a nested viewport", kept,
          R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><filter id="f1"><feTurbulence baseFrequency="0.05 0.3"/></filter><svg width="22" height="23" viewBox="0 0 12 12"><line y1="5" x2="14" y2="700" filter="url(#f1)"/></svg></svg>)~"},
+        // Lighting on a circle moved wholly out of a nested viewport by a group's or its own
+        // transform, its region reaching into the viewport: the canvas leaves it out, librsvg
+        // lights the region's strip (1628-1652: 5,550 pixels visibly at 256 px). Moved so that
+        // the circle reaches into the viewport, alike.
+        {"lighting on a circle moved out of a nested viewport by its own transform", "wholly outside the picture",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><filter id="f1" width="16"><feDiffuseLighting><feDistantLight/></feDiffuseLighting></filter><svg width="14" height="21"><circle r="2" transform="translate(-3,1)" filter="url(#f1)"/></svg></svg>)~"},
+        {"lighting on a circle moved into a nested viewport by a group", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><filter id="f1" width="16"><feDiffuseLighting><feDistantLight/></feDiffuseLighting></filter><svg width="14" height="21"><g transform="translate(-3,1)"><circle cx="4" r="2" filter="url(#f1)"/></g></svg></svg>)~"},
         // A round-capped dash ending where a line or a curve starts, by an offset or a dash
         // array in shares of the viewport: librsvg resolves the share a hair short and dots the
         // start (102 pixels visibly at 256 px). The same offset in user units, butt caps, or a

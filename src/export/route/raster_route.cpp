@@ -677,6 +677,9 @@ struct Context {
     // without transforms stand between them (its user units are the viewport's).
     const SVGElement* viewport = nullptr;
     bool placedInViewport = false;
+    // Its user units in that viewport's (known while only transforms stand between them).
+    std::array<double, 6> sinceViewport{1, 0, 0, 1, 0, 0};
+    bool sinceViewportKnown = false;
     // The used element it is (or is drawn in), and its user units in that element's (known
     // while only transforms stand between them).
     std::string_view useTarget;
@@ -764,7 +767,11 @@ public:
         if (name == "svg" && !inherited.root) {
             own.viewport = &element;
             own.placedInViewport = true;
+            own.sinceViewport = {1, 0, 0, 1, 0, 0};
+            own.sinceViewportKnown = !element.hasAttr("transform");
         } else {
+            own.sinceViewportKnown = inherited.sinceViewportKnown && !own.inClipPath && !own.inPattern &&
+                                     !own.inMarker && name != "mask" && name != "symbol";
             own.placedInViewport = inherited.placedInViewport && !element.hasAttr("transform") &&
                                    (name == "g" || name == "path" || name == "rect" || name == "polygon" ||
                                     name == "polyline");
@@ -786,7 +793,10 @@ public:
             if (const std::optional<std::array<double, 6>> m = transformMatrix(*transform)) {
                 own.ctm = compose(own.ctm, *m);
                 own.sinceTarget = compose(own.sinceTarget, *m);
+                if (name != "svg")
+                    own.sinceViewport = compose(own.sinceViewport, *m);
             } else {
+                own.sinceViewportKnown = false;
                 own.ctmKnown = false;
                 own.inPlaceKnown = false;
                 own.sinceTargetKnown = false;
@@ -1735,14 +1745,13 @@ private:
                 if (const std::optional<Extents> e = own.ctmKnown && doc_.rootBox && (!own.notDrawn || own.drawnByUse) ? elementExtents(element, [this](std::string_view id) { return doc_.find(id); }, own.stroked ? own.strokeWidth : 0) : std::nullopt)
                     if (Problem p = filteredWhollyOutsideInAGroup(*doc_.root, element, *e, own.ctm, *doc_.rootBox))
                         return p;
-                // So against a nested viewport's clip, for what stands in it untransformed (found by
-                // the differential hunt: 1529-1702).
-                if (own.viewport && own.viewport != &element && (own.placedInViewport || inherited.placedInViewport) &&
-                    !element.hasAttr("transform") &&
+                // So against a nested viewport's clip, for what stands in it, placed by transforms
+                // (found by the differential hunt: 1529-1702, and behind a moved group 1628-1652).
+                if (own.viewport && own.viewport != &element && own.sinceViewportKnown &&
                     (!own.notDrawn || own.drawnByUse))
                     if (const std::optional<Extent> clip = viewportClip(*own.viewport); clip && !clip->empty)
                         if (const std::optional<Extents> e = elementExtents(element, [this](std::string_view id) { return doc_.find(id); }, own.stroked ? own.strokeWidth : 0))
-                            if (Problem p = filteredWhollyOutsideInAGroup(*doc_.root, element, *e, {1, 0, 0, 1, 0, 0},
+                            if (Problem p = filteredWhollyOutsideInAGroup(*doc_.root, element, *e, own.sinceViewport,
                                                                           {clip->x0, clip->y0, clip->width(), clip->height()}))
                                 return p;
                 if (Problem p = filterShiftAtTheEdge(element, [this](std::string_view id) { return doc_.find(id); },
