@@ -504,6 +504,11 @@ inline std::vector<HuntedCase> huntedCases()
         // librsvg lights a strip of the viewport.
         {"1628-1652", "wholly outside the picture",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" width="16"><feDiffuseLighting><feDistantLight/></feDiffuseLighting></filter><svg width="14" height="21"><g transform="translate(-3,1)"><circle r="2" filter="url(#f1)"/></g></svg></svg>)~"},
+        // An alpha transfer raising transparent pixels (to 0.3) of a green line sloped one in
+        // two: the line's edge pixels of the least coverage come out green on the page, black
+        // from librsvg, raised to 0.3 (85 pixels visibly at 256 px).
+        {"1620-527", "raising the transparent pixels of what it is given",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48 24" width="24" height="24"><filter id="f3"><feComponentTransfer><feFuncA type="linear" slope="0.5" intercept="0.3"/></feComponentTransfer></filter><g transform="translate(24 12) scale(-1 1) translate(-24 -12)"><line x1="48" y2="24" stroke="#33aa55" transform="translate(24 12) scale(-1 1) translate(-24 -12)" filter="url(#f3)"/></g></svg>)~"},
     };
 }
 

@@ -692,8 +692,9 @@ struct Context {
     // The opacity of it and its groups (multiplied; none in a clip path), the stroke's
     // opacity (inherited), and its own opacity: the most any of its declarations gives.
     double opacity = 1, strokeOpacity = 1, ownOpacity = 1;
-    // Its stroke's paint as written (the last given).
+    // Its stroke's and fill's paints as written (the last given).
     std::string_view strokePaint = "none";
+    std::string_view fillPaint = "black";
 };
 
 class Walk {
@@ -962,6 +963,12 @@ public:
             if (g.name == "filter")
                 noteBlur(urlTarget(cssTrim(g.value)), own);
         noteBlurredContent(element, name, own);
+        // Found by the differential hunt (raster_filter_fills.h), once fill and stroke are known.
+        for (const Given& g : given)
+            if (g.name == "filter")
+                if (const std::optional<std::string> target = urlTarget(cssTrim(g.value)); target && doc_.find(*target))
+                    if (Problem p = drawingAlphaRaised(*doc_.find(*target)); p && !paintedInFullChannels(name, own))
+                        return p;
         // Found by the differential hunt (raster_filter_fills.h), once fill and stroke are known.
         for (const Given& g : given)
             if (g.name == "filter" && cssTrim(g.value).substr(0, 4) != "url(")
@@ -1584,6 +1591,8 @@ private:
                 own.strokePaint = v;
             else
                 paintColours_.push_back(v);
+            if (property == "fill")
+                own.fillPaint = v;
             if (property == "stroke") {
                 own.stroked = (own.stroked && given_.count(property)) || v != "none";
                 own.strokeByServer = (own.strokeByServer && given_.count(property)) || target.has_value();
@@ -2689,6 +2698,21 @@ private:
                     evenOdd = evenOdd || (d.name == "clip-rule" && cssTrim(d.value) == "evenodd");
         }
         return shapes > 1 && evenOdd;
+    }
+
+    // Whether a shape's paints are each written as a colour whose channels are all 0 or 255
+    // (black, white, a pure primary): a faint edge pixel of such a paint keeps its colour in
+    // both engines. Not for anything that holds other paints.
+    static bool paintedInFullChannels(std::string_view name, const Context& own)
+    {
+        if (name != "rect" && name != "circle" && name != "ellipse" && name != "line" && name != "polyline" &&
+            name != "polygon" && name != "path")
+            return false;
+        const auto full = [](std::string_view paint) {
+            const std::optional<std::array<int, 3>> c = writtenColour(paint);
+            return c && std::all_of(c->begin(), c->end(), [](int channel) { return channel == 0 || channel == 255; });
+        };
+        return (!own.filled || full(own.fillPaint)) && (!own.stroked || full(own.strokePaint));
     }
 
     // The rectangle a nested viewport clips to, in the user units of what it holds: its size
