@@ -499,6 +499,16 @@ inline std::vector<HuntedCase> huntedCases()
         // edge's pixels, the canvas does not (21 and 85 pixels visibly at 64 and 256 px).
         {"1434-1820", "filled and stroked along a nested viewport's edge",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg x="2" y="2" width="17" height="17"><svg x="2" y="2" width="8" height="8" viewBox="0 0 4 4"><polygon points="4 4 4 0 0 0" stroke="#e0a030"/></svg></svg></svg>)~"},
+        // Lighting on a circle that a moved group puts wholly outside a nested viewport, its
+        // region (16 times the circle's width) reaching into it: the canvas leaves it out,
+        // librsvg lights a strip of the viewport.
+        {"1628-1652", "wholly outside the picture",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" width="16"><feDiffuseLighting><feDistantLight/></feDiffuseLighting></filter><svg width="14" height="21"><g transform="translate(-3,1)"><circle r="2" filter="url(#f1)"/></g></svg></svg>)~"},
+        // An alpha transfer raising transparent pixels (to 0.3) of a green line sloped one in
+        // two: the line's edge pixels of the least coverage come out green on the page, black
+        // from librsvg, raised to 0.3 (85 pixels visibly at 256 px).
+        {"1620-527", "raising the transparent pixels of what it is given",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48 24" width="24" height="24"><filter id="f3"><feComponentTransfer><feFuncA type="linear" slope="0.5" intercept="0.3"/></feComponentTransfer></filter><g transform="translate(24 12) scale(-1 1) translate(-24 -12)"><line x1="48" y2="24" stroke="#33aa55" transform="translate(24 12) scale(-1 1) translate(-24 -12)" filter="url(#f3)"/></g></svg>)~"},
         // A rectangle turned 45° under a miter limit a hair above √2: cairo, which rounds the
         // turned corner's points, bevels it; the canvas miters (130 pixels visibly at 256 px).
         {"1570-1507", "rounding of a turned corner's miter ratio",

@@ -629,6 +629,26 @@ inline std::vector<StructureCase> structureCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feTurbulence baseFrequency="0.05 0.3"/></filter><svg width="22" height="23" viewBox="0 0 12 12"><line y1="15" x2="14" y2="700" filter="url(#f1)"/></svg></svg>)~"},
         {"noise on a line reaching into a nested viewport", kept,
          R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><filter id="f1"><feTurbulence baseFrequency="0.05 0.3"/></filter><svg width="22" height="23" viewBox="0 0 12 12"><line y1="5" x2="14" y2="700" filter="url(#f1)"/></svg></svg>)~"},
+        // Lighting on a circle moved wholly out of a nested viewport by a group's or its own
+        // transform, its region reaching into the viewport: the canvas leaves it out, librsvg
+        // lights the region's strip (1628-1652: 5,550 pixels visibly at 256 px). Moved so that
+        // the circle reaches into the viewport, alike.
+        {"lighting on a circle moved out of a nested viewport by its own transform", "wholly outside the picture",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><filter id="f1" width="16"><feDiffuseLighting><feDistantLight/></feDiffuseLighting></filter><svg width="14" height="21"><circle r="2" transform="translate(-3,1)" filter="url(#f1)"/></svg></svg>)~"},
+        // A colour matrix adding 0.3 to alpha over a green line sloped one in two: the line's
+        // faintest edge pixels keep each engine's colour, raised to show (85 pixels visibly at
+        // 256 px, as an alpha transfer's intercept). The same transfer of the line's alpha, or
+        // one that raises no transparent pixel, alike.
+        {"a colour matrix adding to alpha over a sloped line", "raising the transparent pixels of what it is given",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 48 24" width="24" height="24"><filter id="f3"><feColorMatrix values="1 0 0 0 0 0 1 0 0 0 0 0 1 0 0 0 0 0 0.5 0.3"/></filter><line x1="48" y2="24" stroke="#33aa55" filter="url(#f3)"/></svg>)~"},
+        {"an alpha transfer raising the transparent pixels of a sloped line's alpha", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 48 24" width="24" height="24"><filter id="f3"><feComponentTransfer in="SourceAlpha"><feFuncA type="linear" slope="0.5" intercept="0.3"/></feComponentTransfer></filter><line x1="48" y2="24" stroke="#33aa55" filter="url(#f3)"/></svg>)~"},
+        {"an alpha transfer raising the transparent pixels of a sloped line in full channels", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 48 24" width="24" height="24"><filter id="f3"><feComponentTransfer><feFuncA type="linear" slope="0.5" intercept="0.3"/></feComponentTransfer></filter><line x1="48" y2="24" stroke="#0f0" filter="url(#f3)"/></svg>)~"},
+        {"an alpha transfer raising no transparent pixel of a sloped line", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 48 24" width="24" height="24"><filter id="f3"><feComponentTransfer><feFuncA type="linear" slope="0.5"/></feComponentTransfer></filter><line x1="48" y2="24" stroke="#33aa55" filter="url(#f3)"/></svg>)~"},
+        {"lighting on a circle moved into a nested viewport by a group", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><filter id="f1" width="16"><feDiffuseLighting><feDistantLight/></feDiffuseLighting></filter><svg width="14" height="21"><g transform="translate(-3,1)"><circle cx="4" r="2" filter="url(#f1)"/></g></svg></svg>)~"},
         // A round-capped dash ending where a line or a curve starts, by an offset or a dash
         // array in shares of the viewport: librsvg resolves the share a hair short and dots the
         // start (102 pixels visibly at 256 px). The same offset in user units, butt caps, or a

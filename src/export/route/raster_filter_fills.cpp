@@ -22,9 +22,10 @@ std::vector<const SVGElement*> primitives(const SVGElement& filter)
 }
 
 // What a primitive's results are made of, followed through a filter: whether each fills the
-// region, and whether lighting or noise made it.
+// region, whether lighting or noise made it, and whether it carries the colours of what the
+// filter is given (SourceGraphic).
 struct Made {
-    bool fills = false, lit = false, noise = false, transfer = false;
+    bool fills = false, lit = false, noise = false, transfer = false, drawing = false;
 };
 
 // Whether a component transfer's alpha function raises transparent pixels (maps 0 above 0):
@@ -48,6 +49,16 @@ bool raisesTransparent(const SVGElement& transfer)
     return false;
 }
 
+// Whether a colour matrix adds to alpha (its alpha row's offset above 0): it raises
+// transparent pixels as an alpha transfer does.
+bool matrixRaisesTransparent(const SVGElement& matrix)
+{
+    if (cssTrim(matrix.attr("type").value_or("matrix")) != "matrix")
+        return false;
+    const std::vector<double> values = parseNumberList(matrix.attr("values").value_or(""));
+    return values.size() == 20 && values[19] > 0;
+}
+
 // Walks a filter's primitives, giving `visit` each with what its input (`in`, or the
 // result before it) is made of.
 template <typename Visit>
@@ -55,6 +66,7 @@ void followFills(const SVGElement& filter, Visit&& visit)
 {
     std::vector<std::pair<std::string_view, Made>> named;
     Made last; // SourceGraphic before the first primitive
+    last.drawing = true;
     const auto lookup = [&](const std::string* in) -> Made {
         if (!in)
             return last;
@@ -62,7 +74,9 @@ void followFills(const SVGElement& filter, Visit&& visit)
         for (auto it = named.rbegin(); it != named.rend(); ++it)
             if (it->first == name)
                 return it->second;
-        return {}; // SourceGraphic, SourceAlpha and the like
+        Made given; // SourceGraphic, SourceAlpha and the like
+        given.drawing = name == "SourceGraphic";
+        return given;
     };
     for (const SVGElement* p : primitives(filter)) {
         const std::string_view kind = localName(p->name);
@@ -88,6 +102,7 @@ void followFills(const SVGElement& filter, Visit&& visit)
                     out.lit = out.lit || in.lit;
                     out.noise = out.noise || in.noise;
                     out.transfer = out.transfer || in.transfer;
+                    out.drawing = out.drawing || in.drawing;
                 }
         } else if (kind == "feBlend" || (kind == "feComposite" && cssTrim(p->attr("operator").value_or("over")) != "in" &&
                                          cssTrim(p->attr("operator").value_or("over")) != "atop")) {
@@ -97,6 +112,9 @@ void followFills(const SVGElement& filter, Visit&& visit)
             out.lit = input.lit || second.lit;
             out.noise = input.noise || second.noise;
             out.transfer = input.transfer || second.transfer;
+            out.drawing = input.drawing || second.drawing;
+        } else if (kind == "feComposite") {
+            out.drawing = input.drawing;
         }
         // (A composite `in` or `atop` cuts its input to the shape of its second.)
         last = out;
@@ -185,6 +203,19 @@ std::optional<std::string> noiseAlphaRaised(const SVGElement& filter)
     followFills(filter, [&](const SVGElement& p, std::string_view kind, const Made& input) {
         if (!found && input.noise && kind == "feComponentTransfer" && raisesTransparent(p))
             found = "noise whose transparent pixels an alpha transfer raises";
+    });
+    return found;
+}
+
+std::optional<std::string> drawingAlphaRaised(const SVGElement& filter)
+{
+    std::optional<std::string> found;
+    followFills(filter, [&](const SVGElement& p, std::string_view kind, const Made& input) {
+        if (!found && input.drawing &&
+            ((kind == "feComponentTransfer" && raisesTransparent(p)) ||
+             (kind == "feColorMatrix" && matrixRaisesTransparent(p))))
+            found = "a filter raising the transparent pixels of what it is given (the colours of a shape's faintest "
+                    "edge pixels come out of each engine's rounding)";
     });
     return found;
 }

@@ -59,6 +59,16 @@ std::optional<std::string> cssBlurMixingPaints(std::string_view functions, std::
 // come out of each engine's rounding, and show. Nothing for any other filter.
 std::optional<std::string> noiseAlphaRaised(const SVGElement& filter);
 
+// A filter that raises transparent pixels (an alpha transfer with an intercept, a table or an
+// offset from above 0, or a colour matrix adding to alpha) of what it is given in colour
+// (SourceGraphic, not its alpha): a shape's edge pixels of the least coverage keep colours
+// each engine rounds its own way (the page a channel at 129 or 255 where librsvg keeps 0),
+// raised to where they show along an edge whose slope lines such pixels up (a line sloped one
+// in two, painted #33aa55, #808080 or #80ff80: 85 pixels visibly at 256 px). The router lets
+// it stay on a shape painted black, white or in other channels all 0 or 255, drawn alike
+// (#1a1a1a and #e6e6e6 too, not told). Nothing for any other filter.
+std::optional<std::string> drawingAlphaRaised(const SVGElement& filter);
+
 // Noise shrunk past this (the least scale the transforms above it give) is drawn otherwise:
 // seen alike under scale(1e-4), unlike under scale(3e-5) and scale(1e-5).
 inline constexpr double kNoiseShrinkLimit = 5e-5;

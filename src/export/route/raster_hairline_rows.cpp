@@ -75,7 +75,9 @@ void merge(std::vector<Entry>& row)
     row.resize(out);
 }
 
-std::optional<std::array<int, 3>> colour(std::string_view paint)
+} // namespace
+
+std::optional<std::array<int, 3>> writtenColour(std::string_view paint)
 {
     if (paint == "black")
         return std::array<int, 3>{0, 0, 0};
@@ -100,11 +102,9 @@ std::optional<std::array<int, 3>> colour(std::string_view paint)
     return c;
 }
 
-} // namespace
-
 double hairlineContrast(std::string_view stroke, const std::vector<std::string_view>& fills)
 {
-    const std::optional<std::array<int, 3>> s = colour(stroke);
+    const std::optional<std::array<int, 3>> s = writtenColour(stroke);
     if (!s)
         return 1;
     int most = 0;
@@ -114,7 +114,7 @@ double hairlineContrast(std::string_view stroke, const std::vector<std::string_v
     };
     against({255, 255, 255});
     for (const std::string_view fill : fills)
-        if (const std::optional<std::array<int, 3>> c = colour(fill))
+        if (const std::optional<std::array<int, 3>> c = writtenColour(fill))
             against(*c);
     return most / 255.0;
 }

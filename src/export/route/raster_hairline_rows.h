@@ -48,6 +48,9 @@ struct HairlineStroke {
 HairlineStroke hairlineStroke(const std::vector<Subpath>& outline, const std::array<double, 6>& ctm, double originX,
                               double originY, double width, double alpha);
 
+// A paint written as #rgb, #rrggbb, black or white, as its channels; nothing for any other.
+std::optional<std::array<int, 3>> writtenColour(std::string_view paint);
+
 // The share of a channel's range a stroke painted `stroke` may move a pixel by: its largest
 // channel distance from the paper (white) or any of `fills` that reads as a colour (#rgb,
 // #rrggbb, black, white); 1 for a paint that does not read.

@@ -677,6 +677,9 @@ struct Context {
     // without transforms stand between them (its user units are the viewport's).
     const SVGElement* viewport = nullptr;
     bool placedInViewport = false;
+    // Its user units in that viewport's (known while only transforms stand between them).
+    std::array<double, 6> sinceViewport{1, 0, 0, 1, 0, 0};
+    bool sinceViewportKnown = false;
     // The used element it is (or is drawn in), and its user units in that element's (known
     // while only transforms stand between them).
     std::string_view useTarget;
@@ -689,8 +692,9 @@ struct Context {
     // The opacity of it and its groups (multiplied; none in a clip path), the stroke's
     // opacity (inherited), and its own opacity: the most any of its declarations gives.
     double opacity = 1, strokeOpacity = 1, ownOpacity = 1;
-    // Its stroke's paint as written (the last given).
+    // Its stroke's and fill's paints as written (the last given).
     std::string_view strokePaint = "none";
+    std::string_view fillPaint = "black";
 };
 
 class Walk {
@@ -764,7 +768,11 @@ public:
         if (name == "svg" && !inherited.root) {
             own.viewport = &element;
             own.placedInViewport = true;
+            own.sinceViewport = {1, 0, 0, 1, 0, 0};
+            own.sinceViewportKnown = !element.hasAttr("transform");
         } else {
+            own.sinceViewportKnown = inherited.sinceViewportKnown && !own.inClipPath && !own.inPattern &&
+                                     !own.inMarker && name != "mask" && name != "symbol";
             own.placedInViewport = inherited.placedInViewport && !element.hasAttr("transform") &&
                                    (name == "g" || name == "path" || name == "rect" || name == "polygon" ||
                                     name == "polyline");
@@ -786,7 +794,10 @@ public:
             if (const std::optional<std::array<double, 6>> m = transformMatrix(*transform)) {
                 own.ctm = compose(own.ctm, *m);
                 own.sinceTarget = compose(own.sinceTarget, *m);
+                if (name != "svg")
+                    own.sinceViewport = compose(own.sinceViewport, *m);
             } else {
+                own.sinceViewportKnown = false;
                 own.ctmKnown = false;
                 own.inPlaceKnown = false;
                 own.sinceTargetKnown = false;
@@ -952,6 +963,12 @@ public:
             if (g.name == "filter")
                 noteBlur(urlTarget(cssTrim(g.value)), own);
         noteBlurredContent(element, name, own);
+        // Found by the differential hunt (raster_filter_fills.h), once fill and stroke are known.
+        for (const Given& g : given)
+            if (g.name == "filter")
+                if (const std::optional<std::string> target = urlTarget(cssTrim(g.value)); target && doc_.find(*target))
+                    if (Problem p = drawingAlphaRaised(*doc_.find(*target)); p && !paintedInFullChannels(name, own))
+                        return p;
         // Found by the differential hunt (raster_filter_fills.h), once fill and stroke are known.
         for (const Given& g : given)
             if (g.name == "filter" && cssTrim(g.value).substr(0, 4) != "url(")
@@ -1574,6 +1591,8 @@ private:
                 own.strokePaint = v;
             else
                 paintColours_.push_back(v);
+            if (property == "fill")
+                own.fillPaint = v;
             if (property == "stroke") {
                 own.stroked = (own.stroked && given_.count(property)) || v != "none";
                 own.strokeByServer = (own.strokeByServer && given_.count(property)) || target.has_value();
@@ -1735,14 +1754,13 @@ private:
                 if (const std::optional<Extents> e = own.ctmKnown && doc_.rootBox && (!own.notDrawn || own.drawnByUse) ? elementExtents(element, [this](std::string_view id) { return doc_.find(id); }, own.stroked ? own.strokeWidth : 0) : std::nullopt)
                     if (Problem p = filteredWhollyOutsideInAGroup(*doc_.root, element, *e, own.ctm, *doc_.rootBox))
                         return p;
-                // So against a nested viewport's clip, for what stands in it untransformed (found by
-                // the differential hunt: 1529-1702).
-                if (own.viewport && own.viewport != &element && (own.placedInViewport || inherited.placedInViewport) &&
-                    !element.hasAttr("transform") &&
+                // So against a nested viewport's clip, for what stands in it, placed by transforms
+                // (found by the differential hunt: 1529-1702, and behind a moved group 1628-1652).
+                if (own.viewport && own.viewport != &element && own.sinceViewportKnown &&
                     (!own.notDrawn || own.drawnByUse))
                     if (const std::optional<Extent> clip = viewportClip(*own.viewport); clip && !clip->empty)
                         if (const std::optional<Extents> e = elementExtents(element, [this](std::string_view id) { return doc_.find(id); }, own.stroked ? own.strokeWidth : 0))
-                            if (Problem p = filteredWhollyOutsideInAGroup(*doc_.root, element, *e, {1, 0, 0, 1, 0, 0},
+                            if (Problem p = filteredWhollyOutsideInAGroup(*doc_.root, element, *e, own.sinceViewport,
                                                                           {clip->x0, clip->y0, clip->width(), clip->height()}))
                                 return p;
                 if (Problem p = filterShiftAtTheEdge(element, [this](std::string_view id) { return doc_.find(id); },
@@ -2687,6 +2705,21 @@ private:
                     evenOdd = evenOdd || (d.name == "clip-rule" && cssTrim(d.value) == "evenodd");
         }
         return shapes > 1 && evenOdd;
+    }
+
+    // Whether a shape's paints are each written as a colour whose channels are all 0 or 255
+    // (black, white, a pure primary): a faint edge pixel of such a paint keeps its colour in
+    // both engines. Not for anything that holds other paints.
+    static bool paintedInFullChannels(std::string_view name, const Context& own)
+    {
+        if (name != "rect" && name != "circle" && name != "ellipse" && name != "line" && name != "polyline" &&
+            name != "polygon" && name != "path")
+            return false;
+        const auto full = [](std::string_view paint) {
+            const std::optional<std::array<int, 3>> c = writtenColour(paint);
+            return c && std::all_of(c->begin(), c->end(), [](int channel) { return channel == 0 || channel == 255; });
+        };
+        return (!own.filled || full(own.fillPaint)) && (!own.stroked || full(own.strokePaint));
     }
 
     // The rectangle a nested viewport clips to, in the user units of what it holds: its size
