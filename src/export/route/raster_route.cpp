@@ -637,6 +637,9 @@ struct Context {
     // Its stroke is drawn, at most this wide (user units; infinite when not known).
     bool stroked = false;
     double strokeWidth = 1;
+    // The largest stroke width given in shares of a viewport (in %; 0: none; infinite beside
+    // one in other units, or when not known), which strokeWidth counts as not known.
+    double strokeShare = 0;
     // Its fill is drawn (not none).
     bool filled = true;
     bool squareCaps = false;
@@ -1018,6 +1021,13 @@ public:
                                                                  own.stroked ? own.strokeWidth : 0, mine ? *mine : *clip,
                                                                  {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}))
                         thinStrokes_.push_back(*band);
+                // Found by the differential hunt (raster_viewport_edges.h): a stroke wholly outside along its edge.
+                if (own.stroked && (mine || !element.hasAttr("transform")))
+                    if (const double side = strokeOutsideAlongViewportEdge(
+                            element, mine ? *mine : *clip,
+                            {own.strokeWidth, own.squareCaps, own.dash.roundCaps, own.roundJoins, own.miterLimit.value_or(4)});
+                        side > 0)
+                        noteParting(kViewportBandLengthPixels / side, own);
                 // So is paint over a fill along its edge, once the stretch it covers spans some pixels.
                 if (!element.hasAttr("transform")) {
                     std::vector<EdgeStretch>& below = edgeFills_[own.viewport];
@@ -1591,6 +1601,10 @@ private:
             // (Absolute units too: a mask region's cut of a stroke in millimetres is measured.)
             const double w = width && userUnitsPer(width->unit) > 0 ? width->number * userUnitsPer(width->unit) : 1e9;
             own.strokeWidth = given_.count(property) ? std::max(own.strokeWidth, w) : w;
+            const double share = width && width->unit == "%" ? width->number : w < 1e9 ? 0 : HUGE_VAL;
+            own.strokeShare = !given_.count(property)                  ? share
+                              : (own.strokeShare > 0) != (share > 0) ? HUGE_VAL
+                                                                       : std::max(own.strokeShare, share);
             if (Problem p = joinedUnderASkew(element, own))
                 return p;
             // Found by the differential hunt: librsvg strokes a stroke this wide otherwise.
@@ -2727,10 +2741,11 @@ private:
     // Whether what a viewport holds (in its own user units) reaches past it: the canvas
     // clips a symbol's and a marker's content at the viewport, librsvg draws it whole. The
     // viewport is `width` × `height` (0 when not known), its view box mapped into it.
-    bool pastViewport(const SVGElement& viewport, double width, double height, double strokeWidth) const
+    bool pastViewport(const SVGElement& viewport, double width, double height, double strokeWidth,
+                      std::optional<double> inheritedWidth = std::nullopt) const
     {
         const std::optional<Extents> content = contentExtents(
-            viewport, [this](std::string_view id) { return doc_.find(id); }, strokeWidth);
+            viewport, [this](std::string_view id) { return doc_.find(id); }, strokeWidth, inheritedWidth);
         if (!content)
             return true;
         if (content->outer.empty)
@@ -2756,6 +2771,59 @@ private:
         return o.x0 - r < x0 - slack || o.y0 - r < y0 - slack || o.x1 + r > x1 + slack || o.y1 + r > y1 + slack;
     }
 
+    // The user size of the viewport an element stands in: its nearest nested svg's (its view
+    // box, else its width and height), else the root's; 0 for a side not known.
+    std::pair<double, double> standingViewport(const Context& own) const
+    {
+        if (!own.viewport)
+            return {doc_.userWidth, doc_.userHeight};
+        if (const auto box = viewBoxSize(*own.viewport))
+            return *box;
+        return {userLength(own.viewport->findAttr("width")).value_or(0),
+                userLength(own.viewport->findAttr("height")).value_or(0)};
+    }
+
+    // Whether shares of a viewport reach what a use draws from above it: a stroke width, dash
+    // array or dash offset it inherits in shares.
+    static bool sharesPassedOn(const Context& own)
+    {
+        return own.strokeShare > 0 || usesUnit(own.dash.dashes, CSSToken::Kind::percentage) ||
+               usesUnit(own.dash.offset, CSSToken::Kind::percentage);
+    }
+
+    // Whether an element or what it holds gives a length in shares of a viewport (a font size
+    // is a share of another font size), or a style sheet gives a stroke's in shares.
+    bool sharesInside(const SVGElement& element) const
+    {
+        for (const SheetRule& rule : rules_)
+            for (const CSSDeclaration& d : rule.declarations)
+                if (d.name.substr(0, 6) == "stroke" && usesUnit(d.value, CSSToken::Kind::percentage))
+                    return true;
+        const auto holds = [](const SVGElement& e, const auto& self) -> bool {
+            // (Gradients, filters, masks, patterns and clip paths measure their own shares.)
+            const std::string_view kind = localName(e.name);
+            if (kind == "linearGradient" || kind == "radialGradient" || kind == "filter" || kind == "mask" ||
+                kind == "pattern" || kind == "clipPath")
+                return false;
+            for (const SVGAttribute& a : e.attributes) {
+                if (a.name == "id" || a.name.find("href") != std::string::npos)
+                    continue;
+                if (a.name == "style") {
+                    for (const CSSDeclaration& d : cssDeclarations(a.value))
+                        if (d.name != "font-size" && d.name != "font" && usesUnit(d.value, CSSToken::Kind::percentage))
+                            return true;
+                } else if (a.name != "font-size" && a.name != "offset" && usesUnit(a.value, CSSToken::Kind::percentage)) {
+                    return true;
+                }
+            }
+            for (const SVGNode& node : e.children)
+                if (const SVGElement* child = node.asElement(); child && self(*child, self))
+                    return true;
+            return false;
+        };
+        return holds(element, holds);
+    }
+
     // A symbol a use shows: its content within its viewport (the use's size, or the root's).
     Problem symbolViewport(const SVGElement& use, const Context& own) const
     {
@@ -2765,8 +2833,30 @@ private:
             return std::nullopt;
         const double width = use.findAttr("width") ? userLength(use.findAttr("width")).value_or(0) : doc_.userWidth;
         const double height = use.findAttr("height") ? userLength(use.findAttr("height")).value_or(0) : doc_.userHeight;
-        if (pastViewport(*target, width, height, own.stroked ? own.strokeWidth : 0))
+        // The viewport the page measures shares in, and librsvg's: the symbol's view box, else
+        // the page's the use's size (each side a share of the viewport the use stands in when
+        // not given) and librsvg's the viewport the use stands in.
+        const std::pair<double, double> standing = standingViewport(own);
+        const std::pair<double, double> page{
+            use.findAttr("width") ? userLength(use.findAttr("width")).value_or(0) : standing.first,
+            use.findAttr("height") ? userLength(use.findAttr("height")).value_or(0) : standing.second};
+        const auto box = viewBoxSize(*target);
+        const bool sameShares = box || (standing.first > 0 && standing.second > 0 &&
+                                         std::abs(page.first - standing.first) <= 1e-9 * standing.first &&
+                                         std::abs(page.second - standing.second) <= 1e-9 * standing.second);
+        // A stroke width the symbol's content inherits, though the use draws none itself
+        // (found by the differential hunt: in shares, it was not passed on).
+        double inheritedWidth = own.strokeWidth;
+        if (!(inheritedWidth < 1e9) && sameShares && own.strokeShare > 0 && std::isfinite(own.strokeShare)) {
+            const auto [w, h] = box ? *box : standing;
+            inheritedWidth = own.strokeShare / 100 * std::sqrt((w * w + h * h) / 2);
+        }
+        if (pastViewport(*target, width, height, own.stroked ? own.strokeWidth : 0, inheritedWidth))
             return "a symbol whose content reaches past its viewport";
+        // Found by the differential hunt: shares of a viewport in what the symbol draws, which
+        // the page measures in the symbol's viewport and librsvg in the one the use stands in.
+        if (!sameShares && (sharesPassedOn(own) || sharesInside(*target)))
+            return "shares of a viewport in a symbol drawn at another size";
         // Found by the differential hunt (raster_structure_finds.h).
         if (symbolFilterFillsPastViewport(*target, width, height, [this](std::string_view id) { return doc_.find(id); }))
             return "a filter filling its region past a symbol's viewport";
